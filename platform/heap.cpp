@@ -1,0 +1,70 @@
+// Global heap of the stand-in. Each block carries a small header with its size so
+// that GlobalSize answers as Windows does.
+
+#include "platform/heap.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct BlockHeader {
+    SIZE_T size;
+    SIZE_T pad;  // keeps the payload 16-byte aligned
+};
+
+std::atomic<unsigned> failCountdown{0};
+std::atomic<size_t> liveBlocks{0};
+
+BlockHeader* HeaderOf(HGLOBAL block) {
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) - sizeof(BlockHeader));
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    unsigned armed = failCountdown.load();
+    while (armed != 0) {
+        if (failCountdown.compare_exchange_weak(armed, armed - 1)) {
+            if (armed == 1) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return nullptr;
+            }
+            break;
+        }
+    }
+    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (bytes ? bytes : 1)));
+    if (header == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    header->size = bytes;
+    char* payload = reinterpret_cast<char*>(header + 1);
+    if (flags & GMEM_ZEROINIT) std::memset(payload, 0, bytes);
+    ++liveBlocks;
+    return reinterpret_cast<HGLOBAL>(payload);
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    if (block == nullptr) return nullptr;
+    std::free(HeaderOf(block));
+    --liveBlocks;
+    return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL block) {
+    return block ? HeaderOf(block)->size : 0;
+}
+
+void QvexFailNthAllocation(unsigned n) {
+    failCountdown.store(n);
+}
+
+size_t QvexLiveAllocations() {
+    return liveBlocks.load();
+}
+
+void QvexResetHeap() {
+    failCountdown.store(0);
+}

@@ -1,0 +1,36 @@
+// The machine root: every piece of Windows state the stand-in keeps (files, the
+// registry, the spooler's printers and drivers, lock files) lives under one folder.
+// Windows paths map onto it; nothing outside it is touched through the stand-in.
+#pragma once
+
+#include <string>
+
+#include "platform/wintypes.h"
+
+// Sets the machine root folder (created when missing). Without a call the root is
+// the QVEX_MACHINE_ROOT environment variable; with neither, no path resolves.
+void QvexSetMachineRoot(const std::string& folder);
+// The machine root in use, or empty.
+std::string QvexGetMachineRoot();
+
+// Maps a Windows path ("C:\Windows\x.ini", "c:/windows/X.INI", "\\server\share\f")
+// onto the host file system under the root, resolving each existing component
+// case-insensitively. Answers false for a relative path, an empty path, or a path
+// that climbs out of its drive or share with "..".
+bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath);
+
+// Puts every process-wide stand-in state back to its start: hooks disarmed, the
+// identity, version and tick count defaults, registered module doubles dropped,
+// open handles forgotten. Tests call it between cases.
+void QvexResetPlatform();
+
+// The per-area reset functions that QvexResetPlatform calls.
+void QvexResetHeap();
+void QvexResetHandles();
+void QvexResetCodePages();
+void QvexResetFiles();
+void QvexResetSystem();
+void QvexResetSecurity();
+void QvexResetSync();
+void QvexResetSpooler();
+void QvexResetModules();

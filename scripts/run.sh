@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the driver and runs the host program on the embedded default printer
+# ("VORNA Lineo 520 QVEX") in a machine root under the build folder.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/ensure-tools.sh"
+build="$top/build/run"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVEX_SANITIZE=OFF -DQVEX_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+exec "$build/tools/qvexhost" --root "$build/machine" "$@"

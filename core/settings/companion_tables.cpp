@@ -1,0 +1,128 @@
+// The companion tables of the field catalogue and their lookups. Name lookups
+// compare bytes exactly and walk from the first row; the first match wins.
+#include "core/settings/companion_tables.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/settings/settings_context.h"
+
+const SymbolTable kSymbolTable = {0, nullptr};
+const ValueSymbolTable kValueSymbolTable1 = {0, nullptr};
+const ValueSymbolTable kValueSymbolTable2 = {0, nullptr};
+const DialogPageTable kDialogPageTable = {0, nullptr};
+const MessageDefTable kMessageDefTable = {0, nullptr};
+
+namespace {
+
+bool SameName(LPCSTR a, LPCSTR b) { return a && b && std::strcmp(a, b) == 0; }
+
+const DialogPageTable* PagesOf(const SettingsContext* ctx) {
+    return ctx ? ctx->dialogPages : &kDialogPageTable;
+}
+
+// The message rows a context sees: its own when it has them, else the template's.
+const MessageDefRow* MessageRowsOf(const SettingsContext* ctx) {
+    return ctx && ctx->messageDefs ? ctx->messageDefs : kMessageDefTable.rows;
+}
+
+template <typename Match>
+DialogControlRow* FindControl(const SettingsContext* ctx, DialogPage* page, Match match) {
+    auto inPage = [&](DialogPage* p) -> DialogControlRow* {
+        for (int i = 0; i < p->controlCount; ++i)
+            if (match(p->controls[i])) return &p->controls[i];
+        return nullptr;
+    };
+    if (page) return inPage(page);
+    const DialogPageTable* pages = PagesOf(ctx);
+    if (!pages) return nullptr;
+    for (int i = 0; i < pages->count; ++i)
+        if (DialogControlRow* row = inPage(&pages->pages[i])) return row;
+    return nullptr;
+}
+
+}  // namespace
+
+const SymbolRow* FindSymbolByKey(WORD key) {
+    for (int i = 0; i < kSymbolTable.count; ++i)
+        if (static_cast<WORD>(kSymbolTable.rows[i].symbolKey) == key) return &kSymbolTable.rows[i];
+    return nullptr;
+}
+
+const SymbolRow* FindSymbolByName(LPCSTR name) {
+    for (int i = 0; i < kSymbolTable.count; ++i)
+        if (SameName(kSymbolTable.rows[i].name, name)) return &kSymbolTable.rows[i];
+    return nullptr;
+}
+
+const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
+    for (const ValueSymbolTable* t : {&kValueSymbolTable1, &kValueSymbolTable2})
+        for (int i = 0; i < t->count; ++i)
+            if (static_cast<WORD>(t->rows[i].fieldId) == fieldId && t->rows[i].optionId == optionId)
+                return &t->rows[i];
+    return nullptr;
+}
+
+const ValueSymbolRow* FindValueSymbolByName(LPCSTR name) {
+    for (const ValueSymbolTable* t : {&kValueSymbolTable1, &kValueSymbolTable2})
+        for (int i = 0; i < t->count; ++i)
+            if (SameName(t->rows[i].name, name)) return &t->rows[i];
+    return nullptr;
+}
+
+DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId) {
+    const DialogPageTable* pages = PagesOf(ctx);
+    if (!pages) return nullptr;
+    for (int i = 0; i < pages->count; ++i)
+        if (static_cast<WORD>(pages->pages[i].dialogId) == dialogId) return &pages->pages[i];
+    return nullptr;
+}
+
+DialogPage* FindDialogPageByName(const SettingsContext* ctx, LPCSTR name) {
+    const DialogPageTable* pages = PagesOf(ctx);
+    if (!pages) return nullptr;
+    for (int i = 0; i < pages->count; ++i)
+        if (SameName(pages->pages[i].name, name)) return &pages->pages[i];
+    return nullptr;
+}
+
+DialogControlRow* GetPageControl(DialogPage* page, int i) {
+    if (!page || i < 0 || i >= page->controlCount) return nullptr;
+    return &page->controls[i];
+}
+
+DialogControlRow* FindControlById(const SettingsContext* ctx, DialogPage* page, WORD controlId) {
+    return FindControl(ctx, page, [&](const DialogControlRow& r) {
+        return static_cast<WORD>(r.controlId) == controlId;
+    });
+}
+
+DialogControlRow* FindControlByKey(const SettingsContext* ctx, DialogPage* page, WORD key) {
+    return FindControl(ctx, page, [&](const DialogControlRow& r) {
+        return static_cast<WORD>(r.symbolKey) == key;
+    });
+}
+
+DialogControlRow* FindControlBySymbolName(const SettingsContext* ctx, DialogPage* page, LPCSTR name) {
+    const SymbolRow* symbol = FindSymbolByName(name);
+    return symbol ? FindControlByKey(ctx, page, static_cast<WORD>(symbol->symbolKey)) : nullptr;
+}
+
+int GetMessageDefCount(const SettingsContext*) { return kMessageDefTable.count; }
+
+const MessageDefRow* GetMessageDef(const SettingsContext* ctx, int i) {
+    if (i < 0 || i >= GetMessageDefCount(ctx)) return nullptr;
+    return &MessageRowsOf(ctx)[i];
+}
+
+const MessageDefRow* FindMessageDef(const SettingsContext* ctx, WORD key) {
+    for (int i = 0; i < GetMessageDefCount(ctx); ++i)
+        if (MessageRowsOf(ctx)[i].symbolKey == key) return &MessageRowsOf(ctx)[i];
+    return nullptr;
+}
+
+const MessageDefRow* FindMessageDefByName(const SettingsContext* ctx, LPCSTR name) {
+    for (int i = 0; i < GetMessageDefCount(ctx); ++i)
+        if (SameName(MessageRowsOf(ctx)[i].name, name)) return &MessageRowsOf(ctx)[i];
+    return nullptr;
+}

@@ -1,0 +1,153 @@
+// Files, folders, directory searches and read-only file mappings on the machine
+// root. Every path goes through QvexMapPath: a path that does not map fails with
+// ERROR_PATH_NOT_FOUND, and nothing outside the root is touched.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/wintypes.h"
+
+enum : DWORD {
+    GENERIC_READ = 0x80000000u,
+    GENERIC_WRITE = 0x40000000u,
+
+    FILE_SHARE_READ = 0x00000001,
+    FILE_SHARE_WRITE = 0x00000002,
+    FILE_SHARE_DELETE = 0x00000004,
+
+    CREATE_NEW = 1,
+    CREATE_ALWAYS = 2,
+    OPEN_EXISTING = 3,
+    OPEN_ALWAYS = 4,
+    TRUNCATE_EXISTING = 5,
+
+    FILE_ATTRIBUTE_READONLY = 0x00000001,
+    FILE_ATTRIBUTE_DIRECTORY = 0x00000010,
+    FILE_ATTRIBUTE_NORMAL = 0x00000080,
+    INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu,
+
+    FILE_BEGIN = 0,
+    FILE_CURRENT = 1,
+    FILE_END = 2,
+    INVALID_SET_FILE_POINTER = 0xFFFFFFFFu,
+    INVALID_FILE_SIZE = 0xFFFFFFFFu,
+
+    MOVEFILE_REPLACE_EXISTING = 0x00000001,
+    MOVEFILE_COPY_ALLOWED = 0x00000002,
+
+    PAGE_READONLY = 0x02,
+    FILE_MAP_READ = 0x0004,
+};
+
+struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+static_assert(sizeof(WIN32_FIND_DATAW) == 592);
+static_assert(offsetof(WIN32_FIND_DATAW, ftCreationTime) == 4);
+static_assert(offsetof(WIN32_FIND_DATAW, ftLastWriteTime) == 20);
+static_assert(offsetof(WIN32_FIND_DATAW, nFileSizeHigh) == 28);
+static_assert(offsetof(WIN32_FIND_DATAW, nFileSizeLow) == 32);
+static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == 44);
+static_assert(offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564);
+
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0 };
+
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
+static_assert(offsetof(WIN32_FILE_ATTRIBUTE_DATA, nFileSizeLow) == 32);
+
+// CreateFileW: opens or creates a file. Share modes are accepted and not enforced;
+// attributes, flags and the template are ignored. INVALID_HANDLE_VALUE with
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS (CREATE_NEW) or
+// ERROR_ACCESS_DENIED (a folder, or writing a read-only file). CREATE_ALWAYS and
+// OPEN_ALWAYS on an existing file succeed with ERROR_ALREADY_EXISTS.
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// ReadFile: reads up to `toRead` bytes at the file pointer; TRUE with 0 at the end.
+// Only synchronous calls: `overlapped` must be null.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+// WriteFile: writes `toWrite` bytes at the file pointer. `overlapped` must be null.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+// SetFilePointer: moves the file pointer; answers the low part of the new position
+// (the high part in *distanceHigh), or INVALID_SET_FILE_POINTER with the error.
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveMethod);
+// SetFilePointerEx: moves the file pointer by a 64-bit distance.
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod);
+// SetEndOfFile: cuts or extends the file at the file pointer.
+BOOL SetEndOfFile(HANDLE file);
+// FlushFileBuffers: writes the file's data through to the disk.
+BOOL FlushFileBuffers(HANDLE file);
+// GetFileSize: the low part of the size (high part in *sizeHigh), or INVALID_FILE_SIZE.
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+// GetFileSizeEx: the 64-bit size.
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+// GetFileTime: creation, last access and last write times (100-ns units since
+// 1601); any pointer may be null.
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+// SetFileTime: sets last access and last write times; a null or zero time leaves
+// that time alone. The host keeps no settable creation time, so it is not changed.
+BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+
+// GetFileAttributesW: FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no write
+// permission on the host) or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES with
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND.
+DWORD GetFileAttributesW(LPCWSTR fileName);
+// GetFileAttributesExW: attributes, times and size (GetFileExInfoStandard only).
+BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information);
+// SetFileAttributesW: FILE_ATTRIBUTE_READONLY takes the host write permission
+// away, its absence gives it back; other attributes are accepted and ignored.
+BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
+// DeleteFileW: removes a file; ERROR_ACCESS_DENIED for a folder or a read-only file.
+BOOL DeleteFileW(LPCWSTR fileName);
+// CopyFileW: copies content, attributes and last write time; with `failIfExists`
+// an existing target fails with ERROR_FILE_EXISTS.
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+// MoveFileExW: renames a file or folder; an existing target fails with
+// ERROR_ALREADY_EXISTS unless MOVEFILE_REPLACE_EXISTING is given.
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+// CreateDirectoryW: creates one folder; ERROR_ALREADY_EXISTS when it is there,
+// ERROR_PATH_NOT_FOUND when its parent is missing.
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
+// RemoveDirectoryW: removes an empty folder; ERROR_DIR_NOT_EMPTY otherwise.
+BOOL RemoveDirectoryW(LPCWSTR pathName);
+
+// FindFirstFileW: the first entry of a folder matching the last component of
+// `pattern` ('*' and '?' wildcards, without regard to case), in name order; "."
+// and ".." are listed in folders below a drive or share root, as on Windows.
+// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData);
+// FindNextFileW: the next entry; FALSE with ERROR_NO_MORE_FILES after the last.
+BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* findData);
+// FindClose: ends a search.
+BOOL FindClose(HANDLE find);
+
+// CreateFileMappingW: a read-only mapping of a file opened for reading
+// (PAGE_READONLY, no name). A size of 0 covers the whole file; an empty file
+// cannot be mapped (ERROR_FILE_INVALID). Answers null on failure.
+HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD maximumSizeHigh,
+                          DWORD maximumSizeLow, LPCWSTR name);
+// MapViewOfFile: a read-only view (FILE_MAP_READ) from `offset` (a multiple of
+// 64 KiB), `bytes` long or to the end when 0. The view outlives the mapping and
+// file handles and stays until UnmapViewOfFile. Null on failure.
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
+// UnmapViewOfFile: releases a view by its base address.
+BOOL UnmapViewOfFile(LPCVOID baseAddress);

@@ -1,0 +1,175 @@
+// The machine root and the mapping of Windows paths onto it. Every path the
+// stand-in touches comes through QvexMapPath, which resolves "." and ".." by text
+// before looking at the disk, so no Windows path can name anything outside the root.
+
+#include "platform/machine.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/unicode.h"
+
+namespace {
+
+std::mutex rootLock;
+std::string machineRoot;  // empty: fall back to QVEX_MACHINE_ROOT
+
+bool IsSeparator(WCHAR c) {
+    return c == u'\\' || c == u'/';
+}
+
+// Creates `folder` and its missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at == folder.size() || folder[at] == '/') {
+            std::string part = folder.substr(0, at);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+    }
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The entry of host folder `folder` named `name` without regard to case: the exact
+// spelling when it exists, else the first match in byte order, else empty.
+std::string FindEntry(const std::string& folder, const std::string& name) {
+    struct stat info;
+    std::string exact = folder + "/" + name;
+    if (lstat(exact.c_str(), &info) == 0) return name;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    std::u16string wanted = QvexUtf8ToUtf16(name);
+    std::vector<std::string> matches;
+    while (dirent* entry = readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (QvexNamesEqual(QvexUtf8ToUtf16(candidate), wanted)) matches.push_back(candidate);
+    }
+    closedir(dir);
+    if (matches.empty()) return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+// The absolute spelling of an existing folder, so that later changes of the
+// working folder cannot move the root; `folder` as given when it does not exist.
+std::string Absolute(const std::string& folder) {
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) return folder;
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+}  // namespace
+
+void QvexSetMachineRoot(const std::string& folder) {
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (!root.empty()) {
+        // The system drive is always there, as on a Windows machine.
+        MakeFolders(root + "/C");
+        root = Absolute(root);
+    }
+    std::lock_guard<std::mutex> guard(rootLock);
+    machineRoot = root;
+}
+
+std::string QvexGetMachineRoot() {
+    {
+        std::lock_guard<std::mutex> guard(rootLock);
+        if (!machineRoot.empty()) return machineRoot;
+    }
+    const char* fromEnvironment = std::getenv("QVEX_MACHINE_ROOT");
+    return fromEnvironment && fromEnvironment[0] ? Absolute(fromEnvironment) : std::string();
+}
+
+bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
+    if (windowsPath == nullptr || hostPath == nullptr) return false;
+    std::u16string path(windowsPath);
+    std::string root = QvexGetMachineRoot();
+    if (path.empty() || root.empty() || root[0] != '/') return false;
+
+    // The anchor folders (drive letter, or UNC + server + share) and the rest.
+    std::vector<std::u16string> anchor;
+    size_t at = 0;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        anchor.push_back(u"UNC");
+        at = 2;
+        for (int part = 0; part < 2; ++part) {
+            size_t end = at;
+            while (end < path.size() && !IsSeparator(path[end])) ++end;
+            std::u16string name = path.substr(at, end - at);
+            if (name.empty() || name == u"." || name == u"..") return false;
+            anchor.push_back(name);
+            at = end;
+            if (at < path.size()) ++at;
+        }
+    } else if (path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]) &&
+               ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
+        anchor.push_back(std::u16string(1, QvexFoldCase(path[0])));
+        at = 3;
+    } else {
+        return false;  // relative, drive-relative ("C:x") or rooted on no drive ("\x")
+    }
+
+    // Lexical resolution of the rest: a ".." with nothing left to climb fails.
+    std::vector<std::u16string> parts;
+    while (at < path.size()) {
+        size_t end = at;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        std::u16string name = path.substr(at, end - at);
+        at = end + 1;
+        if (name.empty() || name == u".") continue;
+        if (name == u"..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(name);
+    }
+
+    // Each existing component takes the spelling found on disk; once one is
+    // missing, the rest keep the spelling given.
+    std::string result = root;
+    bool resolving = true;
+    anchor.insert(anchor.end(), parts.begin(), parts.end());
+    for (const std::u16string& name : anchor) {
+        std::string utf8;
+        if (!QvexUtf16ToUtf8(name.data(), name.size(), &utf8)) return false;
+        if (resolving) {
+            std::string found = FindEntry(result, utf8);
+            if (found.empty()) resolving = false;
+            else utf8 = found;
+        }
+        result += "/" + utf8;
+    }
+    *hostPath = result;
+    return true;
+}
+
+void QvexResetPlatform() {
+    // Areas that hold handles or modules go first, so their objects are released
+    // before the handle table forgets what is left.
+    QvexResetSpooler();
+    QvexResetModules();
+    QvexResetSync();
+    QvexResetSecurity();
+    QvexResetFiles();
+    QvexResetSystem();
+    QvexResetCodePages();
+    QvexResetHandles();
+    QvexResetHeap();
+}
+
+// Defaults for the areas built elsewhere, so the library links before they land;
+// their own definitions replace these.
+__attribute__((weak)) void QvexResetSecurity() {}
+__attribute__((weak)) void QvexResetSync() {}
+__attribute__((weak)) void QvexResetSpooler() {}
+__attribute__((weak)) void QvexResetModules() {}

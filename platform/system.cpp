@@ -1,0 +1,237 @@
+// System information of the stand-in: the folder names, the reported version and
+// its checks, tick counts from the monotonic clock unless a test injects them.
+
+#include "platform/system.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr WCHAR kSystemDirectory[] = u"C:\\Windows\\system32";
+constexpr WCHAR kWindowsDirectory[] = u"C:\\Windows";
+
+OSVERSIONINFOEXW DefaultVersion() {
+    OSVERSIONINFOEXW version{};
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    version.dwMajorVersion = 10;
+    version.dwMinorVersion = 0;
+    version.dwBuildNumber = 19045;
+    version.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    version.wSuiteMask = VER_SUITE_SINGLEUSERTS;
+    version.wProductType = VER_NT_WORKSTATION;
+    return version;
+}
+
+std::mutex versionLock;
+OSVERSIONINFOEXW systemVersion = DefaultVersion();
+std::atomic<bool> failVersionQuery{false};
+
+std::atomic<bool> tickInjected{false};
+std::atomic<ULONGLONG> injectedTicks{0};
+
+// Copies `text` (with its terminator) when `size` holds it; the Windows answer.
+UINT CopyFolderName(const WCHAR* text, UINT length, LPWSTR buffer, UINT size) {
+    if (buffer == nullptr || size <= length) return length + 1;
+    std::memcpy(buffer, text, (length + 1) * sizeof(WCHAR));
+    return length;
+}
+
+// Whether `value` stands in relation `condition` to `wanted`; false for the
+// bitwise conditions, which only suite masks take.
+bool Compare(DWORD value, DWORD wanted, BYTE condition) {
+    switch (condition) {
+    case VER_EQUAL: return value == wanted;
+    case VER_GREATER: return value > wanted;
+    case VER_GREATER_EQUAL: return value >= wanted;
+    case VER_LESS: return value < wanted;
+    case VER_LESS_EQUAL: return value <= wanted;
+    default: return false;
+    }
+}
+
+BYTE ConditionOf(DWORDLONG conditionMask, DWORD typeBit) {
+    int index = __builtin_ctz(typeBit);
+    return static_cast<BYTE>((conditionMask >> (index * 3)) & 7);
+}
+
+}  // namespace
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+    return CopyFolderName(kSystemDirectory, sizeof(kSystemDirectory) / sizeof(WCHAR) - 1, buffer, size);
+}
+
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
+    return CopyFolderName(kWindowsDirectory, sizeof(kWindowsDirectory) / sizeof(WCHAR) - 1, buffer, size);
+}
+
+BOOL GetVersionExW(OSVERSIONINFOW* versionInfo) {
+    if (versionInfo == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (failVersionQuery.load()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    DWORD size = 0;
+    std::memcpy(&size, versionInfo, sizeof(size));
+    if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    OSVERSIONINFOEXW version;
+    {
+        std::lock_guard<std::mutex> guard(versionLock);
+        version = systemVersion;
+    }
+    version.dwOSVersionInfoSize = size;
+    // Byte copy: the caller's record may be either layout behind this pointer.
+    std::memcpy(static_cast<void*>(versionInfo), &version, size);
+    return TRUE;
+}
+
+ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition) {
+    if (condition == 0) return conditionMask;
+    for (int index = 0; index < 8; ++index) {
+        if (typeMask & (1u << index)) conditionMask |= static_cast<ULONGLONG>(condition & 7) << (index * 3);
+    }
+    return conditionMask;
+}
+
+BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* versionInfo, DWORD typeMask, DWORDLONG conditionMask) {
+    if (versionInfo == nullptr || typeMask == 0 || (typeMask & ~0xFFu) != 0 || conditionMask == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (int index = 0; index < 8; ++index) {
+        DWORD bit = 1u << index;
+        if ((typeMask & bit) && ConditionOf(conditionMask, bit) == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    OSVERSIONINFOEXW system;
+    {
+        std::lock_guard<std::mutex> guard(versionLock);
+        system = systemVersion;
+    }
+    bool met = true;
+
+    // The version numbers, most significant first.
+    const struct {
+        DWORD bit;
+        DWORD value;
+        DWORD wanted;
+    } versionFields[] = {
+        {VER_MAJORVERSION, system.dwMajorVersion, versionInfo->dwMajorVersion},
+        {VER_MINORVERSION, system.dwMinorVersion, versionInfo->dwMinorVersion},
+        {VER_SERVICEPACKMAJOR, system.wServicePackMajor, versionInfo->wServicePackMajor},
+        {VER_SERVICEPACKMINOR, system.wServicePackMinor, versionInfo->wServicePackMinor},
+    };
+    for (const auto& field : versionFields) {
+        if (!(typeMask & field.bit)) continue;
+        BYTE condition = ConditionOf(conditionMask, field.bit);
+        if (condition > VER_LESS_EQUAL) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        met = Compare(field.value, field.wanted, condition);
+        if (field.value != field.wanted) break;
+    }
+
+    const struct {
+        DWORD bit;
+        DWORD value;
+        DWORD wanted;
+    } plainFields[] = {
+        {VER_BUILDNUMBER, system.dwBuildNumber, versionInfo->dwBuildNumber},
+        {VER_PLATFORMID, system.dwPlatformId, versionInfo->dwPlatformId},
+        {VER_PRODUCT_TYPE, system.wProductType, versionInfo->wProductType},
+    };
+    for (const auto& field : plainFields) {
+        if (!(typeMask & field.bit)) continue;
+        BYTE condition = ConditionOf(conditionMask, field.bit);
+        if (condition > VER_LESS_EQUAL) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        met = met && Compare(field.value, field.wanted, condition);
+    }
+
+    if (typeMask & VER_SUITENAME) {
+        BYTE condition = ConditionOf(conditionMask, VER_SUITENAME);
+        WORD wanted = versionInfo->wSuiteMask;
+        if (condition == VER_AND) met = met && (system.wSuiteMask & wanted) == wanted;
+        else if (condition == VER_OR) met = met && (system.wSuiteMask & wanted) != 0;
+        else met = met && Compare(system.wSuiteMask, wanted, condition);
+    }
+
+    if (!met) {
+        SetLastError(ERROR_OLD_WIN_VERSION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+ULONGLONG GetTickCount64() {
+    if (tickInjected.load()) return injectedTicks.load();
+    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu);
+}
+
+void Sleep(DWORD milliseconds) {
+    if (tickInjected.load()) {
+        injectedTicks.fetch_add(milliseconds);
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
+
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(syscall(SYS_gettid));
+}
+
+void QvexSetVersion(const OSVERSIONINFOEXW& version) {
+    std::lock_guard<std::mutex> guard(versionLock);
+    systemVersion = version;
+    systemVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+}
+
+void QvexFailVersionQuery(bool fail) {
+    failVersionQuery.store(fail);
+}
+
+void QvexSetTickCount(DWORD ticks) {
+    injectedTicks.store(ticks);
+    tickInjected.store(true);
+}
+
+void QvexAdvanceTickCount(DWORD milliseconds) {
+    injectedTicks.fetch_add(milliseconds);
+}
+
+void QvexUseRealTickCount() {
+    tickInjected.store(false);
+}
+
+void QvexResetSystem() {
+    QvexSetVersion(DefaultVersion());
+    QvexFailVersionQuery(false);
+    QvexUseRealTickCount();
+}

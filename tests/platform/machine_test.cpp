@@ -1,0 +1,86 @@
+// Windows paths map onto the machine root, resolving existing names without regard
+// to case, and no path reaches outside the root.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "machine_root_fixture.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/system.h"
+
+namespace {
+
+using MachinePath = MachineRootTest;
+
+TEST_F(MachinePath, MapsDrivesAndSharesOntoTheRoot) {
+    std::filesystem::create_directories(Host("C/Windows/System32"));
+    std::filesystem::create_directories(Host("UNC/Srv/Share"));
+    struct {
+        const char16_t* windows;
+        const char* host;
+    } cases[] = {
+        {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\X.ini", "C/Windows/System32/spool/drivers/x64/3/X.ini"},
+        {u"c:\\windows\\SYSTEM32\\Spool", "C/Windows/System32/Spool"},
+        {u"c:/WINDOWS/system32/", "C/Windows/System32"},
+        {u"C:\\Windows\\.\\Temp\\..\\System32\\\\a.ini", "C/Windows/System32/a.ini"},
+        {u"C:\\", "C"},
+        {u"d:\\data\\F.txt", "D/data/F.txt"},
+        {u"\\\\srv\\share\\f", "UNC/Srv/Share/f"},
+        {u"//SRV/SHARE/Dir/../g", "UNC/Srv/Share/g"},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        ASSERT_TRUE(QvexMapPath(c.windows, &host)) << c.host;
+        EXPECT_EQ(host, Host(c.host));
+    }
+}
+
+TEST_F(MachinePath, RefusesEscapesAndRelativePaths) {
+    const char16_t* refused[] = {
+        u"C:\\..\\..\\etc\\passwd", u"C:\\a\\..\\..\\x", u"\\\\srv\\share\\..\\..\\x", u"\\\\srv\\..\\x",
+        u"\\\\..\\share\\x", u"\\\\srv", u"\\\\srv\\", u"relative\\x.ini", u"\\rooted\\x", u"C:drive-relative",
+        u"", u"1:\\x",
+    };
+    for (const char16_t* path : refused) {
+        std::string host = "untouched";
+        EXPECT_FALSE(QvexMapPath(path, &host));
+        EXPECT_EQ(host, "untouched");
+    }
+    EXPECT_FALSE(QvexMapPath(nullptr, nullptr));
+}
+
+TEST_F(MachinePath, FallsBackToTheEnvironmentAndFailsWithoutARoot) {
+    QvexSetMachineRoot("");
+    unsetenv("QVEX_MACHINE_ROOT");
+    std::string host;
+    EXPECT_FALSE(QvexMapPath(u"C:\\x", &host));
+    setenv("QVEX_MACHINE_ROOT", root_.c_str(), 1);
+    ASSERT_TRUE(QvexMapPath(u"C:\\x", &host));
+    EXPECT_EQ(host, Host("C/x"));
+    unsetenv("QVEX_MACHINE_ROOT");
+    QvexSetMachineRoot(root_);
+}
+
+TEST_F(MachinePath, ResetPlatformPutsEveryAreaBack) {
+    QvexSetAnsiCodePage(932);
+    QvexSetTickCount(5);
+    QvexFailVersionQuery(true);
+    HANDLE file = CreateFileW(u"C:\\open.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+    QvexResetPlatform();
+    EXPECT_EQ(GetACP(), 1252u);
+    EXPECT_EQ(QvexOpenHandleCount(), 0u);
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    EXPECT_TRUE(GetVersionExW(&version));
+    ULONGLONG before = GetTickCount64();
+    Sleep(2);
+    EXPECT_GT(GetTickCount64(), before);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Font-list handle table: one process-wide map from handle to heap block and row
+// count, guarded by a lock. Handles count up from 1 and are never handed out twice.
+
+#include "core/settings/font_list_handles.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/heap.h"
+
+namespace {
+
+struct FontListEntry {
+    HGLOBAL block;
+    DWORD rowCount;
+};
+
+struct FontListTable {
+    std::mutex lock;
+    std::unordered_map<DWORD, FontListEntry> lists;
+    DWORD lastHandle = kNoFontList;
+};
+
+FontListTable& Table() {
+    static FontListTable table;
+    return table;
+}
+
+// Next unused handle, or kNoFontList once all 2^32 - 1 have been given out; the
+// caller holds the lock.
+DWORD TakeHandle(FontListTable& table) {
+    if (table.lastHandle == 0xFFFFFFFFu) return kNoFontList;
+    return ++table.lastHandle;
+}
+
+}  // namespace
+
+DWORD AllocateFontList(DWORD rowCount, DWORD rowBytes) {
+    const ULONGLONG bytes = ULONGLONG{rowCount} * rowBytes;
+    if (bytes == 0 || bytes > 0xFFFFFFFFu) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return kNoFontList;
+    }
+    HGLOBAL block = GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes));
+    if (block == nullptr) return kNoFontList;
+    const DWORD handle = ReplaceFontList(kNoFontList, block, rowCount);
+    if (handle == kNoFontList) GlobalFree(block);
+    return handle;
+}
+
+BYTE* ResolveFontList(DWORD handle, DWORD* rowCount) {
+    FontListTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = handle == kNoFontList ? table.lists.end() : table.lists.find(handle);
+    if (it == table.lists.end()) {
+        if (rowCount) *rowCount = 0;
+        return nullptr;
+    }
+    if (rowCount) *rowCount = it->second.rowCount;
+    return reinterpret_cast<BYTE*>(it->second.block);
+}
+
+DWORD ReplaceFontList(DWORD handle, HGLOBAL block, DWORD rowCount) {
+    if (block == nullptr || rowCount == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return kNoFontList;
+    }
+    HGLOBAL old = nullptr;
+    DWORD fresh;
+    {
+        FontListTable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        fresh = TakeHandle(table);
+        if (fresh == kNoFontList) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return kNoFontList;
+        }
+        auto it = handle == kNoFontList ? table.lists.end() : table.lists.find(handle);
+        if (it != table.lists.end()) {
+            old = it->second.block;
+            table.lists.erase(it);
+        }
+        table.lists.emplace(fresh, FontListEntry{block, rowCount});
+    }
+    if (old != nullptr) GlobalFree(old);
+    return fresh;
+}
+
+BOOL FreeFontList(DWORD handle) {
+    HGLOBAL block = nullptr;
+    {
+        FontListTable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto it = handle == kNoFontList ? table.lists.end() : table.lists.find(handle);
+        if (it == table.lists.end()) return FALSE;
+        block = it->second.block;
+        table.lists.erase(it);
+    }
+    GlobalFree(block);
+    return TRUE;
+}
+
+size_t QvexFontListCount() {
+    FontListTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.lists.size();
+}

@@ -1,0 +1,285 @@
+// Module loading of the stand-in: the table of registered stand-ins, the own
+// libraries mapped to built shared libraries, and the loaded modules with their
+// reference counts. DllMain runs under the table's lock, which the same thread may
+// take again, as the Windows loader lock allows a DllMain to load libraries.
+
+#include "platform/modules.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/machine.h"
+#include "platform/unicode.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+using Exports = std::vector<std::pair<std::string, FARPROC>>;
+using DllMainProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+std::atomic<int> terminalServerAnswer{0};
+
+// The terminal-server query library's one export.
+int IsTerminalServerQueryAnswer() {
+    return terminalServerAnswer.load();
+}
+
+// The outside libraries registered from the start.
+std::map<std::u16string, Exports> BuiltInModules() {
+    return {
+        {u"zq00c150.dll",
+         {{"_IsTSE_WMICOM_QVEX_Printer_Driver", reinterpret_cast<FARPROC>(&IsTerminalServerQueryAnswer)}}},
+    };
+}
+
+struct Module {
+    std::u16string path;      // the Windows path it was loaded from
+    std::u16string fileName;  // its last component
+    unsigned references = 0;
+    Exports exports;          // a stand-in's exports
+    void* library = nullptr;  // an own library's dlopen handle
+};
+
+struct Table {
+    std::recursive_mutex lock;
+    std::map<std::u16string, Exports> standIns = BuiltInModules();  // by lower-case file name
+    std::map<std::u16string, std::string> ownLibraries;              // by lower-case file name
+    std::map<uintptr_t, std::unique_ptr<Module>> loaded;              // by handle value
+    uintptr_t nextHandle = 0x180000000;
+};
+
+Table& Modules() {
+    static auto* table = new Table();
+    return *table;
+}
+
+HMODULE HandleOf(uintptr_t value) {
+    return reinterpret_cast<HMODULE>(value);
+}
+
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    size_t slash = path.size();
+    while (slash > 0 && !IsSeparator(path[slash - 1])) --slash;
+    return path.substr(slash);
+}
+
+// The name as Windows completes it: ".dll" added when the last component has no
+// extension, a trailing '.' meaning "no extension" dropped.
+std::u16string WithExtension(std::u16string name) {
+    std::u16string file = FileNameOf(name);
+    if (!file.empty() && file.back() == u'.') name.pop_back();
+    else if (file.find(u'.') == std::u16string::npos) name += u".dll";
+    return name;
+}
+
+bool IsBareName(const std::u16string& name) {
+    for (char16_t c : name)
+        if (IsSeparator(c) || c == u':') return false;
+    return true;
+}
+
+bool FileExists(const std::u16string& windowsPath) {
+    std::string host;
+    struct stat info;
+    return QvexMapPath(windowsPath.c_str(), &host) && stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Module* FindLoaded(Table& table, HMODULE handle) {
+    auto it = table.loaded.find(reinterpret_cast<uintptr_t>(handle));
+    return it == table.loaded.end() ? nullptr : it->second.get();
+}
+
+// A loaded module by full path, or by file name for a bare name.
+std::pair<uintptr_t, Module*> FindByName(Table& table, const std::u16string& name) {
+    bool bare = IsBareName(name);
+    for (auto& [value, module] : table.loaded) {
+        if (QvexNamesEqual(bare ? module->fileName : module->path, name)) return {value, module.get()};
+    }
+    return {0, nullptr};
+}
+
+// Runs DLL_PROCESS_DETACH and closes an own library.
+void Unload(uintptr_t value, Module& module) {
+    if (module.library == nullptr) return;
+    if (auto entry = reinterpret_cast<DllMainProc>(dlsym(module.library, "DllMain")))
+        entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
+    dlclose(module.library);
+    module.library = nullptr;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
+    if (name == nullptr || name[0] == 0 || (flags & ~(LOAD_LIBRARY_AS_DATAFILE | LOAD_WITH_ALTERED_SEARCH_PATH)) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string given = WithExtension(name);
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    if (auto [value, module] = FindByName(table, given); module != nullptr) {
+        ++module->references;
+        return HandleOf(value);
+    }
+
+    std::u16string path = IsBareName(given) ? u"C:\\Windows\\system32\\" + given : given;
+    std::u16string key = widetext::Lower(FileNameOf(path));
+    auto own = table.ownLibraries.find(key);
+    auto standIn = table.standIns.find(key);
+    if (!FileExists(path) || (own == table.ownLibraries.end() && standIn == table.standIns.end())) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+
+    auto module = std::make_unique<Module>();
+    module->path = path;
+    module->fileName = FileNameOf(path);
+    module->references = 1;
+    uintptr_t value = table.nextHandle;
+    table.nextHandle += 0x100000;
+    if (own != table.ownLibraries.end()) {
+        void* library = dlopen(own->second.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        // As on Windows, a DllMain that refuses the attach is detached again and
+        // the library unloaded.
+        if (auto entry = reinterpret_cast<DllMainProc>(dlsym(library, "DllMain"))) {
+            if (!entry(HandleOf(value), DLL_PROCESS_ATTACH, nullptr)) {
+                entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
+                dlclose(library);
+                SetLastError(ERROR_DLL_INIT_FAILED);
+                return nullptr;
+            }
+        }
+        module->library = library;
+    } else {
+        module->exports = standIn->second;
+    }
+    table.loaded[value] = std::move(module);
+    return HandleOf(value);
+}
+
+HMODULE LoadLibraryW(LPCWSTR name) {
+    return LoadLibraryExW(name, nullptr, 0);
+}
+
+FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    Module* module = FindLoaded(table, handle);
+    if (module == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // Exports by ordinal (a "name" below 0x10000) are not offered.
+    if (reinterpret_cast<uintptr_t>(name) >= 0x10000) {
+        if (module->library != nullptr) {
+            if (void* symbol = dlsym(module->library, name)) return reinterpret_cast<FARPROC>(symbol);
+        } else {
+            for (auto& [exportName, proc] : module->exports)
+                if (exportName == name) return proc;
+        }
+    }
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE handle) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    auto it = table.loaded.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == table.loaded.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (--it->second->references == 0) {
+        // Out of the table first, so that a DllMain loading libraries does not see it.
+        std::unique_ptr<Module> module = std::move(it->second);
+        table.loaded.erase(it);
+        Unload(reinterpret_cast<uintptr_t>(handle), *module);
+    }
+    return TRUE;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR name) {
+    if (name == nullptr || name[0] == 0) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    auto [value, module] = FindByName(table, WithExtension(name));
+    if (module == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return HandleOf(value);
+}
+
+DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    Module* module = FindLoaded(table, handle);
+    if (module == nullptr) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (buffer == nullptr || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const std::u16string& path = module->path;
+    if (path.size() + 1 > size) {
+        std::memcpy(buffer, path.data(), (size - 1) * sizeof(WCHAR));
+        buffer[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(buffer, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+    SetLastError(ERROR_SUCCESS);
+    return DWORD(path.size());
+}
+
+void QvexRegisterModule(const std::u16string& fileName, std::vector<std::pair<std::string, FARPROC>> exports) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    table.standIns[widetext::Lower(fileName)] = std::move(exports);
+}
+
+void QvexUnregisterModule(const std::u16string& fileName) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    table.standIns.erase(widetext::Lower(fileName));
+}
+
+void QvexRegisterOwnLibrary(const std::u16string& fileName, const std::string& hostPath) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    table.ownLibraries[widetext::Lower(fileName)] = hostPath;
+}
+
+void QvexSetTerminalServerQueryAnswer(int answer) {
+    terminalServerAnswer.store(answer);
+}
+
+void QvexResetModules() {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    std::map<uintptr_t, std::unique_ptr<Module>> loaded;
+    loaded.swap(table.loaded);
+    for (auto& [value, module] : loaded) Unload(value, *module);
+    table.standIns = BuiltInModules();
+    terminalServerAnswer.store(0);
+}

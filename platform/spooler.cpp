@@ -1,0 +1,757 @@
+// The print spooler of the stand-in, persisted under the machine root:
+//
+//   <root>/.qvex/spooler/drivers/<name>.driver    one installed driver
+//   <root>/.qvex/spooler/printers/<name>.printer  one printer with its printer data
+//   <root>/.qvex/spooler/.lock                    flock'ed around every change
+//
+// <name> is the driver or printer name spelled as a file name (lower case, other
+// bytes as "_xx"), so names compare without regard to case. Each file is UTF-8
+// text, one "key=value" per line; values escape '%', CR and LF as %xx. Settings
+// records and printer data values are hex. A printer data line reads
+// "data=<type in hex>,<name, with ',' also escaped>,<bytes in hex>". Files are
+// replaced by rename, so a reader never sees half a file. Every call reads the
+// files afresh: the spooler's state is shared by all processes of the machine.
+
+#include "platform/spooler.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/machine.h"
+#include "platform/unicode.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+const std::u16string kEnvironment = u"Windows x64";
+const std::u16string kDriverDirectory = u"C:\\Windows\\System32\\spool\\drivers\\x64";
+const std::u16string kDriverFilesFolder = kDriverDirectory + u"\\3";
+constexpr size_t kDevModeSizeOffset = 68;
+constexpr size_t kDevModeExtraOffset = 70;
+constexpr size_t kDevModeMinimumSize = 72;  // up to and including dmDriverExtra
+
+struct DataValue {
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+};
+
+struct PrinterRecord {
+    std::u16string server, name, share, port, driver, comment, location, sepFile, printProcessor, datatype,
+        parameters;
+    DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0;
+    std::vector<BYTE> devMode;
+    std::vector<DataValue> data;
+};
+
+struct DriverRecord {
+    std::u16string name, driverPath, dataFile, configFile, helpFile, monitorName, defaultDataType;
+    std::vector<std::u16string> dependentFiles;
+};
+
+// The text fields of each record by key, for reading and writing alike.
+struct TextField {
+    const char* key;
+    std::u16string PrinterRecord::*member;
+};
+const TextField kPrinterTexts[] = {
+    {"server", &PrinterRecord::server},       {"name", &PrinterRecord::name},
+    {"share", &PrinterRecord::share},         {"port", &PrinterRecord::port},
+    {"driver", &PrinterRecord::driver},       {"comment", &PrinterRecord::comment},
+    {"location", &PrinterRecord::location},   {"sepfile", &PrinterRecord::sepFile},
+    {"printprocessor", &PrinterRecord::printProcessor}, {"datatype", &PrinterRecord::datatype},
+    {"parameters", &PrinterRecord::parameters},
+};
+struct NumberField {
+    const char* key;
+    DWORD PrinterRecord::*member;
+};
+const NumberField kPrinterNumbers[] = {
+    {"attributes", &PrinterRecord::attributes}, {"priority", &PrinterRecord::priority},
+    {"defaultpriority", &PrinterRecord::defaultPriority}, {"starttime", &PrinterRecord::startTime},
+    {"untiltime", &PrinterRecord::untilTime},
+};
+struct DriverTextField {
+    const char* key;
+    std::u16string DriverRecord::*member;
+};
+const DriverTextField kDriverTexts[] = {
+    {"name", &DriverRecord::name},           {"driverpath", &DriverRecord::driverPath},
+    {"datafile", &DriverRecord::dataFile},   {"configfile", &DriverRecord::configFile},
+    {"helpfile", &DriverRecord::helpFile},   {"monitorname", &DriverRecord::monitorName},
+    {"defaultdatatype", &DriverRecord::defaultDataType},
+};
+
+struct PrinterObject : KernelObject {
+    std::u16string name;
+    ACCESS_MASK access = 0;
+};
+
+std::mutex deniedLock;
+std::set<std::u16string>& WriteDenied() {
+    static auto* denied = new std::set<std::u16string>();
+    return *denied;
+}
+
+// ---- stored text --------------------------------------------------------------
+
+std::string Escape(const std::u16string& text, bool escapeComma = false) {
+    std::string out;
+    for (char c : widetext::ToUtf8(text)) {
+        if (c == '%' || c == '\n' || c == '\r' || (escapeComma && c == ',')) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02x", static_cast<unsigned char>(c));
+            out += code;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::u16string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out.push_back(char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return QvexUtf8ToUtf16(out);
+}
+
+std::string Hex(const std::vector<BYTE>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (BYTE b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+std::vector<BYTE> Unhex(const std::string& text) {
+    std::vector<BYTE> out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) break;
+        out.push_back(BYTE(high * 16 + low));
+    }
+    return out;
+}
+
+// ---- files --------------------------------------------------------------------
+
+std::string SpoolerFolder() {
+    std::string root = QvexGetMachineRoot();
+    return root.empty() ? std::string() : root + "/.qvex/spooler";
+}
+
+void MakeFolder(const std::string& folder) {
+    for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0755);
+    mkdir(folder.c_str(), 0755);
+}
+
+std::string PrinterFile(const std::u16string& name) {
+    std::string folder = SpoolerFolder();
+    return folder.empty() ? std::string() : folder + "/printers/" + widetext::FileNameOf(name) + ".printer";
+}
+
+std::string DriverFile(const std::u16string& name) {
+    std::string folder = SpoolerFolder();
+    return folder.empty() ? std::string() : folder + "/drivers/" + widetext::FileNameOf(name) + ".driver";
+}
+
+// Holds the spooler's lock file while changes are read, made and written back.
+class ChangeLock {
+public:
+    ChangeLock() {
+        std::string folder = SpoolerFolder();
+        if (folder.empty()) return;
+        MakeFolder(folder);
+        fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~ChangeLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The "key=value" lines of `path`; false when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::pair<std::string, std::string>>* lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) lines->emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return true;
+}
+
+// Writes `text` to `path` through a temporary file and a rename.
+bool WriteFile(const std::string& path, const std::string& text) {
+    MakeFolder(path.substr(0, path.rfind('/')));
+    std::string temporary = path + ".new" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        if (!out.flush()) return false;
+    }
+    return rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
+    std::string path = PrinterFile(name);
+    std::vector<std::pair<std::string, std::string>> lines;
+    if (path.empty() || !ReadLines(path, &lines)) return false;
+    for (auto& [key, value] : lines) {
+        for (auto& field : kPrinterTexts)
+            if (key == field.key) record->*field.member = Unescape(value);
+        for (auto& field : kPrinterNumbers)
+            if (key == field.key) record->*field.member = DWORD(std::strtoul(value.c_str(), nullptr, 10));
+        if (key == "devmode") record->devMode = Unhex(value);
+        if (key == "data") {
+            size_t first = value.find(','), second = value.find(',', first + 1);
+            if (first == std::string::npos || second == std::string::npos) continue;
+            DataValue data;
+            data.type = DWORD(std::strtoul(value.substr(0, first).c_str(), nullptr, 16));
+            data.name = Unescape(value.substr(first + 1, second - first - 1));
+            data.bytes = Unhex(value.substr(second + 1));
+            record->data.push_back(std::move(data));
+        }
+    }
+    return true;
+}
+
+bool SavePrinter(const PrinterRecord& record) {
+    std::ostringstream out;
+    for (auto& field : kPrinterTexts) out << field.key << '=' << Escape(record.*field.member) << '\n';
+    for (auto& field : kPrinterNumbers) out << field.key << '=' << record.*field.member << '\n';
+    out << "devmode=" << Hex(record.devMode) << '\n';
+    for (auto& data : record.data) {
+        char type[16];
+        std::snprintf(type, sizeof type, "%x", data.type);
+        out << "data=" << type << ',' << Escape(data.name, true) << ',' << Hex(data.bytes) << '\n';
+    }
+    std::string path = PrinterFile(record.name);
+    return !path.empty() && WriteFile(path, out.str());
+}
+
+bool LoadDriver(const std::u16string& name, DriverRecord* record) {
+    std::string path = DriverFile(name);
+    std::vector<std::pair<std::string, std::string>> lines;
+    if (path.empty() || !ReadLines(path, &lines)) return false;
+    for (auto& [key, value] : lines) {
+        for (auto& field : kDriverTexts)
+            if (key == field.key) record->*field.member = Unescape(value);
+        if (key == "dependentfile") record->dependentFiles.push_back(Unescape(value));
+    }
+    return true;
+}
+
+bool SaveDriver(const DriverRecord& record) {
+    std::ostringstream out;
+    for (auto& field : kDriverTexts) out << field.key << '=' << Escape(record.*field.member) << '\n';
+    for (auto& file : record.dependentFiles) out << "dependentfile=" << Escape(file) << '\n';
+    std::string path = DriverFile(record.name);
+    return !path.empty() && WriteFile(path, out.str());
+}
+
+// ---- helpers of the calls -----------------------------------------------------
+
+std::u16string TextOf(LPCWSTR text) {
+    return text == nullptr ? std::u16string() : std::u16string(text, widetext::Length(text));
+}
+
+bool IsDefaultEnvironment(LPCWSTR environment) {
+    return environment == nullptr || QvexNamesEqual(TextOf(environment), kEnvironment);
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// The full path of one of the driver's files: its name in the driver files folder.
+std::u16string DriverFilePath(const std::u16string& file) {
+    return file.empty() ? file : kDriverFilesFolder + u"\\" + FileNameOf(file);
+}
+
+bool DriverFileExists(const std::u16string& file) {
+    std::string host;
+    struct stat info;
+    std::u16string path = DriverFilePath(file);
+    return QvexMapPath(path.c_str(), &host) && stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The printer behind a printer handle. Sets the last error and answers false
+// when the handle is not a printer's or the printer is gone.
+bool PrinterOfHandle(HANDLE handle, PrinterRecord* record, std::u16string* name = nullptr) {
+    auto object = QvexLookupHandleAs<PrinterObject>(handle);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (name != nullptr) *name = object->name;
+    if (!LoadPrinter(object->name, record)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return false;
+    }
+    return true;
+}
+
+// Lays a record out the Windows way: the fixed record first, a settings record
+// right after it (the fixed sizes keep it 8-byte aligned), strings packed
+// downwards from the end of the buffer. Measure first, then Place.
+class Packer {
+public:
+    explicit Packer(size_t fixedSize) : needed_(fixedSize) {}
+
+    void MeasureText(const std::u16string& text) { needed_ += (text.size() + 1) * sizeof(WCHAR); }
+    void MeasureList(const std::vector<std::u16string>& list) {
+        if (list.empty()) return;
+        for (auto& item : list) MeasureText(item);
+        needed_ += sizeof(WCHAR);
+    }
+    void MeasureBlock(size_t bytes) { needed_ += (bytes + 7) & ~size_t(7); }
+    DWORD Needed() const { return DWORD(needed_); }
+
+    // Starts placing into `buffer` of `size` bytes, which must hold Needed().
+    void Start(BYTE* buffer, DWORD size, size_t fixedSize) {
+        buffer_ = buffer;
+        end_ = size & ~DWORD(1);
+        blockAt_ = fixedSize;
+    }
+    LPWSTR PlaceText(const std::u16string& text) {
+        end_ -= (text.size() + 1) * sizeof(WCHAR);
+        std::memcpy(buffer_ + end_, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+        return reinterpret_cast<LPWSTR>(buffer_ + end_);
+    }
+    LPWSTR PlaceList(const std::vector<std::u16string>& list) {
+        if (list.empty()) return nullptr;
+        std::u16string joined;
+        for (auto& item : list) joined += item + u'\0';
+        return PlaceText(joined);  // the text's own terminator ends the list
+    }
+    BYTE* PlaceBlock(const std::vector<BYTE>& bytes) {
+        BYTE* at = buffer_ + blockAt_;
+        std::memcpy(at, bytes.data(), bytes.size());
+        blockAt_ += (bytes.size() + 7) & ~size_t(7);
+        return at;
+    }
+
+private:
+    size_t needed_;
+    BYTE* buffer_ = nullptr;
+    size_t end_ = 0;
+    size_t blockAt_ = 0;
+};
+
+// The sizing protocol's check: TRUE when `size` holds `needed`, else FALSE with
+// ERROR_INSUFFICIENT_BUFFER and the size in *neededOut.
+bool Fits(BYTE* buffer, DWORD size, DWORD needed, DWORD* neededOut) {
+    *neededOut = needed;
+    if (buffer == nullptr || size < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    return true;
+}
+
+// Texts that read as null when empty.
+LPWSTR PlaceOptional(Packer& packer, const std::u16string& text) {
+    return text.empty() ? nullptr : packer.PlaceText(text);
+}
+void MeasureOptional(Packer& packer, const std::u16string& text) {
+    if (!text.empty()) packer.MeasureText(text);
+}
+
+WORD ReadWord(const BYTE* bytes, size_t offset) {
+    WORD value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+DataValue* FindValue(PrinterRecord& record, const std::u16string& name) {
+    for (auto& value : record.data)
+        if (QvexNamesEqual(value.name, name)) return &value;
+    return nullptr;
+}
+
+bool IsWriteDenied(const std::u16string& printerName) {
+    std::lock_guard<std::mutex> guard(deniedLock);
+    return WriteDenied().count(widetext::Lower(printerName)) != 0;
+}
+
+}  // namespace
+
+BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
+    if (printer == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *printer = nullptr;
+    PrinterRecord record;
+    if (name == nullptr || name[0] == 0 || !LoadPrinter(TextOf(name), &record)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    auto object = std::make_shared<PrinterObject>();
+    object->name = record.name;
+    object->access = defaults != nullptr && defaults->DesiredAccess != 0 ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+    *printer = QvexNewHandle(std::move(object));
+    return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer) {
+    if (QvexLookupHandleAs<PrinterObject>(printer) == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return CloseHandle(printer);
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
+    if (needed == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (level != 1 && level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    PrinterRecord r;
+    if (!PrinterOfHandle(printer, &r)) return FALSE;
+
+    if (level == 1) {
+        std::u16string description = r.name + u"," + r.driver + u"," + r.location;
+        Packer packer(sizeof(PRINTER_INFO_1W));
+        for (auto* text : {&description, &r.name, &r.comment}) packer.MeasureText(*text);
+        if (!Fits(buffer, size, packer.Needed(), needed)) return FALSE;
+        packer.Start(buffer, size, sizeof(PRINTER_INFO_1W));
+        PRINTER_INFO_1W info{};
+        info.Flags = PRINTER_ENUM_ICON8;
+        info.pDescription = packer.PlaceText(description);
+        info.pName = packer.PlaceText(r.name);
+        info.pComment = packer.PlaceText(r.comment);
+        std::memcpy(buffer, &info, sizeof info);
+        return TRUE;
+    }
+
+    // A local printer has no server name; every other text is there, if empty.
+    Packer packer(sizeof(PRINTER_INFO_2W));
+    MeasureOptional(packer, r.server);
+    if (!r.devMode.empty()) packer.MeasureBlock(r.devMode.size());
+    for (auto* text : {&r.name, &r.share, &r.port, &r.driver, &r.comment, &r.location, &r.sepFile,
+                       &r.printProcessor, &r.datatype, &r.parameters})
+        packer.MeasureText(*text);
+    if (!Fits(buffer, size, packer.Needed(), needed)) return FALSE;
+    packer.Start(buffer, size, sizeof(PRINTER_INFO_2W));
+    PRINTER_INFO_2W info{};
+    if (!r.devMode.empty()) info.pDevMode = reinterpret_cast<LPDEVMODEW>(packer.PlaceBlock(r.devMode));
+    info.pServerName = PlaceOptional(packer, r.server);
+    info.pPrinterName = packer.PlaceText(r.name);
+    info.pShareName = packer.PlaceText(r.share);
+    info.pPortName = packer.PlaceText(r.port);
+    info.pDriverName = packer.PlaceText(r.driver);
+    info.pComment = packer.PlaceText(r.comment);
+    info.pLocation = packer.PlaceText(r.location);
+    info.pSepFile = packer.PlaceText(r.sepFile);
+    info.pPrintProcessor = packer.PlaceText(r.printProcessor);
+    info.pDatatype = packer.PlaceText(r.datatype);
+    info.pParameters = packer.PlaceText(r.parameters);
+    info.Attributes = r.attributes;
+    info.Priority = r.priority;
+    info.DefaultPriority = r.defaultPriority;
+    info.StartTime = r.startTime;
+    info.UntilTime = r.untilTime;
+    std::memcpy(buffer, &info, sizeof info);
+    return TRUE;
+}
+
+BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                       DWORD* needed) {
+    if (needed == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (level != 2 && level != 3) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    PrinterRecord printerRecord;
+    if (!PrinterOfHandle(printer, &printerRecord)) return FALSE;
+    DriverRecord d;
+    if (!IsDefaultEnvironment(environment) || !LoadDriver(printerRecord.driver, &d)) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    std::u16string driverPath = DriverFilePath(d.driverPath), dataFile = DriverFilePath(d.dataFile),
+                   configFile = DriverFilePath(d.configFile), helpFile = DriverFilePath(d.helpFile);
+    std::vector<std::u16string> dependents;
+    for (auto& file : d.dependentFiles) dependents.push_back(DriverFilePath(file));
+
+    size_t fixedSize = level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+    Packer packer(fixedSize);
+    for (auto* text : std::initializer_list<const std::u16string*>{&d.name, &kEnvironment, &driverPath, &dataFile,
+                                                                     &configFile})
+        packer.MeasureText(*text);
+    if (level == 3) {
+        MeasureOptional(packer, helpFile);
+        packer.MeasureList(dependents);
+        MeasureOptional(packer, d.monitorName);
+        MeasureOptional(packer, d.defaultDataType);
+    }
+    if (!Fits(buffer, size, packer.Needed(), needed)) return FALSE;
+    packer.Start(buffer, size, fixedSize);
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = packer.PlaceText(d.name);
+    info.pEnvironment = packer.PlaceText(kEnvironment);
+    info.pDriverPath = packer.PlaceText(driverPath);
+    info.pDataFile = packer.PlaceText(dataFile);
+    info.pConfigFile = packer.PlaceText(configFile);
+    if (level == 3) {
+        info.pHelpFile = PlaceOptional(packer, helpFile);
+        info.pDependentFiles = packer.PlaceList(dependents);
+        info.pMonitorName = PlaceOptional(packer, d.monitorName);
+        info.pDefaultDataType = PlaceOptional(packer, d.defaultDataType);
+    }
+    // Level 2 is the first part of level 3.
+    std::memcpy(buffer, &info, fixedSize);
+    return TRUE;
+}
+
+BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                DWORD* needed) {
+    if (needed == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if ((server != nullptr && server[0] != 0) || !IsDefaultEnvironment(environment)) {
+        SetLastError(ERROR_INVALID_ENVIRONMENT);
+        return FALSE;
+    }
+    DWORD bytes = DWORD((kDriverDirectory.size() + 1) * sizeof(WCHAR));
+    if (!Fits(buffer, size, bytes, needed)) return FALSE;
+    std::memcpy(buffer, kDriverDirectory.c_str(), bytes);
+    return TRUE;
+}
+
+DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DWORD size, DWORD* needed) {
+    if (name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
+    PrinterRecord record;
+    if (!PrinterOfHandle(printer, &record)) return GetLastError();
+    const DataValue* value = FindValue(record, TextOf(name));
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    *needed = DWORD(value->bytes.size());
+    if (type != nullptr) *type = value->type;
+    if (data == nullptr || size < value->bytes.size()) return ERROR_MORE_DATA;
+    if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
+    if (name == nullptr || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
+    ChangeLock lock;
+    PrinterRecord record;
+    std::u16string printerName;
+    if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
+    if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
+    DataValue* value = FindValue(record, TextOf(name));
+    if (value == nullptr) {
+        record.data.push_back(DataValue{TextOf(name), 0, {}});
+        value = &record.data.back();
+    }
+    value->type = type;
+    value->bytes.assign(data, data + size);
+    return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
+    if (name == nullptr) return ERROR_INVALID_PARAMETER;
+    ChangeLock lock;
+    PrinterRecord record;
+    std::u16string printerName;
+    if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
+    if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
+    DataValue* value = FindValue(record, TextOf(name));
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    record.data.erase(record.data.begin() + (value - record.data.data()));
+    return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
+    if (server != nullptr && server[0] != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (level != 2 && level != 3) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (info == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DRIVER_INFO_3W given{};
+    std::memcpy(&given, info, level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
+    if (!IsDefaultEnvironment(given.pEnvironment)) {
+        SetLastError(ERROR_INVALID_ENVIRONMENT);
+        return FALSE;
+    }
+    DriverRecord d;
+    d.name = TextOf(given.pName);
+    d.driverPath = FileNameOf(TextOf(given.pDriverPath));
+    d.dataFile = FileNameOf(TextOf(given.pDataFile));
+    d.configFile = FileNameOf(TextOf(given.pConfigFile));
+    d.helpFile = FileNameOf(TextOf(given.pHelpFile));
+    d.monitorName = TextOf(given.pMonitorName);
+    d.defaultDataType = TextOf(given.pDefaultDataType);
+    for (LPCWSTR file = given.pDependentFiles; file != nullptr && file[0] != 0; file += widetext::Length(file) + 1)
+        d.dependentFiles.push_back(FileNameOf(TextOf(file)));
+    if (d.name.empty() || d.driverPath.empty() || d.dataFile.empty() || d.configFile.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<const std::u16string*> files = {&d.driverPath, &d.dataFile, &d.configFile};
+    if (!d.helpFile.empty()) files.push_back(&d.helpFile);
+    for (auto& file : d.dependentFiles) files.push_back(&file);
+    for (auto* file : files) {
+        if (!DriverFileExists(*file)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+    }
+    ChangeLock lock;
+    if (!SaveDriver(d)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
+    if (server != nullptr && server[0] != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return nullptr;
+    }
+    if (info == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    PRINTER_INFO_2W given;
+    std::memcpy(&given, info, sizeof given);
+    PrinterRecord r;
+    r.server = TextOf(given.pServerName);
+    r.name = TextOf(given.pPrinterName);
+    r.share = TextOf(given.pShareName);
+    r.port = TextOf(given.pPortName);
+    r.driver = TextOf(given.pDriverName);
+    r.comment = TextOf(given.pComment);
+    r.location = TextOf(given.pLocation);
+    r.sepFile = TextOf(given.pSepFile);
+    r.printProcessor = TextOf(given.pPrintProcessor);
+    r.datatype = TextOf(given.pDatatype);
+    r.parameters = TextOf(given.pParameters);
+    r.attributes = given.Attributes;
+    r.priority = given.Priority;
+    r.defaultPriority = given.DefaultPriority;
+    r.startTime = given.StartTime;
+    r.untilTime = given.UntilTime;
+    if (r.name.empty() || SpoolerFolder().empty()) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    if (given.pDevMode != nullptr) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(given.pDevMode);
+        WORD publicSize = ReadWord(bytes, kDevModeSizeOffset);
+        if (publicSize < kDevModeMinimumSize) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        r.devMode.assign(bytes, bytes + publicSize + ReadWord(bytes, kDevModeExtraOffset));
+    }
+
+    ChangeLock lock;
+    DriverRecord driver;
+    if (r.driver.empty() || !LoadDriver(r.driver, &driver)) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return nullptr;
+    }
+    PrinterRecord existing;
+    if (LoadPrinter(r.name, &existing)) {
+        SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+        return nullptr;
+    }
+    if (!SavePrinter(r)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    auto object = std::make_shared<PrinterObject>();
+    object->name = r.name;
+    object->access = PRINTER_ALL_ACCESS;
+    return QvexNewHandle(std::move(object));
+}
+
+BOOL DeletePrinter(HANDLE printer) {
+    ChangeLock lock;
+    PrinterRecord record;
+    if (!PrinterOfHandle(printer, &record)) return FALSE;
+    if (unlink(PrinterFile(record.name).c_str()) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied) {
+    std::lock_guard<std::mutex> guard(deniedLock);
+    if (denied) WriteDenied().insert(widetext::Lower(printerName));
+    else WriteDenied().erase(widetext::Lower(printerName));
+}
+
+void QvexResetSpooler() {
+    std::lock_guard<std::mutex> guard(deniedLock);
+    WriteDenied().clear();
+}

@@ -1,0 +1,137 @@
+// The print spooler of the stand-in: printers, their drivers and their printer
+// data, persisted under the machine root so that every process of the machine
+// sees the same printers. The driver's calls have the Windows conventions (the
+// two-call sizing protocol, error codes); AddPrinterDriverW and AddPrinterW are
+// the administrative calls that tests and tools install printers with.
+#pragma once
+
+#include <string>
+
+#include "platform/regtypes.h"
+#include "platform/wintypes.h"
+
+// The driver's settings record. The spooler keeps it as bytes, sized by its
+// dmSize (WORD at offset 68) and dmDriverExtra (WORD at offset 70); the driver's
+// core spells out its fields.
+struct DEVMODEW;
+using LPDEVMODEW = DEVMODEW*;
+
+enum : DWORD {
+    PRINTER_ACCESS_ADMINISTER = 0x00000004,
+    PRINTER_ACCESS_USE = 0x00000008,
+    PRINTER_ALL_ACCESS = 0x000F000C,
+    PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800,
+    PRINTER_ENUM_ICON8 = 0x00800000,
+};
+
+struct PRINTER_DEFAULTSW {
+    LPWSTR pDatatype;
+    LPDEVMODEW pDevMode;
+    ACCESS_MASK DesiredAccess;
+};
+static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
+static_assert(offsetof(PRINTER_DEFAULTSW, DesiredAccess) == 16);
+
+struct PRINTER_INFO_1W {
+    DWORD Flags;
+    LPWSTR pDescription;
+    LPWSTR pName;
+    LPWSTR pComment;
+};
+static_assert(sizeof(PRINTER_INFO_1W) == 32);
+static_assert(offsetof(PRINTER_INFO_1W, pDescription) == 8 && offsetof(PRINTER_INFO_1W, pComment) == 24);
+
+struct PRINTER_INFO_2W {
+    LPWSTR pServerName;
+    LPWSTR pPrinterName;
+    LPWSTR pShareName;
+    LPWSTR pPortName;
+    LPWSTR pDriverName;
+    LPWSTR pComment;
+    LPWSTR pLocation;
+    LPDEVMODEW pDevMode;
+    LPWSTR pSepFile;
+    LPWSTR pPrintProcessor;
+    LPWSTR pDatatype;
+    LPWSTR pParameters;
+    void* pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+};
+static_assert(sizeof(PRINTER_INFO_2W) == 136);
+static_assert(offsetof(PRINTER_INFO_2W, pDriverName) == 32 && offsetof(PRINTER_INFO_2W, pDevMode) == 56);
+static_assert(offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == 96 && offsetof(PRINTER_INFO_2W, Attributes) == 104);
+static_assert(offsetof(PRINTER_INFO_2W, Status) == 124 && offsetof(PRINTER_INFO_2W, AveragePPM) == 132);
+
+struct DRIVER_INFO_2W {
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
+};
+static_assert(sizeof(DRIVER_INFO_2W) == 48);
+static_assert(offsetof(DRIVER_INFO_2W, pName) == 8 && offsetof(DRIVER_INFO_2W, pConfigFile) == 40);
+
+struct DRIVER_INFO_3W {
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
+    LPWSTR pHelpFile;
+    LPWSTR pDependentFiles;  // double-NUL list
+    LPWSTR pMonitorName;
+    LPWSTR pDefaultDataType;
+};
+static_assert(sizeof(DRIVER_INFO_3W) == 80);
+static_assert(offsetof(DRIVER_INFO_3W, pHelpFile) == 48 && offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
+
+// OpenPrinterW: a handle of the printer named `name` (case-insensitive); FALSE
+// with ERROR_INVALID_PRINTER_NAME when there is none.
+BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaults);
+// ClosePrinter: closes a printer handle.
+BOOL ClosePrinter(HANDLE printer);
+
+// GetPrinterW, levels 1 and 2: the record at the start of `buffer`, its strings
+// (and the default settings record) packed at the end. FALSE with
+// ERROR_INSUFFICIENT_BUFFER and the size in *needed when `size` is too small.
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed);
+// GetPrinterDriverW, levels 2 and 3, for the environment "Windows x64" (or null);
+// paths are full paths in the driver directory's "3" folder. Same sizing rules.
+BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                       DWORD* needed);
+// GetPrinterDriverDirectoryW, level 1: "C:\Windows\System32\spool\drivers\x64".
+BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                DWORD* needed);
+
+// GetPrinterDataW: value `name` of the printer's data (case-insensitive). Answers
+// ERROR_MORE_DATA with the size in *needed when `size` is too small,
+// ERROR_FILE_NOT_FOUND when absent.
+DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DWORD size, DWORD* needed);
+// SetPrinterDataW: stores value `name`; ERROR_ACCESS_DENIED when writes are denied.
+DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size);
+// DeletePrinterDataW: removes value `name`; ERROR_FILE_NOT_FOUND when absent.
+DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name);
+
+// AddPrinterDriverW, levels 2 and 3, local server only: records the driver. Its
+// files are not copied; they must already be in the driver directory's "3"
+// folder (ERROR_FILE_NOT_FOUND otherwise). An installed driver is replaced.
+BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info);
+// AddPrinterW, level 2, local server only: installs a printer and answers a handle
+// with full access. A pServerName in the record makes it a printer of that
+// server. Null with ERROR_PRINTER_ALREADY_EXISTS or ERROR_UNKNOWN_PRINTER_DRIVER.
+HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info);
+// DeletePrinter: removes the printer; the handle stays to be closed.
+BOOL DeletePrinter(HANDLE printer);
+
+// Test hook: writes of printer data to `printerName` fail with ERROR_ACCESS_DENIED.
+void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied);

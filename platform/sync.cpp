@@ -1,0 +1,362 @@
+// Critical sections and mutexes of the stand-in.
+//
+// A named mutex is one state per name in the process (owner thread, nesting
+// count, waiters on a condition variable) plus, when a machine root is set, a
+// lock file <root>/.qvex/mutex/<name spelled as a file name> held with flock
+// while a thread of this process owns the mutex, which makes it one mutex per
+// machine. The file's first byte is '1' while held and '0' after a release, so
+// a process that died holding it leaves the next owner WAIT_ABANDONED. The file
+// is created 0644: other users open it read-only, which is enough for flock.
+// Ownership does not survive fork(); Windows has no fork.
+
+#include "platform/sync.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct MutexState {
+    std::mutex lock;
+    std::condition_variable released;
+    uint64_t owner = 0;   // owning thread, or the thread taking the lock file
+    unsigned count = 0;   // nesting depth; 0 while the lock file is being taken
+    bool abandoned = false;
+    std::string lockPath;  // empty: the mutex lives in this process only
+    int fd = -1;           // the lock file, open and flocked while owned here
+    bool writable = false;
+
+    ~MutexState() {
+        // Dropped while still held (its owner ended): leave the '1' so that the
+        // next process sees it abandoned.
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The thread's identity for ownership. When a thread ends, the mutexes it still
+// owns become abandoned.
+struct ThreadRecord {
+    uint64_t id;
+    std::vector<std::shared_ptr<MutexState>> owned;
+
+    ThreadRecord() {
+        static std::atomic<uint64_t> next{1};
+        id = next++;
+    }
+    ~ThreadRecord() {
+        for (auto& state : owned) {
+            std::lock_guard<std::mutex> guard(state->lock);
+            if (state->owner != id) continue;
+            state->owner = 0;
+            state->count = 0;
+            state->abandoned = true;
+            state->released.notify_one();
+        }
+    }
+};
+
+ThreadRecord& Self() {
+    thread_local ThreadRecord self;
+    return self;
+}
+
+struct MutexObject : WaitableObject {
+    std::shared_ptr<MutexState> state;
+    DWORD Wait(DWORD milliseconds) override;
+};
+
+std::mutex registryLock;
+// Named states by key; a name lives while a handle or an owner holds its state.
+std::unordered_map<std::string, std::weak_ptr<MutexState>>& Registry() {
+    static auto* registry = new std::unordered_map<std::string, std::weak_ptr<MutexState>>();
+    return *registry;
+}
+
+std::string MutexFolder() {
+    std::string root = QvexGetMachineRoot();
+    return root.empty() ? std::string() : root + "/.qvex/mutex";
+}
+
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0755);
+    mkdir(folder.c_str(), 0755);
+}
+
+// Opens and flocks the lock file until `deadline` (none: for ever). Answers
+// WAIT_OBJECT_0 or WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or
+// WAIT_FAILED with the last error set.
+DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
+    std::string path = state->lockPath;
+    MakeFolders(path.substr(0, path.rfind('/')));
+    int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    bool writable = file >= 0;
+    // Whatever the umask, the file is readable by all, writable by its creator.
+    struct stat info;
+    if (writable && fstat(file, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 0777) != 0644)
+        fchmod(file, 0644);
+    if (file < 0 && errno == EACCES) file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+        return WAIT_FAILED;
+    }
+    for (;;) {
+        int rc = flock(file, forever ? LOCK_EX : LOCK_EX | LOCK_NB);
+        if (rc == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            close(file);
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        auto now = Clock::now();
+        if (now >= deadline) {
+            close(file);
+            return WAIT_TIMEOUT;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
+    }
+    char mark = 0;
+    bool abandoned = pread(file, &mark, 1, 0) == 1 && mark == '1';
+    if (writable && pwrite(file, "1", 1, 0) != 1) writable = false;
+    state->writable = writable;
+    *fd = file;
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+}
+
+// Acquires `state` for the calling thread within `milliseconds`.
+DWORD Acquire(const std::shared_ptr<MutexState>& state, DWORD milliseconds) {
+    ThreadRecord& me = Self();
+    std::unique_lock<std::mutex> guard(state->lock);
+    if (state->owner == me.id && state->count > 0) {
+        ++state->count;
+        return WAIT_OBJECT_0;
+    }
+    bool forever = milliseconds == INFINITE;
+    auto deadline = forever ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (state->owner != 0) {
+        if (forever) {
+            state->released.wait(guard);
+        } else if (state->released.wait_until(guard, deadline) == std::cv_status::timeout && state->owner != 0) {
+            return WAIT_TIMEOUT;
+        }
+    }
+    // Reserve the mutex in this process, then take the machine-wide lock file
+    // without holding the state lock so that other threads can time out meanwhile.
+    state->owner = me.id;
+    bool abandoned = state->abandoned;
+    state->abandoned = false;
+    if (!state->lockPath.empty() && state->fd < 0) {
+        guard.unlock();
+        int fd = -1;
+        DWORD taken = TakeLockFile(state.get(), forever, deadline, &fd);
+        guard.lock();
+        if (taken != WAIT_OBJECT_0 && taken != WAIT_ABANDONED) {
+            state->owner = 0;
+            state->abandoned = abandoned;
+            state->released.notify_one();
+            return taken;
+        }
+        state->fd = fd;
+        abandoned = abandoned || taken == WAIT_ABANDONED;
+    }
+    state->count = 1;
+    me.owned.push_back(state);
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+}
+
+DWORD MutexObject::Wait(DWORD milliseconds) {
+    return Acquire(state, milliseconds);
+}
+
+// The registry key of `name`: its lock file, or the folded name without a root.
+std::string KeyOf(std::u16string_view name) {
+    std::string folder = MutexFolder();
+    std::string file = widetext::FileNameOf(name);
+    return folder.empty() ? "\x01" + file : folder + "/" + file;
+}
+
+HANDLE NewMutexHandle(std::shared_ptr<MutexState> state) {
+    auto object = std::make_shared<MutexObject>();
+    object->state = std::move(state);
+    return QvexNewHandle(std::move(object));
+}
+
+// Locks the critical section's owner field against torn reads by other threads.
+HANDLE LoadOwner(const CRITICAL_SECTION* section) {
+    return __atomic_load_n(&section->owningThread, __ATOMIC_ACQUIRE);
+}
+void StoreOwner(CRITICAL_SECTION* section, HANDLE owner) {
+    __atomic_store_n(&section->owningThread, owner, __ATOMIC_RELEASE);
+}
+HANDLE ThreadTag() {
+    return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(Self().id));
+}
+
+}  // namespace
+
+BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* section, DWORD spinCount) {
+    if (section == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *section = CRITICAL_SECTION{};
+    section->lock = new std::recursive_mutex();
+    section->spinCount = spinCount;
+    return TRUE;
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    InitializeCriticalSectionAndSpinCount(section, 0);
+}
+
+// A section that was never initialised (or was deleted) is not entered.
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+    if (section == nullptr || section->lock == nullptr) return;
+    static_cast<std::recursive_mutex*>(section->lock)->lock();
+    StoreOwner(section, ThreadTag());
+    ++section->lockCount;
+}
+
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
+    if (section == nullptr || section->lock == nullptr) return FALSE;
+    if (!static_cast<std::recursive_mutex*>(section->lock)->try_lock()) return FALSE;
+    StoreOwner(section, ThreadTag());
+    ++section->lockCount;
+    return TRUE;
+}
+
+// Leaving a section the thread does not own is ignored rather than corrupting it.
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    if (section == nullptr || section->lock == nullptr || LoadOwner(section) != ThreadTag()) return;
+    if (--section->lockCount == 0) StoreOwner(section, nullptr);
+    static_cast<std::recursive_mutex*>(section->lock)->unlock();
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* section) {
+    if (section == nullptr || section->lock == nullptr) return;
+    delete static_cast<std::recursive_mutex*>(section->lock);
+    *section = CRITICAL_SECTION{};
+}
+
+HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) {
+    std::shared_ptr<MutexState> state;
+    bool existed = false;
+    if (name != nullptr && name[0] != 0) {
+        size_t length = widetext::Length(name);
+        if (length > MAX_PATH) {
+            SetLastError(ERROR_INVALID_NAME);
+            return nullptr;
+        }
+        std::string key = KeyOf(std::u16string_view(name, length));
+        std::lock_guard<std::mutex> guard(registryLock);
+        auto& slot = Registry()[key];
+        state = slot.lock();
+        existed = state != nullptr;
+        if (!existed) {
+            state = std::make_shared<MutexState>();
+            if (key[0] != '\x01') state->lockPath = key;
+            slot = state;
+        }
+    } else {
+        state = std::make_shared<MutexState>();
+    }
+    // A mutex that another process holds already exists there: no initial
+    // ownership, as for a name in use in this process.
+    if (initialOwner && !existed) {
+        DWORD taken = Acquire(state, 0);
+        if (taken == WAIT_TIMEOUT) existed = true;
+        else if (taken == WAIT_FAILED) return nullptr;
+    }
+    HANDLE handle = NewMutexHandle(std::move(state));
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
+    if (name == nullptr || name[0] == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string key = KeyOf(std::u16string_view(name, widetext::Length(name)));
+    std::shared_ptr<MutexState> state;
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        auto it = Registry().find(key);
+        if (it != Registry().end()) state = it->second.lock();
+        // Known to another process of this machine when its lock file is there.
+        struct stat info;
+        if (state == nullptr && key[0] != '\x01' && stat(key.c_str(), &info) == 0) {
+            state = std::make_shared<MutexState>();
+            state->lockPath = key;
+            Registry()[key] = state;
+        }
+    }
+    if (state == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return NewMutexHandle(std::move(state));
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+    auto object = QvexLookupHandleAs<MutexObject>(mutex);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ThreadRecord& me = Self();
+    MutexState& state = *object->state;
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.owner != me.id || state.count == 0) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    if (--state.count > 0) return TRUE;
+    if (state.fd >= 0) {
+        if (state.writable && pwrite(state.fd, "0", 1, 0) != 1) state.writable = false;
+        flock(state.fd, LOCK_UN);
+        close(state.fd);
+        state.fd = -1;
+    }
+    state.owner = 0;
+    for (auto it = me.owned.begin(); it != me.owned.end(); ++it) {
+        if (it->get() == &state) {
+            me.owned.erase(it);
+            break;
+        }
+    }
+    state.released.notify_one();
+    return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    auto object = QvexLookupHandleAs<WaitableObject>(handle);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return object->Wait(milliseconds);
+}
+
+void QvexResetSync() {
+    std::lock_guard<std::mutex> guard(registryLock);
+    Registry().clear();
+}

@@ -1,0 +1,236 @@
+// The spooler stand-in: printer and driver information with the two-call sizing
+// protocol, printer data, installation errors, and printers that persist under
+// the machine root.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using Spooler = MachineTest;
+
+std::u16string Text(LPCWSTR text) {
+    return text ? std::u16string(text) : std::u16string(u"(null)");
+}
+
+// Asserts that `text` lies wholly inside the block [base, base + size).
+void ExpectInside(const void* text, size_t bytes, const std::vector<BYTE>& block) {
+    auto at = reinterpret_cast<const BYTE*>(text);
+    EXPECT_GE(at, block.data());
+    EXPECT_LE(at + bytes, block.data() + block.size());
+}
+
+TEST_F(Spooler, InformationCallsFollowTheTwoCallSizingProtocol) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Press room");
+    ASSERT_NE(printer, nullptr);
+    using Call = std::function<BOOL(LPBYTE, DWORD, DWORD*)>;
+    struct {
+        const char* what;
+        Call call;
+        size_t fixedSize;
+    } cases[] = {
+        {"printer 1", [&](LPBYTE b, DWORD s, DWORD* n) { return GetPrinterW(printer, 1, b, s, n); },
+         sizeof(PRINTER_INFO_1W)},
+        {"printer 2", [&](LPBYTE b, DWORD s, DWORD* n) { return GetPrinterW(printer, 2, b, s, n); },
+         sizeof(PRINTER_INFO_2W)},
+        {"driver 2", [&](LPBYTE b, DWORD s, DWORD* n) { return GetPrinterDriverW(printer, nullptr, 2, b, s, n); },
+         sizeof(DRIVER_INFO_2W)},
+        {"driver 3", [&](LPBYTE b, DWORD s, DWORD* n) { return GetPrinterDriverW(printer, nullptr, 3, b, s, n); },
+         sizeof(DRIVER_INFO_3W)},
+        {"driver folder",
+         [&](LPBYTE b, DWORD s, DWORD* n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); }, 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD needed = 0;
+        SetLastError(0);
+        EXPECT_FALSE(c.call(nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+        ASSERT_GT(needed, c.fixedSize);
+        std::vector<BYTE> block(needed);
+        DWORD again = 0;
+        EXPECT_FALSE(c.call(block.data(), needed - 1, &again));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(again, needed);
+        EXPECT_TRUE(c.call(block.data(), needed, &again));
+    }
+
+    // The texts sit inside the caller's block and say what was installed.
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, block.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    EXPECT_EQ(info->pServerName, nullptr);
+    EXPECT_EQ(Text(info->pPrinterName), u"Press room");
+    EXPECT_EQ(Text(info->pDriverName), u"VORNA Lineo 520 QVEX");
+    ExpectInside(info->pDriverName, 21 * sizeof(WCHAR), block);
+    EXPECT_EQ(info->pDevMode, nullptr);
+
+    GetPrinterDriverW(printer, u"Windows x64", 3, nullptr, 0, &needed);
+    block.assign(needed, 0);
+    ASSERT_TRUE(GetPrinterDriverW(printer, u"Windows x64", 3, block.data(), needed, &needed));
+    auto* driver = reinterpret_cast<DRIVER_INFO_3W*>(block.data());
+    const std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+    EXPECT_EQ(driver->cVersion, 3u);
+    EXPECT_EQ(Text(driver->pName), u"VORNA Lineo 520 QVEX");
+    EXPECT_EQ(Text(driver->pDriverPath), folder + u"QVEXGR.DLL");
+    EXPECT_EQ(Text(driver->pConfigFile), folder + u"QVEXUI.DLL");
+    EXPECT_EQ(Text(driver->pDataFile), folder + u"QVL520.QPD");
+    EXPECT_EQ(Text(driver->pHelpFile), folder + u"QVEX_US.CHM");
+    std::u16string list(driver->pDependentFiles, (folder.size() * 2 + 24 + 2));
+    EXPECT_EQ(list, folder + u"ZQ00C150.dll" + u'\0' + folder + u"QVEXEXC.DLL" + u'\0' + u'\0');
+    ExpectInside(driver->pDependentFiles, list.size() * sizeof(WCHAR), block);
+
+    EXPECT_FALSE(GetPrinterDriverW(printer, u"Windows NT x86", 3, block.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
+    EXPECT_FALSE(GetPrinterW(printer, 4, block.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+
+    WCHAR directory[MAX_PATH];
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory),
+                                           sizeof directory, &needed));
+    EXPECT_EQ(Text(directory), u"C:\\Windows\\System32\\spool\\drivers\\x64");
+}
+
+TEST_F(Spooler, PrinterDataKeepsEachTypeAndReportsSizes) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo410, Brand::Kolvane);
+    ASSERT_NE(printer, nullptr);
+    const DWORD number = 0x01020304;
+    struct {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        {u"Text", REG_SZ, {'A', 0, 'b', 0, 0, 0}},
+        {u"Expand", REG_EXPAND_SZ, {'%', 0, 'X', 0, '%', 0, 0, 0}},
+        {u"Bytes", REG_BINARY, {0, 0xFF, 0x0A, 0x25, 0x2C}},  // NUL, LF, '%' and ',' survive the file
+        {u"Number", REG_DWORD, {4, 3, 2, 1}},
+        {u"List", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+        {u"Empty, with comma", REG_BINARY, {}},
+    };
+    for (auto& c : cases)
+        ASSERT_EQ(SetPrinterDataW(printer, c.name, c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
+
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        DWORD type = 0, needed = 0;
+        BYTE data[64];
+        ASSERT_EQ(GetPrinterDataW(printer, c.name, &type, data, sizeof data, &needed), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        ASSERT_EQ(needed, c.bytes.size());
+        EXPECT_EQ(std::vector<BYTE>(data, data + needed), c.bytes);
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(GetPrinterDataW(printer, c.name, &type, data, needed - 1, &needed), DWORD(ERROR_MORE_DATA));
+            EXPECT_EQ(needed, c.bytes.size());
+        }
+    }
+
+    DWORD read = 0, type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer, u"NUMBER", &type, reinterpret_cast<LPBYTE>(&read), 4, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(read, number);
+    EXPECT_EQ(DeletePrinterDataW(printer, u"number"), ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinterDataW(printer, u"Number", &type, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(DeletePrinterDataW(printer, u"Number"), DWORD(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Spooler, DeniedWritesLeaveThePrinterDataAsItWas) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Qax);
+    ASSERT_NE(printer, nullptr);
+    DWORD one = 1, two = 2, read = 0, type = 0, needed = 0;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Value", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+
+    QvexSetPrinterDataWriteDenied(u"qax lineo 630 qvex", true);
+    EXPECT_EQ(SetPrinterDataW(printer, u"Value", REG_DWORD, reinterpret_cast<BYTE*>(&two), 4),
+              DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(DeletePrinterDataW(printer, u"Value"), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetPrinterDataW(printer, u"Value", &type, reinterpret_cast<BYTE*>(&read), 4, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(read, 1u);
+
+    QvexResetPlatform();  // the switch goes with the reset; the printer stays
+    ASSERT_TRUE(OpenPrinterW(u"QAX Lineo 630 QVEX", &printer, nullptr));
+    EXPECT_EQ(SetPrinterDataW(printer, u"Value", REG_DWORD, reinterpret_cast<BYTE*>(&two), 4), ERROR_SUCCESS);
+    ClosePrinter(printer);
+}
+
+TEST_F(Spooler, InstalledPrinterOutlivesAPlatformReset) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Halvestor);
+    ASSERT_NE(printer, nullptr);
+    const WCHAR value[] = u"kept";
+    ASSERT_EQ(SetPrinterDataW(printer, u"Note", REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
+              ERROR_SUCCESS);
+
+    QvexResetPlatform();
+    EXPECT_EQ(QvexOpenHandleCount(), 0u);
+    HANDLE again = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"halvestor lineo 520 qvex", &again, nullptr));
+    WCHAR read[8] = {};
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(again, u"Note", &type, reinterpret_cast<BYTE*>(read), sizeof read, &needed),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(read), u"kept");
+    EXPECT_TRUE(ClosePrinter(again));
+}
+
+TEST_F(Spooler, InstallationRefusesWhatWindowsRefuses) {
+    HANDLE printer = nullptr;
+    EXPECT_FALSE(OpenPrinterW(u"Nobody's printer", &printer, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+
+    // A driver whose files are not in the driver folder is not installed.
+    EXPECT_FALSE(AddLineoDriver(LineoModel::Lineo410, Brand::Pelto));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo410, Brand::Pelto), nullptr);
+    std::u16string name = u"PELTO Lineo 410 QVEX", driver = u"PELTO Lineo 410 QVEX";
+    std::u16string otherDriver = u"BOSKET Lineo 410 QVEX", server = u"\\\\printhost";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driver.data();
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINTER_ALREADY_EXISTS));
+
+    std::u16string remote = u"\\\\printhost\\Floor 2";
+    info.pPrinterName = remote.data();
+    info.pDriverName = otherDriver.data();
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
+
+    // A printer of another server reports its server; a settings record given at
+    // installation comes back whole (public part and driver extra).
+    std::vector<BYTE> devMode(220 + 16, 0x5A);
+    WORD publicSize = 220, extra = 16;
+    std::memcpy(devMode.data() + 68, &publicSize, 2);
+    std::memcpy(devMode.data() + 70, &extra, 2);
+    info.pDriverName = driver.data();
+    info.pServerName = server.data();
+    info.pDevMode = reinterpret_cast<LPDEVMODEW>(devMode.data());
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(added, nullptr);
+    DWORD needed = 0;
+    GetPrinterW(added, 2, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed);
+    ASSERT_TRUE(GetPrinterW(added, 2, block.data(), needed, &needed));
+    auto* read = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    EXPECT_EQ(Text(read->pServerName), server);
+    ASSERT_NE(read->pDevMode, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(read->pDevMode) % 8, 0u);
+    ExpectInside(read->pDevMode, devMode.size(), block);
+    EXPECT_EQ(std::memcmp(read->pDevMode, devMode.data(), devMode.size()), 0);
+
+    EXPECT_TRUE(DeletePrinter(added));
+    EXPECT_FALSE(GetPrinterW(added, 2, block.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_TRUE(ClosePrinter(added));
+    EXPECT_FALSE(OpenPrinterW(remote.c_str(), &printer, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Named mutexes of the stand-in: ownership nests, excludes other threads and
+// other processes of the machine, and passes on as abandoned when its owner ends.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/machine.h"
+#include "platform/sync.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using NamedMutex = MachineTest;
+
+const WCHAR kName[] = u"Global\\QvexMutexTse";
+
+// The answer of a wait made on another thread.
+DWORD WaitOnOtherThread(HANDLE mutex, DWORD milliseconds, bool release = false) {
+    DWORD result = WAIT_FAILED;
+    std::thread([&] {
+        result = WaitForSingleObject(mutex, milliseconds);
+        if (release && (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED)) ReleaseMutex(mutex);
+    }).join();
+    return result;
+}
+
+TEST_F(NamedMutex, OwnerNestsAndOtherThreadsWait) {
+    for (bool withRoot : {true, false}) {
+        SCOPED_TRACE(withRoot ? "machine-wide" : "in this process only");
+        if (!withRoot) QvexSetMachineRoot("");
+        HANDLE first = CreateMutexW(nullptr, FALSE, kName);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+        // A second handle of the name is the same mutex.
+        HANDLE second = CreateMutexW(nullptr, FALSE, kName);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+
+        EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(second, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitOnOtherThread(second, 30), DWORD(WAIT_TIMEOUT));
+        std::thread([&] {
+            EXPECT_FALSE(ReleaseMutex(first));
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_OWNER));
+        }).join();
+        EXPECT_TRUE(ReleaseMutex(first));
+        EXPECT_EQ(WaitOnOtherThread(second, 30), DWORD(WAIT_TIMEOUT));  // still held once
+        EXPECT_TRUE(ReleaseMutex(second));
+        EXPECT_FALSE(ReleaseMutex(second));
+        EXPECT_EQ(WaitOnOtherThread(second, 1000, true), WAIT_OBJECT_0);
+
+        // A thread blocked in its wait gets the mutex as soon as it is released.
+        ASSERT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+        DWORD waited = WAIT_FAILED;
+        std::thread waiter([&] {
+            waited = WaitForSingleObject(second, INFINITE);
+            ReleaseMutex(second);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ReleaseMutex(first);
+        waiter.join();
+        EXPECT_EQ(waited, WAIT_OBJECT_0);
+        CloseHandle(first);
+        CloseHandle(second);
+    }
+}
+
+TEST_F(NamedMutex, EndedOwnerLeavesItAbandoned) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+    std::thread([&] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();
+    EXPECT_EQ(WaitForSingleObject(mutex, 1000), DWORD(WAIT_ABANDONED));
+    EXPECT_TRUE(ReleaseMutex(mutex));  // the waiter owns it
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+}
+
+// Runs a child process that takes the mutex, tells the parent, and then releases
+// it when told to (or ends without releasing it). Answers the parent's waits:
+// one with a short time-out while the child holds it, one after.
+std::pair<DWORD, DWORD> WaitsAgainstChild(bool childReleases) {
+    int held[2], go[2];
+    if (pipe(held) != 0 || pipe(go) != 0) return {WAIT_FAILED, WAIT_FAILED};
+    pid_t child = fork();
+    if (child == 0) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+        char byte = WaitForSingleObject(mutex, 5000) == WAIT_OBJECT_0 ? 'y' : 'n';
+        (void)!write(held[1], &byte, 1);
+        (void)!read(go[0], &byte, 1);
+        if (childReleases) ReleaseMutex(mutex);
+        _exit(0);
+    }
+    char byte = 0;
+    (void)!read(held[0], &byte, 1);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+    DWORD whileHeld = byte == 'y' ? WaitForSingleObject(mutex, 50) : WAIT_FAILED;
+    (void)!write(go[1], "x", 1);
+    DWORD after = WaitForSingleObject(mutex, 5000);
+    if (after == WAIT_OBJECT_0 || after == WAIT_ABANDONED) ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {held[0], held[1], go[0], go[1]}) close(fd);
+    return {whileHeld, after};
+}
+
+TEST_F(NamedMutex, ExcludesOtherProcessesOfTheMachine) {
+    EXPECT_EQ(WaitsAgainstChild(true), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_OBJECT_0)));
+    EXPECT_EQ(WaitsAgainstChild(false), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_ABANDONED)));
+
+    // Its lock file may be opened by every user of the machine, written by none.
+    struct stat info;
+    ASSERT_EQ(stat((root_ + "/.qvex/mutex/global_5cqvexmutextse").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(NamedMutex, OpenFindsOnlyExistingNames) {
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\NoSuchMutex"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    HANDLE created = CreateMutexW(nullptr, TRUE, kName);  // owned from the start
+    HANDLE opened = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, u"global\\qvexmutextse");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(WaitOnOtherThread(opened, 20), DWORD(WAIT_TIMEOUT));
+    EXPECT_TRUE(ReleaseMutex(opened));
+    EXPECT_EQ(WaitForSingleObject(created, 0xFFFF), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(created));
+    CloseHandle(created);
+    CloseHandle(opened);
+    EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace

@@ -8,9 +8,6 @@
 #include "platform/wintypes.h"
 
 enum : DWORD {
-    GENERIC_READ = 0x80000000u,
-    GENERIC_WRITE = 0x40000000u,
-
     FILE_SHARE_READ = 0x00000001,
     FILE_SHARE_WRITE = 0x00000002,
     FILE_SHARE_DELETE = 0x00000004,

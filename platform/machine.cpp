@@ -167,9 +167,3 @@ void QvexResetPlatform() {
     QvexResetHeap();
 }
 
-// Defaults for the areas built elsewhere, so the library links before they land;
-// their own definitions replace these.
-__attribute__((weak)) void QvexResetSecurity() {}
-__attribute__((weak)) void QvexResetSync() {}
-__attribute__((weak)) void QvexResetSpooler() {}
-__attribute__((weak)) void QvexResetModules() {}

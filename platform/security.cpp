@@ -107,15 +107,13 @@ bool TokenHasGroup(const Identity& identity, const void* sid) {
     return identity.administrator && SidIs(sid, nt, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
 }
 
-constexpr ACCESS_MASK kGenericRead = 0x80000000u;
-constexpr ACCESS_MASK kGenericWrite = 0x40000000u;
 
 ACCESS_MASK MapGeneric(ACCESS_MASK mask, const GENERIC_MAPPING* mapping) {
-    if (mask & kGenericRead) mask |= mapping->GenericRead;
-    if (mask & kGenericWrite) mask |= mapping->GenericWrite;
+    if (mask & GENERIC_READ) mask |= mapping->GenericRead;
+    if (mask & GENERIC_WRITE) mask |= mapping->GenericWrite;
     if (mask & GENERIC_EXECUTE) mask |= mapping->GenericExecute;
     if (mask & GENERIC_ALL) mask |= mapping->GenericAll;
-    return mask & ~(kGenericRead | kGenericWrite | GENERIC_EXECUTE | GENERIC_ALL);
+    return mask & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
 }
 
 // Checks that the entries of `acl` lie inside its size and hold valid SIDs.

@@ -44,8 +44,7 @@ using ACCESS_MASK = DWORD;
 using LCID = DWORD;
 using LANGID = WORD;
 
-struct HandleTag;
-using HANDLE = HandleTag*;
+using HANDLE = void*;
 using HMODULE = HANDLE;
 using HINSTANCE = HANDLE;
 using HKEY = HANDLE;
@@ -131,6 +130,14 @@ enum : DWORD {
     ERROR_INVALID_SECURITY_DESCR = 1338,
     ERROR_ALLOTTED_SPACE_EXCEEDED = 1344,
     ERROR_DLL_INIT_FAILED = 1114,
+};
+
+// Generic access rights, shared by files, tokens and security descriptors.
+enum : DWORD {
+    GENERIC_READ = 0x80000000u,
+    GENERIC_WRITE = 0x40000000u,
+    GENERIC_EXECUTE = 0x20000000u,
+    GENERIC_ALL = 0x10000000u,
 };
 
 // Wait results.

@@ -9,28 +9,10 @@
 #include <vector>
 
 #include "platform/wintypes.h"
-
-// The three printer models and the seven brands they are sold under.
-enum class LineoModel { Lineo410 = 410, Lineo520 = 520, Lineo630 = 630 };
-enum class Brand { Vorna, Pelto, Mirandell, Bosket, Qax, Kolvane, Halvestor };
-
-// The driver name of a model under a brand, e.g. "VORNA Lineo 520 QVEX".
-std::u16string DriverName(LineoModel model, Brand brand);
-// The model description file of a model, e.g. "QVL520.QPD".
-std::u16string ModelDescriptionFile(LineoModel model);
-// The folder the driver's files are installed in.
-extern const char16_t kDriverFilesFolder[];
+#include "tools/printer_install.h"
 
 // The host path of a Windows path under the current machine root.
 std::string HostPath(const std::u16string& windowsPath);
-// Writes `bytes` to the file at `windowsPath`, creating its folders.
-void WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes);
-// Puts the driver's files for `model` into the driver folder: the three libraries,
-// the model description (the one in tests/fixtures/models when there is one), the
-// help file and the terminal-server query library.
-void PutDriverFiles(LineoModel model);
-// Installs the driver for `model` under `brand` (its files must be in place).
-bool AddLineoDriver(LineoModel model, Brand brand);
 // Maps the system's own three libraries to the shared libraries of this build.
 void RegisterOwnLibraries();
 

@@ -1,0 +1,138 @@
+// Installing a Lineo printer on the machine root.
+
+#include "tools/printer_install.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/modules.h"
+#include "platform/spooler.h"
+
+namespace {
+
+const char16_t* const kBrandNames[] = {u"VORNA", u"PELTO", u"MIRANDELL", u"BOSKET", u"QAX", u"KOLVANE", u"HALVESTOR"};
+static_assert(std::size(kBrandNames) == 7);
+
+const char16_t* const kDependentFiles[] = {u"ZQ00C150.dll", u"QVEXEXC.DLL"};
+
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string InDriverFolder(const std::u16string& file) {
+    return std::u16string(kDriverFilesFolder) + u"\\" + file;
+}
+
+// The model description written here for `model`, or a stand-in that only carries
+// the version the driver expects.
+std::string ModelDescriptionText(LineoModel model) {
+    std::string fixture = std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/models/QVL" +
+                          std::to_string(static_cast<int>(model)) + ".QPD";
+    std::ifstream in(fixture, std::ios::binary);
+    if (!in) return "*FileVersion: \"7.99\"\n";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+const char16_t kDriverFilesFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+
+std::u16string DriverName(LineoModel model, Brand brand) {
+    return std::u16string(kBrandNames[static_cast<int>(brand)]) + u" Lineo " +
+           Ascii(std::to_string(static_cast<int>(model))) + u" QVEX";
+}
+
+std::u16string ModelDescriptionFile(LineoModel model) {
+    return u"QVL" + Ascii(std::to_string(static_cast<int>(model))) + u".QPD";
+}
+
+bool ParseLineoModel(const std::string& text, LineoModel* model) {
+    for (LineoModel m : {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630}) {
+        if (text == std::to_string(static_cast<int>(m))) {
+            *model = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseBrand(const std::string& text, Brand* brand) {
+    std::u16string upper = Ascii(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
+    for (size_t i = 0; i < std::size(kBrandNames); ++i) {
+        if (upper == kBrandNames[i]) {
+            *brand = static_cast<Brand>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes) {
+    std::string mapped;
+    if (!QvexMapPath(windowsPath.c_str(), &mapped)) return false;
+    std::filesystem::path host = mapped;
+    std::error_code error;
+    std::filesystem::create_directories(host.parent_path(), error);
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+bool PutDriverFiles(LineoModel model) {
+    bool written = true;
+    for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL", u"ZQ00C150.dll"})
+        written &= WriteMachineFile(InDriverFolder(library), "library stand-in\n");
+    written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
+    written &= WriteMachineFile(InDriverFolder(ModelDescriptionFile(model)), ModelDescriptionText(model));
+    return written;
+}
+
+bool AddLineoDriver(LineoModel model, Brand brand) {
+    std::u16string name = DriverName(model, brand);
+    std::u16string environment = u"Windows x64";
+    std::u16string driverPath = u"QVEXGR.DLL", configFile = u"QVEXUI.DLL", helpFile = u"QVEX_US.CHM";
+    std::u16string dataFile = ModelDescriptionFile(model);
+    std::u16string dependents;
+    for (const char16_t* file : kDependentFiles) dependents += std::u16string(file) + u'\0';
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = environment.data();
+    info.pDriverPath = driverPath.data();
+    info.pDataFile = dataFile.data();
+    info.pConfigFile = configFile.data();
+    info.pHelpFile = helpFile.data();
+    info.pDependentFiles = dependents.data();  // the string's own terminator ends the list
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
+}
+
+bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
+    if (!PutDriverFiles(model)) return false;
+    if (!AddLineoDriver(model, brand)) return false;
+    std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
+    std::u16string driver = DriverName(model, brand);
+    std::u16string port = u"LPT1:", processor = u"winprint", datatype = u"RAW";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pPrintProcessor = processor.data();
+    info.pDatatype = datatype.data();
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (added == nullptr) return false;
+    ClosePrinter(added);
+    return true;
+}
+
+void RegisterOwnLibraries(const std::string& buildDir) {
+    QvexRegisterOwnLibrary(u"QVEXGR.DLL", buildDir + "/gr64/qvexgr.so");
+    QvexRegisterOwnLibrary(u"QVEXUI.DLL", buildDir + "/ui64/qvexui.so");
+    QvexRegisterOwnLibrary(u"QVEXEXC.DLL", buildDir + "/exclude/qvexexc.so");
+}

@@ -1,0 +1,39 @@
+// Installing a Lineo printer the way an administrator does: the driver's files into
+// the driver folder, the driver, then the printer. The host program and the tests
+// both install printers through here.
+#pragma once
+
+#include <string>
+
+#include "platform/wintypes.h"
+
+// The three printer models and the seven brands they are sold under, in the order
+// of the driver's name list.
+enum class LineoModel { Lineo410 = 410, Lineo520 = 520, Lineo630 = 630 };
+enum class Brand { Vorna, Pelto, Mirandell, Bosket, Qax, Kolvane, Halvestor };
+
+// The folder the driver's files are installed in.
+extern const char16_t kDriverFilesFolder[];
+
+// The driver name of a model under a brand, e.g. "VORNA Lineo 520 QVEX".
+std::u16string DriverName(LineoModel model, Brand brand);
+// The model description file of a model, e.g. "QVL520.QPD".
+std::u16string ModelDescriptionFile(LineoModel model);
+// Parses "410", "520" or "630" and a brand name in any case; false when unknown.
+bool ParseLineoModel(const std::string& text, LineoModel* model);
+bool ParseBrand(const std::string& text, Brand* brand);
+
+// Writes `bytes` to the file at `windowsPath` under the machine root, creating its
+// folders. False when the path does not map or the file cannot be written.
+bool WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes);
+// Puts the driver's files for `model` into the driver folder: the three libraries,
+// the model description (the one in tests/fixtures/models when there is one), the
+// help file and the terminal-server query library.
+bool PutDriverFiles(LineoModel model);
+// Installs the driver for `model` under `brand` (its files must be in place).
+bool AddLineoDriver(LineoModel model, Brand brand);
+// Puts the files in place, installs the driver and adds a printer named
+// `printerName` (the driver name when empty). False with the spooler's last error.
+bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName);
+// Maps the system's own three libraries to the shared libraries under `buildDir`.
+void RegisterOwnLibraries(const std::string& buildDir);

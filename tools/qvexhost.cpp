@@ -1,0 +1,154 @@
+// The host program: it plays the print system's part. It stands up a machine root,
+// installs a Lineo printer (by default the embedded "VORNA Lineo 520 QVEX"), opens
+// it and prints what the driver's core reports about it.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/settings/system_services.h"
+#include "core/store/paths.h"
+#include "platform/heap.h"
+#include "platform/machine.h"
+#include "platform/modules.h"
+#include "platform/spooler.h"
+#include "platform/unicode.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+std::string Text(const WCHAR* text) {
+    if (text == nullptr) return "(none)";
+    size_t length = 0;
+    while (text[length] != 0) ++length;
+    std::string utf8;
+    QvexUtf16ToUtf8(text, length, &utf8);
+    return utf8;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n");
+    return 2;
+}
+
+void ReportPrinter(HANDLE printer) {
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    if (info != nullptr) {
+        std::printf("printer          %s\n", Text(info->pPrinterName).c_str());
+        std::printf("  server         %s\n", Text(info->pServerName).c_str());
+        std::printf("  driver         %s\n", Text(info->pDriverName).c_str());
+        std::printf("  port           %s\n", Text(info->pPortName).c_str());
+        std::printf("  attributes     0x%08X\n", info->Attributes);
+        GlobalFree(info);
+    } else {
+        std::printf("printer          (the spooler gives no information: error %u)\n", GetLastError());
+    }
+    auto* driver = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
+    if (driver != nullptr) {
+        std::printf("driver files\n");
+        std::printf("  graphics       %s\n", Text(driver->pDriverPath).c_str());
+        std::printf("  interface      %s\n", Text(driver->pConfigFile).c_str());
+        std::printf("  model          %s\n", Text(driver->pDataFile).c_str());
+        std::printf("  help           %s\n", Text(driver->pHelpFile).c_str());
+        for (const WCHAR* file = driver->pDependentFiles; file != nullptr && *file != 0;) {
+            std::printf("  dependent      %s\n", Text(file).c_str());
+            while (*file != 0) ++file;
+            ++file;
+        }
+        GlobalFree(driver);
+    }
+    WCHAR folder[MAX_PATH];
+    std::printf("  driver folder  %s\n", Text(GetDriverDirectoryOfPrinter(folder, MAX_PATH, printer)).c_str());
+}
+
+void ReportSwitches() {
+    std::printf("build switches on:");
+    for (int n = 0; n < 64; ++n) {
+        if (IsBuildSwitchOn(n)) std::printf(" %d", n);
+    }
+    std::printf("\noptional features compiled in:");
+    for (int n = 0; n < 8; ++n) {
+        if (IsFeatureCompiledIn(nullptr, n)) std::printf(" %d", n);
+    }
+    std::printf("\nsystem flags word: %u\n", GetSystemFlagsWord());
+}
+
+void ReportResolutions() {
+    std::printf("resolution codes:");
+    for (WORD dpi : {150, 200, 300, 400, 600, 1200, 2400}) {
+        std::printf(" %ux%u=%u", dpi, dpi, FindResolutionCodeByDpi(dpi, dpi));
+    }
+    std::printf("\n  600 dpi codes in table order:");
+    for (WORD code = FindResolutionCodeByXDpi(600); code != 0; code = FindResolutionCodeAfter(600, code)) {
+        std::printf(" %u", code);
+    }
+    std::printf("\n");
+}
+
+void ReportSystem(HANDLE printer) {
+    std::printf("system\n");
+    std::printf("  Windows 2000 or later       %d\n", IsNt5OrLater());
+    std::printf("  Server 2003, Vista or later %d\n", IsServer2003OrVistaOrLater());
+    std::printf("  Windows 9x platform         %d\n", IsWin9xPlatform());
+    std::printf("  remote printer              %d\n", IsRemotePrinterHandle(printer));
+    std::printf("  terminal services           %d\n", IsTerminalServicesPrinter(printer));
+    std::printf("  administrator               %d\n", CheckAdministratorAccess());
+}
+
+void ReportLibraries() {
+    std::printf("driver libraries\n");
+    for (const char16_t* name : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL"}) {
+        std::u16string path = std::u16string(kDriverFilesFolder) + u"\\" + name;
+        HMODULE module = LoadLibraryW(path.c_str());
+        std::printf("  %-12s %s\n", Text(name).c_str(), module != nullptr ? "loads and unloads" : "does not load");
+        if (module != nullptr) FreeLibrary(module);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root = std::string(QVEX_BINARY_DIR) + "/machine";
+    LineoModel model = LineoModel::Lineo520;
+    Brand brand = Brand::Vorna;
+    std::string printerName;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::string value = argv[++i];
+        if (arg == "--root") {
+            root = value;
+        } else if (arg == "--model") {
+            if (!ParseLineoModel(value, &model)) return Usage();
+        } else if (arg == "--brand") {
+            if (!ParseBrand(value, &brand)) return Usage();
+        } else if (arg == "--printer") {
+            printerName = value;
+        } else {
+            return Usage();
+        }
+    }
+
+    QvexSetMachineRoot(root);
+    RegisterOwnLibraries(QVEX_BINARY_DIR);
+    std::u16string name = printerName.empty() ? DriverName(model, brand) : QvexUtf8ToUtf16(printerName);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
+        if (!InstallLineoPrinter(model, brand, name) || !OpenPrinterW(name.c_str(), &printer, nullptr)) {
+            std::fprintf(stderr, "qvexhost: cannot install printer %s (error %u)\n", Text(name.c_str()).c_str(),
+                         GetLastError());
+            return 1;
+        }
+        std::printf("installed %s in machine root %s\n", Text(name.c_str()).c_str(), root.c_str());
+    } else {
+        std::printf("using the installed printer in machine root %s\n", root.c_str());
+    }
+
+    ReportPrinter(printer);
+    ReportSwitches();
+    ReportResolutions();
+    ReportSystem(printer);
+    ReportLibraries();
+    ClosePrinter(printer);
+    return 0;
+}

@@ -117,6 +117,15 @@ TEST(FieldCatalogue, FindsEveryRecordIdAtItsRowAndNothingForOtherIds) {
     EXPECT_EQ(FindFieldDescriptor(&noCatalogue, 1), nullptr);
 }
 
+// The two runs of ids sit one after the other: 1642 and 10001 are adjacent rows.
+TEST(FieldCatalogue, SecondRunFollowsTheFirst) {
+    CatalogueCopy copy = CopyOfCatalogue();
+    ASSERT_EQ(copy.catalogue.count, 2084);
+    EXPECT_EQ(FindFieldDescriptor(&copy.ctx, 1642), &copy.rows[1641]);
+    EXPECT_EQ(FindFieldDescriptor(&copy.ctx, 10001), &copy.rows[1642]);
+    EXPECT_EQ(FindFieldDescriptor(&copy.ctx, 10442), &copy.rows[2083]);
+}
+
 // Ids above 10000 follow the first run of dense ids; rows out of their place are
 // still found by the search.
 TEST(FieldCatalogue, FindsIdsBehindTheFirstRunAndOutOfPlaceRows) {

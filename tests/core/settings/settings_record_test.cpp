@@ -11,6 +11,7 @@
 #include "core/settings/devmode.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -27,19 +28,37 @@ struct BufferContext {
     BYTE* at(size_t offset) { return buffer.data() + offset; }
 };
 
-TEST(SettingsRecord, SizesOfBothLayouts) {
+TEST(SettingsRecord, CurrentLayoutSizes) {
     EXPECT_EQ(GetDevmodePublicSize(), 220u);
     EXPECT_EQ(GetDevmodePrivateSize(), 1016u);
     EXPECT_EQ(GetDevmodeTotalSize(), 1236u);
     EXPECT_EQ(GetExtensionAreaSize(), 5264u);
     EXPECT_EQ(GetWorkAreaSize(), 4144u);
     EXPECT_EQ(GetSettingsBufferSize(), 10644u);
-    // The older layout, which only the Windows 9x platform selects.
-    EXPECT_EQ(kWin9xRecordLayout.publicSize, 148u);
-    EXPECT_EQ(kWin9xRecordLayout.privateSize, 1024u);
-    EXPECT_EQ(kWin9xRecordLayout.publicSize + kWin9xRecordLayout.privateSize + kExtensionAreaSize +
-                  kWorkAreaSize,
-              10580u);
+}
+
+// On the Windows 9x platform the record has the older sizes and the areas follow it.
+TEST(SettingsRecord, OlderLayoutOnTheWin9xPlatform) {
+    OSVERSIONINFOEXW saved{};
+    saved.dwOSVersionInfoSize = sizeof saved;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&saved)));
+    OSVERSIONINFOEXW win9x = saved;
+    win9x.dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+    win9x.dwMajorVersion = 4;
+    win9x.dwMinorVersion = 10;
+    QvexSetVersion(win9x);
+    EXPECT_EQ(GetDevmodePublicSize(), 148u);
+    EXPECT_EQ(GetDevmodePrivateSize(), 1024u);
+    EXPECT_EQ(GetDevmodeTotalSize(), 1172u);
+    EXPECT_EQ(GetExtensionAreaSize(), 5264u);
+    EXPECT_EQ(GetWorkAreaSize(), 4144u);
+    EXPECT_EQ(GetSettingsBufferSize(), 10580u);
+    std::vector<BYTE> buffer(10580);
+    WriteAreaOffsets(buffer.data());
+    EXPECT_EQ(ReadLe16(buffer.data(), 363), 1172);
+    EXPECT_EQ(ReadLe16(buffer.data(), 365), 6436);
+    QvexSetVersion(saved);
+    EXPECT_EQ(GetDevmodeTotalSize(), 1236u);
 }
 
 TEST(SettingsRecord, AreaWordsAddressTheSettings) {

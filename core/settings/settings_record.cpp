@@ -7,9 +7,7 @@
 
 #include "core/settings/byte_order.h"
 #include "core/settings/settings_context.h"
-
-// The platform test of the system services; declared here until its header is in.
-int IsWin9xPlatform();
+#include "core/settings/system_services.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "platform/debug.h"
 
+#include "platform/unicode.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -28,29 +30,10 @@ void OutputDebugStringA(LPCSTR text) {
 
 void OutputDebugStringW(LPCWSTR text) {
     if (text == nullptr) return;
+    size_t length = 0;
+    while (text[length] != 0) ++length;
     std::string utf8;
-    for (const WCHAR* p = text; *p != 0; ++p) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        }
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    QvexUtf16ToUtf8(text, length, &utf8);
     Append(utf8);
 }
 

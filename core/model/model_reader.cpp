@@ -1,0 +1,350 @@
+// The model description reader. Bytes come straight from a read-only view of the
+// whole file in one forward pass; the four statement buffers are allocated once per
+// parse and grow in 1,024-byte steps only for long statements.
+
+#include "core/model/model_reader.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/model/model_parse_tree.h"
+#include "core/model/rule_labels.h"
+#include "core/settings/system_services.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/heap.h"
+#include "platform/spooler.h"
+
+namespace {
+
+constexpr bool InRange(int c, int low, int high) {
+    return c >= low && c <= high;
+}
+
+// The class bits of one byte, from the rules of the reader's grammar.
+constexpr BYTE ClassOf(int c) {
+    BYTE bits = 0;
+    if (InRange(c, '0', '9')) bits |= CC_DIGIT;
+    if (InRange(c, 'A', 'F') || InRange(c, 'a', 'f')) bits |= CC_HEX_LETTER;
+    if (c == 0x0A || c == 0x0D) bits |= CC_LINE_END;
+    if (c == ' ' || c == '\t') bits |= CC_BLANK;
+    if (InRange(c, 0x21, 0x7E) && c != '/' && c != ':') bits |= CC_TOKEN;
+    if (InRange(c, '0', '9') || InRange(c, 'A', 'Z') || InRange(c, 'a', 'z') || c == 0x2F || c == 0x40 ||
+        InRange(c, 0x5B, 0x60)) {
+        bits |= CC_KEYWORD;
+    }
+    if (c == '\t' || c == 0x0A || c == 0x0D || c == ' ' || InRange(c, 0x22, 0x2A) || c == 0x2C || c == 0x2E ||
+        c == 0x2F || InRange(c, 0x3A, 0x3F) || InRange(c, 0x7B, 0x7D)) {
+        bits |= CC_DELIMITER;
+    }
+    return bits;
+}
+
+constexpr std::array<BYTE, 256> MakeCharClassTable() {
+    std::array<BYTE, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = ClassOf(c);
+    return table;
+}
+constexpr std::array<BYTE, 256> kClasses = MakeCharClassTable();
+
+static_assert(kClasses['/'] == (CC_KEYWORD | CC_DELIMITER));
+static_assert(kClasses['-'] == CC_TOKEN);
+static_assert(kClasses['a'] == (CC_HEX_LETTER | CC_TOKEN | CC_KEYWORD));
+static_assert(kClasses[':'] == CC_DELIMITER);
+static_assert(kClasses[0x7F] == 0 && kClasses[0x80] == 0 && kClasses[0x01] == 0);
+
+bool HasClass(BYTE c, BYTE bits) {
+    return (kModelCharClassTable[c] & bits) != 0;
+}
+
+bool InitBuffer(StatementBuffer* buffer) {
+    buffer->capacity = kStatementBufferStep;
+    buffer->length = 0;
+    buffer->bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, kStatementBufferStep + 1));
+    return buffer->bytes != nullptr;
+}
+
+void EmptyBuffer(StatementBuffer* buffer) {
+    buffer->length = 0;
+    buffer->bytes[0] = 0;
+}
+
+void Terminate(StatementBuffer* buffer) {
+    buffer->bytes[buffer->length] = 0;
+}
+
+// Appends one byte, growing the buffer by one step when it is full.
+bool Append(StatementBuffer* buffer, BYTE c) {
+    if (buffer->length >= buffer->capacity) {
+        DWORD capacity = buffer->capacity + kStatementBufferStep;
+        auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + 1));
+        if (grown == nullptr) return false;
+        std::memcpy(grown, buffer->bytes, buffer->length);
+        GlobalFree(buffer->bytes);
+        buffer->bytes = grown;
+        buffer->capacity = capacity;
+    }
+    buffer->bytes[buffer->length++] = c;
+    return true;
+}
+
+// Consumes bytes through the next line-end byte.
+int SkipToLineEnd(ModelFileReader* reader) {
+    BYTE c = 0;
+    do {
+        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    } while (!HasClass(c, CC_LINE_END));
+    return 0;
+}
+
+int SkipBlanks(ModelFileReader* reader, BYTE* c) {
+    while (HasClass(*c, CC_BLANK)) {
+        if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+    }
+    return 0;
+}
+
+// Finds the next statement and leaves the first byte of its keyword in *c.
+int ReadStatementKeyword(ModelFileReader* reader, BYTE* c) {
+    for (;;) {
+        if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+        if (*c == '*') {
+            if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+            if (*c != '%') return 0;
+            if (SkipToLineEnd(reader) != 0) return STATEMENT_END_OF_DATA;
+        } else if (!HasClass(*c, CC_LINE_END)) {
+            // Anything else, a blank included, makes the line no statement.
+            if (SkipToLineEnd(reader) != 0) return STATEMENT_END_OF_DATA;
+        }
+    }
+}
+
+// Reads an option token starting at the current byte *c.
+int ReadStatementToken(ModelFileReader* reader, StatementBuffer* token, BYTE* c) {
+    if (!HasClass(*c, CC_TOKEN)) return STATEMENT_SYNTAX_ERROR;
+    while (HasClass(*c, CC_TOKEN)) {
+        if (!Append(token, *c)) return STATEMENT_NO_MEMORY;
+        if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+    }
+    Terminate(token);
+    return SkipBlanks(reader, c);
+}
+
+// Reads the value after the colon: up to the line end that stands outside quotes,
+// braces and parentheses. Escapes stay in the value as their two bytes.
+int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
+    BYTE c = 0;
+    do {
+        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    } while (HasClass(c, CC_BLANK));
+
+    const UINT codePage = GetACP();
+    bool quoted = false;
+    int braces = 0;
+    int parentheses = 0;
+    while (!HasClass(c, CC_LINE_END) || quoted || braces != 0 || parentheses != 0) {
+        if (!Append(value, c)) return STATEMENT_NO_MEMORY;
+        if (IsDBCSLeadByteEx(codePage, c)) {
+            // The trail byte of a double-byte character is never a quote or a brace.
+            if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+            if (!Append(value, c)) return STATEMENT_NO_MEMORY;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '(') {
+            if (quoted) return STATEMENT_SYNTAX_ERROR;
+            ++parentheses;
+        } else if (c == ')') {
+            if (quoted || parentheses == 0) return STATEMENT_SYNTAX_ERROR;
+            --parentheses;
+        } else if (c == '{') {
+            if (quoted || parentheses != 0) return STATEMENT_SYNTAX_ERROR;
+            ++braces;
+        } else if (c == '}') {
+            if (quoted || parentheses != 0 || braces == 0) return STATEMENT_SYNTAX_ERROR;
+            --braces;
+        } else if (c == '%' && quoted) {
+            if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+            if (HasClass(c, CC_LINE_END)) return STATEMENT_SYNTAX_ERROR;
+            if (!Append(value, c)) return STATEMENT_NO_MEMORY;
+        }
+        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    }
+    Terminate(value);
+    return STATEMENT_OK;
+}
+
+bool IsKeyword(const StatementBuffer& keyword, const char* name) {
+    return std::strcmp(reinterpret_cast<const char*>(keyword.bytes), name) == 0;
+}
+
+}  // namespace
+
+const std::array<BYTE, 256> kModelCharClassTable = kClasses;
+
+LPWSTR GetModelDataFileName(HANDLE printer) {
+    DWORD needed = 0;
+    if (GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return nullptr;
+    }
+    auto* info = static_cast<DRIVER_INFO_2W*>(GlobalAlloc(GPTR, needed));
+    if (info == nullptr) return nullptr;
+    LPWSTR path = nullptr;
+    if (GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
+        info->pDataFile != nullptr) {
+        size_t length = 0;
+        while (info->pDataFile[length] != 0) ++length;
+        path = static_cast<LPWSTR>(GlobalAlloc(GPTR, (length + 1) * sizeof(WCHAR)));
+        if (path != nullptr) std::memcpy(path, info->pDataFile, (length + 1) * sizeof(WCHAR));
+    }
+    GlobalFree(info);
+    return path;
+}
+
+int MapModelFile(LPCWSTR path, const BYTE** view, const BYTE** cursor, DWORD* size) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (size != nullptr) {
+        *size = GetFileSize(file, nullptr);
+        if (*size == INVALID_FILE_SIZE) {
+            CloseHandle(file);
+            return 0;
+        }
+    }
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const BYTE* mapped = nullptr;
+    if (mapping != nullptr) {
+        mapped = static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+        CloseHandle(mapping);
+    }
+    CloseHandle(file);
+    if (mapped == nullptr) return 0;
+    *view = mapped;
+    *cursor = mapped;
+    return 1;
+}
+
+ModelFileReader* OpenModelFileReader(LPCWSTR path) {
+    auto* reader = static_cast<ModelFileReader*>(GlobalAlloc(GPTR, sizeof(ModelFileReader)));
+    if (reader == nullptr) return nullptr;
+    if (!MapModelFile(path, &reader->view, &reader->cursor, &reader->remaining)) {
+        GlobalFree(reader);
+        return nullptr;
+    }
+    return reader;
+}
+
+void CloseModelFileReader(ModelFileReader* reader) {
+    if (reader == nullptr) return;
+    UnmapViewOfFile(reader->view);
+    GlobalFree(reader);
+}
+
+int ReadModelByte(ModelFileReader* reader, BYTE* byte) {
+    if (reader->remaining == 0) return STATEMENT_END_OF_DATA;
+    *byte = *reader->cursor++;
+    --reader->remaining;
+    return 0;
+}
+
+ModelStatementBuffers* CreateStatementBuffers() {
+    auto* buffers = static_cast<ModelStatementBuffers*>(GlobalAlloc(GPTR, sizeof(ModelStatementBuffers)));
+    if (buffers == nullptr) return nullptr;
+    if (!InitBuffer(&buffers->keyword) || !InitBuffer(&buffers->token1) || !InitBuffer(&buffers->token2) ||
+        !InitBuffer(&buffers->value)) {
+        FreeStatementBuffers(buffers);
+        return nullptr;
+    }
+    return buffers;
+}
+
+void FreeStatementBuffers(ModelStatementBuffers* buffers) {
+    if (buffers == nullptr) return;
+    GlobalFree(buffers->keyword.bytes);
+    GlobalFree(buffers->token1.bytes);
+    GlobalFree(buffers->token2.bytes);
+    GlobalFree(buffers->value.bytes);
+    GlobalFree(buffers);
+}
+
+int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) {
+    EmptyBuffer(&buffers->keyword);
+    EmptyBuffer(&buffers->token1);
+    EmptyBuffer(&buffers->token2);
+    EmptyBuffer(&buffers->value);
+
+    BYTE c = 0;
+    if (ReadStatementKeyword(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    while (HasClass(c, CC_KEYWORD)) {
+        if (!Append(&buffers->keyword, c)) return STATEMENT_NO_MEMORY;
+        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    }
+    if (buffers->keyword.length == 0) return STATEMENT_SYNTAX_ERROR;
+    Terminate(&buffers->keyword);
+    if (HasClass(c, CC_LINE_END)) return STATEMENT_OK;
+
+    if (SkipBlanks(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    if (c != ':') {
+        int result = ReadStatementToken(reader, &buffers->token1, &c);
+        if (result != 0) return result;
+        if (c != ':') {
+            result = ReadStatementToken(reader, &buffers->token2, &c);
+            if (result != 0) return result;
+            if (c != ':') return STATEMENT_SYNTAX_ERROR;
+        }
+    }
+    return ReadStatementValue(reader, &buffers->value);
+}
+
+ModelParseTree* ParseModelDescription(LPCWSTR path) {
+    ModelStatementBuffers* buffers = CreateStatementBuffers();
+    if (buffers == nullptr) return nullptr;
+    ModelParseTree* tree = CreateModelParseTree();
+    ModelFileReader* reader = tree != nullptr ? OpenModelFileReader(path) : nullptr;
+    bool parsed = false;
+    if (reader != nullptr) {
+        ResetRuleLabelLists();
+        for (;;) {
+            int result = ReadModelStatement(buffers, reader);
+            if (result == STATEMENT_OK) {
+                DispatchModelStatement(tree, buffers);
+            } else if (result == STATEMENT_END_OF_DATA) {
+                parsed = true;
+                break;
+            } else if (result == STATEMENT_NO_MEMORY) {
+                break;
+            }
+        }
+        FreeRuleLabelLists();
+        CloseModelFileReader(reader);
+    }
+    if (!parsed) {
+        FreeModelParseTree(tree);
+        tree = nullptr;
+    }
+    FreeStatementBuffers(buffers);
+    return tree;
+}
+
+int ReadModelFileVersion(LPCWSTR path, WCHAR version[15]) {
+    version[0] = 0;
+    ModelStatementBuffers* buffers = CreateStatementBuffers();
+    if (buffers == nullptr) return 0;
+    ModelFileReader* reader = OpenModelFileReader(path);
+    int found = 0;
+    if (reader != nullptr) {
+        for (;;) {
+            int result = ReadModelStatement(buffers, reader);
+            if (result == STATEMENT_END_OF_DATA || result == STATEMENT_NO_MEMORY) break;
+            if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "FileVersion")) {
+                AnsiToWide(version, reinterpret_cast<const char*>(buffers->value.bytes), 15);
+                found = 1;
+                break;
+            }
+        }
+        CloseModelFileReader(reader);
+    }
+    FreeStatementBuffers(buffers);
+    return found;
+}

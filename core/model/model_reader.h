@@ -1,0 +1,79 @@
+// The model description reader: one forward pass over a read-only mapping of the
+// printer model's description file, splitting it into statements (keyword, up to two
+// option tokens, value) for the statement dispatcher. Bad text is dropped, never fatal.
+#pragma once
+
+#include <array>
+
+#include "platform/wintypes.h"
+
+struct ModelParseTree;
+
+// Reader results.
+enum : int {
+    STATEMENT_OK = 0,
+    STATEMENT_END_OF_DATA = 1,
+    STATEMENT_SYNTAX_ERROR = 3,
+    STATEMENT_NO_MEMORY = 4,
+};
+
+// Character classes of the reader and of the value readers.
+enum : BYTE {
+    CC_DIGIT = 0x80,
+    CC_HEX_LETTER = 0x40,
+    CC_LINE_END = 0x20,
+    CC_BLANK = 0x10,
+    CC_TOKEN = 0x04,
+    CC_KEYWORD = 0x02,
+    CC_DELIMITER = 0x01,
+};
+extern const std::array<BYTE, 256> kModelCharClassTable;
+
+// The mapped file and the cursor over it.
+struct ModelFileReader {
+    const BYTE* view;
+    const BYTE* cursor;
+    DWORD remaining;
+};
+
+// One growable statement part. `length` doubles as the handlers' read position.
+struct StatementBuffer {
+    DWORD capacity;
+    DWORD length;
+    BYTE* bytes;  // capacity + 1 bytes, so a terminating NUL always fits
+};
+
+constexpr DWORD kStatementBufferStep = 1024;
+
+// The four parts of a statement, in this order.
+struct ModelStatementBuffers {
+    StatementBuffer keyword;
+    StatementBuffer token1;
+    StatementBuffer token2;
+    StatementBuffer value;
+};
+
+// The printer driver's data file (the model description) as a new wide path that
+// the caller frees with GlobalFree, or null.
+LPWSTR GetModelDataFileName(HANDLE printer);
+// Maps the whole file read-only; view and cursor receive the view's address, `size`
+// (optional) its length. 1 on success, 0 when the file cannot be opened or mapped
+// (missing, locked, empty). The view stays valid until UnmapViewOfFile.
+int MapModelFile(LPCWSTR path, const BYTE** view, const BYTE** cursor, DWORD* size);
+
+ModelFileReader* OpenModelFileReader(LPCWSTR path);
+void CloseModelFileReader(ModelFileReader* reader);
+// 0 with the next byte, or STATEMENT_END_OF_DATA when none is left.
+int ReadModelByte(ModelFileReader* reader, BYTE* byte);
+
+ModelStatementBuffers* CreateStatementBuffers();
+void FreeStatementBuffers(ModelStatementBuffers* buffers);
+// Reads the next statement into the buffers; answers a reader result.
+int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader);
+
+// Parses the whole file into a new parse tree, or null when the file cannot be read
+// or memory runs out.
+ModelParseTree* ParseModelDescription(LPCWSTR path);
+// Finds the first FileVersion statement and copies its raw value text (at most 14
+// characters) into `version`. 1 when found, else 0 with `version` empty.
+int ReadModelFileVersion(LPCWSTR path, WCHAR version[15]);

@@ -1,0 +1,150 @@
+// The model description reader: statements split into keyword, tokens and value,
+// bad statements dropped, the file version scanned.
+
+#include "core/model/model_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/model/model_parse_tree.h"
+#include "platform/codepage.h"
+#include "platform/heap.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+struct Statement {
+    std::string keyword, token1, token2, value;
+    bool operator==(const Statement&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Statement& s) {
+    return out << "{" << s.keyword << "|" << s.token1 << "|" << s.token2 << "|" << s.value << "}";
+}
+
+std::string Text(const StatementBuffer& buffer) {
+    return std::string(reinterpret_cast<const char*>(buffer.bytes), buffer.length);
+}
+
+class ModelReader : public MachineTest {
+protected:
+    const char16_t* Write(const std::string& text) {
+        EXPECT_TRUE(WriteMachineFile(path_, text));
+        return path_.c_str();
+    }
+
+    // Every statement of `text` that the reader accepts, in order.
+    std::vector<Statement> Read(const std::string& text) {
+        std::vector<Statement> statements;
+        ModelFileReader* reader = OpenModelFileReader(Write(text));
+        EXPECT_NE(reader, nullptr);
+        if (reader == nullptr) return statements;
+        ModelStatementBuffers* buffers = CreateStatementBuffers();
+        for (int result; (result = ReadModelStatement(buffers, reader)) != STATEMENT_END_OF_DATA;) {
+            if (result == STATEMENT_OK) {
+                statements.push_back({Text(buffers->keyword), Text(buffers->token1), Text(buffers->token2),
+                                      Text(buffers->value)});
+            }
+        }
+        lastValueCapacity_ = buffers->value.capacity;
+        FreeStatementBuffers(buffers);
+        CloseModelFileReader(reader);
+        return statements;
+    }
+
+    std::u16string path_ = u"C:\\models\\TEST.QPD";
+    DWORD lastValueCapacity_ = 0;
+};
+
+TEST_F(ModelReader, SplitsStatementsIntoTheirFourParts) {
+    auto read = Read(
+        "*FileVersion: \"7.99\"\n"
+        "*OpenUI *QPD_PaperSize: PickOne\n"
+        "*QPD_PaperSize A4: \"a4\"\r\n"
+        "*CloseUI\n"
+        "*Foo\n");
+    std::vector<Statement> expected = {{"FileVersion", "", "", "\"7.99\""},
+                                       {"OpenUI", "*QPD_PaperSize", "", "PickOne"},
+                                       {"QPD_PaperSize", "A4", "", "\"a4\""},
+                                       {"CloseUI", "", "", ""},
+                                       {"Foo", "", "", ""}};
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(ModelReader, DropsWhatBreaksTheGrammarAndGoesOn) {
+    auto read = Read(
+        "*% a comment line\n"
+        " *Indented: 1\n"
+        "*Blank \n"
+        "*OpenUI *QPD_Tray/Paper source: PickOne\n"
+        "*Paren: (a{b})\n"
+        "*InQuotes: \"(\"\n"
+        "*Escaped: \"%(\"\n"
+        "*Braces: {a(b)c}\n"
+        "*Kept: yes\n");
+    std::vector<Statement> expected = {
+        {"Escaped", "", "", "\"%(\""}, {"Braces", "", "", "{a(b)c}"}, {"Kept", "", "", "yes"}};
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(ModelReader, KeepsLineEndsInsideQuotesAndBraces) {
+    auto read = Read("*Cmd: \"line1\nline2\"\n*Group: {\r\n a\n}\n");
+    std::vector<Statement> expected = {{"Cmd", "", "", "\"line1\nline2\""}, {"Group", "", "", "{\r\n a\n}"}};
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(ModelReader, LongValueGrowsItsBufferInSteps) {
+    std::string value(5000, 'x');
+    auto read = Read("*Long: " + value + "\n");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].value, value);
+    EXPECT_EQ(lastValueCapacity_, 5120u);
+}
+
+TEST_F(ModelReader, LastStatementWithoutLineEndIsNeverDispatched) {
+    auto read = Read("*First: 1\n*Second: 2");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].keyword, "First");
+}
+
+TEST_F(ModelReader, DoubleByteTrailBytesDoNotChangeQuoteOrBraceState) {
+    QvexSetAnsiCodePage(932);
+    // 0x81 0x22 and 0x81 0x7B: the second byte is a quote and a brace.
+    auto read = Read("*Text: \"\x81\x22\" and \x81\x7B\n*Next: 1\n");
+    std::vector<Statement> expected = {{"Text", "", "", "\"\x81\x22\" and \x81\x7B"}, {"Next", "", "", "1"}};
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(ModelReader, ScansTheFileVersionAsRawText) {
+    WCHAR version[15];
+    EXPECT_EQ(ReadModelFileVersion(Write("*% header\n*FileVersion: \"1.20\"\n*FileVersion: 9\n"), version), 1);
+    EXPECT_EQ(std::u16string(version), u"\"1.20\"");
+
+    EXPECT_EQ(ReadModelFileVersion(Write("*FileVersion: 123456789012345678\n"), version), 1);
+    EXPECT_EQ(std::u16string(version), u"12345678901234");
+
+    EXPECT_EQ(ReadModelFileVersion(Write("*% only comments\n"), version), 0);
+    EXPECT_EQ(version[0], 0);
+    EXPECT_EQ(ReadModelFileVersion(u"C:\\models\\MISSING.QPD", version), 0);
+}
+
+TEST_F(ModelReader, ParseFailsOnlyForAFileThatCannotBeRead) {
+    ModelParseTree* tree = ParseModelDescription(Write("*% only comments\n"));
+    EXPECT_NE(tree, nullptr);
+    FreeModelParseTree(tree);
+    EXPECT_EQ(ParseModelDescription(Write("")), nullptr);  // an empty file cannot be mapped
+    EXPECT_EQ(ParseModelDescription(u"C:\\models\\MISSING.QPD"), nullptr);
+}
+
+TEST_F(ModelReader, FindsTheDataFileOfAnInstalledPrinter) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Kolvane);
+    LPWSTR path = GetModelDataFileName(printer);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::u16string(path), std::u16string(kDriverFilesFolder) + u"\\QVL630.QPD");
+    GlobalFree(path);
+    EXPECT_EQ(GetModelDataFileName(nullptr), nullptr);
+}
+
+}  // namespace

@@ -25,13 +25,22 @@ ULONGLONG GetFieldValue(const SettingsContext* ctx, WORD id, FieldDescriptor** f
 ULONGLONG GetSnapshotFieldValue(const SettingsContext* ctx, WORD id, FieldDescriptor** field = nullptr);
 ULONGLONG GetLockDefaultFieldValue(const SettingsContext* ctx, WORD id, FieldDescriptor** field = nullptr);
 
-// Typed writes. Answer 0, or the new PendingUpdateWord when change classes were added.
+// Typed writes: integers are cut to the field's width; for text and raw types the
+// value is the address of the field's size in bytes (a whole field), or 0 to clear.
+// Writing a text from a shorter buffer goes through WriteFieldText. A write marks the
+// field written, sets the settings-changed flag, mirrors qdmScaleH into qdmScaleV while
+// qdmScaleType is 1, and adds the field's change classes to the PendingUpdateWord.
+// Answer 0, or the new PendingUpdateWord when change classes were added.
 ULONGLONG WriteFieldValue(SettingsContext* ctx, FieldDescriptor* field, ULONGLONG value);
 ULONGLONG SetFieldValue(SettingsContext* ctx, WORD id, ULONGLONG value);
 // Stores into the SnapshotBuffer without any side effect.
 void WriteSnapshotFieldValue(SettingsContext* ctx, WORD id, ULONGLONG value);
 
-// Value maps: field values to option ids of the model description and back.
+// Change-class bits of a descriptor that a write adds to the PendingUpdateWord.
+constexpr ULONGLONG kChangeClassMask = 0x11F0000;
+
+// Value maps: field values to option ids of the model description and back. A value
+// without a map entry (or with the entry 0xFFFF) stands for itself.
 DWORD MapFieldValueToOption(const SettingsContext* ctx, const FieldDescriptor* field, DWORD value);
 DWORD MapOptionToFieldValue(const SettingsContext* ctx, const FieldDescriptor* field, DWORD option);
 int IsFieldValueMapped(const SettingsContext* ctx, const FieldDescriptor* field, DWORD value);
@@ -42,12 +51,27 @@ ULONGLONG SetFieldOptionValueById(SettingsContext* ctx, WORD id, DWORD option);
 // Applies a value from the model description; 0 when the id has no descriptor.
 ULONGLONG SetFieldFromModelValue(SettingsContext* ctx, WORD id, DWORD value);
 
-// Texts: the setting as wide text into `destination` (at most the field's width)
-// and wide text into the setting. Both answer the value's address or null.
+// Texts. GetFieldText copies the setting as wide text into `destination`, which
+// holds at least the field's size in bytes as characters and at least 6: 8-bit texts
+// are converted at the field width (at most width - 1 characters), wide texts copied
+// up to their terminator or the field's end, any other type gives "wrong". SetFieldText
+// clears the field (a typed write of 0) and stores `text` converted (8-bit types, at
+// most the width in bytes, without a terminator when it needs them all) or copied
+// (wide types, at most the field's characters); other types stay cleared. Both answer
+// the value's address, or null when an argument is missing or the value has none.
 BYTE* GetFieldText(const SettingsContext* ctx, const FieldDescriptor* field, WCHAR* destination);
 BYTE* SetFieldText(SettingsContext* ctx, FieldDescriptor* field, const WCHAR* text);
+// The typed write for a terminated text held in a buffer that may be shorter than the
+// field: copies the text in the field's own character width (8-bit for the 8-bit text
+// types, wide for the wide ones) up to its terminator, at most the field's size, and
+// zero-fills the rest, with the side effects of WriteFieldValue. Null text clears the
+// field. Other types are not written (0). Answers as WriteFieldValue.
+ULONGLONG WriteFieldText(SettingsContext* ctx, FieldDescriptor* field, const void* text);
 
-// The PendingUpdateWord of the working record.
+// The PendingUpdateWord of the working record. AddUpdateFlags with 0 clears the word;
+// bits with a non-zero low 16-bit code replace the word's code; the new word is
+// answered. ClearUpdateFlags with bits of 0x10000000 or more clears them in the three
+// saved copies too.
 DWORD AddUpdateFlags(SettingsContext* ctx, DWORD bits);
 DWORD GetUpdateFlags(const SettingsContext* ctx);
 void ClearUpdateFlags(SettingsContext* ctx, DWORD bits);

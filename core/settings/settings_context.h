@@ -1,6 +1,7 @@
 // The settings context: one printer's settings, tables and state, used by one
 // caller at a time. Every operation of the core takes it as its first argument.
-// The WorkingRecord holds the context's paths, names, switches and per-feature state.
+// The WorkingRecord holds the context's paths, names, switches and per-feature state;
+// the ModelRecord the constant values that describe the driver as a whole.
 #pragma once
 
 #include <cstddef>
@@ -12,35 +13,100 @@ struct DialogPageTable;
 struct SymbolRow;
 struct ValueSymbolRow;
 struct MessageDefRow;
-struct ModelRecord;
 struct ModelImage;
 struct FeatureModuleList;
 struct ApiState;
+struct PRINTER_INFO_2W;
 
-// Per-context working values. Zero-filled at creation; fields the core does not
-// own yet are kept in the reserved tail so the record keeps its size as they arrive.
+// One row of the driver-name list: a driver name of one brand and model.
+struct DriverNameRow {
+    LPCWSTR name;
+    ULONGLONG reserved;  // 0
+    DWORD modelVariant;  // the model-variant word a context of this driver keeps
+};
+static_assert(sizeof(DriverNameRow) == 24);
+static_assert(offsetof(DriverNameRow, reserved) == 8 && offsetof(DriverNameRow, modelVariant) == 16);
+
+struct DriverNameList {
+    WORD count;
+    const DriverNameRow* rows;
+};
+
+// One slot of the ModelRecord: a number, a wide text, the name list or two words.
+union ModelSlot {
+    ULONGLONG number;
+    LPCWSTR text;
+    const DriverNameList* names;
+    DWORD pair[2];
+};
+static_assert(sizeof(ModelSlot) == 8);
+
+constexpr int kModelSlotCount = 67;
+
+// Per-driver constants every context copies: file names, version texts, defaults of
+// the public fields, custom paper limits and the driver-name list.
+struct ModelRecord {
+    ModelSlot slots[kModelSlotCount];
+};
+static_assert(sizeof(ModelRecord) == 536);
+
+// Slots of the ModelRecord that the core reads by number.
+enum ModelSlotIndex : int {
+    kSlotSpecVersion = 0,
+    kSlotDriverVersion = 1,
+    kSlotUserIniName = 2,
+    kSlotDefaultFields = 4,
+    kSlotMaxCopies = 5,
+    kSlotDefaultFormName = 24,
+    kSlotFormatWord = 33,
+    kSlotFormatVersion = 35,
+    kSlotMachineId = 36,
+    kSlotDriverType = 37,
+    kSlotQvexVer = 45,
+    kSlotCdcVersion = 47,
+    kSlotQpjlVersion = 48,
+    kSlotDefaultDriverSection = 49,
+    kSlotDriverIniName = 51,
+    kSlotApiLibraryName = 53,
+    kSlotDataLibraryName = 55,
+    kSlotModelFileVersion = 57,
+    kSlotCustomWidthMin = 59,
+    kSlotCustomWidthMax = 60,
+    kSlotCustomLengthMin = 61,
+    kSlotCustomLengthMax = 62,
+    kSlotInstallIniName = 63,
+    kSlotDriverNames = 64,
+};
+
+// The constant ModelRecord and its driver-name list (21 rows).
+extern const ModelRecord kModelRecord;
+extern const DriverNameList kDriverNameList;
+constexpr int kDriverNameCount = 21;
+
+// Per-context working values, zero-filled at creation, in the order the core knows
+// them. Text fields are terminated wide texts.
 struct WorkingRecord {
     WCHAR userIniPath[MAX_PATH];
-    BYTE* snapshotStack[3];
-    DWORD sheetFlags;
+    BYTE* snapshotStack[3];     // three settings-buffer-sized blocks
+    DWORD sheetFlags;           // property-sheet flags of the sheet in use
     DWORD sheetApplied;
-    DWORD settingsChanged;
-    WORD buildLevel;
-    WCHAR languageCode[4];
+    DWORD settingsChanged;      // 1 after any typed write
+    WORD buildLevel;            // low byte of the build-level word
+    WCHAR languageCode[4];      // two letters
     WCHAR driverName[MAX_PATH];
     WCHAR textScratch[1025];
     WCHAR printerName[MAX_PATH];
     WCHAR savedSectionName[MAX_PATH];
     BYTE paperRows[12][204];
-    DWORD updateCopies[3];
-    DWORD pendingUpdates;
-    void* trackedFontTable;
+    DWORD updateCopies[3];      // one PendingUpdateWord per snapshot-stack level
+    DWORD pendingUpdates;       // the PendingUpdateWord
+    DWORD trackedFontTable;     // font-list handle of a tracked font-table block, or 0
     LONG lastFileStatus;
     DWORD mergeFlags;
     void* computedItemReaders[32];
     void* presetCache[16];
-    BYTE* snapshot;
-    ApiState* interfaceState;
+    BYTE* snapshot;             // the SnapshotBuffer
+    ApiState* interfaceState;   // set by the interface for other programs only
     void* chapterRows;
     DWORD chapterRowsLoaded;
     DWORD previousChapterCount;
@@ -50,16 +116,15 @@ struct WorkingRecord {
     FeatureModuleList* moduleList;
     BYTE rememberedColour[4];
     DWORD rememberedColourFlags;
-    BYTE* lockDefaults;
+    BYTE* lockDefaults;         // the LockDefaultImage
     DWORD modelVariant;
-    DWORD remotePrinter;      // 0 not yet known, 1 remote, 2 local
-    DWORD attributesKnown;    // 1 once printerAttributes is cached
-    DWORD printerAttributes;  // PRINTER_INFO_2 Attributes
+    DWORD remotePrinter;        // 0 not yet known, 1 remote, 2 local
+    DWORD attributesKnown;      // 1 once printerAttributes is cached
+    DWORD printerAttributes;    // PRINTER_INFO_2 Attributes
     DWORD signedFormatSwitch;
-    BYTE reserved[18560 - 7132];
+    DWORD* conditionStack;      // 256 entries for the condition evaluator
+    SHORT conditionTop;         // entries in use
 };
-static_assert(offsetof(WorkingRecord, signedFormatSwitch) + sizeof(DWORD) == 7132);
-static_assert(sizeof(WorkingRecord) == 18560);
 
 // One printer's context; fields in the order the core's callers expect.
 struct SettingsContext {
@@ -79,3 +144,70 @@ struct SettingsContext {
     HMODULE resourceLibrary;
     HMODULE secondModule;
 };
+
+// The constant template every context starts from, for lookups that need tables
+// without a printer. Its catalogue is null (contexts build their own copy); its
+// settings name a shared zero buffer and its working record a shared zero record,
+// neither of which is ever written or freed. A context whose pointers still name the
+// template's tables does not own them.
+const SettingsContext& GetSettingsContextTemplate();
+
+// Mode words of the callers.
+enum : DWORD {
+    kModeGraphics = 0x10000,          // replaced by kModeGraphicsContext before use
+    kModeConversionBit = 0x40000,     // added while a settings record is converted
+    kModeCommandBase = 0x100000,
+    kModeDriverInterface = 0x200000,
+    kModeInterfaceLibrary = 0x1000000,  // the only mode served by cache 1
+    kModeDocumentSheets = 0x2000000,
+    kModeGraphicsContext = 0x20000000,
+    kModeOtherEntryPoints = 0x80000000,
+};
+
+// Bits of the build-level word above its low byte (the level).
+enum : WORD {
+    kBuildNoMutex = 0x100,
+    kBuildSkipAdminTest = 0x200,
+    kBuildApplyStored = 0x400,
+    kBuildReuseAllowed = 0x800,
+    kBuildIgnoreHandle = 0x1000,
+};
+
+// Release kinds.
+enum : WORD {
+    kReleaseToCache2 = 0,
+    kReleaseToCache1 = 4,
+    kReleaseDestroy = 5,
+};
+
+// Set to 1 by the printer-interface library while it converts a settings record;
+// the core only reads it.
+extern int DevmodeConversionActive;
+
+// CreateSettingsContextEx with build-level word 0, reuse qualifier 0 and no printer
+// information.
+SettingsContext* CreateSettingsContext(HANDLE printer, HANDLE second, void* ignored, DWORD mode);
+// Answers a context for `printer`: a parked one that matches, else a new one built
+// to the level in the low byte of `buildWord`. Null when it cannot be built.
+SettingsContext* CreateSettingsContextEx(HANDLE printer, HANDLE second, void* ignored, WORD buildWord,
+                                         DWORD mode, int reuseQualifier, const PRINTER_INFO_2W* info);
+// DisposeSettingsContext with kind 0.
+void ReleaseSettingsContext(SettingsContext* ctx);
+// Kind 0 parks in cache 2, kind 4 in cache 1, kind 5 destroys; any other kind
+// destroys but leaves the settings' three font lists to the caller.
+void DisposeSettingsContext(SettingsContext* ctx, WORD kind);
+// Frees everything the context owns, in the order the feature modules expect.
+// `fullDestroy` also frees the font lists the settings hold.
+void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy);
+
+// Copies the settings into the SnapshotBuffer with the snapshot's own copies of the
+// three font lists. 0 when the context has no snapshot block or no settings.
+int SnapshotSettingsBuffer(SettingsContext* ctx);
+// Frees the snapshot's own font lists; 0 without a snapshot.
+int FreeSnapshotLists(SettingsContext* ctx);
+
+// The driver-name list of the context's ModelRecord: the row named exactly `name`,
+// row `i`, and the row count.
+const DriverNameRow* FindContextItemByName(const SettingsContext* ctx, LPCWSTR name);
+const DriverNameRow* GetContextItem(const SettingsContext* ctx, int i);
+int GetContextItemCount(const SettingsContext* ctx);

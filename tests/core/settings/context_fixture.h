@@ -1,0 +1,38 @@
+// A machine with a Lineo 520 printer installed, a fresh context cache, the fake tick
+// clock and a count of the heap blocks alive at the start, for the tests of settings
+// contexts, their cache and typed access.
+#pragma once
+
+#include "core/settings/context_cache.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/system_services.h"
+#include "platform/heap.h"
+#include "platform/system.h"
+#include "tests/support/machine_fixture.h"
+
+class ContextTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        CoreProcessAttach();
+        QvexSetTickCount(100000);
+        printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+        ASSERT_NE(printer_, nullptr);
+        liveAtStart_ = QvexLiveAllocations();
+    }
+    void TearDown() override {
+        FlushContextCache(1);
+        QvexFailNthAllocation(0);
+        QvexUseRealTickCount();
+        CoreProcessDetach();
+        MachineTest::TearDown();
+    }
+
+    // A context of the installed printer at `buildWord`, mode `mode`.
+    SettingsContext* Create(WORD buildWord = 0, DWORD mode = kModeCommandBase) {
+        return CreateSettingsContextEx(printer_, printer_, nullptr, buildWord, mode, 0, nullptr);
+    }
+
+    HANDLE printer_ = nullptr;
+    size_t liveAtStart_ = 0;
+};

@@ -1,0 +1,630 @@
+// Profile (INI) functions of the stand-in. Nothing is cached: every call reads the
+// file afresh, because other processes and the driver's own INI text engine write
+// the same files. A change rewrites the file through a temporary file beside it
+// and a rename, so a reader never sees half a file; lines the change does not
+// touch keep their spelling. Files are read as UTF-16 when they start with the
+// UTF-16LE byte-order mark, else in the ANSI code page, and written back in the
+// encoding they had (new files in ANSI), with CRLF line ends.
+
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/machine.h"
+#include "platform/unicode.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+// ---- the file as lines ----------------------------------------------------------
+
+enum class LineKind { Blank, Comment, Header, Entry };
+
+struct Line {
+    std::u16string raw;  // as in the file, without its line end
+    LineKind kind = LineKind::Blank;
+    std::u16string name;  // section name of a header, key of an entry (trimmed)
+    bool hasValue = false;
+    std::u16string value;  // trimmed
+};
+
+struct IniFile {
+    bool exists = false;
+    bool utf16 = false;
+    std::vector<Line> lines;
+};
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+std::u16string Trim(std::u16string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return std::u16string(text.substr(begin, end - begin));
+}
+
+std::u16string TrimEnd(std::u16string text) {
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    return text;
+}
+
+Line ParseLine(std::u16string raw) {
+    Line line;
+    std::u16string text = Trim(raw);
+    if (text.empty()) {
+        line.kind = LineKind::Blank;
+    } else if (text[0] == u'[') {
+        line.kind = LineKind::Header;
+        size_t close = text.find(u']');
+        line.name = Trim(std::u16string_view(text).substr(1, close == std::u16string::npos ? text.npos : close - 1));
+    } else if (text[0] == u';') {
+        line.kind = LineKind::Comment;
+    } else {
+        line.kind = LineKind::Entry;
+        size_t equals = text.find(u'=');
+        line.name = Trim(std::u16string_view(text).substr(0, equals));
+        if (equals != std::u16string::npos) {
+            line.hasValue = true;
+            line.value = Trim(std::u16string_view(text).substr(equals + 1));
+        }
+    }
+    line.raw = std::move(raw);
+    return line;
+}
+
+std::u16string AnsiToWide(const char* bytes, size_t count) {
+    if (count == 0) return {};
+    int needed = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), nullptr, 0);
+    std::u16string wide(size_t(needed > 0 ? needed : 0), u'\0');
+    if (needed > 0) MultiByteToWideChar(CP_ACP, 0, bytes, int(count), wide.data(), needed);
+    return wide;
+}
+
+std::string WideToAnsi(std::u16string_view wide) {
+    if (wide.empty()) return {};
+    int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(needed > 0 ? needed : 0), '\0');
+    if (needed > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(), needed, nullptr, nullptr);
+    return bytes;
+}
+
+bool MapFile(LPCWSTR fileName, std::string* host) {
+    return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
+}
+
+// Reads the file at host path `host`; a missing or unreadable file reads as empty.
+IniFile LoadIni(const std::string& host) {
+    IniFile file;
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return file;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return file;
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(chunk, size_t(got));
+    }
+    close(fd);
+    file.exists = true;
+
+    std::u16string text;
+    if (bytes.size() >= 2 && BYTE(bytes[0]) == 0xFF && BYTE(bytes[1]) == 0xFE) {
+        file.utf16 = true;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8));
+    } else {
+        text = AnsiToWide(bytes.data(), bytes.size());
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string raw = text.substr(start, end - start);
+        if (!raw.empty() && raw.back() == u'\r') raw.pop_back();
+        file.lines.push_back(ParseLine(std::move(raw)));
+        start = end + 1;
+    }
+    return file;
+}
+
+std::string Serialise(const IniFile& file) {
+    std::u16string text;
+    for (const Line& line : file.lines) text += line.raw + u"\r\n";
+    if (!file.utf16) return WideToAnsi(text);
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back(char(c & 0xFF));
+        bytes.push_back(char(c >> 8));
+    }
+    return bytes;
+}
+
+DWORD ErrorOfErrno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOSPC: return ERROR_DISK_FULL;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
+// Replaces the file at `host` with `bytes` in one step; the temporary file takes
+// the old file's permissions. Sets the last error and answers false on failure.
+bool ReplaceFile(const std::string& host, const std::string& bytes, const struct stat* old) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary = host + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? old->st_mode & 07777 : 0666);
+    if (fd < 0) {
+        SetLastError(ErrorOfErrno(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            DWORD error = ErrorOfErrno(put < 0 ? errno : ENOSPC);
+            close(fd);
+            unlink(temporary.c_str());
+            SetLastError(error);
+            return false;
+        }
+        done += size_t(put);
+    }
+    if (close(fd) != 0 || rename(temporary.c_str(), host.c_str()) != 0) {
+        DWORD error = ErrorOfErrno(errno);
+        unlink(temporary.c_str());
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+// Serialises changes of INI files: an in-process lock, and a lock file under the
+// root so that other processes' changes do not overwrite each other's.
+class ChangeLock {
+public:
+    ChangeLock() : guard_(Mutex()) {
+        std::string root = QvexGetMachineRoot();
+        if (root.empty()) return;
+        mkdir((root + "/.qvex").c_str(), 0755);
+        fd_ = open((root + "/.qvex/profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~ChangeLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    static std::mutex& Mutex() {
+        static auto* mutex = new std::mutex();
+        return *mutex;
+    }
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+};
+
+// Loads the file for a change, lets `change` edit its lines, and writes it back
+// when the lines changed. `change` answers false to leave the file alone.
+template <typename Change>
+BOOL ChangeIni(LPCWSTR fileName, Change change) {
+    std::string host;
+    if (!MapFile(fileName, &host)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    ChangeLock lock;
+    struct stat old;
+    bool exists = stat(host.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!exists) {
+        struct stat folder;
+        std::string parent = host.substr(0, host.rfind('/'));
+        if (stat(parent.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+    }
+    IniFile file = LoadIni(host);
+    std::vector<Line> before = file.lines;
+    if (!change(file)) return TRUE;
+    bool same = file.lines.size() == before.size();
+    for (size_t i = 0; same && i < before.size(); ++i) same = file.lines[i].raw == before[i].raw;
+    if (same && exists) return TRUE;
+    if (exists && (old.st_mode & S_IWUSR) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return ReplaceFile(host, Serialise(file), exists ? &old : nullptr) ? TRUE : FALSE;
+}
+
+// ---- finding sections and keys --------------------------------------------------
+
+struct Span {
+    size_t header = 0, end = 0;  // the header line and the line after the section
+    bool found = false;
+};
+
+// The first section named `name` (compared without regard to case).
+Span FindSection(const IniFile& file, const std::u16string& name) {
+    Span span;
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+        if (span.found && file.lines[i].kind == LineKind::Header) {
+            span.end = i;
+            return span;
+        }
+        if (!span.found && file.lines[i].kind == LineKind::Header && QvexNamesEqual(file.lines[i].name, name)) {
+            span.found = true;
+            span.header = i;
+        }
+    }
+    span.end = file.lines.size();
+    return span;
+}
+
+// The line of entry `key` inside `span`, or the section's end.
+size_t FindKey(const IniFile& file, const Span& span, const std::u16string& key) {
+    for (size_t i = span.header + 1; i < span.end; ++i) {
+        const Line& line = file.lines[i];
+        if (line.kind == LineKind::Entry && !line.name.empty() && QvexNamesEqual(line.name, key)) return i;
+    }
+    return span.end;
+}
+
+std::u16string TextOf(LPCWSTR text) {
+    return std::u16string(text, widetext::Length(text));
+}
+
+std::u16string WithoutQuotes(const std::u16string& value) {
+    if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// What a read asks for, found in the file: one text or a list of texts.
+struct Answer {
+    bool isList = false;
+    std::u16string text;
+    std::vector<std::u16string> list;
+};
+
+Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileName) {
+    Answer answer;
+    std::string host;
+    IniFile file;
+    if (MapFile(fileName, &host)) file = LoadIni(host);
+    const DWORD missing = ERROR_FILE_NOT_FOUND;
+    SetLastError(ERROR_SUCCESS);
+    if (section == nullptr) {
+        answer.isList = true;
+        for (const Line& line : file.lines)
+            if (line.kind == LineKind::Header) answer.list.push_back(line.name);
+        if (!file.exists) SetLastError(missing);
+        return answer;
+    }
+    Span span = FindSection(file, Trim(TextOf(section)));
+    if (key == nullptr) {
+        answer.isList = true;
+        for (size_t i = span.header + 1; span.found && i < span.end; ++i)
+            if (file.lines[i].kind == LineKind::Entry && !file.lines[i].name.empty())
+                answer.list.push_back(file.lines[i].name);
+        if (!span.found) SetLastError(missing);
+        return answer;
+    }
+    size_t at = span.found ? FindKey(file, span, Trim(TextOf(key))) : span.end;
+    if (span.found && at < span.end && file.lines[at].hasValue) {
+        answer.text = WithoutQuotes(file.lines[at].value);
+    } else {
+        answer.text = defaultValue ? TrimEnd(TextOf(defaultValue)) : std::u16string();
+        SetLastError(missing);
+    }
+    return answer;
+}
+
+std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
+    std::vector<std::u16string> lines;
+    std::string host;
+    IniFile file;
+    if (MapFile(fileName, &host)) file = LoadIni(host);
+    Span span = section ? FindSection(file, Trim(TextOf(section))) : Span{};
+    for (size_t i = span.header + 1; span.found && i < span.end; ++i) {
+        const Line& line = file.lines[i];
+        if (line.kind == LineKind::Entry) lines.push_back(line.hasValue ? line.name + u"=" + line.value : line.name);
+    }
+    SetLastError(span.found ? ERROR_SUCCESS : DWORD{ERROR_FILE_NOT_FOUND});
+    return lines;
+}
+
+// ---- answers in the caller's buffer ---------------------------------------------
+
+// Copies `text` into `buffer` of `size` units, cut to size - 1.
+template <typename Char>
+DWORD PutText(const std::basic_string<Char>& text, size_t cut, Char* buffer, DWORD size) {
+    if (buffer == nullptr || size == 0) return 0;
+    if (text.size() < size) {
+        std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+        buffer[text.size()] = 0;
+        return DWORD(text.size());
+    }
+    std::memcpy(buffer, text.data(), cut * sizeof(Char));
+    buffer[cut] = 0;
+    SetLastError(ERROR_MORE_DATA);
+    return DWORD(cut);
+}
+
+// Copies the texts of `items` as a double-NUL list, cut to size - 2 with both
+// terminators in the last two units.
+template <typename Char>
+DWORD PutList(const std::basic_string<Char>& joined, size_t cut, Char* buffer, DWORD size) {
+    if (buffer == nullptr || size == 0) return 0;
+    if (size == 1) {
+        buffer[0] = 0;
+        return 0;
+    }
+    if (joined.size() + 1 <= size) {
+        std::memcpy(buffer, joined.data(), joined.size() * sizeof(Char));
+        buffer[joined.size()] = 0;
+        if (joined.empty()) buffer[1] = 0;
+        return DWORD(joined.size());
+    }
+    std::memcpy(buffer, joined.data(), cut * sizeof(Char));
+    for (size_t i = cut; i < size; ++i) buffer[i] = 0;
+    SetLastError(ERROR_MORE_DATA);
+    return size - 2;
+}
+
+template <typename Char>
+std::basic_string<Char> Join(const std::vector<std::basic_string<Char>>& items) {
+    std::basic_string<Char> joined;
+    for (const auto& item : items) {
+        joined += item;
+        joined.push_back(Char(0));
+    }
+    return joined;
+}
+
+// The longest prefix of `bytes` not above `limit` that does not split a
+// double-byte character of the ANSI page.
+size_t AnsiCut(const std::string& bytes, size_t limit) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t step = IsDBCSLeadByte(BYTE(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
+        if (at + step > limit) break;
+        at += step;
+    }
+    return at;
+}
+
+DWORD PutWide(const Answer& answer, LPWSTR buffer, DWORD size) {
+    if (!answer.isList) return PutText(answer.text, size ? size - 1 : 0, buffer, size);
+    return PutList(Join(answer.list), size >= 2 ? size - 2 : 0, buffer, size);
+}
+
+DWORD PutAnsi(const Answer& answer, LPSTR buffer, DWORD size) {
+    if (!answer.isList) {
+        std::string text = WideToAnsi(answer.text);
+        return PutText(text, size ? AnsiCut(text, size - 1) : 0, buffer, size);
+    }
+    std::vector<std::string> items;
+    for (const auto& item : answer.list) items.push_back(WideToAnsi(item));
+    std::string joined = Join(items);
+    return PutList(joined, size >= 2 ? AnsiCut(joined, size - 2) : 0, buffer, size);
+}
+
+// An ANSI argument in UTF-16, null kept as null.
+class Wide {
+public:
+    explicit Wide(LPCSTR text) : present_(text != nullptr) {
+        if (present_) text_ = AnsiToWide(text, std::strlen(text));
+    }
+    LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
+
+private:
+    bool present_;
+    std::u16string text_;
+};
+
+UINT ParseProfileInt(const std::u16string& text) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) negative = text[at++] == u'-';
+    uint32_t value = 0;
+    if (at + 1 < text.size() && text[at] == u'0' && (text[at + 1] == u'x' || text[at + 1] == u'X')) {
+        for (at += 2; at < text.size(); ++at) {
+            char16_t c = text[at];
+            int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                        : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                        : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                 : -1;
+            if (digit < 0) break;
+            value = value * 16 + uint32_t(digit);
+        }
+    } else {
+        for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) value = value * 10 + (text[at] - u'0');
+    }
+    return negative ? 0u - value : value;
+}
+
+// Splits a double-NUL list into its texts.
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitList(const Char* list) {
+    std::vector<std::basic_string<Char>> items;
+    while (list[0] != 0) {
+        std::basic_string<Char> item(list);
+        list += item.size() + 1;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPCWSTR fileName) {
+    if (section == nullptr) {
+        if (lines == nullptr) return TRUE;  // a flush: nothing is cached
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string name = Trim(TextOf(section));
+    return ChangeIni(fileName, [&](IniFile& file) {
+        Span span = FindSection(file, name);
+        if (lines == nullptr) {
+            if (!span.found) return false;
+            file.lines.erase(file.lines.begin() + ptrdiff_t(span.header), file.lines.begin() + ptrdiff_t(span.end));
+            return true;
+        }
+        std::vector<Line> body;
+        for (const auto& text : *lines) body.push_back(ParseLine(text));
+        if (!span.found) {
+            file.lines.push_back(ParseLine(u"[" + name + u"]"));
+            file.lines.insert(file.lines.end(), body.begin(), body.end());
+        } else {
+            auto first = file.lines.begin() + ptrdiff_t(span.header + 1);
+            file.lines.erase(first, file.lines.begin() + ptrdiff_t(span.end));
+            file.lines.insert(file.lines.begin() + ptrdiff_t(span.header + 1), body.begin(), body.end());
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName) {
+    Answer answer = ReadProfile(section, key, defaultValue, fileName);
+    DWORD error = GetLastError();
+    DWORD result = PutWide(answer, buffer, size);
+    if (GetLastError() != ERROR_MORE_DATA) SetLastError(error);
+    return result;
+}
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
+    Wide wideSection(section), wideKey(key), wideDefault(defaultValue), wideFile(fileName);
+    Answer answer = ReadProfile(wideSection.get(), wideKey.get(), wideDefault.get(), wideFile.get());
+    DWORD error = GetLastError();
+    DWORD result = PutAnsi(answer, buffer, size);
+    if (GetLastError() != ERROR_MORE_DATA) SetLastError(error);
+    return result;
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+    if (section == nullptr || key == nullptr) return UINT(defaultValue);
+    Answer answer = ReadProfile(section, key, u"", fileName);
+    if (answer.text.empty()) return UINT(defaultValue);
+    return ParseProfileInt(answer.text);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+    Wide wideSection(section), wideKey(key), wideFile(fileName);
+    return GetPrivateProfileIntW(wideSection.get(), wideKey.get(), defaultValue, wideFile.get());
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
+    if (section == nullptr) {
+        if (key == nullptr && value == nullptr) return TRUE;  // a flush: nothing is cached
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (key == nullptr) return WriteSection(section, nullptr, fileName);
+    std::u16string sectionName = Trim(TextOf(section)), keyName = Trim(TextOf(key));
+    return ChangeIni(fileName, [&](IniFile& file) {
+        Span span = FindSection(file, sectionName);
+        size_t at = span.found ? FindKey(file, span, keyName) : span.end;
+        bool keyFound = span.found && at < span.end;
+        if (value == nullptr) {
+            if (!keyFound) return false;
+            file.lines.erase(file.lines.begin() + ptrdiff_t(at));
+            return true;
+        }
+        if (keyFound) {
+            // The key keeps the spelling it has in the file.
+            file.lines[at] = ParseLine(file.lines[at].name + u"=" + TextOf(value));
+            return true;
+        }
+        Line line = ParseLine(keyName + u"=" + TextOf(value));
+        if (!span.found) {
+            file.lines.push_back(ParseLine(u"[" + sectionName + u"]"));
+            file.lines.push_back(std::move(line));
+            return true;
+        }
+        // A new key goes after the section's last non-blank line.
+        size_t after = span.end;
+        while (after > span.header + 1 && file.lines[after - 1].kind == LineKind::Blank) --after;
+        file.lines.insert(file.lines.begin() + ptrdiff_t(after), std::move(line));
+        return true;
+    });
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    Wide wideSection(section), wideKey(key), wideValue(value), wideFile(fileName);
+    return WritePrivateProfileStringW(wideSection.get(), wideKey.get(), wideValue.get(), wideFile.get());
+}
+
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    Answer answer;
+    answer.isList = true;
+    answer.list = ReadSection(section, fileName);
+    DWORD error = GetLastError();
+    DWORD result = PutWide(answer, buffer, size);
+    if (GetLastError() != ERROR_MORE_DATA) SetLastError(error);
+    return result;
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
+    Wide wideSection(section), wideFile(fileName);
+    Answer answer;
+    answer.isList = true;
+    answer.list = ReadSection(wideSection.get(), wideFile.get());
+    DWORD error = GetLastError();
+    DWORD result = PutAnsi(answer, buffer, size);
+    if (GetLastError() != ERROR_MORE_DATA) SetLastError(error);
+    return result;
+}
+
+BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileName) {
+    if (lines == nullptr) return WriteSection(section, nullptr, fileName);
+    std::vector<std::u16string> items = SplitList(lines);
+    return WriteSection(section, &items, fileName);
+}
+
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
+    Wide wideSection(section), wideFile(fileName);
+    if (lines == nullptr) return WriteSection(wideSection.get(), nullptr, wideFile.get());
+    std::vector<std::u16string> items;
+    for (const std::string& item : SplitList(lines)) items.push_back(AnsiToWide(item.data(), item.size()));
+    return WriteSection(wideSection.get(), &items, wideFile.get());
+}
+
+DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    return GetPrivateProfileStringW(nullptr, nullptr, nullptr, buffer, size, fileName);
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
+    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, size, fileName);
+}

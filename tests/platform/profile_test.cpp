@@ -1,0 +1,207 @@
+// Profile (INI) functions: values written and read back with the Windows rules
+// of trimming, quotes, cutting at the capacity and double-NUL lists, on files the
+// stand-in writes and on files written by hand.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/profile.h"
+#include "tests/platform/machine_root_fixture.h"
+
+namespace {
+
+const WCHAR kIni[] = u"C:\\Settings\\Test.ini";
+const char kIniA[] = "C:\\Settings\\Test.ini";
+
+class Profile : public MachineRootTest {
+protected:
+    void SetUp() override {
+        MachineRootTest::SetUp();
+        std::filesystem::create_directories(Host("C/Settings"));
+    }
+    std::string ReadFile() const {
+        std::ifstream in(Host("C/Settings/Test.ini"), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void PutFile(const std::string& bytes) const {
+        std::ofstream(Host("C/Settings/Test.ini"), std::ios::binary) << bytes;
+    }
+    std::u16string Get(LPCWSTR section, LPCWSTR key, LPCWSTR def = u"") const {
+        WCHAR buffer[256];
+        DWORD n = GetPrivateProfileStringW(section, key, def, buffer, 256, kIni);
+        return std::u16string(buffer, n);
+    }
+};
+
+TEST_F(Profile, ValuesRoundTripWithCaseInsensitiveNamesAndCrLfLines) {
+    EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Count", u"2", kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"US", u"Models", u"Lineo", kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"printer", u"Name", u"Office 1", kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"PRINTER", u"COUNT", u"3", kIni));  // the stored key keeps its spelling
+    EXPECT_EQ(ReadFile(), "[Printer]\r\nCount=3\r\nName=Office 1\r\n[US]\r\nModels=Lineo\r\n");
+
+    EXPECT_EQ(Get(u"pRiNtEr", u"count"), u"3");
+    EXPECT_EQ(Get(u" Printer ", u" Name "), u"Office 1");
+    EXPECT_EQ(GetPrivateProfileIntW(u"printer", u"COUNT", 9, kIni), 3u);
+
+    char buffer[32];
+    EXPECT_EQ(GetPrivateProfileStringA("us", "models", "", buffer, sizeof buffer, kIniA), 5u);
+    EXPECT_STREQ(buffer, "Lineo");
+    EXPECT_TRUE(WritePrivateProfileStringA("US", "Extra", "x y", kIniA));
+    EXPECT_EQ(Get(u"US", u"Extra"), u"x y");
+}
+
+TEST_F(Profile, HandWrittenFileWithLfLinesIsTrimmedAndUnquoted) {
+    PutFile("; comment\n[S]\n  key1  =  value with blanks  \nq=\"quoted \"\ns='single'\nhalf=\"open\n"
+            "empty=\nbare\n\n[T]\nk=t\n");
+    EXPECT_EQ(Get(u"S", u"key1"), u"value with blanks");
+    EXPECT_EQ(Get(u"S", u"q"), u"quoted ");
+    EXPECT_EQ(Get(u"S", u"s"), u"single");
+    EXPECT_EQ(Get(u"S", u"half"), u"\"open");
+    EXPECT_EQ(Get(u"S", u"empty", u"def"), u"");
+    EXPECT_EQ(Get(u"S", u"bare", u"def"), u"def");  // a line without '=' has no value
+    EXPECT_EQ(Get(u"S", u"missing", u"def  "), u"def");
+    EXPECT_EQ(Get(u"T", u"k"), u"t");
+
+    // A change rewrites only what it touches; the other lines keep their spelling.
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"new", u"1", kIni));
+    EXPECT_EQ(ReadFile(), "; comment\r\n[S]\r\n  key1  =  value with blanks  \r\nq=\"quoted \"\r\ns='single'\r\n"
+                          "half=\"open\r\nempty=\r\nbare\r\nnew=1\r\n\r\n[T]\r\nk=t\r\n");
+}
+
+TEST_F(Profile, IntegersParseLeadingNumbers) {
+    PutFile("[N]\na=12\nb=-7\nc=0x1F\nd=abc\ne=\nf=42 apples\ng=-2147483648\nh=\"5\"\n");
+    struct {
+        const char* key;
+        UINT expected;
+    } cases[] = {{"a", 12}, {"b", UINT(-7)}, {"c", 31}, {"d", 0}, {"e", 99},
+                 {"f", 42}, {"g", 0x80000000u}, {"h", 5}, {"missing", 99}};
+    for (auto c : cases) {
+        std::u16string key(c.key, c.key + std::strlen(c.key));
+        EXPECT_EQ(GetPrivateProfileIntW(u"N", key.c_str(), 99, kIni), c.expected) << c.key;
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("N", "b", 0, kIniA), UINT(-7));
+}
+
+TEST_F(Profile, CutValuesAndListsAnswerTheDocumentedCounts) {
+    PutFile("[One]\nalpha=abcdef\nbeta=2\n[Two]\n");
+    WCHAR buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringW(u"One", u"alpha", u"", buffer, 7, kIni), 6u);
+    EXPECT_EQ(std::u16string(buffer), u"abcdef");
+    EXPECT_EQ(GetPrivateProfileStringW(u"One", u"alpha", u"", buffer, 4, kIni), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"abc");
+    EXPECT_EQ(GetPrivateProfileStringW(u"One", u"missing", u"defaults", buffer, 5, kIni), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"defa");
+
+    // Key names: "alpha\0beta\0\0" needs 12; cut lists end in two NULs and answer size - 2.
+    EXPECT_EQ(GetPrivateProfileStringW(u"One", nullptr, u"", buffer, 12, kIni), 11u);
+    EXPECT_EQ(std::u16string(buffer, 12), std::u16string(u"alpha\0beta\0\0", 12));
+    EXPECT_EQ(GetPrivateProfileStringW(u"One", nullptr, u"", buffer, 9, kIni), 7u);
+    EXPECT_EQ(std::u16string(buffer, 9), std::u16string(u"alpha\0b\0\0", 9));
+
+    // Section names, and the lines of a section.
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 16, kIni), 8u);
+    EXPECT_EQ(std::u16string(buffer, 9), std::u16string(u"One\0Two\0\0", 9));
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 5, kIni), 3u);
+    EXPECT_EQ(std::u16string(buffer, 5), std::u16string(u"One\0\0", 5));
+    EXPECT_EQ(GetPrivateProfileSectionW(u"one", buffer, 16, kIni), 14u);  // "beta=2" is cut
+    EXPECT_EQ(std::u16string(buffer, 16), std::u16string(u"alpha=abcdef\0b\0\0", 16));
+    WCHAR whole[32];
+    EXPECT_EQ(GetPrivateProfileSectionW(u"one", whole, 32, kIni), 20u);
+    EXPECT_EQ(std::u16string(whole, 21), std::u16string(u"alpha=abcdef\0beta=2\0\0", 21));
+    EXPECT_EQ(GetPrivateProfileSectionW(u"Two", whole, 32, kIni), 0u);
+    EXPECT_EQ(whole[0], 0);
+    EXPECT_EQ(whole[1], 0);
+
+    char bytes[8];
+    EXPECT_EQ(GetPrivateProfileStringA("One", "alpha", "", bytes, 4, kIniA), 3u);
+    EXPECT_STREQ(bytes, "abc");
+    EXPECT_EQ(GetPrivateProfileStringA("One", nullptr, "", bytes, 8, kIniA), 6u);
+    EXPECT_EQ(std::string(bytes, 8), std::string("alpha\0\0\0", 8));
+}
+
+TEST_F(Profile, MissingFilesGiveTheDefaultAndNeedTheirFolderToBeWritten) {
+    WCHAR buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"fallback \t ", buffer, 16, u"C:\\Nowhere\\x.ini"), 8u);
+    EXPECT_EQ(std::u16string(buffer), u"fallback");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", nullptr, buffer, 16, kIni), 0u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"k", -5, kIni), UINT(-5));
+
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\Nowhere\\x.ini"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(std::filesystem::exists(Host("C/Settings/Test.ini")));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", u"c:\\settings\\Test.ini"));
+    EXPECT_EQ(ReadFile(), "[S]\r\nk=v\r\n");
+}
+
+TEST_F(Profile, NullNamesDeleteKeysAndSections) {
+    PutFile("[A]\nx=1\ny=2\n\n[B]\nz=3\n[C]\nw=4\n");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"a", u"X", nullptr, kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"b", nullptr, nullptr, kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"gone", nullptr, nullptr, kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"A", u"gone", nullptr, kIni));
+    EXPECT_TRUE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni));  // the flush
+    EXPECT_EQ(ReadFile(), "[A]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n");
+    EXPECT_EQ(Get(u"B", u"z", u"none"), u"none");
+}
+
+TEST_F(Profile, WholeSectionsAreWrittenAndRead) {
+    PutFile("[A]\nold=1\n[B]\nb=2\n");
+    EXPECT_TRUE(WritePrivateProfileSectionW(u"a", u"p=1\0q=two words\0", kIni));
+    EXPECT_TRUE(WritePrivateProfileSectionW(u"New", u"n=3\0", kIni));
+    EXPECT_EQ(ReadFile(), "[A]\r\np=1\r\nq=two words\r\n[B]\r\nb=2\r\n[New]\r\nn=3\r\n");
+    EXPECT_TRUE(WritePrivateProfileSectionA("B", nullptr, kIniA));
+    char buffer[32];
+    EXPECT_EQ(GetPrivateProfileSectionA("A", buffer, 32, kIniA), 16u);
+    EXPECT_EQ(std::string(buffer, 17), std::string("p=1\0q=two words\0\0", 17));
+    EXPECT_EQ(GetPrivateProfileSectionNamesA(buffer, 32, kIniA), 6u);
+    EXPECT_EQ(std::string(buffer, 7), std::string("A\0New\0\0", 7));
+}
+
+TEST_F(Profile, DoubleBytePageValuesAreStoredInTheAnsiPage) {
+    ASSERT_TRUE(QvexSetAnsiCodePage(932));
+    const std::u16string value = u"\u30D7\u30EA\u30F3\u30BF";  // four katakana
+    EXPECT_TRUE(WritePrivateProfileStringW(u"\u65E5\u672C", u"Name", value.c_str(), kIni));
+    EXPECT_EQ(ReadFile(), "[\x93\xFA\x96{]\r\nName=\x83v\x83\x8A\x83\x93\x83^\r\n");
+    EXPECT_EQ(Get(u"\u65E5\u672C", u"name"), value);
+
+    char bytes[16];
+    EXPECT_EQ(GetPrivateProfileStringA("\x93\xFA\x96{", "Name", "", bytes, 16, kIniA), 8u);
+    EXPECT_STREQ(bytes, "\x83v\x83\x8A\x83\x93\x83^");
+    // A cut never splits a double-byte character: 4 bytes fit in 6, not 5.
+    EXPECT_EQ(GetPrivateProfileStringA("\x93\xFA\x96{", "Name", "", bytes, 6, kIniA), 4u);
+    EXPECT_STREQ(bytes, "\x83v\x83\x8A");
+}
+
+TEST_F(Profile, Utf16FilesAreReadAndWrittenAsUtf16) {
+    std::u16string text = u"[S]\r\nk=\u20AC\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) bytes += std::string{char(c & 0xFF), char(c >> 8)};
+    PutFile(bytes);
+    EXPECT_EQ(Get(u"S", u"k"), u"\u20AC");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"j", u"\u0152", kIni));
+    std::u16string more = u"j=\u0152\r\n";
+    for (char16_t c : more) bytes += std::string{char(c & 0xFF), char(c >> 8)};
+    EXPECT_EQ(ReadFile(), bytes);
+}
+
+TEST_F(Profile, ReadOnlyFilesRefuseWrites) {
+    PutFile("[S]\nk=1\n");
+    std::filesystem::permissions(Host("C/Settings/Test.ini"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"2", kIni));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kIni));  // no change, no write
+    EXPECT_EQ(Get(u"S", u"k"), u"1");
+}
+
+}  // namespace

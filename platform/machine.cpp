@@ -158,6 +158,7 @@ void QvexResetPlatform() {
     // before the handle table forgets what is left.
     QvexResetSpooler();
     QvexResetModules();
+    QvexResetRegistry();
     QvexResetSync();
     QvexResetSecurity();
     QvexResetFiles();

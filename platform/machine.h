@@ -34,3 +34,4 @@ void QvexResetSecurity();
 void QvexResetSync();
 void QvexResetSpooler();
 void QvexResetModules();
+void QvexResetRegistry();

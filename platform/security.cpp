@@ -145,6 +145,17 @@ void QvexSetIdentity(bool administrator, const std::u16string& userName) {
     *currentIdentity = Identity{administrator, userName};
 }
 
+bool QvexIdentityIsAdministrator() {
+    return CurrentIdentity().administrator;
+}
+
+bool QvexTokenUserName(HANDLE token, std::u16string* userName) {
+    auto object = QvexLookupHandleAs<TokenObject>(token);
+    if (object == nullptr || userName == nullptr) return false;
+    *userName = object->identity.userName;
+    return true;
+}
+
 void QvexResetSecurity() {
     Identity fresh = DefaultIdentity();
     std::lock_guard<std::mutex> guard(identityLock);

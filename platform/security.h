@@ -118,6 +118,11 @@ static_assert(sizeof(LUID_AND_ATTRIBUTES) == 12 && sizeof(PRIVILEGE_SET) == 20);
 // Sets the identity that tokens and GetUserNameW report. The default is an
 // administrator when the process runs as root, with the host's user name.
 void QvexSetIdentity(bool administrator, const std::u16string& userName);
+// Whether the configured identity is an administrator (the registry refuses
+// writes to HKEY_LOCAL_MACHINE otherwise).
+bool QvexIdentityIsAdministrator();
+// The user name a token was opened with; false when `token` is not a token.
+bool QvexTokenUserName(HANDLE token, std::u16string* userName);
 
 // Pseudo handles of the calling process and thread; CloseHandle need not be called.
 HANDLE GetCurrentProcess();

@@ -1,0 +1,714 @@
+// The registry of the stand-in, one file per hive under the machine root:
+//
+//   <root>/.qvex/registry/machine.reg          HKEY_LOCAL_MACHINE
+//   <root>/.qvex/registry/user-<name>.reg      HKEY_CURRENT_USER of user <name>
+//   <root>/.qvex/registry/.lock                flock'ed around every change
+//
+// <name> is the identity's user name spelled as a file name. Each file is UTF-8
+// text: a line "key=<path>" (components joined by '\', empty for the hive's
+// root) opens a key, and the lines "value=<type in hex>,<name>,<bytes in hex>"
+// after it are its values; '%', CR, LF and ',' in names are written as %xx. Every
+// key has its own "key=" line, so empty keys persist. Files are replaced by
+// rename and read afresh by every call, so all processes see each other's writes.
+// A key handle names its key by path; a key deleted behind an open handle answers
+// ERROR_KEY_DELETED.
+
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/handles.h"
+#include "platform/machine.h"
+#include "platform/security.h"
+#include "platform/unicode.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+enum class Hive { Machine, User };
+
+struct RegValue {
+    std::u16string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+struct RegKey {
+    std::u16string name;
+    std::vector<RegValue> values;   // in creation order
+    std::vector<RegKey> subkeys;    // in creation order; enumeration sorts them
+};
+
+// Where a key lies and what a handle to it may do.
+struct KeyRef {
+    Hive hive = Hive::Machine;
+    std::u16string user;  // the user of an HKEY_CURRENT_USER key
+    std::vector<std::u16string> path;
+    ACCESS_MASK access = 0;
+    bool predefined = false;
+};
+
+struct KeyObject : KernelObject {
+    KeyRef ref;
+};
+
+constexpr ACCESS_MASK kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC |
+                                     WRITE_OWNER;
+
+std::mutex deniedLock;
+std::set<std::u16string>& DeniedKeys() {
+    static auto* denied = new std::set<std::u16string>();
+    return *denied;
+}
+
+// ---- text of the hive files -----------------------------------------------------
+
+std::string Escape(const std::u16string& text) {
+    std::string out;
+    for (char c : widetext::ToUtf8(text)) {
+        if (c == '%' || c == '\n' || c == '\r' || c == ',') {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02x", static_cast<unsigned char>(c));
+            out += code;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::u16string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out.push_back(char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return QvexUtf8ToUtf16(out);
+}
+
+std::vector<std::u16string> SplitPath(const std::u16string& path) {
+    std::vector<std::u16string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(u'\\', start);
+        if (end == std::u16string::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+RegKey* FindChild(RegKey& key, const std::u16string& name) {
+    for (RegKey& child : key.subkeys)
+        if (QvexNamesEqual(child.name, name)) return &child;
+    return nullptr;
+}
+
+RegKey* FindKey(RegKey& root, const std::vector<std::u16string>& path) {
+    RegKey* key = &root;
+    for (const auto& part : path)
+        if ((key = FindChild(*key, part)) == nullptr) return nullptr;
+    return key;
+}
+
+RegValue* FindValue(RegKey& key, const std::u16string& name) {
+    for (RegValue& value : key.values)
+        if (QvexNamesEqual(value.name, name)) return &value;
+    return nullptr;
+}
+
+std::string RegistryFolder() {
+    std::string root = QvexGetMachineRoot();
+    return root.empty() ? std::string() : root + "/.qvex/registry";
+}
+
+std::u16string CurrentUserName() {
+    WCHAR name[256];
+    DWORD size = 256;
+    return GetUserNameW(name, &size) ? std::u16string(name) : std::u16string(u"user");
+}
+
+std::string HiveFile(Hive hive, const std::u16string& user) {
+    std::string folder = RegistryFolder();
+    if (folder.empty()) return {};
+    return folder + (hive == Hive::Machine ? "/machine.reg" : "/user-" + widetext::FileNameOf(user) + ".reg");
+}
+
+void WriteKey(std::ostringstream& out, const RegKey& key, const std::u16string& path) {
+    out << "key=" << Escape(path) << '\n';
+    for (const RegValue& value : key.values) {
+        char type[16];
+        std::snprintf(type, sizeof type, "%x", value.type);
+        out << "value=" << type << ',' << Escape(value.name) << ',';
+        static const char digits[] = "0123456789abcdef";
+        for (BYTE b : value.data) out << digits[b >> 4] << digits[b & 15];
+        out << '\n';
+    }
+    for (const RegKey& child : key.subkeys) WriteKey(out, child, path.empty() ? child.name : path + u"\\" + child.name);
+}
+
+RegKey LoadHive(const KeyRef& ref) {
+    RegKey root;
+    std::ifstream in(HiveFile(ref.hive, ref.user), std::ios::binary);
+    RegKey* current = &root;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("key=", 0) == 0) {
+            current = &root;
+            for (const auto& part : SplitPath(Unescape(line.substr(4)))) {
+                RegKey* child = FindChild(*current, part);
+                if (child == nullptr) {
+                    current->subkeys.push_back(RegKey{part, {}, {}});
+                    child = &current->subkeys.back();
+                }
+                current = child;
+            }
+        } else if (line.rfind("value=", 0) == 0) {
+            size_t first = line.find(',', 6), second = line.find(',', first + 1);
+            if (first == std::string::npos || second == std::string::npos) continue;
+            RegValue value;
+            value.type = DWORD(std::strtoul(line.substr(6, first - 6).c_str(), nullptr, 16));
+            value.name = Unescape(line.substr(first + 1, second - first - 1));
+            for (size_t i = second + 1; i + 1 < line.size(); i += 2) {
+                int high = HexDigit(line[i]), low = HexDigit(line[i + 1]);
+                if (high < 0 || low < 0) break;
+                value.data.push_back(BYTE(high * 16 + low));
+            }
+            current->values.push_back(std::move(value));
+        }
+    }
+    return root;
+}
+
+bool SaveHive(const KeyRef& ref, const RegKey& root) {
+    std::string path = HiveFile(ref.hive, ref.user);
+    if (path.empty()) return false;
+    std::ostringstream text;
+    WriteKey(text, root, u"");
+    static std::atomic<unsigned> counter{0};
+    std::string temporary = path + ".new" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text.str();
+        if (!out.flush()) {
+            out.close();
+            unlink(temporary.c_str());
+            return false;
+        }
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Holds the registry's lock file (and an in-process lock) while a hive is read,
+// changed and written back.
+class ChangeLock {
+public:
+    ChangeLock() : guard_(Mutex()) {
+        std::string folder = RegistryFolder();
+        if (folder.empty()) return;
+        for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
+            mkdir(folder.substr(0, slash).c_str(), 0755);
+        mkdir(folder.c_str(), 0755);
+        fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~ChangeLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    static std::recursive_mutex& Mutex() {
+        static auto* mutex = new std::recursive_mutex();
+        return *mutex;
+    }
+    std::lock_guard<std::recursive_mutex> guard_;
+    int fd_ = -1;
+};
+
+// ---- handles and access ---------------------------------------------------------
+
+// The most a caller may have on keys of `hive`: HKEY_LOCAL_MACHINE is read-only
+// to an identity that is not an administrator.
+ACCESS_MASK AllowedAccess(Hive hive) {
+    if (hive == Hive::Machine && !QvexIdentityIsAdministrator()) return KEY_READ;
+    return KEY_ALL_ACCESS;
+}
+
+ACCESS_MASK MapAccess(REGSAM desired, Hive hive) {
+    if (desired & MAXIMUM_ALLOWED) return AllowedAccess(hive);
+    ACCESS_MASK mask = desired & ~(KEY_WOW64_64KEY | KEY_WOW64_32KEY);
+    if (mask & GENERIC_READ) mask |= KEY_READ;
+    if (mask & GENERIC_WRITE) mask |= KEY_WRITE;
+    if (mask & GENERIC_EXECUTE) mask |= KEY_EXECUTE;
+    if (mask & GENERIC_ALL) mask |= KEY_ALL_ACCESS;
+    return mask & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL);
+}
+
+// The key behind `key`, predefined or opened.
+LONG Resolve(HKEY key, KeyRef* ref) {
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) {
+        ref->hive = key == HKEY_LOCAL_MACHINE ? Hive::Machine : Hive::User;
+        ref->user = ref->hive == Hive::User ? CurrentUserName() : std::u16string();
+        ref->path.clear();
+        ref->access = AllowedAccess(ref->hive);
+        ref->predefined = true;
+        return ERROR_SUCCESS;
+    }
+    auto object = QvexLookupHandleAs<KeyObject>(key);
+    if (object == nullptr) return ERROR_INVALID_HANDLE;
+    *ref = object->ref;
+    return ERROR_SUCCESS;
+}
+
+std::u16string DenyName(Hive hive, const std::vector<std::u16string>& path) {
+    std::u16string name = hive == Hive::Machine ? u"hkey_local_machine" : u"hkey_current_user";
+    for (const auto& part : path) name += u"\\" + widetext::Lower(part);
+    return name;
+}
+
+bool IsDenied(const KeyRef& ref) {
+    std::lock_guard<std::mutex> guard(deniedLock);
+    return DeniedKeys().count(DenyName(ref.hive, ref.path)) != 0;
+}
+
+// Checks the access an open asks for against what the caller may have.
+LONG CheckOpen(const KeyRef& ref, ACCESS_MASK wanted) {
+    if (IsDenied(ref)) return ERROR_ACCESS_DENIED;
+    if (wanted & ~AllowedAccess(ref.hive) & kWriteAccess) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+LONG NewKeyHandle(const KeyRef& ref, PHKEY result) {
+    auto object = std::make_shared<KeyObject>();
+    object->ref = ref;
+    object->ref.predefined = false;
+    *result = QvexNewHandle(std::move(object));
+    return ERROR_SUCCESS;
+}
+
+// Runs `read` on the key behind `key` when the handle has `needed` access.
+template <typename Read>
+LONG ReadKey(HKEY key, ACCESS_MASK needed, Read read) {
+    KeyRef ref;
+    if (LONG error = Resolve(key, &ref)) return error;
+    if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
+    RegKey root = LoadHive(ref);
+    RegKey* found = FindKey(root, ref.path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    return read(*found);
+}
+
+// Runs `change` on the key behind `key` under the change lock and writes the hive
+// back when it answers ERROR_SUCCESS.
+template <typename Change>
+LONG ChangeKey(HKEY key, ACCESS_MASK needed, Change change) {
+    KeyRef ref;
+    if (LONG error = Resolve(key, &ref)) return error;
+    if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
+    ChangeLock lock;
+    RegKey root = LoadHive(ref);
+    RegKey* found = FindKey(root, ref.path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    if (LONG error = change(*found)) return error;
+    return SaveHive(ref, root) ? LONG{ERROR_SUCCESS} : LONG{ERROR_ACCESS_DENIED};
+}
+
+std::u16string TextOf(LPCWSTR text) {
+    return text == nullptr ? std::u16string() : std::u16string(text, widetext::Length(text));
+}
+
+// ---- ANSI forms -----------------------------------------------------------------
+
+std::u16string AnsiToWide(const char* bytes, size_t count) {
+    if (count == 0) return {};
+    int needed = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), nullptr, 0);
+    std::u16string wide(size_t(needed > 0 ? needed : 0), u'\0');
+    if (needed > 0) MultiByteToWideChar(CP_ACP, 0, bytes, int(count), wide.data(), needed);
+    return wide;
+}
+
+std::string WideToAnsi(std::u16string_view wide) {
+    if (wide.empty()) return {};
+    int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(needed > 0 ? needed : 0), '\0');
+    if (needed > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(), needed, nullptr, nullptr);
+    return bytes;
+}
+
+// An ANSI argument in UTF-16, null kept as null.
+class Wide {
+public:
+    explicit Wide(LPCSTR text) : present_(text != nullptr) {
+        if (present_) text_ = AnsiToWide(text, std::strlen(text));
+    }
+    LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
+
+private:
+    bool present_;
+    std::u16string text_;
+};
+
+bool IsText(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The bytes an ANSI caller sees of a stored value: texts in the ANSI page.
+std::vector<BYTE> AnsiData(const RegValue& value) {
+    if (!IsText(value.type)) return value.data;
+    std::u16string wide(value.data.size() / 2, u'\0');
+    std::memcpy(wide.data(), value.data.data(), wide.size() * 2);
+    std::string ansi = WideToAnsi(wide);
+    return std::vector<BYTE>(ansi.begin(), ansi.end());
+}
+
+// Answers `bytes` in the RegQueryValueEx manner.
+LONG PutData(const std::vector<BYTE>& bytes, LPBYTE data, LPDWORD size) {
+    if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (size == nullptr) return ERROR_SUCCESS;
+    DWORD needed = DWORD(bytes.size());
+    if (data != nullptr && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data != nullptr && needed != 0) std::memcpy(data, bytes.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+// Copies a name into a buffer of *size units (terminator included).
+template <typename Char>
+LONG PutName(const std::basic_string<Char>& name, Char* buffer, LPDWORD size) {
+    if (buffer == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (*size <= name.size()) return ERROR_MORE_DATA;
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(Char));
+    *size = DWORD(name.size());
+    return ERROR_SUCCESS;
+}
+
+// The subkeys of `key` in enumeration order: by name without regard to case.
+std::vector<const RegKey*> SortedSubkeys(const RegKey& key) {
+    std::vector<const RegKey*> sorted;
+    for (const RegKey& child : key.subkeys) sorted.push_back(&child);
+    auto folded = [](const std::u16string& name) {
+        std::u16string out = name;
+        for (auto& c : out) c = QvexFoldCase(c);
+        return out;
+    };
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const RegKey* a, const RegKey* b) { return folded(a->name) < folded(b->name); });
+    return sorted;
+}
+
+LONG QueryInfo(const RegKey& key, bool ansi, LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD values,
+               LPDWORD maxValueNameLength, LPDWORD maxValueLength) {
+    auto length = [&](const std::u16string& name) {
+        return DWORD(ansi ? WideToAnsi(name).size() : name.size());
+    };
+    DWORD longestKey = 0, longestName = 0, longestData = 0;
+    for (const RegKey& child : key.subkeys) longestKey = std::max(longestKey, length(child.name));
+    for (const RegValue& value : key.values) {
+        longestName = std::max(longestName, length(value.name));
+        longestData = std::max(longestData, DWORD(ansi ? AnsiData(value).size() : value.data.size()));
+    }
+    if (subKeys) *subKeys = DWORD(key.subkeys.size());
+    if (maxSubKeyLength) *maxSubKeyLength = longestKey;
+    if (values) *values = DWORD(key.values.size());
+    if (maxValueNameLength) *maxValueNameLength = longestName;
+    if (maxValueLength) *maxValueLength = longestData;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    if (LONG error = Resolve(key, &ref)) return error;
+    for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
+    ref.access = MapAccess(desired, ref.hive);
+    if (LONG error = CheckOpen(ref, ref.access)) return error;
+    RegKey root = LoadHive(ref);
+    if (FindKey(root, ref.path) == nullptr) return ERROR_FILE_NOT_FOUND;
+    return NewKeyHandle(ref, result);
+}
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+    Wide wideSubKey(subKey);
+    return RegOpenKeyExW(key, wideSubKey.get(), options, desired, result);
+}
+
+LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    if (subKey == nullptr || subKey[0] == 0) {
+        KeyRef ref;
+        if (LONG error = Resolve(key, &ref)) return error;
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    return RegOpenKeyExW(key, subKey, 0, MAXIMUM_ALLOWED, result);
+}
+
+LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
+    Wide wideSubKey(subKey);
+    return RegOpenKeyW(key, wideSubKey.get(), result);
+}
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desired, LPSECURITY_ATTRIBUTES,
+                     PHKEY result, LPDWORD disposition) {
+    if (result == nullptr || subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    KeyRef parent;
+    if (LONG error = Resolve(key, &parent)) return error;
+    KeyRef ref = parent;
+    for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
+    ref.access = MapAccess(desired, ref.hive);
+    if (LONG error = CheckOpen(ref, ref.access)) return error;
+
+    ChangeLock lock;
+    RegKey root = LoadHive(ref);
+    RegKey* current = FindKey(root, parent.path);
+    if (current == nullptr) return ERROR_KEY_DELETED;
+    bool created = false;
+    for (size_t i = parent.path.size(); i < ref.path.size(); ++i) {
+        RegKey* child = FindChild(*current, ref.path[i]);
+        if (child == nullptr) {
+            if ((parent.access & KEY_CREATE_SUB_KEY) == 0 || (AllowedAccess(ref.hive) & KEY_CREATE_SUB_KEY) == 0)
+                return ERROR_ACCESS_DENIED;
+            current->subkeys.push_back(RegKey{ref.path[i], {}, {}});
+            child = &current->subkeys.back();
+            created = true;
+        }
+        current = child;
+    }
+    if (created && !SaveHive(ref, root)) return ERROR_ACCESS_DENIED;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return NewKeyHandle(ref, result);
+}
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR, DWORD options, REGSAM desired,
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+    Wide wideSubKey(subKey);
+    return RegCreateKeyExW(key, wideSubKey.get(), reserved, nullptr, options, desired, security, result,
+                           disposition);
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    if (QvexLookupHandleAs<KeyObject>(key) == nullptr) return ERROR_INVALID_HANDLE;
+    return CloseHandle(key) ? LONG{ERROR_SUCCESS} : LONG{ERROR_INVALID_HANDLE};
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+    std::u16string valueName = TextOf(name);
+    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+        RegValue* value = FindValue(found, valueName);
+        if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (type) *type = value->type;
+        return PutData(value->data, data, size);
+    });
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+    Wide wideName(name);
+    std::u16string valueName = TextOf(wideName.get());
+    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+        RegValue* value = FindValue(found, valueName);
+        if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (type) *type = value->type;
+        return PutData(AnsiData(*value), data, size);
+    });
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+    if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+    std::u16string valueName = TextOf(name);
+    std::vector<BYTE> bytes(data, data + (data ? size : 0));
+    return ChangeKey(key, KEY_SET_VALUE, [&](RegKey& found) -> LONG {
+        RegValue* value = FindValue(found, valueName);
+        if (value == nullptr) {
+            found.values.push_back(RegValue{valueName, type, {}});
+            value = &found.values.back();
+        }
+        value->type = type;
+        value->data = bytes;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+    if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+    Wide wideName(name);
+    if (!IsText(type) || data == nullptr) return RegSetValueExW(key, wideName.get(), reserved, type, data, size);
+    std::u16string wide = AnsiToWide(reinterpret_cast<const char*>(data), size);
+    return RegSetValueExW(key, wideName.get(), reserved, type, reinterpret_cast<const BYTE*>(wide.data()),
+                          DWORD(wide.size() * sizeof(WCHAR)));
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
+    std::u16string valueName = TextOf(name);
+    return ChangeKey(key, KEY_SET_VALUE, [&](RegKey& found) -> LONG {
+        for (auto it = found.values.begin(); it != found.values.end(); ++it) {
+            if (QvexNamesEqual(it->name, valueName)) {
+                found.values.erase(it);
+                return ERROR_SUCCESS;
+            }
+        }
+        return ERROR_FILE_NOT_FOUND;
+    });
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR name) {
+    Wide wideName(name);
+    return RegDeleteValueW(key, wideName.get());
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+    if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    if (LONG error = Resolve(key, &ref)) return error;
+    for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
+    if (ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
+    if (LONG error = CheckOpen(ref, DELETE)) return error;
+
+    ChangeLock lock;
+    RegKey root = LoadHive(ref);
+    std::vector<std::u16string> parentPath(ref.path.begin(), ref.path.end() - 1);
+    RegKey* parent = FindKey(root, parentPath);
+    if (parent == nullptr) return ERROR_FILE_NOT_FOUND;
+    for (auto it = parent->subkeys.begin(); it != parent->subkeys.end(); ++it) {
+        if (!QvexNamesEqual(it->name, ref.path.back())) continue;
+        if (!it->subkeys.empty()) return ERROR_ACCESS_DENIED;
+        parent->subkeys.erase(it);
+        return SaveHive(ref, root) ? LONG{ERROR_SUCCESS} : LONG{ERROR_ACCESS_DENIED};
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+    Wide wideSubKey(subKey);
+    return RegDeleteKeyW(key, wideSubKey.get());
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR className,
+                   LPDWORD classSize, FILETIME* lastWriteTime) {
+    return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& found) -> LONG {
+        auto sorted = SortedSubkeys(found);
+        if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
+        if (LONG error = PutName(sorted[index]->name, name, nameSize)) return error;
+        if (className && classSize && *classSize > 0) className[0] = 0;
+        if (classSize) *classSize = 0;
+        if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR className,
+                   LPDWORD classSize, FILETIME* lastWriteTime) {
+    return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& found) -> LONG {
+        auto sorted = SortedSubkeys(found);
+        if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
+        if (LONG error = PutName(WideToAnsi(sorted[index]->name), name, nameSize)) return error;
+        if (className && classSize && *classSize > 0) className[0] = 0;
+        if (classSize) *classSize = 0;
+        if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize) {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+        if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
+        const RegValue& value = found.values[index];
+        if (LONG error = PutName(value.name, name, nameSize)) return error;
+        if (type) *type = value.type;
+        return PutData(value.data, data, dataSize);
+    });
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize) {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+        if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
+        const RegValue& value = found.values[index];
+        if (LONG error = PutName(WideToAnsi(value.name), name, nameSize)) return error;
+        if (type) *type = value.type;
+        return PutData(AnsiData(value), data, dataSize);
+    });
+}
+
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
+                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+        if (className && classSize && *classSize > 0) className[0] = 0;
+        if (classSize) *classSize = 0;
+        if (maxClassLength) *maxClassLength = 0;
+        if (securityDescriptorSize) *securityDescriptorSize = 0;
+        if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+        return QueryInfo(found, false, subKeys, maxSubKeyLength, values, maxValueNameLength, maxValueLength);
+    });
+}
+
+LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
+                      LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+                      LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+        if (className && classSize && *classSize > 0) className[0] = 0;
+        if (classSize) *classSize = 0;
+        if (maxClassLength) *maxClassLength = 0;
+        if (securityDescriptorSize) *securityDescriptorSize = 0;
+        if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+        return QueryInfo(found, true, subKeys, maxSubKeyLength, values, maxValueNameLength, maxValueLength);
+    });
+}
+
+void QvexDenyRegistryAccess(const std::u16string& keyPath, bool deny) {
+    std::vector<std::u16string> parts = SplitPath(keyPath);
+    if (parts.empty()) return;
+    Hive hive = QvexNamesEqual(parts[0], u"HKEY_CURRENT_USER") ? Hive::User : Hive::Machine;
+    std::vector<std::u16string> path(parts.begin() + 1, parts.end());
+    std::lock_guard<std::mutex> guard(deniedLock);
+    if (deny) DeniedKeys().insert(DenyName(hive, path));
+    else DeniedKeys().erase(DenyName(hive, path));
+}
+
+void QvexResetRegistry() {
+    std::lock_guard<std::mutex> guard(deniedLock);
+    DeniedKeys().clear();
+}

@@ -16,6 +16,7 @@
 
 #include "platform/machine.h"
 #include "platform/unicode.h"
+#include "platform/userenv.h"
 #include "platform/wide_text.h"
 
 namespace {
@@ -35,6 +36,8 @@ std::map<std::u16string, Exports> BuiltInModules() {
     return {
         {u"zq00c150.dll",
          {{"_IsTSE_WMICOM_QVEX_Printer_Driver", reinterpret_cast<FARPROC>(&IsTerminalServerQueryAnswer)}}},
+        {u"userenv.dll",
+         {{"GetUserProfileDirectoryW", reinterpret_cast<FARPROC>(&QvexGetUserProfileDirectoryW)}}},
     };
 }
 

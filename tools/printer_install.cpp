@@ -94,6 +94,10 @@ bool PutDriverFiles(LineoModel model) {
     return written;
 }
 
+bool PutSystemFiles() {
+    return WriteMachineFile(u"C:\\Windows\\System32\\USERENV.dll", "library stand-in\n");
+}
+
 bool AddLineoDriver(LineoModel model, Brand brand) {
     std::u16string name = DriverName(model, brand);
     std::u16string environment = u"Windows x64";
@@ -114,7 +118,7 @@ bool AddLineoDriver(LineoModel model, Brand brand) {
 }
 
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
-    if (!PutDriverFiles(model)) return false;
+    if (!PutSystemFiles() || !PutDriverFiles(model)) return false;
     if (!AddLineoDriver(model, brand)) return false;
     std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
     std::u16string driver = DriverName(model, brand);

@@ -30,6 +30,9 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 // the model description (the one in tests/fixtures/models when there is one), the
 // help file and the terminal-server query library.
 bool PutDriverFiles(LineoModel model);
+// Puts the system's own library files the driver loads by name in place: the
+// user-environment library in the system folder.
+bool PutSystemFiles();
 // Installs the driver for `model` under `brand` (its files must be in place).
 bool AddLineoDriver(LineoModel model, Brand brand);
 // Puts the files in place, installs the driver and adds a printer named

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -252,6 +253,141 @@ TEST(ModelCodeText, FollowsTheLowByteOfTheDriverType) {
     EXPECT_STREQ(GetModelCodeText(1), "a203150007d02860");
     EXPECT_STREQ(GetModelCodeText(0), "a202150007d02860");
     EXPECT_STREQ(GetModelCodeText(0x100), "a202150007d02860");
+}
+
+}  // namespace
+
+// The fix-ups write settings of a printer's context.
+#include "core/settings/field_access.h"
+#include "tests/core/settings/context_fixture.h"
+
+namespace {
+
+class ModelTableFixups : public ContextTest {
+protected:
+    void SetUp() override {
+        ContextTest::SetUp();
+        ctx_ = Create();
+        ASSERT_NE(ctx_, nullptr);
+    }
+    void TearDown() override {
+        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ContextTest::TearDown();
+    }
+    ULONGLONG Get(const std::u16string& name) { return GetFieldValue(ctx_, IdOf(name)); }
+    void Set(const std::u16string& name, ULONGLONG v) { SetFieldValue(ctx_, IdOf(name), v); }
+
+    SettingsContext* ctx_ = nullptr;
+};
+
+const std::u16string kVariants[] = {u"FIN1NA", u"FIN1EU", u"FIN1NE", u"FIN1NoPunch",
+                                    u"FIN3NA", u"FIN3EU", u"FIN3NE", u"FIN3NoPunch"};
+std::u16string Option2(const std::u16string& v) { return u"qdmOutputOption2Type" + v; }
+
+TEST_F(ModelTableFixups, PunchCodeSettlesTheVariantOfTheInstalledFinisher) {
+    struct {
+        const char16_t* finisher;
+        LONG code;
+        const char16_t* set;
+        std::vector<std::u16string> cleared;
+    } cases[] = {
+        {u"FinMF", 0, u"FIN1NoPunch", {u"FIN1NA", u"FIN1EU", u"FIN1NE", u"FIN3NoPunch"}},
+        {u"FinMF", 132, u"FIN1NA", {u"FIN1EU", u"FIN1NE", u"FIN1NoPunch", u"FIN3NA"}},
+        {u"FinMF", 133, u"FIN1EU", {u"FIN1NA", u"FIN1NE", u"FIN1NoPunch", u"FIN3EU"}},
+        {u"FinMF", 134, u"FIN1NE", {u"FIN1NA", u"FIN1EU", u"FIN1NoPunch", u"FIN3NE"}},
+        {u"Fin100", 0, u"FIN3NoPunch", {u"FIN3NA", u"FIN3EU", u"FIN3NE", u"FIN1NoPunch"}},
+        {u"Fin100", 132, u"FIN3NA", {u"FIN3EU", u"FIN3NE", u"FIN3NoPunch", u"FIN1NA"}},
+        {u"Fin100", 133, u"FIN3EU", {u"FIN3NA", u"FIN3NE", u"FIN3NoPunch", u"FIN1EU"}},
+        {u"Fin100", 134, u"FIN3NE", {u"FIN3NA", u"FIN3EU", u"FIN3NoPunch", u"FIN1NE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.finisher, c.finisher + std::char_traits<char16_t>::length(c.finisher)) + " " +
+                     std::to_string(c.code));
+        Set(u"qdmDriverType", 1);
+        for (const auto& v : kVariants) Set(Option2(v), v == c.set ? 0 : 1);
+        Set(Option2(u"FinMF"), std::u16string(c.finisher) == u"FinMF");
+        Set(Option2(u"Fin100"), std::u16string(c.finisher) == u"Fin100");
+        ApplyFinisherPunchOption(c.code, ctx_);
+        for (const auto& v : kVariants) {
+            const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), v) != c.cleared.end();
+            EXPECT_EQ(Get(Option2(v)), cleared ? 0u : 1u) << std::string(v.begin(), v.end());
+        }
+        EXPECT_EQ(Get(Option2(u"FinMF")), 0u);
+        EXPECT_EQ(Get(Option2(u"Fin100")), 0u);
+    }
+}
+
+TEST_F(ModelTableFixups, DeviceReportOfFinMFWithAnEuropeanPunch) {
+    // The report {118, 133}: 118 names FinMF, 133 the FIN3EU row, which the fix-up moves.
+    Set(u"qdmDriverType", 1);
+    DWORD state = 0;
+    LONG punch = 0;
+    for (DWORD code : {118u, 133u}) {
+        SetFieldValue(ctx_, static_cast<WORD>(LookupDeviceCode(GetOptionCodeItemTable(0), nullptr, code)), 1);
+        if (IsListedDeviceOptionCode(static_cast<LONG>(code))) punch = static_cast<LONG>(code);
+        ApplyOneStepOptionCode(static_cast<WORD>(LookupDeviceCode(GetOptionCodeItemTable(0), nullptr, code)), code, &state, ctx_);
+    }
+    ApplyFinisherPunchOption(punch, ctx_);
+    EXPECT_EQ(Get(Option2(u"FIN1EU")), 1u);
+    EXPECT_EQ(Get(Option2(u"FIN3EU")), 0u);
+    EXPECT_EQ(Get(Option2(u"FinMF")), 0u);
+    EXPECT_EQ(state, 0u);
+}
+
+TEST_F(ModelTableFixups, PunchFixupLeavesOtherDriverTypesAndUnknownCodesAlone) {
+    Set(u"qdmDriverType", 0);
+    Set(Option2(u"FinMF"), 1);
+    ApplyFinisherPunchOption(0, ctx_);
+    EXPECT_EQ(Get(Option2(u"FinMF")), 1u);
+    EXPECT_EQ(Get(Option2(u"FIN1NoPunch")), 0u);
+
+    Set(u"qdmDriverType", 1);
+    Set(Option2(u"FIN1NA"), 1);
+    ApplyFinisherPunchOption(145, ctx_);  // a punch unit without a finisher rule
+    EXPECT_EQ(Get(Option2(u"FIN1NA")), 1u);
+    EXPECT_EQ(Get(Option2(u"FIN1NoPunch")), 0u);
+    EXPECT_EQ(Get(Option2(u"FinMF")), 0u);
+}
+
+TEST_F(ModelTableFixups, OneStepOptionEndsAtTwoWhicheverCodeComesFirst) {
+    const WORD oneStep = IdOf(u"qdmSourceOptionType1Step");
+    struct {
+        std::vector<DWORD> codes;
+        ULONGLONG num;
+        DWORD state;
+    } cases[] = {{{105, 106}, 2, 2}, {{106, 105}, 2, 2}, {{30}, 1, 1}, {{105, 30}, 1, 1}, {{107}, 0, 0}};
+    for (const auto& c : cases) {
+        Set(u"qdm1StepOptionNum", 0);
+        DWORD state = 0;
+        for (DWORD code : c.codes) ApplyOneStepOptionCode(oneStep, code, &state, ctx_);
+        EXPECT_EQ(Get(u"qdm1StepOptionNum"), c.num) << c.codes[0];
+        EXPECT_EQ(state, c.state) << c.codes[0];
+    }
+    // Only the one-step setting follows the rule.
+    Set(u"qdm1StepOptionNum", 0);
+    DWORD state = 0;
+    ApplyOneStepOptionCode(IdOf(u"qdmSourceOptionTypeDuplex"), 106, &state, ctx_);
+    EXPECT_EQ(Get(u"qdm1StepOptionNum"), 0u);
+    EXPECT_EQ(state, 0u);
+}
+
+TEST_F(ModelTableFixups, ModelCodeTextIsStoredIntoOther) {
+    Set(u"qdmDriverType", 1);
+    StoreModelCodeText(ctx_);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Get(u"qdmOther")), "a203150007d02860");
+    Set(u"qdmDriverType", 0);
+    StoreModelCodeText(ctx_);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Get(u"qdmOther")), "a202150007d02860");
+    // Without memory for the copy the setting keeps its text.
+    Set(u"qdmDriverType", 1);
+    QvexFailNthAllocation(1);
+    StoreModelCodeText(ctx_);
+    QvexFailNthAllocation(0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Get(u"qdmOther")), "a202150007d02860");
+}
+
+TEST_F(ModelTableFixups, StandardPaperListIsEmptyForEveryKey) {
+    for (LONG key : {0, 1, 9, 1027}) EXPECT_EQ(IsKeyInStandardPaperList(ctx_, key), 0) << key;
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ BOOL CopyDialogPages(SettingsContext* ctx) {
         DialogPage& page = pages->pages[i];
         page = source.pages[i];
         page.controls = nullptr;
-        if (source.pages[i].controlCount <= 0) continue;
+        if (source.pages[i].controlCount <= 0 || source.pages[i].controls == nullptr) continue;
         const size_t bytes = source.pages[i].controlCount * sizeof(DialogControlRow);
         page.controls = static_cast<DialogControlRow*>(AllocZeroedBuffer(bytes));
         if (page.controls == nullptr) return FALSE;

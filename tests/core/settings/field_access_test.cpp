@@ -9,6 +9,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/settings_record.h"
 #include "tests/core/settings/context_fixture.h"
 
 namespace {
@@ -48,6 +49,20 @@ TEST_F(FieldAccessTest, IntegersAreCutToTheirWidthAndReadAsUnsigned32) {
         EXPECT_EQ(*At(c.offset), c.firstByte) << c.id;
     }
     EXPECT_EQ(GetFieldAddress(ctx_, Field(746)), At(6500));  // first work value
+}
+
+TEST_F(FieldAccessTest, EverySettingIsReachableInsideTheBuffer) {
+    const BYTE* end = ctx_->settings + GetSettingsBufferSize();
+    for (int i = 0; i < kFieldCatalogue.count; ++i) {
+        const WORD id = static_cast<WORD>(kFieldCatalogue.rows[i].id);
+        FieldDescriptor* field = nullptr;
+        GetFieldValue(ctx_, id, &field);
+        ASSERT_NE(field, nullptr) << id;
+        const BYTE* address = GetFieldAddress(ctx_, field);
+        ASSERT_NE(address, nullptr) << id;
+        EXPECT_TRUE(address >= ctx_->settings && address + GetPackedSize(field->packed) <= end) << id;
+        EXPECT_EQ(GetSnapshotFieldAddress(ctx_, field) - ctx_->working->snapshot, address - ctx_->settings) << id;
+    }
 }
 
 TEST_F(FieldAccessTest, BitSettingsTouchOnlyTheirBit) {

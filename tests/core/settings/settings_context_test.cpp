@@ -122,6 +122,11 @@ TEST_F(SettingsContextTest, AllocationFailureAtAnyStepGivesNoContextAndLeaksNoth
         }
         EXPECT_GE(failures, level == 0 ? 14 : 10) << "level " << level;
     }
+    // Tearing down half-built contexts never wrote the template's shared records.
+    const SettingsContext& t = GetSettingsContextTemplate();
+    for (UINT i = 0; i < GetSettingsBufferSize(); ++i) ASSERT_EQ(t.settings[i], 0) << i;
+    const BYTE* working = reinterpret_cast<const BYTE*>(t.working);
+    for (size_t i = 0; i < sizeof(WorkingRecord); ++i) ASSERT_EQ(working[i], 0) << i;
 }
 
 TEST_F(SettingsContextTest, ModeWordsAreAdjustedBeforeUse) {

@@ -1,23 +1,224 @@
-// The parse tree. Statements are read and split already; the keyword handlers that
-// fill the tree are not written yet, so every statement is received and set aside.
+// The parse tree: its life cycle, the keyword table and the statement dispatcher,
+// and the lookups of items and options that the statement handlers share.
 
 #include "core/model/model_parse_tree.h"
 
+#include <cstring>
+#include <unordered_set>
+
 #include "platform/heap.h"
 
-struct ModelParseTree {
-    unsigned statementsReceived;
+namespace {
+
+// Rule and command-group statements are read by the rule compiler; until it is in
+// place they are dropped like any statement the driver cannot use.
+int DropRuleStatement(ModelParseTree* /*tree*/, ModelStatementBuffers* /*statement*/) {
+    return 0;
+}
+
+struct KeywordRow {
+    const char* keyword;
+    ModelStatementHandler handler;
 };
 
+const KeywordRow kModelKeywordTable[] = {
+    {"FileVersion", HandleFileVersion},     {"OpenUI", HandleOpenUI},
+    {"CloseUI", HandleCloseUI},             {"NumericValue", HandleNumericValue},
+    {"StringValue", HandleStringValue},     {"PageValue", HandlePageValue},
+    {"PageMMValue", HandlePageMMValue},     {"SlotPaper", HandleSlotPaper},
+    {"OptionCommand", HandleOptionCommand}, {"CommandGroup", DropRuleStatement},
+    {"DeviceFonts", HandleDeviceFonts},     {"FontCartridge", HandleFontCartridge},
+    {"TTFS", HandleTTFS},                   {"CommandString", DropRuleStatement},
+    {"Judge", DropRuleStatement},           {"Item", DropRuleStatement},
+    {"Action", DropRuleStatement},          {"Transact", DropRuleStatement},
+    {"AlertAction", DropRuleStatement},     {"Alert", DropRuleStatement},
+    {"Exclusive", DropRuleStatement},       {"UIResDLLName", HandleUIResDLLName},
+    {"ExcDepDLLName", HandleExcDepDLLName},
+};
+static_assert(std::size(kModelKeywordTable) == 23);
+
+const char* Keyword(const ModelStatementBuffers* statement) {
+    return reinterpret_cast<const char*>(statement->keyword.bytes);
+}
+
+void FreeText(ModelRef text) {
+    GlobalFree(RefPointer<void>(text));
+}
+
+void FreeOptions(WORD type, OptionEntry* option) {
+    while (option != nullptr) {
+        OptionEntry* next = RefPointer<OptionEntry>(option->next);
+        FreeText(option->command);
+        switch (type) {
+            case kUiPickPage: {
+                auto* paper = reinterpret_cast<PaperOptionEntry*>(option);
+                for (auto* value = RefPointer<PageValueEntry>(paper->pageValues); value != nullptr;) {
+                    auto* following = RefPointer<PageValueEntry>(value->next);
+                    GlobalFree(value);
+                    value = following;
+                }
+                break;
+            }
+            case kUiPickSlot:
+                FreeText(reinterpret_cast<SlotOptionEntry*>(option)->papers);
+                break;
+            case kUiFontTbl: {
+                auto* fonts = reinterpret_cast<FontTableOptionEntry*>(option);
+                auto* faces = RefPointer<ModelRef>(fonts->faceNames);
+                auto* names = RefPointer<ModelRef>(fonts->fontNames);
+                for (LONG i = 0; i < fonts->count; ++i) {
+                    if (faces != nullptr) FreeText(faces[i]);
+                    if (names != nullptr) FreeText(names[i]);
+                }
+                GlobalFree(faces);
+                GlobalFree(names);
+                break;
+            }
+            default:
+                break;
+        }
+        GlobalFree(option);
+        option = next;
+    }
+}
+
+void FreeItemData(const ItemNode* item) {
+    WORD type = item->uiType & ~kUiFlagBits;
+    void* data = RefPointer<void>(item->data);
+    if (data == nullptr) return;
+    if (type & 3) {
+        FreeOptions(type, static_cast<OptionEntry*>(data));
+        return;
+    }
+    if (type == kUiBoolean) {
+        auto* value = static_cast<BooleanItemValue*>(data);
+        FreeText(value->trueCommand);
+        FreeText(value->falseCommand);
+    }
+    GlobalFree(data);
+}
+
+void FreeFontTable(ModelRef table, DWORD count) {
+    auto* rows = RefPointer<ModelRef>(table);
+    if (rows == nullptr) return;
+    for (DWORD i = 0; i < count; ++i) {
+        auto* row = RefPointer<FontListRow>(rows[i]);
+        if (row == nullptr) continue;
+        FreeText(row->name);
+        GlobalFree(row);
+    }
+    GlobalFree(rows);
+}
+
+}  // namespace
+
 ModelParseTree* CreateModelParseTree() {
-    return static_cast<ModelParseTree*>(GlobalAlloc(GPTR, sizeof(ModelParseTree)));
+    auto* tree = static_cast<ModelParseTree*>(GlobalAlloc(GPTR, sizeof(ModelParseTree)));
+    if (tree == nullptr) return nullptr;
+    tree->header = static_cast<ModelImageHeader*>(GlobalAlloc(GPTR, sizeof(ModelImageHeader)));
+    if (tree->header == nullptr) {
+        GlobalFree(tree);
+        return nullptr;
+    }
+    return tree;
 }
 
 void FreeModelParseTree(ModelParseTree* tree) {
+    if (tree == nullptr) return;
+    ModelImageHeader* header = tree->header;
+    // Variants and Identity items share their base item's records: each record is
+    // freed once, whoever refers to it.
+    std::unordered_set<ModelRef> freed;
+    for (auto* item = RefPointer<ItemNode>(header->firstItem); item != nullptr;) {
+        auto* next = RefPointer<ItemNode>(item->next);
+        if (item->data != 0 && freed.insert(item->data).second) FreeItemData(item);
+        if (item->commands != 0 && freed.insert(item->commands).second) {
+            auto* commands = RefPointer<ItemCommandStrings>(item->commands);
+            FreeText(commands->first);
+            FreeText(commands->second);
+            GlobalFree(commands);
+        }
+        GlobalFree(item);
+        item = next;
+    }
+    FreeText(header->uiResDllName);
+    FreeText(header->excDepDllName);
+    FreeFontTable(header->deviceFonts, header->deviceFontCount);
+    FreeFontTable(header->fontCartridge, header->fontCartridgeCount);
+    GlobalFree(header);
+    GlobalFree(tree->openItemName);
     GlobalFree(tree);
 }
 
-int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* /*statement*/) {
-    ++tree->statementsReceived;
-    return 0;
+int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    const char* keyword = Keyword(statement);
+    statement->value.length = 0;  // the handlers read the value from its start
+    int accepted = 0;
+    if (tree->openItemName != nullptr && std::strcmp(keyword, tree->openItemName) == 0) {
+        accepted = HandleOptionStatement(tree, statement);
+    } else if (tree->openItemName != nullptr && std::strncmp(keyword, "Default", 7) == 0 &&
+               std::strcmp(keyword + 7, tree->openItemName) == 0) {
+        accepted = HandleDefaultStatement(tree, statement);
+    } else {
+        int row = -1;
+        int remembered = tree->keywordRowMemory - 1;
+        if (remembered >= 0 && std::strcmp(kModelKeywordTable[remembered].keyword, keyword) == 0) {
+            row = remembered;
+        } else {
+            for (int i = 0; i < static_cast<int>(std::size(kModelKeywordTable)); ++i) {
+                if (std::strcmp(kModelKeywordTable[i].keyword, keyword) == 0) {
+                    row = i;
+                    break;
+                }
+            }
+        }
+        if (row < 0) {
+            tree->keywordRowMemory = 0;
+            return STATEMENT_SYNTAX_ERROR;
+        }
+        tree->keywordRowMemory = row + 1;
+        accepted = kModelKeywordTable[row].handler(tree, statement);
+    }
+    return accepted == 1 ? STATEMENT_OK : STATEMENT_SYNTAX_ERROR;
+}
+
+ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
+    for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
+         item = RefPointer<ItemNode>(item->next)) {
+        if (static_cast<WORD>(item->symbolKey) == key) return item;
+    }
+    return nullptr;
+}
+
+ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree) {
+    for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
+         item = RefPointer<ItemNode>(item->next)) {
+        if (static_cast<WORD>(item->symbolKey) == key && static_cast<WORD>(item->sharingKey) == variant) return item;
+    }
+    return nullptr;
+}
+
+OptionEntry* FindOption(WORD optionId, OptionEntry* first) {
+    for (OptionEntry* option = first; option != nullptr; option = RefPointer<OptionEntry>(option->next)) {
+        if (static_cast<WORD>(option->optionId) == optionId) return option;
+    }
+    return nullptr;
+}
+
+void AppendOption(ItemNode* item, OptionEntry* option) {
+    if (item->data == 0) {
+        item->data = PointerRef(option);
+        return;
+    }
+    OptionEntry* last = nullptr;
+    for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
+         entry = RefPointer<OptionEntry>(entry->next)) {
+        if (entry->optionId == option->optionId) {
+            GlobalFree(RefPointer<void>(option->command));
+            GlobalFree(option);
+            return;
+        }
+        last = entry;
+    }
+    last->next = PointerRef(option);
 }

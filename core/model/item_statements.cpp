@@ -1,0 +1,572 @@
+// Handlers of the item statements of a model description: OpenUI and CloseUI, the
+// option and default statements, the value, paper, slot, command and font statements
+// and the file-wide values. A statement that names something unknown, comes at the
+// wrong place or does not fit the item's kind changes nothing.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/model/model_parse_tree.h"
+#include "core/model/model_values.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/system_services.h"
+#include "platform/heap.h"
+
+namespace {
+
+const char* Text(const StatementBuffer& buffer) {
+    return reinterpret_cast<const char*>(buffer.bytes);
+}
+
+bool IsEmpty(const StatementBuffer& buffer) {
+    return buffer.bytes[0] == 0;
+}
+
+template <typename T>
+T* Allocate(SIZE_T bytes = sizeof(T)) {
+    return static_cast<T*>(GlobalAlloc(GPTR, bytes));
+}
+
+WORD BaseType(const ItemNode* item) {
+    return item->uiType & ~kUiFlagBits;
+}
+
+const ValueSymbolRow* ValueName(const char* name) {
+    return name != nullptr ? FindValueSymbolByName(name) : nullptr;
+}
+
+// The item that statements inside an open item change: the first with the open key,
+// so that inside a variant they reach the base item whose options it shares.
+ItemNode* OpenItem(const ModelParseTree* tree) {
+    return tree->openItemName != nullptr ? FindItemNode(tree->openKey, tree) : nullptr;
+}
+
+ItemNode* OpenItemVariant(const ModelParseTree* tree) {
+    return tree->openItemName != nullptr ? FindItemNodeVariant(tree->openKey, tree->openVariant, tree) : nullptr;
+}
+
+// The open item's option named by the statement's second token. Paper, slot and
+// font statements only apply to items whose options have the matching size.
+OptionEntry* OpenItemOption(ModelParseTree* tree, ModelStatementBuffers* statement, WORD type) {
+    ItemNode* item = OpenItem(tree);
+    if (item == nullptr || BaseType(item) != type || IsEmpty(statement->token2)) return nullptr;
+    const ValueSymbolRow* value = ValueName(Text(statement->token2));
+    if (value == nullptr) return nullptr;
+    return FindOption(value->optionId, RefPointer<OptionEntry>(item->data));
+}
+
+void EnterItemIndex(ModelImageHeader* header, WORD settingId, ItemNode* node) {
+    ModelRef* slot = nullptr;
+    if (settingId >= 1 && settingId <= 719) {
+        slot = &header->itemIndexLow[settingId - 1];
+    } else if (settingId >= 10001 && settingId <= 10442) {
+        slot = &header->itemIndexHigh[settingId - 10001];
+    } else if (settingId >= 720 && settingId <= 1630) {
+        slot = &header->itemIndexWork[settingId - 720];
+    }
+    if (slot != nullptr) *slot = PointerRef(node);
+}
+
+void ReplaceText(ModelRef* field, char* text) {
+    GlobalFree(RefPointer<void>(*field));
+    *field = PointerRef(text);
+}
+
+// Reads the numbers of a quoted list into `fields` in order; stops when a number
+// ends the value or the closing quote follows it.
+void ReadNumberList(StatementBuffer* value, LONG* const* fields, int count) {
+    for (int i = 0; i < count; ++i) {
+        BYTE following = 0;
+        *fields[i] = NextValueNumber(value, &following);
+        if (following == 0 || following == '"') return;
+    }
+}
+
+// Counts the {...} pairs of an IDList up to the brace that closes the list, leaving
+// the read position where it was.
+int CountPairs(StatementBuffer* value) {
+    DWORD start = value->length;
+    int pairs = 0;
+    while (SkipPastChar(value, '{') && SkipPastChar(value, '}')) {
+        ++pairs;
+        SkipValueBlanks(value);
+        if (value->bytes[value->length] == '}') break;
+    }
+    value->length = start;
+    return pairs;
+}
+
+// Reads "IDList" and moves past the brace that opens the list.
+bool OpenIdList(StatementBuffer* value) {
+    BYTE ending = 0;
+    char* word = NextValueWord(value, &ending);
+    if (word == nullptr || std::strcmp(word, "IDList") != 0 || ending == 0) return false;
+    return ending == '{' || SkipPastChar(value, '{');
+}
+
+OptionEntry* NewOption(const ItemNode* item, const ValueSymbolRow* value) {
+    auto* option = Allocate<OptionEntry>(OptionEntrySize(item->uiType));
+    if (option != nullptr) option->optionId = value->optionId;
+    return option;
+}
+
+int HandleFontTable(ModelStatementBuffers* statement, ModelRef* table, DWORD* count) {
+    DWORD rows = 0;
+    FontListRow** list = ParseFontList(&statement->value, &rows);
+    if (list == nullptr) return 1;
+    // A later statement replaces an earlier table.
+    auto* old = RefPointer<ModelRef>(*table);
+    for (DWORD i = 0; old != nullptr && i < *count; ++i) {
+        auto* row = RefPointer<FontListRow>(old[i]);
+        if (row == nullptr) continue;
+        GlobalFree(RefPointer<void>(row->name));
+        GlobalFree(row);
+    }
+    GlobalFree(old);
+    *table = PointerRef(list);
+    *count = rows;
+    return 1;
+}
+
+}  // namespace
+
+WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
+    const char* text = reinterpret_cast<const char*>(value->bytes);
+    char word[24];
+    size_t n = 0;
+    bool tooLong = false;
+    for (; text[n] != 0 && text[n] != '|' && text[n] != ' ' && text[n] != '\t'; ++n) {
+        if (n < sizeof(word) - 1) {
+            word[n] = text[n];
+        } else {
+            tooLong = true;
+        }
+    }
+    word[n < sizeof(word) - 1 ? n : sizeof(word) - 1] = 0;
+    // A word too long for the type buffer names no type and reads as the end value.
+    WORD type = static_cast<WORD>(LookupModelName(kModelUiTypeNames, tooLong ? nullptr : word));
+    const char* p = text + n;
+    if (*p == 0) return type;
+    if (type == kUiIdentity) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '*') {
+            ++p;
+            char target[256];
+            size_t length = 0;
+            while (p[length] != 0 && p[length] != ' ' && p[length] != '\t' && length < sizeof(target) - 1) {
+                target[length] = p[length];
+                ++length;
+            }
+            target[length] = 0;
+            const SymbolRow* symbol = FindSymbolByName(target);
+            if (symbol != nullptr) node->sharingKey = symbol->symbolKey;
+        }
+        return type;
+    }
+    if (*p != '|') {
+        p = std::strchr(p, '|');
+        if (p == nullptr) return type;
+    }
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    char second[24];
+    size_t length = 0;
+    while (p[length] != 0 && p[length] != ' ' && p[length] != '\t' && length < sizeof(second) - 1) {
+        second[length] = p[length];
+        ++length;
+    }
+    second[length] = 0;
+    return static_cast<WORD>(type | LookupModelName(kModelUiTypeNames, second));
+}
+
+FontListRow** ParseFontList(StatementBuffer* value, DWORD* count) {
+    *count = 0;
+    if (!OpenIdList(value)) return nullptr;
+    int pairs = CountPairs(value);
+    if (pairs == 0) return nullptr;
+    auto* rows = Allocate<FontListRow*>(sizeof(FontListRow*) * static_cast<SIZE_T>(pairs));
+    if (rows == nullptr) return nullptr;
+    DWORD read = 0;
+    for (int i = 0; i < pairs; ++i) {
+        if (!SkipPastChar(value, '{')) break;
+        BYTE following = 0;
+        char* name = TakeQuotedString(value, &following);
+        if (name == nullptr) break;
+        auto* row = Allocate<FontListRow>();
+        if (row == nullptr) {
+            GlobalFree(name);
+            break;
+        }
+        row->name = PointerRef(name);
+        if (following != 0) row->fontId = static_cast<DWORD>(NextValueNumber(value, nullptr));
+        rows[read++] = row;
+        SkipPastChar(value, '}');
+    }
+    *count = read;
+    return rows;
+}
+
+int HandleFileVersion(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    AnsiToWide(tree->header->fileVersion, Text(statement->value), 15);
+    return 1;
+}
+
+int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    const char* token = Text(statement->token1);
+    if (tree->openItemName != nullptr || token[0] != '*') return 0;
+    const SymbolRow* symbol = FindSymbolByName(token + 1);
+    if (symbol == nullptr) return 0;
+    auto* node = Allocate<ItemNode>();
+    size_t nameLength = std::strlen(token + 1);
+    auto* name = Allocate<char>(nameLength + 1);
+    if (node == nullptr || name == nullptr) {
+        GlobalFree(node);
+        GlobalFree(name);
+        return 0;
+    }
+    std::memcpy(name, token + 1, nameLength + 1);
+
+    ItemNode* base = IsEmpty(statement->token2) ? nullptr : FindItemNode(static_cast<WORD>(symbol->symbolKey), tree);
+    if (base != nullptr) {
+        // A numbered variant repeats its base item and shares its options.
+        *node = *base;
+        node->sharingKey = static_cast<SHORT>(ParseSignedDecimal(Text(statement->token2), nullptr));
+        node->next = 0;
+    } else {
+        node->symbolKey = symbol->symbolKey;
+        node->settingId = static_cast<WORD>(symbol->fieldId);
+        node->uiType = ParseUiType(&statement->value, node);
+        if ((node->uiType & kUiIdentity) && node->sharingKey != 0) {
+            if (ItemNode* target = FindItemNode(static_cast<WORD>(node->sharingKey), tree)) {
+                node->uiType |= target->uiType;
+                node->defaultIndex = target->defaultIndex;
+                node->data = target->data;
+            }
+        }
+        EnterItemIndex(tree->header, node->settingId, node);
+    }
+    tree->openItemName = name;
+    tree->openKey = static_cast<WORD>(node->symbolKey);
+    tree->openVariant = static_cast<WORD>(node->sharingKey);
+    if (tree->lastItem == nullptr) {
+        tree->header->firstItem = PointerRef(node);
+    } else {
+        tree->lastItem->next = PointerRef(node);
+    }
+    tree->lastItem = node;
+    return 1;
+}
+
+int HandleCloseUI(ModelParseTree* tree, ModelStatementBuffers* /*statement*/) {
+    if (ItemNode* item = OpenItemVariant(tree); item != nullptr && (item->uiType & 1)) {
+        // The default statement stored an option id; the item keeps its position.
+        SHORT position = 0, count = 0;
+        bool found = false;
+        for (auto* option = RefPointer<OptionEntry>(item->data); option != nullptr;
+             option = RefPointer<OptionEntry>(option->next), ++count) {
+            if (!found && static_cast<WORD>(option->optionId) == static_cast<WORD>(item->defaultIndex)) {
+                position = count;
+                found = true;
+            }
+        }
+        if (found) {
+            item->defaultIndex = position;
+        } else if (!(item->sharingKey != 0 && item->defaultIndex >= 0 && item->defaultIndex < count)) {
+            item->defaultIndex = 0;
+        }
+    }
+    GlobalFree(tree->openItemName);
+    tree->openItemName = nullptr;
+    tree->openKey = 0;
+    tree->openVariant = 0;
+    tree->keywordRowMemory = 0;
+    return 1;
+}
+
+int HandleDefaultStatement(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    ItemNode* item = OpenItemVariant(tree);
+    if (item == nullptr) return 1;
+    char* value = reinterpret_cast<char*>(statement->value.bytes);
+    if (char* blank = std::strpbrk(value, " \t")) *blank = 0;
+    if (item->uiType & 1) {
+        if (const ValueSymbolRow* option = ValueName(value)) item->defaultIndex = static_cast<SHORT>(option->optionId);
+    } else if (item->uiType & kUiBoolean) {
+        if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>());
+        if (auto* boolean = RefPointer<BooleanItemValue>(item->data)) {
+            boolean->defaultValue = LookupModelName(kModelBooleanNames, value);
+        }
+    } else if (item->uiType & kUiString) {
+        if (const ValueSymbolRow* option = ValueName(value)) {
+            if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>());
+            if (auto* string = RefPointer<StringItemValue>(item->data)) string->defaultOption = option->optionId;
+        }
+    }
+    return 1;
+}
+
+int HandleOptionStatement(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    ItemNode* item = OpenItem(tree);
+    if (item == nullptr) return 1;
+    StatementBuffer* value = &statement->value;
+    bool listItem = (item->uiType & 3) != 0;
+    if (!IsEmpty(statement->token1)) {
+        if (listItem) {
+            const ValueSymbolRow* name = ValueName(Text(statement->token1));
+            if (name == nullptr) return 1;
+            OptionEntry* option = NewOption(item, name);
+            if (option == nullptr) return 1;
+            if (!IsEmpty(*value)) option->command = PointerRef(TakeQuotedString(value, nullptr));
+            AppendOption(item, option);
+        } else if (BaseType(item) == kUiBoolean) {
+            // Only a Boolean item's value record holds the True and False texts; the
+            // records of numeric and string items have numbers in those bytes.
+            if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>());
+            auto* boolean = RefPointer<BooleanItemValue>(item->data);
+            if (boolean != nullptr && !IsEmpty(*value)) {
+                bool isTrue = LookupModelName(kModelBooleanNames, Text(statement->token1)) == 1;
+                ReplaceText(isTrue ? &boolean->trueCommand : &boolean->falseCommand, TakeQuotedString(value, nullptr));
+            }
+        }
+        return 1;
+    }
+
+    // An option list: IDList { A {B "command"} C }.
+    if (!listItem || !OpenIdList(value)) return 1;
+    for (;;) {
+        SkipValueBlanks(value);
+        BYTE c = value->bytes[value->length];
+        if (c == 0 || c == '}') break;
+        bool braced = c == '{';
+        if (braced) ++value->length;
+        BYTE ending = 0;
+        char* word = NextValueWord(value, &ending);
+        const ValueSymbolRow* name = ValueName(word);
+        if (name == nullptr) break;
+        OptionEntry* option = NewOption(item, name);
+        if (option == nullptr) break;
+        if (braced && ending != 0 && ending != '}') option->command = PointerRef(TakeQuotedString(value, nullptr));
+        AppendOption(item, option);
+        if (ending == 0) break;
+        if (braced && ending != '}') {
+            SkipValueBlanks(value);
+            if (value->bytes[value->length] != '}') break;
+            ++value->length;
+        }
+    }
+    return 1;
+}
+
+int HandleNumericValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    ItemNode* item = OpenItem(tree);
+    StatementBuffer* value = &statement->value;
+    if (item == nullptr || BaseType(item) != kUiNumeric || IsEmpty(*value)) return 1;
+    if (item->data == 0) item->data = PointerRef(Allocate<NumericItemValue>());
+    auto* numeric = RefPointer<NumericItemValue>(item->data);
+    if (numeric == nullptr) return 1;
+    std::memset(numeric, 0, sizeof(*numeric));
+    SkipValueBlanks(value);
+    bool quoted = value->bytes[value->length] == '"';
+    if (!quoted) {
+        if (char* word = NextValueWord(value, nullptr)) numeric->parameter[0] = static_cast<SHORT>(std::atoi(word));
+    }
+    if (!SkipPastChar(value, '"') && !quoted) return 1;
+    LONG p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0;
+    LONG* const fields[] = {&p1, &numeric->defaultValue, &numeric->minimum, &numeric->maximum, &p2, &p3, &p4, &p5};
+    ReadNumberList(value, fields, 8);
+    numeric->parameter[1] = static_cast<SHORT>(p1);
+    numeric->parameter[2] = static_cast<SHORT>(p2);
+    numeric->parameter[3] = static_cast<SHORT>(p3);
+    numeric->parameter[4] = static_cast<SHORT>(p4);
+    numeric->parameter[5] = static_cast<SHORT>(p5);
+    return 1;
+}
+
+int HandleStringValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    ItemNode* item = OpenItem(tree);
+    StatementBuffer* value = &statement->value;
+    if (item == nullptr || BaseType(item) != kUiString || IsEmpty(*value)) return 1;
+    if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>());
+    auto* string = RefPointer<StringItemValue>(item->data);
+    if (string == nullptr) return 1;
+    string->maxLength = 0;
+    string->inputKind = 0;
+    string->displayKind = 0;
+    BYTE following = 0;
+    string->maxLength = static_cast<SHORT>(NextValueNumber(value, &following));
+    if (following == 0) return 1;
+    BYTE ending = 0;
+    string->inputKind = static_cast<SHORT>(LookupModelName(kModelStringInputKinds, NextValueWord(value, &ending)));
+    if (ending == 0) return 1;
+    if (ending != '|' && !SkipPastChar(value, '|')) return 1;
+    string->displayKind = static_cast<SHORT>(LookupModelName(kModelStringDisplayKinds, NextValueWord(value, nullptr)));
+    return 1;
+}
+
+int HandlePageValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    StatementBuffer* value = &statement->value;
+    if (IsEmpty(*value)) return 1;
+    auto* paper = reinterpret_cast<PaperOptionEntry*>(OpenItemOption(tree, statement, kUiPickPage));
+    if (paper == nullptr) return 1;
+    auto* entry = Allocate<PageValueEntry>();
+    if (entry == nullptr) return 1;
+
+    char* word = NextValueWord(value, nullptr);
+    const ValueSymbolRow* name = ValueName(word);
+    LONG resolution = name != nullptr ? name->optionId : (word != nullptr ? std::atoi(word) : 0);
+    const ValueSymbolRow* orientation = resolution != 0 ? ValueName(NextValueWord(value, nullptr)) : nullptr;
+    bool keep = orientation != nullptr;
+    if (keep) {
+        entry->resolution = static_cast<WORD>(resolution);
+        entry->orientation = orientation->optionId;
+        SkipValueBlanks(value);
+        if (value->bytes[value->length] != '"') {
+            // A condition: a further setting and the value it must hold.
+            const char* settingName = NextValueWord(value, nullptr);
+            const SymbolRow* setting = settingName != nullptr ? FindSymbolByName(settingName) : nullptr;
+            const char* settingValue = setting != nullptr ? NextValueWord(value, nullptr) : nullptr;
+            keep = settingValue != nullptr;
+            if (keep) {
+                entry->furtherKey = setting->symbolKey;
+                const ValueSymbolRow* option = ValueName(settingValue);
+                entry->furtherOption = static_cast<SHORT>(
+                    option != nullptr ? option->optionId : LookupModelName(kModelBooleanNames, settingValue));
+            }
+        }
+    }
+    if (!keep) {
+        GlobalFree(entry);
+        return 1;
+    }
+    if (SkipPastChar(value, '"')) {
+        LONG* const fields[] = {&entry->left,           &entry->top,        &entry->printableWidth,
+                                &entry->printableLength, &entry->paperWidth, &entry->paperLength};
+        ReadNumberList(value, fields, 6);
+    }
+    ModelRef* tail = &paper->pageValues;
+    while (*tail != 0) tail = &RefPointer<PageValueEntry>(*tail)->next;
+    *tail = PointerRef(entry);
+    return 1;
+}
+
+int HandlePageMMValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    auto* paper = reinterpret_cast<PaperOptionEntry*>(OpenItemOption(tree, statement, kUiPickPage));
+    StatementBuffer* value = &statement->value;
+    if (paper == nullptr || !SkipPastChar(value, '"')) return 1;
+    LONG* const fields[] = {&paper->paperWidth, &paper->paperLength};
+    ReadNumberList(value, fields, 2);
+    return 1;
+}
+
+int HandleSlotPaper(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    auto* slot = reinterpret_cast<SlotOptionEntry*>(OpenItemOption(tree, statement, kUiPickSlot));
+    StatementBuffer* value = &statement->value;
+    if (slot == nullptr || !SkipPastChar(value, '{')) return 1;
+    int words = 0;
+    for (const char* p = reinterpret_cast<const char*>(value->bytes) + value->length;;) {
+        while (*p != 0 && (kModelCharClassTable[static_cast<BYTE>(*p)] & (CC_BLANK | CC_LINE_END))) ++p;
+        if (*p == 0 || *p == '}') break;
+        ++words;
+        while (*p != 0 && *p != '}' && !(kModelCharClassTable[static_cast<BYTE>(*p)] & (CC_BLANK | CC_LINE_END))) ++p;
+    }
+    if (words == 0) return 1;
+    auto* papers = Allocate<WORD>(sizeof(WORD) * static_cast<SIZE_T>(words));
+    if (papers == nullptr) return 1;
+    for (int i = 0; i < words; ++i) {
+        const ValueSymbolRow* name = ValueName(NextValueWord(value, nullptr));
+        if (name == nullptr) {
+            GlobalFree(papers);
+            return 1;
+        }
+        papers[i] = name->optionId;
+    }
+    GlobalFree(RefPointer<void>(slot->papers));
+    slot->papers = PointerRef(papers);
+    slot->paperCount = words;
+    return 1;
+}
+
+int HandleOptionCommand(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    ItemNode* item = OpenItemVariant(tree);
+    StatementBuffer* value = &statement->value;
+    if (item == nullptr || IsEmpty(*value) || !SkipPastChar(value, '{')) return 1;
+    auto* commands = Allocate<ItemCommandStrings>();
+    if (commands == nullptr) return 1;
+    BYTE following = 0;
+    commands->first = PointerRef(TakeQuotedString(value, &following));
+    if (commands->first != 0 && following != 0) commands->second = PointerRef(TakeQuotedString(value, nullptr));
+    // An item's earlier pair is replaced, unless it is the pair a variant shares with
+    // its base item.
+    ItemNode* base = FindItemNode(tree->openKey, tree);
+    if (item->commands != 0 && (base == item || base == nullptr || base->commands != item->commands)) {
+        auto* old = RefPointer<ItemCommandStrings>(item->commands);
+        GlobalFree(RefPointer<void>(old->first));
+        GlobalFree(RefPointer<void>(old->second));
+        GlobalFree(old);
+    }
+    item->commands = PointerRef(commands);
+    return 1;
+}
+
+int HandleTTFS(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    auto* fonts = reinterpret_cast<FontTableOptionEntry*>(OpenItemOption(tree, statement, kUiFontTbl));
+    StatementBuffer* value = &statement->value;
+    if (fonts == nullptr || !OpenIdList(value)) return 1;
+    int pairs = CountPairs(value);
+    if (pairs == 0) return 1;
+    auto* faces = Allocate<ModelRef>(sizeof(ModelRef) * static_cast<SIZE_T>(pairs));
+    auto* names = Allocate<ModelRef>(sizeof(ModelRef) * static_cast<SIZE_T>(pairs));
+    if (faces == nullptr || names == nullptr) {
+        GlobalFree(faces);
+        GlobalFree(names);
+        return 1;
+    }
+    LONG read = 0;
+    for (int i = 0; i < pairs; ++i) {
+        if (!SkipPastChar(value, '{')) break;
+        BYTE following = 0;
+        char* face = TakeQuotedString(value, &following);
+        if (face == nullptr) break;
+        char* font = following != 0 ? TakeQuotedString(value, nullptr) : nullptr;
+        if (font == nullptr) {
+            GlobalFree(face);
+            break;
+        }
+        faces[read] = PointerRef(face);
+        names[read] = PointerRef(font);
+        ++read;
+        SkipPastChar(value, '}');
+    }
+    // A later statement replaces the option's earlier lists.
+    auto* oldFaces = RefPointer<ModelRef>(fonts->faceNames);
+    auto* oldNames = RefPointer<ModelRef>(fonts->fontNames);
+    for (LONG i = 0; i < fonts->count; ++i) {
+        if (oldFaces != nullptr) GlobalFree(RefPointer<void>(oldFaces[i]));
+        if (oldNames != nullptr) GlobalFree(RefPointer<void>(oldNames[i]));
+    }
+    GlobalFree(oldFaces);
+    GlobalFree(oldNames);
+    fonts->faceNames = PointerRef(faces);
+    fonts->fontNames = PointerRef(names);
+    fonts->count = read;
+    return 1;
+}
+
+int HandleDeviceFonts(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return HandleFontTable(statement, &tree->header->deviceFonts, &tree->header->deviceFontCount);
+}
+
+int HandleFontCartridge(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return HandleFontTable(statement, &tree->header->fontCartridge, &tree->header->fontCartridgeCount);
+}
+
+int HandleUIResDLLName(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    GlobalFree(RefPointer<void>(tree->header->uiResDllName));
+    tree->header->uiResDllName = PointerRef(TakeQuotedStringWide(&statement->value, nullptr));
+    return 1;
+}
+
+int HandleExcDepDLLName(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    GlobalFree(RefPointer<void>(tree->header->excDepDllName));
+    tree->header->excDepDllName = PointerRef(TakeQuotedStringWide(&statement->value, nullptr));
+    return 1;
+}

@@ -1,0 +1,182 @@
+// Readers of statement values. They work in place in the value buffer, so a long
+// list of options or numbers is read without copying.
+
+#include "core/model/model_values.h"
+
+#include <cstring>
+
+#include "core/settings/system_services.h"
+#include "platform/heap.h"
+
+const ModelNameRow kModelBooleanNames[] = {{"True", 1}, {"False", 0}, {nullptr, 0}};
+const ModelNameRow kModelUiTypeNames[] = {
+    {"PickOne", 1},        {"PickMany", 2},       {"Boolean", 4},        {"Numeric", 8},
+    {"String", 0x10},      {"PickPage", 0x101},   {"PickSlot", 0x201},   {"FontTbl", 0x401},
+    {"Identity", 0x1000},  {"TypeUnknown", 0x2000}, {nullptr, 1},
+};
+const ModelNameRow kModelStringInputKinds[] = {
+    {"MultiByte", 1}, {"ASCII", 2}, {"Numeric", 4}, {"Capital", 8}, {"Small", 0x10}, {nullptr, 1}};
+const ModelNameRow kModelStringDisplayKinds[] = {
+    {"Password", 0x100}, {"ShowCapital", 0x200}, {"ShowSmall", 0x400}, {nullptr, 0}};
+
+namespace {
+
+char* At(StatementBuffer* buffer) {
+    return reinterpret_cast<char*>(buffer->bytes) + buffer->length;
+}
+
+bool HasClass(BYTE c, BYTE bits) {
+    return (kModelCharClassTable[c] & bits) != 0;
+}
+
+}  // namespace
+
+DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
+    const ModelNameRow* row = table;
+    for (; row->name != nullptr; ++row) {
+        if (name != nullptr && std::strcmp(row->name, name) == 0) return row->value;
+    }
+    return row->value;
+}
+
+bool AtValueEnd(const StatementBuffer* buffer) {
+    return buffer->bytes[buffer->length] == 0;
+}
+
+void SkipValueBlanks(StatementBuffer* buffer) {
+    while (!AtValueEnd(buffer) && HasClass(buffer->bytes[buffer->length], CC_BLANK | CC_LINE_END)) ++buffer->length;
+}
+
+char* NextValueWord(StatementBuffer* buffer, BYTE* ending) {
+    SkipValueBlanks(buffer);
+    if (AtValueEnd(buffer)) {
+        if (ending != nullptr) *ending = 0;
+        return nullptr;
+    }
+    if (buffer->bytes[buffer->length] == '*') ++buffer->length;
+    char* word = At(buffer);
+    while (!AtValueEnd(buffer) && !HasClass(buffer->bytes[buffer->length], CC_DELIMITER)) ++buffer->length;
+    BYTE end = buffer->bytes[buffer->length];
+    if (end != 0) {
+        buffer->bytes[buffer->length] = 0;
+        ++buffer->length;
+    }
+    if (ending != nullptr) *ending = end;
+    return word;
+}
+
+LONG ParseSignedDecimal(const char* text, DWORD* used) {
+    DWORD n = 0;
+    bool negative = text[0] == '-';
+    if (negative) ++n;
+    DWORD value = 0;  // unsigned, so an overlong number wraps instead of overflowing
+    while (text[n] >= '0' && text[n] <= '9') {
+        value = value * 10 + static_cast<DWORD>(text[n] - '0');
+        ++n;
+    }
+    if (used != nullptr) *used = n;
+    return static_cast<LONG>(negative ? 0u - value : value);
+}
+
+LONG NextValueNumber(StatementBuffer* buffer, BYTE* following) {
+    SkipValueBlanks(buffer);
+    if (AtValueEnd(buffer)) {
+        if (following != nullptr) *following = 0;
+        return 0;
+    }
+    DWORD used = 0;
+    LONG value = ParseSignedDecimal(At(buffer), &used);
+    buffer->length += used;
+    if (following != nullptr) *following = buffer->bytes[buffer->length];
+    return value;
+}
+
+bool SkipPastChar(StatementBuffer* buffer, char c) {
+    while (!AtValueEnd(buffer)) {
+        if (buffer->bytes[buffer->length++] == static_cast<BYTE>(c)) return true;
+    }
+    return false;
+}
+
+int HexDigitValue(BYTE c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+int IsDigitString(const char* text) {
+    for (; *text != 0; ++text) {
+        if (*text < '0' || *text > '9') return 0;
+    }
+    return 1;
+}
+
+void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following) {
+    char* in = text;
+    while (*in != 0 && *in != '"') ++in;
+    if (*in == '"') ++in;
+    char* out = text;  // never ahead of `in`, so decoding in place is safe
+    bool hex = false;
+    while (*in != 0) {
+        BYTE c = static_cast<BYTE>(*in);
+        if (c == '"') {
+            ++in;
+            break;
+        }
+        if (hex) {
+            if (c == '>') {
+                hex = false;
+                ++in;
+            } else if (HasClass(c, CC_DIGIT | CC_HEX_LETTER) && in[1] != 0 &&
+                       HasClass(static_cast<BYTE>(in[1]), CC_DIGIT | CC_HEX_LETTER)) {
+                *out++ = static_cast<char>(16 * HexDigitValue(c) + HexDigitValue(static_cast<BYTE>(in[1])));
+                in += 2;
+            } else {
+                ++in;
+            }
+        } else if (HasClass(c, CC_LINE_END)) {
+            ++in;
+        } else if (c == '%') {
+            ++in;
+            if (*in != 0) *out++ = *in++;
+        } else if (c == '<') {
+            hex = true;
+            ++in;
+        } else {
+            *out++ = *in++;
+        }
+    }
+    DWORD size = static_cast<DWORD>(out - text);
+    // An empty text writes nothing, so the caller's position still reads the value.
+    if (size != 0) *out = 0;
+    *decodedSize = size != 0 ? size + 1 : 0;
+    *consumed = static_cast<DWORD>(in - text);
+    *following = static_cast<BYTE>(*in);
+}
+
+char* TakeQuotedString(StatementBuffer* buffer, BYTE* following) {
+    DWORD size = 0, consumed = 0;
+    BYTE next = 0;
+    DecodeQuotedString(At(buffer), &size, &consumed, &next);
+    if (size == 0) return nullptr;
+    auto* text = static_cast<char*>(GlobalAlloc(GPTR, size));
+    if (text == nullptr) return nullptr;
+    std::memcpy(text, At(buffer), size);
+    buffer->length += consumed;
+    if (following != nullptr) *following = next;
+    return text;
+}
+
+WCHAR* TakeQuotedStringWide(StatementBuffer* buffer, BYTE* following) {
+    DWORD size = 0, consumed = 0;
+    BYTE next = 0;
+    DecodeQuotedString(At(buffer), &size, &consumed, &next);
+    if (size == 0) return nullptr;
+    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, size * sizeof(WCHAR)));
+    if (text == nullptr) return nullptr;
+    AnsiToWide(text, At(buffer), static_cast<int>(size));
+    buffer->length += consumed;
+    if (following != nullptr) *following = next;
+    return text;
+}

@@ -5,13 +5,58 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/settings/companion_data.h"
 #include "core/settings/settings_context.h"
 
-const SymbolTable kSymbolTable = {0, nullptr};
-const ValueSymbolTable kValueSymbolTable1 = {0, nullptr};
-const ValueSymbolTable kValueSymbolTable2 = {0, nullptr};
-const DialogPageTable kDialogPageTable = {0, nullptr};
-const MessageDefTable kMessageDefTable = {0, nullptr};
+namespace {
+
+#define VALUE_SYMBOL_ROW(field, key, option, kind, name, value) \
+    ValueSymbolRow{field, key, option, 0, kind, name, value},
+const ValueSymbolRow kValueSymbolRows1[] = {
+#include "core/settings/value_symbols_record.inc"
+};
+const ValueSymbolRow kValueSymbolRows2[] = {
+#include "core/settings/value_symbols_extended.inc"
+};
+#undef VALUE_SYMBOL_ROW
+
+// The template's pages: a context copies them, so the run-time fields of the
+// engine are never written here.
+#define DIALOG_PAGE(id, key, flags, help, name) DialogPage{id, key, flags, name, nullptr, 0, help, nullptr, {}},
+DialogPage kDialogPages[] = {
+#include "core/settings/dialog_pages.inc"
+};
+#undef DIALOG_PAGE
+
+#define MESSAGE_DEF(key, name, text, caption) MessageDefRow{key, name, text, caption},
+const MessageDefRow kMessageDefRows[] = {
+#include "core/settings/message_defs.inc"
+};
+#undef MESSAGE_DEF
+
+template <typename T, size_t N>
+constexpr SHORT CountOf(const T (&)[N]) {
+    static_assert(N <= 0x7FFF, "the table counts are 16-bit");
+    return static_cast<SHORT>(N);
+}
+
+}  // namespace
+
+const SymbolTable kSymbolTable = {CountOf(kSymbolRows), kSymbolRows};
+const ValueSymbolTable kValueSymbolTable1 = {CountOf(kValueSymbolRows1), kValueSymbolRows1};
+const ValueSymbolTable kValueSymbolTable2 = {CountOf(kValueSymbolRows2), kValueSymbolRows2};
+const DialogPageTable kDialogPageTable = {CountOf(kDialogPages), kDialogPages};
+const MessageDefTable kMessageDefTable = {CountOf(kMessageDefRows), kMessageDefRows};
+
+const ValueMapEntry* FindConstantValueMap(WORD id, UINT* count) {
+    for (const ValueMapIndexRow& row : kValueMapIndex) {
+        if (row.fieldId != id) continue;
+        if (count) *count = row.entryCount;
+        return row.map;
+    }
+    if (count) *count = 0;
+    return nullptr;
+}
 
 namespace {
 

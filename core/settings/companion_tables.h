@@ -1,10 +1,10 @@
 // Tables that accompany the field catalogue: the SymbolTable (the model's "QPD_"
-// names of settings), the two parts of the ValueSymbolTable (option names and ids),
-// the DialogPageTable with its control rows and the MessageDefTable, and their
-// lookups. The template's tables are constant and shared; a context refers to them
-// or to its own copy of the pages. Their contents arrive with the model description
-// and the dialog engine; until then every table is empty and every lookup answers
-// none.
+// names of settings, computed items, dialogs, controls and messages), the two parts
+// of the ValueSymbolTable (option names and ids), the DialogPageTable with its
+// control rows and the MessageDefTable, and their lookups. The template's tables
+// are constant and shared; a context refers to them or to its own copy of the pages.
+// Their rows are the data files beside this one; the control lists arrive with the
+// dialog engine, until then every page has none.
 #pragma once
 
 #include <cstddef>
@@ -53,30 +53,38 @@ struct DialogControlRow {
 };
 static_assert(sizeof(DialogControlRow) == 80);
 
-// A dialog page; the bytes behind the control count belong to the dialog engine.
+// A dialog page; the bytes behind the window belong to the dialog engine.
 struct DialogPage {
     SHORT dialogId;
+    WORD symbolKey;  // key of the page's name in the SymbolTable
+    DWORD flags;     // sheet membership and file-dialog kinds; the upper half is 0
     LPCSTR name;
     DialogControlRow* controls;
     SHORT controlCount;
-    BYTE engineData[30];
+    DWORD helpId;  // help context of the page, 0 none
+    HWND window;   // the page's window while it exists
+    BYTE engineData[16];
 };
 static_assert(sizeof(DialogPage) == 56);
+static_assert(offsetof(DialogPage, symbolKey) == 2 && offsetof(DialogPage, flags) == 4);
 static_assert(offsetof(DialogPage, name) == 8 && offsetof(DialogPage, controls) == 16);
-static_assert(offsetof(DialogPage, controlCount) == 24);
+static_assert(offsetof(DialogPage, controlCount) == 24 && offsetof(DialogPage, helpId) == 28);
+static_assert(offsetof(DialogPage, window) == 32);
 
 struct DialogPageTable {
     SHORT count;
     DialogPage* pages;
 };
 
-// A message definition; the bytes behind the name belong to the message texts.
+// A message definition: the message box a rule alert shows.
 struct MessageDefRow {
     WORD symbolKey;
     LPCSTR name;
-    BYTE messageData[8];
+    DWORD textStringId;
+    DWORD captionStringId;  // 0: the printer name is the caption
 };
 static_assert(sizeof(MessageDefRow) == 24 && offsetof(MessageDefRow, name) == 8);
+static_assert(offsetof(MessageDefRow, textStringId) == 16 && offsetof(MessageDefRow, captionStringId) == 20);
 
 struct MessageDefTable {
     SHORT count;

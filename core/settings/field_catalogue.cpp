@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/settings/companion_data.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_catalogue_checks.h"
@@ -13,11 +14,29 @@
 
 namespace {
 
-constexpr FieldDescriptorRow kRows[] = {
+constexpr FieldDescriptorRow kBaseRows[] = {
 #include "core/settings/field_rows_record.inc"
 #include "core/settings/field_rows_work.inc"
 };
-constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
+constexpr int kRowCount = static_cast<int>(sizeof(kBaseRows) / sizeof(kBaseRows[0]));
+
+// The rows with their symbol keys and value maps, which live in data files of their
+// own, taken over by catalogue position.
+struct JoinedRows {
+    FieldDescriptorRow rows[kRowCount];
+};
+constexpr JoinedRows JoinCompanionData() {
+    JoinedRows out{};
+    for (int i = 0; i < kRowCount; ++i) out.rows[i] = kBaseRows[i];
+    for (const SymbolRow& symbol : kSymbolRows) {
+        const int position = symbol.symbolKey - kSettingSymbolKeyBase;
+        if (position >= 1 && position <= kRowCount) out.rows[position - 1].symbolKey = symbol.symbolKey;
+    }
+    for (const ValueMapIndexRow& map : kValueMapIndex) out.rows[CataloguePosition(map.fieldId) - 1].valueMap = map.map;
+    return out;
+}
+constexpr JoinedRows kJoinedRows = JoinCompanionData();
+constexpr const FieldDescriptorRow (&kRows)[kRowCount] = kJoinedRows.rows;
 
 #undef FIELD_ROW
 #define FIELD_ROW FIELD_ROW_NOTE
@@ -29,6 +48,34 @@ constexpr FieldRowNote kRowNotes[] = {
 static_assert(sizeof(kRowNotes) / sizeof(kRowNotes[0]) == kRowCount);
 
 using namespace field_checks;
+
+// A setting's symbol row names that setting, and the rows with a value map are
+// exactly those the row notes mark.
+constexpr bool SettingSymbolsMatchRows() {
+    for (const SymbolRow& symbol : kSymbolRows) {
+        const int position = symbol.symbolKey - kSettingSymbolKeyBase;
+        if (position < 1 || position > kRowCount) continue;
+        if (symbol.fieldId == 0 || kRows[position - 1].id != static_cast<ULONGLONG>(static_cast<WORD>(symbol.fieldId)))
+            return false;
+    }
+    return true;
+}
+constexpr bool ValueMapsMatchNotes() {
+    bool mapped[kRowCount] = {};
+    for (const ValueMapIndexRow& map : kValueMapIndex) {
+        const int position = CataloguePosition(map.fieldId);
+        if (position == 0 || mapped[position - 1]) return false;
+        mapped[position - 1] = true;
+    }
+    int maps = 0;
+    for (int i = 0; i < kRowCount; ++i) {
+        if (mapped[i] != (kRowNotes[i].hasValueMap != 0)) return false;
+        maps += mapped[i];
+    }
+    return maps == 133;
+}
+static_assert(SettingSymbolsMatchRows());
+static_assert(ValueMapsMatchNotes());
 
 static_assert(CheckRecordIdsDense(kRows, kRowCount) == 0);
 static_assert(CheckRecordTypes(kRows) == 0);

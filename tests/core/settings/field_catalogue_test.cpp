@@ -87,8 +87,11 @@ TEST(FieldCatalogue, RowsCarryTheirColumns) {
         EXPECT_EQ(Name(r.name), Name(c.name));
         EXPECT_EQ(Name(r.iniSection), Name(c.section));
         EXPECT_EQ(Name(r.valueName), Name(c.value));
-        EXPECT_EQ(r.symbolKey, 0u);
-        EXPECT_EQ(r.valueMap, nullptr);
+        EXPECT_EQ(r.valueMap != nullptr, c.map != 0);
+        if (r.symbolKey != 0) {
+            ASSERT_NE(FindSymbolByKey(static_cast<WORD>(r.symbolKey)), nullptr);
+            EXPECT_EQ(FindSymbolByKey(static_cast<WORD>(r.symbolKey))->fieldId, c.id);
+        }
     }
 }
 
@@ -146,22 +149,22 @@ TEST(FieldCatalogue, SymbolKeyLookupsUseRowsThenTheSymbolTable) {
     EXPECT_EQ(FindFieldBySymbolKey(&copy.ctx, 77), &copy.rows[1]);
     // Key 0 is "no symbol", even though every other row carries it.
     EXPECT_EQ(FindFieldBySymbolKey(&copy.ctx, 0), nullptr);
-    // The SymbolTable is still empty: a key no row carries finds nothing.
+    // A key that neither a row nor the SymbolTable carries finds nothing.
     EXPECT_EQ(FindFieldBySymbolKey(&copy.ctx, 78), nullptr);
 }
 
-TEST(CompanionTables, EmptyTablesAnswerNone) {
+TEST(CompanionTables, UnknownNamesAndKeysAnswerNone) {
     SettingsContext ctx{};
     EXPECT_EQ(FindSymbolByKey(1), nullptr);
-    EXPECT_EQ(FindSymbolByName("QPD_Orientation"), nullptr);
-    EXPECT_EQ(FindValueSymbolByOption(7, 2027), nullptr);
-    EXPECT_EQ(FindValueSymbolByName("QPD_Landscape"), nullptr);
-    EXPECT_EQ(FindDialogPage(&ctx, 1017), nullptr);
+    EXPECT_EQ(FindSymbolByName("QPD_NoSuchSetting"), nullptr);
+    EXPECT_EQ(FindValueSymbolByOption(7, 1), nullptr);
+    EXPECT_EQ(FindValueSymbolByName("NoSuchValue"), nullptr);
+    EXPECT_EQ(FindDialogPage(&ctx, 1017), nullptr);  // a context without pages
     EXPECT_EQ(FindDialogPageByName(nullptr, "Setup"), nullptr);
     EXPECT_EQ(FindControlById(&ctx, nullptr, 1000), nullptr);
-    EXPECT_EQ(FindControlBySymbolName(nullptr, nullptr, "QPD_Orientation"), nullptr);
-    EXPECT_EQ(GetMessageDefCount(&ctx), 0);
-    EXPECT_EQ(GetMessageDef(&ctx, 0), nullptr);
+    EXPECT_EQ(FindControlBySymbolName(nullptr, nullptr, "QPD_IDC_PRESET_ICONLIST"), nullptr);
+    EXPECT_EQ(GetMessageDef(&ctx, -1), nullptr);
+    EXPECT_EQ(GetMessageDef(&ctx, GetMessageDefCount(&ctx)), nullptr);
     EXPECT_EQ(FindMessageDef(nullptr, 3), nullptr);
     EXPECT_EQ(FindMessageDefByName(nullptr, "MSG"), nullptr);
 }
@@ -169,7 +172,9 @@ TEST(CompanionTables, EmptyTablesAnswerNone) {
 TEST(CompanionTables, PageControlsAreFoundByIdAndKeyInPageOrder) {
     DialogControlRow first[2] = {{10, 500, {}}, {11, 501, {}}};
     DialogControlRow second[1] = {{11, 600, {}}};
-    DialogPage pages[2] = {{1017, "Paper", first, 2, {}}, {1041, "Finish", second, 1, {}}};
+    DialogPage pages[2] = {};
+    pages[0].dialogId = 1017, pages[0].name = "Paper", pages[0].controls = first, pages[0].controlCount = 2;
+    pages[1].dialogId = 1041, pages[1].name = "Finish", pages[1].controls = second, pages[1].controlCount = 1;
     DialogPageTable table = {2, pages};
     SettingsContext ctx{};
     ctx.dialogPages = &table;

@@ -1,0 +1,202 @@
+// The item statements of a model description build the parse tree: items of every
+// kind with their options, values, paper data and commands; what does not fit is
+// dropped.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model/model_parse_tree.h"
+#include "core/model/model_values.h"
+#include "core/settings/companion_tables.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+WORD KeyOf(const char* symbol) {
+    const SymbolRow* row = FindSymbolByName(symbol);
+    EXPECT_NE(row, nullptr) << symbol;
+    return row != nullptr ? static_cast<WORD>(row->symbolKey) : 0;
+}
+
+WORD OptionOf(const char* name) {
+    const ValueSymbolRow* row = FindValueSymbolByName(name);
+    EXPECT_NE(row, nullptr) << name;
+    return row != nullptr ? row->optionId : 0;
+}
+
+std::string Text(ModelRef ref) {
+    const char* text = RefPointer<const char>(ref);
+    return text != nullptr ? std::string(text) : std::string("(none)");
+}
+
+std::vector<WORD> OptionIds(const ItemNode* item) {
+    std::vector<WORD> ids;
+    for (auto* option = RefPointer<OptionEntry>(item->data); option != nullptr;
+         option = RefPointer<OptionEntry>(option->next)) {
+        ids.push_back(static_cast<WORD>(option->optionId));
+    }
+    return ids;
+}
+
+class ItemStatements : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/item_statements.qpd", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\ITEMS.QPD", text.str()));
+        tree_ = ParseModelDescription(u"C:\\models\\ITEMS.QPD");
+        ASSERT_NE(tree_, nullptr);
+    }
+    void TearDown() override {
+        FreeModelParseTree(tree_);
+        MachineTest::TearDown();
+    }
+
+    ItemNode* Item(const char* symbol) {
+        ItemNode* item = FindItemNode(KeyOf(symbol), tree_);
+        EXPECT_NE(item, nullptr) << symbol;
+        return item;
+    }
+
+    ModelParseTree* tree_ = nullptr;
+};
+
+TEST_F(ItemStatements, FileWideValues) {
+    const ModelImageHeader* header = tree_->header;
+    EXPECT_EQ(std::u16string(header->fileVersion), u"\"7.99\"");
+    EXPECT_EQ(std::u16string(RefPointer<const WCHAR>(header->uiResDllName)), u"QVEXUIUS.DLL");
+    EXPECT_EQ(std::u16string(RefPointer<const WCHAR>(header->excDepDllName)), u"QVEXEXC.DLL");
+    ASSERT_EQ(header->deviceFontCount, 2u);
+    auto* fonts = RefPointer<ModelRef>(header->deviceFonts);
+    EXPECT_EQ(Text(RefPointer<FontListRow>(fonts[1])->name), "Times");
+    EXPECT_EQ(RefPointer<FontListRow>(fonts[1])->fontId, 2u);
+    ASSERT_EQ(header->fontCartridgeCount, 1u);
+    EXPECT_EQ(RefPointer<FontListRow>(RefPointer<ModelRef>(header->fontCartridge)[0])->fontId, 7u);
+}
+
+TEST_F(ItemStatements, PickOneOptionsDefaultAndIndex) {
+    ItemNode* item = Item("QPD_Orientation");
+    EXPECT_EQ(item->uiType, kUiPickOne);
+    EXPECT_EQ(item->settingId, 7);
+    EXPECT_EQ(OptionIds(item), (std::vector<WORD>{OptionOf("PORTRAIT"), OptionOf("LANDSCAPE")}));
+    EXPECT_EQ(item->defaultIndex, 1);  // LANDSCAPE; the default after CloseUI was dropped
+    EXPECT_EQ(Text(RefPointer<OptionEntry>(item->data)->command), "@PJL SET ORIENTATION=PORTRAIT");
+    EXPECT_EQ(RefPointer<ItemNode>(tree_->header->itemIndexLow[7 - 1]), item);
+
+    ItemNode* variant = FindItemNodeVariant(KeyOf("QPD_Orientation"), 2, tree_);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->data, item->data);  // shares the base item's options
+    EXPECT_EQ(variant->defaultIndex, 1);   // keeps the copied position
+}
+
+TEST_F(ItemStatements, IdListOptionsAndADefaultTheItemDoesNotHave) {
+    ItemNode* item = Item("QPD_Color");
+    EXPECT_EQ(OptionIds(item), (std::vector<WORD>{OptionOf("MONO"), OptionOf("COLOR")}));
+    auto* mono = RefPointer<OptionEntry>(item->data);
+    EXPECT_EQ(mono->command, 0u);
+    EXPECT_EQ(Text(RefPointer<OptionEntry>(mono->next)->command), "color on");
+    EXPECT_EQ(item->defaultIndex, 0);
+}
+
+TEST_F(ItemStatements, PaperOptionsCarrySizesAndPrintableAreas) {
+    ItemNode* item = Item("QPD_PaperSize");
+    EXPECT_EQ(item->uiType, kUiPickPage);
+    auto* a4 = RefPointer<PaperOptionEntry>(item->data);
+    ASSERT_NE(a4, nullptr);
+    EXPECT_EQ(a4->head.optionId, OptionOf("A4"));
+    const char* command = RefPointer<const char>(a4->head.command);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(std::string(command), std::string("A\"BAB"));  // escape and hexadecimal section decoded
+    EXPECT_EQ(RefPointer<OptionEntry>(a4->head.next)->command, 0u);  // an empty text gives no command
+    EXPECT_EQ(a4->paperWidth, 2100);
+    EXPECT_EQ(a4->paperLength, 2970);
+
+    auto* first = RefPointer<PageValueEntry>(a4->pageValues);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->resolution, 600);
+    EXPECT_EQ(first->orientation, OptionOf("PORTRAIT"));
+    EXPECT_EQ(first->furtherKey, 0);
+    EXPECT_EQ(std::vector<LONG>({first->left, first->top, first->printableWidth, first->printableLength,
+                                 first->paperWidth, first->paperLength}),
+              std::vector<LONG>({50, 50, 2000, 2870, 2100, 2970}));
+    auto* second = RefPointer<PageValueEntry>(first->next);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->furtherKey, static_cast<SHORT>(KeyOf("QPD_Color")));
+    EXPECT_EQ(second->furtherOption, static_cast<SHORT>(OptionOf("COLOR")));
+    EXPECT_EQ(second->printableLength, 2000);
+    EXPECT_EQ(second->paperWidth, 0);
+    EXPECT_EQ(second->next, 0u);  // the entry with an unknown orientation was dropped
+}
+
+TEST_F(ItemStatements, SlotPapersNeedEveryPaperKnown) {
+    ItemNode* item = Item("QPD_DefaultSource");
+    EXPECT_EQ(item->uiType, kUiPickSlot);
+    EXPECT_EQ(item->defaultIndex, 1);
+    auto* tray1 = RefPointer<SlotOptionEntry>(item->data);
+    ASSERT_EQ(tray1->paperCount, 2);
+    auto* papers = RefPointer<WORD>(tray1->papers);
+    EXPECT_EQ(papers[0], OptionOf("A4"));
+    EXPECT_EQ(papers[1], OptionOf("LETTER"));
+    auto* tray2 = RefPointer<SlotOptionEntry>(tray1->head.next);
+    EXPECT_EQ(tray2->paperCount, 0);
+    EXPECT_EQ(tray2->papers, 0u);
+}
+
+TEST_F(ItemStatements, BooleanNumericStringAndFontItems) {
+    auto* collate = RefPointer<BooleanItemValue>(Item("QPD_Collate")->data);
+    ASSERT_NE(collate, nullptr);
+    EXPECT_EQ(collate->defaultValue, 1);
+    EXPECT_EQ(Text(collate->trueCommand), "collate on");
+    EXPECT_EQ(Text(collate->falseCommand), "collate off");
+
+    ItemNode* scale = Item("QPD_Scale");
+    auto* numeric = RefPointer<NumericItemValue>(scale->data);
+    ASSERT_NE(numeric, nullptr);
+    EXPECT_EQ(numeric->parameter[0], 3);
+    EXPECT_EQ(numeric->parameter[1], 1);
+    EXPECT_EQ(numeric->defaultValue, 100);
+    EXPECT_EQ(numeric->minimum, 25);
+    EXPECT_EQ(numeric->maximum, 400);
+    EXPECT_EQ(numeric->parameter[2], 0);
+    auto* commands = RefPointer<ItemCommandStrings>(scale->commands);
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(Text(commands->first), "scale=");
+    EXPECT_EQ(Text(commands->second), "pct");
+
+    auto* string = RefPointer<StringItemValue>(Item("QPD_DocumentName")->data);
+    ASSERT_NE(string, nullptr);
+    EXPECT_EQ(string->maxLength, 40);
+    EXPECT_EQ(string->inputKind, 2);
+    EXPECT_EQ(string->displayKind, 0x100);
+
+    auto* fonts = RefPointer<FontTableOptionEntry>(Item("QPD_FontTable")->data);
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_EQ(fonts->count, 2);
+    EXPECT_EQ(Text(RefPointer<ModelRef>(fonts->faceNames)[1]), "Times New Roman");
+    EXPECT_EQ(Text(RefPointer<ModelRef>(fonts->fontNames)[0]), "Helvetica");
+
+    EXPECT_EQ(Item("QPD_TTOption")->uiType, kUiTypeUnknown);
+}
+
+TEST_F(ItemStatements, IdentityItemTakesItsTargetsOptions) {
+    ItemNode* paper = Item("QPD_PaperSize");
+    ItemNode* output = Item("QPD_OutPaperSize");
+    EXPECT_EQ(output->uiType, kUiIdentity | kUiPickPage);
+    EXPECT_EQ(output->sharingKey, paper->symbolKey);
+    EXPECT_EQ(output->data, paper->data);
+    EXPECT_EQ(output->defaultIndex, paper->defaultIndex);
+}
+
+TEST_F(ItemStatements, DroppedStatementsLeaveNoTrace) {
+    EXPECT_EQ(FindItemNode(KeyOf("QPD_Duplex"), tree_), nullptr);
+    EXPECT_EQ(tree_->openItemName, nullptr);
+}
+
+}  // namespace

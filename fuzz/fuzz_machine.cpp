@@ -1,0 +1,34 @@
+// The fuzzing run's machine root: one temporary folder for the whole run.
+
+#include "fuzz/fuzz_machine.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/machine.h"
+
+bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
+    // The folder lives as long as the run and is removed when it ends.
+    static const struct RunRoot {
+        std::string path;
+        RunRoot() {
+            char folder[] = "/tmp/qvex-fuzz-XXXXXX";
+            if (mkdtemp(folder) != nullptr) path = folder;
+            QvexSetMachineRoot(path);
+        }
+        ~RunRoot() {
+            std::error_code error;
+            if (!path.empty()) std::filesystem::remove_all(path, error);
+        }
+    } root;
+    std::string host;
+    if (root.path.empty() || !QvexMapPath(windowsPath, &host)) return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}

@@ -1,0 +1,12 @@
+// A machine root shared by every input of one fuzzing run: inputs are written as
+// files under it, since the driver reads model descriptions and caches as files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/wintypes.h"
+
+// Writes `size` bytes to `windowsPath` under the run's machine root (created on the
+// first call). False when the file cannot be written.
+bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size);

@@ -8,6 +8,7 @@
 
 #include "core/model/computed_items.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/model_tables.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -31,16 +32,6 @@ enum : WORD {
 
 constexpr WORD kNoOption = 0xFFFF;
 constexpr DWORD kSavedCopyBits = 0x10000000;
-
-// A row of the model's option override list: option `optionId` becomes `replacement`
-// while setting `conditionId` is non-zero.
-struct OptionOverrideRow {
-    WORD optionId;
-    WORD replacement;
-    WORD conditionId;
-};
-// The override list of this model is empty: its first row is the end row.
-constexpr OptionOverrideRow kOptionOverrideList[] = {{0, 0, 0}};
 
 // The settings whose option values the override list may replace.
 bool HasOptionOverride(WORD id) {
@@ -118,11 +109,11 @@ const ValueMapEntry* MapSection(const SettingsContext* ctx, const FieldDescripto
 // The option the override list puts in place of `option` for setting `id`.
 DWORD OverrideOption(const SettingsContext* ctx, WORD id, DWORD option) {
     if (!HasOptionOverride(id)) return option;
-    for (const OptionOverrideRow* row = kOptionOverrideList; row->optionId != 0; ++row) {
+    for (const CustomSizeTrayOption* row = GetCustomSizeTrayOptions(); row->optionId != 0; ++row) {
         if (row->optionId != option || row->conditionId == 0) continue;
         if (IsLockedTraySetting(id) && GetFieldValue(ctx, kIdLockTray) != 0)
-            return GetFieldValue(ctx, kIdLockSmallPaperTray) != 0 ? row->replacement : option;
-        if (GetFieldValue(ctx, row->conditionId) != 0) return row->replacement;
+            return GetFieldValue(ctx, kIdLockSmallPaperTray) != 0 ? row->replacementId : option;
+        if (GetFieldValue(ctx, row->conditionId) != 0) return row->replacementId;
     }
     return option;
 }
@@ -130,8 +121,8 @@ DWORD OverrideOption(const SettingsContext* ctx, WORD id, DWORD option) {
 // The option a replacement stands for, for setting `id`.
 DWORD UndoOverrideOption(WORD id, DWORD option) {
     if (!HasOptionOverride(id)) return option;
-    for (const OptionOverrideRow* row = kOptionOverrideList; row->optionId != 0; ++row)
-        if (row->replacement == option) return row->optionId;
+    for (const CustomSizeTrayOption* row = GetCustomSizeTrayOptions(); row->optionId != 0; ++row)
+        if (row->replacementId == option) return row->optionId;
     return option;
 }
 

@@ -6,15 +6,10 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/model/rule_labels.h"
 #include "platform/heap.h"
 
 namespace {
-
-// Rule and command-group statements are read by the rule compiler; until it is in
-// place they are dropped like any statement the driver cannot use.
-int DropRuleStatement(ModelParseTree* /*tree*/, ModelStatementBuffers* /*statement*/) {
-    return 0;
-}
 
 struct KeywordRow {
     const char* keyword;
@@ -26,13 +21,13 @@ const KeywordRow kModelKeywordTable[] = {
     {"CloseUI", HandleCloseUI},             {"NumericValue", HandleNumericValue},
     {"StringValue", HandleStringValue},     {"PageValue", HandlePageValue},
     {"PageMMValue", HandlePageMMValue},     {"SlotPaper", HandleSlotPaper},
-    {"OptionCommand", HandleOptionCommand}, {"CommandGroup", DropRuleStatement},
+    {"OptionCommand", HandleOptionCommand}, {"CommandGroup", HandleCommandGroup},
     {"DeviceFonts", HandleDeviceFonts},     {"FontCartridge", HandleFontCartridge},
-    {"TTFS", HandleTTFS},                   {"CommandString", DropRuleStatement},
-    {"Judge", DropRuleStatement},           {"Item", DropRuleStatement},
-    {"Action", DropRuleStatement},          {"Transact", DropRuleStatement},
-    {"AlertAction", DropRuleStatement},     {"Alert", DropRuleStatement},
-    {"Exclusive", DropRuleStatement},       {"UIResDLLName", HandleUIResDLLName},
+    {"TTFS", HandleTTFS},                   {"CommandString", HandleCommandString},
+    {"Judge", HandleJudge},           {"Item", HandleItemRule},
+    {"Action", HandleActionRule},          {"Transact", HandleTransactRule},
+    {"AlertAction", HandleAlertActionRule},     {"Alert", HandleAlertRule},
+    {"Exclusive", HandleExclusive},       {"UIResDLLName", HandleUIResDLLName},
     {"ExcDepDLLName", HandleExcDepDLLName},
 };
 static_assert(std::size(kModelKeywordTable) == 23);
@@ -110,6 +105,43 @@ void FreeFontTable(ModelRef table, DWORD count) {
     GlobalFree(rows);
 }
 
+// Frees a chain of rule entries or constraint records: each begins with the address
+// of the next.
+void FreeEntryChain(ModelRef first) {
+    for (auto* entry = RefPointer<ModelRef>(first); entry != nullptr;) {
+        auto* next = RefPointer<ModelRef>(*entry);
+        GlobalFree(entry);
+        entry = next;
+    }
+}
+
+void FreeRuleLists(ModelParseTree* tree) {
+    for (auto* node = tree->commandStrings; node != nullptr;) {
+        auto* next = node->next;
+        GlobalFree(node->text);
+        GlobalFree(node);
+        node = next;
+    }
+    for (int group = 0; group < kRuleGroups; ++group) {
+        for (RuleGroupNode* node = tree->ruleLists[group]; node != nullptr;) {
+            RuleGroupNode* next = node->next;
+            if (group == kRuleJudge) {
+                GlobalFree(RefPointer<void>(node->first));
+            } else {
+                FreeEntryChain(node->first);
+            }
+            GlobalFree(node);
+            node = next;
+        }
+    }
+    FreeEntryChain(PointerRef(tree->exclusiveList));
+    for (ModelRef& slot : tree->header->commandGroups) {
+        FreeCommandGroup(RefPointer<CommandGroup>(slot));
+        slot = 0;
+    }
+    FreeRuleLabelLists(tree);
+}
+
 }  // namespace
 
 ModelParseTree* CreateModelParseTree() {
@@ -141,6 +173,7 @@ void FreeModelParseTree(ModelParseTree* tree) {
         GlobalFree(item);
         item = next;
     }
+    FreeRuleLists(tree);
     FreeText(header->uiResDllName);
     FreeText(header->excDepDllName);
     FreeFontTable(header->deviceFonts, header->deviceFontCount);

@@ -4,23 +4,71 @@
 // reference fields; the image builder compiles the tree into the model image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/model/model_image.h"
 #include "core/model/model_reader.h"
 #include "platform/wintypes.h"
 
+// A Judge or a rule group: one node per Judge, Item, Action, Transact, AlertAction
+// or Alert statement, in the tree's list of its kind. The entries of a group keep
+// the image's layouts (OptionRule, ActionEntry, TransactRule, AlertActionRule,
+// AlertRule), chained through their next fields by address; their reference fields
+// hold the ResolveRuleReference value of the word that named the statement (group
+// code and label number, or the number alone; only the low 16 bits count, 0 none).
+struct RuleGroupNode {
+    RuleGroupNode* next;
+    LONG label;        // label number of the statement
+    LONG programSize;  // Judge: bytes of the program, end element included; else 0
+    ModelRef first;    // Judge: the ConditionProgram; else the group's first entry.
+                       // The image builder keeps the encoded reference here.
+};
+static_assert(sizeof(RuleGroupNode) == 24 && offsetof(RuleGroupNode, programSize) == 12 &&
+              offsetof(RuleGroupNode, first) == 16);
+using JudgeNode = RuleGroupNode;
+
+// A CommandString statement: a numbered ANSI command text.
+struct CommandStringNode {
+    CommandStringNode* next;
+    LONG number;
+    LONG length;  // bytes of the text with its NUL
+    char* text;   // the image builder may keep the string's offset here
+};
+static_assert(sizeof(CommandStringNode) == 24 && offsetof(CommandStringNode, text) == 16);
+
+struct ModelLabel;
+
 // The root of one parse.
+//
+// Besides the item records, the tree holds:
+// - commandStrings: the CommandString nodes in statement order;
+// - ruleLists: the RuleGroupNodes of the six rule groups (kRuleJudge ... kRuleAlert);
+// - exclusiveList: the ItemConstraintRecords of all Exclusive statements in file
+//   order, chained by address in their next fields; their reference fields hold
+//   reference values as the group entries do;
+// - the command groups in the header's five slots: CommandGroups whose condition
+//   field holds the Judge reference value and whose lists are chains of command
+//   entries by address; a StringType entry holds the command-string number in its
+//   length field, a nested entry the address of its CommandGroup;
+// - the label lists of this parse (rule_labels.h).
 struct ModelParseTree {
     ModelImageHeader* header;  // reference fields hold addresses while parsing
     char* openItemName;        // the item opened by the last OpenUI, without its asterisk
     WORD openKey;
     WORD openVariant;
     int keywordRowMemory;      // row number + 1 of the keyword matched last, or 0
-    void* commandStrings;
-    void* ruleLists[6];        // Judge, Item, Action, Transact, AlertAction, Alert
-    void* exclusiveList;
-    ItemNode* lastItem;        // tail of the item list, so appending stays cheap
+    CommandStringNode* commandStrings;
+    RuleGroupNode* ruleLists[6];  // Judge, Item, Action, Transact, AlertAction, Alert
+    ItemConstraintRecord* exclusiveList;
+    // Tails of the lists, so appending stays cheap.
+    ItemNode* lastItem;
+    CommandStringNode* lastCommandString;
+    RuleGroupNode* lastRule[6];
+    ItemConstraintRecord* lastExclusive;
+    // Label lists of the six groups, in statement order.
+    ModelLabel* labels[6];
+    ModelLabel* lastLabel[6];
 };
 
 // Addresses in reference fields while parsing.
@@ -36,6 +84,8 @@ inline ModelRef PointerRef(const void* pointer) {
 ModelParseTree* CreateModelParseTree();
 // Frees the tree and every record and text it holds; null does nothing.
 void FreeModelParseTree(ModelParseTree* tree);
+// Frees a command group with its entries and nested groups; null does nothing.
+void FreeCommandGroup(CommandGroup* group);
 // Hands one statement to its handler: STATEMENT_OK when accepted, else
 // STATEMENT_SYNTAX_ERROR. The answer never stops a parse.
 int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statement);
@@ -70,5 +120,14 @@ int HandleFontCartridge(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleTTFS(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleUIResDLLName(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleExcDepDLLName(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleCommandGroup(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleCommandString(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleItemRule(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleActionRule(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleTransactRule(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleAlertActionRule(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleAlertRule(ModelParseTree* tree, ModelStatementBuffers* statement);
+int HandleExclusive(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleOptionStatement(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleDefaultStatement(ModelParseTree* tree, ModelStatementBuffers* statement);

@@ -304,7 +304,7 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
     ModelFileReader* reader = tree != nullptr ? OpenModelFileReader(path) : nullptr;
     bool parsed = false;
     if (reader != nullptr) {
-        ResetRuleLabelLists();
+        ResetRuleLabelLists(tree);
         for (;;) {
             int result = ReadModelStatement(buffers, reader);
             if (result == STATEMENT_OK) {
@@ -316,7 +316,7 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
                 break;
             }
         }
-        FreeRuleLabelLists();
+        FreeRuleLabelLists(tree);
         CloseModelFileReader(reader);
     }
     if (!parsed) {

@@ -1,8 +1,127 @@
-// The rule label lists. No rule statement is read yet, so the lists stay empty and
-// there is nothing to empty or free.
+// Rule labels: the per-parse lists of label names and the reading of references
+// between rule statements. A reference keeps the label number only; the image
+// builder finds the statement it names.
 
 #include "core/model/rule_labels.h"
 
-void ResetRuleLabelLists() {}
+#include <cstring>
 
-void FreeRuleLabelLists() {}
+#include "core/model/model_parse_tree.h"
+#include "platform/heap.h"
+
+namespace {
+
+struct RuleGroupPrefix {
+    const char* prefix;
+    size_t length;
+    DWORD code;
+};
+
+// Tried in this order, so AlertAction is found before Alert.
+const RuleGroupPrefix kRuleGroupTable[] = {
+    {"Judge", 5, kRefJudge},     {"Item", 4, kRefItem},   {"Action", 6, kRefAction},
+    {"Transact", 8, kRefTransact}, {"AlertAction", 11, kRefAlertAction}, {"Alert", 5, kRefAlert},
+    {"NULL", 4, 0},
+};
+
+// Reference code of each group, in rule-list order.
+const DWORD kGroupCodes[kRuleGroups] = {kRefJudge, kRefItem, kRefAction, kRefTransact, kRefAlertAction, kRefAlert};
+
+}  // namespace
+
+LONG ParseLabelNumber(const char* text) {
+    DWORD number = 0;
+    bool negative = false;
+    for (; *text != 0 && *text != ' ' && *text != '\t' && *text != '='; ++text) {
+        if (*text >= '0' && *text <= '9') {
+            number = number * 10 + static_cast<DWORD>(*text - '0');
+        } else if (*text == '-') {
+            negative = true;
+        }
+    }
+    return static_cast<LONG>(negative ? 0u - number : number);
+}
+
+const char* LabelNameOf(const char* text) {
+    const char* equals = std::strchr(text, '=');
+    return equals != nullptr ? equals + 1 : nullptr;
+}
+
+int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number) {
+    size_t length = std::strlen(name);
+    auto* label = static_cast<ModelLabel*>(GlobalAlloc(GPTR, sizeof(ModelLabel)));
+    auto* copy = static_cast<char*>(GlobalAlloc(GPTR, length + 1));
+    if (label == nullptr || copy == nullptr) {
+        GlobalFree(label);
+        GlobalFree(copy);
+        return 0;
+    }
+    std::memcpy(copy, name, length + 1);
+    label->name = copy;
+    label->number = number;
+    if (tree->lastLabel[group] == nullptr) {
+        tree->labels[group] = label;
+    } else {
+        tree->lastLabel[group]->next = label;
+    }
+    tree->lastLabel[group] = label;
+    return 1;
+}
+
+namespace {
+
+const ModelLabel* FindLabel(const ModelParseTree* tree, const char* name, int group) {
+    for (const ModelLabel* label = tree->labels[group]; label != nullptr; label = label->next) {
+        if (std::strcmp(label->name, name) == 0) return label;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+WORD LookupLabel(const ModelParseTree* tree, const char* name, int group) {
+    const ModelLabel* label = FindLabel(tree, name, group);
+    return label != nullptr ? static_cast<WORD>(label->number) : 0;
+}
+
+RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name) {
+    const ModelLabel* label = FindLabel(tree, name, kRuleJudge);
+    if (label == nullptr) return nullptr;
+    for (RuleGroupNode* judge = tree->ruleLists[kRuleJudge]; judge != nullptr; judge = judge->next) {
+        if (judge->label == label->number) return judge;
+    }
+    return nullptr;
+}
+
+DWORD ParseRuleReference(const char* word) {
+    for (const RuleGroupPrefix& row : kRuleGroupTable) {
+        if (std::strncmp(word, row.prefix, row.length) == 0) {
+            return row.code | static_cast<DWORD>(ParseLabelNumber(word));
+        }
+    }
+    return kRefLabelName;
+}
+
+DWORD ResolveRuleReference(const ModelParseTree* tree, const char* word, int group) {
+    DWORD code = ParseRuleReference(word);
+    if ((code & kRefGroupBits) == kGroupCodes[group]) return code;
+    if (code == kRefLabelName) return LookupLabel(tree, word, group);
+    return 0;
+}
+
+void ResetRuleLabelLists(ModelParseTree* tree) {
+    FreeRuleLabelLists(tree);
+}
+
+void FreeRuleLabelLists(ModelParseTree* tree) {
+    for (int group = 0; group < kRuleGroups; ++group) {
+        for (ModelLabel* label = tree->labels[group]; label != nullptr;) {
+            ModelLabel* next = label->next;
+            GlobalFree(label->name);
+            GlobalFree(label);
+            label = next;
+        }
+        tree->labels[group] = nullptr;
+        tree->lastLabel[group] = nullptr;
+    }
+}

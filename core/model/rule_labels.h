@@ -1,8 +1,60 @@
-// The process-wide label lists of the rule statements: filled while one model
-// description is parsed, emptied before and freed after every parse.
+// Labels of the rule statements and the references between them. A Judge, Item,
+// Action, Transact, AlertAction or Alert statement carries a label number and
+// optionally a label name ("12=PaperIsA4"); other statements name it by group and
+// number ("Judge12") or by that name. The label lists belong to one parse tree, so
+// two parses never see each other's names.
 #pragma once
 
-// Empties the six label lists.
-void ResetRuleLabelLists();
-// Frees the six label lists.
-void FreeRuleLabelLists();
+#include "platform/wintypes.h"
+
+struct ModelParseTree;
+struct RuleGroupNode;
+
+// The six rule groups, in the order of the tree's rule lists and label lists.
+enum : int { kRuleJudge, kRuleItem, kRuleAction, kRuleTransact, kRuleAlertAction, kRuleAlert, kRuleGroups };
+
+// Reference codes of the groups; a word that begins with no group prefix is a label
+// name (0x70000). NULL has code 0.
+enum : DWORD {
+    kRefJudge = 0x10000,
+    kRefItem = 0x20000,
+    kRefAction = 0x30000,
+    kRefTransact = 0x40000,
+    kRefAlert = 0x50000,
+    kRefAlertAction = 0x60000,
+    kRefLabelName = 0x70000,
+    kRefGroupBits = 0x70000,
+};
+
+// One label: a copy of the name and the statement's label number.
+struct ModelLabel {
+    ModelLabel* next;
+    char* name;
+    LONG number;
+};
+
+// The digits of `text` up to its end, a blank or an equals sign, as a decimal
+// number; other bytes are skipped and a minus sign anywhere negates. Built in
+// unsigned arithmetic that wraps: only the low 16 bits ever name a statement.
+LONG ParseLabelNumber(const char* text);
+// The text behind the first equals sign, or null when there is none.
+const char* LabelNameOf(const char* text);
+
+// Appends {name, number} to the tree's label list of `group`. 0 when memory runs out.
+int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number);
+// The low 16 bits of the number of the first label `name` of `group`; 0 when unknown.
+WORD LookupLabel(const ModelParseTree* tree, const char* name, int group);
+// The Judge whose label number the Judge label `name` has, or null.
+RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name);
+
+// The group code of the word's prefix ORed with its label number, or 0x70000 when
+// the word begins with no group prefix.
+DWORD ParseRuleReference(const char* word);
+// The reference a record stores for `word` where a statement of `group` is expected:
+// the whole code for a reference of that group, the label number for a known label
+// name of that group, else 0. Only the low 16 bits count; 0 means no reference.
+DWORD ResolveRuleReference(const ModelParseTree* tree, const char* word, int group);
+
+// Empties (before a parse) and frees (after it) the tree's label lists.
+void ResetRuleLabelLists(ModelParseTree* tree);
+void FreeRuleLabelLists(ModelParseTree* tree);

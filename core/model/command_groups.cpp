@@ -1,0 +1,286 @@
+// The command statements: CommandString (numbered command texts) and CommandGroup
+// (the command lists emitted at job start, job end, page start, page end and
+// document reset, with their conditional Command, ElseIf and Else branches). The
+// graphics library expands these lists into the job stream.
+
+#include <cstring>
+
+#include "core/model/model_parse_tree.h"
+#include "core/model/model_values.h"
+#include "core/model/rule_labels.h"
+#include "core/settings/companion_tables.h"
+#include "platform/heap.h"
+
+namespace {
+
+const ModelNameRow kInsertionPointNames[] = {
+    {"JobStart", 1}, {"JobEnd", 2}, {"PageStart", 3}, {"PageEnd", 4}, {"DocReset", 5}, {nullptr, 0}};
+const ModelNameRow kCommandEntryKindNames[] = {{"Command", 1}, {"Type", 2}, {nullptr, 0}};
+const ModelNameRow kCommandTypeNames[] = {{"GroupType", 1}, {"StringType", 2}, {"FontType", 4}, {nullptr, 0}};
+
+// Header slot of each insertion point code 1-5.
+const int kInsertionPointSlots[] = {-1, kCommandJobStart, kCommandJobEnd, kCommandPageStart, kCommandPageEnd,
+                                    kCommandDocReset};
+
+// Every Command and ElseIf opens a list inside the one that holds it; a description
+// nested deeper than this is refused, so that neither reading nor freeing a group
+// runs out of stack.
+constexpr int kCommandNestingLimit = 256;
+
+enum : int { kEntryCommand = 1, kEntryType = 2 };
+enum : DWORD { kTypeGroup = 1, kTypeString = 2, kTypeFont = 4 };
+
+// The state of reading one CommandGroup value.
+struct CommandParse {
+    const ModelParseTree* tree;
+    StatementBuffer* value;
+    int depth;
+    bool tooDeep;
+};
+
+bool HasClass(BYTE c, BYTE bits) {
+    return (kModelCharClassTable[c] & bits) != 0;
+}
+
+BYTE At(const StatementBuffer* value) {
+    return value->bytes[value->length];
+}
+
+template <typename T>
+T* NewEntry(ULONGLONG kind) {
+    auto* entry = static_cast<T*>(GlobalAlloc(GPTR, sizeof(T)));
+    if (entry != nullptr) entry->head.kind = kind;
+    return entry;
+}
+
+// Moves past the rest of the line, but stops before a "}" on it: that brace still
+// closes the list the line stands in.
+void SkipRestOfLine(StatementBuffer* value) {
+    while (!AtValueEnd(value) && At(value) != '}') {
+        if (HasClass(value->bytes[value->length++], CC_LINE_END)) return;
+    }
+}
+
+// The kind of the next entry (Command or Type) with the position behind its colon,
+// or 0 when the list has no further entry. A list-closing "}" that ends the word is
+// consumed with it.
+int NextCommandEntryKind(StatementBuffer* value) {
+    BYTE ending = 0;
+    char* word = NextValueWord(value, &ending);
+    int kind = static_cast<int>(LookupModelName(kCommandEntryKindNames, word));
+    if (kind == 0 || ending == '}') return 0;
+    if (ending != ':' && !SkipPastChar(value, ':')) return 0;
+    return kind;
+}
+
+CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed);
+
+// A Command or ElseIf entry: the Judge reference and the list it selects. Sets
+// *closed when the word was ended by the "}" that closes the surrounding list.
+CommandEntryHead* ParseCommandEntry(CommandParse* parse, bool* closed) {
+    StatementBuffer* value = parse->value;
+    BYTE ending = 0;
+    char* word = NextValueWord(value, &ending);
+    if (word == nullptr) return nullptr;
+    if (ending == '}') {
+        *closed = true;
+        return nullptr;
+    }
+    DWORD reference = ResolveRuleReference(parse->tree, word, kRuleJudge);
+    if (ending != '{' && !SkipPastChar(value, '{')) return nullptr;
+    CommandGroup* group = ParseCommandList(parse, reference != 0);
+    if (group == nullptr) return nullptr;
+    auto* entry = NewEntry<CommandNestedEntry>(kCommandNested);
+    if (entry == nullptr) {
+        FreeCommandGroup(group);
+        return nullptr;
+    }
+    group->condition = reference;
+    entry->group = PointerRef(group);
+    return &entry->head;
+}
+
+// A Type entry: GroupType with an item and an optional number, StringType with a
+// command-string number, or FontType. Sets *closed as ParseCommandEntry does.
+CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
+    StatementBuffer* value = parse->value;
+    BYTE ending = 0;
+    DWORD type = LookupModelName(kCommandTypeNames, NextValueWord(value, &ending));
+    if (ending == '}') *closed = true;
+    if (type == kTypeFont) {
+        auto* entry = static_cast<CommandEntryHead*>(GlobalAlloc(GPTR, sizeof(CommandEntryHead)));
+        if (entry != nullptr) entry->kind = kCommandFontType;
+        return entry;
+    }
+    if (*closed || (type != kTypeGroup && type != kTypeString)) return nullptr;
+
+    BYTE wordEnding = 0;
+    char* word = NextValueWord(value, &wordEnding);
+    if (wordEnding == '}') *closed = true;
+    if (type == kTypeString) {
+        LONG number = word != nullptr ? ParseLabelNumber(word) : 0;
+        if (number == 0) return nullptr;
+        auto* entry = NewEntry<CommandStringTypeEntry>(kCommandStringType);
+        if (entry == nullptr) return nullptr;
+        entry->length = static_cast<ULONGLONG>(static_cast<LONGLONG>(number));  // the number until the image is built
+        return &entry->head;
+    }
+
+    const SymbolRow* symbol = word != nullptr ? FindSymbolByName(word) : nullptr;
+    bool lineEnded = wordEnding == 0 || *closed || HasClass(wordEnding, CC_LINE_END);
+    if (symbol == nullptr) {
+        if (!lineEnded) SkipRestOfLine(value);
+        return nullptr;
+    }
+    auto* entry = NewEntry<CommandGroupTypeEntry>(kCommandGroupType);
+    if (entry == nullptr) return nullptr;
+    entry->symbolKey = static_cast<WORD>(symbol->symbolKey);
+    if (!lineEnded) {
+        while (!AtValueEnd(value) && HasClass(At(value), CC_BLANK)) ++value->length;
+        if (!AtValueEnd(value) && !HasClass(At(value), CC_LINE_END)) {
+            DWORD used = 0;
+            entry->number = static_cast<SHORT>(
+                ParseSignedDecimal(reinterpret_cast<const char*>(value->bytes) + value->length, &used));
+            value->length += used;
+        }
+    }
+    return &entry->head;
+}
+
+// Reads entries into the list whose last next field is *tail, up to the "}" that
+// closes the list (consumed) or the end of the value.
+void ReadCommandEntries(CommandParse* parse, ModelRef* tail) {
+    StatementBuffer* value = parse->value;
+    for (;;) {
+        SkipValueBlanks(value);
+        if (AtValueEnd(value)) return;
+        if (At(value) == '}') {
+            ++value->length;
+            return;
+        }
+        int kind = NextCommandEntryKind(value);
+        if (kind == 0) return;
+        bool closed = false;
+        CommandEntryHead* entry =
+            kind == kEntryCommand ? ParseCommandEntry(parse, &closed) : ParseTypeEntry(parse, &closed);
+        if (entry != nullptr) {
+            *tail = PointerRef(entry);
+            tail = &entry->next;
+        }
+        // A list nested too deep is given up whole; what was read is freed with it.
+        if (closed || parse->tooDeep) return;
+    }
+}
+
+// True when the text at the position begins with `word` and, after blanks, a colon.
+bool AtWordWithColon(const StatementBuffer* value, const char* word, DWORD* behindColon) {
+    size_t length = std::strlen(word);
+    const char* p = reinterpret_cast<const char*>(value->bytes) + value->length;
+    if (std::strncmp(p, word, length) != 0) return false;
+    p += length;
+    while (*p != 0 && HasClass(static_cast<BYTE>(*p), CC_BLANK | CC_LINE_END)) ++p;
+    if (*p != ':') return false;
+    *behindColon = static_cast<DWORD>(p + 1 - reinterpret_cast<const char*>(value->bytes));
+    return true;
+}
+
+// A command list: its then-list and, where an else part is allowed, an ElseIf entry
+// or an Else list behind it. Null when both lists are empty.
+CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
+    if (++parse->depth > kCommandNestingLimit) {
+        parse->tooDeep = true;
+        --parse->depth;
+        return nullptr;
+    }
+    auto* group = static_cast<CommandGroup*>(GlobalAlloc(GPTR, sizeof(CommandGroup)));
+    if (group == nullptr) {
+        --parse->depth;
+        return nullptr;
+    }
+    StatementBuffer* value = parse->value;
+    ReadCommandEntries(parse, &group->thenList);
+    if (elseAllowed && !parse->tooDeep) {
+        DWORD start = value->length;
+        SkipValueBlanks(value);
+        DWORD behindColon = 0;
+        const char* text = reinterpret_cast<const char*>(value->bytes) + value->length;
+        if (AtWordWithColon(value, "ElseIf", &behindColon)) {
+            value->length = behindColon;
+            bool closed = false;
+            group->elseList = PointerRef(ParseCommandEntry(parse, &closed));
+        } else if (std::strncmp(text, "Else", 4) == 0) {
+            value->length += 4;
+            if (SkipPastChar(value, '{')) ReadCommandEntries(parse, &group->elseList);
+        } else {
+            value->length = start;
+        }
+    }
+    --parse->depth;
+    if (group->thenList == 0 && group->elseList == 0) {
+        GlobalFree(group);
+        return nullptr;
+    }
+    return group;
+}
+
+void FreeCommandList(ModelRef first) {
+    for (auto* entry = RefPointer<CommandEntryHead>(first); entry != nullptr;) {
+        auto* next = RefPointer<CommandEntryHead>(entry->next);
+        if (entry->kind == kCommandNested) {
+            FreeCommandGroup(RefPointer<CommandGroup>(reinterpret_cast<CommandNestedEntry*>(entry)->group));
+        }
+        GlobalFree(entry);
+        entry = next;
+    }
+}
+
+}  // namespace
+
+void FreeCommandGroup(CommandGroup* group) {
+    if (group == nullptr) return;
+    FreeCommandList(group->thenList);
+    FreeCommandList(group->elseList);
+    GlobalFree(group);
+}
+
+int HandleCommandString(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    LONG number = ParseLabelNumber(reinterpret_cast<const char*>(statement->token1.bytes));
+    char* text = TakeQuotedString(&statement->value, nullptr);
+    if (text == nullptr) return 0;
+    auto* node = static_cast<CommandStringNode*>(GlobalAlloc(GPTR, sizeof(CommandStringNode)));
+    if (node == nullptr) {
+        GlobalFree(text);
+        return 0;
+    }
+    node->number = number;
+    // The decoded text may hold zero bytes of its own: its block is exactly the
+    // decoded size with the terminating NUL.
+    node->length = static_cast<LONG>(GlobalSize(text));
+    node->text = text;
+    if (tree->lastCommandString == nullptr) {
+        tree->commandStrings = node;
+    } else {
+        tree->lastCommandString->next = node;
+    }
+    tree->lastCommandString = node;
+    return 1;
+}
+
+int HandleCommandGroup(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    StatementBuffer* value = &statement->value;
+    if (AtValueEnd(value)) return 0;
+    BYTE ending = 0;
+    DWORD point = LookupModelName(kInsertionPointNames, NextValueWord(value, &ending));
+    if (point == 0) return 0;
+    if (ending != '{' && !SkipPastChar(value, '{')) return 0;
+    CommandParse parse{tree, value, 0, false};
+    CommandGroup* group = ParseCommandList(&parse, false);
+    if (parse.tooDeep) {
+        FreeCommandGroup(group);
+        return 0;
+    }
+    ModelRef* slot = &tree->header->commandGroups[kInsertionPointSlots[point]];
+    FreeCommandGroup(RefPointer<CommandGroup>(*slot));
+    *slot = PointerRef(group);
+    return 1;
+}

@@ -1,0 +1,59 @@
+// The condition compiler: a Judge statement's expression over settings and values
+// becomes a postfix ConditionProgram that the evaluator runs against the current
+// settings. Operators apply strictly from left to right; only parentheses group.
+#pragma once
+
+#include "core/model/model_reader.h"
+#include "platform/wintypes.h"
+
+struct ModelParseTree;
+
+// One element of a ConditionProgram.
+#pragma pack(push, 1)
+struct ConditionElement {
+    WORD kind;
+    WORD operand;
+};
+#pragma pack(pop)
+static_assert(sizeof(ConditionElement) == 4);
+
+enum : WORD { kConditionSetting = 1, kConditionLiteral = 2, kConditionOperator = 3 };
+
+// ConditionOperatorTable codes; kOperatorEnd ends every program.
+enum : WORD {
+    kOperatorEqual = 1,
+    kOperatorNotEqual = 2,
+    kOperatorAnd = 3,
+    kOperatorOr = 4,
+    kOperatorNot = 5,
+    kOperatorGreater = 6,
+    kOperatorLess = 7,
+    kOperatorGreaterEqual = 8,
+    kOperatorLessEqual = 9,
+    kOperatorEnd = 10,
+};
+
+// Token kinds of ScanConditionToken.
+enum : int { kTokenOther = 0, kTokenName = 1, kTokenNumber = 2, kTokenOperator = 3, kTokenBracket = 4 };
+
+constexpr DWORD kConditionTokenSize = 144;
+// Judge references are copied inline, so a chain of references doubles a program
+// at each step; a program that would grow beyond this many bytes is not compiled.
+constexpr DWORD kConditionProgramLimit = 0x10000;
+// The evaluator's stack never holds more values than this.
+constexpr int kConditionStackLimit = 127;
+
+// The operator code of `text`, or 0 when it is none.
+WORD LookupConditionOperator(const char* text);
+// Reads the next token at the value's read position into `token` (kConditionTokenSize
+// bytes; a longer token is consumed whole and cut) and answers its kind. At the end
+// of the text the token is empty, of kind kTokenOther, and the position stays.
+int ScanConditionToken(StatementBuffer* value, char* token);
+// Compiles the expression at the value's read position into a new program (freed
+// with GlobalFree) and its size in bytes, end element included; null when an operand
+// is unknown, parentheses do not match, memory runs out or the program would pass
+// kConditionProgramLimit.
+ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* value, DWORD* size);
+// True when the program ends with its end element and leaves exactly one value,
+// with every operator finding its operands and never more than 127 values stacked.
+bool ValidateConditionProgram(const ConditionElement* program, DWORD size);

@@ -1,0 +1,298 @@
+// The rule statements: Item (which options are disabled, restricted or locked),
+// Action and Transact (which settings change when a condition holds), AlertAction
+// and Alert (which message is shown and what each answer does) and Exclusive (which
+// of these groups apply to an item). Each reads a braced list of fields in which
+// every N fields make one record; references to other statements keep their label
+// numbers until the image is built.
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/model/condition_compiler.h"
+#include "core/model/model_parse_tree.h"
+#include "core/model/model_values.h"
+#include "core/model/rule_labels.h"
+#include "core/settings/companion_tables.h"
+#include "platform/heap.h"
+
+namespace {
+
+// Message box styles of the alerts; a name not in a table gives -1.
+const ModelNameRow kAlertIconNames[] = {{"MB_ICONEXCLAMATION", 0x30},
+                                        {"MB_ICONINFORMATION", 0x40},
+                                        {"MB_ICONQUESTION", 0x20},
+                                        {"MB_ICONSTOP", 0x10},
+                                        {nullptr, 0xFFFFFFFF}};
+const ModelNameRow kAlertButtonNames[] = {{"MB_ABORTRETRYIGNORE", 2}, {"MB_OK", 0},    {"MB_OKCANCEL", 1},
+                                          {"MB_RETRYCANCEL", 5},      {"MB_YESNO", 4}, {"MB_YESNOCANCEL", 3},
+                                          {nullptr, 0xFFFFFFFF}};
+const ModelNameRow kAlertTimingNames[] = {
+    {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0xFFFFFFFF}};
+
+// Reads field `field` (0 to N-1) of an entry from its token.
+using RuleFieldReader = void (*)(ModelParseTree* tree, void* entry, int field, const char* token);
+
+struct RuleShape {
+    SIZE_T entrySize;
+    int fields;
+    RuleFieldReader read;
+};
+
+template <typename T>
+const T* At(ModelRef ref) {
+    return reinterpret_cast<const T*>(static_cast<uintptr_t>(ref));
+}
+
+// The default of setting `id`'s item as the tree holds it so far: for single-choice
+// lists the option id at the default position (0 when the list is shorter), for
+// Boolean, Numeric and String items the default of their value record, else 0. The
+// item is the one the header index names, or for ids outside the index the first of
+// the chain with that id.
+LONG GetHeaderItemDefault(WORD id, const ModelImageHeader* header) {
+    const ItemNode* item = nullptr;
+    if (id >= 1 && id <= 719) {
+        item = At<ItemNode>(header->itemIndexLow[id - 1]);
+    } else if (id >= 10001 && id <= 10442) {
+        item = At<ItemNode>(header->itemIndexHigh[id - 10001]);
+    } else if (id >= 720 && id <= 1630) {
+        item = At<ItemNode>(header->itemIndexWork[id - 720]);
+    } else {
+        for (item = At<ItemNode>(header->firstItem); item != nullptr && item->settingId != id;
+             item = At<ItemNode>(item->next)) {
+        }
+    }
+    if (item == nullptr || item->data == 0) return 0;
+    switch (item->uiType & 0xFF) {
+        case kUiPickOne: {
+            const OptionEntry* option = At<OptionEntry>(item->data);
+            for (int i = 0; i < item->defaultIndex && option != nullptr; ++i) option = At<OptionEntry>(option->next);
+            return option != nullptr ? static_cast<LONG>(static_cast<WORD>(option->optionId)) : 0;
+        }
+        case kUiBoolean: return static_cast<LONG>(At<BooleanItemValue>(item->data)->defaultValue);
+        case kUiNumeric: return At<NumericItemValue>(item->data)->defaultValue;
+        case kUiString: return At<StringItemValue>(item->data)->defaultOption;
+        default: return 0;
+    }
+}
+
+ModelRef Reference(const ModelParseTree* tree, const char* token, int group) {
+    return ResolveRuleReference(tree, token, group);
+}
+
+WORD SymbolKeyOf(const char* name) {
+    const SymbolRow* symbol = FindSymbolByName(name);
+    return symbol != nullptr ? static_cast<WORD>(symbol->symbolKey) : 0;
+}
+
+WORD DialogIdOf(const char* name) {
+    const DialogPage* page = FindDialogPageByName(nullptr, name);
+    return page != nullptr ? static_cast<WORD>(page->dialogId) : 0;
+}
+
+void ReadOptionRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+    auto* rule = static_cast<OptionRule*>(entry);
+    switch (field) {
+        case 0: {
+            const ValueSymbolRow* value = FindValueSymbolByName(token);
+            rule->optionId = static_cast<SHORT>(value != nullptr ? value->optionId : 0);
+            break;
+        }
+        case 1: rule->disableProgram = Reference(tree, token, kRuleJudge); break;
+        case 2: rule->restrictProgram = Reference(tree, token, kRuleJudge); break;
+        default: rule->lockProgram = Reference(tree, token, kRuleJudge); break;
+    }
+}
+
+void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* token) {
+    auto* action = static_cast<ActionEntry*>(entry);
+    if (field == 0) {
+        if (const DialogPage* page = FindDialogPageByName(nullptr, token)) {
+            action->target = static_cast<WORD>(page->dialogId);
+            action->kind = 1;
+        } else if (const SymbolRow* symbol = FindSymbolByName(token)) {
+            action->target = static_cast<WORD>(symbol->fieldId);
+        }
+        return;
+    }
+    if (IsDigitString(token)) {
+        action->value = ParseLabelNumber(token);
+    } else if (std::strcmp(token, "Default") == 0) {
+        // The default as the description has defined it so far; an action that opens
+        // a dialog, or names no setting, has no item to take it from.
+        if (action->kind == 0 && action->target != 0) action->value = GetHeaderItemDefault(action->target, tree->header);
+    } else if (const ValueSymbolRow* value = FindValueSymbolByName(token)) {
+        action->value = value->optionId;
+    }
+}
+
+void ReadTransactRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+    auto* rule = static_cast<TransactRule*>(entry);
+    if (field == 0) {
+        rule->condition = Reference(tree, token, kRuleJudge);
+    } else {
+        rule->action = Reference(tree, token, kRuleAction);
+    }
+}
+
+void ReadAlertActionRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+    auto* rule = static_cast<AlertActionRule*>(entry);
+    switch (field) {
+        case 0: rule->answerKey = SymbolKeyOf(token); break;
+        case 1: rule->transact = Reference(tree, token, kRuleTransact); break;
+        case 2: rule->dialogId = DialogIdOf(token); break;
+        default: {
+            const DialogControlRow* control = FindControlBySymbolName(nullptr, nullptr, token);
+            rule->controlId = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
+            break;
+        }
+    }
+}
+
+void ReadAlertRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+    auto* rule = static_cast<AlertRule*>(entry);
+    switch (field) {
+        case 0: rule->condition = Reference(tree, token, kRuleJudge); break;
+        case 1: {
+            const MessageDefRow* message = FindMessageDefByName(nullptr, token);
+            rule->messageKey = message != nullptr ? message->symbolKey : 0;
+            break;
+        }
+        case 2: rule->iconStyle = static_cast<SHORT>(LookupModelName(kAlertIconNames, token)); break;
+        case 3: rule->buttonStyle = static_cast<SHORT>(LookupModelName(kAlertButtonNames, token)); break;
+        case 4: rule->timing = static_cast<SHORT>(LookupModelName(kAlertTimingNames, token)); break;
+        default: rule->alertAction = Reference(tree, token, kRuleAlertAction); break;
+    }
+}
+
+void ReadConstraintRecord(ModelParseTree* tree, void* entry, int field, const char* token) {
+    auto* record = static_cast<ItemConstraintRecord*>(entry);
+    switch (field) {
+        case 0: record->symbolKey = static_cast<SHORT>(SymbolKeyOf(token)); break;
+        case 1: record->disableProgram = Reference(tree, token, kRuleJudge); break;
+        case 2: record->restrictProgram = Reference(tree, token, kRuleJudge); break;
+        case 3: record->optionRules = Reference(tree, token, kRuleItem); break;
+        case 4: record->alerts = Reference(tree, token, kRuleAlert); break;
+        case 5: record->transact = Reference(tree, token, kRuleTransact); break;
+        case 6: record->secondTransact = Reference(tree, token, kRuleTransact); break;
+        default: record->lockProgram = Reference(tree, token, kRuleJudge); break;
+    }
+}
+
+const RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule};
+const RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry};
+const RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule};
+const RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule};
+const RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule};
+const RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord};
+
+enum : int { kListEnded = 0, kListClosed = 1, kListNoMemory = -1 };
+
+// Reads the value's tokens as fields; field 0 of every N starts a new entry, which
+// `link` appends where it belongs. Braces only count depth, so entries may stand in
+// braces of their own or not. Answers kListClosed at the "}" that closes the list,
+// kListEnded when the value ends first, kListNoMemory when an entry cannot be had.
+template <typename Link>
+int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShape& shape, Link link) {
+    char token[kConditionTokenSize];
+    int depth = 0;
+    int field = 0;
+    void* entry = nullptr;
+    for (;;) {
+        int kind = ScanConditionToken(value, token);
+        if (kind == kTokenOther && token[0] == 0) return kListEnded;
+        if (kind == kTokenBracket && token[0] == '{') {
+            ++depth;
+            continue;
+        }
+        if (kind == kTokenBracket && token[0] == '}') {
+            if (depth-- == 1) return kListClosed;
+            continue;
+        }
+        if (field == 0) {
+            entry = GlobalAlloc(GPTR, shape.entrySize);
+            if (entry == nullptr) return kListNoMemory;
+            link(entry);
+        }
+        shape.read(tree, entry, field, token);
+        field = (field + 1) % shape.fields;
+    }
+}
+
+void FreeEntryChain(ModelRef first) {
+    for (auto* entry = RefPointer<ModelRef>(first); entry != nullptr;) {
+        auto* next = RefPointer<ModelRef>(*entry);  // every entry begins with its next field
+        GlobalFree(entry);
+        entry = next;
+    }
+}
+
+// The common reading of Item, Action, Transact, AlertAction and Alert: a labelled
+// group whose entries are kept only when its list closes.
+int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int group, const RuleShape& shape) {
+    statement->value.length = 0;
+    statement->token1.length = 0;
+    const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
+    LONG label = ParseLabelNumber(token);
+    if (label == 0) return 0;
+    auto* node = static_cast<RuleGroupNode*>(GlobalAlloc(GPTR, sizeof(RuleGroupNode)));
+    if (node == nullptr) return 0;
+    node->label = label;
+    const char* name = LabelNameOf(token);
+    if (name != nullptr && *name != 0) AddLabel(tree, group, name, label);
+
+    ModelRef* tail = &node->first;
+    int result = ReadRuleEntries(tree, &statement->value, shape, [&tail](void* entry) {
+        *tail = PointerRef(entry);
+        tail = static_cast<ModelRef*>(entry);
+    });
+    if (result != kListClosed) {
+        FreeEntryChain(node->first);
+        GlobalFree(node);
+        return 0;
+    }
+    if (tree->lastRule[group] == nullptr) {
+        tree->ruleLists[group] = node;
+    } else {
+        tree->lastRule[group]->next = node;
+    }
+    tree->lastRule[group] = node;
+    return 1;
+}
+
+}  // namespace
+
+int HandleItemRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return ReadRuleGroup(tree, statement, kRuleItem, kItemShape);
+}
+
+int HandleActionRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return ReadRuleGroup(tree, statement, kRuleAction, kActionShape);
+}
+
+int HandleTransactRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return ReadRuleGroup(tree, statement, kRuleTransact, kTransactShape);
+}
+
+int HandleAlertActionRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return ReadRuleGroup(tree, statement, kRuleAlertAction, kAlertActionShape);
+}
+
+int HandleAlertRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    return ReadRuleGroup(tree, statement, kRuleAlert, kAlertShape);
+}
+
+// Exclusive records have no group: each joins the tree's one list as soon as it is
+// made, across all Exclusive statements.
+int HandleExclusive(ModelParseTree* tree, ModelStatementBuffers* statement) {
+    statement->value.length = 0;
+    int result = ReadRuleEntries(tree, &statement->value, kExclusiveShape, [tree](void* entry) {
+        auto* record = static_cast<ItemConstraintRecord*>(entry);
+        if (tree->lastExclusive == nullptr) {
+            tree->exclusiveList = record;
+        } else {
+            tree->lastExclusive->next = PointerRef(record);
+        }
+        tree->lastExclusive = record;
+    });
+    return result == kListClosed ? 1 : 0;
+}

@@ -1,0 +1,214 @@
+// Conditions compile to postfix programs strictly from left to right; labels and
+// references between rule statements are read per parse.
+
+#include "core/model/condition_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/model/model_parse_tree.h"
+#include "core/model/rule_labels.h"
+#include "core/settings/companion_tables.h"
+#include "platform/heap.h"
+
+namespace {
+
+using Program = std::vector<std::pair<int, int>>;
+
+WORD OptionOf(const char* name) {
+    const ValueSymbolRow* row = FindValueSymbolByName(name);
+    EXPECT_NE(row, nullptr) << name;
+    return row != nullptr ? row->optionId : 0;
+}
+
+// A statement as the reader leaves it, handed to the dispatcher.
+class Statements {
+public:
+    Statements() : buffers_(CreateStatementBuffers()) {}
+    ~Statements() { FreeStatementBuffers(buffers_); }
+
+    int Dispatch(ModelParseTree* tree, const char* keyword, const char* token, const std::string& value) {
+        Fill(&buffers_->keyword, keyword);
+        Fill(&buffers_->token1, token);
+        Fill(&buffers_->token2, "");
+        Fill(&buffers_->value, value);
+        return DispatchModelStatement(tree, buffers_);
+    }
+    StatementBuffer* Value(const std::string& text) {
+        Fill(&buffers_->value, text);
+        buffers_->value.length = 0;
+        return &buffers_->value;
+    }
+
+private:
+    static void Fill(StatementBuffer* buffer, const std::string& text) {
+        if (text.size() > buffer->capacity) {
+            GlobalFree(buffer->bytes);
+            buffer->bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, text.size() + 1));
+            buffer->capacity = static_cast<DWORD>(text.size());
+        }
+        std::memcpy(buffer->bytes, text.c_str(), text.size() + 1);
+        buffer->length = static_cast<DWORD>(text.size());
+    }
+    ModelStatementBuffers* buffers_;
+};
+
+Program Elements(const ConditionElement* program, DWORD size) {
+    Program elements;
+    for (DWORD i = 0; i < size / sizeof(ConditionElement); ++i) elements.emplace_back(program[i].kind, program[i].operand);
+    return elements;
+}
+
+class ConditionCompiler : public ::testing::Test {
+protected:
+    void SetUp() override { tree_ = CreateModelParseTree(); }
+    void TearDown() override { FreeModelParseTree(tree_); }
+
+    // The validated program of `text`, or an empty one when it does not compile or
+    // does not validate.
+    Program Compile(const std::string& text) {
+        DWORD size = 0;
+        ConditionElement* program = CompileCondition(tree_, statements_.Value(text), &size);
+        Program elements;
+        if (program != nullptr && ValidateConditionProgram(program, size)) elements = Elements(program, size);
+        GlobalFree(program);
+        return elements;
+    }
+    int JudgeCount() {
+        int count = 0;
+        for (JudgeNode* judge = tree_->ruleLists[kRuleJudge]; judge != nullptr; judge = judge->next) ++count;
+        return count;
+    }
+
+    ModelParseTree* tree_ = nullptr;
+    Statements statements_;
+};
+
+constexpr int L = kConditionLiteral, S = kConditionSetting, O = kConditionOperator;
+
+TEST_F(ConditionCompiler, ExpressionsBecomePostfixFromLeftToRight) {
+    WORD color = OptionOf("COLOR");
+    const Program orThenAnd = {{L, 1}, {L, 2}, {O, 4}, {L, 3}, {O, 3}, {O, 10}};
+    struct {
+        const char* text;
+        Program program;  // empty: rejected
+    } cases[] = {
+        {"1||2&&3", orThenAnd},
+        {"(1 || 2) && 3", orThenAnd},
+        {"1 || (2 && 3)", {{L, 1}, {L, 2}, {L, 3}, {O, 3}, {O, 4}, {O, 10}}},
+        {"!1", {{L, 1}, {O, 5}, {O, 10}}},
+        {"!(1 || 2)", {{L, 1}, {L, 2}, {O, 4}, {O, 5}, {O, 10}}},
+        {"1&&!2", {}},
+        {"1 && !2", {}},
+        {"1&&(!2)", {{L, 1}, {L, 2}, {O, 5}, {O, 3}, {O, 10}}},
+        {"QPD_Color == COLOR", {{S, 15}, {L, color}, {O, 1}, {O, 10}}},
+        {"1 >= 2 <= 3 > 4 < 5 != 6", {{L, 1}, {L, 2}, {O, 8}, {L, 3}, {O, 9}, {L, 4}, {O, 6}, {L, 5}, {O, 7}, {L, 6}, {O, 2}, {O, 10}}},
+        {"65537", {{L, 1}, {O, 10}}},
+        {"1 = 2", {}},
+        {"1 2", {}},
+        {"1 &&", {}},
+        {"(1 == 2", {}},
+        {"1 == 2)", {}},
+        {"NoSuchName == 1", {}},
+        {"12A == 1", {}},
+        {"", {}},
+        {"1 == 2 } 3", {{L, 1}, {L, 2}, {O, 1}, {O, 10}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Compile(c.text), c.program) << c.text;
+}
+
+TEST_F(ConditionCompiler, StackHoldsAtMost127Values) {
+    auto nested = [](int values) {
+        std::string text;
+        for (int i = 1; i < values; ++i) text += "1 == (";
+        text += "1";
+        text += std::string(values - 1, ')');
+        return text;
+    };
+    Program deepest = Compile(nested(127));
+    ASSERT_EQ(deepest.size(), 127u + 126u + 1u);
+    EXPECT_EQ(deepest[126], std::make_pair(L, 1));
+    EXPECT_EQ(deepest[127], std::make_pair(O, 1));
+    EXPECT_TRUE(Compile(nested(128)).empty());
+    // Nesting costs no stack of the compiler: a very deep text is simply rejected.
+    EXPECT_TRUE(Compile(std::string(200000, '(') + "1").empty());
+}
+
+TEST_F(ConditionCompiler, JudgesReferToEarlierJudgesOnly) {
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "1=IsColor", "QPD_Color == COLOR"), STATEMENT_OK);
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "2", "Later || 1"), STATEMENT_SYNTAX_ERROR);
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "3=Later", "1 == 1"), STATEMENT_OK);
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "4", "IsColor && Later"), STATEMENT_OK);
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "0=Zero", "1 == 1"), STATEMENT_SYNTAX_ERROR);
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "5", "Zero"), STATEMENT_SYNTAX_ERROR);
+    ASSERT_EQ(JudgeCount(), 3);
+
+    JudgeNode* fourth = tree_->ruleLists[kRuleJudge]->next->next;
+    EXPECT_EQ(fourth->label, 4);
+    Program inlined = {{S, 15}, {L, OptionOf("COLOR")}, {O, 1}, {L, 1}, {L, 1}, {O, 1}, {O, 3}, {O, 10}};
+    EXPECT_EQ(Elements(RefPointer<ConditionElement>(fourth->first), static_cast<DWORD>(fourth->programSize)), inlined);
+}
+
+TEST_F(ConditionCompiler, ChainedReferencesStopAtTheProgramLimit) {
+    // Each Judge names the one before it twice, so its program doubles.
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "1=J1", "1 == 1"), STATEMENT_OK);
+    for (int n = 2; n <= 20; ++n) {
+        std::string label = std::to_string(n) + "=J" + std::to_string(n);
+        std::string previous = "J" + std::to_string(n - 1);
+        statements_.Dispatch(tree_, "Judge", label.c_str(), previous + " || " + previous);
+    }
+    EXPECT_EQ(JudgeCount(), 13);
+    JudgeNode* last = tree_->ruleLists[kRuleJudge];
+    while (last->next != nullptr) last = last->next;
+    EXPECT_EQ(last->label, 13);
+    EXPECT_EQ(static_cast<DWORD>(last->programSize), kConditionProgramLimit);
+}
+
+TEST_F(ConditionCompiler, LabelListsBelongToTheirParse) {
+    ModelParseTree* other = CreateModelParseTree();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "1=OnlyHere", "1 == 1"), STATEMENT_OK);
+    EXPECT_EQ(statements_.Dispatch(other, "Judge", "1", "OnlyHere"), STATEMENT_SYNTAX_ERROR);
+    EXPECT_EQ(LookupLabel(other, "OnlyHere", kRuleJudge), 0);
+    EXPECT_EQ(LookupLabel(tree_, "OnlyHere", kRuleJudge), 1);
+    FreeModelParseTree(other);
+}
+
+TEST(RuleLabels, LabelNumbersWrapInsteadOfOverflowing) {
+    struct {
+        const char* text;
+        LONG number;
+    } cases[] = {{"12=PaperIsA4", 12}, {"-5", -5},           {"1-2", -12},         {"Paper", 0},
+                 {"7 8", 7},           {"4294967297", 1},   {"99999999999", static_cast<LONG>(1215752191u)},
+                 {"J1u2dge", 12},      {"", 0}};
+    for (auto c : cases) EXPECT_EQ(ParseLabelNumber(c.text), c.number) << c.text;
+    EXPECT_STREQ(LabelNameOf("12=PaperIsA4"), "PaperIsA4");
+    EXPECT_EQ(LabelNameOf("12"), nullptr);
+}
+
+TEST(RuleLabels, ReferencesReadTheirGroupFromThePrefix) {
+    ModelParseTree* tree = CreateModelParseTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(AddLabel(tree, kRuleJudge, "IsColor", 7));
+    ASSERT_TRUE(AddLabel(tree, kRuleJudge, "JudgePaper", 9));
+    struct {
+        const char* word;
+        int group;
+        DWORD reference;
+    } cases[] = {
+        {"Judge7", kRuleJudge, 0x10007},          {"IsColor", kRuleJudge, 7},
+        {"Judge7", kRuleItem, 0},                 {"IsColor", kRuleItem, 0},
+        {"NULL", kRuleJudge, 0},                  {"Unknown", kRuleJudge, 0},
+        {"AlertAction3", kRuleAlertAction, 0x60003}, {"Alert3", kRuleAlert, 0x50003},
+        {"AlertAction3", kRuleAlert, 0},          {"Transact2", kRuleTransact, 0x40002},
+        {"Action2", kRuleAction, 0x30002},        {"Item4", kRuleItem, 0x20004},
+        {"JudgePaper", kRuleJudge, 0x10000},      // a name with a group prefix is that group's number 0
+    };
+    for (auto c : cases) EXPECT_EQ(ResolveRuleReference(tree, c.word, c.group), c.reference) << c.word;
+    FreeModelParseTree(tree);
+}
+
+}  // namespace

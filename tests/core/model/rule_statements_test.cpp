@@ -1,0 +1,275 @@
+// A model description's conditions, rule groups and command groups come out of a
+// parse as the image builder needs them: programs, groups of entries with their
+// references as label numbers, the Exclusive list and the five command groups.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model/condition_compiler.h"
+#include "core/model/model_parse_tree.h"
+#include "core/model/rule_labels.h"
+#include "core/settings/companion_tables.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+WORD KeyOf(const char* symbol) {
+    const SymbolRow* row = FindSymbolByName(symbol);
+    EXPECT_NE(row, nullptr) << symbol;
+    return row != nullptr ? static_cast<WORD>(row->symbolKey) : 0;
+}
+
+WORD OptionOf(const char* name) {
+    const ValueSymbolRow* row = FindValueSymbolByName(name);
+    EXPECT_NE(row, nullptr) << name;
+    return row != nullptr ? row->optionId : 0;
+}
+
+// The low 16 bits of a reference field: the label number the image builder looks up.
+int Label(ModelRef reference) {
+    return static_cast<WORD>(reference);
+}
+
+template <typename Entry>
+std::vector<Entry*> Chain(ModelRef first) {
+    std::vector<Entry*> entries;
+    for (auto* entry = RefPointer<Entry>(first); entry != nullptr; entry = RefPointer<Entry>(entry->next)) {
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<CommandEntryHead*> Commands(ModelRef first) {
+    return Chain<CommandEntryHead>(first);
+}
+
+CommandGroup* Nested(const CommandEntryHead* entry) {
+    EXPECT_EQ(entry->kind, kCommandNested);
+    return RefPointer<CommandGroup>(reinterpret_cast<const CommandNestedEntry*>(entry)->group);
+}
+
+LONGLONG StringNumber(const CommandEntryHead* entry) {
+    EXPECT_EQ(entry->kind, kCommandStringType);
+    return static_cast<LONGLONG>(reinterpret_cast<const CommandStringTypeEntry*>(entry)->length);
+}
+
+const CommandGroupTypeEntry* GroupType(const CommandEntryHead* entry) {
+    EXPECT_EQ(entry->kind, kCommandGroupType);
+    return reinterpret_cast<const CommandGroupTypeEntry*>(entry);
+}
+
+class RuleStatements : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/rule_statements.qpd", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\RULES.QPD", text.str()));
+        tree_ = ParseModelDescription(u"C:\\models\\RULES.QPD");
+        ASSERT_NE(tree_, nullptr);
+    }
+    void TearDown() override {
+        FreeModelParseTree(tree_);
+        MachineTest::TearDown();
+    }
+
+    std::vector<RuleGroupNode*> Groups(int group) {
+        std::vector<RuleGroupNode*> nodes;
+        for (RuleGroupNode* node = tree_->ruleLists[group]; node != nullptr; node = node->next) nodes.push_back(node);
+        return nodes;
+    }
+    RuleGroupNode* Group(int group, LONG label) {
+        for (RuleGroupNode* node : Groups(group)) {
+            if (node->label == label) return node;
+        }
+        ADD_FAILURE() << "no group " << label;
+        return nullptr;
+    }
+    CommandGroup* Slot(int slot) { return RefPointer<CommandGroup>(tree_->header->commandGroups[slot]); }
+
+    ModelParseTree* tree_ = nullptr;
+};
+
+TEST_F(RuleStatements, JudgesKeepTheirValidPrograms) {
+    std::vector<LONG> labels;
+    for (RuleGroupNode* judge : Groups(kRuleJudge)) {
+        labels.push_back(judge->label);
+        auto* program = RefPointer<ConditionElement>(judge->first);
+        EXPECT_TRUE(ValidateConditionProgram(program, static_cast<DWORD>(judge->programSize))) << judge->label;
+    }
+    EXPECT_EQ(labels, (std::vector<LONG>{1, 2, 3, 4, 7}));
+    // ColorOnA4 holds both referenced programs in place: 3 + 3 elements, the operator
+    // and the end element.
+    EXPECT_EQ(Group(kRuleJudge, 3)->programSize, 8 * 4);
+    // The labels died with the parse.
+    EXPECT_EQ(tree_->labels[kRuleJudge], nullptr);
+}
+
+TEST_F(RuleStatements, CommandStringsKeepTheirDecodedBytes) {
+    std::vector<std::string> texts;
+    for (CommandStringNode* node = tree_->commandStrings; node != nullptr; node = node->next) {
+        texts.push_back(std::to_string(node->number) + ":" + std::string(node->text, node->length));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{std::string("1:@PJL JOB\n\0", 12), std::string("2:@PJL EOJ\n\0", 12),
+                                               std::string("3:\x1b" "E\0x\0", 7)}));
+}
+
+TEST_F(RuleStatements, ItemRulesMakeOneEntryPerFourFields) {
+    std::vector<LONG> labels;
+    for (RuleGroupNode* group : Groups(kRuleItem)) labels.push_back(group->label);
+    EXPECT_EQ(labels, (std::vector<LONG>{1, 2, 3}));  // "Item Paper" has label 0
+
+    // With and without inner braces, two entries each.
+    for (LONG label : {1, 2}) {
+        auto rules = Chain<OptionRule>(Group(kRuleItem, label)->first);
+        ASSERT_EQ(rules.size(), 2u) << label;
+        EXPECT_EQ(rules[0]->optionId, OptionOf("MONO"));
+        EXPECT_EQ(rules[1]->optionId, OptionOf("COLOR"));
+    }
+    auto braced = Chain<OptionRule>(Group(kRuleItem, 1)->first);
+    EXPECT_EQ(braced[0]->disableProgram, 0x10002u);  // Judge2
+    EXPECT_EQ(braced[0]->restrictProgram, 0u);       // NULL
+    EXPECT_EQ(braced[1]->restrictProgram, 2u);       // IsA4
+    EXPECT_EQ(braced[1]->lockProgram, 0x10003u);     // Judge3
+    auto bare = Chain<OptionRule>(Group(kRuleItem, 2)->first);
+    EXPECT_EQ(Label(bare[0]->disableProgram), 1);  // IsColor
+    EXPECT_EQ(Label(bare[0]->lockProgram), 3);     // ColorOnA4
+    EXPECT_EQ(Label(bare[1]->disableProgram), 4);
+
+    // Six fields: the second entry has only its option and disable program.
+    auto shortList = Chain<OptionRule>(Group(kRuleItem, 3)->first);
+    ASSERT_EQ(shortList.size(), 2u);
+    EXPECT_EQ(shortList[1]->optionId, OptionOf("LETTER"));
+    EXPECT_EQ(Label(shortList[1]->disableProgram), 2);
+    EXPECT_EQ(shortList[1]->restrictProgram, 0u);
+    EXPECT_EQ(shortList[1]->lockProgram, 0u);
+}
+
+TEST_F(RuleStatements, ActionsSetSettingsOrOpenDialogs) {
+    auto actions = Chain<ActionEntry>(Group(kRuleAction, 2)->first);
+    ASSERT_EQ(actions.size(), 4u);
+    // Default: the option at the paper item's default position (LETTER).
+    EXPECT_EQ(actions[0]->target, 8);
+    EXPECT_EQ(actions[0]->kind, 0);
+    EXPECT_EQ(actions[0]->value, OptionOf("LETTER"));
+    EXPECT_EQ(actions[1]->target, 15);
+    EXPECT_EQ(actions[1]->value, 25);
+    const DialogPage* basic = FindDialogPageByName(nullptr, "QPD_IDD_BASIC");
+    ASSERT_NE(basic, nullptr);
+    EXPECT_EQ(actions[2]->target, static_cast<WORD>(basic->dialogId));
+    EXPECT_EQ(actions[2]->kind, 1);
+    EXPECT_EQ(actions[2]->value, 0);
+    EXPECT_EQ(actions[3]->target, 0);  // an unknown setting
+    EXPECT_EQ(actions[3]->value, OptionOf("COLOR"));
+    EXPECT_EQ(Chain<ActionEntry>(Group(kRuleAction, 1)->first)[0]->value, OptionOf("MONO"));
+}
+
+TEST_F(RuleStatements, TransactReferencesByNumberOrEarlierName) {
+    auto steps = Chain<TransactRule>(Group(kRuleTransact, 1)->first);
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0]->condition, 1u);       // IsColor
+    EXPECT_EQ(steps[0]->action, 1u);          // SetMono
+    EXPECT_EQ(steps[1]->condition, 0u);       // NULL: always
+    EXPECT_EQ(steps[1]->action, 0x30002u);    // Action2
+    EXPECT_EQ(Label(steps[2]->condition), Label(steps[0]->condition));  // Judge1 and IsColor alike
+    EXPECT_EQ(steps[2]->action, 0u);          // LateAction is named after this statement
+    EXPECT_EQ(Label(steps[3]->condition), 0); // JudgePaper reads as Judge number 0
+    EXPECT_EQ(steps[4]->condition, 0u);       // ItemPaper reads as an Item reference
+}
+
+TEST_F(RuleStatements, AlertsAndTheirAnswers) {
+    auto answers = Chain<AlertActionRule>(Group(kRuleAlertAction, 1)->first);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->answerKey, KeyOf("QPD_IDC_ADVANCED_BUTTON_DEFAULT"));
+    EXPECT_EQ(answers[0]->transact, 1u);  // ToMono
+    EXPECT_EQ(answers[0]->dialogId, static_cast<WORD>(FindDialogPageByName(nullptr, "QPD_IDD_BASIC")->dialogId));
+    EXPECT_EQ(answers[0]->controlId, 0);  // the pages list no controls yet
+
+    ASSERT_EQ(Groups(kRuleAlert).size(), 1u);  // Alert 2 never closes its list
+    auto alerts = Chain<AlertRule>(Group(kRuleAlert, 1)->first);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0]->condition, 1u);
+    EXPECT_EQ(alerts[0]->messageKey, FindMessageDefByName(nullptr, "QPD_AuthenticationPasswordNullMessage")->symbolKey);
+    EXPECT_EQ(alerts[0]->iconStyle, 0x10);
+    EXPECT_EQ(alerts[0]->buttonStyle, 4);
+    EXPECT_EQ(alerts[0]->timing, 2);
+    EXPECT_EQ(alerts[0]->alertAction, 1u);
+    EXPECT_EQ(alerts[1]->messageKey, 0);
+    EXPECT_EQ(alerts[1]->iconStyle, -1);
+    EXPECT_EQ(alerts[1]->buttonStyle, -1);
+    EXPECT_EQ(alerts[1]->timing, -1);
+    EXPECT_EQ(alerts[1]->alertAction, 0x60001u);
+}
+
+TEST_F(RuleStatements, ExclusiveStatementsFormOneList) {
+    auto records = Chain<ItemConstraintRecord>(PointerRef(tree_->exclusiveList));  // chained by address
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->symbolKey, KeyOf("QPD_Color"));
+    EXPECT_EQ(records[0]->disableProgram, 0x10001u);
+    EXPECT_EQ(records[0]->optionRules, 1u);  // ColorRules
+    EXPECT_EQ(records[0]->alerts, 0x50001u);
+    EXPECT_EQ(records[0]->transact, 1u);
+    EXPECT_EQ(records[0]->lockProgram, 0x10002u);
+    EXPECT_EQ(records[1]->symbolKey, KeyOf("QPD_PaperSize"));
+    EXPECT_EQ(records[1]->optionRules, 0x20002u);
+    EXPECT_EQ(records[1]->secondTransact, 0x40001u);
+    EXPECT_EQ(records[1]->lockProgram, 2u);
+    EXPECT_EQ(tree_->lastExclusive, records[1]);
+}
+
+TEST_F(RuleStatements, JobStartCommandsWithConditionalBranches) {
+    CommandGroup* group = Slot(kCommandJobStart);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->condition, 0u);
+    EXPECT_EQ(group->elseList, 0u);
+    auto entries = Commands(group->thenList);
+    ASSERT_EQ(entries.size(), 5u);  // the unknown item and string 0 make no entry
+    EXPECT_EQ(StringNumber(entries[0]), 1);
+    EXPECT_EQ(GroupType(entries[1])->symbolKey, KeyOf("QPD_Color"));  // "Type :" reads as "Type:"
+    EXPECT_EQ(GroupType(entries[1])->number, 0);
+    EXPECT_EQ(GroupType(entries[2])->symbolKey, KeyOf("QPD_PaperSize"));
+    EXPECT_EQ(GroupType(entries[2])->number, 3);
+
+    CommandGroup* ifColor = Nested(entries[3]);
+    EXPECT_EQ(ifColor->condition, 1u);  // IsColor
+    auto then = Commands(ifColor->thenList);
+    ASSERT_EQ(then.size(), 1u);
+    EXPECT_EQ(StringNumber(then[0]), 3);
+    // ElseIf with its own Else: one nested entry in the else-list.
+    auto orElse = Commands(ifColor->elseList);
+    ASSERT_EQ(orElse.size(), 1u);
+    CommandGroup* elseIf = Nested(orElse[0]);
+    EXPECT_EQ(elseIf->condition, 0x10002u);
+    ASSERT_EQ(Commands(elseIf->thenList).size(), 1u);
+    EXPECT_EQ(Commands(elseIf->thenList)[0]->kind, kCommandFontType);
+    ASSERT_EQ(Commands(elseIf->elseList).size(), 1u);
+    EXPECT_EQ(GroupType(Commands(elseIf->elseList)[0])->symbolKey, KeyOf("QPD_Color"));
+
+    // "Command :" with NULL: emitted always.
+    CommandGroup* always = Nested(entries[4]);
+    EXPECT_EQ(always->condition, 0u);
+    EXPECT_EQ(StringNumber(Commands(always->thenList)[0]), 2);
+}
+
+TEST_F(RuleStatements, OtherInsertionPoints) {
+    EXPECT_EQ(Slot(kCommandPageStart), nullptr);  // only an Else part
+    EXPECT_EQ(Slot(kCommandDocReset), nullptr);
+    // A later group replaces an earlier one of the same point.
+    ASSERT_NE(Slot(kCommandJobEnd), nullptr);
+    EXPECT_EQ(StringNumber(Commands(Slot(kCommandJobEnd)->thenList)[0]), 2);
+    // A brace that closes a list right behind a word still closes that list.
+    ASSERT_NE(Slot(kCommandPageEnd), nullptr);
+    auto entries = Commands(Slot(kCommandPageEnd)->thenList);
+    ASSERT_EQ(entries.size(), 2u);
+    auto inner = Commands(Nested(entries[0])->thenList);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0]->kind, kCommandFontType);
+    EXPECT_EQ(StringNumber(entries[1]), 2);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Field helpers shared by the settings model, the persistence, the dialogs and the
+// interface for other programs.
+
+#include "core/settings/field_helpers.h"
+
+#include <iterator>
+
+#include "core/settings/field_access.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/system_services.h"
+#include "platform/codepage.h"
+
+namespace {
+
+enum : WORD {
+    kIdFuncSelectWaterMark = 60,
+    kIdWmID = 118,
+    kIdLanguageID = 169,
+    kIdLocaleID = 172,
+    kIdUseUserMacro = 176,
+    kIdUserPrintMacro = 179,
+    kIdDriverType = 244,
+    kIdHiddenFunc16 = 367,
+    kIdAuthUserNameCharSet = 615,
+    kIdAuthPasswordCharSet = 616,
+    kIdLockDefault = 10418,
+    kIdLockTray = 10419,
+    kIdLockMedia = 10420,
+    kIdLockNupKind = 10421,
+    kIdLockNupKindAll = 10422,
+    kIdLockDuplex = 10423,
+    kIdLockPrintType = 10424,
+    kIdLockResolution = 10425,
+    kIdLockColor = 10426,
+    kIdLockHeaderFooter = 10427,
+    kIdLockLast = 10433,
+};
+
+// The first option id of the user macros in the model description.
+constexpr DWORD kFirstUserMacroOption = 135;
+// Build switch that widens the accepted text characters to 0xFF.
+constexpr int kSwitchWideInput = 2;
+
+// Windows charset -> driver charset code, searched in this order.
+struct CharsetCode {
+    UINT charset;
+    DWORD code;
+};
+constexpr CharsetCode kCharsetMap[] = {
+    {128, 1}, {0, 2},   {238, 3},  {161, 4},  {204, 5},  {162, 6},  {186, 7},
+    {134, 8}, {136, 9}, {177, 10}, {178, 11}, {222, 12}, {130, 13}, {129, 13},
+};
+static_assert(std::size(kCharsetMap) == 14);
+
+constexpr FieldItemLink kFieldItemLinks[] = {
+    {13, 1002, 2007},   // dmDefaultSource
+    {54, 1002, 2064},   // qdmMediaType
+    {53, 1002, 2066},   // qdmOutputTrayID
+    {8, 1002, 2017},    // dmPaperSize
+    {46, 1002, 2053},   // qdmOutPaperSize
+    {209, 1002, 2041},  // qdmPrnMethod
+    {65, 1042, 2071},   // qdmFuncSelectCover
+    {64, 1042, 2073},   // qdmFuncSelectMark
+    {128, 1038, 2633},  // qdmAdjustMode
+    {129, 1038, 2635},  // qdmAdjustObject
+    {37, 1001, 2001},   // qdmPresetNo
+};
+static_assert(std::size(kFieldItemLinks) == 11);
+
+constexpr WORD kOptionOverrideSettings[] = {
+    13,   123,  125,  127,  344,  348,  410,  941,  946,  1020,  1021,  1022,  1026,  1028,  1029,  1030, 1031,
+    1032, 1154, 1158, 1162, 1166, 1170, 1174, 1178, 1182, 1186, 1190, 10276, 10277, 10278, 10279, 10280, 10288,
+};
+static_assert(std::size(kOptionOverrideSettings) == 34);
+
+int IsBitSet(const SettingsContext* ctx, WORD id) { return GetFieldValue(ctx, id) != 0 ? 1 : 0; }
+
+const WorkingRecord* OwnWorking(const SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working)
+        return nullptr;
+    return ctx->working;
+}
+
+}  // namespace
+
+int UsesDecimalComma(const SettingsContext* ctx) {
+    const ULONGLONG language = GetFieldValue(ctx, kIdLanguageID);
+    return (language >= 2 && language <= 15) || language == 21 ? 1 : 0;
+}
+
+LONG GetActiveWatermarkId(const SettingsContext* ctx) {
+    return GetFieldValue(ctx, kIdFuncSelectWaterMark) != 0 ? static_cast<LONG>(GetFieldValue(ctx, kIdWmID)) : -1;
+}
+
+LONG GetActiveUserMacroIndex(const SettingsContext* ctx) {
+    if (GetFieldValue(ctx, kIdUseUserMacro) != 1) return -1;
+    return static_cast<LONG>(GetFieldOptionValueById(ctx, kIdUserPrintMacro) - kFirstUserMacroOption);
+}
+
+int IsInchRegion(const SettingsContext* ctx) {
+    const int inch = GetFieldValue(ctx, kIdDriverType) != 0 && GetFieldValue(ctx, kIdLocaleID) != 0 ? 1 : 0;
+    return GetFieldValue(ctx, kIdHiddenFunc16) == 1 ? 1 - inch : inch;
+}
+
+DWORD GetSystemCharsetCode() {
+    CHARSETINFO info{};
+    auto* codePage = reinterpret_cast<DWORD*>(static_cast<uintptr_t>(GetACP()));
+    if (!TranslateCharsetInfo(codePage, &info, TCI_SRCCODEPAGE)) return 0;
+    for (const CharsetCode& row : kCharsetMap)
+        if (row.charset == info.ciCharset) return row.code;
+    return 0;
+}
+
+void SetFieldToSystemCharset(SettingsContext* ctx, WORD id) {
+    SetFieldValue(ctx, id, GetSystemCharsetCode());
+}
+
+void SetAuthCharsetsFromSystem(SettingsContext* ctx, DWORD flags) {
+    if (flags & 1) SetFieldToSystemCharset(ctx, kIdAuthUserNameCharSet);
+    if (flags & 2) SetFieldToSystemCharset(ctx, kIdAuthPasswordCharSet);
+}
+
+const FieldItemLink* GetFieldItemLinkTable() {
+    return kFieldItemLinks;
+}
+
+int GetFieldItemLinkCount() {
+    return static_cast<int>(std::size(kFieldItemLinks));
+}
+
+const FieldItemLink* FindFieldItemLink(WORD id) {
+    for (const FieldItemLink& row : kFieldItemLinks)
+        if (static_cast<WORD>(row.settingId) == id) return &row;
+    return nullptr;
+}
+
+int IsAllowedInputChar(WORD character, int kind) {
+    if (kind != kInputIniText && kind != kInputText) return 0;
+    if (character == 8) return 1;
+    const bool wide = IsBuildSwitchOn(kSwitchWideInput) != 0;
+    if (character < 0x20 || character > (wide ? 0xFF : 0x7E)) return 0;
+    if (kind == kInputIniText && (character == u'"' || (!wide && character == u':'))) return 0;
+    return 1;
+}
+
+int IsAnyLockSet(const SettingsContext* ctx) {
+    for (WORD id = kIdLockDefault; id <= kIdLockLast; ++id)
+        if (IsBitSet(ctx, id)) return 1;
+    return 0;
+}
+
+int IsDefaultLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockDefault); }
+int IsTrayLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockTray); }
+int IsMediaLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockMedia); }
+int IsNupKindLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockNupKind); }
+int IsNupKindAllLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockNupKindAll); }
+int IsDuplexLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockDuplex); }
+int IsPrintTypeLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockPrintType); }
+int IsResolutionLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockResolution); }
+int IsColorLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockColor); }
+int IsHeaderFooterLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockHeaderFooter); }
+
+int IsOptionOverrideSetting(WORD id) {
+    for (WORD listed : kOptionOverrideSettings)
+        if (listed == id) return 1;
+    return 0;
+}
+
+DWORD GetSignedFormatSwitch(const SettingsContext* ctx) {
+    const WorkingRecord* w = OwnWorking(ctx);
+    return w != nullptr ? w->signedFormatSwitch : 0;
+}
+
+void SetLastFileStatus(SettingsContext* ctx, LONG status) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working) return;
+    ctx->working->lastFileStatus = status;
+}
+
+LONG GetLastFileStatus(const SettingsContext* ctx) {
+    const WorkingRecord* w = OwnWorking(ctx);
+    return w != nullptr ? w->lastFileStatus : 0;
+}

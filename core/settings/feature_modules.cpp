@@ -1,22 +1,131 @@
-// Feature-module lists of settings contexts.
+// Feature modules: the core's table of ten rows, each context's copy of it with the
+// modules' private blocks, the command and event walks, and the ItemCommandTable that
+// names the setting behind each item-changed command.
 
 #include "core/settings/feature_modules.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "core/settings/context_events.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/system_services.h"
 #include "platform/heap.h"
 
-// Until the module table arrives a context gets no list, so events reach no module.
+namespace {
+
+// The handlers of the modules are not part of the core yet: every row answers 0, which
+// is also what a row answers for a code it does not handle, so every code travels the
+// whole list. The dialog hook of the core's table never answers.
+int CommandNotAnswered(SettingsContext*, WORD, void*) { return 0; }
+int DialogNotAnswered(SettingsContext*, HWND, void*, UINT, UINT_PTR, LONG_PTR, void*) { return 0; }
+int EventNotAnswered(SettingsContext*, DWORD, void*, void*) { return 0; }
+
+constexpr FeatureModule kRow = {0, nullptr, CommandNotAnswered, DialogNotAnswered, EventNotAnswered};
+// Row 4 (chapters) has an 8-byte private block that its handlers are given but do not use.
+constexpr FeatureModule kChaptersRow = {8, nullptr, CommandNotAnswered, DialogNotAnswered, EventNotAnswered};
+
+constexpr FeatureModule kFeatureModuleTable[kFeatureModuleCount] = {
+    kRow,          // 0 presets
+    kRow,          // 1 stamps and watermarks
+    kRow,          // 2 colour-matching profiles
+    kRow,          // 3 custom paper size
+    kChaptersRow,  // 4 chapters and sheet media types
+    kRow,          // 5 installed-option list
+    kRow,          // 6 font substitution
+    kRow,          // 7 settings summary
+    kRow,          // 8 locked settings
+    kRow,          // 9 advanced page
+};
+
+const FeatureModule* gTestTable = nullptr;
+LONG gTestCount = 0;
+
+constexpr ItemCommandRow kItemCommandTable[] = {
+#define ITEM_COMMAND(code, id) {code, id},
+#include "core/settings/item_command_rows.inc"
+#undef ITEM_COMMAND
+    {0, 0},
+};
+static_assert(std::size(kItemCommandTable) == kItemCommandCount + 1);
+
+// The context's own working record; null for the template's, which has no list.
+WorkingRecord* OwnWorking(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working)
+        return nullptr;
+    return ctx->working;
+}
+
+// Frees the private blocks and the row copy; the list stays, empty.
+void EmptyList(FeatureModuleList* list) {
+    if (list->rows != nullptr) {
+        for (LONG i = 0; i < list->count; ++i)
+            if (list->rows[i].privateData != nullptr) GlobalFree(list->rows[i].privateData);
+        GlobalFree(list->rows);
+    }
+    list->rows = nullptr;
+    list->count = 0;
+}
+
+// Copies `count` rows of `table` into `list` with their private blocks; on a failed
+// allocation the list is left empty.
+void FillList(FeatureModuleList* list, const FeatureModule* table, LONG count) {
+    if (count <= 0) return;
+    auto* rows = static_cast<FeatureModule*>(AllocZeroedBuffer(sizeof(FeatureModule) * count));
+    if (rows == nullptr) return;
+    std::memcpy(rows, table, sizeof(FeatureModule) * count);
+    for (LONG i = 0; i < count; ++i) rows[i].privateData = nullptr;
+    list->rows = rows;
+    list->count = count;
+    for (LONG i = 0; i < count; ++i) {
+        if (rows[i].privateSize <= 0) continue;
+        rows[i].privateData = AllocZeroedBuffer(static_cast<SIZE_T>(rows[i].privateSize));
+        if (rows[i].privateData == nullptr) {
+            EmptyList(list);
+            return;
+        }
+    }
+}
+
+// The row `i` of the context's list as it stands now, copied, or false past the end.
+bool RowAt(SettingsContext* ctx, LONG i, FeatureModule* row) {
+    const WorkingRecord* w = OwnWorking(ctx);
+    const FeatureModuleList* list = w != nullptr ? w->moduleList : nullptr;
+    if (list == nullptr || list->rows == nullptr || i < 0 || i >= list->count) return false;
+    *row = list->rows[i];
+    return true;
+}
+
+}  // namespace
+
+const FeatureModule* GetFeatureModuleTable(LONG* count) {
+    if (count != nullptr) *count = kFeatureModuleCount;
+    return kFeatureModuleTable;
+}
+
 BOOL CreateContextModuleList(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr) return FALSE;
-    ctx->working->chapterRows = nullptr;
-    ctx->working->chapterRowsLoaded = 0;
-    ctx->working->moduleList = nullptr;
+    WorkingRecord* w = OwnWorking(ctx);
+    if (w == nullptr) return FALSE;
+    w->chapterRows = nullptr;
+    w->chapterRowsLoaded = 0;
+    for (void*& slot : w->presetCache) slot = nullptr;
+    w->moduleList = static_cast<FeatureModuleList*>(AllocZeroedBuffer(sizeof(FeatureModuleList)));
+    if (w->moduleList == nullptr) return TRUE;
+    LONG count = 0;
+    const FeatureModule* table = GetFeatureModuleTable(&count);
+    if (gTestTable != nullptr) {
+        table = gTestTable;
+        count = gTestCount;
+    }
+    FillList(w->moduleList, table, count);
+    DispatchContextEvent(ctx, kEventModuleListCreated, nullptr);
     return TRUE;
 }
 
 void DestroyModuleList(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr) return;
-    WorkingRecord* w = ctx->working;
+    WorkingRecord* w = OwnWorking(ctx);
+    if (w == nullptr) return;
     if (w->chapterRows != nullptr) {
         GlobalFree(w->chapterRows);
         w->chapterRows = nullptr;
@@ -25,4 +134,37 @@ void DestroyModuleList(SettingsContext* ctx) {
         if (slot != nullptr) GlobalFree(slot);
         slot = nullptr;
     }
+    if (w->moduleList == nullptr) return;
+    DispatchContextEvent(ctx, kEventModuleListFreeing, nullptr);
+    EmptyList(w->moduleList);
+    GlobalFree(w->moduleList);
+    w->moduleList = nullptr;
+}
+
+void DispatchModuleCommand(SettingsContext* ctx, WORD code) {
+    FeatureModule row;
+    for (LONG i = 0; RowAt(ctx, i, &row); ++i)
+        if (row.command != nullptr && row.command(ctx, code, row.privateData) != 0) return;
+}
+
+void DispatchContextEvent(SettingsContext* ctx, DWORD event, void* record) {
+    FeatureModule row;
+    for (LONG i = 0; RowAt(ctx, i, &row); ++i)
+        if (row.event != nullptr && row.event(ctx, event, record, row.privateData) != 0) return;
+}
+
+const ItemCommandRow* GetItemCommandTable() {
+    return kItemCommandTable;
+}
+
+WORD FindItemCommandSetting(WORD code) {
+    const ItemCommandRow* end = kItemCommandTable + kItemCommandCount;
+    const ItemCommandRow* row = std::lower_bound(kItemCommandTable, end, code,
+                                                 [](const ItemCommandRow& r, WORD c) { return r.code < c; });
+    return row != end && row->code == code ? row->settingId : 0;
+}
+
+void QvexUseFeatureModuleTable(const FeatureModule* rows, LONG count) {
+    gTestTable = rows;
+    gTestCount = rows != nullptr ? count : 0;
 }

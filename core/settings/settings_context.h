@@ -124,6 +124,7 @@ struct WorkingRecord {
     DWORD signedFormatSwitch;
     DWORD* conditionStack;      // 256 entries for the condition evaluator
     SHORT conditionTop;         // entries in use
+    DWORD snapshotDepth;        // snapshot-stack levels pushed and not yet popped (0-3)
 };
 
 // One printer's context; fields in the order the core's callers expect.

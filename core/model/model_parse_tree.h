@@ -32,8 +32,9 @@ using JudgeNode = RuleGroupNode;
 struct CommandStringNode {
     CommandStringNode* next;
     LONG number;
-    LONG length;  // bytes of the text with its NUL
-    char* text;   // the image builder may keep the string's offset here
+    LONG length;  // bytes of the decoded text with its NUL; zero bytes of the text
+                  // itself (a <00> in the description) are counted too
+    char* text;
 };
 static_assert(sizeof(CommandStringNode) == 24 && offsetof(CommandStringNode, text) == 16);
 

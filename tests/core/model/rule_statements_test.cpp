@@ -272,4 +272,30 @@ TEST_F(RuleStatements, OtherInsertionPoints) {
     EXPECT_EQ(StringNumber(entries[1]), 2);
 }
 
+// Every Command opens a list inside the one that holds it: a group nested deeper
+// than the reader takes is refused whole, and the earlier group of its point stays.
+TEST_F(RuleStatements, CommandNestingHasABound) {
+    auto nested = [](int commands) {
+        std::string text = "*CommandGroup: DocReset { ";
+        for (int i = 0; i < commands; ++i) text += "Command: NULL { ";
+        text += "Type: FontType ";
+        for (int i = 0; i < commands; ++i) text += "} ";
+        return text + "}\n";
+    };
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\DEEP.QPD", nested(255) + nested(300)));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\DEEP.QPD");
+    ASSERT_NE(tree, nullptr);
+    int depth = 0;
+    auto* group = RefPointer<CommandGroup>(tree->header->commandGroups[kCommandDocReset]);
+    while (group != nullptr) {
+        auto* entry = RefPointer<CommandEntryHead>(group->thenList);
+        ASSERT_NE(entry, nullptr);
+        if (entry->kind != kCommandNested) break;
+        group = Nested(entry);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 255);
+    FreeModelParseTree(tree);
+}
+
 }  // namespace

@@ -1,0 +1,174 @@
+// INI access of the core and the paths of its INI files. Each access works on a
+// sanitised private copy of the section name, so the caller's text (often the
+// working record's printer name) is never changed.
+
+#include "core/store/ini_files.h"
+
+#include "core/settings/settings_context.h"
+#include "core/settings/system_services.h"
+#include "core/store/paths.h"
+#include "core/store/printer_sections.h"
+#include "core/store/wide_text_ops.h"
+#include "core/store/working_texts.h"
+#include "platform/codepage.h"
+#include "platform/heap.h"
+#include "platform/profile.h"
+
+namespace {
+
+// A sanitised copy of `section` in a block of at least 261 characters (longer names
+// keep their whole length); null when the block cannot be had. Freed with GlobalFree.
+WCHAR* CopySection(LPCWSTR section) {
+    int length = wtext::Length(section);
+    int capacity = length + 1 > kSectionNameLength ? length + 1 : kSectionNameLength;
+    auto* copy = static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+    if (copy == nullptr) return nullptr;
+    wtext::CopyN(copy, capacity, section, length);
+    return SanitiseSectionName(copy);
+}
+
+// Copies at most capacity - 1 characters of the default into the zeroed destination.
+DWORD ReadDefault(LPCWSTR defaultValue, LPWSTR destination, DWORD capacity) {
+    if (destination == nullptr || capacity == 0) return 0;
+    for (DWORD i = 0; i < capacity; ++i) destination[i] = 0;
+    return static_cast<DWORD>(wtext::CopyCut(destination, static_cast<int>(capacity), defaultValue));
+}
+
+// The decimal text of `value` (at most 11 characters and the terminator).
+void FormatDecimal(int value, WCHAR* text) {
+    WCHAR digits[12];
+    int n = 0;
+    // Work on the magnitude as unsigned so the most negative value keeps every digit.
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int at = 0;
+    if (value < 0) text[at++] = u'-';
+    while (n > 0) text[at++] = digits[--n];
+    text[at] = 0;
+}
+
+}  // namespace
+
+WCHAR* SanitiseSectionName(WCHAR* text) {
+    if (text == nullptr) return nullptr;
+    const bool win9x = IsWin9xPlatform() != 0;
+    for (WCHAR* p = text; *p != 0; ++p) {
+        if (win9x && IsDBCSLeadByte(static_cast<BYTE>(*p & 0xFF))) {
+            if (p[1] == 0) break;
+            ++p;
+            continue;
+        }
+        if (*p == u'[' || *p == u']') *p = u',';
+    }
+    return text;
+}
+
+int ReadIniInt(LPCWSTR section, LPCWSTR key, int defaultValue, LPCWSTR file) {
+    if (!IsDrivePath(file)) return defaultValue;
+    WCHAR* copy = CopySection(section);
+    if (copy == nullptr) return defaultValue;
+    int value = static_cast<int>(GetPrivateProfileIntW(copy, key, defaultValue, file));
+    GlobalFree(copy);
+    return value;
+}
+
+DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DWORD capacity,
+                    LPCWSTR file) {
+    WCHAR* copy = IsDrivePath(file) ? CopySection(section) : nullptr;
+    if (copy == nullptr) return ReadDefault(defaultValue, destination, capacity);
+    DWORD copied = GetPrivateProfileStringW(copy, key, defaultValue, destination, capacity, file);
+    GlobalFree(copy);
+    return copied;
+}
+
+BOOL WriteIniString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+    if (!IsDrivePath(file)) return FALSE;
+    WCHAR* copy = CopySection(section);
+    if (copy == nullptr) return FALSE;
+    BOOL written = WritePrivateProfileStringW(copy, key, value, file);
+    GlobalFree(copy);
+    // Flush the system's cached copy so other processes read the change at once.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
+    return written;
+}
+
+int ReadIniStringChecked(LPCWSTR file, LPCWSTR section, LPCWSTR key, LPWSTR destination) {
+    if (file == nullptr || section == nullptr || key == nullptr || destination == nullptr) return 0;
+    return ReadIniString(section, key, u"", destination, MAX_PATH, file) > 0 ? 1 : 0;
+}
+
+BOOL WriteIniInt(LPCWSTR file, LPCWSTR section, int value, LPCWSTR key) {
+    WCHAR text[12];
+    FormatDecimal(value, text);
+    return WriteIniString(section, key, text, file);
+}
+
+LPWSTR GetUserIniPath(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->modelRecord == nullptr) return nullptr;
+    WCHAR* path = ctx->working->userIniPath;
+    LPCWSTR name = ctx->modelRecord->slots[kSlotUserIniName].text;
+    if (IsDrivePath(name)) {
+        if (!wtext::Copy(path, MAX_PATH, name)) path[0] = 0;
+        return path;
+    }
+    int folder = 0;
+    if (IsTerminalServicesCached(ctx->printer) && (ctx->working->modeWord & kModeConversionBit) == 0)
+        folder = GetContextUserDataFolder(path, MAX_PATH, ctx);
+    if (folder == 0) folder = GetSettingsDataFolder(path, MAX_PATH, ctx);
+    if (folder == 0 || !wtext::Append(path, MAX_PATH, u"\\") || !wtext::Append(path, MAX_PATH, name)) path[0] = 0;
+    return path;
+}
+
+LPWSTR GetDriverIniPath(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->modelRecord == nullptr) return nullptr;
+    WCHAR* path = DriverIniPathBuffer(ctx);
+    LPCWSTR name = ctx->modelRecord->slots[kSlotDriverIniName].text;
+    if (IsDrivePath(name)) {
+        if (!wtext::Copy(path, kDriverIniPathLength, name)) path[0] = 0;
+        return path;
+    }
+    const WCHAR* folder = GetDriverDirectory(ctx);
+    if (folder == nullptr || folder[0] == 0 || !wtext::Copy(path, kDriverIniPathLength, folder) ||
+        !wtext::Append(path, kDriverIniPathLength, name))
+        path[0] = 0;
+    return path;
+}
+
+int GetIniFileNameForPrinter(LPWSTR destination, void* /*ignored*/, int kind, HANDLE printer) {
+    if (destination == nullptr) return 0;
+    WCHAR folder[MAX_PATH];
+    int length = kind == 1 ? GetUserDataFolder(folder, MAX_PATH, printer)
+                           : GetSettingsDataFolderOfPrinter(folder, MAX_PATH, printer);
+    if (length == 0) return 0;
+    LPCWSTR name = GetSettingsContextTemplate().modelRecord->slots[kSlotUserIniName].text;
+    if (!wtext::Copy(destination, MAX_PATH, folder) || !wtext::Append(destination, MAX_PATH, u"\\") ||
+        !wtext::Append(destination, MAX_PATH, name)) {
+        destination[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+LPWSTR ReadModelDatabaseName(SettingsContext* ctx) {
+    if (ctx == nullptr) return nullptr;
+    WCHAR* name = ModelDatabaseNameBuffer(ctx);
+    ReadIniString(GetDriverSectionName(ctx), kKeyModels, u"", name, kModelDatabaseNameLength, GetDriverIniPath(ctx));
+    return name[0] != 0 ? name : nullptr;
+}
+
+DWORD HasBatchInstallSettingsFile(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->modelRecord == nullptr) return 0;
+    LPCWSTR section = GetPrinterSectionName(ctx);
+    if (section == nullptr || section[0] == 0) return 0;
+    WCHAR path[MAX_PATH] = {};
+    MakeDataFolderPath(path, MAX_PATH, ctx->modelRecord->slots[kSlotUserIniName].text, ctx);
+    if (path[0] == 0) return 0;
+    auto* value = static_cast<WCHAR*>(AllocZeroedBuffer(MAX_PATH * sizeof(WCHAR)));
+    if (value == nullptr) return 0;
+    DWORD length = ReadIniString(section, kKeyBatchInstQst, u"", value, MAX_PATH, path);
+    GlobalFree(value);
+    return length;
+}

@@ -1,0 +1,70 @@
+// The INI text engine: settings files hold a thousand and more keys, so they are
+// read and written as whole texts in memory instead of one profile call per key. A
+// file is loaded once, keys are looked up with a moving cursor (keys read in file
+// order are found at once), and a new section is built as text that replaces the
+// old one in a single rewrite. Texts are in the system's ANSI code page; the key
+// syntax is the profile functions', so files written either way read either way,
+// except that the engine matches only "key=" in the first column and keeps a
+// value's blanks, where the profile functions trim both.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// A section being built: a zero-filled block of the global heap that grows as lines
+// are added, so the largest section always fits. The text stays terminated.
+struct IniTextBuffer {
+    char* text;
+    DWORD size;  // bytes in the block
+};
+constexpr DWORD kIniSectionInitialSize = 32768;
+
+// Allocates the first 32,768 bytes; 1, or 0 when memory runs out.
+int AllocIniTextBuffer(IniTextBuffer* buffer);
+// Frees the block and empties the record.
+void FreeIniTextBuffer(IniTextBuffer* buffer);
+
+// Loads a whole file (a drive path; a missing file is created empty) as a block of
+// its size plus a terminating zero; null when it cannot be opened or read.
+char* LoadIniText(LPCWSTR path);
+// Frees a loaded text; answers 1.
+int FreeIniText(char* text);
+
+// The first byte of the body of the first section named `section` (sanitised, any
+// letter case), or null.
+const char* FindIniTextSection(LPCWSTR section, const char* text);
+// Looks `key` up in a section body from the cursor on, wrapping round once; the
+// cursor is an offset into this body (0, or as a lookup in it left it). Found:
+// the value (to its line end, at most capacity - 1 characters) in `destination`,
+// the cursor moved to the line after it, and the number of characters placed.
+// Not found: the default (cut to capacity - 1) and its length.
+DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DWORD capacity, const char* body,
+                       DWORD* cursor);
+// The decimal value of `key` (an optional sign and the leading digits; 0 without
+// digits), or the default when the key is missing or empty.
+int IniTextGetInt(LPCWSTR key, int defaultValue, const char* body, DWORD* cursor);
+
+// Writes "[section]\r\n" (sanitised) at the cursor and moves it past. An empty
+// name writes nothing. 0 when an argument is missing or memory runs out.
+int IniTextBeginSection(DWORD* cursor, LPCWSTR section, IniTextBuffer* buffer);
+// Writes "key=value\r\n" at the cursor and moves it past; an empty key writes
+// nothing. 0 when an argument is missing or memory runs out.
+int IniTextPutString(DWORD* cursor, LPCWSTR key, LPCWSTR value, IniTextBuffer* buffer);
+
+// Rewrites the file at `path` with the new section text first, then every other
+// line of the old file in its old order without the first old section of that
+// name. The file is replaced through a temporary file beside it, so a failure
+// leaves the old file whole. 1 when rewritten; 0 otherwise, with the system's error
+// code as the context's last file status when the new file cannot be made.
+int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, const char* text, DWORD length);
+
+// The first byte of the header line of the first section named `section` (ANSI,
+// sanitised) within `length` bytes of `text`, or null; with `span`, the bytes from
+// there to the next line beginning with '[' or the end of the text.
+const char* FindSectionSpan(const char* section, const char* text, DWORD length, DWORD* span);
+// The first byte after the next "\n" and, with `count`, the bytes stepped over; at
+// the end of the text the byte after the terminating zero, the zero counted.
+const char* NextTextLine(const char* text, DWORD* count);
+// The first byte of the next line, or the terminating zero.
+const char* SkipToNextLine(const char* text);

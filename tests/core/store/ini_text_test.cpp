@@ -1,0 +1,231 @@
+// The INI text engine: loads, section search, circular key lookup, section
+// building, the one-section rewrite, and its agreement with the profile functions.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/settings/field_helpers.h"
+#include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
+#include "platform/profile.h"
+#include "tests/core/store/store_fixture.h"
+
+namespace {
+
+std::u16string Text(const WCHAR* text) {
+    return text != nullptr ? std::u16string(text) : u"<null>";
+}
+
+// Looks `key` up and answers its value (or "<default>").
+std::u16string Get(const char* body, const char16_t* key, DWORD* cursor) {
+    WCHAR value[64];
+    IniTextGetString(key, u"<default>", value, 64, body, cursor);
+    return value;
+}
+
+// The section text of `lines` ({key, value} pairs) under `section`.
+std::string Section(const char16_t* section, std::initializer_list<std::pair<const char16_t*, const char16_t*>> lines,
+                    DWORD* length) {
+    IniTextBuffer buffer;
+    EXPECT_EQ(AllocIniTextBuffer(&buffer), 1);
+    DWORD cursor = 0;
+    EXPECT_EQ(IniTextBeginSection(&cursor, section, &buffer), 1);
+    for (auto [key, value] : lines) EXPECT_EQ(IniTextPutString(&cursor, key, value, &buffer), 1);
+    std::string text(buffer.text, cursor);
+    FreeIniTextBuffer(&buffer);
+    *length = cursor;
+    return text;
+}
+
+}  // namespace
+
+TEST(IniText, KeysAreFoundAroundTheCursor) {
+    const char text[] = "[S]\r\nA=1\r\nB=2\r\nkey=5\r\n key=6\r\nkey =7\r\nempty=\r\nblanks=  in side  \r\n[T]\r\nC=3";
+    const char* body = FindIniTextSection(u"s", text);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body, text + 5);
+    DWORD cursor = 0;
+    // B then A from cursor 0: both found, the cursor ends on the line after A=1.
+    EXPECT_EQ(Get(body, u"B", &cursor), u"2");
+    EXPECT_EQ(cursor, 10u);
+    EXPECT_EQ(Get(body, u"A", &cursor), u"1");
+    EXPECT_EQ(cursor, 5u);
+    // Keys compare without regard to case; a blank before '=' or in the first column
+    // is another key.
+    EXPECT_EQ(Get(body, u"KEY", &cursor), u"5");
+    EXPECT_EQ(Get(body, u"key", &cursor), u"5");  // round again: " key=6" and "key =7" are no "key"
+    // An empty value is found with the count 0; blanks around a value are kept.
+    WCHAR value[64];
+    EXPECT_EQ(IniTextGetString(u"empty", u"x", value, 64, body, &cursor), 0u);
+    EXPECT_EQ(Text(value), u"");
+    EXPECT_EQ(Get(body, u"blanks", &cursor), u"  in side  ");
+    // The next section's keys are not this section's; a missing key leaves the
+    // cursor at 0 once it ran into the section's end.
+    EXPECT_EQ(Get(body, u"C", &cursor), u"<default>");
+    EXPECT_EQ(cursor, 0u);
+    EXPECT_EQ(Get(FindIniTextSection(u"T", text), u"c", &cursor), u"3");
+    // A value is cut at the capacity and the cursor still moves to the next line.
+    cursor = 0;
+    EXPECT_EQ(IniTextGetString(u"blanks", u"", value, 5, body, &cursor), 4u);
+    EXPECT_EQ(Text(value), u"  in");
+    EXPECT_EQ(Get(body, u"empty", &cursor), u"");
+    // No body: every lookup gives its default.
+    cursor = 9;
+    EXPECT_EQ(IniTextGetString(u"A", u"dflt", value, 3, nullptr, &cursor), 2u);
+    EXPECT_EQ(cursor, 0u);
+    EXPECT_EQ(FindIniTextSection(u"U", text), nullptr);
+}
+
+TEST(IniText, IntegersReadBackWhole) {
+    const char text[] = "[S]\nmin=-2147483648\nmax=2147483647\nword=abc\nlead=12ab\nnone=\n";
+    const char* body = FindIniTextSection(u"S", text);
+    DWORD cursor = 0;
+    EXPECT_EQ(IniTextGetInt(u"min", 1, body, &cursor), -2147483647 - 1);
+    EXPECT_EQ(IniTextGetInt(u"max", 1, body, &cursor), 2147483647);
+    EXPECT_EQ(IniTextGetInt(u"word", 1, body, &cursor), 0);
+    EXPECT_EQ(IniTextGetInt(u"lead", 1, body, &cursor), 12);
+    EXPECT_EQ(IniTextGetInt(u"none", 1, body, &cursor), 1);
+    EXPECT_EQ(IniTextGetInt(u"missing", 65535, body, &cursor), 65535);
+}
+
+TEST(IniText, LineHelpersStepOverLineEnds) {
+    const char text[] = "ab\ncd";
+    DWORD count = 0;
+    EXPECT_EQ(NextTextLine(text, &count), text + 3);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(NextTextLine(text + 3, &count), text + 6);  // past the terminating zero
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(SkipToNextLine(text), text + 3);
+    EXPECT_EQ(SkipToNextLine(text + 3), text + 5);
+    // Spans stay inside the given length, also for a last line without "\n".
+    const char old[] = "[T]\r\nx=1\r\n[s]\r\ny=2";
+    DWORD span = 0;
+    EXPECT_EQ(FindSectionSpan("S", old, sizeof(old) - 1, &span), old + 10);
+    EXPECT_EQ(span, 8u);
+    EXPECT_EQ(FindSectionSpan("S", old, 12, &span), nullptr);  // header cut off
+}
+
+TEST_F(StoreTest, RewritingASectionPutsItFirstAndKeepsTheRest) {
+    const char16_t* file = u"C:\\Data\\presets.qst";
+    PutFile(file, "[T]\r\nx=1\r\n[s]\r\ny=2\r\n[U]\r\nz=3\r\n[S]\r\ny=4\r\n");
+    DWORD length = 0;
+    std::string s = Section(u"S", {{u"y", u"9"}}, &length);
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 1);
+    // The header in other letter case is replaced; a second section of that name stays.
+    EXPECT_EQ(FileText(file), "[S]\r\ny=9\r\n[T]\r\nx=1\r\n[U]\r\nz=3\r\n[S]\r\ny=4\r\n");
+    // A section the file lacks goes in front of the whole old content.
+    std::string v = Section(u"V", {{u"w", u"0"}}, &length);
+    EXPECT_EQ(WriteIniTextSection(ctx, file, u"V", v.data(), length), 1);
+    EXPECT_EQ(FileText(file), "[V]\r\nw=0\r\n[S]\r\ny=9\r\n[T]\r\nx=1\r\n[U]\r\nz=3\r\n[S]\r\ny=4\r\n");
+    // A missing file is created with the section alone.
+    EXPECT_EQ(WriteIniTextSection(ctx, u"C:\\Data\\new.qst", u"V", v.data(), length), 1);
+    EXPECT_EQ(FileText(u"C:\\Data\\new.qst"), "[V]\r\nw=0\r\n");
+    ReleaseSettingsContext(ctx);
+}
+
+TEST_F(StoreTest, AFailedRewriteLeavesTheFileWhole) {
+    const char16_t* file = u"C:\\Data\\presets.qst";
+    const std::string old = "[Other printer]\r\nk=1\r\n[S]\r\ny=2\r\n";
+    PutFile(file, old);
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    DWORD length = 0;
+    std::string s = Section(u"S", {{u"y", u"9"}}, &length);
+    // The replacement cannot be made beside the file: nothing changes.
+    MakeFolder(u"C:\\Data\\presets.qst.qvx~");
+    SetLastFileStatus(ctx, 0);
+    EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 0);
+    EXPECT_EQ(FileText(file), old);
+    EXPECT_NE(GetLastFileStatus(ctx), 0);
+    // A read-only file is refused the same way.
+    ASSERT_TRUE(RemoveDirectoryW(u"C:\\Data\\presets.qst.qvx~"));
+    ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 0);
+    EXPECT_EQ(GetLastFileStatus(ctx), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(FileText(file), old);
+    ReleaseSettingsContext(ctx);
+}
+
+TEST_F(StoreTest, TheEngineAndTheProfileFunctionsReadEachOthersFiles) {
+    // A folder and file name outside the ANSI code page: the engine opens by UTF-16.
+    const std::u16string file = u"C:\\Daten\u0141\\\u0416urnal.qst";
+    MakeFolder(u"C:\\Daten\u0141");
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    DWORD length = 0;
+    std::string s = Section(u"Main", {{u"plain", u"a b"}, {u"padded", u"  x  "}, {u"empty", u""}}, &length);
+    ASSERT_EQ(WriteIniTextSection(ctx, file.c_str(), u"Main", s.data(), length), 1);
+    WCHAR value[32];
+    // The profile functions trim the blanks the engine kept; inner blanks survive.
+    EXPECT_EQ(GetPrivateProfileStringW(u"MAIN", u"plain", u"", value, 32, file.c_str()), 3u);
+    EXPECT_EQ(Text(value), u"a b");
+    GetPrivateProfileStringW(u"Main", u"padded", u"", value, 32, file.c_str());
+    EXPECT_EQ(Text(value), u"x");
+    EXPECT_EQ(GetPrivateProfileStringW(u"Main", u"empty", u"d", value, 32, file.c_str()), 0u);
+
+    // The other way: the profile functions write "key=value", which the engine finds,
+    // but a hand-made "key = value" line is invisible to the engine.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Main", u"added", u"p q", file.c_str()));
+    char* text = LoadIniText(file.c_str());
+    ASSERT_NE(text, nullptr);
+    const char* body = FindIniTextSection(u"main", text);
+    DWORD cursor = 0;
+    EXPECT_EQ(Get(body, u"added", &cursor), u"p q");
+    EXPECT_EQ(Get(body, u"padded", &cursor), u"  x  ");
+    FreeIniText(text);
+    PutFile(file, "[Main]\r\nspaced = v\r\n");
+    text = LoadIniText(file.c_str());
+    ASSERT_NE(text, nullptr);
+    cursor = 0;  // a cursor belongs to the body it was moved in
+    EXPECT_EQ(Get(FindIniTextSection(u"Main", text), u"spaced", &cursor), u"<default>");
+    FreeIniText(text);
+    GetPrivateProfileStringW(u"Main", u"spaced", u"", value, 32, file.c_str());
+    EXPECT_EQ(Text(value), u"v");
+    ReleaseSettingsContext(ctx);
+}
+
+TEST_F(StoreTest, LoadingAMissingFileCreatesItEmpty) {
+    MakeFolder(u"C:\\Data");
+    char* text = LoadIniText(u"C:\\Data\\none.qst");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text[0], 0);
+    FreeIniText(text);
+    EXPECT_EQ(FileText(u"C:\\Data\\none.qst"), "");
+    EXPECT_EQ(LoadIniText(u"none.qst"), nullptr);                  // not a drive path
+    EXPECT_EQ(LoadIniText(u"C:\\Missing\\none.qst"), nullptr);     // no folder
+}
+
+TEST_F(StoreTest, TheSectionBufferGrowsForTheLargestSection) {
+    // Every setting of the catalogue as one line: the largest section a settings
+    // file writes, well past the first 32,768 bytes.
+    IniTextBuffer buffer;
+    ASSERT_EQ(AllocIniTextBuffer(&buffer), 1);
+    DWORD cursor = 0;
+    ASSERT_EQ(IniTextBeginSection(&cursor, u"VORNA Lineo 520 QVEX", &buffer), 1);
+    std::u16string longText(255, u'w');
+    for (int i = 0; i < 2084; ++i) {
+        std::string digits = std::to_string(i);
+        std::u16string key = u"qdmSetting" + std::u16string(digits.begin(), digits.end());
+        ASSERT_EQ(IniTextPutString(&cursor, key.c_str(), i % 100 == 0 ? longText.c_str() : u"-2147483648", &buffer), 1);
+    }
+    EXPECT_GT(cursor, kIniSectionInitialSize);
+    EXPECT_LT(cursor, buffer.size);
+    EXPECT_EQ(buffer.text[cursor], 0);
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    MakeFolder(u"C:\\Data");
+    ASSERT_EQ(WriteIniTextSection(ctx, u"C:\\Data\\big.qst", u"VORNA Lineo 520 QVEX", buffer.text, cursor), 1);
+    FreeIniTextBuffer(&buffer);
+    char* text = LoadIniText(u"C:\\Data\\big.qst");
+    ASSERT_NE(text, nullptr);
+    DWORD read = 0;
+    const char* body = FindIniTextSection(u"VORNA Lineo 520 QVEX", text);
+    EXPECT_EQ(IniTextGetInt(u"qdmSetting2083", 0, body, &read), -2147483647 - 1);
+    WCHAR value[300];
+    EXPECT_EQ(IniTextGetString(u"qdmSetting2000", u"", value, 300, body, &read), 255u);
+    FreeIniText(text);
+    ReleaseSettingsContext(ctx);
+}

@@ -136,8 +136,10 @@ TEST_F(StoreTest, UserIniLiesInTheSettingsDataFolderOutsideTerminalServices) {
 }
 
 TEST_F(StoreTest, UnderTerminalServicesTheUserIniIsTheUsersOwn) {
-    // The terminal-services answer is taken once per process; this test is its own.
+    // The terminal-services answer is taken once per process: ctest runs each test
+    // in a process of its own, a run of all tests in one process skips this one.
     QvexSetTerminalServerQueryAnswer(1);
+    if (!IsTerminalServicesCached(printer_)) GTEST_SKIP() << "the terminal-services answer was taken earlier";
     QvexSetIdentity(true, u"alice");
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);

@@ -8,6 +8,7 @@
 
 #include "core/model/computed_items.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
@@ -32,19 +33,6 @@ enum : WORD {
 
 constexpr WORD kNoOption = 0xFFFF;
 constexpr DWORD kSavedCopyBits = 0x10000000;
-
-// The settings whose option values the override list may replace.
-bool HasOptionOverride(WORD id) {
-    switch (id) {
-    case 13: case 123: case 125: case 127: case 344: case 348: case 410: case 941: case 946:
-    case 1020: case 1021: case 1022: case 1026: case 1028: case 1029: case 1030: case 1031: case 1032:
-    case 1154: case 1158: case 1162: case 1166: case 1170: case 1174: case 1178: case 1182: case 1186:
-    case 1190: case 10276: case 10277: case 10278: case 10279: case 10280: case 10288:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsLockedTraySetting(WORD id) { return id == 13 || id == 941 || id == 344 || id == 348; }
 
@@ -108,7 +96,7 @@ const ValueMapEntry* MapSection(const SettingsContext* ctx, const FieldDescripto
 
 // The option the override list puts in place of `option` for setting `id`.
 DWORD OverrideOption(const SettingsContext* ctx, WORD id, DWORD option) {
-    if (!HasOptionOverride(id)) return option;
+    if (!IsOptionOverrideSetting(id)) return option;
     for (const CustomSizeTrayOption* row = GetCustomSizeTrayOptions(); row->optionId != 0; ++row) {
         if (row->optionId != option || row->conditionId == 0) continue;
         if (IsLockedTraySetting(id) && GetFieldValue(ctx, kIdLockTray) != 0)
@@ -120,7 +108,7 @@ DWORD OverrideOption(const SettingsContext* ctx, WORD id, DWORD option) {
 
 // The option a replacement stands for, for setting `id`.
 DWORD UndoOverrideOption(WORD id, DWORD option) {
-    if (!HasOptionOverride(id)) return option;
+    if (!IsOptionOverrideSetting(id)) return option;
     for (const CustomSizeTrayOption* row = GetCustomSizeTrayOptions(); row->optionId != 0; ++row)
         if (row->replacementId == option) return row->optionId;
     return option;

@@ -227,6 +227,16 @@ void FreeFontListsOf(SettingsContext* ctx, BYTE* buffer) {
     }
 }
 
+// True when one of the font-list fields of `buffer` holds `handle`.
+bool BufferNamesFontList(SettingsContext* ctx, BYTE* buffer, DWORD handle) {
+    if (handle == kNoFontList) return false;
+    for (const FontListField& list : kFontListFields) {
+        BYTE* field = FieldIn(ctx, buffer, list.listId);
+        if (field != nullptr && ReadLe32(field, 0) == handle) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const SettingsContext& GetSettingsContextTemplate() {
@@ -288,6 +298,10 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
     if (ctx == nullptr) return;
     WorkingRecord* w = OwnWorking(ctx);
     BYTE* settings = OwnSettings(ctx);
+    // A partial destroy leaves the settings' font lists to the caller, the tracked
+    // block included when the settings name it.
+    bool trackedKept = !fullDestroy && w != nullptr && settings != nullptr &&
+                       BufferNamesFontList(ctx, settings, w->trackedFontTable);
     if (w != nullptr) {
         FreeSnapshotLists(ctx);
         FreeBlock(w->snapshot);
@@ -312,7 +326,7 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
             FreeBlock(block);
             block = nullptr;
         }
-        FreeFontList(w->trackedFontTable);
+        if (!trackedKept) FreeFontList(w->trackedFontTable);
         w->trackedFontTable = kNoFontList;
         DestroyModuleList(ctx);
         GlobalFree(w);

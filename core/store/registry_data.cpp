@@ -71,6 +71,9 @@ int LoadPrinterDefaultDevmode(SettingsContext* ctx) {
     if (devmode != nullptr && GetDevmodeSpecVersion(devmode) != 0 && devmode->dmSize == GetDevmodePublicSize() &&
         devmode->dmDriverExtra == GetDevmodePrivateSize()) {
         std::memcpy(ctx->settings, devmode, GetDevmodeTotalSize());
+        // The area words came from outside with the record; addresses inside the
+        // context's buffer always go through the driver's own.
+        WriteAreaOffsets(ctx->settings);
         adopted = 1;
     }
     GlobalFree(info);

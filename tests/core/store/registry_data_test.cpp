@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/settings/byte_order.h"
 #include "core/settings/devmode.h"
+#include "core/settings/field_access.h"
 #include "core/settings/settings_record.h"
 #include "core/store/registry_data.h"
 #include "tests/core/store/store_fixture.h"
@@ -93,4 +95,22 @@ TEST_F(StoreTest, OnlyThisDriversDefaultSettingsRecordIsAdopted) {
     // Only the record is copied: the areas after it stay.
     EXPECT_EQ(std::memcmp(tail.data(), ctx->settings + 1236, tail.size()), 0);
     ReleaseSettingsContext(ctx);
+}
+
+TEST_F(StoreTest, AnAdoptedRecordAddressesThroughTheDriversOwnAreaWords) {
+    SettingsContext* model = Create();
+    ASSERT_NE(model, nullptr);
+    std::vector<BYTE> damaged = Record(220, 1016, 0x5A, model->settings);
+    ReleaseSettingsContext(model);
+    for (size_t at : {361u, 363u, 365u}) damaged[at] = damaged[at + 1] = 0xFF;  // area starts far outside
+    HANDLE printer = AddPrinter(u"Damaged", u"", &damaged);
+    ASSERT_NE(printer, nullptr);
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(LoadPrinterDefaultDevmode(ctx), 1);
+    EXPECT_EQ(ReadLe16(ctx->settings, 363), 1236);
+    EXPECT_EQ(ReadLe16(ctx->settings, 365), 6500);
+    SetFieldValue(ctx, 10442, 1);  // the last setting of the extension area stays inside the buffer
+    GetFieldValue(ctx, 1642);
+    DisposeSettingsContext(ctx, 5);
 }

@@ -125,6 +125,9 @@ struct WorkingRecord {
     DWORD* conditionStack;      // 256 entries for the condition evaluator
     SHORT conditionTop;         // entries in use
     DWORD snapshotDepth;        // snapshot-stack levels pushed and not yet popped (0-3)
+    WCHAR driverDirectory[MAX_PATH];   // refilled by every driver-directory query
+    WCHAR driverIniPath[261];          // path of the driver INI file
+    WCHAR modelDatabaseName[33];       // the model's name in the model database
 };
 
 // One printer's context; fields in the order the core's callers expect.

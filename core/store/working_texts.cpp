@@ -1,26 +1,37 @@
-// Per-context texts of the store. The working record has no room for them yet, so
-// they live per thread: a context is used by one thread at a time, and a caller
-// holds an answered text only until its next call of the same kind, which is the
-// rule the working record's own buffers follow.
+// Per-context texts of the store, kept in the context's working record. A caller
+// holds an answered text only until its next call of the same kind.
 
 #include "core/store/working_texts.h"
 
+#include "core/settings/settings_context.h"
+
 namespace {
 
-thread_local WCHAR driverDirectory[MAX_PATH];
-thread_local WCHAR driverIniPath[kDriverIniPathLength];
-thread_local WCHAR modelDatabaseName[kModelDatabaseNameLength];
+// A call without a context of its own (no context, or the template's shared
+// record, which is never written) works in a buffer of the calling thread.
+WorkingRecord* OwnWorking(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working)
+        return nullptr;
+    return ctx->working;
+}
+
+thread_local WCHAR spareDriverDirectory[MAX_PATH];
+thread_local WCHAR spareDriverIniPath[kDriverIniPathLength];
+thread_local WCHAR spareModelDatabaseName[kModelDatabaseNameLength];
 
 }  // namespace
 
-WCHAR* DriverDirectoryBuffer(SettingsContext* /*ctx*/) {
-    return driverDirectory;
+WCHAR* DriverDirectoryBuffer(SettingsContext* ctx) {
+    WorkingRecord* w = OwnWorking(ctx);
+    return w != nullptr ? w->driverDirectory : spareDriverDirectory;
 }
 
-WCHAR* DriverIniPathBuffer(SettingsContext* /*ctx*/) {
-    return driverIniPath;
+WCHAR* DriverIniPathBuffer(SettingsContext* ctx) {
+    WorkingRecord* w = OwnWorking(ctx);
+    return w != nullptr ? w->driverIniPath : spareDriverIniPath;
 }
 
-WCHAR* ModelDatabaseNameBuffer(SettingsContext* /*ctx*/) {
-    return modelDatabaseName;
+WCHAR* ModelDatabaseNameBuffer(SettingsContext* ctx) {
+    WorkingRecord* w = OwnWorking(ctx);
+    return w != nullptr ? w->modelDatabaseName : spareModelDatabaseName;
 }

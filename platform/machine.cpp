@@ -163,6 +163,7 @@ void QvexResetPlatform() {
     QvexResetSecurity();
     QvexResetFiles();
     QvexResetSystem();
+    QvexResetLocale();
     QvexResetCodePages();
     QvexResetHandles();
     QvexResetHeap();

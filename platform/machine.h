@@ -35,3 +35,4 @@ void QvexResetSync();
 void QvexResetSpooler();
 void QvexResetModules();
 void QvexResetRegistry();
+void QvexResetLocale();

@@ -15,6 +15,8 @@
 #include <mutex>
 
 #include "platform/machine.h"
+#include "platform/print_notification.h"
+#include "platform/resources.h"
 #include "platform/unicode.h"
 #include "platform/userenv.h"
 #include "platform/wide_text.h"
@@ -38,6 +40,9 @@ std::map<std::u16string, Exports> BuiltInModules() {
          {{"_IsTSE_WMICOM_QVEX_Printer_Driver", reinterpret_cast<FARPROC>(&IsTerminalServerQueryAnswer)}}},
         {u"userenv.dll",
          {{"GetUserProfileDirectoryW", reinterpret_cast<FARPROC>(&QvexGetUserProfileDirectoryW)}}},
+        {u"rivever.dll",
+         {{"HXGetPrintNotificationCapability", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationCapability)},
+          {"HXGetPrintNotificationValue", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationValue)}}},
     };
 }
 
@@ -97,6 +102,13 @@ bool FileExists(const std::u16string& windowsPath) {
     return QvexMapPath(windowsPath.c_str(), &host) && stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A file with no stand-in of its name loads as a resource-only module when it is a
+// resource script.
+bool IsResourceFile(const std::u16string& windowsPath) {
+    std::string host;
+    return QvexMapPath(windowsPath.c_str(), &host) && QvexIsResourceScript(host);
+}
+
 Module* FindLoaded(Table& table, HMODULE handle) {
     auto it = table.loaded.find(reinterpret_cast<uintptr_t>(handle));
     return it == table.loaded.end() ? nullptr : it->second.get();
@@ -139,7 +151,8 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
     std::u16string key = widetext::Lower(FileNameOf(path));
     auto own = table.ownLibraries.find(key);
     auto standIn = table.standIns.find(key);
-    if (!FileExists(path) || (own == table.ownLibraries.end() && standIn == table.standIns.end())) {
+    bool named = own != table.ownLibraries.end() || standIn != table.standIns.end();
+    if (!FileExists(path) || (!named && !IsResourceFile(path))) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -167,7 +180,7 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
             }
         }
         module->library = library;
-    } else {
+    } else if (standIn != table.standIns.end()) {
         module->exports = standIn->second;
     }
     table.loaded[value] = std::move(module);
@@ -285,4 +298,5 @@ void QvexResetModules() {
     for (auto& [value, module] : loaded) Unload(value, *module);
     table.standIns = BuiltInModules();
     terminalServerAnswer.store(0);
+    QvexResetPrintNotification();
 }

@@ -1,7 +1,9 @@
 // Module loading of the stand-in. A library loads only when its file exists under
 // the machine root and a stand-in is registered under its file name: either an
 // export table (the outside libraries the driver loads by name, and tests'
-// doubles) or one of the system's own libraries, which is dlopen'ed.
+// doubles) or one of the system's own libraries, which is dlopen'ed. A file that is
+// a resource script (platform/resources.h) loads under any name as a resource-only
+// module without exports.
 #pragma once
 
 #include <string>

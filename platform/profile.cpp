@@ -8,6 +8,8 @@
 
 #include "platform/profile.h"
 
+#include "platform/host_files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -171,61 +173,26 @@ DWORD ErrorOfErrno(int error) {
 // Replaces the file at `host` with `bytes` in one step; the temporary file takes
 // the old file's permissions. Sets the last error and answers false on failure.
 bool ReplaceFile(const std::string& host, const std::string& bytes, const struct stat* old) {
-    static std::atomic<unsigned> counter{0};
-    std::string temporary = host + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? old->st_mode & 07777 : 0666);
-    if (fd < 0) {
-        SetLastError(ErrorOfErrno(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            DWORD error = ErrorOfErrno(put < 0 ? errno : ENOSPC);
-            close(fd);
-            unlink(temporary.c_str());
-            SetLastError(error);
-            return false;
-        }
-        done += size_t(put);
-    }
-    if (close(fd) != 0 || rename(temporary.c_str(), host.c_str()) != 0) {
-        DWORD error = ErrorOfErrno(errno);
-        unlink(temporary.c_str());
-        SetLastError(error);
-        return false;
-    }
-    return true;
+    if (QvexReplaceHostFile(host, bytes, old ? old->st_mode & 07777 : 0666)) return true;
+    SetLastError(ErrorOfErrno(errno));
+    return false;
 }
 
 // Serialises changes of INI files: an in-process lock, and a lock file under the
 // root so that other processes' changes do not overwrite each other's.
-class ChangeLock {
+class ChangeLock : public QvexHostFileLock {
 public:
-    ChangeLock() : guard_(Mutex()) {
-        std::string root = QvexGetMachineRoot();
-        if (root.empty()) return;
-        mkdir((root + "/.qvex").c_str(), 0755);
-        fd_ = open((root + "/.qvex/profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~ChangeLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    ChangeLock(const ChangeLock&) = delete;
-    ChangeLock& operator=(const ChangeLock&) = delete;
+    ChangeLock() : QvexHostFileLock(LockFile(), &Mutex()) {}
 
 private:
-    static std::mutex& Mutex() {
-        static auto* mutex = new std::mutex();
+    static std::string LockFile() {
+        std::string root = QvexGetMachineRoot();
+        return root.empty() ? std::string() : root + "/.qvex/profile.lock";
+    }
+    static std::recursive_mutex& Mutex() {
+        static auto* mutex = new std::recursive_mutex();
         return *mutex;
     }
-    std::lock_guard<std::mutex> guard_;
-    int fd_ = -1;
 };
 
 // Loads the file for a change, lets `change` edit its lines, and writes it back

@@ -15,6 +15,8 @@
 
 #include "platform/registry.h"
 
+#include "platform/host_files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -78,40 +80,6 @@ std::set<std::u16string>& DeniedKeys() {
 
 // ---- text of the hive files -----------------------------------------------------
 
-std::string Escape(const std::u16string& text) {
-    std::string out;
-    for (char c : widetext::ToUtf8(text)) {
-        if (c == '%' || c == '\n' || c == '\r' || c == ',') {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02x", static_cast<unsigned char>(c));
-            out += code;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::u16string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out.push_back(char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return QvexUtf8ToUtf16(out);
-}
-
 std::vector<std::u16string> SplitPath(const std::u16string& path) {
     std::vector<std::u16string> parts;
     size_t start = 0;
@@ -161,11 +129,11 @@ std::string HiveFile(Hive hive, const std::u16string& user) {
 }
 
 void WriteKey(std::ostringstream& out, const RegKey& key, const std::u16string& path) {
-    out << "key=" << Escape(path) << '\n';
+    out << "key=" << QvexEscapeHostText(path, true) << '\n';
     for (const RegValue& value : key.values) {
         char type[16];
         std::snprintf(type, sizeof type, "%x", value.type);
-        out << "value=" << type << ',' << Escape(value.name) << ',';
+        out << "value=" << type << ',' << QvexEscapeHostText(value.name, true) << ',';
         static const char digits[] = "0123456789abcdef";
         for (BYTE b : value.data) out << digits[b >> 4] << digits[b & 15];
         out << '\n';
@@ -181,7 +149,7 @@ RegKey LoadHive(const KeyRef& ref) {
     while (std::getline(in, line)) {
         if (line.rfind("key=", 0) == 0) {
             current = &root;
-            for (const auto& part : SplitPath(Unescape(line.substr(4)))) {
+            for (const auto& part : SplitPath(QvexUnescapeHostText(line.substr(4)))) {
                 RegKey* child = FindChild(*current, part);
                 if (child == nullptr) {
                     current->subkeys.push_back(RegKey{part, {}, {}});
@@ -194,9 +162,9 @@ RegKey LoadHive(const KeyRef& ref) {
             if (first == std::string::npos || second == std::string::npos) continue;
             RegValue value;
             value.type = DWORD(std::strtoul(line.substr(6, first - 6).c_str(), nullptr, 16));
-            value.name = Unescape(line.substr(first + 1, second - first - 1));
+            value.name = QvexUnescapeHostText(line.substr(first + 1, second - first - 1));
             for (size_t i = second + 1; i + 1 < line.size(); i += 2) {
-                int high = HexDigit(line[i]), low = HexDigit(line[i + 1]);
+                int high = QvexHexDigitValue(line[i]), low = QvexHexDigitValue(line[i + 1]);
                 if (high < 0 || low < 0) break;
                 value.data.push_back(BYTE(high * 16 + low));
             }
@@ -211,53 +179,24 @@ bool SaveHive(const KeyRef& ref, const RegKey& root) {
     if (path.empty()) return false;
     std::ostringstream text;
     WriteKey(text, root, u"");
-    static std::atomic<unsigned> counter{0};
-    std::string temporary = path + ".new" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text.str();
-        if (!out.flush()) {
-            out.close();
-            unlink(temporary.c_str());
-            return false;
-        }
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return QvexReplaceHostFile(path, text.str());
 }
 
 // Holds the registry's lock file (and an in-process lock) while a hive is read,
 // changed and written back.
-class ChangeLock {
+class ChangeLock : public QvexHostFileLock {
 public:
-    ChangeLock() : guard_(Mutex()) {
-        std::string folder = RegistryFolder();
-        if (folder.empty()) return;
-        for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
-            mkdir(folder.substr(0, slash).c_str(), 0755);
-        mkdir(folder.c_str(), 0755);
-        fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~ChangeLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    ChangeLock(const ChangeLock&) = delete;
-    ChangeLock& operator=(const ChangeLock&) = delete;
+    ChangeLock() : QvexHostFileLock(LockFile(), &Mutex()) {}
 
 private:
+    static std::string LockFile() {
+        std::string folder = RegistryFolder();
+        return folder.empty() ? std::string() : folder + "/.lock";
+    }
     static std::recursive_mutex& Mutex() {
         static auto* mutex = new std::recursive_mutex();
         return *mutex;
     }
-    std::lock_guard<std::recursive_mutex> guard_;
-    int fd_ = -1;
 };
 
 // ---- handles and access ---------------------------------------------------------

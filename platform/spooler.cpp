@@ -14,6 +14,8 @@
 
 #include "platform/spooler.h"
 
+#include "platform/host_files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -108,40 +110,6 @@ std::set<std::u16string>& WriteDenied() {
 
 // ---- stored text --------------------------------------------------------------
 
-std::string Escape(const std::u16string& text, bool escapeComma = false) {
-    std::string out;
-    for (char c : widetext::ToUtf8(text)) {
-        if (c == '%' || c == '\n' || c == '\r' || (escapeComma && c == ',')) {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02x", static_cast<unsigned char>(c));
-            out += code;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::u16string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out.push_back(char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return QvexUtf8ToUtf16(out);
-}
-
 std::string Hex(const std::vector<BYTE>& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -155,7 +123,7 @@ std::string Hex(const std::vector<BYTE>& bytes) {
 std::vector<BYTE> Unhex(const std::string& text) {
     std::vector<BYTE> out;
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+        int high = QvexHexDigitValue(text[i]), low = QvexHexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) break;
         out.push_back(BYTE(high * 16 + low));
     }
@@ -169,12 +137,6 @@ std::string SpoolerFolder() {
     return root.empty() ? std::string() : root + "/.qvex/spooler";
 }
 
-void MakeFolder(const std::string& folder) {
-    for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0755);
-    mkdir(folder.c_str(), 0755);
-}
-
 std::string PrinterFile(const std::u16string& name) {
     std::string folder = SpoolerFolder();
     return folder.empty() ? std::string() : folder + "/printers/" + widetext::FileNameOf(name) + ".printer";
@@ -186,25 +148,9 @@ std::string DriverFile(const std::u16string& name) {
 }
 
 // Holds the spooler's lock file while changes are read, made and written back.
-class ChangeLock {
+class ChangeLock : public QvexHostFileLock {
 public:
-    ChangeLock() {
-        std::string folder = SpoolerFolder();
-        if (folder.empty()) return;
-        MakeFolder(folder);
-        fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~ChangeLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    ChangeLock(const ChangeLock&) = delete;
-    ChangeLock& operator=(const ChangeLock&) = delete;
-
-private:
-    int fd_ = -1;
+    ChangeLock() : QvexHostFileLock(SpoolerFolder().empty() ? std::string() : SpoolerFolder() + "/.lock") {}
 };
 
 // The "key=value" lines of `path`; false when it cannot be read.
@@ -221,15 +167,8 @@ bool ReadLines(const std::string& path, std::vector<std::pair<std::string, std::
 
 // Writes `text` to `path` through a temporary file and a rename.
 bool WriteFile(const std::string& path, const std::string& text) {
-    MakeFolder(path.substr(0, path.rfind('/')));
-    std::string temporary = path + ".new" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
-    }
-    return rename(temporary.c_str(), path.c_str()) == 0;
+    QvexMakeHostFolders(path.substr(0, path.rfind('/')));
+    return QvexReplaceHostFile(path, text);
 }
 
 bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
@@ -238,7 +177,7 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
     if (path.empty() || !ReadLines(path, &lines)) return false;
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
-            if (key == field.key) record->*field.member = Unescape(value);
+            if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
         for (auto& field : kPrinterNumbers)
             if (key == field.key) record->*field.member = DWORD(std::strtoul(value.c_str(), nullptr, 10));
         if (key == "devmode") record->devMode = Unhex(value);
@@ -247,7 +186,7 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
             if (first == std::string::npos || second == std::string::npos) continue;
             DataValue data;
             data.type = DWORD(std::strtoul(value.substr(0, first).c_str(), nullptr, 16));
-            data.name = Unescape(value.substr(first + 1, second - first - 1));
+            data.name = QvexUnescapeHostText(value.substr(first + 1, second - first - 1));
             data.bytes = Unhex(value.substr(second + 1));
             record->data.push_back(std::move(data));
         }
@@ -257,13 +196,13 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
 
 bool SavePrinter(const PrinterRecord& record) {
     std::ostringstream out;
-    for (auto& field : kPrinterTexts) out << field.key << '=' << Escape(record.*field.member) << '\n';
+    for (auto& field : kPrinterTexts) out << field.key << '=' << QvexEscapeHostText(record.*field.member, false) << '\n';
     for (auto& field : kPrinterNumbers) out << field.key << '=' << record.*field.member << '\n';
     out << "devmode=" << Hex(record.devMode) << '\n';
     for (auto& data : record.data) {
         char type[16];
         std::snprintf(type, sizeof type, "%x", data.type);
-        out << "data=" << type << ',' << Escape(data.name, true) << ',' << Hex(data.bytes) << '\n';
+        out << "data=" << type << ',' << QvexEscapeHostText(data.name, true) << ',' << Hex(data.bytes) << '\n';
     }
     std::string path = PrinterFile(record.name);
     return !path.empty() && WriteFile(path, out.str());
@@ -275,16 +214,16 @@ bool LoadDriver(const std::u16string& name, DriverRecord* record) {
     if (path.empty() || !ReadLines(path, &lines)) return false;
     for (auto& [key, value] : lines) {
         for (auto& field : kDriverTexts)
-            if (key == field.key) record->*field.member = Unescape(value);
-        if (key == "dependentfile") record->dependentFiles.push_back(Unescape(value));
+            if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
+        if (key == "dependentfile") record->dependentFiles.push_back(QvexUnescapeHostText(value));
     }
     return true;
 }
 
 bool SaveDriver(const DriverRecord& record) {
     std::ostringstream out;
-    for (auto& field : kDriverTexts) out << field.key << '=' << Escape(record.*field.member) << '\n';
-    for (auto& file : record.dependentFiles) out << "dependentfile=" << Escape(file) << '\n';
+    for (auto& field : kDriverTexts) out << field.key << '=' << QvexEscapeHostText(record.*field.member, false) << '\n';
+    for (auto& file : record.dependentFiles) out << "dependentfile=" << QvexEscapeHostText(file, false) << '\n';
     std::string path = DriverFile(record.name);
     return !path.empty() && WriteFile(path, out.str());
 }

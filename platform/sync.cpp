@@ -11,6 +11,8 @@
 
 #include "platform/sync.h"
 
+#include "platform/host_files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -94,18 +96,13 @@ std::string MutexFolder() {
     return root.empty() ? std::string() : root + "/.qvex/mutex";
 }
 
-void MakeFolders(const std::string& folder) {
-    for (size_t slash = 1; slash != std::string::npos; slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0755);
-    mkdir(folder.c_str(), 0755);
-}
 
 // Opens and flocks the lock file until `deadline` (none: for ever). Answers
 // WAIT_OBJECT_0 or WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or
 // WAIT_FAILED with the last error set.
 DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
     std::string path = state->lockPath;
-    MakeFolders(path.substr(0, path.rfind('/')));
+    QvexMakeHostFolders(path.substr(0, path.rfind('/')));
     int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     bool writable = file >= 0;
     // Whatever the umask, the file is readable by all, writable by its creator.

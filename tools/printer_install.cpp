@@ -38,6 +38,41 @@ std::string ModelDescriptionText(LineoModel model) {
     return text.str();
 }
 
+// The resource library name the model description gives ("UIResDLLName"), or the
+// driver's usual name when it gives none.
+std::string ResourceLibraryName(const std::string& modelText) {
+    const std::string keyword = "*UIResDLLName:";
+    size_t at = modelText.find(keyword);
+    if (at != std::string::npos) {
+        size_t open = modelText.find('"', at + keyword.size());
+        size_t close = open == std::string::npos ? open : modelText.find('"', open + 1);
+        size_t line = modelText.find('\n', at);
+        if (close != std::string::npos && close < line && close > open + 1)
+            return modelText.substr(open + 1, close - open - 1);
+    }
+    return "QVEXUIUS.DLL";
+}
+
+// Installs every language's resource script of resources/ ("qvexui_<ll>.rc") under
+// the library name with the two letters before its extension made <ll>.
+bool PutResourceLibraries(const std::string& libraryName) {
+    size_t dot = libraryName.rfind('.');
+    if (dot == std::string::npos || dot < 2) return false;
+    bool written = true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QVEX_SOURCE_DIR) + "/resources", error)) {
+        std::string file = entry.path().filename().string();
+        if (file.size() != 12 || file.compare(0, 7, "qvexui_") != 0 || file.compare(9, 3, ".rc") != 0) continue;
+        std::string name = libraryName;
+        name.replace(dot - 2, 2, file.substr(7, 2));
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        written &= WriteMachineFile(InDriverFolder(Ascii(name)), text.str());
+    }
+    return written && !error;
+}
+
 }  // namespace
 
 const char16_t kDriverFilesFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
@@ -90,7 +125,9 @@ bool PutDriverFiles(LineoModel model) {
     for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL", u"ZQ00C150.dll"})
         written &= WriteMachineFile(InDriverFolder(library), "library stand-in\n");
     written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
-    written &= WriteMachineFile(InDriverFolder(ModelDescriptionFile(model)), ModelDescriptionText(model));
+    std::string modelText = ModelDescriptionText(model);
+    written &= WriteMachineFile(InDriverFolder(ModelDescriptionFile(model)), modelText);
+    written &= PutResourceLibraries(ResourceLibraryName(modelText));
     return written;
 }
 

@@ -28,7 +28,8 @@ bool ParseBrand(const std::string& text, Brand* brand);
 bool WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes);
 // Puts the driver's files for `model` into the driver folder: the three libraries,
 // the model description (the one in tests/fixtures/models when there is one), the
-// help file and the terminal-server query library.
+// help file, the terminal-server query library and the resource library of every
+// language in resources/, named as the model description's "UIResDLLName" says.
 bool PutDriverFiles(LineoModel model);
 // Puts the system's own library files the driver loads by name in place: the
 // user-environment library in the system folder.

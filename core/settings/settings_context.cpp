@@ -23,6 +23,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
 #include "core/store/bidi_switches.h"
+#include "core/store/message_texts.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
@@ -310,10 +311,7 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
         w->lockDefaults = nullptr;
     }
     if (fullDestroy && settings != nullptr) FreeFontListsOf(ctx, settings);
-    if (ctx->resourceLibrary != nullptr) FreeLibrary(ctx->resourceLibrary);
-    if (ctx->secondModule != nullptr) FreeLibrary(ctx->secondModule);
-    ctx->resourceLibrary = nullptr;
-    ctx->secondModule = nullptr;
+    FreeContextLibraries(ctx);
     if (ctx->modelImage != nullptr && w != nullptr) FreeConditionStack(ctx);
     FreeCatalogue(ctx);
     FreeDialogPages(ctx);

@@ -1,12 +1,69 @@
 // Message texts: strings of the model's resource library, completed with the
-// current values of the settings they name.
+// current values of the settings they name (tray names, sizes in the user's unit,
+// the unit name, custom-size ranges, texts of the feature modules), and the number
+// formatting those completions use. Every text written here is cut to the caller's
+// buffer and terminated.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 
+// Completion kinds of the MessageValueTable.
+enum : DWORD {
+    kMessageTrayName = 1,     // append ":" and the tray's name
+    kMessagePaperSize = 2,    // a user paper size or a custom size with its dimensions
+    kMessageUnitName = 3,     // the display unit's name
+    kMessageModuleText = 4,   // asked of the feature modules (event 16)
+    kMessageSizeRange = 5,    // the range of the open custom size dialog
+    kMessageCustomMedia = 6,  // the custom media name
+};
+
+// String ids of the unit names.
+enum : UINT { kStringMetricUnit = 153, kStringInchUnit = 154 };
+
+struct MessageValueRow {
+    DWORD stringId;  // 0 ends the table
+    WORD settingId;  // or 0
+    WORD reserved;   // 0
+    DWORD kind;
+};
+static_assert(sizeof(MessageValueRow) == 12);
+static_assert(offsetof(MessageValueRow, settingId) == 4 && offsetof(MessageValueRow, reserved) == 6 &&
+              offsetof(MessageValueRow, kind) == 8);
+
+constexpr int kMessageValueCount = 79;
+
+// The MessageValueTable: kMessageValueCount rows, then the end row.
+const MessageValueRow* GetMessageValueTable();
+// The first row of string `id`, or null.
+const MessageValueRow* FindMessageValueRow(UINT id);
+
+// The context's resource library, loaded on first need from BuildResourceLibraryPath
+// and kept in the context; null when it cannot be loaded (tried again next time).
+HMODULE LoadResourceLibrary(SettingsContext* ctx);
+// Frees the resource library and the second module of the context and clears both.
+void FreeContextLibraries(SettingsContext* ctx);
+
 // Loads string `id` of the context's resource library into `buffer` (`size`
 // characters, always terminated), completed with the current values when `complete`
-// is non-zero. A missing library or string leaves the buffer empty.
+// is non-zero. A missing library or string leaves the buffer empty; completion runs
+// only when the library is there.
 void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOOL complete);
+// Completes the text in `buffer` by the MessageValueTable row of `id`; a string id
+// without a row leaves the text as it is.
+void AppendMessageValues(SettingsContext* ctx, UINT id, WCHAR* buffer, int size);
+
+// `value` / `scale` as text with as many decimals as the scale has zeros (at most
+// 4; more give the plain value), a decimal comma where the settings language writes
+// one, and a leading "-" for a negative value. Answers the buffer.
+WCHAR* FormatFixedPoint(WCHAR* buffer, int size, DWORD scale, LONG value, const SettingsContext* ctx);
+// Turns every "." behind the last "(" (the whole text when there is none) into ",".
+WCHAR* ConvertToDecimalComma(WCHAR* text);
+
+// Opens `path` for reading and keeps it open, in *file, when the 32-bit value at
+// byte 14 is 40 (a bitmap file with a standard info header); else 0 with the file
+// closed and *file INVALID_HANDLE_VALUE.
+int OpenBitmapFile(LPCWSTR path, HANDLE* file);

@@ -1,0 +1,105 @@
+// Host-side file helpers of the stand-in's persisted stores.
+
+#include "platform/host_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/unicode.h"
+#include "platform/wide_text.h"
+
+bool QvexMakeHostFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at == folder.size() || folder[at] == '/') {
+            std::string part = folder.substr(0, at);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+    }
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary = path + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            int error = put < 0 ? errno : ENOSPC;
+            close(fd);
+            unlink(temporary.c_str());
+            errno = error;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess)
+    : inProcess_(inProcess) {
+    if (inProcess_ != nullptr) inProcess_->lock();
+    if (lockFile.empty()) return;
+    QvexMakeHostFolders(lockFile.substr(0, lockFile.rfind('/')));
+    fd_ = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+QvexHostFileLock::~QvexHostFileLock() {
+    if (fd_ >= 0) close(fd_);
+    if (inProcess_ != nullptr) inProcess_->unlock();
+}
+
+int QvexHexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string QvexEscapeHostText(const std::u16string& text, bool escapeComma) {
+    std::string out;
+    for (char c : widetext::ToUtf8(text)) {
+        if (c == '%' || c == '\n' || c == '\r' || (escapeComma && c == ',')) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02x", static_cast<unsigned char>(c));
+            out += code;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::u16string QvexUnescapeHostText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && QvexHexDigitValue(text[i + 1]) >= 0 &&
+            QvexHexDigitValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(QvexHexDigitValue(text[i + 1]) * 16 + QvexHexDigitValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return QvexUtf8ToUtf16(out);
+}

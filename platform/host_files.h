@@ -1,0 +1,42 @@
+// Host-side file helpers shared by the stand-in's persisted stores (spooler,
+// registry, INI files, lock files): folders, whole-file replacement by rename, the
+// lock file that serialises a store's changes across processes, and the escaping of
+// names inside the stores' text lines.
+#pragma once
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+
+#include "platform/wintypes.h"
+
+// Creates `folder` and its missing parents; true when it exists afterwards.
+bool QvexMakeHostFolders(const std::string& folder);
+
+// Replaces `path` with `bytes` in one step: a temporary file beside it (created with
+// `mode`) renamed into place, so a reader never sees a half-written file. False with
+// errno set when it fails; the temporary file is then removed.
+bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+
+// Holds `lockFile` (created 0644 with its folders) locked with flock for the lock's
+// life, after taking `inProcess` when given: the flock excludes other processes and
+// other open descriptions, the recursive mutex lets one thread nest its changes.
+class QvexHostFileLock {
+public:
+    explicit QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess = nullptr);
+    ~QvexHostFileLock();
+    QvexHostFileLock(const QvexHostFileLock&) = delete;
+    QvexHostFileLock& operator=(const QvexHostFileLock&) = delete;
+
+private:
+    std::recursive_mutex* inProcess_;
+    int fd_ = -1;
+};
+
+// Text of a name inside a store's "key=value" line: UTF-8 with '%', line ends and,
+// when asked, ',' written as "%xx".
+std::string QvexEscapeHostText(const std::u16string& text, bool escapeComma);
+std::u16string QvexUnescapeHostText(const std::string& text);
+// 0-15 for a hexadecimal digit, -1 for any other byte.
+int QvexHexDigitValue(char c);

@@ -1,0 +1,232 @@
+// Message texts: strings of the installed resource library of the settings
+// language, completed with tray names, sizes in the user's unit with the language's
+// decimal mark, unit names, size ranges and the feature modules' texts, always cut
+// to the caller's buffer.
+
+#include <cstring>
+#include <string>
+
+#include "core/settings/context_events.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/units.h"
+#include "core/store/message_texts.h"
+#include "core/store/paths.h"
+#include "core/store/user_paper_rows.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/modules.h"
+#include "tests/core/settings/module_recorder.h"
+#include "tests/core/store/store_fixture.h"
+
+namespace {
+
+enum : WORD { kLanguage = 169, kDspUnit = 171, kPaperWidth = 342, kPaperLength = 343, kTray2Name = 1541 };
+
+// Gives the context the resource library of its settings language, as the model
+// description's library name would.
+void UseResourceLibrary(SettingsContext* ctx, WORD language) {
+    SetFieldValue(ctx, kLanguage, language);
+    FreeContextLibraries(ctx);
+    const WCHAR* path = BuildLanguageLibraryPath(ctx, u"QVEXUIUS.DLL");
+    ASSERT_NE(path, nullptr);
+    ctx->resourceLibrary = LoadLibraryW(path);
+    ASSERT_NE(ctx->resourceLibrary, nullptr);
+}
+
+std::u16string Message(SettingsContext* ctx, UINT id, int size = 128, BOOL complete = TRUE) {
+    std::u16string buffer(size, u'#');
+    LoadMessageText(ctx, id, buffer.data(), size, complete);
+    return std::u16string(buffer.c_str());
+}
+
+// A custom paper size given in tenths of a millimetre.
+void SetCustomPaper(SettingsContext* ctx, LONG width, LONG length) {
+    SetFieldValue(ctx, kDspUnit, 0);
+    SetFieldFromDisplayUnits(ctx, kPaperWidth, width);
+    SetFieldFromDisplayUnits(ctx, kPaperLength, length);
+}
+
+class MessageTexts : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ctx_ = Create();
+        ASSERT_NE(ctx_, nullptr);
+        UseResourceLibrary(ctx_, 1);
+    }
+    void TearDown() override {
+        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        StoreTest::TearDown();
+    }
+    SettingsContext* ctx_ = nullptr;
+};
+
+TEST(MessageValueTable, HasItsRowsAndEndRow) {
+    const MessageValueRow* table = GetMessageValueTable();
+    EXPECT_EQ(table[kMessageValueCount].stringId, 0u);
+    struct { UINT id; WORD setting; DWORD kind; } cases[] = {
+        {29, 1540, 1}, {37, 1548, 1}, {821, 1548, 1}, {50017, 1540, 1}, {118, 0, 2}, {13383, 0, 2},
+        {154, 0, 3},   {580, 0, 4},   {13276, 0, 5}, {13708, 1599, 6}, {13723, 1614, 6},
+    };
+    for (auto c : cases) {
+        const MessageValueRow* row = FindMessageValueRow(c.id);
+        ASSERT_NE(row, nullptr) << c.id;
+        EXPECT_EQ(row->settingId, c.setting) << c.id;
+        EXPECT_EQ(row->kind, c.kind) << c.id;
+    }
+    EXPECT_EQ(FindMessageValueRow(38), nullptr);
+    EXPECT_EQ(FindMessageValueRow(0), nullptr);
+}
+
+TEST_F(MessageTexts, TrayNameFollowsAColonAndIsCutToTheBuffer) {
+    ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kTray2Name), u"Bypass"), nullptr);
+    EXPECT_EQ(Message(ctx_, 30), u"Tray 2:Bypass");
+    EXPECT_EQ(Message(ctx_, 30, 10), u"Tray 2:By");
+    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Tray 2");
+    // A string without a row stays as loaded; a missing string is empty.
+    EXPECT_EQ(Message(ctx_, 12016), u"Enter the password for authentication.");
+    EXPECT_EQ(Message(ctx_, 4242), u"");
+}
+
+TEST_F(MessageTexts, MissingLibraryGivesEmptyTexts) {
+    // No resource file is installed for French.
+    SetFieldValue(ctx_, kLanguage, 6);
+    FreeContextLibraries(ctx_);
+    EXPECT_EQ(LoadResourceLibrary(ctx_), nullptr);
+    EXPECT_EQ(Message(ctx_, 30), u"");
+    EXPECT_EQ(Message(ctx_, 153), u"");
+}
+
+TEST_F(MessageTexts, CustomSizesShowInTheUsersUnitAndDecimalMark) {
+    SetCustomPaper(ctx_, 1480, 2100);
+    EXPECT_EQ(Message(ctx_, 752), u"Custom Paper Size(148.0 x 210.0mm)");
+    EXPECT_EQ(Message(ctx_, 153), u"mm");
+    // A buffer that ends inside the size keeps what fits.
+    EXPECT_EQ(Message(ctx_, 752, 24), u"Custom Paper Size(148.0");
+
+    SetFieldValue(ctx_, kDspUnit, 1);
+    SetFieldFromDisplayUnits(ctx_, kPaperWidth, 850);
+    SetFieldFromDisplayUnits(ctx_, kPaperLength, 1100);
+    EXPECT_EQ(Message(ctx_, 13379), u"Custom Size(8.50 x 11.00inch)");
+    EXPECT_EQ(Message(ctx_, 153), u"inch");  // the unit string names the current unit
+
+    UseResourceLibrary(ctx_, 4);  // German writes a decimal comma
+    SetCustomPaper(ctx_, 1480, 2100);
+    EXPECT_EQ(Message(ctx_, 752), u"Benutzerdefiniertes Papierformat(148,0 x 210,0mm)");
+}
+
+TEST_F(MessageTexts, UserPaperSizeIsNamedByItsRow) {
+    PaperRow row{};
+    std::memcpy(row.userName, "A5", 3);
+    row.width = static_cast<LONG>(DisplayToInternalUnits(kUnitMetric, 1480, 1200));
+    row.length = static_cast<LONG>(DisplayToInternalUnits(kUnitMetric, 2100, 1200));
+    std::memcpy(ctx_->working->paperRows[0], &row, sizeof(row));
+    SetFieldValue(ctx_, kDspUnit, 0);
+    EXPECT_EQ(Message(ctx_, 109), u"A5(148.0 x 210.0mm)");
+}
+
+TEST(DecimalComma, OnlyBehindTheLastParenthesis) {
+    struct { std::u16string in, out; } cases[] = {
+        {u"Ver. 1.5(148.0 x 210.0mm)", u"Ver. 1.5(148,0 x 210,0mm)"},
+        {u"a.b(1.2)(3.4)", u"a.b(1.2)(3,4)"},
+        {u"12.3456", u"12,3456"},
+        {u"", u""},
+    };
+    for (auto& c : cases) {
+        std::u16string text = c.in;
+        ConvertToDecimalComma(text.data());
+        EXPECT_EQ(text, c.out) << std::string(c.in.begin(), c.in.end());
+    }
+}
+
+TEST_F(MessageTexts, FixedPointNumbersHaveTheScalesDecimals) {
+    struct { DWORD scale; LONG value; std::u16string text; } cases[] = {
+        {10000, 123456, u"12.3456"}, {100, 5, u"0.05"}, {1, 7, u"7"},        {10, 2975, u"297.5"},
+        {1000, -1500, u"-1.500"},    {100, -5, u"-0.05"}, {1000000, 42, u"42"}, {5, 17, u"1.7"},
+        {10, LONG(0x80000000), u"-214748364.8"},
+    };
+    for (auto c : cases) {
+        WCHAR text[32];
+        FormatFixedPoint(text, 32, c.scale, c.value, ctx_);
+        EXPECT_EQ(std::u16string(text), c.text) << c.value << "/" << c.scale;
+    }
+    WCHAR cut[4];
+    EXPECT_EQ(std::u16string(FormatFixedPoint(cut, 4, 10000, 123456, ctx_)), u"12.");
+    SetFieldValue(ctx_, kLanguage, 4);
+    WCHAR comma[32];
+    EXPECT_EQ(std::u16string(FormatFixedPoint(comma, 32, 10000, -123456, ctx_)), u"-12,3456");
+}
+
+TEST_F(MessageTexts, SizeRangeWithoutASizeDialogIsZero) {
+    ctx_->currentDialogId = 0;
+    SetFieldValue(ctx_, kDspUnit, 0);
+    EXPECT_EQ(Message(ctx_, 13273), u"Length (0 - 0 mm)");
+    SetFieldValue(ctx_, kDspUnit, 1);
+    EXPECT_EQ(Message(ctx_, 13276), u"Width (0.00 - 0.00 inch)");
+    EXPECT_EQ(Message(ctx_, 13276, 12), u"Width (0.00");
+}
+
+TEST_F(MessageTexts, ContextDestroyFreesTheLibrary) {
+    const WCHAR* path = BuildLanguageLibraryPath(ctx_, u"QVEXUIUS.DLL");
+    std::u16string library = path;
+    EXPECT_NE(GetModuleHandleW(library.c_str()), nullptr);
+    DisposeSettingsContext(ctx_, kReleaseDestroy);
+    ctx_ = nullptr;
+    EXPECT_EQ(GetModuleHandleW(library.c_str()), nullptr);
+}
+
+class ModuleMessageTexts : public ModuleTest {};
+
+TEST_F(ModuleMessageTexts, ProfileNamesComeFromTheFeatureModules) {
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    UseResourceLibrary(ctx, 1);
+    gRecorder.answeredEvent[2] = kEventMessageTextLoaded;
+    gRecorder.onEvent = [](SettingsContext*, int row, DWORD event) {
+        if (row != 2 || event != kEventMessageTextLoaded) return;
+        auto* record = static_cast<MessageTextEvent*>(gRecorder.calls.back().record);
+        if (record->stringId == 566) std::memcpy(record->text, u"Vivid", 6 * sizeof(WCHAR));
+    };
+    WCHAR text[64];
+    LoadMessageText(ctx, 566, text, 64, TRUE);
+    EXPECT_EQ(std::u16string(text), u"Vivid");
+    LoadMessageText(ctx, 565, text, 64, TRUE);
+    EXPECT_EQ(std::u16string(text), u"Profile 1");
+    // Each text walks the rows up to the one that answers.
+    EXPECT_EQ(gRecorder.RowsThatSaw(true, kEventMessageTextLoaded), (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+}
+
+class BitmapFiles : public StoreTest {};
+
+TEST_F(BitmapFiles, OnlyStandardInfoHeadersAreKeptOpen) {
+    auto header = [](BYTE infoSize) {
+        std::string bytes(54, '\0');
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        bytes[14] = static_cast<char>(infoSize);
+        return bytes;
+    };
+    struct { std::u16string path; std::string bytes; int opened; } cases[] = {
+        {u"C:\\pictures\\logo.bmp", header(40), 1},
+        {u"C:\\pictures\\\u0424\u043e\u0442\u043e.bmp", header(40), 1},  // a name outside the ANSI page
+        {u"C:\\pictures\\core.bmp", header(12), 0},                       // an old core header
+        {u"C:\\pictures\\short.bmp", std::string(16, '\0'), 0},
+    };
+    for (auto& c : cases) {
+        PutFile(c.path, c.bytes);
+        HANDLE file = nullptr;
+        EXPECT_EQ(OpenBitmapFile(c.path.c_str(), &file), c.opened);
+        if (c.opened) {
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            EXPECT_TRUE(CloseHandle(file));
+        } else {
+            EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+        }
+    }
+    HANDLE file = nullptr;
+    EXPECT_EQ(OpenBitmapFile(u"C:\\pictures\\missing.bmp", &file), 0);
+}
+
+}  // namespace

@@ -1,13 +1,41 @@
-// The process-wide list of compiled model images, shared by every settings context
-// of the process and freed when the library unloads.
+// The compiled model images of the process and their cache files. An image is kept
+// at two levels: in the process-wide image list, shared by every settings context
+// until the library unloads, and in a cache file beside the model description that
+// survives between processes.
 #pragma once
+
+#include "platform/wintypes.h"
 
 struct ModelImage;
 struct SettingsContext;
 
+// Units of the cache-file name buffer: a data-file path of at most 259 characters.
+constexpr int kBcsCacheNameSize = 264;
+
 // The compiled model description of the context's printer, from the list, the cache
 // file or a fresh parse; null when the model description cannot be had. The image
-// belongs to the list; the context only refers to it.
+// belongs to the list; the context only refers to it. Runs under the global settings
+// mutex (when the context takes it) and always under the list's own lock.
 const ModelImage* LoadModelImage(SettingsContext* ctx);
 // Frees every image of the list and leaves the list empty (library detach).
 void FreeModelImageCache();
+
+// The cache-file name of the data file `path` into `name` (kBcsCacheNameSize units):
+// the path with the extension of its file name replaced by "BCS", or ".BCS" appended
+// when the file name has no dot (a dot in a folder name does not count). 0, with
+// `name` empty, for an empty path or one longer than 259 characters.
+int GetBcsCacheName(LPCWSTR path, WCHAR* name);
+// The checked image of the cache file beside `path` (a new block the caller frees
+// with GlobalFree), or null when there is no cache file, it is older than the model
+// description, or either time cannot be read. A cache file that is not one whole,
+// sound image is deleted.
+ModelImage* ReadCacheFile(LPCWSTR path);
+// Writes `image` as the cache file beside `path`: to a temporary name beside it,
+// renamed into place when whole. Failures are not reported.
+void WriteCacheFile(const ModelImage* image, LPCWSTR path);
+// Deletes the cache file beside `path`; failures are not reported.
+void DeleteCacheFile(LPCWSTR path);
+// Parses and compiles the model description at `path` into a new image (freed with
+// GlobalFree), or null. With `writeAllowed` the image is also written as the cache
+// file when there is no context or its expected FileVersion is the image's.
+ModelImage* BuildModelImage(const SettingsContext* ctx, LPCWSTR path, bool writeAllowed);

@@ -4,7 +4,6 @@
 #include "core/model/model_parse_tree.h"
 
 #include <cstring>
-#include <unordered_set>
 
 #include "core/model/rule_labels.h"
 #include "platform/heap.h"
@@ -158,18 +157,28 @@ ModelParseTree* CreateModelParseTree() {
 void FreeModelParseTree(ModelParseTree* tree) {
     if (tree == nullptr) return;
     ModelImageHeader* header = tree->header;
-    // Variants and Identity items share their base item's records: each record is
-    // freed once, whoever refers to it.
-    std::unordered_set<ModelRef> freed;
-    for (auto* item = RefPointer<ItemNode>(header->firstItem); item != nullptr;) {
-        auto* next = RefPointer<ItemNode>(item->next);
-        if (item->data != 0 && freed.insert(item->data).second) FreeItemData(item);
-        if (item->commands != 0 && freed.insert(item->commands).second) {
+    // Variants and Identity items share their base item's records, which always come
+    // earlier in the list: each record is freed by the first item that names it.
+    // (A scan rather than a hash set: std containers would add exported symbols to
+    // every library that links the reader.)
+    auto* first = RefPointer<ItemNode>(header->firstItem);
+    for (auto* item = first; item != nullptr; item = RefPointer<ItemNode>(item->next)) {
+        bool dataOwned = item->data != 0, commandsOwned = item->commands != 0;
+        for (auto* earlier = first; earlier != item && (dataOwned || commandsOwned);
+             earlier = RefPointer<ItemNode>(earlier->next)) {
+            if (earlier->data == item->data) dataOwned = false;
+            if (earlier->commands == item->commands) commandsOwned = false;
+        }
+        if (dataOwned) FreeItemData(item);
+        if (commandsOwned) {
             auto* commands = RefPointer<ItemCommandStrings>(item->commands);
             FreeText(commands->first);
             FreeText(commands->second);
             GlobalFree(commands);
         }
+    }
+    for (auto* item = first; item != nullptr;) {
+        auto* next = RefPointer<ItemNode>(item->next);
         GlobalFree(item);
         item = next;
     }

@@ -18,6 +18,9 @@ protected:
         QvexSetTickCount(100000);
         printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
         ASSERT_NE(printer_, nullptr);
+        // The first context compiles the model image into the process-wide list, where
+        // it stays until detach; count what is alive only after that.
+        if (SettingsContext* first = Create(0)) DisposeSettingsContext(first, kReleaseDestroy);
         liveAtStart_ = QvexLiveAllocations();
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/model/model_image_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
@@ -95,6 +96,9 @@ TEST_F(SettingsContextTest, LevelFourGivesTablesAndWorkingRecordOnly) {
 
 TEST_F(SettingsContextTest, WithoutModelDescriptionOnlyTablesCanBeBuilt) {
     ASSERT_TRUE(DeleteFileW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD"));
+    // A process that has not listed the image yet.
+    FreeModelImageCache();
+    liveAtStart_ = QvexLiveAllocations();
     EXPECT_EQ(Create(0), nullptr);
     EXPECT_EQ(Create(0x803), nullptr);
     EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);

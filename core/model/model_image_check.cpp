@@ -1,0 +1,379 @@
+// The check of an image read from a cache file. A cache file is outside input: it
+// may be cut short, damaged or made up. One pass walks every reference from the
+// header the way readers do, and proves that each names a record of its kind that
+// lies inside the block. Each record start gets a tag of its kind, so that a record
+// shared by several references (a program, a rule group, a base item's data) is
+// checked once, and a place that two kinds claim fails the check. Chains must run
+// in the direction the builder writes them (rule chains forward, item, option and
+// command chains backward), so no chain can return to a record it has passed.
+
+#include "core/model/model_image_check.h"
+
+#include <cstring>
+
+#include "core/model/condition_compiler.h"
+#include "core/model/model_image_access.h"
+#include "platform/heap.h"
+
+namespace {
+
+enum : BYTE {
+    kTagNone,
+    kTagText,
+    kTagItem,
+    kTagItemCommands,
+    kTagPageValue,
+    kTagProgram,
+    kTagOptionRule,
+    kTagAction,
+    kTagTransact,
+    kTagAlertAction,
+    kTagAlert,
+    kTagConstraint,
+    kTagGroup,
+    kTagEntry,
+    kTagFontRow,
+    kTagData,  // + the item data layout
+};
+
+enum Direction : bool { kFalling = false, kRising = true };
+
+class ImageChecker {
+public:
+    ImageChecker(const BYTE* block, DWORD size, BYTE* tags) : block_(block), size_(size), tags_(tags) {}
+
+    bool CheckAll() {
+        ModelImageHeader header;
+        std::memcpy(&header, block_, sizeof(header));
+        if (header.totalSize != size_ || size_ < kModelImageHeaderSize || size_ >= kModelImageLimit) return false;
+        bool terminated = false;
+        for (int i = 0; i < 16; ++i) terminated |= header.fileVersion[i] == 0;
+        if (!terminated) return false;
+
+        DWORD first = 0;
+        if (!Plain(header.firstConstraint, &first) || !ConstraintChain(first)) return false;
+        if (!Plain(header.firstItem, &first) || !ItemChain(first)) return false;
+        for (int i = 0; i < kItemIndexLowCount; ++i)
+            if (!IsRecord(header.itemIndexLow[i], kTagItem)) return false;
+        for (int i = 0; i < kItemIndexHighCount; ++i)
+            if (!IsRecord(header.itemIndexHigh[i], kTagItem)) return false;
+        for (int i = 0; i < kItemIndexWorkCount; ++i)
+            if (!IsRecord(header.itemIndexWork[i], kTagItem)) return false;
+        if (!WideText(header.uiResDllName) || !WideText(header.excDepDllName)) return false;
+        for (int slot = 0; slot < kCommandSlots; ++slot) {
+            DWORD at = 0;
+            if (!Plain(header.commandGroups[slot], &at) || !Group(at, size_, 1)) return false;
+        }
+        return FontTable(header.deviceFonts, header.deviceFontCount) &&
+               FontTable(header.fontCartridge, header.fontCartridgeCount);
+    }
+
+private:
+    bool Fits(DWORD at, ULONGLONG bytes) const {
+        return at >= kModelImageHeaderSize && (at & 1) == 0 && at + bytes <= size_;
+    }
+
+    // 1 when the place is new, 0 when it already carries `tag`, -1 when another kind
+    // claims it.
+    int Mark(DWORD at, BYTE tag) {
+        BYTE& current = tags_[at / 2];
+        if (current == kTagNone) {
+            current = tag;
+            return 1;
+        }
+        return current == tag ? 0 : -1;
+    }
+
+    bool IsRecord(ModelRef ref, BYTE tag) const {
+        if (ref == 0) return true;
+        if ((ref >> 32) != 0) return false;
+        DWORD at = static_cast<DWORD>(ref);
+        return Fits(at, 2) && tags_[at / 2] == tag;
+    }
+
+    template <typename T>
+    T Read(DWORD at) const {
+        T record;
+        std::memcpy(static_cast<void*>(&record), block_ + at, sizeof(T));
+        return record;
+    }
+
+    static bool Plain(ModelRef ref, DWORD* at) {
+        *at = static_cast<DWORD>(ref);
+        return (ref >> 32) == 0;
+    }
+
+    static bool Encoded(ModelRef ref, DWORD* at) {
+        *at = 0;
+        if (ref == 0) return true;
+        if ((ref >> 32) != 0 || (ref & 15) != 1) return false;
+        *at = static_cast<DWORD>(ref) >> 4;
+        return true;
+    }
+
+    bool Text(ModelRef ref) {
+        DWORD at = 0;
+        if (!Plain(ref, &at)) return false;
+        if (at == 0) return true;
+        if (!Fits(at, 1)) return false;
+        int mark = Mark(at, kTagText);
+        if (mark <= 0) return mark == 0;
+        return std::memchr(block_ + at, 0, size_ - at) != nullptr;
+    }
+
+    bool WideText(ModelRef ref) {
+        DWORD at = 0;
+        if (!Plain(ref, &at)) return false;
+        if (at == 0) return true;
+        if (!Fits(at, 2) || Mark(at, kTagText) < 0) return false;
+        for (DWORD p = at; p + 2 <= size_; p += 2) {
+            if (block_[p] == 0 && block_[p + 1] == 0) return true;
+        }
+        return false;
+    }
+
+    // A condition program: its elements up to the end element lie inside the block
+    // and form a valid program, so the evaluator's stack cannot overflow.
+    bool Program(ModelRef ref) {
+        DWORD at = 0;
+        if (!Encoded(ref, &at)) return false;
+        if (at == 0) return true;
+        if (!Fits(at, sizeof(ConditionElement))) return false;
+        int mark = Mark(at, kTagProgram);
+        if (mark <= 0) return mark == 0;
+        for (DWORD p = at; p + sizeof(ConditionElement) <= size_; p += sizeof(ConditionElement)) {
+            auto element = Read<ConditionElement>(p);
+            if (element.kind == kConditionOperator && element.operand == kOperatorEnd) {
+                return ValidateConditionProgram(reinterpret_cast<const ConditionElement*>(block_ + at),
+                                                p + sizeof(ConditionElement) - at);
+            }
+        }
+        return false;
+    }
+
+    // Walks a chain of T records from `first` (next in field 0: encoded in the rule
+    // section, plain elsewhere), each strictly beyond the last in `direction`. A
+    // record already checked ends the walk: its tail has been checked with it.
+    template <typename T, typename Each>
+    bool Chain(DWORD first, BYTE tag, Direction direction, bool encodedNext, Each each) {
+        DWORD previous = 0;
+        for (DWORD at = first; at != 0;) {
+            if (previous != 0 && (direction == kRising ? at <= previous : at >= previous)) return false;
+            if (!Fits(at, sizeof(T))) return false;
+            int mark = Mark(at, tag);
+            if (mark <= 0) return mark == 0;
+            T record = Read<T>(at);
+            if (!each(record)) return false;
+            ModelRef next;
+            std::memcpy(&next, block_ + at, sizeof(next));
+            previous = at;
+            if (!(encodedNext ? Encoded(next, &at) : Plain(next, &at))) return false;
+        }
+        return true;
+    }
+
+    template <typename T, typename Each>
+    bool RuleChain(ModelRef ref, BYTE tag, Each each) {
+        DWORD first = 0;
+        return Encoded(ref, &first) && Chain<T>(first, tag, kRising, true, each);
+    }
+
+    bool ActionChain(ModelRef ref) {
+        return RuleChain<ActionEntry>(ref, kTagAction, [](const ActionEntry&) { return true; });
+    }
+    bool TransactChain(ModelRef ref) {
+        return RuleChain<TransactRule>(ref, kTagTransact, [this](const TransactRule& r) {
+            return Program(r.condition) && ActionChain(r.action);
+        });
+    }
+    bool AlertActionChain(ModelRef ref) {
+        return RuleChain<AlertActionRule>(ref, kTagAlertAction,
+                                          [this](const AlertActionRule& r) { return TransactChain(r.transact); });
+    }
+    bool AlertChain(ModelRef ref) {
+        return RuleChain<AlertRule>(ref, kTagAlert, [this](const AlertRule& r) {
+            return Program(r.condition) && AlertActionChain(r.alertAction);
+        });
+    }
+    bool OptionRuleChain(ModelRef ref) {
+        return RuleChain<OptionRule>(ref, kTagOptionRule, [this](const OptionRule& r) {
+            return Program(r.disableProgram) && Program(r.restrictProgram) && Program(r.lockProgram);
+        });
+    }
+
+    bool ConstraintChain(DWORD first) {
+        return Chain<ItemConstraintRecord>(first, kTagConstraint, kRising, false, [this](const ItemConstraintRecord& r) {
+            return Program(r.disableProgram) && Program(r.restrictProgram) && Program(r.lockProgram) &&
+                   OptionRuleChain(r.optionRules) && AlertChain(r.alerts) && TransactChain(r.transact) &&
+                   TransactChain(r.secondTransact);
+        });
+    }
+
+    // Items.
+
+    bool ItemCommands(ModelRef ref) {
+        DWORD at = 0;
+        if (!Plain(ref, &at)) return false;
+        if (at == 0) return true;
+        if (!Fits(at, sizeof(ItemCommandStrings))) return false;
+        int mark = Mark(at, kTagItemCommands);
+        if (mark <= 0) return mark == 0;
+        auto commands = Read<ItemCommandStrings>(at);
+        return Text(commands.first) && Text(commands.second);
+    }
+
+    bool NameArray(ModelRef ref, LONG count) {
+        DWORD at = 0;
+        if (!Plain(ref, &at) || !Fits(at, 8ULL * static_cast<ULONGLONG>(count))) return false;
+        for (LONG i = 0; i < count; ++i) {
+            if (!Text(Read<ModelRef>(at + 8 * static_cast<DWORD>(i)))) return false;
+        }
+        return true;
+    }
+
+    bool Option(int layout, DWORD at) {
+        auto head = Read<OptionEntry>(at);
+        if (!Text(head.command)) return false;
+        switch (layout) {
+            case kItemDataPaperOptions: {
+                DWORD first = 0;
+                return Plain(Read<PaperOptionEntry>(at).pageValues, &first) &&
+                       Chain<PageValueEntry>(first, kTagPageValue, kFalling, false,
+                                             [](const PageValueEntry&) { return true; });
+            }
+            case kItemDataSlotOptions: {
+                auto slot = Read<SlotOptionEntry>(at);
+                DWORD papers = 0;
+                if (slot.paperCount < 0 || !Plain(slot.papers, &papers)) return false;
+                return slot.paperCount == 0 || Fits(papers, 2ULL * static_cast<ULONGLONG>(slot.paperCount));
+            }
+            case kItemDataFontOptions: {
+                auto fonts = Read<FontTableOptionEntry>(at);
+                if (fonts.count < 0) return false;
+                return fonts.count == 0 || (NameArray(fonts.faceNames, fonts.count) && NameArray(fonts.fontNames, fonts.count));
+            }
+            default:
+                return true;
+        }
+    }
+
+    bool ItemData(WORD uiType, ModelRef ref) {
+        DWORD at = 0;
+        if (!Plain(ref, &at)) return false;
+        if (at == 0) return true;
+        int layout = ItemDataLayout(uiType);
+        BYTE tag = static_cast<BYTE>(kTagData + layout);
+        switch (layout) {
+            case kItemDataNone: return false;
+            case kItemDataBoolean: {
+                if (!Fits(at, sizeof(BooleanItemValue))) return false;
+                int mark = Mark(at, tag);
+                if (mark <= 0) return mark == 0;
+                auto value = Read<BooleanItemValue>(at);
+                return Text(value.trueCommand) && Text(value.falseCommand);
+            }
+            case kItemDataNumeric: return Fits(at, sizeof(NumericItemValue)) && Mark(at, tag) >= 0;
+            case kItemDataString: return Fits(at, sizeof(StringItemValue)) && Mark(at, tag) >= 0;
+            default: {
+                DWORD entrySize = OptionEntrySize(uiType);
+                for (DWORD option = at, previous = 0; option != 0;) {
+                    if (previous != 0 && option >= previous) return false;
+                    if (!Fits(option, entrySize)) return false;
+                    int mark = Mark(option, tag);
+                    if (mark <= 0) return mark == 0;
+                    if (!Option(layout, option)) return false;
+                    previous = option;
+                    if (!Plain(Read<OptionEntry>(option).next, &option)) return false;
+                }
+                return true;
+            }
+        }
+    }
+
+    bool ItemChain(DWORD first) {
+        return Chain<ItemNode>(first, kTagItem, kFalling, false, [this](const ItemNode& node) {
+            return ItemCommands(node.commands) && IsRecord(node.constraint, kTagConstraint) &&
+                   ItemData(node.uiType, node.data);
+        });
+    }
+
+    // Commands. Every reference of the command section points back, below the record
+    // that holds it, and nothing in it is shared, so groups form a tree whose depth
+    // is counted.
+
+    bool CommandList(ModelRef ref, DWORD below, int depth) {
+        DWORD at = 0;
+        if (!Plain(ref, &at)) return false;
+        while (at != 0) {
+            if (at >= below || !Fits(at, sizeof(CommandEntryHead)) || Mark(at, kTagEntry) != 1) return false;
+            auto head = Read<CommandEntryHead>(at);
+            switch (head.kind) {
+                case kCommandGroupType:
+                    if (!Fits(at, sizeof(CommandGroupTypeEntry))) return false;
+                    break;
+                case kCommandStringType: {
+                    if (!Fits(at, sizeof(CommandStringTypeEntry))) return false;
+                    auto entry = Read<CommandStringTypeEntry>(at);
+                    DWORD text = 0;
+                    if (!Plain(entry.text, &text)) return false;
+                    if (text == 0 ? entry.length != 0 : (entry.length == 0 || !Fits(text, entry.length))) return false;
+                    break;
+                }
+                case kCommandNested: {
+                    if (!Fits(at, sizeof(CommandNestedEntry))) return false;
+                    DWORD group = 0;
+                    if (!Plain(Read<CommandNestedEntry>(at).group, &group) || !Group(group, at, depth + 1)) return false;
+                    break;
+                }
+                case kCommandFontType:
+                    break;
+                default:
+                    return false;
+            }
+            below = at;
+            if (!Plain(head.next, &at)) return false;
+        }
+        return true;
+    }
+
+    bool Group(DWORD at, DWORD below, int depth) {
+        if (at == 0) return true;
+        if (depth > kCommandGroupDepthLimit || at >= below || !Fits(at, sizeof(CommandGroup)) ||
+            Mark(at, kTagGroup) != 1)
+            return false;
+        auto group = Read<CommandGroup>(at);
+        return Program(group.condition) && CommandList(group.thenList, at, depth) &&
+               CommandList(group.elseList, at, depth);
+    }
+
+    bool FontTable(ModelRef ref, DWORD count) {
+        DWORD at = 0;
+        if (!Plain(ref, &at)) return false;
+        if (at == 0) return count == 0;
+        if (!Fits(at, 8ULL * count)) return false;
+        for (DWORD i = 0; i < count; ++i) {
+            DWORD row = 0;
+            if (!Plain(Read<ModelRef>(at + 8 * i), &row)) return false;
+            if (row == 0) continue;
+            if (!Fits(row, sizeof(FontListRow))) return false;
+            int mark = Mark(row, kTagFontRow);
+            if (mark < 0 || (mark == 1 && !Text(Read<FontListRow>(row).name))) return false;
+        }
+        return true;
+    }
+
+    const BYTE* block_;
+    DWORD size_;
+    BYTE* tags_;
+};
+
+}  // namespace
+
+bool CheckModelImage(const BYTE* block, DWORD size) {
+    if (block == nullptr || size < kModelImageHeaderSize || size >= kModelImageLimit) return false;
+    auto* tags = static_cast<BYTE*>(GlobalAlloc(GPTR, size / 2 + 1));
+    if (tags == nullptr) return false;
+    bool valid = ImageChecker(block, size, tags).CheckAll();
+    GlobalFree(tags);
+    return valid;
+}

@@ -1,33 +1,74 @@
-// How long reading a model description takes: the parse from text into the tree.
+// How long getting a model image takes, for the largest description available: the
+// parse from text into the tree, the parse and build of the image, the load of the
+// cache file in a fresh image list (as a new process does), a hit in the process's
+// list, and the floor under the cache load: reading the cache file's bytes alone.
+// Prints the ratios load/floor and build/load at the end.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "core/model/model_image_access.h"
+#include "core/model/model_image_builder.h"
+#include "core/model/model_image_cache.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_reader.h"
+#include "core/settings/settings_context.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
+#include "platform/spooler.h"
 #include "tools/printer_install.h"
 
 namespace {
 
-// A machine root holding the largest description available, for the whole run.
-const char16_t* DescriptionPath() {
-    static const std::u16string path = [] {
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A machine root for the whole run with a printer installed whose model description
+// is the largest available (both statement fixtures), carrying the FileVersion this
+// driver caches.
+struct BenchMachine {
+    std::u16string path;
+    SettingsContext ctx{};
+    WorkingRecord working{};
+
+    BenchMachine() {
         QvexSetMachineRoot(std::string(QVEX_BINARY_DIR) + "/bench-machine");
-        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/item_statements.qpd", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        WriteMachineFile(u"C:\\bench\\MODEL.QPD", text.str());
-        return std::u16string(u"C:\\bench\\MODEL.QPD");
-    }();
-    return path.c_str();
+        InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"");
+        HANDLE printer = nullptr;
+        std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        OpenPrinterW(name.c_str(), &printer, nullptr);
+        path = std::u16string(kDriverFilesFolder) + u"\\" + ModelDescriptionFile(LineoModel::Lineo520);
+        WriteMachineFile(path, "*FileVersion: 7.99\n" + Fixture("item_statements.qpd") + Fixture("rule_statements.qpd"));
+        ctx = GetSettingsContextTemplate();
+        ctx.printer = printer;
+        ctx.working = &working;
+        working.mutexSwitch = 1;
+    }
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+std::map<std::string, double>& Means() {
+    static std::map<std::string, double> means;
+    return means;
 }
 
 void ParseFromText(benchmark::State& state) {
-    const char16_t* path = DescriptionPath();
+    const char16_t* path = Machine().path.c_str();
     for (auto _ : state) {
         ModelParseTree* tree = ParseModelDescription(path);
         benchmark::DoNotOptimize(tree);
@@ -36,6 +77,89 @@ void ParseFromText(benchmark::State& state) {
 }
 BENCHMARK(ParseFromText);
 
+// (a) Parse and build from text.
+void BuildFromText(benchmark::State& state) {
+    const char16_t* path = Machine().path.c_str();
+    for (auto _ : state) {
+        ModelImage* image = CompileModelImage(ParseModelDescription(path));
+        benchmark::DoNotOptimize(image);
+        GlobalFree(image);
+    }
+}
+BENCHMARK(BuildFromText);
+
+// (b) Load from the cache file in a fresh image list.
+void LoadFromCache(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    FreeModelImageCache();
+    LoadModelImage(&m.ctx);  // writes the cache file
+    for (auto _ : state) {
+        FreeModelImageCache();
+        const ModelImage* image = LoadModelImage(&m.ctx);
+        benchmark::DoNotOptimize(image);
+    }
+    FreeModelImageCache();
+}
+BENCHMARK(LoadFromCache);
+
+// (c) A hit in the process-wide list.
+void ListHit(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    FreeModelImageCache();
+    LoadModelImage(&m.ctx);
+    for (auto _ : state) benchmark::DoNotOptimize(LoadModelImage(&m.ctx));
+    FreeModelImageCache();
+}
+BENCHMARK(ListHit);
+
+// (d) The floor: the cache file's bytes read into a block, nothing else.
+void ReadCacheBytes(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    FreeModelImageCache();
+    LoadModelImage(&m.ctx);
+    FreeModelImageCache();
+    WCHAR cache[kBcsCacheNameSize];
+    GetBcsCacheName(m.path.c_str(), cache);
+    for (auto _ : state) {
+        HANDLE file = CreateFileW(cache, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        DWORD size = GetFileSize(file, nullptr);
+        void* block = GlobalAlloc(GMEM_FIXED, size);
+        DWORD read = 0;
+        ReadFile(file, block, size, &read, nullptr);
+        CloseHandle(file);
+        benchmark::DoNotOptimize(block);
+        GlobalFree(block);
+    }
+}
+BENCHMARK(ReadCacheBytes);
+
+// Collects the mean time per iteration of every run and prints the two ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                Means()[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto& m = Means();
+        if (m.count("LoadFromCache") && m.count("ReadCacheBytes") && m.count("BuildFromText")) {
+            std::printf("load from cache / read cache bytes (b)/(d): %.2f\n", m["LoadFromCache"] / m["ReadCacheBytes"]);
+            std::printf("parse and build / load from cache (a)/(b): %.2f\n", m["BuildFromText"] / m["LoadFromCache"]);
+        }
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,261 @@
+// The image list and the cache file: a process compiles a printer's model
+// description once, a new process loads the cache beside it, and a cache that is
+// older, of another version, or damaged in any way is never used.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model/model_image_access.h"
+#include "core/model/model_image_cache.h"
+#include "core/model/model_image_check.h"
+#include "core/settings/settings_context.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/heap.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+const std::u16string kFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+const std::u16string kModel = kFolder + u"QVL520.QPD";
+const std::u16string kCache = kFolder + u"QVL520.BCS";
+
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The fixture with the FileVersion this driver expects, written as the statement
+// carries it (the raw value text, no quote marks).
+std::string Description(const char* version = "7.99") {
+    std::string text = Fixture("rule_statements.qpd");
+    return (version != nullptr ? std::string("*FileVersion: ") + version + "\n" : std::string()) + text;
+}
+
+std::string ReadFileBytes(const std::u16string& path) {
+    std::ifstream in(HostPath(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool Exists(const std::u16string& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Moves a file's last write time by `seconds`.
+void ShiftWriteTime(const std::u16string& path, LONGLONG seconds) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME time{};
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &time));
+    ULONGLONG t = ((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) +
+                  static_cast<ULONGLONG>(seconds * 10000000);
+    time.dwLowDateTime = static_cast<DWORD>(t);
+    time.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+}
+
+class ModelImageCacheTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        FreeModelImageCache();
+        printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+        ASSERT_NE(printer_, nullptr);
+        ctx_ = GetSettingsContextTemplate();
+        ctx_.printer = printer_;
+        ctx_.working = &working_;
+        working_.mutexSwitch = 1;
+    }
+    void TearDown() override {
+        FreeModelImageCache();
+        MachineTest::TearDown();
+    }
+
+    // Installs `text` as the printer's model description, written a minute ago so that
+    // caches written now are not older.
+    void WriteModel(const std::string& text) {
+        ASSERT_TRUE(WriteMachineFile(kModel, text));
+        ShiftWriteTime(kModel, -60);
+    }
+
+    // What a new process gets: an empty image list, then the load.
+    const ModelImage* LoadInNewProcess() {
+        FreeModelImageCache();
+        return LoadModelImage(&ctx_);
+    }
+
+    static std::string Bytes(const ModelImage* image) {
+        return std::string(reinterpret_cast<const char*>(image), image->header.totalSize);
+    }
+
+    HANDLE printer_ = nullptr;
+    SettingsContext ctx_{};
+    WorkingRecord working_{};
+};
+
+TEST_F(ModelImageCacheTest, FirstLoadWritesTheCacheAndTheProcessSharesTheImage) {
+    WriteModel(Description());
+    EXPECT_FALSE(Exists(kCache));
+    const ModelImage* image = LoadModelImage(&ctx_);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::u16string(image->header.fileVersion), u"7.99");
+    // The cache holds the image exactly, and no temporary file is left beside it.
+    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(image));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((kFolder + u"QVL520.BCS.*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+
+    // Every later context of the process gets the same image, also without the mutex.
+    EXPECT_EQ(LoadModelImage(&ctx_), image);
+    working_.mutexSwitch = 0;
+    EXPECT_EQ(LoadModelImage(&ctx_), image);
+}
+
+TEST_F(ModelImageCacheTest, NewProcessLoadsTheCacheUntilTheDescriptionIsNewer) {
+    WriteModel(Description());
+    std::string built = Bytes(LoadModelImage(&ctx_));
+
+    // A changed description that is not newer than the cache: the cache is used.
+    WriteModel(Description() + "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n");
+    ShiftWriteTime(kModel, -3600);
+    const ModelImage* cached = LoadInNewProcess();
+    ASSERT_NE(cached, nullptr);
+    EXPECT_TRUE(Bytes(cached) == built);
+
+    // Touched: the next process rebuilds and rewrites the cache; this one keeps its image.
+    ShiftWriteTime(kModel, 7200);
+    EXPECT_EQ(LoadModelImage(&ctx_), cached);
+    const ModelImage* rebuilt = LoadInNewProcess();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_GT(rebuilt->header.totalSize, built.size());
+    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(rebuilt));
+}
+
+TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {
+    WriteModel(Description());
+    const std::string good = Bytes(LoadModelImage(&ctx_));
+    const ModelImageHeader& h = *reinterpret_cast<const ModelImageHeader*>(good.data());
+    const DWORD firstItem = PlainOffset(h.firstItem);
+    const DWORD firstConstraint = PlainOffset(h.firstConstraint);
+
+    auto put = [](std::string bytes, size_t at, ULONGLONG value, size_t width = 8) {
+        std::memcpy(bytes.data() + at, &value, width);
+        return bytes;
+    };
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    } damages[] = {
+        {"cut short", good.substr(0, good.size() - 100)},
+        {"size field beyond the file", put(good, 32, good.size() + 8, 4)},
+        {"only a header", good.substr(0, kModelImageHeaderSize)},
+        {"item chain leaves the block", put(good, 40, 0x07000000)},
+        {"item reference inside the header", put(good, 40, 64)},
+        {"odd reference", put(good, 40, firstItem + 1)},
+        {"high half of a reference set", put(good, 40, (ULONGLONG{1} << 32) | firstItem)},
+        {"item chain turns back on itself", put(good, firstItem, firstItem)},
+        {"constraint chain turns back on itself", put(good, firstConstraint, firstConstraint)},
+        {"plain reference where an encoded one belongs", put(good, firstConstraint + 8, firstConstraint)},
+        {"index names no item", put(good, 48 + 8 * 10, firstConstraint)},
+        {"program that takes operands it has not got", put(good, 16712, 0x0001000300010003ULL)},
+        {"program that runs to the end of the block",
+         put(good, firstConstraint + 8, (good.size() - 8) * 16 + 1)},
+        {"font count without a table", put(good, 16704, 3, 4)},
+        {"file version without its end", put(good, 0, 0x0041004100410041ULL).replace(8, 24, std::string(24, 'A'))},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        ASSERT_TRUE(WriteMachineFile(kCache, damage.bytes));
+        EXPECT_EQ(ReadCacheFile(kModel.c_str()), nullptr);
+        EXPECT_FALSE(Exists(kCache));
+        // The next process rebuilds the image and writes a sound cache again.
+        ASSERT_TRUE(WriteMachineFile(kCache, damage.bytes));
+        const ModelImage* image = LoadInNewProcess();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(Bytes(image) == good);
+        EXPECT_TRUE(ReadFileBytes(kCache) == good);
+    }
+    // The sound cache itself passes.
+    ModelImage* image = ReadCacheFile(kModel.c_str());
+    ASSERT_NE(image, nullptr);
+    GlobalFree(image);
+}
+
+TEST_F(ModelImageCacheTest, OnlyTheExpectedVersionIsEverCached) {
+    // An old cache of the right version, then the description changes its version
+    // (without getting newer): the cache is deleted and none is written again.
+    WriteModel(Description());
+    ASSERT_NE(LoadModelImage(&ctx_), nullptr);
+    ASSERT_TRUE(Exists(kCache));
+    WriteModel(Description("7.98"));
+    ShiftWriteTime(kModel, -3600);
+    const ModelImage* image = LoadInNewProcess();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::u16string(image->header.fileVersion), u"7.98");
+    EXPECT_FALSE(Exists(kCache));
+    ASSERT_NE(LoadInNewProcess(), nullptr);
+    EXPECT_FALSE(Exists(kCache));
+
+    // No FileVersion: built, never cached; back at the expected version, cached again.
+    WriteModel(Description(nullptr));
+    ASSERT_NE(LoadInNewProcess(), nullptr);
+    EXPECT_FALSE(Exists(kCache));
+    WriteModel(Description());
+    ASSERT_NE(LoadInNewProcess(), nullptr);
+    EXPECT_TRUE(Exists(kCache));
+}
+
+TEST_F(ModelImageCacheTest, NoDescriptionNoImage) {
+    ASSERT_TRUE(DeleteFileW(kModel.c_str()));
+    EXPECT_EQ(LoadModelImage(&ctx_), nullptr);
+    EXPECT_EQ(LoadModelImage(nullptr), nullptr);
+}
+
+TEST(BcsCacheName, ReplacesTheFileNamesOwnExtension) {
+    struct {
+        std::u16string path, name;
+    } cases[] = {
+        {u"C:\\drivers\\QVL520.QPD", u"C:\\drivers\\QVL520.BCS"},
+        {u"C:\\drivers\\QVL520", u"C:\\drivers\\QVL520.BCS"},
+        {u"C:\\a.b\\MODEL", u"C:\\a.b\\MODEL.BCS"},
+        {u"C:\\a.b/MODEL", u"C:\\a.b/MODEL.BCS"},
+        {u"C:\\drivers\\M.X.QPD", u"C:\\drivers\\M.X.BCS"},
+        {u"C:\\drivers\\MODEL.", u"C:\\drivers\\MODEL.BCS"},
+        {u"C:\\" + std::u16string(256, u'x'), u"C:\\" + std::u16string(256, u'x') + u".BCS"},
+        {u"C:\\" + std::u16string(257, u'x'), u""},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        WCHAR name[kBcsCacheNameSize];
+        EXPECT_EQ(GetBcsCacheName(c.path.c_str(), name), c.name.empty() ? 0 : 1);
+        EXPECT_EQ(std::u16string(name), c.name);
+    }
+}
+
+class BcsCacheFile : public MachineTest {};
+
+TEST_F(BcsCacheFile, DotInAFolderNameKeepsTheCacheBesideTheDataFile) {
+    ASSERT_TRUE(WriteMachineFile(u"C:\\a.b\\MODEL", Description()));
+    ModelImage* image = BuildModelImage(nullptr, u"C:\\a.b\\MODEL", true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(Exists(u"C:\\a.b\\MODEL.BCS"));
+    EXPECT_FALSE(Exists(u"C:\\a.BCS"));
+    GlobalFree(image);
+    image = ReadCacheFile(u"C:\\a.b\\MODEL");
+    ASSERT_NE(image, nullptr);
+    GlobalFree(image);
+}
+
+}  // namespace

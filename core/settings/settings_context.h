@@ -128,6 +128,12 @@ struct WorkingRecord {
     WCHAR driverDirectory[MAX_PATH];   // refilled by every driver-directory query
     WCHAR driverIniPath[261];          // path of the driver INI file
     WCHAR modelDatabaseName[33];       // the model's name in the model database
+    // Install defaults: the install options' language, and the paper, display unit
+    // and locale that follow the user's country.
+    WORD defaultLanguage;
+    WORD defaultPaper;
+    WORD defaultUnit;
+    WORD defaultLocale;
 };
 
 // One printer's context; fields in the order the core's callers expect.

@@ -1,0 +1,14 @@
+// Paths an administrator writes with a system prefix: "%SYSTEMDRIVE%..." and
+// "%SYSTEMROOT%..." become paths on this machine.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// Rewrites `path` (capacity characters) in place: a drive path (second character
+// ':') stays and answers non-zero; "%SYSTEMDRIVE%rest" (any case) becomes the
+// system drive's root ("C:\") + rest, "%SYSTEMROOT%rest" the Windows directory +
+// "\" + rest, answering the first character of the result (0 when it did not fit
+// and the path was emptied); any other path answers 0 unchanged.
+int ExpandSystemPathPrefix(WCHAR* path, int capacity, SettingsContext* ctx);

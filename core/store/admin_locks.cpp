@@ -1,0 +1,184 @@
+// Administrator locks: the table of settings whose offered values shrink to a
+// locked value, the lock-default image in printer data, and the locked values that
+// override what a caller's settings record brings. The locks are applied in a fixed
+// order and stop at the first stored value that is missing, so that an
+// inconsistent store is reported instead of half-hidden.
+
+#include "core/store/admin_defaults.h"
+
+#include <iterator>
+
+#include "core/settings/context_events.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/settings/system_services.h"
+#include "core/store/registry_data.h"
+#include "platform/codepage.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr LockedOptionRow kLockedOptionTable[] = {
+#define LOCKED_OPTION(setting, lockBit, lockedValue) {setting, lockBit, lockedValue, 0},
+#include "core/store/locked_options.inc"
+#undef LOCKED_OPTION
+};
+static_assert(std::size(kLockedOptionTable) == kLockedOptionCount);
+
+enum : WORD {
+    kIdDefaultSource = 13,
+    kIdColor = 15,
+    kIdMediaType = 54,
+    kIdFuncSelectNup = 56,
+    kIdFuncSelectDuplex = 58,
+    kIdFuncSelectMargin = 67,
+    kIdNupPostKind = 91,
+    kIdNupType = 92,
+    kIdDuplexType = 94,
+    kIdHFFuncSelectDate = 100,
+    kIdHFFuncSelectPage = 101,
+    kIdHFFuncSelectString = 102,
+    kIdHFDatePosi = 108,
+    kIdHFDateForm = 109,
+    kIdHFPageForm = 111,
+    kIdHFStrPosi = 112,
+    kIdHFStrForm = 113,
+    kIdHFString = 114,
+    kIdHFFontName = 115,
+    kIdHFFontPoint = 116,
+    kIdDstResolutionBoth = 152,
+    kIdPrnMethod = 209,
+    kIdLockPrnMethod = 691,
+    kIdHFFont = 1011,
+    kIdLockDstResolutionBoth = 10442,
+};
+
+// Bytes of the text buffer and of a Lock*Data text value.
+constexpr DWORD kTextBufferBytes = 520;
+constexpr DWORD kLockTextBytes = 260;
+
+// One stored value of a lock and the settings it goes into; a text value is
+// UTF-16 in printer data and ANSI in its setting.
+struct LockValue {
+    const WCHAR* name;
+    WORD field;
+    WORD secondField;  // or 0
+    bool text;
+};
+
+constexpr LockValue kTrayValues[] = {{u"LockTrayData", kIdDefaultSource, 0, false}};
+constexpr LockValue kMediaValues[] = {{u"LockMediaData", kIdMediaType, 0, false}};
+constexpr LockValue kPrintTypeValues[] = {{u"LockPrnMethodData", kIdPrnMethod, kIdLockPrnMethod, false}};
+// Build switch 19 is off, so the locked colour goes into dmColor, not qdmColor.
+constexpr LockValue kColorValues[] = {{u"LockColorData", kIdColor, 0, false}};
+constexpr LockValue kNupValues[] = {{u"LockNUPPOSTKindData", kIdNupPostKind, 0, false},
+                                    {u"LockNUPTypeData", kIdNupType, 0, false}};
+constexpr LockValue kDuplexValues[] = {{u"LockDuplexTypeData", kIdDuplexType, 0, false}};
+constexpr LockValue kHeaderFooterValues[] = {
+    {u"LockHFChoiceDateData", kIdHFFuncSelectDate, 0, false},
+    {u"LockHFChoiceDatePosData", kIdHFDatePosi, 0, false},
+    {u"LockHFChoiceDateFormData", kIdHFDateForm, 0, false},
+    {u"LockHFChoicePageData", kIdHFFuncSelectPage, 0, false},
+    {u"LockHFChoicePageFormData", kIdHFPageForm, 0, false},
+    {u"LockHFChoiceStrData", kIdHFFuncSelectString, 0, false},
+    {u"LockHFChoiceStrPosData", kIdHFStrPosi, 0, false},
+    {u"LockHFChoiceStrFormData", kIdHFStrForm, 0, false},
+    {u"LockHFChoiceStrStringData", kIdHFString, 0, true},
+    {u"LockHFChoiceFontData", kIdHFFont, 0, false},
+    {u"LockHFChoiceFontDataName", kIdHFFontName, 0, true},
+    {u"LockHFChoiceSizeData", kIdHFFontPoint, 0, false},
+};
+static_assert(std::size(kHeaderFooterValues) == 12);
+
+// Stores an ANSI text into a text setting, cut to the field's width less its
+// terminator without splitting a double-byte character.
+void StoreLockedText(SettingsContext* ctx, WORD id, char* text) {
+    FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    if (field == nullptr) return;
+    DWORD width = GetPackedSize(field->packed);
+    DWORD keep = 0;
+    for (DWORD i = 0; text[i] != 0 && width > 0;) {
+        DWORD step = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && text[i + 1] != 0 ? 2 : 1;
+        if (i + step > width - 1) break;
+        i += step;
+        keep = i;
+    }
+    text[keep] = 0;
+    WriteFieldText(ctx, field, text);
+}
+
+// Reads each value and writes it into its settings; false at the first value that
+// cannot be read.
+template <size_t N>
+bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockValue (&values)[N], BYTE* buffer) {
+    for (const LockValue& value : values) {
+        for (DWORD i = 0; i < kTextBufferBytes; ++i) buffer[i] = 0;
+        if (value.text) {
+            // The zeroed half behind the value terminates it.
+            if (!ReadPrinterDataValue(printer, buffer, kLockTextBytes, value.name)) return false;
+            char ansi[kLockTextBytes];
+            WideToAnsi(ansi, reinterpret_cast<const WCHAR*>(buffer), static_cast<int>(kLockTextBytes));
+            ansi[kLockTextBytes - 1] = 0;
+            StoreLockedText(ctx, value.field, ansi);
+        } else {
+            DWORD number = 0;
+            if (!ReadPrinterDataValue(printer, &number, sizeof(number), value.name)) return false;
+            SetFieldValue(ctx, value.field, number);
+            if (value.secondField != 0) SetFieldValue(ctx, value.secondField, number);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const LockedOptionRow* GetLockedOptionTable() {
+    return kLockedOptionTable;
+}
+
+int GetLockedOptionCount() {
+    return kLockedOptionCount;
+}
+
+int LoadLockDefaultData(HANDLE printer, SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working->lockDefaults == nullptr) return 0;
+    return ReadPrinterDataValue(printer, ctx->working->lockDefaults, GetSettingsBufferSize(), kLockDefaultDataValue);
+}
+
+int SaveLockDefaultData(HANDLE printer, SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working->lockDefaults == nullptr) return 0;
+    return WritePrinterDataBinary(printer, ctx->working->lockDefaults, GetSettingsBufferSize(), kLockDefaultDataValue);
+}
+
+int ApplyLockedValues(HANDLE printer, SettingsContext* ctx) {
+    if (ctx == nullptr) return 0;
+    auto* buffer = static_cast<BYTE*>(AllocZeroedBuffer(kTextBufferBytes));
+    if (buffer == nullptr) return 0;
+    bool applied = true;
+    if (applied && IsTrayLocked(ctx)) applied = ApplyValues(printer, ctx, kTrayValues, buffer);
+    if (applied && IsMediaLocked(ctx)) applied = ApplyValues(printer, ctx, kMediaValues, buffer);
+    if (applied && IsPrintTypeLocked(ctx)) applied = ApplyValues(printer, ctx, kPrintTypeValues, buffer);
+    if (applied && IsColorLocked(ctx)) applied = ApplyValues(printer, ctx, kColorValues, buffer);
+    if (applied && IsNupKindLocked(ctx)) {
+        SetFieldValue(ctx, kIdFuncSelectNup, 1);
+        applied = ApplyValues(printer, ctx, kNupValues, buffer);
+    }
+    if (applied && IsDuplexLocked(ctx)) {
+        SetFieldValue(ctx, kIdFuncSelectDuplex, 1);
+        applied = ApplyValues(printer, ctx, kDuplexValues, buffer);
+    }
+    if (applied && IsResolutionLocked(ctx))
+        SetFieldValue(ctx, kIdDstResolutionBoth, GetFieldValue(ctx, kIdLockDstResolutionBoth));
+    if (applied && IsHeaderFooterLocked(ctx)) {
+        SetFieldValue(ctx, kIdFuncSelectMargin, 1);
+        applied = ApplyValues(printer, ctx, kHeaderFooterValues, buffer);
+    }
+    GlobalFree(buffer);
+    if (!applied) return 0;
+    DispatchModuleCommand(ctx, kCommandCaptureLockInfo);
+    return 1;
+}

@@ -1,0 +1,87 @@
+// User codes: the printer's values of the install-options INI, seeded from the
+// code last used when the printer has none, left alone with the switch off and on a
+// connection whose print server gives the code.
+
+#include <string>
+
+#include "core/settings/field_access.h"
+#include "core/store/user_code.h"
+#include "tests/core/store/store_fixture.h"
+
+namespace {
+
+const std::u16string kInstallIni = std::u16string(kSharedDir) + u"\\ZQ00C170.ini";
+
+enum : WORD { kServerLogCode = 10001, kLogCodeUse = 10002, kLogCode = 10003, kDllLogCode = 10273, kUserCodeFix = 738 };
+
+std::string Text(SettingsContext* ctx, WORD id) {
+    return reinterpret_cast<const char*>(GetFieldValue(ctx, id));
+}
+
+class UserCode : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ctx_ = Create();
+        ASSERT_NE(ctx_, nullptr);
+    }
+    void TearDown() override {
+        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        StoreTest::TearDown();
+    }
+    SettingsContext* ctx_ = nullptr;
+};
+
+TEST_F(UserCode, SwitchOffTouchesNoFile) {
+    SetFieldValue(ctx_, kLogCodeUse, 1);
+    EXPECT_EQ(ApplyUserCodeDefaultsIfEnabled(ctx_), 1);
+    EXPECT_EQ(FileText(kInstallIni), "<missing>");
+    EXPECT_EQ(GetFieldValue(ctx_, kLogCodeUse), 1u);
+}
+
+TEST_F(UserCode, PrinterWithoutValuesIsSeededFromTheLastCode) {
+    MakeFolder(kSharedDir);
+    PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
+    SetFieldValue(ctx_, kLogCodeUse, 1);
+    EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kLogCodeUse), 0u);
+    EXPECT_EQ(Text(ctx_, kLogCode), "4711");
+    EXPECT_EQ(Text(ctx_, kDllLogCode), "4711");
+    std::string ini = FileText(kInstallIni);
+    EXPECT_NE(ini.find("[VORNA Lineo 520 QVEX]\r\nUserCode=0\r\nUserCodeString=4711"), std::string::npos) << ini;
+}
+
+TEST_F(UserCode, PrinterValuesAreTakenAsStored) {
+    MakeFolder(kSharedDir);
+    PutFile(kInstallIni, "[VORNA Lineo 520 QVEX]\r\nUserCode=1\r\nUserCodeString=12345678901\r\nUserCodeFIX=1\r\n"
+                         "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
+    EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kLogCodeUse), 1u);
+    EXPECT_EQ(Text(ctx_, kLogCode).substr(0, 8), "12345678");  // the field holds 9 bytes
+    EXPECT_EQ(GetFieldValue(ctx_, kUserCodeFix), 1u);
+}
+
+TEST_F(UserCode, MissingFileIsCreatedWithEmptyValues) {
+    MakeFolder(kSharedDir);
+    EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
+    EXPECT_EQ(Text(ctx_, kLogCode), "");
+    std::string ini = FileText(kInstallIni);
+    EXPECT_NE(ini.find("UserCode=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[VORNA UserCode]\r\nMRUUserCode="), std::string::npos) << ini;
+}
+
+TEST_F(UserCode, ServerCodeOfARemotePrinterStands) {
+    MakeFolder(kSharedDir);
+    PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
+    ctx_->working->remotePrinter = 1;  // a connection to a print server's printer
+    SetFieldValue(ctx_, kServerLogCode, 1);
+    EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
+    EXPECT_EQ(Text(ctx_, kLogCode), "");
+    EXPECT_EQ(FileText(kInstallIni), "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
+    // Without the server's code the printer's own values are loaded.
+    SetFieldValue(ctx_, kServerLogCode, 0);
+    EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
+    EXPECT_EQ(Text(ctx_, kLogCode), "4711");
+}
+
+}  // namespace

@@ -494,10 +494,15 @@ int HandleOptionCommand(ModelParseTree* tree, ModelStatementBuffers* statement) 
     BYTE following = 0;
     commands->first = PointerRef(TakeQuotedString(value, &following));
     if (commands->first != 0 && following != 0) commands->second = PointerRef(TakeQuotedString(value, nullptr));
-    // An item's earlier pair is replaced, unless it is the pair a variant shares with
-    // its base item.
-    ItemNode* base = FindItemNode(tree->openKey, tree);
-    if (item->commands != 0 && (base == item || base == nullptr || base->commands != item->commands)) {
+    // An item's earlier pair is replaced; it is freed only when no other item names it
+    // (a variant shares its base item's pair, and keeps it when the base item later
+    // gets a new one).
+    bool shared = false;
+    for (auto* other = RefPointer<const ItemNode>(tree->header->firstItem); other != nullptr && !shared;
+         other = RefPointer<const ItemNode>(other->next)) {
+        shared = other != item && other->commands == item->commands;
+    }
+    if (item->commands != 0 && !shared) {
         auto* old = RefPointer<ItemCommandStrings>(item->commands);
         GlobalFree(RefPointer<void>(old->first));
         GlobalFree(RefPointer<void>(old->second));

@@ -366,6 +366,20 @@ TEST_F(ModelImageTest, SharingRulesOfTheItemSection) {
     EXPECT_EQ(FindItem(items, "QPD_Collate")->constraint, constraint + 72);
 }
 
+TEST_F(ModelImageTest, BaseItemsNewCommandPairLeavesItsVariantThePairItCopied) {
+    const ModelImage* image = Compile(
+        "*OpenUI *QPD_Orientation: PickOne\n*OptionCommand: {\"a\" \"b\"}\n*CloseUI: *QPD_Orientation\n"
+        "*OpenUI *QPD_Orientation 2: PickOne\n*CloseUI: *QPD_Orientation\n"
+        "*OpenUI *QPD_Orientation: PickOne\n*OptionCommand: {\"c\" \"d\"}\n*CloseUI: *QPD_Orientation\n");
+    ASSERT_NE(image, nullptr);
+    auto items = Items();
+    const ItemNode* base = FindItem(items, "QPD_Orientation");
+    const ItemNode* variant = FindItem(items, "QPD_Orientation", 2);
+    ASSERT_TRUE(base && variant);
+    EXPECT_EQ(Text(Record<ItemCommandStrings>(PlainOffset(base->commands)).first), "c");
+    EXPECT_EQ(Text(Record<ItemCommandStrings>(PlainOffset(variant->commands)).first), "a");
+}
+
 TEST_F(ModelImageTest, ImageThatWouldReach2To27BytesIsNotBuilt) {
     // Judge 12 is a 32 KiB program; 4,100 statements naming it need more than 2^27 bytes.
     std::string text = "*Judge 1=J1: QPD_Color == COLOR\n";

@@ -4,6 +4,8 @@
 
 #include "platform/machine.h"
 
+#include "platform/host_files.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -24,17 +26,6 @@ bool IsSeparator(WCHAR c) {
     return c == u'\\' || c == u'/';
 }
 
-// Creates `folder` and its missing parents; true when it exists afterwards.
-bool MakeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at == folder.size() || folder[at] == '/') {
-            std::string part = folder.substr(0, at);
-            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat info;
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // The entry of host folder `folder` named `name` without regard to case: the exact
 // spelling when it exists, else the first match in byte order, else empty.
@@ -73,7 +64,7 @@ void QvexSetMachineRoot(const std::string& folder) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     if (!root.empty()) {
         // The system drive is always there, as on a Windows machine.
-        MakeFolders(root + "/C");
+        QvexMakeHostFolders(root + "/C");
         root = Absolute(root);
     }
     std::lock_guard<std::mutex> guard(rootLock);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -138,9 +139,15 @@ BENCHMARK(ReadCacheBytes);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the mean of the repetitions counts.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Means()[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                Means()[name] = run.GetAdjustedRealTime();
+                means_.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !means_.count(name)) {
+                Means()[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -152,6 +159,9 @@ public:
             std::printf("parse and build / load from cache (a)/(b): %.2f\n", m["BuildFromText"] / m["LoadFromCache"]);
         }
     }
+
+private:
+    std::set<std::string> means_;
 };
 
 }  // namespace

@@ -156,31 +156,27 @@ ModelImage* ReadCacheFile(LPCWSTR path) {
     bool current = ReadLastWriteTime(model, &modelTime) && ReadLastWriteTime(cache, &cacheTime) &&
                    CompareFileTimes(cacheTime, modelTime) >= 0;
     if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
-    if (cache != INVALID_HANDLE_VALUE) CloseHandle(cache);
-    if (!current) return nullptr;
-
-    const BYTE* view = nullptr;
-    const BYTE* cursor = nullptr;
-    DWORD size = 0;
-    if (!MapModelFile(cacheName, &view, &cursor, &size)) return nullptr;
-    DWORD recorded = 0;
-    if (size >= kModelImageHeaderSize) std::memcpy(&recorded, view + offsetof(ModelImageHeader, totalSize), 4);
-    bool whole = size > kModelImageHeaderSize && recorded == size && size < kModelImageLimit;
     ModelImage* image = nullptr;
-    bool damaged = !whole;
-    if (whole) {
-        auto* block = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
-        if (block != nullptr) {
-            std::memcpy(block, view, size);
-            if (CheckModelImage(block, size)) {
+    bool damaged = false;
+    if (current) {
+        // The cache is read through the handle its time came from: one open, one read.
+        DWORD high = 0;
+        DWORD size = GetFileSize(cache, &high);
+        damaged = size == INVALID_FILE_SIZE || high != 0 || size <= kModelImageHeaderSize || size >= kModelImageLimit;
+        auto* block = damaged ? nullptr : static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
+        DWORD read = 0;
+        if (block != nullptr && ReadFile(cache, block, size, &read, nullptr) && read == size) {
+            DWORD recorded = 0;
+            std::memcpy(&recorded, block + offsetof(ModelImageHeader, totalSize), sizeof(recorded));
+            if (recorded == size && CheckModelImage(block, size)) {
                 image = reinterpret_cast<ModelImage*>(block);
             } else {
-                GlobalFree(block);
                 damaged = true;
             }
         }
+        if (image == nullptr) GlobalFree(block);
     }
-    UnmapViewOfFile(view);
+    if (cache != INVALID_HANDLE_VALUE) CloseHandle(cache);
     if (damaged) DeleteCacheFile(path);
     return image;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/model/model_image_access.h"
@@ -121,6 +122,17 @@ TEST_F(ModelImageCacheTest, FirstLoadWritesTheCacheAndTheProcessSharesTheImage) 
     EXPECT_EQ(LoadModelImage(&ctx_), image);
     working_.mutexSwitch = 0;
     EXPECT_EQ(LoadModelImage(&ctx_), image);
+}
+
+TEST_F(ModelImageCacheTest, ThreadsWithoutTheGlobalMutexStillShareOneImage) {
+    WriteModel(Description());
+    working_.mutexSwitch = 0;
+    const ModelImage* images[4] = {};
+    std::vector<std::thread> threads;
+    for (const ModelImage*& image : images) threads.emplace_back([this, &image] { image = LoadModelImage(&ctx_); });
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_NE(images[0], nullptr);
+    for (const ModelImage* image : images) EXPECT_EQ(image, images[0]);
 }
 
 TEST_F(ModelImageCacheTest, NewProcessLoadsTheCacheUntilTheDescriptionIsNewer) {

@@ -23,6 +23,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
 #include "core/store/bidi_switches.h"
+#include "core/store/font_lists.h"
 #include "core/store/message_texts.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
@@ -310,7 +311,7 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
         FreeBlock(w->lockDefaults);
         w->lockDefaults = nullptr;
     }
-    if (fullDestroy && settings != nullptr) FreeFontListsOf(ctx, settings);
+    if (fullDestroy && settings != nullptr) FreeFontListFields(ctx);
     FreeContextLibraries(ctx);
     if (ctx->modelImage != nullptr && w != nullptr) FreeConditionStack(ctx);
     FreeCatalogue(ctx);

@@ -1,8 +1,604 @@
-// Field persistence of settings contexts.
+// Field persistence of settings contexts. The descriptor of each setting says where it
+// is kept: area-2 settings of storage kind 1 in the printer's data, settings of
+// storage kind 2 as keys of the per-printer user INI file. The load and save walks go
+// over the catalogue in row order under the global settings mutex, so that two
+// processes storing one printer's settings never interleave their values.
 
 #include "core/store/field_persistence.h"
 
-// Until stored settings can be read, loads nothing and leaves the built values in place.
-int LoadStoredSettings(HANDLE /*printer*/, int /*group*/, SettingsContext* /*ctx*/) {
+#include <cstring>
+
+#include "core/settings/byte_order.h"
+#include "core/settings/context_events.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/system_services.h"
+#include "core/settings/value_types.h"
+#include "core/store/admin_defaults.h"
+#include "core/store/font_lists.h"
+#include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
+#include "core/store/paths.h"
+#include "core/store/printer_sections.h"
+#include "core/store/registry_data.h"
+#include "platform/heap.h"
+#include "platform/spooler.h"
+
+namespace {
+
+enum : WORD {
+    kIdActionFirst = 211,  // qdmActionSecurity, the carrier of the action word
+    kIdActionLast = 226,
+    kIdCopyProtectChar = 526,
+    kIdTse = 743,
+    kIdAdmin = 744,
+    kIdAuthenticationUserName = 1144,
+    kIdSpecialFirst = 1203,  // wdmSpecial1-16: the user-information functions
+    kIdSpecialLast = 1218,
+    kIdSpecialFuncFirst = 1219,  // wdmSpecial1Func0-wdmSpecial2Func7: build switches 0-15
+    kIdSpecialFuncLast = 1234,
+    kIdLockInfoFirst = 1235,  // wdmLock000Info-wdmLock015Info: the captured lock values
+    kIdLockInfoLast = 1250,
+    kIdPrnInfoFirst = 1264,  // wdmPrnInfoFunc0-wdmPrnInfoFuncSupport31
+    kIdPrnInfoLast = 1303,
+    kIdCustomFuncFirst = 1549,
+    kIdCustomFuncLast = 1580,
+    kIdCustomMediaFirst = 1582,
+    kIdCustomMediaLast = 1630,
+    kIdServerLogCode = 10001,
+    kIdLogCodeUse = 10002,
+    kIdLogCode = 10003,
+    kIdLogging = 10275,  // the one value stored as REG_DWORD
+    kIdLockDefault = 10418,
+};
+
+// The walk starts at field 35 and passes over the record's fixed fields 720-745.
+constexpr int kFirstLoadRow = 34;
+constexpr int kSkippedRowFirst = 719;
+constexpr int kSkippedRowLast = 744;
+
+constexpr int kLockFeature = 2;
+constexpr int kCustomMediaFeature = 5;
+constexpr int kCustomMediaBuildSwitch = 12;
+constexpr int kFontListFixedList = 2;
+constexpr int kUnstoredExtendedFixedList = 5;
+
+// Modes whose contexts read no INI key.
+constexpr DWORD kNoIniReadModes = 0x00010000 | 0x01000000 | 0x02000000;
+
+// An INI integer is read through 16 characters.
+constexpr DWORD kIniNumberCapacity = 16;
+// Fields that tell a missing key from an empty value pad their default with this
+// many '*' beyond their byte size.
+constexpr DWORD kMissingKeyPad = 9;
+
+// Lock bits stored together as one printer-data value each.
+struct PackedGroup {
+    WORD first;
+    WORD last;
+    LPCWSTR valueName;
+    UINT valueType;
+};
+constexpr PackedGroup kPackedGroups[] = {
+    {10386, 10417, u"qdmLockInfo", kTypeUInt32},
+    {10418, 10425, u"qdmLock000InfoBit", kTypeUInt8},
+    {10426, 10433, u"qdmLock001InfoBit", kTypeUInt8},
+};
+inline constexpr WCHAR kActionWordName[] = u"qdmAction";
+
+bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
+
+const PackedGroup* FindPackedGroup(WORD id) {
+    for (const PackedGroup& group : kPackedGroups) {
+        if (InRange(id, group.first, group.last)) return &group;
+    }
+    return nullptr;
+}
+
+bool IsBitType(UINT type) { return type >= kTypeBit0 && type <= kTypeBit31; }
+bool IsIntegerType(UINT type) { return type >= kTypeInt8 && type <= kTypeUInt32; }
+bool IsSignedType(UINT type) { return type >= kTypeInt8 && type <= kTypeInt32; }
+
+// Bytes an integer of `type` takes in printer data.
+DWORD IntegerWidth(UINT type) {
+    switch (type) {
+        case kTypeInt8: case kTypeUInt8: return 1;
+        case kTypeInt16: case kTypeUInt16: return 2;
+        default: return 4;
+    }
+}
+
+// A descriptor that carries, for the moment, another value name and value type (its
+// byte size and area kept); the old ones come back when the override ends.
+class DescriptorOverride {
+public:
+    DescriptorOverride(FieldDescriptor* field, LPCWSTR valueName, UINT type)
+        : field_(field), valueName_(field->valueName), packed_(field->packed), newName_(valueName), newType_(type) {
+        Apply();
+    }
+    ~DescriptorOverride() { Restore(); }
+    DescriptorOverride(const DescriptorOverride&) = delete;
+    DescriptorOverride& operator=(const DescriptorOverride&) = delete;
+
+    void Apply() {
+        field_->valueName = newName_;
+        field_->packed = (packed_ & ~(ULONGLONG{0x3F} << 24)) | (ULONGLONG{newType_} << 24);
+    }
+    void Restore() {
+        field_->valueName = valueName_;
+        field_->packed = packed_;
+    }
+
+private:
+    FieldDescriptor* field_;
+    LPCWSTR valueName_;
+    ULONGLONG packed_;
+    LPCWSTR newName_;
+    UINT newType_;
+};
+
+// A context the walks can work on: its own settings, working record and catalogue.
+bool IsUsable(const SettingsContext* ctx) {
+    return ctx != nullptr && ctx->catalogue != nullptr && ctx->catalogue->rows != nullptr && ctx->working != nullptr &&
+           ctx->working != GetSettingsContextTemplate().working && ctx->settings != nullptr &&
+           ctx->settings != GetSettingsContextTemplate().settings;
+}
+
+// Build level 1 and the printer-interface and graphics modes read no INI key.
+bool IsIniReadAllowed(const SettingsContext* ctx) {
+    return ctx->working->buildLevel != 1 && (ctx->working->modeWord & kNoIniReadModes) == 0;
+}
+
+bool IsCustomMediaSwitchOn(const SettingsContext* ctx) {
+    return IsFeatureCompiledIn(ctx, kCustomMediaFeature) && IsBuildSwitchOn(kCustomMediaBuildSwitch) &&
+           TestModelVariantFlag(ctx, 1);
+}
+
+// A terminal-services user without administrator rights writes no INI key while
+// bit 0 of the system flags word is set.
+bool IsIniWriteBarred(const SettingsContext* ctx) {
+    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kIdTse) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
+}
+
+// Chapter mode: the field is stored under its own name as an INI key from now on.
+void AdoptOwnName(FieldDescriptor* field) {
+    field->valueName = field->side != nullptr ? field->side->name : nullptr;
+    field->storageKind = 2;
+}
+
+// Optional blanks and sign, then digits up to the first non-digit; 0 without digits.
+// Overlong numbers wrap at 32 bits.
+DWORD ParseDecimal(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t') ++text;
+    bool negative = false;
+    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+    DWORD value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
+    return negative ? 0u - value : value;
+}
+
+// Decimal text of `value` into `buffer` (at least 12 characters).
+void FormatDecimal(WCHAR* buffer, DWORD value, bool asSigned) {
+    WCHAR digits[12];
+    int n = 0;
+    const bool negative = asSigned && static_cast<LONG>(value) < 0;
+    DWORD magnitude = negative ? 0u - value : value;
+    do {
+        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int out = 0;
+    if (negative) buffer[out++] = u'-';
+    while (n > 0) buffer[out++] = digits[--n];
+    buffer[out] = 0;
+}
+
+bool EqualsSnapshot(const SettingsContext* ctx, const FieldDescriptor* field) {
+    if (IsBitType(GetPackedType(field->packed)))
+        return ReadFieldValue(ctx, field) == ReadSnapshotFieldValue(ctx, field);
+    const BYTE* current = GetFieldAddress(ctx, field);
+    const BYTE* saved = GetSnapshotFieldAddress(ctx, field);
+    return current != nullptr && saved != nullptr && std::memcmp(current, saved, GetPackedSize(field->packed)) == 0;
+}
+
+// Until the print-server synchronisation lends its service, a server has no values:
+// the field and the local printer data stay as they are. Answers the bytes fetched.
+DWORD FetchServerValue(void* /*server*/, LPCWSTR /*valueName*/, BYTE* /*buffer*/, DWORD /*size*/) {
+    return 0;
+}
+
+// Server mode: the server's value, when it has one of exactly `size` bytes, also
+// becomes the local printer data.
+bool ReadServerValue(HANDLE printer, const FieldDescriptor* field, BYTE* buffer, DWORD size, void* server) {
+    if (FetchServerValue(server, field->valueName, buffer, size) != size) return false;
+    const DWORD type = field->id == kIdLogging ? REG_DWORD : REG_BINARY;
+    SetPrinterDataW(printer, field->valueName, type, buffer, size);
+    return true;
+}
+
+// Reads a lock group as one value; when it is missing, from the older value of each
+// member, and then stores it in the packed form.
+void LoadPackedFieldGroup(HANDLE printer, SettingsContext* ctx, const PackedGroup& group, FieldDescriptor* first) {
+    DescriptorOverride packed(first, group.valueName, group.valueType);
+    // Also in server mode the groups come from the local printer data.
+    if (LoadFieldFromPrinterData(printer, ctx, first, kLoadPlain, nullptr)) return;
+    packed.Restore();
+    for (WORD id = group.first; id <= group.last; ++id) {
+        FieldDescriptor* member = FindFieldDescriptor(ctx, id);
+        if (member != nullptr && member->valueName != nullptr)
+            LoadFieldFromPrinterData(printer, ctx, member, kLoadPlain, nullptr);
+    }
+    packed.Apply();
+    SaveField(printer, ctx, first, nullptr);
+}
+
+void SavePackedFieldGroup(HANDLE printer, SettingsContext* ctx, const PackedGroup& group, FieldDescriptor* first) {
+    DescriptorOverride packed(first, group.valueName, group.valueType);
+    SaveField(printer, ctx, first, nullptr);
+}
+
+// Reads the action word; when its key is missing, from the older key of each action
+// and then stores it under its own key.
+void LoadActionWord(HANDLE printer, SettingsContext* ctx, FieldDescriptor* carrier, LPCWSTR iniPath) {
+    DescriptorOverride word(carrier, kActionWordName, kTypeUInt16);
+    if (LoadFieldFromIni(ctx, carrier, iniPath, nullptr, nullptr)) return;
+    word.Restore();
+    for (WORD id = kIdActionFirst; id <= kIdActionLast; ++id)
+        LoadFieldFromIni(ctx, FindFieldDescriptor(ctx, id), iniPath, nullptr, nullptr);
+    word.Apply();
+    SaveField(printer, ctx, carrier, iniPath);
+}
+
+// A wide buffer of `characters` from the global heap, zeroed; freed with GlobalFree.
+WCHAR* AllocText(DWORD characters) {
+    return static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(characters) * sizeof(WCHAR)));
+}
+
+}  // namespace
+
+int LoadStoredSettings(HANDLE printer, int group, SettingsContext* ctx) {
+    switch (group) {
+        case -1:
+            LoadStoredFields(printer, ctx, kAllAreas, kLoadPlain);
+            break;
+        case 1:
+            LoadStoredFields(printer, ctx, 3, kLoadPlain);
+            LoadStoredFields(printer, ctx, 1, kLoadPlain);
+            return 1;
+        case 2:
+            LoadStoredFields(printer, ctx, 2, kLoadPlain);
+            break;
+        default:
+            return 1;
+    }
+    if (!IsUsable(ctx)) return 1;
+    // The lists are read and seeded value by value; holding the mutex keeps another
+    // process's rewrite of a list from mixing with this read.
+    AcquireSettingsMutex(ctx);
+    LoadFontLists(printer, ctx);
+    ReleaseSettingsMutex(ctx);
     return 1;
+}
+
+int LoadStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD mode) {
+    return LoadStoredFieldsEx(printer, ctx, area, mode, nullptr);
+}
+
+int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mode, void* server) {
+    if (!IsUsable(ctx)) return 1;
+    AcquireSettingsMutex(ctx);
+    FieldCatalogue* catalogue = ctx->catalogue;
+    const int rows = catalogue->count;
+    LPCWSTR iniPath = GetUserIniPath(ctx);
+    const bool iniReadable = IsIniReadAllowed(ctx);
+    const bool lockGroups = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool customMedia = IsCustomMediaSwitchOn(ctx);
+    bool userInformationDue = false;
+    FieldDescriptor* actionCarrier = nullptr;
+
+    for (int row = kFirstLoadRow; row < rows; ++row) {
+        if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
+        FieldDescriptor* field = &catalogue->rows[row];
+        const auto id = static_cast<WORD>(field->id);
+        if (mode & kLoadChapterMode) {
+            StoredFieldEvent event{mode, field, 0};
+            DispatchContextEvent(ctx, kEventLoadStoredField, &event);
+            if (event.skip == 1) continue;
+            AdoptOwnName(field);
+        }
+        const UINT fieldArea = GetPackedArea(field->packed);
+        if (area != kAllAreas && static_cast<UINT>(area) != fieldArea) continue;
+
+        if (InRange(id, kIdSpecialFirst, kIdSpecialLast)) {
+            if (fieldArea == 3 && IsBuildSwitchOn(id - kIdSpecialFirst)) userInformationDue = true;
+            continue;
+        }
+        if (lockGroups && InRange(id, kIdLockInfoFirst, kIdLockInfoLast)) {
+            if (id == kIdLockInfoFirst) DispatchModuleCommand(ctx, kCommandCaptureLockInfo);
+            continue;
+        }
+        if (InRange(id, kIdSpecialFuncFirst, kIdSpecialFuncLast)) {
+            WriteFieldValue(ctx, field, IsBuildSwitchOn(id - kIdSpecialFuncFirst));
+            continue;
+        }
+        if (InRange(id, kIdPrnInfoFirst, kIdPrnInfoLast)) {
+            if (id == kIdPrnInfoFirst) LoadPrinterInfoFunctions(ctx);
+            continue;
+        }
+
+        if (fieldArea == 1 || fieldArea == 3) {
+            // The settings record and the work area are kept in the INI file only.
+            if (field->storageKind != 2 || !iniReadable) continue;
+            if (InRange(id, kIdActionFirst, kIdActionLast)) {
+                if (id == kIdActionFirst) actionCarrier = field;
+                continue;
+            }
+            LoadFieldFromIni(ctx, field, iniPath, nullptr, nullptr);
+            continue;
+        }
+        if (field->storageKind == 1) {
+            const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
+            if (group != nullptr) {
+                if (id == group->first) LoadPackedFieldGroup(printer, ctx, *group, field);
+                continue;
+            }
+            if (customMedia && InRange(id, kIdCustomMediaFirst, kIdCustomMediaLast)) {
+                if (id == kIdCustomMediaFirst) LoadCustomMediaData(printer, ctx);
+                continue;
+            }
+            LoadFieldFromPrinterData(printer, ctx, field, mode, server);
+        } else if (field->storageKind == 2 && iniReadable) {
+            LoadFieldFromIni(ctx, field, iniPath, nullptr, nullptr);
+        }
+    }
+
+    if (actionCarrier != nullptr) LoadActionWord(printer, ctx, actionCarrier, iniPath);
+    AreaFieldsEvent loaded{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), mode};
+    DispatchContextEvent(ctx, kEventAreaFieldsLoaded, &loaded);
+    if (lockGroups && GetFieldValue(ctx, kIdLockDefault) != 0) LoadLockDefaultData(printer, ctx);
+    if (userInformationDue) {
+        LoadUserInformationFunctions(ctx);
+        ApplyUserDriverSettingsSwitch(ctx);
+    }
+    ReleaseSettingsMutex(ctx);
+    return 1;
+}
+
+int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags) {
+    if (!IsUsable(ctx)) return 1;
+    AcquireSettingsMutex(ctx);
+    const bool force = (flags & kSaveEvenUnchanged) != 0;
+    const DWORD filter = flags & ~kSaveEvenUnchanged;
+    FieldCatalogue* catalogue = ctx->catalogue;
+    const int rows = catalogue->count;
+    LPCWSTR iniPath = GetUserIniPath(ctx);
+    const bool lockGroups = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool customMedia = IsCustomMediaSwitchOn(ctx);
+    // Every printer-data write is a call into the spooler (and on to a print server),
+    // so area-2 values a full context has not changed are not written again.
+    const bool skipUnchanged =
+        ctx->working->buildLevel == 0 && area == 2 && ctx->working->snapshot != nullptr && !force;
+    FieldDescriptor* actionCarrier = nullptr;
+
+    for (int row = 0; row < rows; ++row) {
+        FieldDescriptor* field = &catalogue->rows[row];
+        const auto id = static_cast<WORD>(field->id);
+        if ((filter & kSaveCustomFunctions) && !InRange(id, kIdCustomFuncFirst, kIdCustomFuncLast)) continue;
+        if ((filter & kSaveStorableExtended) && !IsStorableExtendedItem(field) &&
+            !(customMedia && InRange(id, kIdCustomMediaFirst, kIdCustomMediaLast) && field->storageKind == 2))
+            continue;
+        if (filter & kSaveChapterMode) {
+            StoredFieldEvent event{filter, field, 0};
+            DispatchContextEvent(ctx, kEventStoreStoredField, &event);
+            if (event.skip == 1) continue;
+            AdoptOwnName(field);
+        }
+        if (GetPackedArea(field->packed) != static_cast<UINT>(area)) continue;
+        if (IsValueInFixedList(kFontListFixedList, id)) continue;
+        const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
+        if (group != nullptr) {
+            if (id == group->first) SavePackedFieldGroup(printer, ctx, *group, field);
+            continue;
+        }
+        if ((id == kIdLogCodeUse || id == kIdLogCode) && IsRemotePrinter(ctx) && GetFieldValue(ctx, kIdServerLogCode) == 0)
+            continue;
+        if (skipUnchanged && EqualsSnapshot(ctx, field)) continue;
+        if (InRange(id, kIdActionFirst, kIdActionLast)) {
+            if (id == kIdActionFirst) actionCarrier = field;
+            continue;
+        }
+        SaveField(printer, ctx, field, iniPath);
+    }
+
+    if (actionCarrier != nullptr) {
+        DescriptorOverride word(actionCarrier, kActionWordName, kTypeUInt16);
+        SaveField(printer, ctx, actionCarrier, iniPath);
+    }
+    if (customMedia && (filter & kSaveStorableExtended)) SaveCustomMediaData(printer, ctx);
+    AreaFieldsEvent saved{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), filter};
+    DispatchContextEvent(ctx, kEventAreaFieldsSaved, &saved);
+    ReleaseSettingsMutex(ctx);
+    // The chapter fields are stored under their own names as well.
+    if (area == 3 && filter == kSaveAllFields) SaveStoredFields(printer, ctx, 3, kSaveChapterMode);
+    return 1;
+}
+
+int SaveUserIniFields(HANDLE printer, SettingsContext* ctx) {
+    SaveStoredFields(printer, ctx, 3, kSaveAllFields);
+    SaveStoredFields(printer, ctx, 1, kSaveAllFields);
+    return 1;
+}
+
+int SaveField(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath) {
+    if (ctx == nullptr || field == nullptr) return 1;
+    const UINT area = GetPackedArea(field->packed);
+    if ((area == 0 || area == 2) && field->storageKind == 1) return SaveFieldToPrinterData(printer, ctx, field);
+    if (field->storageKind != 2 || IsIniWriteBarred(ctx)) return 1;
+    return SaveFieldToIni(printer, ctx, field, iniPath != nullptr ? iniPath : GetUserIniPath(ctx), nullptr, nullptr);
+}
+
+int SaveFieldToPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field) {
+    if (ctx == nullptr || field == nullptr) return 0;
+    if (field->valueName == nullptr) return 1;
+    const UINT type = GetPackedType(field->packed);
+    BYTE number[4];
+    const BYTE* data = number;
+    DWORD size;
+    if (IsBitType(type)) {
+        WriteLe32(number, 0, ReadFieldValue(ctx, field) != 0 ? 1 : 0);
+        size = 4;
+    } else if (IsIntegerType(type)) {
+        WriteLe32(number, 0, static_cast<DWORD>(ReadFieldValue(ctx, field)));
+        size = IntegerWidth(type);
+    } else {
+        data = GetFieldAddress(ctx, field);
+        size = GetPackedSize(field->packed);
+        if (data == nullptr) return 0;
+    }
+    const DWORD regType = field->id == kIdLogging ? REG_DWORD : REG_BINARY;
+    return SetPrinterDataW(printer, field->valueName, regType, data, size) == ERROR_SUCCESS ? 1 : 0;
+}
+
+int SaveFieldToIni(HANDLE /*printer*/, SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath,
+                   IniTextBuffer* sink, DWORD* sinkLength) {
+    if (ctx == nullptr || field == nullptr) return 0;
+    if (field->valueName == nullptr || !IsDrivePath(iniPath)) return 1;
+    LPCWSTR section = field->iniSection != nullptr ? field->iniSection : GetPrinterSectionName(ctx);
+    const UINT type = GetPackedType(field->packed);
+    WCHAR number[kIniNumberCapacity];
+    WCHAR* text = number;
+    WCHAR* allocated = nullptr;
+    if (IsBitType(type)) {
+        FormatDecimal(number, ReadFieldValue(ctx, field) != 0 ? 1 : 0, true);
+    } else if (IsIntegerType(type)) {
+        FormatDecimal(number, static_cast<DWORD>(ReadFieldValue(ctx, field)), IsSignedType(type));
+    } else {
+        // The text reader wants at least the byte size and 6 characters.
+        const DWORD size = GetPackedSize(field->packed);
+        allocated = AllocText(size + 1 > 6 ? size + 1 : 6);
+        if (allocated == nullptr || GetFieldText(ctx, field, allocated) == nullptr) {
+            if (allocated != nullptr) GlobalFree(allocated);
+            return 0;
+        }
+        text = allocated;
+    }
+    int result;
+    if (sink != nullptr) result = IniTextPutString(sinkLength, field->valueName, text, sink);
+    else result = WriteIniString(section, field->valueName, text, iniPath) ? 1 : 0;
+    if (allocated != nullptr) GlobalFree(allocated);
+    return result;
+}
+
+int LoadFieldFromPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field, DWORD mode,
+                             void* server) {
+    if (ctx == nullptr || field == nullptr) return 0;
+    if (field->valueName == nullptr) return 1;
+    const UINT type = GetPackedType(field->packed);
+    const bool bit = IsBitType(type);
+    const DWORD fieldSize = GetPackedSize(field->packed);
+    if (!bit && fieldSize == 0) return 0;
+    // A value larger than the field (4 bytes for a bit) fails the read; a shorter one
+    // leaves zeros after it.
+    const DWORD size = bit ? 4 : fieldSize;
+    BYTE local[kFieldReadBufferSize];
+    BYTE* buffer = local;
+    if (size > kFieldReadBufferSize) {
+        buffer = static_cast<BYTE*>(AllocZeroedBuffer(size));
+        if (buffer == nullptr) return 0;
+    } else {
+        std::memset(local, 0, size);
+    }
+    bool read = (mode & kLoadFromServer) ? ReadServerValue(printer, field, buffer, size, server)
+                                         : ReadPrinterDataValue(printer, buffer, size, field->valueName) != 0;
+    if (read) {
+        if (bit) {
+            WriteFieldValue(ctx, field, ReadLe32(buffer, 0));
+        } else {
+            BYTE* value = GetFieldAddress(ctx, field);
+            if (value != nullptr) std::memcpy(value, buffer, fieldSize);
+            else read = false;
+        }
+    }
+    if (buffer != local) GlobalFree(buffer);
+    return read ? 1 : 0;
+}
+
+int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath, const char* source,
+                     DWORD* cursor) {
+    if (ctx == nullptr || field == nullptr) return 0;
+    if (field->valueName == nullptr || !IsDrivePath(iniPath)) return 1;
+    LPCWSTR section = field->iniSection != nullptr ? field->iniSection : GetPrinterSectionName(ctx);
+    auto read = [&](LPCWSTR defaultValue, WCHAR* destination, DWORD capacity) -> DWORD {
+        if (source != nullptr) {
+            DWORD start = 0;
+            return IniTextGetString(field->valueName, defaultValue, destination, capacity, source,
+                                    cursor != nullptr ? cursor : &start);
+        }
+        return ReadIniString(section, field->valueName, defaultValue, destination, capacity, iniPath);
+    };
+    const UINT type = GetPackedType(field->packed);
+    const DWORD size = GetPackedSize(field->packed);
+
+    if (IsIntegerType(type) || IsBitType(type)) {
+        WCHAR number[kIniNumberCapacity] = {};
+        if (read(u"", number, kIniNumberCapacity) == 0) return 0;
+        DWORD value = ParseDecimal(number);
+        if (IsBitType(type)) {
+            // A bit is parsed at the width of its holding word.
+            if (size == 1) value &= 0xFF;
+            else if (size == 2) value &= 0xFFFF;
+        }
+        WriteFieldValue(ctx, field, value);
+        return 1;
+    }
+
+    const auto id = static_cast<WORD>(field->id);
+    if (id == kIdCopyProtectChar || id == kIdAuthenticationUserName) {
+        // A default of size + 9 '*' stands for a missing key; an empty value clears.
+        const DWORD padded = size + kMissingKeyPad;
+        WCHAR* missing = AllocText(padded + 1);
+        WCHAR* text = AllocText(padded + 1);
+        int taken = 0;
+        if (missing != nullptr && text != nullptr) {
+            for (DWORD i = 0; i < padded; ++i) missing[i] = u'*';
+            const DWORD count = read(missing, text, padded + 1);
+            if (count == 0) {
+                WriteFieldValue(ctx, field, 0);
+                taken = 1;
+            } else if (count != padded || std::memcmp(text, missing, padded * sizeof(WCHAR)) != 0) {
+                text[count < size ? count : size] = 0;
+                SetFieldText(ctx, field, text);
+                taken = 1;
+            }
+        }
+        if (missing != nullptr) GlobalFree(missing);
+        if (text != nullptr) GlobalFree(text);
+        return taken;
+    }
+
+    if (size == 0) return 0;
+    WCHAR* text = AllocText(size + 1);
+    if (text == nullptr) return 0;
+    const DWORD count = read(u"", text, size);
+    if (count != 0) SetFieldText(ctx, field, text);
+    GlobalFree(text);
+    return count != 0 ? 1 : 0;
+}
+
+BOOL IsStorableExtendedItem(const FieldDescriptor* field) {
+    if (field == nullptr || field->id < 10001 || field->id > 10442) return FALSE;
+    return IsValueInFixedList(kUnstoredExtendedFixedList, static_cast<LONG>(field->id)) ? FALSE : TRUE;
+}
+
+int ReadHelpFileName(WCHAR* buffer, DWORD size, SettingsContext* ctx) {
+    if (buffer == nullptr || size == 0 || ctx == nullptr) return 0;
+    std::memset(buffer, 0, size);
+    if (size < 2 * sizeof(WCHAR)) return 0;
+    // The last character stays zero whatever the value holds.
+    const DWORD readable = (size / sizeof(WCHAR) - 1) * sizeof(WCHAR);
+    return ReadPrinterDataValue(ctx->printer, buffer, readable, kHelpFileNameValue);
 }

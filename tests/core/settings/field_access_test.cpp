@@ -226,6 +226,7 @@ TEST_F(FieldAccessTest, ModelValueOfATextSettingIsAResourceString) {
 }
 
 TEST_F(FieldAccessTest, SnapshotWritesHaveNoSideEffects) {
+    ctx_->working->settingsChanged = 0;  // the stored-settings load at creation writes by type
     WriteSnapshotFieldValue(ctx_, 12, 5);
     EXPECT_EQ(GetSnapshotFieldValue(ctx_, 12), 5u);
     EXPECT_EQ(GetFieldValue(ctx_, 12), 0u);
@@ -234,6 +235,7 @@ TEST_F(FieldAccessTest, SnapshotWritesHaveNoSideEffects) {
 }
 
 TEST_F(FieldAccessTest, IdsWithoutASettingReadZeroAndWriteNothing) {
+    ctx_->working->settingsChanged = 0;  // the stored-settings load at creation writes by type
     const ULONGLONG before = GetFieldValue(ctx_, 12);
     for (WORD id : {0, 1643, 5000, 10000, 10443, 65535}) {
         FieldDescriptor* out = Field(1);

@@ -10,6 +10,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/language_table.h"
 #include "core/settings/option_values.h"
 #include "core/settings/settings_record.h"
 #include "platform/files.h"
@@ -36,7 +37,9 @@ TEST_F(SettingsContextTest, FullBuildHasTablesWorkingRecordImageAndSettings) {
     const WorkingRecord* w = ctx->working;
     EXPECT_EQ(Text(w->printerName), u"VORNA Lineo 520 QVEX");
     EXPECT_EQ(Text(w->driverName), u"VORNA Lineo 520 QVEX");
-    EXPECT_EQ(Text(w->languageCode), u"us");
+    // The stored-settings load ends with the settings' language (the printer-information
+    // functions read their language section).
+    EXPECT_EQ(Text(w->languageCode), Text(GetLanguageCode(ctx)));
     EXPECT_EQ(w->remotePrinter, 2u);
     EXPECT_EQ(w->attributesKnown, 1u);
     EXPECT_EQ(w->mutexSwitch, 1u);
@@ -44,7 +47,7 @@ TEST_F(SettingsContextTest, FullBuildHasTablesWorkingRecordImageAndSettings) {
     EXPECT_EQ(w->modeWord, kModeCommandBase);
     EXPECT_EQ(w->buildLevel, 0);
     EXPECT_EQ(w->modelVariant, 0u);
-    EXPECT_EQ(w->settingsChanged, 0u);
+    EXPECT_EQ(w->settingsChanged, 1u);  // the stored settings are loaded by typed writes
     for (BYTE* block : w->snapshotStack) EXPECT_NE(block, nullptr);
     EXPECT_NE(w->lockDefaults, nullptr);
     EXPECT_NE(w->conditionStack, nullptr);

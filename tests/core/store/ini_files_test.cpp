@@ -157,7 +157,9 @@ TEST_F(StoreTest, UnderTerminalServicesTheUserIniIsTheUsersOwn) {
 
 TEST_F(StoreTest, LanguageCodesComeFromTheHelpFileAndTheSettings) {
     SetPrinterText(printer_, u"HelpFileName", u"QVEX_FR.CHM");
-    SettingsContext* ctx = Create();
+    // Level 1: a full context goes on to load its stored settings, whose printer-
+    // information functions take the settings' language.
+    SettingsContext* ctx = Create(1);
     ASSERT_NE(ctx, nullptr);
     // Context creation takes the help file's language.
     EXPECT_EQ(Text(ctx->working->languageCode), u"fr");

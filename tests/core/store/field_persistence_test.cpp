@@ -206,6 +206,47 @@ TEST_F(FieldPersistenceTest, AreaTwoStoresWhatChangedUnlessForced) {
     EXPECT_TRUE(HasData(u"Tray7"));
 }
 
+TEST_F(FieldPersistenceTest, APrinterDataValueFillsItsFieldOnlyWhenItFits) {
+    SettingsContext* ctx = Make();
+    FieldDescriptor* logging = Field(ctx, 10275);
+    SetFieldValue(ctx, 10275, 0xFFFFFFFFu);
+    PutData(u"Logging", {5}, REG_DWORD);  // shorter than the field: the rest is cleared
+    EXPECT_EQ(LoadFieldFromPrinterData(printer_, ctx, logging, kLoadPlain, nullptr), 1);
+    EXPECT_EQ(GetFieldValue(ctx, 10275), 5u);
+    PutData(u"Logging", {1, 2, 3, 4, 5}, REG_DWORD);  // larger than the field: not read
+    EXPECT_EQ(LoadFieldFromPrinterData(printer_, ctx, logging, kLoadPlain, nullptr), 0);
+    EXPECT_EQ(GetFieldValue(ctx, 10275), 5u);
+}
+
+TEST_F(FieldPersistenceTest, ServerModeTakesTheLockGroupsFromTheLocalPrinterData) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 10275, 4);
+    PutData(u"Logging", {9, 0, 0, 0}, REG_DWORD);
+    PutData(u"qdmLock000InfoBit", {0x02});
+    LoadStoredFieldsEx(printer_, ctx, 2, kLoadFromServer, nullptr);
+    EXPECT_EQ(GetFieldValue(ctx, 10419), 1u);
+    EXPECT_EQ(GetFieldValue(ctx, 10275), 4u);  // a value the server does not have stays
+    EXPECT_EQ(Data(u"Logging"), (std::vector<BYTE>{9, 0, 0, 0}));
+}
+
+// Two pairs of settings had one printer-data name; each now keeps its own value.
+TEST_F(FieldPersistenceTest, FormerlyClashingSettingsKeepTheirOwnValues) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 10141, 1);
+    SetFieldValue(ctx, 10142, 0);
+    SetFieldValue(ctx, 10045, 1);
+    SetFieldText(ctx, Field(ctx, 1546), u"Tray seven");
+    SaveStoredFields(printer_, ctx, 2, kSaveEvenUnchanged);
+    EXPECT_EQ(Data(u"CVRField"), (std::vector<BYTE>{1, 0, 0, 0}));
+    EXPECT_EQ(Data(u"CVRField2"), (std::vector<BYTE>{0, 0, 0, 0}));
+    EXPECT_EQ(Data(u"Tray7"), (std::vector<BYTE>{1, 0, 0, 0}));
+
+    SettingsContext* again = Make();
+    EXPECT_EQ(GetFieldValue(again, 10141), 1u);
+    EXPECT_EQ(GetFieldValue(again, 10142), 0u);
+    EXPECT_EQ(GetFieldValue(again, 10045), 1u);
+}
+
 TEST_F(FieldPersistenceTest, TwoTextFieldsTellAMissingKeyFromAnEmptyValue) {
     SettingsContext* ctx = Make();
     LPCWSTR path = GetUserIniPath(ctx);

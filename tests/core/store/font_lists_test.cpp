@@ -192,6 +192,12 @@ TEST_F(FontListsTest, AnUnchangedListIsNotWrittenAgain) {
     ASSERT_EQ(stored.size(), sizeof(kModelDevice));
     EXPECT_EQ(reinterpret_cast<const FontListEntry*>(stored.data())[1].fontId, 42u);
 
+    // A count beyond the rows the list holds stores only the rows there are.
+    SetFieldValue(ctx, 10006, 10);
+    EXPECT_EQ(SaveDeviceFontList(printer_, ctx, 0), 1);
+    EXPECT_EQ(Data(u"DeviceFontNum"), Count(3));
+    EXPECT_EQ(Data(u"DeviceFont").size(), sizeof(kModelDevice));
+
     // A partial context always writes.
     SettingsContext* partial = Make(1);
     ASSERT_EQ(LoadOptionFontList(printer_, partial), 1);

@@ -69,8 +69,10 @@ public:
     }
 
 private:
+    // The sum is never formed: a length near 2^64 (a command string's is 64 bits wide)
+    // would wrap it.
     bool Fits(DWORD at, ULONGLONG bytes) const {
-        return at >= kModelImageHeaderSize && (at & 1) == 0 && at + bytes <= size_;
+        return at >= kModelImageHeaderSize && (at & 1) == 0 && at <= size_ && bytes <= size_ - at;
     }
 
     // 1 when the place is new, 0 when it already carries `tag`, -1 when another kind

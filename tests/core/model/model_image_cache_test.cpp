@@ -161,6 +161,8 @@ TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {
     const ModelImageHeader& h = *reinterpret_cast<const ModelImageHeader*>(good.data());
     const DWORD firstItem = PlainOffset(h.firstItem);
     const DWORD firstConstraint = PlainOffset(h.firstConstraint);
+    ModelRef jobStartList = 0;  // its first entry is a StringType entry
+    std::memcpy(&jobStartList, good.data() + PlainOffset(h.commandGroups[kCommandJobStart]) + 8, 8);
 
     auto put = [](std::string bytes, size_t at, ULONGLONG value, size_t width = 8) {
         std::memcpy(bytes.data() + at, &value, width);
@@ -185,6 +187,7 @@ TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {
         {"program that runs to the end of the block",
          put(good, firstConstraint + 8, (good.size() - 8) * 16 + 1)},
         {"font count without a table", put(good, 16704, 3, 4)},
+        {"command string length that wraps the block", put(good, PlainOffset(jobStartList) + 16, ~ULONGLONG{15})},
         {"file version without its end", put(good, 0, 0x0041004100410041ULL).replace(8, 24, std::string(24, 'A'))},
     };
     for (const Damage& damage : damages) {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/settings/context_events.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "platform/heap.h"
@@ -22,9 +23,33 @@ int CommandNotAnswered(SettingsContext*, WORD, void*) { return 0; }
 int DialogNotAnswered(SettingsContext*, HWND, void*, UINT, UINT_PTR, LONG_PTR, void*) { return 0; }
 int EventNotAnswered(SettingsContext*, DWORD, void*, void*) { return 0; }
 
+// The chapters module decides which fields the chapter-mode walks of the persistence
+// and of settings files touch: only the chapter work fields 1019-1032 are stored and
+// loaded under their own names, and the design fields 1033-1041 stay out of settings
+// files. Without this answer every field would be renamed into the user INI file.
+// The module's other events and commands arrive with the chapter list itself.
+int ChaptersEvent(SettingsContext*, DWORD event, void* record, void*) {
+    if (record == nullptr) return 0;
+    if (event == kEventStoreStoredField || event == kEventLoadStoredField) {
+        auto* stored = static_cast<StoredFieldEvent*>(record);
+        WORD id = stored->field != nullptr ? static_cast<WORD>(stored->field->id) : 0;
+        if (id >= 1019 && id <= 1032) return 0;
+        stored->skip = 1;
+        return 1;
+    }
+    if (event == kEventSettingsFileField) {
+        auto* file = static_cast<SettingsFileFieldEvent*>(record);
+        WORD id = file->field != nullptr ? static_cast<WORD>(file->field->id) : 0;
+        if (id < 1033 || id > 1041) return 0;
+        file->skip = 1;
+        return 1;
+    }
+    return 0;
+}
+
 constexpr FeatureModule kRow = {0, nullptr, CommandNotAnswered, DialogNotAnswered, EventNotAnswered};
 // Row 4 (chapters) has an 8-byte private block that its handlers are given but do not use.
-constexpr FeatureModule kChaptersRow = {8, nullptr, CommandNotAnswered, DialogNotAnswered, EventNotAnswered};
+constexpr FeatureModule kChaptersRow = {8, nullptr, CommandNotAnswered, DialogNotAnswered, ChaptersEvent};
 
 constexpr FeatureModule kFeatureModuleTable[kFeatureModuleCount] = {
     kRow,          // 0 presets

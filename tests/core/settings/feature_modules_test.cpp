@@ -9,6 +9,7 @@
 
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
+#include "core/settings/field_catalogue.h"
 #include "platform/heap.h"
 #include "tests/core/settings/module_recorder.h"
 
@@ -213,3 +214,22 @@ TEST_F(CoreModulesTest, ContextsCarryTheCoreRowsWhichAnswerNothingYet) {
 }
 
 }  // namespace
+
+TEST_F(ContextTest, ChapterModeWalksReachOnlyTheChapterFields) {
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    struct { WORD id; ULONGLONG storeSkip; ULONGLONG fileSkip; } cases[] = {
+        {1019, 0, 0}, {1032, 0, 0}, {1033, 1, 1}, {1041, 1, 1}, {1042, 1, 0}, {12, 1, 0}, {10001, 1, 0}};
+    for (auto c : cases) {
+        StoredFieldEvent stored{2, FindFieldDescriptor(ctx, c.id), 0};
+        DispatchContextEvent(ctx, kEventStoreStoredField, &stored);
+        EXPECT_EQ(stored.skip, c.storeSkip) << c.id;
+        StoredFieldEvent loaded{2, FindFieldDescriptor(ctx, c.id), 0};
+        DispatchContextEvent(ctx, kEventLoadStoredField, &loaded);
+        EXPECT_EQ(loaded.skip, c.storeSkip) << c.id;
+        SettingsFileFieldEvent file{FindFieldDescriptor(ctx, c.id), 0};
+        DispatchContextEvent(ctx, kEventSettingsFileField, &file);
+        EXPECT_EQ(file.skip, c.fileSkip) << c.id;
+    }
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+}

@@ -32,7 +32,7 @@ std::string ModelDescriptionText(LineoModel model) {
     std::string fixture = std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/models/QVL" +
                           std::to_string(static_cast<int>(model)) + ".QPD";
     std::ifstream in(fixture, std::ios::binary);
-    if (!in) return "*FileVersion: \"7.99\"\n";
+    if (!in) return "*FileVersion: 7.99\n";
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "core/model/model_image_cache.h"
+#include "core/settings/context_cache.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
@@ -33,6 +35,10 @@ void MachineTest::SetUp() {
 void MachineTest::TearDown() {
     for (HANDLE printer : printers_) ClosePrinter(printer);
     printers_.clear();
+    // Cached contexts and model images belong to this machine; the next test's
+    // machine uses the same Windows paths.
+    FlushContextCache(1);
+    FreeModelImageCache();
     QvexResetPlatform();
     QvexSetMachineRoot("");
     if (!root_.empty()) std::filesystem::remove_all(root_);

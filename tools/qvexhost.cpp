@@ -6,6 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/model/model_image_access.h"
+#include "core/model/model_image_cache.h"
+#include "core/settings/context_cache.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/store/paths.h"
 #include "platform/heap.h"
@@ -95,6 +101,31 @@ void ReportSystem(HANDLE printer) {
     std::printf("  administrator               %d\n", CheckAdministratorAccess());
 }
 
+// What a settings context built for the printer holds: its model description's image
+// and a few settings with the values the driver starts from.
+void ReportSettings(HANDLE printer) {
+    SettingsContext* ctx = CreateSettingsContext(printer, printer, nullptr, kModeCommandBase);
+    if (ctx == nullptr) {
+        std::printf("settings context  (none: the model description cannot be had)\n");
+        return;
+    }
+    std::printf("settings context\n");
+    std::printf("  driver section     %s\n", Text(ctx->working->driverName).c_str());
+    if (ctx->modelImage != nullptr) {
+        const ModelImageHeader& header = ctx->modelImage->header;
+        int items = 0;
+        for (DWORD item = PlainOffset(header.firstItem); item != 0 && items < 100000; ++items)
+            item = PlainOffset(ImageRecord<ItemNode>(ctx->modelImage, item).next);
+        std::printf("  model image        version %s, %u bytes, %d items\n", Text(header.fileVersion).c_str(),
+                    header.totalSize, items);
+    }
+    for (WORD id : {WORD(7), WORD(8), WORD(12), WORD(13), WORD(15), WORD(16), WORD(35)}) {
+        std::printf("  %-18s %llu\n", Text(GetFieldName(ctx, id)).c_str(),
+                    static_cast<unsigned long long>(GetFieldValue(ctx, id)));
+    }
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+}
+
 void ReportLibraries() {
     std::printf("driver libraries\n");
     for (const char16_t* name : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL"}) {
@@ -148,7 +179,10 @@ int main(int argc, char** argv) {
     ReportSwitches();
     ReportResolutions();
     ReportSystem(printer);
+    ReportSettings(printer);
     ReportLibraries();
     ClosePrinter(printer);
+    FlushContextCache(1);
+    FreeModelImageCache();
     return 0;
 }

@@ -24,3 +24,18 @@ BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int /*mode*/) {
     WriteAreaOffsets(buffer);
     return buffer;
 }
+
+int CompareDriverVersions(DWORD recordVersion, DWORD driverVersion) {
+    const DWORD recordMajor = recordVersion / 100;
+    const DWORD driverMajor = driverVersion / 100;
+    if (recordMajor < 3 && driverMajor < 3) return 2;
+    if (recordMajor == driverMajor) return recordVersion % 100 < driverVersion % 100 ? 1 : 0;
+    return recordMajor > driverMajor ? 0 : 2;
+}
+
+// Until the model's item actions can be run, no model has the conversion action:
+// nothing changes, as for a description without one.
+int RunDevmodeConversionSteps(DWORD /*fromVersion*/, DWORD /*toVersion*/, SettingsContext* /*ctx*/) { return 0; }
+
+// Until the model's item defaults can be read, the field keeps its value.
+void ResetFieldToDefault(SettingsContext* /*ctx*/, FieldDescriptor* /*field*/) {}

@@ -13,3 +13,6 @@ WORD GetDevmodeSpecVersion(const DEVMODEW* devmode) {
         default: return devmode->dmSpecVersion;
     }
 }
+
+// Until the public fields can be derived, the record keeps the fields it has.
+void SyncDevmodeFromSettings(DEVMODEW* /*record*/, SettingsContext* /*ctx*/, int /*type*/) {}

@@ -10,3 +10,9 @@ struct DEVMODEW;
 // bytes 0x320, 212 bytes 0x400, 220 bytes 0x401, any other size the record's own
 // dmSpecVersion; 0 for no record.
 WORD GetDevmodeSpecVersion(const DEVMODEW* devmode);
+
+struct SettingsContext;
+
+// Rewrites the public fields of `record` from the context's settings (`type` as the
+// derived settings take it).
+void SyncDevmodeFromSettings(DEVMODEW* record, SettingsContext* ctx, int type);

@@ -158,12 +158,6 @@ bool IsCustomMediaSwitchOn(const SettingsContext* ctx) {
            TestModelVariantFlag(ctx, 1);
 }
 
-// A terminal-services user without administrator rights writes no INI key while
-// bit 0 of the system flags word is set.
-bool IsIniWriteBarred(const SettingsContext* ctx) {
-    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kIdTse) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
-}
-
 // Chapter mode: the field is stored under its own name as an INI key from now on.
 void AdoptOwnName(FieldDescriptor* field) {
     field->valueName = field->side != nullptr ? field->side->name : nullptr;
@@ -259,6 +253,12 @@ WCHAR* AllocText(DWORD characters) {
 }
 
 }  // namespace
+
+// A terminal-services user without administrator rights writes no INI key while
+// bit 0 of the system flags word is set.
+BOOL IsIniWriteBarred(const SettingsContext* ctx) {
+    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kIdTse) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
+}
 
 int LoadStoredSettings(HANDLE printer, int group, SettingsContext* ctx) {
     switch (group) {

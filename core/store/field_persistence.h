@@ -76,6 +76,10 @@ int LoadFieldFromPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescript
 int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath, const char* source,
                      DWORD* cursor);
 
+// The INI write bar: a terminal-services user without administrator rights writes no
+// INI key while bit 0 of the system flags word is set (never in this configuration).
+BOOL IsIniWriteBarred(const SettingsContext* ctx);
+
 // Whether a setting is one of the extended settings that settings files and the
 // filtered save keep: ids 10001-10442 except 10001-10011, 10354 and 10355.
 BOOL IsStorableExtendedItem(const FieldDescriptor* field);

@@ -1,0 +1,757 @@
+// Settings files. The main section is read into memory once and searched from a
+// moving cursor, and built in memory and written in one step, so that a file of a
+// thousand keys costs one file read or write. Each setting travels under its own
+// catalogue name through the single-field INI functions of the persistence, whose
+// descriptor is pointed at that name and the file's section for the transfer.
+
+#include "core/store/settings_files.h"
+
+#include <cstring>
+
+#include "core/settings/context_events.h"
+#include "core/settings/default_settings.h"
+#include "core/settings/devmode.h"
+#include "core/settings/devmode_merge.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/public_fields.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/system_services.h"
+#include "core/settings/value_types.h"
+#include "core/store/default_presets.h"
+#include "core/store/device_config.h"
+#include "core/store/field_persistence.h"
+#include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
+#include "core/store/locale_probes.h"
+#include "core/store/paths.h"
+#include "core/store/printer_sections.h"
+#include "core/store/user_lists.h"
+#include "platform/heap.h"
+#include "platform/profile.h"
+
+namespace {
+
+enum : WORD {
+    kIdFields = 6,
+    kIdPaperSize = 8,
+    kIdICMMethod = 27,
+    kIdICMIntent = 28,
+    kIdUIModeChange = 36,
+    kIdPresetNo = 37,
+    kIdOutPaperSize = 46,
+    kIdNupPostKind = 91,
+    kIdWmID = 118,
+    kIdAdjustMode = 128,
+    kIdColorMatching = 130,
+    kIdICMType = 131,
+    kIdICMIntentPrivate = 132,
+    kIdLanguageID = 169,
+    kIdOSKind = 730,
+    kIdFreeSizeFirst = 938,     // wdmFreeSizeName-wdmFreeSizeOrient
+    kIdSrcFreeSizeFirst = 943,  // wdmSrcFreeSizeName-wdmSrcFreeSizeOrient
+    kIdStampTileFirst = 1054,   // wdmWmLinePitch-wdmWmSecretPattern
+    kIdStampTileLast = 1064,
+    kIdSpecialFirst = 1203,     // wdmSpecial1-16
+    kIdLockInfoFirst = 1235,    // wdmLock000Info-wdmLock015Info
+    kIdLockInfoLast = 1250,
+    kIdLogCodeFirst = 10001,    // 10001-10003, left out by the device variant
+    kIdLogCodeLast = 10003,
+    kIdFontListFirst = 10004,
+    kIdAuthMode = 10354,        // qdmPrnFuncAuthenticationMode
+    kIdAuthSecureMode = 10355,  // qdmPrnFuncAuthenticationSecureMode
+    kIdLockInfoLockInfo = 10386,
+    kIdLockBitFirst = 10418,
+    kIdLockNupKind = 10421,
+    kIdLockNupKindAll = 10422,
+    kIdLockBitLast = 10433,
+    kIdLockDstResolutionBoth = 10442,
+};
+
+constexpr int kSpecialCount = 16;
+constexpr int kFontListCount = 6;
+constexpr int kLockFeature = 2;
+constexpr int kCustomMediaFeature = 5;
+constexpr int kCustomMediaBuildSwitch = 12;
+constexpr int kDeviceVariantFixedList = 3;
+
+// Rows 0-1335 (settings 1-1336) unless every row is asked for; rows 719-936 (the
+// record's fixed fields and the computed condition items, 720-937) never.
+constexpr int kPlainRowCount = 1336;
+constexpr int kSkippedRowFirst = 719;
+constexpr int kSkippedRowLast = 936;
+// The size-only transfers take the five rows in place of rows 0-4.
+constexpr int kSizeRowCount = 5;
+
+// The settings-file version of the ModelRecord; the driver version is the format
+// version of its private part.
+constexpr int kSlotSettingsFileVersion = 58;
+constexpr int kHeaderMissing = 0xFFFF;
+constexpr DWORD kConversionFloor = 300;
+
+constexpr DWORD kDmIcmMethod = 0x00800000;
+constexpr DWORD kDmIcmIntent = 0x01000000;
+constexpr DWORD kDmMediaType = 0x02000000;
+constexpr DWORD kReloadMergeFlags = 0x10000008;
+
+constexpr DWORD kSectionCapacity = kSectionNameLength + 1;
+constexpr DWORD kHeaderProbeCapacity = 261;
+constexpr DWORD kLockValueCapacity = 260;
+
+constexpr DWORD kGroupPresetBits = 0x3u << 2;
+constexpr DWORD kGroupQualityBits = 0x3u << 4;
+constexpr DWORD kGroupStampBits = 0x3u << 6;
+
+// The settings an administrator can lock, in check order, with their lock bit.
+struct LockedFieldRow {
+    WORD id;
+    WORD lockBit;
+};
+constexpr LockedFieldRow kLockedFields[] = {
+    {13, 10419},   {54, 10420},   {56, 10421},   {91, 10421},   {209, 10424},  {58, 10423},
+    {15, 10426},   {152, 10425},  {38, 10425},   {39, 10425},   {67, 10427},   {100, 10427},
+    {108, 10427},  {109, 10427},  {101, 10427},  {111, 10427},  {102, 10427},  {112, 10427},
+    {113, 10427},  {114, 10427},  {1011, 10427}, {115, 10427},  {116, 10427},  {699, 10426},
+};
+static_assert(sizeof(kLockedFields) / sizeof(kLockedFields[0]) == 24);
+
+// Passwords never go into a settings file: the files live in folders other users can
+// read. Older files that carry them are still read.
+constexpr WORD kPasswordIds[] = {207, 208, 612, 684, 1148, 1149};
+
+bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
+
+bool IsUsable(const SettingsContext* ctx) {
+    return ctx != nullptr && ctx->catalogue != nullptr && ctx->catalogue->rows != nullptr && ctx->working != nullptr &&
+           ctx->working != GetSettingsContextTemplate().working && ctx->settings != nullptr &&
+           ctx->settings != GetSettingsContextTemplate().settings && ctx->modelRecord != nullptr;
+}
+
+bool IsWriting(DWORD flags) { return (flags & kQstWrite) != 0; }
+// A whole load or export: no flag beyond the direction bits and 0x8000.
+bool IsWholeTransfer(DWORD flags) { return (flags & ~(kQstRead | kQstWrite | kQstNotPlain)) == 0; }
+bool IsPlainRead(DWORD flags) { return flags == kQstRead; }
+bool IsPlainWrite(DWORD flags) { return flags == kQstWrite; }
+
+LPCWSTR FieldName(const FieldDescriptor* field) { return field->side != nullptr ? field->side->name : nullptr; }
+
+DWORD ModelNumber(const SettingsContext* ctx, int slot) {
+    return static_cast<DWORD>(ctx->modelRecord->slots[slot].number);
+}
+
+void CopyText(WCHAR* destination, DWORD capacity, LPCWSTR source) {
+    DWORD i = 0;
+    if (source != nullptr)
+        for (; i + 1 < capacity && source[i] != 0; ++i) destination[i] = source[i];
+    destination[i] = 0;
+}
+
+bool EqualText(LPCWSTR a, LPCWSTR b) {
+    while (*a != 0 && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Decimal text of `value` (at least 12 characters).
+void FormatDecimal(WCHAR* buffer, LONG value) {
+    WCHAR digits[12];
+    int n = 0;
+    DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
+    do {
+        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int out = 0;
+    if (value < 0) buffer[out++] = u'-';
+    while (n > 0) buffer[out++] = digits[--n];
+    buffer[out] = 0;
+}
+
+// The leading decimal number of a text (optional blanks and sign); 0 without digits.
+DWORD ParseLeadingDecimal(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t') ++text;
+    bool negative = false;
+    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+    DWORD value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
+    return negative ? 0u - value : value;
+}
+
+// The descriptor travels under the setting's own name and the file's section for the
+// time of one transfer, as the single-field INI functions read both from it.
+class TransferName {
+public:
+    TransferName(FieldDescriptor* field, LPCWSTR section)
+        : field_(field), valueName_(field->valueName), iniSection_(field->iniSection) {
+        field_->valueName = FieldName(field);
+        field_->iniSection = section;
+    }
+    ~TransferName() { Restore(); }
+    TransferName(const TransferName&) = delete;
+    TransferName& operator=(const TransferName&) = delete;
+    void Restore() {
+        field_->valueName = valueName_;
+        field_->iniSection = iniSection_;
+    }
+
+private:
+    FieldDescriptor* field_;
+    LPCWSTR valueName_;
+    LPCWSTR iniSection_;
+};
+
+// The working record's printer name, replaced for a while and put back.
+class PrinterSectionSwap {
+public:
+    explicit PrinterSectionSwap(SettingsContext* ctx) : ctx_(ctx) {
+        CopyText(saved_, MAX_PATH, GetPrinterSectionName(ctx));
+    }
+    ~PrinterSectionSwap() {
+        if (swapped_) CopyText(ctx_->working->printerName, MAX_PATH, saved_);
+    }
+    PrinterSectionSwap(const PrinterSectionSwap&) = delete;
+    PrinterSectionSwap& operator=(const PrinterSectionSwap&) = delete;
+    void Use(LPCWSTR name) {
+        // Copied first: the name may live in the working record's own buffers.
+        WCHAR copy[MAX_PATH];
+        CopyText(copy, MAX_PATH, name);
+        CopyText(ctx_->working->printerName, MAX_PATH, copy);
+        swapped_ = true;
+    }
+
+private:
+    SettingsContext* ctx_;
+    WCHAR saved_[MAX_PATH];
+    bool swapped_ = false;
+};
+
+// Whether the file's driver-name section holds the header key, read through the
+// profile functions with the default "*".
+bool DriverSectionHoldsHeader(SettingsContext* ctx, LPCWSTR path) {
+    WCHAR version[kHeaderProbeCapacity] = {};
+    ReadIniString(GetDriverSectionName(ctx), kQstVersionKey, u"*", version, kHeaderProbeCapacity, path);
+    return !(version[0] == u'*' && version[1] == 0);
+}
+
+// The main section of a transfer with `flags` (direction bit included), sanitised.
+void ChooseSection(SettingsContext* ctx, LPCWSTR path, DWORD flags, WCHAR* section) {
+    LPCWSTR name;
+    if (IsWriting(flags)) {
+        if (IsWholeTransfer(flags)) name = GetDriverSectionName(ctx);
+        else if (flags & kQstLanguageExport) name = CacheSettingsLanguageCode(ctx);
+        else if (flags & kQstReservedSection) name = kReservedSectionName;
+        else name = GetPrinterSectionName(ctx);
+    } else if (IsWholeTransfer(flags) || (flags & kQstDriverProbe)) {
+        name = DriverSectionHoldsHeader(ctx, path) ? GetDriverSectionName(ctx) : GetPrinterSectionName(ctx);
+    } else if (flags & (kQstLanguageSection | kQstDeviceVariant)) {
+        name = CacheSettingsLanguageCode(ctx);
+    } else if (flags & kQstReservedSection) {
+        name = kReservedSectionName;
+    } else {
+        name = GetPrinterSectionName(ctx);
+    }
+    CopyText(section, kSectionCapacity, name);
+    SanitiseSectionName(section);
+}
+
+// A header value of the section: from its text when given (a cursor of its own),
+// else from the file; kHeaderMissing when the key is missing or empty.
+int ReadHeaderValue(LPCWSTR path, LPCWSTR section, const char* sectionText, LPCWSTR key) {
+    if (sectionText != nullptr) {
+        DWORD cursor = 0;
+        return IniTextGetInt(key, kHeaderMissing, sectionText, &cursor);
+    }
+    return ReadIniInt(section, key, kHeaderMissing, path);
+}
+
+bool VersionMatches(const SettingsContext* ctx, int version, BOOL lenient) {
+    const auto fileVersion = static_cast<WORD>(version);
+    const auto ownVersion = static_cast<WORD>(ModelNumber(ctx, kSlotSettingsFileVersion));
+    return lenient ? fileVersion / 100 == ownVersion / 100 : fileVersion == ownVersion;
+}
+
+// An older minor version of the same major is brought up to the driver's version
+// before any setting is read.
+void ConvertAcceptedVersion(SettingsContext* ctx, int version) {
+    const auto fileVersion = static_cast<DWORD>(version);
+    const DWORD driverVersion = ModelNumber(ctx, kSlotFormatVersion);
+    if (fileVersion >= kConversionFloor && driverVersion >= kConversionFloor &&
+        CompareDriverVersions(fileVersion, driverVersion) == 1)
+        RunDevmodeConversionSteps(fileVersion, driverVersion, ctx);
+}
+
+bool IsPresetMember(const FieldDescriptor* field) { return (field->flags & kGroupPresetBits) != 0; }
+bool IsQualityMember(const FieldDescriptor* field) { return (field->flags & kGroupQualityBits) != 0; }
+bool IsStampMember(const FieldDescriptor* field) { return (field->flags & kGroupStampBits) != 0; }
+
+bool IsPassword(WORD id) {
+    for (WORD password : kPasswordIds)
+        if (id == password) return true;
+    return false;
+}
+
+// The filters of the main pass, in their order; the size-only transfers have put
+// their own descriptor in place of the row's already. True: leave the row out.
+bool SkipsRow(SettingsContext* ctx, FieldDescriptor* field, DWORD flags) {
+    const auto id = static_cast<WORD>(field->id);
+    const bool writing = IsWriting(flags);
+    if (IsPlainRead(flags)) {
+        if (InRange(id, 1, 5) || id == 207 || id == 208 || id == 564 || id == 565 || InRange(id, 610, 612) ||
+            id == 684 || id == 685 || id == 1148 || id == 1149)
+            return true;
+    }
+    if ((flags & kQstWorkArea) && GetPackedArea(field->packed) != 3) return true;
+    if ((flags & kQstExtended) && !IsStorableExtendedItem(field)) return true;
+    if ((flags & kQstReservedSection) && !IsPresetMember(field)) return true;
+    if (InRange(id, 1145, 1147) || id == 1150) return true;
+    if (IsFeatureCompiledIn(ctx, kLockFeature) && InRange(id, kIdLockInfoFirst, kIdLockInfoLast)) return true;
+    if ((flags & kQstDeviceVariant) && (id == 532 || id == 533 || id == 564 || id == 565)) return true;
+    if (IsPlainWrite(flags) && (id == 207 || id == 208 || InRange(id, 610, 612) || InRange(id, 683, 685) ||
+                                id == 1148 || id == 1149))
+        return true;
+    if (writing && IsPassword(id)) return true;
+    return FieldName(field) == nullptr;
+}
+
+// The group filters that come before the size-only replacement.
+bool SkipsByGroup(const FieldDescriptor* field, DWORD flags) {
+    const auto id = static_cast<WORD>(field->id);
+    const bool writing = IsWriting(flags);
+    const bool presetFilter =
+        (flags & kQstPresets) && (!writing || (flags & (kQstLanguageSection | kQstDriverProbe)));
+    if (presetFilter && !IsPresetMember(field)) return true;
+    if ((flags & kQstQualityList) && !IsQualityMember(field)) return true;
+    if (flags & kQstStamp) {
+        if (!IsStampMember(field)) return true;
+    } else if (writing && InRange(id, kIdStampTileFirst, kIdStampTileLast)) {
+        return true;
+    }
+    return (flags & kQstDeviceVariant) && IsValueInFixedList(kDeviceVariantFixedList, id);
+}
+
+// Moves one setting between the context and the file; `body` and `cursor` are the
+// section text of a read (none: the file), `out` and `length` the buffer of a write.
+int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section, DWORD flags,
+                  const char* body, DWORD* cursor, IniTextBuffer* out, DWORD* length) {
+    TransferName name(field, section);
+    if (IsWriting(flags)) return SaveFieldToIni(ctx->printer, ctx, field, path, out, length) != 0 ? 1 : 0;
+    return LoadFieldFromIni(ctx, field, path, body, cursor) != 0 ? 1 : 0;
+}
+
+// 1 when any administrator lock bit 10418-10433 is set.
+DWORD AnyLockBit(const SettingsContext* ctx) { return IsAnyLockSet(ctx) ? 1 : 0; }
+
+// The whole load's last steps: the values a file must not bring are put back, the
+// user lists take what the file selected, and the settings are merged again.
+void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specials) {
+    for (int i = 0; i < kSpecialCount; ++i) SetFieldValue(ctx, static_cast<WORD>(kIdSpecialFirst + i), specials[i]);
+
+    const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (outPaper >= 384 && outPaper <= 393) {
+        SaveFreeSize(ctx, outPaper - 384);
+        StoreFreeSizeFieldsInPaperRow(ctx, outPaper - 384);
+    }
+    const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kIdPaperSize));
+    if (paper >= 384 && paper <= 393) {
+        StoreSourceSizeFieldsInPaperRow(ctx, paper - 384);
+        CopyPaperRowToFreeSizeFields(ctx, paper - 384);
+        SaveFreeSize(ctx, paper - 384);
+    }
+    LONG stamp = GetActiveWatermarkId(ctx);
+    if (stamp >= 0) {
+        const int count = GetStampCount(ctx);
+        if (stamp >= count) {
+            stamp = count;
+            SetFieldValue(ctx, kIdWmID, static_cast<ULONGLONG>(count));
+        }
+        SaveStamp(ctx, stamp);
+    }
+
+    if (osKind == 0 || osKind == 1) {
+        SetFieldValue(ctx, kIdICMMethod, 1);
+        SetFieldValue(ctx, kIdICMIntent, 1);
+        SetFieldValue(ctx, kIdFields, GetFieldValue(ctx, kIdFields) & ~static_cast<ULONGLONG>(kDmIcmMethod | kDmIcmIntent));
+        SetFieldValue(ctx, kIdColorMatching, 0);
+        ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, kIdICMType));
+        ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, kIdICMIntentPrivate));
+    }
+    const ULONGLONG fields = GetFieldValue(ctx, kIdFields);
+    SetFieldValue(ctx, kIdFields, osKind == 0 || osKind == 3 ? fields | kDmMediaType : fields & ~ULONGLONG{kDmMediaType});
+    SetFieldValue(ctx, kIdOSKind, osKind);
+
+    const LONG macro = GetActiveUserMacroIndex(ctx);
+    if (macro >= 0) SaveQualityList(ctx, macro);
+    SetFieldValue(ctx, kIdPresetNo, 255);
+
+    const ULONGLONG uiModeChange = GetFieldValue(ctx, kIdUIModeChange);
+    const ULONGLONG adjustMode = GetFieldValue(ctx, kIdAdjustMode);
+    if (uiModeChange == 1) SetFieldValue(ctx, kIdUIModeChange, 0);
+    if (adjustMode == 1) SetFieldValue(ctx, kIdAdjustMode, 0);
+    ApplyCountryDefaults(ctx);
+    ApplyCallerDevmode(ctx, nullptr, kReloadMergeFlags);
+    if (adjustMode == 1) SetFieldValue(ctx, kIdAdjustMode, 1);
+    DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
+    if (uiModeChange == 1) SetFieldValue(ctx, kIdUIModeChange, 1);
+}
+
+// A whole export carries the definitions the settings refer to: the user paper
+// sizes, the selected stamp, the active quality list and the chapter settings.
+void LoadReferencedDefinitions(SettingsContext* ctx) {
+    const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kIdPaperSize));
+    if (paper >= 384 && paper <= 393) LoadSourceFreeSize(ctx, paper - 384);
+    const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (outPaper >= 384 && outPaper <= 393) LoadFreeSize(ctx, outPaper - 384);
+    ReloadCurrentStamp(ctx);
+    const LONG macro = GetActiveUserMacroIndex(ctx);
+    if (macro >= 0) LoadQualityList(ctx, macro);
+    ChapterSettingsEvent chapters{0, 1};
+    DispatchContextEvent(ctx, kEventChapterSettingsNeeded, &chapters);
+    SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx->settings), ctx, 2);
+}
+
+}  // namespace
+
+int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
+    if (!IsUsable(ctx)) return 0;
+    AcquireSettingsMutex(ctx);
+    const bool whole = IsWholeTransfer(flags);
+    int result;
+    LONG status;
+    {
+        PrinterSectionSwap section(ctx);
+        if ((whole || (flags & kQstDriverProbe)) && DriverSectionHoldsHeader(ctx, path))
+            section.Use(GetDriverSectionName(ctx));
+        DWORD osKind = 0;
+        ULONGLONG specials[kSpecialCount] = {};
+        if (whole) {
+            osKind = static_cast<DWORD>(GetFieldValue(ctx, kIdOSKind));
+            for (int i = 0; i < kSpecialCount; ++i)
+                specials[i] = GetFieldValue(ctx, static_cast<WORD>(kIdSpecialFirst + i));
+        }
+
+        result = TransferSettingsSection(printer, path, flags | kQstRead, ctx);
+        status = GetLastFileStatus(ctx);
+        if (status == kFileStatusHeaderRejected) {
+            // A rejected file is not read any further: its extended keys would go
+            // into printer data while the load reports the file as rejected.
+            if (flags & kQstQualityList) {
+                WCHAR shared[MAX_PATH] = {};
+                if (BuildSharedQsqFilePath(shared, path, MAX_PATH, ctx)) ConvertSettingsFile(path, shared, 0, ctx);
+                result = 1;
+            }
+        } else if (status != kFileStatusLockMismatch) {
+            const int extended = TransferExtendedSettings(path, flags | kQstRead, ctx, 10001, 10442);
+            result = result != 0 && extended != 0 ? 1 : 0;
+            if (whole) FinishWholeLoad(ctx, osKind, specials);
+        }
+        SetLastFileStatus(ctx, status);
+    }
+    ReleaseSettingsMutex(ctx);
+    return result;
+}
+
+int ExportSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
+    if (!IsUsable(ctx)) return 0;
+    PrinterSectionSwap section(ctx);
+    // A language export keeps its flag, so that the section choice and the filters
+    // of the transfer see it.
+    if (flags & kQstLanguageExport) section.Use(CacheSettingsLanguageCode(ctx));
+    else if ((flags & ~(kQstWrite | kQstNotPlain)) == 0) section.Use(GetDriverSectionName(ctx));
+    return WriteSettingsFile(printer, path, flags, ctx);
+}
+
+int WriteSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
+    if (!IsUsable(ctx)) return 0;
+    AcquireSettingsMutex(ctx);
+    const DWORD transfer = flags | kQstWrite;
+    int result = 0;
+    if ((flags & ~(kQstWrite | kQstPresets | kQstNotPlain)) != 0) {
+        result = TransferSettingsSection(printer, path, transfer, ctx);
+        result = TransferExtendedSettings(path, transfer, ctx, 10001, 10442) != 0 && result != 0 ? 1 : 0;
+    } else {
+        // The export changes nothing in the context: the definitions it loads into
+        // the settings go when the copy comes back.
+        const UINT size = GetSettingsBufferSize();
+        auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(size));
+        if (copy != nullptr) {
+            std::memcpy(copy, ctx->settings, size);
+            LoadReferencedDefinitions(ctx);
+            result = TransferSettingsSection(printer, path, transfer, ctx);
+            result = TransferExtendedSettings(path, transfer, ctx, 10001, 10442) != 0 && result != 0 ? 1 : 0;
+            std::memcpy(ctx->settings, copy, size);
+            GlobalFree(copy);
+        }
+    }
+    ReleaseSettingsMutex(ctx);
+    return result;
+}
+
+int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
+    if (!IsUsable(ctx)) return 0;
+    SetLastFileStatus(ctx, 0);
+    if (!IsDrivePath(path)) return 0;
+    const bool writing = IsWriting(flags);
+    WCHAR section[kSectionCapacity];
+    ChooseSection(ctx, path, flags, section);
+
+    char* fileText = nullptr;
+    const char* body = nullptr;
+    DWORD cursor = 0;
+    IniTextBuffer out{};
+    DWORD length = 0;
+    if (writing) {
+        if (!AllocIniTextBuffer(&out)) return 0;
+        if (!IniTextBeginSection(&length, section, &out)) {
+            FreeIniTextBuffer(&out);
+            return 0;
+        }
+    } else {
+        fileText = LoadIniText(path);
+        if (fileText == nullptr) {
+            SetLastFileStatus(ctx, kFileStatusUnreadable);
+            return 0;
+        }
+        body = FindIniTextSection(section, fileText);
+    }
+
+    int result = 1;
+    if (!CheckSettingsFileHeader(path, section, flags, ctx, body, writing ? &out : nullptr, &length, TRUE)) {
+        SetLastFileStatus(ctx, kFileStatusHeaderRejected);
+    } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kLockFeature) && IsAnyLockSet(ctx) &&
+               !CheckLockedFieldsInFile(ctx, path, section, flags)) {
+        SetLastFileStatus(ctx, kFileStatusLockMismatch);
+        result = 0;
+    } else {
+        if (flags & kQstStamp) {
+            for (WORD id = kIdStampTileFirst; id <= kIdStampTileLast; ++id)
+                if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->flags |= kGroupStamp;
+        }
+        const int rowCount = ctx->catalogue->count;
+        const bool sizeOnly = (flags & (kQstSourcePaperSize | kQstUserPaperSize)) != 0;
+        int end = (flags & kQstExtended) ? rowCount : (rowCount < kPlainRowCount ? rowCount : kPlainRowCount);
+        if (sizeOnly && end > kSizeRowCount) end = kSizeRowCount;
+        for (int row = 0; row < end; ++row) {
+            if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
+            FieldDescriptor* field = &ctx->catalogue->rows[row];
+            if (SkipsByGroup(field, flags)) continue;
+            if (flags & kQstSourcePaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kIdSrcFreeSizeFirst + row));
+            else if (flags & kQstUserPaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kIdFreeSizeFirst + row));
+            if (field == nullptr) continue;
+            SettingsFileFieldEvent event{field, 0};
+            DispatchContextEvent(ctx, kEventSettingsFileField, &event);
+            if (event.skip == 1) continue;
+            if (SkipsRow(ctx, field, flags)) continue;
+            if (!TransferField(ctx, field, path, section, flags, body, &cursor, &out, &length)) result = 0;
+        }
+        if (IsPlainRead(flags)) SetFieldValue(ctx, kIdPresetNo, 255);
+        if (IsPlainWrite(flags)) SaveDeviceSectionTextFile(nullptr, kQstDeviceVariant, ctx);
+        if (writing) {
+            // The profile functions must not hold an older copy of the file.
+            WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+            if (!WriteIniTextSection(ctx, path, section, out.text, length)) result = 0;
+        }
+        SettingsFileFinishedEvent finished{flags, path};
+        DispatchContextEvent(ctx, kEventSettingsFileFinished, &finished);
+    }
+    if (fileText != nullptr) FreeIniText(fileText);
+    FreeIniTextBuffer(&out);
+    return result;
+}
+
+int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WORD first, WORD last) {
+    if (!IsUsable(ctx)) return 0;
+    const bool plainRead = IsPlainRead(flags);
+    if (!plainRead && !IsPlainWrite(flags)) return 1;
+    WCHAR section[kSectionCapacity];
+    ChooseSection(ctx, path, flags, section);
+    const bool lockFeature = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    int result = 1;
+    int writable = -1;  // the write-access probe, asked once
+    for (DWORD id = first; id <= last; ++id) {
+        const auto settingId = static_cast<WORD>(id);
+        const bool authentication = settingId == kIdAuthMode || settingId == kIdAuthSecureMode;
+        const bool lockSetting = settingId == kIdLockInfoLockInfo || InRange(settingId, kIdLockBitFirst, kIdLockBitLast) ||
+                                 settingId == kIdLockDstResolutionBoth;
+        if (!authentication && (plainRead || !lockSetting)) continue;
+        FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
+        if (field == nullptr || FieldName(field) == nullptr) continue;
+        if (plainRead) {
+            if (writable < 0) writable = CanWriteBidiPrinterData(ctx);
+            if (writable == 0) continue;
+            int read;
+            {
+                TransferName name(field, section);
+                read = LoadFieldFromIni(ctx, field, path, nullptr, nullptr);
+            }
+            if (!read) result = 0;
+            else if (result) SaveFieldToPrinterData(ctx->printer, ctx, field);
+            continue;
+        }
+        ULONGLONG kept = 0;
+        const bool summary = lockFeature && settingId == kIdLockInfoLockInfo;
+        if (summary) {
+            kept = ReadFieldValue(ctx, field);
+            WriteFieldValue(ctx, field, AnyLockBit(ctx));
+        }
+        {
+            TransferName name(field, section);
+            if (!SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr)) result = 0;
+        }
+        if (summary) WriteFieldValue(ctx, field, kept);
+    }
+    return result;
+}
+
+int WriteSettingsFileHeader(LPCWSTR path, IniTextBuffer* buffer, SettingsContext* ctx, LPCWSTR section,
+                            DWORD* length, BOOL versionOnly) {
+    if (!IsUsable(ctx)) return 0;
+    struct {
+        LPCWSTR key;
+        LONG value;
+    } const keys[] = {
+        {kQstVersionKey, static_cast<LONG>(ModelNumber(ctx, kSlotSettingsFileVersion))},
+        {kQstMachineKey, static_cast<LONG>(ModelNumber(ctx, kSlotMachineId))},
+        {kQstLanguageKey, static_cast<LONG>(GetFieldValue(ctx, kIdLanguageID))},
+        {kQstOSKindKey, static_cast<LONG>(GetFieldValue(ctx, kIdOSKind))},
+    };
+    int result = 1;
+    for (const auto& key : keys) {
+        WCHAR text[12];
+        FormatDecimal(text, key.value);
+        const int written = buffer != nullptr ? IniTextPutString(length, key.key, text, buffer)
+                                              : (WriteIniString(section, key.key, text, path) ? 1 : 0);
+        if (!written) result = 0;
+        if (versionOnly) break;
+    }
+    return result;
+}
+
+int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, DWORD flags, SettingsContext* ctx,
+                            const char* sectionText, IniTextBuffer* output, DWORD* length, BOOL lenient) {
+    if (!IsUsable(ctx)) return 0;
+    const bool writing = IsWriting(flags);
+    if (flags & (kQstStamp | kQstUserPaperSize)) {
+        if (writing || (flags & kQstLanguageSection)) {
+            if (writing) WriteSettingsFileHeader(path, output, ctx, section, length, TRUE);
+            return 1;
+        }
+        const int version = ReadHeaderValue(path, section, sectionText, kQstVersionKey);
+        if (version == kHeaderMissing) return 1;
+        if (!VersionMatches(ctx, version, lenient)) return 0;
+        ConvertAcceptedVersion(ctx, version);
+        return 1;
+    }
+    if (flags & (kQstSourcePaperSize | kQstDeviceVariant)) return 1;
+    if (writing || (flags & kQstLanguageSection)) {
+        if (writing) WriteSettingsFileHeader(path, output, ctx, section, length, FALSE);
+        return 1;
+    }
+    const int version = ReadHeaderValue(path, section, sectionText, kQstVersionKey);
+    const int machine = ReadHeaderValue(path, section, sectionText, kQstMachineKey);
+    const int language = ReadHeaderValue(path, section, sectionText, kQstLanguageKey);
+    if (version == kHeaderMissing || machine == kHeaderMissing || language == kHeaderMissing) return 0;
+    if (static_cast<DWORD>(machine) != ModelNumber(ctx, kSlotMachineId)) return 0;
+    if (static_cast<ULONGLONG>(static_cast<DWORD>(language)) != GetFieldValue(ctx, kIdLanguageID)) return 0;
+    if (!VersionMatches(ctx, version, lenient)) return 0;
+    ConvertAcceptedVersion(ctx, version);
+    return 1;
+}
+
+int CheckLockedFieldsInFile(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, DWORD /*flags*/) {
+    if (!IsUsable(ctx)) return 0;
+    for (const LockedFieldRow& row : kLockedFields) {
+        if (GetFieldValue(ctx, row.lockBit) == 0) continue;
+        FieldDescriptor* field = FindFieldDescriptor(ctx, row.id);
+        if (field == nullptr || FieldName(field) == nullptr) continue;
+        WCHAR text[kLockValueCapacity] = {};
+        if (ReadIniString(section, FieldName(field), u"", text, kLockValueCapacity, path) == 0) return 0;
+        const UINT type = GetPackedType(field->packed);
+        if (!IsNumericValueType(type)) {
+            // The two texts of the header and footer compare as texts.
+            const DWORD size = GetPackedSize(field->packed);
+            auto* current = static_cast<WCHAR*>(AllocZeroedBuffer((size + 6) * sizeof(WCHAR)));
+            const bool same = current != nullptr && GetFieldText(ctx, field, current) != nullptr && EqualText(text, current);
+            if (current != nullptr) GlobalFree(current);
+            if (!same) return 0;
+            continue;
+        }
+        const DWORD value = ParseLeadingDecimal(text);
+        if (row.id == kIdNupPostKind && GetFieldValue(ctx, kIdLockNupKindAll) != 0) {
+            if (value < 1 || value > 4) return 0;
+            continue;
+        }
+        if (value != static_cast<DWORD>(ReadFieldValue(ctx, field))) return 0;
+    }
+    return 1;
+}
+
+int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR section, WORD first, WORD last) {
+    if (!IsUsable(ctx)) return 0;
+    const bool writing = IsWriting(flags);
+    // The font-list settings hold handles of this process: a file gets 0 for them,
+    // and whatever a file holds never replaces them.
+    struct Kept {
+        FieldDescriptor* field;
+        BYTE bytes[8];
+        UINT size;
+    } kept[kFontListCount] = {};
+    for (int i = 0; i < kFontListCount; ++i) {
+        FieldDescriptor* field = FindFieldDescriptor(ctx, static_cast<WORD>(kIdFontListFirst + i));
+        BYTE* value = GetFieldAddress(ctx, field);
+        const UINT size = field != nullptr ? GetPackedSize(field->packed) : 0;
+        if (value == nullptr || size > sizeof(kept[i].bytes)) continue;
+        kept[i] = {field, {}, size};
+        std::memcpy(kept[i].bytes, value, size);
+        if (writing) std::memset(value, 0, size);
+    }
+    const bool lockFeature = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool barred = writing && IsIniWriteBarred(ctx);
+    int result = 1;
+    for (DWORD id = first; id <= last; ++id) {
+        const auto settingId = static_cast<WORD>(id);
+        if ((flags & kQstDeviceVariant) && InRange(settingId, kIdLogCodeFirst, kIdLogCodeLast)) continue;
+        FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
+        if (field == nullptr || FieldName(field) == nullptr) continue;
+        if (!writing) {
+            TransferName name(field, section);
+            if (!LoadFieldFromIni(ctx, field, path, nullptr, nullptr)) result = 0;
+            continue;
+        }
+        if (barred) continue;
+        const bool summary = lockFeature && settingId == kIdLockInfoLockInfo;
+        ULONGLONG value = 0;
+        if (summary) {
+            value = ReadFieldValue(ctx, field);
+            WriteFieldValue(ctx, field, AnyLockBit(ctx));
+        }
+        {
+            TransferName name(field, section);
+            if (!SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr)) result = 0;
+        }
+        if (summary) WriteFieldValue(ctx, field, value);
+    }
+    for (const Kept& entry : kept)
+        if (entry.field != nullptr) std::memcpy(GetFieldAddress(ctx, entry.field), entry.bytes, entry.size);
+    return result;
+}
+
+int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx) {
+    if (!IsUsable(ctx)) return 1;
+    WCHAR built[MAX_PATH] = {};
+    if (flags & kQstDeviceVariant) path = MakeDataFolderPath(built, MAX_PATH, kDeviceSectionTextFile, ctx);
+    TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, 10001, 10442);
+    TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, 1540, 1630);
+    return 1;
+}
+
+BOOL IsKeptCustomMediaItem(const SettingsContext* ctx, const FieldDescriptor* field) {
+    if (ctx == nullptr || field == nullptr || !InRange(static_cast<WORD>(field->id), 1582, 1630)) return FALSE;
+    return IsFeatureCompiledIn(ctx, kCustomMediaFeature) && IsBuildSwitchOn(kCustomMediaBuildSwitch) &&
+                   TestModelVariantFlag(ctx, 1)
+               ? TRUE
+               : FALSE;
+}

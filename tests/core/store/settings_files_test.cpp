@@ -1,0 +1,382 @@
+// Settings files: exporting a printer's settings and loading them into another
+// printer of the driver, the header and lock checks with their statuses, the
+// filters that keep passwords out of every file, the stamp and language sections,
+// the device section text export and files of arbitrary bytes.
+
+#include <string>
+#include <vector>
+
+#include "core/settings/default_settings.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/language_table.h"
+#include "core/settings/value_types.h"
+#include "core/store/device_config.h"
+#include "core/store/settings_files.h"
+#include "platform/files.h"
+#include "tests/core/store/persistence_fixture.h"
+
+namespace {
+
+inline constexpr char16_t kFile[] = u"C:\\_qvex\\export.qst";
+inline constexpr char16_t kOtherPrinter[] = u"Office copy";
+
+class SettingsFileTest : public PersistenceTest {
+protected:
+    // A context of another printer of the same driver.
+    SettingsContext* MakeFor(HANDLE printer) {
+        SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        EXPECT_NE(ctx, nullptr);
+        if (ctx != nullptr) made_.push_back(ctx);
+        return ctx;
+    }
+    // The header a file needs to be taken by `ctx`, with `version`.
+    static std::string Header(SettingsContext* ctx, int version = 334) {
+        return "QstVersion=" + std::to_string(version) + "\r\nQstMachine=121\r\nQstLanguage=" +
+               std::to_string(GetFieldValue(ctx, 169)) + "\r\n";
+    }
+    static std::u16string Text(SettingsContext* ctx, WORD id) {
+        WCHAR text[300] = {};
+        GetFieldText(ctx, FindFieldDescriptor(ctx, id), text);
+        return text;
+    }
+    static void SetText(SettingsContext* ctx, WORD id, const char16_t* text) {
+        SetFieldText(ctx, FindFieldDescriptor(ctx, id), text);
+    }
+    static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST(SettingsFileVersions, CompareDriverVersionsJudgesMajorAndMinor) {
+    struct { DWORD record, driver; int verdict; } cases[] = {
+        {310, 334, 1}, {334, 334, 0}, {350, 334, 0}, {410, 334, 0}, {299, 334, 2}, {150, 250, 2}, {250, 150, 2},
+    };
+    for (auto c : cases) EXPECT_EQ(CompareDriverVersions(c.record, c.driver), c.verdict) << c.record;
+}
+
+// The user's whole round trip: export from one printer, load into a fresh printer of
+// another name, and find the same settings there.
+TEST_F(SettingsFileTest, ExportThenLoadIntoAnotherPrinterGivesTheSameSettings) {
+    SettingsContext* source = Make();
+    SetFieldValue(source, 209, 3);       // qdmPrnMethod
+    SetFieldValue(source, 116, 12);      // qdmHFFontPoint
+    SetFieldValue(source, 12, 7);        // dmCopies
+    SetFieldValue(source, 1017, 5);      // wdmChapterMax, a work-area setting
+    SetFieldValue(source, 714, 1);       // two bits of one byte under one name
+    SetFieldValue(source, 715, 0);
+    SetFieldValue(source, 716, 1);
+    SetText(source, 114, u"Draft copy");  // qdmHFString
+    ASSERT_EQ(ExportSettingsFile(printer_, kFile, 0, source), 1);
+    EXPECT_EQ(GetLastFileStatus(source), 0);
+
+    const std::string file = FileText(kFile);
+    EXPECT_EQ(file.rfind("[VORNA Lineo 520 QVEX]\r\nQstVersion=334\r\nQstMachine=121\r\n", 0), 0u) << file.substr(0, 200);
+    EXPECT_TRUE(Contains(file, "\r\nqdmPrnMethod=3\r\n"));
+    EXPECT_TRUE(Contains(file, "\r\nqdmHFString=Draft copy\r\n"));
+
+    HANDLE other = AddPrinter(kOtherPrinter);
+    SettingsContext* target = MakeFor(other);
+    // Keys with empty texts and qdmDiskSpace, which a plain export leaves out, count
+    // as not read: the result is 0 and the status tells that the file was taken.
+    LoadSettingsFile(other, kFile, 0, target);
+    EXPECT_EQ(GetLastFileStatus(target), 0);
+    EXPECT_EQ(GetFieldValue(target, 37) & 0xFF, 255u);  // qdmPresetNo: no preset after a whole load
+    EXPECT_EQ(Text(target, 114), u"Draft copy");
+    EXPECT_EQ(GetFieldValue(target, 714), 1u);
+    EXPECT_EQ(GetFieldValue(target, 715), 0u);
+    EXPECT_EQ(GetFieldValue(target, 716), 1u);
+
+    // Every transferred setting arrives, except those the load leaves out or sets itself
+    // (the user's country defaults give qdmLocaleID).
+    auto keptApart = [](WORD id) {
+        return id <= 6 || id == 27 || id == 28 || id == 37 || id == 130 || id == 172 || id == 207 || id == 208 || id == 564 ||
+               id == 565 || (id >= 610 && id <= 612) || id == 684 || id == 685 || (id >= 720 && id <= 937) ||
+               (id >= 1033 && id <= 1041) || (id >= 1054 && id <= 1064) || (id >= 1145 && id <= 1150) ||
+               (id >= 1203 && id <= 1250);
+    };
+    for (WORD id = 1; id <= 1336; ++id) {
+        FieldDescriptor* a = FindFieldDescriptor(source, id);
+        FieldDescriptor* b = FindFieldDescriptor(target, id);
+        if (keptApart(id) || a == nullptr || GetFieldName(source, id) == nullptr) continue;
+        const BYTE* x = GetFieldAddress(source, a);
+        const BYTE* y = GetFieldAddress(target, b);
+        if (IsNumericValueType(GetPackedType(a->packed))) EXPECT_EQ(ReadFieldValue(source, a), ReadFieldValue(target, b)) << id;
+        else EXPECT_EQ(std::string(x, x + GetPackedSize(a->packed)), std::string(y, y + GetPackedSize(b->packed))) << id;
+    }
+}
+
+TEST_F(SettingsFileTest, WholeLoadFindsItsSectionUnderTheDriverOrThePrinterName) {
+    HANDLE other = AddPrinter(kOtherPrinter);
+    SettingsContext* ctx = MakeFor(other);
+    for (std::string section : {"VORNA Lineo 520 QVEX", "Office copy"}) {
+        SetFieldValue(ctx, 209, 0);
+        PutFile(kFile, "[Elsewhere]\r\nqdmPrnMethod=1\r\n[" + section + "]\r\n" + Header(ctx) + "qdmPrnMethod=4\r\n");
+        LoadSettingsFile(other, kFile, 0, ctx);
+        EXPECT_EQ(GetLastFileStatus(ctx), 0) << section;
+        EXPECT_EQ(GetFieldValue(ctx, 209), 4u) << section;
+        EXPECT_EQ(std::u16string(ctx->working->printerName), kOtherPrinter) << "the section name is put back";
+    }
+}
+
+TEST_F(SettingsFileTest, HeaderOfAnotherVersionMachineOrLanguageIsRejected) {
+    SettingsContext* ctx = Make();
+    const std::string language = std::to_string(GetFieldValue(ctx, 169));
+    struct { const char* header; LONG status; } cases[] = {
+        {"QstVersion=334\r\nQstMachine=121\r\nQstLanguage=@\r\n", 0},
+        {"QstVersion=300\r\nQstMachine=121\r\nQstLanguage=@\r\n", 0},
+        {"QstVersion=399\r\nQstMachine=121\r\nQstLanguage=@\r\n", 0},
+        {"QstVersion=299\r\nQstMachine=121\r\nQstLanguage=@\r\n", 1},
+        {"QstVersion=400\r\nQstMachine=121\r\nQstLanguage=@\r\n", 1},
+        {"QstVersion=334\r\nQstMachine=120\r\nQstLanguage=@\r\n", 1},
+        {"QstVersion=334\r\nQstMachine=121\r\nQstLanguage=7\r\n", 1},
+        {"QstVersion=334\r\nQstLanguage=@\r\n", 1},
+        {"QstMachine=121\r\nQstLanguage=@\r\n", 1},
+    };
+    for (auto c : cases) {
+        std::string header = c.header;
+        if (size_t at = header.find('@'); at != std::string::npos) header.replace(at, 1, language);
+        SetFieldValue(ctx, 209, 0);
+        PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + header + "qdmPrnMethod=4\r\n");
+        const int result = LoadSettingsFile(printer_, kFile, 0, ctx);
+        EXPECT_EQ(GetLastFileStatus(ctx), c.status) << c.header;
+        // A rejected file reads no key and still counts as handled; the caller tells
+        // the user from the status.
+        if (c.status == 1) {
+            EXPECT_EQ(result, 1) << c.header;
+            EXPECT_EQ(GetFieldValue(ctx, 209), 0u) << c.header;
+        } else {
+            EXPECT_EQ(GetFieldValue(ctx, 209), 4u) << c.header;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, MissingKeyGivesZeroWhileTheOtherKeysAreRead) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 116, 9);
+    PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx) + "qdmPrnMethod=4\r\nwdmChapterMax=6\r\n");
+    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 0);
+    EXPECT_EQ(GetLastFileStatus(ctx), 0);
+    EXPECT_EQ(GetFieldValue(ctx, 209), 4u);
+    EXPECT_EQ(GetFieldValue(ctx, 1017), 6u);
+    EXPECT_EQ(GetFieldValue(ctx, 116), 9u) << "a missing key leaves its setting";
+}
+
+TEST_F(SettingsFileTest, FileThatCannotBeReadGivesStatusTwo) {
+    SettingsContext* ctx = Make();
+    EXPECT_EQ(LoadSettingsFile(printer_, u"C:\\nowhere\\settings.qst", 0, ctx), 0);
+    EXPECT_EQ(GetLastFileStatus(ctx), kFileStatusUnreadable);
+    EXPECT_EQ(LoadSettingsFile(printer_, u"settings.qst", 0, ctx), 0) << "not a drive path";
+}
+
+TEST_F(SettingsFileTest, StampSectionWithoutVersionLoadsAndStampExportWritesOnlyTheVersion) {
+    SettingsContext* ctx = Make();
+    {
+        // The stamp list names its own section before it transfers.
+        std::u16string saved = ctx->working->printerName;
+        std::u16string stamp = u"Stamp0us";
+        std::copy(stamp.c_str(), stamp.c_str() + stamp.size() + 1, ctx->working->printerName);
+        PutFile(kFile, "[Stamp0us]\r\nqdmWmKind=2\r\nwdmWmLinePitch=40\r\nqdmPrnMethod=4\r\n");
+        LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
+        EXPECT_EQ(GetLastFileStatus(ctx), 0);
+        EXPECT_EQ(GetFieldValue(ctx, 1054), 40u);
+        EXPECT_EQ(GetFieldValue(ctx, 209), 0u) << "not a stamp member";
+
+        ASSERT_NE(ExportSettingsFile(printer_, kFile, kQstStamp, ctx), 0);
+        const std::string file = FileText(kFile);
+        EXPECT_EQ(file.rfind("[Stamp0us]\r\nQstVersion=334\r\nqdmWmKind=2\r\n", 0), 0u) << file.substr(0, 80);
+        EXPECT_FALSE(Contains(file, "QstMachine"));
+        EXPECT_TRUE(Contains(file, "\r\nwdmWmLinePitch=40\r\n"));
+        EXPECT_FALSE(Contains(file, "qdmPrnMethod"));
+        std::copy(saved.c_str(), saved.c_str() + saved.size() + 1, ctx->working->printerName);
+    }
+}
+
+// Settings files are kept in folders other users can read: no form of export
+// carries a password, and the plain export leaves out the file names as well.
+TEST_F(SettingsFileTest, NoExportCarriesAPassword) {
+    SettingsContext* ctx = Make();
+    for (WORD id : {207, 208, 612, 684, 1148, 1149}) SetText(ctx, id, u"secret");
+    SetText(ctx, 610, u"pause.prn");
+    for (DWORD flags : {0x0u, 0x8000u, 0x1000u, 0x10000u, 0x2000u, 0x4u | 0x2000u}) {
+        DeleteFileW(kFile);
+        ASSERT_NE(ExportSettingsFile(printer_, kFile, flags, ctx), 0) << flags;
+        const std::string file = FileText(kFile);
+        EXPECT_FALSE(Contains(file, "secret")) << flags;
+        for (const char* key : {"qdmJOBPassword=", "qdmStoredPassword=", "qdmSavePrintPassword=",
+                                "qdmPrintAndSavePassword=", "wdmJOBPassword=", "wdmStoredPassword="})
+            EXPECT_FALSE(Contains(file, key)) << flags << " " << key;
+        if (flags == 0) {
+            for (const char* key : {"qdmPausePrintFileName=", "qdmSavePrintFileName=", "qdmPrintAndSaveFileName=",
+                                    "qdmDiskSpace=", "wdmWmLinePitch="})
+                EXPECT_FALSE(Contains(file, key)) << key;
+        }
+    }
+    // An older file that carries a password is still read.
+    SetText(ctx, 207, u"");
+    PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx) + "qdmJOBPassword=1234\r\n");
+    LoadSettingsFile(printer_, kFile, kQstNotPlain, ctx);
+    EXPECT_EQ(Text(ctx, 207), u"1234");
+}
+
+TEST_F(SettingsFileTest, PlainExportWritesTheDeviceSectionTextFile) {
+    SettingsContext* ctx = Make();
+    const ULONGLONG fontTable = GetFieldValue(ctx, 10005);
+    SetFieldValue(ctx, 10005, fontTable == 0 ? 77 : fontTable);
+    SetFieldValue(ctx, 10427, 1);  // the header and footer lock
+    SetFieldValue(ctx, 10386, 0);
+    SetText(ctx, 114, u"Head");
+    SetText(ctx, 115, u"Arial");
+    ASSERT_EQ(ExportSettingsFile(printer_, kFile, 0, ctx), 1);
+    const std::u16string text = std::u16string(kSharedDir) + u"\\" + kDeviceSectionTextFile;
+    auto key = [&](const char16_t* name) {
+        WCHAR value[64] = {};
+        GetPrivateProfileStringW(kDeviceSectionName, name, u"<none>", value, 64, text.c_str());
+        return std::u16string(value);
+    };
+    EXPECT_EQ(key(u"qdmFontTable"), u"0");
+    EXPECT_EQ(key(u"qdmFontTableNum"), u"0");
+    EXPECT_EQ(key(u"qdmLockInfoLockInfo"), u"1");
+    EXPECT_EQ(key(u"qdmServerLogCode"), u"<none>");
+    EXPECT_NE(key(u"qdmLock001InfoBitHeaderFooter"), u"<none>");
+    EXPECT_NE(GetFieldValue(ctx, 10005), 0u) << "the context keeps its font list";
+    EXPECT_EQ(GetFieldValue(ctx, 10386), 0u);
+}
+
+TEST_F(SettingsFileTest, DeviceSectionReadsBackWithoutTouchingFontLists) {
+    SettingsContext* source = Make();
+    SetFieldValue(source, 10020, 1);
+    SetText(source, 1545, u"Stacker");
+    ASSERT_EQ(SaveDeviceSectionTextFile(kFile, 0, source), 1);
+    const std::string file = FileText(kFile);
+    EXPECT_TRUE(Contains(file, "qdmServerLogCode=")) << "without bit 0x8 the log-code settings go too";
+
+    SettingsContext* target = Make();
+    const ULONGLONG fontTable = GetFieldValue(target, 10005);
+    PutFile(kFile, file + "[QVEXPrnSection]\r\nignored=1\r\n");
+    WritePrivateProfileStringW(kDeviceSectionName, u"qdmFontTable", u"12345", kFile);
+    TransferItemRange(kFile, kQstRead | kQstDeviceVariant, target, kDeviceSectionName, 10001, 10442);
+    TransferItemRange(kFile, kQstRead | kQstDeviceVariant, target, kDeviceSectionName, 1540, 1630);
+    EXPECT_EQ(GetFieldValue(target, 10020), 1u);
+    EXPECT_EQ(Text(target, 1545), u"Stacker");
+    EXPECT_EQ(GetFieldValue(target, 10005), fontTable) << "a file never names a font list";
+}
+
+TEST_F(SettingsFileTest, StrictHeaderCheckWantsTheVersionItself) {
+    SettingsContext* ctx = Make();
+    struct { int version; BOOL lenient; int accepted; } cases[] = {
+        {334, FALSE, 1}, {330, FALSE, 0}, {330, TRUE, 1}, {340, TRUE, 1}, {234, TRUE, 0},
+    };
+    for (auto c : cases) {
+        const std::string text = Header(ctx, c.version);
+        EXPECT_EQ(CheckSettingsFileHeader(kFile, kPrinterSection, kQstRead, ctx, text.c_str(), nullptr, nullptr, c.lenient),
+                  c.accepted)
+            << c.version << " " << c.lenient;
+    }
+}
+
+TEST_F(SettingsFileTest, LockedHeaderFooterThatDiffersFailsWithStatusThreeAndReadsNothing) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 10427, 1);
+    SetText(ctx, 114, u"Head");
+    SetText(ctx, 115, u"Arial");
+    SetFieldValue(ctx, 116, 10);
+    SetFieldValue(ctx, 209, 2);
+    // Whole exports that are not the plain one: the same section without the device
+    // section text file.
+    ASSERT_EQ(ExportSettingsFile(printer_, kFile, kQstNotPlain, ctx), 1);
+    ASSERT_TRUE(WritePrivateProfileStringW(kPrinterSection, u"qdmPrnMethod", u"4", kFile));
+
+    // The file agrees with every locked setting: it loads.
+    LoadSettingsFile(printer_, kFile, 0, ctx);
+    EXPECT_EQ(GetLastFileStatus(ctx), 0);
+    EXPECT_EQ(GetFieldValue(ctx, 209), 4u);
+
+    for (const char16_t* change : {u"qdmHFFontPoint=14", u"qdmHFFontName=Times", u"qdmHFFontPoint="}) {
+        ASSERT_EQ(ExportSettingsFile(printer_, kFile, kQstNotPlain, ctx), 1);
+        std::u16string line = change;
+        const size_t eq = line.find(u'=');
+        ASSERT_TRUE(WritePrivateProfileStringW(kPrinterSection, line.substr(0, eq).c_str(),
+                                               line.substr(eq + 1).c_str(), kFile));
+        ASSERT_TRUE(WritePrivateProfileStringW(kPrinterSection, u"qdmPrnMethod", u"1", kFile));
+        SetFieldValue(ctx, 37, 3);
+        EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 0);
+        EXPECT_EQ(GetLastFileStatus(ctx), kFileStatusLockMismatch);
+        EXPECT_EQ(GetFieldValue(ctx, 209), 4u) << "no key is read";
+        EXPECT_EQ(GetFieldValue(ctx, 37), 3u) << "no post-processing";
+    }
+}
+
+TEST_F(SettingsFileTest, AuthenticationKeysReachPrinterDataOnlyFromAnAcceptedFile) {
+    SettingsContext* ctx = Make();
+    PutData(kBidiFlagValue, {1, 0, 0, 0});  // printer data is writable
+    DropData(u"AuthenticationMode");
+    PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx, 450) + "qdmPrnFuncAuthenticationMode=1\r\n");
+    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 1);
+    EXPECT_EQ(GetLastFileStatus(ctx), kFileStatusHeaderRejected);
+    EXPECT_FALSE(HasData(u"AuthenticationMode"));
+    EXPECT_EQ(GetFieldValue(ctx, 10354), 0u);
+
+    PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx) + "qdmPrnFuncAuthenticationMode=1\r\n"
+                   "qdmPrnFuncAuthenticationSecureMode=0\r\n");
+    LoadSettingsFile(printer_, kFile, 0, ctx);
+    EXPECT_EQ(GetLastFileStatus(ctx), 0);
+    EXPECT_EQ(GetFieldValue(ctx, 10354), 1u);
+    EXPECT_EQ(Data(u"AuthenticationMode"), (std::vector<BYTE>{1, 0, 0, 0}));
+
+    // Without write access to printer data the keys are not read.
+    DropData(kBidiFlagValue);
+    SetFieldValue(ctx, 10354, 0);
+    LoadSettingsFile(printer_, kFile, 0, ctx);
+    EXPECT_EQ(GetFieldValue(ctx, 10354), 0u);
+}
+
+TEST_F(SettingsFileTest, LanguageExportWritesTheLanguageSectionThatALanguageLoadReads) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 209, 5);
+    ASSERT_EQ(ExportSettingsFile(printer_, kFile, kQstLanguageExport, ctx), 1);
+    const std::string file = FileText(kFile);
+    std::string section = "[";
+    for (const char16_t* c = GetLanguageCodeById(static_cast<WORD>(GetFieldValue(ctx, 169))); *c != 0; ++c)
+        section += static_cast<char>(*c);
+    EXPECT_EQ(file.rfind(section + "]\r\nQstVersion=334\r\n", 0), 0u) << file.substr(0, 60);
+    EXPECT_EQ(std::u16string(ctx->working->printerName), kPrinterSection) << "the section name is put back";
+
+    SetFieldValue(ctx, 209, 0);
+    LoadSettingsFile(printer_, kFile, kQstLanguageSection, ctx);
+    EXPECT_EQ(GetFieldValue(ctx, 209), 5u);
+}
+
+TEST_F(SettingsFileTest, FailedWriteIsReportedWithTheSystemError) {
+    SettingsContext* ctx = Make();
+    PutFile(kFile, "[Other]\r\nkey=1\r\n");
+    ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ExportSettingsFile(printer_, kFile, kQstPresets, ctx), 0);
+    EXPECT_EQ(GetLastFileStatus(ctx), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(FileText(kFile), "[Other]\r\nkey=1\r\n");
+}
+
+TEST_F(SettingsFileTest, ArbitraryBytesReadAsMissingKeysOrAMissingSection) {
+    SettingsContext* ctx = Make();
+    const std::string header = "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx);
+    std::string nul = header + "qdmPrnMethod=4";
+    nul += std::string("\0\0[x]\0qdmHFFontPoint=3\r\n", 24);
+    const std::string cases[] = {
+        std::string("\0\0\0\0", 4),
+        "[VORNA Lineo 520 QVEX",
+        "no section at all\r\nqdmPrnMethod=4\r\n",
+        header + std::string(12000, 'q') + "=1",
+        header + "qdmPrnMethod" + std::string(6000, '7') + "\r\n=\r\n==\r\n[\r\n",
+        nul,
+        header + "qdmHFString=" + std::string(5000, 'x') + "\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        SetFieldValue(ctx, 116, 9);
+        PutFile(kFile, bytes);
+        LoadSettingsFile(printer_, kFile, 0, ctx);
+        LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
+        LoadSettingsFile(printer_, kFile, kQstDeviceVariant, ctx);
+        EXPECT_EQ(GetFieldValue(ctx, 116), 9u);
+    }
+    EXPECT_LE(Text(ctx, 114).size(), 32u);
+}
+
+}  // namespace

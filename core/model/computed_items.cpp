@@ -29,3 +29,7 @@ int IsFinisherOrientationSwapped(const SettingsContext* ctx) {
         return portrait ? 1 : 0;
     return portrait ? 0 : 1;
 }
+
+DWORD GetJudgeHookValue(SettingsContext* /*ctx*/, WORD /*id*/) {
+    return 0;
+}

@@ -1,7 +1,15 @@
-// The condition evaluator of rule conditions: its stack, one per settings context.
+// The condition evaluator of rule conditions: its per-context stack and the run of a
+// program. Programs carry no length, so every element is read through the image's
+// bounds and a program that runs off the image is malformed; the stack is bounded on
+// both sides, below by the top the evaluation started from.
 
 #include "core/model/condition_evaluator.h"
 
+#include "core/model/computed_items.h"
+#include "core/model/model_image_access.h"
+#include "core/model/pending_parts.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
 #include "platform/heap.h"
 
@@ -19,4 +27,136 @@ void FreeConditionStack(SettingsContext* ctx) {
     GlobalFree(ctx->working->conditionStack);
     ctx->working->conditionStack = nullptr;
     ctx->working->conditionTop = 0;
+}
+
+namespace {
+
+enum : WORD {
+    kIdApiUseFlag = 245,
+    kIdFrontFunc = 350,
+    kIdPreviewPrint = 603,
+    kIdPageWeaver = 727,
+    kIdPlInstalled = 728,
+    kIdJudgeHookFirst = 746,
+    kIdJudgeHookLast = 937,
+    kIdModuleItemFirst = 1347,
+    kIdModuleItemLast = 1506,
+    kIdCoreHookFirst = 1507,
+    kIdCoreHookLast = 1538,
+};
+
+// Value types whose operand is the length of their text (9 and 12, the raw blocks,
+// are read as numbers).
+bool IsTextOperandType(UINT type) {
+    return type == 7 || type == 8 || type == 10 || type == 11 || type == 13 || type == 14 || type == 15;
+}
+
+// The number of characters of a text setting, read into a buffer of twice its size
+// in bytes (never below what GetFieldText needs); 0 when the buffer cannot be had.
+DWORD TextOperand(SettingsContext* ctx, const FieldDescriptor* field) {
+    const UINT size = GetPackedSize(field->packed);
+    const UINT units = (size < 8 ? 8 : size) + 1;
+    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, units * sizeof(WCHAR)));
+    if (text == nullptr) return 0;
+    DWORD length = 0;
+    if (GetFieldText(ctx, field, text) != nullptr)
+        while (length < units - 1 && text[length] != 0) ++length;
+    GlobalFree(text);
+    return length;
+}
+
+// The value a setting operand pushes; false when the setting does not exist.
+bool SettingOperand(SettingsContext* ctx, WORD id, DWORD* value) {
+    const FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    if (field == nullptr) return false;
+    if (id >= kIdJudgeHookFirst && id <= kIdJudgeHookLast)
+        *value = GetJudgeHookValue(ctx, id);
+    else if (id >= kIdModuleItemFirst && id <= kIdModuleItemLast)
+        *value = EvalModuleConditionItem(ctx, id);
+    else if (id >= kIdCoreHookFirst && id <= kIdCoreHookLast)
+        *value = EvalCoreJudgeHook(ctx, id);
+    else if (IsTextOperandType(GetPackedType(field->packed)))
+        *value = TextOperand(ctx, field);
+    else
+        *value = GetFieldOptionValue(ctx, field);
+    return true;
+}
+
+}  // namespace
+
+DWORD EvaluateCondition(ModelRef program, SettingsContext* ctx) {
+    const DWORD start = RuleOffset(program);
+    if (start == 0 || ctx == nullptr || ctx->modelImage == nullptr || ctx->working == nullptr ||
+        ctx->working->conditionStack == nullptr)
+        return 0;
+    const ModelImage* image = ctx->modelImage;
+    WorkingRecord* w = ctx->working;
+    // The entries below `base` belong to an evaluation that is still running.
+    const SHORT base = w->conditionTop < 0 || w->conditionTop > kConditionStackEntries ? 0 : w->conditionTop;
+    const SHORT entry = w->conditionTop;
+    DWORD* stack = w->conditionStack;
+    int top = base;
+    DWORD result = 0;
+    bool remembered = false;
+    WORD lastId = 0;
+    DWORD lastValue = 0;
+
+    const ULONGLONG end = image->header.totalSize;
+    for (ULONGLONG at = start; at + sizeof(ConditionElement) <= end; at += sizeof(ConditionElement)) {
+        ConditionElement element = ImageRecord<ConditionElement>(image, static_cast<DWORD>(at));
+        if (element.kind == kConditionSetting || element.kind == kConditionLiteral) {
+            DWORD value = element.operand;
+            if (element.kind == kConditionSetting) {
+                if (remembered && element.operand == lastId) {
+                    value = lastValue;
+                } else {
+                    // A setting operand may run a nested evaluation on this stack.
+                    w->conditionTop = static_cast<SHORT>(top);
+                    if (!SettingOperand(ctx, element.operand, &value)) break;
+                    remembered = true;
+                    lastId = element.operand;
+                    lastValue = value;
+                }
+            }
+            if (top >= kConditionStackEntries) break;
+            stack[top++] = value;
+            continue;
+        }
+        if (element.kind != kConditionOperator || element.operand < kOperatorEqual || element.operand > kOperatorEnd)
+            continue;
+        const WORD code = element.operand;
+        const int operands = code == kOperatorNot || code == kOperatorEnd ? 1 : 2;
+        if (top - base < operands) break;
+        const DWORD right = stack[--top];
+        if (code == kOperatorEnd) {
+            result = right;
+            break;
+        }
+        if (code == kOperatorNot) {
+            stack[top++] = right == 0;
+            continue;
+        }
+        const DWORD left = stack[--top];
+        DWORD value = 0;
+        switch (code) {
+            case kOperatorEqual: value = left == right; break;
+            case kOperatorNotEqual: value = left != right; break;
+            case kOperatorAnd: value = left != 0 && right != 0; break;
+            case kOperatorOr: value = left != 0 || right != 0; break;
+            case kOperatorGreater: value = left > right; break;
+            case kOperatorLess: value = left < right; break;
+            case kOperatorGreaterEqual: value = left >= right; break;
+            case kOperatorLessEqual: value = left <= right; break;
+        }
+        stack[top++] = value;
+    }
+    w->conditionTop = entry;
+    return result;
+}
+
+DWORD EvalCoreJudgeHook(SettingsContext* ctx, WORD id) {
+    if (id != kIdCoreHookFirst) return 0;
+    return (GetFieldValue(ctx, kIdFrontFunc) & 0x100) != 0 && GetFieldValue(ctx, kIdApiUseFlag) == 0 &&
+           (GetFieldValue(ctx, kIdPageWeaver) & 1) == 0 && (GetFieldValue(ctx, kIdPreviewPrint) & 0xFF) != 0 &&
+           (GetFieldValue(ctx, kIdPlInstalled) & 0xFF) != 0;
 }

@@ -1,8 +1,704 @@
-// Node queries of the compiled model description.
+// Node queries of the compiled model description: items by setting id and symbol
+// key, their types, options and defaults, constraint records and the evaluation of
+// their rules, transact chains, the paper sizes and printable areas of the paper
+// item, and the model's font lists. Every read goes through the image's bounds;
+// chain walks stop after as many steps as the image could hold records, so a chain
+// that turns back on itself ends.
 
 #include "core/model/node_queries.h"
 
-// Until compiled images carry their header, no model names a resource library.
-LPCWSTR GetUiResourceDllName(const SettingsContext* /*ctx*/) {
+#include <climits>
+#include <cstring>
+
+#include "core/model/condition_evaluator.h"
+#include "core/model/model_image_access.h"
+#include "core/model/pending_parts.h"
+#include "core/model/value_check.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/units.h"
+#include "core/store/font_lists.h"
+#include "platform/codepage.h"
+#include "platform/heap.h"
+
+namespace {
+
+enum : WORD {
+    kIdOrientation = 7,
+    kIdPaperSize = 8,
+    kIdPaperLength = 9,
+    kIdPaperWidth = 10,
+    kIdFields = 6,
+    kIdDstResolutionW = 38,
+    kIdOutPaperSize = 46,
+    kIdFuncSelectFreeShortOver = 85,
+    kIdPaperFreeSizeWidth = 342,
+    kIdPaperFreeSizeLength = 343,
+    kIdBodyPrint = 700,
+    kIdBindFinishSize = 710,
+    kIdFreeSizeWidth = 939,
+    kIdFreeSizeLength = 940,
+    kIdInputFreeSizeType = 1051,
+};
+
+constexpr DWORD kSameAsDocument = 1024;
+constexpr DWORD kCustomSizePaper = 448;
+
+const ModelImage* ImageOf(const SettingsContext* ctx) {
+    return ctx != nullptr ? ctx->modelImage : nullptr;
+}
+
+// The most records of `size` bytes the image can hold: the bound of every walk.
+DWORD StepLimit(const ModelImage* image, DWORD size) {
+    return image != nullptr ? image->header.totalSize / size + 1 : 0;
+}
+
+// A setting written for a moment and put back: the write leaves no trace in the
+// field's write state, the settings-changed flag or the PendingUpdateWord.
+class TemporaryFieldValue {
+public:
+    TemporaryFieldValue(SettingsContext* ctx, WORD id, ULONGLONG value) : ctx_(ctx) {
+        field_ = FindFieldDescriptor(ctx, id);
+        if (field_ == nullptr || ctx->working == nullptr) return;
+        old_ = ReadFieldValue(ctx, field_);
+        flags_ = field_->flags;
+        changed_ = ctx->working->settingsChanged;
+        pending_ = ctx->working->pendingUpdates;
+        WriteFieldValue(ctx, field_, value);
+    }
+    ~TemporaryFieldValue() {
+        if (field_ == nullptr || ctx_->working == nullptr) return;
+        WriteFieldValue(ctx_, field_, old_);
+        field_->flags = flags_;
+        ctx_->working->settingsChanged = changed_;
+        ctx_->working->pendingUpdates = pending_;
+    }
+    TemporaryFieldValue(const TemporaryFieldValue&) = delete;
+    TemporaryFieldValue& operator=(const TemporaryFieldValue&) = delete;
+
+private:
+    SettingsContext* ctx_;
+    FieldDescriptor* field_ = nullptr;
+    ULONGLONG old_ = 0;
+    ULONGLONG flags_ = 0;
+    DWORD changed_ = 0;
+    DWORD pending_ = 0;
+};
+
+// True when one of the requested item-level rules of the item holds.
+bool ItemRulesHold(const ItemNode& node, DWORD checks, SettingsContext* ctx) {
+    const ModelOffset record = PlainOffset(node.constraint);
+    if ((checks & kCheckDisable) && EvaluateDisableRule(record, 0, ctx) != 0) return true;
+    if ((checks & kCheckRestrict) && EvaluateRestrictRule(record, 0, ctx) != 0) return true;
+    return false;
+}
+
+// The paper item's first paper option with option id `option` (any option for 0
+// is not asked), or 0; the item must hold paper options.
+ModelOffset FindPaperOption(SettingsContext* ctx, DWORD option, PaperOptionEntry* entry) {
+    ItemNode node;
+    ModelOffset item = FindItemNodeById(kIdPaperSize, ctx);
+    if (!ReadItemNode(ctx, item, &node) || ItemDataLayout(node.uiType) != kItemDataPaperOptions) return 0;
+    ModelOffset found = FindItemOption(ctx, item, option);
+    if (found != 0) ReadImageRecord(ImageOf(ctx), found, entry);
+    return found;
+}
+
+// Converts the ANSI text at `ref` into `out` (at most `units` - 1 characters and a
+// zero); an empty text when there is none.
+void CopyImageName(const ModelImage* image, ModelRef ref, WCHAR* out, int units) {
+    out[0] = 0;
+    const char* text = ImageText(image, ref);
+    if (text == nullptr) return;
+    const size_t room = image->header.totalSize - PlainOffset(ref);
+    const size_t length = strnlen(text, room < 255 ? room : 255);
+    WCHAR wide[256];
+    int made = length == 0 ? 0
+                           : MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide, 255);
+    if (made < 0) made = 0;
+    if (made > units - 1) made = units - 1;
+    std::memcpy(out, wide, made * sizeof(WCHAR));
+    out[made] = 0;
+}
+
+// A font table of the header (array of row references) as FontListEntry rows.
+BYTE* CopyFontTable(SettingsContext* ctx, ModelRef table, DWORD rows, DWORD* count) {
+    *count = 0;
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr || PlainOffset(table) == 0 || rows == 0 || rows > StepLimit(image, 8)) return nullptr;
+    auto* block = static_cast<FontListEntry*>(GlobalAlloc(GPTR, rows * sizeof(FontListEntry)));
+    if (block == nullptr) return nullptr;
+    for (DWORD i = 0; i < rows; ++i) {
+        ModelRef rowRef = ImageRecord<ModelRef>(image, PlainOffset(table) + i * 8);
+        FontListRow row = ImageRecord<FontListRow>(image, PlainOffset(rowRef));
+        FontListEntry entry{};
+        entry.fontId = row.fontId;
+        CopyImageName(image, row.name, entry.name, 32);
+        std::memcpy(&block[i], &entry, sizeof(entry));
+    }
+    *count = rows;
+    return reinterpret_cast<BYTE*>(block);
+}
+
+// Converts a 1/1200-inch length to tenths of a millimetre, rounded up.
+LONG ToTenthMm(ULONGLONG value) {
+    return static_cast<LONG>(InternalToDisplayUnits(kUnitMetric, static_cast<DWORD>(value), 1200));
+}
+
+void PutSize(LONG* size, LONG width, LONG length, bool swap) {
+    size[0] = swap ? length : width;
+    size[1] = swap ? width : length;
+}
+
+bool IsLandscape(const SettingsContext* ctx) {
+    return GetFieldValue(ctx, kIdOrientation) == 2;
+}
+
+// The stored user size of row `slot` in wdmFreeSizeWidth/Length, in tenths of a mm.
+void LoadedUserSize(SettingsContext* ctx, int slot, LONG* size, bool swap) {
+    LoadUserSizeOfSlot(ctx, slot);
+    PutSize(size, ToTenthMm(GetFieldValue(ctx, kIdFreeSizeWidth)), ToTenthMm(GetFieldValue(ctx, kIdFreeSizeLength)),
+            swap);
+}
+
+// The size of paper row `slot` after filling it, in tenths of a mm.
+void FilledRowSize(SettingsContext* ctx, int slot, LONG* size, bool swap) {
+    FillCustomSizePaperRow(ctx, slot);
+    DWORD width = 0, length = 0;
+    GetPaperRowSize(ctx, slot, &width, &length);
+    PutSize(size, ToTenthMm(width), ToTenthMm(length), swap);
+}
+
+}  // namespace
+
+bool ReadItemNode(const SettingsContext* ctx, ModelOffset item, ItemNode* node) {
+    return ReadImageRecord(ImageOf(ctx), item, node);
+}
+
+ModelOffset FindItemNodeById(WORD id, const SettingsContext* ctx) {
+    const ModelImage* image = ImageOf(ctx);
+    if (id == 0 || image == nullptr) return 0;
+    if (ItemIndexSlot(&image->header, id) != nullptr) return FindImageItem(image, id);
+    ItemNode node;
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) return 0;
+        if (node.settingId == id) return at;
+    }
+    return 0;
+}
+
+ModelOffset GetItemNode(WORD id, SettingsContext* ctx) {
+    if (id != kIdPaperFreeSizeWidth && id != kIdPaperFreeSizeLength) return FindItemNodeById(id, ctx);
+    TemporaryFieldValue freeSizeInput(ctx, kIdInputFreeSizeType, 1);
+    return SelectItemNode(id, ctx, kCheckDisable);
+}
+
+ModelOffset SelectItemNode(WORD id, SettingsContext* ctx, DWORD checks) {
+    ModelOffset item = FindItemNodeById(id, ctx);
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node)) return 0;
+    if ((checks & (kCheckDisable | kCheckRestrict)) == 0 || !ItemRulesHold(node, checks, ctx)) return item;
+    const ModelImage* image = ImageOf(ctx);
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) return 0;
+        if (node.settingId == id && node.sharingKey == 0 && !ItemRulesHold(node, checks, ctx)) return at;
+    }
+    return 0;
+}
+
+ModelOffset GetItemNodeOfFieldIndex(SettingsContext* ctx, int row) {
+    if (ctx == nullptr || ctx->catalogue == nullptr || row < 0 || row >= ctx->catalogue->count) return 0;
+    return GetItemNode(static_cast<WORD>(ctx->catalogue->rows[row].id), ctx);
+}
+
+ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx) {
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr) return 0;
+    ItemNode node;
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) return 0;
+        if (node.symbolKey == key) return at;
+    }
+    return 0;
+}
+
+ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx) {
+    return FindItemNodeByKey(key, ctx);
+}
+
+ModelOffset FindSettingItemNode(const SettingsContext* ctx, SHORT key) {
+    return FindItemNodeByKey(key, ctx);
+}
+
+WORD GetItemTypeWord(WORD id, const SettingsContext* ctx) {
+    ItemNode node;
+    return ReadItemNode(ctx, FindItemNodeById(id, ctx), &node) ? node.uiType : 0;
+}
+
+WORD GetItemType(WORD id, const SettingsContext* ctx) {
+    return GetItemTypeWord(id, ctx) & ~kUiFlagBits;
+}
+
+ModelOffset GetItemData(WORD id, const SettingsContext* ctx, SHORT* defaultIndex) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, FindItemNodeById(id, ctx), &node)) return 0;
+    if (defaultIndex != nullptr && (node.uiType & 1)) *defaultIndex = node.defaultIndex;
+    return PlainOffset(node.data);
+}
+
+int GetItemOptionCount(WORD id, const SettingsContext* ctx) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, FindItemNodeById(id, ctx), &node)) return -1;
+    const int layout = ItemDataLayout(node.uiType);
+    if (layout == kItemDataNone || layout == kItemDataBoolean || layout == kItemDataNumeric ||
+        layout == kItemDataString)
+        return 0;
+    const ModelImage* image = ImageOf(ctx);
+    int count = 0;
+    DWORD limit = StepLimit(image, sizeof(OptionEntry));
+    OptionEntry option;
+    for (ModelOffset at = PlainOffset(node.data); at != 0 && limit-- > 0; at = PlainOffset(option.next)) {
+        if (!ReadImageRecord(image, at, &option)) break;
+        ++count;
+    }
+    return count;
+}
+
+LONG GetItemDefault(WORD id, const SettingsContext* ctx) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, FindItemNodeById(id, ctx), &node) || node.data == 0) return 0;
+    const ModelImage* image = ImageOf(ctx);
+    const ModelOffset data = PlainOffset(node.data);
+    switch (node.uiType & 0xFF) {
+        case 1: {
+            OptionEntry option;
+            ModelOffset at = data;
+            for (SHORT i = 0; at != 0; ++i, at = PlainOffset(option.next)) {
+                if (!ReadImageRecord(image, at, &option)) return 0;
+                if (i == node.defaultIndex) return static_cast<LONG>(option.optionId & 0xFFFF);
+                if (i == SHRT_MAX) break;
+            }
+            return 0;
+        }
+        case 4: return static_cast<LONG>(ImageRecord<BooleanItemValue>(image, data).defaultValue);
+        case 8: return ImageRecord<NumericItemValue>(image, data).defaultValue;
+        case 0x10: return ImageRecord<StringItemValue>(image, data).defaultOption;
+        default: return 0;
+    }
+}
+
+ModelOffset NextPickListOption(const SettingsContext* ctx, ModelOffset item, ModelOffset option) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node) || ((node.uiType & 0xFF) != 1 && (node.uiType & 0xFF) != 2)) return 0;
+    OptionEntry entry;
+    return ReadImageRecord(ImageOf(ctx), option, &entry) ? PlainOffset(entry.next) : 0;
+}
+
+ModelOffset FindItemOption(const SettingsContext* ctx, ModelOffset item, DWORD option) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node)) return 0;
+    const int layout = ItemDataLayout(node.uiType);
+    if (layout != kItemDataOptions && layout != kItemDataPaperOptions && layout != kItemDataSlotOptions &&
+        layout != kItemDataFontOptions)
+        return 0;
+    const ModelImage* image = ImageOf(ctx);
+    DWORD limit = StepLimit(image, sizeof(OptionEntry));
+    OptionEntry entry;
+    for (ModelOffset at = PlainOffset(node.data); at != 0 && limit-- > 0; at = PlainOffset(entry.next)) {
+        if (!ReadImageRecord(image, at, &entry)) return 0;
+        if (entry.optionId == option) return at;
+    }
+    return 0;
+}
+
+LPCWSTR GetUiResourceDllName(const SettingsContext* ctx) {
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr || image->header.uiResDllName == 0) return nullptr;
+    return ImageWideText(image, image->header.uiResDllName);
+}
+
+ModelOffset FindItemConstraintById(WORD id, const SettingsContext* ctx) {
+    ItemNode node;
+    return ReadItemNode(ctx, FindItemNodeById(id, ctx), &node) ? PlainOffset(node.constraint) : 0;
+}
+
+ModelOffset FindItemConstraintByKey(SHORT key, const SettingsContext* ctx) {
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr) return 0;
+    ItemConstraintRecord record;
+    DWORD limit = StepLimit(image, sizeof(ItemConstraintRecord));
+    for (ModelOffset at = PlainOffset(image->header.firstConstraint); at != 0 && limit-- > 0;
+         at = PlainOffset(record.next)) {
+        if (!ReadImageRecord(image, at, &record)) return 0;
+        if (record.symbolKey == key) return at;
+    }
+    return 0;
+}
+
+ModelOffset FindOptionRule(const SettingsContext* ctx, ModelOffset constraint, DWORD option) {
+    const ModelImage* image = ImageOf(ctx);
+    ItemConstraintRecord record;
+    if (!ReadImageRecord(image, constraint, &record)) return 0;
+    OptionRule rule;
+    DWORD limit = StepLimit(image, sizeof(OptionRule));
+    for (ModelOffset at = RuleOffset(record.optionRules); at != 0 && limit-- > 0; at = RuleOffset(rule.next)) {
+        if (!ReadImageRecord(image, at, &rule)) return 0;
+        if (static_cast<WORD>(rule.optionId) == option) return at;
+    }
+    return 0;
+}
+
+DWORD EvaluateDisableRule(ModelOffset constraint, DWORD option, SettingsContext* ctx) {
+    ItemConstraintRecord record;
+    if (!ReadImageRecord(ImageOf(ctx), constraint, &record)) return 0;
+    if (option == 0) return EvaluateCondition(record.disableProgram, ctx);
+    ModelOffset rule = FindOptionRule(ctx, constraint, option);
+    if (rule == 0) return 0;
+    return EvaluateCondition(ImageRecord<OptionRule>(ImageOf(ctx), rule).disableProgram, ctx);
+}
+
+DWORD EvaluateRestrictRule(ModelOffset constraint, DWORD option, SettingsContext* ctx) {
+    ItemConstraintRecord record;
+    if (!ReadImageRecord(ImageOf(ctx), constraint, &record)) return 0;
+    if (option == 0) return EvaluateCondition(record.restrictProgram, ctx);
+    ModelOffset rule = FindOptionRule(ctx, constraint, option);
+    if (rule == 0) return 0;
+    return EvaluateCondition(ImageRecord<OptionRule>(ImageOf(ctx), rule).restrictProgram, ctx);
+}
+
+DWORD IsOptionDisabled(ModelOffset item, DWORD option, SettingsContext* ctx) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node)) return 0;
+    return EvaluateDisableRule(PlainOffset(node.constraint), option, ctx);
+}
+
+DWORD IsOptionRestricted(ModelOffset item, DWORD option, SettingsContext* ctx) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node)) return 0;
+    return EvaluateRestrictRule(PlainOffset(node.constraint), option, ctx);
+}
+
+LONG IsOptionDisabledByKey(SHORT key, DWORD option, SettingsContext* ctx) {
+    ModelOffset record = FindItemConstraintByKey(key, ctx);
+    return record == 0 ? -1 : static_cast<LONG>(EvaluateDisableRule(record, option, ctx));
+}
+
+LONG IsOptionRestrictedByKey(SHORT key, DWORD option, SettingsContext* ctx) {
+    ModelOffset record = FindItemConstraintByKey(key, ctx);
+    return record == 0 ? -1 : static_cast<LONG>(EvaluateRestrictRule(record, option, ctx));
+}
+
+LONG IsOptionUnavailable(WORD id, DWORD option, SettingsContext* ctx) {
+    ModelOffset record = FindItemConstraintById(id, ctx);
+    if (record == 0) return -1;
+    if (option != 0 && FindOptionRule(ctx, record, option) == 0) return 1;
+    return static_cast<LONG>(EvaluateDisableRule(record, option, ctx));
+}
+
+DWORD IsSettingItemDisabled(SettingsContext* ctx, SHORT key) {
+    if (key == 0) return 0;
+    ModelOffset item = FindItemNodeByKey(key, ctx);
+    return item == 0 ? 0 : IsOptionDisabled(item, 0, ctx);
+}
+
+WORD GetActiveAlertId(ModelOffset item, SettingsContext* ctx) {
+    ItemNode node;
+    ItemConstraintRecord record;
+    const ModelImage* image = ImageOf(ctx);
+    if (!ReadItemNode(ctx, item, &node) || !ReadImageRecord(image, PlainOffset(node.constraint), &record)) return 0;
+    AlertRule alert;
+    DWORD limit = StepLimit(image, sizeof(AlertRule));
+    for (ModelOffset at = RuleOffset(record.alerts); at != 0 && limit-- > 0; at = RuleOffset(alert.next)) {
+        if (!ReadImageRecord(image, at, &alert)) return 0;
+        if (EvaluateCondition(alert.condition, ctx) != 0) return alert.messageKey;
+    }
+    return 0;
+}
+
+WORD RunItemTransact(ModelOffset item, SettingsContext* ctx) {
+    ItemNode node;
+    ItemConstraintRecord record;
+    if (!ReadItemNode(ctx, item, &node) || !ReadImageRecord(ImageOf(ctx), PlainOffset(node.constraint), &record))
+        return 0;
+    return RunTransactChain(record.transact, ctx);
+}
+
+WORD RunItemTransactByKey(SHORT key, DWORD /*unused*/, SettingsContext* ctx) {
+    ItemConstraintRecord record;
+    if (!ReadImageRecord(ImageOf(ctx), FindItemConstraintByKey(key, ctx), &record)) return 0;
+    return RunTransactChain(record.transact, ctx);
+}
+
+WORD RunTransactChain(ModelRef first, SettingsContext* ctx) {
+    const ModelImage* image = ImageOf(ctx);
+    ModelRef previous = 0;
+    bool previousHeld = false;
+    TransactRule rule;
+    DWORD limit = StepLimit(image, sizeof(TransactRule));
+    for (ModelOffset at = RuleOffset(first); at != 0 && limit-- > 0; at = RuleOffset(rule.next)) {
+        if (!ReadImageRecord(image, at, &rule)) return 0;
+        bool held;
+        if (rule.condition == 0) held = true;
+        // A rule that repeats the previous rule's condition is not asked again while
+        // that condition was false: no action has run since.
+        else if (rule.condition == previous && !previousHeld) held = false;
+        else held = EvaluateCondition(rule.condition, ctx) != 0;
+        previous = rule.condition;
+        previousHeld = held;
+        if (!held) continue;
+        ActionEntry action;
+        DWORD actions = StepLimit(image, sizeof(ActionEntry));
+        for (ModelOffset a = RuleOffset(rule.action); a != 0 && actions-- > 0; a = RuleOffset(action.next)) {
+            if (!ReadImageRecord(image, a, &action)) break;
+            if (action.kind == 1) return action.target;
+            if (action.kind == 0) SetFieldFromModelValue(ctx, action.target, static_cast<DWORD>(action.value));
+        }
+    }
+    return 0;
+}
+
+int GetPaperPrintableArea(SettingsContext* ctx, LONG* rectangle, LONG* size, DWORD option) {
+    PaperOptionEntry paper;
+    if (FindPaperOption(ctx, option, &paper) == 0) return 0;
+    const ModelImage* image = ImageOf(ctx);
+    const DWORD resolution = GetFieldOptionValueById(ctx, kIdDstResolutionW);
+    const DWORD orientation = GetFieldOptionValueById(ctx, kIdOrientation);
+    for (int pass = 0; pass < 2; ++pass) {
+        PageValueEntry entry;
+        DWORD limit = StepLimit(image, sizeof(PageValueEntry));
+        for (ModelOffset at = PlainOffset(paper.pageValues); at != 0 && limit-- > 0; at = PlainOffset(entry.next)) {
+            if (!ReadImageRecord(image, at, &entry)) break;
+            if (entry.resolution != resolution || (pass == 0 && entry.orientation != orientation)) continue;
+            if (entry.furtherKey != 0) {
+                const FieldDescriptor* further = FindFieldBySymbolKey(ctx, static_cast<WORD>(entry.furtherKey));
+                if (further == nullptr ||
+                    GetFieldOptionValue(ctx, further) != static_cast<WORD>(entry.furtherOption))
+                    continue;
+            }
+            if (pass == 0) {
+                rectangle[0] = entry.left;
+                rectangle[1] = entry.top;
+                rectangle[2] = entry.left + entry.printableWidth;
+                rectangle[3] = entry.top + entry.printableLength;
+                PutSize(size, entry.paperWidth, entry.paperLength, false);
+            } else {
+                rectangle[0] = entry.top;
+                rectangle[1] = entry.left;
+                rectangle[2] = entry.top + entry.printableLength;
+                rectangle[3] = entry.left + entry.printableWidth;
+                PutSize(size, entry.paperWidth, entry.paperLength, true);
+            }
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int GetPaperSizeOfSetting(SettingsContext* ctx, LONG* size, WORD id) {
+    PaperOptionEntry paper;
+    const DWORD option = GetFieldOptionValueById(ctx, id == 0 ? static_cast<WORD>(kIdPaperSize) : id);
+    if (option == 0 || FindPaperOption(ctx, option, &paper) == 0) return 0;
+    PutSize(size, paper.paperWidth, paper.paperLength, IsLandscape(ctx));
+    return 1;
+}
+
+int GetCurrentPaperSize(SettingsContext* ctx, LONG* size) {
+    if (FindItemNodeById(kIdPaperSize, ctx) == 0) return 0;
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdPaperSize));
+    if (IsCustomPaperCode(code, ctx)) return GetUserPaperSize(ctx, size, code, 1);
+    return GetPaperSizeOfSetting(ctx, size, 0);
+}
+
+int GetOutputPaperSize(SettingsContext* ctx, LONG* size) {
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (code == kSameAsDocument) return GetCurrentPaperSize(ctx, size);
+    if (IsCustomPaperCode(code, ctx)) return GetUserPaperSize(ctx, size, code, 0);
+    TemporaryFieldValue document(ctx, kIdPaperSize, code);
+    return GetCurrentPaperSize(ctx, size);
+}
+
+int GetUserPaperSize(SettingsContext* ctx, LONG* size, DWORD code, int current) {
+    if (!current) {
+        const int slot = GetSlotOfPaperCode(ctx, code);
+        if (code == kCustomSizePaper) FilledRowSize(ctx, slot, size, false);
+        else LoadedUserSize(ctx, slot, size, false);
+        return 1;
+    }
+    if ((GetFieldValue(ctx, kIdFields) & 2) && GetFieldValue(ctx, kIdPaperSize) != 256) {
+        const int slot = GetSlotOfPaperCode(ctx, code);
+        FillCustomSizePaperRow(ctx, slot);
+        LoadedUserSize(ctx, slot, size, IsLandscape(ctx));
+    } else if (GetFieldValue(ctx, kIdFuncSelectFreeShortOver) == 1) {
+        FilledRowSize(ctx, GetSlotOfPaperCode(ctx, code), size, IsLandscape(ctx));
+    } else {
+        // Already tenths of a millimetre in the settings record.
+        PutSize(size, static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, kIdPaperWidth))),
+                static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, kIdPaperLength))), false);
+    }
+    return 1;
+}
+
+int GetUserSizeByCode(SettingsContext* ctx, LONG* size, DWORD code) {
+    if (code == kCustomSizePaper) {
+        PutSize(size, 0, 0, false);
+        return 1;
+    }
+    LoadedUserSize(ctx, GetSlotOfPaperCode(ctx, code), size, false);
+    return 1;
+}
+
+int GetBodyPrintCustomSize(SettingsContext* ctx, LONG* size) {
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdBodyPrint));
+    return IsCustomPaperCode(code, ctx) ? GetUserSizeByCode(ctx, size, code) : 0;
+}
+
+int GetBindFinishCustomSize(SettingsContext* ctx, LONG* size) {
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdBindFinishSize));
+    return IsCustomPaperCode(code, ctx) ? GetUserSizeByCode(ctx, size, code) : 0;
+}
+
+DWORD FindPaperBySize(SettingsContext* ctx, LONG width, LONG length, int tolerant) {
+    const LONG t = tolerant ? 17 : 0;
+    ItemNode node;
+    if (!ReadItemNode(ctx, FindItemNodeById(kIdPaperSize, ctx), &node) ||
+        ItemDataLayout(node.uiType) != kItemDataPaperOptions)
+        return 0;
+    const FieldDescriptor* paperField = FindFieldDescriptor(ctx, kIdPaperSize);
+    const ModelImage* image = ImageOf(ctx);
+    auto within = [t](LONG value, LONG base) {
+        return static_cast<LONGLONG>(value) >= base && static_cast<LONGLONG>(value) <= static_cast<LONGLONG>(base) + t;
+    };
+    PaperOptionEntry paper;
+    DWORD limit = StepLimit(image, sizeof(PaperOptionEntry));
+    for (ModelOffset at = PlainOffset(node.data); at != 0 && limit-- > 0; at = PlainOffset(paper.head.next)) {
+        if (!ReadImageRecord(image, at, &paper)) break;
+        const LONG w = paper.paperWidth, l = paper.paperLength;
+        if (!(within(width, w) && within(length, l)) && !(within(width, l) && within(length, w))) continue;
+        const DWORD code = MapOptionToFieldValue(ctx, paperField, static_cast<DWORD>(paper.head.optionId));
+        if (IsFieldValueAllowed(kIdOutPaperSize, code, ctx) != 1) continue;
+        if (code == 256 || (code >= 384 && code <= 393)) continue;
+        return code;
+    }
+    return 0;
+}
+
+LONG GetAdjustValueTenthMm(SettingsContext* ctx, int kind) {
+    static const WORD kAdjustIds[7] = {704, 705, 706, 707, 708, 709, 711};
+    if (kind < 1 || kind > 7) return 0;
+    const auto v = static_cast<LONG>(GetFieldValue(ctx, kAdjustIds[kind - 1]));
+    LONG n = DotsToTenthMm(v, 1200);
+    if (v >= 0) {
+        while (TenthMmToDots(n, 1200) < v && n < INT_MAX) ++n;
+    } else {
+        while (TenthMmToDots(n, 1200) > v && n > INT_MIN) --n;
+    }
+    return n;
+}
+
+LONG GetLengthFieldTenthMm(SettingsContext* ctx, WORD id) {
+    return ToTenthMm(GetFieldValue(ctx, id));
+}
+
+BYTE* GetDeviceFontList(SettingsContext* ctx, DWORD* count) {
+    const ModelImage* image = ImageOf(ctx);
+    DWORD rows = 0;
+    BYTE* block = image == nullptr
+                      ? nullptr
+                      : CopyFontTable(ctx, image->header.deviceFonts, image->header.deviceFontCount, &rows);
+    if (count != nullptr) *count = rows;
+    return block;
+}
+
+BYTE* GetFontCartridgeList(SettingsContext* ctx, DWORD* count) {
+    const ModelImage* image = ImageOf(ctx);
+    DWORD rows = 0;
+    BYTE* block = image == nullptr
+                      ? nullptr
+                      : CopyFontTable(ctx, image->header.fontCartridge, image->header.fontCartridgeCount, &rows);
+    if (count != nullptr) *count = rows;
+    return block;
+}
+
+BYTE* GetFontSubstitutionDefaults(SettingsContext* ctx, DWORD* count) {
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr) return nullptr;
+    ItemNode node;
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    ModelOffset at = PlainOffset(image->header.firstItem);
+    for (; at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) return nullptr;
+        if (node.uiType == kUiFontTbl) break;
+    }
+    if (at == 0 || limit == static_cast<DWORD>(-1)) return nullptr;
+    FontTableOptionEntry option;
+    DWORD options = StepLimit(image, sizeof(FontTableOptionEntry));
+    for (ModelOffset o = PlainOffset(node.data); o != 0 && options-- > 0; o = PlainOffset(option.head.next)) {
+        if (!ReadImageRecord(image, o, &option)) return nullptr;
+        if (option.count == 0) continue;
+        if (option.count < 0 || static_cast<DWORD>(option.count) > StepLimit(image, 16)) return nullptr;
+        const auto n = static_cast<DWORD>(option.count);
+        auto* rows = static_cast<FontSubstitutionRow*>(GlobalAlloc(GPTR, n * sizeof(FontSubstitutionRow)));
+        if (rows == nullptr) return nullptr;
+        for (DWORD i = 0; i < n; ++i) {
+            FontSubstitutionRow row{};
+            CopyImageName(image, ImageRecord<ModelRef>(image, PlainOffset(option.faceNames) + i * 8), row.trueTypeFace,
+                          32);
+            CopyImageName(image, ImageRecord<ModelRef>(image, PlainOffset(option.fontNames) + i * 8), row.deviceFont,
+                          32);
+            std::memcpy(&rows[i], &row, sizeof(row));
+        }
+        if (count != nullptr) *count = n;
+        return reinterpret_cast<BYTE*>(rows);
+    }
     return nullptr;
+}
+
+void FreeGlobalBlock(void* block) {
+    if (block != nullptr) GlobalFree(block);
+}
+
+int IsFieldNodeUsable(SettingsContext* ctx, WORD id) {
+    ItemNode node;
+    return ReadItemNode(ctx, FindItemNodeById(id, ctx), &node) && (node.uiType & kUiTypeUnknown) == 0;
+}
+
+int ListEnabledFieldValues(SettingsContext* ctx, DWORD* values, WORD id) {
+    ModelOffset item = FindItemNodeById(id, ctx);
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node) || (node.uiType & ~kUiFlagBits) != kUiPickOne) return -1;
+    const int options = GetItemOptionCount(id, ctx);
+    if (options < 1) return -1;
+    const ModelImage* image = ImageOf(ctx);
+    int count = 0;
+    OptionEntry entry;
+    ModelOffset at = PlainOffset(node.data);
+    for (int i = 0; i < options && at != 0; ++i, at = PlainOffset(entry.next)) {
+        if (!ReadImageRecord(image, at, &entry)) break;
+        const auto option = static_cast<WORD>(entry.optionId);
+        const ValueSymbolRow* row = FindValueSymbolByOption(id, option);
+        if (row == nullptr || row->kind == 0) return -1;
+        if (IsOptionDisabled(item, option, ctx) != 0) continue;
+        if (values != nullptr) values[count] = row->fieldValue;
+        ++count;
+    }
+    return count == 0 ? -1 : count;
+}
+
+int GetItemSizeRangeInDisplayUnits(SettingsContext* ctx, ModelOffset item, LONG* minimum, LONG* maximum) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node) || ItemDataLayout(node.uiType) != kItemDataNumeric) return 0;
+    NumericItemValue range;
+    if (!ReadImageRecord(ImageOf(ctx), PlainOffset(node.data), &range)) return 0;
+    LONG low = GetFieldInDisplayUnits(ctx, 0, range.minimum);
+    if (SetFieldFromDisplayUnits(ctx, 0, low) < range.minimum) ++low;
+    LONG high = GetFieldInDisplayUnits(ctx, 0, range.maximum);
+    if (SetFieldFromDisplayUnits(ctx, 0, high) > range.maximum) --high;
+    if (minimum != nullptr) *minimum = low;
+    if (maximum != nullptr) *maximum = high;
+    return 1;
 }

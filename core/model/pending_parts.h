@@ -1,0 +1,33 @@
+// Calls of the rule engine into parts of the core that are not built yet. Each
+// answers the neutral value (nothing to add, nothing found, nothing written) so that
+// the checks stay sound until the part that owns it replaces it here.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// The value of a feature module's condition item (ids 1347-1506); 0.
+DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id);
+// The N-up kind (qdmNUPPOSTKind value) of an N-up type; 0, which writes nothing.
+DWORD GetNupKindForNupType(DWORD nupType);
+
+// User paper rows. The number of rows; 0.
+int GetPaperSlotCount(SettingsContext* ctx);
+// The paper code of row `slot`; 0.
+DWORD GetPaperCodeOfSlot(SettingsContext* ctx, int slot);
+// The row that holds paper code `code`; -1 when none.
+int GetSlotOfPaperCode(SettingsContext* ctx, DWORD code);
+// Fills row `slot` from the current custom size; nothing yet.
+void FillCustomSizePaperRow(SettingsContext* ctx, int slot);
+// Width and length of row `slot` in 1/1200 inch; 0 when the row is not there.
+int GetPaperRowSize(SettingsContext* ctx, int slot, DWORD* width, DWORD* length);
+// Loads the stored user size of row `slot` into wdmFreeSizeWidth/Length; nothing yet.
+void LoadUserSizeOfSlot(SettingsContext* ctx, int slot);
+// Writes the field's model default into it; nothing yet.
+void ResetFieldToModelDefault(SettingsContext* ctx, WORD id);
+
+// Test hooks: module condition items and N-up kinds answer through `answer` from now
+// on; null restores the neutral answer.
+void QvexUseModuleConditionItems(DWORD (*answer)(SettingsContext* ctx, WORD id));
+void QvexUseNupKinds(DWORD (*answer)(DWORD nupType));

@@ -5,6 +5,8 @@
 
 #include "core/store/font_lists.h"
 
+#include "core/model/node_queries.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,14 +36,9 @@ constexpr DWORD kHalfRowBytes = 64;
 // Counts are stored as signed 16-bit numbers.
 constexpr DWORD kMaxStoredRows = 0x7FFF;
 
-// Until compiled model images carry their font lists, the model has none.
-BYTE* NoModelFonts(SettingsContext* /*ctx*/, DWORD* count) {
-    if (count != nullptr) *count = 0;
-    return nullptr;
-}
-BYTE* NoSubstitutionDefaults(SettingsContext* /*ctx*/, DWORD* /*count*/) { return nullptr; }
-
-constexpr ModelFontSources kModelFontSources = {NoModelFonts, NoModelFonts, NoSubstitutionDefaults};
+// The model's own font lists come from its compiled description.
+constexpr ModelFontSources kModelFontSources = {GetDeviceFontList, GetFontCartridgeList,
+                                                GetFontSubstitutionDefaults};
 const ModelFontSources* gModelFontSources = &kModelFontSources;
 
 // One of the two row lists and where it lives.

@@ -349,3 +349,20 @@ BOOL QvexSetAnsiCodePage(UINT codePage) {
 void QvexResetCodePages() {
     ansiCodePage.store(1252);
 }
+
+std::u16string QvexAnsiToWideString(const char* bytes, size_t count) {
+    if (count == 0) return {};
+    int needed = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), nullptr, 0);
+    std::u16string wide(size_t(needed > 0 ? needed : 0), u'\0');
+    if (needed > 0) MultiByteToWideChar(CP_ACP, 0, bytes, int(count), wide.data(), needed);
+    return wide;
+}
+
+std::string QvexWideToAnsiString(std::u16string_view wide) {
+    if (wide.empty()) return {};
+    int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(needed > 0 ? needed : 0), '\0');
+    if (needed > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(), needed, nullptr, nullptr);
+    return bytes;
+}

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 
+#include <string>
+#include <string_view>
+
 #include "platform/wintypes.h"
 
 enum : UINT {
@@ -84,3 +87,9 @@ BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* info, DWORD flags);
 // Test hook: makes `codePage` (1252 or 932) the system ANSI code page. FALSE, and
 // nothing changes, for any other page.
 BOOL QvexSetAnsiCodePage(UINT codePage);
+
+// Whole-string conversions in the system ANSI code page for the stand-in's own
+// stores (INI files and the registry's ANSI forms): characters that do not convert
+// take the code page's default character.
+std::u16string QvexAnsiToWideString(const char* bytes, size_t count);
+std::string QvexWideToAnsiString(std::u16string_view wide);

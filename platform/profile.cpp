@@ -87,22 +87,6 @@ Line ParseLine(std::u16string raw) {
     return line;
 }
 
-std::u16string AnsiToWide(const char* bytes, size_t count) {
-    if (count == 0) return {};
-    int needed = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), nullptr, 0);
-    std::u16string wide(size_t(needed > 0 ? needed : 0), u'\0');
-    if (needed > 0) MultiByteToWideChar(CP_ACP, 0, bytes, int(count), wide.data(), needed);
-    return wide;
-}
-
-std::string WideToAnsi(std::u16string_view wide) {
-    if (wide.empty()) return {};
-    int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(needed > 0 ? needed : 0), '\0');
-    if (needed > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(), needed, nullptr, nullptr);
-    return bytes;
-}
 
 bool MapFile(LPCWSTR fileName, std::string* host) {
     return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
@@ -135,7 +119,7 @@ IniFile LoadIni(const std::string& host) {
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             text.push_back(char16_t(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8));
     } else {
-        text = AnsiToWide(bytes.data(), bytes.size());
+        text = QvexAnsiToWideString(bytes.data(), bytes.size());
     }
     size_t start = 0;
     while (start < text.size()) {
@@ -152,7 +136,7 @@ IniFile LoadIni(const std::string& host) {
 std::string Serialise(const IniFile& file) {
     std::u16string text;
     for (const Line& line : file.lines) text += line.raw + u"\r\n";
-    if (!file.utf16) return WideToAnsi(text);
+    if (!file.utf16) return QvexWideToAnsiString(text);
     std::string bytes = "\xFF\xFE";
     for (char16_t c : text) {
         bytes.push_back(char(c & 0xFF));
@@ -396,11 +380,11 @@ DWORD PutWide(const Answer& answer, LPWSTR buffer, DWORD size) {
 
 DWORD PutAnsi(const Answer& answer, LPSTR buffer, DWORD size) {
     if (!answer.isList) {
-        std::string text = WideToAnsi(answer.text);
+        std::string text = QvexWideToAnsiString(answer.text);
         return PutText(text, size ? AnsiCut(text, size - 1) : 0, buffer, size);
     }
     std::vector<std::string> items;
-    for (const auto& item : answer.list) items.push_back(WideToAnsi(item));
+    for (const auto& item : answer.list) items.push_back(QvexWideToAnsiString(item));
     std::string joined = Join(items);
     return PutList(joined, size >= 2 ? AnsiCut(joined, size - 2) : 0, buffer, size);
 }
@@ -409,7 +393,7 @@ DWORD PutAnsi(const Answer& answer, LPSTR buffer, DWORD size) {
 class Wide {
 public:
     explicit Wide(LPCSTR text) : present_(text != nullptr) {
-        if (present_) text_ = AnsiToWide(text, std::strlen(text));
+        if (present_) text_ = QvexAnsiToWideString(text, std::strlen(text));
     }
     LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
 
@@ -584,7 +568,7 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) 
     Wide wideSection(section), wideFile(fileName);
     if (lines == nullptr) return WriteSection(wideSection.get(), nullptr, wideFile.get());
     std::vector<std::u16string> items;
-    for (const std::string& item : SplitList(lines)) items.push_back(AnsiToWide(item.data(), item.size()));
+    for (const std::string& item : SplitList(lines)) items.push_back(QvexAnsiToWideString(item.data(), item.size()));
     return WriteSection(wideSection.get(), &items, wideFile.get());
 }
 

@@ -293,28 +293,12 @@ std::u16string TextOf(LPCWSTR text) {
 
 // ---- ANSI forms -----------------------------------------------------------------
 
-std::u16string AnsiToWide(const char* bytes, size_t count) {
-    if (count == 0) return {};
-    int needed = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), nullptr, 0);
-    std::u16string wide(size_t(needed > 0 ? needed : 0), u'\0');
-    if (needed > 0) MultiByteToWideChar(CP_ACP, 0, bytes, int(count), wide.data(), needed);
-    return wide;
-}
-
-std::string WideToAnsi(std::u16string_view wide) {
-    if (wide.empty()) return {};
-    int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(needed > 0 ? needed : 0), '\0');
-    if (needed > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(), needed, nullptr, nullptr);
-    return bytes;
-}
 
 // An ANSI argument in UTF-16, null kept as null.
 class Wide {
 public:
     explicit Wide(LPCSTR text) : present_(text != nullptr) {
-        if (present_) text_ = AnsiToWide(text, std::strlen(text));
+        if (present_) text_ = QvexAnsiToWideString(text, std::strlen(text));
     }
     LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
 
@@ -332,7 +316,7 @@ std::vector<BYTE> AnsiData(const RegValue& value) {
     if (!IsText(value.type)) return value.data;
     std::u16string wide(value.data.size() / 2, u'\0');
     std::memcpy(wide.data(), value.data.data(), wide.size() * 2);
-    std::string ansi = WideToAnsi(wide);
+    std::string ansi = QvexWideToAnsiString(wide);
     return std::vector<BYTE>(ansi.begin(), ansi.end());
 }
 
@@ -377,7 +361,7 @@ std::vector<const RegKey*> SortedSubkeys(const RegKey& key) {
 LONG QueryInfo(const RegKey& key, bool ansi, LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD values,
                LPDWORD maxValueNameLength, LPDWORD maxValueLength) {
     auto length = [&](const std::u16string& name) {
-        return DWORD(ansi ? WideToAnsi(name).size() : name.size());
+        return DWORD(ansi ? QvexWideToAnsiString(name).size() : name.size());
     };
     DWORD longestKey = 0, longestName = 0, longestData = 0;
     for (const RegKey& child : key.subkeys) longestKey = std::max(longestKey, length(child.name));
@@ -513,7 +497,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
     if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
     Wide wideName(name);
     if (!IsText(type) || data == nullptr) return RegSetValueExW(key, wideName.get(), reserved, type, data, size);
-    std::u16string wide = AnsiToWide(reinterpret_cast<const char*>(data), size);
+    std::u16string wide = QvexAnsiToWideString(reinterpret_cast<const char*>(data), size);
     return RegSetValueExW(key, wideName.get(), reserved, type, reinterpret_cast<const BYTE*>(wide.data()),
                           DWORD(wide.size() * sizeof(WCHAR)));
 }
@@ -581,7 +565,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& found) -> LONG {
         auto sorted = SortedSubkeys(found);
         if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
-        if (LONG error = PutName(WideToAnsi(sorted[index]->name), name, nameSize)) return error;
+        if (LONG error = PutName(QvexWideToAnsiString(sorted[index]->name), name, nameSize)) return error;
         if (className && classSize && *classSize > 0) className[0] = 0;
         if (classSize) *classSize = 0;
         if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
@@ -605,7 +589,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
         if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = found.values[index];
-        if (LONG error = PutName(WideToAnsi(value.name), name, nameSize)) return error;
+        if (LONG error = PutName(QvexWideToAnsiString(value.name), name, nameSize)) return error;
         if (type) *type = value.type;
         return PutData(AnsiData(value), data, dataSize);
     });

@@ -2,7 +2,15 @@
 
 #include "core/model/computed_items.h"
 
+#include <iterator>
+
+#include "core/model/computed_items_pending.h"
+#include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/units.h"
 
 namespace {
 
@@ -10,26 +18,239 @@ enum : WORD {
     kIdOrientation = 7,
     kIdFuncSelectNup = 56,
     kIdFuncSelectDuplex = 58,
+    kIdFuncSelectTonerSave = 68,
+    kIdFuncSelectChapter = 69,
+    kIdFuncSelectCopyProtect = 79,
     kIdNupType = 92,
     kIdDuplexType = 94,
+    kIdPosCutForeEdge = 231,
+    kIdAjstPosVer = 704,
+    kIdAjstPosHor = 705,
+    kIdCutPosAdjst = 711,
 };
 
+// Setting ids of the readers, in reader order.
+constexpr WORD kReaderIds[] = {
+    7, 13, 125, 123,                                  // orientation, source, cover, mark page
+    63, 121, 62, 120,                                 // staple and punch
+    56, 92, 58, 94,                                   // N-up and duplex
+    10175, 10176, 10177, 10178, 10179, 10180, 10181,  // trays 1-7 paper
+    10200, 10201, 10202, 10203, 10204,                // LCT1, LCT2, manual, multi, external
+    10018, 10019, 10021, 10022,                       // source options LCT1, LCT2, manual, multi
+    10082, 10084, 10072, 10291,                       // FinMF, Fin100, Punch, Punch3
+    127, 1026, 410,                                   // back cover, chapter, reverse cover trays
+    10143, 10144, 10145, 10146, 10147, 10148, 10149,  // orientation bits 0-6
+    10168, 10169, 10170, 10171, 10172,                // orientation bits 25-29
+    10239, 10240, 10241, 10242, 10243, 10244, 10245,  // lock bits 0-6
+    10264, 10265, 10266, 10267,                       // lock bits 25-28
+    10086, 10087, 10088, 10089,                       // FIN1 NA, EU, NE, no punch
+    10094, 10095, 10096, 10097,                       // FIN3 NA, EU, NE, no punch
+    10098, 10099,                                     // FIN4 NA2, EU
+    10073, 10059, 10302, 10301,                       // Punch2, FinBF, stacker, cutting unit
+};
+static_assert(std::size(kReaderIds) == kCachedSettingCount);
+static_assert(std::size(kReaderIds) == 72);
+
+// The readers with a descriptor slot in the working record.
+constexpr int kSlottedReaders = static_cast<int>(std::size(WorkingRecord{}.computedItemReaders));
+static_assert(kReadBackCoverTray == kSlottedReaders);
+
 // N-up types that turn the page a quarter on the sheet.
-bool NupTurnsPage(ULONGLONG type) {
+bool NupTurnsPage(DWORD type) {
     return (type >= 1 && type <= 18) || type == 129 || type == 130 || (type >= 161 && type <= 164);
+}
+
+// A kept descriptor is used only while it is still a row of this context's catalogue
+// copy with the reader's id; anything else is looked up again.
+bool IsOwnDescriptor(const SettingsContext* ctx, const FieldDescriptor* field, WORD id) {
+    if (field == nullptr || ctx->catalogue == nullptr || ctx->catalogue->rows == nullptr) return false;
+    const FieldDescriptor* first = ctx->catalogue->rows;
+    const FieldDescriptor* end = first + ctx->catalogue->count;
+    return field >= first && field < end && field->id == id;
+}
+
+FieldDescriptor* ReaderDescriptor(SettingsContext* ctx, CachedSetting reader) {
+    const WORD id = kReaderIds[reader];
+    WorkingRecord* working = ctx->working;
+    const bool slotted = reader < kSlottedReaders && working != nullptr &&
+                         working != GetSettingsContextTemplate().working;
+    if (slotted) {
+        auto* kept = static_cast<FieldDescriptor*>(working->computedItemReaders[reader]);
+        if (IsOwnDescriptor(ctx, kept, id)) return kept;
+    }
+    FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    if (slotted) working->computedItemReaders[reader] = field;
+    return field;
+}
+
+// Paper codes with their option-vocabulary names.
+struct PaperCodeName {
+    WORD code;
+    LPCWSTR name;
+};
+constexpr PaperCodeName kPaperCodeNames[] = {
+    {1, u"LETTER"}, {3, u"LEDGER"}, {5, u"LEGAL"}, {6, u"HALFLETTER"}, {7, u"EXECUTIVE"},
+    {8, u"A3"}, {9, u"A4"}, {11, u"A5"}, {12, u"JISB4"}, {13, u"JISB5"},
+    {14, u"FOOLSCAP"}, {70, u"A6"}, {88, u"JISB6"}, {93, u"K16"}, {512, u"A3WIDE"},
+    {513, u"FOLIO"}, {514, u"FGL"}, {515, u"INCH13x19"}, {517, u"K8"}, {564, u"GOVERNMENTLG"},
+    {565, u"ENGQUATRO"}, {566, u"INCH13x19d2"}, {567, u"INCH12d6x19d2"}, {568, u"INCH12d6x18d5"},
+    {569, u"INCH13x18"}, {570, u"SRA3"}, {571, u"SRA4"}, {572, u"MM226x310"}, {573, u"MM310x432"},
+    {574, u"INCH11x14"},
+};
+static_assert(std::size(kPaperCodeNames) == 30);
+
+constexpr AdjustRangeRow kAdjustRangeTable[] = {
+    {static_cast<SHORT>(kIdAjstPosVer), -2362, 2362, -2352, 2352},
+    {static_cast<SHORT>(kIdAjstPosHor), -2362, 2362, -2352, 2352},
+    {static_cast<SHORT>(kIdCutPosAdjst), -15118, 15118, -15120, 15120},
+    {static_cast<SHORT>(kIdPosCutForeEdge), 94, 944, 94, 948},
+    {0, 0, 0, 0, 0},
+};
+static_assert(std::size(kAdjustRangeTable) == kAdjustRangeRowCount + 1);
+
+// Items 893 and 894: the default lock is on and the locked defaults switch the
+// function on.
+DWORD IsLockedDefaultOn(SettingsContext* ctx, WORD function) {
+    if (!IsDefaultLocked(ctx)) return 0;
+    return GetLockDefaultFieldValue(ctx, function) != 0 ? 1 : 0;
+}
+
+// Item 857: chapters are on and the first chapter row is a page range from page 1.
+DWORD IsChapterDesignatedFromPage1(SettingsContext* ctx) {
+    if (GetFieldValue(ctx, kIdFuncSelectChapter) == 0) return 0;
+    BYTE kind = 0;
+    WORD page = 0;
+    if (!GetFirstChapterRow(ctx, &kind, &page)) return 0;
+    return kind == 3 && page == 1 ? 1 : 0;
 }
 
 }  // namespace
 
+WORD GetCachedSettingId(CachedSetting reader) {
+    return reader >= 0 && reader < kCachedSettingCount ? kReaderIds[reader] : 0;
+}
+
+DWORD ReadCachedSetting(SettingsContext* ctx, CachedSetting reader) {
+    if (ctx == nullptr || reader < 0 || reader >= kCachedSettingCount) return 0;
+    FieldDescriptor* field = ReaderDescriptor(ctx, reader);
+    return field != nullptr ? static_cast<DWORD>(ReadFieldValue(ctx, field)) : 0;
+}
+
 int IsFinisherOrientationSwapped(const SettingsContext* ctx) {
     const bool portrait = GetFieldValue(ctx, kIdOrientation) == 1;
-    if (GetFieldValue(ctx, kIdFuncSelectNup) == 1 && NupTurnsPage(GetFieldValue(ctx, kIdNupType)))
+    if (GetFieldValue(ctx, kIdFuncSelectNup) == 1 &&
+        NupTurnsPage(static_cast<DWORD>(GetFieldValue(ctx, kIdNupType))))
         return portrait ? 1 : 0;
     if (GetFieldValue(ctx, kIdFuncSelectDuplex) == 1 && GetFieldValue(ctx, kIdDuplexType) >= 17)
         return portrait ? 1 : 0;
     return portrait ? 0 : 1;
 }
 
-DWORD GetJudgeHookValue(SettingsContext* /*ctx*/, WORD /*id*/) {
+int IsAnyFreeSizePaperCode(WORD paper) {
+    return paper == 256 || paper == 448 || IsRegisteredSizePaperCode(paper);
+}
+
+int IsRegisteredSizePaperCode(WORD paper) {
+    return (paper >= 384 && paper <= 393) || paper == 449;
+}
+
+LPCWSTR GetPaperCodeName(WORD paper) {
+    for (const PaperCodeName& row : kPaperCodeNames)
+        if (row.code == paper) return row.name;
+    return nullptr;
+}
+
+int IsTrokFinisherInstalled(const SettingsContext* ctx) {
+    auto* c = const_cast<SettingsContext*>(ctx);
+    for (CachedSetting r : {kReadOptionFinMF, kReadOptionFin1NA, kReadOptionFin1EU, kReadOptionFin1NE,
+                            kReadOptionFin1NoPunch})
+        if (ReadCachedSetting(c, r) != 0) return 1;
     return 0;
+}
+
+int IsFin100FinisherInstalled(const SettingsContext* ctx) {
+    auto* c = const_cast<SettingsContext*>(ctx);
+    for (CachedSetting r : {kReadOptionFin100, kReadOptionFin3NA, kReadOptionFin3EU, kReadOptionFin3NE,
+                            kReadOptionFin3NoPunch, kReadOptionFin4NA2, kReadOptionFin4EU})
+        if (ReadCachedSetting(c, r) != 0) return 1;
+    return 0;
+}
+
+const AdjustRangeRow* GetAdjustRangeTable() { return kAdjustRangeTable; }
+
+DWORD IsAdjustValueOutOfRange(SettingsContext* ctx, WORD id) {
+    for (const AdjustRangeRow* row = GetAdjustRangeTable(); row->id != 0; ++row) {
+        if (static_cast<WORD>(row->id) != id) continue;
+        const SHORT value = static_cast<SHORT>(GetFieldValue(ctx, id));
+        const bool metric = IsMetricDisplayUnit(ctx) != 0;
+        const SHORT low = metric ? row->metricMin : row->inchMin;
+        const SHORT high = metric ? row->metricMax : row->inchMax;
+        return value < low || value > high ? 1 : 0;
+    }
+    return 0;
+}
+
+DWORD GetJudgeHookValue(SettingsContext* ctx, WORD id) {
+    if (ctx == nullptr || id < kJudgeHookFirst || id > kJudgeHookLast) return 0;
+    // Worked out for its side effect only: the effective paper may ask the feature
+    // modules for the standard output size.
+    (void)GetEffectiveOutputPaperSize(ctx);
+
+    switch (id) {
+    case 746: return IsFreeSizeSupported(ctx, 2);
+    case 747: return IsFreeSizeSupported(ctx, 4);
+    case 748: return IsFreeSizeSupported(ctx, 8);
+    case 749: return IsFreeSizeSupported(ctx, 16);
+    case 750: return IsFreeSizeSupported(ctx, 32);
+    case 757: case 758: case 759: case 760: case 761: case 762: case 763: {
+        const int tray = id - 757;  // trays 1-7: paper setting and orientation bit
+        return IsTrayPaperSupported(ctx, GetCachedSettingId(static_cast<CachedSetting>(kReadTray1Paper + tray)),
+                                    GetCachedSettingId(static_cast<CachedSetting>(kReadTrayOrient0 + tray)));
+    }
+    case 778: return IsBindingPunchSize(ctx, kBindingPunchGbc);
+    case 779: return IsBindingPunchSize(ctx, kBindingPunchRing);
+    case 780: return IsBindingPunchLandSet(ctx, kBindingPunchGbc);
+    case 781: return IsBindingPunchLandSet(ctx, kBindingPunchRing);
+    case 782: return IsBindingPunchTypeSupported(ctx);
+    case 817: case 818: case 819: case 820: case 821: case 822: case 823: case 824: case 825:
+    case 826: case 827: case 828: case 829: case 830: case 831: case 832: case 833:
+        return EvalFinisherRule(ctx, id);
+    case 842: return static_cast<DWORD>(IsFinisherOrientationSwapped(ctx));
+    case 843: return IsPaperInTray(ctx, kSourceAuto, GetEffectiveOutputPaperSize(ctx));
+    case 844: return IsPaperInTray(ctx, kSourceTray1, GetEffectiveOutputPaperSize(ctx));
+    case 845: return IsPaperInTray(ctx, kSourceTray2, GetEffectiveOutputPaperSize(ctx));
+    case 846: return IsPaperInTray(ctx, kSourceTray3, GetEffectiveOutputPaperSize(ctx));
+    case 847: case 852: return IsPaperInTray(ctx, kSourceTray4, GetEffectiveOutputPaperSize(ctx));
+    case 848: return IsPaperInTray(ctx, kSourceLargeCapacity, GetEffectiveOutputPaperSize(ctx));
+    case 849: return IsPaperInTray(ctx, kSourceBypass, GetEffectiveOutputPaperSize(ctx));
+    case 850: return GetFinisherEdgeKind(ctx) == 1 ? 1 : 0;
+    case 851: return GetFinisherEdgeKind(ctx) == 2 ? 1 : 0;
+    case 853: return IsPaperInTray(ctx, kSourceTray5, GetEffectiveOutputPaperSize(ctx));
+    case 855: return IsPaperInTray(ctx, kSourceTray6, GetEffectiveOutputPaperSize(ctx));
+    case 856: return IsPaperInTray(ctx, kSourceTray7, GetEffectiveOutputPaperSize(ctx));
+    case 857: return IsChapterDesignatedFromPage1(ctx);
+    case 858: return GetPaperResolutionLimitBelowCurrent(ctx, kResolutionDestination) == 0 ? 1 : 0;
+    case 859: return IsSpecialPageTrayPaperInSource(ctx, kReadCoverTray);
+    case 860: return IsSpecialPageTrayPaperInSource(ctx, kReadMarkPageTray);
+    case 861: return IsSpecialPageTrayPaperInSource(ctx, kReadBackCoverTray);
+    case 862: return IsSpecialPageTrayPaperInSource(ctx, kReadChapterTray);
+    case 863: return IsSpecialPageTrayPaperInSource(ctx, kReadReverseCoverTray);
+    // 864: fitting to a standard paper needs a key of the standard paper list, which
+    // is empty for this family: always 0.
+    case 865: return IsFoldPaperType(ctx, 1);
+    case 866: return IsFoldPaperType(ctx, 2);
+    case 867: return IsFoldPaperType(ctx, 3);
+    case 868: return IsFoldDirectionAvailable(ctx, kFoldRightLeft, 0);
+    case 869: return IsFoldDirectionAvailable(ctx, kFoldBottom, 0);
+    case 870: return IsMultiFoldTwoFoldOnly(ctx);
+    case 871: return IsFoldDirectionAvailable(ctx, kFoldRightLeft, 1);
+    case 872: return IsFoldDirectionAvailable(ctx, kFoldBottom, 1);
+    case 874: return IsCutForeEdgeSize(ctx);
+    case 893: return IsLockedDefaultOn(ctx, kIdFuncSelectCopyProtect);
+    case 894: return IsLockedDefaultOn(ctx, kIdFuncSelectTonerSave);
+    case 909: return IsAdjustValueOutOfRange(ctx, kIdAjstPosVer);
+    case 910: return IsAdjustValueOutOfRange(ctx, kIdAjstPosHor);
+    case 911: return IsAdjustValueOutOfRange(ctx, kIdCutPosAdjst);
+    default: return 0;  // 834-840, 886 and every other id have no rule
+    }
 }

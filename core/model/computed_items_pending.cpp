@@ -1,0 +1,61 @@
+// Neutral stand-ins for the parts the computed condition items call but that are not
+// built yet.
+
+#include "core/model/computed_items_pending.h"
+
+#include "core/settings/field_access.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/settings_context.h"
+
+namespace {
+
+enum : WORD {
+    kIdPaperSize = 8,
+    kIdOutPaperSize = 46,
+};
+
+// One entry of the chapter array as the chapters module keeps it.
+struct ChapterRowView {
+    WORD page;
+    WORD tray;
+    BYTE kind;
+    BYTE print;
+    WCHAR pageRange[16];
+};
+static_assert(sizeof(ChapterRowView) == 38);
+
+}  // namespace
+
+WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
+    const WORD out = static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (out == 1024) return static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize));
+    if (out >= 1025 && out <= 1028) return IsInchRegion(ctx) ? 3 : 8;
+    return out;
+}
+
+DWORD GetForcedResolution(SettingsContext* /*ctx*/) { return 0; }
+void SyncResolutionFromPrintQuality(SettingsContext* /*ctx*/) {}
+void SyncResolutionFromDestination(SettingsContext* /*ctx*/) {}
+void ApplyDevmodePaperDimensions(SettingsContext* /*ctx*/) {}
+void ApplySourcePaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}
+void ApplyOutputPaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}
+
+int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page) {
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working->chapterRows == nullptr) return 0;
+    const auto* row = static_cast<const ChapterRowView*>(ctx->working->chapterRows);
+    if (row->page == 0) return 0;
+    *kind = row->kind;
+    *page = row->page;
+    return 1;
+}
+
+DWORD IsFreeSizeSupported(SettingsContext* /*ctx*/, DWORD /*windowKind*/) { return 0; }
+DWORD IsBindingPunchSize(SettingsContext* /*ctx*/, int /*punch*/) { return 0; }
+DWORD IsBindingPunchLandSet(SettingsContext* /*ctx*/, int /*punch*/) { return 0; }
+DWORD IsBindingPunchTypeSupported(SettingsContext* /*ctx*/) { return 0; }
+DWORD GetFinisherEdgeKind(SettingsContext* /*ctx*/) { return 0; }
+DWORD IsFoldPaperType(SettingsContext* /*ctx*/, int /*paperClass*/) { return 0; }
+DWORD IsFoldDirectionAvailable(SettingsContext* /*ctx*/, int /*direction*/, int /*multiFold*/) { return 0; }
+DWORD IsMultiFoldTwoFoldOnly(SettingsContext* /*ctx*/) { return 0; }
+DWORD IsCutForeEdgeSize(SettingsContext* /*ctx*/) { return 0; }
+DWORD EvalFinisherRule(SettingsContext* /*ctx*/, WORD /*id*/) { return 0; }

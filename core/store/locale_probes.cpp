@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "core/settings/field_access.h"
-#include "core/settings/option_values.h"
+#include "core/options/option_listing.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/store/paths.h"

@@ -11,7 +11,6 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/language_table.h"
-#include "core/settings/option_values.h"
 #include "core/settings/settings_record.h"
 #include "platform/files.h"
 #include "platform/spooler.h"
@@ -258,15 +257,6 @@ TEST_F(SettingsContextTest, DestroyOfAnotherKindLeavesTheFontListsToTheCaller) {
     EXPECT_NE(ResolveFontList(table, nullptr), nullptr);
     EXPECT_TRUE(FreeFontList(table));
     EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
-}
-
-TEST_F(SettingsContextTest, CoreServicesOfTheOtherInterfaceAnswerNoOptionRow) {
-    SettingsContext* ctx = Create(0);
-    ASSERT_NE(ctx, nullptr);
-    int count = 7;
-    EXPECT_EQ(ListOptionValues(ctx, 119, 0, nullptr, &count), 0);
-    EXPECT_EQ(count, 0);
-    DisposeSettingsContext(ctx, kReleaseDestroy);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ int ListSortValues(SettingsContext*, WORD id, int capacity, int* values, int* co
 }
 
 TEST_F(LocaleProbes, SortIsAvailableForARealChoice) {
-    EXPECT_EQ(IsSortAvailable(ctx_), 0);  // no option values listed
+    EXPECT_EQ(IsSortAvailable(ctx_), 1);  // COLLATE offers SORT and ROTATEALL on every model
     QvexUseOptionValueLister(ListSortValues);
     struct { std::vector<int> values; int available; } cases[] = {
         {{}, 0}, {{0}, 0}, {{2}, 1}, {{0, 2}, 1}, {{0, 0}, 1},

@@ -2,6 +2,10 @@
 
 #include "core/model/pending_parts.h"
 
+#include "core/settings/default_settings.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_defaults.h"
+
 namespace {
 
 DWORD (*gModuleConditionItems)(SettingsContext*, WORD) = nullptr;
@@ -14,7 +18,7 @@ DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id) {
 }
 
 DWORD GetNupKindForNupType(DWORD nupType) {
-    return gNupKinds != nullptr ? gNupKinds(nupType) : 0;
+    return gNupKinds != nullptr ? gNupKinds(nupType) : GetNupKindForNupType(nupType, nullptr);
 }
 
 void QvexUseModuleConditionItems(DWORD (*answer)(SettingsContext* ctx, WORD id)) {
@@ -47,4 +51,6 @@ int GetPaperRowSize(SettingsContext* /*ctx*/, int /*slot*/, DWORD* width, DWORD*
 
 void LoadUserSizeOfSlot(SettingsContext* /*ctx*/, int /*slot*/) {}
 
-void ResetFieldToModelDefault(SettingsContext* /*ctx*/, WORD /*id*/) {}
+void ResetFieldToModelDefault(SettingsContext* ctx, WORD id) {
+    ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, id));
+}

@@ -9,7 +9,8 @@ struct SettingsContext;
 
 // The value of a feature module's condition item (ids 1347-1506); 0.
 DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id);
-// The N-up kind (qdmNUPPOSTKind value) of an N-up type; 0, which writes nothing.
+// The N-up kind (qdmNUPPOSTKind value) of an N-up type, through the test hook when one
+// is set.
 DWORD GetNupKindForNupType(DWORD nupType);
 
 // User paper rows. The number of rows; 0.
@@ -24,7 +25,7 @@ void FillCustomSizePaperRow(SettingsContext* ctx, int slot);
 int GetPaperRowSize(SettingsContext* ctx, int slot, DWORD* width, DWORD* length);
 // Loads the stored user size of row `slot` into wdmFreeSizeWidth/Length; nothing yet.
 void LoadUserSizeOfSlot(SettingsContext* ctx, int slot);
-// Writes the field's model default into it; nothing yet.
+// Writes the field's model default into it.
 void ResetFieldToModelDefault(SettingsContext* ctx, WORD id);
 
 // Test hooks: module condition items and N-up kinds answer through `answer` from now

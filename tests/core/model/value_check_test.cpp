@@ -97,10 +97,10 @@ TEST_F(ValueCheckTest, EnforcingPresetAndScaleValues) {
     EXPECT_EQ(EnforceFieldValue(89, 10, ctx_), kAnswerAllowed);
     EXPECT_EQ(Get(89), 25u);
     // Without the flag the setting goes back to its model default instead (not
-    // clamped); until the defaults are built that writes nothing.
+    // clamped).
     ctx_->working->mergeFlags = 0;
     EXPECT_EQ(EnforceFieldValue(89, 500, ctx_), kAnswerAllowed);
-    EXPECT_EQ(Get(89), 25u);
+    EXPECT_EQ(Get(89), 100u);
     EXPECT_EQ(IsFieldValueInRange(89, 400, ctx_), 1);
     EXPECT_EQ(IsFieldValueInRange(89, 401, ctx_), 0);
 }

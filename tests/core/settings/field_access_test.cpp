@@ -82,8 +82,8 @@ TEST_F(FieldAccessTest, BitSettingsTouchOnlyTheirBit) {
 
 TEST_F(FieldAccessTest, WriteMarksTheFieldAndTheContextChanged) {
     FieldDescriptor* copies = Field(12);
+    copies->flags &= ~kWriteStateMask;  // the defaults build wrote every field
     const ULONGLONG groups = copies->flags & kGroupMask;
-    EXPECT_EQ(copies->flags & kWriteStateMask, 0u);
     EXPECT_EQ(SetFieldValue(ctx_, 12, 3), 0u);
     EXPECT_EQ(copies->flags & kWriteStateMask, 1u);
     EXPECT_EQ(copies->flags & kGroupMask, groups);
@@ -93,8 +93,10 @@ TEST_F(FieldAccessTest, WriteMarksTheFieldAndTheContextChanged) {
 
 TEST_F(FieldAccessTest, HorizontalScaleIsMirroredOnlyWithScaleType1) {
     SetFieldValue(ctx_, 87, 0);
+    Field(90)->flags &= ~kWriteStateMask;  // the defaults build wrote every field
+    const ULONGLONG vertical = GetFieldValue(ctx_, 90);
     SetFieldValue(ctx_, 89, 150);
-    EXPECT_EQ(GetFieldValue(ctx_, 90), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, 90), vertical);
     EXPECT_EQ(Field(90)->flags & kWriteStateMask, 0u);
     SetFieldValue(ctx_, 87, 1);
     SetFieldValue(ctx_, 89, 175);
@@ -227,9 +229,11 @@ TEST_F(FieldAccessTest, ModelValueOfATextSettingIsAResourceString) {
 
 TEST_F(FieldAccessTest, SnapshotWritesHaveNoSideEffects) {
     ctx_->working->settingsChanged = 0;  // the stored-settings load at creation writes by type
+    Field(12)->flags &= ~kWriteStateMask;  // and so does the defaults build
+    const ULONGLONG copies = GetFieldValue(ctx_, 12);
     WriteSnapshotFieldValue(ctx_, 12, 5);
     EXPECT_EQ(GetSnapshotFieldValue(ctx_, 12), 5u);
-    EXPECT_EQ(GetFieldValue(ctx_, 12), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, 12), copies);
     EXPECT_EQ(Field(12)->flags & kWriteStateMask, 0u);
     EXPECT_EQ(ctx_->working->settingsChanged, 0u);
 }

@@ -117,7 +117,7 @@ TEST_F(FieldHelpersTest, SystemCharsetFollowsTheAnsiCodePage) {
     ASSERT_TRUE(QvexSetAnsiCodePage(932));
     EXPECT_EQ(GetSystemCharsetCode(), 1u);
     SetAuthCharsetsFromSystem(ctx, 2);
-    EXPECT_EQ(GetFieldValue(ctx, 615), 0u);
+    EXPECT_EQ(GetFieldValue(ctx, 615), 2u);  // as the defaults build set it under code page 1252
     EXPECT_EQ(GetFieldValue(ctx, 616), 1u);
     SetAuthCharsetsFromSystem(ctx, 3);
     EXPECT_EQ(GetFieldValue(ctx, 615), 1u);

@@ -206,6 +206,10 @@ TEST_F(DefaultSettingsTest, PrivatePartsAreClassified) {
     std::memset(r.data() + 228, 'x', 17);  // an over-long qdmIniFileName
     EXPECT_EQ(ClassifyPrivatePart(r.data()), 2);
     EXPECT_EQ(CheckDevmodeVersion(nullptr), -1);
+    // A dmSize that would put the version word past a settings buffer is replaced, not read.
+    std::vector<BYTE> wild = own;
+    WriteLe16(wild.data(), 68, 0xFFFF);
+    EXPECT_EQ(CheckDevmodeVersion(wild.data()), 2);
     EXPECT_EQ(IsPrivatePartCurrent(nullptr), 0);
 }
 

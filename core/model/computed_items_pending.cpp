@@ -48,14 +48,3 @@ int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page) {
     *page = row->page;
     return 1;
 }
-
-DWORD IsFreeSizeSupported(SettingsContext* /*ctx*/, DWORD /*windowKind*/) { return 0; }
-DWORD IsBindingPunchSize(SettingsContext* /*ctx*/, int /*punch*/) { return 0; }
-DWORD IsBindingPunchLandSet(SettingsContext* /*ctx*/, int /*punch*/) { return 0; }
-DWORD IsBindingPunchTypeSupported(SettingsContext* /*ctx*/) { return 0; }
-DWORD GetFinisherEdgeKind(SettingsContext* /*ctx*/) { return 0; }
-DWORD IsFoldPaperType(SettingsContext* /*ctx*/, int /*paperClass*/) { return 0; }
-DWORD IsFoldDirectionAvailable(SettingsContext* /*ctx*/, int /*direction*/, int /*multiFold*/) { return 0; }
-DWORD IsMultiFoldTwoFoldOnly(SettingsContext* /*ctx*/) { return 0; }
-DWORD IsCutForeEdgeSize(SettingsContext* /*ctx*/) { return 0; }
-DWORD EvalFinisherRule(SettingsContext* /*ctx*/, WORD /*id*/) { return 0; }

@@ -1,0 +1,514 @@
+// Finisher, punch, fold and cut rules of the computed condition items.
+
+#include "core/model/finisher_rules.h"
+
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "core/model/computed_items.h"
+#include "core/model/computed_items_pending.h"
+#include "core/model/tray_paper_rules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/settings_context.h"
+
+namespace {
+
+enum : WORD {
+    kIdMachineId = 35,
+    kIdFuncSelectMark = 64,
+    kIdFuncSelectCover = 65,
+    kIdFuncSelectBack = 66,
+    kIdFuncSelectChapter = 69,
+    kIdFuncSelectReverseCover = 70,
+    kIdPaperFreeSizeWidth = 342,
+    kIdPrintFreeSizeWidth = 346,
+    kIdFreeSize1Width = 1152,  // four ids per registered size: width, length, ...
+    kIdChapterTray = 1026,
+};
+constexpr WORD kChapterUseTrayIds[] = {1020, 1021, 1022, 1028, 1029, 1030, 1031};
+
+constexpr SHORT kStapleSizeList[] = {8, 9, 12, 13, 3, 1, 5, 7, 564, 565, 574, 513, 14, 514, 517, 93, 0};
+static_assert(std::size(kStapleSizeList) == 16 + 1);
+constexpr SHORT kPunchSizeList[] = {8,   9,   11,  70,  12,  13,  88,  3,   6,   1,   5,   7,   564, 565, 512, 566,
+                                    515, 567, 568, 569, 574, 570, 571, 572, 573, 513, 14,  514, 517, 93,  0};
+static_assert(std::size(kPunchSizeList) == 30 + 1);
+constexpr SHORT kNaEuPunchExclusionList[] = {9, 11, 70, 13, 88, 1, 5, 564, 565, 6, 7, 572, 93, 513, 14, 514, 0};
+static_assert(std::size(kNaEuPunchExclusionList) == 16 + 1);
+constexpr SHORT kBookletSizeList[] = {8, 12, 3, 5, 512, 570, 9, 1, 0};
+static_assert(std::size(kBookletSizeList) == 8 + 1);
+constexpr SHORT kMiddleStapleSizeList[] = {8, 12, 3, 5, 566, 515, 567, 568, 569, 570, 571, 572, 573, 9, 13, 1, 512, 0};
+static_assert(std::size(kMiddleStapleSizeList) == 17 + 1);
+constexpr SHORT kWideSizeList[] = {512, 566, 515, 567, 568, 569, 570, 571, 572, 573, 0};
+static_assert(std::size(kWideSizeList) == 10 + 1);
+constexpr SHORT kLandSetExclusionList[] = {8,   12,  5,   3,   514, 513, 14,  517, 512, 564,
+                                           565, 566, 515, 567, 568, 569, 574, 570, 573, 0};
+static_assert(std::size(kLandSetExclusionList) == 19 + 1);
+constexpr SHORT kCutForeEdgeSizeList[] = {8, 9, 12, 13, 3, 1, 5, 512, 566, 515, 568, 567, 569, 570, 571, 572, 573, 0};
+static_assert(std::size(kCutForeEdgeSizeList) == 17 + 1);
+constexpr SHORT kMultiFoldClass2List[] = {8,   9,   12,  13,  3,   1,   5,   512, 566, 515,
+                                          568, 567, 569, 570, 571, 572, 573, 517, 0};
+static_assert(std::size(kMultiFoldClass2List) == 18 + 1);
+constexpr SHORT kMultiFoldClass1List[] = {566, 515, 568, 567, 569, 570, 571, 572, 573, 0};
+static_assert(std::size(kMultiFoldClass1List) == 9 + 1);
+
+constexpr const SHORT* kPaperLists[] = {
+    kStapleSizeList,  kPunchSizeList,        kNaEuPunchExclusionList, kBookletSizeList,     kMiddleStapleSizeList,
+    kWideSizeList,    kLandSetExclusionList, kCutForeEdgeSizeList,    kMultiFoldClass2List, kMultiFoldClass1List,
+};
+static_assert(std::size(kPaperLists) == kFinisherPaperListCount);
+
+constexpr FoldClassRow kFoldClassTable[] = {
+    {512, 1}, {8, 1},   {12, 1},  {3, 1},   {5, 1},   {517, 1}, {9, 2},   {1, 2},   {11, 3},  {70, 3},  {13, 3},
+    {88, 3},  {513, 3}, {564, 3}, {14, 3},  {514, 3}, {565, 3}, {7, 3},   {6, 3},   {93, 3},  {574, 3}, {566, 3},
+    {515, 3}, {568, 3}, {567, 3}, {569, 3}, {570, 3}, {571, 3}, {572, 3}, {573, 3}, {384, 3}, {385, 3}, {386, 3},
+    {387, 3}, {388, 3}, {389, 3}, {390, 3}, {391, 3}, {392, 3}, {393, 3}, {256, 3}, {448, 3}, {0, 0},
+};
+static_assert(std::size(kFoldClassTable) == kFoldClassRowCount + 1);
+
+constexpr WORD kFoldTrayList[] = {kSourceTray1, kSourceTray2, kSourceTray3, kSourceTray4,
+                                  kSourceTray5, kSourceTray6, kSourceTray7};
+static_assert(std::size(kFoldTrayList) == kFoldTrayCount);
+
+// Inclusive punch windows of the free sizes, by sheet orientation (0, 1).
+struct PunchWindowRow {
+    DWORD kinds;  // window kinds of the row, as bits
+    LONG widthMin[2], widthMax[2], lengthMin[2], lengthMax[2];
+};
+constexpr PunchWindowRow kPunchWindows[] = {
+    {1 | 4, {4960, 6566}, {15600, 15600}, {6566, 6566}, {23055, 15600}},
+    {2, {4724, 4724}, {15600, 15600}, {4724, 4724}, {23055, 15600}},
+    {8, {11384, 6566}, {15600, 15600}, {11384, 6566}, {23055, 15600}},
+    {16, {6566, 6566}, {15600, 15600}, {6566, 6566}, {23055, 15600}},
+    {32, {6282, 6282}, {15600, 15600}, {6283, 6282}, {23055, 15600}},
+};
+static_assert(std::size(kPunchWindows) == 5);
+
+// Whether each context's last punch window check passed, by its working record. A
+// context keeps its own answer so that one printer's check never changes another's.
+std::mutex& PunchWindowLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::map<const WorkingRecord*, DWORD>& PunchWindowStates() {
+    static std::map<const WorkingRecord*, DWORD> states;
+    return states;
+}
+void SetPunchWindowPassed(const SettingsContext* ctx, DWORD passed) {
+    if (ctx == nullptr || ctx->working == nullptr) return;
+    std::lock_guard<std::mutex> guard(PunchWindowLock());
+    PunchWindowStates()[ctx->working] = passed;
+}
+
+bool Has(SettingsContext* ctx, CachedSetting reader) { return ReadCachedSetting(ctx, reader) != 0; }
+bool HasBindingPunch(SettingsContext* ctx) { return Has(ctx, kReadOptionPunch) || Has(ctx, kReadOptionPunch3); }
+bool InList(FinisherPaperList list, WORD paper) { return IsPaperInFinisherList(list, paper) != 0; }
+
+// The effective paper P, its feed b from the current source and the sheet flag SW.
+struct Sheet {
+    WORD paper;
+    DWORD feed;
+    int swapped;
+    bool EdgeA() const { return ((feed & 1) && swapped == 0) || ((feed & 2) && swapped == 1); }
+    bool EdgeB() const { return ((feed & 1) && swapped == 1) || ((feed & 2) && swapped == 0); }
+};
+Sheet CurrentSheet(SettingsContext* ctx) {
+    Sheet s{};
+    s.paper = GetEffectiveOutputPaperSize(ctx);
+    s.feed = GetPaperOrientationInSource(ctx, s.paper);
+    s.swapped = IsFinisherOrientationSwapped(ctx);
+    return s;
+}
+
+// A window check that applies only when `kind` is not 0.
+bool WindowPasses(SettingsContext* ctx, WORD paper, DWORD kind) {
+    return kind == 0 || IsFreeSizeInPunchWindow(ctx, paper, kind) != 0;
+}
+
+// Item 830.
+DWORD TrokStaplePosition(SettingsContext* ctx, const Sheet& s) {
+    if (!IsTrokFinisherInstalled(ctx)) return 0;
+    if (!InList(kListStapleSize, s.paper) && !InList(kListMiddleStapleSize, s.paper)) return 0;
+    if (s.feed == 0) return 0;
+    const bool narrow = !InList(kListWideSize, s.paper);
+    switch (ReadCachedSetting(ctx, kReadStapleType)) {
+    case 49: case 50: return narrow ? 1 : 0;
+    case 65: return narrow && s.EdgeA() ? 1 : 0;
+    case 66: case 67: return narrow && s.EdgeB() ? 1 : 0;
+    case 68: return (s.feed & 1) && InList(kListMiddleStapleSize, s.paper) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+// Item 822.
+DWORD Fin100StaplePosition(SettingsContext* ctx, const Sheet& s) {
+    if (!IsFin100FinisherInstalled(ctx) || !IsFin100FinisherSize(ctx, s.paper, kFinisherSizeStaple) || s.feed == 0)
+        return 0;
+    const bool bindFinisher = Has(ctx, kReadOptionFinBF);
+    if (!bindFinisher && !Has(ctx, kReadOptionPunch2) && (s.paper == 512 || s.paper == 570)) return 0;
+    switch (ReadCachedSetting(ctx, kReadStapleType)) {
+    case 33: case 65: return s.EdgeA() ? 1 : 0;
+    case 34: case 66: case 67: return s.EdgeB() ? 1 : 0;
+    case 49: case 50: return 1;
+    case 68: return bindFinisher && (s.feed & 1) && InList(kListBookletSize, s.paper) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+bool InGroups(DWORD value, std::initializer_list<DWORD> firsts) {
+    for (DWORD first : firsts)
+        if (value >= first && value <= first + 2) return true;
+    return false;
+}
+
+// The side holes of patterns 17-19 and 33-35: `top` picks the first value of a group.
+DWORD SideHoles(const Sheet& s, bool top, bool plainHoles) {
+    const int wantSwapped = top ? 1 : 0;
+    if ((s.feed & 2) && s.swapped == wantSwapped) return plainHoles ? 1 : 0;
+    return (s.feed & 1) && s.swapped == 1 - wantSwapped && IsOutsideNaEuPunchExclusion(s.paper) ? 1 : 0;
+}
+
+// Item 829.
+DWORD TrokPunchPosition(SettingsContext* ctx, const Sheet& s) {
+    const bool binding = HasBindingPunch(ctx);
+    if ((Has(ctx, kReadOptionFin1NoPunch) && !binding) || !IsTrokFinisherInstalled(ctx)) return 0;
+    if (!IsTrokFinisherSize(ctx, s.paper, kFinisherSizePunch) || s.feed == 0) return 0;
+    if (binding && IsBindingPunchTypeSupported(ctx)) return 1;
+    const DWORD c = ReadCachedSetting(ctx, kReadPunchType);
+    const bool mf = Has(ctx, kReadOptionFinMF), na = Has(ctx, kReadOptionFin1NA);
+    const bool eu = Has(ctx, kReadOptionFin1EU), ne = Has(ctx, kReadOptionFin1NE);
+    if (mf ? !InGroups(c, {1}) : na ? !InGroups(c, {1, 17}) : eu ? !InGroups(c, {1, 33}) : ne ? !InGroups(c, {49})
+                                                                                            : false)
+        return 0;
+    const DWORD plainKind = mf || eu ? 4 : na ? 2 : ne ? 32 : 0;
+    const DWORD sideKind = na ? 8 : eu ? 16 : 0;
+    switch (c) {
+    case 1: case 49: return WindowPasses(ctx, s.paper, plainKind) && s.EdgeA() ? 1 : 0;
+    case 2: case 3: case 50: case 51: return WindowPasses(ctx, s.paper, plainKind) && s.EdgeB() ? 1 : 0;
+    case 17: case 33: case 18: case 19: case 34: case 35:
+        if (!WindowPasses(ctx, s.paper, sideKind)) return 0;
+        return SideHoles(s, c == 17 || c == 33, (!na && !eu) || s.paper != 6);
+    default: return 0;
+    }
+}
+
+// Item 821.
+DWORD Fin100PunchPosition(SettingsContext* ctx, const Sheet& s) {
+    const bool binding = HasBindingPunch(ctx);
+    if ((Has(ctx, kReadOptionFin3NoPunch) && !binding) || !IsFin100FinisherInstalled(ctx)) return 0;
+    if (!IsFin100FinisherSize(ctx, s.paper, kFinisherSizePunch) || s.feed == 0) return 0;
+    if (binding && IsBindingPunchTypeSupported(ctx)) return 1;
+    const DWORD c = ReadCachedSetting(ctx, kReadPunchType);
+    const bool fin100 = Has(ctx, kReadOptionFin100), na = Has(ctx, kReadOptionFin3NA);
+    const bool eu = Has(ctx, kReadOptionFin3EU), ne = Has(ctx, kReadOptionFin3NE);
+    if (fin100 || na ? !InGroups(c, {1, 17}) : eu ? !InGroups(c, {1, 33}) : ne ? !InGroups(c, {49}) : false) return 0;
+    const DWORD plainKind = fin100 || eu ? 4 : na ? 2 : 0;
+    const bool notSmall = s.paper != 6 && s.paper != 11;
+    switch (c) {
+    case 1: return WindowPasses(ctx, s.paper, plainKind) && s.EdgeA() ? 1 : 0;
+    case 2: case 3: return WindowPasses(ctx, s.paper, plainKind) && s.EdgeB() ? 1 : 0;
+    case 17: case 18: case 19:
+        if (!WindowPasses(ctx, s.paper, na ? 8 : 0)) return 0;
+        return SideHoles(s, c == 17, !na || notSmall);
+    case 33: case 34: case 35:
+        if (!WindowPasses(ctx, s.paper, eu ? 16 : 0)) return 0;
+        return SideHoles(s, c == 33, !eu || notSmall);
+    case 49: return WindowPasses(ctx, s.paper, ne ? 32 : 0) && s.EdgeA() ? 1 : 0;
+    case 50: case 51: return WindowPasses(ctx, s.paper, ne ? 32 : 0) && s.EdgeB() ? 1 : 0;
+    default: return 0;
+    }
+}
+
+// The feed of the binding punch positions, or 0 when none applies.
+DWORD BindingPunchEdge(SettingsContext* ctx, int swapped) {
+    if (ReadCachedSetting(ctx, kReadFuncSelectPunch) == 0 || !HasBindingPunch(ctx)) return 0;
+    switch (ReadCachedSetting(ctx, kReadPunchType)) {
+    case 67: case 71: case 75: return swapped ? 2 : 1;
+    case 68: case 69: case 70: case 72: case 73: case 74: return swapped ? 1 : 2;
+    default: return 0;
+    }
+}
+
+DWORD EdgeKindTail(SettingsContext* ctx, int swapped) {
+    if (const DWORD edge = BindingPunchEdge(ctx, swapped)) return edge;
+    if (ReadCachedSetting(ctx, kReadFuncSelectStaple) == 0) return 3;
+    switch (ReadCachedSetting(ctx, kReadStapleType)) {
+    case 33: case 65: return swapped ? 2 : 1;
+    case 34: case 66: case 67: return swapped ? 1 : 2;
+    case 49: case 50: return 3;
+    case 68: return 1;
+    default: return 0;
+    }
+}
+
+// The feed of a finisher punch position, or 0 when none applies.
+DWORD FinisherPunchEdge(SettingsContext* ctx, CachedSetting noPunch, int swapped, bool fin100) {
+    if (Has(ctx, noPunch) || ReadCachedSetting(ctx, kReadFuncSelectPunch) == 0) return 0;
+    switch (ReadCachedSetting(ctx, kReadPunchType)) {
+    case 1: case 17: case 33: case 49: return swapped ? 2 : 1;
+    case 2: case 3: case 18: case 19: case 34: case 35: case 50: case 51: return swapped ? 1 : 2;
+    case 66: return fin100 ? 1 : 0;
+    default: return 0;
+    }
+}
+
+// Papers, fold class or paper, in the fold trays fed with orientation bit `o`.
+bool FoldTrayHolds(SettingsContext* ctx, WORD paper, DWORD foldClass, DWORD o) {
+    for (WORD tray : kFoldTrayList) {
+        WORD held = 0xFFFF;
+        DWORD orientation = 0xFFFFFFFF;
+        GetTrayPaperAndOrientation(ctx, tray, &held, &orientation);
+        if (orientation != o) continue;
+        if (foldClass == 0 ? held == paper : GetFoldClass(ctx, held) == foldClass) return true;
+    }
+    return false;
+}
+
+bool IsBypassTrayUnused(SettingsContext* ctx) {
+    const auto on = [ctx](WORD id) { return GetFieldValue(ctx, id) == 1; };
+    const auto bypass = [ctx](CachedSetting r) { return ReadCachedSetting(ctx, r) == kSourceBypass; };
+    if (bypass(kReadDefaultSource)) return false;
+    if (bypass(kReadCoverTray) && on(kIdFuncSelectCover)) return false;
+    if (bypass(kReadMarkPageTray) && on(kIdFuncSelectMark)) return false;
+    if (bypass(kReadBackCoverTray) && on(kIdFuncSelectBack)) return false;
+    if (bypass(kReadReverseCoverTray) && on(kIdFuncSelectReverseCover)) return false;
+    bool chapter = GetFieldValue(ctx, kIdChapterTray) == kSourceBypass;
+    for (WORD id : kChapterUseTrayIds) chapter = chapter || GetFieldValue(ctx, id) == kSourceBypass;
+    return !(chapter && on(kIdFuncSelectChapter));
+}
+
+DWORD GetMultiFoldClass(WORD paper) {
+    if (InList(kListMultiFoldClass1, paper)) return 1;
+    return InList(kListMultiFoldClass2, paper) ? 2 : 0;
+}
+
+}  // namespace
+
+const SHORT* GetFinisherPaperList(FinisherPaperList list) {
+    return list >= 0 && list < kFinisherPaperListCount ? kPaperLists[list] : nullptr;
+}
+
+int IsPaperInFinisherList(FinisherPaperList list, WORD paper) {
+    const SHORT* row = GetFinisherPaperList(list);
+    if (row == nullptr || paper == 0) return 0;
+    for (; *row != 0; ++row)
+        if (static_cast<WORD>(*row) == paper) return 1;
+    return 0;
+}
+
+const FoldClassRow* GetFoldClassTable() { return kFoldClassTable; }
+const WORD* GetFoldTrayList() { return kFoldTrayList; }
+
+DWORD IsTrokFinisherSize(SettingsContext* ctx, WORD paper, int mode) {
+    if (mode == kFinisherSizeStaple) return InList(kListStapleSize, paper) ? 1 : 0;
+    if (Has(ctx, kReadOptionFin1NE) && paper == 70) return 0;
+    return InList(kListPunchSize, paper) || IsAnyFreeSizePaperCode(paper) ? 1 : 0;
+}
+
+DWORD IsFin100FinisherSize(SettingsContext* ctx, WORD paper, int mode) {
+    if (mode == kFinisherSizeStaple)
+        return InList(kListStapleSize, paper) || (Has(ctx, kReadOptionFinBF) && (paper == 512 || paper == 570)) ? 1
+                                                                                                                 : 0;
+    if (Has(ctx, kReadOptionFin3NE) && paper == 70) return 0;
+    return InList(kListPunchSize, paper) || IsAnyFreeSizePaperCode(paper) ? 1 : 0;
+}
+
+DWORD IsOutsideNaEuPunchExclusion(WORD paper) { return InList(kListNaEuPunchExclusion, paper) ? 0 : 1; }
+
+DWORD GetPunchWindowPassed(const SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr) return 0;
+    std::lock_guard<std::mutex> guard(PunchWindowLock());
+    const auto& states = PunchWindowStates();
+    const auto found = states.find(ctx->working);
+    return found != states.end() ? found->second : 0;
+}
+
+DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind) {
+    WORD widthId = 0;
+    if (paper == 256) widthId = kIdPaperFreeSizeWidth;
+    else if (paper == 448) widthId = kIdPrintFreeSizeWidth;
+    else if (paper >= 384 && paper <= 393) widthId = static_cast<WORD>(kIdFreeSize1Width + 4 * (paper - 384));
+    if (widthId == 0) return 1;
+    if (!IsTrokFinisherInstalled(ctx) && !IsFin100FinisherInstalled(ctx)) return 1;
+    if (Has(ctx, kReadOptionFin3NoPunch) || Has(ctx, kReadOptionFin1NoPunch)) return 0;
+    const DWORD o = IsFreeSizeOrientationSet(ctx, paper) != 0 ? 1 : 0;
+
+    bool unit = false;
+    switch (kind) {
+    case 1: case 4:
+        unit = Has(ctx, kReadOptionFinMF) || Has(ctx, kReadOptionFin100) || Has(ctx, kReadOptionFin1EU) ||
+               Has(ctx, kReadOptionFin3EU);
+        break;
+    case 2: case 8: unit = Has(ctx, kReadOptionFin1NA) || Has(ctx, kReadOptionFin3NA); break;
+    case 16: unit = Has(ctx, kReadOptionFin1EU) || Has(ctx, kReadOptionFin3EU); break;
+    case 32: unit = Has(ctx, kReadOptionFin1NE) || Has(ctx, kReadOptionFin3NE); break;
+    default: return 1;
+    }
+    if (!unit) return 0;
+
+    const PunchWindowRow* window = nullptr;
+    for (const PunchWindowRow& row : kPunchWindows)
+        if (row.kinds & kind) window = &row;
+    const auto width = static_cast<LONG>(GetFieldValue(ctx, widthId));
+    const auto length = static_cast<LONG>(GetFieldValue(ctx, static_cast<WORD>(widthId + 1)));
+    if (width < window->widthMin[o] || width > window->widthMax[o]) {
+        if (o == 0 && kind != 2 && GetPunchWindowPassed(ctx) == 0 && ReadCachedSetting(ctx, kReadFuncSelectPunch) != 0)
+            SetFieldOptionValueById(ctx, GetCachedSettingId(kReadFuncSelectPunch), 0);
+        return 0;
+    }
+    if (length < window->lengthMin[o] || length > window->lengthMax[o]) {
+        SetPunchWindowPassed(ctx, 0);
+        return 0;
+    }
+    SetPunchWindowPassed(ctx, 1);
+    return 1;
+}
+
+DWORD GetFinisherEdgeKind(SettingsContext* ctx) {
+    if (ctx == nullptr) return 0;
+    const Sheet s = CurrentSheet(ctx);
+    if (IsTrokFinisherInstalled(ctx)) {
+        if (!IsTrokFinisherSize(ctx, s.paper, kFinisherSizePunch)) return 0;
+        if (const DWORD edge = FinisherPunchEdge(ctx, kReadOptionFin1NoPunch, s.swapped, false)) return edge;
+        return EdgeKindTail(ctx, s.swapped);
+    }
+    if (IsFin100FinisherInstalled(ctx)) {
+        if (!IsFin100FinisherSize(ctx, s.paper, kFinisherSizePunch)) return 0;
+        if (const DWORD edge = FinisherPunchEdge(ctx, kReadOptionFin3NoPunch, s.swapped, true)) return edge;
+        return EdgeKindTail(ctx, s.swapped);
+    }
+    if (Has(ctx, kReadOptionStacker)) {
+        if (s.paper != 9 && s.paper != 1) return 0;
+        if (const DWORD edge = BindingPunchEdge(ctx, s.swapped)) return edge;
+        return ReadCachedSetting(ctx, kReadFuncSelectStaple) == 0 ? 3 : 0;
+    }
+    return 0;
+}
+
+DWORD IsFinisherEdgeKindOne(SettingsContext* ctx) { return GetFinisherEdgeKind(ctx) == 1 ? 1 : 0; }
+DWORD IsFinisherEdgeKindTwo(SettingsContext* ctx) { return GetFinisherEdgeKind(ctx) == 2 ? 1 : 0; }
+
+DWORD IsFreeSizeSupported(SettingsContext* ctx, DWORD kind) {
+    if (ctx == nullptr) return 0;
+    const Sheet s = CurrentSheet(ctx);
+    const bool binding = HasBindingPunch(ctx);
+    if ((Has(ctx, kReadOptionFin3NoPunch) || Has(ctx, kReadOptionFin1NoPunch)) && (!binding || s.feed == 1)) return 0;
+    const bool trok = IsTrokFinisherInstalled(ctx) != 0, fin100 = IsFin100FinisherInstalled(ctx) != 0;
+    if (!trok && !fin100 && !Has(ctx, kReadOptionStacker)) return 0;
+    const ModelRecord* record = ctx->modelRecord != nullptr ? ctx->modelRecord : &kModelRecord;
+    if (record->slots[kSlotMachineId].number == 121 && !IsFreeSizeInPunchWindow(ctx, s.paper, kind)) return 0;
+    if (fin100) return IsFin100FinisherSize(ctx, s.paper, kFinisherSizePunch);
+    if (trok) return IsTrokFinisherSize(ctx, s.paper, kFinisherSizePunch);
+    return binding && (s.paper == 9 || s.paper == 1) ? 1 : 0;
+}
+
+DWORD IsBindingPunchSize(SettingsContext* ctx, int punch) {
+    if (ctx == nullptr) return 0;
+    const CachedSetting option = punch == kBindingPunchGbc    ? kReadOptionPunch
+                                 : punch == kBindingPunchRing ? kReadOptionPunch3
+                                                              : kCachedSettingCount;
+    if (option == kCachedSettingCount || !Has(ctx, option)) return 0;
+    const WORD paper = GetEffectiveOutputPaperSize(ctx);
+    return paper == 9 || paper == 1 ? 1 : 0;
+}
+
+DWORD IsBindingPunchLandSet(SettingsContext* ctx, int punch) {
+    if (!IsBindingPunchSize(ctx, punch)) return 0;
+    const WORD paper = GetEffectiveOutputPaperSize(ctx);
+    return !InList(kListLandSetExclusion, paper) && IsPaperInSourceWithOrientation(ctx, paper, 1) ? 1 : 0;
+}
+
+DWORD IsBindingPunchTypeSupported(SettingsContext* ctx) {
+    if (ctx == nullptr || !HasBindingPunch(ctx)) return 0;
+    const Sheet s = CurrentSheet(ctx);
+    if ((s.paper != 9 && s.paper != 1) || s.feed == 0) return 0;
+    const bool gbc = Has(ctx, kReadOptionPunch), ring = Has(ctx, kReadOptionPunch3);
+    const bool long2 = (s.feed & 2) != 0;
+    switch (ReadCachedSetting(ctx, kReadPunchType)) {
+    case 67: return gbc && long2 && s.swapped == 1 ? 1 : 0;
+    case 68: case 69: return gbc && long2 && s.swapped == 0 ? 1 : 0;
+    case 70: case 72: case 73: case 74: return ring && long2 && s.swapped == 0 ? 1 : 0;
+    case 71: case 75: return ring && long2 && s.swapped == 1 ? 1 : 0;
+    default: return 0;
+    }
+}
+
+DWORD GetFoldClass(SettingsContext* ctx, WORD paper) {
+    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kIdMachineId));
+    if ((machine != 121 && machine != 187) || paper == 0) return 0;
+    for (const FoldClassRow* row = kFoldClassTable; row->paper != 0; ++row)
+        if (static_cast<WORD>(row->paper) == paper) return row->foldClass;
+    return 0;
+}
+
+DWORD IsFoldPaperType(SettingsContext* ctx, int paperClass) {
+    if (ctx == nullptr) return 0;
+    return GetFoldClass(ctx, GetEffectiveOutputPaperSize(ctx)) == static_cast<DWORD>(paperClass) ? 1 : 0;
+}
+
+DWORD IsFoldDirectionAvailable(SettingsContext* ctx, int direction, int multiFold) {
+    if (ctx == nullptr || !IsBypassTrayUnused(ctx)) return 0;
+    const Sheet s = CurrentSheet(ctx);
+    const bool sameWay = s.swapped == direction;
+    if (multiFold) {
+        if (GetMultiFoldClass(s.paper) == 0) return 0;
+        return (s.feed & 1) && sameWay ? 1 : 0;
+    }
+    switch (GetFoldClass(ctx, s.paper)) {
+    case 1: return sameWay && FoldTrayHolds(ctx, s.paper, 0, 0) ? 1 : 0;
+    case 2: return (sameWay ? FoldTrayHolds(ctx, s.paper, 0, 0) : FoldTrayHolds(ctx, 0, 1, 0)) ? 1 : 0;
+    case 3: return FoldTrayHolds(ctx, 0, 1, 0) || FoldTrayHolds(ctx, 0, 2, 0) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+DWORD IsMultiFoldTwoFoldOnly(SettingsContext* ctx) {
+    if (ctx == nullptr) return 0;
+    const WORD paper = GetEffectiveOutputPaperSize(ctx);
+    return GetMultiFoldClass(paper) == 1 && IsPaperInSourceWithOrientation(ctx, paper, 0) ? 1 : 0;
+}
+
+DWORD IsCutForeEdgeSize(SettingsContext* ctx) {
+    if (ctx == nullptr || !Has(ctx, kReadOptionCuttingUnit)) return 0;
+    const WORD paper = GetEffectiveOutputPaperSize(ctx);
+    return (GetPaperOrientationInSource(ctx, paper) & 1) && InList(kListCutForeEdgeSize, paper) ? 1 : 0;
+}
+
+DWORD EvalFinisherRule(SettingsContext* ctx, WORD id) {
+    if (ctx == nullptr) return 0;
+    const Sheet s = CurrentSheet(ctx);
+    const WORD p = s.paper;
+    const bool trok = IsTrokFinisherInstalled(ctx) != 0, fin100 = IsFin100FinisherInstalled(ctx) != 0;
+    const bool landFree = !InList(kListLandSetExclusion, p);
+    bool result = false;
+    switch (id) {
+    case 817: result = trok && InList(kListMiddleStapleSize, p) && IsPaperInSourceWithOrientation(ctx, p, 0); break;
+    case 818:
+        result = fin100 && IsFin100FinisherSize(ctx, p, kFinisherSizePunch) && IsPaperInSourceWithOrientation(ctx, p, 0);
+        break;
+    case 819:
+        result = fin100 && IsFin100FinisherSize(ctx, p, kFinisherSizePunch) && landFree &&
+                 IsPaperInSourceWithOrientation(ctx, p, 1);
+        break;
+    case 820: result = IsFin100FinisherSize(ctx, p, kFinisherSizeStaple) != 0; break;
+    case 821: return Fin100PunchPosition(ctx, s);
+    case 822: return Fin100StaplePosition(ctx, s);
+    case 823: result = IsFin100FinisherSize(ctx, p, kFinisherSizePunch) != 0; break;
+    case 824: case 832: result = IsOutsideNaEuPunchExclusion(p) != 0; break;
+    case 825: result = Has(ctx, kReadOptionFinBF) && InList(kListBookletSize, p); break;
+    case 826:
+        result = trok && IsTrokFinisherSize(ctx, p, kFinisherSizePunch) && IsPaperInSourceWithOrientation(ctx, p, 0);
+        break;
+    case 827:
+        result = trok && IsTrokFinisherSize(ctx, p, kFinisherSizePunch) && landFree &&
+                 IsPaperInSourceWithOrientation(ctx, p, 1);
+        break;
+    case 828: result = IsTrokFinisherSize(ctx, p, kFinisherSizeStaple) != 0; break;
+    case 829: return TrokPunchPosition(ctx, s);
+    case 830: return TrokStaplePosition(ctx, s);
+    case 831: result = IsTrokFinisherSize(ctx, p, kFinisherSizePunch) != 0; break;
+    case 833: result = InList(kListMiddleStapleSize, p); break;
+    default: return 0;
+    }
+    return result ? 1 : 0;
+}

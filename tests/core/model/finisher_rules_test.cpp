@@ -1,0 +1,256 @@
+// The finisher, punch, fold and cut rules on a context of the value-check fixture,
+// answered through the computed condition items.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "core/model/computed_items.h"
+#include "core/model/finisher_rules.h"
+#include "tests/core/model/model_context_fixture.h"
+
+namespace {
+
+enum : WORD {
+    kMachineId = 35,
+    kOrientation = 7,
+    kPaperSize = 8,
+    kDefaultSource = 13,
+    kOutPaperSize = 46,
+    kFuncSelectPunch = 62,
+    kFuncSelectStaple = 63,
+    kFuncSelectCover = 65,
+    kPunchType = 120,
+    kStapleType = 121,
+    kCoverTray = 125,
+    kFreeWidth = 342,
+    kFreeLength = 343,
+    kFreeOrient = 345,
+    kTray1Paper = 10175,
+    kTray2Paper = 10176,
+    kOrient0 = 10143,
+    kFinMF = 10082,
+    kFin100 = 10084,
+    kPunch = 10072,
+    kPunch3 = 10291,
+    kFin1NA = 10086,
+    kFin1EU = 10087,
+    kFin1NE = 10088,
+    kFin3NE = 10096,
+    kCuttingUnit = 10301,
+};
+constexpr WORD kAllOptions[] = {kFinMF, kFin100, kPunch, kPunch3, 10073, 10059, 10302, kCuttingUnit,
+                                10086,  10087,   10088,  10089,   10094, 10095, 10096, 10097, 10098, 10099};
+
+class FinisherRulesTest : public ModelContextTest {
+protected:
+    // No unit installed; tray 1 is the source and holds A4 fed with orientation bit 0;
+    // the sheet lies portrait without layouts that turn it (SW = 0).
+    void SetUp() override {
+        ModelContextTest::SetUp();
+        for (WORD option : kAllOptions) Set(option, 0);
+        for (WORD tray = 0; tray < 7; ++tray) {
+            Set(kTray1Paper + tray, 0);
+            Set(kOrient0 + tray, 0);
+        }
+        Set(kTray1Paper, 9);
+        Set(kDefaultSource, 1);
+        Set(kPaperSize, 9);
+        Set(kOutPaperSize, 1024);
+        Set(kOrientation, 1);
+        Set(56, 0);
+        Set(58, 0);
+        Set(kFuncSelectPunch, 0);
+        Set(kFuncSelectStaple, 0);
+    }
+    void Sheet(WORD paper, DWORD trayOrientation, int swapped) {
+        Set(kTray1Paper, paper);
+        Set(kPaperSize, paper);
+        Set(kOrient0, trayOrientation);
+        Set(kOrientation, swapped ? 2 : 1);
+        ASSERT_EQ(IsFinisherOrientationSwapped(ctx_), swapped);
+    }
+    void FreeSize(DWORD width, DWORD length, bool landscape) {
+        Set(kFreeWidth, width);
+        Set(kFreeLength, length);
+        Set(kFreeOrient, landscape ? 2 : 1);
+    }
+};
+
+struct RuleCase {
+    const char* what;
+    std::initializer_list<WORD> options;
+    WORD paper;
+    DWORD trayOrientation;
+    int swapped;
+    WORD typeId;  // staple or punch type setting, 0 none
+    DWORD type;
+    WORD hook;
+    DWORD expected;
+};
+
+TEST_F(FinisherRulesTest, RulesByCase) {
+    const RuleCase cases[] = {
+        {"EU side holes need a paper outside the exclusion", {kFin1EU}, 9, 0, 0, kPunchType, 33, 829, 0},
+        {"EU side holes on A3", {kFin1EU}, 8, 0, 0, kPunchType, 33, 829, 1},
+        {"EU top holes on edge A", {kFin1EU}, 9, 0, 0, kPunchType, 1, 829, 1},
+        {"EU right holes need edge B", {kFin1EU}, 9, 0, 0, kPunchType, 2, 829, 0},
+        {"EU right holes, swapped sheet", {kFin1EU}, 9, 0, 1, kPunchType, 2, 829, 1},
+        {"NA unit refuses NE holes", {kFin1NA}, 9, 0, 0, kPunchType, 49, 829, 0},
+        {"no punch unit", {kFinMF, 10089}, 9, 0, 0, kPunchType, 1, 829, 0},
+        {"NE and A6: port set", {kFin3NE}, 70, 0, 0, 0, 0, 818, 0},
+        {"NE and A6: land set", {kFin3NE}, 70, 1, 0, 0, 0, 819, 0},
+        {"NE and A6: punch position", {kFin3NE}, 70, 0, 0, kPunchType, 49, 821, 0},
+        {"NE and A6: punch size", {kFin3NE}, 70, 1, 0, 0, 0, 823, 0},
+        {"NE and A4: port set", {kFin3NE}, 9, 0, 0, 0, 0, 818, 1},
+        {"Fin100 NE holes on edge A", {kFin3NE}, 9, 0, 0, kPunchType, 49, 821, 1},
+        {"Fin100 NE holes on edge B", {kFin3NE}, 9, 0, 0, kPunchType, 50, 821, 0},
+        {"Trok booklet staple fed long edge", {kFinMF}, 9, 1, 0, kStapleType, 68, 830, 0},
+        {"Trok booklet staple fed short edge", {kFinMF}, 9, 0, 0, kStapleType, 68, 830, 1},
+        {"Trok top staple refuses wide paper", {kFinMF}, 512, 0, 0, kStapleType, 65, 830, 0},
+        {"Fin100 slant staple on edge A", {kFin100}, 9, 0, 0, kStapleType, 33, 822, 1},
+        {"Fin100 slant staple on edge B", {kFin100}, 9, 0, 0, kStapleType, 34, 822, 0},
+        {"Fin100 wide paper without bind finisher", {kFin100}, 570, 0, 0, kStapleType, 49, 822, 0},
+        {"Trok land set excludes A3", {kFinMF}, 8, 1, 0, 0, 0, 827, 0},
+        {"Trok land set of A4", {kFinMF}, 9, 1, 0, 0, 0, 827, 1},
+        {"GBC punch top holes, swapped", {kPunch}, 9, 1, 1, kPunchType, 67, 782, 1},
+        {"GBC punch top holes, not swapped", {kPunch}, 9, 1, 0, kPunchType, 67, 782, 0},
+        {"ring punch needs its unit", {kPunch}, 9, 1, 0, kPunchType, 70, 782, 0},
+        {"ring punch land set", {kPunch3}, 1, 1, 0, 0, 0, 781, 1},
+        {"cutting unit, fed short edge", {kCuttingUnit}, 9, 0, 0, 0, 0, 874, 1},
+        {"cutting unit, fed long edge", {kCuttingUnit}, 9, 1, 0, 0, 0, 874, 0},
+        {"cut without the unit", {}, 9, 0, 0, 0, 0, 874, 0},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (WORD option : kAllOptions) Set(option, 0);
+        for (WORD option : c.options) Set(option, 1);
+        Sheet(c.paper, c.trayOrientation, c.swapped);
+        if (c.typeId != 0) Set(c.typeId, c.type);
+        EXPECT_EQ(GetJudgeHookValue(ctx_, c.hook), c.expected);
+    }
+}
+
+TEST_F(FinisherRulesTest, FeedDirectionOfThePunchPosition) {
+    Set(kFinMF, 1);
+    Sheet(9, 0, 1);
+    Set(kFuncSelectPunch, 1);
+    Set(kPunchType, 1);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 850), 0u);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 851), 1u);
+    Set(kPunchType, 2);
+    EXPECT_EQ(GetFinisherEdgeKind(ctx_), 1u);
+    // Punching and stapling off: either feed; stapling on at two staples: either too.
+    Set(kFuncSelectPunch, 0);
+    EXPECT_EQ(GetFinisherEdgeKind(ctx_), 3u);
+    Set(kFuncSelectStaple, 1);
+    Set(kStapleType, 33);
+    EXPECT_EQ(GetFinisherEdgeKind(ctx_), 2u);
+    // The stacker alone answers only for A4 and Letter.
+    Set(kFinMF, 0);
+    Set(10302, 1);
+    Set(kFuncSelectStaple, 0);
+    EXPECT_EQ(GetFinisherEdgeKind(ctx_), 3u);
+    Sheet(8, 0, 1);
+    EXPECT_EQ(GetFinisherEdgeKind(ctx_), 0u);
+}
+
+TEST_F(FinisherRulesTest, PunchWindowSwitchesPunchingOffOnANarrowWidth) {
+    Set(kFin1EU, 1);
+    Set(kFuncSelectPunch, 1);
+    FreeSize(4000, 10000, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
+    EXPECT_EQ(Get(kFuncSelectPunch), 0u);
+    FreeSize(8000, 10000, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
+    EXPECT_EQ(GetPunchWindowPassed(ctx_), 1u);
+    // Once a check passed, a narrow width no longer switches punching off.
+    Set(kFuncSelectPunch, 1);
+    FreeSize(4000, 10000, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
+    EXPECT_EQ(Get(kFuncSelectPunch), 1u);
+    // A length outside clears it; a paper that is no free size always fits.
+    FreeSize(8000, 30000, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
+    EXPECT_EQ(GetPunchWindowPassed(ctx_), 0u);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 9, 4), 1u);
+    // Without the unit the window kind needs, the free size does not fit.
+    FreeSize(8000, 10000, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 2), 0u);
+}
+
+TEST_F(FinisherRulesTest, NeWindowLengthEdge) {
+    Set(kFin1NE, 1);
+    FreeSize(7000, 6282, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 32), 0u);
+    FreeSize(7000, 6283, false);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 32), 1u);
+    FreeSize(7000, 6282, true);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 32), 1u);
+    FreeSize(7000, 6281, true);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 32), 0u);
+}
+
+TEST_F(FinisherRulesTest, EachPrinterKeepsItsOwnPunchWindowAnswer) {
+    HANDLE second = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Second Lineo");
+    ASSERT_NE(second, nullptr);
+    SettingsContext* other = CreateSettingsContextEx(second, second, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (SettingsContext* c : {ctx_, other}) {
+        SetFieldValue(c, kFin1EU, 1);
+        SetFieldValue(c, kFreeOrient, 1);
+        SetFieldValue(c, kFreeLength, 10000);
+    }
+    SetFieldValue(ctx_, kFreeWidth, 8000);   // fits
+    SetFieldValue(other, kFreeWidth, 4000);  // too narrow
+    for (int round = 0; round < 3; ++round) {
+        SetFieldValue(other, kFuncSelectPunch, 1);
+        EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
+        EXPECT_EQ(IsFreeSizeInPunchWindow(other, 256, 4), 0u);
+        // The other printer never passed, so its narrow width still switches punching off.
+        EXPECT_EQ(GetFieldValue(other, kFuncSelectPunch), 0u);
+        EXPECT_EQ(GetPunchWindowPassed(ctx_), 1u);
+        EXPECT_EQ(GetPunchWindowPassed(other), 0u);
+    }
+    DisposeSettingsContext(other, kReleaseDestroy);
+}
+
+TEST_F(FinisherRulesTest, FoldRulesOnAFoldingMachine) {
+    Sheet(9, 0, 1);
+    Set(kMachineId, 100);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 866), 0u);  // no fold classes on other machines
+    Set(kMachineId, 187);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 866), 1u);
+    // A4 is class 2: folding bottom on a swapped sheet needs class-1 paper fed with
+    // orientation bit 0 in a fold tray.
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 869), 0u);
+    Set(kTray2Paper, 8);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 869), 1u);
+    Set(kOrient0 + 1, 1);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 869), 0u);
+    // Right/left matches the sheet: the A4 itself in a fold tray.
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 868), 1u);
+    // The bypass tray for covers, with covers on, rules out every fold direction.
+    Set(kCoverTray, 4);
+    Set(kFuncSelectCover, 1);
+    for (WORD hook : {868, 869, 871, 872}) EXPECT_EQ(GetJudgeHookValue(ctx_, hook), 0u) << hook;
+    Set(kFuncSelectCover, 0);
+    // Multi-fold of A4 (class 2): fed with orientation bit 0 and the sheet's way.
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 871), 1u);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 872), 0u);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 870), 0u);  // two-fold only for the class-1 sizes
+    Sheet(570, 0, 1);
+    EXPECT_EQ(GetJudgeHookValue(ctx_, 870), 1u);
+}
+
+TEST(FinisherTables, RowsAndEndings) {
+    int rows = 0;
+    for (const FoldClassRow* row = GetFoldClassTable(); row->paper != 0; ++row) ++rows;
+    EXPECT_EQ(rows, kFoldClassRowCount);
+    EXPECT_EQ(GetFoldTrayList()[kFoldTrayCount - 1], 263);
+    EXPECT_EQ(IsPaperInFinisherList(kListWideSize, 570), 1);
+    EXPECT_EQ(IsPaperInFinisherList(kListWideSize, 0), 0);
+    EXPECT_EQ(GetFinisherPaperList(kFinisherPaperListCount), nullptr);
+}
+
+}  // namespace

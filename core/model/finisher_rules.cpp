@@ -3,8 +3,6 @@
 #include "core/model/finisher_rules.h"
 
 #include <iterator>
-#include <map>
-#include <mutex>
 
 #include "core/model/computed_items.h"
 #include "core/model/computed_items_pending.h"
@@ -84,20 +82,12 @@ constexpr PunchWindowRow kPunchWindows[] = {
 };
 static_assert(std::size(kPunchWindows) == 5);
 
-// Whether each context's last punch window check passed, by its working record. A
-// context keeps its own answer so that one printer's check never changes another's.
-std::mutex& PunchWindowLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::map<const WorkingRecord*, DWORD>& PunchWindowStates() {
-    static std::map<const WorkingRecord*, DWORD> states;
-    return states;
-}
+// Whether the context's last punch window check passed. Each context keeps its own
+// answer so that one printer's check never changes another's; the template's shared
+// working record is never written.
 void SetPunchWindowPassed(const SettingsContext* ctx, DWORD passed) {
-    if (ctx == nullptr || ctx->working == nullptr) return;
-    std::lock_guard<std::mutex> guard(PunchWindowLock());
-    PunchWindowStates()[ctx->working] = passed;
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working) return;
+    ctx->working->punchWindowPassed = passed;
 }
 
 bool Has(SettingsContext* ctx, CachedSetting reader) { return ReadCachedSetting(ctx, reader) != 0; }
@@ -316,11 +306,7 @@ DWORD IsFin100FinisherSize(SettingsContext* ctx, WORD paper, int mode) {
 DWORD IsOutsideNaEuPunchExclusion(WORD paper) { return InList(kListNaEuPunchExclusion, paper) ? 0 : 1; }
 
 DWORD GetPunchWindowPassed(const SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr) return 0;
-    std::lock_guard<std::mutex> guard(PunchWindowLock());
-    const auto& states = PunchWindowStates();
-    const auto found = states.find(ctx->working);
-    return found != states.end() ? found->second : 0;
+    return ctx != nullptr && ctx->working != nullptr ? ctx->working->punchWindowPassed : 0;
 }
 
 DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind) {

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
@@ -16,6 +18,13 @@ std::string HostPath(const std::u16string& windowsPath) {
     std::string host;
     EXPECT_TRUE(QvexMapPath(windowsPath.c_str(), &host)) << "no machine root for this path";
     return host;
+}
+
+std::string ReadSourceFile(const std::string& relativePath) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/" + relativePath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void RegisterOwnLibraries() {

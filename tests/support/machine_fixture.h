@@ -13,6 +13,9 @@
 
 // The host path of a Windows path under the current machine root.
 std::string HostPath(const std::u16string& windowsPath);
+// The bytes of a file under the source tree, e.g. "tests/fixtures/value_check.qpd";
+// empty when it cannot be read.
+std::string ReadSourceFile(const std::string& relativePath);
 // Maps the system's own three libraries to the shared libraries of this build.
 void RegisterOwnLibraries();
 

@@ -47,10 +47,8 @@ class ItemStatements : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/item_statements.qpd", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\ITEMS.QPD", text.str()));
+        const std::string text = ReadSourceFile("tests/fixtures/item_statements.qpd");
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\ITEMS.QPD", text));
         tree_ = ParseModelDescription(u"C:\\models\\ITEMS.QPD");
         ASSERT_NE(tree_, nullptr);
     }

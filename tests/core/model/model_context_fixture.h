@@ -22,10 +22,8 @@ protected:
         FreeModelImageCache();
         printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
         ASSERT_NE(printer_, nullptr);
-        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/value_check.qpd", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text.str()));
+        const std::string text = ReadSourceFile("tests/fixtures/value_check.qpd");
+        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
         ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
         ASSERT_NE(ctx_, nullptr);
         ASSERT_NE(ctx_->modelImage, nullptr);

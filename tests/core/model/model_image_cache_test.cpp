@@ -27,10 +27,7 @@ const std::u16string kModel = kFolder + u"QVL520.QPD";
 const std::u16string kCache = kFolder + u"QVL520.BCS";
 
 std::string Fixture(const char* name) {
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadSourceFile(std::string("tests/fixtures/") + name);
 }
 
 // The fixture with the FileVersion this driver expects, written as the statement

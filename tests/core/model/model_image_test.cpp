@@ -39,10 +39,7 @@ WORD OptionOf(const char* name) {
 }
 
 std::string Fixture(const char* name) {
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadSourceFile(std::string("tests/fixtures/") + name);
 }
 
 class ModelImageTest : public MachineTest {

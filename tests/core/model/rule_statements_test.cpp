@@ -66,10 +66,8 @@ class RuleStatements : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/rule_statements.qpd", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\RULES.QPD", text.str()));
+        const std::string text = ReadSourceFile("tests/fixtures/rule_statements.qpd");
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\RULES.QPD", text));
         tree_ = ParseModelDescription(u"C:\\models\\RULES.QPD");
         ASSERT_NE(tree_, nullptr);
     }

@@ -252,10 +252,7 @@ class TrayRuleModelTest : public ModelContextTest {
 protected:
     void SetUp() override {
         ModelContextTest::SetUp();
-        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/value_check.qpd", std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        std::string text = buffer.str();
+        std::string text = ReadSourceFile("tests/fixtures/value_check.qpd");
         const std::string judge = "*Judge 7=Never: QPD_Orientation == 12345\n";
         const size_t at = text.find(judge);
         ASSERT_NE(at, std::string::npos);

@@ -70,6 +70,9 @@ struct ModelParseTree {
     // Label lists of the six groups, in statement order.
     ModelLabel* labels[6];
     ModelLabel* lastLabel[6];
+    // Statements the reader could not read or the dispatcher refused; a description
+    // that drops none is read whole.
+    DWORD droppedStatements;
 };
 
 // Addresses in reference fields while parsing.

@@ -308,7 +308,9 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         for (;;) {
             int result = ReadModelStatement(buffers, reader);
             if (result == STATEMENT_OK) {
-                DispatchModelStatement(tree, buffers);
+                if (DispatchModelStatement(tree, buffers) != STATEMENT_OK) ++tree->droppedStatements;
+            } else if (result == STATEMENT_SYNTAX_ERROR) {
+                ++tree->droppedStatements;
             } else if (result == STATEMENT_END_OF_DATA) {
                 parsed = true;
                 break;

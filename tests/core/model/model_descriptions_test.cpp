@@ -1,0 +1,142 @@
+// The shipped model descriptions of the Lineo printers: each is read whole, builds an
+// image on an installed printer, and its rules refuse what the model cannot do.
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/model/model_image_cache.h"
+#include "core/model/model_parse_tree.h"
+#include "core/model/model_reader.h"
+#include "core/model/value_check.h"
+#include "core/options/option_listing.h"
+#include "core/settings/field_access.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/system_services.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+std::string ReadSource(const std::string& relative) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+DWORD DroppedStatements(const std::string& text) {
+    EXPECT_TRUE(WriteMachineFile(u"C:\\models\\MODEL.QPD", text));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\MODEL.QPD");
+    EXPECT_NE(tree, nullptr);
+    if (tree == nullptr) return ~0u;
+    const DWORD dropped = tree->droppedStatements;
+    FreeModelParseTree(tree);
+    return dropped;
+}
+
+constexpr LineoModel kShippedModels[] = {LineoModel::Lineo410, LineoModel::Lineo630};
+
+// Settings ids and values the rules below name.
+constexpr WORD kIdPaperSize = 8;
+constexpr WORD kIdDefaultSource = 13;
+constexpr WORD kIdStapleType = 121;
+constexpr WORD kIdStapleOn = 63;
+constexpr WORD kIdFinisherInstalled = 10086;  // the large finisher (FIN1, NA)
+constexpr DWORD kPaperA4 = 9;
+constexpr DWORD kPaperA6 = 70;
+constexpr DWORD kTray1 = 1;
+constexpr DWORD kBypass = 2;  // TRAY3
+constexpr DWORD kStapleLeftTop = 50;
+
+class ModelDescriptions : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        CoreProcessAttach();
+        FreeModelImageCache();
+    }
+    void TearDown() override {
+        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        FreeModelImageCache();
+        CoreProcessDetach();
+        MachineTest::TearDown();
+    }
+    void Open(LineoModel model) {
+        HANDLE printer = InstallPrinter(model, Brand::Vorna);
+        ASSERT_NE(printer, nullptr);
+        ctx_ = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(ctx_, nullptr);
+    }
+    SettingsContext* ctx_ = nullptr;
+};
+
+TEST_F(ModelDescriptions, TheReaderCountsTheStatementsItDrops) {
+    EXPECT_EQ(DroppedStatements("*% nothing but a comment\n*FileVersion: 7.99\n"), 0u);
+    // A keyword with a blank before the line end, an unknown keyword, a default
+    // outside its item; an indented line is no statement at all.
+    EXPECT_EQ(DroppedStatements("*FileVersion: 7.99\n *NoSuchKeyword: 1\n*Foo \n*NoSuchKeyword: 1\n"
+                                "*DefaultQPD_Orientation: PORTRAIT\n"),
+              3u);
+}
+
+TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
+    for (LineoModel model : kShippedModels) {
+        const int number = static_cast<int>(model);
+        const std::string text = ReadSource("tests/fixtures/models/QVL" + std::to_string(number) + ".QPD");
+        ASSERT_FALSE(text.empty()) << number;
+        EXPECT_EQ(text.rfind("*% ", 0), 0u) << number;  // opens with what the model offers
+        EXPECT_EQ(DroppedStatements(text), 0u) << number;
+
+        Open(model);
+        ASSERT_NE(ctx_->modelImage, nullptr) << number;
+        EXPECT_EQ(LoadModelImage(ctx_), ctx_->modelImage) << number;  // cached
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+    }
+}
+
+TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt) {
+    Open(LineoModel::Lineo630);
+    SetFieldValue(ctx_, kIdDefaultSource, kTray1);
+    EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA6, ctx_), kAnswerRefused);
+    EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA4, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdDefaultSource, kBypass);
+    EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA6, ctx_), kAnswerAllowed);
+
+    // The staple position is checked while stapling is on.
+    SetFieldValue(ctx_, kIdStapleOn, 1);
+    SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
+    EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
+}
+
+TEST_F(ModelDescriptions, OnlyTheModelsWithTheLargeFinisherStaple) {
+    struct {
+        LineoModel model;
+        bool staples;
+        bool listsStaple;  // the option engine offers the staple positions
+    } cases[] = {{LineoModel::Lineo410, false, false}, {LineoModel::Lineo630, true, true}};
+    for (const auto& c : cases) {
+        const int number = static_cast<int>(c.model);
+        Open(c.model);
+        SetFieldValue(ctx_, kIdFinisherInstalled, 1);
+        SetFieldValue(ctx_, kIdStapleOn, 1);
+        SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
+        EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_) == kAnswerAllowed, c.staples) << number;
+
+        char texts[1024] = {};
+        DWORD needed = 0;
+        EXPECT_EQ(ListOptionValueTexts(ctx_, kIdStapleType, sizeof(texts), texts, &needed), 0) << number;
+        bool listsLeftTop = false;
+        for (const char* text = texts; needed != 0 && *text != 0; text += std::strlen(text) + 1)
+            listsLeftTop = listsLeftTop || std::strcmp(text, "LEFTTOP") == 0;
+        EXPECT_EQ(listsLeftTop, c.listsStaple) << number;
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+        FreeModelImageCache();
+    }
+}
+
+}  // namespace

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/model/model_image_cache.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_reader.h"
+#include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/options/option_listing.h"
 #include "core/settings/field_access.h"
@@ -38,7 +40,10 @@ DWORD DroppedStatements(const std::string& text) {
 constexpr LineoModel kShippedModels[] = {LineoModel::Lineo410, LineoModel::Lineo630};
 
 // Settings ids and values the rules below name.
+constexpr WORD kIdOrientation = 7;
 constexpr WORD kIdPaperSize = 8;
+constexpr WORD kIdResolution = 38;
+constexpr DWORD kOptionA4 = 41;
 constexpr WORD kIdDefaultSource = 13;
 constexpr WORD kIdStapleType = 121;
 constexpr WORD kIdStapleOn = 63;
@@ -110,6 +115,34 @@ TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt)
     EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerAllowed);
     SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
     EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
+}
+
+TEST_F(ModelDescriptions, A4HasItsPrintableAreaAtBothResolutionsAndOrientations) {
+    struct {
+        DWORD orientation;  // 1 portrait, 2 landscape
+        DWORD resolution;
+        std::vector<LONG> areaAndSize;
+    } cases[] = {
+        {1, 600, {42, 42, 2058, 2928, 2100, 2970}},
+        {2, 600, {42, 42, 2928, 2058, 2970, 2100}},
+        {1, 1200, {50, 50, 2050, 2920, 2100, 2970}},
+        {2, 1200, {50, 50, 2920, 2050, 2970, 2100}},
+    };
+    for (LineoModel model : kShippedModels) {
+        Open(model);
+        for (const auto& c : cases) {
+            SetFieldValue(ctx_, kIdOrientation, c.orientation);
+            SetFieldValue(ctx_, kIdResolution, c.resolution);
+            LONG area[4] = {};
+            LONG size[2] = {};
+            ASSERT_EQ(GetPaperPrintableArea(ctx_, area, size, kOptionA4), 1) << c.resolution;
+            EXPECT_EQ((std::vector<LONG>{area[0], area[1], area[2], area[3], size[0], size[1]}), c.areaAndSize)
+                << static_cast<int>(model) << " " << c.orientation << " " << c.resolution;
+        }
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+        FreeModelImageCache();
+    }
 }
 
 TEST_F(ModelDescriptions, OnlyTheModelsWithTheLargeFinisherStaple) {

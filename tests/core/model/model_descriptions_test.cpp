@@ -37,7 +37,7 @@ DWORD DroppedStatements(const std::string& text) {
     return dropped;
 }
 
-constexpr LineoModel kShippedModels[] = {LineoModel::Lineo410, LineoModel::Lineo630};
+constexpr LineoModel kShippedModels[] = {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630};
 
 // Settings ids and values the rules below name.
 constexpr WORD kIdOrientation = 7;

@@ -244,9 +244,9 @@ TEST_F(StoreTest, FileNamesAreBuiltFromTheirParts) {
         SetFieldValue(ctx, 169, c.language);
         EXPECT_EQ(Text(BuildLanguageLibraryPath(ctx, u"QVXUI_US.DLL")), c.path) << c.language;
     }
-    // Until the model names its library there is none, and it is not the "jp" one.
-    EXPECT_EQ(BuildResourceLibraryPath(ctx), nullptr);
-    EXPECT_EQ(IsJapaneseResourceLibrary(ctx), 0);
+    // The model names its library; with language 0 it is the "jp" one.
+    EXPECT_EQ(Text(BuildResourceLibraryPath(ctx)), Driver(u"QVEXUIjp.DLL"));
+    EXPECT_EQ(IsJapaneseResourceLibrary(ctx), 1);
     ReleaseSettingsContext(ctx);
 }
 

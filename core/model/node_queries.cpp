@@ -604,24 +604,27 @@ LONG GetLengthFieldTenthMm(SettingsContext* ctx, WORD id) {
     return ToTenthMm(GetFieldValue(ctx, id));
 }
 
-BYTE* GetDeviceFontList(SettingsContext* ctx, DWORD* count) {
+namespace {
+
+// A copy of one of the model's font tables, with its row count in *count.
+BYTE* CopyModelFontTable(SettingsContext* ctx, ModelRef ModelImageHeader::*table, DWORD ModelImageHeader::*rowCount,
+                         DWORD* count) {
     const ModelImage* image = ImageOf(ctx);
     DWORD rows = 0;
-    BYTE* block = image == nullptr
-                      ? nullptr
-                      : CopyFontTable(ctx, image->header.deviceFonts, image->header.deviceFontCount, &rows);
+    BYTE* block =
+        image == nullptr ? nullptr : CopyFontTable(ctx, image->header.*table, image->header.*rowCount, &rows);
     if (count != nullptr) *count = rows;
     return block;
 }
 
+}  // namespace
+
+BYTE* GetDeviceFontList(SettingsContext* ctx, DWORD* count) {
+    return CopyModelFontTable(ctx, &ModelImageHeader::deviceFonts, &ModelImageHeader::deviceFontCount, count);
+}
+
 BYTE* GetFontCartridgeList(SettingsContext* ctx, DWORD* count) {
-    const ModelImage* image = ImageOf(ctx);
-    DWORD rows = 0;
-    BYTE* block = image == nullptr
-                      ? nullptr
-                      : CopyFontTable(ctx, image->header.fontCartridge, image->header.fontCartridgeCount, &rows);
-    if (count != nullptr) *count = rows;
-    return block;
+    return CopyModelFontTable(ctx, &ModelImageHeader::fontCartridge, &ModelImageHeader::fontCartridgeCount, count);
 }
 
 BYTE* GetFontSubstitutionDefaults(SettingsContext* ctx, DWORD* count) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/vocabulary_names.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,12 +19,6 @@
 namespace {
 
 using Program = std::vector<std::pair<int, int>>;
-
-WORD OptionOf(const char* name) {
-    const ValueSymbolRow* row = FindValueSymbolByName(name);
-    EXPECT_NE(row, nullptr) << name;
-    return row != nullptr ? row->optionId : 0;
-}
 
 // A statement as the reader leaves it, handed to the dispatcher.
 class Statements {

@@ -14,20 +14,9 @@
 #include "core/model/model_values.h"
 #include "core/settings/companion_tables.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/vocabulary_names.h"
 
 namespace {
-
-WORD KeyOf(const char* symbol) {
-    const SymbolRow* row = FindSymbolByName(symbol);
-    EXPECT_NE(row, nullptr) << symbol;
-    return row != nullptr ? static_cast<WORD>(row->symbolKey) : 0;
-}
-
-WORD OptionOf(const char* name) {
-    const ValueSymbolRow* row = FindValueSymbolByName(name);
-    EXPECT_NE(row, nullptr) << name;
-    return row != nullptr ? row->optionId : 0;
-}
 
 std::string Text(ModelRef ref) {
     const char* text = RefPointer<const char>(ref);

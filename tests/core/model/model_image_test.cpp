@@ -18,24 +18,13 @@
 #include "core/settings/companion_tables.h"
 #include "platform/heap.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/vocabulary_names.h"
 
 namespace {
-
-WORD KeyOf(const char* symbol) {
-    const SymbolRow* row = FindSymbolByName(symbol);
-    EXPECT_NE(row, nullptr) << symbol;
-    return row != nullptr ? static_cast<WORD>(row->symbolKey) : 0;
-}
 
 WORD SettingOf(const char* symbol) {
     const SymbolRow* row = FindSymbolByName(symbol);
     return row != nullptr ? static_cast<WORD>(row->fieldId) : 0;
-}
-
-WORD OptionOf(const char* name) {
-    const ValueSymbolRow* row = FindValueSymbolByName(name);
-    EXPECT_NE(row, nullptr) << name;
-    return row != nullptr ? row->optionId : 0;
 }
 
 std::string Fixture(const char* name) {

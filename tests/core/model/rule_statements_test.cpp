@@ -14,20 +14,9 @@
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/vocabulary_names.h"
 
 namespace {
-
-WORD KeyOf(const char* symbol) {
-    const SymbolRow* row = FindSymbolByName(symbol);
-    EXPECT_NE(row, nullptr) << symbol;
-    return row != nullptr ? static_cast<WORD>(row->symbolKey) : 0;
-}
-
-WORD OptionOf(const char* name) {
-    const ValueSymbolRow* row = FindValueSymbolByName(name);
-    EXPECT_NE(row, nullptr) << name;
-    return row != nullptr ? row->optionId : 0;
-}
 
 // The low 16 bits of a reference field: the label number the image builder looks up.
 int Label(ModelRef reference) {

@@ -10,59 +10,12 @@
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/module_rows.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "platform/heap.h"
 
 namespace {
-
-// The handlers of the modules are not part of the core yet: every row answers 0, which
-// is also what a row answers for a code it does not handle, so every code travels the
-// whole list. The dialog hook of the core's table never answers.
-int CommandNotAnswered(SettingsContext*, WORD, void*) { return 0; }
-int DialogNotAnswered(SettingsContext*, HWND, void*, UINT, UINT_PTR, LONG_PTR, void*) { return 0; }
-int EventNotAnswered(SettingsContext*, DWORD, void*, void*) { return 0; }
-
-// The chapters module decides which fields the chapter-mode walks of the persistence
-// and of settings files touch: only the chapter work fields 1019-1032 are stored and
-// loaded under their own names, and the design fields 1033-1041 stay out of settings
-// files. Without this answer every field would be renamed into the user INI file.
-// The module's other events and commands arrive with the chapter list itself.
-int ChaptersEvent(SettingsContext*, DWORD event, void* record, void*) {
-    if (record == nullptr) return 0;
-    if (event == kEventStoreStoredField || event == kEventLoadStoredField) {
-        auto* stored = static_cast<StoredFieldEvent*>(record);
-        WORD id = stored->field != nullptr ? static_cast<WORD>(stored->field->id) : 0;
-        if (id >= 1019 && id <= 1032) return 0;
-        stored->skip = 1;
-        return 1;
-    }
-    if (event == kEventSettingsFileField) {
-        auto* file = static_cast<SettingsFileFieldEvent*>(record);
-        WORD id = file->field != nullptr ? static_cast<WORD>(file->field->id) : 0;
-        if (id < 1033 || id > 1041) return 0;
-        file->skip = 1;
-        return 1;
-    }
-    return 0;
-}
-
-constexpr FeatureModule kRow = {0, nullptr, CommandNotAnswered, DialogNotAnswered, EventNotAnswered};
-// Row 4 (chapters) has an 8-byte private block that its handlers are given but do not use.
-constexpr FeatureModule kChaptersRow = {8, nullptr, CommandNotAnswered, DialogNotAnswered, ChaptersEvent};
-
-constexpr FeatureModule kFeatureModuleTable[kFeatureModuleCount] = {
-    kRow,          // 0 presets
-    kRow,          // 1 stamps and watermarks
-    kRow,          // 2 colour-matching profiles
-    kRow,          // 3 custom paper size
-    kChaptersRow,  // 4 chapters and sheet media types
-    kRow,          // 5 installed-option list
-    kRow,          // 6 font substitution
-    kRow,          // 7 settings summary
-    kRow,          // 8 locked settings
-    kRow,          // 9 advanced page
-};
 
 const FeatureModule* gTestTable = nullptr;
 LONG gTestCount = 0;
@@ -125,6 +78,20 @@ bool RowAt(SettingsContext* ctx, LONG i, FeatureModule* row) {
 }  // namespace
 
 const FeatureModule* GetFeatureModuleTable(LONG* count) {
+    // Each row is defined beside its module's handlers; they are constant-initialised,
+    // so copying them here on first use is safe from any thread.
+    static const FeatureModule kFeatureModuleTable[kFeatureModuleCount] = {
+        kPresetsModuleRow,     // 0 presets
+        kStampsModuleRow,      // 1 stamps and watermarks
+        kCmmModuleRow,         // 2 colour-matching profiles
+        kCustomSizeModuleRow,  // 3 custom paper size
+        kChaptersModuleRow,    // 4 chapters and sheet media types
+        kOptionListModuleRow,  // 5 installed-option list
+        kFontSubstModuleRow,   // 6 font substitution
+        kSummaryModuleRow,     // 7 settings summary
+        kLocksModuleRow,       // 8 locked settings
+        kAdvancedModuleRow,    // 9 advanced page
+    };
     if (count != nullptr) *count = kFeatureModuleCount;
     return kFeatureModuleTable;
 }

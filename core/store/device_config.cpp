@@ -14,3 +14,8 @@ int CanWriteBidiPrinterData(SettingsContext* ctx) {
         return 0;
     return SetPrinterDataW(ctx->printer, kBidiFlagValue, REG_BINARY, value, sizeof(value)) == ERROR_SUCCESS ? 1 : 0;
 }
+
+// The channel is not queried yet: no configuration is taken.
+int QueryDeviceConfiguration(SettingsContext* /*ctx*/, void* /*progress*/, DWORD /*flags*/) {
+    return 0;
+}

@@ -25,5 +25,3 @@ void LoadSourceFreeSize(SettingsContext* /*ctx*/, int /*index*/) {}
 void StoreFreeSizeFieldsInPaperRow(SettingsContext* /*ctx*/, int /*row*/) {}
 void StoreSourceSizeFieldsInPaperRow(SettingsContext* /*ctx*/, int /*row*/) {}
 void CopyPaperRowToFreeSizeFields(SettingsContext* /*ctx*/, int /*row*/) {}
-void LoadQualityList(SettingsContext* /*ctx*/, int /*index*/) {}
-void SaveQualityList(SettingsContext* /*ctx*/, int /*index*/) {}

@@ -1,0 +1,60 @@
+// Presets and quality lists of a printer: numbered keys of the user INI's printer
+// section that name each entry's settings file, its name and comment, and a count;
+// applying an entry to a context, storing into a quality list, and the per-context
+// cache that lets switching back to one of the first 16 presets skip its file.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// Kinds of FormatPresetKey.
+enum : int { kPresetKeyPath = 0, kPresetKeyName = 1, kPresetKeyComment = 2 };
+// Operations of UpdatePresetCache.
+enum : int { kPresetCacheForget = 0, kPresetCacheRestore = 1, kPresetCacheStore = 2, kPresetCacheFree = 3 };
+// Presets served by the cache and by ApplyPresetByIndex.
+constexpr int kPresetCacheSlots = 16;
+// Every list text is read with this limit, terminator included.
+constexpr int kUserListTextLength = 260;
+// A key buffer of FormatPresetKey / MakeQualityListKey holds this many characters.
+constexpr int kUserListKeyLength = 32;
+
+// The section of the lists in the user INI: the printer name.
+LPCWSTR GetPrinterListSection(SettingsContext* ctx);
+// "PresetList%d" of `index`, with "Name" appended for kind 1 and "Comment" for kind 2,
+// into `buffer` (kUserListKeyLength characters). Answers the buffer.
+WCHAR* FormatPresetKey(WCHAR* buffer, int index, int kind);
+// "QualityList%d" of `index` into `buffer` (kUserListKeyLength characters).
+WCHAR* MakeQualityListKey(WCHAR* buffer, int index);
+// "Count" / "QualityCount" of the list section; 0 when missing.
+int GetPresetCount(SettingsContext* ctx);
+int GetQualityListCount(SettingsContext* ctx);
+// The text of list key `key` (a path, name or comment) into `destination`
+// (kUserListTextLength characters); the number of characters read, 0 when missing.
+DWORD ReadUserListText(SettingsContext* ctx, LPCWSTR key, WCHAR* destination);
+
+// Writes the entry "Count" numbers, then raises "Count" by one; the cache is freed.
+// No limit is checked here: the callers stop before a 17th preset.
+void AppendPresetListEntry(SettingsContext* ctx, LPCWSTR file, LPCWSTR name, LPCWSTR comment);
+// "Count" = 0 and the cache freed; the numbered keys stay in the file.
+void ClearPresetList(SettingsContext* ctx);
+
+// Loads the preset of key `key` ("PresetList%d"; an empty path falls back to entry
+// 0), follows its stamp selection, caches its members and raises event 11.
+void ApplyPreset(SettingsContext* ctx, LPCWSTR key);
+// ApplyPreset of "PresetList%d" for 0 <= index <= 15; other indexes do nothing.
+void ApplyPresetByIndex(SettingsContext* ctx, int index);
+// The preset value cache: operation 0 forgets, 3 frees every slot; 2 stores the
+// cached fields into the slot of key `key`, 1 restores them from it. 1 when fields
+// were restored, else 0.
+int UpdatePresetCache(SettingsContext* ctx, LPCWSTR key, int operation);
+
+// Quality list by number or by key ("QualityList%d"): its settings file into the
+// context, the context's quality settings into its file, its companion file (the
+// shared ".qsq" copy) into the context, and its name into wdmUserSetName.
+void LoadQualityListByKey(SettingsContext* ctx, LPCWSTR key);
+void SaveQualityListByKey(SettingsContext* ctx, LPCWSTR key);
+void LoadQualityCompanion(SettingsContext* ctx, int index);
+void LoadQualityCompanionByKey(SettingsContext* ctx, LPCWSTR key);
+void ReadQualityListName(SettingsContext* ctx, LPCWSTR key);
+// LoadQualityList and SaveQualityList by number are declared in user_lists.h.

@@ -17,5 +17,8 @@ void ValidatePublicFields(void* /*record*/, int /*mode*/, SettingsContext* ctx) 
     WriteLe16(r, 70, static_cast<WORD>(GetDevmodePrivateSize()));
 }
 
-// Nothing is derived yet.
-void RefreshDerivedSettings(void* /*record*/, SettingsContext* /*ctx*/, int /*type*/) {}
+void CheckPublicFields(int mode, SettingsContext* ctx) {
+    ValidatePublicFields(nullptr, mode, ctx);
+}
+
+void ResetPublicFields(DEVMODEW* /*record*/, SettingsContext* /*ctx*/) {}

@@ -12,8 +12,13 @@
 #include "core/model/model_reader.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
+#include "core/options/option_convert.h"
 #include "core/options/option_listing.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/default_settings.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/option_keywords.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "tests/support/machine_fixture.h"
@@ -53,6 +58,21 @@ constexpr DWORD kPaperA6 = 70;
 constexpr DWORD kTray1 = 1;
 constexpr DWORD kBypass = 2;  // TRAY3
 constexpr DWORD kStapleLeftTop = 50;
+constexpr WORD kIdOutPaperSize = 46;
+constexpr WORD kIdCopies = 12;
+constexpr WORD kIdScaleH = 89;
+constexpr WORD kIdMarginOdd = 98;
+constexpr WORD kIdPrinterMemory = 10012;
+constexpr WORD kIdUserID = 202;
+constexpr WORD kIdPrnMethod = 209;
+constexpr DWORD kJobNormal = 0;
+constexpr DWORD kJobProof = 1;
+constexpr DWORD kJobHold = 8;
+constexpr WORD kIdFoldOn = 78;
+constexpr WORD kIdFoldType = 513;
+constexpr DWORD kFoldHalf = 1;
+constexpr WORD kIdConvertVersion = 1052;
+constexpr DWORD kOutPaperSameAsDocument = 1024;
 
 class ModelDescriptions : public MachineTest {
 protected:
@@ -109,8 +129,10 @@ TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt)
     SetFieldValue(ctx_, kIdDefaultSource, kBypass);
     EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA6, ctx_), kAnswerAllowed);
 
-    // The staple position is checked while stapling is on.
+    // The staple position is checked while stapling is on, against the paper that
+    // reaches the finisher: the output paper, here the document's own.
     SetFieldValue(ctx_, kIdStapleOn, 1);
+    SetFieldValue(ctx_, kIdOutPaperSize, kOutPaperSameAsDocument);
     SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
     EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerAllowed);
     SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
@@ -170,6 +192,88 @@ TEST_F(ModelDescriptions, OnlyTheModelsWithTheLargeFinisherStaple) {
         ctx_ = nullptr;
         FreeModelImageCache();
     }
+}
+
+TEST_F(ModelDescriptions, EachModelCarriesItsFontsCopiesAndMemory) {
+    struct {
+        LineoModel model;
+        DWORD cartridges;
+        const char* memory;  // the memory text of the default
+    } cases[] = {{LineoModel::Lineo410, 1, "512MB"}, {LineoModel::Lineo520, 2, "1024MB"}, {LineoModel::Lineo630, 2, "1024MB"}};
+    for (const auto& c : cases) {
+        const int number = static_cast<int>(c.model);
+        Open(c.model);
+        DWORD count = 0;
+        BYTE* rows = GetDeviceFontList(ctx_, &count);
+        EXPECT_EQ(count, 4u) << number;
+        FreeGlobalBlock(rows);
+        rows = GetFontCartridgeList(ctx_, &count);
+        EXPECT_EQ(count, c.cartridges) << number;
+        FreeGlobalBlock(rows);
+        rows = GetFontSubstitutionDefaults(ctx_, &count);
+        EXPECT_EQ(count, 3u) << number;
+        FreeGlobalBlock(rows);
+
+        // Copies, scale and margins convert through factors of 1.
+        EXPECT_EQ(GetFieldValue(ctx_, kIdCopies), 1u) << number;
+        char text[32] = {};
+        EXPECT_EQ(FormatNodeValue(ctx_, kIdCopies, 0, kValueKindNumber, 12, sizeof(text), text), 3u) << number;
+        EXPECT_STREQ(text, "12");
+        EXPECT_EQ(ParseNodeValue(ctx_, kIdScaleH, 0, kValueKindNumber, "150"), 150u) << number;
+        EXPECT_NE(FormatNodeValue(ctx_, kIdMarginOdd, 0, kValueKindNumber, 1200, sizeof(text), text), 0u) << number;
+
+        const ULONGLONG memory = GetFieldValue(ctx_, kIdPrinterMemory);
+        EXPECT_EQ(FormatNodeValue(ctx_, kIdPrinterMemory, 0, kValueKindList, memory, sizeof(text), text),
+                  std::strlen(c.memory) + 1) << number;
+        EXPECT_STREQ(text, c.memory);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+        FreeModelImageCache();
+    }
+}
+
+TEST_F(ModelDescriptions, JobsKeptAtThePrinterNeedAUserID) {
+    Open(LineoModel::Lineo520);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserID), u"");
+    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobHold, ctx_), kAnswerRefused);
+    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobProof, ctx_), kAnswerAllowed);  // asks, does not refuse
+    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobNormal, ctx_), kAnswerAllowed);
+
+    // The rule's alert names the reason, and its transact falls back to a normal print.
+    SetFieldValue(ctx_, kIdPrnMethod, kJobHold);
+    const ModelOffset item = FindItemNodeById(kIdPrnMethod, ctx_);
+    const MessageDefRow* message = FindMessageDef(ctx_, GetActiveAlertId(item, ctx_));
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message->name, "QPD_HoldUserIDNullMessage");
+    RunItemTransact(item, ctx_);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdPrnMethod), kJobNormal);
+
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserID), u"LINE5");
+    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobHold, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdPrnMethod, kJobHold);
+    EXPECT_EQ(GetActiveAlertId(item, ctx_), 0);
+}
+
+TEST_F(ModelDescriptions, OnlyTheLineo630FoldsAndNotA6) {
+    Open(LineoModel::Lineo630);
+    SetFieldValue(ctx_, kIdOutPaperSize, kOutPaperSameAsDocument);
+    SetFieldValue(ctx_, kIdFoldOn, 1);
+    SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdDefaultSource, kBypass);
+    SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
+    EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerRefused);
+    DisposeSettingsContext(ctx_, kReleaseDestroy);
+    ctx_ = nullptr;
+
+    Open(LineoModel::Lineo520);
+    EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerNoItem);
+}
+
+TEST_F(ModelDescriptions, OlderSettingsRecordsAreConvertedInOneStep) {
+    Open(LineoModel::Lineo630);
+    EXPECT_EQ(RunDevmodeConversionSteps(330, 334, ctx_), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdConvertVersion), 334u);
 }
 
 }  // namespace

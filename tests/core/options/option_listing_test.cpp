@@ -156,7 +156,10 @@ TEST_F(OptionListing, NupKindLockKeepsTheLockedKind) {
 }
 
 TEST_F(OptionListing, StapleNeedsAFinisherTheModelSupports) {
-    EXPECT_EQ(List(kStapleType), (std::vector<int>{}));  // the model supports no finisher
+    // The Lineo 520 supports the large finisher: until one is installed only OFF is offered.
+    EXPECT_EQ(List(kStapleType), (std::vector<int>{0}));
+    for (WORD support = 318; support <= 321; ++support) Set(support, 0);  // FIN1 NA, EU, NE, no punch
+    EXPECT_EQ(List(kStapleType), (std::vector<int>{}));  // now the model supports no finisher
     Set(kSupportFin3NoPunch, 1);
     EXPECT_EQ(List(kStapleType), (std::vector<int>{0}));
     Set(kFin3NoPunch, 1);

@@ -26,7 +26,7 @@ TEST_F(ContextCacheTest, ReleasedContextComesBackWithItsEditsWithin500Ms) {
     QvexAdvanceTickCount(501);
     SettingsContext* fresh = Create();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(GetFieldValue(fresh, kIdCopies), 0u);
+    EXPECT_EQ(GetFieldValue(fresh, kIdCopies), 1u);  // the model's default
     EXPECT_EQ(QvexCachedContext(2, 0), nullptr);
     DisposeSettingsContext(fresh, kReleaseDestroy);
     EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);

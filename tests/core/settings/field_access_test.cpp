@@ -88,7 +88,7 @@ TEST_F(FieldAccessTest, WriteMarksTheFieldAndTheContextChanged) {
     EXPECT_EQ(copies->flags & kWriteStateMask, 1u);
     EXPECT_EQ(copies->flags & kGroupMask, groups);
     EXPECT_EQ(ctx_->working->settingsChanged, 1u);
-    EXPECT_EQ(GetSnapshotFieldValue(ctx_, 12), 0u);
+    EXPECT_EQ(GetSnapshotFieldValue(ctx_, 12), 1u);  // the model's default, as built
 }
 
 TEST_F(FieldAccessTest, HorizontalScaleIsMirroredOnlyWithScaleType1) {
@@ -214,7 +214,7 @@ TEST_F(FieldAccessTest, TextFromAShortBufferIsCopiedToItsTerminator) {
     EXPECT_EQ(At(63)[0], 0);
 
     EXPECT_EQ(WriteFieldText(ctx_, Field(12), "7"), 0u);  // not a text setting
-    EXPECT_EQ(GetFieldValue(ctx_, 12), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, 12), 1u);  // still the model's default
     WriteFieldText(ctx_, Field(114), nullptr);
     EXPECT_EQ(At(469)[0], 0);
 }

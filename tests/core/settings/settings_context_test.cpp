@@ -12,13 +12,32 @@
 #include "core/settings/font_list_handles.h"
 #include "core/settings/language_table.h"
 #include "core/settings/settings_record.h"
+#include "core/store/font_lists.h"
 #include "platform/files.h"
 #include "platform/spooler.h"
 #include "tests/core/settings/context_fixture.h"
 
 namespace {
 
-using SettingsContextTest = ContextTest;
+// These tests make their own font lists: the fonts of the installed model are kept
+// out, so that every list a test counts is one it made.
+BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
+    *count = 0;
+    return nullptr;
+}
+constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
+
+class SettingsContextTest : public ContextTest {
+protected:
+    void SetUp() override {
+        QvexUseModelFontSources(&kModelWithoutFonts);
+        ContextTest::SetUp();
+    }
+    void TearDown() override {
+        ContextTest::TearDown();
+        QvexUseModelFontSources(nullptr);
+    }
+};
 
 std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(u"(null)"); }
 

@@ -12,6 +12,7 @@
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/store/font_lists.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/snapshot_stack.h"
 #include "platform/heap.h"
@@ -22,9 +23,18 @@ namespace {
 
 enum : WORD { kIdCopies = 12, kIdFontTable = 10005 };
 
+// These tests make their own font lists: the fonts of the installed model are kept
+// out, so that every list a test counts is one it made.
+BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
+    *count = 0;
+    return nullptr;
+}
+constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
+
 class SnapshotStackTest : public ModuleTest {
 protected:
     void SetUp() override {
+        QvexUseModelFontSources(&kModelWithoutFonts);
         ModuleTest::SetUp();
         ctx_ = Create(0, kModeCommandBase);
         ASSERT_NE(ctx_, nullptr);
@@ -34,6 +44,7 @@ protected:
         if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
         EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
         ModuleTest::TearDown();
+        QvexUseModelFontSources(nullptr);
     }
 
     ULONGLONG Copies() const { return GetFieldValue(ctx_, kIdCopies); }

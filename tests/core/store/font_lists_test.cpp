@@ -42,6 +42,12 @@ BYTE* ModelDevice(SettingsContext*, DWORD* count) { return Block(kModelDevice, c
 BYTE* ModelCartridge(SettingsContext*, DWORD* count) { return Block(kModelCartridge, count); }
 BYTE* ModelTable(SettingsContext*, DWORD* count) { return Block(kModelTable, count); }
 constexpr ModelFontSources kModelWithFonts = {ModelDevice, ModelCartridge, ModelTable};
+// The installed model's own fonts are kept out unless a test brings its model's fonts.
+BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
+    *count = 0;
+    return nullptr;
+}
+constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
 
 std::vector<BYTE> Bytes(const void* data, size_t size) {
     auto* bytes = static_cast<const BYTE*>(data);
@@ -51,6 +57,10 @@ std::vector<BYTE> Count(SHORT n) { return {static_cast<BYTE>(n), static_cast<BYT
 
 class FontListsTest : public PersistenceTest {
 protected:
+    void SetUp() override {
+        QvexUseModelFontSources(&kModelWithoutFonts);
+        PersistenceTest::SetUp();
+    }
     void TearDown() override {
         PersistenceTest::TearDown();
         QvexUseModelFontSources(nullptr);

@@ -8,11 +8,15 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_cache.h"
+#include "core/model/node_queries.h"
+#include "core/model/value_check.h"
+#include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
+#include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -101,6 +105,8 @@ void ReportSystem(HANDLE printer) {
     std::printf("  administrator               %d\n", CheckAdministratorAccess());
 }
 
+void ReportModel(SettingsContext* ctx);
+
 // What a settings context built for the printer holds: its model description's image
 // and a few settings with the values the driver starts from.
 void ReportSettings(HANDLE printer) {
@@ -123,7 +129,58 @@ void ReportSettings(HANDLE printer) {
         std::printf("  %-18s %llu\n", Text(GetFieldName(ctx, id)).c_str(),
                     static_cast<unsigned long long>(GetFieldValue(ctx, id)));
     }
+    if (ctx->modelImage != nullptr) ReportModel(ctx);
     DisposeSettingsContext(ctx, kReleaseDestroy);
+}
+
+// The name a value of setting `id` has in the model vocabulary, or its number.
+std::string OptionName(WORD id, DWORD optionId) {
+    const ValueSymbolRow* row = FindValueSymbolByOption(id, static_cast<WORD>(optionId));
+    return row != nullptr ? row->name : std::to_string(optionId);
+}
+
+// What the model description offers: its trays with the papers each feeds, the
+// finishing units the model supports, and one choice its rules refuse, with the
+// reason the rule's alert gives.
+void ReportModel(SettingsContext* ctx) {
+    constexpr WORD kIdPaperSize = 8, kIdDefaultSource = 13, kIdUserID = 202, kIdPrnMethod = 209;
+    constexpr DWORD kJobHold = 8;
+    std::printf("model\n  trays\n");
+    for (ModelOffset at = GetItemData(kIdDefaultSource, ctx); at != 0;) {
+        SlotOptionEntry tray;
+        if (!ReadImageRecord(ctx->modelImage, at, &tray)) break;
+        std::printf("    %-8s", OptionName(kIdDefaultSource, static_cast<DWORD>(tray.head.optionId)).c_str());
+        const DWORD papers = PlainOffset(tray.papers);
+        for (LONG n = 0; papers != 0 && n < tray.paperCount && n < 64; ++n) {
+            const WORD paper = ImageRecord<WORD>(ctx->modelImage, papers + 2 * static_cast<DWORD>(n));
+            std::printf(" %s", OptionName(kIdPaperSize, paper).c_str());
+        }
+        std::printf("\n");
+        at = PlainOffset(tray.head.next);
+    }
+    std::printf("  finishing units the model supports:");
+    int units = 0;
+    for (WORD id : {WORD(318), WORD(319), WORD(320), WORD(321), WORD(291), WORD(414), WORD(424), WORD(425)}) {
+        if (GetFieldValue(ctx, id) == 0) continue;
+        std::printf(" %s", Text(GetFieldName(ctx, id)).c_str());
+        ++units;
+    }
+    std::printf("%s\n", units == 0 ? " none" : "");
+
+    // A held job without a user ID: the rules refuse it; the job-type alert says why.
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdUserID), u"");
+    const int answer = IsFieldValueAllowed(kIdPrnMethod, kJobHold, ctx);
+    std::printf("  check: held job (qdmPrnMethod %u) without a user ID: %s\n", kJobHold,
+                answer == kAnswerAllowed ? "allowed" : answer == kAnswerRefused ? "refused" : "not in the model");
+    const ULONGLONG before = GetFieldValue(ctx, kIdPrnMethod);
+    SetFieldValue(ctx, kIdPrnMethod, kJobHold);
+    const MessageDefRow* message = FindMessageDef(ctx, GetActiveAlertId(FindItemNodeById(kIdPrnMethod, ctx), ctx));
+    SetFieldValue(ctx, kIdPrnMethod, before);
+    if (message != nullptr) {
+        WCHAR reason[256] = {};
+        LoadMessageText(ctx, message->textStringId, reason, 256, TRUE);
+        std::printf("    reason: %s (%s)\n", Text(reason).c_str(), message->name);
+    }
 }
 
 void ReportLibraries() {

@@ -1,4 +1,4 @@
-// How long getting a model image takes, for the largest description available: the
+// How long getting a model image takes, for the Lineo 630's description: the
 // parse from text into the tree, the parse and build of the image, the load of the
 // cache file in a fresh image list (as a new process does), a hit in the process's
 // list, and the floor under the cache load: reading the cache file's bytes alone.
@@ -36,8 +36,7 @@ std::string Fixture(const char* name) {
 }
 
 // A machine root for the whole run with a printer installed whose model description
-// is the largest available (both statement fixtures), carrying the FileVersion this
-// driver caches.
+// is the Lineo 630's, which carries the FileVersion this driver caches.
 struct BenchMachine {
     std::u16string path;
     SettingsContext ctx{};
@@ -50,7 +49,8 @@ struct BenchMachine {
         std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
         OpenPrinterW(name.c_str(), &printer, nullptr);
         path = std::u16string(kDriverFilesFolder) + u"\\" + ModelDescriptionFile(LineoModel::Lineo520);
-        WriteMachineFile(path, "*FileVersion: 7.99\n" + Fixture("item_statements.qpd") + Fixture("rule_statements.qpd"));
+        // The Lineo 630's shipped description, the largest of the three.
+        WriteMachineFile(path, Fixture("models/QVL630.QPD"));
         ctx = GetSettingsContextTemplate();
         ctx.printer = printer;
         ctx.working = &working;

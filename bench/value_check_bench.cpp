@@ -1,6 +1,7 @@
 // How fast the value check answers on the value-check fixture, for the mix a settings
 // change asks for: a paper size against the tray rules, a duplex pair with its
-// function on, an N-up type; and one condition evaluation on its own.
+// function on, an N-up type; one condition evaluation on its own; and the same kind of
+// mix on the Lineo 630's shipped description.
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,43 @@ void BM_EvaluateCondition(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EvaluateCondition);
+
+// A context of a Lineo 630 with its shipped description, the large finisher
+// installed, stapling and folding on and the output paper following the document.
+SettingsContext* Lineo630() {
+    static SettingsContext* ctx = [] {
+        Machine();
+        InstallLineoPrinter(LineoModel::Lineo630, Brand::Vorna, u"");
+        HANDLE printer = nullptr;
+        OpenPrinterW(DriverName(LineoModel::Lineo630, Brand::Vorna).c_str(), &printer, nullptr);
+        SettingsContext* made = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        if (made == nullptr) return made;
+        SetFieldValue(made, 10086, 1);  // the large finisher with its NA punch unit
+        SetFieldValue(made, 46, 1024);  // output paper = document paper
+        SetFieldValue(made, 63, 1);     // stapling on
+        SetFieldValue(made, 78, 1);     // folding on
+        return made;
+    }();
+    return ctx;
+}
+
+// The 630's mix: a paper against the tray rule, a staple and a fold position against
+// the finisher's computed size items, and a job type against the user-ID rule.
+void BM_ValueCheckMix630(benchmark::State& state) {
+    SettingsContext* ctx = Lineo630();
+    if (ctx == nullptr) {
+        state.SkipWithError("no context");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(IsFieldValueAllowed(8, 70, ctx));    // A6 from tray 1: refused
+        benchmark::DoNotOptimize(IsFieldValueAllowed(121, 50, ctx));  // staple LEFTTOP on A4
+        benchmark::DoNotOptimize(IsFieldValueAllowed(513, 1, ctx));   // half fold on A4
+        benchmark::DoNotOptimize(IsFieldValueAllowed(209, 8, ctx));   // held job without a user ID
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_ValueCheckMix630);
 
 }  // namespace
 

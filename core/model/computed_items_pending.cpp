@@ -33,9 +33,6 @@ WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
     return out;
 }
 
-DWORD GetForcedResolution(SettingsContext* /*ctx*/) { return 0; }
-void SyncResolutionFromPrintQuality(SettingsContext* /*ctx*/) {}
-void SyncResolutionFromDestination(SettingsContext* /*ctx*/) {}
 void ApplyDevmodePaperDimensions(SettingsContext* /*ctx*/) {}
 void ApplySourcePaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}
 void ApplyOutputPaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}

@@ -14,6 +14,7 @@
 #include "core/settings/field_defaults.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/public_field_checks.h"
+#include "core/settings/public_fields.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"

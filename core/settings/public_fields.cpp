@@ -1,8 +1,86 @@
-// Public settings fields of the settings record.
+// Public settings fields of the settings record: copying a caller's record of any
+// size into the driver's record, and writing the public fields back from the
+// private settings.
 
 #include "core/settings/public_fields.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/model/computed_items_pending.h"
+#include "core/model/node_queries.h"
+#include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/settings/system_services.h"
+#include "core/store/locale_probes.h"
+#include "core/store/user_lists.h"
+#include "platform/spooler.h"
+
+namespace {
+
+enum : WORD {
+    kIdPaperSize = 8,
+    kIdUIModeChange = 36,
+    kIdOutPaperSize = 46,
+    kIdMediaType = 54,
+    kIdFuncSelectDuplex = 58,
+    kIdDuplexType = 94,
+    kIdUseUserMacro = 176,
+    kIdUserPrintMacro = 179,
+    kIdExtOutputEMFSpool = 193,
+    kIdPosCutForeEdge = 231,
+    kIdUIStart = 1012,
+    kIdPosCutForeEdgeMM = 1304,
+    kIdCustomFunc0 = 1549,
+};
+
+constexpr WORD kSpecVersionLegacy = 0x320;
+constexpr int kDuplexClassShortEdge = 0;  // fixed list {1, 17, 20}
+
+DWORD Get(const SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldValue(ctx, id)); }
+
+// The spec version a record of `size` public bytes stands for.
+WORD SpecVersionOfSize(const DEVMODEW* record) { return GetDevmodeSpecVersion(record); }
+
+// Step 3 of the copy: the public bytes both records hold, under the target's own
+// size and version words. Answers the bytes copied.
+int CopyPublicPart(const DEVMODEW* source, DEVMODEW* target) {
+    const WORD driverVersion = target->dmDriverVersion;
+    const WORD size = target->dmSize;
+    const WORD extra = target->dmDriverExtra;
+    const WORD count = std::min(source->dmSize, target->dmSize);
+    std::memmove(target, source, count);
+    target->dmDriverVersion = driverVersion;
+    target->dmSize = size;
+    target->dmDriverExtra = extra;
+    target->dmSpecVersion = SpecVersionOfSize(target);
+    return count;
+}
+
+// Steps 5 and 6: as many private bytes as both records hold, from where each
+// record's public part ends; a whole private part gets the driver's area words.
+int CopyPrivatePart(const DEVMODEW* source, DEVMODEW* target) {
+    const WORD count = std::min(source->dmDriverExtra, target->dmDriverExtra);
+    const auto* from = reinterpret_cast<const BYTE*>(source) + source->dmSize;
+    auto* to = reinterpret_cast<BYTE*>(target) + target->dmSize;
+    std::memmove(to, from, count);
+    if (count == GetDevmodePrivateSize()) WriteAreaOffsets(reinterpret_cast<BYTE*>(target));
+    return count;
+}
+
+}  // namespace
+
+void RefreshPrinterEnvironmentBytes(SettingsContext* ctx) {
+    SetPresentUIMode(ctx, Get(ctx, kIdUIModeChange) != 0 ? 1 : 0);
+    SetBidiSupport(ctx, TestPrinterAttributes(PRINTER_ATTRIBUTE_ENABLE_BIDI, ctx) != 0 ? 1 : 0);
+    SetServerClientMode(ctx, IsRemotePrinter(ctx) ? 1 : 0);
+}
 
 WORD GetDevmodeSpecVersion(const DEVMODEW* devmode) {
     if (devmode == nullptr) return 0;
@@ -14,5 +92,78 @@ WORD GetDevmodeSpecVersion(const DEVMODEW* devmode) {
     }
 }
 
-// Until the public fields can be derived, the record keeps the fields it has.
-void SyncDevmodeFromSettings(DEVMODEW* /*record*/, SettingsContext* /*ctx*/, int /*type*/) {}
+int CopyDevmodeInto(const DEVMODEW* source, DEVMODEW* target) {
+    if (source == nullptr || target == nullptr) return -1;
+    if (GetDevmodeSpecVersion(source) == kSpecVersionLegacy) return CopyDevmodeLegacy(source, target);
+    const int publicBytes = CopyPublicPart(source, target);
+    if (source->dmDriverExtra != GetDevmodePrivateSize() || source->dmDriverVersion != target->dmDriverVersion)
+        return -1;
+    return publicBytes + CopyPrivatePart(source, target);
+}
+
+int CopyDevmodeLegacy(const DEVMODEW* source, DEVMODEW* target) {
+    if (source == nullptr || target == nullptr) return -1;
+    const WORD sourceVersion = GetDevmodeSpecVersion(source);
+    if (sourceVersion == 0 || GetDevmodeSpecVersion(target) == 0) return -1;
+    if (source->dmSize != 220 && sourceVersion != kSpecVersionLegacy) return -1;
+    const int publicBytes = CopyPublicPart(source, target);
+    return publicBytes + CopyPrivatePart(source, target);
+}
+
+void WriteDevmodeDuplex(DEVMODEW* record, SettingsContext* ctx) {
+    if (record == nullptr || ctx == nullptr) return;
+    if (Get(ctx, kIdFuncSelectDuplex) == 0) {
+        record->dmDuplex = 1;
+        return;
+    }
+    // A custom function may run duplex without a public duplex value: leave it so.
+    if (Get(ctx, kIdCustomFunc0) != 0 && record->dmDuplex != 2 && record->dmDuplex != 3) return;
+    const auto type = static_cast<LONG>(Get(ctx, kIdDuplexType));
+    const bool landscape = record->dmOrientation == 2;
+    if (type == 0) record->dmDuplex = 1;
+    else if (IsValueInFixedList(kDuplexClassShortEdge, type)) record->dmDuplex = landscape ? 2 : 3;
+    else record->dmDuplex = landscape ? 3 : 2;
+}
+
+void WriteDevmodeMediaType(DEVMODEW* record, SettingsContext* ctx) {
+    if (record == nullptr || ctx == nullptr) return;
+    record->dmMediaType = Get(ctx, kIdMediaType);
+}
+
+void RefreshDerivedSettings(void* record, SettingsContext* ctx, int type) {
+    if (record == nullptr || ctx == nullptr || ctx->settings == nullptr) return;
+    auto* r = static_cast<DEVMODEW*>(record);
+    SyncResolutionFromDestination(ctx);
+    ApplySourcePaper(ctx, static_cast<WORD>(r->dmPaperSize));
+    ApplyOutputPaper(ctx, static_cast<WORD>(Get(ctx, kIdOutPaperSize)));
+    RefreshPrinterEnvironmentBytes(ctx);
+    if (type == 1 || type == 3 || type == 4) StoreModelCodeText(ctx);
+    SetFieldValue(ctx, kIdPosCutForeEdgeMM, static_cast<DWORD>(GetLengthFieldTenthMm(ctx, kIdPosCutForeEdge)));
+    SetFieldValue(ctx, kIdUIStart, 0);
+    DispatchContextEvent(ctx, kEventPaperRederived, nullptr);
+    SetFieldValue(ctx, kIdExtOutputEMFSpool, 1);
+}
+
+void SyncDevmodeFromSettings(DEVMODEW* record, SettingsContext* ctx, int type) {
+    RefreshDerivedSettings(record, ctx, type);
+    WriteDevmodeDuplex(record, ctx);
+    WriteDevmodeMediaType(record, ctx);
+}
+
+int IsCollateAvailable(SettingsContext* ctx) { return IsSortAvailable(ctx); }
+
+int RunFieldTransact(SettingsContext* ctx, WORD id) {
+    if (FindFieldDescriptor(ctx, id) == nullptr) return 0;
+    const ModelOffset item = GetItemNode(id, ctx);
+    return item != 0 ? RunItemTransact(item, ctx) : 0;
+}
+
+// Only the user macros 32-39 have quality lists of their own.
+void ReloadUserMacroQualityList(SettingsContext* ctx) {
+    if (Get(ctx, kIdUseUserMacro) != 1) return;
+    const DWORD macro = Get(ctx, kIdUserPrintMacro);
+    if (macro < 32 || macro > 39) return;
+    LoadQualityList(ctx, static_cast<int>(macro - 32));
+}
+
+void NotifySettingsReloaded(SettingsContext* ctx) { DispatchContextEvent(ctx, kEventSettingsApplied, nullptr); }

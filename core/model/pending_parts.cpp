@@ -8,21 +8,12 @@
 
 namespace {
 
-DWORD (*gModuleConditionItems)(SettingsContext*, WORD) = nullptr;
 DWORD (*gNupKinds)(DWORD) = nullptr;
 
 }  // namespace
 
-DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id) {
-    return gModuleConditionItems != nullptr ? gModuleConditionItems(ctx, id) : 0;
-}
-
 DWORD GetNupKindForNupType(DWORD nupType) {
     return gNupKinds != nullptr ? gNupKinds(nupType) : GetNupKindForNupType(nupType, nullptr);
-}
-
-void QvexUseModuleConditionItems(DWORD (*answer)(SettingsContext* ctx, WORD id)) {
-    gModuleConditionItems = answer;
 }
 
 void QvexUseNupKinds(DWORD (*answer)(DWORD nupType)) {

@@ -9,11 +9,6 @@
 
 namespace {
 
-enum : WORD {
-    kIdPaperSize = 8,
-    kIdOutPaperSize = 46,
-};
-
 // One entry of the chapter array as the chapters module keeps it.
 struct ChapterRowView {
     WORD page;
@@ -25,17 +20,6 @@ struct ChapterRowView {
 static_assert(sizeof(ChapterRowView) == 38);
 
 }  // namespace
-
-WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
-    const WORD out = static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize));
-    if (out == 1024) return static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize));
-    if (out >= 1025 && out <= 1028) return IsInchRegion(ctx) ? 3 : 8;
-    return out;
-}
-
-void ApplyDevmodePaperDimensions(SettingsContext* /*ctx*/) {}
-void ApplySourcePaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}
-void ApplyOutputPaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}
 
 int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page) {
     if (ctx == nullptr || ctx->working == nullptr || ctx->working->chapterRows == nullptr) return 0;

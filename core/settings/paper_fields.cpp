@@ -121,8 +121,10 @@ DWORD ApplySourcePaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMO
     SetFieldValue(ctx, kIdFuncSelectFreeShortOver, 0);
 
     if (IsRegisteredCustomPaperCode(code, ctx)) {
+        LoadAllFreeSizes(ctx);
         const int slot = GetSlotOfPaperCode(ctx, code);
         FillCustomSizePaperRow(ctx, slot);
+        CopyPaperRowToSourceSizeFields(ctx, slot);
         DWORD width = 0, length = 0;
         GetPaperRowSize(ctx, slot, &width, &length);
         const DWORD dpi = static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW));
@@ -200,6 +202,7 @@ void ApplyOutputPaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMOD
     const PaperArea area = LookUpArea(ctx, option);
 
     if (IsRegisteredCustomPaperCode(code, ctx)) {
+        LoadAllFreeSizes(ctx);
         const int slot = GetSlotOfPaperCode(ctx, code);
         FillCustomSizePaperRow(ctx, slot);
         CopyPaperRowToFreeSizeFields(ctx, slot);

@@ -9,23 +9,20 @@
 
 namespace {
 
-// One entry of the chapter array as the chapters module keeps it.
-struct ChapterRowView {
-    WORD page;
-    WORD tray;
-    BYTE kind;
-    BYTE print;
-    WCHAR pageRange[16];
+enum : WORD {
+    kIdPaperSize = 8,
+    kIdOutPaperSize = 46,
 };
-static_assert(sizeof(ChapterRowView) == 38);
 
 }  // namespace
 
-int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page) {
-    if (ctx == nullptr || ctx->working == nullptr || ctx->working->chapterRows == nullptr) return 0;
-    const auto* row = static_cast<const ChapterRowView*>(ctx->working->chapterRows);
-    if (row->page == 0) return 0;
-    *kind = row->kind;
-    *page = row->page;
-    return 1;
+WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
+    const WORD out = static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (out == 1024) return static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize));
+    if (out >= 1025 && out <= 1028) return IsInchRegion(ctx) ? 3 : 8;
+    return out;
 }
+
+void ApplyDevmodePaperDimensions(SettingsContext* /*ctx*/) {}
+void ApplySourcePaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}
+void ApplyOutputPaper(SettingsContext* /*ctx*/, WORD /*paper*/) {}

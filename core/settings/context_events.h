@@ -167,15 +167,13 @@ struct IniCopyEvent {
 static_assert(sizeof(IniCopyEvent) == 24);
 static_assert(offsetof(IniCopyEvent, targetPath) == 8 && offsetof(IniCopyEvent, keep) == 16);
 
-// Event 16: a message text was loaded; a module may edit the text, writing at most
-// `capacity` characters (terminator included); a capacity of 0 lets nothing be written.
+// Event 16: a message text was loaded; a module may edit the text.
 struct MessageTextEvent {
     DWORD stringId;
     WCHAR* text;
-    ULONGLONG capacity = 0;
 };
-static_assert(sizeof(MessageTextEvent) == 24);
-static_assert(offsetof(MessageTextEvent, text) == 8 && offsetof(MessageTextEvent, capacity) == 16);
+static_assert(sizeof(MessageTextEvent) == 16);
+static_assert(offsetof(MessageTextEvent, text) == 8);
 
 // Event 17: run the device-configuration query with this progress object.
 struct DeviceConfigWantedEvent {
@@ -313,3 +311,16 @@ struct ControlRefreshEvent {
 };
 static_assert(sizeof(ControlRefreshEvent) == 16);
 static_assert(offsetof(ControlRefreshEvent, control) == 8);
+
+// Module data requests 0-6 of the interface for other programs (chapters module):
+// numbers travel in 64-bit slots and addresses as whole pointers, so a list or a
+// buffer may lie anywhere in the caller's address space.
+struct ModuleDataRequest {
+    LONGLONG value[6];   // r0-r5: numbers in and out, as each request states
+    void* first;         // request 1: the name buffer; request 6: the first row list
+    void* second;        // request 6: the second row list
+    ULONGLONG capacity;  // request 1: characters the name buffer holds
+};
+static_assert(sizeof(ModuleDataRequest) == 72);
+static_assert(offsetof(ModuleDataRequest, first) == 48 && offsetof(ModuleDataRequest, second) == 56 &&
+              offsetof(ModuleDataRequest, capacity) == 64);

@@ -684,6 +684,17 @@ BOOL DeletePrinter(HANDLE printer) {
     return TRUE;
 }
 
+BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attributes) {
+    ChangeLock lock;
+    PrinterRecord record;
+    if (!LoadPrinter(printerName, &record)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    record.attributes = attributes;
+    return SavePrinter(record) ? TRUE : FALSE;
+}
+
 void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied) {
     std::lock_guard<std::mutex> guard(deniedLock);
     if (denied) WriteDenied().insert(widetext::Lower(printerName));

@@ -133,5 +133,8 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info);
 // DeletePrinter: removes the printer; the handle stays to be closed.
 BOOL DeletePrinter(HANDLE printer);
 
+// Test hook: sets the Attributes of an installed printer (PRINTER_INFO_2). FALSE
+// with ERROR_INVALID_PRINTER_NAME when there is no such printer.
+BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attributes);
 // Test hook: writes of printer data to `printerName` fail with ERROR_ACCESS_DENIED.
 void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied);

@@ -13,17 +13,17 @@ DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id);
 // is set.
 DWORD GetNupKindForNupType(DWORD nupType);
 
-// User paper rows. The number of rows; 0.
+// User paper rows (defined in core/store/user_paper_rows.cpp). The number of rows, 12.
 int GetPaperSlotCount(SettingsContext* ctx);
-// The paper code of row `slot`; 0.
+// The paper code of row `slot`; 0 for a row outside the 12.
 DWORD GetPaperCodeOfSlot(SettingsContext* ctx, int slot);
-// The row that holds paper code `code`; -1 when none.
+// The row that holds paper code `code`; 0 also when no row holds it.
 int GetSlotOfPaperCode(SettingsContext* ctx, DWORD code);
-// Fills row `slot` from the current custom size; nothing yet.
+// Fills row 10 (custom paper size) or 11 (custom print size) from the settings.
 void FillCustomSizePaperRow(SettingsContext* ctx, int slot);
 // Width and length of row `slot` in 1/1200 inch; 0 when the row is not there.
 int GetPaperRowSize(SettingsContext* ctx, int slot, DWORD* width, DWORD* length);
-// Loads the stored user size of row `slot` into wdmFreeSizeWidth/Length; nothing yet.
+// Loads the stored user size of row `slot` into the size work fields (LoadFreeSize).
 void LoadUserSizeOfSlot(SettingsContext* ctx, int slot);
 // Writes the field's model default into it.
 void ResetFieldToModelDefault(SettingsContext* ctx, WORD id);

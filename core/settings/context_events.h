@@ -167,13 +167,15 @@ struct IniCopyEvent {
 static_assert(sizeof(IniCopyEvent) == 24);
 static_assert(offsetof(IniCopyEvent, targetPath) == 8 && offsetof(IniCopyEvent, keep) == 16);
 
-// Event 16: a message text was loaded; a module may edit the text.
+// Event 16: a message text was loaded; a module may edit the text, writing at most
+// `capacity` characters (terminator included); a capacity of 0 lets nothing be written.
 struct MessageTextEvent {
     DWORD stringId;
     WCHAR* text;
+    ULONGLONG capacity = 0;
 };
-static_assert(sizeof(MessageTextEvent) == 16);
-static_assert(offsetof(MessageTextEvent, text) == 8);
+static_assert(sizeof(MessageTextEvent) == 24);
+static_assert(offsetof(MessageTextEvent, text) == 8 && offsetof(MessageTextEvent, capacity) == 16);
 
 // Event 17: run the device-configuration query with this progress object.
 struct DeviceConfigWantedEvent {

@@ -21,9 +21,11 @@ struct FontListTable {
     DWORD lastHandle = kNoFontList;
 };
 
+// The table lives as long as the process: a list still held when the process ends is
+// reachable through it, and no thread can meet a table already destroyed during exit.
 FontListTable& Table() {
-    static FontListTable table;
-    return table;
+    static FontListTable* table = new FontListTable;
+    return *table;
 }
 
 // Next unused handle, or kNoFontList once all 2^32 - 1 have been given out; the

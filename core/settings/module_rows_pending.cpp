@@ -11,10 +11,5 @@ int ModuleEventNotAnswered(SettingsContext*, DWORD, void*, void*) { return 0; }
 #define QVEX_PENDING_ROW {0, nullptr, ModuleCommandNotAnswered, ModuleDialogNotAnswered, ModuleEventNotAnswered}
 
 constinit const FeatureModule kPresetsModuleRow = QVEX_PENDING_ROW;
-constinit const FeatureModule kStampsModuleRow = QVEX_PENDING_ROW;
-constinit const FeatureModule kCmmModuleRow = QVEX_PENDING_ROW;
 constinit const FeatureModule kOptionListModuleRow = QVEX_PENDING_ROW;
-constinit const FeatureModule kFontSubstModuleRow = QVEX_PENDING_ROW;
 constinit const FeatureModule kSummaryModuleRow = QVEX_PENDING_ROW;
-constinit const FeatureModule kLocksModuleRow = QVEX_PENDING_ROW;
-constinit const FeatureModule kAdvancedModuleRow = QVEX_PENDING_ROW;

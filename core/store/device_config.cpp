@@ -1,9 +1,67 @@
-// Device configuration over the bidirectional channel.
+// Device configuration over the bidirectional channel: when a query runs, where its
+// result is kept (printer data, or the device-configuration INI file when printer
+// data cannot be written), the support switches and the device's default trays.
 
 #include "core/store/device_config.h"
 
+#include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/settings/system_services.h"
+#include "core/store/bidi_query.h"
+#include "core/store/bidi_switches.h"
+#include "core/store/ini_files.h"
+#include "core/store/paths.h"
+#include "core/store/printer_sections.h"
+#include "core/store/registry_data.h"
+#include "core/store/server_sync.h"
+#include "core/store/settings_files.h"
+#include "platform/modules.h"
 #include "platform/spooler.h"
+
+namespace {
+
+enum : WORD {
+    kIdMPInputTray = 123,
+    kIdCoverInputTray = 125,
+    kIdBackCoverInputTray = 127,
+    kIdReverseCoverInputTray = 410,
+    kIdChapterTray = 1026,
+    kIdSystemVersion = 10271,
+    kIdEmulationVersion = 10272,
+    kIdCoverDefTray = 10276,
+    kIdMPDefTray = 10277,
+    kIdChapterDefTray1 = 10278,
+    kIdReverseCoverDefTray = 10288,
+};
+
+// A support switch of the user INI's language section; default 1.
+BOOL ReadSupportSwitch(SettingsContext* ctx, LPCWSTR key) {
+    if (ctx == nullptr) return FALSE;
+    LPCWSTR ini = GetUserIniPath(ctx);
+    if (!IsDrivePath(ini)) return FALSE;
+    return ReadIniInt(CacheSettingsLanguageCode(ctx), key, 1, ini) == 1 ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL IsBidiSupportEnabled(SettingsContext* ctx) { return ReadSupportSwitch(ctx, kBidiSupportKey); }
+
+BOOL IsBidiModelCheckEnabled(SettingsContext* ctx) { return ReadSupportSwitch(ctx, kBidiModelCheckKey); }
+
+int IsBidiFlagSetInPrinterData(HANDLE printer, SettingsContext* /*ctx*/) {
+    DWORD flag = 0;
+    return ReadPrinterDataValue(printer, &flag, sizeof(flag), kBidiFlagValue) && (flag & 1) ? 1 : 0;
+}
+
+int WriteBidiFlagPrinterData(HANDLE printer, DWORD value, SettingsContext* /*ctx*/) {
+    return WritePrinterDataBinary(printer, &value, sizeof(value), kBidiFlagValue);
+}
+
+int WriteBidiFuncPrinterData(HANDLE printer, DWORD value, SettingsContext* /*ctx*/) {
+    const BYTE bits = static_cast<BYTE>(value);
+    return WritePrinterDataBinary(printer, &bits, sizeof(bits), kBidiFuncValue);
+}
 
 int CanWriteBidiPrinterData(SettingsContext* ctx) {
     if (ctx == nullptr) return 0;
@@ -15,7 +73,113 @@ int CanWriteBidiPrinterData(SettingsContext* ctx) {
     return SetPrinterDataW(ctx->printer, kBidiFlagValue, REG_BINARY, value, sizeof(value)) == ERROR_SUCCESS ? 1 : 0;
 }
 
-// The channel is not queried yet: no configuration is taken.
-int QueryDeviceConfiguration(SettingsContext* /*ctx*/, void* /*progress*/, DWORD /*flags*/) {
+int HasBidiFlagEntry(SettingsContext* ctx) {
+    WCHAR path[MAX_PATH];
+    if (ctx == nullptr || !GetDeviceConfigIniPath(path, ctx)) return 0;
+    return ReadIniInt(GetPrinterSectionName(ctx), kBidiFlagKey, 7, path) != 7 ? 1 : 0;
+}
+
+int LoadBidiSettingsFromFile(LPCWSTR path, SettingsContext* ctx) {
+    if (ctx == nullptr || path == nullptr) return 0;
+    const int loaded = LoadSettingsFile(ctx->printer, path, kQstExtended, ctx);
+    SetBidiFunc(ctx, static_cast<DWORD>(ReadIniInt(GetPrinterSectionName(ctx), kBidiFuncKey, 0, path)));
+    return loaded;
+}
+
+int LoadBidiSettingsFile(SettingsContext* ctx) {
+    WCHAR path[MAX_PATH];
+    if (ctx == nullptr || !GetDeviceConfigIniPath(path, ctx)) return 0;
+    return LoadBidiSettingsFromFile(path, ctx);
+}
+
+int SaveBidiSettingsToIni(SettingsContext* ctx) {
+    WCHAR path[MAX_PATH];
+    if (ctx == nullptr || !GetDeviceConfigIniPath(path, ctx)) return 0;
+    const int saved = ExportSettingsFile(ctx->printer, path, kQstExtended, ctx);
+    WriteBidiFlag(ctx, 1);
+    WriteBidiFunc(ctx, GetBidiFunc(ctx));
+    WriteBidiExFlag(ctx, 1);
+    return saved;
+}
+
+int DeleteBidiSettingsSection(SettingsContext* ctx) {
+    WCHAR path[MAX_PATH];
+    if (ctx == nullptr || !GetDeviceConfigIniPath(path, ctx)) return 0;
+    WriteIniString(GetPrinterSectionName(ctx), nullptr, nullptr, path);
+    return 1;
+}
+
+int RefreshDeviceConfiguration(SettingsContext* ctx, BOOL queryAllowed) {
+    if (ctx == nullptr) return 0;
+    const bool present = GetServerClientMode(ctx) == 1 || !HasBidiFlagEntry(ctx)
+                             ? IsBidiFlagSetInPrinterData(ctx->printer, ctx) != 0
+                             : IsBidiConfigured(ctx) != 0;
+    if (present) {
+        SetBiDirect(ctx, IsBidiSupportEnabled(ctx) ? 1 : 0);
+        return 1;
+    }
+    if (queryAllowed) return QueryDeviceConfiguration(ctx, nullptr, kBidiSilent);
+    SetBiDirect(ctx, 0);
     return 0;
+}
+
+int CanOpenBidiPrinter(SettingsContext* ctx, DWORD flags) {
+    if (ctx == nullptr) return 0;
+    BidiLibraryInterface table{};
+    HMODULE library = BindBidiLibrary(ctx, flags, &table);
+    if (library == nullptr) return 0;
+    int result = 0;
+    if (table.openPrinter != nullptr) {
+        HANDLE connection = nullptr;
+        DWORD status = 0;
+        if (table.openPrinter(GetPrinterSectionName(ctx), &connection, &status) != 0) {
+            result = status != 0 ? 1 : 0;
+            if (table.close != nullptr) table.close(connection);
+        }
+    }
+    FreeLibrary(library);
+    return result;
+}
+
+int QueryDeviceConfiguration(SettingsContext* ctx, void* /*progress*/, DWORD flags) {
+    if (ctx == nullptr) return 0;
+    // A printer served through the print-server service takes its configuration from
+    // the server's synchronisation, never from the printer.
+    if ((IsBuildSwitchOn(0) || IsBuildSwitchOn(7)) && GetServerServiceConnectionState(ctx) == 1) return 1;
+    int result = 0;
+    if (!IsBidiSupportEnabled(ctx)) {
+        result = 1;
+        SetBiDirect(ctx, 0);
+    } else if (IsBidiEnabled(ctx) && CanOpenBidiPrinter(ctx, flags)) {
+        // The progress object would go to the progress hooks, which are empty here.
+        if (RunBidiQuery(ctx, flags)) {
+            WriteBidiFlagPrinterData(ctx->printer, 1, ctx);
+            WriteBidiFuncPrinterData(ctx->printer, GetBidiFunc(ctx), ctx);
+            SetBiDirect(ctx, 1);
+            if (CanWriteBidiPrinterData(ctx))
+                DeleteBidiSettingsSection(ctx);
+            else if (GetServerClientMode(ctx) != 1)
+                SaveBidiSettingsToIni(ctx);
+            result = 1;
+        } else {
+            SetBiDirect(ctx, 0);
+        }
+    } else {
+        SetBiDirect(ctx, 0);
+    }
+    if (result == 0) {
+        SetFieldValue(ctx, kIdSystemVersion, 0);
+        SetFieldValue(ctx, kIdEmulationVersion, 0);
+    }
+    return result;
+}
+
+void ApplyDeviceDefaultTrays(SettingsContext* ctx) {
+    if (ctx == nullptr || HasBatchInstallSettingsFile(ctx) != 0) return;
+    const ULONGLONG cover = GetFieldValue(ctx, kIdCoverDefTray);
+    SetFieldValue(ctx, kIdCoverInputTray, cover);
+    SetFieldValue(ctx, kIdBackCoverInputTray, cover);
+    SetFieldValue(ctx, kIdMPInputTray, GetFieldValue(ctx, kIdMPDefTray));
+    SetFieldValue(ctx, kIdReverseCoverInputTray, GetFieldValue(ctx, kIdReverseCoverDefTray));
+    SetFieldValue(ctx, kIdChapterTray, GetFieldValue(ctx, kIdChapterDefTray1));
 }

@@ -25,6 +25,7 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
+#include "core/store/server_sync.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
 
@@ -199,19 +200,13 @@ bool EqualsSnapshot(const SettingsContext* ctx, const FieldDescriptor* field) {
     return current != nullptr && saved != nullptr && std::memcmp(current, saved, GetPackedSize(field->packed)) == 0;
 }
 
-// Until the print-server synchronisation lends its service, a server has no values:
-// the field and the local printer data stay as they are. Answers the bytes fetched.
-DWORD FetchServerValue(void* /*server*/, LPCWSTR /*valueName*/, BYTE* /*buffer*/, DWORD /*size*/) {
-    return 0;
-}
-
 // Server mode: the server's value, when it has one of exactly `size` bytes, also
-// becomes the local printer data.
+// becomes the local printer data; `server` is the synchronisation's service record.
 bool ReadServerValue(HANDLE printer, const FieldDescriptor* field, BYTE* buffer, DWORD size, void* server) {
-    if (FetchServerValue(server, field->valueName, buffer, size) != size) return false;
     const DWORD type = field->id == kIdLogging ? REG_DWORD : REG_BINARY;
-    SetPrinterDataW(printer, field->valueName, type, buffer, size);
-    return true;
+    DWORD fetchedType = 0, fetchedSize = 0;
+    return FetchServerPrinterData(printer, field->valueName, &fetchedType, buffer, size, &fetchedSize, type,
+                                  static_cast<ServerConfigLink*>(server)) != 0;
 }
 
 // Reads a lock group as one value; when it is missing, from the older value of each

@@ -1,27 +1,263 @@
-// User lists: presets, quality lists, stamps and user paper sizes. Until the lists
-// are built, only the stamp count is read; every load and store leaves the settings
-// and the user INI as they are.
+// Stamps and user paper sizes: numbered sections of the user INI per display
+// language, moved in and out by the settings-file engine with the transfer flag that
+// picks the entry's fields, and the paper rows that summarise the user sizes. The
+// engine reads and writes the section named after the printer, so each transfer
+// points that name at the entry's section and puts it back afterwards.
 
 #include "core/store/user_lists.h"
 
+#include <cstring>
+#include <iterator>
+
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/system_services.h"
 #include "core/store/ini_files.h"
+#include "core/store/message_texts.h"
+#include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_paper_rows.h"
+#include "core/store/wide_text_ops.h"
 
 namespace {
-inline constexpr WCHAR kStampCountKey[] = u"StampCount";
-}  // namespace
 
-int GetStampCount(SettingsContext* ctx) {
-    if (ctx == nullptr) return 0;
-    return ReadIniInt(CacheSettingsLanguageCode(ctx), kStampCountKey, 0, GetUserIniPath(ctx));
+enum : WORD {
+    kIdFuncSelectWaterMark = 60,
+    kIdWmKind = 117,
+    kIdWmID = 118,
+    kIdTSE = 743,
+    kIdAdmin = 744,
+    kIdFreeSizeName = 938,     // 938-942: name, width, length, tray, orientation
+    kIdSrcFreeSizeName = 943,  // 943-947
+};
+
+inline constexpr WCHAR kStampCountKey[] = u"StampCount";
+inline constexpr WCHAR kStampSectionBase[] = u"Stamp";
+inline constexpr WCHAR kFreeSizeSectionBase[] = u"FreeSize";
+
+// Bit 0 of the core's constant switch word would bar non-administrators on a
+// terminal server from storing stamps; it is off in this driver.
+constexpr DWORD kCoreSwitchWord = 0;
+constexpr DWORD kUserSizesLoaded = 0x4000000;
+// Message texts of the user sizes' display names: 109 for size 0 to 118 for size 9.
+constexpr UINT kStringUserSizeFirst = 109;
+// ANSI texts of a paper row: 63 characters and a terminator.
+constexpr int kRowAnsiLength = 63;
+
+bool HasContext(const SettingsContext* ctx) {
+    return ctx != nullptr && ctx->working != nullptr && ctx->settings != nullptr;
 }
 
-void LoadStamp(SettingsContext* /*ctx*/, int /*index*/) {}
-void SaveStamp(SettingsContext* /*ctx*/, int /*index*/) {}
-void ReloadCurrentStamp(SettingsContext* /*ctx*/) {}
-void LoadFreeSize(SettingsContext* /*ctx*/, int /*index*/) {}
-void SaveFreeSize(SettingsContext* /*ctx*/, int /*index*/) {}
-void LoadSourceFreeSize(SettingsContext* /*ctx*/, int /*index*/) {}
-void StoreFreeSizeFieldsInPaperRow(SettingsContext* /*ctx*/, int /*row*/) {}
-void StoreSourceSizeFieldsInPaperRow(SettingsContext* /*ctx*/, int /*row*/) {}
-void CopyPaperRowToFreeSizeFields(SettingsContext* /*ctx*/, int /*row*/) {}
+WCHAR* FormatEntrySection(WCHAR* buffer, const WCHAR* base, int index, SettingsContext* ctx) {
+    if (buffer == nullptr) return buffer;
+    WCHAR digits[12];
+    int n = 0;
+    DWORD magnitude = index < 0 ? 0u - static_cast<DWORD>(index) : static_cast<DWORD>(index);
+    do {
+        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (index < 0) digits[n++] = u'-';
+    WCHAR number[13];
+    int i = 0;
+    while (n > 0) number[i++] = digits[--n];
+    number[i] = 0;
+    wtext::Copy(buffer, kEntrySectionLength, base);
+    wtext::Append(buffer, kEntrySectionLength, number);
+    wtext::Append(buffer, kEntrySectionLength, GetLanguageSection(ctx));
+    return buffer;
+}
+
+// Points the context's printer section name at an entry section for one transfer.
+class EntrySection {
+public:
+    EntrySection(SettingsContext* ctx, const WCHAR* section) : ctx_(ctx) {
+        wtext::CopyCut(saved_, MAX_PATH, GetPrinterSectionName(ctx));
+        wtext::CopyCut(ctx->working->printerName, MAX_PATH, section);
+    }
+    ~EntrySection() { wtext::CopyCut(ctx_->working->printerName, MAX_PATH, saved_); }
+    EntrySection(const EntrySection&) = delete;
+    EntrySection& operator=(const EntrySection&) = delete;
+
+private:
+    SettingsContext* ctx_;
+    WCHAR saved_[MAX_PATH];
+};
+
+// Loads (or with `save` exports) the entry section with `flags` on the user INI.
+void TransferEntry(SettingsContext* ctx, const WCHAR* section, DWORD flags, bool save) {
+    WCHAR ini[MAX_PATH];
+    wtext::CopyCut(ini, MAX_PATH, GetUserIniPath(ctx));
+    EntrySection entry(ctx, section);
+    if (save) ExportSettingsFile(ctx->printer, ini, flags, ctx);
+    else LoadSettingsFile(ctx->printer, ini, flags, ctx);
+}
+
+void ClearSizeFields(SettingsContext* ctx, WORD first) {
+    for (WORD id = first; id < first + 5; ++id) SetFieldValue(ctx, id, 0);
+}
+
+bool IsSizeRow(int row) { return row >= 0 && row < kFreeSizeSlotCount; }
+
+// The size fields from `first` (name, width, length, tray, orientation) into the
+// user-size paper row `row`, with the display names of the row's message text.
+void StoreSizeFieldsInRow(SettingsContext* ctx, int row, WORD first) {
+    if (!HasContext(ctx) || !IsSizeRow(row)) return;
+    PaperRow paper{};
+    ReadPaperRow(ctx, row, &paper);
+    WCHAR wide[1025] = {};
+    GetFieldText(ctx, FindFieldDescriptor(ctx, first), wide);
+    std::memset(paper.userName, 0, sizeof(paper.userName));
+    WideToAnsi(paper.userName, wide, kRowAnsiLength);
+    paper.width = static_cast<LONG>(GetFieldOptionValueById(ctx, static_cast<WORD>(first + 1)));
+    paper.length = static_cast<LONG>(GetFieldOptionValueById(ctx, static_cast<WORD>(first + 2)));
+    paper.tray = static_cast<SHORT>(GetFieldValue(ctx, static_cast<WORD>(first + 3)));
+    paper.orientation = static_cast<SHORT>(GetFieldValue(ctx, static_cast<WORD>(first + 4)));
+    // The display text is completed from the row itself: store the row first.
+    std::memcpy(ctx->working->paperRows[row], &paper, sizeof(paper));
+    WCHAR display[256] = {};
+    LoadMessageText(ctx, kStringUserSizeFirst + static_cast<UINT>(row), display, static_cast<int>(std::size(display)),
+                    TRUE);
+    std::memset(paper.displayName, 0, sizeof(paper.displayName));
+    std::memset(paper.secondDisplayName, 0, sizeof(paper.secondDisplayName));
+    WideToAnsi(reinterpret_cast<char*>(paper.displayName), display, kRowAnsiLength);
+    WideToAnsi(reinterpret_cast<char*>(paper.secondDisplayName), display, kRowAnsiLength);
+    std::memcpy(ctx->working->paperRows[row], &paper, sizeof(paper));
+}
+
+// Paper row `row` into the size fields from `first`.
+void CopyRowToSizeFields(SettingsContext* ctx, int row, WORD first) {
+    PaperRow paper;
+    if (!HasContext(ctx) || !IsSizeRow(row) || !ReadPaperRow(ctx, row, &paper)) return;
+    char name[sizeof(paper.userName) + 1] = {};
+    std::memcpy(name, paper.userName, sizeof(paper.userName));
+    WCHAR wide[sizeof(paper.userName) + 1] = {};
+    AnsiToWide(wide, name, static_cast<int>(std::size(wide)));
+    SetFieldText(ctx, FindFieldDescriptor(ctx, first), wide);
+    SetFieldOptionValueById(ctx, static_cast<WORD>(first + 1), static_cast<DWORD>(paper.width));
+    SetFieldOptionValueById(ctx, static_cast<WORD>(first + 2), static_cast<DWORD>(paper.length));
+    SetFieldValue(ctx, static_cast<WORD>(first + 3), static_cast<ULONGLONG>(static_cast<LONG>(paper.tray)));
+    SetFieldValue(ctx, static_cast<WORD>(first + 4), static_cast<ULONGLONG>(static_cast<LONG>(paper.orientation)));
+}
+
+// The size work fields' width, length, tray and orientation into slot `index`.
+void CopyWorkFieldsToSlot(SettingsContext* ctx, int index) {
+    if (!IsSizeRow(index)) return;
+    const FreeSizeSlotFields& slot = GetFreeSizeSlotFieldTable()[index];
+    SetFieldValue(ctx, slot.width, GetFieldValue(ctx, kIdFreeSizeName + 1));
+    SetFieldValue(ctx, slot.length, GetFieldValue(ctx, kIdFreeSizeName + 2));
+    SetFieldValue(ctx, slot.tray, GetFieldValue(ctx, kIdFreeSizeName + 3));
+    SetFieldValue(ctx, slot.orientation, GetFieldValue(ctx, kIdFreeSizeName + 4));
+}
+
+}  // namespace
+
+LPCWSTR GetLanguageSection(SettingsContext* ctx) {
+    return CacheSettingsLanguageCode(ctx);
+}
+
+int GetStampCount(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr) return 0;
+    return ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx));
+}
+
+void SetStampCount(SettingsContext* ctx, int count) {
+    if (ctx == nullptr || ctx->working == nullptr) return;
+    WriteIniInt(GetUserIniPath(ctx), GetLanguageSection(ctx), count, kStampCountKey);
+}
+
+WCHAR* FormatStampSection(WCHAR* buffer, int index, SettingsContext* ctx) {
+    return FormatEntrySection(buffer, kStampSectionBase, index, ctx);
+}
+
+WCHAR* FormatFreeSizeSection(WCHAR* buffer, int index, SettingsContext* ctx) {
+    return FormatEntrySection(buffer, kFreeSizeSectionBase, index, ctx);
+}
+
+void LoadStamp(SettingsContext* ctx, int index) {
+    if (!HasContext(ctx)) return;
+    WCHAR section[kEntrySectionLength];
+    TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, false);
+    SetFieldOptionValueById(ctx, kIdWmID, static_cast<DWORD>(index));
+}
+
+void SaveStamp(SettingsContext* ctx, int index) {
+    if (!HasContext(ctx)) return;
+    if ((kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kIdTSE) != 0 && GetFieldValue(ctx, kIdAdmin) == 0) return;
+    if (index != kScratchStampIndex && index >= GetStampCount(ctx)) SetStampCount(ctx, index + 1);
+    SetFieldOptionValueById(ctx, kIdWmID, static_cast<DWORD>(index));
+    WCHAR section[kEntrySectionLength];
+    TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, true);
+    // A cached preset may have taken the stamp's former values.
+    UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
+}
+
+void ReloadCurrentStamp(SettingsContext* ctx) {
+    if (!HasContext(ctx) || GetFieldValue(ctx, kIdFuncSelectWaterMark) == 0) return;
+    if (!IsValueInFieldDomain(kIdWmKind, static_cast<LONG>(GetFieldOptionValueById(ctx, kIdWmKind)))) return;
+    LoadStamp(ctx, static_cast<int>(GetFieldOptionValueById(ctx, kIdWmID)));
+}
+
+void LoadFreeSize(SettingsContext* ctx, int index) {
+    if (!HasContext(ctx)) return;
+    ClearSizeFields(ctx, kIdFreeSizeName);
+    WCHAR section[kEntrySectionLength];
+    TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstUserPaperSize, false);
+    CopyWorkFieldsToSlot(ctx, index);
+}
+
+void SaveFreeSize(SettingsContext* ctx, int index) {
+    if (!HasContext(ctx)) return;
+    WCHAR section[kEntrySectionLength];
+    TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstUserPaperSize, true);
+    CopyWorkFieldsToSlot(ctx, index);
+}
+
+void LoadSourceFreeSize(SettingsContext* ctx, int index) {
+    if (!HasContext(ctx)) return;
+    ClearSizeFields(ctx, kIdSrcFreeSizeName);
+    WCHAR section[kEntrySectionLength];
+    TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstSourcePaperSize, false);
+}
+
+void LoadAllFreeSizes(SettingsContext* ctx) {
+    if (!HasContext(ctx) || (GetUpdateFlags(ctx) & kUserSizesLoaded) != 0) return;
+    PushSettingsSnapshot(ctx);
+    for (int n = 0; n < kFreeSizeSlotCount; ++n) {
+        LoadFreeSize(ctx, n);
+        StoreFreeSizeFieldsInPaperRow(ctx, n);
+    }
+    PopSettingsSnapshot(ctx, TRUE);
+    for (int n = 0; n < kFreeSizeSlotCount; ++n) CopyPaperRowToFreeSizeSlot(ctx, n);
+    AddUpdateFlags(ctx, kUserSizesLoaded);
+}
+
+void StoreFreeSizeFieldsInPaperRow(SettingsContext* ctx, int row) {
+    StoreSizeFieldsInRow(ctx, row, kIdFreeSizeName);
+}
+
+void StoreSourceSizeFieldsInPaperRow(SettingsContext* ctx, int row) {
+    StoreSizeFieldsInRow(ctx, row, kIdSrcFreeSizeName);
+}
+
+void CopyPaperRowToFreeSizeFields(SettingsContext* ctx, int row) {
+    CopyRowToSizeFields(ctx, row, kIdFreeSizeName);
+}
+
+void CopyPaperRowToSourceSizeFields(SettingsContext* ctx, int row) {
+    CopyRowToSizeFields(ctx, row, kIdSrcFreeSizeName);
+}
+
+void CopyPaperRowToFreeSizeSlot(SettingsContext* ctx, int row) {
+    PaperRow paper;
+    if (!HasContext(ctx) || !IsSizeRow(row) || !ReadPaperRow(ctx, row, &paper)) return;
+    const FreeSizeSlotFields& slot = GetFreeSizeSlotFieldTable()[row];
+    SetFieldValue(ctx, slot.width, static_cast<ULONGLONG>(paper.width));
+    SetFieldValue(ctx, slot.length, static_cast<ULONGLONG>(paper.length));
+    SetFieldValue(ctx, slot.tray, static_cast<ULONGLONG>(static_cast<LONG>(paper.tray)));
+    SetFieldValue(ctx, slot.orientation, static_cast<ULONGLONG>(static_cast<LONG>(paper.orientation)));
+}

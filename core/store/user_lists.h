@@ -7,9 +7,26 @@
 
 struct SettingsContext;
 
+// A section name of FormatStampSection / FormatFreeSizeSection holds this many
+// characters.
+constexpr int kEntrySectionLength = 32;
+// The stamp entry that is stored like any other but never counted.
+constexpr int kScratchStampIndex = 256;
+
+// The language code of qdmLanguageID ("us" for a language without one), the section
+// of the stamp count and the suffix of every entry section.
+LPCWSTR GetLanguageSection(SettingsContext* ctx);
+
 // "StampCount" of the language section of the user INI; 0 when missing.
 int GetStampCount(SettingsContext* ctx);
-// Reads stamp `index`'s section into the watermark settings / writes them into it.
+void SetStampCount(SettingsContext* ctx, int count);
+// "Stamp%d%s" / "FreeSize%d%s" of `index` and the language code into `buffer`
+// (kEntrySectionLength characters). Answers the buffer.
+WCHAR* FormatStampSection(WCHAR* buffer, int index, SettingsContext* ctx);
+WCHAR* FormatFreeSizeSection(WCHAR* buffer, int index, SettingsContext* ctx);
+// Reads stamp `index`'s section into the watermark settings and selects it / writes
+// the watermark settings into it, raising "StampCount" past a new index (never for
+// the scratch entry 256).
 void LoadStamp(SettingsContext* ctx, int index);
 void SaveStamp(SettingsContext* ctx, int index);
 // Loads the stamp the settings select, when a watermark is on.
@@ -21,13 +38,19 @@ void ReloadCurrentStamp(SettingsContext* ctx);
 void LoadFreeSize(SettingsContext* ctx, int index);
 void SaveFreeSize(SettingsContext* ctx, int index);
 void LoadSourceFreeSize(SettingsContext* ctx, int index);
-// Paper row `row` from the size work fields / the source-size work fields, and the
-// size work fields from paper row `row`.
+// Fills the paper rows of the ten user sizes from the user INI, once per context
+// (until update bit 0x4000000 is cleared); the settings stay as they were.
+void LoadAllFreeSizes(SettingsContext* ctx);
+// Paper row `row` (0-9) from the size work fields / the source-size work fields,
+// and the size work fields / source-size work fields / slot `row` from paper row
+// `row`.
 void StoreFreeSizeFieldsInPaperRow(SettingsContext* ctx, int row);
 void StoreSourceSizeFieldsInPaperRow(SettingsContext* ctx, int row);
 void CopyPaperRowToFreeSizeFields(SettingsContext* ctx, int row);
+void CopyPaperRowToSourceSizeFields(SettingsContext* ctx, int row);
+void CopyPaperRowToFreeSizeSlot(SettingsContext* ctx, int row);
 
 // Quality list `index`: its settings file into the context / the context's quality
-// settings into its file.
+// settings into its file (the rest of the quality-list functions: preset_lists.h).
 void LoadQualityList(SettingsContext* ctx, int index);
 void SaveQualityList(SettingsContext* ctx, int index);

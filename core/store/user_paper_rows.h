@@ -32,3 +32,27 @@ inline bool ReadPaperRow(const SettingsContext* ctx, int row, PaperRow* out) {
     std::memcpy(out, ctx->working->paperRows[row], sizeof(PaperRow));
     return true;
 }
+
+// The ten user paper-size slots: each slot's four settings {width, length, tray,
+// orientation}, wdmFreeSize1Width (1152) to wdmFreeSize10Orient (1191), then a zero
+// row.
+constexpr int kFreeSizeSlotCount = 10;
+struct FreeSizeSlotFields {
+    WORD width;
+    WORD length;
+    WORD tray;
+    WORD orientation;
+};
+const FreeSizeSlotFields* GetFreeSizeSlotFieldTable();
+// 10.
+int GetFreeSizeSlotCount();
+
+// Paper row -> paper code: rows 0-9 the user sizes 384-393, row 10 the settings
+// record's custom paper size 256, row 11 its custom print size 448, then a zero row.
+const DWORD* GetPaperSlotTable();
+// 1 for the user paper codes 384-393.
+BOOL IsFreeSizePaperCode(DWORD code);
+
+// The UTF-16 display name of row 10 or 11, read bounded: at most 31 characters and
+// a terminator, whatever the row's 64 bytes hold. Empty for other rows.
+void ReadPaperRowWideName(const SettingsContext* ctx, int row, WCHAR* destination, int capacity);

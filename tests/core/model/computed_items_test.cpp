@@ -29,7 +29,9 @@ TEST_F(ComputedItemsTest, SameSizeTrayFourHasTwoIdsAndUnruledIdsGiveZero) {
     Set(10178, 9);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 847), 1u);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 852), 1u);
-    // Output paper 1025-1028 stands for the standard size, not for dmPaperSize.
+    // Output paper 1025-1028 stands for the standard size, not for dmPaperSize (the
+    // larger one while the fit-to-paper type does not ask for the smaller).
+    Set(613, 0);
     Set(46, 1025);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 852), 0u);
 

@@ -201,12 +201,12 @@ TEST_F(CoreModulesTest, ContextsCarryTheCoreRowsWhichAnswerNothingYet) {
     const FeatureModule* core = GetFeatureModuleTable(nullptr);
     for (LONG i = 0; i < list->count; ++i) {
         EXPECT_EQ(list->rows[i].command, core[i].command);
-        EXPECT_EQ(list->rows[i].event(ctx, kEventStandardOutputPaperQuery, nullptr, nullptr), 0);
+        EXPECT_EQ(list->rows[i].event(ctx, kEventTrayListQuery, nullptr, nullptr), 0);
         EXPECT_EQ(list->rows[i].command(ctx, kCommandItemChangedFirst + 500, nullptr), 0);
         EXPECT_EQ(list->rows[i].dialog(ctx, nullptr, nullptr, 0, 0, 0, nullptr), 0);
     }
     AnswerEvent answer{7};
-    DispatchContextEvent(ctx, kEventStandardOutputPaperQuery, &answer);
+    DispatchContextEvent(ctx, kEventTrayListQuery, &answer);
     DispatchModuleCommand(ctx, 200);
     EXPECT_EQ(answer.answer, 7u);
     EXPECT_EQ(std::vector<BYTE>(ctx->settings, ctx->settings + 10644), before);

@@ -1,0 +1,234 @@
+// User lists: a printer's presets, stamps and user paper sizes in its user INI, the
+// preset value cache under a growing member set, and the paper rows and their slot
+// lookups.
+
+#include <cstring>
+#include <string>
+
+#include "core/model/pending_parts.h"
+#include "core/settings/field_helpers.h"
+#include "core/store/preset_lists.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
+#include "tests/core/store/persistence_fixture.h"
+
+namespace {
+
+inline constexpr char16_t kPresetFile[] = u"C:\\_qvex\\preset.qsr";
+
+enum : WORD {
+    kIdCopies = 12,
+    kIdNup = 56,          // qdmFuncSelectNup, a preset member bit
+    kIdPoster = 57,       // qdmFuncSelectPoster, another bit of the same word
+    kIdWaterMark = 60,
+    kIdNupLine = 93,      // qdmNUPLine, a preset member
+    kIdWmKind = 117,
+    kIdWmID = 118,
+    kIdLanguage = 169,
+    kIdFreeSizeWidth = 939,
+    kIdLinePitch = 1054,  // wdmWmLinePitch, a stamp member once a stamp was moved
+    kIdSlot1Width = 1152,
+};
+
+class UserListTest : public PersistenceTest {
+protected:
+    SettingsContext* ctx_ = nullptr;
+    void SetUp() override {
+        PersistenceTest::SetUp();
+        ctx_ = Make();
+        ASSERT_NE(ctx_, nullptr);
+    }
+    // A preset file of this driver with `keys` (lines ending in CR LF).
+    void PutPreset(const std::string& keys) {
+        PutFile(kPresetFile, "[VORNA Lineo 520 QVEX]\r\nQstVersion=334\r\nQstMachine=121\r\nQstLanguage=" +
+                                 std::to_string(GetFieldValue(ctx_, kIdLanguage)) + "\r\n" + keys);
+    }
+    std::u16string Lang(const std::u16string& key, const std::u16string& section = u"us") {
+        return Ini(ctx_, key, section);
+    }
+};
+
+TEST_F(UserListTest, AppendingToAnEmptyListWritesEntryZeroAndCountOne) {
+    AppendPresetListEntry(ctx_, kPresetFile, u"Draft", u"Two-up draft");
+    EXPECT_EQ(Ini(ctx_, u"PresetList0"), kPresetFile);
+    EXPECT_EQ(Ini(ctx_, u"PresetList0Name"), u"Draft");
+    EXPECT_EQ(Ini(ctx_, u"PresetList0Comment"), u"Two-up draft");
+    EXPECT_EQ(Ini(ctx_, u"Count"), u"1");
+    EXPECT_EQ(GetPresetCount(ctx_), 1);
+    AppendPresetListEntry(ctx_, u"C:\\_qvex\\b.qsr", u"B", u"");
+    EXPECT_EQ(Ini(ctx_, u"PresetList1Name"), u"B");
+    ClearPresetList(ctx_);
+    EXPECT_EQ(GetPresetCount(ctx_), 0);
+    EXPECT_EQ(Ini(ctx_, u"PresetList1Name"), u"B") << "the numbered keys stay";
+}
+
+TEST_F(UserListTest, ApplyPresetByIndexServesOnlyTheFirstSixteen) {
+    PutPreset("qdmNUPLine=1\r\ndmCopies=9\r\n");
+    PutIni(ctx_, u"PresetList15", kPresetFile);
+    PutIni(ctx_, u"PresetList16", kPresetFile);
+    SetFieldValue(ctx_, kIdNupLine, 0);
+    SetFieldValue(ctx_, kIdCopies, 2);
+    ApplyPresetByIndex(ctx_, 16);
+    ApplyPresetByIndex(ctx_, -1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdNupLine), 0u);
+    ApplyPresetByIndex(ctx_, 15);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdNupLine), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdCopies), 2u) << "only preset members come from a preset";
+}
+
+TEST_F(UserListTest, PresetNamingAStampBeyondTheCountSwitchesTheWatermarkOff) {
+    PutIni(ctx_, u"StampCount", u"5", u"us");
+    SetFieldValue(ctx_, kIdWmKind, 1);
+    PutPreset("qdmFuncSelectWaterMark=1\r\nqdmWmID=7\r\n");
+    PutIni(ctx_, u"PresetList0", kPresetFile);
+    ApplyPresetByIndex(ctx_, 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdWaterMark), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdWmID), 0u);
+
+    // A stamp below the count is loaded and selected.
+    PutPreset("qdmFuncSelectWaterMark=1\r\nqdmWmID=3\r\n");
+    PutIni(ctx_, u"wdmWmLinePitch", u"44", u"Stamp3us");
+    ApplyPresetByIndex(ctx_, 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdWaterMark), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdWmID), 3u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdLinePitch), 44u);
+}
+
+TEST_F(UserListTest, CacheRestoreTouchesOnlyMembersAndTheirOwnBits) {
+    SetFieldValue(ctx_, kIdNup, 1);
+    SetFieldValue(ctx_, kIdPoster, 0);
+    SetFieldValue(ctx_, kIdCopies, 3);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList2", kPresetCacheStore), 0);
+    SetFieldValue(ctx_, kIdNup, 0);
+    SetFieldValue(ctx_, kIdPoster, 1);
+    SetFieldValue(ctx_, kIdCopies, 7);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList2", kPresetCacheRestore), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdNup), 1u) << "a member comes back";
+    EXPECT_EQ(GetFieldValue(ctx_, kIdPoster), 1u) << "a non-member bit of the same word stays";
+    EXPECT_EQ(GetFieldValue(ctx_, kIdCopies), 7u) << "a non-member stays";
+
+    // Keys past 15 have no slot; an empty slot restores nothing.
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList16", kPresetCacheStore), 0);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList16", kPresetCacheRestore), 0);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList3", kPresetCacheRestore), 0);
+    UpdatePresetCache(ctx_, nullptr, kPresetCacheFree);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList2", kPresetCacheRestore), 0);
+}
+
+// A stamp transfer makes the tile fields stamp members for good: a slot taken before
+// must be rebuilt, not overrun, when the preset is stored again (ASan watches).
+TEST_F(UserListTest, CacheSlotFollowsAMemberSetThatGrew) {
+    SetFieldValue(ctx_, kIdNup, 1);
+    UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheStore);
+    PutIni(ctx_, u"wdmWmLinePitch", u"31", u"Stamp1us");
+    LoadStamp(ctx_, 1);
+    ASSERT_EQ(GetFieldValue(ctx_, kIdLinePitch), 31u);
+    // The old slot restores what it holds and never reads past its end.
+    SetFieldValue(ctx_, kIdNup, 0);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheRestore), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdNup), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdLinePitch), 31u) << "not a member when the slot was taken";
+    // Storing again takes the new member too.
+    UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheStore);
+    SetFieldValue(ctx_, kIdLinePitch, 5);
+    EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheRestore), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdLinePitch), 31u);
+}
+
+TEST_F(UserListTest, StoringAStampRaisesTheCountExceptForTheScratchEntry) {
+    SetStampCount(ctx_, 2);
+    SetFieldValue(ctx_, kIdWmKind, 1);
+    SaveStamp(ctx_, 4);
+    EXPECT_EQ(GetStampCount(ctx_), 5);
+    EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp4us"), u"1");
+    EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp2us"), u"<none>");
+    SaveStamp(ctx_, 256);
+    EXPECT_EQ(GetStampCount(ctx_), 5);
+    EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp256us"), u"1");
+    SaveStamp(ctx_, 1);
+    EXPECT_EQ(GetStampCount(ctx_), 5);
+}
+
+TEST_F(UserListTest, EachDisplayLanguageKeepsItsOwnEntries) {
+    SetFieldValue(ctx_, kIdLanguage, 0);  // jp
+    WCHAR section[kEntrySectionLength];
+    EXPECT_EQ(std::u16string(FormatStampSection(section, 0, ctx_)), u"Stamp0jp");
+    EXPECT_EQ(std::u16string(FormatFreeSizeSection(section, 0, ctx_)), u"FreeSize0jp");
+    SetFieldValue(ctx_, kIdWmKind, 2);
+    SaveStamp(ctx_, 0);
+    SetFieldValue(ctx_, kIdFreeSizeWidth, 5000);
+    SaveFreeSize(ctx_, 0);
+    SetFieldValue(ctx_, kIdLanguage, 1);  // us
+    EXPECT_EQ(GetStampCount(ctx_), 0);
+    SetFieldValue(ctx_, kIdWmKind, 1);
+    SaveStamp(ctx_, 0);
+    EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp0jp"), u"2");
+    EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp0us"), u"1");
+    EXPECT_EQ(Lang(u"wdmFreeSizeWidth", u"FreeSize0jp"), u"5000");
+    LoadFreeSize(ctx_, 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdFreeSizeWidth), 0u) << "the us entry is missing and loads cleared";
+}
+
+TEST_F(UserListTest, LoadAllFreeSizesReadsTheIniOncePerContext) {
+    PutIni(ctx_, u"wdmFreeSizeWidth", u"6000", u"FreeSize1us");
+    PutIni(ctx_, u"wdmFreeSizeLength", u"8000", u"FreeSize1us");
+    PutIni(ctx_, u"wdmFreeSizeName", u"Postcard", u"FreeSize1us");
+    SetFieldValue(ctx_, kIdFreeSizeWidth, 1234);
+    LoadAllFreeSizes(ctx_);
+    PaperRow row{};
+    ASSERT_TRUE(ReadPaperRow(ctx_, 1, &row));
+    EXPECT_EQ(row.width, 6000);
+    EXPECT_EQ(row.length, 8000);
+    EXPECT_STREQ(row.userName, "Postcard");
+    EXPECT_EQ(GetFieldValue(ctx_, kIdFreeSizeWidth), 1234u) << "the work fields come back";
+    EXPECT_EQ(GetFieldValue(ctx_, kIdSlot1Width + 4), 6000u) << "slot 1 holds the row";
+
+    PutIni(ctx_, u"wdmFreeSizeWidth", u"7000", u"FreeSize1us");
+    LoadAllFreeSizes(ctx_);
+    ASSERT_TRUE(ReadPaperRow(ctx_, 1, &row));
+    EXPECT_EQ(row.width, 6000);
+    ClearUpdateFlags(ctx_, 0x4000000);
+    LoadAllFreeSizes(ctx_);
+    ASSERT_TRUE(ReadPaperRow(ctx_, 1, &row));
+    EXPECT_EQ(row.width, 7000);
+}
+
+TEST(PaperSlots, CodesAndRowsMapBothWays) {
+    struct { DWORD code; int row; } codes[] = {{448, 11}, {256, 10}, {384, 0}, {393, 9}, {500, 0}, {0, 0}};
+    for (auto c : codes) EXPECT_EQ(GetSlotOfPaperCode(nullptr, c.code), c.row) << c.code;
+    struct { int row; DWORD code; } rows[] = {{11, 448}, {12, 0}, {-1, 0}, {0, 384}, {10, 256}};
+    for (auto r : rows) EXPECT_EQ(GetPaperCodeOfSlot(nullptr, r.row), r.code) << r.row;
+    EXPECT_EQ(GetPaperSlotCount(nullptr), 12);
+    EXPECT_EQ(GetFreeSizeSlotFieldTable()[9].orientation, 1191);
+    EXPECT_TRUE(IsFreeSizePaperCode(393));
+    EXPECT_FALSE(IsFreeSizePaperCode(394));
+}
+
+// The custom sizes' UTF-16 names keep a terminator inside the row's 64 bytes.
+TEST_F(UserListTest, CustomSizeRowNameIsCutToThirtyOneCharacters) {
+    SetFieldValue(ctx_, 342, 9921);
+    SetFieldValue(ctx_, 343, 14031);
+    FillCustomSizePaperRow(ctx_, 10);
+    PaperRow row{};
+    ASSERT_TRUE(ReadPaperRow(ctx_, 10, &row));
+    EXPECT_EQ(row.width, 9921);
+    EXPECT_EQ(row.length, 14031);
+    WCHAR raw[32];
+    std::memcpy(raw, row.displayName, sizeof(raw));
+    EXPECT_EQ(raw[31], 0);
+    WCHAR name[64];
+    ReadPaperRowWideName(ctx_, 10, name, 64);
+    EXPECT_EQ(std::u16string(name).rfind(u"Custom Paper Size", 0), 0u);
+    EXPECT_LE(std::u16string(name).size(), 31u);
+
+    // Whatever a row holds, the read stops inside it.
+    std::memset(ctx_->working->paperRows[11], 0x41, 64);
+    ReadPaperRowWideName(ctx_, 11, name, 64);
+    EXPECT_EQ(std::u16string(name).size(), 31u);
+    DWORD width = 1, length = 1;
+    EXPECT_EQ(GetPaperRowSize(ctx_, 12, &width, &length), 0);
+    EXPECT_EQ(width, 0u);
+}
+
+}  // namespace

@@ -83,6 +83,18 @@ extern const ModelRecord kModelRecord;
 extern const DriverNameList kDriverNameList;
 constexpr int kDriverNameCount = 21;
 
+// The context's binding of the job-control library: zeroed when the library is
+// bound, released by the requests that close and unbind.
+struct JobControlInterface;
+struct JobControlState {
+    HMODULE library;
+    HANDLE connection;             // 0: no connection open
+    FARPROC getInterface;          // the library's JCGetInterface
+    FARPROC disposeInterface;      // the library's JCDisposeInterface
+    JobControlInterface* table;    // the function table JCGetInterface gave
+    WORD version;                  // the interface version in use
+};
+
 // Per-context working values, zero-filled at creation, in the order the core knows
 // them. Text fields are terminated wide texts.
 struct WorkingRecord {
@@ -135,6 +147,7 @@ struct WorkingRecord {
     WORD defaultPaper;
     WORD defaultUnit;
     WORD defaultLocale;
+    JobControlState jobControl;        // the job-control library of this context
 };
 
 // One printer's context; fields in the order the core's callers expect.

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/settings/advanced_module.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
@@ -34,10 +35,8 @@ namespace {
 enum : WORD {
     kIdActionFirst = 211,  // qdmActionSecurity, the carrier of the action word
     kIdActionLast = 226,
-    kIdCopyProtectChar = 526,
     kIdTse = 743,
     kIdAdmin = 744,
-    kIdAuthenticationUserName = 1144,
     kIdSpecialFirst = 1203,  // wdmSpecial1-16: the user-information functions
     kIdSpecialLast = 1218,
     kIdSpecialFuncFirst = 1219,  // wdmSpecial1Func0-wdmSpecial2Func7: build switches 0-15
@@ -552,7 +551,7 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
     }
 
     const auto id = static_cast<WORD>(field->id);
-    if (id == kIdCopyProtectChar || id == kIdAuthenticationUserName) {
+    if (IsPresenceCheckedTextItem(id)) {
         // A default of size + 9 '*' stands for a missing key; an empty value clears.
         const DWORD padded = size + kMissingKeyPad;
         WCHAR* missing = AllocText(padded + 1);

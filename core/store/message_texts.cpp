@@ -322,7 +322,7 @@ void AppendMessageValues(SettingsContext* ctx, UINT id, WCHAR* buffer, int size)
         LoadUnitName(ctx, buffer, size);
         break;
     case kMessageModuleText: {
-        MessageTextEvent event{id, buffer};
+        MessageTextEvent event{id, buffer, static_cast<ULONGLONG>(size)};
         DispatchContextEvent(ctx, kEventMessageTextLoaded, &event);
         break;
     }

@@ -6,6 +6,7 @@
 
 #include "core/settings/custom_size_module.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/model/model_image.h"
@@ -17,9 +18,11 @@
 #include "core/settings/field_access.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/module_rows.h"
+#include "core/settings/paper_layout.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/settings/units.h"
+#include "core/store/user_lists.h"
 
 namespace {
 
@@ -46,6 +49,12 @@ enum : WORD {
 };
 
 constexpr WORD kUserDefinedPaper = 256;
+constexpr int kUserPaperSlots = 10;
+
+// The choices whose change reloads a stored user size (event 47).
+constexpr SHORT kControlPaperSizeChoice = 2017;
+constexpr SHORT kControlPrintSizeChoice = 2023;
+constexpr SHORT kControlBasicPrintSizeChoice = 2053;
 
 // Byte offset of the 16-bit state word in the dialog engine's 80-byte control row.
 constexpr size_t kControlStateOffset = 60;
@@ -155,6 +164,24 @@ void WriteInchSizeToRecord(SettingsContext* ctx, DEVMODEW* record) {
     record->dmPaperWidth = toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperInchWidth))));
 }
 
+// Event 47: after the free-size dialog was applied the user paper rows go into their
+// slot settings; a change of the paper or print size choice reloads the stored user
+// size that it names.
+void FollowUpChangedSetting(SettingsContext* ctx, const SettingFollowUpEvent* followUp) {
+    const auto* dialog = static_cast<const DialogPage*>(followUp->dialog);
+    if (dialog != nullptr && dialog->dialogId == kDialogFreeSize && ctx->working != nullptr &&
+        ctx->working->sheetApplied != 0)
+        for (int row = 0; row < kUserPaperSlots; ++row) CopyPaperRowToFreeSizeSlot(ctx, row);
+    if (followUp->itemNode == nullptr) return;
+    SHORT key = 0;
+    std::memcpy(&key, static_cast<const BYTE*>(followUp->itemNode) + offsetof(ItemNode, symbolKey), sizeof(key));
+    const DialogControlRow* control = FindControlByKey(ctx, nullptr, static_cast<WORD>(key));
+    if (control == nullptr) return;
+    if (control->controlId == kControlPaperSizeChoice) RecomputePaperLayout(ctx, 3);
+    else if (control->controlId == kControlPrintSizeChoice || control->controlId == kControlBasicPrintSizeChoice)
+        RecomputePaperLayout(ctx, 4);
+}
+
 int CustomSizeEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     switch (event) {
     case kEventNumericShow38:
@@ -215,10 +242,7 @@ int CustomSizeEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         return 1;
     }
     case kEventSettingFollowUp:
-        // After the free-size dialog applied, the user paper rows are copied into
-        // their slot settings, and a change of the paper or print size control
-        // recomputes the paper layout (kind 3 or 4). Both belong to parts that are
-        // wired in with the user paper slots and the paper layout.
+        if (record != nullptr) FollowUpChangedSetting(ctx, static_cast<const SettingFollowUpEvent*>(record));
         return 1;
     case kEventControlRangeFromModule: {
         auto* query = static_cast<ControlQueryEvent*>(record);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
@@ -215,6 +217,23 @@ TEST_F(CustomSizeTest, UnusableControlsAreSkipped) {
     Set(kIdPaperInchLength, 12345);
     ClampInchCustomSize(ctx_);
     EXPECT_EQ(Get(kIdPaperInchLength), 12345u);
+}
+
+TEST_F(CustomSizeTest, AnAppliedFreeSizeDialogCopiesThePaperRowsIntoTheirSlots) {
+    const LONG width = 9921;
+    std::memcpy(ctx_->working->paperRows[1] + 192, &width, sizeof(width));
+    DialogPage* freeSize = FindDialogPage(ctx_, 1017);
+    ASSERT_NE(freeSize, nullptr);
+    SettingFollowUpEvent followUp{freeSize, nullptr};
+    DispatchContextEvent(ctx_, kEventSettingFollowUp, &followUp);
+    EXPECT_EQ(Get(1156), 0u);  // wdmFreeSize2Width: the sheet was not applied
+    ctx_->working->sheetApplied = 1;
+    DispatchContextEvent(ctx_, kEventSettingFollowUp, &followUp);
+    EXPECT_EQ(Get(1156), 9921u);
+    followUp.dialog = FindDialogPage(ctx_, 1002);
+    Set(1156, 0);
+    DispatchContextEvent(ctx_, kEventSettingFollowUp, &followUp);
+    EXPECT_EQ(Get(1156), 0u);
 }
 
 }  // namespace

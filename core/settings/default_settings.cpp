@@ -310,7 +310,7 @@ void AdoptCurrentPrinterDevmode(SettingsContext* ctx) {
 }
 
 BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int mode) {
-    if (ctx == nullptr || ctx->modelRecord == nullptr) return nullptr;
+    if (ctx == nullptr || ctx->modelRecord == nullptr || ctx->catalogue == nullptr) return nullptr;
     auto* buffer = static_cast<BYTE*>(AllocZeroedBuffer(GetSettingsBufferSize()));
     if (buffer == nullptr) return nullptr;
     BYTE* former = ctx->settings;
@@ -325,6 +325,9 @@ BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int mode) {
         BuildDefaultSettings(ctx);
         AdoptCurrentPrinterDevmode(ctx);
     }
+    // The defaults are the record as built, not settings written since: the dialog
+    // engine reads the write state to tell the latter.
+    for (int row = 0; row < ctx->catalogue->count; ++row) ctx->catalogue->rows[row].flags &= ~kWriteStateMask;
     ctx->settings = former;
     return buffer;
 }

@@ -155,13 +155,9 @@ int ApplyFieldDefaultTable(const void* /*record*/, SettingsContext* ctx, int pas
         if (id > ctx->catalogue->count) break;
         FieldDescriptor* field = &ctx->catalogue->rows[id - 1];
         const auto value = static_cast<DWORD>(ReadFieldValue(ctx, field));
-        // The settings the model knows are checked against its rules; the others get
-        // the table's default. The SymbolTable gives every setting a key, also those
-        // the model description never names, so a key without an item counts as
-        // unknown here too: otherwise qdmMachineID and the other private defaults
-        // would never be written and no built record would be current.
-        const int answer = EnforceFieldValue(id, value, ctx);
-        if (answer != kAnswerNotLinked && answer != kAnswerNoItem) continue;
+        // The settings the model knows are checked against its rules; only those
+        // whose catalogue row carries no symbol key get the table's default.
+        if (EnforceFieldValue(id, value, ctx) != kAnswerNotLinked) continue;
         const FieldDefaultRow& row = kFieldDefaultTable[id - kFirstWalkId];
         if (row.handler != nullptr) row.handler(id, value, field, row.parameter, pass, ctx);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings/byte_order.h"
+#include "core/settings/companion_tables.h"
 #include "core/settings/default_settings.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
@@ -135,6 +136,29 @@ TEST_F(DefaultSettingsTest, ConstantsAreRewrittenAndTheTelephoneNumberNeverChang
     }
 }
 
+TEST_F(DefaultSettingsTest, TheWalkRunsTheRowsOfSettingsWithoutASymbolKeyOnly) {
+    // Named for the model descriptions, but no catalogue row carries their keys.
+    struct {
+        const char* name;
+        WORD id;
+    } unlinked[] = {{"QPD_MachineID", 35}, {"QPD_ColorMatching", 130}, {"QPD_Saturation", 140},
+                    {"QPD_GammaC", 401},   {"QPD_SkipCount", 447},     {"QPD_SpoolType", 614}};
+    for (const auto& u : unlinked) {
+        const SymbolRow* symbol = FindSymbolByName(u.name);
+        ASSERT_NE(symbol, nullptr) << u.name;
+        EXPECT_EQ(symbol->fieldId, u.id) << u.name;
+        EXPECT_EQ(FindFieldDescriptor(ctx_, u.id)->symbolKey, 0) << u.name;
+    }
+    EXPECT_NE(FindFieldDescriptor(ctx_, 36)->symbolKey, 0);  // qdmUIModeChange stays linked
+    struct {
+        WORD id;
+        DWORD value, after;
+    } cases[] = {{401, 0, 5}, {402, 9, 9}, {140, 0xFFFFFFCD, 0}, {130, 1, 0}, {35, 7, 121}, {447, 9, 2}};
+    for (const auto& c : cases) Set(c.id, c.value);
+    ApplyFieldDefaultTable(nullptr, ctx_, 2);
+    for (const auto& c : cases) EXPECT_EQ(Get(c.id), c.after) << c.id;
+}
+
 TEST_F(DefaultSettingsTest, TheRowsBehindTheWalkNeverApply) {
     // qdmGroupMediaType, qdmPrintMode and the folding type keep what they hold.
     for (WORD id : {689, 690, 695}) Set(id, 7);
@@ -174,6 +198,8 @@ TEST_F(DefaultSettingsTest, ABuiltRecordCarriesTheDriversIdentity) {
     EXPECT_EQ(r[1221], 1);  // qdmBatchInst
     EXPECT_EQ(IsPrivatePartWellFormed(r), 1);
     EXPECT_EQ(IsPrivatePartSameModel(r), r[811] == 1 ? 1 : 0);  // driver type 1 only from the model
+    // The defaults count as built, not as written since.
+    for (WORD id : {12, 35, 401}) EXPECT_EQ(FindFieldDescriptor(ctx_, id)->flags & kWriteStateMask, 0u) << id;
 }
 
 TEST_F(DefaultSettingsTest, PrivatePartsAreClassified) {

@@ -82,7 +82,7 @@ TEST_F(PluginRegistry, RegistryRecordsComeFirstAndKeepTheirIdAgainstTheFile) {
 
 TEST_F(PluginRegistry, FileEntriesThatAreMissingOrTooLongAreLeftOut) {
     const std::string longText(251, 'n');
-    Ini("[UIControl]\r\nCount=4\r\nPluginID0=zero\r\nPluginID2=two\r\nPluginID3=" + longText + "\r\n"
+    Ini("[UIControl]\r\nCount=3\r\nPluginID0=zero\r\nPluginID2=two\r\n"
         "[two]\r\nName=" + longText + "\r\nInstallPath=" + longText + "\r\n");
     EXPECT_EQ(Rows(kPluginKindUiControl),
               (std::vector<Row>{{"zero", "", "<null>", 0, 0}, {"two", "<null>", "<null>", 0, 0}}));
@@ -91,6 +91,8 @@ TEST_F(PluginRegistry, FileEntriesThatAreMissingOrTooLongAreLeftOut) {
         Ini(std::string("[UIControl]\r\nCount=") + count + "\r\nPluginID0=zero\r\n");
         EXPECT_TRUE(Rows(kPluginKindUiControl).empty()) << count;
     }
+    Ini("[UIControl]\r\nCount=1\r\nPluginID0=" + longText + "\r\n");
+    EXPECT_TRUE(Rows(kPluginKindUiControl).empty());
 }
 
 TEST_F(PluginRegistry, RegistryValuesTooLongCountAsAbsent) {

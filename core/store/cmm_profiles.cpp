@@ -405,8 +405,14 @@ void RepairCmmReferences(SettingsContext* ctx) {
     DWORD current[4], fromList[4];
     for (int i = 0; i < 4; ++i) current[i] = static_cast<DWORD>(GetFieldValue(ctx, kCmmSettings[i]));
     // The companion file is read into the settings only to learn its four values.
+    // The import takes quality-list members alone, and the colour-matching settings
+    // are none; they are lent the mark for this read, which the restored descriptor
+    // rows take back (no mark is lent when the rows could not be saved).
     PushSettingsSnapshot(ctx);
     FieldTableState* flags = SaveFieldTableState(ctx);
+    if (flags != nullptr && flags->rows != nullptr)
+        for (WORD id : kCmmSettings)
+            if (FieldDescriptor* field = FindFieldDescriptor(ctx, id); field != nullptr) field->flags |= kGroupQuality;
     LoadQualityCompanion(ctx, active);
     for (int i = 0; i < 4; ++i) fromList[i] = static_cast<DWORD>(GetFieldValue(ctx, kCmmSettings[i]));
     PopSettingsSnapshot(ctx, TRUE);

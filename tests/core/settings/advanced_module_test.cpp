@@ -2,6 +2,8 @@
 // in range, the separation cycle following the copies, the questions the core and the
 // dialog engine ask, and the condition items the feature modules compute.
 
+#include <string>
+
 #include "core/model/pending_parts.h"
 #include "core/settings/advanced_module.h"
 #include "core/settings/companion_tables.h"
@@ -9,12 +11,23 @@
 #include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/store/ini_files.h"
+#include "core/store/user_lists.h"
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "tests/core/settings/context_fixture.h"
 
 namespace {
 
 enum : WORD {
+    kIdOrientation = 7,
+    kIdPaperSize = 8,
     kIdCopies = 12,
+    kIdDstResolutionW = 38,
+    kIdFuncSelectWaterMark = 60,
+    kIdWmKind = 117,
+    kIdWmID = 118,
     kIdDspUnit = 171,
     kIdSeparationSheetCycle = 413,
     kIdFunc2SelectUICtrlCopyGuard = 543,
@@ -121,6 +134,50 @@ TEST_F(AdvancedModule, ControlsOfTheDialogEngineGetTheirStates) {
     DispatchContextEvent(ctx_, kEventControlStateQuery, &query);
     EXPECT_EQ(query.answer, 1u);
     EXPECT_EQ(GetControlState(&fonts), 0x4);
+}
+
+TEST_F(AdvancedModule, AnUnselectableValueGivesWayToTheModelDefaultAsStored) {
+    // The Lineo 520 offers portrait, A4 and 600 dpi by default; orientation and paper
+    // store other numbers than their options, the resolution stores its option.
+    struct {
+        WORD id;
+        ULONGLONG asked, answer;
+    } cases[] = {{kIdOrientation, 2, 1}, {kIdPaperSize, 70, 9}, {kIdDstResolutionW, 300, 600}};
+    for (auto c : cases) {
+        ValueNotSelectableEvent query{nullptr, FindFieldDescriptor(ctx_, c.id), c.asked};
+        DispatchContextEvent(ctx_, kEventValueNotSelectable, &query);
+        EXPECT_EQ(query.value, c.answer) << c.id;
+    }
+    // Without a field the value is left for the caller to use.
+    ValueNotSelectableEvent bare{nullptr, nullptr, 300};
+    DispatchContextEvent(ctx_, kEventValueNotSelectable, &bare);
+    EXPECT_EQ(bare.value, 300u);
+}
+
+TEST_F(AdvancedModule, SavingTheStampStoresTheStampInUseOnly) {
+    CreateDirectoryW(u"C:\\_qvex", nullptr);
+    SetStampCount(ctx_, 3);
+    auto kindIn = [&](int stamp) {
+        WCHAR section[kEntrySectionLength];
+        WCHAR text[16] = {};
+        GetPrivateProfileStringW(FormatStampSection(section, stamp, ctx_), u"qdmWmKind", u"<none>", text, 16,
+                                 GetUserIniPath(ctx_));
+        return std::u16string(text);
+    };
+    SetFieldValue(ctx_, kIdFuncSelectWaterMark, 1);
+    SetFieldValue(ctx_, kIdWmKind, 2);
+    SetFieldValue(ctx_, kIdWmID, 1);
+    DispatchModuleCommand(ctx_, kCommandSaveStamp);
+    EXPECT_EQ(kindIn(1), u"2");
+    // A stamp number at or past the count, or no watermark, stores nothing.
+    SetFieldValue(ctx_, kIdWmID, 3);
+    DispatchModuleCommand(ctx_, kCommandSaveStamp);
+    EXPECT_EQ(kindIn(3), u"<none>");
+    SetFieldValue(ctx_, kIdFuncSelectWaterMark, 0);
+    SetFieldValue(ctx_, kIdWmID, 0);
+    DispatchModuleCommand(ctx_, kCommandSaveStamp);
+    EXPECT_EQ(kindIn(0), u"<none>");
+    EXPECT_EQ(GetStampCount(ctx_), 3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/store/cmm_profiles.h"
 #include "core/store/ini_files.h"
+#include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/profile.h"
 #include "tests/core/store/store_fixture.h"
@@ -24,10 +25,16 @@ enum : WORD {
     kIdAdjustMode = 128,
     kIdAdjustObject = 129,
     kIdColorMatchingMode = 133,
+    kIdBrightness = 138,
+    kIdUseUserMacro = 176,
+    kIdUserPrintMacro = 179,
     kIdTonerSaveDensityImage = 608,
     kIdPresetComment = 949,  // stands for the name item
+    kIdUserSetName = 950,
     kIdOvlPath = 976,        // stands for the path item
+    kIdColorMatchingText = 984,
     kIdColorMatchingLine = 985,
+    kIdColorMatchingImage = 986,
 };
 
 struct BoundControl {
@@ -104,6 +111,19 @@ protected:
         std::vector<WCHAR> text(GetPackedSize(field->packed) + 1, 0);
         GetFieldText(ctx_, field, text.data());
         return text.data();
+    }
+    // Quality list 0, "Fine", made the active one; its companion (the ".qsq" copy in
+    // the preset folder) holds `keys` in the language section.
+    void PutActiveQualityList(const std::string& keys) {
+        const std::u16string section = GetPrinterSectionName(ctx_);
+        PutIni(section, u"QualityList0", u"C:\\_qvex\\Fine.qst");
+        PutIni(section, u"QualityList0Name", u"Fine");
+        WCHAR folder[MAX_PATH] = {};
+        ASSERT_GT(GetPresetFolder(folder, MAX_PATH, ctx_), 0);
+        PutFile(std::u16string(folder) + u"\\Fine.qsq",
+                "[" + std::string(language_.begin(), language_.end()) + "]\r\n" + keys);
+        SetFieldValue(ctx_, kIdUseUserMacro, 1);
+        SetFieldValue(ctx_, kIdUserPrintMacro, 32);  // option 135: list 0
     }
     void SetItems(const std::u16string& name, const std::u16string& path) {
         SetFieldText(ctx_, name_, name.c_str());
@@ -257,6 +277,38 @@ TEST_F(CmmProfiles, ReferencesPastTheCountStayWithoutAnActiveQualityList) {
     DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
     EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 202u);
     EXPECT_EQ(GetCmmProfileIndexOfItem(ctx_, kIdColorMatchingLine), -1);
+}
+
+TEST_F(CmmProfiles, ReferencesPastTheCountTakeTheActiveQualityListsChoices) {
+    PutProfiles({u"Vivid", u"Photo"});
+    PutActiveQualityList(
+        "qdmColorMatchingMode=4\r\nwdmColorMatchingText=6\r\nwdmColorMatchingLine=3\r\n"
+        "wdmColorMatchingImage=200\r\nqdmBrightness=7\r\n");
+    SetFieldValue(ctx_, kIdColorMatchingMode, 201);  // a valid reference
+    SetFieldValue(ctx_, kIdColorMatchingText, 5);    // a built-in choice
+    SetFieldValue(ctx_, kIdColorMatchingLine, 202);  // past the count
+    SetFieldValue(ctx_, kIdColorMatchingImage, 215);
+    SetFieldValue(ctx_, kIdBrightness, 2);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserSetName), u"Mine");
+    DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingMode), 201u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingText), 5u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 3u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingImage), 200u);
+    // The companion was read only for its choices: the rest of it does not stay.
+    EXPECT_EQ(GetFieldValue(ctx_, kIdBrightness), 2u);
+    EXPECT_EQ(Text(FindFieldDescriptor(ctx_, kIdUserSetName)), u"Mine");
+}
+
+TEST_F(CmmProfiles, AReferenceTheCompanionGivesNoChoiceForStaysAsItWas) {
+    PutProfiles({u"Vivid", u"Photo"});
+    PutActiveQualityList("qdmBrightness=7\r\n");
+    SetFieldValue(ctx_, kIdColorMatchingLine, 202);
+    DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 202u);
+    // The choices stay out of the quality lists themselves: the repair's read leaves
+    // no quality-list mark on them.
+    EXPECT_EQ(FindFieldDescriptor(ctx_, kIdColorMatchingLine)->flags & kGroupMask, 0u);
 }
 
 TEST_F(CmmProfiles, CancelledUserSheetRestoresTheRememberedSelection) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/field_catalogue.h"
 #include "tests/core/model/model_context_fixture.h"
@@ -44,14 +45,23 @@ TEST_F(ValueCheckTest, DuplexTypeCountsItsRuleOnlyWhileDuplexIsOn) {
 }
 
 TEST_F(ValueCheckTest, UserColourProfilesAndColourMode255AreAlwaysAllowed) {
-    Set(7, 1);  // portrait disables matching modes 32 and 205
+    Set(7, 1);  // portrait disables matching modes 32 and 205 of the text object
     struct {
         WORD id;
         DWORD value;
         int answer;
-    } cases[] = {{133, 205, 1}, {133, 32, 0}, {133, 216, 0}, {133, 0, 1}, {134, 255, 1}, {134, 1, 1}, {134, 7, 0}};
+    } cases[] = {{984, 205, 1}, {984, 32, 0}, {984, 216, 0}, {984, 0, 1},
+                 {987, 1, 1},   {987, 7, 0},  {987, 255, 0},  // only the overall colour mode keeps 255
+                 {133, 205, 2}, {134, 255, 2}};               // the overall settings are not linked
     for (const auto& c : cases) EXPECT_EQ(IsFieldValueAllowed(c.id, c.value, ctx_), c.answer) << c.id << "=" << c.value;
-    EXPECT_EQ(State(133, 32), kValueDisabled);
+    EXPECT_EQ(State(984, 32), kValueDisabled);
+    // Checked against a colour-mode item, the overall colour mode keeps 255 and 128
+    // is refused as for any setting.
+    const ModelOffset item = GetItemNode(987, ctx_);
+    ASSERT_NE(item, 0u);
+    FieldDescriptor* colorMode = FindFieldDescriptor(ctx_, 134);
+    EXPECT_EQ(CheckValueAgainstItem(colorMode, 134, 255, ctx_, item), kValueAllowed);
+    EXPECT_EQ(CheckValueAgainstItem(colorMode, 134, 128, ctx_, item), kValueRefused);
 }
 
 DWORD TestNupKinds(DWORD type) {

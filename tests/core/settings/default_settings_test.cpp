@@ -141,8 +141,9 @@ TEST_F(DefaultSettingsTest, TheWalkRunsTheRowsOfSettingsWithoutASymbolKeyOnly) {
     struct {
         const char* name;
         WORD id;
-    } unlinked[] = {{"QPD_MachineID", 35}, {"QPD_ColorMatching", 130}, {"QPD_Saturation", 140},
-                    {"QPD_GammaC", 401},   {"QPD_SkipCount", 447},     {"QPD_SpoolType", 614}};
+    } unlinked[] = {{"QPD_MachineID", 35}, {"QPD_ColorMatching", 130},     {"QPD_ColorMatchingMode", 133},
+                    {"QPD_ColorMode", 134}, {"QPD_Saturation", 140},       {"QPD_GammaC", 401},
+                    {"QPD_SkipCount", 447}, {"QPD_SpoolType", 614}};
     for (const auto& u : unlinked) {
         const SymbolRow* symbol = FindSymbolByName(u.name);
         ASSERT_NE(symbol, nullptr) << u.name;
@@ -153,7 +154,8 @@ TEST_F(DefaultSettingsTest, TheWalkRunsTheRowsOfSettingsWithoutASymbolKeyOnly) {
     struct {
         WORD id;
         DWORD value, after;
-    } cases[] = {{401, 0, 5}, {402, 9, 9}, {140, 0xFFFFFFCD, 0}, {130, 1, 0}, {35, 7, 121}, {447, 9, 2}};
+    } cases[] = {{401, 0, 5},  {402, 9, 9},   {140, 0xFFFFFFCD, 0}, {130, 1, 0},
+                 {35, 7, 121}, {447, 9, 2},   {133, 216, 1},        {134, 5, 0}};
     for (const auto& c : cases) Set(c.id, c.value);
     ApplyFieldDefaultTable(nullptr, ctx_, 2);
     for (const auto& c : cases) EXPECT_EQ(Get(c.id), c.after) << c.id;

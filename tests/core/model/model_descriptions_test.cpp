@@ -16,9 +16,14 @@
 #include "core/options/option_listing.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/default_settings.h"
+#include "core/settings/devmode.h"
+#include "core/settings/devmode_merge.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/field_defaults.h"
 #include "core/settings/option_keywords.h"
+#include "core/settings/public_fields.h"
+#include "core/settings/settings_record.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "tests/support/machine_fixture.h"
@@ -72,6 +77,12 @@ constexpr WORD kIdFoldOn = 78;
 constexpr WORD kIdFoldType = 513;
 constexpr DWORD kFoldHalf = 1;
 constexpr WORD kIdConvertVersion = 1052;
+constexpr WORD kIdDuplexOn = 58;
+constexpr WORD kIdFuncSelectBooklet = 59;
+constexpr WORD kIdDuplexType = 94;
+constexpr WORD kIdBookletMaker = 10059;
+constexpr DWORD kDuplexLeft = 3;
+constexpr DWORD kBookletLeft = 19;  // the first booklet kind, bound on the left
 constexpr DWORD kOutPaperSameAsDocument = 1024;
 
 class ModelDescriptions : public MachineTest {
@@ -88,11 +99,16 @@ protected:
         MachineTest::TearDown();
     }
     void Open(LineoModel model) {
-        HANDLE printer = InstallPrinter(model, Brand::Vorna);
-        ASSERT_NE(printer, nullptr);
-        ctx_ = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        printer_ = InstallPrinter(model, Brand::Vorna);
+        ASSERT_NE(printer_, nullptr);
+        Reopen();
+    }
+    // A new context of the printer last installed.
+    void Reopen() {
+        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
         ASSERT_NE(ctx_, nullptr);
     }
+    HANDLE printer_ = nullptr;
     SettingsContext* ctx_ = nullptr;
 };
 
@@ -268,6 +284,46 @@ TEST_F(ModelDescriptions, OnlyTheLineo630FoldsAndNotA6) {
 
     Open(LineoModel::Lineo520);
     EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerNoItem);
+}
+
+TEST_F(ModelDescriptions, TheLineo630KeepsABookletChoiceThroughTheDefaultsPassesAndAMerge) {
+    Open(LineoModel::Lineo630);
+    SetFieldValue(ctx_, kIdBookletMaker, 1);
+    SetFieldValue(ctx_, kIdOutPaperSize, kOutPaperSameAsDocument);
+    SetFieldValue(ctx_, kIdDuplexOn, 1);
+    // The booklet maker binds A4 but not A6; plain duplex takes both.
+    SetFieldValue(ctx_, kIdDefaultSource, kBypass);
+    SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
+    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kBookletLeft, ctx_), kAnswerRefused);
+    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kDuplexLeft, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdDefaultSource, kTray1);
+    SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kBookletLeft, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdOrientation, 2);  // landscape reads the value map's other half
+    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kBookletLeft, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kIdOrientation, 1);
+
+    // The walks that end a defaults build and a merge leave the choice alone.
+    SetFieldValue(ctx_, kIdDuplexType, kBookletLeft);
+    for (int pass : {1, 2}) {
+        ApplyFieldDefaultTable(ctx_->settings, ctx_, pass);
+        EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexType), kBookletLeft) << pass;
+        EXPECT_EQ(GetFieldValue(ctx_, kIdFuncSelectBooklet), 0u) << pass;
+    }
+
+    // The record the driver hands out with the choice, merged into a new context of
+    // the printer.
+    SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx_->settings), ctx_, 2);
+    std::vector<BYTE> record(ctx_->settings, ctx_->settings + GetDevmodeTotalSize());
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(record.data())->dmDuplex, 2);  // long edge
+    DisposeSettingsContext(ctx_, kReleaseDestroy);
+    ctx_ = nullptr;
+    Reopen();
+    SetFieldValue(ctx_, kIdBookletMaker, 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexOn), 0u);
+    ASSERT_EQ(ApplyCallerDevmode(ctx_, reinterpret_cast<const DEVMODEW*>(record.data()), 0x2220000A), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexOn), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexType), kBookletLeft);
 }
 
 TEST_F(ModelDescriptions, OlderSettingsRecordsAreConvertedInOneStep) {

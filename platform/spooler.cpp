@@ -556,6 +556,87 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+    auto object = QvexLookupHandleAs<PrinterObject>(printer);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (level != 2 && level != 7 && level != 8) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (info == nullptr || command != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(object->access & PRINTER_ACCESS_ADMINISTER)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    ChangeLock lock;
+    PrinterRecord r;
+    if (!PrinterOfHandle(printer, &r)) return FALSE;
+    if (level == 7) return TRUE;
+
+    LPDEVMODEW devMode = nullptr;
+    PRINTER_INFO_2W given{};
+    if (level == 8) {
+        PRINTER_INFO_8W global;
+        std::memcpy(&global, info, sizeof global);
+        devMode = global.pDevMode;
+        if (devMode == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    } else {
+        std::memcpy(&given, info, sizeof given);
+        devMode = given.pDevMode;
+        if (given.pPrinterName == nullptr || !QvexNamesEqual(TextOf(given.pPrinterName), r.name)) {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return FALSE;
+        }
+        DriverRecord driver;
+        if (given.pDriverName == nullptr || !LoadDriver(TextOf(given.pDriverName), &driver)) {
+            SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+            return FALSE;
+        }
+    }
+    std::vector<BYTE> record;
+    if (devMode != nullptr) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+        const WORD publicSize = ReadWord(bytes, kDevModeSizeOffset);
+        if (publicSize < kDevModeMinimumSize) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        record.assign(bytes, bytes + publicSize + ReadWord(bytes, kDevModeExtraOffset));
+    }
+
+    if (level == 2) {
+        r.share = TextOf(given.pShareName);
+        r.port = TextOf(given.pPortName);
+        r.driver = TextOf(given.pDriverName);
+        r.comment = TextOf(given.pComment);
+        r.location = TextOf(given.pLocation);
+        r.sepFile = TextOf(given.pSepFile);
+        r.printProcessor = TextOf(given.pPrintProcessor);
+        r.datatype = TextOf(given.pDatatype);
+        r.parameters = TextOf(given.pParameters);
+        r.attributes = given.Attributes;
+        r.priority = given.Priority;
+        r.defaultPriority = given.DefaultPriority;
+        r.startTime = given.StartTime;
+        r.untilTime = given.UntilTime;
+    }
+    if (devMode != nullptr) r.devMode = std::move(record);
+    if (!SavePrinter(r)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
     if (server != nullptr && server[0] != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -69,6 +69,21 @@ static_assert(offsetof(PRINTER_INFO_2W, pDriverName) == 32 && offsetof(PRINTER_I
 static_assert(offsetof(PRINTER_INFO_2W, pSecurityDescriptor) == 96 && offsetof(PRINTER_INFO_2W, Attributes) == 104);
 static_assert(offsetof(PRINTER_INFO_2W, Status) == 124 && offsetof(PRINTER_INFO_2W, AveragePPM) == 132);
 
+// The directory-service state of a printer; the stand-in publishes nowhere.
+struct PRINTER_INFO_7W {
+    LPWSTR pszObjectGUID;
+    DWORD dwAction;
+};
+static_assert(sizeof(PRINTER_INFO_7W) == 16);
+static_assert(offsetof(PRINTER_INFO_7W, dwAction) == 8);
+
+// The printer's global default settings record.
+struct PRINTER_INFO_8W {
+    LPDEVMODEW pDevMode;
+};
+static_assert(sizeof(PRINTER_INFO_8W) == 8);
+static_assert(offsetof(PRINTER_INFO_8W, pDevMode) == 0);
+
 struct DRIVER_INFO_2W {
     DWORD cVersion;
     LPWSTR pName;
@@ -105,6 +120,18 @@ BOOL ClosePrinter(HANDLE printer);
 // (and the default settings record) packed at the end. FALSE with
 // ERROR_INSUFFICIENT_BUFFER and the size in *needed when `size` is too small.
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed);
+// SetPrinterW, levels 2, 7 and 8, with `command` 0: level 2 replaces the printer's
+// information (share, port, driver, texts, attributes, priorities, times) and,
+// when pDevMode is given, its default settings record; pServerName, the status
+// fields and the security descriptor are not changed, and the printer cannot be
+// renamed (another pPrinterName: ERROR_INVALID_PRINTER_NAME). Level 8 replaces
+// the default settings record alone. Level 7 is accepted and changes nothing.
+// Printer data stays as it is. ERROR_ACCESS_DENIED without
+// PRINTER_ACCESS_ADMINISTER on the handle; ERROR_INVALID_LEVEL for other levels;
+// ERROR_INVALID_PARAMETER for a null record, a non-zero command or a settings
+// record shorter than its own size words; ERROR_UNKNOWN_PRINTER_DRIVER for a
+// driver that is not installed.
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 // GetPrinterDriverW, levels 2 and 3, for the environment "Windows x64" (or null);
 // paths are full paths in the driver directory's "3" folder. Same sizing rules.
 BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,

@@ -233,4 +233,133 @@ TEST_F(Spooler, InstallationRefusesWhatWindowsRefuses) {
     EXPECT_FALSE(OpenPrinterW(remote.c_str(), &printer, nullptr));
 }
 
+// A settings record of `extra` private bytes filled with `fill`.
+std::vector<BYTE> SettingsRecord(BYTE fill, WORD extra = 16) {
+    std::vector<BYTE> record(220 + extra, fill);
+    const WORD publicSize = 220;
+    std::memcpy(record.data() + 68, &publicSize, 2);
+    std::memcpy(record.data() + 70, &extra, 2);
+    return record;
+}
+
+// A handle of `name` with the rights to change the printer.
+HANDLE OpenToAdminister(const char16_t* name) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name, &printer, &defaults));
+    return printer;
+}
+
+// The printer's level-2 information as GetPrinterW gives it.
+std::vector<BYTE> PrinterInfo2(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed);
+    EXPECT_TRUE(GetPrinterW(printer, 2, block.data(), needed, &needed));
+    return block;
+}
+
+TEST_F(Spooler, SetPrinterStoresTheInformationAndTheDefaultRecordButNotThePrinterData) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Press room"), nullptr);
+    HANDLE printer = OpenToAdminister(u"Press room");
+    const DWORD kept = 7;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Kept", REG_DWORD, reinterpret_cast<const BYTE*>(&kept), 4), ERROR_SUCCESS);
+
+    // Level 2: the whole information, the record included, as GetPrinterW gave it.
+    std::vector<BYTE> block = PrinterInfo2(printer);
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    std::u16string comment = u"second floor";
+    std::vector<BYTE> first = SettingsRecord(0x11);
+    info->pComment = comment.data();
+    info->Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    info->pDevMode = reinterpret_cast<LPDEVMODEW>(first.data());
+    ASSERT_TRUE(SetPrinterW(printer, 2, block.data(), 0));
+    std::vector<BYTE> read = PrinterInfo2(printer);
+    auto* after = reinterpret_cast<PRINTER_INFO_2W*>(read.data());
+    EXPECT_EQ(Text(after->pComment), comment);
+    EXPECT_EQ(Text(after->pPrinterName), u"Press room");
+    EXPECT_EQ(after->Attributes, DWORD(PRINTER_ATTRIBUTE_ENABLE_BIDI));
+    ASSERT_NE(after->pDevMode, nullptr);
+    EXPECT_EQ(std::memcmp(after->pDevMode, first.data(), first.size()), 0);
+
+    // Level 8: the record alone; level 2 without a record keeps the stored one.
+    std::vector<BYTE> second = SettingsRecord(0x22, 1016);
+    PRINTER_INFO_8W global{reinterpret_cast<LPDEVMODEW>(second.data())};
+    ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&global), 0));
+    block = PrinterInfo2(printer);
+    info = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    EXPECT_EQ(Text(info->pComment), comment);
+    ASSERT_NE(info->pDevMode, nullptr);
+    EXPECT_EQ(std::memcmp(info->pDevMode, second.data(), second.size()), 0);
+    info->pDevMode = nullptr;
+    ASSERT_TRUE(SetPrinterW(printer, 2, block.data(), 0));
+    read = PrinterInfo2(printer);
+    after = reinterpret_cast<PRINTER_INFO_2W*>(read.data());
+    ASSERT_NE(after->pDevMode, nullptr);
+    EXPECT_EQ(std::memcmp(after->pDevMode, second.data(), second.size()), 0);
+
+    DWORD value = 0, type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer, u"Kept", &type, reinterpret_cast<BYTE*>(&value), 4, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(value, kept);
+    PRINTER_INFO_7W publish{nullptr, 2};
+    EXPECT_TRUE(SetPrinterW(printer, 7, reinterpret_cast<LPBYTE>(&publish), 0));
+    EXPECT_TRUE(ClosePrinter(printer));
+}
+
+TEST_F(Spooler, SetPrinterRefusesWhatWindowsRefuses) {
+    HANDLE user = InstallPrinter(LineoModel::Lineo410, Brand::Pelto);
+    ASSERT_NE(user, nullptr);
+    HANDLE printer = OpenToAdminister(u"PELTO Lineo 410 QVEX");
+    std::vector<BYTE> block = PrinterInfo2(printer);
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    std::vector<BYTE> record = SettingsRecord(0x33);
+    PRINTER_INFO_8W global{reinterpret_cast<LPDEVMODEW>(record.data())};
+    std::u16string otherName = u"Renamed", otherDriver = u"BOSKET Lineo 410 QVEX";
+    std::vector<BYTE> tooShort = SettingsRecord(0x44, 0);
+    tooShort[68] = 40;  // a size below the size words themselves
+
+    struct {
+        const char* what;
+        std::function<BOOL()> call;
+        DWORD error;
+    } cases[] = {
+        {"use rights only", [&] { return SetPrinterW(user, 8, reinterpret_cast<LPBYTE>(&global), 0); },
+         ERROR_ACCESS_DENIED},
+        {"level 3", [&] { return SetPrinterW(printer, 3, block.data(), 0); }, ERROR_INVALID_LEVEL},
+        {"a command", [&] { return SetPrinterW(printer, 2, block.data(), 1); }, ERROR_INVALID_PARAMETER},
+        {"no record", [&] { return SetPrinterW(printer, 2, nullptr, 0); }, ERROR_INVALID_PARAMETER},
+        {"another name",
+         [&] {
+             PRINTER_INFO_2W renamed = *info;
+             renamed.pPrinterName = otherName.data();
+             return SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&renamed), 0);
+         },
+         ERROR_INVALID_PRINTER_NAME},
+        {"unknown driver",
+         [&] {
+             PRINTER_INFO_2W changed = *info;
+             changed.pDriverName = otherDriver.data();
+             return SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&changed), 0);
+         },
+         ERROR_UNKNOWN_PRINTER_DRIVER},
+        {"short settings record",
+         [&] {
+             PRINTER_INFO_8W shortRecord{reinterpret_cast<LPDEVMODEW>(tooShort.data())};
+             return SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&shortRecord), 0);
+         },
+         ERROR_INVALID_PARAMETER},
+    };
+    for (auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    // Nothing refused was stored.
+    std::vector<BYTE> read = PrinterInfo2(printer);
+    auto* after = reinterpret_cast<PRINTER_INFO_2W*>(read.data());
+    EXPECT_EQ(Text(after->pDriverName), u"PELTO Lineo 410 QVEX");
+    EXPECT_EQ(after->pDevMode == nullptr, info->pDevMode == nullptr);
+    EXPECT_TRUE(ClosePrinter(printer));
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/registry_data.h"
 #include "core/store/user_code.h"
+#include "core/store/user_lists.h"
 #include "platform/heap.h"
 
 namespace {
@@ -228,7 +229,12 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
         SyncDevmodeFromSettings(current, ctx, 2);
     } else {
         const auto paper = static_cast<DWORD>(static_cast<WORD>(current->dmPaperSize));
-        if (IsRegisteredCustomPaperCode(paper, ctx)) FillCustomSizePaperRow(ctx, GetSlotOfPaperCode(ctx, paper));
+        if (IsRegisteredCustomPaperCode(paper, ctx)) {
+            LoadAllFreeSizes(ctx);
+            const int slot = GetSlotOfPaperCode(ctx, paper);
+            FillCustomSizePaperRow(ctx, slot);
+            CopyPaperRowToSourceSizeFields(ctx, slot);
+        }
         ApplyOutputPaper(ctx, static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize)));
     }
     GlobalFree(copy);

@@ -13,7 +13,7 @@ enum : DWORD {
     kMergeRunLegacy = 0x8,            // the merge runs
     kMergeKeepLockPrnMethod = 0x10000,  // qdmLockPrnMethod is not carried over
     kMergeImageFormReset = 0x20000,
-    kMergeRepairValues = 0x80000,
+    kMergeRepairValues = 0x80000,     // disabled values stay; a reloaded quality list brings its name
     kMergeKeepHeaderFooter = 0x200000,
     kMergeKeepJobBits = 0x400000,
     kMergeActionOnly = 0x1000000,

@@ -71,6 +71,19 @@ ULONGLONG ReadAt(const BYTE* value, const FieldDescriptor* field) {
     return value != nullptr ? ReadTypedValue(value, GetPackedType(field->packed)) : 0;
 }
 
+// The settings whose value map has a second, landscape section.
+bool HasTwoSections(const FieldDescriptor* field) {
+    switch (field->id) {
+    case kIdNupType:
+    case kIdDuplexType:
+    case kIdPunchType:
+    case kIdStapleType:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The section of the field's value map that applies in the current settings: the
 // second one for the settings whose values turn with the sheet.
 const ValueMapEntry* MapSection(const SettingsContext* ctx, const FieldDescriptor* field) {
@@ -210,12 +223,25 @@ DWORD MapFieldValueToOption(const SettingsContext* ctx, const FieldDescriptor* f
     return value;
 }
 
+// An option of the other orientation's half (the model's default of the duplex type
+// is a portrait option, asked for while the sheet is landscape) stands for the value
+// it has there: the option id itself would be no value of the setting, and a byte
+// setting would keep only its low bits.
 DWORD MapOptionToFieldValue(const SettingsContext* ctx, const FieldDescriptor* field, DWORD option) {
-    const ValueMapEntry* entry = MapSection(ctx, field);
-    if (entry == nullptr) return option;
+    const ValueMapEntry* section = MapSection(ctx, field);
+    if (section == nullptr) return option;
     const WORD wanted = static_cast<WORD>(UndoOverrideOption(static_cast<WORD>(field->id), option));
-    for (; entry->optionId != 0; ++entry)
+    for (const ValueMapEntry* entry = section; entry->optionId != 0; ++entry)
         if (entry->optionId == wanted) return entry->fieldValue;
+    if (!HasTwoSections(field)) return option;
+    const ValueMapEntry* first = field->side->valueMap;
+    const ValueMapEntry* other = first;
+    if (section == first) {
+        while (other->optionId != 0) ++other;
+        ++other;
+    }
+    for (; other->optionId != 0; ++other)
+        if (other->optionId == wanted) return other->fieldValue;
     return option;
 }
 

@@ -9,8 +9,10 @@
 
 #include "core/model/computed_items_pending.h"
 #include "core/model/node_queries.h"
+#include "core/model/value_check.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
+#include "core/settings/devmode_merge.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -19,6 +21,8 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
 #include "core/store/locale_probes.h"
+#include "core/store/preset_lists.h"
+#include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "platform/spooler.h"
 
@@ -41,6 +45,7 @@ enum : WORD {
 };
 
 constexpr WORD kSpecVersionLegacy = 0x320;
+constexpr int kSlotMediaType = 27;  // the ModelRecord's default of dmMediaType
 constexpr int kDuplexClassShortEdge = 0;  // fixed list {1, 17, 20}
 
 DWORD Get(const SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldValue(ctx, id)); }
@@ -125,9 +130,17 @@ void WriteDevmodeDuplex(DEVMODEW* record, SettingsContext* ctx) {
     else record->dmDuplex = landscape ? 3 : 2;
 }
 
+// A model without media types leaves qdmMediaType 0, which is no media type of the
+// public record (they start at 1): the public field then takes the driver's
+// default, as a merge would make of it, so that a record written here reads back
+// the same through the merge and the field checks.
 void WriteDevmodeMediaType(DEVMODEW* record, SettingsContext* ctx) {
     if (record == nullptr || ctx == nullptr) return;
-    record->dmMediaType = Get(ctx, kIdMediaType);
+    const DWORD media = Get(ctx, kIdMediaType);
+    if (IsValidMediaType(static_cast<LONG>(media), ctx) || ctx->modelRecord == nullptr)
+        record->dmMediaType = media;
+    else
+        record->dmMediaType = static_cast<DWORD>(ctx->modelRecord->slots[kSlotMediaType].number);
 }
 
 void RefreshDerivedSettings(void* record, SettingsContext* ctx, int type) {
@@ -158,12 +171,18 @@ int RunFieldTransact(SettingsContext* ctx, WORD id) {
     return item != 0 ? RunItemTransact(item, ctx) : 0;
 }
 
-// Only the user macros 32-39 have quality lists of their own.
+// Only the user macros 32-39 have quality lists of their own. The list's quality and
+// work-area settings come back; its name only when the merge asks for it.
 void ReloadUserMacroQualityList(SettingsContext* ctx) {
-    if (Get(ctx, kIdUseUserMacro) != 1) return;
+    if (ctx == nullptr || ctx->working == nullptr || Get(ctx, kIdUseUserMacro) != 1) return;
     const DWORD macro = Get(ctx, kIdUserPrintMacro);
     if (macro < 32 || macro > 39) return;
-    LoadQualityList(ctx, static_cast<int>(macro - 32));
+    WCHAR key[kUserListKeyLength];
+    MakeQualityListKey(key, static_cast<int>(macro - 32));
+    WCHAR path[kUserListTextLength] = {};
+    ReadUserListText(ctx, key, path);
+    LoadSettingsFile(ctx->printer, path, kQstQualityList | kQstWorkArea, ctx);
+    if (ctx->working->mergeFlags & kMergeRepairValues) ReadQualityListName(ctx, key);
 }
 
 void NotifySettingsReloaded(SettingsContext* ctx) { DispatchContextEvent(ctx, kEventSettingsApplied, nullptr); }

@@ -213,6 +213,7 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
             if (oversize != 0) {
                 r->dmFields &= ~bySize;
             } else {
+                LoadAllFreeSizes(ctx);
                 const int slot = GetSlotOfPaperCode(ctx, static_cast<DWORD>(code));
                 FillCustomSizePaperRow(ctx, slot);
                 DWORD width = 0;

@@ -17,7 +17,10 @@
 #include "core/settings/public_fields.h"
 #include "core/settings/resolution_fields.h"
 #include "core/settings/settings_record.h"
+#include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"
+#include "core/store/user_lists.h"
+#include "platform/files.h"
 #include "platform/heap.h"
 #include "tests/core/settings/context_fixture.h"
 
@@ -27,6 +30,7 @@ enum : WORD {
     kIdPrintQuality = 14,
     kIdDstResolutionW = 38,
     kIdDstResolutionH = 39,
+    kIdMediaType = 54,
     kIdFuncSelectDuplex = 58,
     kIdFuncSelectSort = 61,
     kIdDuplexType = 94,
@@ -257,14 +261,18 @@ TEST_F(DevmodeMergeTest, ResolutionSettingsMoveTogether) {
 }
 
 TEST_F(DevmodeMergeTest, PublicDuplexMovesTheDuplexTypeIntoItsClass) {
-    // dmDuplex 3 in portrait with duplex off turns duplex on with a short-edge type.
-    // The Lineo 520 description offers the duplex types of portrait only, so the
-    // cases stay in portrait: the defaults pass puts any other type back.
+    // dmDuplex 3 in portrait and 2 in landscape call for the types of list 0
+    // {1, 17, 20}; the other pairs for list 1. The Lineo 520 offers the types 1 and
+    // 3 in both orientations; 17 it refuses in landscape, so the defaults pass puts
+    // its model default (the long edge, 3) in, which then reads back as dmDuplex 3.
     struct {
         SHORT orientation, duplex;
         DWORD on, typeBefore, typeAfter;
+        SHORT duplexAfter;
     } cases[] = {
-        {1, 3, 0, 3, 1}, {1, 2, 0, 1, 3}, {1, 2, 1, 1, 3}, {1, 3, 1, 3, 1}, {1, 3, 1, 1, 1}, {1, 2, 1, 3, 3},
+        {1, 3, 0, 3, 1, 3}, {1, 2, 0, 1, 3, 2}, {1, 2, 1, 1, 3, 2}, {1, 3, 1, 3, 1, 3}, {1, 3, 1, 1, 1, 3},
+        {1, 2, 1, 3, 3, 2}, {2, 2, 0, 3, 1, 2}, {2, 3, 0, 1, 3, 3}, {2, 2, 1, 3, 1, 2}, {2, 3, 1, 1, 3, 3},
+        {2, 2, 1, 1, 1, 2}, {2, 3, 1, 3, 3, 3}, {2, 2, 1, 17, 3, 3},
     };
     for (auto c : cases) {
         SetFieldValue(ctx_, kIdFuncSelectDuplex, c.on);
@@ -277,7 +285,7 @@ TEST_F(DevmodeMergeTest, PublicDuplexMovesTheDuplexTypeIntoItsClass) {
         EXPECT_EQ(Get(kIdFuncSelectDuplex), 1u);
         EXPECT_EQ(Get(kIdDuplexType), c.typeAfter);
         WriteDevmodeDuplex(Current(), ctx_);
-        EXPECT_EQ(Current()->dmDuplex, c.duplex);
+        EXPECT_EQ(Current()->dmDuplex, c.duplexAfter);
     }
     DEVMODEW simplex = PublicOnly(DM_DUPLEX);
     simplex.dmDuplex = 1;
@@ -298,6 +306,46 @@ TEST_F(DevmodeMergeTest, WriteDevmodeDuplexByClassAndOrientation) {
         Current()->dmOrientation = c.orientation;
         WriteDevmodeDuplex(Current(), ctx_);
         EXPECT_EQ(Current()->dmDuplex, c.expected) << c.type << "/" << c.orientation;
+    }
+}
+
+// A caller naming one of the user's own paper sizes (the second: 127 x 177.8 mm in
+// the user INI) gets that size's length and width in its public fields; the source
+// dots and the source-size work fields follow it.
+TEST_F(DevmodeMergeTest, RegisteredUserPaperCodeBringsItsSize) {
+    ctx_->modelRecord->slots[kSlotCustomWidthMin].number = 1200;
+    ctx_->modelRecord->slots[kSlotCustomLengthMin].number = 1200;
+    std::u16string folder = GetUserIniPath(ctx_);  // the user INI's folder
+    folder.resize(folder.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SetFieldValue(ctx_, 939, 6000);  // wdmFreeSizeWidth, 1/1200 inch
+    SetFieldValue(ctx_, 940, 8400);
+    SaveFreeSize(ctx_, 1);
+    ClearUpdateFlags(ctx_, 0x4000000);  // the user sizes are read again
+    DEVMODEW caller = PublicOnly(DM_PAPERSIZE);
+    caller.dmPaperSize = 385;
+    ASSERT_EQ(Merge(&caller), 1);
+    EXPECT_EQ(Current()->dmPaperSize, 385);
+    EXPECT_EQ(Current()->dmPaperLength, 1778);
+    EXPECT_EQ(Current()->dmPaperWidth, 1270);
+    EXPECT_EQ(Current()->dmFields & 0xE, 0xEu);
+    EXPECT_EQ(Get(944), 6000u);  // wdmSrcFreeSizeWidth
+    EXPECT_EQ(Get(945), 8400u);
+    const DWORD dpi = GetDstResolutionW(ctx_);
+    EXPECT_EQ(Get(40), 8400 * dpi / 1200);
+    EXPECT_EQ(Get(41), 6000 * dpi / 1200);
+}
+
+TEST_F(DevmodeMergeTest, PublicMediaTypeFollowsTheSettingOrTheDriversDefault) {
+    // The Lineo 520 has no media types: its qdmMediaType 0 is no public media type.
+    struct {
+        DWORD setting, expected;
+    } cases[] = {{0, 1}, {2, 2}, {3, 3}};
+    for (auto c : cases) {
+        SetFieldValue(ctx_, kIdMediaType, c.setting);
+        Current()->dmMediaType = 77;
+        SyncDevmodeFromSettings(Current(), ctx_, 2);
+        EXPECT_EQ(Current()->dmMediaType, c.expected) << c.setting;
     }
 }
 

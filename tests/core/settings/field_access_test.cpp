@@ -160,7 +160,8 @@ TEST_F(FieldAccessTest, ValueMapsTranslateBothWays) {
     EXPECT_EQ(MapFieldValueToOption(ctx_, n, 1), 200u);
     EXPECT_EQ(MapFieldValueToOption(ctx_, n, 2), 2u);
     EXPECT_EQ(MapOptionToFieldValue(ctx_, n, 200), 1u);
-    EXPECT_EQ(MapOptionToFieldValue(ctx_, n, 100), 100u);
+    EXPECT_EQ(MapOptionToFieldValue(ctx_, n, 100), 1u);  // an option of the other half: its value there
+    EXPECT_EQ(MapOptionToFieldValue(ctx_, n, 300), 300u);  // in neither half
     // Punching follows the sheet: landscape without N-up or duplex uses the second half,
     // a 2-in-1 layout turns it back.
     EXPECT_EQ(MapFieldValueToOption(ctx_, punch, 1), 200u);

@@ -29,31 +29,23 @@ enum : WORD {
 constexpr SHORT kPaperA3 = 8;
 constexpr SHORT kLandscape = 2;
 constexpr SHORT kDuplexVertical = 2;
+constexpr ULONGLONG kDuplexTypeTop = 1;
 
 class MergeEndToEndTest : public ContextTest {
 protected:
-    // Makes `record` the printer's default record in the spooler. The stand-in
-    // spooler has no SetPrinterW yet, so the printer is installed again with the
-    // same level-2 information and the new record, which is what SetPrinterW level 2
-    // leaves behind for the record.
-    void StorePrinterDefaultRecord(const std::vector<BYTE>& record) {
+    // Makes `record` the printer's default record in the spooler the way the
+    // interface library does: the printer's level-2 information with the record in
+    // it, handed back through SetPrinterW on a handle that may change the printer.
+    void StorePrinterDefaultRecord(std::vector<BYTE> record) {
         auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
         ASSERT_NE(info, nullptr);
-        std::u16string name = info->pPrinterName, port = info->pPortName, driver = info->pDriverName,
-                       processor = info->pPrintProcessor, datatype = info->pDatatype;
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(info->pPrinterName, &admin, &defaults));
+        info->pDevMode = reinterpret_cast<LPDEVMODEW>(record.data());
+        EXPECT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(info), 0));
         GlobalFree(info);
-        ASSERT_TRUE(DeletePrinter(printer_));
-        std::vector<BYTE> stored = record;
-        PRINTER_INFO_2W again{};
-        again.pPrinterName = name.data();
-        again.pPortName = port.data();
-        again.pDriverName = driver.data();
-        again.pPrintProcessor = processor.data();
-        again.pDatatype = datatype.data();
-        again.pDevMode = reinterpret_cast<LPDEVMODEW>(stored.data());
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&again));
-        ASSERT_NE(added, nullptr);
-        ClosePrinter(added);
+        ClosePrinter(admin);
     }
 };
 
@@ -77,7 +69,8 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
     EXPECT_EQ(merged->dmDuplex, kDuplexVertical);
     EXPECT_EQ(merged->dmCopies, 3);
     EXPECT_EQ(GetFieldValue(ctx, kIdFuncSelectDuplex), 1u);
-    const ULONGLONG duplexType = GetFieldValue(ctx, kIdDuplexType);
+    // Long-edge binding of a landscape sheet: the top edge, offered for landscape.
+    EXPECT_EQ(GetFieldValue(ctx, kIdDuplexType), kDuplexTypeTop);
     const ULONGLONG resolution = GetFieldValue(ctx, kIdDstResolutionW);
     std::vector<BYTE> record(ctx->settings, ctx->settings + GetDevmodeTotalSize());
 
@@ -93,7 +86,7 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
     EXPECT_EQ(adopted->dmDuplex, kDuplexVertical);
     EXPECT_EQ(adopted->dmCopies, 3);
     EXPECT_EQ(GetFieldValue(again, kIdFuncSelectDuplex), 1u);
-    EXPECT_EQ(GetFieldValue(again, kIdDuplexType), duplexType);
+    EXPECT_EQ(GetFieldValue(again, kIdDuplexType), kDuplexTypeTop);
     EXPECT_EQ(GetFieldValue(again, kIdDstResolutionW), resolution);
     // The public part comes back as it was stored.
     EXPECT_EQ(std::memcmp(again->settings, record.data(), GetDevmodePublicSize()), 0);

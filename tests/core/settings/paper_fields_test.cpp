@@ -8,6 +8,9 @@
 #include "core/model/computed_items_pending.h"
 #include "core/settings/paper_fields.h"
 #include "core/settings/paper_layout.h"
+#include "core/store/ini_files.h"
+#include "core/store/user_lists.h"
+#include "platform/files.h"
 #include "tests/core/settings/paper_context_fixture.h"
 
 namespace {
@@ -18,8 +21,11 @@ enum : WORD {
     kLetter = 1,
     kLegal = 5,  // no option of the model
     kUserPaper = 256,
+    kUserSize2 = 385,  // the second of the user's own paper sizes
     kSameAsDocument = 1024,
 };
+
+constexpr DWORD kUserSizesLoaded = 0x4000000;  // update bit: the user sizes are read
 
 class PaperFieldsTest : public PaperContextTest {
 protected:
@@ -30,6 +36,17 @@ protected:
         std::vector<ULONGLONG> v;
         for (WORD id = first; id < first + 6; ++id) v.push_back(Get(id));
         return v;
+    }
+    // Stores user paper size `index` in the user INI, as the size dialog does, so
+    // that the next paper application reads it.
+    void SaveUserSize(int index, DWORD width, DWORD length) {
+        std::u16string folder = GetUserIniPath(ctx_);
+        folder.resize(folder.rfind(u'\\'));
+        CreateDirectoryW(folder.c_str(), nullptr);
+        Set(939, width);  // wdmFreeSizeWidth, 1/1200 inch
+        Set(940, length);
+        SaveFreeSize(ctx_, index);
+        ClearUpdateFlags(ctx_, kUserSizesLoaded);
     }
     using V = std::vector<ULONGLONG>;
 };
@@ -127,6 +144,54 @@ TEST_F(PaperFieldsTest, LandscapeExchangesTheUserSizeForTheDotsOnly) {
 
     ApplySourcePaper(kUserPaper, 8, ctx_, record_);  // no swap switch
     EXPECT_EQ(Get(40), 7015u);
+}
+
+// A size of the user's own list: 127 x 177.8 mm, read from the user INI into its
+// row and the source-size work fields. Output paper 1024 then takes the source dots
+// as they are.
+TEST_F(PaperFieldsTest, RegisteredUserSizeGivesItsRowSizeAndTheOutputFollowsIt) {
+    SaveUserSize(1, 6000, 8400);
+    record_->dmPaperSize = kUserSize2;
+    record_->dmFields = 0;
+    ApplySourcePaper(kUserSize2, 8, ctx_, record_);
+    EXPECT_EQ(Get(85), 0u);
+    EXPECT_EQ(Dots(40), (V{4200, 3000, 4200, 3000, 0, 0}));  // no printable area here: no margins
+    EXPECT_EQ(Get(944), 6000u);  // wdmSrcFreeSizeWidth
+    EXPECT_EQ(Get(945), 8400u);
+    EXPECT_EQ(record_->dmPaperLength, 1778);
+    EXPECT_EQ(record_->dmPaperWidth, 1270);
+    EXPECT_EQ(record_->dmFields, 0xEu);
+
+    Fill(47, 77);
+    ApplyOutputPaper(kSameAsDocument, 46, ctx_, record_);
+    EXPECT_EQ(Dots(47), Dots(40));
+}
+
+// The model's limits: a width below the minimum is raised to it before the dots are
+// worked out; a length of exactly 154771 (3276 mm, the most the public fields hold)
+// is not oversize when the model's range allows it, one more is.
+TEST_F(PaperFieldsTest, UserSizeIsClampedToTheModelAndOversizeStartsAbove154771) {
+    ctx_->modelRecord->slots[kSlotCustomWidthMin].number = 6000;
+    ctx_->modelRecord->slots[kSlotCustomLengthMax].number = 200000;
+    struct {
+        DWORD width, length, oversize, widthDots, lengthDots;
+        SHORT publicLength;
+    } cases[] = {
+        {3000, 8400, 0, 3000, 4200, 1778},
+        {6000, 154771, 0, 3000, 77385, 32760},
+        {6000, 154772, 1, 3000, 77386, 0},
+    };
+    for (auto c : cases) {
+        SaveUserSize(1, c.width, c.length);
+        record_->dmFields = 0;
+        ApplySourcePaper(kUserSize2, 8, ctx_, record_);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.length);
+        EXPECT_EQ(Get(85), c.oversize);
+        EXPECT_EQ(Get(41), c.widthDots);
+        EXPECT_EQ(Get(40), c.lengthDots);
+        EXPECT_EQ(record_->dmPaperLength, c.publicLength);
+        EXPECT_EQ((record_->dmFields & 0xC) != 0, c.oversize == 0);
+    }
 }
 
 TEST_F(PaperFieldsTest, AdjustmentsGoIntoTheMillimetreWorkFields) {

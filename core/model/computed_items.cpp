@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"

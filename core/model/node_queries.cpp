@@ -12,7 +12,7 @@
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/model/value_check.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"

@@ -7,7 +7,7 @@
 #include "core/model/value_check.h"
 
 #include "core/model/model_image_access.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"

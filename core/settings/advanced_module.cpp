@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "core/model/node_queries.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"

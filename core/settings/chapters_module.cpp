@@ -11,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
 #include "core/settings/api_state.h"
 #include "core/settings/companion_tables.h"

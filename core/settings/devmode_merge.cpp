@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/model/value_check.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"

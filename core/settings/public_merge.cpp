@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"

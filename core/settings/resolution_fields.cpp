@@ -3,7 +3,7 @@
 
 #include "core/settings/resolution_fields.h"
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/settings/field_access.h"
 
 namespace {

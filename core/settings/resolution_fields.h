@@ -23,4 +23,4 @@ void ResolutionChangedHook(DWORD value, SettingsContext* ctx);
 
 // SyncResolutionFromPrintQuality, SyncResolutionFromDestination and
 // GetForcedResolution are declared where the rule engine's calls find them
-// (core/model/computed_items_pending.h).
+// (core/model/computed_item_calls.h).

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"

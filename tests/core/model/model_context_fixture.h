@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/model/model_image_cache.h"
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 #include "core/settings/advanced_module.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/devmode.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/model/computed_items_pending.h"
+#include "core/model/computed_item_calls.h"
 #include "core/settings/paper_fields.h"
 #include "core/settings/paper_layout.h"
 #include "core/store/ini_files.h"

@@ -59,7 +59,7 @@ TEST_F(SettingsFileTest, ExportThenLoadIntoAnotherPrinterGivesTheSameSettings) {
     SetFieldValue(source, 209, 3);       // qdmPrnMethod
     SetFieldValue(source, 116, 12);      // qdmHFFontPoint
     SetFieldValue(source, 12, 7);        // dmCopies
-    SetFieldValue(source, 1017, 5);      // wdmChapterMax, a work-area setting
+    SetFieldValue(source, 993, 5);       // wdmBrightnessText, a work-area setting
     SetFieldValue(source, 714, 1);       // two bits of one byte under one name
     SetFieldValue(source, 715, 0);
     SetFieldValue(source, 716, 1);
@@ -85,11 +85,12 @@ TEST_F(SettingsFileTest, ExportThenLoadIntoAnotherPrinterGivesTheSameSettings) {
     EXPECT_EQ(GetFieldValue(target, 716), 1u);
 
     // Every transferred setting arrives, except those the load leaves out or sets itself
-    // (the user's country defaults give qdmLocaleID).
+    // (the user's country defaults give qdmLocaleID; the chapter limits are each
+    // printer's own, read from its user INI whenever the chapter settings load).
     auto keptApart = [](WORD id) {
         return id <= 6 || id == 27 || id == 28 || id == 37 || id == 130 || id == 172 || id == 207 || id == 208 || id == 564 ||
                id == 565 || (id >= 610 && id <= 612) || id == 684 || id == 685 || (id >= 720 && id <= 937) ||
-               (id >= 1033 && id <= 1041) || (id >= 1054 && id <= 1064) || (id >= 1145 && id <= 1150) ||
+               id == 1017 || id == 1018 || (id >= 1033 && id <= 1041) || (id >= 1054 && id <= 1064) || (id >= 1145 && id <= 1150) ||
                (id >= 1203 && id <= 1250);
     };
     for (WORD id = 1; id <= 1336; ++id) {

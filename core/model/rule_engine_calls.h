@@ -1,13 +1,13 @@
-// Calls of the rule engine into parts of the core that are not built yet. Each
-// answers the neutral value (nothing to add, nothing found, nothing written) so that
-// the checks stay sound until the part that owns it replaces it here.
+// Calls of the rule engine into other parts of the core: the feature modules'
+// condition items, the N-up kinds of the default table, the user paper rows and the
+// model defaults. Each is defined by the part that owns it.
 #pragma once
 
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 
-// The value of a feature module's condition item (ids 1347-1506); 0.
+// The value of a feature module's condition item (ids 1347-1506; advanced_module.cpp).
 DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id);
 // The N-up kind (qdmNUPPOSTKind value) of an N-up type, through the test hook when one
 // is set.
@@ -29,6 +29,6 @@ void LoadUserSizeOfSlot(SettingsContext* ctx, int slot);
 void ResetFieldToModelDefault(SettingsContext* ctx, WORD id);
 
 // Test hooks: module condition items and N-up kinds answer through `answer` from now
-// on; null restores the neutral answer.
+// on; null restores the modules' and the default table's own answers.
 void QvexUseModuleConditionItems(DWORD (*answer)(SettingsContext* ctx, WORD id));
 void QvexUseNupKinds(DWORD (*answer)(DWORD nupType));

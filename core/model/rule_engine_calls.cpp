@@ -1,6 +1,6 @@
-// Neutral answers of the calls into parts not built yet (see the header).
+// The rule engine's N-up kinds (with their test hook) and model-default reset.
 
-#include "core/model/pending_parts.h"
+#include "core/model/rule_engine_calls.h"
 
 #include "core/settings/default_settings.h"
 #include "core/settings/field_catalogue.h"

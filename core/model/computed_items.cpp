@@ -9,24 +9,14 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 
 namespace {
 
 enum : WORD {
-    kIdOrientation = 7,
-    kIdFuncSelectNup = 56,
-    kIdFuncSelectDuplex = 58,
     kIdFuncSelectTonerSave = 68,
-    kIdFuncSelectChapter = 69,
-    kIdFuncSelectCopyProtect = 79,
-    kIdNupType = 92,
-    kIdDuplexType = 94,
-    kIdPosCutForeEdge = 231,
-    kIdAjstPosVer = 704,
-    kIdAjstPosHor = 705,
-    kIdCutPosAdjst = 711,
 };
 
 // Setting ids of the readers, in reader order.

@@ -10,6 +10,7 @@
 #include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "platform/heap.h"
 
@@ -33,9 +34,7 @@ namespace {
 
 enum : WORD {
     kIdApiUseFlag = 245,
-    kIdFrontFunc = 350,
     kIdPreviewPrint = 603,
-    kIdPageWeaver = 727,
     kIdPlInstalled = 728,
     kIdJudgeHookFirst = 746,
     kIdJudgeHookLast = 937,

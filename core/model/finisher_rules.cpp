@@ -8,21 +8,16 @@
 #include "core/model/computed_item_calls.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 
 namespace {
 
 enum : WORD {
-    kIdMachineId = 35,
     kIdFuncSelectMark = 64,
-    kIdFuncSelectCover = 65,
     kIdFuncSelectBack = 66,
-    kIdFuncSelectChapter = 69,
     kIdFuncSelectReverseCover = 70,
-    kIdPaperFreeSizeWidth = 342,
-    kIdPrintFreeSizeWidth = 346,
     kIdFreeSize1Width = 1152,  // four ids per registered size: width, length, ...
-    kIdChapterTray = 1026,
 };
 constexpr WORD kChapterUseTrayIds[] = {1020, 1021, 1022, 1028, 1029, 1030, 1031};
 
@@ -420,7 +415,7 @@ DWORD IsBindingPunchTypeSupported(SettingsContext* ctx) {
 }
 
 DWORD GetFoldClass(SettingsContext* ctx, WORD paper) {
-    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kIdMachineId));
+    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kIdMachineID));
     if ((machine != 121 && machine != 187) || paper == 0) return 0;
     for (const FoldClassRow* row = kFoldClassTable; row->paper != 0; ++row)
         if (static_cast<WORD>(row->paper) == paper) return row->foldClass;

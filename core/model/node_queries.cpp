@@ -17,6 +17,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/font_lists.h"
@@ -26,21 +27,10 @@
 namespace {
 
 enum : WORD {
-    kIdOrientation = 7,
-    kIdPaperSize = 8,
     kIdPaperLength = 9,
     kIdPaperWidth = 10,
-    kIdFields = 6,
-    kIdDstResolutionW = 38,
-    kIdOutPaperSize = 46,
-    kIdFuncSelectFreeShortOver = 85,
-    kIdPaperFreeSizeWidth = 342,
-    kIdPaperFreeSizeLength = 343,
     kIdBodyPrint = 700,
     kIdBindFinishSize = 710,
-    kIdFreeSizeWidth = 939,
-    kIdFreeSizeLength = 940,
-    kIdInputFreeSizeType = 1051,
 };
 
 constexpr DWORD kSameAsDocument = 1024;

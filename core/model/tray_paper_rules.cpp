@@ -9,35 +9,17 @@
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 
 namespace {
 
 enum : WORD {
-    kIdFields = 6,
-    kIdPaperSize = 8,
-    kIdPrintQuality = 14,
-    kIdDstResolutionW = 38,
-    kIdSrcPaperLengthDot = 40,
-    kIdSrcPaperWidthDot = 41,
-    kIdOutPaperSize = 46,
-    kIdDstPaperLengthDot = 47,
-    kIdDstPaperWidthDot = 48,
-    kIdFuncSelectScale = 55,
-    kIdFuncSelectNup = 56,
-    kIdScaleType = 87,
-    kIdScaleH = 89,
-    kIdScaleV = 90,
-    kIdNupPostKind = 91,
-    kIdNupType = 92,
     kIdLoadShare = 227,
-    kIdPaperFreeSizeOrient = 345,
-    kIdPrintFreeSizeOrient = 349,
     kIdFreeSize1Orient = 1155,  // the ten registered sizes, 4 ids apart
     kIdTray1Paper = 10175,
     kIdTrayOrient0 = 10143,
-    kIdLockDstResolutionBoth = 10442,
 };
 
 constexpr DWORD kPaperDimensionFields = 0x0C;  // DM_PAPERLENGTH | DM_PAPERWIDTH

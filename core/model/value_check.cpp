@@ -11,34 +11,17 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 
 namespace {
 
 enum : WORD {
-    kIdOrientation = 7,
-    kIdPaperSize = 8,
-    kIdDefaultSource = 13,
-    kIdPrintQuality = 14,
-    kIdColor = 15,
     kIdDuplex = 16,
     kIdTTOption = 18,
-    kIdICMMethod = 27,
-    kIdICMIntent = 28,
-    kIdMediaType = 29,
+    kIdDmMediaType = 29,
     kIdDitherType = 30,
-    kIdPresetNo = 37,
-    kIdOutPaperSize = 46,
-    kIdFuncSelectNup = 56,
-    kIdScaleH = 89,
-    kIdScaleV = 90,
-    kIdNupPostKind = 91,
-    kIdNupType = 92,
-    kIdColorMatchingMode = 133,
     kIdColorMode = 134,
-    kIdUserPrintMacro = 179,
-    kIdColorMatchingText = 984,
-    kIdColorMatchingImage = 986,
 };
 
 // Merge-flag bits of the working record.
@@ -374,8 +357,8 @@ int IsValidICMIntent(LONG value, SettingsContext* ctx) {
 }
 
 int IsValidMediaType(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdMediaType, value, ctx, [](LONG v, SettingsContext*) {
-        return int{(v >= 1 && v <= 3) || IsValueInFieldDomain(kIdMediaType, v)};
+    return ValidateField(kIdDmMediaType, value, ctx, [](LONG v, SettingsContext*) {
+        return int{(v >= 1 && v <= 3) || IsValueInFieldDomain(kIdDmMediaType, v)};
     });
 }
 

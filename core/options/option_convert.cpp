@@ -14,13 +14,13 @@
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
 #include "platform/codepage.h"
 
 namespace {
 
-constexpr WORD kIdDstResolutionW = 38;  // qdmDstResolutionW
 constexpr ULONGLONG kConversionDots1200 = 2;  // lengths held in 1/1200 inch
 
 DWORD PutText(const std::string& text, DWORD capacity, char* destination) {

@@ -8,6 +8,7 @@
 #include "core/model/model_image_access.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr SupportRemapRow kModelSupportRemap[] = {
 constexpr WORD kRemapRangeLength = 32;
 
 constexpr ULONGLONG kItemNupType = 92;
-constexpr WORD kIdLockedNupKind = 1238;  // wdmLock003Info
 
 // How a walk reads a term: 1 true, 0 false, -1 absent (skipped).
 using TermReader = int (*)(const SettingsContext* ctx, const ConditionTerm* term);
@@ -227,6 +227,6 @@ int IsOptionValueOffered(const SettingsContext* ctx, const OptionKeyword* row, c
     if (value->value == 0) return 0;
     if (IsNupKindAllLocked(ctx)) return 1;
     // The N-up kind a value writes is its first assignment (qdmNUPPOSTKind).
-    const DWORD locked = static_cast<DWORD>(GetFieldValue(ctx, kIdLockedNupKind));
+    const DWORD locked = static_cast<DWORD>(GetFieldValue(ctx, kIdLock003Info));
     return value->assignments != nullptr && value->assignments->value == locked ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "core/model/value_check.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -21,8 +22,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-enum : WORD { kIdMachineID = 35 };
 
 constexpr WCHAR kDefaultSectionSuffix[] = u".DefaultSection";
 // Characters of the machine-id probe, terminator included.

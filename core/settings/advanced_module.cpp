@@ -15,6 +15,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/module_rows.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/units.h"
 #include "core/store/cmm_profiles.h"
 #include "core/store/device_config.h"
@@ -23,18 +24,9 @@
 namespace {
 
 enum : WORD {
-    kIdCopies = 12,
-    kIdFuncSelectWaterMark = 60,
-    kIdWmID = 118,
-    kIdPosCutForeEdge = 231,
     kIdSeparationSheetCycle = 413,
     kIdCopyProtectChar = 526,
-    kIdFunc2SelectUICtrlCopyGuard = 543,
-    kIdFunc2SelectUICtrlWaterMark = 544,
     kIdPaperFitType = 613,
-    kIdAjstPosVer = 704,
-    kIdAjstPosHor = 705,
-    kIdCutPosAdjst = 711,
     kIdCallSrc = 729,
     kIdAuthenticationUserName = 1144,
 };

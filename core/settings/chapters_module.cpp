@@ -20,6 +20,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/module_rows.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/store/cmm_profiles.h"
 #include "core/store/field_persistence.h"
@@ -30,8 +31,6 @@
 namespace {
 
 enum : WORD {
-    kIdFuncSelectCover = 65,
-    kIdFuncSelectChapter = 69,
     kIdCoverType = 124,
     kIdCoverMediaType = 406,
     kIdBackCoverMediaType = 407,
@@ -44,12 +43,10 @@ enum : WORD {
     kIdChapterUseTray1 = 1020,
     kIdChapterTrayNum = 1023,
     kIdChapterKind = 1025,
-    kIdChapterTray = 1026,
     kIdChapterPrint = 1027,
     kIdChapterUseTray4 = 1028,
     kIdDesignUseTray1 = 1033,
     kIdDesignTrayNum = 1041,
-    kIdChapterDefTray1 = 10278,
     kIdChapterDefTray2 = 10279,
     kIdChapterDefTray3 = 10280,
 };

@@ -19,6 +19,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/module_rows.h"
 #include "core/settings/paper_layout.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/settings/units.h"
@@ -27,20 +28,9 @@
 namespace {
 
 enum : WORD {
-    kIdPaperSize = 8,
-    kIdPaperFreeSizeWidth = 342,
-    kIdPaperFreeSizeLength = 343,
-    kIdPaperFreeSizeTray = 344,
-    kIdPaperFreeSizeOrient = 345,
-    kIdPrintFreeSizeTray = 348,
-    kIdPrintFreeSizeOrient = 349,
     kIdPaperInchLength = 596,
     kIdPaperInchWidth = 597,
-    kIdFreeSizeTray = 941,
-    kIdFreeSizeOrient = 942,
-    kIdInputFreeSizeType = 1051,
     kIdPrnInfoFunc0 = 1264,
-    kIdPrnInfoFuncSupport0 = 1272,
 };
 
 enum : WORD {

@@ -15,6 +15,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/public_field_checks.h"
 #include "core/settings/public_fields.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -27,27 +28,14 @@
 namespace {
 
 enum : WORD {
-    kIdColor = 15,
-    kIdDefaultSource = 13,
-    kIdUIModeChange = 36,
-    kIdPresetNo = 37,
-    kIdMediaType = 54,
-    kIdFuncSelectDuplex = 58,
-    kIdFuncSelectMargin = 67,
-    kIdNupPostKind = 91,
-    kIdHFFontName = 115,
-    kIdLanguageID = 169,
     kIdDspLanguageID = 170,
     kIdCopyProtectFontName = 527,
     kIdCharSet = 688,
-    kIdLockPrnMethod = 691,
     kIdQdmColor = 699,
     kIdConvertVersion = 1052,
     kIdDriverVersionText = 1337,
-    kIdLogCodeUse = 10002,
     kIdFirstFontList = 10004,
     kIdLastFontList = 10009,
-    kIdLockDstResolutionBoth = 10442,
 };
 
 constexpr int kFirstWorkFieldRow = 745;

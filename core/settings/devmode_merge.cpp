@@ -20,6 +20,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/public_fields.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -33,15 +34,9 @@
 namespace {
 
 enum : WORD {
-    kIdPaperSize = 8,
-    kIdOutPaperSize = 46,
-    kIdFuncSelectScale = 55,
     kIdQualityFuncTextBitmapSupport = 166,
-    kIdExtOutputEMFSpool = 193,
-    kIdExtOutput2A4Fit = 385,
     kIdHidden2Func7 = 456,
     kIdFunc2SelectPreviewFlag = 563,
-    kIdUIStart = 1012,
     kIdCtrlWorkPrompt = 1042,
     kIdImageFormJob = 1193,
     kIdCustomFunc1 = 1550,

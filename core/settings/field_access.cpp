@@ -10,6 +10,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -19,16 +20,9 @@
 namespace {
 
 enum : WORD {
-    kIdOrientation = 7,
-    kIdScaleType = 87,
-    kIdScaleH = 89,
-    kIdScaleV = 90,
-    kIdNupType = 92,
-    kIdDuplexType = 94,
     kIdPunchType = 120,
     kIdStapleType = 121,
     kIdLockSmallPaperTray = 10417,
-    kIdLockTray = 10419,
 };
 
 constexpr WORD kNoOption = 0xFFFF;

@@ -9,15 +9,13 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/language_table.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 
 namespace {
 
 enum : WORD {
-    kIdPaperSize = 8,
-    kIdPrintQuality = 14,
-    kIdDstResolutionW = 38,
     kFirstWalkId = 35,
     kLastWalkId = 719,
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "platform/codepage.h"
@@ -13,26 +14,9 @@
 namespace {
 
 enum : WORD {
-    kIdFuncSelectWaterMark = 60,
-    kIdWmID = 118,
-    kIdLanguageID = 169,
-    kIdLocaleID = 172,
-    kIdUseUserMacro = 176,
-    kIdUserPrintMacro = 179,
-    kIdDriverType = 244,
     kIdHiddenFunc16 = 367,
     kIdAuthUserNameCharSet = 615,
     kIdAuthPasswordCharSet = 616,
-    kIdLockDefault = 10418,
-    kIdLockTray = 10419,
-    kIdLockMedia = 10420,
-    kIdLockNupKind = 10421,
-    kIdLockNupKindAll = 10422,
-    kIdLockDuplex = 10423,
-    kIdLockPrintType = 10424,
-    kIdLockResolution = 10425,
-    kIdLockColor = 10426,
-    kIdLockHeaderFooter = 10427,
     kIdLockLast = 10433,
 };
 

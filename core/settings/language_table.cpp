@@ -6,10 +6,9 @@
 #include <iterator>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 
 namespace {
-
-enum : WORD { kIdLanguageID = 169 };
 
 constexpr WORD kDefaultLanguage = 1;
 

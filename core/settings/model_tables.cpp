@@ -13,6 +13,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/system_services.h"
 #include "platform/heap.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 // Settings the operations below read and write.
 enum : WORD {
-    kIdDriverType = 244,             // qdmDriverType
     kIdOutputFin1NA = 10086,         // qdmOutputOption2TypeFIN1NA
     kIdOutputFin1EU = 10087,         // qdmOutputOption2TypeFIN1EU
     kIdOutputFin1NE = 10088,         // qdmOutputOption2TypeFIN1NE
@@ -33,7 +33,6 @@ enum : WORD {
     kIdOutputFin100 = 10084,         // qdmOutputOption2TypeFin100
     kIdSourceOneStep = 10023,        // qdmSourceOptionType1Step
     kIdOneStepOptionNum = 10110,     // qdm1StepOptionNum
-    kIdOther = 10274,                // qdmOther
 };
 
 // An inclusive run of values of a value list.

@@ -17,6 +17,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
@@ -24,17 +25,8 @@
 namespace {
 
 enum : WORD {
-    kIdPaperSize = 8,
-    kIdOutPaperSize = 46,
-    kIdDstResolutionW = 38,
-    kIdDstResolutionH = 39,
-    kIdSrcPaperLengthDot = 40,  // 40-45: length, width, printable length and width, x and y offset
-    kIdDstPaperLengthDot = 47,  // 47-52: the same for the output paper
-    kIdFuncSelectFreeShortOver = 85,
     kIdDstPaperLengthMM = 598,
     kIdDstPaperWidthMM = 599,
-    kIdFreeSizeWidth = 939,
-    kIdFreeSizeLength = 940,
     kIdDstBodyPrintLengthMM = 1252,
     kIdDstBodyPrintWidthMM = 1253,
     kIdDstPfectBindFinLengthMM = 1254,

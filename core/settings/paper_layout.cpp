@@ -14,27 +14,12 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/paper_fields.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
 
 namespace {
-
-enum : WORD {
-    kIdPaperSize = 8,
-    kIdSrcPaperLengthDot = 40,
-    kIdSrcPaperWidthDot = 41,
-    kIdOutPaperSize = 46,
-    kIdDstPaperLengthDot = 47,
-    kIdDstPaperWidthDot = 48,
-    kIdFuncSelectScale = 55,
-    kIdScaleType = 87,
-    kIdScaleH = 89,
-    kIdScaleV = 90,
-    kIdPrnMethod = 209,
-    kIdFrontFunc = 350,
-    kIdExtOutput2A4Fit = 385,
-};
 
 enum : WORD {
     kPaperLetter = 1,

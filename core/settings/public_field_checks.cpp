@@ -13,12 +13,11 @@
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/public_fields.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 
 namespace {
-
-enum : WORD { kIdFuncSelectSort = 61 };
 
 // ModelRecord slots of the public defaults, dmOrientation to dmDitherType.
 enum : int {

@@ -17,6 +17,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -27,22 +28,6 @@
 #include "platform/spooler.h"
 
 namespace {
-
-enum : WORD {
-    kIdPaperSize = 8,
-    kIdUIModeChange = 36,
-    kIdOutPaperSize = 46,
-    kIdMediaType = 54,
-    kIdFuncSelectDuplex = 58,
-    kIdDuplexType = 94,
-    kIdUseUserMacro = 176,
-    kIdUserPrintMacro = 179,
-    kIdExtOutputEMFSpool = 193,
-    kIdPosCutForeEdge = 231,
-    kIdUIStart = 1012,
-    kIdPosCutForeEdgeMM = 1304,
-    kIdCustomFunc0 = 1549,
-};
 
 constexpr WORD kSpecVersionLegacy = 0x320;
 constexpr int kSlotMediaType = 27;  // the ModelRecord's default of dmMediaType

@@ -22,6 +22,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/public_fields.h"
 #include "core/settings/resolution_fields.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
@@ -31,30 +32,8 @@
 namespace {
 
 enum : WORD {
-    kIdOrientation = 7,
-    kIdPaperSize = 8,
     kIdScale = 11,
-    kIdCopies = 12,
-    kIdDefaultSource = 13,
-    kIdPrintQuality = 14,
-    kIdDstResolutionW = 38,
-    kIdOutPaperSize = 46,
-    kIdMediaType = 54,
-    kIdFuncSelectDuplex = 58,
-    kIdFuncSelectSort = 61,
-    kIdFuncSelectFreeShortOver = 85,
-    kIdDuplexType = 94,
-    kIdDstResolutionBoth = 152,
-    kIdUseUserMacro = 176,
-    kIdUserPrintMacro = 179,
-    kIdPosCutForeEdge = 231,
-    kIdPaperFreeSizeWidth = 342,
-    kIdPaperFreeSizeLength = 343,
     kIdHidden2Func24 = 473,
-    kIdUIStart = 1012,
-    kIdPosCutForeEdgeMM = 1304,
-    kIdCustomFunc0 = 1549,
-    kIdOther = 10274,
 };
 
 // Slots of the ModelRecord with the driver's defaults of the public fields.

@@ -5,14 +5,12 @@
 
 #include "core/model/computed_item_calls.h"
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 
 namespace {
 
 enum : WORD {
-    kIdPrintQuality = 14,
     kIdYResolution = 17,
-    kIdDstResolutionW = 38,
-    kIdDstResolutionH = 39,
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
 #include "core/store/bidi_switches.h"
@@ -33,16 +34,6 @@
 int DevmodeConversionActive = 0;
 
 namespace {
-
-enum : WORD {
-    kIdPageWeaver = 727,
-    kIdFontTableNum = 10004,
-    kIdFontTable = 10005,
-    kIdDeviceFontNum = 10006,
-    kIdDeviceFont = 10007,
-    kIdOptionFontNum = 10008,
-    kIdOptionFont = 10009,
-};
 
 // The three font lists a settings buffer refers to by handle, with their row sizes.
 struct FontListField {

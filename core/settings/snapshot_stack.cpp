@@ -11,6 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/language_table.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -18,11 +19,6 @@
 #include "platform/modules.h"
 
 namespace {
-
-enum : WORD {
-    kIdPrnInfoFuncSupport0 = 1272,
-    kIdFontTable = 10005,
-};
 
 constexpr WORD kJapaneseLanguage = 0;
 constexpr WCHAR kJapaneseFace[] = u"ＭＳ Ｐゴシック";

@@ -4,14 +4,13 @@
 #include "core/settings/units.h"
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 
 namespace {
 
 enum : WORD {
     kIdDspUnit = 171,
-    kIdFreeSizeWidth = 939,
-    kIdFreeSizeLength = 940,
 };
 
 constexpr DWORD kInternalDpi = 1200;

@@ -3,6 +3,7 @@
 // printer-information functions with their support mask read from the driver INI.
 // Both are work fields, rebuilt by every stored-settings load that runs them.
 
+#include "core/settings/setting_ids.h"
 #include "core/store/admin_defaults.h"
 
 #include <iterator>
@@ -23,8 +24,6 @@
 namespace {
 
 enum : WORD {
-    kIdSpecialFirst = 1203,  // wdmSpecial1
-    kIdSpecialLast = 1218,   // wdmSpecial16
     kIdSpecial2 = 1204,
     kIdPrnInfoFuncFirst = 1264,
     kIdPrnInfoSupportFirst = 1272,

@@ -4,6 +4,7 @@
 // order and stop at the first stored value that is missing, so that an
 // inconsistent store is reported instead of half-hidden.
 
+#include "core/settings/setting_ids.h"
 #include "core/store/admin_defaults.h"
 
 #include <iterator>
@@ -28,34 +29,6 @@ constexpr LockedOptionRow kLockedOptionTable[] = {
 #undef LOCKED_OPTION
 };
 static_assert(std::size(kLockedOptionTable) == kLockedOptionCount);
-
-enum : WORD {
-    kIdDefaultSource = 13,
-    kIdColor = 15,
-    kIdMediaType = 54,
-    kIdFuncSelectNup = 56,
-    kIdFuncSelectDuplex = 58,
-    kIdFuncSelectMargin = 67,
-    kIdNupPostKind = 91,
-    kIdNupType = 92,
-    kIdDuplexType = 94,
-    kIdHFFuncSelectDate = 100,
-    kIdHFFuncSelectPage = 101,
-    kIdHFFuncSelectString = 102,
-    kIdHFDatePosi = 108,
-    kIdHFDateForm = 109,
-    kIdHFPageForm = 111,
-    kIdHFStrPosi = 112,
-    kIdHFStrForm = 113,
-    kIdHFString = 114,
-    kIdHFFontName = 115,
-    kIdHFFontPoint = 116,
-    kIdDstResolutionBoth = 152,
-    kIdPrnMethod = 209,
-    kIdLockPrnMethod = 691,
-    kIdHFFont = 1011,
-    kIdLockDstResolutionBoth = 10442,
-};
 
 // Bytes of the text buffer and of a Lock*Data text value.
 constexpr DWORD kTextBufferBytes = 520;

@@ -15,6 +15,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -30,16 +31,9 @@
 namespace {
 
 enum : WORD {
-    kIdMediaType = 54,
     kIdPrinterMemory = 10012,
     kIdMemoryType = 10013,
-    kIdSystemVersion = 10271,
-    kIdEmulationVersion = 10272,
-    kIdOther = 10274,
-    kIdCoverDefTray = 10276,
-    kIdMPDefTray = 10277,
     kIdTrayChapterSep1 = 10285,
-    kIdReverseCoverDefTray = 10288,
     kIdTrayLockFirst = 10239,
     kIdTrayLockLast = 10270,
 };

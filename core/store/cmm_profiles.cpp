@@ -19,6 +19,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/module_rows.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
@@ -30,15 +31,11 @@
 namespace {
 
 enum : WORD {
-    kIdAdjustMode = 128,
     kIdAdjustObject = 129,
-    kIdColorMatchingMode = 133,
     kIdTonerSaveDensityText = 606,
     kIdTonerSaveDensityLine = 607,
     kIdTonerSaveDensityImage = 608,
-    kIdColorMatchingText = 984,
     kIdColorMatchingLine = 985,
-    kIdColorMatchingImage = 986,
 };
 
 // The four colour-matching settings, in the order of the remembered bytes and flag bits

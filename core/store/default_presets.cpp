@@ -15,6 +15,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -34,8 +35,6 @@
 namespace {
 
 enum : WORD {
-    kIdPresetNo = 37,
-    kIdFuncSelectWaterMark = 60,
     kIdFunc2SelectTintBlockUI = 542,
 };
 

@@ -5,6 +5,7 @@
 #include "core/store/device_config.h"
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -26,13 +27,6 @@ enum : WORD {
     kIdCoverInputTray = 125,
     kIdBackCoverInputTray = 127,
     kIdReverseCoverInputTray = 410,
-    kIdChapterTray = 1026,
-    kIdSystemVersion = 10271,
-    kIdEmulationVersion = 10272,
-    kIdCoverDefTray = 10276,
-    kIdMPDefTray = 10277,
-    kIdChapterDefTray1 = 10278,
-    kIdReverseCoverDefTray = 10288,
 };
 
 // A support switch of the user INI's language section; default 1.

@@ -15,6 +15,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
@@ -35,25 +36,13 @@ namespace {
 enum : WORD {
     kIdActionFirst = 211,  // qdmActionSecurity, the carrier of the action word
     kIdActionLast = 226,
-    kIdTse = 743,
-    kIdAdmin = 744,
-    kIdSpecialFirst = 1203,  // wdmSpecial1-16: the user-information functions
-    kIdSpecialLast = 1218,
     kIdSpecialFuncFirst = 1219,  // wdmSpecial1Func0-wdmSpecial2Func7: build switches 0-15
     kIdSpecialFuncLast = 1234,
-    kIdLockInfoFirst = 1235,  // wdmLock000Info-wdmLock015Info: the captured lock values
-    kIdLockInfoLast = 1250,
     kIdPrnInfoFirst = 1264,  // wdmPrnInfoFunc0-wdmPrnInfoFuncSupport31
     kIdPrnInfoLast = 1303,
-    kIdCustomFuncFirst = 1549,
-    kIdCustomFuncLast = 1580,
     kIdCustomMediaFirst = 1582,
     kIdCustomMediaLast = 1630,
-    kIdServerLogCode = 10001,
-    kIdLogCodeUse = 10002,
-    kIdLogCode = 10003,
     kIdLogging = 10275,  // the one value stored as REG_DWORD
-    kIdLockDefault = 10418,
 };
 
 // The walk starts at field 35 and passes over the record's fixed fields 720-745.
@@ -251,7 +240,7 @@ WCHAR* AllocText(DWORD characters) {
 // A terminal-services user without administrator rights writes no INI key while
 // bit 0 of the system flags word is set.
 BOOL IsIniWriteBarred(const SettingsContext* ctx) {
-    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kIdTse) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
+    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kIdTSE) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
 }
 
 int LoadStoredSettings(HANDLE printer, int group, SettingsContext* ctx) {

@@ -14,6 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -22,15 +23,6 @@
 #include "platform/spooler.h"
 
 namespace {
-
-enum : WORD {
-    kIdFontTableNum = 10004,
-    kIdFontTable = 10005,
-    kIdDeviceFontNum = 10006,
-    kIdDeviceFont = 10007,
-    kIdOptionFontNum = 10008,
-    kIdOptionFont = 10009,
-};
 
 constexpr DWORD kHalfRowBytes = 64;
 // Counts are stored as signed 16-bit numbers.

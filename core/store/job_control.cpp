@@ -17,6 +17,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/language_table.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -45,7 +46,7 @@ static_assert(std::size(kItemSettings) == kJobControlItemCount);
 // The versions tried, ending with 0.
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
-enum : WORD { kIdTelLine = 234, kIdLanguage = 169, kIdDriverVersion = 1337 };
+enum : WORD { kIdTelLine = 234, kIdDriverVersion = 1337 };
 enum : DWORD {
     kItemTelLine = 7,
     kItemAuthUser = 9,
@@ -292,7 +293,7 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
     if (t->write == nullptr) return kMissingSlot;
     if (item == kItemLanguage) {
         WORD sublanguage = 0;
-        const WORD primary = GetLanguageLangId(static_cast<WORD>(GetFieldOptionValueById(ctx, kIdLanguage) & 0xFF),
+        const WORD primary = GetLanguageLangId(static_cast<WORD>(GetFieldOptionValueById(ctx, kIdLanguageID) & 0xFF),
                                                &sublanguage);
         const DWORD langId = static_cast<DWORD>(sublanguage) * 1024 + primary;
         return t->write(s->connection, item, kJobControlTypeNumber, &langId, 4);

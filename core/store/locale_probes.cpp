@@ -7,6 +7,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/options/option_listing.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/store/paths.h"
@@ -19,13 +20,10 @@ namespace {
 
 enum : WORD {
     kIdSortType = 119,
-    kIdLocaleId = 172,
     kIdFunc2SelectJobComplete = 532,
     kIdFunc2SelectJobErr = 533,
     kIdSupportJobComplete = 564,
     kIdSupportJobErr = 565,
-    kIdCustomFuncFirst = 1549,
-    kIdCustomFuncLast = 1580,
 };
 
 enum : WORD { kPaperLetter = 1, kPaperA4 = 9 };
@@ -58,7 +56,7 @@ ULONGLONG ApplyCountryDefaults(SettingsContext* ctx) {
     w->defaultLocale = locale;
     w->defaultUnit = locale != 0 ? 1 : 0;
     w->defaultPaper = locale != 0 ? kPaperLetter : kPaperA4;
-    return SetFieldValue(ctx, kIdLocaleId, locale);
+    return SetFieldValue(ctx, kIdLocaleID, locale);
 }
 
 void ReadPrintNotificationSupport(SettingsContext* ctx, DWORD flags) {

@@ -15,6 +15,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/module_rows.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/settings/value_types.h"
@@ -26,46 +27,11 @@
 namespace {
 
 enum : WORD {
-    kIdDefaultSource = 13,
-    kIdColor = 15,
-    kIdDstResolutionW = 38,
-    kIdDstResolutionH = 39,
-    kIdMediaType = 54,
-    kIdFuncSelectNup = 56,
-    kIdFuncSelectDuplex = 58,
-    kIdFuncSelectMargin = 67,
-    kIdNupPostKind = 91,
-    kIdNupType = 92,
-    kIdDuplexType = 94,
-    kIdHFFuncSelectDate = 100,
-    kIdHFFuncSelectPage = 101,
-    kIdHFFuncSelectString = 102,
-    kIdHFDatePosi = 108,
-    kIdHFDateForm = 109,
-    kIdHFPageForm = 111,
-    kIdHFStrPosi = 112,
-    kIdHFStrForm = 113,
-    kIdHFString = 114,
-    kIdHFFontName = 115,
-    kIdHFFontPoint = 116,
-    kIdDstResolutionBoth = 152,
-    kIdPrnMethod = 209,
-    kIdHFFont = 1011,
     kIdLock001Info = 1236,
     kIdLock002Info = 1237,
-    kIdLock003Info = 1238,
     kIdLock006Info = 1241,
     kIdLock007Info = 1242,
     kIdLock008Info = 1243,
-    kIdLockTray = 10419,
-    kIdLockMedia = 10420,
-    kIdLockNupKind = 10421,
-    kIdLockDuplex = 10423,
-    kIdLockPrintType = 10424,
-    kIdLockColor = 10426,
-    kIdLockHeaderFooter = 10427,
-    kIdLockResolution = 10425,
-    kIdLockDstResolutionBoth = 10442,
     kFirstFontListId = 10004,  // qdmFontTableNum ... qdmInstOptionFont
     kLastFontListId = 10011,
 };

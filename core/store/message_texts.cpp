@@ -13,6 +13,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
@@ -37,17 +38,7 @@ constexpr MessageValueRow kMessageValueTable[] = {
 static_assert(std::size(kMessageValueTable) == kMessageValueCount + 1);
 
 enum : WORD {
-    kIdPaperFreeSizeWidth = 342,
-    kIdPaperFreeSizeLength = 343,
-    kIdPaperFreeSizeTray = 344,
-    kIdPaperFreeSizeOrient = 345,
-    kIdPrintFreeSizeWidth = 346,
     kIdPrintFreeSizeLength = 347,
-    kIdPrintFreeSizeTray = 348,
-    kIdPrintFreeSizeOrient = 349,
-    kIdFreeSizeTray = 941,
-    kIdFreeSizeOrient = 942,
-    kIdInputFreeSizeType = 1051,
 };
 
 // Dialogs of the custom size ranges.

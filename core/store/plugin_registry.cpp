@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/store/paths.h"
@@ -22,13 +23,6 @@
 #include "platform/registry.h"
 
 namespace {
-
-enum : WORD {
-    kIdFuncSelectWaterMark = 60,
-    kIdFuncSelectCopyProtect = 79,
-    kIdFunc2SelectUICtrlCopyGuard = 543,
-    kIdFunc2SelectUICtrlWaterMark = 544,
-};
 
 // Bytes a registry string must stay below; characters an INI read may deliver.
 constexpr DWORD kRegistryStringLimit = 252;

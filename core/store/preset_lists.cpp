@@ -14,6 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "core/settings/value_types.h"
@@ -28,12 +29,7 @@
 namespace {
 
 enum : WORD {
-    kIdFuncSelectWaterMark = 60,
-    kIdWmKind = 117,
-    kIdWmID = 118,
     kIdUserSetName = 950,
-    kIdTSE = 743,
-    kIdAdmin = 744,
 };
 
 inline constexpr WCHAR kCountKey[] = u"Count";

@@ -18,6 +18,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/public_fields.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -38,28 +39,14 @@
 namespace {
 
 enum : WORD {
-    kIdFields = 6,
-    kIdPaperSize = 8,
-    kIdICMMethod = 27,
-    kIdICMIntent = 28,
-    kIdUIModeChange = 36,
-    kIdPresetNo = 37,
-    kIdOutPaperSize = 46,
-    kIdNupPostKind = 91,
-    kIdWmID = 118,
-    kIdAdjustMode = 128,
     kIdColorMatching = 130,
     kIdICMType = 131,
     kIdICMIntentPrivate = 132,
-    kIdLanguageID = 169,
     kIdOSKind = 730,
     kIdFreeSizeFirst = 938,     // wdmFreeSizeName-wdmFreeSizeOrient
     kIdSrcFreeSizeFirst = 943,  // wdmSrcFreeSizeName-wdmSrcFreeSizeOrient
     kIdStampTileFirst = 1054,   // wdmWmLinePitch-wdmWmSecretPattern
     kIdStampTileLast = 1064,
-    kIdSpecialFirst = 1203,     // wdmSpecial1-16
-    kIdLockInfoFirst = 1235,    // wdmLock000Info-wdmLock015Info
-    kIdLockInfoLast = 1250,
     kIdLogCodeFirst = 10001,    // 10001-10003, left out by the device variant
     kIdLogCodeLast = 10003,
     kIdFontListFirst = 10004,
@@ -67,10 +54,7 @@ enum : WORD {
     kIdAuthSecureMode = 10355,  // qdmPrnFuncAuthenticationSecureMode
     kIdLockInfoLockInfo = 10386,
     kIdLockBitFirst = 10418,
-    kIdLockNupKind = 10421,
-    kIdLockNupKindAll = 10422,
     kIdLockBitLast = 10433,
-    kIdLockDstResolutionBoth = 10442,
 };
 
 constexpr int kSpecialCount = 16;

@@ -4,6 +4,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum : WORD { kIdServerLogCode = 10001, kIdLogCodeUse = 10002, kIdLogCode = 10003, kIdDllLogCode = 10273 };
+enum : WORD { kIdDllLogCode = 10273 };
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
@@ -26,11 +27,6 @@
 namespace {
 
 enum : WORD {
-    kIdFuncSelectWaterMark = 60,
-    kIdWmKind = 117,
-    kIdWmID = 118,
-    kIdTSE = 743,
-    kIdAdmin = 744,
     kIdFreeSizeName = 938,     // 938-942: name, width, length, tray, orientation
     kIdSrcFreeSizeName = 943,  // 943-947
 };

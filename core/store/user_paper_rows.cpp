@@ -9,6 +9,7 @@
 
 #include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
 #include "core/store/wide_text_ops.h"
@@ -22,10 +23,6 @@ constexpr DWORD kCustomPrintCode = 448;
 constexpr int kCustomPaperRow = 10;
 constexpr int kCustomPrintRow = 11;
 
-enum : WORD {
-    kIdPaperFreeSizeWidth = 342,  // 342-345: width, length, tray, orientation
-    kIdPrintFreeSizeWidth = 346,  // 346-349
-};
 enum : UINT { kStringCustomPaperRow = 752, kStringCustomPrintRow = 753 };
 
 // A UTF-16 name in a 64-byte row field: 31 characters and the terminator, so that

@@ -11,35 +11,14 @@
 #include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/own_model_fixture.h"
 
-class ModelContextTest : public MachineTest {
+class ModelContextTest : public OwnModelContextTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        CoreProcessAttach();
-        FreeModelImageCache();
-        printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
-        ASSERT_NE(printer_, nullptr);
-        const std::string text = ReadSourceFile("tests/fixtures/value_check.qpd");
-        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        ASSERT_NE(ctx_->modelImage, nullptr);
-    }
+    std::string ModelText() override { return ReadSourceFile("tests/fixtures/value_check.qpd"); }
     void TearDown() override {
         QvexUseModuleConditionItems(nullptr);
         QvexUseNupKinds(nullptr);
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        FreeModelImageCache();
-        CoreProcessDetach();
-        MachineTest::TearDown();
+        OwnModelContextTest::TearDown();
     }
-
-    ULONGLONG Get(WORD id) const { return GetFieldValue(ctx_, id); }
-    void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
-
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
 };

@@ -250,24 +250,28 @@ TEST_F(TrayPaperRulesTest, ResolutionLockPinsTheSettingToTheLockedDpi) {
 // paper in force.
 class TrayRuleModelTest : public ModelContextTest {
 protected:
-    void SetUp() override {
-        ModelContextTest::SetUp();
-        std::string text = ReadSourceFile("tests/fixtures/value_check.qpd");
+    std::string ModelText() override {
+        std::string text = ModelContextTest::ModelText();
         const std::string judge = "*Judge 7=Never: QPD_Orientation == 12345\n";
         const size_t at = text.find(judge);
-        ASSERT_NE(at, std::string::npos);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the fixture model has no judge 7";
+            return text;
+        }
         text.insert(at + judge.size(), "*Judge 8=NotInTray1: QPD_SameSizeTray1 == 0\n");
         const std::string rule = "{A3 OnTray1 NULL NULL}";
         const size_t ruleAt = text.find(rule);
-        ASSERT_NE(ruleAt, std::string::npos);
+        if (ruleAt == std::string::npos) {
+            ADD_FAILURE() << "the fixture model has no A3 rule on tray 1";
+            return text;
+        }
         text.replace(ruleAt, rule.size(), "{A3 NotInTray1 NULL NULL}");
-        DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ctx_ = nullptr;
-        FreeModelImageCache();
-        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        ASSERT_NE(ctx_->modelImage, nullptr);
+        return text;
+    }
+    // A model without the changed rule fails the set-up.
+    void SetUp() override {
+        ModelContextTest::SetUp();
+        ASSERT_FALSE(HasFailure()) << "the changed model was not made";
     }
 };
 

@@ -12,41 +12,19 @@
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/own_model_fixture.h"
 
 namespace {
 
-class OptionEngine : public MachineTest {
+class OptionEngine : public OwnModelContextTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        CoreProcessAttach();
-        FreeModelImageCache();
-        printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
-        ASSERT_NE(printer_, nullptr);
-        const std::string text = ReadSourceFile("tests/core/options/options.qpd");
-        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        ASSERT_NE(ctx_->modelImage, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        FreeModelImageCache();
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
-    void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
+    std::string ModelText() override { return ReadSourceFile("tests/core/options/options.qpd"); }
     std::string Format(WORD item, ULONGLONG kind, ULONGLONG value) {
         char text[64] = {};
         const DWORD size = FormatNodeValue(ctx_, item, 0, kind, value, sizeof(text), text);
         EXPECT_EQ(size, size == 0 ? 0u : std::strlen(text) + 1);
         return size == 0 ? "<none>" : text;
     }
-
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
 };
 
 const OptionKeyword* Row(int index) { return &GetOptionKeywordTable(nullptr)->rows[index]; }

@@ -29,17 +29,8 @@ enum : WORD {
     kLockedNupKind = 1238,
 };
 
-class OptionListing : public ContextTest {
+class OptionListing : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create(0);
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ContextTest::TearDown();
-    }
     void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
 
     // The list by the two-call protocol; the first call must answer 1 or 0 with none.
@@ -57,8 +48,6 @@ protected:
         EXPECT_EQ(listed, count);
         return values;
     }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(OptionListing, TwoCallProtocolAnswersCountThenCopies) {

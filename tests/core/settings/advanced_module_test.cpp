@@ -37,20 +37,9 @@ enum : WORD {
     kIdCallSrc = 729,
 };
 
-class AdvancedModule : public ContextTest {
+class AdvancedModule : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ContextTest::TearDown();
-    }
     SHORT Short(WORD id) { return static_cast<SHORT>(static_cast<WORD>(GetFieldValue(ctx_, id))); }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(AdvancedModule, AdjustmentsAreClampedToTheRangeOfTheDisplayUnit) {

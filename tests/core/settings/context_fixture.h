@@ -6,6 +6,7 @@
 #include "core/settings/context_cache.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
+#include "core/store/font_lists.h"
 #include "platform/heap.h"
 #include "platform/system.h"
 #include "tests/support/machine_fixture.h"
@@ -38,4 +39,52 @@ protected:
 
     HANDLE printer_ = nullptr;
     size_t liveAtStart_ = 0;
+};
+
+// `Base` (ContextTest or a fixture made from it) with one context of the installed
+// printer opened for each test in ctx_ and destroyed after it.
+template <class Base>
+class WithOpenContext : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->HasFatalFailure()) return;
+        ctx_ = this->Create();
+        ASSERT_NE(ctx_, nullptr);
+    }
+    void TearDown() override {
+        CloseContext();
+        Base::TearDown();
+    }
+    // Destroys the context early, for fixtures that must do so before their own
+    // clean-up; TearDown then has nothing left to destroy.
+    void CloseContext() {
+        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+    }
+
+    SettingsContext* ctx_ = nullptr;
+};
+
+using OpenContextTest = WithOpenContext<ContextTest>;
+
+// `Base` with the fonts of the installed model kept out of the font lists, so that
+// every list a test counts is one it made.
+inline BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
+    *count = 0;
+    return nullptr;
+}
+inline constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
+
+template <class Base>
+class WithoutModelFonts : public Base {
+protected:
+    void SetUp() override {
+        QvexUseModelFontSources(&kModelWithoutFonts);
+        Base::SetUp();
+    }
+    void TearDown() override {
+        Base::TearDown();
+        QvexUseModelFontSources(nullptr);
+    }
 };

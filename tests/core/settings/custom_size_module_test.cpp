@@ -43,17 +43,8 @@ TEST(CustomSizeUnits, ConvertHundredthsOfAnInchAndTenthsOfAMillimetre) {
     for (auto c : toHundredths) EXPECT_EQ(TenthMmToHundredthInch(c.in), c.out) << c.in;
 }
 
-class CustomSizeTest : public ContextTest {
+class CustomSizeTest : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ContextTest::TearDown();
-    }
     void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
     ULONGLONG Get(WORD id) { return GetFieldValue(ctx_, id); }
     void InchMode() {
@@ -66,8 +57,6 @@ protected:
         control.controlId = static_cast<SHORT>(id);
         return control;
     }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(CustomSizeTest, LimitsAreSnappedInwardToWholeDisplaySteps) {

@@ -23,17 +23,12 @@
 
 namespace {
 
-class DefaultSettingsTest : public ContextTest {
+class DefaultSettingsTest : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
     void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        CloseContext();
         for (HANDLE p : added_) ClosePrinter(p);
-        ContextTest::TearDown();
+        OpenContextTest::TearDown();
     }
     DWORD Get(WORD id) { return static_cast<DWORD>(GetFieldValue(ctx_, id)); }
     // Runs the handler of the row at position id - 35 as the walk does for a setting
@@ -62,7 +57,6 @@ protected:
         return printer;
     }
 
-    SettingsContext* ctx_ = nullptr;
     std::vector<HANDLE> added_;
 };
 

@@ -52,17 +52,8 @@ std::vector<BYTE> MakeRecord(WORD size, WORD extra, WORD driverVersion) {
     return r;
 }
 
-class DevmodeMergeTest : public ContextTest {
+class DevmodeMergeTest : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ContextTest::TearDown();
-    }
     DEVMODEW* Current() { return reinterpret_cast<DEVMODEW*>(ctx_->settings); }
     DWORD Get(WORD id) { return static_cast<DWORD>(GetFieldValue(ctx_, id)); }
     // The context's own whole record, as an application gets it back from the driver.
@@ -80,8 +71,6 @@ protected:
     int Merge(const void* record, DWORD flags = kFromProgram) {
         return ApplyCallerDevmode(ctx_, static_cast<const DEVMODEW*>(record), flags);
     }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST(CopyDevmode, CopiesPublicAndPrivatePartsByTheRecordsSizes) {

@@ -14,21 +14,10 @@
 
 namespace {
 
-class FieldAccessTest : public ContextTest {
+class FieldAccessTest : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ContextTest::TearDown();
-    }
     BYTE* At(UINT offset) { return ctx_->settings + offset; }
     FieldDescriptor* Field(WORD id) { return FindFieldDescriptor(ctx_, id); }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(FieldAccessTest, IntegersAreCutToTheirWidthAndReadAsUnsigned32) {

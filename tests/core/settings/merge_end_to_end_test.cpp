@@ -63,14 +63,18 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
     request->dmCopies = 3;
     ASSERT_EQ(ApplyCallerDevmode(ctx, request, 0x2220000A), 1);
 
-    const auto* merged = reinterpret_cast<const DEVMODEW*>(ctx->settings);
-    EXPECT_EQ(merged->dmPaperSize, kPaperA3);
-    EXPECT_EQ(merged->dmOrientation, kLandscape);
-    EXPECT_EQ(merged->dmDuplex, kDuplexVertical);
-    EXPECT_EQ(merged->dmCopies, 3);
-    EXPECT_EQ(GetFieldValue(ctx, kIdFuncSelectDuplex), 1u);
-    // Long-edge binding of a landscape sheet: the top edge, offered for landscape.
-    EXPECT_EQ(GetFieldValue(ctx, kIdDuplexType), kDuplexTypeTop);
+    // What the request asked for, in the public part and in the duplex settings.
+    const auto expectRequested = [](SettingsContext* c, const char* when) {
+        const auto* record = reinterpret_cast<const DEVMODEW*>(c->settings);
+        EXPECT_EQ(record->dmPaperSize, kPaperA3) << when;
+        EXPECT_EQ(record->dmOrientation, kLandscape) << when;
+        EXPECT_EQ(record->dmDuplex, kDuplexVertical) << when;
+        EXPECT_EQ(record->dmCopies, 3) << when;
+        EXPECT_EQ(GetFieldValue(c, kIdFuncSelectDuplex), 1u) << when;
+        // Long-edge binding of a landscape sheet: the top edge, offered for landscape.
+        EXPECT_EQ(GetFieldValue(c, kIdDuplexType), kDuplexTypeTop) << when;
+    };
+    expectRequested(ctx, "merged");
     const ULONGLONG resolution = GetFieldValue(ctx, kIdDstResolutionW);
     std::vector<BYTE> record(ctx->settings, ctx->settings + GetDevmodeTotalSize());
 
@@ -80,13 +84,7 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
 
     SettingsContext* again = Create(0);
     ASSERT_NE(again, nullptr);
-    const auto* adopted = reinterpret_cast<const DEVMODEW*>(again->settings);
-    EXPECT_EQ(adopted->dmPaperSize, kPaperA3);
-    EXPECT_EQ(adopted->dmOrientation, kLandscape);
-    EXPECT_EQ(adopted->dmDuplex, kDuplexVertical);
-    EXPECT_EQ(adopted->dmCopies, 3);
-    EXPECT_EQ(GetFieldValue(again, kIdFuncSelectDuplex), 1u);
-    EXPECT_EQ(GetFieldValue(again, kIdDuplexType), kDuplexTypeTop);
+    expectRequested(again, "adopted");
     EXPECT_EQ(GetFieldValue(again, kIdDstResolutionW), resolution);
     // The public part comes back as it was stored.
     EXPECT_EQ(std::memcmp(again->settings, record.data(), GetDevmodePublicSize()), 0);

@@ -263,21 +263,10 @@ TEST(ModelCodeText, FollowsTheLowByteOfTheDriverType) {
 
 namespace {
 
-class ModelTableFixups : public ContextTest {
+class ModelTableFixups : public OpenContextTest {
 protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ContextTest::TearDown();
-    }
     ULONGLONG Get(const std::u16string& name) { return GetFieldValue(ctx_, IdOf(name)); }
     void Set(const std::u16string& name, ULONGLONG v) { SetFieldValue(ctx_, IdOf(name), v); }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 const std::u16string kVariants[] = {u"FIN1NA", u"FIN1EU", u"FIN1NE", u"FIN1NoPunch",

@@ -6,12 +6,8 @@
 
 #include <string>
 
-#include "core/model/model_image_cache.h"
 #include "core/settings/devmode.h"
-#include "core/settings/field_access.h"
-#include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/own_model_fixture.h"
 
 inline constexpr char kPaperModel[] = R"(*FileVersion: "7.99"
 *UIResDLLName: "QVEXUIUS.DLL"
@@ -67,31 +63,14 @@ inline constexpr char kPaperModel[] = R"(*FileVersion: "7.99"
 *CloseUI: *QPD_FormName
 )";
 
-class PaperContextTest : public MachineTest {
+class PaperContextTest : public OwnModelContextTest {
 protected:
+    std::string ModelText() override { return kPaperModel; }
     void SetUp() override {
-        MachineTest::SetUp();
-        CoreProcessAttach();
-        FreeModelImageCache();
-        printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
-        ASSERT_NE(printer_, nullptr);
-        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", kPaperModel));
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        ASSERT_NE(ctx_->modelImage, nullptr);
+        OwnModelContextTest::SetUp();
+        if (HasFatalFailure()) return;
         record_ = reinterpret_cast<DEVMODEW*>(ctx_->settings);
     }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        FreeModelImageCache();
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
 
-    ULONGLONG Get(WORD id) const { return GetFieldValue(ctx_, id); }
-    void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
-
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
     DEVMODEW* record_ = nullptr;
 };

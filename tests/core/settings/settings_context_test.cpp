@@ -19,25 +19,8 @@
 
 namespace {
 
-// These tests make their own font lists: the fonts of the installed model are kept
-// out, so that every list a test counts is one it made.
-BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
-    *count = 0;
-    return nullptr;
-}
-constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
-
-class SettingsContextTest : public ContextTest {
-protected:
-    void SetUp() override {
-        QvexUseModelFontSources(&kModelWithoutFonts);
-        ContextTest::SetUp();
-    }
-    void TearDown() override {
-        ContextTest::TearDown();
-        QvexUseModelFontSources(nullptr);
-    }
-};
+// These tests make their own font lists.
+class SettingsContextTest : public WithoutModelFonts<ContextTest> {};
 
 std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(u"(null)"); }
 

@@ -23,28 +23,17 @@ namespace {
 
 enum : WORD { kIdCopies = 12, kIdFontTable = 10005 };
 
-// These tests make their own font lists: the fonts of the installed model are kept
-// out, so that every list a test counts is one it made.
-BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
-    *count = 0;
-    return nullptr;
-}
-constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
-
-class SnapshotStackTest : public ModuleTest {
+// These tests make their own font lists.
+class SnapshotStackTest : public WithOpenContext<WithoutModelFonts<ModuleTest>> {
 protected:
     void SetUp() override {
-        QvexUseModelFontSources(&kModelWithoutFonts);
-        ModuleTest::SetUp();
-        ctx_ = Create(0, kModeCommandBase);
-        ASSERT_NE(ctx_, nullptr);
+        WithOpenContext<WithoutModelFonts<ModuleTest>>::SetUp();
         gRecorder.calls.clear();
     }
     void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        CloseContext();
         EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
-        ModuleTest::TearDown();
-        QvexUseModelFontSources(nullptr);
+        WithOpenContext<WithoutModelFonts<ModuleTest>>::TearDown();
     }
 
     ULONGLONG Copies() const { return GetFieldValue(ctx_, kIdCopies); }
@@ -54,8 +43,6 @@ protected:
         return written;
     }
     std::vector<BYTE> Settings() const { return std::vector<BYTE>(ctx_->settings, ctx_->settings + 10644); }
-
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(SnapshotStackTest, PopWithRestorePutsTheSettingsBackAndClearsTheWriteMarks) {

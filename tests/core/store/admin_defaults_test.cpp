@@ -42,19 +42,7 @@ std::string SpecialFields(SettingsContext* ctx) {
     return text;
 }
 
-class AdminDefaults : public StoreTest {
-protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        StoreTest::TearDown();
-    }
-    SettingsContext* ctx_ = nullptr;
-};
+class AdminDefaults : public WithOpenContext<StoreTest> {};
 
 TEST(LockedOptionTable, NamesEachLockOnce) {
     ASSERT_EQ(GetLockedOptionCount(), 8);
@@ -157,21 +145,14 @@ TEST_F(AdminDefaults, CustomMediaRecordRoundTrips) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(GetFieldValue(ctx_, 1599))), "Heavy 300");
 }
 
-class LockedValues : public ModuleTest {
+class LockedValues : public WithOpenContext<ModuleTest> {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
+        WithOpenContext<ModuleTest>::SetUp();
         gRecorder.calls.clear();
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        ModuleTest::TearDown();
     }
     // Walks of command 312 (no row answers it, so each walk passes every row).
     int CaptureCommands() const { return gRecorder.Count(false, kCommandCaptureLockInfo) / kFeatureModuleCount; }
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(LockedValues, OnlyTheResolutionLockReadsNoPrinterData) {

@@ -17,7 +17,7 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/profile.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/core/store/persistence_fixture.h"
 
 namespace {
 
@@ -46,13 +46,11 @@ struct BoundControl {
 // A context whose add-profile dialog and profile list are bound the way the dialog
 // engine binds them: two long text settings stand for the name and path items, and
 // the profile list shows qdmColorMatchingMode.
-class CmmProfiles : public StoreTest {
+class CmmProfiles : public WithOpenContext<PersistenceTest> {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        MakeFolder(kSharedDir);
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
+        WithOpenContext<PersistenceTest>::SetUp();
+        if (HasFatalFailure()) return;
         ini_ = GetUserIniPath(ctx_);
         language_ = CacheSettingsLanguageCode(ctx_);
         name_ = FindFieldDescriptor(ctx_, kIdPresetComment);
@@ -66,12 +64,12 @@ protected:
     }
     void TearDown() override {
         for (WORD dialog : {4010, 4011}) {
-            DialogPage* page = FindDialogPage(ctx_, dialog);
+            DialogPage* page = ctx_ != nullptr ? FindDialogPage(ctx_, dialog) : nullptr;
+            if (page == nullptr) continue;
             page->controls = nullptr;
             page->controlCount = 0;
         }
-        DisposeSettingsContext(ctx_, kReleaseDestroy);
-        StoreTest::TearDown();
+        WithOpenContext<PersistenceTest>::TearDown();
     }
 
     void Bind(WORD dialog, std::vector<DialogControlRow>& rows, std::vector<BoundControl> controls) {
@@ -88,10 +86,6 @@ protected:
     }
 
     std::u16string Section(int index) { return u"ColorMatching" + Digits(index) + language_; }
-    static std::u16string Digits(int n) {
-        std::string s = std::to_string(n);
-        return std::u16string(s.begin(), s.end());
-    }
     void PutIni(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
         WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), ini_.c_str());
     }
@@ -130,7 +124,6 @@ protected:
         SetFieldText(ctx_, path_, path.c_str());
     }
 
-    SettingsContext* ctx_ = nullptr;
     std::u16string ini_, language_;
     FieldDescriptor* name_ = nullptr;
     FieldDescriptor* path_ = nullptr;

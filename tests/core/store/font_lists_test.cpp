@@ -42,12 +42,6 @@ BYTE* ModelDevice(SettingsContext*, DWORD* count) { return Block(kModelDevice, c
 BYTE* ModelCartridge(SettingsContext*, DWORD* count) { return Block(kModelCartridge, count); }
 BYTE* ModelTable(SettingsContext*, DWORD* count) { return Block(kModelTable, count); }
 constexpr ModelFontSources kModelWithFonts = {ModelDevice, ModelCartridge, ModelTable};
-// The installed model's own fonts are kept out unless a test brings its model's fonts.
-BYTE* NoModelFonts(SettingsContext*, DWORD* count) {
-    *count = 0;
-    return nullptr;
-}
-constexpr ModelFontSources kModelWithoutFonts = {NoModelFonts, NoModelFonts, NoModelFonts};
 
 std::vector<BYTE> Bytes(const void* data, size_t size) {
     auto* bytes = static_cast<const BYTE*>(data);
@@ -55,16 +49,9 @@ std::vector<BYTE> Bytes(const void* data, size_t size) {
 }
 std::vector<BYTE> Count(SHORT n) { return {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8)}; }
 
-class FontListsTest : public PersistenceTest {
+// The installed model's own fonts are kept out unless a test brings its model's fonts.
+class FontListsTest : public WithoutModelFonts<PersistenceTest> {
 protected:
-    void SetUp() override {
-        QvexUseModelFontSources(&kModelWithoutFonts);
-        PersistenceTest::SetUp();
-    }
-    void TearDown() override {
-        PersistenceTest::TearDown();
-        QvexUseModelFontSources(nullptr);
-    }
     // The rows the list setting `listId` names.
     static const BYTE* Rows(SettingsContext* ctx, WORD listId) {
         return ResolveFontList(static_cast<DWORD>(GetFieldValue(ctx, listId)), nullptr);

@@ -17,17 +17,11 @@ namespace {
 
 enum : WORD { kJobComplete = 532, kJobErr = 533, kSupportComplete = 564, kSupportErr = 565 };
 
-class LocaleProbes : public StoreTest {
+class LocaleProbes : public WithOpenContext<StoreTest> {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
     void TearDown() override {
         QvexUseOptionValueLister(nullptr);
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        StoreTest::TearDown();
+        WithOpenContext<StoreTest>::TearDown();
     }
     void SetNotices(DWORD complete, DWORD error, DWORD supportComplete, DWORD supportError) {
         SetFieldValue(ctx_, kJobComplete, complete);
@@ -41,7 +35,6 @@ protected:
             text += std::to_string(GetFieldValue(ctx_, id));
         return text;
     }
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST_F(LocaleProbes, CountryOfTheUserPicksPaperUnitAndLocale) {

@@ -15,7 +15,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/core/store/persistence_fixture.h"
 
 namespace {
 
@@ -37,19 +37,13 @@ enum : WORD {
 
 using Keys = std::map<std::u16string, std::u16string>;
 
-class LockModule : public StoreTest {
+class LockModule : public WithOpenContext<PersistenceTest> {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        MakeFolder(kSharedDir);
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
+        WithOpenContext<PersistenceTest>::SetUp();
+        if (HasFatalFailure()) return;
         ini_ = GetUserIniPath(ctx_);
         section_ = GetPrinterSectionName(ctx_);
-    }
-    void TearDown() override {
-        DisposeSettingsContext(ctx_, kReleaseDestroy);
-        StoreTest::TearDown();
     }
 
     // Lists preset (or quality-list) files 0.. in the user INI, each with `keys`.
@@ -67,10 +61,6 @@ protected:
     static std::u16string FilePath(const char16_t* prefix, int i) {
         return u"C:\\_qvex\\" + std::u16string(prefix) + Digits(i) + u".qsr";
     }
-    static std::u16string Digits(int n) {
-        std::string s = std::to_string(n);
-        return std::u16string(s.begin(), s.end());
-    }
     std::u16string Key(const char16_t* prefix, int i, const std::u16string& key) {
         WCHAR text[300] = {};
         GetPrivateProfileStringW(section_.c_str(), key.c_str(), u"<none>", text, 300, FilePath(prefix, i).c_str());
@@ -79,6 +69,12 @@ protected:
     std::u16string Preset(int i, const std::u16string& key) { return Key(u"PresetList", i, key); }
     std::u16string Quality(int i, const std::u16string& key) { return Key(u"QualityList", i, key); }
 
+    // Sets lock setting `lock` to `on` and lets the modules carry the locks into the
+    // stored lists by `event`.
+    void Lock(WORD lock, ULONGLONG on, DWORD event = kEventLocksToPresets) {
+        SetFieldValue(ctx_, lock, on);
+        DispatchContextEvent(ctx_, event, nullptr);
+    }
     void SetText(WORD id, const char16_t* text) { SetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text); }
     std::u16string Text(WORD id) {
         FieldDescriptor* field = FindFieldDescriptor(ctx_, id);
@@ -87,15 +83,13 @@ protected:
         return text.data();
     }
 
-    SettingsContext* ctx_ = nullptr;
     std::u16string ini_, section_;
 };
 
 TEST_F(LockModule, MediaLockKeepsTheUsersValueAndUnlockingBringsItBack) {
     PutList(u"PresetList", u"Count", {{{u"qdmMediaType", u"3"}}, {{u"qdmPrnMethod", u"1"}}});
     SetFieldValue(ctx_, kIdMediaType, 5);
-    SetFieldValue(ctx_, kIdLockMedia, 1);
-    DispatchContextEvent(ctx_, kEventLocksToPresets, nullptr);
+    Lock(kIdLockMedia, 1);
     EXPECT_EQ(Preset(0, u"qdmMediaTypeLock"), u"3");
     EXPECT_EQ(Preset(0, u"qdmMediaType"), u"5");
     // A preset without the setting is left alone.
@@ -108,8 +102,7 @@ TEST_F(LockModule, MediaLockKeepsTheUsersValueAndUnlockingBringsItBack) {
     EXPECT_EQ(Preset(0, u"qdmMediaTypeLock"), u"3");
     EXPECT_EQ(Preset(0, u"qdmMediaType"), u"5");
 
-    SetFieldValue(ctx_, kIdLockMedia, 0);
-    DispatchContextEvent(ctx_, kEventLocksToPresets, nullptr);
+    Lock(kIdLockMedia, 0);
     EXPECT_EQ(Preset(0, u"qdmMediaType"), u"3");
     EXPECT_EQ(Preset(0, u"qdmMediaTypeLock"), u"<none>");
 }
@@ -118,15 +111,13 @@ TEST_F(LockModule, UnlockingHeaderAndFooterRestoresTheFontNameButNotTheString) {
     PutList(u"PresetList", u"Count", {{{u"qdmHFString", u"Draft"}, {u"qdmHFFontName", u"Arial"}}});
     SetText(kIdHFString, u"Company");
     SetText(kIdHFFontName, u"Courier");
-    SetFieldValue(ctx_, kIdLockHeaderFooter, 1);
-    DispatchContextEvent(ctx_, kEventLocksToPresets, nullptr);
+    Lock(kIdLockHeaderFooter, 1);
     EXPECT_EQ(Preset(0, u"qdmHFString"), u"Company");
     EXPECT_EQ(Preset(0, u"qdmHFStringLock"), u"Draft");
     EXPECT_EQ(Preset(0, u"qdmHFFontName"), u"Courier");
     EXPECT_EQ(Preset(0, u"qdmHFFontNameLock"), u"Arial");
 
-    SetFieldValue(ctx_, kIdLockHeaderFooter, 0);
-    DispatchContextEvent(ctx_, kEventLocksToPresets, nullptr);
+    Lock(kIdLockHeaderFooter, 0);
     EXPECT_EQ(Preset(0, u"qdmHFString"), u"Company");
     EXPECT_EQ(Preset(0, u"qdmHFStringLock"), u"<none>");
     EXPECT_EQ(Preset(0, u"qdmHFFontName"), u"Arial");
@@ -137,16 +128,14 @@ TEST_F(LockModule, ResolutionLockMovesTheDotsPerInchAlongAndUnlockingDeletesEver
     PutList(u"QualityList", u"QualityCount",
             {{{u"qdmDstResolutionBoth", u"1"}, {u"qdmDstResolutionW", u"300"}, {u"qdmDstResolutionH", u"300"}}});
     SetFieldValue(ctx_, kIdDstResolutionBoth, 3);  // 600 x 600
-    SetFieldValue(ctx_, kIdLockResolution, 1);
-    DispatchContextEvent(ctx_, kEventResolutionLockToQualityLists, nullptr);
+    Lock(kIdLockResolution, 1, kEventResolutionLockToQualityLists);
     EXPECT_EQ(Quality(0, u"qdmDstResolutionBoth"), u"3");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionBothLock"), u"1");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionW"), u"600");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionWLock"), u"300");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionH"), u"600");
 
-    SetFieldValue(ctx_, kIdLockResolution, 0);
-    DispatchContextEvent(ctx_, kEventResolutionLockToQualityLists, nullptr);
+    Lock(kIdLockResolution, 0, kEventResolutionLockToQualityLists);
     EXPECT_EQ(Quality(0, u"qdmDstResolutionBoth"), u"1");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionW"), u"300");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionH"), u"300");
@@ -160,8 +149,7 @@ TEST_F(LockModule, AQualityListWithoutTheResolutionKeyMakesTheLockFallBackToWidt
              {{u"qdmDstResolutionW", u"1200"}, {u"qdmDstResolutionH", u"1200"}}});
     SetFieldValue(ctx_, kIdDstResolutionW, 600);
     SetFieldValue(ctx_, kIdDstResolutionH, 600);
-    SetFieldValue(ctx_, kIdLockResolution, 1);
-    DispatchContextEvent(ctx_, kEventResolutionLockToQualityLists, nullptr);
+    Lock(kIdLockResolution, 1, kEventResolutionLockToQualityLists);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(Quality(i, u"qdmDstResolutionW"), u"600") << i;
         EXPECT_EQ(Quality(i, u"qdmDstResolutionH"), u"600") << i;

@@ -47,19 +47,13 @@ void SetCustomPaper(SettingsContext* ctx, LONG width, LONG length) {
     SetFieldFromDisplayUnits(ctx, kPaperLength, length);
 }
 
-class MessageTexts : public StoreTest {
+class MessageTexts : public WithOpenContext<StoreTest> {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
+        WithOpenContext<StoreTest>::SetUp();
+        if (HasFatalFailure()) return;
         UseResourceLibrary(ctx_, 1);
     }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        StoreTest::TearDown();
-    }
-    SettingsContext* ctx_ = nullptr;
 };
 
 TEST(MessageValueTable, HasItsRowsAndEndRow) {

@@ -85,6 +85,11 @@ protected:
         BOOL made = CreateDirectoryW(path.c_str(), nullptr);
         EXPECT_TRUE(made || GetLastError() == ERROR_ALREADY_EXISTS);
     }
+    // `n` in decimal digits, as numbered INI keys and file names carry it.
+    static std::u16string Digits(int n) {
+        std::string s = std::to_string(n);
+        return std::u16string(s.begin(), s.end());
+    }
 
     std::vector<HANDLE> added_;
 };

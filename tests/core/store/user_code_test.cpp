@@ -18,19 +18,7 @@ std::string Text(SettingsContext* ctx, WORD id) {
     return reinterpret_cast<const char*>(GetFieldValue(ctx, id));
 }
 
-class UserCode : public StoreTest {
-protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        ctx_ = Create();
-        ASSERT_NE(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        StoreTest::TearDown();
-    }
-    SettingsContext* ctx_ = nullptr;
-};
+class UserCode : public WithOpenContext<StoreTest> {};
 
 TEST_F(UserCode, SwitchOffTouchesNoFile) {
     SetFieldValue(ctx_, kLogCodeUse, 1);

@@ -343,6 +343,35 @@ WORD ReadWord(const BYTE* bytes, size_t offset) {
     return value;
 }
 
+// The descriptive fields of a level-2 printer information, all but the names and
+// the settings record.
+void TakePrinterInfo(const PRINTER_INFO_2W& given, PrinterRecord* r) {
+    r->share = TextOf(given.pShareName);
+    r->port = TextOf(given.pPortName);
+    r->driver = TextOf(given.pDriverName);
+    r->comment = TextOf(given.pComment);
+    r->location = TextOf(given.pLocation);
+    r->sepFile = TextOf(given.pSepFile);
+    r->printProcessor = TextOf(given.pPrintProcessor);
+    r->datatype = TextOf(given.pDatatype);
+    r->parameters = TextOf(given.pParameters);
+    r->attributes = given.Attributes;
+    r->priority = given.Priority;
+    r->defaultPriority = given.DefaultPriority;
+    r->startTime = given.StartTime;
+    r->untilTime = given.UntilTime;
+}
+
+// Copies a settings record, public part and driver part; false when its public
+// size is below the smallest the spooler takes.
+bool CopySettingsRecord(const DEVMODEW* devMode, std::vector<BYTE>* out) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+    const WORD publicSize = ReadWord(bytes, kDevModeSizeOffset);
+    if (publicSize < kDevModeMinimumSize) return false;
+    out->assign(bytes, bytes + publicSize + ReadWord(bytes, kDevModeExtraOffset));
+    return true;
+}
+
 DataValue* FindValue(PrinterRecord& record, const std::u16string& name) {
     for (auto& value : record.data)
         if (QvexNamesEqual(value.name, name)) return &value;
@@ -603,31 +632,13 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
         }
     }
     std::vector<BYTE> record;
-    if (devMode != nullptr) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
-        const WORD publicSize = ReadWord(bytes, kDevModeSizeOffset);
-        if (publicSize < kDevModeMinimumSize) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        record.assign(bytes, bytes + publicSize + ReadWord(bytes, kDevModeExtraOffset));
+    if (devMode != nullptr && !CopySettingsRecord(devMode, &record)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
 
     if (level == 2) {
-        r.share = TextOf(given.pShareName);
-        r.port = TextOf(given.pPortName);
-        r.driver = TextOf(given.pDriverName);
-        r.comment = TextOf(given.pComment);
-        r.location = TextOf(given.pLocation);
-        r.sepFile = TextOf(given.pSepFile);
-        r.printProcessor = TextOf(given.pPrintProcessor);
-        r.datatype = TextOf(given.pDatatype);
-        r.parameters = TextOf(given.pParameters);
-        r.attributes = given.Attributes;
-        r.priority = given.Priority;
-        r.defaultPriority = given.DefaultPriority;
-        r.startTime = given.StartTime;
-        r.untilTime = given.UntilTime;
+        TakePrinterInfo(given, &r);
     }
     if (devMode != nullptr) r.devMode = std::move(record);
     if (!SavePrinter(r)) {
@@ -705,32 +716,14 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
     PrinterRecord r;
     r.server = TextOf(given.pServerName);
     r.name = TextOf(given.pPrinterName);
-    r.share = TextOf(given.pShareName);
-    r.port = TextOf(given.pPortName);
-    r.driver = TextOf(given.pDriverName);
-    r.comment = TextOf(given.pComment);
-    r.location = TextOf(given.pLocation);
-    r.sepFile = TextOf(given.pSepFile);
-    r.printProcessor = TextOf(given.pPrintProcessor);
-    r.datatype = TextOf(given.pDatatype);
-    r.parameters = TextOf(given.pParameters);
-    r.attributes = given.Attributes;
-    r.priority = given.Priority;
-    r.defaultPriority = given.DefaultPriority;
-    r.startTime = given.StartTime;
-    r.untilTime = given.UntilTime;
+    TakePrinterInfo(given, &r);
     if (r.name.empty() || SpoolerFolder().empty()) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
-    if (given.pDevMode != nullptr) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(given.pDevMode);
-        WORD publicSize = ReadWord(bytes, kDevModeSizeOffset);
-        if (publicSize < kDevModeMinimumSize) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-        r.devMode.assign(bytes, bytes + publicSize + ReadWord(bytes, kDevModeExtraOffset));
+    if (given.pDevMode != nullptr && !CopySettingsRecord(given.pDevMode, &r.devMode)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
 
     ChangeLock lock;

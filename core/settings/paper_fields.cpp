@@ -83,6 +83,24 @@ void WritePaperDots(SettingsContext* ctx, WORD first, DWORD length, DWORD width,
     SetFieldValue(ctx, first + 5, static_cast<DWORD>(top));
 }
 
+// The same for a paper of the model's list, from its size and printable area.
+void WriteKnownPaperDots(SettingsContext* ctx, WORD first, const PaperArea& area) {
+    WritePaperDots(ctx, first, static_cast<DWORD>(area.size[1]), static_cast<DWORD>(area.size[0]),
+                   static_cast<DWORD>(area.rect[3] - area.rect[1]), static_cast<DWORD>(area.rect[2] - area.rect[0]),
+                   area.Left(), area.Top());
+}
+
+// Loads the registered custom size of `code` into the paper row, copies the row with
+// `copyRow` into the settings it feeds and gives its width and length.
+void TakeCustomPaperRow(SettingsContext* ctx, DWORD code, void (*copyRow)(SettingsContext*, int), DWORD* width,
+                        DWORD* length) {
+    LoadAllFreeSizes(ctx);
+    const int slot = GetSlotOfPaperCode(ctx, code);
+    FillCustomSizePaperRow(ctx, slot);
+    copyRow(ctx, slot);
+    GetPaperRowSize(ctx, slot, width, length);
+}
+
 bool IsLandscapeRecord(const DEVMODEW* record) { return record != nullptr && record->dmOrientation == 2; }
 
 // A 1/1200-inch length clamped to the model's custom-size range of setting `id`: the
@@ -113,12 +131,8 @@ DWORD ApplySourcePaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMO
     SetFieldValue(ctx, kIdFuncSelectFreeShortOver, 0);
 
     if (IsRegisteredCustomPaperCode(code, ctx)) {
-        LoadAllFreeSizes(ctx);
-        const int slot = GetSlotOfPaperCode(ctx, code);
-        FillCustomSizePaperRow(ctx, slot);
-        CopyPaperRowToSourceSizeFields(ctx, slot);
         DWORD width = 0, length = 0;
-        GetPaperRowSize(ctx, slot, &width, &length);
+        TakeCustomPaperRow(ctx, code, CopyPaperRowToSourceSizeFields, &width, &length);
         const DWORD dpi = static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW));
         width = ClampToFreeSizeRange(ctx, kIdFreeSizeWidth, width);
         length = ClampToFreeSizeRange(ctx, kIdFreeSizeLength, length);
@@ -150,9 +164,7 @@ DWORD ApplySourcePaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMO
     } else {
         const int valid = IsValidPaperSize(static_cast<LONG>(code), ctx);
         if (!valid || !area.found) return static_cast<DWORD>(valid);
-        WritePaperDots(ctx, kIdSrcPaperLengthDot, static_cast<DWORD>(area.size[1]), static_cast<DWORD>(area.size[0]),
-                       static_cast<DWORD>(area.rect[3] - area.rect[1]), static_cast<DWORD>(area.rect[2] - area.rect[0]),
-                       area.Left(), area.Top());
+        WriteKnownPaperDots(ctx, kIdSrcPaperLengthDot, area);
         LONG size[2] = {0, 0};
         if (GetPaperSizeOfSetting(ctx, size, kIdPaperSize)) {
             record->dmPaperLength = ToPublicLength(size[1]);
@@ -194,31 +206,18 @@ void ApplyOutputPaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMOD
     const PaperArea area = LookUpArea(ctx, option);
 
     if (IsRegisteredCustomPaperCode(code, ctx)) {
-        LoadAllFreeSizes(ctx);
-        const int slot = GetSlotOfPaperCode(ctx, code);
-        FillCustomSizePaperRow(ctx, slot);
-        CopyPaperRowToFreeSizeFields(ctx, slot);
         DWORD width = 0, length = 0;
-        GetPaperRowSize(ctx, slot, &width, &length);
+        TakeCustomPaperRow(ctx, code, CopyPaperRowToFreeSizeFields, &width, &length);
         if (swap && IsLandscapeRecord(record)) std::swap(length, width);
         const DWORD lengthDots =
             RescaleDots(length, kInternalDpi, static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionH)));
         const DWORD widthDots =
             RescaleDots(width, kInternalDpi, static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW)));
-        SetFieldValue(ctx, kIdDstPaperLengthDot, lengthDots);
-        SetFieldValue(ctx, kIdDstPaperLengthDot + 1, widthDots);
-        SetFieldValue(ctx, kIdDstPaperLengthDot + 2, PrintableLength(lengthDots, area.Top()));
-        SetFieldValue(ctx, kIdDstPaperLengthDot + 3, PrintableLength(widthDots, area.Left()));
+        WritePaperDots(ctx, kIdDstPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
+                       PrintableLength(widthDots, area.Left()), area.Left(), area.Top());
     } else if (IsValidPaperSize(static_cast<LONG>(code), ctx) && area.found) {
-        SetFieldValue(ctx, kIdDstPaperLengthDot, static_cast<DWORD>(area.size[1]));
-        SetFieldValue(ctx, kIdDstPaperLengthDot + 1, static_cast<DWORD>(area.size[0]));
-        SetFieldValue(ctx, kIdDstPaperLengthDot + 2, static_cast<DWORD>(area.rect[3] - area.rect[1]));
-        SetFieldValue(ctx, kIdDstPaperLengthDot + 3, static_cast<DWORD>(area.rect[2] - area.rect[0]));
-    } else {
-        return;
+        WriteKnownPaperDots(ctx, kIdDstPaperLengthDot, area);
     }
-    SetFieldValue(ctx, kIdDstPaperLengthDot + 4, static_cast<DWORD>(area.Left()));
-    SetFieldValue(ctx, kIdDstPaperLengthDot + 5, static_cast<DWORD>(area.Top()));
 }
 
 void ApplyOutputPaper(DWORD code, WORD field, SettingsContext* ctx, DEVMODEW* record) {

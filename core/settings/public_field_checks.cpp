@@ -40,25 +40,6 @@ enum : int {
     kSlotDitherType,
 };
 
-enum : DWORD {
-    DM_ORIENTATION = 0x1,
-    DM_PAPERSIZE = 0x2,
-    DM_PAPERLENGTH = 0x4,
-    DM_PAPERWIDTH = 0x8,
-    DM_COPIES = 0x100,
-    DM_DEFAULTSOURCE = 0x200,
-    DM_PRINTQUALITY = 0x400,
-    DM_COLOR = 0x800,
-    DM_DUPLEX = 0x1000,
-    DM_YRESOLUTION = 0x2000,
-    DM_TTOPTION = 0x4000,
-    DM_COLLATE = 0x8000,
-    DM_FORMNAME = 0x10000,
-    DM_ICMMETHOD = 0x800000,
-    DM_ICMINTENT = 0x1000000,
-    DM_DITHERTYPE = 0x4000000,
-};
-
 // The model's item of a public field (catalogue row id - 1): whether there is one,
 // its UI type and, for a Numeric item, its range.
 struct FieldItem {

@@ -84,6 +84,13 @@ constexpr int kPathCheckLength = 521;
 // Which of the two transfer items.
 enum class CmmItem { Name, Path };
 
+// The transfer items and the keys of a profile section they are stored under.
+struct TransferItem {
+    CmmItem item;
+    LPCWSTR key;
+};
+constexpr TransferItem kTransferItems[] = {{CmmItem::Name, kKeyProfileName}, {CmmItem::Path, kKeyProfilePath}};
+
 LPCWSTR LanguageSection(SettingsContext* ctx) { return CacheSettingsLanguageCode(ctx); }
 
 int ReadCmmInt(SettingsContext* ctx, LPCWSTR key, int defaultValue) {
@@ -123,11 +130,7 @@ void LoadProfileInto(SettingsContext* ctx, int index, bool byItemId) {
     WCHAR section[64];
     FormatCmmSection(ctx, section, 64, index);
     LPCWSTR ini = GetUserIniPath(ctx);
-    const struct {
-        CmmItem item;
-        LPCWSTR key;
-    } items[] = {{CmmItem::Name, kKeyProfileName}, {CmmItem::Path, kKeyProfilePath}};
-    for (const auto& entry : items) {
+    for (const auto& entry : kTransferItems) {
         if (!byItemId && ItemControl(ctx, entry.item) == nullptr) continue;
         WCHAR transfer[kCmmTransferLength + 1] = {};
         if (index >= 0) ReadIniString(section, entry.key, u"", transfer, kCmmTransferLength + 1, ini);
@@ -321,11 +324,7 @@ void StoreCmmProfile(SettingsContext* ctx, int index) {
     WCHAR section[64];
     FormatCmmSection(ctx, section, 64, index);
     LPCWSTR ini = GetUserIniPath(ctx);
-    const struct {
-        CmmItem item;
-        LPCWSTR key;
-    } items[] = {{CmmItem::Name, kKeyProfileName}, {CmmItem::Path, kKeyProfilePath}};
-    for (const auto& entry : items) {
+    for (const auto& entry : kTransferItems) {
         FieldDescriptor* field = ItemField(ctx, entry.item, false);
         if (field == nullptr) continue;
         const std::u16string transfer = ReadItemText(ctx, field, kCmmTransferLength);

@@ -16,6 +16,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/system_services.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
@@ -25,7 +26,6 @@
 namespace {
 
 enum : WORD {
-    kIdFuncSelectCover = 65,
     kIdCoverType = 124,
     kIdCoverMediaType = 406,
     kIdBackCoverMediaType = 407,
@@ -38,12 +38,10 @@ enum : WORD {
     kIdChapterUseTray1 = 1020,
     kIdChapterTrayNum = 1023,
     kIdChapterKind = 1025,
-    kIdChapterTray = 1026,
     kIdChapterPrint = 1027,
     kIdChapterUseTray8 = 1032,
     kIdDesignUseTray1 = 1033,
     kIdDesignTrayNum = 1041,
-    kIdChapterDefTray1 = 10278,
     kIdChapterDefTray3 = 10280,
 };
 

@@ -350,9 +350,8 @@ bool WideEquals(const WCHAR* a, const WCHAR* b) {
 
 // "Models%d" for `n` into `key` (at least 17 characters).
 void FormatModelsKey(WCHAR* key, DWORD n) {
-    const WCHAR prefix[] = u"Models";
     int k = 0;
-    for (; prefix[k] != 0; ++k) key[k] = prefix[k];
+    for (; kKeyModels[k] != 0; ++k) key[k] = kKeyModels[k];
     WCHAR digits[12];
     int d = 0;
     do {

@@ -49,35 +49,34 @@ bool EqualTextNoCase(const char* a, const char* b) {
     return wtext::EqualNoCase(wa, wb) != 0;
 }
 
-// Appends a copy of `id` to `list`, growing its array; false when memory runs out.
-bool AppendId(PluginIdList* list, DWORD* capacity, const char* id) {
-    if (list->count == *capacity) {
+// Appends `item` to the array of `count` entries, doubling its block when full;
+// false when memory runs out.
+template <typename T>
+bool AppendToArray(T*** items, DWORD* count, DWORD* capacity, T* item) {
+    if (*count == *capacity) {
         const DWORD grown = *capacity == 0 ? 8 : *capacity * 2;
-        auto** ids = static_cast<char**>(GlobalAlloc(GPTR, sizeof(char*) * grown));
-        if (ids == nullptr) return false;
-        if (list->ids != nullptr) std::memcpy(ids, list->ids, sizeof(char*) * list->count);
-        SafeGlobalFree(list->ids);
-        list->ids = ids;
+        auto** block = static_cast<T**>(GlobalAlloc(GPTR, sizeof(T*) * grown));
+        if (block == nullptr) return false;
+        if (*items != nullptr) std::memcpy(block, *items, sizeof(T*) * *count);
+        SafeGlobalFree(*items);
+        *items = block;
         *capacity = grown;
     }
-    char* copy = DuplicateText(id);
-    if (copy == nullptr) return false;
-    list->ids[list->count++] = copy;
+    (*items)[(*count)++] = item;
     return true;
 }
 
+// Appends a copy of `id` to `list`; false when memory runs out.
+bool AppendId(PluginIdList* list, DWORD* capacity, const char* id) {
+    char* copy = DuplicateText(id);
+    if (copy == nullptr) return false;
+    if (AppendToArray(&list->ids, &list->count, capacity, copy)) return true;
+    GlobalFree(copy);
+    return false;
+}
+
 bool AppendRecord(PluginList* list, DWORD* capacity, PluginRecord* record) {
-    if (list->count == *capacity) {
-        const DWORD grown = *capacity == 0 ? 8 : *capacity * 2;
-        auto** records = static_cast<PluginRecord**>(GlobalAlloc(GPTR, sizeof(PluginRecord*) * grown));
-        if (records == nullptr) return false;
-        if (list->records != nullptr) std::memcpy(records, list->records, sizeof(PluginRecord*) * list->count);
-        SafeGlobalFree(list->records);
-        list->records = records;
-        *capacity = grown;
-    }
-    list->records[list->count++] = record;
-    return true;
+    return AppendToArray(&list->records, &list->count, capacity, record);
 }
 
 void FreeRecord(PluginRecord* record) {

@@ -106,13 +106,6 @@ bool PrefixEqual(const WCHAR* a, const WCHAR* b, int length, bool ignoreCase) {
     return true;
 }
 
-const WCHAR* AfterLastBackslash(const WCHAR* text) {
-    const WCHAR* after = text;
-    for (const WCHAR* p = text; *p != 0; ++p)
-        if (*p == u'\\') after = p + 1;
-    return after;
-}
-
 bool HasExtension(const WCHAR* path, const WCHAR* extension) {
     int length = 0;
     const WCHAR* found = FindFileExtension(path, &length);
@@ -291,7 +284,7 @@ int FindStoredPreset(LPCWSTR file, LPCWSTR name, int storedCount, const StoredPr
         const bool sameFile =
             fileBase != nullptr && PrefixEqual(fileBase, FindFileBaseName(stored[i].path), kFileMatchLength, true);
         const bool sameName = IsBuildSwitchOn(kMatchByNameSwitch) && name != nullptr &&
-                              PrefixEqual(name, AfterLastBackslash(stored[i].name), kNameMatchLength, false);
+                              PrefixEqual(name, FindFileBaseName(stored[i].name), kNameMatchLength, false);
         if (sameFile || sameName) {
             if (index != nullptr) *index = i;
             return 1;

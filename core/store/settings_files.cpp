@@ -33,6 +33,7 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
+#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 
@@ -128,13 +129,6 @@ DWORD ModelNumber(const SettingsContext* ctx, int slot) {
     return static_cast<DWORD>(ctx->modelRecord->slots[slot].number);
 }
 
-void CopyText(WCHAR* destination, DWORD capacity, LPCWSTR source) {
-    DWORD i = 0;
-    if (source != nullptr)
-        for (; i + 1 < capacity && source[i] != 0; ++i) destination[i] = source[i];
-    destination[i] = 0;
-}
-
 bool EqualText(LPCWSTR a, LPCWSTR b) {
     while (*a != 0 && *a == *b) ++a, ++b;
     return *a == *b;
@@ -192,18 +186,18 @@ private:
 class PrinterSectionSwap {
 public:
     explicit PrinterSectionSwap(SettingsContext* ctx) : ctx_(ctx) {
-        CopyText(saved_, MAX_PATH, GetPrinterSectionName(ctx));
+        wtext::CopyCut(saved_, MAX_PATH, GetPrinterSectionName(ctx));
     }
     ~PrinterSectionSwap() {
-        if (swapped_) CopyText(ctx_->working->printerName, MAX_PATH, saved_);
+        if (swapped_) wtext::CopyCut(ctx_->working->printerName, MAX_PATH, saved_);
     }
     PrinterSectionSwap(const PrinterSectionSwap&) = delete;
     PrinterSectionSwap& operator=(const PrinterSectionSwap&) = delete;
     void Use(LPCWSTR name) {
         // Copied first: the name may live in the working record's own buffers.
         WCHAR copy[MAX_PATH];
-        CopyText(copy, MAX_PATH, name);
-        CopyText(ctx_->working->printerName, MAX_PATH, copy);
+        wtext::CopyCut(copy, MAX_PATH, name);
+        wtext::CopyCut(ctx_->working->printerName, MAX_PATH, copy);
         swapped_ = true;
     }
 
@@ -238,7 +232,7 @@ void ChooseSection(SettingsContext* ctx, LPCWSTR path, DWORD flags, WCHAR* secti
     } else {
         name = GetPrinterSectionName(ctx);
     }
-    CopyText(section, kSectionCapacity, name);
+    wtext::CopyCut(section, static_cast<int>(kSectionCapacity), name);
     SanitiseSectionName(section);
 }
 
@@ -326,8 +320,30 @@ int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LP
     return LoadFieldFromIni(ctx, field, path, body, cursor) != 0 ? 1 : 0;
 }
 
-// 1 when any administrator lock bit 10418-10433 is set.
-DWORD AnyLockBit(const SettingsContext* ctx) { return IsAnyLockSet(ctx) ? 1 : 0; }
+// Reads one setting under its own name from `section` of the file, through the
+// profile functions.
+int LoadNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section) {
+    TransferName name(field, section);
+    return LoadFieldFromIni(ctx, field, path, nullptr, nullptr);
+}
+
+// Writes one setting under its own name into `section` of the file. With
+// `lockSummary` the lock-info setting goes out as 1 when any administrator lock bit
+// 10418-10433 is set, and keeps its own value in the context.
+int SaveNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section, bool lockSummary) {
+    ULONGLONG kept = 0;
+    if (lockSummary) {
+        kept = ReadFieldValue(ctx, field);
+        WriteFieldValue(ctx, field, IsAnyLockSet(ctx) ? 1 : 0);
+    }
+    int saved;
+    {
+        TransferName name(field, section);
+        saved = SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr);
+    }
+    if (lockSummary) WriteFieldValue(ctx, field, kept);
+    return saved;
+}
 
 // The whole load's last steps: the values a file must not bring are put back, the
 // user lists take what the file selected, and the settings are merged again.
@@ -566,26 +582,11 @@ int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WO
         if (plainRead) {
             if (writable < 0) writable = CanWriteBidiPrinterData(ctx);
             if (writable == 0) continue;
-            int read;
-            {
-                TransferName name(field, section);
-                read = LoadFieldFromIni(ctx, field, path, nullptr, nullptr);
-            }
-            if (!read) result = 0;
+            if (!LoadNamedField(ctx, field, path, section)) result = 0;
             else if (result) SaveFieldToPrinterData(ctx->printer, ctx, field);
             continue;
         }
-        ULONGLONG kept = 0;
-        const bool summary = lockFeature && settingId == kIdLockInfoLockInfo;
-        if (summary) {
-            kept = ReadFieldValue(ctx, field);
-            WriteFieldValue(ctx, field, AnyLockBit(ctx));
-        }
-        {
-            TransferName name(field, section);
-            if (!SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr)) result = 0;
-        }
-        if (summary) WriteFieldValue(ctx, field, kept);
+        if (!SaveNamedField(ctx, field, path, section, lockFeature && settingId == kIdLockInfoLockInfo)) result = 0;
     }
     return result;
 }
@@ -701,22 +702,11 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
         FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
         if (field == nullptr || FieldName(field) == nullptr) continue;
         if (!writing) {
-            TransferName name(field, section);
-            if (!LoadFieldFromIni(ctx, field, path, nullptr, nullptr)) result = 0;
+            if (!LoadNamedField(ctx, field, path, section)) result = 0;
             continue;
         }
         if (barred) continue;
-        const bool summary = lockFeature && settingId == kIdLockInfoLockInfo;
-        ULONGLONG value = 0;
-        if (summary) {
-            value = ReadFieldValue(ctx, field);
-            WriteFieldValue(ctx, field, AnyLockBit(ctx));
-        }
-        {
-            TransferName name(field, section);
-            if (!SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr)) result = 0;
-        }
-        if (summary) WriteFieldValue(ctx, field, value);
+        if (!SaveNamedField(ctx, field, path, section, lockFeature && settingId == kIdLockInfoLockInfo)) result = 0;
     }
     for (const Kept& entry : kept)
         if (entry.field != nullptr) std::memcpy(GetFieldAddress(ctx, entry.field), entry.bytes, entry.size);

@@ -15,6 +15,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/rule_labels.h"
+#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 
 namespace {
@@ -28,15 +29,9 @@ ULONGLONG AnsiSize(ModelRef text) {
     return p == nullptr ? 0 : Pad8(std::strlen(p) + 1);
 }
 
-ULONGLONG WideLength(const WCHAR* p) {
-    ULONGLONG n = 0;
-    while (p[n] != 0) ++n;
-    return n;
-}
-
 ULONGLONG WideSize(ModelRef text) {
     const WCHAR* p = RefPointer<const WCHAR>(text);
-    return p == nullptr ? 0 : Pad8(2 * (WideLength(p) + 1));
+    return p == nullptr ? 0 : Pad8(2 * (static_cast<ULONGLONG>(wtext::Length(p)) + 1));
 }
 
 template <typename T>
@@ -263,7 +258,7 @@ DWORD PutText(Builder* b, ModelRef text) {
 DWORD PutWideText(Builder* b, ModelRef text) {
     const WCHAR* p = RefPointer<const WCHAR>(text);
     if (p == nullptr) return 0;
-    ULONGLONG bytes = 2 * (WideLength(p) + 1);
+    ULONGLONG bytes = 2 * (static_cast<ULONGLONG>(wtext::Length(p)) + 1);
     DWORD at = Reserve(b, Pad8(bytes));
     if (at != 0) std::memcpy(b->block + at, p, bytes);
     return at;
@@ -389,7 +384,8 @@ DWORD WriteOption(Builder* b, int layout, const OptionEntry* option) {
         case kItemDataPaperOptions: {
             PaperOptionEntry record = *reinterpret_cast<const PaperOptionEntry*>(option);
             record.pageValues = WriteBackward(
-                b, RefPointer<const PageValueEntry>(record.pageValues), [](const PageValueEntry*) { return 40; },
+                b, RefPointer<const PageValueEntry>(record.pageValues),
+                [](const PageValueEntry*) { return sizeof(PageValueEntry); },
                 [b](const PageValueEntry* value) {
                     PageValueEntry copy = *value;
                     copy.next = 0;

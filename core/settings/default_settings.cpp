@@ -254,9 +254,7 @@ void SetEnvironmentBytes(SettingsContext* ctx) {
     SetPrintLog(ctx, 0);
     SetBiDirect(ctx, 0);
     SetNoPermission(ctx, 0);
-    SetPresentUIMode(ctx, GetFieldValue(ctx, kIdUIModeChange) != 0 ? 1 : 0);
-    SetBidiSupport(ctx, TestPrinterAttributes(PRINTER_ATTRIBUTE_ENABLE_BIDI, ctx) != 0 ? 1 : 0);
-    SetServerClientMode(ctx, IsRemotePrinter(ctx) ? 1 : 0);
+    RefreshPrinterEnvironmentBytes(ctx);
     SetUserCodeFIX(ctx, GetFieldValue(ctx, kIdLogCodeUse) != 0 ? 1 : 0);
     SetUserCodeGet(ctx, 0);
     SetPWInstalled(ctx, 0);

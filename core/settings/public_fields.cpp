@@ -35,9 +35,6 @@ constexpr int kDuplexClassShortEdge = 0;  // fixed list {1, 17, 20}
 
 DWORD Get(const SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldValue(ctx, id)); }
 
-// The spec version a record of `size` public bytes stands for.
-WORD SpecVersionOfSize(const DEVMODEW* record) { return GetDevmodeSpecVersion(record); }
-
 // Step 3 of the copy: the public bytes both records hold, under the target's own
 // size and version words. Answers the bytes copied.
 int CopyPublicPart(const DEVMODEW* source, DEVMODEW* target) {
@@ -49,7 +46,7 @@ int CopyPublicPart(const DEVMODEW* source, DEVMODEW* target) {
     target->dmDriverVersion = driverVersion;
     target->dmSize = size;
     target->dmDriverExtra = extra;
-    target->dmSpecVersion = SpecVersionOfSize(target);
+    target->dmSpecVersion = GetDevmodeSpecVersion(target);
     return count;
 }
 

@@ -14,6 +14,7 @@
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
 #include "core/settings/default_settings.h"
+#include "core/settings/devmode_merge.h"
 #include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
@@ -55,13 +56,6 @@ enum : int {
     kSlotScaleMax = 30,
     kSlotCopiesMin = 31,
     kSlotCopiesMax = 32,
-};
-
-// Merge-flag bits read here.
-enum : DWORD {
-    kMergeWorkPrompt = 0x4,
-    kMergeRun = 0x2000000,
-    kMergeNoReload = 0x10000000,
 };
 
 constexpr SHORT kPaperUser = 256;

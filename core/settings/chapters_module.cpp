@@ -30,27 +30,6 @@
 
 namespace {
 
-enum : WORD {
-    kIdCoverType = 124,
-    kIdCoverMediaType = 406,
-    kIdBackCoverMediaType = 407,
-    kIdMPInputMediaType = 408,
-    kIdChapterMediaType = 409,
-    kIdReverseCoverMediaType = 411,
-    kIdChapterMax = 1017,
-    kIdChapterTrayMax = 1018,
-    kIdChapterNum = 1019,
-    kIdChapterUseTray1 = 1020,
-    kIdChapterTrayNum = 1023,
-    kIdChapterKind = 1025,
-    kIdChapterPrint = 1027,
-    kIdChapterUseTray4 = 1028,
-    kIdDesignUseTray1 = 1033,
-    kIdDesignTrayNum = 1041,
-    kIdChapterDefTray2 = 10279,
-    kIdChapterDefTray3 = 10280,
-};
-
 // wdmChapterUseTray1-8 are not one run of ids: 1-3 are 1020-1022, 4-8 are 1028-1032.
 constexpr WORD kChapterUseTrayIds[8] = {1020, 1021, 1022, 1028, 1029, 1030, 1031, 1032};
 constexpr WORD kDesignUseTrayIds[8] = {1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040};

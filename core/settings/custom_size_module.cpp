@@ -14,6 +14,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
+#include "core/settings/control_fields.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/model_tables.h"
@@ -45,9 +46,6 @@ constexpr int kUserPaperSlots = 10;
 constexpr SHORT kControlPaperSizeChoice = 2017;
 constexpr SHORT kControlPrintSizeChoice = 2023;
 constexpr SHORT kControlBasicPrintSizeChoice = 2053;
-
-// Byte offset of the 16-bit state word in the dialog engine's 80-byte control row.
-constexpr size_t kControlStateOffset = 60;
 
 // The three edits and three spins of each side in the size dialogs.
 constexpr WORD kLengthEditFirst = 2682, kLengthEditLast = 2684;
@@ -261,10 +259,7 @@ DWORD TenthMmToHundredthInch(DWORD x) { return static_cast<DWORD>(ULONGLONG{x} *
 bool IsControlUnusable(const SettingsContext* ctx, DialogPage* dialog, WORD controlId) {
     if (dialog == nullptr) return true;
     const DialogControlRow* control = FindControlById(ctx, dialog, controlId);
-    if (control == nullptr) return true;
-    WORD state = 0;
-    std::memcpy(&state, reinterpret_cast<const BYTE*>(control) + kControlStateOffset, sizeof(state));
-    return (state & 0x3) != 0;
+    return control == nullptr || (GetControlState(control) & kControlUsabilityMask) != 0;
 }
 
 DialogControlRow* FindCustomSizeEditControl(const SettingsContext* ctx, DialogPage* dialog, int side) {

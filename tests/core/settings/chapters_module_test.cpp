@@ -25,26 +25,6 @@
 
 namespace {
 
-enum : WORD {
-    kIdCoverType = 124,
-    kIdCoverMediaType = 406,
-    kIdBackCoverMediaType = 407,
-    kIdMPInputMediaType = 408,
-    kIdChapterMediaType = 409,
-    kIdReverseCoverMediaType = 411,
-    kIdChapterMax = 1017,
-    kIdChapterTrayMax = 1018,
-    kIdChapterNum = 1019,
-    kIdChapterUseTray1 = 1020,
-    kIdChapterTrayNum = 1023,
-    kIdChapterKind = 1025,
-    kIdChapterPrint = 1027,
-    kIdChapterUseTray8 = 1032,
-    kIdDesignUseTray1 = 1033,
-    kIdDesignTrayNum = 1041,
-    kIdChapterDefTray3 = 10280,
-};
-
 // wdmChapterTray values whose tray options have nine different mask bits.
 constexpr WORD kNineTrays[] = {1, 2, 3, 4, 11, 256, 261, 262, 263};
 

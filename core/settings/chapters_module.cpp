@@ -26,6 +26,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
+#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 
 namespace {
@@ -382,17 +383,10 @@ int CopyCmmProfileName(SettingsContext* ctx, int index, ModuleDataRequest* recor
     return 1;
 }
 
-// Writes the decimal text of `value` at `text`; answers the characters written.
+// Writes the decimal text of `value` at `text` (11 characters hold any value);
+// answers the characters written.
 int FormatDecimal(WCHAR* text, DWORD value) {
-    WCHAR digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-    text[n] = 0;
-    return n;
+    return wtext::FormatDecimal(text, 11, value);
 }
 
 // Request 2: one page or a page range inserted against the chapter dialog.

@@ -28,6 +28,7 @@
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
+#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
 
@@ -166,18 +167,8 @@ DWORD ParseDecimal(const WCHAR* text) {
 
 // Decimal text of `value` into `buffer` (at least 12 characters).
 void FormatDecimal(WCHAR* buffer, DWORD value, bool asSigned) {
-    WCHAR digits[12];
-    int n = 0;
-    const bool negative = asSigned && static_cast<LONG>(value) < 0;
-    DWORD magnitude = negative ? 0u - value : value;
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int out = 0;
-    if (negative) buffer[out++] = u'-';
-    while (n > 0) buffer[out++] = digits[--n];
-    buffer[out] = 0;
+    if (asSigned) wtext::FormatSignedDecimal(buffer, 12, static_cast<LONG>(value));
+    else wtext::FormatDecimal(buffer, 12, value);
 }
 
 bool EqualsSnapshot(const SettingsContext* ctx, const FieldDescriptor* field) {

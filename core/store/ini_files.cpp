@@ -36,18 +36,7 @@ DWORD ReadDefault(LPCWSTR defaultValue, LPWSTR destination, DWORD capacity) {
 
 // The decimal text of `value` (at most 11 characters and the terminator).
 void FormatDecimal(int value, WCHAR* text) {
-    WCHAR digits[12];
-    int n = 0;
-    // Work on the magnitude as unsigned so the most negative value keeps every digit.
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int at = 0;
-    if (value < 0) text[at++] = u'-';
-    while (n > 0) text[at++] = digits[--n];
-    text[at] = 0;
+    wtext::FormatSignedDecimal(text, 12, value);
 }
 
 }  // namespace

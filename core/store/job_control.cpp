@@ -23,6 +23,7 @@
 #include "core/settings/system_services.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
+#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
@@ -91,15 +92,7 @@ LONG DecimalValue(const WCHAR* text) {
 }
 
 void WriteDecimal(WCHAR* out, size_t capacity, ULONGLONG value) {
-    WCHAR digits[24];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0 && n < std::size(digits));
-    size_t i = 0;
-    for (; i < n && i + 1 < capacity; ++i) out[i] = digits[n - 1 - i];
-    out[i] = 0;
+    wtext::FormatDecimal(out, capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(capacity), value);
 }
 
 // The last error, or `fallback` when the failing call left none: a failure must

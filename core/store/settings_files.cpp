@@ -136,17 +136,7 @@ bool EqualText(LPCWSTR a, LPCWSTR b) {
 
 // Decimal text of `value` (at least 12 characters).
 void FormatDecimal(WCHAR* buffer, LONG value) {
-    WCHAR digits[12];
-    int n = 0;
-    DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int out = 0;
-    if (value < 0) buffer[out++] = u'-';
-    while (n > 0) buffer[out++] = digits[--n];
-    buffer[out] = 0;
+    wtext::FormatSignedDecimal(buffer, 12, value);
 }
 
 // The leading decimal number of a text (optional blanks and sign); 0 without digits.

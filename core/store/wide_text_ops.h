@@ -72,4 +72,29 @@ inline int CopyCut(WCHAR* buffer, int capacity, const WCHAR* source) {
     return n;
 }
 
+// Decimal text of a number of `magnitude`, with a minus sign when `negative`: at most
+// capacity - 1 characters (the leading ones) and a terminator; answers the number of
+// characters written. 21 characters hold any 64-bit magnitude with its sign.
+inline int FormatDecimal(WCHAR* buffer, int capacity, ULONGLONG magnitude, bool negative = false) {
+    if (buffer == nullptr || capacity <= 0) return 0;
+    WCHAR digits[21];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int out = 0;
+    if (negative && out + 1 < capacity) buffer[out++] = u'-';
+    while (n > 0 && out + 1 < capacity) buffer[out++] = digits[--n];
+    buffer[out] = 0;
+    return out;
+}
+
+// The same for a signed value; the magnitude is taken as unsigned so the most negative
+// value keeps every digit.
+inline int FormatSignedDecimal(WCHAR* buffer, int capacity, LONGLONG value) {
+    const ULONGLONG magnitude = value < 0 ? 0ull - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value);
+    return FormatDecimal(buffer, capacity, magnitude, value < 0);
+}
+
 }  // namespace wtext

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,10 @@ OSVERSIONINFOEXW DefaultVersion() {
 std::mutex versionLock;
 OSVERSIONINFOEXW systemVersion = DefaultVersion();
 std::atomic<bool> failVersionQuery{false};
+
+std::mutex localTimeLock;
+bool localTimeFixed = false;
+SYSTEMTIME fixedLocalTime{};
 
 std::atomic<bool> tickInjected{false};
 std::atomic<ULONGLONG> injectedTicks{0};
@@ -199,6 +204,53 @@ void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+INT MulDiv(INT number, INT numerator, INT denominator) {
+    if (denominator == 0) return -1;
+    long long product = static_cast<long long>(number) * numerator;
+    long long magnitude = product < 0 ? -product : product;
+    long long divisor = denominator < 0 ? -static_cast<long long>(denominator) : denominator;
+    long long quotient = (magnitude + divisor / 2) / divisor;
+    if ((product < 0) != (denominator < 0)) quotient = -quotient;
+    if (quotient > 0x7FFFFFFFLL || quotient < -0x80000000LL) return -1;
+    return static_cast<INT>(quotient);
+}
+
+namespace {
+
+// Day of the week (0 = Sunday) of a Gregorian date.
+WORD DayOfWeek(int year, int month, int day) {
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 1 || month > 12) return 0;
+    if (month < 3) year -= 1;
+    return static_cast<WORD>((year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7);
+}
+
+}  // namespace
+
+void GetLocalTime(SYSTEMTIME* time) {
+    if (time == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(localTimeLock);
+        if (localTimeFixed) {
+            *time = fixedLocalTime;
+            return;
+        }
+    }
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    time->wYear = static_cast<WORD>(parts.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+    time->wDay = static_cast<WORD>(parts.tm_mday);
+    time->wHour = static_cast<WORD>(parts.tm_hour);
+    time->wMinute = static_cast<WORD>(parts.tm_min);
+    time->wSecond = static_cast<WORD>(parts.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(millis);
+}
+
 DWORD GetCurrentProcessId() {
     return static_cast<DWORD>(getpid());
 }
@@ -230,7 +282,20 @@ void QvexUseRealTickCount() {
     tickInjected.store(false);
 }
 
+void QvexSetLocalTime(const SYSTEMTIME& time) {
+    std::lock_guard<std::mutex> guard(localTimeLock);
+    fixedLocalTime = time;
+    fixedLocalTime.wDayOfWeek = DayOfWeek(time.wYear, time.wMonth, time.wDay);
+    localTimeFixed = true;
+}
+
+void QvexUseRealLocalTime() {
+    std::lock_guard<std::mutex> guard(localTimeLock);
+    localTimeFixed = false;
+}
+
 void QvexResetSystem() {
+    QvexUseRealLocalTime();
     QvexSetVersion(DefaultVersion());
     QvexFailVersionQuery(false);
     QvexUseRealTickCount();

@@ -104,6 +104,29 @@ ULONGLONG GetTickCount64();
 // advances that count.
 void Sleep(DWORD milliseconds);
 
+// MulDiv: number * numerator / denominator computed in 64 bits and rounded half
+// away from zero; -1 when the denominator is 0 or the result does not fit an INT.
+INT MulDiv(INT number, INT numerator, INT denominator);
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+static_assert(sizeof(SYSTEMTIME) == 16);
+static_assert(offsetof(SYSTEMTIME, wDay) == 6);
+static_assert(offsetof(SYSTEMTIME, wMilliseconds) == 14);
+
+// GetLocalTime: the local date and time from the platform's one local clock: the
+// time a test fixed, else the host's local time. Every local-time service of the
+// stand-in reads this clock.
+void GetLocalTime(SYSTEMTIME* time);
+
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 
@@ -118,3 +141,7 @@ void QvexSetTickCount(DWORD ticks);
 void QvexAdvanceTickCount(DWORD milliseconds);
 // Returns the tick counts to the monotonic clock.
 void QvexUseRealTickCount();
+// Fixes the local clock at `time` (the day of the week is worked out from the date).
+void QvexSetLocalTime(const SYSTEMTIME& time);
+// Returns the local clock to the host's local time.
+void QvexUseRealLocalTime();

@@ -144,3 +144,52 @@ TEST_F(System, ProcessAndThreadIds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MulDiv, RoundsHalfAwayFromZeroAndAnswersMinusOneOnFailure) {
+    struct { INT number, numerator, denominator, expected; } cases[] = {
+        {10, 3, 4, 8},          // 7.5 rounds up
+        {-10, 3, 4, -8},        // -7.5 rounds away from zero
+        {10, -3, -4, 8},
+        {7, 1, 3, 2},           // 2.33
+        {5, 1, 3, 2},           // 1.67
+        {100, 0, 7, 0},
+        {1, 1, 0, -1},          // divisor 0
+        {0x7FFFFFFF, 2, 1, -1}, // does not fit
+        {0x40000000, 4, 2, -1},
+        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+        {-0x7FFFFFFF - 1, 1, 1, -0x7FFFFFFF - 1},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+    }
+}
+
+TEST(LocalTime, FixedClockIsReadUntilReset) {
+    SYSTEMTIME fixed{};
+    fixed.wYear = 2026;
+    fixed.wMonth = 12;
+    fixed.wDay = 13;
+    fixed.wHour = 20;
+    fixed.wMinute = 48;
+    fixed.wSecond = 5;
+    fixed.wMilliseconds = 7;
+    QvexSetLocalTime(fixed);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wYear, 2026);
+    EXPECT_EQ(now.wDay, 13);
+    EXPECT_EQ(now.wDayOfWeek, 0);  // a Sunday
+    EXPECT_EQ(now.wMinute, 48);
+    EXPECT_EQ(now.wMilliseconds, 7);
+
+    QvexResetSystem();
+    GetLocalTime(&now);
+    EXPECT_GE(now.wYear, 2024);
+    EXPECT_GE(now.wMonth, 1);
+    EXPECT_LE(now.wMonth, 12);
+}
+
+}  // namespace

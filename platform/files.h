@@ -129,6 +129,20 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
 // RemoveDirectoryW: removes an empty folder; ERROR_DIR_NOT_EMPTY otherwise.
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 
+// GetFullPathNameW: the full path of `fileName` against the current folder, worked
+// out by text ("/" becomes "\", "." and ".." are resolved, never above the drive or
+// share); the file need not exist. Answers the length copied, or the size needed
+// including the terminator when `size` is too small; *filePart (may be null) points
+// at the last component, or is null when the path ends in a separator. 0 with
+// ERROR_INVALID_NAME for an empty name.
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart);
+// GetCurrentDirectoryW: the current folder ("C:\" until set), with the same sizing.
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+// SetCurrentDirectoryW: makes an existing folder under the machine root current;
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when it is missing, ERROR_DIRECTORY
+// for a file.
+BOOL SetCurrentDirectoryW(LPCWSTR pathName);
+
 // FindFirstFileW: the first entry of a folder matching the last component of
 // `pattern` ('*' and '?' wildcards, without regard to case), in name order; "."
 // and ".." are listed in folders below a drive or share root, as on Windows.

@@ -153,6 +153,7 @@ void QvexResetPlatform() {
     QvexResetSync();
     QvexResetSecurity();
     QvexResetFiles();
+    QvexResetCurrentFolder();
     QvexResetSystem();
     QvexResetLocale();
     QvexResetCodePages();

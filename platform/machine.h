@@ -29,6 +29,7 @@ void QvexResetHeap();
 void QvexResetHandles();
 void QvexResetCodePages();
 void QvexResetFiles();
+void QvexResetCurrentFolder();
 void QvexResetSystem();
 void QvexResetSecurity();
 void QvexResetSync();

@@ -33,6 +33,8 @@
 
 #include "platform/handles.h"
 #include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/security.h"
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
@@ -385,6 +387,11 @@ bool IsWriteDenied(const std::u16string& printerName) {
 
 }  // namespace
 
+// What a printer's default security grants every user: printing and reading the
+// printer; administering it and changing its security are for administrators.
+constexpr ACCESS_MASK kUserPrinterRights =
+    ACCESS_MASK{PRINTER_ACCESS_USE} | READ_CONTROL | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE;
+
 BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaults) {
     if (printer == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -396,9 +403,14 @@ BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaul
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
+    ACCESS_MASK access = defaults != nullptr && defaults->DesiredAccess != 0 ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+    if (!QvexIdentityIsAdministrator() && (access & ~kUserPrinterRights) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     auto object = std::make_shared<PrinterObject>();
     object->name = record.name;
-    object->access = defaults != nullptr && defaults->DesiredAccess != 0 ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+    object->access = access;
     *printer = QvexNewHandle(std::move(object));
     return TRUE;
 }

@@ -110,8 +110,10 @@ struct DRIVER_INFO_3W {
 static_assert(sizeof(DRIVER_INFO_3W) == 80);
 static_assert(offsetof(DRIVER_INFO_3W, pHelpFile) == 48 && offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
 
-// OpenPrinterW: a handle of the printer named `name` (case-insensitive); FALSE
-// with ERROR_INVALID_PRINTER_NAME when there is none.
+// OpenPrinterW: a handle of the printer named `name` (case-insensitive) with the
+// desired access of `defaults` (PRINTER_ACCESS_USE without one); FALSE with
+// ERROR_INVALID_PRINTER_NAME when there is none, ERROR_ACCESS_DENIED when an
+// identity without administrator rights asks for more than using the printer.
 BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaults);
 // ClosePrinter: closes a printer handle.
 BOOL ClosePrinter(HANDLE printer);

@@ -10,6 +10,7 @@
 
 #include "platform/handles.h"
 #include "platform/machine.h"
+#include "platform/security.h"
 #include "platform/spooler.h"
 #include "tests/support/machine_fixture.h"
 
@@ -360,6 +361,36 @@ TEST_F(Spooler, SetPrinterRefusesWhatWindowsRefuses) {
     EXPECT_EQ(Text(after->pDriverName), u"PELTO Lineo 410 QVEX");
     EXPECT_EQ(after->pDevMode == nullptr, info->pDevMode == nullptr);
     EXPECT_TRUE(ClosePrinter(printer));
+}
+
+TEST_F(Spooler, FullAccessIsForAdministratorsAndUsingThePrinterForEveryone) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Press room"), nullptr);
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+    struct {
+        bool administrator;
+        const PRINTER_DEFAULTSW* defaults;
+        bool opens;
+    } cases[] = {
+        {false, &full, false}, {false, &administer, false}, {false, &use, true}, {false, nullptr, true},
+        {true, &full, true},   {true, &administer, true},   {true, &use, true},  {true, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        QvexSetIdentity(c.administrator, u"clerk");
+        SetLastError(ERROR_SUCCESS);
+        HANDLE printer = reinterpret_cast<HANDLE>(1);
+        BOOL opened = OpenPrinterW(u"Press room", &printer, c.defaults);
+        std::string what = std::string(c.administrator ? "administrator" : "user") + " asking " +
+                           (c.defaults ? std::to_string(c.defaults->DesiredAccess) : "no defaults");
+        EXPECT_EQ(opened != FALSE, c.opens) << what;
+        if (opened) {
+            ClosePrinter(printer);
+        } else {
+            EXPECT_EQ(printer, nullptr) << what;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << what;
+        }
+    }
 }
 
 }  // namespace

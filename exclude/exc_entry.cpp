@@ -1,8 +1,9 @@
-// Library entry of the interface library for other programs: it sets up the core's
-// locks when the library is loaded and frees the process-wide model images and
-// cached contexts when it is unloaded.
+// Library entry of the interface library for other programs: it sets up the
+// library's process-wide state when the library is loaded and frees it when the
+// library is unloaded.
 
-#include "core/settings/system_services.h"
+#include "exclude/exc_process.h"
+#include "platform/wintypes.h"
 
 namespace {
 constexpr DWORD kProcessDetach = 0;
@@ -11,9 +12,9 @@ constexpr DWORD kProcessAttach = 1;
 
 QVEX_EXPORT BOOL DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
     if (reason == kProcessAttach) {
-        CoreProcessAttach();
+        ExcProcessAttach();
     } else if (reason == kProcessDetach) {
-        CoreProcessDetach();
+        ExcProcessDetach();
     }
     return TRUE;
 }

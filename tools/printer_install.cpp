@@ -16,7 +16,7 @@ namespace {
 const char16_t* const kBrandNames[] = {u"VORNA", u"PELTO", u"MIRANDELL", u"BOSKET", u"QAX", u"KOLVANE", u"HALVESTOR"};
 static_assert(std::size(kBrandNames) == 7);
 
-const char16_t* const kDependentFiles[] = {u"ZQ00C150.dll", u"QVEXEXC.DLL"};
+const char16_t* const kDependentFiles[] = {u"ZQ00C150.dll", kApiLibraryFile};
 
 std::u16string Ascii(const std::string& text) {
     return std::u16string(text.begin(), text.end());
@@ -76,6 +76,7 @@ bool PutResourceLibraries(const std::string& libraryName) {
 }  // namespace
 
 const char16_t kDriverFilesFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+const char16_t kApiLibraryFile[] = u"QVEXEXC.DLL";
 
 std::u16string DriverName(LineoModel model, Brand brand) {
     return std::u16string(kBrandNames[static_cast<int>(brand)]) + u" Lineo " +
@@ -122,7 +123,7 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 
 bool PutDriverFiles(LineoModel model) {
     bool written = true;
-    for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL", u"ZQ00C150.dll"})
+    for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", kApiLibraryFile, u"ZQ00C150.dll"})
         written &= WriteMachineFile(InDriverFolder(library), "library stand-in\n");
     written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
     std::string modelText = ModelDescriptionText(model);
@@ -175,5 +176,5 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
 void RegisterOwnLibraries(const std::string& buildDir) {
     QvexRegisterOwnLibrary(u"QVEXGR.DLL", buildDir + "/gr64/qvexgr.so");
     QvexRegisterOwnLibrary(u"QVEXUI.DLL", buildDir + "/ui64/qvexui.so");
-    QvexRegisterOwnLibrary(u"QVEXEXC.DLL", buildDir + "/exclude/qvexexc.so");
+    QvexRegisterOwnLibrary(kApiLibraryFile, buildDir + "/exclude/qvexexc.so");
 }

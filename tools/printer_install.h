@@ -14,6 +14,8 @@ enum class Brand { Vorna, Pelto, Mirandell, Bosket, Qax, Kolvane, Halvestor };
 
 // The folder the driver's files are installed in.
 extern const char16_t kDriverFilesFolder[];
+// The file name the interface library for other programs is installed under.
+extern const char16_t kApiLibraryFile[];
 
 // The driver name of a model under a brand, e.g. "VORNA Lineo 520 QVEX".
 std::u16string DriverName(LineoModel model, Brand brand);

@@ -1,0 +1,15 @@
+// The interface library's process-wide state from load to unload. Outside programs
+// load and free the library as they please, so an unload must leave nothing behind
+// and a later load must start as the first did.
+
+#include "exclude/exc_process.h"
+
+#include "core/settings/system_services.h"
+
+void ExcProcessAttach() {
+    CoreProcessAttach();
+}
+
+void ExcProcessDetach() {
+    CoreProcessDetach();
+}

@@ -147,6 +147,7 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
 void QvexResetPlatform() {
     // Areas that hold handles or modules go first, so their objects are released
     // before the handle table forgets what is left.
+    QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();
     QvexResetRegistry();
@@ -156,6 +157,7 @@ void QvexResetPlatform() {
     QvexResetCurrentFolder();
     QvexResetSystem();
     QvexResetLocale();
+    QvexResetEnvironment();
     QvexResetCodePages();
     QvexResetHandles();
     QvexResetHeap();

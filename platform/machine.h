@@ -37,3 +37,5 @@ void QvexResetSpooler();
 void QvexResetModules();
 void QvexResetRegistry();
 void QvexResetLocale();
+void QvexResetEngine();
+void QvexResetEnvironment();

@@ -353,24 +353,24 @@ BRUSHOBJ* QvexCreateSolidBrush(ULONG color, FLONG colorType) {
     return brushes.Add(std::move(object));
 }
 
-BRUSHOBJ* QvexCreateHatchBrush(HSURF target, ULONG hatch, XLATEOBJ* xlate, FLONG colorType) {
-    auto object = std::make_unique<EngBrush>();
-    object->pub.iSolidColor = 0xFFFFFFFF;
-    object->pub.flColorType = colorType;
-    object->target = target;
-    object->hatch = hatch;
-    object->xlate = xlate;
-    return brushes.Add(std::move(object));
-}
-
-BRUSHOBJ* QvexCreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, FLONG colorType) {
+// A brush that the driver realizes: a hatch style, or a pattern surface.
+static BRUSHOBJ* NewRealizedBrush(HSURF target, HSURF pattern, ULONG hatch, XLATEOBJ* xlate, FLONG colorType) {
     auto object = std::make_unique<EngBrush>();
     object->pub.iSolidColor = 0xFFFFFFFF;
     object->pub.flColorType = colorType;
     object->target = target;
     object->pattern = pattern;
+    object->hatch = hatch;
     object->xlate = xlate;
     return brushes.Add(std::move(object));
+}
+
+BRUSHOBJ* QvexCreateHatchBrush(HSURF target, ULONG hatch, XLATEOBJ* xlate, FLONG colorType) {
+    return NewRealizedBrush(target, nullptr, hatch, xlate, colorType);
+}
+
+BRUSHOBJ* QvexCreatePatternBrush(HSURF target, HSURF pattern, XLATEOBJ* xlate, FLONG colorType) {
+    return NewRealizedBrush(target, pattern, HS_DDI_MAX, xlate, colorType);
 }
 
 ULONG QvexBrushRealizeCount(BRUSHOBJ* handle) {

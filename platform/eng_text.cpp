@@ -87,6 +87,17 @@ void BuildMetrics(EngFont* font, const QvexFontSpec& spec) {
     std::memcpy(base + faceAt, spec.faceName.c_str(), (spec.faceName.size() + 1) * sizeof(WCHAR));
 }
 
+// Fills the metrics of `data` for glyph `glyph` drawn as `design`.
+void FillGlyphData(GLYPHDATA* data, HGLYPH glyph, const BuiltinGlyph& design) {
+    data->hg = glyph;
+    data->fxD = design.advance * 16;
+    data->fxAB = design.width * 16;
+    data->fxInkTop = -design.originY * 16;
+    data->fxInkBottom = (design.originY + design.height) * 16;
+    data->rclInk = {design.originX, design.originY, design.originX + design.width, design.originY + design.height};
+    data->ptqD.x.QuadPart = static_cast<LONGLONG>(design.advance) << 32;
+}
+
 // The bitmap glyph `glyph` of `font`, made on first use.
 FontGlyph* GlyphBits(EngFont* font, HGLYPH glyph) {
     auto key = std::make_pair(glyph, ULONG(FO_GLYPHBITS));
@@ -102,13 +113,7 @@ FontGlyph* GlyphBits(EngFont* font, HGLYPH glyph) {
     bits->sizlBitmap = {design.width, design.height};
     std::memcpy(reinterpret_cast<BYTE*>(bits) + offsetof(GLYPHBITS, aj), design.bits.data(), design.bits.size());
     made.data.gdf.pgb = bits;
-    made.data.hg = glyph;
-    made.data.fxD = design.advance * 16;
-    made.data.fxAB = design.width * 16;
-    made.data.fxInkTop = -design.originY * 16;
-    made.data.fxInkBottom = (design.originY + design.height) * 16;
-    made.data.rclInk = {design.originX, design.originY, design.originX + design.width, design.originY + design.height};
-    made.data.ptqD.x.QuadPart = static_cast<LONGLONG>(design.advance) << 32;
+    FillGlyphData(&made.data, glyph, design);
     return &made;
 }
 
@@ -142,11 +147,7 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
         }
     }
     made.data.gdf.ppo = made.outline;
-    made.data.hg = glyph;
-    made.data.fxD = design.advance * 16;
-    made.data.fxAB = design.width * 16;
-    made.data.rclInk = {design.originX, design.originY, design.originX + design.width, design.originY + design.height};
-    made.data.ptqD.x.QuadPart = static_cast<LONGLONG>(design.advance) << 32;
+    FillGlyphData(&made.data, glyph, design);
     return &made;
 }
 

@@ -789,7 +789,6 @@ enum : ULONG {
 // Technology and raster capabilities a printer reports.
 enum : ULONG {
     DT_RASPRINTER = 2,
-    GDI_DRIVER_VERSION = 0x4000,
     DDI_DRIVER_VERSION_NT5 = 0x30000,
 };
 

@@ -52,6 +52,28 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     return true;
 }
 
+QvexHostFileVersion QvexVersionOf(const struct stat& info) {
+    QvexHostFileVersion version;
+    version.device = info.st_dev;
+    version.inode = info.st_ino;
+    version.size = info.st_size;
+    version.modified = info.st_mtim;
+    version.changed = info.st_ctim;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    auto before = [&](const timespec& t) {
+        return t.tv_sec < now.tv_sec || (t.tv_sec == now.tv_sec && t.tv_nsec < now.tv_nsec);
+    };
+    version.racy = !before(info.st_mtim) || !before(info.st_ctim);
+    return version;
+}
+
+bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info) {
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return !kept.racy && kept.device == info.st_dev && kept.inode == info.st_ino && kept.size == info.st_size &&
+           same(kept.modified, info.st_mtim) && same(kept.changed, info.st_ctim);
+}
+
 QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess)
     : inProcess_(inProcess) {
     if (inProcess_ != nullptr) inProcess_->lock();

@@ -4,7 +4,10 @@
 // names inside the stores' text lines.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <ctime>
 
 #include <mutex>
 #include <string>
@@ -18,6 +21,22 @@ bool QvexMakeHostFolders(const std::string& folder);
 // `mode`) renamed into place, so a reader never sees a half-written file. False with
 // errno set when it fails; the temporary file is then removed.
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+
+// What tells one version of a host file from another: identity, size and change
+// times. The file system stamps times with a coarse clock, so a version stamped
+// within the clock tick it was looked at (`racy`) may share its times with a write
+// still to come; its bytes must be compared before anything kept from it is used.
+struct QvexHostFileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool racy = true;
+};
+// The version of `info` as seen now.
+QvexHostFileVersion QvexVersionOf(const struct stat& info);
+// True when `info` is the version `kept` and that version's times can be trusted.
+bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info);
 
 // Holds `lockFile` (created 0644 with its folders) locked with flock for the lock's
 // life, after taking `inProcess` when given: the flock excludes other processes and

@@ -155,6 +155,7 @@ void QvexResetPlatform() {
     QvexResetSecurity();
     QvexResetFiles();
     QvexResetCurrentFolder();
+    QvexResetProfiles();
     QvexResetSystem();
     QvexResetLocale();
     QvexResetEnvironment();

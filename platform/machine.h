@@ -30,6 +30,7 @@ void QvexResetHandles();
 void QvexResetCodePages();
 void QvexResetFiles();
 void QvexResetCurrentFolder();
+void QvexResetProfiles();
 void QvexResetSystem();
 void QvexResetSecurity();
 void QvexResetSync();

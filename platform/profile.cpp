@@ -1,10 +1,13 @@
-// Profile (INI) functions of the stand-in. Nothing is cached: every call reads the
-// file afresh, because other processes and the driver's own INI text engine write
-// the same files. A change rewrites the file through a temporary file beside it
-// and a rename, so a reader never sees half a file; lines the change does not
-// touch keep their spelling. Files are read as UTF-16 when they start with the
-// UTF-16LE byte-order mark, else in the ANSI code page, and written back in the
-// encoding they had (new files in ANSI), with CRLF line ends.
+// Profile (INI) functions of the stand-in. Each file parsed is kept, keyed by its
+// host path, and used again only while the file is the one that was read: same
+// identity, size and change times, and, when the file changed within the clock tick
+// of the read, the same bytes; so writes of other processes and of the driver's own
+// INI text engine are always seen. A change rewrites the file through a temporary
+// file beside it and a rename before the call returns, so a reader never sees half
+// a file; lines the change does not touch keep their spelling. Files are read as
+// UTF-16 when they start with the UTF-16LE byte-order mark, else in the ANSI code
+// page, and written back in the encoding they had (new files in ANSI), with CRLF
+// line ends.
 
 #include "platform/profile.h"
 
@@ -15,11 +18,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -39,6 +44,7 @@ struct Line {
     std::u16string name;  // section name of a header, key of an entry (trimmed)
     bool hasValue = false;
     std::u16string value;  // trimmed
+    std::string bytes;  // raw and CRLF in the file's encoding; empty until first written
 };
 
 struct IniFile {
@@ -92,30 +98,26 @@ bool MapFile(LPCWSTR fileName, std::string* host) {
     return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
 }
 
-// Reads the file at host path `host`; a missing or unreadable file reads as empty.
-IniFile LoadIni(const std::string& host) {
-    IniFile file;
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return file;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return file;
-    }
-    std::string bytes;
+// Reads the whole file behind `fd` into `bytes`; false on a read error.
+bool ReadAll(int fd, std::string* bytes) {
     char chunk[65536];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        bytes.append(chunk, size_t(got));
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes->append(chunk, size_t(got));
     }
-    close(fd);
-    file.exists = true;
+}
 
+// The lines of a file's bytes.
+IniFile ParseIni(const std::string& bytes) {
+    IniFile file;
+    file.exists = true;
     std::u16string text;
     if (bytes.size() >= 2 && BYTE(bytes[0]) == 0xFF && BYTE(bytes[1]) == 0xFE) {
         file.utf16 = true;
+        text.reserve(bytes.size() / 2);
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             text.push_back(char16_t(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8));
     } else {
@@ -133,16 +135,121 @@ IniFile LoadIni(const std::string& host) {
     return file;
 }
 
-std::string Serialise(const IniFile& file) {
-    std::u16string text;
-    for (const Line& line : file.lines) text += line.raw + u"\r\n";
-    if (!file.utf16) return QvexWideToAnsiString(text);
-    std::string bytes = "\xFF\xFE";
+// The bytes of one line with its CRLF in the file's encoding.
+std::string EncodeLine(const std::u16string& raw, bool utf16) {
+    std::u16string text = raw + u"\r\n";
+    if (!utf16) return QvexWideToAnsiString(text);
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
     for (char16_t c : text) {
         bytes.push_back(char(c & 0xFF));
         bytes.push_back(char(c >> 8));
     }
     return bytes;
+}
+
+// The file's bytes; lines not yet encoded are encoded on the way and keep it.
+std::string Serialise(IniFile& file) {
+    std::string bytes = file.utf16 ? "\xFF\xFE" : "";
+    size_t total = bytes.size();
+    for (Line& line : file.lines) {
+        if (line.bytes.empty()) line.bytes = EncodeLine(line.raw, file.utf16);
+        total += line.bytes.size();
+    }
+    bytes.reserve(total);
+    for (const Line& line : file.lines) bytes += line.bytes;
+    return bytes;
+}
+
+// ---- the kept files ----------------------------------------------------------------
+
+// A parsed file as last read or written, with what identifies that version.
+struct KeptFile {
+    QvexHostFileVersion version;
+    UINT codePage = 0;  // the ANSI page the lines were decoded with
+    std::string bytes;
+    IniFile file;
+};
+
+struct KeptFiles {
+    std::mutex lock;
+    std::unordered_map<std::string, std::shared_ptr<KeptFile>> files;
+};
+
+// Enough for every INI file a test or a print session touches; past it the kept
+// files are dropped and read again as needed.
+constexpr size_t kKeptFileLimit = 256;
+
+KeptFiles& Kept() {
+    static auto* kept = new KeptFiles();
+    return *kept;
+}
+
+void Keep(const std::string& host, std::shared_ptr<KeptFile> kept) {
+    KeptFiles& all = Kept();
+    std::lock_guard<std::mutex> guard(all.lock);
+    if (all.files.size() >= kKeptFileLimit && all.files.count(host) == 0) all.files.clear();
+    all.files[host] = std::move(kept);
+}
+
+// Removes the entry of `host` from the table (whose lock the caller holds) and
+// answers it for editing: itself when no reader holds it, else a copy.
+std::shared_ptr<KeptFile> TakeOut(KeptFiles& all, const std::string& host) {
+    auto found = all.files.find(host);
+    if (found == all.files.end()) return nullptr;
+    std::shared_ptr<KeptFile> kept = std::move(found->second);
+    all.files.erase(found);
+    if (kept.use_count() == 1) return kept;
+    return std::make_shared<KeptFile>(*kept);
+}
+
+// The file at host path `host` as it is now: the kept parse when it is still that
+// version, else read and parsed afresh and kept. A missing or unreadable file reads
+// as empty. Kept entries are shared by readers and never edited while in the
+// table; with `take` the entry leaves the table for the caller, which holds the
+// change lock, to edit and keep again.
+std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false) {
+    KeptFiles& all = Kept();
+    const UINT codePage = GetACP();
+    struct stat info;
+    const bool present = stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::shared_ptr<KeptFile> kept;
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto found = all.files.find(host);
+        if (found != all.files.end() && (!present || found->second->codePage != codePage)) {
+            all.files.erase(found);
+        } else if (found != all.files.end()) {
+            if (QvexIsKeptVersion(found->second->version, info))
+                return take ? TakeOut(all, host) : found->second;
+            kept = found->second;
+        }
+    }
+    if (!present) return std::make_shared<KeptFile>();
+
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::make_shared<KeptFile>();
+    std::string bytes;
+    const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, &bytes);
+    close(fd);
+    if (!read) return std::make_shared<KeptFile>();
+    if (kept != nullptr) {
+        // Same bytes as kept: the lines stand, only the version is noted again.
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto found = all.files.find(host);
+        if (found != all.files.end() && found->second == kept && kept->bytes == bytes) {
+            kept->version = QvexVersionOf(info);
+            kept.reset();
+            return take ? TakeOut(all, host) : found->second;
+        }
+    }
+    auto fresh = std::make_shared<KeptFile>();
+    fresh->codePage = codePage;
+    fresh->file = ParseIni(bytes);
+    fresh->bytes = std::move(bytes);
+    fresh->version = QvexVersionOf(info);
+    if (!take) Keep(host, fresh);
+    return fresh;
 }
 
 DWORD ErrorOfErrno(int error) {
@@ -152,14 +259,6 @@ DWORD ErrorOfErrno(int error) {
     case ENOSPC: return ERROR_DISK_FULL;
     default: return ERROR_ACCESS_DENIED;
     }
-}
-
-// Replaces the file at `host` with `bytes` in one step; the temporary file takes
-// the old file's permissions. Sets the last error and answers false on failure.
-bool ReplaceFile(const std::string& host, const std::string& bytes, const struct stat* old) {
-    if (QvexReplaceHostFile(host, bytes, old ? old->st_mode & 07777 : 0666)) return true;
-    SetLastError(ErrorOfErrno(errno));
-    return false;
 }
 
 // Serialises changes of INI files: an in-process lock, and a lock file under the
@@ -180,7 +279,8 @@ private:
 };
 
 // Loads the file for a change, lets `change` edit its lines, and writes it back
-// when the lines changed. `change` answers false to leave the file alone.
+// with one write of the new file. `change` answers false when it changed nothing,
+// and the file is then left alone.
 template <typename Change>
 BOOL ChangeIni(LPCWSTR fileName, Change change) {
     std::string host;
@@ -203,17 +303,30 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
             return FALSE;
         }
     }
-    IniFile file = LoadIni(host);
-    std::vector<Line> before = file.lines;
-    if (!change(file)) return TRUE;
-    bool same = file.lines.size() == before.size();
-    for (size_t i = 0; same && i < before.size(); ++i) same = file.lines[i].raw == before[i].raw;
-    if (same && exists) return TRUE;
+    // The kept entry is taken out while it is edited; a change that is refused or
+    // fails is not kept, and the next call reads the file again.
+    std::shared_ptr<KeptFile> kept = LoadIni(host, true);
+    if (!kept->file.exists) kept->codePage = GetACP();
+    if (!change(kept->file)) {
+        if (kept->file.exists) Keep(host, kept);
+        return TRUE;
+    }
     if (exists && (old.st_mode & S_IWUSR) == 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return ReplaceFile(host, Serialise(file), exists ? &old : nullptr) ? TRUE : FALSE;
+    std::string bytes = Serialise(kept->file);
+    if (!QvexReplaceHostFile(host, bytes, exists ? old.st_mode & 07777 : 0666)) {
+        SetLastError(ErrorOfErrno(errno));
+        return FALSE;
+    }
+    struct stat info;
+    if (stat(host.c_str(), &info) != 0) return TRUE;
+    kept->file.exists = true;
+    kept->bytes = std::move(bytes);
+    kept->version = QvexVersionOf(info);
+    Keep(host, kept);
+    return TRUE;
 }
 
 // ---- finding sections and keys --------------------------------------------------
@@ -269,8 +382,8 @@ struct Answer {
 Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileName) {
     Answer answer;
     std::string host;
-    IniFile file;
-    if (MapFile(fileName, &host)) file = LoadIni(host);
+    std::shared_ptr<KeptFile> kept = MapFile(fileName, &host) ? LoadIni(host) : std::make_shared<KeptFile>();
+    const IniFile& file = kept->file;
     const DWORD missing = ERROR_FILE_NOT_FOUND;
     SetLastError(ERROR_SUCCESS);
     if (section == nullptr) {
@@ -302,8 +415,8 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
 std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
     std::vector<std::u16string> lines;
     std::string host;
-    IniFile file;
-    if (MapFile(fileName, &host)) file = LoadIni(host);
+    std::shared_ptr<KeptFile> kept = MapFile(fileName, &host) ? LoadIni(host) : std::make_shared<KeptFile>();
+    const IniFile& file = kept->file;
     Span span = section ? FindSection(file, Trim(TextOf(section))) : Span{};
     for (size_t i = span.header + 1; span.found && i < span.end; ++i) {
         const Line& line = file.lines[i];
@@ -437,7 +550,7 @@ std::vector<std::basic_string<Char>> SplitList(const Char* list) {
 
 BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPCWSTR fileName) {
     if (section == nullptr) {
-        if (lines == nullptr) return TRUE;  // a flush: nothing is cached
+        if (lines == nullptr) return TRUE;  // a flush: every change is already in the file
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -455,6 +568,9 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
             file.lines.push_back(ParseLine(u"[" + name + u"]"));
             file.lines.insert(file.lines.end(), body.begin(), body.end());
         } else {
+            bool same = span.end - span.header - 1 == body.size();
+            for (size_t i = 0; same && i < body.size(); ++i) same = file.lines[span.header + 1 + i].raw == body[i].raw;
+            if (same) return false;
             auto first = file.lines.begin() + ptrdiff_t(span.header + 1);
             file.lines.erase(first, file.lines.begin() + ptrdiff_t(span.end));
             file.lines.insert(file.lines.begin() + ptrdiff_t(span.header + 1), body.begin(), body.end());
@@ -498,7 +614,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
     if (section == nullptr) {
-        if (key == nullptr && value == nullptr) return TRUE;  // a flush: nothing is cached
+        if (key == nullptr && value == nullptr) return TRUE;  // a flush: every change is already in the file
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -515,7 +631,9 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         }
         if (keyFound) {
             // The key keeps the spelling it has in the file.
-            file.lines[at] = ParseLine(file.lines[at].name + u"=" + TextOf(value));
+            std::u16string raw = file.lines[at].name + u"=" + TextOf(value);
+            if (raw == file.lines[at].raw) return false;
+            file.lines[at] = ParseLine(std::move(raw));
             return true;
         }
         Line line = ParseLine(keyName + u"=" + TextOf(value));
@@ -578,4 +696,10 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
     return GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, size, fileName);
+}
+
+void QvexResetProfiles() {
+    KeptFiles& all = Kept();
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.files.clear();
 }

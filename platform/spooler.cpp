@@ -9,8 +9,9 @@
 // text, one "key=value" per line; values escape '%', CR and LF as %xx. Settings
 // records and printer data values are hex. A printer data line reads
 // "data=<type in hex>,<name, with ',' also escaped>,<bytes in hex>". Files are
-// replaced by rename, so a reader never sees half a file. Every call reads the
-// files afresh: the spooler's state is shared by all processes of the machine.
+// replaced by rename, so a reader never sees half a file. The spooler's state is
+// shared by all processes of the machine: a printer record read is kept only while
+// its file is still the version read, so every call sees every process's changes.
 
 #include "platform/spooler.h"
 
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -124,6 +126,7 @@ std::string Hex(const std::vector<BYTE>& bytes) {
 
 std::vector<BYTE> Unhex(const std::string& text) {
     std::vector<BYTE> out;
+    out.reserve(text.size() / 2);
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
         int high = QvexHexDigitValue(text[i]), low = QvexHexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) break;
@@ -156,14 +159,18 @@ public:
 };
 
 // The "key=value" lines of `path`; false when it cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::pair<std::string, std::string>>* lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+void SplitLines(std::istream& in, std::vector<std::pair<std::string, std::string>>* lines) {
     std::string line;
     while (std::getline(in, line)) {
         size_t equals = line.find('=');
         if (equals != std::string::npos) lines->emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
+}
+
+bool ReadLines(const std::string& path, std::vector<std::pair<std::string, std::string>>* lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    SplitLines(in, lines);
     return true;
 }
 
@@ -173,10 +180,11 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return QvexReplaceHostFile(path, text);
 }
 
-bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
-    std::string path = PrinterFile(name);
+// The printer record stored as `text`.
+void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
-    if (path.empty() || !ReadLines(path, &lines)) return false;
+    std::istringstream in(text);
+    SplitLines(in, &lines);
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
@@ -193,6 +201,59 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
             record->data.push_back(std::move(data));
         }
     }
+}
+
+// A printer record as last read, with the version of its file.
+struct KeptPrinter {
+    QvexHostFileVersion version;
+    std::string text;
+    PrinterRecord record;
+};
+
+std::mutex keptLock;
+std::map<std::string, KeptPrinter>& KeptPrinters() {
+    static auto* kept = new std::map<std::string, KeptPrinter>();
+    return *kept;
+}
+
+void ForgetPrinter(const std::string& path) {
+    std::lock_guard<std::mutex> guard(keptLock);
+    KeptPrinters().erase(path);
+}
+
+// The printer's stored record: the kept one while its file is unchanged.
+bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
+    std::string path = PrinterFile(name);
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (!path.empty()) ForgetPrinter(path);
+        std::vector<std::pair<std::string, std::string>> lines;
+        return !path.empty() && ReadLines(path, &lines);
+    }
+    {
+        std::lock_guard<std::mutex> guard(keptLock);
+        auto found = KeptPrinters().find(path);
+        if (found != KeptPrinters().end() && QvexIsKeptVersion(found->second.version, info)) {
+            *record = found->second.record;
+            return true;
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    std::lock_guard<std::mutex> guard(keptLock);
+    KeptPrinter& kept = KeptPrinters()[path];
+    // The times were looked at before the read: a write in between leaves a version
+    // that matches no later look, and the file is read again.
+    if (kept.text != text || kept.text.empty()) {
+        kept.record = PrinterRecord();
+        ParsePrinter(text, &kept.record);
+        kept.text = std::move(text);
+    }
+    kept.version = QvexVersionOf(info);
+    *record = kept.record;
     return true;
 }
 
@@ -207,7 +268,9 @@ bool SavePrinter(const PrinterRecord& record) {
         out << "data=" << type << ',' << QvexEscapeHostText(data.name, true) << ',' << Hex(data.bytes) << '\n';
     }
     std::string path = PrinterFile(record.name);
-    return !path.empty() && WriteFile(path, out.str());
+    if (path.empty()) return false;
+    ForgetPrinter(path);
+    return WriteFile(path, out.str());
 }
 
 bool LoadDriver(const std::u16string& name, DriverRecord* record) {
@@ -788,6 +851,10 @@ void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denie
 }
 
 void QvexResetSpooler() {
-    std::lock_guard<std::mutex> guard(deniedLock);
-    WriteDenied().clear();
+    {
+        std::lock_guard<std::mutex> guard(deniedLock);
+        WriteDenied().clear();
+    }
+    std::lock_guard<std::mutex> guard(keptLock);
+    KeptPrinters().clear();
 }

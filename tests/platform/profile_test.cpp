@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 #include "platform/profile.h"
@@ -202,6 +206,34 @@ TEST_F(Profile, ReadOnlyFilesRefuseWrites) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kIni));  // no change, no write
     EXPECT_EQ(Get(u"S", u"k"), u"1");
+}
+
+// Parsed files are kept between calls; a write by anyone else must still show at
+// once: in place at the same size within the same clock tick, after the clock moved
+// on, and through the profile functions of another process.
+TEST_F(Profile, KeptFilesGiveWayToOtherWriters) {
+    EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Count", u"2", kIni));
+    EXPECT_EQ(Get(u"Printer", u"Count"), u"2");
+    PutFile("[Printer]\r\nCount=7\r\n");
+    EXPECT_EQ(Get(u"Printer", u"Count"), u"7");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"Printer", u"Name", u"A", kIni));
+    EXPECT_EQ(ReadFile(), "[Printer]\r\nCount=7\r\nName=A\r\n");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(Get(u"Printer", u"Name"), u"A");  // kept with times now older than the clock
+    PutFile("[Printer]\r\nCount=7\r\nName=B\r\n");
+    EXPECT_EQ(Get(u"Printer", u"Name"), u"B");
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(WritePrivateProfileStringW(u"Printer", u"Name", u"Child", kIni) ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Get(u"Printer", u"Name"), u"Child");
+
+    std::filesystem::remove(Host("C/Settings/Test.ini"));
+    EXPECT_EQ(Get(u"Printer", u"Name", u"gone"), u"gone");
 }
 
 }  // namespace

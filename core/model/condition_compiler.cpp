@@ -43,13 +43,14 @@ struct ProgramBuffer {
     WORD pending;    // the operator held back, 0 none
 };
 
-// Makes room for `more` elements: the buffer grows to the first multiple of `step`
-// that holds them, never beyond the program limit.
+// Makes room for `more` elements: the buffer doubles (from `step` bytes) until it
+// holds them, never beyond the program limit.
 bool Reserve(ProgramBuffer* program, DWORD more, DWORD step) {
     DWORD needed = (program->count + more) * sizeof(ConditionElement);
     if (program->count + more > kConditionProgramLimit / sizeof(ConditionElement)) return false;
     if (needed <= program->capacity) return true;
-    DWORD capacity = (needed + step - 1) / step * step;
+    DWORD capacity = program->capacity > step ? program->capacity : step;
+    while (capacity < needed && capacity < kConditionProgramLimit) capacity *= 2;
     if (capacity > kConditionProgramLimit) capacity = kConditionProgramLimit;
     auto* grown = static_cast<ConditionElement*>(GlobalAlloc(GPTR, capacity));
     if (grown == nullptr) return false;
@@ -142,7 +143,8 @@ int ScanConditionToken(StatementBuffer* value, char* token) {
 
 ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* value, DWORD* size) {
     *size = 0;
-    DWORD step = value->capacity > kStatementBufferStep ? value->capacity : kStatementBufferStep;
+    // Programs are short: parts start small and double.
+    const DWORD step = 16 * sizeof(ConditionElement);
     // Open parts, the outermost first; kept on the heap so that deep nesting costs
     // memory, not stack.
     std::vector<ProgramBuffer> parts(1, ProgramBuffer{});
@@ -182,8 +184,17 @@ ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* 
         for (ProgramBuffer& part : parts) GlobalFree(part.elements);
         return nullptr;
     }
+    // The program is kept for the parse's life: cut to its size.
     *size = parts[0].count * sizeof(ConditionElement);
-    return parts[0].elements;
+    auto* program = static_cast<ConditionElement*>(GlobalAlloc(GPTR, *size));
+    if (program == nullptr) {
+        GlobalFree(parts[0].elements);
+        *size = 0;
+        return nullptr;
+    }
+    std::memcpy(program, parts[0].elements, *size);
+    GlobalFree(parts[0].elements);
+    return program;
 }
 
 bool ValidateConditionProgram(const ConditionElement* program, DWORD size) {

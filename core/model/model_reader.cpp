@@ -74,10 +74,14 @@ void Terminate(StatementBuffer* buffer) {
     buffer->bytes[buffer->length] = 0;
 }
 
-// Appends one byte, growing the buffer by one step when it is full.
+// Appends one byte, growing a full buffer by whole steps, at least a quarter of its
+// size, so one long statement costs in proportion to its length.
 bool Append(StatementBuffer* buffer, BYTE c) {
     if (buffer->length >= buffer->capacity) {
-        DWORD capacity = buffer->capacity + kStatementBufferStep;
+        DWORD step = buffer->capacity / 4 / kStatementBufferStep * kStatementBufferStep;
+        if (step < kStatementBufferStep) step = kStatementBufferStep;
+        if (buffer->capacity > 0x7FFFFFFEu - step) return false;
+        DWORD capacity = buffer->capacity + step;
         auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + 1));
         if (grown == nullptr) return false;
         std::memcpy(grown, buffer->bytes, buffer->length);

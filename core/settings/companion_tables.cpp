@@ -1,9 +1,13 @@
 // The companion tables of the field catalogue and their lookups. Name lookups
-// compare bytes exactly and walk from the first row; the first match wins.
+// compare bytes exactly and the first match in row order wins; the symbol and
+// value-symbol names are found through indexes built once, as the model reader asks
+// for them for every word of a description.
 #include "core/settings/companion_tables.h"
 
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/settings/companion_data.h"
 #include "core/settings/settings_context.h"
@@ -94,10 +98,31 @@ const SymbolRow* FindSymbolByKey(WORD key) {
     return nullptr;
 }
 
+namespace {
+
+// Name to first row of that name over `tables`, in order; rows without a name are
+// left out.
+template <typename Row, typename Table>
+std::unordered_map<std::string_view, const Row*> IndexByName(std::initializer_list<const Table*> tables) {
+    std::unordered_map<std::string_view, const Row*> index;
+    for (const Table* t : tables)
+        for (int i = 0; i < t->count; ++i)
+            if (t->rows[i].name != nullptr) index.emplace(t->rows[i].name, &t->rows[i]);
+    return index;
+}
+
+template <typename Row>
+const Row* FindInIndex(const std::unordered_map<std::string_view, const Row*>& index, LPCSTR name) {
+    if (name == nullptr) return nullptr;
+    auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
+}
+
+}  // namespace
+
 const SymbolRow* FindSymbolByName(LPCSTR name) {
-    for (int i = 0; i < kSymbolTable.count; ++i)
-        if (SameName(kSymbolTable.rows[i].name, name)) return &kSymbolTable.rows[i];
-    return nullptr;
+    static const auto index = IndexByName<SymbolRow>({&kSymbolTable});
+    return FindInIndex(index, name);
 }
 
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
@@ -109,10 +134,8 @@ const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
 }
 
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name) {
-    for (const ValueSymbolTable* t : {&kValueSymbolTable1, &kValueSymbolTable2})
-        for (int i = 0; i < t->count; ++i)
-            if (SameName(t->rows[i].name, name)) return &t->rows[i];
-    return nullptr;
+    static const auto index = IndexByName<ValueSymbolRow>({&kValueSymbolTable1, &kValueSymbolTable2});
+    return FindInIndex(index, name);
 }
 
 DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId) {

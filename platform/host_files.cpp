@@ -15,13 +15,15 @@
 #include "platform/wide_text.h"
 
 bool QvexMakeHostFolders(const std::string& folder) {
+    // Every lock and store change asks: an existing folder costs one look.
+    struct stat info;
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at == folder.size() || folder[at] == '/') {
             std::string part = folder.substr(0, at);
             if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
         }
     }
-    struct stat info;
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

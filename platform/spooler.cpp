@@ -10,8 +10,9 @@
 // records and printer data values are hex. A printer data line reads
 // "data=<type in hex>,<name, with ',' also escaped>,<bytes in hex>". Files are
 // replaced by rename, so a reader never sees half a file. The spooler's state is
-// shared by all processes of the machine: a printer record read is kept only while
-// its file is still the version read, so every call sees every process's changes.
+// shared by all processes of the machine: a printer or driver record read is kept
+// only while its file is still the version read, so every call sees every process's
+// changes.
 
 #include "platform/spooler.h"
 
@@ -203,37 +204,45 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
     }
 }
 
-// A printer record as last read, with the version of its file.
-struct KeptPrinter {
+// A record as last read, with the version of its file.
+template <typename Record>
+struct Kept {
     QvexHostFileVersion version;
     std::string text;
-    PrinterRecord record;
+    Record record;
 };
 
 std::mutex keptLock;
-std::map<std::string, KeptPrinter>& KeptPrinters() {
-    static auto* kept = new std::map<std::string, KeptPrinter>();
+std::map<std::string, Kept<PrinterRecord>>& KeptPrinters() {
+    static auto* kept = new std::map<std::string, Kept<PrinterRecord>>();
+    return *kept;
+}
+std::map<std::string, Kept<DriverRecord>>& KeptDrivers() {
+    static auto* kept = new std::map<std::string, Kept<DriverRecord>>();
     return *kept;
 }
 
-void ForgetPrinter(const std::string& path) {
+template <typename Record>
+void Forget(std::map<std::string, Kept<Record>>& kept, const std::string& path) {
     std::lock_guard<std::mutex> guard(keptLock);
-    KeptPrinters().erase(path);
+    kept.erase(path);
 }
 
-// The printer's stored record: the kept one while its file is unchanged.
-bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
-    std::string path = PrinterFile(name);
+// The record stored in the file at `path`, parsed by `parse`: the kept one while
+// the file is unchanged. False when the file cannot be read.
+template <typename Record>
+bool LoadKept(std::map<std::string, Kept<Record>>& all, const std::string& path,
+              void (*parse)(const std::string& text, Record* record), Record* record) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (!path.empty()) ForgetPrinter(path);
+        if (!path.empty()) Forget(all, path);
         std::vector<std::pair<std::string, std::string>> lines;
         return !path.empty() && ReadLines(path, &lines);
     }
     {
         std::lock_guard<std::mutex> guard(keptLock);
-        auto found = KeptPrinters().find(path);
-        if (found != KeptPrinters().end() && QvexIsKeptVersion(found->second.version, info)) {
+        auto found = all.find(path);
+        if (found != all.end() && QvexIsKeptVersion(found->second.version, info)) {
             *record = found->second.record;
             return true;
         }
@@ -244,17 +253,21 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
     bytes << in.rdbuf();
     std::string text = bytes.str();
     std::lock_guard<std::mutex> guard(keptLock);
-    KeptPrinter& kept = KeptPrinters()[path];
+    Kept<Record>& kept = all[path];
     // The times were looked at before the read: a write in between leaves a version
     // that matches no later look, and the file is read again.
     if (kept.text != text || kept.text.empty()) {
-        kept.record = PrinterRecord();
-        ParsePrinter(text, &kept.record);
+        kept.record = Record();
+        parse(text, &kept.record);
         kept.text = std::move(text);
     }
     kept.version = QvexVersionOf(info);
     *record = kept.record;
     return true;
+}
+
+bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
+    return LoadKept(KeptPrinters(), PrinterFile(name), ParsePrinter, record);
 }
 
 bool SavePrinter(const PrinterRecord& record) {
@@ -269,20 +282,24 @@ bool SavePrinter(const PrinterRecord& record) {
     }
     std::string path = PrinterFile(record.name);
     if (path.empty()) return false;
-    ForgetPrinter(path);
+    Forget(KeptPrinters(), path);
     return WriteFile(path, out.str());
 }
 
-bool LoadDriver(const std::u16string& name, DriverRecord* record) {
-    std::string path = DriverFile(name);
+// The driver record stored as `text`.
+void ParseDriver(const std::string& text, DriverRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
-    if (path.empty() || !ReadLines(path, &lines)) return false;
+    std::istringstream in(text);
+    SplitLines(in, &lines);
     for (auto& [key, value] : lines) {
         for (auto& field : kDriverTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
         if (key == "dependentfile") record->dependentFiles.push_back(QvexUnescapeHostText(value));
     }
-    return true;
+}
+
+bool LoadDriver(const std::u16string& name, DriverRecord* record) {
+    return LoadKept(KeptDrivers(), DriverFile(name), ParseDriver, record);
 }
 
 bool SaveDriver(const DriverRecord& record) {
@@ -290,7 +307,9 @@ bool SaveDriver(const DriverRecord& record) {
     for (auto& field : kDriverTexts) out << field.key << '=' << QvexEscapeHostText(record.*field.member, false) << '\n';
     for (auto& file : record.dependentFiles) out << "dependentfile=" << QvexEscapeHostText(file, false) << '\n';
     std::string path = DriverFile(record.name);
-    return !path.empty() && WriteFile(path, out.str());
+    if (path.empty()) return false;
+    Forget(KeptDrivers(), path);
+    return WriteFile(path, out.str());
 }
 
 // ---- helpers of the calls -----------------------------------------------------
@@ -857,4 +876,5 @@ void QvexResetSpooler() {
     }
     std::lock_guard<std::mutex> guard(keptLock);
     KeptPrinters().clear();
+    KeptDrivers().clear();
 }

@@ -249,6 +249,7 @@ const SettingsContext& GetSettingsContextTemplate() {
         &gTemplateWorking,
         nullptr,
         nullptr,
+        0,
     };
     return kTemplate;
 }

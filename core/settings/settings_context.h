@@ -167,6 +167,10 @@ struct SettingsContext {
     WorkingRecord* working;
     HMODULE resourceLibrary;
     HMODULE secondModule;
+    // 1 + the settings language whose resource library could not be loaded, 0 for
+    // none: not tried again in this context until the language changes or its
+    // libraries are freed.
+    DWORD failedLibraryLanguage;
 };
 
 // The constant template every context starts from, for lookups that need tables

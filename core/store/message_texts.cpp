@@ -269,9 +269,14 @@ const MessageValueRow* FindMessageValueRow(UINT id) {
 
 HMODULE LoadResourceLibrary(SettingsContext* ctx) {
     if (ctx == nullptr) return nullptr;
+    // Every message text asks for the library: a load that failed is not tried
+    // again, each try costs the driver's folder and a search of the disk.
     if (ctx->resourceLibrary == nullptr) {
+        const DWORD language = 1 + static_cast<WORD>(GetFieldValue(ctx, kIdLanguageID));
+        if (ctx->failedLibraryLanguage == language) return nullptr;
         const WCHAR* path = BuildResourceLibraryPath(ctx);
         if (path != nullptr && path[0] != 0) ctx->resourceLibrary = LoadLibraryW(path);
+        ctx->failedLibraryLanguage = ctx->resourceLibrary == nullptr ? language : 0;
     }
     return ctx->resourceLibrary;
 }
@@ -282,6 +287,7 @@ void FreeContextLibraries(SettingsContext* ctx) {
     if (ctx->secondModule != nullptr) FreeLibrary(ctx->secondModule);
     ctx->resourceLibrary = nullptr;
     ctx->secondModule = nullptr;
+    ctx->failedLibraryLanguage = 0;
 }
 
 void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOOL complete) {

@@ -42,9 +42,11 @@ const MessageValueRow* GetMessageValueTable();
 const MessageValueRow* FindMessageValueRow(UINT id);
 
 // The context's resource library, loaded on first need from BuildResourceLibraryPath
-// and kept in the context; null when it cannot be loaded (tried again next time).
+// and kept in the context; null when it cannot be loaded, which the context
+// remembers while its settings language stays the same, until FreeContextLibraries.
 HMODULE LoadResourceLibrary(SettingsContext* ctx);
-// Frees the resource library and the second module of the context and clears both.
+// Frees the resource library and the second module of the context, clears both
+// and forgets a failed load.
 void FreeContextLibraries(SettingsContext* ctx);
 
 // Loads string `id` of the context's resource library into `buffer` (`size`

@@ -92,6 +92,35 @@ TEST_F(MessageTexts, MissingLibraryGivesEmptyTexts) {
     EXPECT_EQ(Message(ctx_, 153), u"");
 }
 
+// A library that failed to load is not looked for again by the same context in the
+// same language, but a new context, another language, or the same context after
+// its libraries were freed tries again.
+TEST_F(MessageTexts, AFailedLibraryLoadIsRememberedOnlyForTheContextsLife) {
+    FreeContextLibraries(ctx_);
+    const std::u16string library = BuildResourceLibraryPath(ctx_);
+    const std::u16string aside = library + u".aside";
+    ASSERT_TRUE(MoveFileExW(library.c_str(), aside.c_str(), 0));
+    EXPECT_EQ(LoadResourceLibrary(ctx_), nullptr);
+    ASSERT_TRUE(MoveFileExW(aside.c_str(), library.c_str(), 0));
+    EXPECT_EQ(LoadResourceLibrary(ctx_), nullptr);
+    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"");
+
+    SettingsContext* other = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetFieldValue(other, kLanguage, 1);
+    EXPECT_NE(LoadResourceLibrary(other), nullptr);
+    EXPECT_EQ(Message(other, 30, 128, FALSE), u"Tray 2");
+    DisposeSettingsContext(other, kReleaseDestroy);
+
+    SetFieldValue(ctx_, kLanguage, 6);
+    EXPECT_EQ(LoadResourceLibrary(ctx_), nullptr);  // tried: no French library
+    SetFieldValue(ctx_, kLanguage, 1);
+    EXPECT_NE(LoadResourceLibrary(ctx_), nullptr);
+    FreeContextLibraries(ctx_);
+    EXPECT_NE(LoadResourceLibrary(ctx_), nullptr);
+    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Tray 2");
+}
+
 TEST_F(MessageTexts, CustomSizesShowInTheUsersUnitAndDecimalMark) {
     SetCustomPaper(ctx_, 1480, 2100);
     EXPECT_EQ(Message(ctx_, 752), u"Custom Paper Size(148.0 x 210.0mm)");

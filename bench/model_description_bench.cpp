@@ -1,8 +1,9 @@
 // How long getting a model image takes, for the Lineo 630's description: the
 // parse from text into the tree, the parse and build of the image, the load of the
 // cache file in a fresh image list (as a new process does), a hit in the process's
-// list, and the floor under the cache load: reading the cache file's bytes alone.
-// Prints the ratios load/floor and build/load at the end.
+// list, and the floors under them: reading the cache file's bytes alone, and reading
+// the description's bytes and splitting them into lines. A description 64 times as
+// large shows whether the parse stays linear. Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_builder.h"
@@ -39,6 +42,7 @@ std::string Fixture(const char* name) {
 // is the Lineo 630's, which carries the FileVersion this driver caches.
 struct BenchMachine {
     std::u16string path;
+    std::u16string largePath;  // the same description 64 times over
     SettingsContext ctx{};
     WorkingRecord working{};
 
@@ -50,7 +54,12 @@ struct BenchMachine {
         OpenPrinterW(name.c_str(), &printer, nullptr);
         path = std::u16string(kDriverFilesFolder) + u"\\" + ModelDescriptionFile(LineoModel::Lineo520);
         // The Lineo 630's shipped description, the largest of the three.
-        WriteMachineFile(path, Fixture("models/QVL630.QPD"));
+        const std::string text = Fixture("models/QVL630.QPD");
+        WriteMachineFile(path, text);
+        std::string large;
+        for (int i = 0; i < 64; ++i) large += text;
+        largePath = std::u16string(kDriverFilesFolder) + u"\\QVL630X64.QPD";
+        WriteMachineFile(largePath, large);
         ctx = GetSettingsContextTemplate();
         ctx.printer = printer;
         ctx.working = &working;
@@ -77,6 +86,42 @@ void ParseFromText(benchmark::State& state) {
     }
 }
 BENCHMARK(ParseFromText);
+
+// The parse of the description 64 times as large.
+void ParseLargeFromText(benchmark::State& state) {
+    const char16_t* path = Machine().largePath.c_str();
+    for (auto _ : state) {
+        ModelParseTree* tree = ParseModelDescription(path);
+        benchmark::DoNotOptimize(tree);
+        FreeModelParseTree(tree);
+    }
+}
+BENCHMARK(ParseLargeFromText);
+
+// The floor under the parse: the description's bytes read and split into lines.
+void ReadAndSplitLines(benchmark::State& state) {
+    const char16_t* path = Machine().path.c_str();
+    std::vector<std::string_view> lines;
+    for (auto _ : state) {
+        HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        DWORD size = GetFileSize(file, nullptr);
+        std::string bytes(size, '\0');
+        DWORD read = 0;
+        ReadFile(file, bytes.data(), size, &read, nullptr);
+        CloseHandle(file);
+        lines.clear();
+        std::string_view rest(bytes);
+        while (!rest.empty()) {
+            size_t end = rest.find('\n');
+            if (end == std::string_view::npos) end = rest.size();
+            lines.push_back(rest.substr(0, end));
+            rest.remove_prefix(end < rest.size() ? end + 1 : end);
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(ReadAndSplitLines);
 
 // (a) Parse and build from text.
 void BuildFromText(benchmark::State& state) {
@@ -157,6 +202,11 @@ public:
         if (m.count("LoadFromCache") && m.count("ReadCacheBytes") && m.count("BuildFromText")) {
             std::printf("load from cache / read cache bytes (b)/(d): %.2f\n", m["LoadFromCache"] / m["ReadCacheBytes"]);
             std::printf("parse and build / load from cache (a)/(b): %.2f\n", m["BuildFromText"] / m["LoadFromCache"]);
+            std::printf("list hit / read cache bytes (c)/(d): %.2f\n", m["ListHit"] / m["ReadCacheBytes"]);
+        }
+        if (m.count("ParseFromText") && m.count("ReadAndSplitLines") && m.count("ParseLargeFromText")) {
+            std::printf("parse / read and split lines: %.2f\n", m["ParseFromText"] / m["ReadAndSplitLines"]);
+            std::printf("parse of 64 times the text / parse: %.2f\n", m["ParseLargeFromText"] / m["ParseFromText"]);
         }
     }
 

@@ -9,13 +9,12 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_builder.h"
 #include "core/model/model_image_cache.h"
@@ -70,11 +69,6 @@ struct BenchMachine {
 BenchMachine& Machine() {
     static BenchMachine machine;
     return machine;
-}
-
-std::map<std::string, double>& Means() {
-    static std::map<std::string, double> means;
-    return means;
 }
 
 void ParseFromText(benchmark::State& state) {
@@ -180,45 +174,19 @@ void ReadCacheBytes(benchmark::State& state) {
 }
 BENCHMARK(ReadCacheBytes);
 
-// Collects the mean time per iteration of every run and prints the two ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the mean of the repetitions counts.
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-                Means()[name] = run.GetAdjustedRealTime();
-                means_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !means_.count(name)) {
-                Means()[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto& m = Means();
-        if (m.count("LoadFromCache") && m.count("ReadCacheBytes") && m.count("BuildFromText")) {
-            std::printf("load from cache / read cache bytes (b)/(d): %.2f\n", m["LoadFromCache"] / m["ReadCacheBytes"]);
-            std::printf("parse and build / load from cache (a)/(b): %.2f\n", m["BuildFromText"] / m["LoadFromCache"]);
-            std::printf("list hit / read cache bytes (c)/(d): %.2f\n", m["ListHit"] / m["ReadCacheBytes"]);
-        }
-        if (m.count("ParseFromText") && m.count("ReadAndSplitLines") && m.count("ParseLargeFromText")) {
-            std::printf("parse / read and split lines: %.2f\n", m["ParseFromText"] / m["ReadAndSplitLines"]);
-            std::printf("parse of 64 times the text / parse: %.2f\n", m["ParseLargeFromText"] / m["ParseFromText"]);
-        }
-    }
-
-private:
-    std::set<std::string> means_;
-};
+void PrintRatios(BenchMeans& m) {
+    PrintRatio(m, "load from cache / read cache bytes", "LoadFromCache", "ReadCacheBytes");
+    PrintRatio(m, "list hit / read cache bytes", "ListHit", "ReadCacheBytes");
+    PrintRatio(m, "parse and build / load from cache", "BuildFromText", "LoadFromCache");
+    PrintRatio(m, "parse / read and split lines", "ParseFromText", "ReadAndSplitLines");
+    PrintRatio(m, "parse of 64 times the text / parse", "ParseLargeFromText", "ParseFromText");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

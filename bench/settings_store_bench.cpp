@@ -7,11 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/default_settings.h"
 #include "core/settings/settings_context.h"
@@ -55,11 +54,6 @@ struct BenchMachine {
 BenchMachine& Machine() {
     static BenchMachine machine;
     return machine;
-}
-
-std::map<std::string, double>& Means() {
-    static std::map<std::string, double> means;
-    return means;
 }
 
 std::string FileBytes(LPCWSTR path) {
@@ -156,73 +150,32 @@ void SettingsFileExportFloor(benchmark::State& state) {
 }
 BENCHMARK(SettingsFileExportFloor)->Unit(benchmark::kMillisecond);
 
-// (g) A context made and destroyed with the model image already listed.
-void WarmContext(benchmark::State& state) {
+// (g) A context made with the model image already listed and destroyed, and (h) a
+// context taken from the context cache and parked there again.
+void MadeAndReleased(benchmark::State& state, WORD release) {
     BenchMachine& m = Machine();
     for (auto _ : state) {
         SettingsContext* ctx = CreateSettingsContextEx(m.printer, m.printer, nullptr, 0, kModeCommandBase, 0, nullptr);
         benchmark::DoNotOptimize(ctx);
-        DisposeSettingsContext(ctx, kReleaseDestroy);
+        DisposeSettingsContext(ctx, release);
     }
 }
-BENCHMARK(WarmContext)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MadeAndReleased, Warm, WORD{kReleaseDestroy})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MadeAndReleased, Parked, WORD{kReleaseToCache2})->Unit(benchmark::kMicrosecond);
 
-// (h) A context taken from the context cache and parked there again.
-void ParkedContext(benchmark::State& state) {
-    BenchMachine& m = Machine();
-    for (auto _ : state) {
-        SettingsContext* ctx = CreateSettingsContextEx(m.printer, m.printer, nullptr, 0, kModeCommandBase, 0, nullptr);
-        benchmark::DoNotOptimize(ctx);
-        DisposeSettingsContext(ctx, kReleaseToCache2);
-    }
+void PrintRatios(BenchMeans& m) {
+    PrintRatio(m, "5,000 keys one call each / one section write", "KeysOneByOne", "KeysAsOneSection");
+    PrintRatio(m, "admin default sync / its files written once", "AdminDefaultSync", "AdminDefaultSyncFloor");
+    PrintRatio(m, "settings-file export / its file written once", "SettingsFileExport", "SettingsFileExportFloor");
+    for (const char* name : {"MadeAndReleased/Warm", "MadeAndReleased/Parked"})
+        if (m.count(name)) std::printf("%s context: %.1f us\n", name, m[name] / 1000.0);
 }
-BENCHMARK(ParkedContext)->Unit(benchmark::kMicrosecond);
-
-// Collects the mean time per iteration of every run and prints the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-                Means()[name] = run.GetAdjustedRealTime() * Scale(run);
-                means_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !means_.count(name)) {
-                Means()[name] = run.GetAdjustedRealTime() * Scale(run);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto& m = Means();
-        auto ratio = [&](const char* what, const char* a, const char* b) {
-            if (m.count(a) && m.count(b) && m[b] > 0) std::printf("%s %s/%s: %.2f\n", what, a, b, m[a] / m[b]);
-        };
-        ratio("5,000 keys one call each / one section write", "KeysOneByOne", "KeysAsOneSection");
-        ratio("admin default sync / its files written once", "AdminDefaultSync", "AdminDefaultSyncFloor");
-        ratio("settings-file export / its file written once", "SettingsFileExport", "SettingsFileExportFloor");
-        if (m.count("WarmContext")) std::printf("warm context: %.1f us\n", m["WarmContext"] / 1000.0);
-        if (m.count("ParkedContext")) std::printf("parked context: %.1f us\n", m["ParkedContext"] / 1000.0);
-    }
-
-private:
-    // Nanoseconds per unit of the run's time unit.
-    static double Scale(const Run& run) {
-        switch (run.time_unit) {
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1.0;
-        }
-    }
-    std::set<std::string> means_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

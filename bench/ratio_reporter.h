@@ -1,0 +1,55 @@
+// The console reporter of the benchmark programs: it collects the mean real time per
+// iteration of every benchmark, in nanoseconds, and after the table calls the
+// program's own function that prints the ratios between them.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using BenchMeans = std::map<std::string, double>;
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(void (*printRatios)(BenchMeans& means)) : printRatios_(printRatios) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the mean of the repetitions counts.
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                means_[name] = Nanoseconds(run);
+                aggregated_.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !aggregated_.count(name)) {
+                means_[name] = Nanoseconds(run);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        printRatios_(means_);
+    }
+
+private:
+    static double Nanoseconds(const Run& run) {
+        switch (run.time_unit) {
+        case benchmark::kMillisecond: return run.GetAdjustedRealTime() * 1e6;
+        case benchmark::kMicrosecond: return run.GetAdjustedRealTime() * 1e3;
+        default: return run.GetAdjustedRealTime();
+        }
+    }
+
+    void (*printRatios_)(BenchMeans& means);
+    BenchMeans means_;
+    std::set<std::string> aggregated_;
+};
+
+// Prints "what a/b: ratio" when both were measured.
+inline void PrintRatio(BenchMeans& m, const char* what, const char* a, const char* b) {
+    if (m.count(a) && m.count(b) && m[b] > 0) std::printf("%s %s/%s: %.2f\n", what, a, b, m[a] / m[b]);
+}

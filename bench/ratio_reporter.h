@@ -53,3 +53,13 @@ private:
 inline void PrintRatio(BenchMeans& m, const char* what, const char* a, const char* b) {
     if (m.count(a) && m.count(b) && m[b] > 0) std::printf("%s %s/%s: %.2f\n", what, a, b, m[a] / m[b]);
 }
+
+// The main of a benchmark program: runs the benchmarks the command line selects and
+// prints the program's ratios after them.
+inline int RunWithRatios(int argc, char** argv, void (*printRatios)(BenchMeans& means)) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(printRatios);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

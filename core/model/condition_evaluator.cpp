@@ -7,9 +7,9 @@
 
 #include "core/model/computed_items.h"
 #include "core/model/model_image_access.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/modules/advanced_module.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "platform/heap.h"

@@ -18,7 +18,7 @@
 #include "core/model/model_reader.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
-#include "core/store/wide_text_ops.h"
+#include "core/settings/wide_text_ops.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"

@@ -10,7 +10,7 @@
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
 #include "platform/heap.h"

@@ -20,6 +20,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"
@@ -28,7 +29,6 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 

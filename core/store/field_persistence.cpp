@@ -8,18 +8,19 @@
 
 #include <cstring>
 
-#include "core/settings/advanced_module.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/modules/advanced_module.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
 #include "core/settings/value_types.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/admin_defaults.h"
 #include "core/store/font_lists.h"
 #include "core/store/ini_files.h"
@@ -28,7 +29,6 @@
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
 

@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "core/settings/field_access.h"
 #include "core/options/option_listing.h"
+#include "core/settings/field_access.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"

@@ -9,9 +9,9 @@
 #include "core/settings/language_table.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/registry_data.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/settings/devmode.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"

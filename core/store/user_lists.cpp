@@ -16,13 +16,13 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_paper_rows.h"
-#include "core/store/wide_text_ops.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/settings/byte_order.h"
-#include "core/settings/default_settings.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/default_settings.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"

@@ -4,14 +4,13 @@
 
 #include <string>
 
-#include "core/model/rule_engine_calls.h"
-#include "core/settings/advanced_module.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/modules/advanced_module.h"
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 // settings-file flag matrix; the module data requests; and counts and indexes from
 // files and other programs that name rows the list cannot hold.
 
-#include "core/settings/chapters_module.h"
+#include "core/settings/modules/chapters_module.h"
 
 #include <gtest/gtest.h>
 

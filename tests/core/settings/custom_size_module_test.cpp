@@ -3,7 +3,7 @@
 // limits of the size dialogs' controls, and the events that keep the inch settings
 // in step with the public record.
 
-#include "core/settings/custom_size_module.h"
+#include "core/settings/modules/custom_size_module.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/default_settings.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/field_defaults.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/field_defaults.h"
 #include "core/settings/settings_record.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"

@@ -7,15 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/devmode.h"
-#include "core/settings/devmode_merge.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/public_fields.h"
-#include "core/settings/resolution_fields.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/intake/resolution_fields.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"

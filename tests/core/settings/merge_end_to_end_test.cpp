@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/settings/devmode.h"
-#include "core/settings/devmode_merge.h"
 #include "core/settings/field_access.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/system_services.h"
 #include "platform/spooler.h"

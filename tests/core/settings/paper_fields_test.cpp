@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/model/computed_item_calls.h"
-#include "core/settings/paper_fields.h"
-#include "core/settings/paper_layout.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/intake/paper_layout.h"
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"

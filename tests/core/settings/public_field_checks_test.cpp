@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/settings/public_field_checks.h"
+#include "core/settings/intake/public_field_checks.h"
 #include "core/store/locale_probes.h"
 #include "tests/core/settings/paper_context_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/devmode_merge.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/store/cmm_profiles.h"
+#include "core/settings/modules/advanced_module.h"
+#include "core/settings/modules/cmm_profiles.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"

@@ -3,7 +3,7 @@
 // while a lock is on, the key N + "Lock" keeps the user's own value and N holds the
 // locked one. A file "has" a key when reading it gives a non-empty text.
 
-#include "core/store/lock_module.h"
+#include "core/settings/modules/lock_module.h"
 
 #include <algorithm>
 #include <iterator>
@@ -14,7 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/settings/default_settings.h"
+#include "core/settings/intake/default_settings.h"
 
 #include "core/model/value_check.h"
 #include "core/settings/field_access.h"

@@ -4,7 +4,7 @@
 // and the add-profile dialog's name and path items, which is how the dialogs show and
 // edit them; deleting an entry moves the later ones down through those items.
 
-#include "core/store/cmm_profiles.h"
+#include "core/settings/modules/cmm_profiles.h"
 
 #include <algorithm>
 #include <string>
@@ -18,15 +18,15 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
-#include "core/store/wide_text_ops.h"
 
 namespace {
 

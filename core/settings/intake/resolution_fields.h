@@ -21,6 +21,9 @@ void SetDstResolutionH(DWORD value, SettingsContext* ctx);
 // nothing to follow them.
 void ResolutionChangedHook(DWORD value, SettingsContext* ctx);
 
-// SyncResolutionFromPrintQuality, SyncResolutionFromDestination and
-// GetForcedResolution are declared where the rule engine's calls find them
-// (core/model/computed_item_calls.h).
+// The resolution a model forces on every job; 0, as no model of this family forces one.
+DWORD GetForcedResolution(SettingsContext* ctx);
+// The y and destination resolutions follow the print quality / the print quality
+// and y resolution follow the destination resolution.
+void SyncResolutionFromPrintQuality(SettingsContext* ctx);
+void SyncResolutionFromDestination(SettingsContext* ctx);

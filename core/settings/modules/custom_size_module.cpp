@@ -4,7 +4,7 @@
 // keeps in step with the public record and the stored size. It also tells the dialog
 // engine which limits apply to each size control.
 
-#include "core/settings/custom_size_module.h"
+#include "core/settings/modules/custom_size_module.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,9 +17,9 @@
 #include "core/settings/control_fields.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
+#include "core/settings/intake/paper_layout.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/module_rows.h"
-#include "core/settings/paper_layout.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_services.h"

@@ -6,29 +6,29 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/model/computed_item_calls.h"
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
-#include "core/settings/default_settings.h"
-#include "core/settings/devmode_merge.h"
 #include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/field_defaults.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/field_defaults.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/intake/resolution_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/public_fields.h"
-#include "core/settings/resolution_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/system_services.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
 
 namespace {
 

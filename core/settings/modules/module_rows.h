@@ -1,6 +1,6 @@
 // The ten rows of the feature-module table. Each row is defined in the file of its
-// module's handlers; rows whose module is not part of the core yet live together in
-// module_rows_pending.cpp and answer nothing.
+// module's handlers in this folder; rows whose module is not part of the core yet
+// (0, 5 and 7) live together in module_rows_pending.cpp and answer nothing.
 #pragma once
 
 #include "core/settings/feature_modules.h"

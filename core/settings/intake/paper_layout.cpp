@@ -2,18 +2,17 @@
 // own size is fitted onto it, and the recomputation of the source and output paper
 // settings with the fit-to-paper scale after a paper or scale change.
 
-#include "core/settings/paper_layout.h"
+#include "core/settings/intake/paper_layout.h"
 
 #include <algorithm>
 
-#include "core/model/computed_item_calls.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/paper_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/paper_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"

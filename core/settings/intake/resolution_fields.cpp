@@ -1,9 +1,8 @@
 // Resolution settings: dmPrintQuality, dmYResolution, qdmDstResolutionW and
 // qdmDstResolutionH, and the two directions in which they are brought into step.
 
-#include "core/settings/resolution_fields.h"
+#include "core/settings/intake/resolution_fields.h"
 
-#include "core/model/computed_item_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_ids.h"
 

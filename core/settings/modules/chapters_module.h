@@ -124,3 +124,7 @@ int HandleModuleDataRequest(SettingsContext* ctx, int request, ModuleDataRequest
 
 // TrayBitTable rows, the zero end row excluded.
 constexpr int kTrayBitRowCount = 33;
+
+// The first chapter row of the context: 1 and its kind and page when the working
+// record holds a chapter array whose first row is in use, else 0.
+int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page);

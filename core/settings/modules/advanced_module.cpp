@@ -1,23 +1,21 @@
-// Advanced-page module (row 9), stamp module command (row 1) and font-substitution
-// event (row 6). The dialog engine's records arrive as its dialog pages and control
-// rows; control ids and dialog ids are the dialog templates' own.
+// Advanced-page module (row 9). The dialog engine's records arrive as its dialog
+// pages and control rows; control ids and dialog ids are the dialog templates' own.
 
-#include "core/settings/advanced_module.h"
+#include "core/settings/modules/advanced_module.h"
 
 #include <iterator>
 
 #include "core/model/node_queries.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/cmm_profiles.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/units.h"
-#include "core/store/cmm_profiles.h"
 #include "core/store/device_config.h"
 #include "core/store/user_lists.h"
 
@@ -27,7 +25,6 @@ enum : WORD {
     kIdSeparationSheetCycle = 413,
     kIdCopyProtectChar = 526,
     kIdPaperFitType = 613,
-    kIdCallSrc = 729,
     kIdAuthenticationUserName = 1144,
 };
 
@@ -49,8 +46,6 @@ static_assert(std::size(kAdjustRangeTable) == 5);
 // Dialogs and controls the handlers look at.
 enum : WORD {
     kDialogEdit = 1003,        // QPD_IDD_EDIT
-    kDialogUserFonts = 4004,   // QPD_IDD_DIALOG_USER_TTF
-    kControlDeviceFont = 2384, // QPD_IDC_TTF_CHOICE_DEVICEFONT
 };
 // Controls tied to the UI-control plug-in's functions; each list ends with 0.
 constexpr WORD kCopyGuardControls[] = {2928, 2929, 2974, 0};
@@ -151,39 +146,10 @@ int AdvancedEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     }
 }
 
-// Row 1, command 327: the stamp fields go into the section of the stamp in use.
-int StampsCommand(SettingsContext* ctx, WORD code, void*) {
-    if (code != kCommandSaveStamp) return 0;
-    const DWORD stamp = GetFieldOptionValueById(ctx, kIdWmID);
-    const int count = GetStampCount(ctx);
-    if (GetFieldValue(ctx, kIdFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count))
-        SaveStamp(ctx, static_cast<int>(stamp));
-    return 1;
-}
-
-// Row 6, event 3: the device-font list is greyed unless an application opened the
-// settings, and always in the user font dialog.
-int FontSubstEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
-    if (event != kEventControlStateQuery || record == nullptr) return 0;
-    auto* query = static_cast<ControlStateQueryEvent*>(record);
-    auto* control = static_cast<DialogControlRow*>(query->control);
-    if (control == nullptr || control->controlId != kControlDeviceFont) return 0;
-    const auto* page = static_cast<const DialogPage*>(query->dialog);
-    if (GetFieldValue(ctx, kIdCallSrc) == 0 || (page != nullptr && page->dialogId == kDialogUserFonts)) {
-        SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (1 << 2)));
-        query->answer = 1;
-    }
-    return 1;
-}
-
 }  // namespace
 
 constinit const FeatureModule kAdvancedModuleRow = {0, nullptr, AdvancedCommand, ModuleDialogNotAnswered,
                                                     AdvancedEvent};
-constinit const FeatureModule kStampsModuleRow = {0, nullptr, StampsCommand, ModuleDialogNotAnswered,
-                                                  ModuleEventNotAnswered};
-constinit const FeatureModule kFontSubstModuleRow = {0, nullptr, ModuleCommandNotAnswered, ModuleDialogNotAnswered,
-                                                     FontSubstEvent};
 
 void ClampAdjustItem(SettingsContext* ctx, WORD id) {
     const bool metric = IsMetricDisplayUnit(ctx) != 0;

@@ -38,3 +38,9 @@ void ApplyDevmodePaperDimensions(DEVMODEW* record, SettingsContext* ctx);
 // The millimetre work fields: user sizes of the body-print and binding-finish papers
 // (1252-1255) and the seven adjustment lengths (1256-1262).
 void RefreshWorkLengthFields(SettingsContext* ctx);
+
+// The paper of the context's own record after a change: its public dimensions, its
+// source paper and its output paper (the forms above work on any record).
+void ApplyDevmodePaperDimensions(SettingsContext* ctx);
+void ApplySourcePaper(SettingsContext* ctx, WORD paper);
+void ApplyOutputPaper(SettingsContext* ctx, WORD paper);

@@ -38,3 +38,10 @@ int ApplyFieldDefaultTable(const void* record, SettingsContext* ctx, int pass);
 // The qdmNUPPOSTKind that a qdmNUPType code implies (0 for an unknown code);
 // `sideWord`, when given, gets 2 for code 3 and 1 for every other code.
 DWORD GetNupKindForNupType(DWORD nupType, DWORD* sideWord);
+
+// The N-up kind (qdmNUPPOSTKind value) of an N-up type, through the test hook when one
+// is set; the rule engine's value check asks for it.
+DWORD GetNupKindForNupType(DWORD nupType);
+// Test hook: N-up kinds answer through `answer` from now on; null restores the
+// default table's own answers.
+void QvexUseNupKinds(DWORD (*answer)(DWORD nupType));

@@ -3,16 +3,16 @@
 // field and the value is plausible for that item's UI type; otherwise the field takes
 // the ModelRecord's default for it, and its dmFields bit follows the field's rule.
 
-#include "core/settings/public_field_checks.h"
+#include "core/settings/intake/public_field_checks.h"
 
 #include <iterator>
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
-#include "core/settings/default_settings.h"
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"

@@ -3,23 +3,22 @@
 // are carried over from the context, the administrator's locks and the stored
 // settings win over the caller's, and the public fields are merged and checked.
 
-#include "core/settings/devmode_merge.h"
+#include "core/settings/intake/devmode_merge.h"
 
 #include <cstring>
 
-#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/model/value_check.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
-#include "core/settings/default_settings.h"
 #include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
@@ -29,6 +28,7 @@
 #include "core/store/registry_data.h"
 #include "core/store/user_code.h"
 #include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
 #include "platform/heap.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Default settings records: building a context's starting record, the private
 // header, the identity tests of a private part and its step-wise version conversion.
 
-#include "core/settings/default_settings.h"
+#include "core/settings/intake/default_settings.h"
 
 #include <cstring>
 
@@ -11,10 +11,10 @@
 #include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/field_defaults.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/public_field_checks.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/field_defaults.h"
+#include "core/settings/intake/public_field_checks.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
@@ -316,4 +316,8 @@ BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int mode) {
     for (int row = 0; row < ctx->catalogue->count; ++row) ctx->catalogue->rows[row].flags &= ~kWriteStateMask;
     ctx->settings = former;
     return buffer;
+}
+
+void ResetFieldToModelDefault(SettingsContext* ctx, WORD id) {
+    ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, id));
 }

@@ -2,20 +2,21 @@
 // size into the driver's record, and writing the public fields back from the
 // private settings.
 
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/public_fields.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
-#include "core/settings/devmode_merge.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/intake/resolution_fields.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"

@@ -2,7 +2,7 @@
 // rewritten), permitted lists and ranges (kept in pass 2 while plausible), values of
 // the ModelRecord, and a few settings with rules of their own.
 
-#include "core/settings/field_defaults.h"
+#include "core/settings/intake/field_defaults.h"
 
 #include "core/model/value_check.h"
 #include "core/settings/field_access.h"
@@ -130,7 +130,7 @@ int DefaultNeverWritten(WORD, DWORD, FieldDescriptor*, DWORD, int, SettingsConte
 
 #define DEFAULT_ROW(id, handler, parameter) {id, handler, parameter},
 constexpr FieldDefaultRow kFieldDefaultTable[] = {
-#include "core/settings/field_default_rows.inc"
+#include "core/settings/intake/field_default_rows.inc"
     {0, nullptr, 0},
 };
 #undef DEFAULT_ROW
@@ -174,4 +174,18 @@ DWORD GetNupKindForNupType(DWORD nupType, DWORD* sideWord) {
         case 32769: case 32770: case 32771: return 9;
         default: return 0;
     }
+}
+
+namespace {
+
+DWORD (*gNupKinds)(DWORD) = nullptr;
+
+}  // namespace
+
+DWORD GetNupKindForNupType(DWORD nupType) {
+    return gNupKinds != nullptr ? gNupKinds(nupType) : GetNupKindForNupType(nupType, nullptr);
+}
+
+void QvexUseNupKinds(DWORD (*answer)(DWORD nupType)) {
+    gNupKinds = answer;
 }

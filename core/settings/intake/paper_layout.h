@@ -17,3 +17,8 @@ int NeedsFitToStandardPaper(SettingsContext* ctx);
 // dmPaperSize and qdmOutPaperSize. Kind 3 / 4: reloads the stored user size that
 // dmPaperSize / qdmOutPaperSize names (codes 384-393). Other kinds: nothing.
 void RecomputePaperLayout(SettingsContext* ctx, int kind);
+
+// The paper code that the output paper setting stands for: 1024 follows dmPaperSize,
+// 1025-1028 name the standard output size of the region (GetStandardOutputPaperSize),
+// any other code stands for itself.
+WORD GetEffectiveOutputPaperSize(SettingsContext* ctx);

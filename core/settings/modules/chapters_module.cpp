@@ -6,12 +6,11 @@
 // Counts and indexes reach this file from INI files, settings files and other
 // programs, so every one is held to the array that is actually allocated.
 
-#include "core/settings/chapters_module.h"
+#include "core/settings/modules/chapters_module.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
 #include "core/settings/api_state.h"
 #include "core/settings/companion_tables.h"
@@ -19,14 +18,14 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/cmm_profiles.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/store/cmm_profiles.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 
 namespace {
@@ -58,7 +57,7 @@ static_assert(sizeof(TrayBitRow) == 8);
 
 constexpr TrayBitRow kTrayBitTable[] = {
 #define TRAY_BIT(bit, id, second) {bit, id, second},
-#include "core/settings/chapter_tray_bits.inc"
+#include "core/settings/modules/chapter_tray_bits.inc"
 #undef TRAY_BIT
     {0, 0, 0},
 };

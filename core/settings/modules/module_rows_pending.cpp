@@ -2,7 +2,7 @@
 // answer 0 to every code, which is also what a row answers for a code it does not
 // handle, so every code travels the whole list.
 
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/module_rows.h"
 
 int ModuleCommandNotAnswered(SettingsContext*, WORD, void*) { return 0; }
 int ModuleDialogNotAnswered(SettingsContext*, HWND, void*, UINT, UINT_PTR, LONG_PTR, void*) { return 0; }

@@ -4,13 +4,11 @@
 // its paper row, clamped to the model's custom-size limits. The public length and
 // width and the millimetre work fields are kept in step.
 
-#include "core/settings/paper_fields.h"
+#include "core/settings/intake/paper_fields.h"
 
 #include <algorithm>
 
-#include "core/model/computed_item_calls.h"
 #include "core/model/node_queries.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
 #include "core/settings/devmode.h"
@@ -21,6 +19,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
 
 namespace {
 

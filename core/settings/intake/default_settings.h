@@ -40,6 +40,8 @@ void AdoptCurrentPrinterDevmode(SettingsContext* ctx);
 
 // Writes the field's model default into the field.
 void ResetFieldToDefault(SettingsContext* ctx, FieldDescriptor* field);
+// The same for setting `id`, as the rule engine's value check resets a field.
+void ResetFieldToModelDefault(SettingsContext* ctx, WORD id);
 
 // Identity tests of a whole settings record (1236 bytes at least); 0 for null.
 int IsPrivatePartWellFormed(const BYTE* record);

@@ -1,6 +1,6 @@
-// Small operations on terminated UTF-16 texts that the path and INI code of the
-// store shares: lengths, bounded copies and joins, and comparisons that ignore the
-// letter case the way file and section names do.
+// The core's one set of small operations on terminated UTF-16 texts: lengths,
+// bounded copies and joins, decimal numbers, and comparisons that ignore the letter
+// case the way file and section names do. The ANSI conversions are in text_buffers.h.
 #pragma once
 
 #include <cstddef>

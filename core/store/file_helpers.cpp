@@ -4,7 +4,7 @@
 
 #include "core/store/file_helpers.h"
 
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"
 #include "platform/files.h"

@@ -4,8 +4,9 @@
 
 #include "core/store/ini_files.h"
 
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"

@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "core/model/node_queries.h"
+#include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/language_table.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
@@ -16,7 +17,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"

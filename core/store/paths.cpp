@@ -7,8 +7,10 @@
 
 #include "core/model/node_queries.h"
 #include "core/settings/language_table.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/registry_data.h"

@@ -13,7 +13,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"

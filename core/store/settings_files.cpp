@@ -8,8 +8,9 @@
 
 #include <cstring>
 
+#include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
-#include "core/settings/devmode.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -22,7 +23,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/default_presets.h"
@@ -34,6 +35,7 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
+#include "platform/devmode.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 

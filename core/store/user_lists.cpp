@@ -15,7 +15,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/message_texts.h"

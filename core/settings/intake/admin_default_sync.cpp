@@ -3,6 +3,8 @@
 // "LockDefaultData" image, become the image and are written back to both stores,
 // while the context's own settings come out of the exchange as they went in.
 
+#include "core/settings/intake/admin_default_sync.h"
+
 #include <cstring>
 #include <string>
 
@@ -14,8 +16,8 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
-#include "core/store/admin_defaults.h"
+#include "core/settings/text_buffers.h"
+#include "core/store/admin_locks.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"

@@ -4,14 +4,15 @@
 // settings win over the caller's, and the public fields are merged and checked.
 
 #include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/public_merge.h"
 
 #include <cstring>
 
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
+#include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
-#include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -19,16 +20,19 @@
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/paper_fields.h"
 #include "core/settings/intake/public_fields.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
-#include "core/store/admin_defaults.h"
+#include "core/settings/text_buffers.h"
+#include "core/store/admin_locks.h"
 #include "core/store/field_persistence.h"
 #include "core/store/registry_data.h"
 #include "core/store/user_code.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
+#include "platform/devmode.h"
 #include "platform/heap.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
-#include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -20,6 +19,7 @@
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
+#include "platform/devmode.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "core/settings/context_events.h"
-#include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
@@ -17,6 +16,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
+#include "platform/devmode.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
-#include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "platform/devmode.h"
 
 namespace {
 

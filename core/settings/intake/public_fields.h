@@ -6,32 +6,10 @@
 // the public fields are rewritten from the private settings.
 #pragma once
 
+#include "platform/devmode.h"
 #include "platform/wintypes.h"
 
-struct DEVMODEW;
 struct SettingsContext;
-
-// dmFields bits of the public fields the driver uses.
-enum : DWORD {
-    DM_ORIENTATION = 0x1,
-    DM_PAPERSIZE = 0x2,
-    DM_PAPERLENGTH = 0x4,
-    DM_PAPERWIDTH = 0x8,
-    DM_SCALE = 0x10,
-    DM_COPIES = 0x100,
-    DM_DEFAULTSOURCE = 0x200,
-    DM_PRINTQUALITY = 0x400,
-    DM_COLOR = 0x800,
-    DM_DUPLEX = 0x1000,
-    DM_YRESOLUTION = 0x2000,
-    DM_TTOPTION = 0x4000,
-    DM_COLLATE = 0x8000,
-    DM_FORMNAME = 0x10000,
-    DM_ICMMETHOD = 0x800000,
-    DM_ICMINTENT = 0x1000000,
-    DM_MEDIATYPE = 0x2000000,
-    DM_DITHERTYPE = 0x4000000,
-};
 
 // Bytes of a caller's record that are read before its sizes can be trusted: up to
 // and including dmFields. A record whose dmSize is smaller is no record.
@@ -53,20 +31,6 @@ int CopyDevmodeInto(const DEVMODEW* source, DEVMODEW* target);
 // size and driver version say (as many as both records hold). -1 for a null pointer,
 // a spec version of 0, or a source that is neither 220 bytes nor of version 0x320.
 int CopyDevmodeLegacy(const DEVMODEW* source, DEVMODEW* target);
-
-// Merges the public fields that `caller`'s dmFields names into `record`, the
-// context's current record, each checked against the model; a refused value becomes
-// the model's or the driver's default. Fields that lie beyond the caller's dmSize
-// are taken as not named. Nothing without both records.
-void MergePublicDevmode(DEVMODEW* record, const DEVMODEW* caller, SettingsContext* ctx);
-// The print-quality step of the merge: the caller's resolution, a preset's model
-// default, or the answer of the module that knows a selectable one; then the quality
-// list of an active user macro and the paper's resolution cap.
-void MergePrintQuality(DEVMODEW* record, const DEVMODEW* caller, SettingsContext* ctx);
-// Derives the private settings that follow the public fields both records name
-// (duplex, media type, resolution, paper), then the environment bytes, and runs the
-// field default table in pass 2. Nothing without both records.
-void DerivePrivateFromPublic(DEVMODEW* record, const DEVMODEW* caller, SettingsContext* ctx);
 
 // Rewrites the public fields of `record` (the context's current record) from the
 // settings: RefreshDerivedSettings, WriteDevmodeDuplex, WriteDevmodeMediaType.

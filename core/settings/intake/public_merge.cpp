@@ -3,6 +3,8 @@
 // checked against the model; a refused one becomes the model description's default
 // for the field, or the driver's own when the model has no item for it.
 
+#include "core/settings/intake/public_merge.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -11,7 +13,6 @@
 #include "core/model/tray_paper_rules.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
-#include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -22,13 +23,14 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/intake/resolution_fields.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/resolution_table.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
+#include "platform/devmode.h"
 
 namespace {
 

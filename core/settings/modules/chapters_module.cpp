@@ -80,7 +80,7 @@ int ChaptersInUse(const SettingsContext* ctx) {
 }
 
 int AllocatedRows(const SettingsContext* ctx) {
-    void* rows = ctx->working->chapterRows;
+    void* rows = ctx->working->chapters.rows;
     return rows != nullptr ? static_cast<int>(GlobalSize(rows) / sizeof(ChapterRow)) : 0;
 }
 
@@ -90,14 +90,14 @@ ChapterRow* EnsureChapterArray(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return nullptr;
     const int needed = ChapterCapacity(ctx) + 1;
     const int have = AllocatedRows(ctx);
-    if (have >= needed) return static_cast<ChapterRow*>(ctx->working->chapterRows);
+    if (have >= needed) return static_cast<ChapterRow*>(ctx->working->chapters.rows);
     auto* rows = static_cast<ChapterRow*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(needed) * sizeof(ChapterRow)));
     if (rows == nullptr) return nullptr;
-    if (ctx->working->chapterRows != nullptr) {
-        std::memcpy(rows, ctx->working->chapterRows, static_cast<size_t>(have) * sizeof(ChapterRow));
-        GlobalFree(ctx->working->chapterRows);
+    if (ctx->working->chapters.rows != nullptr) {
+        std::memcpy(rows, ctx->working->chapters.rows, static_cast<size_t>(have) * sizeof(ChapterRow));
+        GlobalFree(ctx->working->chapters.rows);
     }
-    ctx->working->chapterRows = rows;
+    ctx->working->chapters.rows = rows;
     return rows;
 }
 
@@ -438,8 +438,8 @@ ChapterRow* GetChapterRow(SettingsContext* ctx, int index) {
 }
 
 int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page) {
-    if (ctx == nullptr || ctx->working == nullptr || ctx->working->chapterRows == nullptr) return 0;
-    const auto* row = static_cast<const ChapterRow*>(ctx->working->chapterRows);
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working->chapters.rows == nullptr) return 0;
+    const auto* row = static_cast<const ChapterRow*>(ctx->working->chapters.rows);
     if (row->page == 0) return 0;
     *kind = row->kind;
     *page = row->page;
@@ -566,7 +566,7 @@ int DeleteChapterRow(SettingsContext* ctx) {
     rows[c - 1] = ChapterRow{};
     for (int i = 0; i < c; ++i) {
         if (rows[i].page == 0) {
-            ctx->working->previousChapterCount = WordSetting(ctx, kIdChapterNum);
+            ctx->working->chapters.previousCount = WordSetting(ctx, kIdChapterNum);
             SetCount(ctx, i);
             break;
         }
@@ -579,7 +579,7 @@ int ClearChapterRows(SettingsContext* ctx) {
     const int c = ChapterCapacity(ctx);
     if (ChapterRow* rows = EnsureChapterArray(ctx))
         for (int i = 0; i < c; ++i) rows[i] = ChapterRow{};
-    ctx->working->previousChapterCount = WordSetting(ctx, kIdChapterNum);
+    ctx->working->chapters.previousCount = WordSetting(ctx, kIdChapterNum);
     SetCount(ctx, 0);
     return 0;
 }
@@ -632,11 +632,11 @@ void RevalidateChapterTrays(SettingsContext* ctx) {
 
 int LoadChapterSettingsOnce(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    if (ctx->working->chapterRowsLoaded) return 1;
+    if (ctx->working->chapters.rowsLoaded) return 1;
     const int result = LoadStoredFields(ctx->printer, ctx, 3, kLoadChapterMode);
     ReadChapterLimits(ctx);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
-    ctx->working->chapterRowsLoaded = 1;
+    ctx->working->chapters.rowsLoaded = 1;
     return result;
 }
 

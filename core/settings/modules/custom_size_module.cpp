@@ -15,16 +15,16 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
-#include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/module_rows.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
+#include "platform/devmode.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Font-substitution module (row 6 of the feature-module table): its one event keeps
 // the device-font list greyed where a device font may not be chosen.
 
-#include "core/settings/context_events.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"

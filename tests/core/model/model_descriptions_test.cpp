@@ -15,7 +15,7 @@
 #include "core/options/option_convert.h"
 #include "core/options/option_listing.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/devmode.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/default_settings.h"
@@ -25,7 +25,7 @@
 #include "core/settings/option_keywords.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "platform/devmode.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/store/font_lists.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
-#include "tests/core/settings/module_recorder.h"
+#include "tests/support/module_recorder.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/paths.h"

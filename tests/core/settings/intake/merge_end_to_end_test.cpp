@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "platform/devmode.h"
 #include "platform/spooler.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

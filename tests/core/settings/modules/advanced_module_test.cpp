@@ -15,7 +15,7 @@
 #include "core/store/user_lists.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_ids.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
 #include "platform/files.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 
@@ -201,14 +201,14 @@ TEST_F(ChaptersTest, DeletesTheRowTheInterfaceNamesAndClears) {
     AddChapterListControl();
     EXPECT_EQ(DeleteChapterRow(ctx_), 0);
     EXPECT_EQ(Pages(), (std::vector<int>{2, 6}));
-    EXPECT_EQ(ctx_->working->previousChapterCount, 3u);
+    EXPECT_EQ(ctx_->working->chapters.previousCount, 3u);
     for (DWORD index : {2u, 1000u, 0xFFFFFFFFu}) {
         api_.chapterValue = index;
         EXPECT_EQ(DeleteChapterRow(ctx_), 1) << index;
     }
     EXPECT_EQ(ClearChapterRows(ctx_), 0);
     EXPECT_EQ(Get(kIdChapterNum), 0u);
-    EXPECT_EQ(ctx_->working->previousChapterCount, 2u);
+    EXPECT_EQ(ctx_->working->chapters.previousCount, 2u);
 }
 
 TEST_F(ChaptersTest, LoadsTheRowsInUseAndEmptiesTheRest) {
@@ -227,7 +227,7 @@ TEST_F(ChaptersTest, LoadsTheRowsInUseAndEmptiesTheRest) {
     EXPECT_EQ(row->tray, 2);
     EXPECT_EQ(row->print, 1);
     EXPECT_EQ(std::u16string(row->pageRange), u"4-1234567890123");
-    const auto* rows = static_cast<const ChapterRow*>(ctx_->working->chapterRows);
+    const auto* rows = static_cast<const ChapterRow*>(ctx_->working->chapters.rows);
     for (int i = 2; i <= 10; ++i) EXPECT_EQ(rows[i].page, 0) << i;
 }
 
@@ -262,7 +262,7 @@ TEST_F(ChaptersTest, HostileCountsFromAnIniFileStayInsideTheArray) {
     Set(kIdChapterMax, 40);
     ASSERT_EQ(Insert({30}), 0);
     EXPECT_EQ(Pages(), (std::vector<int>{5, 30}));
-    EXPECT_GE(GlobalSize(ctx_->working->chapterRows), 41 * sizeof(ChapterRow));
+    EXPECT_GE(GlobalSize(ctx_->working->chapters.rows), 41 * sizeof(ChapterRow));
 }
 
 TEST_F(ChaptersTest, SettingsFileFlagsChooseLoadOrStore) {
@@ -311,10 +311,10 @@ TEST_F(ChaptersTest, ModuleDataRequestsReachTheList) {
     EXPECT_EQ(r.value[3], 1);
 
     // Request 6 compares two lists given by full addresses.
-    std::vector<ChapterRow> copy(static_cast<const ChapterRow*>(ctx_->working->chapterRows),
-                                 static_cast<const ChapterRow*>(ctx_->working->chapterRows) + 11);
+    std::vector<ChapterRow> copy(static_cast<const ChapterRow*>(ctx_->working->chapters.rows),
+                                 static_cast<const ChapterRow*>(ctx_->working->chapters.rows) + 11);
     r = {};
-    r.first = ctx_->working->chapterRows;
+    r.first = ctx_->working->chapters.rows;
     r.second = copy.data();
     ASSERT_EQ(HandleModuleDataRequest(ctx_, 6, &r), 1);
     EXPECT_EQ(r.value[2], 0);

@@ -8,11 +8,11 @@
 
 #include "core/settings/intake/public_field_checks.h"
 #include "core/store/locale_probes.h"
-#include "tests/core/settings/paper_context_fixture.h"
+#include "tests/core/settings/intake/paper_context_fixture.h"
 
 namespace {
 
-class PublicFieldChecksTest : public PaperContextTest {};
+using PublicFieldChecksTest = PaperContextTest;
 
 template <typename T>
 void Put(DEVMODEW* r, size_t offset, T value) {

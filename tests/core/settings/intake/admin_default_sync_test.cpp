@@ -12,6 +12,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/admin_default_sync.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
@@ -20,7 +21,7 @@
 #include "platform/heap.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/settings/devmode.h"
+#include "platform/devmode.h"
 #include "tests/support/own_model_fixture.h"
 
 inline constexpr char kPaperModel[] = R"(*FileVersion: "7.99"

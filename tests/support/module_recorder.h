@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/settings/feature_modules.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 struct ModuleCall {
     int row;

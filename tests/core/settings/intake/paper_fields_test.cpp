@@ -10,7 +10,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"
-#include "tests/core/settings/paper_context_fixture.h"
+#include "tests/core/settings/intake/paper_context_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 #include "core/store/font_lists.h"
 #include "platform/heap.h"
 #include "platform/system.h"

@@ -17,7 +17,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // in step with the public record.
 
 #include "core/settings/modules/custom_size_module.h"
+#include "core/settings/text_buffers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,12 @@
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
-#include "core/settings/devmode.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/units.h"
-#include "tests/core/settings/context_fixture.h"
+#include "platform/devmode.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

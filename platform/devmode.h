@@ -1,6 +1,6 @@
-// The public part of the driver's settings record: the platform's DEVMODEW as the
-// print system stores and passes it, 220 bytes. The driver's private part follows
-// it directly (dmDriverExtra bytes). Only the printer fields are spelled out; the
+// DEVMODEW, the settings record as the print system stores and passes it: 220
+// public bytes, which a driver's private part follows directly (dmDriverExtra
+// bytes), and the dmFields bits. Only the printer fields are spelled out; the
 // display variant of the union at 76 is never used by a printer driver.
 #pragma once
 
@@ -87,3 +87,25 @@ static_assert(offsetof(DEVMODEW, dmICCManufacturer) == 204);
 static_assert(offsetof(DEVMODEW, dmICCModel) == 208);
 static_assert(offsetof(DEVMODEW, dmPanningWidth) == 212);
 static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
+
+// dmFields bits of the public fields a printer driver uses.
+enum : DWORD {
+    DM_ORIENTATION = 0x1,
+    DM_PAPERSIZE = 0x2,
+    DM_PAPERLENGTH = 0x4,
+    DM_PAPERWIDTH = 0x8,
+    DM_SCALE = 0x10,
+    DM_COPIES = 0x100,
+    DM_DEFAULTSOURCE = 0x200,
+    DM_PRINTQUALITY = 0x400,
+    DM_COLOR = 0x800,
+    DM_DUPLEX = 0x1000,
+    DM_YRESOLUTION = 0x2000,
+    DM_TTOPTION = 0x4000,
+    DM_COLLATE = 0x8000,
+    DM_FORMNAME = 0x10000,
+    DM_ICMMETHOD = 0x800000,
+    DM_ICMINTENT = 0x1000000,
+    DM_MEDIATYPE = 0x2000000,
+    DM_DITHERTYPE = 0x4000000,
+};

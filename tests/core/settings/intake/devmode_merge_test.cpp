@@ -9,7 +9,6 @@
 
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
-#include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/devmode_merge.h"
@@ -19,9 +18,10 @@
 #include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"
 #include "core/store/user_lists.h"
+#include "platform/devmode.h"
 #include "platform/files.h"
 #include "platform/heap.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

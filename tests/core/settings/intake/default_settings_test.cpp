@@ -11,15 +11,15 @@
 
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/field_defaults.h"
 #include "core/settings/settings_record.h"
+#include "platform/devmode.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

@@ -3,17 +3,13 @@
 // library is unloaded.
 
 #include "exclude/exc_process.h"
+#include "platform/modules.h"
 #include "platform/wintypes.h"
 
-namespace {
-constexpr DWORD kProcessDetach = 0;
-constexpr DWORD kProcessAttach = 1;
-}  // namespace
-
 QVEX_EXPORT BOOL DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
-    if (reason == kProcessAttach) {
+    if (reason == DLL_PROCESS_ATTACH) {
         ExcProcessAttach();
-    } else if (reason == kProcessDetach) {
+    } else if (reason == DLL_PROCESS_DETACH) {
         ExcProcessDetach();
     }
     return TRUE;

@@ -4,7 +4,7 @@
 
 #include "exclude/exc_process.h"
 
-#include "core/settings/system_services.h"
+#include "core/settings/core_locks.h"
 
 void ExcProcessAttach() {
     CoreProcessAttach();

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
 #include "core/store/settings_files.h"
 #include "fuzz/fuzz_machine.h"
 #include "platform/spooler.h"

@@ -1,19 +1,18 @@
 // Library entry of the printer graphics library: it keeps its module handle, sets up
 // the core's locks when loaded and frees the core's process-wide state when unloaded.
 
-#include "core/settings/system_services.h"
+#include "core/settings/core_locks.h"
+#include "platform/modules.h"
 
 namespace {
-constexpr DWORD kProcessDetach = 0;
-constexpr DWORD kProcessAttach = 1;
 HINSTANCE graphicsModule = nullptr;
 }  // namespace
 
 QVEX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    if (reason == kProcessAttach) {
+    if (reason == DLL_PROCESS_ATTACH) {
         graphicsModule = instance;
         CoreProcessAttach();
-    } else if (reason == kProcessDetach) {
+    } else if (reason == DLL_PROCESS_DETACH) {
         CoreProcessDetach();
         graphicsModule = nullptr;
     }

@@ -53,6 +53,22 @@ private:
     int fd_ = -1;
 };
 
+// The change lock of one store kept in host files (INI files, registry hives): the
+// store's lock file, so that other processes' changes do not overwrite each other's,
+// and an in-process lock of the store's own. `Store::LockFile()` names the lock file
+// (empty: no file lock); each Store type has its own in-process lock.
+template <class Store>
+class QvexStoreChangeLock : public QvexHostFileLock {
+public:
+    QvexStoreChangeLock() : QvexHostFileLock(Store::LockFile(), &Mutex()) {}
+
+private:
+    static std::recursive_mutex& Mutex() {
+        static auto* mutex = new std::recursive_mutex();
+        return *mutex;
+    }
+};
+
 // Text of a name inside a store's "key=value" line: UTF-8 with '%', line ends and,
 // when asked, ',' written as "%xx".
 std::string QvexEscapeHostText(const std::u16string& text, bool escapeComma);

@@ -261,22 +261,14 @@ DWORD ErrorOfErrno(int error) {
     }
 }
 
-// Serialises changes of INI files: an in-process lock, and a lock file under the
-// root so that other processes' changes do not overwrite each other's.
-class ChangeLock : public QvexHostFileLock {
-public:
-    ChangeLock() : QvexHostFileLock(LockFile(), &Mutex()) {}
-
-private:
+// Serialises changes of INI files, with one lock file under the root for them all.
+struct IniFiles {
     static std::string LockFile() {
         std::string root = QvexGetMachineRoot();
         return root.empty() ? std::string() : root + "/.qvex/profile.lock";
     }
-    static std::recursive_mutex& Mutex() {
-        static auto* mutex = new std::recursive_mutex();
-        return *mutex;
-    }
 };
+using ChangeLock = QvexStoreChangeLock<IniFiles>;
 
 // Loads the file for a change, lets `change` edit its lines, and writes it back
 // with one write of the new file. `change` answers false when it changed nothing,

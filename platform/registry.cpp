@@ -182,22 +182,14 @@ bool SaveHive(const KeyRef& ref, const RegKey& root) {
     return QvexReplaceHostFile(path, text.str());
 }
 
-// Holds the registry's lock file (and an in-process lock) while a hive is read,
-// changed and written back.
-class ChangeLock : public QvexHostFileLock {
-public:
-    ChangeLock() : QvexHostFileLock(LockFile(), &Mutex()) {}
-
-private:
+// Held while a hive is read, changed and written back.
+struct RegistryHives {
     static std::string LockFile() {
         std::string folder = RegistryFolder();
         return folder.empty() ? std::string() : folder + "/.lock";
     }
-    static std::recursive_mutex& Mutex() {
-        static auto* mutex = new std::recursive_mutex();
-        return *mutex;
-    }
 };
+using ChangeLock = QvexStoreChangeLock<RegistryHives>;
 
 // ---- handles and access ---------------------------------------------------------
 

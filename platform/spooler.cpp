@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -151,6 +152,25 @@ std::string PrinterFile(const std::u16string& name) {
 std::string DriverFile(const std::u16string& name) {
     std::string folder = SpoolerFolder();
     return folder.empty() ? std::string() : folder + "/drivers/" + widetext::FileNameOf(name) + ".driver";
+}
+
+// The argument checks the calls below share, made in the order the calls report
+// them: a missing argument (or a named server) is ERROR_INVALID_PARAMETER, a level
+// the call does not serve ERROR_INVALID_LEVEL. Each sets the last error and answers
+// false when it refuses.
+bool ArgumentGiven(bool given) {
+    if (!given) SetLastError(ERROR_INVALID_PARAMETER);
+    return given;
+}
+bool LevelServed(DWORD level, std::initializer_list<DWORD> served) {
+    for (DWORD one : served)
+        if (level == one) return true;
+    SetLastError(ERROR_INVALID_LEVEL);
+    return false;
+}
+// True for the local machine: no server name, or an empty one.
+bool IsLocalServer(LPCWSTR server) {
+    return server == nullptr || server[0] == 0;
 }
 
 // Holds the spooler's lock file while changes are read, made and written back.
@@ -506,14 +526,7 @@ BOOL ClosePrinter(HANDLE printer) {
 }
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
-    if (needed == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (level != 1 && level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {1, 2})) return FALSE;
     PrinterRecord r;
     if (!PrinterOfHandle(printer, &r)) return FALSE;
 
@@ -565,14 +578,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* 
 
 BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        DWORD* needed) {
-    if (needed == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (level != 2 && level != 3) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {2, 3})) return FALSE;
     PrinterRecord printerRecord;
     if (!PrinterOfHandle(printer, &printerRecord)) return FALSE;
     DriverRecord d;
@@ -618,15 +624,8 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE 
 
 BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                                 DWORD* needed) {
-    if (needed == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (level != 1) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    if ((server != nullptr && server[0] != 0) || !IsDefaultEnvironment(environment)) {
+    if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {1})) return FALSE;
+    if (!IsLocalServer(server) || !IsDefaultEnvironment(environment)) {
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
     }
@@ -685,14 +684,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (level != 2 && level != 7 && level != 8) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    if (info == nullptr || command != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (!LevelServed(level, {2, 7, 8}) || !ArgumentGiven(info != nullptr && command == 0)) return FALSE;
     if (!(object->access & PRINTER_ACCESS_ADMINISTER)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -743,18 +735,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
 }
 
 BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
-    if (server != nullptr && server[0] != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!ArgumentGiven(IsLocalServer(server)) || !LevelServed(level, {2, 3}) || !ArgumentGiven(info != nullptr))
         return FALSE;
-    }
-    if (level != 2 && level != 3) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    if (info == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     DRIVER_INFO_3W given{};
     std::memcpy(&given, info, level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
     if (!IsDefaultEnvironment(given.pEnvironment)) {
@@ -793,18 +775,8 @@ BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
 }
 
 HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
-    if (server != nullptr && server[0] != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!ArgumentGiven(IsLocalServer(server)) || !LevelServed(level, {2}) || !ArgumentGiven(info != nullptr))
         return nullptr;
-    }
-    if (level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return nullptr;
-    }
-    if (info == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
     PRINTER_INFO_2W given;
     std::memcpy(&given, info, sizeof given);
     PrinterRecord r;

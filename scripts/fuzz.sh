@@ -5,8 +5,19 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/ensure-tools.sh"
-if ! command -v clang++ >/dev/null || [ ! -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev
+# clang can link a libFuzzer program when its fuzzer runtime is where clang itself
+# looks for it; ask clang rather than a versioned path. The unversioned packages
+# bring the distribution's default clang and its runtime.
+links_fuzzer() {
+  command -v clang++ >/dev/null &&
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' |
+      clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null
+}
+if ! links_fuzzer; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq clang libclang-rt-dev
+  links_fuzzer || { echo "clang cannot link a libFuzzer program" >&2; exit 1; }
 fi
 seconds=${SECONDS_PER_TARGET:-${1:-600}}
 build="$top/build/fuzz"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/model/model_parse_tree.h"
+#include "core/model/model_statements.h"
 #include "core/model/model_values.h"
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"

@@ -4,11 +4,13 @@
 
 #include <iterator>
 
-#include "core/model/computed_item_calls.h"
+#include "core/model/finisher_rules.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/paper_layout.h"
+#include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"

@@ -7,9 +7,9 @@
 
 #include "core/model/computed_items.h"
 #include "core/model/model_image_access.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/modules/advanced_module.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "platform/heap.h"
@@ -18,16 +18,16 @@ int CreateConditionStack(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return -1;
     void* stack = GlobalAlloc(GPTR, kConditionStackEntries * sizeof(DWORD));
     if (stack == nullptr) return -1;
-    ctx->working->conditionStack = static_cast<DWORD*>(stack);
-    ctx->working->conditionTop = 0;
+    ctx->working->conditions.entries = static_cast<DWORD*>(stack);
+    ctx->working->conditions.top = 0;
     return 0;
 }
 
 void FreeConditionStack(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr || ctx->working->conditionStack == nullptr) return;
-    GlobalFree(ctx->working->conditionStack);
-    ctx->working->conditionStack = nullptr;
-    ctx->working->conditionTop = 0;
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working->conditions.entries == nullptr) return;
+    GlobalFree(ctx->working->conditions.entries);
+    ctx->working->conditions.entries = nullptr;
+    ctx->working->conditions.top = 0;
 }
 
 namespace {
@@ -86,14 +86,14 @@ bool SettingOperand(SettingsContext* ctx, WORD id, DWORD* value) {
 DWORD EvaluateCondition(ModelRef program, SettingsContext* ctx) {
     const DWORD start = RuleOffset(program);
     if (start == 0 || ctx == nullptr || ctx->modelImage == nullptr || ctx->working == nullptr ||
-        ctx->working->conditionStack == nullptr)
+        ctx->working->conditions.entries == nullptr)
         return 0;
     const ModelImage* image = ctx->modelImage;
     WorkingRecord* w = ctx->working;
     // The entries below `base` belong to an evaluation that is still running.
-    const SHORT base = w->conditionTop < 0 || w->conditionTop > kConditionStackEntries ? 0 : w->conditionTop;
-    const SHORT entry = w->conditionTop;
-    DWORD* stack = w->conditionStack;
+    const SHORT base = w->conditions.top < 0 || w->conditions.top > kConditionStackEntries ? 0 : w->conditions.top;
+    const SHORT entry = w->conditions.top;
+    DWORD* stack = w->conditions.entries;
     int top = base;
     DWORD result = 0;
     bool remembered = false;
@@ -110,7 +110,7 @@ DWORD EvaluateCondition(ModelRef program, SettingsContext* ctx) {
                     value = lastValue;
                 } else {
                     // A setting operand may run a nested evaluation on this stack.
-                    w->conditionTop = static_cast<SHORT>(top);
+                    w->conditions.top = static_cast<SHORT>(top);
                     if (!SettingOperand(ctx, element.operand, &value)) break;
                     remembered = true;
                     lastId = element.operand;
@@ -149,7 +149,7 @@ DWORD EvaluateCondition(ModelRef program, SettingsContext* ctx) {
         }
         stack[top++] = value;
     }
-    w->conditionTop = entry;
+    w->conditions.top = entry;
     return result;
 }
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "core/model/computed_items.h"
-#include "core/model/computed_item_calls.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/intake/paper_layout.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 

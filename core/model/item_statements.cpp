@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "core/model/model_parse_tree.h"
+#include "core/model/model_statements.h"
 #include "core/model/model_values.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/rule_labels.h"
-#include "core/store/wide_text_ops.h"
+#include "core/settings/wide_text_ops.h"
 #include "platform/heap.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // and the lookups of items and options that the statement handlers share.
 
 #include "core/model/model_parse_tree.h"
+#include "core/model/model_statements.h"
 
 #include <cstring>
 

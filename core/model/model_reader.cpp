@@ -9,7 +9,7 @@
 
 #include "core/model/model_parse_tree.h"
 #include "core/model/rule_labels.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/handles.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 
 const ModelNameRow kModelBooleanNames[] = {{"True", 1}, {"False", 0}, {nullptr, 0}};

@@ -12,7 +12,6 @@
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/model/value_check.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
@@ -21,6 +20,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/font_lists.h"
+#include "core/store/user_paper_rows.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
 

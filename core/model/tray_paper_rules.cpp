@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/model/computed_item_calls.h"
-#include "core/settings/devmode.h"
+#include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/intake/resolution_fields.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/resolution_table.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "platform/devmode.h"
 
 namespace {
 

@@ -7,12 +7,14 @@
 #include "core/model/value_check.h"
 
 #include "core/model/model_image_access.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/field_defaults.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
+#include "core/store/user_paper_rows.h"
 
 namespace {
 

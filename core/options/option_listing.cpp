@@ -8,7 +8,7 @@
 
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
-#include "core/store/admin_defaults.h"
+#include "core/store/admin_locks.h"
 #include "platform/heap.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 #include "platform/system.h"
 
 namespace {

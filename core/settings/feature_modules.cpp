@@ -10,9 +10,9 @@
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/module_rows.h"
+#include "core/settings/modules/module_rows.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 
 namespace {
@@ -99,8 +99,8 @@ const FeatureModule* GetFeatureModuleTable(LONG* count) {
 BOOL CreateContextModuleList(SettingsContext* ctx) {
     WorkingRecord* w = OwnWorking(ctx);
     if (w == nullptr) return FALSE;
-    w->chapterRows = nullptr;
-    w->chapterRowsLoaded = 0;
+    w->chapters.rows = nullptr;
+    w->chapters.rowsLoaded = 0;
     for (void*& slot : w->presetCache) slot = nullptr;
     w->moduleList = static_cast<FeatureModuleList*>(AllocZeroedBuffer(sizeof(FeatureModuleList)));
     if (w->moduleList == nullptr) return TRUE;
@@ -118,9 +118,9 @@ BOOL CreateContextModuleList(SettingsContext* ctx) {
 void DestroyModuleList(SettingsContext* ctx) {
     WorkingRecord* w = OwnWorking(ctx);
     if (w == nullptr) return;
-    if (w->chapterRows != nullptr) {
-        GlobalFree(w->chapterRows);
-        w->chapterRows = nullptr;
+    if (w->chapters.rows != nullptr) {
+        GlobalFree(w->chapters.rows);
+        w->chapters.rows = nullptr;
     }
     for (void*& slot : w->presetCache) {
         if (slot != nullptr) GlobalFree(slot);

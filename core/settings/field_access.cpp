@@ -13,7 +13,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
 #include "core/store/message_texts.h"
 
@@ -363,5 +363,5 @@ void ClearUpdateFlags(SettingsContext* ctx, DWORD bits) {
     if (w == nullptr) return;
     w->pendingUpdates &= ~bits;
     if (bits >= kSavedCopyBits)
-        for (DWORD& copy : w->updateCopies) copy &= ~bits;
+        for (DWORD& copy : w->snapshots.updateCopies) copy &= ~bits;
 }

@@ -6,11 +6,11 @@
 
 #include "core/settings/companion_data.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/devmode.h"
 #include "core/settings/field_catalogue_checks.h"
 #include "core/settings/field_row.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "platform/devmode.h"
 
 namespace {
 

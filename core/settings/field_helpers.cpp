@@ -5,10 +5,10 @@
 
 #include <iterator>
 
+#include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_ids.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 
 namespace {

@@ -15,14 +15,15 @@
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
-#include "core/settings/default_settings.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/font_lists.h"
 #include "core/store/message_texts.h"
@@ -142,7 +143,7 @@ BOOL CreateWorkingRecord(SettingsContext* ctx, const PRINTER_INFO_2W* info, WORD
     *w = gTemplateWorking;
     ctx->working = w;
     CachePrinterInfo2(info, ctx);
-    for (BYTE*& block : w->snapshotStack) {
+    for (BYTE*& block : w->snapshots.levels) {
         block = static_cast<BYTE*>(AllocZeroedBuffer(GetSettingsBufferSize()));
         if (block == nullptr) return FALSE;
     }
@@ -313,7 +314,7 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
     FreeBlock(settings);
     ctx->settings = nullptr;
     if (w != nullptr) {
-        for (BYTE*& block : w->snapshotStack) {
+        for (BYTE*& block : w->snapshots.levels) {
             FreeBlock(block);
             block = nullptr;
         }

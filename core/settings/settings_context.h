@@ -95,11 +95,38 @@ struct JobControlState {
     WORD version;                  // the interface version in use
 };
 
+// The chapters module's rows of the context, loaded on first use.
+struct ChapterState {
+    void* rows;
+    DWORD rowsLoaded;
+    DWORD previousCount;
+};
+
+// The condition evaluator's stack: 256 entries, allocated with the context.
+struct ConditionStack {
+    DWORD* entries;
+    SHORT top;                     // entries in use
+};
+
+// The snapshot stack: three settings-buffer-sized blocks and the PendingUpdateWord
+// saved with each level.
+struct SnapshotStack {
+    BYTE* levels[3];
+    DWORD updateCopies[3];
+    DWORD depth;                   // levels pushed and not yet popped (0-3)
+};
+
+// The printer information cached after the spooler's first answer.
+struct PrinterInfoCache {
+    DWORD remote;                  // 0 not yet known, 1 remote, 2 local
+    DWORD attributesKnown;         // 1 once attributes is cached
+    DWORD attributes;              // PRINTER_INFO_2 Attributes
+};
+
 // Per-context working values, zero-filled at creation, in the order the core knows
 // them. Text fields are terminated wide texts.
 struct WorkingRecord {
     WCHAR userIniPath[MAX_PATH];
-    BYTE* snapshotStack[3];     // three settings-buffer-sized blocks
     DWORD sheetFlags;           // property-sheet flags of the sheet in use
     DWORD sheetApplied;
     DWORD settingsChanged;      // 1 after any typed write
@@ -110,7 +137,6 @@ struct WorkingRecord {
     WCHAR printerName[MAX_PATH];
     WCHAR savedSectionName[MAX_PATH];
     BYTE paperRows[12][204];
-    DWORD updateCopies[3];      // one PendingUpdateWord per snapshot-stack level
     DWORD pendingUpdates;       // the PendingUpdateWord
     DWORD trackedFontTable;     // font-list handle of a tracked font-table block, or 0
     LONG lastFileStatus;
@@ -119,9 +145,6 @@ struct WorkingRecord {
     void* presetCache[16];
     BYTE* snapshot;             // the SnapshotBuffer
     ApiState* interfaceState;   // set by the interface for other programs only
-    void* chapterRows;
-    DWORD chapterRowsLoaded;
-    DWORD previousChapterCount;
     DWORD mutexSwitch;          // 0: the global settings mutex is a no-op for this context
     DWORD administratorSwitch;  // 0: the context is treated as administrator
     DWORD modeWord;
@@ -130,13 +153,7 @@ struct WorkingRecord {
     DWORD rememberedColourFlags;
     BYTE* lockDefaults;         // the LockDefaultImage
     DWORD modelVariant;
-    DWORD remotePrinter;        // 0 not yet known, 1 remote, 2 local
-    DWORD attributesKnown;      // 1 once printerAttributes is cached
-    DWORD printerAttributes;    // PRINTER_INFO_2 Attributes
     DWORD signedFormatSwitch;
-    DWORD* conditionStack;      // 256 entries for the condition evaluator
-    SHORT conditionTop;         // entries in use
-    DWORD snapshotDepth;        // snapshot-stack levels pushed and not yet popped (0-3)
     WCHAR driverDirectory[MAX_PATH];   // refilled by every driver-directory query
     WCHAR driverIniPath[261];          // path of the driver INI file
     WCHAR modelDatabaseName[33];       // the model's name in the model database
@@ -148,6 +165,10 @@ struct WorkingRecord {
     WORD defaultUnit;
     WORD defaultLocale;
     JobControlState jobControl;        // the job-control library of this context
+    ChapterState chapters;             // the chapters module's rows
+    ConditionStack conditions;         // the condition evaluator's stack
+    SnapshotStack snapshots;           // the snapshot stack's levels
+    PrinterInfoCache printerInfo;      // what the spooler answered about the printer
 };
 
 // One printer's context; fields in the order the core's callers expect.

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/settings/byte_order.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 
 namespace {
 

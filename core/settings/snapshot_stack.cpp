@@ -14,7 +14,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
 
@@ -35,7 +35,7 @@ WorkingRecord* StackOf(SettingsContext* ctx) {
     WorkingRecord* w = OwnWorking(ctx);
     if (w == nullptr || ctx->settings == nullptr || ctx->settings == GetSettingsContextTemplate().settings)
         return nullptr;
-    for (BYTE* slot : w->snapshotStack)
+    for (BYTE* slot : w->snapshots.levels)
         if (slot == nullptr) return nullptr;
     return w;
 }
@@ -51,14 +51,14 @@ DWORD FontTableIn(const SettingsContext* ctx, const BYTE* buffer) {
 // Whether the current settings or a level still on the stack name font list `handle`.
 bool IsFontTableInUse(const SettingsContext* ctx, const WorkingRecord* w, DWORD handle) {
     if (FontTableIn(ctx, ctx->settings) == handle) return true;
-    for (DWORD level = 0; level < w->snapshotDepth && level < kSnapshotLevels; ++level)
-        if (FontTableIn(ctx, w->snapshotStack[level]) == handle) return true;
+    for (DWORD level = 0; level < w->snapshots.depth && level < kSnapshotLevels; ++level)
+        if (FontTableIn(ctx, w->snapshots.levels[level]) == handle) return true;
     return false;
 }
 
 void CopySlot(WorkingRecord* w, int to, int from) {
-    std::memcpy(w->snapshotStack[to], w->snapshotStack[from], GetSettingsBufferSize());
-    w->updateCopies[to] = w->updateCopies[from];
+    std::memcpy(w->snapshots.levels[to], w->snapshots.levels[from], GetSettingsBufferSize());
+    w->snapshots.updateCopies[to] = w->snapshots.updateCopies[from];
 }
 
 }  // namespace
@@ -68,9 +68,9 @@ void PushSettingsSnapshot(SettingsContext* ctx) {
     if (w == nullptr) return;
     CopySlot(w, 2, 1);
     CopySlot(w, 1, 0);
-    std::memcpy(w->snapshotStack[0], ctx->settings, GetSettingsBufferSize());
-    w->updateCopies[0] = w->pendingUpdates;
-    if (w->snapshotDepth < kSnapshotLevels) ++w->snapshotDepth;
+    std::memcpy(w->snapshots.levels[0], ctx->settings, GetSettingsBufferSize());
+    w->snapshots.updateCopies[0] = w->pendingUpdates;
+    if (w->snapshots.depth < kSnapshotLevels) ++w->snapshots.depth;
     DispatchContextEvent(ctx, kEventSnapshotPushed, nullptr);
 }
 
@@ -78,18 +78,18 @@ void PopSettingsSnapshot(SettingsContext* ctx, BOOL restore) {
     WorkingRecord* w = StackOf(ctx);
     // Restoring an unpushed slot would put zeros over the settings, the area start
     // words included, so an empty stack is left alone.
-    if (w == nullptr || w->snapshotDepth == 0) return;
+    if (w == nullptr || w->snapshots.depth == 0) return;
     // The font-table block to let go: with restore, the current settings' own block once
     // the tracked block comes back with the snapshot; without, the tracked block.
     DWORD release = kNoFontList;
     if (restore) {
         const DWORD tracked = w->trackedFontTable;
-        if (tracked != kNoFontList && FontTableIn(ctx, w->snapshotStack[0]) == tracked) {
+        if (tracked != kNoFontList && FontTableIn(ctx, w->snapshots.levels[0]) == tracked) {
             release = FontTableIn(ctx, ctx->settings);
             w->trackedFontTable = kNoFontList;
         }
-        std::memcpy(ctx->settings, w->snapshotStack[0], GetSettingsBufferSize());
-        w->pendingUpdates = w->updateCopies[0];
+        std::memcpy(ctx->settings, w->snapshots.levels[0], GetSettingsBufferSize());
+        w->pendingUpdates = w->snapshots.updateCopies[0];
         w->settingsChanged = 0;
         if (ctx->catalogue != nullptr && ctx->catalogue->rows != nullptr)
             for (SHORT i = 0; i < ctx->catalogue->count; ++i) ctx->catalogue->rows[i].flags &= ~kWriteStateMask;
@@ -99,7 +99,7 @@ void PopSettingsSnapshot(SettingsContext* ctx, BOOL restore) {
     }
     CopySlot(w, 0, 1);
     CopySlot(w, 1, 2);
-    --w->snapshotDepth;
+    --w->snapshots.depth;
     // A block the settings or a remaining level still name stays; they own it now.
     if (release != kNoFontList && !IsFontTableInUse(ctx, w, release)) FreeFontList(release);
     if (restore) DispatchContextEvent(ctx, kEventSnapshotRestored, nullptr);

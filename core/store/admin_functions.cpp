@@ -3,20 +3,21 @@
 // printer-information functions with their support mask read from the driver INI.
 // Both are work fields, rebuilt by every stored-settings load that runs them.
 
-#include "core/settings/setting_ids.h"
-#include "core/store/admin_defaults.h"
+#include "core/store/admin_functions.h"
 
 #include <iterator>
 
+#include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_path_prefix.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/registry.h"
 #include "platform/security.h"

@@ -4,8 +4,7 @@
 // order and stop at the first stored value that is missing, so that an
 // inconsistent store is reported instead of half-hidden.
 
-#include "core/settings/setting_ids.h"
-#include "core/store/admin_defaults.h"
+#include "core/store/admin_locks.h"
 
 #include <iterator>
 
@@ -14,9 +13,10 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/registry_data.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"

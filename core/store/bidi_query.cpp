@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/settings/api_state.h"
+#include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
@@ -18,7 +19,7 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"

@@ -10,7 +10,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"

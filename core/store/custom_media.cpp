@@ -2,13 +2,14 @@
 // slots in use and a 268-byte entry (quota, character set, name) per slot of the
 // custom media slot table.
 
+#include "core/store/custom_media.h"
+
 #include <cstring>
 
 #include "core/settings/field_access.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
-#include "core/store/admin_defaults.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/model/node_queries.h"
+#include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -19,7 +20,8 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"
@@ -28,7 +30,6 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 

@@ -4,11 +4,12 @@
 
 #include "core/store/device_config.h"
 
+#include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
 #include "core/store/bidi_query.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/ini_files.h"

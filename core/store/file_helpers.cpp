@@ -4,9 +4,9 @@
 
 #include "core/store/file_helpers.h"
 
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"

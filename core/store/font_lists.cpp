@@ -108,9 +108,9 @@ bool IsNamedByPushedLevel(const SettingsContext* ctx, WORD listId, DWORD handle)
     const WorkingRecord* w = ctx->working;
     const FieldDescriptor* field = FindFieldDescriptor(ctx, listId);
     if (w == nullptr || field == nullptr) return false;
-    for (DWORD level = 0; level < w->snapshotDepth && level < kSnapshotLevels; ++level) {
-        const BYTE* area = w->snapshotStack[level] != nullptr
-                               ? GetAreaStart(w->snapshotStack[level], GetPackedArea(field->packed))
+    for (DWORD level = 0; level < w->snapshots.depth && level < kSnapshotLevels; ++level) {
+        const BYTE* area = w->snapshots.levels[level] != nullptr
+                               ? GetAreaStart(w->snapshots.levels[level], GetPackedArea(field->packed))
                                : nullptr;
         if (area != nullptr && ReadLe32(area, field->offset) == handle) return true;
     }

@@ -4,11 +4,12 @@
 
 #include "core/store/ini_files.h"
 
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
-#include "core/store/wide_text_ops.h"
 #include "core/store/working_texts.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"

@@ -9,11 +9,11 @@
 
 #include "core/settings/field_helpers.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"

@@ -5,11 +5,12 @@
 
 #include <atomic>
 
-#include "core/settings/field_access.h"
 #include "core/options/option_listing.h"
+#include "core/settings/build_switches.h"
+#include "core/settings/field_access.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"

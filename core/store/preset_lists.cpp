@@ -16,14 +16,14 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/language_table.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/registry_data.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "core/settings/devmode.h"
-#include "core/settings/public_fields.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "platform/devmode.h"
 #include "platform/heap.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"

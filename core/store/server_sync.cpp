@@ -6,8 +6,10 @@
 
 #include <cstring>
 
+#include "core/settings/build_switches.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"

@@ -2,12 +2,14 @@
 
 #include "core/store/user_code.h"
 
+#include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"

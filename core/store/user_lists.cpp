@@ -15,14 +15,14 @@
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/system_services.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_paper_rows.h"
-#include "core/store/wide_text_ops.h"
 
 namespace {
 

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_ids.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
-#include "core/store/wide_text_ops.h"
 
 namespace {
 

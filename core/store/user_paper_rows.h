@@ -56,3 +56,16 @@ BOOL IsFreeSizePaperCode(DWORD code);
 // The UTF-16 display name of row 10 or 11, read bounded: at most 31 characters and
 // a terminator, whatever the row's 64 bytes hold. Empty for other rows.
 void ReadPaperRowWideName(const SettingsContext* ctx, int row, WCHAR* destination, int capacity);
+
+// The number of rows, 12.
+int GetPaperSlotCount(SettingsContext* ctx);
+// The paper code of row `slot`; 0 for a row outside the 12.
+DWORD GetPaperCodeOfSlot(SettingsContext* ctx, int slot);
+// The row that holds paper code `code`; 0 also when no row holds it.
+int GetSlotOfPaperCode(SettingsContext* ctx, DWORD code);
+// Fills row 10 (custom paper size) or 11 (custom print size) from the settings.
+void FillCustomSizePaperRow(SettingsContext* ctx, int slot);
+// Width and length of row `slot` in 1/1200 inch; 0 when the row is not there.
+int GetPaperRowSize(SettingsContext* ctx, int slot, DWORD* width, DWORD* length);
+// Loads the stored user size of row `slot` into the size work fields (LoadFreeSize).
+void LoadUserSizeOfSlot(SettingsContext* ctx, int slot);

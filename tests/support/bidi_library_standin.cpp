@@ -8,8 +8,8 @@
 
 #include "core/store/bidi_query.h"
 #include "platform/modules.h"
-#include "tools/printer_install.h"
 #include "tests/support/machine_fixture.h"
+#include "tools/printer_install.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/model/model_image_cache.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 #include "tests/support/machine_fixture.h"
 
 class OwnModelContextTest : public MachineTest {

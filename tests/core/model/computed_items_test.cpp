@@ -93,7 +93,7 @@ TEST_F(ComputedItemsTest, ChapterRuleWantsAPageRangeFromPageOne) {
     } rows[2] = {};
     Set(69, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 857), 0u);  // no chapter rows yet
-    ctx_->working->chapterRows = rows;
+    ctx_->working->chapters.rows = rows;
     rows[0] = {2, 1, 3, 0, {}};
     EXPECT_EQ(GetJudgeHookValue(ctx_, 857), 0u);
     rows[0].page = 1;
@@ -103,7 +103,7 @@ TEST_F(ComputedItemsTest, ChapterRuleWantsAPageRangeFromPageOne) {
     rows[0].kind = 3;
     Set(69, 0);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 857), 0u);
-    ctx_->working->chapterRows = nullptr;
+    ctx_->working->chapters.rows = nullptr;
 }
 
 TEST_F(ComputedItemsTest, LockedDefaultsCountOnlyUnderTheDefaultLock) {

@@ -132,18 +132,18 @@ TEST_F(ConditionEvaluatorTest, MalformedProgramsAnswerZeroAndKeepTheStackTop) {
         {"empty program at the image end", {}, 0},
     };
     for (const auto& c : cases) {
-        ctx_->working->conditionTop = 0;
+        ctx_->working->conditions.top = 0;
         EXPECT_EQ(Run(c.program), c.result) << c.what;
-        EXPECT_EQ(ctx_->working->conditionTop, 0) << c.what;
+        EXPECT_EQ(ctx_->working->conditions.top, 0) << c.what;
     }
     // An evaluation nested in another stacks above the outer entries and never takes
     // them as its own operands.
-    ctx_->working->conditionTop = 250;
+    ctx_->working->conditions.top = 250;
     EXPECT_EQ(Run({Lit(1), Lit(1), Lit(1), Lit(1), Lit(1), Lit(1), Lit(1), End}), 0u);
-    EXPECT_EQ(ctx_->working->conditionTop, 250);
+    EXPECT_EQ(ctx_->working->conditions.top, 250);
     EXPECT_EQ(Run({Lit(1), Op(3), End}), 0u);
-    EXPECT_EQ(ctx_->working->conditionTop, 250);
-    ctx_->working->conditionTop = 0;
+    EXPECT_EQ(ctx_->working->conditions.top, 250);
+    ctx_->working->conditions.top = 0;
     EXPECT_EQ(EvaluateCondition(0, ctx_), 0u);
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "core/model/model_image_cache.h"
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
+#include "core/settings/intake/field_defaults.h"
+#include "core/settings/modules/advanced_module.h"
 #include "core/settings/settings_context.h"
 #include "tests/support/own_model_fixture.h"
 

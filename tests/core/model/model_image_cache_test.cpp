@@ -256,7 +256,7 @@ TEST(BcsCacheName, ReplacesTheFileNamesOwnExtension) {
     }
 }
 
-class BcsCacheFile : public MachineTest {};
+using BcsCacheFile = MachineTest;
 
 TEST_F(BcsCacheFile, DotInAFolderNameKeepsTheCacheBesideTheDataFile) {
     ASSERT_TRUE(WriteMachineFile(u"C:\\a.b\\MODEL", Description()));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/model_parse_tree.h"
+#include "core/model/model_statements.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/options/option_listing.h"
 #include "core/settings/field_access.h"
 #include "platform/heap.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

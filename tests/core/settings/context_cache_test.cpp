@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/field_access.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

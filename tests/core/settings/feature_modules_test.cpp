@@ -11,7 +11,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_catalogue.h"
 #include "platform/heap.h"
-#include "tests/core/settings/module_recorder.h"
+#include "tests/support/module_recorder.h"
 
 namespace {
 

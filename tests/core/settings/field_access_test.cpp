@@ -10,7 +10,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_record.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 
@@ -108,13 +108,13 @@ TEST_F(FieldAccessTest, PendingWordCodesAndSavedCopies) {
     EXPECT_EQ(AddUpdateFlags(ctx_, 0x10000), 0x10003u);          // the code stays
     EXPECT_EQ(AddUpdateFlags(ctx_, 0x10005), 0x10005u);          // a new code replaces it
     EXPECT_EQ(AddUpdateFlags(ctx_, 0x20000000), 0x20010005u);
-    for (DWORD& copy : ctx_->working->updateCopies) copy = 0x20010000;
+    for (DWORD& copy : ctx_->working->snapshots.updateCopies) copy = 0x20010000;
     ClearUpdateFlags(ctx_, 0x10000);
     EXPECT_EQ(GetUpdateFlags(ctx_), 0x20000005u);
-    EXPECT_EQ(ctx_->working->updateCopies[2], 0x20010000u);
+    EXPECT_EQ(ctx_->working->snapshots.updateCopies[2], 0x20010000u);
     ClearUpdateFlags(ctx_, 0x20000000);
     EXPECT_EQ(GetUpdateFlags(ctx_), 0x5u);
-    for (DWORD copy : ctx_->working->updateCopies) EXPECT_EQ(copy, 0x10000u);
+    for (DWORD copy : ctx_->working->snapshots.updateCopies) EXPECT_EQ(copy, 0x10000u);
     EXPECT_EQ(AddUpdateFlags(ctx_, 0), 0u);
     EXPECT_EQ(GetUpdateFlags(ctx_), 0u);
 }

@@ -10,7 +10,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/language_table.h"
 #include "platform/codepage.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

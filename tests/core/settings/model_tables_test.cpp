@@ -259,7 +259,7 @@ TEST(ModelCodeText, FollowsTheLowByteOfTheDriverType) {
 
 // The fix-ups write settings of a printer's context.
 #include "core/settings/field_access.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

@@ -11,16 +11,17 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/language_table.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_record.h"
 #include "core/store/font_lists.h"
 #include "platform/files.h"
 #include "platform/spooler.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 
 // These tests make their own font lists.
-class SettingsContextTest : public WithoutModelFonts<ContextTest> {};
+using SettingsContextTest = WithoutModelFonts<ContextTest>;
 
 std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(u"(null)"); }
 
@@ -41,17 +42,17 @@ TEST_F(SettingsContextTest, FullBuildHasTablesWorkingRecordImageAndSettings) {
     // The stored-settings load ends with the settings' language (the printer-information
     // functions read their language section).
     EXPECT_EQ(Text(w->languageCode), Text(GetLanguageCode(ctx)));
-    EXPECT_EQ(w->remotePrinter, 2u);
-    EXPECT_EQ(w->attributesKnown, 1u);
+    EXPECT_EQ(w->printerInfo.remote, 2u);
+    EXPECT_EQ(w->printerInfo.attributesKnown, 1u);
     EXPECT_EQ(w->mutexSwitch, 1u);
     EXPECT_EQ(w->administratorSwitch, 1u);
     EXPECT_EQ(w->modeWord, kModeCommandBase);
     EXPECT_EQ(w->buildLevel, 0);
     EXPECT_EQ(w->modelVariant, 0u);
     EXPECT_EQ(w->settingsChanged, 1u);  // the stored settings are loaded by typed writes
-    for (BYTE* block : w->snapshotStack) EXPECT_NE(block, nullptr);
+    for (BYTE* block : w->snapshots.levels) EXPECT_NE(block, nullptr);
     EXPECT_NE(w->lockDefaults, nullptr);
-    EXPECT_NE(w->conditionStack, nullptr);
+    EXPECT_NE(w->conditions.entries, nullptr);
     EXPECT_EQ(w->interfaceState, nullptr);
 
     // The record carries its identity and the area starts, and the snapshot matches it.
@@ -87,7 +88,7 @@ TEST_F(SettingsContextTest, LevelFourGivesTablesAndWorkingRecordOnly) {
     EXPECT_EQ(ctx->modelImage, nullptr);
     EXPECT_EQ(ctx->catalogue->count, 2084);
     EXPECT_NE(ctx->working->snapshot, nullptr);
-    EXPECT_EQ(ctx->working->conditionStack, nullptr);
+    EXPECT_EQ(ctx->working->conditions.entries, nullptr);
     EXPECT_EQ(Text(ctx->working->printerName), u"VORNA Lineo 520 QVEX");
     // Settings read as 0 and writes go nowhere.
     EXPECT_EQ(GetFieldValue(ctx, 12), 0u);
@@ -166,8 +167,8 @@ TEST_F(SettingsContextTest, GivenPrinterInformationIsCachedInsteadOfAskingTheSpo
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(Text(ctx->working->printerName), u"Given Name");
     EXPECT_EQ(Text(ctx->working->driverName), u"KOLVANE Lineo 630 QVEX");
-    EXPECT_EQ(ctx->working->remotePrinter, 1u);
-    EXPECT_EQ(ctx->working->printerAttributes, 0x800u);
+    EXPECT_EQ(ctx->working->printerInfo.remote, 1u);
+    EXPECT_EQ(ctx->working->printerInfo.attributes, 0x800u);
     DisposeSettingsContext(ctx, kReleaseDestroy);
 }
 

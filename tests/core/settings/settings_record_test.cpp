@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/settings/byte_order.h"
-#include "core/settings/devmode.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "platform/devmode.h"
 #include "platform/system.h"
 
 namespace {

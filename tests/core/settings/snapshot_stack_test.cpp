@@ -12,12 +12,12 @@
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/store/font_lists.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/store/font_lists.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
-#include "tests/core/settings/module_recorder.h"
+#include "tests/support/module_recorder.h"
 
 namespace {
 

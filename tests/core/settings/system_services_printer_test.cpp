@@ -12,8 +12,10 @@
 #include <memory>
 #include <thread>
 
+#include "core/settings/core_locks.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_services.h"
 #include "core/store/paths.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
@@ -71,9 +73,9 @@ TEST_F(SystemServices, PrinterInformationIsCachedOnceInTheWorkingRecord) {
     HANDLE printer = InstallPrinter(LineoModel::Lineo410, Brand::Qax, u"Office");
     ContextShell shell(printer);
     EXPECT_EQ(IsRemotePrinter(&shell.ctx), 0);
-    EXPECT_EQ(shell.working->remotePrinter, 2u);
+    EXPECT_EQ(shell.working->printerInfo.remote, 2u);
     EXPECT_EQ(IsBidiEnabled(&shell.ctx), 0u);
-    EXPECT_EQ(shell.working->attributesKnown, 1u);
+    EXPECT_EQ(shell.working->printerInfo.attributesKnown, 1u);
 
     auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
     ASSERT_NE(info, nullptr);
@@ -83,7 +85,7 @@ TEST_F(SystemServices, PrinterInformationIsCachedOnceInTheWorkingRecord) {
     CachePrinterInfo2(info, &shell.ctx);  // names fill in; what is known stays
     EXPECT_EQ(std::u16string(shell.working->printerName), u"Office");
     EXPECT_EQ(std::u16string(shell.working->driverName), u"QAX Lineo 410 QVEX");
-    EXPECT_EQ(shell.working->remotePrinter, 2u);
+    EXPECT_EQ(shell.working->printerInfo.remote, 2u);
     EXPECT_EQ(IsBidiEnabled(&shell.ctx), 0u);
     GlobalFree(info);
 }
@@ -92,9 +94,9 @@ TEST_F(SystemServices, RemoteTestFailsClosedWhenTheSpoolerCannotAnswer) {
     InstallPrinter(LineoModel::Lineo630, Brand::Bosket);
     ContextShell shell(nullptr);  // no printer handle: the spooler answers nothing
     EXPECT_EQ(IsRemotePrinter(&shell.ctx), 0);
-    EXPECT_EQ(shell.working->remotePrinter, 2u);
+    EXPECT_EQ(shell.working->printerInfo.remote, 2u);
     EXPECT_EQ(TestPrinterAttributes(0xFFFFFFFF, &shell.ctx), 0u);
-    EXPECT_EQ(shell.working->attributesKnown, 0u);
+    EXPECT_EQ(shell.working->printerInfo.attributesKnown, 0u);
 }
 
 TEST_F(SystemServices, TerminalServicesFollowTheDriversQueryLibrary) {

@@ -1,6 +1,10 @@
 // The core's build switches, resolution table, text converters and system tests.
 
-#include "core/settings/system_services.h"
+#include "core/settings/build_switches.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/resolution_table.h"
+#include "core/settings/text_buffers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/units.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 namespace {
 

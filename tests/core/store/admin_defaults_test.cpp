@@ -8,12 +8,14 @@
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_record.h"
-#include "core/store/admin_defaults.h"
+#include "core/store/admin_functions.h"
+#include "core/store/admin_locks.h"
+#include "core/store/custom_media.h"
 #include "core/store/registry_data.h"
 #include "platform/registry.h"
 #include "platform/security.h"
-#include "tests/core/settings/module_recorder.h"
 #include "tests/core/store/store_fixture.h"
+#include "tests/support/module_recorder.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ std::string SpecialFields(SettingsContext* ctx) {
     return text;
 }
 
-class AdminDefaults : public WithOpenContext<StoreTest> {};
+using AdminDefaults = WithOpenContext<StoreTest>;
 
 TEST(LockedOptionTable, NamesEachLockOnce) {
     ASSERT_EQ(GetLockedOptionCount(), 8);

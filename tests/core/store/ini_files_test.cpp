@@ -6,11 +6,12 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/modules.h"
 #include "platform/profile.h"
 #include "platform/security.h"

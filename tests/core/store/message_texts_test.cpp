@@ -16,8 +16,8 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/modules.h"
-#include "tests/core/settings/module_recorder.h"
 #include "tests/core/store/store_fixture.h"
+#include "tests/support/module_recorder.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ TEST_F(MessageTexts, ContextDestroyFreesTheLibrary) {
     EXPECT_EQ(GetModuleHandleW(library.c_str()), nullptr);
 }
 
-class ModuleMessageTexts : public ModuleTest {};
+using ModuleMessageTexts = ModuleTest;
 
 TEST_F(ModuleMessageTexts, ProfileNamesComeFromTheFeatureModules) {
     SettingsContext* ctx = Create();
@@ -221,7 +221,7 @@ TEST_F(ModuleMessageTexts, ProfileNamesComeFromTheFeatureModules) {
     DisposeSettingsContext(ctx, kReleaseDestroy);
 }
 
-class BitmapFiles : public StoreTest {};
+using BitmapFiles = StoreTest;
 
 TEST_F(BitmapFiles, OnlyStandardInfoHeadersAreKeptOpen) {
     auto header = [](BYTE infoSize) {

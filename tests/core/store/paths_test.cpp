@@ -5,11 +5,12 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"
 #include "platform/modules.h"
-#include "core/store/wide_text_ops.h"
 #include "platform/security.h"
 #include "tests/core/store/store_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/settings/byte_order.h"
-#include "core/settings/devmode.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_record.h"
 #include "core/store/registry_data.h"
+#include "platform/devmode.h"
 #include "tests/core/store/store_fixture.h"
 
 namespace {

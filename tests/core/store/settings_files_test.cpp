@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/default_settings.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/default_settings.h"
 #include "core/settings/language_table.h"
 #include "core/settings/value_types.h"
 #include "core/store/device_config.h"

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
-#include "tests/core/settings/context_fixture.h"
+#include "tests/support/context_fixture.h"
 
 // The machine's folders as the stand-in reports them.
 inline constexpr char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";

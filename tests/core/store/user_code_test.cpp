@@ -18,7 +18,7 @@ std::string Text(SettingsContext* ctx, WORD id) {
     return reinterpret_cast<const char*>(GetFieldValue(ctx, id));
 }
 
-class UserCode : public WithOpenContext<StoreTest> {};
+using UserCode = WithOpenContext<StoreTest>;
 
 TEST_F(UserCode, SwitchOffTouchesNoFile) {
     SetFieldValue(ctx_, kLogCodeUse, 1);
@@ -61,7 +61,7 @@ TEST_F(UserCode, MissingFileIsCreatedWithEmptyValues) {
 TEST_F(UserCode, ServerCodeOfARemotePrinterStands) {
     MakeFolder(kSharedDir);
     PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
-    ctx_->working->remotePrinter = 1;  // a connection to a print server's printer
+    ctx_->working->printerInfo.remote = 1;  // a connection to a print server's printer
     SetFieldValue(ctx_, kServerLogCode, 1);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
     EXPECT_EQ(Text(ctx_, kLogCode), "");

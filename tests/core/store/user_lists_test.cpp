@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/model/rule_engine_calls.h"
 #include "core/settings/field_helpers.h"
 #include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"

@@ -1,0 +1,113 @@
+// Paper layout helpers: the region's standard output paper, whether a document of its
+// own size is fitted onto it, and the recomputation of the source and output paper
+// settings with the fit-to-paper scale after a paper or scale change.
+
+#include "core/settings/intake/paper_layout.h"
+
+#include <algorithm>
+
+#include "core/settings/context_events.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/setting_ids.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/units.h"
+#include "core/store/user_lists.h"
+#include "platform/devmode.h"
+
+namespace {
+
+enum : WORD {
+    kPaperLetter = 1,
+    kPaperTabloid = 3,
+    kPaperA3 = 8,
+    kPaperA4 = 9,
+    kSameAsDocument = 1024,
+    kFirstStandardOutput = 1025,
+    kLastStandardOutput = 1028,
+    kFirstUserPaper = 384,
+    kLastUserPaper = 393,
+};
+
+constexpr ULONGLONG kFrontFuncFitToStandard = 0x8;
+constexpr DWORD kScaleTypeFitToPaper = 2;
+
+bool IsStandardOutputCode(DWORD code) { return code >= kFirstStandardOutput && code <= kLastStandardOutput; }
+
+// Scaling chosen by the user with a type other than fit-to-paper: the user's own
+// scale stands and nothing is fitted.
+bool IsUserScaleSet(const SettingsContext* ctx) {
+    return GetFieldValue(ctx, kIdFuncSelectScale) != 0 && GetFieldValue(ctx, kIdScaleType) != kScaleTypeFitToPaper;
+}
+
+LONG OptionValue(const SettingsContext* ctx, WORD id) { return static_cast<LONG>(GetFieldOptionValueById(ctx, id)); }
+
+void LoadUserPaperOf(SettingsContext* ctx, WORD id) {
+    const auto code = static_cast<DWORD>(GetFieldValue(ctx, id));
+    if (code >= kFirstUserPaper && code <= kLastUserPaper) LoadFreeSize(ctx, static_cast<int>(code - kFirstUserPaper));
+}
+
+}  // namespace
+
+WORD GetStandardOutputPaperSize(SettingsContext* ctx) {
+    AnswerEvent query{0};
+    DispatchContextEvent(ctx, kEventStandardOutputPaperQuery, &query);
+    const bool smaller = query.answer == 1;
+    if (IsInchRegion(ctx)) return smaller ? kPaperLetter : kPaperTabloid;
+    return smaller ? kPaperA4 : kPaperA3;
+}
+
+int NeedsFitToStandardPaper(SettingsContext* ctx) {
+    if ((GetFieldValue(ctx, kIdFrontFunc) & kFrontFuncFitToStandard) == 0) return 0;
+    if (GetFieldValue(ctx, kIdExtOutput2A4Fit) == 0) return 0;
+    const auto out = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (out != kSameAsDocument && !IsStandardOutputCode(out)) return 0;
+    const auto method = GetFieldValue(ctx, kIdPrnMethod);
+    if (method == 5 || method == 7 || IsUserScaleSet(ctx)) return 0;
+    const auto paper = static_cast<LONG>(GetFieldValue(ctx, kIdPaperSize));
+    if (paper == GetStandardOutputPaperSize(ctx)) return 0;
+    return IsKeyInStandardPaperList(ctx, paper) ? 1 : 0;
+}
+
+WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
+    const auto out = static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    if (out == kSameAsDocument) {
+        if (NeedsFitToStandardPaper(ctx)) return GetStandardOutputPaperSize(ctx);
+        return static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize));
+    }
+    if (IsStandardOutputCode(out)) return GetStandardOutputPaperSize(ctx);
+    return out;
+}
+
+void RecomputePaperLayout(SettingsContext* ctx, int kind) {
+    if (ctx == nullptr || ctx->settings == nullptr) return;
+    if (kind == 3) return LoadUserPaperOf(ctx, kIdPaperSize);
+    if (kind == 4) return LoadUserPaperOf(ctx, kIdOutPaperSize);
+    if (kind != 1) return;
+
+    auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
+    ApplySourcePaper(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperSize)), kIdPaperSize, ctx, record);
+    const auto out = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    const bool standard = IsStandardOutputCode(out);
+    ApplyOutputPaper(standard ? GetStandardOutputPaperSize(ctx) : out, kIdOutPaperSize, ctx, record);
+
+    const bool fitToPaper =
+        GetFieldValue(ctx, kIdFuncSelectScale) == 1 && GetFieldValue(ctx, kIdScaleType) == kScaleTypeFitToPaper;
+    if (standard || fitToPaper) {
+        // A source paper without a length or width gives no ratio: the scales keep
+        // their values instead of taking the division's -1.
+        const LONG srcWidth = OptionValue(ctx, kIdSrcPaperWidthDot);
+        const LONG srcLength = OptionValue(ctx, kIdSrcPaperLengthDot);
+        if (srcWidth == 0 || srcLength == 0) return;
+        const LONG scale = std::min(MulDivOrMinusOne(OptionValue(ctx, kIdDstPaperWidthDot), 100, srcWidth),
+                                    MulDivOrMinusOne(OptionValue(ctx, kIdDstPaperLengthDot), 100, srcLength));
+        SetFieldValue(ctx, kIdScaleH, static_cast<DWORD>(scale));
+        SetFieldValue(ctx, kIdScaleV, static_cast<DWORD>(scale));
+    } else if (out == kSameAsDocument && !IsUserScaleSet(ctx)) {
+        SetFieldValue(ctx, kIdScaleH, 100);
+        SetFieldValue(ctx, kIdScaleV, 100);
+    }
+}

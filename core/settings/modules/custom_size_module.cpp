@@ -1,0 +1,354 @@
+// Custom paper size module (row 3 of the feature-module table). A custom size is
+// stored in 1/1200 inch and shown in the user's display unit; while that unit is
+// inch the size dialogs edit two settings in hundredths of an inch, which this module
+// keeps in step with the public record and the stored size. It also tells the dialog
+// engine which limits apply to each size control.
+
+#include "core/settings/modules/custom_size_module.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "core/model/model_image.h"
+#include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_events.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/field_access.h"
+#include "core/settings/intake/paper_layout.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/modules/module_rows.h"
+#include "core/settings/platform_checks.h"
+#include "core/settings/setting_ids.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/units.h"
+#include "core/store/user_lists.h"
+#include "platform/devmode.h"
+
+namespace {
+
+enum : WORD {
+    kIdPaperInchLength = 596,
+    kIdPaperInchWidth = 597,
+    kIdPrnInfoFunc0 = 1264,
+};
+
+enum : WORD {
+    kDialogFreeSize = 1017,
+    kDialogFreeSizeInput = 1041,
+};
+
+constexpr WORD kUserDefinedPaper = 256;
+constexpr int kUserPaperSlots = 10;
+
+// The choices whose change reloads a stored user size (event 47).
+constexpr SHORT kControlPaperSizeChoice = 2017;
+constexpr SHORT kControlPrintSizeChoice = 2023;
+constexpr SHORT kControlBasicPrintSizeChoice = 2053;
+
+// The three edits and three spins of each side in the size dialogs.
+constexpr WORD kLengthEditFirst = 2682, kLengthEditLast = 2684;
+constexpr WORD kLengthSpinFirst = 2685, kLengthSpinLast = 2687;
+constexpr WORD kWidthEditFirst = 2689, kWidthEditLast = 2691;
+constexpr WORD kWidthSpinFirst = 2692, kWidthSpinLast = 2694;
+
+// Controls that take their range from this module, by side.
+constexpr WORD kLengthRangeControls[] = {2220, 2221, 2392, 2393, 2400, 2401};
+constexpr WORD kWidthRangeControls[] = {2224, 2225, 2394, 2395, 2398, 2399};
+// Controls of event 51 whose range comes from this module.
+constexpr WORD kModuleRangeControls[] = {2220, 2224, 2392, 2394, 2398, 2400, 2682, 2683, 2684, 2689, 2690, 2691};
+
+bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
+
+template <size_t N>
+bool InList(const WORD (&list)[N], WORD id) {
+    for (WORD entry : list)
+        if (entry == id) return true;
+    return false;
+}
+
+WORD ControlId(const void* control) {
+    return control != nullptr ? static_cast<WORD>(static_cast<const DialogControlRow*>(control)->controlId) : 0;
+}
+
+// The side of a limit control, or -1.
+int RangeControlSide(WORD id) {
+    if (InList(kLengthRangeControls, id) || InRange(id, kLengthEditFirst, kLengthSpinLast)) return kCustomSizeLength;
+    if (InList(kWidthRangeControls, id) || InRange(id, kWidthEditFirst, kWidthSpinLast)) return kCustomSizeWidth;
+    return -1;
+}
+
+// The inch setting of an edit (38-41, 55) or a spin (43); 0 for other controls.
+WORD InchSettingOfEdit(WORD id) {
+    if (InRange(id, kLengthEditFirst, kLengthEditLast)) return kIdPaperInchLength;
+    if (InRange(id, kWidthEditFirst, kWidthEditLast)) return kIdPaperInchWidth;
+    return 0;
+}
+WORD InchSettingOfSpin(WORD id) {
+    if (InRange(id, kLengthSpinFirst, kLengthSpinLast)) return kIdPaperInchLength;
+    if (InRange(id, kWidthSpinFirst, kWidthSpinLast)) return kIdPaperInchWidth;
+    return 0;
+}
+
+// The module's events that change the inch settings act only in inch mode and while
+// the dialog edits the paper size (not the print size).
+bool InchEditingActive(const SettingsContext* ctx) {
+    return IsInchCustomSize(ctx) && GetFieldValue(ctx, kIdInputFreeSizeType) == 1;
+}
+
+// The Numeric bounds of setting `id`'s item in 1/1200 inch; false without one.
+bool ReadItemBounds(const SettingsContext* ctx, WORD id, LONG* minimum, LONG* maximum) {
+    ItemNode node;
+    if (!ReadItemNode(ctx, FindItemNodeById(id, ctx), &node) || ItemDataLayout(node.uiType) != kItemDataNumeric)
+        return false;
+    NumericItemValue range;
+    if (!ReadImageRecord(ctx->modelImage, PlainOffset(node.data), &range)) return false;
+    *minimum = range.minimum;
+    *maximum = range.maximum;
+    return true;
+}
+
+// The range of a length control in display units: the custom-size limits in the size
+// dialogs, else the range of the control's own item. False when neither is known.
+bool ControlRangeInDisplayUnits(SettingsContext* ctx, const DialogControlRow* control, LONG* minimum, LONG* maximum) {
+    LONG high = 0, low = 0;
+    if (GetCustomSizeLimitsForControl(ctx, control, &high, &low)) {
+        *maximum = GetFieldInDisplayUnits(ctx, 0, high);
+        *minimum = GetFieldInDisplayUnits(ctx, 0, low);
+        return true;
+    }
+    return GetItemSizeRangeInDisplayUnits(ctx, FindItemNodeByKey(control->symbolKey, ctx), minimum, maximum) != 0;
+}
+
+// One side of ClampInchCustomSize: the stored size in display units, held inside the
+// control's range unless the stored size itself lies outside its item's bounds.
+LONG ClampedDisplayValue(SettingsContext* ctx, const DialogControlRow* control, WORD storedId) {
+    const auto stored = static_cast<LONG>(GetFieldValue(ctx, storedId));
+    LONG value = GetFieldInDisplayUnits(ctx, storedId, 0);
+    LONG low = 0, high = 0;
+    if (!ControlRangeInDisplayUnits(ctx, control, &low, &high)) return value;
+    LONG itemLow = 0, itemHigh = 0;
+    const bool bounded = ReadItemBounds(ctx, storedId, &itemLow, &itemHigh);
+    if ((!bounded || stored <= itemHigh) && value > high) value = high;
+    else if ((!bounded || stored >= itemLow) && value < low) value = low;
+    return value;
+}
+
+// Event 44: the inch settings follow the public record's custom size.
+void TakeInchSizeFromRecord(SettingsContext* ctx, const DEVMODEW* record) {
+    // A negative public length is no size; it is taken as 0 rather than wrapped.
+    const SHORT length = record->dmPaperLength, width = record->dmPaperWidth;
+    SetFieldValue(ctx, kIdPaperInchLength, TenthMmToHundredthInch(length > 0 ? static_cast<DWORD>(length) : 0));
+    SetFieldValue(ctx, kIdPaperInchWidth, TenthMmToHundredthInch(width > 0 ? static_cast<DWORD>(width) : 0));
+}
+
+// Event 45: the public record takes the inch settings; the record's 16-bit fields
+// hold at most 32767 tenths of a millimetre.
+void WriteInchSizeToRecord(SettingsContext* ctx, DEVMODEW* record) {
+    auto toRecord = [](DWORD tenths) { return static_cast<SHORT>(tenths > 32767 ? 32767 : tenths); };
+    record->dmPaperLength =
+        toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperInchLength))));
+    record->dmPaperWidth = toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperInchWidth))));
+}
+
+// Event 47: after the free-size dialog was applied the user paper rows go into their
+// slot settings; a change of the paper or print size choice reloads the stored user
+// size that it names.
+void FollowUpChangedSetting(SettingsContext* ctx, const SettingFollowUpEvent* followUp) {
+    const auto* dialog = static_cast<const DialogPage*>(followUp->dialog);
+    if (dialog != nullptr && dialog->dialogId == kDialogFreeSize && ctx->working != nullptr &&
+        ctx->working->sheetApplied != 0)
+        for (int row = 0; row < kUserPaperSlots; ++row) CopyPaperRowToFreeSizeSlot(ctx, row);
+    if (followUp->itemNode == nullptr) return;
+    SHORT key = 0;
+    std::memcpy(&key, static_cast<const BYTE*>(followUp->itemNode) + offsetof(ItemNode, symbolKey), sizeof(key));
+    const DialogControlRow* control = FindControlByKey(ctx, nullptr, static_cast<WORD>(key));
+    if (control == nullptr) return;
+    if (control->controlId == kControlPaperSizeChoice) RecomputePaperLayout(ctx, 3);
+    else if (control->controlId == kControlPrintSizeChoice || control->controlId == kControlBasicPrintSizeChoice)
+        RecomputePaperLayout(ctx, 4);
+}
+
+int CustomSizeEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
+    switch (event) {
+    case kEventNumericShow38:
+    case kEventNumericShow40: {
+        auto* value = static_cast<ControlValueEvent*>(record);
+        const WORD id = value != nullptr ? InchSettingOfEdit(ControlId(value->control)) : 0;
+        if (id != 0 && InchEditingActive(ctx)) value->value = GetFieldValue(ctx, id);
+        return 1;
+    }
+    case kEventNumericStore: {
+        auto* value = static_cast<ControlValueEvent*>(record);
+        const WORD id = value != nullptr ? InchSettingOfEdit(ControlId(value->control)) : 0;
+        if (id != 0 && InchEditingActive(ctx)) SetFieldValue(ctx, id, value->value);
+        return 1;
+    }
+    case kEventNumericStoreDisplay41:
+    case kEventNumericStoreDisplay55: {
+        auto* value = static_cast<ControlValueEvent*>(record);
+        const WORD id = value != nullptr ? InchSettingOfEdit(ControlId(value->control)) : 0;
+        if (id != 0 && InchEditingActive(ctx))
+            SetFieldValue(ctx, id,
+                          static_cast<DWORD>(GetFieldInDisplayUnits(ctx, 0, static_cast<LONG>(value->value))));
+        return 1;
+    }
+    case kEventControlChangedSetting:
+        if (InchEditingActive(ctx)) ClampInchCustomSize(ctx);
+        return 1;
+    case kEventStepStore: {
+        auto* value = static_cast<ControlValueEvent*>(record);
+        const WORD id = value != nullptr ? InchSettingOfSpin(ControlId(value->control)) : 0;
+        if (id != 0 && InchEditingActive(ctx)) SetFieldValue(ctx, id, value->value);
+        return 1;
+    }
+    case kEventCustomSizeMerged: {
+        auto* merged = static_cast<PublicRecordEvent*>(record);
+        if (merged != nullptr && merged->record != nullptr && InchEditingActive(ctx))
+            TakeInchSizeFromRecord(ctx, merged->record);
+        return 1;
+    }
+    case kEventCustomSizeWriteBack: {
+        auto* back = static_cast<PublicRecordEvent*>(record);
+        if (back != nullptr && back->record != nullptr && InchEditingActive(ctx)) {
+            WriteInchSizeToRecord(ctx, back->record);
+            back->answer = 1;
+        }
+        return 1;
+    }
+    case kEventSizeRangeQuery: {
+        auto* query = static_cast<SizeRangeQueryEvent*>(record);
+        if (query == nullptr) return 1;
+        LONG maximum = 0, minimum = 0;
+        if (GetCustomSizeLimitsForControl(ctx, static_cast<const DialogControlRow*>(query->control), &maximum,
+                                          &minimum)) {
+            query->maximum = static_cast<ULONGLONG>(static_cast<LONGLONG>(maximum));
+            query->minimum = static_cast<ULONGLONG>(static_cast<LONGLONG>(minimum));
+            query->found = 1;
+        }
+        return 1;
+    }
+    case kEventSettingFollowUp:
+        if (record != nullptr) FollowUpChangedSetting(ctx, static_cast<const SettingFollowUpEvent*>(record));
+        return 1;
+    case kEventControlRangeFromModule: {
+        auto* query = static_cast<ControlQueryEvent*>(record);
+        if (query != nullptr && InList(kModuleRangeControls, ControlId(query->control))) query->answer = 1;
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+bool IsInchCustomSize(const SettingsContext* ctx) {
+    return !IsMetricDisplayUnit(ctx) && static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize)) == kUserDefinedPaper;
+}
+
+DWORD HundredthInchToTenthMm(DWORD x) {
+    ULONGLONG r = ULONGLONG{x} * 254 / 100;
+    while (r * 100 / 254 < x) ++r;
+    return r > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(r);
+}
+
+DWORD TenthMmToHundredthInch(DWORD x) { return static_cast<DWORD>(ULONGLONG{x} * 100 / 254); }
+
+bool IsControlUnusable(const SettingsContext* ctx, DialogPage* dialog, WORD controlId) {
+    if (dialog == nullptr) return true;
+    const DialogControlRow* control = FindControlById(ctx, dialog, controlId);
+    return control == nullptr || (GetControlState(control) & kControlUsabilityMask) != 0;
+}
+
+DialogControlRow* FindCustomSizeEditControl(const SettingsContext* ctx, DialogPage* dialog, int side) {
+    const WORD first = side == kCustomSizeLength ? kLengthEditFirst : kWidthEditFirst;
+    for (WORD id = first; id < first + 3; ++id)
+        if (!IsControlUnusable(ctx, dialog, id)) return FindControlById(ctx, dialog, id);
+    return nullptr;
+}
+
+const CustomSizeLimit* GetModelSizeLimitTable(const SettingsContext* ctx) {
+    if (GetFieldValue(ctx, kIdPrnInfoFuncSupport0) == 0) return nullptr;
+    const auto model = static_cast<SHORT>(GetFieldValue(ctx, kIdPrnInfoFunc0));
+    for (const ModelSizeLimit* row = GetModelSizeLimitList(); row != nullptr && row->table != nullptr; ++row)
+        if (row->modelKey != 0 && row->modelKey == model) return row->table;
+    return nullptr;
+}
+
+const CustomSizeLimit* FindCustomSizeLimitRow(const CustomSizeLimit* table, int trayKey, int orientationKey,
+                                              int platform) {
+    for (const CustomSizeLimit* row = table; row != nullptr && row->trayKey != 0; ++row)
+        if (row->trayKey == trayKey && row->orientationKey == orientationKey &&
+            (row->platform == 3 || row->platform == platform))
+            return row;
+    return nullptr;
+}
+
+int LookupCustomSizeLimits(SettingsContext* ctx, int trayKey, int orientationKey, LONG* maximum, LONG* minimum,
+                           int side) {
+    if (ctx == nullptr || maximum == nullptr || minimum == nullptr) return 0;
+    const CustomSizeLimit* table =
+        GetFieldValue(ctx, kIdPrnInfoFuncSupport0) != 0 ? GetModelSizeLimitTable(ctx) : GetCustomSizeLimitTable();
+    if (table == nullptr) return 0;
+    const CustomSizeLimit* match = FindCustomSizeLimitRow(table, trayKey, orientationKey, IsWin9xPlatform() ? 1 : 2);
+    if (match == nullptr) return 0;
+    const bool metric = IsMetricDisplayUnit(ctx) != 0;
+    LONG high, low;
+    if (side == kCustomSizeLength) {
+        high = metric ? match->metricLengthMax : match->inchLengthMax;
+        low = metric ? match->metricLengthMin : match->inchLengthMin;
+    } else {
+        high = metric ? match->metricWidthMax : match->inchWidthMax;
+        low = metric ? match->metricWidthMin : match->inchWidthMin;
+    }
+    // A limit that is not a whole display step would let the user enter a value
+    // that is stored beyond it, so the maximum goes down and the minimum up a step.
+    const LONG highShown = GetFieldInDisplayUnits(ctx, 0, high);
+    if (SetFieldFromDisplayUnits(ctx, 0, highShown) > high) high = SetFieldFromDisplayUnits(ctx, 0, highShown - 1);
+    const LONG lowShown = GetFieldInDisplayUnits(ctx, 0, low);
+    if (SetFieldFromDisplayUnits(ctx, 0, lowShown) < low) low = SetFieldFromDisplayUnits(ctx, 0, lowShown + 1);
+    *maximum = high;
+    *minimum = low;
+    return 1;
+}
+
+int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* control, LONG* maximum,
+                                  LONG* minimum) {
+    if (ctx == nullptr || control == nullptr) return 0;
+    WORD trayId, orientId;
+    if (ctx->currentDialogId == kDialogFreeSize) {
+        trayId = kIdFreeSizeTray;
+        orientId = kIdFreeSizeOrient;
+    } else if (ctx->currentDialogId == kDialogFreeSizeInput) {
+        const bool paper = GetFieldValue(ctx, kIdInputFreeSizeType) == 1;
+        trayId = paper ? kIdPaperFreeSizeTray : kIdPrintFreeSizeTray;
+        orientId = paper ? kIdPaperFreeSizeOrient : kIdPrintFreeSizeOrient;
+    } else {
+        return 0;
+    }
+    const int side = RangeControlSide(static_cast<WORD>(control->controlId));
+    if (side < 0) return 0;
+    return LookupCustomSizeLimits(ctx, static_cast<int>(GetFieldValue(ctx, trayId)),
+                                  static_cast<int>(GetFieldValue(ctx, orientId)), maximum, minimum, side);
+}
+
+void ClampInchCustomSize(SettingsContext* ctx) {
+    if (ctx == nullptr) return;
+    const ULONGLONG lengthNow = GetFieldValue(ctx, kIdPaperInchLength);
+    const ULONGLONG widthNow = GetFieldValue(ctx, kIdPaperInchWidth);
+    DialogPage* dialog = FindDialogPage(ctx, kDialogFreeSizeInput);
+    if (dialog == nullptr) return;
+    const DialogControlRow* lengthEdit = FindCustomSizeEditControl(ctx, dialog, kCustomSizeLength);
+    const DialogControlRow* widthEdit = FindCustomSizeEditControl(ctx, dialog, kCustomSizeWidth);
+    if (lengthEdit == nullptr || widthEdit == nullptr) return;
+    const auto length = static_cast<DWORD>(ClampedDisplayValue(ctx, lengthEdit, kIdPaperFreeSizeLength));
+    const auto width = static_cast<DWORD>(ClampedDisplayValue(ctx, widthEdit, kIdPaperFreeSizeWidth));
+    if (length != lengthNow) SetFieldValue(ctx, kIdPaperInchLength, length);
+    if (width != widthNow) SetFieldValue(ctx, kIdPaperInchWidth, width);
+}
+
+// Row 3 answers events only; every command travels on.
+constinit const FeatureModule kCustomSizeModuleRow = {0, nullptr, ModuleCommandNotAnswered, ModuleDialogNotAnswered,
+                                                      CustomSizeEvent};

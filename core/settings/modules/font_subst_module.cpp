@@ -1,0 +1,41 @@
+// Font-substitution module (row 6 of the feature-module table): its one event keeps
+// the device-font list greyed where a device font may not be chosen.
+
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_events.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/modules/module_rows.h"
+
+namespace {
+
+enum : WORD {
+    kIdCallSrc = 729,
+};
+
+// Dialogs and controls the handler looks at.
+enum : WORD {
+    kDialogUserFonts = 4004,   // QPD_IDD_DIALOG_USER_TTF
+    kControlDeviceFont = 2384, // QPD_IDC_TTF_CHOICE_DEVICEFONT
+};
+
+// Row 6, event 3: the device-font list is greyed unless an application opened the
+// settings, and always in the user font dialog.
+int FontSubstEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
+    if (event != kEventControlStateQuery || record == nullptr) return 0;
+    auto* query = static_cast<ControlStateQueryEvent*>(record);
+    auto* control = static_cast<DialogControlRow*>(query->control);
+    if (control == nullptr || control->controlId != kControlDeviceFont) return 0;
+    const auto* page = static_cast<const DialogPage*>(query->dialog);
+    if (GetFieldValue(ctx, kIdCallSrc) == 0 || (page != nullptr && page->dialogId == kDialogUserFonts)) {
+        SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (1 << 2)));
+        query->answer = 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+constinit const FeatureModule kFontSubstModuleRow = {0, nullptr, ModuleCommandNotAnswered, ModuleDialogNotAnswered,
+                                                     FontSubstEvent};

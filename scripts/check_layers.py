@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+# Layer check: reads the #include lines of the driver's sources and refuses a file
+# that includes a higher layer. CI runs it before the tests; `check_layers.py ROOT`
+# checks another tree (the check's own test uses that).
+#
+# Layers, from the bottom: platform; core/settings (the base); core/model and
+# core/store; core/settings/intake, core/settings/modules and core/options; then the
+# three deliverables (gr64, ui64, exclude). The rules:
+#   - platform/ includes nothing of the driver;
+#   - the settings base includes no higher layer, except the files listed below;
+#   - no deliverable includes another;
+#   - nothing under core/ includes a deliverable, a tool or a test.
+#
+# Base files that may include a higher layer, and why. Parts call each other in
+# cycles; each of these calls upward through a function declared beside its
+# definition, and a new entry here needs a reason as good as these.
+BASE_FILES_CALLING_UP = {
+    # Typed access answers computed condition items from the rule engine and
+    # reports a refused value with the store's message texts.
+    "core/settings/field_access.cpp",
+    # Building a context reads the model image and its conditions, the store's
+    # printer sections, font lists, message texts and bidirectional switches, and
+    # starts the settings from the intake's default settings.
+    "core/settings/settings_context.cpp",
+    # The module walk copies the feature modules' ten rows into each context.
+    "core/settings/feature_modules.cpp",
+    # Process detach frees the process's model image list.
+    "core/settings/core_locks.cpp",
+    # The terminal-services test loads a library from the printer's driver folder,
+    # which the store's paths answer.
+    "core/settings/platform_checks.cpp",
+}
+
+import os
+import re
+import sys
+
+SOURCE_ENDINGS = (".h", ".cpp", ".inc", ".cc")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+DRIVER_TOPS = ("core/", "gr64/", "ui64/", "exclude/", "tools/", "tests/", "bench/", "fuzz/")
+DELIVERABLES = ("gr64/", "ui64/", "exclude/")
+
+
+def base_of(path):
+    """True for a file of the settings base: core/settings itself, not a subfolder."""
+    return path.startswith("core/settings/") and "/" not in path[len("core/settings/"):]
+
+
+def refusal(path, included):
+    """Why `path` may not include `included`, or None when it may."""
+    if path.startswith("platform/"):
+        if included.startswith(DRIVER_TOPS):
+            return "platform/ includes nothing of the driver"
+        return None
+    if path.startswith("core/"):
+        if included.startswith(DELIVERABLES + ("tools/", "tests/")):
+            return "nothing under core/ includes a deliverable, a tool or a test"
+        if base_of(path) and included.startswith("core/") and not base_of(included):
+            if path not in BASE_FILES_CALLING_UP:
+                return "the settings base includes no higher layer (see the list at the top of this script)"
+        return None
+    for deliverable in DELIVERABLES:
+        if path.startswith(deliverable):
+            others = tuple(d for d in DELIVERABLES if d != deliverable)
+            if included.startswith(others):
+                return "no deliverable includes another"
+    return None
+
+
+def check(root):
+    refused = []
+    for top in ("platform", "core", "gr64", "ui64", "exclude"):
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if not name.endswith(SOURCE_ENDINGS):
+                    continue
+                full = os.path.join(folder, name)
+                path = os.path.relpath(full, root).replace(os.sep, "/")
+                with open(full, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if match is None:
+                            continue
+                        why = refusal(path, match.group(1))
+                        if why is not None:
+                            refused.append(f'{path}:{number}: includes "{match.group(1)}": {why}')
+    return refused
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    refused = check(root)
+    for line in refused:
+        print(line, file=sys.stderr)
+    if refused:
+        print(f"layer check: {len(refused)} include(s) break the layers", file=sys.stderr)
+        return 1
+    print("layer check: every include keeps the layers")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

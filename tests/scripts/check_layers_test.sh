@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The layer check refuses a file that includes upward: a base file including the
+# model, a platform file including the core, a deliverable including another, and
+# a core file including a deliverable; the same small tree without them passes, as
+# does a listed base file that calls up.
+set -euo pipefail
+check="$1"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64" "$tree/ui64"
+printf '#include "platform/wintypes.h"\n' >"$tree/platform/files.cpp"
+printf '#include "core/settings/field_row.h"\n#include "platform/files.h"\n' >"$tree/core/settings/units.cpp"
+printf '#include "core/settings/units.h"\n' >"$tree/core/model/node_queries.cpp"
+printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/intake/paper_fields.cpp"
+printf '#include "core/settings/units.h"\n' >"$tree/gr64/gr_entry.cpp"
+# A base file on the check's list may call up.
+printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
+python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
+
+refuses() {  # refuses FILE LINE: the check fails on FILE holding LINE, and names FILE
+  local file="$tree/$1" saved
+  saved=$(cat "$file")
+  printf '%s\n' "$2" >>"$file"
+  if out=$(python3 "$check" "$tree" 2>&1); then
+    echo "not refused: $1 with $2"; exit 1
+  fi
+  grep -q "^$1:" <<<"$out" || { echo "refusal does not name $1: $out"; exit 1; }
+  printf '%s\n' "$saved" >"$file"
+}
+refuses core/settings/units.cpp '#include "core/model/node_queries.h"'
+refuses core/settings/units.cpp '#include "core/settings/intake/paper_fields.h"'
+refuses platform/files.cpp '#include "core/settings/units.h"'
+refuses gr64/gr_entry.cpp '#include "ui64/ui_entry.h"'
+refuses core/model/node_queries.cpp '#include "exclude/exc_entry.h"'
+echo "layer check refuses every upward include it was shown"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/codepage.h"
 #include "platform/machine.h"
 #include "platform/print_notification.h"
 #include "platform/resources.h"
@@ -189,6 +190,15 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
 
 HMODULE LoadLibraryW(LPCWSTR name) {
     return LoadLibraryExW(name, nullptr, 0);
+}
+
+HMODULE LoadLibraryA(LPCSTR name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string wide = QvexAnsiToWideString(name, std::strlen(name));
+    return LoadLibraryExW(wide.c_str(), nullptr, 0);
 }
 
 FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {

@@ -16,6 +16,7 @@
 
 #include "platform/codepage.h"
 #include "platform/machine.h"
+#include "platform/output_module.h"
 #include "platform/print_notification.h"
 #include "platform/resources.h"
 #include "platform/unicode.h"
@@ -39,6 +40,7 @@ std::map<std::u16string, Exports> BuiltInModules() {
     return {
         {u"zq00c150.dll",
          {{"_IsTSE_WMICOM_QVEX_Printer_Driver", reinterpret_cast<FARPROC>(&IsTerminalServerQueryAnswer)}}},
+        {u"zq6ac124.dll", QvexOutputModuleExports()},
         {u"userenv.dll",
          {{"GetUserProfileDirectoryW", reinterpret_cast<FARPROC>(&QvexGetUserProfileDirectoryW)}}},
         {u"rivever.dll",
@@ -309,4 +311,5 @@ void QvexResetModules() {
     table.standIns = BuiltInModules();
     terminalServerAnswer.store(0);
     QvexResetPrintNotification();
+    QvexResetOutputModule();
 }

@@ -100,8 +100,8 @@ int64_t RecordSize(const OpcodeRow& row, const BYTE* at, size_t left, std::strin
     return 0;
 }
 
-// The sub-paths from `at` to `end`: counts the line and curve segments and checks
-// each segment's kind. False with the fault set.
+// The sub-paths from `at` to `end`: counts the line and curve segments, checks
+// each segment's kind and adds the counts as fields. False with the fault set.
 bool ReadSubPaths(Decoder& d, int64_t at, int64_t end, int64_t* subPaths, int64_t* lines, int64_t* curves) {
     *subPaths = *lines = *curves = 0;
     while (at < end) {
@@ -120,6 +120,9 @@ bool ReadSubPaths(Decoder& d, int64_t at, int64_t end, int64_t* subPaths, int64_
         }
     }
     if (*subPaths == 0) return d.Fail("path without sub-paths");
+    d.Add("subpaths", *subPaths);
+    d.Add("lines", *lines);
+    d.Add("curves", *curves);
     return true;
 }
 
@@ -151,9 +154,6 @@ bool DecodePath(Decoder& d) {
     d.Add("estimate", estimate);
     int64_t subPaths, lines, curves;
     if (!ReadSubPaths(d, 28, d.size, &subPaths, &lines, &curves)) return false;
-    d.Add("subpaths", subPaths);
-    d.Add("lines", lines);
-    d.Add("curves", curves);
     if (d.record->opcode == kDlPathLines && curves != 0) return d.Fail("DL_PATH_LINES holds a curve");
     if (((flags >> 4) & 1) != (subPaths > 1 ? 1 : 0)) return d.Fail("sub-path flag does not match the sub-paths");
     if (estimate != WorkEstimate(subPaths, lines, curves)) return d.Fail("work estimate does not match the segments");
@@ -313,9 +313,6 @@ bool DecodeChar(Decoder& d) {
     d.Add("words", words);
     int64_t subPaths, lines, curves;
     if (!ReadSubPaths(d, 40, d.size, &subPaths, &lines, &curves)) return false;
-    d.Add("subpaths", subPaths);
-    d.Add("lines", lines);
-    d.Add("curves", curves);
     if (words != WorkEstimate(subPaths, lines, curves)) return d.Fail("outline word count does not match its segments");
     return true;
 }

@@ -22,9 +22,7 @@ protected:
         MachineTest::SetUp();
         printer_ = InstallPrinter(LineoModel::Lineo630, Brand::Vorna);
         ASSERT_NE(printer_, nullptr);
-        std::u16string name = u"stream", datatype = u"RAW";
-        DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
-        jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+        jobId_ = StartRawJob(printer_, u"stream");
         ASSERT_NE(jobId_, 0u);
     }
     template <typename F>

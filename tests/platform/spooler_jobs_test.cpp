@@ -13,24 +13,19 @@
 #include "platform/security.h"
 #include "platform/spooler.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/output_module_doubles.h"
 
 namespace {
 
 using SpoolerJobs = MachineTest;
 
-DWORD StartJob(HANDLE printer, const std::u16string& document) {
-    std::u16string name = document, datatype = u"RAW";
-    DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
-    return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-}
-
 TEST_F(SpoolerJobs, JobCollectsWhatIsWrittenAndNamesItsUser) {
     HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Press room");
     ASSERT_NE(printer, nullptr);
     QvexSetIdentity(false, u"ann");
-    DWORD job = StartJob(printer, u"Quarterly report");
+    DWORD job = StartRawJob(printer, u"Quarterly report");
     ASSERT_NE(job, 0u);
-    EXPECT_EQ(StartJob(printer, u"second"), 0u) << "one job per handle at a time";
+    EXPECT_EQ(StartRawJob(printer, u"second"), 0u) << "one job per handle at a time";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_STATE));
 
     std::string first = "@PJL\r\n", second(5000, '\xF5');
@@ -80,7 +75,7 @@ TEST_F(SpoolerJobs, JobCollectsWhatIsWrittenAndNamesItsUser) {
 TEST_F(SpoolerJobs, TestHookRenamesTheJobsUserAndDocument) {
     HANDLE printer = InstallPrinter(LineoModel::Lineo410, Brand::Vorna);
     ASSERT_NE(printer, nullptr);
-    DWORD job = StartJob(printer, u"x");
+    DWORD job = StartRawJob(printer, u"x");
     ASSERT_NE(job, 0u);
     ASSERT_TRUE(QvexSetJobNames(job, u"UNKNOWN", u"Letter"));
     BYTE block[512];
@@ -97,7 +92,7 @@ TEST_F(SpoolerJobs, TestHookRenamesTheJobsUserAndDocument) {
     DWORD written = 0;
     EXPECT_FALSE(WritePrinter(printer, block, 1, &written));
     ASSERT_TRUE(GetJobW(printer, job, 1, block, sizeof block, &needed));
-    EXPECT_NE(StartJob(printer, u"next"), job);
+    EXPECT_NE(StartRawJob(printer, u"next"), job);
 }
 
 TEST_F(SpoolerJobs, LoadLibraryATakesAnAnsiPathOnCodePage1252) {

@@ -5,6 +5,7 @@
 
 #include "platform/modules.h"
 #include "platform/output_module.h"
+#include "platform/spooler.h"
 #include "tools/printer_install.h"
 
 namespace {
@@ -49,4 +50,10 @@ void RegisterOutputModuleDouble(OutputModuleDouble kind, int nthWrite) {
 
 std::u16string OutputModulePath() {
     return std::u16string(kDriverFilesFolder) + u"\\" + kOutputModuleName;
+}
+
+DWORD StartRawJob(HANDLE printer, const std::u16string& document) {
+    std::u16string name = document, datatype = u"RAW";
+    DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
+    return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
 }

@@ -21,3 +21,5 @@ inline constexpr char16_t kOutputModuleName[] = u"ZQ6AC124.DLL";
 void RegisterOutputModuleDouble(OutputModuleDouble kind, int nthWrite = 1);
 // The output module's full path in the driver directory.
 std::u16string OutputModulePath();
+// Starts a RAW spooler job named `document` on `printer`; its id, 0 on failure.
+DWORD StartRawJob(HANDLE printer, const std::u16string& document);

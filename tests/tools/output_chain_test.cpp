@@ -56,9 +56,7 @@ protected:
         MachineTest::SetUp();
         printer_ = InstallPrinter(LineoModel::Lineo630, Brand::Vorna);
         ASSERT_NE(printer_, nullptr);
-        std::u16string name = u"chain", datatype = u"RAW";
-        DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
-        jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+        jobId_ = StartRawJob(printer_, u"chain");
         ASSERT_NE(jobId_, 0u);
         modulePath_ = QvexWideToAnsiString(OutputModulePath());
         InstallOutputFilterStandin(0, QvexAnsiToWideString(kFilterA, std::strlen(kFilterA)));

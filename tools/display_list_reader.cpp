@@ -209,7 +209,7 @@ bool DecodeImage(Decoder& d) {
     if (pixels == 0) return d.Fail("image rows of 0 pixels");
     int64_t rowBytes = (pixels * bits + 31) / 32 * 4;
     // Rows and row bytes are bounded by the record before they are multiplied.
-    if (rowBytes > d.size || rows > d.size) return d.Fail("image size does not match its rows");
+    if (rowBytes > d.size || (rows != 0 && rowBytes > d.size / rows)) return d.Fail("image size does not match its rows");
     int64_t pixelOffset = 56 + (palette ? entries * 3 : 0);
     int64_t expected = RoundUp4(pixelOffset + rows * rowBytes);
     if (bits == 1 && palette) {

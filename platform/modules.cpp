@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/codepage.h"
 #include "platform/machine.h"
+#include "platform/output_module.h"
 #include "platform/print_notification.h"
 #include "platform/resources.h"
 #include "platform/unicode.h"
@@ -38,6 +40,7 @@ std::map<std::u16string, Exports> BuiltInModules() {
     return {
         {u"zq00c150.dll",
          {{"_IsTSE_WMICOM_QVEX_Printer_Driver", reinterpret_cast<FARPROC>(&IsTerminalServerQueryAnswer)}}},
+        {u"zq6ac124.dll", QvexOutputModuleExports()},
         {u"userenv.dll",
          {{"GetUserProfileDirectoryW", reinterpret_cast<FARPROC>(&QvexGetUserProfileDirectoryW)}}},
         {u"rivever.dll",
@@ -191,6 +194,15 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     return LoadLibraryExW(name, nullptr, 0);
 }
 
+HMODULE LoadLibraryA(LPCSTR name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string wide = QvexAnsiToWideString(name, std::strlen(name));
+    return LoadLibraryExW(wide.c_str(), nullptr, 0);
+}
+
 FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
@@ -299,4 +311,5 @@ void QvexResetModules() {
     table.standIns = BuiltInModules();
     terminalServerAnswer.store(0);
     QvexResetPrintNotification();
+    QvexResetOutputModule();
 }

@@ -28,6 +28,8 @@ HMODULE LoadLibraryW(LPCWSTR name);
 // LOAD_LIBRARY_AS_DATAFILE accepted (both load the same way here); other flags
 // fail with ERROR_INVALID_PARAMETER.
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
+// LoadLibraryA: LoadLibraryW of `name` read in the system ANSI code page.
+HMODULE LoadLibraryA(LPCSTR name);
 // GetProcAddress: the export `name`; null with ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // FreeLibrary: drops one reference; the last one unloads the module.

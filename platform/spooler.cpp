@@ -842,6 +842,7 @@ void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denie
 }
 
 void QvexResetSpooler() {
+    QvexResetSpoolerJobs();
     {
         std::lock_guard<std::mutex> guard(deniedLock);
         WriteDenied().clear();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/regtypes.h"
+#include "platform/system.h"
 #include "platform/wintypes.h"
 
 // The driver's settings record. The spooler keeps it as bytes, sized by its
@@ -167,3 +168,95 @@ BOOL DeletePrinter(HANDLE printer);
 BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attributes);
 // Test hook: writes of printer data to `printerName` fail with ERROR_ACCESS_DENIED.
 void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied);
+
+// ---- print jobs (platform/spooler_jobs.cpp) ------------------------------------
+
+enum : DWORD {
+    ERROR_INVALID_PRINTER_STATE = 1906,
+    ERROR_SPL_NO_STARTDOC = 3003,
+    JOB_STATUS_SPOOLING = 0x00000008,
+};
+
+struct DOC_INFO_1W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;
+    LPWSTR pDatatype;
+};
+static_assert(sizeof(DOC_INFO_1W) == 24);
+static_assert(offsetof(DOC_INFO_1W, pOutputFile) == 8 && offsetof(DOC_INFO_1W, pDatatype) == 16);
+
+struct JOB_INFO_1W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+};
+static_assert(sizeof(JOB_INFO_1W) == 96);
+static_assert(offsetof(JOB_INFO_1W, pPrinterName) == 8 && offsetof(JOB_INFO_1W, pUserName) == 24);
+static_assert(offsetof(JOB_INFO_1W, pDocument) == 32 && offsetof(JOB_INFO_1W, Status) == 56);
+static_assert(offsetof(JOB_INFO_1W, PagesPrinted) == 72 && offsetof(JOB_INFO_1W, Submitted) == 76);
+
+struct JOB_INFO_2W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    LPDEVMODEW pDevMode;
+    LPWSTR pStatus;
+    void* pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;
+    DWORD PagesPrinted;
+};
+static_assert(sizeof(JOB_INFO_2W) == 160);
+static_assert(offsetof(JOB_INFO_2W, pUserName) == 24 && offsetof(JOB_INFO_2W, pDocument) == 32);
+static_assert(offsetof(JOB_INFO_2W, pDevMode) == 80 && offsetof(JOB_INFO_2W, Status) == 104);
+static_assert(offsetof(JOB_INFO_2W, Size) == 128 && offsetof(JOB_INFO_2W, Submitted) == 132);
+static_assert(offsetof(JOB_INFO_2W, PagesPrinted) == 152);
+
+// StartDocPrinterW, level 1: starts a job on the printer handle and answers its id
+// (0 on failure). The job records the document name (empty when null), the output
+// file and data type as given, the identity's user name and the time. One job per
+// handle at a time: ERROR_INVALID_PRINTER_STATE while one is open; ERROR_INVALID_LEVEL
+// for other levels.
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
+// WritePrinter: appends `size` bytes to the handle's open job (its spool file) and
+// answers the count in *written; ERROR_SPL_NO_STARTDOC without an open job.
+BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written);
+// EndDocPrinter: ends the handle's open job; its data stays spooled.
+BOOL EndDocPrinter(HANDLE printer);
+// GetJobW, levels 1 and 2: job `jobId` of the handle's printer, strings packed at the
+// end of `buffer`. FALSE with ERROR_INSUFFICIENT_BUFFER and the size in *needed when
+// `size` is too small; ERROR_INVALID_PARAMETER for a job the printer does not have.
+BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed);
+
+// Test hook: replaces a job's user name and document name. FALSE with
+// ERROR_INVALID_PARAMETER when there is no such job.
+BOOL QvexSetJobNames(DWORD jobId, const std::u16string& userName, const std::u16string& documentName);
+// Test hook: the bytes spooled for job `jobId`; false when there is no such job.
+bool QvexReadJobData(DWORD jobId, std::string* bytes);
+// Forgets the jobs open on handles (QvexResetSpooler calls it); spooled jobs stay
+// under the machine root with the printers.
+void QvexResetSpoolerJobs();

@@ -123,7 +123,7 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 
 bool PutDriverFiles(LineoModel model) {
     bool written = true;
-    for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", kApiLibraryFile, u"ZQ00C150.dll"})
+    for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", kApiLibraryFile, u"ZQ00C150.dll", u"ZQ6AC124.DLL"})
         written &= WriteMachineFile(InDriverFolder(library), "library stand-in\n");
     written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
     std::string modelText = ModelDescriptionText(model);

@@ -1,10 +1,12 @@
 // The host program: it plays the print system's part. It stands up a machine root,
 // installs a Lineo printer (by default the embedded "VORNA Lineo 520 QVEX"), opens
-// it and prints what the driver's core reports about it.
+// it and prints what the driver's core reports about it. With --read-stream it
+// prints the job-stream reader's summary of a saved job stream instead.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_cache.h"
@@ -26,6 +28,7 @@
 #include "platform/modules.h"
 #include "platform/spooler.h"
 #include "platform/unicode.h"
+#include "tools/job_stream_reader.h"
 #include "tools/printer_install.h"
 
 namespace {
@@ -40,7 +43,8 @@ std::string Text(const WCHAR* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n");
+    std::fprintf(stderr, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n"
+                         "       qvexhost --read-stream FILE\n");
     return 2;
 }
 
@@ -196,9 +200,28 @@ void ReportLibraries() {
     }
 }
 
+// Prints the summary of a job stream saved in host file `path`; 0 when it is well
+// formed, 1 when it has a fault, 2 when it cannot be read.
+int ReadStreamFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "qvexhost: cannot read %s\n", path.c_str());
+        return 2;
+    }
+    std::vector<BYTE> bytes;
+    BYTE chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    JobStream stream;
+    bool ok = ReadJobStream(bytes.data(), bytes.size(), &stream);
+    std::fputs(SummarizeJobStream(stream).c_str(), stdout);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--read-stream") return ReadStreamFile(argv[2]);
     std::string root = std::string(QVEX_BINARY_DIR) + "/machine";
     LineoModel model = LineoModel::Lineo520;
     Brand brand = Brand::Vorna;

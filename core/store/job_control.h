@@ -73,6 +73,30 @@ static_assert(offsetof(JobControlInterface, close) == 8 && offsetof(JobControlIn
 using JobControlGetInterfaceFn = DWORD (*)(WORD version, JobControlInterface** table);
 using JobControlDisposeInterfaceFn = DWORD (*)(JobControlInterface* table);
 
+// The text-transform service: asked for with its own version, JCGetInterface
+// answers its table in the same out slot and JCDisposeInterface takes it back.
+constexpr WORD kJobControlTransformVersion = 642;
+// Opens a transform in `mode` (1, 2 or 4). 0 on success.
+using JobControlTransformOpenFn = DWORD (*)(DWORD mode, HANDLE* handle);
+using JobControlTransformCloseFn = DWORD (*)(HANDLE handle);
+// Gives the transform property `property` (256: texts mixed in by mode 2).
+using JobControlTransformPropertyFn = DWORD (*)(HANDLE handle, DWORD property, const void* data, DWORD size);
+// Transforms `length` input bytes into `output` (`capacity` bytes); a null output
+// asks the length. *outputLength gets the output's length. 0 on success.
+using JobControlTransformFn = DWORD (*)(HANDLE handle, const BYTE* input, DWORD length, BYTE* output,
+                                        DWORD capacity, DWORD* outputLength);
+
+struct JobControlTransformInterface {
+    JobControlTransformOpenFn open;
+    JobControlTransformCloseFn close;
+    JobControlTransformPropertyFn setProperty;
+    JobControlTransformFn transform;
+};
+static_assert(sizeof(JobControlTransformInterface) == 32);
+static_assert(offsetof(JobControlTransformInterface, close) == 8 &&
+              offsetof(JobControlTransformInterface, setProperty) == 16 &&
+              offsetof(JobControlTransformInterface, transform) == 24);
+
 // One row of the JobControlItemTable.
 struct JobControlItemRow {
     DWORD item;

@@ -119,15 +119,128 @@ DWORD State(HANDLE connection, DWORD item, DWORD* flags) {
 
 JobControlInterface gTable = {Open, Close, Read, Write, Drop, Dialog, Flags, Property, State};
 
+// ---- transform service ----------------------------------------------------------
+
+constexpr BYTE kTransformXor = 0x5A;
+constexpr DWORD kTransformMixProperty = 256;
+constexpr DWORD kTransformBadInput = 87;
+
+struct TransformState {
+    DWORD mode = 0;
+    std::string mixed;
+};
+std::map<HANDLE, TransformState> gTransforms;
+UINT_PTR gNextTransform = 0x9000;
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+// Reads `count` hex pairs at `at`; false on anything else.
+bool Unhex(const std::string& text, size_t at, size_t count, std::string* out) {
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    if (at > text.size() || (text.size() - at) / 2 < count) return false;
+    out->clear();
+    for (size_t i = 0; i < count; ++i) {
+        int high = digit(text[at + 2 * i]), low = digit(text[at + 2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        out->push_back(char(high * 16 + low));
+    }
+    return true;
+}
+
+std::string Mix(const std::string& input, const std::string& mixed) {
+    std::string out = input;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = char(BYTE(out[i]) ^ kTransformXor ^ (mixed.empty() ? 0 : BYTE(mixed[i % mixed.size()])));
+    return out;
+}
+
+// Undoes mode 4 or mode 2; false for input of neither form.
+bool Undo(const std::string& input, std::string* out) {
+    if (input.empty() || (input.size() - 1) % 2 != 0) return false;
+    std::string raw;
+    if (input[0] == '4') {
+        if (!Unhex(input, 1, (input.size() - 1) / 2, &raw)) return false;
+        *out = Mix(raw, {});
+        return true;
+    }
+    std::string length, mixed;
+    if (input[0] != '2' || !Unhex(input, 1, 2, &length)) return false;
+    size_t mixedLength = size_t(BYTE(length[0])) << 8 | BYTE(length[1]);
+    if (!Unhex(input, 5, mixedLength, &mixed)) return false;
+    size_t rest = 5 + 2 * mixedLength;
+    if (!Unhex(input, rest, (input.size() - rest) / 2, &raw)) return false;
+    *out = Mix(raw, mixed);
+    return true;
+}
+
+DWORD TransformOpen(DWORD mode, HANDLE* handle) {
+    gScript.transformModes.push_back(mode);
+    if (mode != 1 && mode != 2 && mode != 4) return kTransformBadInput;
+    HANDLE value = reinterpret_cast<HANDLE>(gNextTransform++);
+    gTransforms[value] = {mode, {}};
+    *handle = value;
+    return 0;
+}
+
+DWORD TransformClose(HANDLE handle) {
+    ++gScript.transformCloses;
+    return gTransforms.erase(handle) != 0 ? 0 : 6;
+}
+
+DWORD TransformSetProperty(HANDLE handle, DWORD property, const void* data, DWORD size) {
+    auto it = gTransforms.find(handle);
+    if (it == gTransforms.end()) return 6;
+    if (property != kTransformMixProperty || (data == nullptr && size != 0)) return kTransformBadInput;
+    std::string bytes(static_cast<const char*>(data), size);
+    gScript.transformProperties.push_back(bytes);
+    it->second.mixed += bytes;
+    return 0;
+}
+
+DWORD Transform(HANDLE handle, const BYTE* input, DWORD length, BYTE* output, DWORD capacity, DWORD* outputLength) {
+    auto it = gTransforms.find(handle);
+    if (it == gTransforms.end()) return 6;
+    if (input == nullptr && length != 0) return kTransformBadInput;
+    std::string result;
+    const std::string given(reinterpret_cast<const char*>(input), length);
+    if (it->second.mode == 1) {
+        if (!Undo(given, &result)) return kTransformBadInput;
+    } else {
+        result = JobControlStandinTransform(it->second.mode, it->second.mixed, given);
+    }
+    if (outputLength != nullptr) *outputLength = DWORD(result.size());
+    if (output == nullptr) return 0;
+    if (capacity < result.size()) return kJobControlBadItem;
+    std::memcpy(output, result.data(), result.size());
+    return 0;
+}
+
+JobControlTransformInterface gTransformTable = {TransformOpen, TransformClose, TransformSetProperty, Transform};
+
 DWORD GetInterface(WORD version, JobControlInterface** table) {
     gScript.versionsAsked.push_back(version);
     if (gScript.versions.count(version) == 0) return gScript.refusal;
+    if (version == kJobControlTransformVersion) {
+        // The transform table comes back in the same out slot.
+        JobControlTransformInterface* transform = &gTransformTable;
+        std::memcpy(table, &transform, sizeof transform);
+        return 0;
+    }
     *table = &gTable;
     return 0;
 }
 
 DWORD DisposeInterface(JobControlInterface* table) {
     if (table == &gTable) ++gScript.disposes;
+    if (reinterpret_cast<void*>(table) == &gTransformTable) ++gScript.transformDisposes;
     return 0;
 }
 
@@ -168,6 +281,14 @@ std::vector<std::pair<std::string, FARPROC>> UiControlExports() {
 
 JobControlStandinScript& JobControlStandin() { return gScript; }
 
+std::string JobControlStandinTransform(DWORD mode, const std::string& mixed, const std::string& input) {
+    if (mode == 4) return "4" + Hex(Mix(input, {}));
+    const size_t length = mixed.size() & 0xFFFF;
+    const std::string cut = mixed.substr(0, length);
+    std::string prefix = {char(length >> 8), char(length & 0xFF)};
+    return "2" + Hex(prefix) + Hex(cut) + Hex(Mix(input, cut));
+}
+
 void RegisterJobControlStandin() {
     std::vector<std::pair<std::string, FARPROC>> exports;
     if (gScript.withGetInterface)
@@ -181,6 +302,7 @@ void InstallJobControlStandin() {
     gScript = JobControlStandinScript{};
     gConnections.clear();
     gConnectionFlags.clear();
+    gTransforms.clear();
     EXPECT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\" + kJobControlLibraryName, "stand-in"));
     RegisterJobControlStandin();
 }

@@ -43,6 +43,11 @@ struct JobControlStandinScript {
     std::vector<DWORD> sizesWritten;       // the size in bytes of each write
     std::vector<std::pair<DWORD, DWORD>> flagChanges;  // {set, clear} of slot 6
     DWORD flagsAtPropertyRead = 0;         // the connection flags when property 9 was read
+    // What the driver did with the transform service (version 642).
+    std::vector<DWORD> transformModes;     // the mode of each open
+    std::vector<std::string> transformProperties;  // property 256's data, in order
+    int transformCloses = 0;
+    int transformDisposes = 0;
 };
 
 // The script of the stand-in; InstallJobControlStandin starts a fresh one.
@@ -59,6 +64,18 @@ void SetJobControlText(const std::u16string& printer, DWORD item, const std::u16
 std::u16string JobControlText(const std::u16string& printer, DWORD item);
 // The stored number of an item; -1 when it holds none.
 LONGLONG JobControlNumber(const std::u16string& printer, DWORD item);
+
+// The transform service of version 642, served when the script's versions hold
+// 642. Its modes are plain, keyless and reversible byte transforms, so that tests
+// can compute what the driver stores:
+//   mode 4: "4" and each input byte XOR 0x5A, as two upper-case hex digits;
+//   mode 2: "2", the length of the mixed-in texts (the data given as property 256,
+//           in order) as four hex digits, those texts in hex, then each input byte
+//           XOR 0x5A XOR the mixed-in byte at its position modulo their length;
+//   mode 1: undoes either form; other input fails with 87.
+// A transform with no output buffer answers the length; one too small answers
+// 0x20000001 with the length.
+std::string JobControlStandinTransform(DWORD mode, const std::string& mixed, const std::string& input);
 
 // The UI-control plug-in double: plug-in `index` (0 or 1) answers the copy-guard
 // and watermark questions from its script and notes what it was asked.

@@ -1,0 +1,20 @@
+// Fuzz target: the job-stream reader on arbitrary bytes. What reaches it is what a
+// driver wrote, damaged or not, so every input must give a decoded stream or the
+// first fault with an offset inside the input, without reading outside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "tools/job_stream_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    JobStream stream;
+    bool ok = ReadJobStream(data, size, &stream);
+    if (ok != stream.ok || (!ok && (stream.error.empty() || stream.errorOffset > size))) std::abort();
+    for (const StreamPage& page : stream.pages)
+        for (const DisplayListRecord& record : page.records)
+            if (record.offset >= size || record.size % 4 != 0) std::abort();
+    SummarizeJobStream(stream);
+    return 0;
+}

@@ -1,0 +1,375 @@
+// Print jobs of the stand-in spooler: a job started on a printer handle receives
+// the bytes written to that handle until it ends, as the spooler's RAW path does.
+// Each job is kept under the machine root like the printers:
+//
+//   <root>/.qvex/spooler/jobs/<id>.job                   the job's "key=value" lines
+//   <root>/.qvex/spooler/jobs/next                       the next job id
+//   C:\Windows\System32\spool\PRINTERS\<id as 5 digits>.SPL  its spooled bytes
+//
+// Which job is open on which handle is the calling process's own state.
+
+#include "platform/spooler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/host_files.h"
+#include "platform/machine.h"
+#include "platform/security.h"
+#include "platform/unicode.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+struct JobRecord {
+    DWORD id = 0;
+    std::u16string printer, driver, printProcessor, parameters, document, user, outputFile, datatype;
+    DWORD status = 0;
+    SYSTEMTIME submitted{};
+};
+
+struct JobText {
+    const char* key;
+    std::u16string JobRecord::*member;
+};
+const JobText kJobTexts[] = {
+    {"printer", &JobRecord::printer},     {"driver", &JobRecord::driver},
+    {"printprocessor", &JobRecord::printProcessor}, {"parameters", &JobRecord::parameters},
+    {"document", &JobRecord::document},   {"user", &JobRecord::user},
+    {"outputfile", &JobRecord::outputFile}, {"datatype", &JobRecord::datatype},
+};
+
+std::mutex openLock;
+std::map<HANDLE, DWORD>& OpenJobs() {
+    static auto* jobs = new std::map<HANDLE, DWORD>();
+    return *jobs;
+}
+
+std::string JobsFolder() {
+    std::string root = QvexGetMachineRoot();
+    return root.empty() ? std::string() : root + "/.qvex/spooler/jobs";
+}
+
+std::string JobFile(DWORD id) {
+    std::string folder = JobsFolder();
+    return folder.empty() ? std::string() : folder + "/" + std::to_string(id) + ".job";
+}
+
+// The host path of the job's spool file, or empty without a machine root.
+std::string SpoolFile(DWORD id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", id);
+    std::u16string windows = u"C:\\Windows\\System32\\spool\\PRINTERS\\";
+    for (const char* c = name; *c; ++c) windows.push_back(char16_t(*c));
+    std::string host;
+    return QvexMapPath(windows.c_str(), &host) ? host : std::string();
+}
+
+// Serialises job changes across processes with the spooler's own lock file.
+class JobLock : public QvexHostFileLock {
+public:
+    JobLock()
+        : QvexHostFileLock(QvexGetMachineRoot().empty() ? std::string()
+                                                        : QvexGetMachineRoot() + "/.qvex/spooler/.lock") {}
+};
+
+bool LoadJob(DWORD id, JobRecord* job) {
+    std::string path = JobFile(id);
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) return false;
+    job->id = id;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        for (auto& field : kJobTexts)
+            if (key == field.key) job->*field.member = QvexUnescapeHostText(value);
+        if (key == "status") job->status = DWORD(std::strtoul(value.c_str(), nullptr, 10));
+        if (key == "submitted") {
+            WORD* parts = &job->submitted.wYear;
+            std::istringstream numbers(value);
+            for (int i = 0; i < 8 && numbers; ++i) {
+                unsigned n = 0;
+                numbers >> n;
+                numbers.ignore(1);
+                parts[i] = WORD(n);
+            }
+        }
+    }
+    return true;
+}
+
+bool SaveJob(const JobRecord& job) {
+    std::ostringstream out;
+    for (auto& field : kJobTexts) out << field.key << '=' << QvexEscapeHostText(job.*field.member, false) << '\n';
+    out << "status=" << job.status << '\n';
+    const WORD* parts = &job.submitted.wYear;
+    out << "submitted=";
+    for (int i = 0; i < 8; ++i) out << parts[i] << (i < 7 ? "," : "\n");
+    std::string path = JobFile(job.id);
+    return !path.empty() && QvexMakeHostFolders(JobsFolder()) && QvexReplaceHostFile(path, out.str());
+}
+
+// Takes the next job id from the machine's counter (under the job lock).
+DWORD NextJobId() {
+    std::string path = JobsFolder() + "/next";
+    DWORD id = 1;
+    std::ifstream in(path);
+    if (in) in >> id;
+    if (id == 0) id = 1;
+    QvexMakeHostFolders(JobsFolder());
+    if (!QvexReplaceHostFile(path, std::to_string(id + 1) + "\n")) return 0;
+    return id;
+}
+
+std::u16string TextOf(LPCWSTR text) {
+    return text == nullptr ? std::u16string() : std::u16string(text, widetext::Length(text));
+}
+
+// The printer information of a printer handle (level 2); false with the spooler's
+// error when the handle is not a printer's.
+bool PrinterInfoOf(HANDLE printer, std::vector<BYTE>* buffer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    buffer->assign(needed, 0);
+    return GetPrinterW(printer, 2, buffer->data(), needed, &needed) != FALSE;
+}
+
+bool OpenJobOf(HANDLE printer, DWORD* id) {
+    std::lock_guard<std::mutex> guard(openLock);
+    auto it = OpenJobs().find(printer);
+    if (it == OpenJobs().end()) return false;
+    *id = it->second;
+    return true;
+}
+
+DWORD SpooledSize(DWORD id) {
+    struct stat info;
+    std::string path = SpoolFile(id);
+    return !path.empty() && stat(path.c_str(), &info) == 0 ? DWORD(info.st_size) : 0;
+}
+
+// Places the texts of a job information record downwards from the end of the
+// buffer, the Windows way; empty texts read as null.
+class TextPacker {
+public:
+    void Measure(const std::u16string& text) {
+        if (!text.empty()) needed_ += (text.size() + 1) * sizeof(WCHAR);
+    }
+    DWORD Needed(size_t fixedSize) const { return DWORD(fixedSize + needed_); }
+    void Start(BYTE* buffer, DWORD size) {
+        buffer_ = buffer;
+        end_ = size & ~DWORD(1);
+    }
+    LPWSTR Place(const std::u16string& text) {
+        if (text.empty()) return nullptr;
+        end_ -= (text.size() + 1) * sizeof(WCHAR);
+        std::memcpy(buffer_ + end_, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+        return reinterpret_cast<LPWSTR>(buffer_ + end_);
+    }
+
+private:
+    size_t needed_ = 0;
+    BYTE* buffer_ = nullptr;
+    size_t end_ = 0;
+};
+
+}  // namespace
+
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
+    if (level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return 0;
+    }
+    if (docInfo == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::vector<BYTE> info;
+    if (!PrinterInfoOf(printer, &info)) return 0;
+    DWORD openJob = 0;
+    if (OpenJobOf(printer, &openJob)) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return 0;
+    }
+    const auto* printerInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(docInfo);
+    JobRecord job;
+    job.printer = TextOf(printerInfo->pPrinterName);
+    job.driver = TextOf(printerInfo->pDriverName);
+    job.printProcessor = TextOf(printerInfo->pPrintProcessor);
+    job.parameters = TextOf(printerInfo->pParameters);
+    job.document = TextOf(doc->pDocName);
+    job.outputFile = TextOf(doc->pOutputFile);
+    job.datatype = doc->pDatatype != nullptr ? TextOf(doc->pDatatype) : TextOf(printerInfo->pDatatype);
+    WCHAR user[257] = {};
+    DWORD userSize = 257;
+    if (GetUserNameW(user, &userSize)) job.user = TextOf(user);
+    job.status = JOB_STATUS_SPOOLING;
+    GetLocalTime(&job.submitted);
+
+    JobLock lock;
+    job.id = NextJobId();
+    std::string spool = job.id != 0 ? SpoolFile(job.id) : std::string();
+    if (spool.empty() || !QvexMakeHostFolders(spool.substr(0, spool.rfind('/'))) ||
+        !QvexReplaceHostFile(spool, std::string()) || !SaveJob(job)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(openLock);
+    OpenJobs()[printer] = job.id;
+    return job.id;
+}
+
+BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
+    if (written == nullptr || (bytes == nullptr && size != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *written = 0;
+    DWORD id = 0;
+    if (!OpenJobOf(printer, &id)) {
+        SetLastError(ERROR_SPL_NO_STARTDOC);
+        return FALSE;
+    }
+    std::string path = SpoolFile(id);
+    int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const BYTE* at = static_cast<const BYTE*>(bytes);
+    DWORD done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, at + done, size - done);
+        if (n <= 0) break;
+        done += DWORD(n);
+    }
+    close(fd);
+    *written = done;
+    if (done != size) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL EndDocPrinter(HANDLE printer) {
+    DWORD id = 0;
+    if (!OpenJobOf(printer, &id)) {
+        SetLastError(ERROR_SPL_NO_STARTDOC);
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> guard(openLock);
+        OpenJobs().erase(printer);
+    }
+    JobLock lock;
+    JobRecord job;
+    if (LoadJob(id, &job)) {
+        job.status = 0;
+        SaveJob(job);
+    }
+    return TRUE;
+}
+
+BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
+    if (needed == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (level != 1 && level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::vector<BYTE> info;
+    if (!PrinterInfoOf(printer, &info)) return FALSE;
+    const auto* printerInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    JobRecord job;
+    if (!LoadJob(jobId, &job) || !QvexNamesEqual(job.printer, TextOf(printerInfo->pPrinterName))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t fixed = level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+    TextPacker packer;
+    for (auto* text : {&job.printer, &job.user, &job.document, &job.datatype}) packer.Measure(*text);
+    if (level == 2)
+        for (auto* text : {&job.user, &job.printProcessor, &job.parameters, &job.driver}) packer.Measure(*text);
+    *needed = packer.Needed(fixed);
+    if (buffer == nullptr || size < *needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    packer.Start(buffer, size);
+    if (level == 1) {
+        JOB_INFO_1W out{};
+        out.JobId = job.id;
+        out.pPrinterName = packer.Place(job.printer);
+        out.pUserName = packer.Place(job.user);
+        out.pDocument = packer.Place(job.document);
+        out.pDatatype = packer.Place(job.datatype);
+        out.Status = job.status;
+        out.Priority = 1;
+        out.Position = 1;
+        out.Submitted = job.submitted;
+        std::memcpy(buffer, &out, sizeof out);
+        return TRUE;
+    }
+    JOB_INFO_2W out{};
+    out.JobId = job.id;
+    out.pPrinterName = packer.Place(job.printer);
+    out.pUserName = packer.Place(job.user);
+    out.pDocument = packer.Place(job.document);
+    out.pNotifyName = packer.Place(job.user);
+    out.pDatatype = packer.Place(job.datatype);
+    out.pPrintProcessor = packer.Place(job.printProcessor);
+    out.pParameters = packer.Place(job.parameters);
+    out.pDriverName = packer.Place(job.driver);
+    out.Status = job.status;
+    out.Priority = 1;
+    out.Position = 1;
+    out.Size = SpooledSize(job.id);
+    out.Submitted = job.submitted;
+    std::memcpy(buffer, &out, sizeof out);
+    return TRUE;
+}
+
+BOOL QvexSetJobNames(DWORD jobId, const std::u16string& userName, const std::u16string& documentName) {
+    JobLock lock;
+    JobRecord job;
+    if (!LoadJob(jobId, &job)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    job.user = userName;
+    job.document = documentName;
+    return SaveJob(job) ? TRUE : FALSE;
+}
+
+bool QvexReadJobData(DWORD jobId, std::string* bytes) {
+    JobRecord job;
+    if (!LoadJob(jobId, &job)) return false;
+    std::ifstream in(SpoolFile(jobId), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream data;
+    data << in.rdbuf();
+    *bytes = data.str();
+    return true;
+}
+
+void QvexResetSpoolerJobs() {
+    std::lock_guard<std::mutex> guard(openLock);
+    OpenJobs().clear();
+}

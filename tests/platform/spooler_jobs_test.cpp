@@ -1,0 +1,114 @@
+// Print jobs of the spooler stand-in: a job started on a printer handle collects
+// the bytes written to it, answers GetJobW with the two-call sizing protocol, and
+// carries the identity's user name; and libraries loaded by an ANSI path.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/machine.h"
+#include "platform/modules.h"
+#include "platform/security.h"
+#include "platform/spooler.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/output_module_doubles.h"
+
+namespace {
+
+using SpoolerJobs = MachineTest;
+
+TEST_F(SpoolerJobs, JobCollectsWhatIsWrittenAndNamesItsUser) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Press room");
+    ASSERT_NE(printer, nullptr);
+    QvexSetIdentity(false, u"ann");
+    DWORD job = StartRawJob(printer, u"Quarterly report");
+    ASSERT_NE(job, 0u);
+    EXPECT_EQ(StartRawJob(printer, u"second"), 0u) << "one job per handle at a time";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_STATE));
+
+    std::string first = "@PJL\r\n", second(5000, '\xF5');
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer, first.data(), DWORD(first.size()), &written));
+    EXPECT_EQ(written, first.size());
+    ASSERT_TRUE(WritePrinter(printer, second.data(), DWORD(second.size()), &written));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_FALSE(WritePrinter(printer, first.data(), 1, &written));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
+
+    std::string spooled;
+    ASSERT_TRUE(QvexReadJobData(job, &spooled));
+    EXPECT_EQ(spooled, first + second);
+
+    for (DWORD level : {1u, 2u}) {
+        SCOPED_TRACE(level);
+        DWORD needed = 0;
+        SetLastError(0);
+        EXPECT_FALSE(GetJobW(printer, job, level, nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+        std::vector<BYTE> block(needed);
+        DWORD again = 0;
+        EXPECT_FALSE(GetJobW(printer, job, level, block.data(), needed - 1, &again));
+        EXPECT_EQ(again, needed);
+        ASSERT_TRUE(GetJobW(printer, job, level, block.data(), needed, &again));
+        if (level == 1) {
+            auto* info = reinterpret_cast<JOB_INFO_1W*>(block.data());
+            EXPECT_EQ(info->JobId, job);
+            EXPECT_EQ(std::u16string(info->pUserName), u"ann");
+            EXPECT_EQ(std::u16string(info->pDocument), u"Quarterly report");
+            EXPECT_EQ(std::u16string(info->pPrinterName), u"Press room");
+        } else {
+            auto* info = reinterpret_cast<JOB_INFO_2W*>(block.data());
+            EXPECT_EQ(std::u16string(info->pUserName), u"ann");
+            EXPECT_EQ(std::u16string(info->pDocument), u"Quarterly report");
+            EXPECT_EQ(info->Size, first.size() + second.size());
+        }
+    }
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer, job + 100, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(GetJobW(printer, job, 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(SpoolerJobs, TestHookRenamesTheJobsUserAndDocument) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo410, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    DWORD job = StartRawJob(printer, u"x");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(QvexSetJobNames(job, u"UNKNOWN", u"Letter"));
+    BYTE block[512];
+    DWORD needed = 0;
+    ASSERT_TRUE(GetJobW(printer, job, 1, block, sizeof block, &needed));
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(block);
+    EXPECT_EQ(std::u16string(info->pUserName), u"UNKNOWN");
+    EXPECT_EQ(std::u16string(info->pDocument), u"Letter");
+    EXPECT_EQ(info->Status, DWORD(JOB_STATUS_SPOOLING));
+    EXPECT_FALSE(QvexSetJobNames(job + 1, u"a", u"b"));
+
+    // The job stays with the machine; the handle's open job does not outlive a reset.
+    QvexResetSpooler();
+    DWORD written = 0;
+    EXPECT_FALSE(WritePrinter(printer, block, 1, &written));
+    ASSERT_TRUE(GetJobW(printer, job, 1, block, sizeof block, &needed));
+    EXPECT_NE(StartRawJob(printer, u"next"), job);
+}
+
+TEST_F(SpoolerJobs, LoadLibraryATakesAnAnsiPathOnCodePage1252) {
+    ASSERT_TRUE(QvexSetAnsiCodePage(1252));
+    std::u16string path = u"C:\\Program Files\\Filtr\u00E9\\F\u00FCLTER.dll";
+    ASSERT_TRUE(WriteMachineFile(path, "filter"));
+    QvexRegisterModule(u"F\u00FCLTER.dll", {});
+    HMODULE module = LoadLibraryA("C:\\Program Files\\Filtr\xE9\\F\xFCLTER.dll");
+    ASSERT_NE(module, nullptr);
+    WCHAR loaded[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(module, loaded, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(loaded), path);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+    EXPECT_EQ(LoadLibraryA("C:\\Program Files\\missing.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+}
+
+}  // namespace

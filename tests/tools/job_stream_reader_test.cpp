@@ -1,0 +1,335 @@
+// The job-stream reader: a hand-built two-page job decoded field by field, each
+// record's size rule, records that continue in the next display-list block, faults
+// reported at their offsets, compressed glyph data, and the masked summary.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/job_stream_reader.h"
+
+namespace {
+
+// Little-endian bytes, appended in order.
+struct Bytes {
+    std::string s;
+    Bytes& u8(unsigned v) {
+        s.push_back(char(v & 0xFF));
+        return *this;
+    }
+    Bytes& u16(unsigned v) { return u8(v).u8(v >> 8); }
+    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    Bytes& text(const std::string& t) {
+        s += t;
+        return *this;
+    }
+    Bytes& pad4() {
+        while (s.size() % 4) s.push_back(0);
+        return *this;
+    }
+    // Writes the record's size as a 32-bit value at offset 4.
+    std::string sized() {
+        pad4();
+        uint32_t n = uint32_t(s.size());
+        std::memcpy(&s[4], &n, 4);
+        return s;
+    }
+};
+
+std::string Header(BYTE opcode, BYTE b1 = 0, BYTE b2 = 0, BYTE b3 = 0) {
+    return Bytes().u8(opcode).u8(b1).u8(b2).u8(b3).s;
+}
+
+std::string PageSetup(uint32_t width = 4800, uint32_t length = 6600, unsigned dpi = 600) {
+    return Bytes().text(Header(kDlPageSetup)).u32(width).u32(length).u16(dpi).u16(dpi).s;
+}
+std::string PageEnd() {
+    return Header(kDlPageEnd);
+}
+std::string FillRect(int l, int t, int r, int b) {
+    return Bytes().text(Header(kDlRect, 0, 1)).u32(40).u32(l).u32(t).u32(r).u32(b).u32(l).u32(t).u32(r).u32(b).s;
+}
+// A path of straight segments: one sub-path from (x0, y0) through `points`.
+std::string LinePath(int mode, std::vector<std::pair<int, int>> points) {
+    Bytes b;
+    b.text(Header(kDlPathLines, 0, BYTE(mode))).u32(0).u32(0).u32(0).u32(10).u32(10);
+    b.u32(3 * uint32_t(points.size() - 1) + 3).u32(uint32_t(points.size() - 1));
+    b.u32(points[0].first).u32(points[0].second);
+    for (size_t i = 1; i < points.size(); ++i) b.u32(0).u32(points[i].first).u32(points[i].second);
+    return b.sized();
+}
+std::string Text(const std::u16string& chars, int16_t advance) {
+    Bytes b;
+    b.text(Header(kDlText)).u32(0).u32(10).u32(20).u32(110).u32(40).u32(10).u32(20).u16(unsigned(chars.size())).u16(0);
+    b.u16(uint16_t(advance));
+    for (char16_t c : chars) b.u16(c);
+    return b.sized();
+}
+
+// A font record padded to `size`, which it carries at offset 14.
+std::string FontSized(std::string record, uint16_t size) {
+    record.resize(size, '\0');
+    std::memcpy(&record[14], &size, 2);
+    return record;
+}
+
+std::string Block(BYTE type, const std::string& payload, BYTE reserved = 0) {
+    return Bytes().u8(type).u8(reserved).u8(reserved).u8(reserved).u32(uint32_t(payload.size())).text(payload).s;
+}
+
+std::string SettingsRecord() {
+    Bytes b;
+    b.s.assign(220, '\0');
+    uint16_t publicSize = 220, extra = 12;
+    std::memcpy(&b.s[68], &publicSize, 2);
+    std::memcpy(&b.s[70], &extra, 2);
+    return b.text("QVEX").u32(7).u32(9).s;
+}
+
+// A job: job commands, the settings record, and one page per display list given.
+std::string Job(const std::vector<std::vector<std::string>>& pages) {
+    std::string s = Block(kBlockJobCommands, "@PJL SET RESOLUTION = 600\r\n@PJL SET JOBPASSWORD = 1234\r\n");
+    s += Block(kBlockJobCommands, "@PJL SET JOBNAME = \"Report\"\r\n");
+    s += Block(kBlockSettingsRecord, SettingsRecord());
+    for (auto& blocks : pages) {
+        s += Block(kBlockPageCommands, "@PJL SET PAGE = 1\r\n") + Block(kBlockPageData, "");
+        for (auto& list : blocks) s += Block(kBlockDisplayList, list);
+        s += Block(kBlockPageEndCommands, "");
+    }
+    return s;
+}
+
+JobStream Read(const std::string& bytes) {
+    JobStream stream;
+    ReadJobStream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), &stream);
+    return stream;
+}
+
+TEST(JobStreamReader, DecodesATwoPageJobFieldByField) {
+    std::string colour = Bytes().text(Header(kDlColor, 12, 0x09)).u8(0x11).u8(0x22).u8(0x33).u8(0xFF).u8(0xEE).u8(0xDD).pad4().s;
+    std::string bytes = Job({{PageSetup() + FillRect(1, 2, 30, 40) + colour + Header(kDlRop, 0xCC) + Text(u"Hi", 25) + PageEnd()},
+                             {PageSetup(4960, 7016), LinePath(2, {{0, 0}, {160, 0}, {160, 160}}) + PageEnd()}});
+    JobStream stream = Read(bytes);
+    ASSERT_TRUE(stream.ok) << stream.error << " at " << stream.errorOffset;
+    ASSERT_EQ(stream.blocks.size(), 3u + 4u + 5u);
+    EXPECT_EQ(stream.blocks[0].type, kBlockJobCommands);
+    EXPECT_EQ(stream.blocks[2].type, kBlockSettingsRecord);
+    EXPECT_EQ(stream.settingsRecord.size(), 232u);
+    ASSERT_EQ(stream.lines.size(), 3u);
+    EXPECT_EQ(stream.lines[0].key, "RESOLUTION");
+    EXPECT_EQ(stream.lines[0].value, "600");
+    EXPECT_EQ(stream.lines[2].text, "@PJL SET JOBNAME = \"Report\"");
+
+    ASSERT_EQ(stream.pages.size(), 2u);
+    const StreamPage& first = stream.pages[0];
+    EXPECT_EQ(first.commands, "@PJL SET PAGE = 1\r\n");
+    ASSERT_EQ(first.records.size(), 6u);
+    EXPECT_EQ(first.records[0].Field("width"), 4800);
+    EXPECT_EQ(first.records[0].Field("y_dpi"), 600);
+    EXPECT_EQ(first.records[1].Field("kind"), 1);
+    EXPECT_EQ(first.records[1].Field("right"), 30);
+    EXPECT_EQ(first.records[1].Field("second_bottom"), 40);
+    EXPECT_EQ(first.records[2].size, 12u);
+    EXPECT_EQ(first.records[2].Field("foreground"), 0x332211);
+    EXPECT_EQ(first.records[2].Field("background"), 0xDDEEFF);
+    EXPECT_EQ(first.records[3].Field("value"), 0xCC);
+    EXPECT_EQ(first.records[4].Field("count"), 2);
+    EXPECT_EQ(first.records[4].Field("advance"), 25);
+    EXPECT_EQ(first.records[4].characters, (std::vector<uint16_t>{u'H', u'i'}));
+    // The first record sits right after the first display-list block's header.
+    EXPECT_EQ(first.records[0].offset, stream.blocks[5].offset + 8);
+
+    const StreamPage& second = stream.pages[1];
+    EXPECT_EQ(second.displayListBlocks, 2);
+    ASSERT_EQ(second.records.size(), 3u);
+    EXPECT_EQ(second.records[1].opcode, kDlPathLines);
+    EXPECT_EQ(second.records[1].Field("mode"), 2);
+    EXPECT_EQ(second.records[1].Field("lines"), 2);
+    EXPECT_EQ(second.records[1].Field("estimate"), 9);
+    EXPECT_EQ(second.records[1].offset, stream.blocks[10].offset + 8);
+}
+
+TEST(JobStreamReader, ReadsEachOpcodesSizeRule) {
+    // A one-bit image of 3 rows of 40 pixels with its palette: 64 + 3 x 8 bytes.
+    Bytes image;
+    image.text(Header(kDlImage, 0, 0x00)).u32(0).u32(0).u32(0).u32(40).u32(3).u32(0).u32(0).u32(40).u32(3);
+    image.u32(0).u32(0).u32(40).u32(3).u8(0).u8(0).u8(0).u8(255).u8(255).u8(255);
+    for (int i = 0; i < 24; ++i) image.u8(0x5A);
+    image.u8(0).u8(0);
+    // A 24-bit image of 2 x 2 pixels: rows of 8 bytes, no palette.
+    Bytes image24;
+    image24.text(Header(kDlImage, 0, 0x24)).u32(0).u32(0).u32(0).u32(2).u32(2).u32(0).u32(0).u32(2).u32(2).u32(0).u32(0).u32(2).u32(2);
+    for (int i = 0; i < 16; ++i) image24.u8(i);
+    Bytes spans;
+    spans.text(Header(kDlSpans, 0, 0x0A)).u32(0).u32(0).u32(0).u32(100).u32(100).u16(5).u16(10).u16(20).u16(6).u16(10).u16(20).u16(7).u16(0).u16(0);
+    Bytes pattern;
+    pattern.text(Header(kDlPattern, 0x80, 16, 1)).u16(32);
+    for (int i = 0; i < 32; ++i) pattern.u8(0xAA);
+    Bytes font;
+    font.text(Header(kDlFont, 0, 0, 0x22)).u16(0x08).u16(400).u16(0).u16(50).u16(50).u16(0).u32(0).u16(3).u16(32).text("Arial").u8(0);
+    Bytes download;
+    download.text(Header(kDlDownloadFont, 0)).u16(0).u16(700).u16(90).u16(40).u16(40).u16(0).u32(0).u16(0).u16(32);
+    download.u32(0).u32(0).text("Mono").u8(0);
+    Bytes charRecord;
+    charRecord.text(Header(kDlChar)).u32(36).u32(0).u32(0).u32(50).u32(50).u32(0).u32(-40).u16('A').u16(0);
+    Bytes outline;  // kind 1: two sub-paths, one line and one curve: 3 + 7 + 3 + 3 + 1
+    outline.text(Header(kDlChar, 0, 1)).u32(0).u32(0).u32(0).u32(8).u32(8).u32(0).u32(0).u16('B').u16(0).u32(17);
+    outline.u32(1).u32(0).u32(0).u32(0).u32(16).u32(16);
+    outline.u32(1).u32(16).u32(0).u32(1).u32(1).u32(1).u32(2).u32(2).u32(3).u32(3);
+    Bytes glyph;  // raw, 9 x 2 pixels: rows of 2 bytes
+    glyph.text(Header(kDlGlyphCached, 0, 0x08)).u32(0).u32(0).u32(0).u32(9).u32(2).u32(0).u32(0).u32(64).u32(0).u32(0).u32(9).u32(2).u32(4).u32(0).u16('g').u8(0).u8(0);
+    glyph.u8(0xFF).u8(0x80).u8(0x01).u8(0x00);
+    Bytes reference;
+    reference.text(Header(kDlGlyph, 0, 0x48)).u32(0).u32(0).u32(0).u32(9).u32(2).u32(0).u32(0).u32(0).u32(0).u32(0).u32(9).u32(2).u32(0).u32(0).u16('g').u8(0).u8(0);
+    Bytes define;  // compressed: ten zero bytes then five 0x41 in a 8 x 16 bitmap
+    define.text(Header(kDlGlyphDefine, 0, 0x04)).u32(0).u32(2).u32(8).u32(16).u32(0).u16('h').u8(2).u8(0).u8(0xD3).u8(0x41);
+    Bytes string;
+    string.text(Header(kDlGlyphString, 0, 0x08)).u32(0).u32(0).u32(0).u32(0).u32(0).u32(5).u32(6).u32(3);
+    string.u16(0).u16(0).u16('a').u16(10).u16(0).u16('b').u16(9).u16(1).u16('c');
+
+    struct {
+        const char* what;
+        std::string record;
+        uint32_t size;
+    } cases[] = {
+        {"clip rectangle", Bytes().text(Header(kDlRect, 0, 5)).u32(24).u32(0).u32(0).u32(9).u32(9).s, 24},
+        {"one-bit image", image.sized(), 88},
+        {"24-bit image", image24.sized(), 72},
+        {"spans", spans.sized(), 44},
+        {"colour, foreground only", Bytes().text(Header(kDlColor, 8, 1)).u8(1).u8(2).u8(3).u8(0).s, 8},
+        {"colour with stroke", Bytes().text(Header(kDlColor, 16, 0x19)).u32(0).u32(0).u32(0).s, 16},
+        {"line style", Bytes().text(Header(kDlLineStyle, 1, 3, 0)).u32(0xFFFFFFFF).s, 8},
+        {"line join", Bytes().text(Header(kDlLineJoin, 2)).u32(2560).s, 8},
+        {"clip reset", Header(kDlClipReset), 4},
+        {"pattern", pattern.s + std::string(2, '\0'), 40},
+        {"empty pattern", Bytes().text(Header(kDlPattern, 0, 0, 1)).u16(0).u16(0).s, 8},
+        {"font", FontSized(font.s, 36), 36},
+        {"download font", FontSized(download.s, 40), 40},
+        {"character", charRecord.s, 36},
+        {"glyph outline", outline.sized(), 36 + 4 + 24 + 40},
+        {"cached glyph", glyph.sized(), 68},
+        {"glyph reference", reference.sized(), 64},
+        {"glyph definition", define.sized(), 32},
+        {"glyph string", string.sized(), 56},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobStream stream = Read(Job({{PageSetup() + c.record + PageEnd()}}));
+        ASSERT_TRUE(stream.ok) << stream.error;
+        ASSERT_EQ(stream.pages[0].records.size(), 3u);
+        EXPECT_EQ(stream.pages[0].records[1].size, c.size);
+        EXPECT_EQ(stream.pages[0].records[1].bytes, std::vector<BYTE>(c.record.begin(), c.record.end()));
+    }
+    JobStream stream = Read(Job({{PageSetup() + define.s + PageEnd()}}));
+    ASSERT_TRUE(stream.ok) << stream.error;
+    std::vector<BYTE> expected(16, 0);
+    for (int i = 10; i < 15; ++i) expected[i] = 0x41;
+    EXPECT_EQ(stream.pages[0].records[1].glyphBits, expected);
+    stream = Read(Job({{PageSetup() + outline.s + PageEnd()}}));
+    EXPECT_EQ(stream.pages[0].records[1].Field("curves"), 1);
+    EXPECT_EQ(stream.pages[0].records[1].Field("subpaths"), 2);
+}
+
+TEST(JobStreamReader, ReadsARecordThatContinuesInTheNextBlock) {
+    Bytes image;
+    image.text(Header(kDlImage, 0, 0x22)).u32(0).u32(0).u32(0).u32(64).u32(64).u32(0).u32(0).u32(64).u32(64);
+    image.u32(0).u32(0).u32(64).u32(64);
+    for (int i = 0; i < 64 * 64; ++i) image.u8(i & 0xFF);
+    std::string list = PageSetup() + image.sized() + PageEnd();
+    // The three blocks cut the image twice, once inside its header.
+    JobStream stream = Read(Job({{list.substr(0, 40), list.substr(40, 3000), list.substr(3040)}}));
+    ASSERT_TRUE(stream.ok) << stream.error;
+    ASSERT_EQ(stream.pages[0].records.size(), 3u);
+    EXPECT_EQ(stream.pages[0].records[1].size, 56u + 4096u);
+    EXPECT_EQ(stream.pages[0].records[1].Field("bits"), 8);
+    EXPECT_EQ(stream.pages[0].displayListBlocks, 3);
+    EXPECT_EQ(stream.pages[0].records[2].opcode, kDlPageEnd);
+}
+
+TEST(JobStreamReader, ReservedHeaderBytesAreIgnored) {
+    std::string framed = Block(kBlockJobCommands, "@PJL\r\n", 0xA5);
+    JobStream stream = Read(framed);
+    EXPECT_TRUE(stream.ok) << stream.error;
+    EXPECT_EQ(stream.lines.size(), 1u);
+}
+
+TEST(JobStreamReader, ReportsFaultsAtTheirOffsets) {
+    std::string job = Block(kBlockJobCommands, "@PJL\r\n");  // 14 bytes
+    std::string page = Block(kBlockPageCommands, "") + Block(kBlockPageData, "");
+    std::string odd = Bytes().text(Header(kDlRect, 0, 1)).u32(38).text(std::string(32, '\0')).s;
+    struct {
+        const char* what;
+        std::string bytes;
+        size_t offset;
+        const char* says;
+    } cases[] = {
+        {"block running past the end", job + Bytes().u8(kBlockDisplayList).u8(0).u8(0).u8(0).u32(100).text("abc").s, 14,
+         "runs past the end"},
+        {"header cut short", job + "\xF3\0\0", 14, "cut short"},
+        {"unknown block type", job + "\x1B%-12345X", 14, "unknown block type 0x1B"},
+        {"size not a multiple of 4", job + page + Block(kBlockDisplayList, PageSetup() + odd + PageEnd()) +
+                                         Block(kBlockPageEndCommands, ""),
+         14 + 16 + 8 + 16, "not a multiple of 4"},
+        {"unknown opcode", job + page + Block(kBlockDisplayList, PageSetup() + Header(0x7F) + PageEnd()) +
+                               Block(kBlockPageEndCommands, ""),
+         14 + 16 + 8 + 16, "unknown display-list opcode 0x7F"},
+        {"page without its end", job + page + Block(kBlockDisplayList, PageSetup()) + Block(kBlockPageEndCommands, ""),
+         14 + 16 + 24, "DL_PAGE_END"},
+        {"display list outside a page", job + Block(kBlockDisplayList, PageEnd()), 14, "outside a page"},
+        {"page before the job commands", page, 0, "before the job-start"},
+        {"stream ends inside a page", job + page, 14 + 16, "ends inside page 1"},
+        {"work estimate", job + page + Block(kBlockDisplayList, PageSetup() + [] {
+             std::string p = LinePath(0, {{0, 0}, {5, 5}});
+             p[24] = 9;
+             return p;
+         }() + PageEnd()) + Block(kBlockPageEndCommands, ""),
+         14 + 16 + 8 + 16, "work estimate"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobStream stream = Read(c.bytes);
+        EXPECT_FALSE(stream.ok);
+        EXPECT_EQ(stream.errorOffset, c.offset);
+        EXPECT_NE(stream.error.find(c.says), std::string::npos) << stream.error;
+    }
+}
+
+TEST(JobStreamReader, DecompressesGlyphData) {
+    std::vector<BYTE> bits;
+    const BYTE run[] = {0xD3, 0x41};
+    ASSERT_TRUE(DecompressGlyphBits(run, sizeof run, 8, 15, &bits));
+    EXPECT_EQ(bits, std::vector<BYTE>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41, 0x41, 0x41, 0x41, 0x41}));
+    const BYTE literal[] = {0x02, 0x01, 0x02, 0x03};
+    ASSERT_TRUE(DecompressGlyphBits(literal, sizeof literal, 32, 1, &bits));
+    EXPECT_EQ(bits, std::vector<BYTE>({1, 2, 3, 0}));
+    // Extensions: 15 + 255 + 3 zeros, then a run of 9 + 1.
+    const BYTE extended[] = {0xFF, 255, 3, 1, 0x77};
+    ASSERT_TRUE(DecompressGlyphBits(extended, sizeof extended, 8, 283, &bits));
+    EXPECT_EQ(bits[272], 0u);
+    EXPECT_EQ(bits[273], 0x77);
+    EXPECT_EQ(bits[282], 0x77);
+    EXPECT_FALSE(DecompressGlyphBits(run, sizeof run, 8, 14, &bits)) << "overflows its bitmap";
+    EXPECT_FALSE(DecompressGlyphBits(literal, 3, 32, 1, &bits)) << "literal cut short";
+}
+
+TEST(JobStreamReader, SummaryMasksSecretsAndCountsWhatArrived) {
+    std::string bytes = Block(kBlockJobCommands,
+                              "@PJL SET JOBPASSWORD = 1234\r\n@PJL SET UserPin = 9876\r\n"
+                              "@PJL SET NETWORKKEY = \"s3cret\"\r\n@PJL SET COPIES = 2\r\n") +
+                        Block(kBlockPageCommands, "") + Block(kBlockPageData, "") +
+                        Block(kBlockDisplayList, PageSetup() + FillRect(0, 0, 1, 1) + PageEnd()) +
+                        Block(kBlockPageEndCommands, "");
+    std::string summary = SummarizeJobStream(Read(bytes));
+    EXPECT_NE(summary.find("@PJL SET JOBPASSWORD = ********"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("@PJL SET UserPin = ********"), std::string::npos);
+    EXPECT_NE(summary.find("@PJL SET NETWORKKEY = ********"), std::string::npos);
+    EXPECT_NE(summary.find("@PJL SET COPIES = 2"), std::string::npos);
+    for (const char* secret : {"1234", "9876", "s3cret"}) EXPECT_EQ(summary.find(secret), std::string::npos) << secret;
+    EXPECT_NE(summary.find("0x10 DL_RECT"), std::string::npos);
+    EXPECT_NE(summary.find("1 pages"), std::string::npos);
+    EXPECT_NE(summary.find("result: well formed"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The job-stream reader: decodes and checks what the graphics library sent to the
+// output module (framed blocks, their order, job-control text, the settings record
+// and every page's display-list records) for the tests, the fuzz target and the
+// host program. It is a tool, not part of any driver library. Reading stops at the
+// first fault, which is reported with its offset in the stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+// Block types of the stream; each block is an 8-byte header {type byte, three
+// reserved bytes the reader ignores, 32-bit payload length} and the payload.
+enum : BYTE {
+    kBlockPageData = 0xF0,
+    kBlockPageEndCommands = 0xF1,
+    kBlockJobCommands = 0xF3,
+    kBlockPageCommands = 0xF4,
+    kBlockDisplayList = 0xF5,
+    kBlockSettingsRecord = 0xF7,
+};
+inline constexpr size_t kBlockHeaderSize = 8;
+
+// Display-list opcodes.
+enum : BYTE {
+    kDlRect = 0x10,
+    kDlPathCurves = 0x11,
+    kDlPathLines = 0x12,
+    kDlSpans = 0x13,
+    kDlImage = 0x20,
+    kDlColor = 0x30,
+    kDlRop = 0x31,
+    kDlBkMode = 0x32,
+    kDlLineStyle = 0x33,
+    kDlDashPhase = 0x34,
+    kDlLineCap = 0x35,
+    kDlLineJoin = 0x36,
+    kDlClipReset = 0x37,
+    kDlPattern = 0x40,
+    kDlFont = 0x50,
+    kDlChar = 0x51,
+    kDlText = 0x52,
+    kDlGlyphCached = 0x53,
+    kDlGlyphDefine = 0x54,
+    kDlGlyphString = 0x55,
+    kDlDownloadFont = 0x56,
+    kDlGlyph = 0x57,
+    kDlPageSetup = 0x60,
+    kDlPageEnd = 0x61,
+};
+
+struct StreamBlock {
+    BYTE type = 0;
+    size_t offset = 0;  // of the header
+    DWORD length = 0;   // of the payload
+};
+
+// One line of a command-text block, without its line end. A line "@PJL SET KEY =
+// VALUE" (or any line with '=') has the key (the words before '=' without "@PJL"
+// and "SET") and the value (after '=', trimmed).
+struct StreamLine {
+    BYTE blockType = 0;
+    size_t offset = 0;
+    std::string text;
+    std::string key;
+    std::string value;
+    bool hasValue = false;
+};
+
+struct RecordField {
+    std::string name;
+    int64_t value = 0;
+};
+
+// One display-list record with its decoded fields.
+struct DisplayListRecord {
+    BYTE opcode = 0;
+    size_t offset = 0;  // of its first byte in the stream
+    DWORD size = 0;
+    std::vector<RecordField> fields;
+    std::vector<BYTE> bytes;            // the record as it stood
+    std::vector<uint16_t> characters;   // text, character and glyph-string codes
+    std::vector<BYTE> glyphBits;        // a glyph record's bitmap, decompressed
+    std::string faceName;               // font records
+
+    // The field `name`; `missing` when the record has none.
+    int64_t Field(const std::string& name, int64_t missing = -1) const;
+};
+
+struct StreamPage {
+    int number = 0;                // from 1, in stream order
+    size_t offset = 0;             // of its page-command block
+    std::string commands;          // page-start command text
+    std::string endCommands;       // page-end command text
+    int displayListBlocks = 0;
+    size_t displayListBytes = 0;
+    std::vector<DisplayListRecord> records;
+};
+
+struct JobStream {
+    size_t size = 0;
+    std::vector<StreamBlock> blocks;
+    std::vector<StreamLine> lines;          // of the job-command blocks
+    std::vector<StreamPage> pages;
+    std::vector<BYTE> settingsRecord;       // empty when none was sent
+    bool ok = false;
+    size_t errorOffset = 0;
+    std::string error;                      // the first fault; empty when ok
+};
+
+// Reads `size` bytes of a job stream into `out`; true when the whole stream is
+// well formed. Never reads outside the input.
+bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out);
+
+// The printed summary: pages; blocks by type with byte counts; records by opcode;
+// the job-control lines, with the value of any line whose key names a password, PIN
+// or key masked; the settings record; the result.
+std::string SummarizeJobStream(const JobStream& stream);
+
+// The value a job-control line shows in the summary: "********" in place of the
+// value (or of what follows the secret word) when the line names a password, a PIN
+// or a key, else the line as it stands.
+std::string MaskedLine(const StreamLine& line);
+
+// Decodes compressed glyph data into `width` x `height` one-bit rows of
+// (width + 7) / 8 bytes each; the rest of the bitmap after the last token is zero.
+// False when a token is cut short or the data overflows the bitmap.
+bool DecompressGlyphBits(const BYTE* data, size_t length, int64_t width, int64_t height, std::vector<BYTE>* bits);
+
+// The display-list opcode's name ("DL_RECT"), or null for an unknown opcode; the
+// block type's name ("BLOCK_JOB_COMMANDS"), or null.
+const char* DisplayListOpcodeName(BYTE opcode);
+const char* StreamBlockName(BYTE type);

@@ -592,10 +592,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETCURSOR:
         // The parent may claim the cursor first, as on Windows.
         if (parent != nullptr && SendMessageW(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-        if (static_cast<SHORT>(LOWORD(static_cast<ULONG_PTR>(lParam))) == HTCLIENT && record->windowClass &&
-            record->windowClass->cursor != nullptr) {
-            SetCursor(record->windowClass->cursor);
-            return TRUE;
+        // The cursor is the class cursor of the window under the pointer (wParam),
+        // whichever window in the chain answers.
+        if (static_cast<SHORT>(LOWORD(static_cast<ULONG_PTR>(lParam))) == HTCLIENT) {
+            std::shared_ptr<WindowRecord> under = QvexFindWindow(reinterpret_cast<HWND>(wParam));
+            if (!under) under = record;
+            if (under->windowClass && under->windowClass->cursor != nullptr) {
+                SetCursor(under->windowClass->cursor);
+                return TRUE;
+            }
         }
         return FALSE;
     case WM_NCHITTEST: {

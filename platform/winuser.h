@@ -153,183 +153,163 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
 #define IS_INTRESOURCE(name) ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0)
 
 // Last-error codes of the window manager.
-enum : DWORD {
-    ERROR_INVALID_WINDOW_HANDLE = 1400,
-    ERROR_CANNOT_FIND_WND_CLASS = 1407,
-    ERROR_WINDOW_OF_OTHER_THREAD = 1408,
-    ERROR_CLASS_ALREADY_EXISTS = 1410,
-    ERROR_CLASS_DOES_NOT_EXIST = 1411,
-    ERROR_TLW_WITH_WSCHILD = 1406,
-    ERROR_CLIPBOARD_NOT_OPEN = 1418,
-    ERROR_CONTROL_ID_NOT_FOUND = 1421,
-    ERROR_INVALID_INDEX = 1413,
-    ERROR_TIMEOUT = 1460,
-};
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
+inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+inline constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
+inline constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
+inline constexpr DWORD ERROR_INVALID_INDEX = 1413;
+inline constexpr DWORD ERROR_TIMEOUT = 1460;
 
 // Window messages.
-enum : UINT {
-    WM_NULL = 0x0000,
-    WM_CREATE = 0x0001,
-    WM_DESTROY = 0x0002,
-    WM_MOVE = 0x0003,
-    WM_SIZE = 0x0005,
-    WM_ACTIVATE = 0x0006,
-    WM_SETFOCUS = 0x0007,
-    WM_KILLFOCUS = 0x0008,
-    WM_ENABLE = 0x000A,
-    WM_SETTEXT = 0x000C,
-    WM_GETTEXT = 0x000D,
-    WM_GETTEXTLENGTH = 0x000E,
-    WM_PAINT = 0x000F,
-    WM_CLOSE = 0x0010,
-    WM_QUIT = 0x0012,
-    WM_ERASEBKGND = 0x0014,
-    WM_SHOWWINDOW = 0x0018,
-    WM_SETCURSOR = 0x0020,
-    WM_DRAWITEM = 0x002B,
-    WM_MEASUREITEM = 0x002C,
-    WM_SETFONT = 0x0030,
-    WM_GETFONT = 0x0031,
-    WM_NOTIFY = 0x004E,
-    WM_HELP = 0x0053,
-    WM_CONTEXTMENU = 0x007B,
-    WM_NCCREATE = 0x0081,
-    WM_NCDESTROY = 0x0082,
-    WM_NCHITTEST = 0x0084,
-    WM_NCPAINT = 0x0085,
-    WM_KEYDOWN = 0x0100,
-    WM_KEYUP = 0x0101,
-    WM_CHAR = 0x0102,
-    WM_INITDIALOG = 0x0110,
-    WM_COMMAND = 0x0111,
-    WM_TIMER = 0x0113,
-    WM_HSCROLL = 0x0114,
-    WM_VSCROLL = 0x0115,
-    WM_CTLCOLOREDIT = 0x0133,
-    WM_CTLCOLORLISTBOX = 0x0134,
-    WM_CTLCOLORBTN = 0x0135,
-    WM_CTLCOLORDLG = 0x0136,
-    WM_CTLCOLORSCROLLBAR = 0x0137,
-    WM_CTLCOLORSTATIC = 0x0138,
-    WM_MOUSEFIRST = 0x0200,
-    WM_MOUSEMOVE = 0x0200,
-    WM_LBUTTONDOWN = 0x0201,
-    WM_LBUTTONUP = 0x0202,
-    WM_LBUTTONDBLCLK = 0x0203,
-    WM_RBUTTONDOWN = 0x0204,
-    WM_RBUTTONUP = 0x0205,
-    WM_RBUTTONDBLCLK = 0x0206,
-    WM_MOUSELAST = 0x020E,
-    WM_CAPTURECHANGED = 0x0215,
-    WM_CUT = 0x0300,
-    WM_COPY = 0x0301,
-    WM_PASTE = 0x0302,
-    WM_CLEAR = 0x0303,
-    WM_USER = 0x0400,
-    WM_APP = 0x8000,
-};
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_MOVE = 0x0003;
+inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_ENABLE = 0x000A;
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_PAINT = 0x000F;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_SETCURSOR = 0x0020;
+inline constexpr UINT WM_DRAWITEM = 0x002B;
+inline constexpr UINT WM_MEASUREITEM = 0x002C;
+inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_GETFONT = 0x0031;
+inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_HELP = 0x0053;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_NCCREATE = 0x0081;
+inline constexpr UINT WM_NCDESTROY = 0x0082;
+inline constexpr UINT WM_NCHITTEST = 0x0084;
+inline constexpr UINT WM_NCPAINT = 0x0085;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+inline constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
+inline constexpr UINT WM_CTLCOLORDLG = 0x0136;
+inline constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
+inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+inline constexpr UINT WM_MOUSEFIRST = 0x0200;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr UINT WM_MOUSELAST = 0x020E;
+inline constexpr UINT WM_CAPTURECHANGED = 0x0215;
+inline constexpr UINT WM_CUT = 0x0300;
+inline constexpr UINT WM_COPY = 0x0301;
+inline constexpr UINT WM_PASTE = 0x0302;
+inline constexpr UINT WM_CLEAR = 0x0303;
+inline constexpr UINT WM_USER = 0x0400;
+inline constexpr UINT WM_APP = 0x8000;
 
 // Hit-test answers of WM_NCHITTEST.
-enum : LRESULT {
-    HTERROR = -2,
-    HTTRANSPARENT = -1,
-    HTNOWHERE = 0,
-    HTCLIENT = 1,
-    HTCAPTION = 2,
-    HTHSCROLL = 6,
-    HTVSCROLL = 7,
-    HTBORDER = 18,
-};
+inline constexpr LRESULT HTERROR = -2;
+inline constexpr LRESULT HTTRANSPARENT = -1;
+inline constexpr LRESULT HTNOWHERE = 0;
+inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT HTCAPTION = 2;
+inline constexpr LRESULT HTHSCROLL = 6;
+inline constexpr LRESULT HTVSCROLL = 7;
+inline constexpr LRESULT HTBORDER = 18;
 
 // Modifier flags of the mouse messages' wParam.
-enum : WPARAM {
-    MK_LBUTTON = 0x0001,
-    MK_RBUTTON = 0x0002,
-    MK_SHIFT = 0x0004,
-    MK_CONTROL = 0x0008,
-};
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
 
 // Window styles.
-enum : DWORD {
-    WS_OVERLAPPED = 0x00000000,
-    WS_POPUP = 0x80000000u,
-    WS_CHILD = 0x40000000,
-    WS_VISIBLE = 0x10000000,
-    WS_DISABLED = 0x08000000,
-    WS_CLIPSIBLINGS = 0x04000000,
-    WS_CLIPCHILDREN = 0x02000000,
-    WS_CAPTION = 0x00C00000,
-    WS_BORDER = 0x00800000,
-    WS_DLGFRAME = 0x00400000,
-    WS_VSCROLL = 0x00200000,
-    WS_HSCROLL = 0x00100000,
-    WS_SYSMENU = 0x00080000,
-    WS_THICKFRAME = 0x00040000,
-    WS_GROUP = 0x00020000,
-    WS_TABSTOP = 0x00010000,
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000u;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_GROUP = 0x00020000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
 
-    WS_EX_DLGMODALFRAME = 0x00000001,
-    WS_EX_TOPMOST = 0x00000008,
-    WS_EX_TRANSPARENT = 0x00000020,
-    WS_EX_CLIENTEDGE = 0x00000200,
-    WS_EX_CONTEXTHELP = 0x00000400,
-    WS_EX_CONTROLPARENT = 0x00010000,
-    WS_EX_STATICEDGE = 0x00020000,
-};
+inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
+inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
+inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 
 // Class styles.
-enum : UINT {
-    CS_VREDRAW = 0x0001,
-    CS_HREDRAW = 0x0002,
-    CS_DBLCLKS = 0x0008,
-    CS_PARENTDC = 0x0080,
-    CS_GLOBALCLASS = 0x4000,
-};
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_PARENTDC = 0x0080;
+inline constexpr UINT CS_GLOBALCLASS = 0x4000;
 
 // Window-long indices.
-enum : INT {
-    GWLP_WNDPROC = -4,
-    GWLP_HINSTANCE = -6,
-    GWLP_HWNDPARENT = -8,
-    GWLP_ID = -12,
-    GWL_STYLE = -16,
-    GWL_EXSTYLE = -20,
-    GWLP_USERDATA = -21,
-    DWLP_MSGRESULT = 0,
-    DWLP_DLGPROC = 8,
-    DWLP_USER = 16,
-};
+inline constexpr INT GWLP_WNDPROC = -4;
+inline constexpr INT GWLP_HINSTANCE = -6;
+inline constexpr INT GWLP_HWNDPARENT = -8;
+inline constexpr INT GWLP_ID = -12;
+inline constexpr INT GWL_STYLE = -16;
+inline constexpr INT GWL_EXSTYLE = -20;
+inline constexpr INT GWLP_USERDATA = -21;
+inline constexpr INT DWLP_MSGRESULT = 0;
+inline constexpr INT DWLP_DLGPROC = 8;
+inline constexpr INT DWLP_USER = 16;
 
 // GetWindow relations.
-enum : UINT {
-    GW_HWNDFIRST = 0,
-    GW_HWNDLAST = 1,
-    GW_HWNDNEXT = 2,
-    GW_HWNDPREV = 3,
-    GW_OWNER = 4,
-    GW_CHILD = 5,
-};
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
 
 // ShowWindow commands.
-enum : INT {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWNOACTIVATE = 4,
-    SW_SHOW = 5,
-    SW_SHOWNA = 8,
-};
+inline constexpr INT SW_HIDE = 0;
+inline constexpr INT SW_SHOWNORMAL = 1;
+inline constexpr INT SW_SHOWNOACTIVATE = 4;
+inline constexpr INT SW_SHOW = 5;
+inline constexpr INT SW_SHOWNA = 8;
 
 // SetWindowPos flags and z-order markers.
-enum : UINT {
-    SWP_NOSIZE = 0x0001,
-    SWP_NOMOVE = 0x0002,
-    SWP_NOZORDER = 0x0004,
-    SWP_NOREDRAW = 0x0008,
-    SWP_NOACTIVATE = 0x0010,
-    SWP_FRAMECHANGED = 0x0020,
-    SWP_SHOWWINDOW = 0x0040,
-    SWP_HIDEWINDOW = 0x0080,
-};
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 #define CW_USEDEFAULT (static_cast<INT>(0x80000000u))
 // The window bytes a dialog class reserves for its DWLP_ slots.
 constexpr INT DLGWINDOWEXTRA = 30;
@@ -340,100 +320,88 @@ constexpr INT DLGWINDOWEXTRA = 30;
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<intptr_t>(-3)))
 
 // PeekMessageW options.
-enum : UINT {
-    PM_NOREMOVE = 0x0000,
-    PM_REMOVE = 0x0001,
-    PM_NOYIELD = 0x0002,
-};
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+inline constexpr UINT PM_NOYIELD = 0x0002;
 
 // Virtual keys the stand-in's controls and translation know.
-enum : UINT {
-    VK_LBUTTON = 0x01,
-    VK_RBUTTON = 0x02,
-    VK_BACK = 0x08,
-    VK_TAB = 0x09,
-    VK_RETURN = 0x0D,
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-    VK_MENU = 0x12,
-    VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20,
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_DELETE = 0x2E,
-    VK_F1 = 0x70,
-    VK_F4 = 0x73,
-};
+inline constexpr UINT VK_LBUTTON = 0x01;
+inline constexpr UINT VK_RBUTTON = 0x02;
+inline constexpr UINT VK_BACK = 0x08;
+inline constexpr UINT VK_TAB = 0x09;
+inline constexpr UINT VK_RETURN = 0x0D;
+inline constexpr UINT VK_SHIFT = 0x10;
+inline constexpr UINT VK_CONTROL = 0x11;
+inline constexpr UINT VK_MENU = 0x12;
+inline constexpr UINT VK_ESCAPE = 0x1B;
+inline constexpr UINT VK_SPACE = 0x20;
+inline constexpr UINT VK_PRIOR = 0x21;
+inline constexpr UINT VK_NEXT = 0x22;
+inline constexpr UINT VK_END = 0x23;
+inline constexpr UINT VK_HOME = 0x24;
+inline constexpr UINT VK_LEFT = 0x25;
+inline constexpr UINT VK_UP = 0x26;
+inline constexpr UINT VK_RIGHT = 0x27;
+inline constexpr UINT VK_DOWN = 0x28;
+inline constexpr UINT VK_DELETE = 0x2E;
+inline constexpr UINT VK_F1 = 0x70;
+inline constexpr UINT VK_F4 = 0x73;
 
 // HELPINFO context types.
-enum : INT {
-    HELPINFO_WINDOW = 1,
-    HELPINFO_MENUITEM = 2,
-};
+inline constexpr INT HELPINFO_WINDOW = 1;
+inline constexpr INT HELPINFO_MENUITEM = 2;
 
 // Owner-draw control types.
-enum : UINT {
-    ODT_MENU = 1,
-    ODT_LISTBOX = 2,
-    ODT_COMBOBOX = 3,
-    ODT_BUTTON = 4,
-    ODT_STATIC = 5,
-};
+inline constexpr UINT ODT_MENU = 1;
+inline constexpr UINT ODT_LISTBOX = 2;
+inline constexpr UINT ODT_COMBOBOX = 3;
+inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODT_STATIC = 5;
 
 // System metrics.
-enum : INT {
-    SM_CXSCREEN = 0,
-    SM_CYSCREEN = 1,
-    SM_CXVSCROLL = 2,
-    SM_CYHSCROLL = 3,
-    SM_CYCAPTION = 4,
-    SM_CXBORDER = 5,
-    SM_CYBORDER = 6,
-    SM_CXDLGFRAME = 7,
-    SM_CYDLGFRAME = 8,
-    SM_CYVTHUMB = 9,
-    SM_CXHTHUMB = 10,
-    SM_CXICON = 11,
-    SM_CYICON = 12,
-    SM_CXCURSOR = 13,
-    SM_CYCURSOR = 14,
-    SM_CYMENU = 15,
-    SM_CYVSCROLL = 20,
-    SM_CXHSCROLL = 21,
-    SM_CXDOUBLECLK = 36,
-    SM_CYDOUBLECLK = 37,
-    SM_CXEDGE = 45,
-    SM_CYEDGE = 46,
-    SM_CXSMICON = 49,
-    SM_CYSMICON = 50,
-};
+inline constexpr INT SM_CXSCREEN = 0;
+inline constexpr INT SM_CYSCREEN = 1;
+inline constexpr INT SM_CXVSCROLL = 2;
+inline constexpr INT SM_CYHSCROLL = 3;
+inline constexpr INT SM_CYCAPTION = 4;
+inline constexpr INT SM_CXBORDER = 5;
+inline constexpr INT SM_CYBORDER = 6;
+inline constexpr INT SM_CXDLGFRAME = 7;
+inline constexpr INT SM_CYDLGFRAME = 8;
+inline constexpr INT SM_CYVTHUMB = 9;
+inline constexpr INT SM_CXHTHUMB = 10;
+inline constexpr INT SM_CXICON = 11;
+inline constexpr INT SM_CYICON = 12;
+inline constexpr INT SM_CXCURSOR = 13;
+inline constexpr INT SM_CYCURSOR = 14;
+inline constexpr INT SM_CYMENU = 15;
+inline constexpr INT SM_CYVSCROLL = 20;
+inline constexpr INT SM_CXHSCROLL = 21;
+inline constexpr INT SM_CXDOUBLECLK = 36;
+inline constexpr INT SM_CYDOUBLECLK = 37;
+inline constexpr INT SM_CXEDGE = 45;
+inline constexpr INT SM_CYEDGE = 46;
+inline constexpr INT SM_CXSMICON = 49;
+inline constexpr INT SM_CYSMICON = 50;
 
 // System colours.
-enum : INT {
-    COLOR_SCROLLBAR = 0,
-    COLOR_BACKGROUND = 1,
-    COLOR_WINDOW = 5,
-    COLOR_WINDOWFRAME = 6,
-    COLOR_MENUTEXT = 7,
-    COLOR_WINDOWTEXT = 8,
-    COLOR_HIGHLIGHT = 13,
-    COLOR_HIGHLIGHTTEXT = 14,
-    COLOR_BTNFACE = 15,
-    COLOR_BTNSHADOW = 16,
-    COLOR_GRAYTEXT = 17,
-    COLOR_BTNTEXT = 18,
-    COLOR_BTNHIGHLIGHT = 20,
-    COLOR_3DDKSHADOW = 21,
-    COLOR_3DLIGHT = 22,
-    COLOR_INFOTEXT = 23,
-    COLOR_INFOBK = 24,
-};
+inline constexpr INT COLOR_SCROLLBAR = 0;
+inline constexpr INT COLOR_BACKGROUND = 1;
+inline constexpr INT COLOR_WINDOW = 5;
+inline constexpr INT COLOR_WINDOWFRAME = 6;
+inline constexpr INT COLOR_MENUTEXT = 7;
+inline constexpr INT COLOR_WINDOWTEXT = 8;
+inline constexpr INT COLOR_HIGHLIGHT = 13;
+inline constexpr INT COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr INT COLOR_BTNFACE = 15;
+inline constexpr INT COLOR_BTNSHADOW = 16;
+inline constexpr INT COLOR_GRAYTEXT = 17;
+inline constexpr INT COLOR_BTNTEXT = 18;
+inline constexpr INT COLOR_BTNHIGHLIGHT = 20;
+inline constexpr INT COLOR_3DDKSHADOW = 21;
+inline constexpr INT COLOR_3DLIGHT = 22;
+inline constexpr INT COLOR_INFOTEXT = 23;
+inline constexpr INT COLOR_INFOBK = 24;
 
 // System cursors.
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
@@ -442,10 +410,8 @@ enum : INT {
 #define IDC_HAND MAKEINTRESOURCEW(32649)
 
 // Clipboard formats.
-enum : UINT {
-    CF_TEXT = 1,
-    CF_UNICODETEXT = 13,
-};
+inline constexpr UINT CF_TEXT = 1;
+inline constexpr UINT CF_UNICODETEXT = 13;
 
 // --- Windows and classes ----------------------------------------------------
 
@@ -598,230 +564,202 @@ BOOL IsClipboardFormatAvailable(UINT format);
 // --- Standard controls ------------------------------------------------------
 
 // Button styles, messages, states and notifications.
-enum : DWORD {
-    BS_PUSHBUTTON = 0x0,
-    BS_DEFPUSHBUTTON = 0x1,
-    BS_CHECKBOX = 0x2,
-    BS_AUTOCHECKBOX = 0x3,
-    BS_RADIOBUTTON = 0x4,
-    BS_3STATE = 0x5,
-    BS_AUTO3STATE = 0x6,
-    BS_GROUPBOX = 0x7,
-    BS_AUTORADIOBUTTON = 0x9,
-    BS_OWNERDRAW = 0xB,
-    BS_TYPEMASK = 0xF,
-    BS_BITMAP = 0x80,
-    BS_PUSHLIKE = 0x1000,
-    BS_NOTIFY = 0x4000,
-};
-enum : UINT {
-    BM_GETCHECK = 0x00F0,
-    BM_SETCHECK = 0x00F1,
-    BM_GETSTATE = 0x00F2,
-    BM_SETSTATE = 0x00F3,
-    BM_SETSTYLE = 0x00F4,
-    BM_CLICK = 0x00F5,
-    BM_GETIMAGE = 0x00F6,
-    BM_SETIMAGE = 0x00F7,
-    BST_UNCHECKED = 0x0,
-    BST_CHECKED = 0x1,
-    BST_INDETERMINATE = 0x2,
-    BST_PUSHED = 0x4,
-    BST_FOCUS = 0x8,
-    BN_CLICKED = 0,
-    BN_DOUBLECLICKED = 5,
-};
+inline constexpr DWORD BS_PUSHBUTTON = 0x0;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+inline constexpr DWORD BS_CHECKBOX = 0x2;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+inline constexpr DWORD BS_RADIOBUTTON = 0x4;
+inline constexpr DWORD BS_3STATE = 0x5;
+inline constexpr DWORD BS_AUTO3STATE = 0x6;
+inline constexpr DWORD BS_GROUPBOX = 0x7;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+inline constexpr DWORD BS_OWNERDRAW = 0xB;
+inline constexpr DWORD BS_TYPEMASK = 0xF;
+inline constexpr DWORD BS_BITMAP = 0x80;
+inline constexpr DWORD BS_PUSHLIKE = 0x1000;
+inline constexpr DWORD BS_NOTIFY = 0x4000;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BM_GETSTATE = 0x00F2;
+inline constexpr UINT BM_SETSTATE = 0x00F3;
+inline constexpr UINT BM_SETSTYLE = 0x00F4;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr UINT BM_GETIMAGE = 0x00F6;
+inline constexpr UINT BM_SETIMAGE = 0x00F7;
+inline constexpr UINT BST_UNCHECKED = 0x0;
+inline constexpr UINT BST_CHECKED = 0x1;
+inline constexpr UINT BST_INDETERMINATE = 0x2;
+inline constexpr UINT BST_PUSHED = 0x4;
+inline constexpr UINT BST_FOCUS = 0x8;
+inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT BN_DOUBLECLICKED = 5;
 BOOL CheckDlgButton(HWND dialog, INT id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, INT id);
 
 // Static styles, messages and notifications.
-enum : DWORD {
-    SS_LEFT = 0x0,
-    SS_CENTER = 0x1,
-    SS_RIGHT = 0x2,
-    SS_ICON = 0x3,
-    SS_OWNERDRAW = 0xD,
-    SS_BITMAP = 0xE,
-    SS_TYPEMASK = 0x1F,
-    SS_NOTIFY = 0x100,
-    SS_CENTERIMAGE = 0x200,
-    SS_SUNKEN = 0x1000,
-};
-enum : UINT {
-    STM_SETIMAGE = 0x0172,
-    STM_GETIMAGE = 0x0173,
-    IMAGE_BITMAP = 0,
-    IMAGE_ICON = 1,
-    STN_CLICKED = 0,
-    STN_DBLCLK = 1,
-};
+inline constexpr DWORD SS_LEFT = 0x0;
+inline constexpr DWORD SS_CENTER = 0x1;
+inline constexpr DWORD SS_RIGHT = 0x2;
+inline constexpr DWORD SS_ICON = 0x3;
+inline constexpr DWORD SS_OWNERDRAW = 0xD;
+inline constexpr DWORD SS_BITMAP = 0xE;
+inline constexpr DWORD SS_TYPEMASK = 0x1F;
+inline constexpr DWORD SS_NOTIFY = 0x100;
+inline constexpr DWORD SS_CENTERIMAGE = 0x200;
+inline constexpr DWORD SS_SUNKEN = 0x1000;
+inline constexpr UINT STM_SETIMAGE = 0x0172;
+inline constexpr UINT STM_GETIMAGE = 0x0173;
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT STN_CLICKED = 0;
+inline constexpr UINT STN_DBLCLK = 1;
 
 // Edit styles, messages and notifications.
-enum : DWORD {
-    ES_LEFT = 0x0,
-    ES_MULTILINE = 0x4,
-    ES_UPPERCASE = 0x8,
-    ES_LOWERCASE = 0x10,
-    ES_PASSWORD = 0x20,
-    ES_AUTOVSCROLL = 0x40,
-    ES_AUTOHSCROLL = 0x80,
-    ES_READONLY = 0x800,
-    ES_WANTRETURN = 0x1000,
-    ES_NUMBER = 0x2000,
-};
-enum : UINT {
-    EM_GETSEL = 0x00B0,
-    EM_SETSEL = 0x00B1,
-    EM_GETMODIFY = 0x00B8,
-    EM_SETMODIFY = 0x00B9,
-    EM_REPLACESEL = 0x00C2,
-    EM_LIMITTEXT = 0x00C5,
-    EM_SETLIMITTEXT = 0x00C5,
-    EM_SETPASSWORDCHAR = 0x00CC,
-    EM_SETREADONLY = 0x00CF,
-    EM_GETPASSWORDCHAR = 0x00D2,
-    EM_GETLIMITTEXT = 0x00D5,
-    EN_SETFOCUS = 0x0100,
-    EN_KILLFOCUS = 0x0200,
-    EN_CHANGE = 0x0300,
-    EN_UPDATE = 0x0400,
-    EN_MAXTEXT = 0x0501,
-};
+inline constexpr DWORD ES_LEFT = 0x0;
+inline constexpr DWORD ES_MULTILINE = 0x4;
+inline constexpr DWORD ES_UPPERCASE = 0x8;
+inline constexpr DWORD ES_LOWERCASE = 0x10;
+inline constexpr DWORD ES_PASSWORD = 0x20;
+inline constexpr DWORD ES_AUTOVSCROLL = 0x40;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x80;
+inline constexpr DWORD ES_READONLY = 0x800;
+inline constexpr DWORD ES_WANTRETURN = 0x1000;
+inline constexpr DWORD ES_NUMBER = 0x2000;
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;
+inline constexpr UINT EM_GETMODIFY = 0x00B8;
+inline constexpr UINT EM_SETMODIFY = 0x00B9;
+inline constexpr UINT EM_REPLACESEL = 0x00C2;
+inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+inline constexpr UINT EM_SETLIMITTEXT = 0x00C5;
+inline constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+inline constexpr UINT EM_SETREADONLY = 0x00CF;
+inline constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+inline constexpr UINT EN_SETFOCUS = 0x0100;
+inline constexpr UINT EN_KILLFOCUS = 0x0200;
+inline constexpr UINT EN_CHANGE = 0x0300;
+inline constexpr UINT EN_UPDATE = 0x0400;
+inline constexpr UINT EN_MAXTEXT = 0x0501;
 
 // List box styles, messages, answers and notifications.
-enum : DWORD {
-    LBS_NOTIFY = 0x0001,
-    LBS_SORT = 0x0002,
-    LBS_OWNERDRAWFIXED = 0x0010,
-    LBS_OWNERDRAWVARIABLE = 0x0020,
-    LBS_HASSTRINGS = 0x0040,
-    LBS_NOINTEGRALHEIGHT = 0x0100,
-    LBS_MULTICOLUMN = 0x0200,
-    LBS_WANTKEYBOARDINPUT = 0x0400,
-    LBS_NOSEL = 0x4000,
-};
-enum : UINT {
-    LB_ADDSTRING = 0x0180,
-    LB_INSERTSTRING = 0x0181,
-    LB_DELETESTRING = 0x0182,
-    LB_RESETCONTENT = 0x0184,
-    LB_SETCURSEL = 0x0186,
-    LB_GETCURSEL = 0x0188,
-    LB_GETTEXT = 0x0189,
-    LB_GETTEXTLEN = 0x018A,
-    LB_GETCOUNT = 0x018B,
-    LB_GETTOPINDEX = 0x018E,
-    LB_SETCOLUMNWIDTH = 0x0195,
-    LB_SETTOPINDEX = 0x0197,
-    LB_GETITEMRECT = 0x0198,
-    LB_GETITEMDATA = 0x0199,
-    LB_SETITEMDATA = 0x019A,
-    LB_SETITEMHEIGHT = 0x01A0,
-    LB_GETITEMHEIGHT = 0x01A1,
-    LB_ITEMFROMPOINT = 0x01A9,
-    LBN_SELCHANGE = 1,
-    LBN_DBLCLK = 2,
-    LBN_SETFOCUS = 4,
-    LBN_KILLFOCUS = 5,
-};
-enum : LRESULT {
-    LB_OKAY = 0,
-    LB_ERR = -1,
-    LB_ERRSPACE = -2,
-};
+inline constexpr DWORD LBS_NOTIFY = 0x0001;
+inline constexpr DWORD LBS_SORT = 0x0002;
+inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
+inline constexpr DWORD LBS_HASSTRINGS = 0x0040;
+inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+inline constexpr DWORD LBS_MULTICOLUMN = 0x0200;
+inline constexpr DWORD LBS_WANTKEYBOARDINPUT = 0x0400;
+inline constexpr DWORD LBS_NOSEL = 0x4000;
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_INSERTSTRING = 0x0181;
+inline constexpr UINT LB_DELETESTRING = 0x0182;
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+inline constexpr UINT LB_SETCOLUMNWIDTH = 0x0195;
+inline constexpr UINT LB_SETTOPINDEX = 0x0197;
+inline constexpr UINT LB_GETITEMRECT = 0x0198;
+inline constexpr UINT LB_GETITEMDATA = 0x0199;
+inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
+inline constexpr UINT LBN_SELCHANGE = 1;
+inline constexpr UINT LBN_DBLCLK = 2;
+inline constexpr UINT LBN_SETFOCUS = 4;
+inline constexpr UINT LBN_KILLFOCUS = 5;
+inline constexpr LRESULT LB_OKAY = 0;
+inline constexpr LRESULT LB_ERR = -1;
+inline constexpr LRESULT LB_ERRSPACE = -2;
 
 // Combo box styles, messages, answers and notifications.
-enum : DWORD {
-    CBS_SIMPLE = 0x0001,
-    CBS_DROPDOWN = 0x0002,
-    CBS_DROPDOWNLIST = 0x0003,
-    CBS_OWNERDRAWFIXED = 0x0010,
-    CBS_OWNERDRAWVARIABLE = 0x0020,
-    CBS_AUTOHSCROLL = 0x0040,
-    CBS_SORT = 0x0100,
-    CBS_HASSTRINGS = 0x0200,
-};
-enum : UINT {
-    CB_ADDSTRING = 0x0143,
-    CB_DELETESTRING = 0x0144,
-    CB_GETCOUNT = 0x0146,
-    CB_GETCURSEL = 0x0147,
-    CB_GETLBTEXT = 0x0148,
-    CB_GETLBTEXTLEN = 0x0149,
-    CB_INSERTSTRING = 0x014A,
-    CB_RESETCONTENT = 0x014B,
-    CB_SETCURSEL = 0x014E,
-    CB_SHOWDROPDOWN = 0x014F,
-    CB_GETITEMDATA = 0x0150,
-    CB_SETITEMDATA = 0x0151,
-    CB_GETDROPPEDCONTROLRECT = 0x0152,
-    CB_SETITEMHEIGHT = 0x0153,
-    CB_GETITEMHEIGHT = 0x0154,
-    CB_GETDROPPEDSTATE = 0x0157,
-    CBN_SELCHANGE = 1,
-    CBN_DBLCLK = 2,
-    CBN_SETFOCUS = 3,
-    CBN_KILLFOCUS = 4,
-    CBN_DROPDOWN = 7,
-    CBN_CLOSEUP = 8,
-    CBN_SELENDOK = 9,
-    CBN_SELENDCANCEL = 10,
-};
-enum : LRESULT {
-    CB_OKAY = 0,
-    CB_ERR = -1,
-    CB_ERRSPACE = -2,
-};
+inline constexpr DWORD CBS_SIMPLE = 0x0001;
+inline constexpr DWORD CBS_DROPDOWN = 0x0002;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+inline constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
+inline constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+inline constexpr DWORD CBS_SORT = 0x0100;
+inline constexpr DWORD CBS_HASSTRINGS = 0x0200;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_DELETESTRING = 0x0144;
+inline constexpr UINT CB_GETCOUNT = 0x0146;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_GETLBTEXT = 0x0148;
+inline constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+inline constexpr UINT CB_INSERTSTRING = 0x014A;
+inline constexpr UINT CB_RESETCONTENT = 0x014B;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+inline constexpr UINT CB_GETITEMDATA = 0x0150;
+inline constexpr UINT CB_SETITEMDATA = 0x0151;
+inline constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
+inline constexpr UINT CB_SETITEMHEIGHT = 0x0153;
+inline constexpr UINT CB_GETITEMHEIGHT = 0x0154;
+inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+inline constexpr UINT CBN_SELCHANGE = 1;
+inline constexpr UINT CBN_DBLCLK = 2;
+inline constexpr UINT CBN_SETFOCUS = 3;
+inline constexpr UINT CBN_KILLFOCUS = 4;
+inline constexpr UINT CBN_DROPDOWN = 7;
+inline constexpr UINT CBN_CLOSEUP = 8;
+inline constexpr UINT CBN_SELENDOK = 9;
+inline constexpr UINT CBN_SELENDCANCEL = 10;
+inline constexpr LRESULT CB_OKAY = 0;
+inline constexpr LRESULT CB_ERR = -1;
+inline constexpr LRESULT CB_ERRSPACE = -2;
 
 // Scroll bar styles, messages, codes and the SCROLLINFO mask.
-enum : DWORD {
-    SBS_HORZ = 0x0000,
-    SBS_VERT = 0x0001,
-};
-enum : UINT {
-    SBM_SETPOS = 0x00E0,
-    SBM_GETPOS = 0x00E1,
-    SBM_SETRANGE = 0x00E2,
-    SBM_GETRANGE = 0x00E3,
-    SBM_ENABLE_ARROWS = 0x00E4,
-    SBM_SETRANGEREDRAW = 0x00E6,
-    SBM_SETSCROLLINFO = 0x00E9,
-    SBM_GETSCROLLINFO = 0x00EA,
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
+inline constexpr UINT SBM_SETPOS = 0x00E0;
+inline constexpr UINT SBM_GETPOS = 0x00E1;
+inline constexpr UINT SBM_SETRANGE = 0x00E2;
+inline constexpr UINT SBM_GETRANGE = 0x00E3;
+inline constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
+inline constexpr UINT SBM_SETRANGEREDRAW = 0x00E6;
+inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
 
-    SB_LINEUP = 0,
-    SB_LINELEFT = 0,
-    SB_LINEDOWN = 1,
-    SB_LINERIGHT = 1,
-    SB_PAGEUP = 2,
-    SB_PAGELEFT = 2,
-    SB_PAGEDOWN = 3,
-    SB_PAGERIGHT = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_TOP = 6,
-    SB_BOTTOM = 7,
-    SB_ENDSCROLL = 8,
+inline constexpr UINT SB_LINEUP = 0;
+inline constexpr UINT SB_LINELEFT = 0;
+inline constexpr UINT SB_LINEDOWN = 1;
+inline constexpr UINT SB_LINERIGHT = 1;
+inline constexpr UINT SB_PAGEUP = 2;
+inline constexpr UINT SB_PAGELEFT = 2;
+inline constexpr UINT SB_PAGEDOWN = 3;
+inline constexpr UINT SB_PAGERIGHT = 3;
+inline constexpr UINT SB_THUMBPOSITION = 4;
+inline constexpr UINT SB_THUMBTRACK = 5;
+inline constexpr UINT SB_TOP = 6;
+inline constexpr UINT SB_BOTTOM = 7;
+inline constexpr UINT SB_ENDSCROLL = 8;
 
-    SB_HORZ = 0,
-    SB_VERT = 1,
-    SB_CTL = 2,
-    SB_BOTH = 3,
+inline constexpr UINT SB_HORZ = 0;
+inline constexpr UINT SB_VERT = 1;
+inline constexpr UINT SB_CTL = 2;
+inline constexpr UINT SB_BOTH = 3;
 
-    ESB_ENABLE_BOTH = 0x0000,
-    ESB_DISABLE_LTUP = 0x0001,
-    ESB_DISABLE_LEFT = 0x0001,
-    ESB_DISABLE_UP = 0x0001,
-    ESB_DISABLE_RTDN = 0x0002,
-    ESB_DISABLE_RIGHT = 0x0002,
-    ESB_DISABLE_DOWN = 0x0002,
-    ESB_DISABLE_BOTH = 0x0003,
+inline constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+inline constexpr UINT ESB_DISABLE_LTUP = 0x0001;
+inline constexpr UINT ESB_DISABLE_LEFT = 0x0001;
+inline constexpr UINT ESB_DISABLE_UP = 0x0001;
+inline constexpr UINT ESB_DISABLE_RTDN = 0x0002;
+inline constexpr UINT ESB_DISABLE_RIGHT = 0x0002;
+inline constexpr UINT ESB_DISABLE_DOWN = 0x0002;
+inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 
-    SIF_RANGE = 0x0001,
-    SIF_PAGE = 0x0002,
-    SIF_POS = 0x0004,
-    SIF_DISABLENOSCROLL = 0x0008,
-    SIF_TRACKPOS = 0x0010,
-    SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS,
-};
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
 // EnableScrollBar: enables or disables the arrows of a scroll-bar control (SB_CTL).
 BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);

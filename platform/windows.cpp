@@ -33,6 +33,8 @@ const SystemClass kSystemClasses[] = {
     {u"EDIT", CS_DBLCLKS | CS_PARENTDC, QvexEditProc, IDC_IBEAM},
     {u"LISTBOX", CS_DBLCLKS | CS_PARENTDC, QvexListBoxProc, IDC_ARROW},
     {u"COMBOBOX", CS_DBLCLKS | CS_PARENTDC, QvexComboBoxProc, IDC_ARROW},
+    {u"SCROLLBAR", CS_DBLCLKS | CS_PARENTDC, QvexScrollBarProc, IDC_ARROW},
+    {u"msctls_trackbar32", CS_GLOBALCLASS, QvexTrackbarProc, IDC_ARROW},
 };
 
 HWND NewHandle() {

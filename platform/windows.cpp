@@ -35,6 +35,8 @@ const SystemClass kSystemClasses[] = {
     {u"COMBOBOX", CS_DBLCLKS | CS_PARENTDC, QvexComboBoxProc, IDC_ARROW},
     {u"SCROLLBAR", CS_DBLCLKS | CS_PARENTDC, QvexScrollBarProc, IDC_ARROW},
     {u"msctls_trackbar32", CS_GLOBALCLASS, QvexTrackbarProc, IDC_ARROW},
+    {u"SysTabControl32", CS_DBLCLKS | CS_GLOBALCLASS, QvexTabControlProc, IDC_ARROW},
+    {u"SysTreeView32", CS_DBLCLKS | CS_GLOBALCLASS, QvexTreeViewProc, IDC_ARROW},
 };
 
 HWND NewHandle() {

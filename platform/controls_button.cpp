@@ -70,7 +70,7 @@ void SetPushed(HWND window, ButtonState* state, bool pushed) {
 
 LRESULT QvexButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto record = QvexFindWindow(window)) record->control = std::make_unique<ButtonState>();
+        QvexAttachControl<ButtonState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     ButtonState* state = QvexControlState<ButtonState>(window);
@@ -174,11 +174,6 @@ LRESULT QvexButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_SETTEXT: {
-        LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-        InvalidateRect(window, nullptr, TRUE);
-        return result;
-    }
     default:
         // WM_PAINT included: the drawing area paints the button's look there.
         return DefWindowProcW(window, message, wParam, lParam);

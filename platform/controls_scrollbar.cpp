@@ -93,10 +93,7 @@ INT PosAt(const ScrollState& state, const Layout& layout, INT offset, INT grab) 
 }
 
 void Notify(HWND window, UINT code, INT pos) {
-    HWND parent = GetParent(window);
-    if (parent == nullptr) return;
-    SendMessageW(parent, IsVertical(window) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
-                 reinterpret_cast<LPARAM>(window));
+    QvexNotifyScroll(window, IsVertical(window), code, pos);
 }
 
 UINT CodeOf(Part part) {
@@ -182,7 +179,7 @@ void Track(HWND window, LPARAM press) {
 
 LRESULT QvexScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto record = QvexFindWindow(window)) record->control = std::make_unique<ScrollState>();
+        QvexAttachControl<ScrollState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     ScrollState* state = QvexControlState<ScrollState>(window);

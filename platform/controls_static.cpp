@@ -14,7 +14,7 @@ struct StaticState : ControlState {
 
 LRESULT QvexStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto record = QvexFindWindow(window)) record->control = std::make_unique<StaticState>();
+        QvexAttachControl<StaticState>(window);
         // A picture static's name names a resource picture, which the dialog
         // area loads; it is not the window's text.
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -43,11 +43,6 @@ LRESULT QvexStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case STM_GETIMAGE: return reinterpret_cast<LRESULT>(state->image);
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_SETTEXT: {
-        LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-        InvalidateRect(window, nullptr, TRUE);
-        return result;
-    }
     default:
         // WM_PAINT included: the drawing area paints the text or picture there.
         return DefWindowProcW(window, message, wParam, lParam);

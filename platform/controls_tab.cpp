@@ -75,7 +75,7 @@ void WriteItem(Tab* tab, const TCITEMW& item) {
 
 LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto record = QvexFindWindow(window)) record->control = std::make_unique<TabState>();
+        QvexAttachControl<TabState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     TabState* state = QvexControlState<TabState>(window);

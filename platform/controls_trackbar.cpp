@@ -32,10 +32,7 @@ INT PageOf(const TrackbarState& state) {
 }
 
 void Notify(HWND window, UINT code, INT pos) {
-    HWND parent = GetParent(window);
-    if (parent == nullptr) return;
-    SendMessageW(parent, IsVertical(window) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
-                 reinterpret_cast<LPARAM>(window));
+    QvexNotifyScroll(window, IsVertical(window), code, pos);
 }
 
 // The channel's extent along the bar, in client coordinates.
@@ -73,7 +70,7 @@ void UserMove(HWND window, TrackbarState* state, INT pos, UINT code) {
 
 LRESULT QvexTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto record = QvexFindWindow(window)) record->control = std::make_unique<TrackbarState>();
+        QvexAttachControl<TrackbarState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     TrackbarState* state = QvexControlState<TrackbarState>(window);

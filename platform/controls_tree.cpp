@@ -101,7 +101,7 @@ HTREEITEM Next(TreeState* state, UINT relation, HTREEITEM item) {
 
 LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto record = QvexFindWindow(window)) record->control = std::make_unique<TreeState>();
+        QvexAttachControl<TreeState>(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     TreeState* state = QvexControlState<TreeState>(window);

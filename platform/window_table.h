@@ -66,6 +66,11 @@ T* QvexControlState(HWND window) {
     std::shared_ptr<WindowRecord> record = QvexFindWindow(window);
     return record ? dynamic_cast<T*>(record->control.get()) : nullptr;
 }
+// Gives a window being created (WM_NCCREATE) its control state of kind T.
+template <typename T>
+void QvexAttachControl(HWND window) {
+    if (std::shared_ptr<WindowRecord> record = QvexFindWindow(window)) record->control = std::make_unique<T>();
+}
 // Every live window (not the desktop), parents before children.
 std::vector<HWND> QvexAllWindows();
 // Top-left of the window's client area in screen coordinates.
@@ -75,6 +80,9 @@ RECT QvexClientRectOf(const WindowRecord& record);
 
 // Sends WM_COMMAND with `code` from control `window` to its parent.
 void QvexNotifyParent(HWND window, WORD code);
+// Sends WM_VSCROLL (vertical) or WM_HSCROLL with `code` and `pos` from control
+// `window` to its parent.
+void QvexNotifyScroll(HWND window, bool vertical, UINT code, INT pos);
 // Sends the user-input part of focus movement: SetFocus unless the window has it.
 void QvexTakeFocus(HWND window);
 

@@ -160,6 +160,13 @@ void QvexNotifyParent(HWND window, WORD code) {
                  reinterpret_cast<LPARAM>(window));
 }
 
+void QvexNotifyScroll(HWND window, bool vertical, UINT code, INT pos) {
+    HWND parent = GetParent(window);
+    if (parent == nullptr) return;
+    SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
+                 reinterpret_cast<LPARAM>(window));
+}
+
 std::recursive_mutex& QvexUserLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -576,8 +583,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return TRUE;
     }
     case WM_SETTEXT: {
-        std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
-        record->text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+        {
+            std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
+            record->text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+        }
+        InvalidateRect(window, nullptr, TRUE);  // the new text needs painting
         return TRUE;
     }
     case WM_GETTEXT: {

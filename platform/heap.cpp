@@ -57,6 +57,16 @@ SIZE_T GlobalSize(HGLOBAL block) {
     return block ? HeaderOf(block)->size : 0;
 }
 
+LPVOID GlobalLock(HGLOBAL block) {
+    if (block == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+    return block;
+}
+
+BOOL GlobalUnlock(HGLOBAL) {
+    SetLastError(ERROR_SUCCESS);
+    return FALSE;
+}
+
 void QvexFailNthAllocation(unsigned n) {
     failCountdown.store(n);
 }

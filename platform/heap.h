@@ -18,6 +18,10 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalFree(HGLOBAL block);
 // GlobalSize: the size asked for when the block was allocated.
 SIZE_T GlobalSize(HGLOBAL block);
+// GlobalLock: the address of a block (a fixed block's handle is its address).
+LPVOID GlobalLock(HGLOBAL block);
+// GlobalUnlock: FALSE with ERROR_SUCCESS, as for any fixed block.
+BOOL GlobalUnlock(HGLOBAL block);
 
 // Test hook: the `n`-th GlobalAlloc from now (1 = the next one) fails; 0 disarms.
 void QvexFailNthAllocation(unsigned n);

@@ -146,7 +146,9 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
 
 void QvexResetPlatform() {
     // Areas that hold handles or modules go first, so their objects are released
-    // before the handle table forgets what is left.
+    // before the handle table forgets what is left. Windows go first of all: their
+    // destruction messages may still call any area.
+    QvexResetUser();
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

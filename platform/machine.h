@@ -40,3 +40,4 @@ void QvexResetRegistry();
 void QvexResetLocale();
 void QvexResetEngine();
 void QvexResetEnvironment();
+void QvexResetUser();

@@ -1,0 +1,130 @@
+// The common controls the dialogs use: trackbar, tab control and tree view, with
+// their class names, messages, records and notifications.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/winuser.h"
+
+#define TRACKBAR_CLASSW u"msctls_trackbar32"
+#define WC_TABCONTROLW u"SysTabControl32"
+#define WC_TREEVIEWW u"SysTreeView32"
+
+// Trackbar messages and scroll codes (sent with WM_HSCROLL or WM_VSCROLL).
+inline constexpr UINT TBM_GETPOS = WM_USER;
+inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+inline constexpr UINT TBM_SETPOS = WM_USER + 5;
+inline constexpr UINT TBM_SETRANGE = WM_USER + 6;
+inline constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
+inline constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
+inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
+inline constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
+inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
+inline constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+
+inline constexpr UINT TB_LINEUP = 0;
+inline constexpr UINT TB_LINEDOWN = 1;
+inline constexpr UINT TB_PAGEUP = 2;
+inline constexpr UINT TB_PAGEDOWN = 3;
+inline constexpr UINT TB_THUMBPOSITION = 4;
+inline constexpr UINT TB_THUMBTRACK = 5;
+inline constexpr UINT TB_TOP = 6;
+inline constexpr UINT TB_BOTTOM = 7;
+inline constexpr UINT TB_ENDTRACK = 8;
+inline constexpr DWORD TBS_HORZ = 0x0000;
+inline constexpr DWORD TBS_VERT = 0x0002;
+
+// Tab control messages, item record and notifications.
+inline constexpr UINT TCM_FIRST = 0x1300;
+inline constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
+inline constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
+inline constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
+inline constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
+inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
+inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+inline constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
+inline constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
+inline constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
+
+inline constexpr UINT TCIF_TEXT = 0x0001;
+inline constexpr UINT TCIF_IMAGE = 0x0002;
+inline constexpr UINT TCIF_PARAM = 0x0008;
+inline constexpr UINT TCIF_STATE = 0x0010;
+inline constexpr INT TCN_FIRST = -550;
+inline constexpr INT TCN_SELCHANGE = TCN_FIRST - 1;
+inline constexpr INT TCN_SELCHANGING = TCN_FIRST - 2;
+
+struct TCITEMW {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPWSTR pszText;
+    INT cchTextMax;
+    INT iImage;
+    LPARAM lParam;
+};
+static_assert(sizeof(TCITEMW) == 40);
+static_assert(offsetof(TCITEMW, pszText) == 16);
+static_assert(offsetof(TCITEMW, cchTextMax) == 24);
+static_assert(offsetof(TCITEMW, lParam) == 32);
+
+// Tree view messages, records and item relations.
+struct TreeItem;
+using HTREEITEM = TreeItem*;
+#define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x10000)))
+#define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFF)))
+#define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFE)))
+
+inline constexpr UINT TV_FIRST = 0x1100;
+inline constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
+inline constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
+inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
+inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+inline constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
+inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
+inline constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+
+inline constexpr UINT TVGN_ROOT = 0x0000;
+inline constexpr UINT TVGN_NEXT = 0x0001;
+inline constexpr UINT TVGN_PREVIOUS = 0x0002;
+inline constexpr UINT TVGN_PARENT = 0x0003;
+inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_CARET = 0x0009;
+
+inline constexpr UINT TVIF_TEXT = 0x0001;
+inline constexpr UINT TVIF_IMAGE = 0x0002;
+inline constexpr UINT TVIF_PARAM = 0x0004;
+inline constexpr UINT TVIF_STATE = 0x0008;
+inline constexpr UINT TVIF_HANDLE = 0x0010;
+inline constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
+inline constexpr UINT TVIF_CHILDREN = 0x0040;
+
+struct TVITEMW {
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    INT cchTextMax;
+    INT iImage;
+    INT iSelectedImage;
+    INT cChildren;
+    LPARAM lParam;
+};
+static_assert(sizeof(TVITEMW) == 56);
+static_assert(offsetof(TVITEMW, hItem) == 8);
+static_assert(offsetof(TVITEMW, pszText) == 24);
+static_assert(offsetof(TVITEMW, cChildren) == 44);
+static_assert(offsetof(TVITEMW, lParam) == 48);
+
+struct TVINSERTSTRUCTW {
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    union {
+        TVITEMW item;
+        BYTE itemex[80];  // the extended item record the union is sized by
+    };
+};
+static_assert(sizeof(TVINSERTSTRUCTW) == 96);
+static_assert(offsetof(TVINSERTSTRUCTW, item) == 16);

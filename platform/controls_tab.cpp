@@ -1,0 +1,153 @@
+// The tab common control: a row of tabs with texts and item data and one
+// selected tab. A press on another tab asks the parent first (TCN_SELCHANGING,
+// which may refuse) and then tells it (TCN_SELCHANGE); TCM_SETCURSEL is silent.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/commctrl.h"
+#include "platform/window_table.h"
+
+namespace {
+
+constexpr INT kTabHeight = 20;
+constexpr INT kTabPadding = 12;
+constexpr INT kCharWidth = 6;  // the built-in font's advance, for tab widths
+
+struct Tab {
+    std::u16string text;
+    LPARAM param = 0;
+    INT image = -1;
+    DWORD state = 0;
+};
+
+struct TabState : ControlState {
+    std::vector<Tab> tabs;
+    INT selected = -1;
+};
+
+RECT TabRect(const TabState& state, INT index) {
+    INT x = 2;
+    for (INT i = 0; i < index; ++i) x += kTabPadding + kCharWidth * static_cast<INT>(state.tabs[i].text.size());
+    INT width = kTabPadding + kCharWidth * static_cast<INT>(state.tabs[index].text.size());
+    return {x, 2, x + width, 2 + kTabHeight};
+}
+
+// Sends a WM_NOTIFY with `code` to the parent; answers the parent's answer.
+LRESULT NotifyParent(HWND window, INT code) {
+    HWND parent = GetParent(window);
+    if (parent == nullptr) return 0;
+    NMHDR header{window, static_cast<UINT_PTR>(GetDlgCtrlID(window)), static_cast<UINT>(code)};
+    return SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+// The user picks tab `index`: the parent may refuse, else it hears of the change.
+void UserSelect(HWND window, INT index) {
+    TabState* state = QvexControlState<TabState>(window);
+    if (state == nullptr || index < 0 || static_cast<size_t>(index) >= state->tabs.size() || index == state->selected)
+        return;
+    if (NotifyParent(window, TCN_SELCHANGING)) return;
+    if ((state = QvexControlState<TabState>(window)) == nullptr || static_cast<size_t>(index) >= state->tabs.size()) return;
+    state->selected = index;
+    InvalidateRect(window, nullptr, TRUE);
+    NotifyParent(window, TCN_SELCHANGE);
+}
+
+void ReadItem(const Tab& tab, TCITEMW* item) {
+    if ((item->mask & TCIF_TEXT) && item->pszText != nullptr && item->cchTextMax > 0) {
+        size_t count = std::min<size_t>(tab.text.size(), static_cast<size_t>(item->cchTextMax - 1));
+        std::memcpy(item->pszText, tab.text.data(), count * sizeof(WCHAR));
+        item->pszText[count] = 0;
+    }
+    if (item->mask & TCIF_PARAM) item->lParam = tab.param;
+    if (item->mask & TCIF_IMAGE) item->iImage = tab.image;
+    if (item->mask & TCIF_STATE) item->dwState = tab.state & item->dwStateMask;
+}
+
+void WriteItem(Tab* tab, const TCITEMW& item) {
+    if (item.mask & TCIF_TEXT) tab->text = item.pszText ? std::u16string(item.pszText) : std::u16string();
+    if (item.mask & TCIF_PARAM) tab->param = item.lParam;
+    if (item.mask & TCIF_IMAGE) tab->image = item.iImage;
+    if (item.mask & TCIF_STATE) tab->state = (tab->state & ~item.dwStateMask) | (item.dwState & item.dwStateMask);
+}
+
+}  // namespace
+
+LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        QvexAttachControl<TabState>(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    TabState* state = QvexControlState<TabState>(window);
+    if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    INT count = static_cast<INT>(state->tabs.size());
+    INT index = static_cast<INT>(wParam);
+    switch (message) {
+    case TCM_INSERTITEMW: {
+        auto* item = reinterpret_cast<const TCITEMW*>(lParam);
+        if (item == nullptr || index < 0) return -1;
+        index = std::min(index, count);
+        Tab tab;
+        WriteItem(&tab, *item);
+        state->tabs.insert(state->tabs.begin() + index, tab);
+        // The first tab becomes the selected one; later ones keep the selection.
+        if (state->selected < 0) state->selected = 0;
+        else if (index <= state->selected) ++state->selected;
+        InvalidateRect(window, nullptr, TRUE);
+        return index;
+    }
+    case TCM_GETITEMCOUNT: return count;
+    case TCM_GETCURSEL: return state->selected;
+    case TCM_SETCURSEL: {
+        if (index < 0 || index >= count) return -1;
+        INT old = state->selected;
+        state->selected = index;
+        InvalidateRect(window, nullptr, TRUE);
+        return old;
+    }
+    case TCM_DELETEITEM:
+        if (index < 0 || index >= count) return FALSE;
+        state->tabs.erase(state->tabs.begin() + index);
+        if (state->selected == index) state->selected = -1;
+        else if (state->selected > index) --state->selected;
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case TCM_DELETEALLITEMS:
+        state->tabs.clear();
+        state->selected = -1;
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETITEMW:
+        if (index < 0 || index >= count || lParam == 0) return FALSE;
+        ReadItem(state->tabs[index], reinterpret_cast<TCITEMW*>(lParam));
+        return TRUE;
+    case TCM_SETITEMW:
+        if (index < 0 || index >= count || lParam == 0) return FALSE;
+        WriteItem(&state->tabs[index], *reinterpret_cast<const TCITEMW*>(lParam));
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETITEMRECT:
+        if (index < 0 || index >= count || lParam == 0) return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = TabRect(*state, index);
+        return TRUE;
+    case WM_LBUTTONDOWN: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        for (INT i = 0; i < count; ++i) {
+            RECT rect = TabRect(*state, i);
+            if (PtInRect(&rect, point)) {
+                UserSelect(window, i);
+                break;
+            }
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_LEFT) UserSelect(window, state->selected - 1);
+        else if (wParam == VK_RIGHT) UserSelect(window, state->selected + 1);
+        else return DefWindowProcW(window, message, wParam, lParam);
+        return 0;
+    default:
+        // WM_PAINT included: the drawing area paints the tabs there.
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}

@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/print_notification.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/unicode.h"
 #include "platform/userenv.h"
 #include "platform/wide_text.h"
@@ -43,6 +44,8 @@ std::map<std::u16string, Exports> BuiltInModules() {
         {u"rivever.dll",
          {{"HXGetPrintNotificationCapability", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationCapability)},
           {"HXGetPrintNotificationValue", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationValue)}}},
+        {u"shell32.dll", {{"SHGetKnownFolderPath", reinterpret_cast<FARPROC>(&QvexSHGetKnownFolderPath)}}},
+        {u"ole32.dll", {{"CoTaskMemFree", reinterpret_cast<FARPROC>(&CoTaskMemFree)}}},
     };
 }
 

@@ -9,6 +9,8 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v nm >/dev/null || need+=(binutils)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/include/sodium.h ] || need+=(libsodium-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"

@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 
 #include "platform/host_files.h"
+#include "platform/processes.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -147,6 +148,7 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
 void QvexResetPlatform() {
     // Areas that hold handles or modules go first, so their objects are released
     // before the handle table forgets what is left.
+    QvexResetProcesses();  // first: a running program double may still use the other areas
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

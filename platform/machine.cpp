@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 
 #include "platform/host_files.h"
+#include "platform/links.h"
 #include "platform/processes.h"
 
 #include <dirent.h>
@@ -141,6 +142,8 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
         }
         result += "/" + utf8;
     }
+    // A link planted under the root must not lead the mapping out of it.
+    if (!QvexLinksStayInRoot(root, result)) return false;
     *hostPath = result;
     return true;
 }

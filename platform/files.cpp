@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_security.h"
 #include "platform/handles.h"
+#include "platform/links.h"
 #include "platform/machine.h"
 #include "platform/unicode.h"
 
@@ -90,18 +92,21 @@ bool IsReadOnly(mode_t mode) {
 // empty path); false with errno set when it cannot be examined.
 bool Describe(int dirFd, const char* path, HostInfo* info) {
     struct statx sx;
-    int flags = path[0] == 0 ? AT_EMPTY_PATH : 0;
+    // A link describes itself, never its target, as Windows reports a reparse point.
+    int flags = path[0] == 0 ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
     if (statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-    bool folder = S_ISDIR(sx.stx_mode);
+    bool link = S_ISLNK(sx.stx_mode);
+    bool folder = S_ISDIR(sx.stx_mode) || (link && QvexLinkIsFolder(path));
     info->attributes = folder ? DWORD{FILE_ATTRIBUTE_DIRECTORY} : DWORD{0};
-    if (IsReadOnly(sx.stx_mode)) info->attributes |= FILE_ATTRIBUTE_READONLY;
+    if (link) info->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    else if (IsReadOnly(sx.stx_mode)) info->attributes |= FILE_ATTRIBUTE_READONLY;
     if (info->attributes == 0) info->attributes = FILE_ATTRIBUTE_NORMAL;
     // The host may not keep a birth time; the last write time stands in for it.
     const statx_timestamp& born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
     info->creation = ToFileTime(born.tv_sec, born.tv_nsec);
     info->lastAccess = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     info->lastWrite = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-    info->size = folder ? 0 : sx.stx_size;
+    info->size = folder || link ? 0 : sx.stx_size;
     return true;
 }
 
@@ -282,7 +287,7 @@ std::shared_ptr<FileObject> LookupFile(HANDLE file) {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
     if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING) {
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
@@ -306,6 +311,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
             if (S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             // Enforced here, not left to the host, which lets a privileged user write anyway.
             if (IsReadOnly(info.st_mode) && (wantsWrite || truncate)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+            if (QvexCheckFileAccess(host, desiredAccess | (truncate ? DWORD{FILE_WRITE_DATA} : 0)) != ERROR_SUCCESS) {
+                return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+            }
             fd = open(host.c_str(), mode | O_CLOEXEC | (truncate ? O_TRUNC : 0));
             existed = true;
             if (fd < 0 && errno != ENOENT) return Fail(ErrorFromHost(errno, host), INVALID_HANDLE_VALUE);
@@ -314,9 +322,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
             if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING) {
                 return Fail(ErrorFromHost(ENOENT, host), INVALID_HANDLE_VALUE);
             }
+            if (QvexCheckFileAccess(ParentOf(host), FILE_ADD_FILE) != ERROR_SUCCESS) {
+                return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+            }
             fd = open(host.c_str(), mode | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
             existed = false;
             if (fd < 0 && errno != EEXIST) return Fail(ErrorFromHost(errno, host), INVALID_HANDLE_VALUE);
+            if (fd >= 0) QvexSecureNewEntry(host, false, security);
         }
     }
     if (fd < 0) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
@@ -455,6 +467,28 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
     return TRUE;
 }
 
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    auto object = LookupFile(file);
+    if (!object) return FALSE;
+    if (information == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    HostInfo info;
+    struct stat identity;
+    if (!Describe(object->fd, "", &info) || fstat(object->fd, &identity) != 0) return Fail(ErrorFromHost(errno, {}), FALSE);
+    *information = BY_HANDLE_FILE_INFORMATION{};
+    information->dwFileAttributes = info.attributes;
+    information->ftCreationTime = info.creation;
+    information->ftLastAccessTime = info.lastAccess;
+    information->ftLastWriteTime = info.lastWrite;
+    information->dwVolumeSerialNumber = static_cast<DWORD>(identity.st_dev);
+    information->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(info.size);
+    information->nNumberOfLinks = static_cast<DWORD>(identity.st_nlink);
+    auto index = static_cast<uint64_t>(identity.st_ino);
+    information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(index);
+    return TRUE;
+}
+
 BOOL SetFileTime(HANDLE file, const FILETIME* /*creation*/, const FILETIME* lastAccess, const FILETIME* lastWrite) {
     auto object = LookupFile(file);
     if (!object) return FALSE;
@@ -506,10 +540,14 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (!MapOrFail(fileName, &host)) return FALSE;
     struct stat info;
     if (lstat(host.c_str(), &info) != 0) return Fail(ErrorFromHost(errno, host), FALSE);
-    if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsReadOnly(info.st_mode))) {
+    // A folder link is removed with RemoveDirectoryW, as on Windows.
+    if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsReadOnly(info.st_mode)) ||
+        (S_ISLNK(info.st_mode) && QvexLinkIsFolder(host))) {
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     }
+    if (QvexCheckFileDelete(host) != ERROR_SUCCESS) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (unlink(host.c_str()) != 0) return Fail(ErrorFromHost(errno, host), FALSE);
+    QvexForgetEntrySecurity(host);
     return TRUE;
 }
 
@@ -525,8 +563,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
         if (failIfExists) return Fail(ERROR_FILE_EXISTS, FALSE);
         if (S_ISDIR(target.st_mode) || IsReadOnly(target.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     }
+    bool replacing = stat(to.c_str(), &target) == 0;
+    DWORD allowed = replacing ? QvexCheckFileAccess(to, FILE_WRITE_DATA) : QvexCheckFileAccess(ParentOf(to), FILE_ADD_FILE);
+    if (allowed != ERROR_SUCCESS) return Fail(allowed, FALSE);
     DWORD error = CopyHostFile(from, to, failIfExists != FALSE);
     if (error != ERROR_SUCCESS) return Fail(error, FALSE);
+    if (!replacing) QvexSecureNewEntry(to, false, nullptr);
     return TRUE;
 }
 
@@ -544,7 +586,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
             return Fail(ERROR_ACCESS_DENIED, FALSE);
         }
     }
-    if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        QvexMoveEntrySecurity(from, to);
+        return TRUE;
+    }
     if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(source.st_mode)) {
         DWORD error = CopyHostFile(from, to, false);
         if (error != ERROR_SUCCESS) return Fail(error, FALSE);
@@ -554,13 +599,18 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     return Fail(ErrorFromHost(errno, to), FALSE);
 }
 
-BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*security*/) {
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
     std::string host;
     if (!MapOrFail(pathName, &host)) return FALSE;
+    struct stat info;
+    if (lstat(host.c_str(), &info) != 0 && QvexCheckFileAccess(ParentOf(host), FILE_ADD_SUBDIRECTORY) != ERROR_SUCCESS) {
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    }
     if (mkdir(host.c_str(), 0777) != 0) {
         DWORD error = errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromHost(errno, host);
         return Fail(error, FALSE);
     }
+    QvexSecureNewEntry(host, true, security);
     return TRUE;
 }
 
@@ -569,11 +619,16 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (!MapOrFail(pathName, &host)) return FALSE;
     struct stat info;
     if (lstat(host.c_str(), &info) != 0) return Fail(ErrorFromHost(errno, host), FALSE);
-    if (!S_ISDIR(info.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
+    // A folder link goes by itself; its target and what lies in it stay.
+    bool folderLink = S_ISLNK(info.st_mode) && QvexLinkIsFolder(host);
+    if (!S_ISDIR(info.st_mode) && !folderLink) return Fail(ERROR_DIRECTORY, FALSE);
     if (IsVolumeRoot(host)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (QvexCheckFileDelete(host) != ERROR_SUCCESS) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (folderLink) return unlink(host.c_str()) == 0 ? TRUE : Fail(ErrorFromHost(errno, host), FALSE);
     if (rmdir(host.c_str()) != 0) {
         return Fail(errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ErrorFromHost(errno, host), FALSE);
     }
+    QvexForgetEntrySecurity(host);  // the folder was empty: nothing below it kept security
     return TRUE;
 }
 

@@ -22,6 +22,7 @@ enum : DWORD {
     FILE_ATTRIBUTE_DIRECTORY = 0x00000010,
     FILE_ATTRIBUTE_ARCHIVE = 0x00000020,
     FILE_ATTRIBUTE_NORMAL = 0x00000080,
+    FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400,
     FILE_FLAG_WRITE_THROUGH = 0x80000000u,
     INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu,
 
@@ -75,9 +76,11 @@ static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
 static_assert(offsetof(WIN32_FILE_ATTRIBUTE_DATA, nFileSizeLow) == 32);
 
 // CreateFileW: opens or creates a file. Share modes are accepted and not enforced;
-// attributes, flags and the template are ignored. INVALID_HANDLE_VALUE with
+// attributes, flags and the template are ignored. The file's access list must
+// grant the access asked for, its folder's list the adding of a new file; a new
+// file takes `security`'s owner and list and inherits from its folder. INVALID_HANDLE_VALUE with
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS (CREATE_NEW) or
-// ERROR_ACCESS_DENIED (a folder, or writing a read-only file). CREATE_ALWAYS and
+// ERROR_ACCESS_DENIED (a folder, writing a read-only file, or refused by a list). CREATE_ALWAYS and
 // OPEN_ALWAYS on an existing file succeed with ERROR_ALREADY_EXISTS.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
@@ -102,11 +105,30 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 // GetFileTime: creation, last access and last write times (100-ns units since
 // 1601); any pointer may be null.
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52);
+static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, nNumberOfLinks) == 40);
+// GetFileInformationByHandle: attributes, times, size, the number of links (names)
+// of the file and its index, which two handles of one file share.
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 // SetFileTime: sets last access and last write times; a null or zero time leaves
 // that time alone. The host keeps no settable creation time, so it is not changed.
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
 
-// GetFileAttributesW: FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no write
+// GetFileAttributesW: FILE_ATTRIBUTE_REPARSE_POINT for a link (with
+// FILE_ATTRIBUTE_DIRECTORY for a folder link), FILE_ATTRIBUTE_DIRECTORY,
+// FILE_ATTRIBUTE_READONLY (no write
 // permission on the host) or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES with
 // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND.
 DWORD GetFileAttributesW(LPCWSTR fileName);
@@ -115,7 +137,8 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 // SetFileAttributesW: FILE_ATTRIBUTE_READONLY takes the host write permission
 // away, its absence gives it back; other attributes are accepted and ignored.
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
-// DeleteFileW: removes a file; ERROR_ACCESS_DENIED for a folder or a read-only file.
+// DeleteFileW: removes a file, or a file link itself; ERROR_ACCESS_DENIED for a
+// folder, a folder link, a read-only file or when no list grants deleting it.
 BOOL DeleteFileW(LPCWSTR fileName);
 // CopyFileW: copies content, attributes and last write time; with `failIfExists`
 // an existing target fails with ERROR_FILE_EXISTS.
@@ -123,10 +146,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 // MoveFileExW: renames a file or folder; an existing target fails with
 // ERROR_ALREADY_EXISTS unless MOVEFILE_REPLACE_EXISTING is given.
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
-// CreateDirectoryW: creates one folder; ERROR_ALREADY_EXISTS when it is there,
+// CreateDirectoryW: creates one folder, secured as CreateFileW secures a new file;
+// ERROR_ALREADY_EXISTS when it is there,
 // ERROR_PATH_NOT_FOUND when its parent is missing.
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
-// RemoveDirectoryW: removes an empty folder; ERROR_DIR_NOT_EMPTY otherwise.
+// RemoveDirectoryW: removes an empty folder, or a folder link itself (its target
+// untouched); ERROR_DIR_NOT_EMPTY for a folder with entries.
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 
 // GetFullPathNameW: the full path of `fileName` against the current folder, worked

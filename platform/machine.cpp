@@ -5,6 +5,8 @@
 #include "platform/machine.h"
 
 #include "platform/host_files.h"
+#include "platform/links.h"
+#include "platform/processes.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -140,14 +142,18 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
         }
         result += "/" + utf8;
     }
+    // A link planted under the root must not lead the mapping out of it.
+    if (!QvexLinksStayInRoot(root, result)) return false;
     *hostPath = result;
     return true;
 }
 
 void QvexResetPlatform() {
     // Areas that hold handles or modules go first, so their objects are released
-    // before the handle table forgets what is left. Windows go first of all: their
+    // before the handle table forgets what is left. A running program double may
+    // still use the other areas, so processes end first; then windows, whose
     // destruction messages may still call any area.
+    QvexResetProcesses();
     QvexResetUser();
     QvexResetEngine();
     QvexResetSpooler();

@@ -19,6 +19,7 @@
 #include "platform/output_module.h"
 #include "platform/print_notification.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/unicode.h"
 #include "platform/userenv.h"
 #include "platform/wide_text.h"
@@ -46,6 +47,8 @@ std::map<std::u16string, Exports> BuiltInModules() {
         {u"rivever.dll",
          {{"HXGetPrintNotificationCapability", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationCapability)},
           {"HXGetPrintNotificationValue", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationValue)}}},
+        {u"shell32.dll", {{"SHGetKnownFolderPath", reinterpret_cast<FARPROC>(&QvexSHGetKnownFolderPath)}}},
+        {u"ole32.dll", {{"CoTaskMemFree", reinterpret_cast<FARPROC>(&CoTaskMemFree)}}},
     };
 }
 

@@ -133,7 +133,10 @@ bool PutDriverFiles(LineoModel model) {
 }
 
 bool PutSystemFiles() {
-    return WriteMachineFile(u"C:\\Windows\\System32\\USERENV.dll", "library stand-in\n");
+    for (const char16_t* name : {u"USERENV.dll", u"SHELL32.dll", u"ole32.dll"}) {
+        if (!WriteMachineFile(std::u16string(u"C:\\Windows\\System32\\") + name, "library stand-in\n")) return false;
+    }
+    return true;
 }
 
 bool AddLineoDriver(LineoModel model, Brand brand) {

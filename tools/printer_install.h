@@ -34,7 +34,7 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 // language in resources/, named as the model description's "UIResDLLName" says.
 bool PutDriverFiles(LineoModel model);
 // Puts the system's own library files the driver loads by name in place: the
-// user-environment library in the system folder.
+// user-environment, shell and component libraries in the system folder.
 bool PutSystemFiles();
 // Installs the driver for `model` under `brand` (its files must be in place).
 bool AddLineoDriver(LineoModel model, Brand brand);

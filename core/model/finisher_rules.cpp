@@ -455,41 +455,94 @@ DWORD IsCutForeEdgeSize(SettingsContext* ctx) {
     return (GetPaperOrientationInSource(ctx, paper) & 1) && InList(kListCutForeEdgeSize, paper) ? 1 : 0;
 }
 
+namespace {
+
+// What every finisher rule reads: the sheet, the installed finisher family and
+// whether the paper may be fed landscape.
+struct FinisherFacts {
+    Sheet sheet;
+    bool trok;
+    bool fin100;
+    bool landFree;
+};
+
+// One finisher rule: the handler answers 0 or 1 (a position rule its own answer) from
+// the facts and the row's argument.
+using FinisherRuleHandler = DWORD (*)(SettingsContext* ctx, const FinisherFacts& f, DWORD argument);
+struct FinisherRuleRow {
+    WORD id;
+    FinisherRuleHandler handler;
+    DWORD argument;
+};
+
+// The handlers the rows name.
+DWORD TrokMiddleStapleFeed(SettingsContext* ctx, const FinisherFacts& f, DWORD) {
+    const WORD p = f.sheet.paper;
+    return f.trok && InList(kListMiddleStapleSize, p) && IsPaperInSourceWithOrientation(ctx, p, 0) ? 1 : 0;
+}
+// The paper fits the family's punch and can be fed with `orientation`.
+DWORD PunchFeed(SettingsContext* ctx, const FinisherFacts& f, bool family,
+                DWORD (*fits)(SettingsContext*, WORD, int), DWORD orientation) {
+    const WORD p = f.sheet.paper;
+    return family && fits(ctx, p, kFinisherSizePunch) && (orientation == 0 || f.landFree) &&
+                   IsPaperInSourceWithOrientation(ctx, p, orientation)
+               ? 1
+               : 0;
+}
+DWORD Fin100PunchFeed(SettingsContext* ctx, const FinisherFacts& f, DWORD orientation) {
+    return PunchFeed(ctx, f, f.fin100, IsFin100FinisherSize, orientation);
+}
+DWORD TrokPunchFeed(SettingsContext* ctx, const FinisherFacts& f, DWORD orientation) {
+    return PunchFeed(ctx, f, f.trok, IsTrokFinisherSize, orientation);
+}
+DWORD Fin100Size(SettingsContext* ctx, const FinisherFacts& f, DWORD mode) {
+    return IsFin100FinisherSize(ctx, f.sheet.paper, static_cast<int>(mode)) != 0 ? 1 : 0;
+}
+DWORD TrokSize(SettingsContext* ctx, const FinisherFacts& f, DWORD mode) {
+    return IsTrokFinisherSize(ctx, f.sheet.paper, static_cast<int>(mode)) != 0 ? 1 : 0;
+}
+DWORD Fin100PunchPlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) { return Fin100PunchPosition(ctx, f.sheet); }
+DWORD Fin100StaplePlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) {
+    return Fin100StaplePosition(ctx, f.sheet);
+}
+DWORD TrokPunchPlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) { return TrokPunchPosition(ctx, f.sheet); }
+DWORD TrokStaplePlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) { return TrokStaplePosition(ctx, f.sheet); }
+DWORD OutsideNaEuPunchExclusion(SettingsContext*, const FinisherFacts& f, DWORD) {
+    return IsOutsideNaEuPunchExclusion(f.sheet.paper) != 0 ? 1 : 0;
+}
+DWORD BindFinisherBooklet(SettingsContext* ctx, const FinisherFacts& f, DWORD) {
+    return Has(ctx, kReadOptionFinBF) && InList(kListBookletSize, f.sheet.paper) ? 1 : 0;
+}
+DWORD PaperInList(SettingsContext*, const FinisherFacts& f, DWORD list) {
+    return InList(static_cast<FinisherPaperList>(list), f.sheet.paper) ? 1 : 0;
+}
+
+constexpr WORD kFinisherRuleFirst = 817;
+constexpr FinisherRuleRow kFinisherRuleRows[] = {
+#define FINISHER_RULE(id, handler, argument) {id, handler, static_cast<DWORD>(argument)},
+#include "core/model/finisher_rule_rows.inc"
+#undef FINISHER_RULE
+};
+static_assert(std::size(kFinisherRuleRows) == 17);
+
+// The rows stand one per id from kFinisherRuleFirst, so an id finds its row by index.
+consteval bool FinisherRulesAreDense() {
+    for (size_t i = 0; i < std::size(kFinisherRuleRows); ++i)
+        if (kFinisherRuleRows[i].id != kFinisherRuleFirst + i) return false;
+    return true;
+}
+static_assert(FinisherRulesAreDense());
+
+}  // namespace
+
 DWORD EvalFinisherRule(SettingsContext* ctx, WORD id) {
     if (ctx == nullptr) return 0;
-    const Sheet s = CurrentSheet(ctx);
-    const WORD p = s.paper;
-    const bool trok = IsTrokFinisherInstalled(ctx) != 0, fin100 = IsFin100FinisherInstalled(ctx) != 0;
-    const bool landFree = !InList(kListLandSetExclusion, p);
-    bool result = false;
-    switch (id) {
-    case 817: result = trok && InList(kListMiddleStapleSize, p) && IsPaperInSourceWithOrientation(ctx, p, 0); break;
-    case 818:
-        result = fin100 && IsFin100FinisherSize(ctx, p, kFinisherSizePunch) && IsPaperInSourceWithOrientation(ctx, p, 0);
-        break;
-    case 819:
-        result = fin100 && IsFin100FinisherSize(ctx, p, kFinisherSizePunch) && landFree &&
-                 IsPaperInSourceWithOrientation(ctx, p, 1);
-        break;
-    case 820: result = IsFin100FinisherSize(ctx, p, kFinisherSizeStaple) != 0; break;
-    case 821: return Fin100PunchPosition(ctx, s);
-    case 822: return Fin100StaplePosition(ctx, s);
-    case 823: result = IsFin100FinisherSize(ctx, p, kFinisherSizePunch) != 0; break;
-    case 824: case 832: result = IsOutsideNaEuPunchExclusion(p) != 0; break;
-    case 825: result = Has(ctx, kReadOptionFinBF) && InList(kListBookletSize, p); break;
-    case 826:
-        result = trok && IsTrokFinisherSize(ctx, p, kFinisherSizePunch) && IsPaperInSourceWithOrientation(ctx, p, 0);
-        break;
-    case 827:
-        result = trok && IsTrokFinisherSize(ctx, p, kFinisherSizePunch) && landFree &&
-                 IsPaperInSourceWithOrientation(ctx, p, 1);
-        break;
-    case 828: result = IsTrokFinisherSize(ctx, p, kFinisherSizeStaple) != 0; break;
-    case 829: return TrokPunchPosition(ctx, s);
-    case 830: return TrokStaplePosition(ctx, s);
-    case 831: result = IsTrokFinisherSize(ctx, p, kFinisherSizePunch) != 0; break;
-    case 833: result = InList(kListMiddleStapleSize, p); break;
-    default: return 0;
-    }
-    return result ? 1 : 0;
+    FinisherFacts f{};
+    f.sheet = CurrentSheet(ctx);
+    f.trok = IsTrokFinisherInstalled(ctx) != 0;
+    f.fin100 = IsFin100FinisherInstalled(ctx) != 0;
+    f.landFree = !InList(kListLandSetExclusion, f.sheet.paper);
+    if (id < kFinisherRuleFirst || id - kFinisherRuleFirst >= static_cast<int>(std::size(kFinisherRuleRows))) return 0;
+    const FinisherRuleRow& rule = kFinisherRuleRows[id - kFinisherRuleFirst];
+    return rule.handler(ctx, f, rule.argument);
 }

@@ -10,6 +10,7 @@
 #include "core/model/rule_engine_calls.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/merge_flags.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_ids.h"
 #include "core/settings/settings_context.h"
@@ -22,12 +23,6 @@ enum : WORD {
     kIdDmMediaType = 29,
     kIdDitherType = 30,
     kIdColorMode = 134,
-};
-
-// Merge-flag bits of the working record.
-enum : DWORD {
-    kMergeKeepDisabled = 0x80000,
-    kMergeRepair = 0x40000000,
 };
 
 // The settings tested only through the function that selects them.

@@ -220,7 +220,7 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
     if (mergeFlags & kMergeActionGroup) ApplyFieldActionsForAll(ctx);
 
     // A module may have changed the stored flags during the merge.
-    if (ctx->working->mergeFlags & (kMergeRewritePublic | kMergeWorkPrompt)) {
+    if (ctx->working->mergeFlags & (kMergeRepair | kMergeWorkPrompt)) {
         SyncDevmodeFromSettings(current, ctx, 2);
     } else {
         const auto paper = static_cast<DWORD>(static_cast<WORD>(current->dmPaperSize));

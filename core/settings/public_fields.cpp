@@ -164,7 +164,7 @@ void ReloadUserMacroQualityList(SettingsContext* ctx) {
     WCHAR path[kUserListTextLength] = {};
     ReadUserListText(ctx, key, path);
     LoadSettingsFile(ctx->printer, path, kQstQualityList | kQstWorkArea, ctx);
-    if (ctx->working->mergeFlags & kMergeRepairValues) ReadQualityListName(ctx, key);
+    if (ctx->working->mergeFlags & kMergeKeepDisabled) ReadQualityListName(ctx, key);
 }
 
 void NotifySettingsReloaded(SettingsContext* ctx) { DispatchContextEvent(ctx, kEventSettingsApplied, nullptr); }

@@ -74,14 +74,14 @@ TEST_F(UserMacroQualityList, BringsTheListSettingsAndItsNameOnlyUnderTheRepairFl
     } cases[] = {
         {1, 34, 0, true, u"Before"},
         {1, 34, kMergeRunLegacy, true, u"Before"},
-        {1, 34, kMergeRepairValues, true, u"Fine"},
-        {1, 34, kMergeRun | kMergeRepairValues, true, u"Fine"},
+        {1, 34, kMergeKeepDisabled, true, u"Fine"},
+        {1, 34, kMergeRun | kMergeKeepDisabled, true, u"Fine"},
         // No user macro, or a macro without a list of its own: nothing is read.
-        {0, 34, kMergeRepairValues, false, u"Before"},
-        {1, 31, kMergeRepairValues, false, u"Before"},
-        {1, 40, kMergeRepairValues, false, u"Before"},
+        {0, 34, kMergeKeepDisabled, false, u"Before"},
+        {1, 31, kMergeKeepDisabled, false, u"Before"},
+        {1, 40, kMergeKeepDisabled, false, u"Before"},
         // A list whose file is gone leaves the settings; its name still arrives.
-        {1, 32, kMergeRepairValues, false, u"Gone"},
+        {1, 32, kMergeKeepDisabled, false, u"Gone"},
     };
     for (const auto& c : cases) {
         Reset();

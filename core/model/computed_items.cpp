@@ -10,15 +10,11 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 
 namespace {
-
-enum : WORD {
-    kIdFuncSelectTonerSave = 68,
-};
 
 // Setting ids of the readers, in reader order.
 constexpr WORD kReaderIds[] = {
@@ -91,10 +87,10 @@ constexpr PaperCodeName kPaperCodeNames[] = {
 static_assert(std::size(kPaperCodeNames) == 30);
 
 constexpr AdjustRangeRow kAdjustRangeTable[] = {
-    {static_cast<SHORT>(kIdAjstPosVer), -2362, 2362, -2352, 2352},
-    {static_cast<SHORT>(kIdAjstPosHor), -2362, 2362, -2352, 2352},
-    {static_cast<SHORT>(kIdCutPosAdjst), -15118, 15118, -15120, 15120},
-    {static_cast<SHORT>(kIdPosCutForeEdge), 94, 944, 94, 948},
+    {static_cast<SHORT>(kId_qdmAjstPosVer), -2362, 2362, -2352, 2352},
+    {static_cast<SHORT>(kId_qdmAjstPosHor), -2362, 2362, -2352, 2352},
+    {static_cast<SHORT>(kId_qdmCutPosAdjst), -15118, 15118, -15120, 15120},
+    {static_cast<SHORT>(kId_qdmPosCutForeEdge), 94, 944, 94, 948},
     {0, 0, 0, 0, 0},
 };
 static_assert(std::size(kAdjustRangeTable) == kAdjustRangeRowCount + 1);
@@ -108,7 +104,7 @@ DWORD IsLockedDefaultOn(SettingsContext* ctx, WORD function) {
 
 // Item 857: chapters are on and the first chapter row is a page range from page 1.
 DWORD IsChapterDesignatedFromPage1(SettingsContext* ctx) {
-    if (GetFieldValue(ctx, kIdFuncSelectChapter) == 0) return 0;
+    if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) == 0) return 0;
     BYTE kind = 0;
     WORD page = 0;
     if (!GetFirstChapterRow(ctx, &kind, &page)) return 0;
@@ -128,11 +124,11 @@ DWORD ReadCachedSetting(SettingsContext* ctx, CachedSetting reader) {
 }
 
 int IsFinisherOrientationSwapped(const SettingsContext* ctx) {
-    const bool portrait = GetFieldValue(ctx, kIdOrientation) == 1;
-    if (GetFieldValue(ctx, kIdFuncSelectNup) == 1 &&
-        NupTurnsPage(static_cast<DWORD>(GetFieldValue(ctx, kIdNupType))))
+    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == 1;
+    if (GetFieldValue(ctx, kId_qdmFuncSelectNup) == 1 &&
+        NupTurnsPage(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType))))
         return portrait ? 1 : 0;
-    if (GetFieldValue(ctx, kIdFuncSelectDuplex) == 1 && GetFieldValue(ctx, kIdDuplexType) >= 17)
+    if (GetFieldValue(ctx, kId_qdmFuncSelectDuplex) == 1 && GetFieldValue(ctx, kId_qdmDuplexType) >= 17)
         return portrait ? 1 : 0;
     return portrait ? 0 : 1;
 }

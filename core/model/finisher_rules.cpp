@@ -8,17 +8,12 @@
 #include "core/model/computed_item_calls.h"
 #include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 
 namespace {
 
-enum : WORD {
-    kIdFuncSelectMark = 64,
-    kIdFuncSelectBack = 66,
-    kIdFuncSelectReverseCover = 70,
-    kIdFreeSize1Width = 1152,  // four ids per registered size: width, length, ...
-};
+// kId_wdmFreeSize1Width: four ids per registered size: width, length, ...
 constexpr WORD kChapterUseTrayIds[] = {1020, 1021, 1022, 1028, 1029, 1030, 1031};
 
 constexpr SHORT kStapleSizeList[] = {8, 9, 12, 13, 3, 1, 5, 7, 564, 565, 574, 513, 14, 514, 517, 93, 0};
@@ -253,13 +248,13 @@ bool IsBypassTrayUnused(SettingsContext* ctx) {
     const auto on = [ctx](WORD id) { return GetFieldValue(ctx, id) == 1; };
     const auto bypass = [ctx](CachedSetting r) { return ReadCachedSetting(ctx, r) == kSourceBypass; };
     if (bypass(kReadDefaultSource)) return false;
-    if (bypass(kReadCoverTray) && on(kIdFuncSelectCover)) return false;
-    if (bypass(kReadMarkPageTray) && on(kIdFuncSelectMark)) return false;
-    if (bypass(kReadBackCoverTray) && on(kIdFuncSelectBack)) return false;
-    if (bypass(kReadReverseCoverTray) && on(kIdFuncSelectReverseCover)) return false;
-    bool chapter = GetFieldValue(ctx, kIdChapterTray) == kSourceBypass;
+    if (bypass(kReadCoverTray) && on(kId_qdmFuncSelectCover)) return false;
+    if (bypass(kReadMarkPageTray) && on(kId_qdmFuncSelectMark)) return false;
+    if (bypass(kReadBackCoverTray) && on(kId_qdmFuncSelectBack)) return false;
+    if (bypass(kReadReverseCoverTray) && on(kId_qdmFuncSelectReverseCover)) return false;
+    bool chapter = GetFieldValue(ctx, kId_wdmChapterTray) == kSourceBypass;
     for (WORD id : kChapterUseTrayIds) chapter = chapter || GetFieldValue(ctx, id) == kSourceBypass;
-    return !(chapter && on(kIdFuncSelectChapter));
+    return !(chapter && on(kId_qdmFuncSelectChapter));
 }
 
 DWORD GetMultiFoldClass(WORD paper) {
@@ -306,9 +301,9 @@ DWORD GetPunchWindowPassed(const SettingsContext* ctx) {
 
 DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind) {
     WORD widthId = 0;
-    if (paper == 256) widthId = kIdPaperFreeSizeWidth;
-    else if (paper == 448) widthId = kIdPrintFreeSizeWidth;
-    else if (paper >= 384 && paper <= 393) widthId = static_cast<WORD>(kIdFreeSize1Width + 4 * (paper - 384));
+    if (paper == 256) widthId = kId_qdmPaperFreeSizeWidth;
+    else if (paper == 448) widthId = kId_qdmPrintFreeSizeWidth;
+    else if (paper >= 384 && paper <= 393) widthId = static_cast<WORD>(kId_wdmFreeSize1Width + 4 * (paper - 384));
     if (widthId == 0) return 1;
     if (!IsTrokFinisherInstalled(ctx) && !IsFin100FinisherInstalled(ctx)) return 1;
     if (Has(ctx, kReadOptionFin3NoPunch) || Has(ctx, kReadOptionFin1NoPunch)) return 0;
@@ -415,7 +410,7 @@ DWORD IsBindingPunchTypeSupported(SettingsContext* ctx) {
 }
 
 DWORD GetFoldClass(SettingsContext* ctx, WORD paper) {
-    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kIdMachineID));
+    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmMachineID));
     if ((machine != 121 && machine != 187) || paper == 0) return 0;
     for (const FoldClassRow* row = kFoldClassTable; row->paper != 0; ++row)
         if (static_cast<WORD>(row->paper) == paper) return row->foldClass;

@@ -15,21 +15,13 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/module_rows.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "core/store/cmm_profiles.h"
 #include "core/store/device_config.h"
 #include "core/store/user_lists.h"
 
 namespace {
-
-enum : WORD {
-    kIdSeparationSheetCycle = 413,
-    kIdCopyProtectChar = 526,
-    kIdPaperFitType = 613,
-    kIdCallSrc = 729,
-    kIdAuthenticationUserName = 1144,
-};
 
 // Ranges of the adjustment settings in 1/1200 inch: the metric columns apply while
 // the display unit is metric. A zero row ends the table.
@@ -38,10 +30,10 @@ struct AdjustRange {
     SHORT metricMinimum, metricMaximum, inchMinimum, inchMaximum;
 };
 constexpr AdjustRange kAdjustRangeTable[] = {
-    {kIdAjstPosVer, -2362, 2362, -2352, 2352},
-    {kIdAjstPosHor, -2362, 2362, -2352, 2352},
-    {kIdCutPosAdjst, -15118, 15118, -15120, 15120},
-    {kIdPosCutForeEdge, 94, 944, 94, 948},
+    {kId_qdmAjstPosVer, -2362, 2362, -2352, 2352},
+    {kId_qdmAjstPosHor, -2362, 2362, -2352, 2352},
+    {kId_qdmCutPosAdjst, -15118, 15118, -15120, 15120},
+    {kId_qdmPosCutForeEdge, 94, 944, 94, 948},
     {0, 0, 0, 0, 0},
 };
 static_assert(std::size(kAdjustRangeTable) == 5);
@@ -94,17 +86,17 @@ void RefreshPluginControl(SettingsContext* ctx, const ControlRefreshEvent* refre
     auto* control = static_cast<DialogControlRow*>(refresh->control);
     if (page == nullptr || control == nullptr || page->dialogId != kDialogEdit) return;
     const WORD id = static_cast<WORD>(control->controlId);
-    const bool usable = (GetFieldValue(ctx, kIdFunc2SelectUICtrlCopyGuard) != 0 && IsListed(kCopyGuardControls, id)) ||
-                        (GetFieldValue(ctx, kIdFunc2SelectUICtrlWaterMark) != 0 && IsListed(kStampControls, id));
+    const bool usable = (GetFieldValue(ctx, kId_qdmFunc2SelectUICtrlCopyGuard) != 0 && IsListed(kCopyGuardControls, id)) ||
+                        (GetFieldValue(ctx, kId_qdmFunc2SelectUICtrlWaterMark) != 0 && IsListed(kStampControls, id));
     if (usable)
         SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlUsabilityMask) | 1));
 }
 
 int AdvancedCommand(SettingsContext* ctx, WORD code, void*) {
     switch (code) {
-    case kCommandClampAdjustVertical: ClampAdjustItem(ctx, kIdAjstPosVer); return 1;
-    case kCommandClampAdjustHorizontal: ClampAdjustItem(ctx, kIdAjstPosHor); return 1;
-    case kCommandClampCutPosition: ClampAdjustItem(ctx, kIdCutPosAdjst); return 1;
+    case kCommandClampAdjustVertical: ClampAdjustItem(ctx, kId_qdmAjstPosVer); return 1;
+    case kCommandClampAdjustHorizontal: ClampAdjustItem(ctx, kId_qdmAjstPosHor); return 1;
+    case kCommandClampCutPosition: ClampAdjustItem(ctx, kId_qdmCutPosAdjst); return 1;
     case kCommandCopiesToSeparationCycle: CopyCopiesToSeparationCycle(ctx); return 1;
     default: return 0;
     }
@@ -133,7 +125,7 @@ int AdvancedEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         return 1;
     case kEventStandardOutputPaperQuery:
         if (record != nullptr) {
-            const ULONGLONG fit = GetFieldValue(ctx, kIdPaperFitType);
+            const ULONGLONG fit = GetFieldValue(ctx, kId_qdmPaperFitType);
             static_cast<AnswerEvent*>(record)->answer = fit == 2 || fit == 4 ? 1 : 2;
         }
         return 1;
@@ -154,9 +146,9 @@ int AdvancedEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
 // Row 1, command 327: the stamp fields go into the section of the stamp in use.
 int StampsCommand(SettingsContext* ctx, WORD code, void*) {
     if (code != kCommandSaveStamp) return 0;
-    const DWORD stamp = GetFieldOptionValueById(ctx, kIdWmID);
+    const DWORD stamp = GetFieldOptionValueById(ctx, kId_qdmWmID);
     const int count = GetStampCount(ctx);
-    if (GetFieldValue(ctx, kIdFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count))
+    if (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count))
         SaveStamp(ctx, static_cast<int>(stamp));
     return 1;
 }
@@ -169,7 +161,7 @@ int FontSubstEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     auto* control = static_cast<DialogControlRow*>(query->control);
     if (control == nullptr || control->controlId != kControlDeviceFont) return 0;
     const auto* page = static_cast<const DialogPage*>(query->dialog);
-    if (GetFieldValue(ctx, kIdCallSrc) == 0 || (page != nullptr && page->dialogId == kDialogUserFonts)) {
+    if (GetFieldValue(ctx, kId_qdmCallSrc) == 0 || (page != nullptr && page->dialogId == kDialogUserFonts)) {
         SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (1 << 2)));
         query->answer = 1;
     }
@@ -199,18 +191,18 @@ void ClampAdjustItem(SettingsContext* ctx, WORD id) {
 }
 
 void CopyCopiesToSeparationCycle(SettingsContext* ctx) {
-    const SHORT copies = ReadShort(ctx, kIdCopies);
-    if (copies > 0) SetFieldValue(ctx, kIdSeparationSheetCycle, static_cast<WORD>(copies));
+    const SHORT copies = ReadShort(ctx, kId_dmCopies);
+    if (copies > 0) SetFieldValue(ctx, kId_qdmSeparationSheetCycle, static_cast<WORD>(copies));
 }
 
 bool IsPresenceCheckedTextItem(WORD id) {
-    return id == kIdCopyProtectChar || id == kIdAuthenticationUserName;
+    return id == kId_qdmCopyProtectChar || id == kId_wdmAuthenticationUserName;
 }
 
 DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id) {
     if (gModuleConditionItems != nullptr) return gModuleConditionItems(ctx, id);
     if (id >= kFirstCmmItem && id <= kLastCmmItem) return EvalCmmConditionItem(ctx, id);
-    if (id == kItemCopiesBelowCycle) return ReadShort(ctx, kIdCopies) < ReadShort(ctx, kIdSeparationSheetCycle) ? 1 : 0;
+    if (id == kItemCopiesBelowCycle) return ReadShort(ctx, kId_dmCopies) < ReadShort(ctx, kId_qdmSeparationSheetCycle) ? 1 : 0;
     return 0;
 }
 

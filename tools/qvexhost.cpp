@@ -20,6 +20,7 @@
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/resolution_table.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
@@ -150,17 +151,16 @@ std::string OptionName(WORD id, DWORD optionId) {
 // finishing units the model supports, and one choice its rules refuse, with the
 // reason the rule's alert gives.
 void ReportModel(SettingsContext* ctx) {
-    constexpr WORD kIdPaperSize = 8, kIdDefaultSource = 13, kIdUserID = 202, kIdPrnMethod = 209;
     constexpr DWORD kJobHold = 8;
     std::printf("model\n  trays\n");
-    for (ModelOffset at = GetItemData(kIdDefaultSource, ctx); at != 0;) {
+    for (ModelOffset at = GetItemData(kId_dmDefaultSource, ctx); at != 0;) {
         SlotOptionEntry tray;
         if (!ReadImageRecord(ctx->modelImage, at, &tray)) break;
-        std::printf("    %-8s", OptionName(kIdDefaultSource, static_cast<DWORD>(tray.head.optionId)).c_str());
+        std::printf("    %-8s", OptionName(kId_dmDefaultSource, static_cast<DWORD>(tray.head.optionId)).c_str());
         const DWORD papers = PlainOffset(tray.papers);
         for (LONG n = 0; papers != 0 && n < tray.paperCount && n < 64; ++n) {
             const WORD paper = ImageRecord<WORD>(ctx->modelImage, papers + 2 * static_cast<DWORD>(n));
-            std::printf(" %s", OptionName(kIdPaperSize, paper).c_str());
+            std::printf(" %s", OptionName(kId_dmPaperSize, paper).c_str());
         }
         std::printf("\n");
         at = PlainOffset(tray.head.next);
@@ -175,14 +175,14 @@ void ReportModel(SettingsContext* ctx) {
     std::printf("%s\n", units == 0 ? " none" : "");
 
     // A held job without a user ID: the rules refuse it; the job-type alert says why.
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdUserID), u"");
-    const int answer = IsFieldValueAllowed(kIdPrnMethod, kJobHold, ctx);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmUserID), u"");
+    const int answer = IsFieldValueAllowed(kId_qdmPrnMethod, kJobHold, ctx);
     std::printf("  check: held job (qdmPrnMethod %u) without a user ID: %s\n", kJobHold,
                 answer == kAnswerAllowed ? "allowed" : answer == kAnswerRefused ? "refused" : "not in the model");
-    const ULONGLONG before = GetFieldValue(ctx, kIdPrnMethod);
-    SetFieldValue(ctx, kIdPrnMethod, kJobHold);
-    const MessageDefRow* message = FindMessageDef(ctx, GetActiveAlertId(FindItemNodeById(kIdPrnMethod, ctx), ctx));
-    SetFieldValue(ctx, kIdPrnMethod, before);
+    const ULONGLONG before = GetFieldValue(ctx, kId_qdmPrnMethod);
+    SetFieldValue(ctx, kId_qdmPrnMethod, kJobHold);
+    const MessageDefRow* message = FindMessageDef(ctx, GetActiveAlertId(FindItemNodeById(kId_qdmPrnMethod, ctx), ctx));
+    SetFieldValue(ctx, kId_qdmPrnMethod, before);
     if (message != nullptr) {
         WCHAR reason[256] = {};
         LoadMessageText(ctx, message->textStringId, reason, 256, TRUE);

@@ -2,6 +2,7 @@
 
 #include "core/model/computed_items.h"
 
+#include <array>
 #include <iterator>
 
 #include "core/model/finisher_rules.h"
@@ -11,15 +12,11 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/modules/chapters_module.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 
 namespace {
-
-enum : WORD {
-    kIdFuncSelectTonerSave = 68,
-};
 
 // Setting ids of the readers, in reader order.
 constexpr WORD kReaderIds[] = {
@@ -92,10 +89,10 @@ constexpr PaperCodeName kPaperCodeNames[] = {
 static_assert(std::size(kPaperCodeNames) == 30);
 
 constexpr AdjustRangeRow kAdjustRangeTable[] = {
-    {static_cast<SHORT>(kIdAjstPosVer), -2362, 2362, -2352, 2352},
-    {static_cast<SHORT>(kIdAjstPosHor), -2362, 2362, -2352, 2352},
-    {static_cast<SHORT>(kIdCutPosAdjst), -15118, 15118, -15120, 15120},
-    {static_cast<SHORT>(kIdPosCutForeEdge), 94, 944, 94, 948},
+    {static_cast<SHORT>(kId_qdmAjstPosVer), -2362, 2362, -2352, 2352},
+    {static_cast<SHORT>(kId_qdmAjstPosHor), -2362, 2362, -2352, 2352},
+    {static_cast<SHORT>(kId_qdmCutPosAdjst), -15118, 15118, -15120, 15120},
+    {static_cast<SHORT>(kId_qdmPosCutForeEdge), 94, 944, 94, 948},
     {0, 0, 0, 0, 0},
 };
 static_assert(std::size(kAdjustRangeTable) == kAdjustRangeRowCount + 1);
@@ -109,7 +106,7 @@ DWORD IsLockedDefaultOn(SettingsContext* ctx, WORD function) {
 
 // Item 857: chapters are on and the first chapter row is a page range from page 1.
 DWORD IsChapterDesignatedFromPage1(SettingsContext* ctx) {
-    if (GetFieldValue(ctx, kIdFuncSelectChapter) == 0) return 0;
+    if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) == 0) return 0;
     BYTE kind = 0;
     WORD page = 0;
     if (!GetFirstChapterRow(ctx, &kind, &page)) return 0;
@@ -129,11 +126,11 @@ DWORD ReadCachedSetting(SettingsContext* ctx, CachedSetting reader) {
 }
 
 int IsFinisherOrientationSwapped(const SettingsContext* ctx) {
-    const bool portrait = GetFieldValue(ctx, kIdOrientation) == 1;
-    if (GetFieldValue(ctx, kIdFuncSelectNup) == 1 &&
-        NupTurnsPage(static_cast<DWORD>(GetFieldValue(ctx, kIdNupType))))
+    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == 1;
+    if (GetFieldValue(ctx, kId_qdmFuncSelectNup) == 1 &&
+        NupTurnsPage(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType))))
         return portrait ? 1 : 0;
-    if (GetFieldValue(ctx, kIdFuncSelectDuplex) == 1 && GetFieldValue(ctx, kIdDuplexType) >= 17)
+    if (GetFieldValue(ctx, kId_qdmFuncSelectDuplex) == 1 && GetFieldValue(ctx, kId_qdmDuplexType) >= 17)
         return portrait ? 1 : 0;
     return portrait ? 0 : 1;
 }
@@ -182,67 +179,99 @@ DWORD IsAdjustValueOutOfRange(SettingsContext* ctx, WORD id) {
     return 0;
 }
 
+namespace {
+
+// One judge hook with a rule: the handler works it out from the context and the
+// row's argument.
+using JudgeHookHandler = DWORD (*)(SettingsContext* ctx, DWORD argument);
+struct JudgeHookRow {
+    WORD id;
+    JudgeHookHandler handler;
+    DWORD argument;
+};
+
+// The handlers the rows name.
+DWORD FreeSizeSupported(SettingsContext* ctx, DWORD kind) { return IsFreeSizeSupported(ctx, kind); }
+// Trays 1-7 (`tray` 0-6): the tray's paper setting and its orientation bit.
+DWORD TrayPaperSupported(SettingsContext* ctx, DWORD tray) {
+    return IsTrayPaperSupported(ctx, GetCachedSettingId(static_cast<CachedSetting>(kReadTray1Paper + tray)),
+                                GetCachedSettingId(static_cast<CachedSetting>(kReadTrayOrient0 + tray)));
+}
+DWORD BindingPunchSize(SettingsContext* ctx, DWORD punch) {
+    return IsBindingPunchSize(ctx, static_cast<int>(punch));
+}
+DWORD BindingPunchLandSet(SettingsContext* ctx, DWORD punch) {
+    return IsBindingPunchLandSet(ctx, static_cast<int>(punch));
+}
+DWORD BindingPunchTypeSupported(SettingsContext* ctx, DWORD) { return IsBindingPunchTypeSupported(ctx); }
+DWORD FinisherRule(SettingsContext* ctx, DWORD rule) { return EvalFinisherRule(ctx, static_cast<WORD>(rule)); }
+DWORD FinisherOrientationSwapped(SettingsContext* ctx, DWORD) {
+    return static_cast<DWORD>(IsFinisherOrientationSwapped(ctx));
+}
+DWORD PaperInTray(SettingsContext* ctx, DWORD source) {
+    return IsPaperInTray(ctx, static_cast<WORD>(source), GetEffectiveOutputPaperSize(ctx));
+}
+DWORD FinisherEdgeKindIs(SettingsContext* ctx, DWORD kind) { return GetFinisherEdgeKind(ctx) == kind ? 1 : 0; }
+DWORD ChapterDesignatedFromPage1(SettingsContext* ctx, DWORD) { return IsChapterDesignatedFromPage1(ctx); }
+// The paper allows the chosen destination resolution.
+DWORD DestinationResolutionFits(SettingsContext* ctx, DWORD) {
+    return GetPaperResolutionLimitBelowCurrent(ctx, kResolutionDestination) == 0 ? 1 : 0;
+}
+DWORD SpecialPageTrayPaperInSource(SettingsContext* ctx, DWORD reader) {
+    return IsSpecialPageTrayPaperInSource(ctx, static_cast<CachedSetting>(reader));
+}
+DWORD FoldPaperType(SettingsContext* ctx, DWORD paperClass) {
+    return IsFoldPaperType(ctx, static_cast<int>(paperClass));
+}
+DWORD FoldDirectionAvailable(SettingsContext* ctx, DWORD direction) {
+    return IsFoldDirectionAvailable(ctx, static_cast<int>(direction), 0);
+}
+DWORD MultiFoldDirectionAvailable(SettingsContext* ctx, DWORD direction) {
+    return IsFoldDirectionAvailable(ctx, static_cast<int>(direction), 1);
+}
+DWORD MultiFoldTwoFoldOnly(SettingsContext* ctx, DWORD) { return IsMultiFoldTwoFoldOnly(ctx); }
+DWORD CutForeEdgeSize(SettingsContext* ctx, DWORD) { return IsCutForeEdgeSize(ctx); }
+DWORD LockedDefaultOn(SettingsContext* ctx, DWORD function) {
+    return IsLockedDefaultOn(ctx, static_cast<WORD>(function));
+}
+DWORD AdjustValueOutOfRange(SettingsContext* ctx, DWORD id) {
+    return IsAdjustValueOutOfRange(ctx, static_cast<WORD>(id));
+}
+
+constexpr JudgeHookRow kJudgeHookRows[] = {
+#define JUDGE_HOOK(id, handler, argument) {id, handler, static_cast<DWORD>(argument)},
+#include "core/model/judge_hook_rows.inc"
+#undef JUDGE_HOOK
+};
+static_assert(std::size(kJudgeHookRows) == 69);
+
+constexpr int kJudgeHookSpan = kJudgeHookLast - kJudgeHookFirst + 1;
+
+// Row number + 1 of each judge hook id, 0 for an id without a row; rows out of id
+// order or outside the hook ids stop the build.
+consteval std::array<BYTE, kJudgeHookSpan> IndexJudgeHookRows() {
+    std::array<BYTE, kJudgeHookSpan> index{};
+    WORD previous = 0;
+    for (size_t i = 0; i < std::size(kJudgeHookRows); ++i) {
+        const WORD id = kJudgeHookRows[i].id;
+        if (id < kJudgeHookFirst || id > kJudgeHookLast) throw "a judge hook row outside the hook ids";
+        if (id <= previous) throw "judge hook rows must rise by id";
+        previous = id;
+        index[id - kJudgeHookFirst] = static_cast<BYTE>(i + 1);
+    }
+    return index;
+}
+constexpr auto kJudgeHookIndex = IndexJudgeHookRows();
+
+}  // namespace
+
 DWORD GetJudgeHookValue(SettingsContext* ctx, WORD id) {
     if (ctx == nullptr || id < kJudgeHookFirst || id > kJudgeHookLast) return 0;
     // Worked out for its side effect only: the effective paper may ask the feature
     // modules for the standard output size.
     (void)GetEffectiveOutputPaperSize(ctx);
-
-    switch (id) {
-    case 746: return IsFreeSizeSupported(ctx, 2);
-    case 747: return IsFreeSizeSupported(ctx, 4);
-    case 748: return IsFreeSizeSupported(ctx, 8);
-    case 749: return IsFreeSizeSupported(ctx, 16);
-    case 750: return IsFreeSizeSupported(ctx, 32);
-    case 757: case 758: case 759: case 760: case 761: case 762: case 763: {
-        const int tray = id - 757;  // trays 1-7: paper setting and orientation bit
-        return IsTrayPaperSupported(ctx, GetCachedSettingId(static_cast<CachedSetting>(kReadTray1Paper + tray)),
-                                    GetCachedSettingId(static_cast<CachedSetting>(kReadTrayOrient0 + tray)));
-    }
-    case 778: return IsBindingPunchSize(ctx, kBindingPunchGbc);
-    case 779: return IsBindingPunchSize(ctx, kBindingPunchRing);
-    case 780: return IsBindingPunchLandSet(ctx, kBindingPunchGbc);
-    case 781: return IsBindingPunchLandSet(ctx, kBindingPunchRing);
-    case 782: return IsBindingPunchTypeSupported(ctx);
-    case 817: case 818: case 819: case 820: case 821: case 822: case 823: case 824: case 825:
-    case 826: case 827: case 828: case 829: case 830: case 831: case 832: case 833:
-        return EvalFinisherRule(ctx, id);
-    case 842: return static_cast<DWORD>(IsFinisherOrientationSwapped(ctx));
-    case 843: return IsPaperInTray(ctx, kSourceAuto, GetEffectiveOutputPaperSize(ctx));
-    case 844: return IsPaperInTray(ctx, kSourceTray1, GetEffectiveOutputPaperSize(ctx));
-    case 845: return IsPaperInTray(ctx, kSourceTray2, GetEffectiveOutputPaperSize(ctx));
-    case 846: return IsPaperInTray(ctx, kSourceTray3, GetEffectiveOutputPaperSize(ctx));
-    case 847: case 852: return IsPaperInTray(ctx, kSourceTray4, GetEffectiveOutputPaperSize(ctx));
-    case 848: return IsPaperInTray(ctx, kSourceLargeCapacity, GetEffectiveOutputPaperSize(ctx));
-    case 849: return IsPaperInTray(ctx, kSourceBypass, GetEffectiveOutputPaperSize(ctx));
-    case 850: return GetFinisherEdgeKind(ctx) == 1 ? 1 : 0;
-    case 851: return GetFinisherEdgeKind(ctx) == 2 ? 1 : 0;
-    case 853: return IsPaperInTray(ctx, kSourceTray5, GetEffectiveOutputPaperSize(ctx));
-    case 855: return IsPaperInTray(ctx, kSourceTray6, GetEffectiveOutputPaperSize(ctx));
-    case 856: return IsPaperInTray(ctx, kSourceTray7, GetEffectiveOutputPaperSize(ctx));
-    case 857: return IsChapterDesignatedFromPage1(ctx);
-    case 858: return GetPaperResolutionLimitBelowCurrent(ctx, kResolutionDestination) == 0 ? 1 : 0;
-    case 859: return IsSpecialPageTrayPaperInSource(ctx, kReadCoverTray);
-    case 860: return IsSpecialPageTrayPaperInSource(ctx, kReadMarkPageTray);
-    case 861: return IsSpecialPageTrayPaperInSource(ctx, kReadBackCoverTray);
-    case 862: return IsSpecialPageTrayPaperInSource(ctx, kReadChapterTray);
-    case 863: return IsSpecialPageTrayPaperInSource(ctx, kReadReverseCoverTray);
-    // 864: fitting to a standard paper needs a key of the standard paper list, which
-    // is empty for this family: always 0.
-    case 865: return IsFoldPaperType(ctx, 1);
-    case 866: return IsFoldPaperType(ctx, 2);
-    case 867: return IsFoldPaperType(ctx, 3);
-    case 868: return IsFoldDirectionAvailable(ctx, kFoldRightLeft, 0);
-    case 869: return IsFoldDirectionAvailable(ctx, kFoldBottom, 0);
-    case 870: return IsMultiFoldTwoFoldOnly(ctx);
-    case 871: return IsFoldDirectionAvailable(ctx, kFoldRightLeft, 1);
-    case 872: return IsFoldDirectionAvailable(ctx, kFoldBottom, 1);
-    case 874: return IsCutForeEdgeSize(ctx);
-    case 893: return IsLockedDefaultOn(ctx, kIdFuncSelectCopyProtect);
-    case 894: return IsLockedDefaultOn(ctx, kIdFuncSelectTonerSave);
-    case 909: return IsAdjustValueOutOfRange(ctx, kIdAjstPosVer);
-    case 910: return IsAdjustValueOutOfRange(ctx, kIdAjstPosHor);
-    case 911: return IsAdjustValueOutOfRange(ctx, kIdCutPosAdjst);
-    default: return 0;  // 834-840, 886 and every other id have no rule
-    }
+    const BYTE row = kJudgeHookIndex[id - kJudgeHookFirst];
+    if (row == 0) return 0;
+    const JudgeHookRow& hook = kJudgeHookRows[row - 1];
+    return hook.handler(ctx, hook.argument);
 }

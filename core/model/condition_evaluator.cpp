@@ -10,7 +10,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/advanced_module.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "platform/heap.h"
 
@@ -31,18 +31,6 @@ void FreeConditionStack(SettingsContext* ctx) {
 }
 
 namespace {
-
-enum : WORD {
-    kIdApiUseFlag = 245,
-    kIdPreviewPrint = 603,
-    kIdPlInstalled = 728,
-    kIdJudgeHookFirst = 746,
-    kIdJudgeHookLast = 937,
-    kIdModuleItemFirst = 1347,
-    kIdModuleItemLast = 1506,
-    kIdCoreHookFirst = 1507,
-    kIdCoreHookLast = 1538,
-};
 
 // Value types whose operand is the length of their text (9 and 12, the raw blocks,
 // are read as numbers).
@@ -68,11 +56,11 @@ DWORD TextOperand(SettingsContext* ctx, const FieldDescriptor* field) {
 bool SettingOperand(SettingsContext* ctx, WORD id, DWORD* value) {
     const FieldDescriptor* field = FindFieldDescriptor(ctx, id);
     if (field == nullptr) return false;
-    if (id >= kIdJudgeHookFirst && id <= kIdJudgeHookLast)
+    if (id >= kId_Row746 && id <= kId_Row937)
         *value = GetJudgeHookValue(ctx, id);
-    else if (id >= kIdModuleItemFirst && id <= kIdModuleItemLast)
+    else if (id >= kId_wdmJudgeHookUcf00 && id <= kId_wdmJudgeHookUcf915)
         *value = EvalModuleConditionItem(ctx, id);
-    else if (id >= kIdCoreHookFirst && id <= kIdCoreHookLast)
+    else if (id >= kId_wdmJudgeHookCore00 && id <= kId_wdmJudgeHookCore031)
         *value = EvalCoreJudgeHook(ctx, id);
     else if (IsTextOperandType(GetPackedType(field->packed)))
         *value = TextOperand(ctx, field);
@@ -154,8 +142,8 @@ DWORD EvaluateCondition(ModelRef program, SettingsContext* ctx) {
 }
 
 DWORD EvalCoreJudgeHook(SettingsContext* ctx, WORD id) {
-    if (id != kIdCoreHookFirst) return 0;
-    return (GetFieldValue(ctx, kIdFrontFunc) & 0x100) != 0 && GetFieldValue(ctx, kIdApiUseFlag) == 0 &&
-           (GetFieldValue(ctx, kIdPageWeaver) & 1) == 0 && (GetFieldValue(ctx, kIdPreviewPrint) & 0xFF) != 0 &&
-           (GetFieldValue(ctx, kIdPlInstalled) & 0xFF) != 0;
+    if (id != kId_wdmJudgeHookCore00) return 0;
+    return (GetFieldValue(ctx, kId_qdmFrontFunc) & 0x100) != 0 && GetFieldValue(ctx, kId_qdmAPIUseFlag) == 0 &&
+           (GetFieldValue(ctx, kId_qdmPageWeaver) & 1) == 0 && (GetFieldValue(ctx, kId_qdmPreviewPrint) & 0xFF) != 0 &&
+           (GetFieldValue(ctx, kId_qdmPLInstalled) & 0xFF) != 0;
 }

@@ -8,17 +8,12 @@
 #include "core/model/tray_paper_rules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/paper_layout.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 
 namespace {
 
-enum : WORD {
-    kIdFuncSelectMark = 64,
-    kIdFuncSelectBack = 66,
-    kIdFuncSelectReverseCover = 70,
-    kIdFreeSize1Width = 1152,  // four ids per registered size: width, length, ...
-};
+// kId_wdmFreeSize1Width: four ids per registered size: width, length, ...
 constexpr WORD kChapterUseTrayIds[] = {1020, 1021, 1022, 1028, 1029, 1030, 1031};
 
 constexpr SHORT kStapleSizeList[] = {8, 9, 12, 13, 3, 1, 5, 7, 564, 565, 574, 513, 14, 514, 517, 93, 0};
@@ -253,13 +248,13 @@ bool IsBypassTrayUnused(SettingsContext* ctx) {
     const auto on = [ctx](WORD id) { return GetFieldValue(ctx, id) == 1; };
     const auto bypass = [ctx](CachedSetting r) { return ReadCachedSetting(ctx, r) == kSourceBypass; };
     if (bypass(kReadDefaultSource)) return false;
-    if (bypass(kReadCoverTray) && on(kIdFuncSelectCover)) return false;
-    if (bypass(kReadMarkPageTray) && on(kIdFuncSelectMark)) return false;
-    if (bypass(kReadBackCoverTray) && on(kIdFuncSelectBack)) return false;
-    if (bypass(kReadReverseCoverTray) && on(kIdFuncSelectReverseCover)) return false;
-    bool chapter = GetFieldValue(ctx, kIdChapterTray) == kSourceBypass;
+    if (bypass(kReadCoverTray) && on(kId_qdmFuncSelectCover)) return false;
+    if (bypass(kReadMarkPageTray) && on(kId_qdmFuncSelectMark)) return false;
+    if (bypass(kReadBackCoverTray) && on(kId_qdmFuncSelectBack)) return false;
+    if (bypass(kReadReverseCoverTray) && on(kId_qdmFuncSelectReverseCover)) return false;
+    bool chapter = GetFieldValue(ctx, kId_wdmChapterTray) == kSourceBypass;
     for (WORD id : kChapterUseTrayIds) chapter = chapter || GetFieldValue(ctx, id) == kSourceBypass;
-    return !(chapter && on(kIdFuncSelectChapter));
+    return !(chapter && on(kId_qdmFuncSelectChapter));
 }
 
 DWORD GetMultiFoldClass(WORD paper) {
@@ -306,9 +301,9 @@ DWORD GetPunchWindowPassed(const SettingsContext* ctx) {
 
 DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind) {
     WORD widthId = 0;
-    if (paper == 256) widthId = kIdPaperFreeSizeWidth;
-    else if (paper == 448) widthId = kIdPrintFreeSizeWidth;
-    else if (paper >= 384 && paper <= 393) widthId = static_cast<WORD>(kIdFreeSize1Width + 4 * (paper - 384));
+    if (paper == 256) widthId = kId_qdmPaperFreeSizeWidth;
+    else if (paper == 448) widthId = kId_qdmPrintFreeSizeWidth;
+    else if (paper >= 384 && paper <= 393) widthId = static_cast<WORD>(kId_wdmFreeSize1Width + 4 * (paper - 384));
     if (widthId == 0) return 1;
     if (!IsTrokFinisherInstalled(ctx) && !IsFin100FinisherInstalled(ctx)) return 1;
     if (Has(ctx, kReadOptionFin3NoPunch) || Has(ctx, kReadOptionFin1NoPunch)) return 0;
@@ -415,7 +410,7 @@ DWORD IsBindingPunchTypeSupported(SettingsContext* ctx) {
 }
 
 DWORD GetFoldClass(SettingsContext* ctx, WORD paper) {
-    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kIdMachineID));
+    const auto machine = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmMachineID));
     if ((machine != 121 && machine != 187) || paper == 0) return 0;
     for (const FoldClassRow* row = kFoldClassTable; row->paper != 0; ++row)
         if (static_cast<WORD>(row->paper) == paper) return row->foldClass;
@@ -455,41 +450,94 @@ DWORD IsCutForeEdgeSize(SettingsContext* ctx) {
     return (GetPaperOrientationInSource(ctx, paper) & 1) && InList(kListCutForeEdgeSize, paper) ? 1 : 0;
 }
 
+namespace {
+
+// What every finisher rule reads: the sheet, the installed finisher family and
+// whether the paper may be fed landscape.
+struct FinisherFacts {
+    Sheet sheet;
+    bool trok;
+    bool fin100;
+    bool landFree;
+};
+
+// One finisher rule: the handler answers 0 or 1 (a position rule its own answer) from
+// the facts and the row's argument.
+using FinisherRuleHandler = DWORD (*)(SettingsContext* ctx, const FinisherFacts& f, DWORD argument);
+struct FinisherRuleRow {
+    WORD id;
+    FinisherRuleHandler handler;
+    DWORD argument;
+};
+
+// The handlers the rows name.
+DWORD TrokMiddleStapleFeed(SettingsContext* ctx, const FinisherFacts& f, DWORD) {
+    const WORD p = f.sheet.paper;
+    return f.trok && InList(kListMiddleStapleSize, p) && IsPaperInSourceWithOrientation(ctx, p, 0) ? 1 : 0;
+}
+// The paper fits the family's punch and can be fed with `orientation`.
+DWORD PunchFeed(SettingsContext* ctx, const FinisherFacts& f, bool family,
+                DWORD (*fits)(SettingsContext*, WORD, int), DWORD orientation) {
+    const WORD p = f.sheet.paper;
+    return family && fits(ctx, p, kFinisherSizePunch) && (orientation == 0 || f.landFree) &&
+                   IsPaperInSourceWithOrientation(ctx, p, orientation)
+               ? 1
+               : 0;
+}
+DWORD Fin100PunchFeed(SettingsContext* ctx, const FinisherFacts& f, DWORD orientation) {
+    return PunchFeed(ctx, f, f.fin100, IsFin100FinisherSize, orientation);
+}
+DWORD TrokPunchFeed(SettingsContext* ctx, const FinisherFacts& f, DWORD orientation) {
+    return PunchFeed(ctx, f, f.trok, IsTrokFinisherSize, orientation);
+}
+DWORD Fin100Size(SettingsContext* ctx, const FinisherFacts& f, DWORD mode) {
+    return IsFin100FinisherSize(ctx, f.sheet.paper, static_cast<int>(mode)) != 0 ? 1 : 0;
+}
+DWORD TrokSize(SettingsContext* ctx, const FinisherFacts& f, DWORD mode) {
+    return IsTrokFinisherSize(ctx, f.sheet.paper, static_cast<int>(mode)) != 0 ? 1 : 0;
+}
+DWORD Fin100PunchPlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) { return Fin100PunchPosition(ctx, f.sheet); }
+DWORD Fin100StaplePlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) {
+    return Fin100StaplePosition(ctx, f.sheet);
+}
+DWORD TrokPunchPlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) { return TrokPunchPosition(ctx, f.sheet); }
+DWORD TrokStaplePlace(SettingsContext* ctx, const FinisherFacts& f, DWORD) { return TrokStaplePosition(ctx, f.sheet); }
+DWORD OutsideNaEuPunchExclusion(SettingsContext*, const FinisherFacts& f, DWORD) {
+    return IsOutsideNaEuPunchExclusion(f.sheet.paper) != 0 ? 1 : 0;
+}
+DWORD BindFinisherBooklet(SettingsContext* ctx, const FinisherFacts& f, DWORD) {
+    return Has(ctx, kReadOptionFinBF) && InList(kListBookletSize, f.sheet.paper) ? 1 : 0;
+}
+DWORD PaperInList(SettingsContext*, const FinisherFacts& f, DWORD list) {
+    return InList(static_cast<FinisherPaperList>(list), f.sheet.paper) ? 1 : 0;
+}
+
+constexpr WORD kFinisherRuleFirst = 817;
+constexpr FinisherRuleRow kFinisherRuleRows[] = {
+#define FINISHER_RULE(id, handler, argument) {id, handler, static_cast<DWORD>(argument)},
+#include "core/model/finisher_rule_rows.inc"
+#undef FINISHER_RULE
+};
+static_assert(std::size(kFinisherRuleRows) == 17);
+
+// The rows stand one per id from kFinisherRuleFirst, so an id finds its row by index.
+consteval bool FinisherRulesAreDense() {
+    for (size_t i = 0; i < std::size(kFinisherRuleRows); ++i)
+        if (kFinisherRuleRows[i].id != kFinisherRuleFirst + i) return false;
+    return true;
+}
+static_assert(FinisherRulesAreDense());
+
+}  // namespace
+
 DWORD EvalFinisherRule(SettingsContext* ctx, WORD id) {
     if (ctx == nullptr) return 0;
-    const Sheet s = CurrentSheet(ctx);
-    const WORD p = s.paper;
-    const bool trok = IsTrokFinisherInstalled(ctx) != 0, fin100 = IsFin100FinisherInstalled(ctx) != 0;
-    const bool landFree = !InList(kListLandSetExclusion, p);
-    bool result = false;
-    switch (id) {
-    case 817: result = trok && InList(kListMiddleStapleSize, p) && IsPaperInSourceWithOrientation(ctx, p, 0); break;
-    case 818:
-        result = fin100 && IsFin100FinisherSize(ctx, p, kFinisherSizePunch) && IsPaperInSourceWithOrientation(ctx, p, 0);
-        break;
-    case 819:
-        result = fin100 && IsFin100FinisherSize(ctx, p, kFinisherSizePunch) && landFree &&
-                 IsPaperInSourceWithOrientation(ctx, p, 1);
-        break;
-    case 820: result = IsFin100FinisherSize(ctx, p, kFinisherSizeStaple) != 0; break;
-    case 821: return Fin100PunchPosition(ctx, s);
-    case 822: return Fin100StaplePosition(ctx, s);
-    case 823: result = IsFin100FinisherSize(ctx, p, kFinisherSizePunch) != 0; break;
-    case 824: case 832: result = IsOutsideNaEuPunchExclusion(p) != 0; break;
-    case 825: result = Has(ctx, kReadOptionFinBF) && InList(kListBookletSize, p); break;
-    case 826:
-        result = trok && IsTrokFinisherSize(ctx, p, kFinisherSizePunch) && IsPaperInSourceWithOrientation(ctx, p, 0);
-        break;
-    case 827:
-        result = trok && IsTrokFinisherSize(ctx, p, kFinisherSizePunch) && landFree &&
-                 IsPaperInSourceWithOrientation(ctx, p, 1);
-        break;
-    case 828: result = IsTrokFinisherSize(ctx, p, kFinisherSizeStaple) != 0; break;
-    case 829: return TrokPunchPosition(ctx, s);
-    case 830: return TrokStaplePosition(ctx, s);
-    case 831: result = IsTrokFinisherSize(ctx, p, kFinisherSizePunch) != 0; break;
-    case 833: result = InList(kListMiddleStapleSize, p); break;
-    default: return 0;
-    }
-    return result ? 1 : 0;
+    FinisherFacts f{};
+    f.sheet = CurrentSheet(ctx);
+    f.trok = IsTrokFinisherInstalled(ctx) != 0;
+    f.fin100 = IsFin100FinisherInstalled(ctx) != 0;
+    f.landFree = !InList(kListLandSetExclusion, f.sheet.paper);
+    if (id < kFinisherRuleFirst || id - kFinisherRuleFirst >= static_cast<int>(std::size(kFinisherRuleRows))) return 0;
+    const FinisherRuleRow& rule = kFinisherRuleRows[id - kFinisherRuleFirst];
+    return rule.handler(ctx, f, rule.argument);
 }

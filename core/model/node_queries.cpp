@@ -16,7 +16,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/font_lists.h"
@@ -25,13 +25,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-enum : WORD {
-    kIdPaperLength = 9,
-    kIdPaperWidth = 10,
-    kIdBodyPrint = 700,
-    kIdBindFinishSize = 710,
-};
 
 constexpr DWORD kSameAsDocument = 1024;
 constexpr DWORD kCustomSizePaper = 448;
@@ -89,7 +82,7 @@ bool ItemRulesHold(const ItemNode& node, DWORD checks, SettingsContext* ctx) {
 // is not asked), or 0; the item must hold paper options.
 ModelOffset FindPaperOption(SettingsContext* ctx, DWORD option, PaperOptionEntry* entry) {
     ItemNode node;
-    ModelOffset item = FindItemNodeById(kIdPaperSize, ctx);
+    ModelOffset item = FindItemNodeById(kId_dmPaperSize, ctx);
     if (!ReadItemNode(ctx, item, &node) || ItemDataLayout(node.uiType) != kItemDataPaperOptions) return 0;
     ModelOffset found = FindItemOption(ctx, item, option);
     if (found != 0) ReadImageRecord(ImageOf(ctx), found, entry);
@@ -143,13 +136,13 @@ void PutSize(LONG* size, LONG width, LONG length, bool swap) {
 }
 
 bool IsLandscape(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kIdOrientation) == 2;
+    return GetFieldValue(ctx, kId_dmOrientation) == 2;
 }
 
 // The stored user size of row `slot` in wdmFreeSizeWidth/Length, in tenths of a mm.
 void LoadedUserSize(SettingsContext* ctx, int slot, LONG* size, bool swap) {
     LoadUserSizeOfSlot(ctx, slot);
-    PutSize(size, ToTenthMm(GetFieldValue(ctx, kIdFreeSizeWidth)), ToTenthMm(GetFieldValue(ctx, kIdFreeSizeLength)),
+    PutSize(size, ToTenthMm(GetFieldValue(ctx, kId_wdmFreeSizeWidth)), ToTenthMm(GetFieldValue(ctx, kId_wdmFreeSizeLength)),
             swap);
 }
 
@@ -181,8 +174,8 @@ ModelOffset FindItemNodeById(WORD id, const SettingsContext* ctx) {
 }
 
 ModelOffset GetItemNode(WORD id, SettingsContext* ctx) {
-    if (id != kIdPaperFreeSizeWidth && id != kIdPaperFreeSizeLength) return FindItemNodeById(id, ctx);
-    TemporaryFieldValue freeSizeInput(ctx, kIdInputFreeSizeType, 1);
+    if (id != kId_qdmPaperFreeSizeWidth && id != kId_qdmPaperFreeSizeLength) return FindItemNodeById(id, ctx);
+    TemporaryFieldValue freeSizeInput(ctx, kId_wdmInputFreeSizeType, 1);
     return SelectItemNode(id, ctx, kCheckDisable);
 }
 
@@ -456,8 +449,8 @@ int GetPaperPrintableArea(SettingsContext* ctx, LONG* rectangle, LONG* size, DWO
     PaperOptionEntry paper;
     if (FindPaperOption(ctx, option, &paper) == 0) return 0;
     const ModelImage* image = ImageOf(ctx);
-    const DWORD resolution = GetFieldOptionValueById(ctx, kIdDstResolutionW);
-    const DWORD orientation = GetFieldOptionValueById(ctx, kIdOrientation);
+    const DWORD resolution = GetFieldOptionValueById(ctx, kId_qdmDstResolutionW);
+    const DWORD orientation = GetFieldOptionValueById(ctx, kId_dmOrientation);
     for (int pass = 0; pass < 2; ++pass) {
         PageValueEntry entry;
         DWORD limit = StepLimit(image, sizeof(PageValueEntry));
@@ -491,24 +484,24 @@ int GetPaperPrintableArea(SettingsContext* ctx, LONG* rectangle, LONG* size, DWO
 
 int GetPaperSizeOfSetting(SettingsContext* ctx, LONG* size, WORD id) {
     PaperOptionEntry paper;
-    const DWORD option = GetFieldOptionValueById(ctx, id == 0 ? static_cast<WORD>(kIdPaperSize) : id);
+    const DWORD option = GetFieldOptionValueById(ctx, id == 0 ? static_cast<WORD>(kId_dmPaperSize) : id);
     if (option == 0 || FindPaperOption(ctx, option, &paper) == 0) return 0;
     PutSize(size, paper.paperWidth, paper.paperLength, IsLandscape(ctx));
     return 1;
 }
 
 int GetCurrentPaperSize(SettingsContext* ctx, LONG* size) {
-    if (FindItemNodeById(kIdPaperSize, ctx) == 0) return 0;
-    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdPaperSize));
+    if (FindItemNodeById(kId_dmPaperSize, ctx) == 0) return 0;
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize));
     if (IsCustomPaperCode(code, ctx)) return GetUserPaperSize(ctx, size, code, 1);
     return GetPaperSizeOfSetting(ctx, size, 0);
 }
 
 int GetOutputPaperSize(SettingsContext* ctx, LONG* size) {
-    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (code == kSameAsDocument) return GetCurrentPaperSize(ctx, size);
     if (IsCustomPaperCode(code, ctx)) return GetUserPaperSize(ctx, size, code, 0);
-    TemporaryFieldValue document(ctx, kIdPaperSize, code);
+    TemporaryFieldValue document(ctx, kId_dmPaperSize, code);
     return GetCurrentPaperSize(ctx, size);
 }
 
@@ -519,16 +512,16 @@ int GetUserPaperSize(SettingsContext* ctx, LONG* size, DWORD code, int current) 
         else LoadedUserSize(ctx, slot, size, false);
         return 1;
     }
-    if ((GetFieldValue(ctx, kIdFields) & 2) && GetFieldValue(ctx, kIdPaperSize) != 256) {
+    if ((GetFieldValue(ctx, kId_dmFields) & 2) && GetFieldValue(ctx, kId_dmPaperSize) != 256) {
         const int slot = GetSlotOfPaperCode(ctx, code);
         FillCustomSizePaperRow(ctx, slot);
         LoadedUserSize(ctx, slot, size, IsLandscape(ctx));
-    } else if (GetFieldValue(ctx, kIdFuncSelectFreeShortOver) == 1) {
+    } else if (GetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver) == 1) {
         FilledRowSize(ctx, GetSlotOfPaperCode(ctx, code), size, IsLandscape(ctx));
     } else {
         // Already tenths of a millimetre in the settings record.
-        PutSize(size, static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, kIdPaperWidth))),
-                static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, kIdPaperLength))), false);
+        PutSize(size, static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, kId_dmPaperWidth))),
+                static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, kId_dmPaperLength))), false);
     }
     return 1;
 }
@@ -543,22 +536,22 @@ int GetUserSizeByCode(SettingsContext* ctx, LONG* size, DWORD code) {
 }
 
 int GetBodyPrintCustomSize(SettingsContext* ctx, LONG* size) {
-    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdBodyPrint));
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmBodyPrint));
     return IsCustomPaperCode(code, ctx) ? GetUserSizeByCode(ctx, size, code) : 0;
 }
 
 int GetBindFinishCustomSize(SettingsContext* ctx, LONG* size) {
-    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kIdBindFinishSize));
+    const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmPfectBindFinSize));
     return IsCustomPaperCode(code, ctx) ? GetUserSizeByCode(ctx, size, code) : 0;
 }
 
 DWORD FindPaperBySize(SettingsContext* ctx, LONG width, LONG length, int tolerant) {
     const LONG t = tolerant ? 17 : 0;
     ItemNode node;
-    if (!ReadItemNode(ctx, FindItemNodeById(kIdPaperSize, ctx), &node) ||
+    if (!ReadItemNode(ctx, FindItemNodeById(kId_dmPaperSize, ctx), &node) ||
         ItemDataLayout(node.uiType) != kItemDataPaperOptions)
         return 0;
-    const FieldDescriptor* paperField = FindFieldDescriptor(ctx, kIdPaperSize);
+    const FieldDescriptor* paperField = FindFieldDescriptor(ctx, kId_dmPaperSize);
     const ModelImage* image = ImageOf(ctx);
     auto within = [t](LONG value, LONG base) {
         return static_cast<LONGLONG>(value) >= base && static_cast<LONGLONG>(value) <= static_cast<LONGLONG>(base) + t;
@@ -570,7 +563,7 @@ DWORD FindPaperBySize(SettingsContext* ctx, LONG width, LONG length, int toleran
         const LONG w = paper.paperWidth, l = paper.paperLength;
         if (!(within(width, w) && within(length, l)) && !(within(width, l) && within(length, w))) continue;
         const DWORD code = MapOptionToFieldValue(ctx, paperField, static_cast<DWORD>(paper.head.optionId));
-        if (IsFieldValueAllowed(kIdOutPaperSize, code, ctx) != 1) continue;
+        if (IsFieldValueAllowed(kId_qdmOutPaperSize, code, ctx) != 1) continue;
         if (code == 256 || (code >= 384 && code <= 393)) continue;
         return code;
     }

@@ -12,18 +12,13 @@
 #include "core/settings/intake/resolution_fields.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/resolution_table.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "platform/devmode.h"
 
 namespace {
 
-enum : WORD {
-    kIdLoadShare = 227,
-    kIdFreeSize1Orient = 1155,  // the ten registered sizes, 4 ids apart
-    kIdTray1Paper = 10175,
-    kIdTrayOrient0 = 10143,
-};
+// kId_wdmFreeSize1Orient: the ten registered sizes, 4 ids apart
 
 constexpr DWORD kPaperDimensionFields = 0x0C;  // DM_PAPERLENGTH | DM_PAPERWIDTH
 
@@ -148,13 +143,13 @@ bool BothWithin(SettingsContext* ctx, WORD widthId, WORD lengthId, DWORD limit) 
 
 // The paper test at the current resolution: true when the page fits the dot limits.
 bool PaperFitsResolution(SettingsContext* ctx) {
-    if (static_cast<SHORT>(GetFieldValue(ctx, kIdPrintQuality)) <= 600) return true;
-    const DWORD share = ReadUnsigned(ctx, kIdLoadShare);
+    if (static_cast<SHORT>(GetFieldValue(ctx, kId_dmPrintQuality)) <= 600) return true;
+    const DWORD share = ReadUnsigned(ctx, kId_qdmLoadShare);
     if (share <= 2) {
         if (IsWin9xPlatform())
-            return BothWithin(ctx, kIdSrcPaperWidthDot, kIdSrcPaperLengthDot, kDotLimit) &&
+            return BothWithin(ctx, kId_qdmSrcPaperWidthDot, kId_qdmSrcPaperLengthDot, kDotLimit) &&
                    IsDestinationPaperWithinWideDotLimit(ctx);
-        if (static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize)) == 1024)
+        if (static_cast<WORD>(GetFieldValue(ctx, kId_qdmOutPaperSize)) == 1024)
             return IsSourcePaperWithinDotLimit(ctx) != 0;
         return IsDestinationPaperWithinWideDotLimit(ctx) != 0;
     }
@@ -176,9 +171,9 @@ void GetTrayPaperAndOrientation(SettingsContext* ctx, WORD source, WORD* paper, 
 
 DWORD IsFreeSizeOrientationSet(SettingsContext* ctx, WORD paper) {
     WORD id = 0;
-    if (paper == 256) id = kIdPaperFreeSizeOrient;
-    else if (paper == 448) id = kIdPrintFreeSizeOrient;
-    else if (paper >= 384 && paper <= 393) id = static_cast<WORD>(kIdFreeSize1Orient + 4 * (paper - 384));
+    if (paper == 256) id = kId_qdmPaperFreeSizeOrient;
+    else if (paper == 448) id = kId_qdmPrintFreeSizeOrient;
+    else if (paper >= 384 && paper <= 393) id = static_cast<WORD>(kId_wdmFreeSize1Orient + 4 * (paper - 384));
     // 449 has no orientation setting of its own: it is taken as fed upright.
     if (id == 0) return 0;
     return GetFieldValue(ctx, id) != 1 ? 1 : 0;
@@ -265,9 +260,9 @@ int IsAutoSourceMachine(const SettingsContext* ctx) {
 }
 
 DWORD IsTrayPaperSupported(SettingsContext* ctx, WORD paperId, WORD orientationId) {
-    if (paperId < kIdTray1Paper || paperId > kIdTray1Paper + 6) return 0;
-    const int tray = paperId - kIdTray1Paper + 1;
-    if (orientationId != kIdTrayOrient0 + tray - 1) return 0;
+    if (paperId < kId_qdmTray1Paper || paperId > kId_qdmTray1Paper + 6) return 0;
+    const int tray = paperId - kId_qdmTray1Paper + 1;
+    if (orientationId != kId_qdmTrayOrient0 + tray - 1) return 0;
     const auto paper = static_cast<SHORT>(GetFieldValue(ctx, paperId));
     WORD flag = 0;
     switch (tray) {
@@ -287,29 +282,29 @@ DWORD IsTrayPaperSupported(SettingsContext* ctx, WORD paperId, WORD orientationI
 }
 
 DWORD IsDestinationPaperWithinDotLimit(SettingsContext* ctx) {
-    return BothWithin(ctx, kIdDstPaperWidthDot, kIdDstPaperLengthDot, kDotLimit) ? 1 : 0;
+    return BothWithin(ctx, kId_qdmDstPaperWidthDot, kId_qdmDstPaperLengthDot, kDotLimit) ? 1 : 0;
 }
 
 DWORD IsDestinationPaperWithinWideDotLimit(SettingsContext* ctx) {
-    return BothWithin(ctx, kIdDstPaperWidthDot, kIdDstPaperLengthDot, kWideDotLimit) ? 1 : 0;
+    return BothWithin(ctx, kId_qdmDstPaperWidthDot, kId_qdmDstPaperLengthDot, kWideDotLimit) ? 1 : 0;
 }
 
 DWORD IsSourcePaperWithinDotLimit(SettingsContext* ctx) {
-    return BothWithin(ctx, kIdSrcPaperWidthDot, kIdSrcPaperLengthDot, kWideDotLimit) ? 1 : 0;
+    return BothWithin(ctx, kId_qdmSrcPaperWidthDot, kId_qdmSrcPaperLengthDot, kWideDotLimit) ? 1 : 0;
 }
 
 DWORD IsScaledPaperWithinDotLimit(SettingsContext* ctx) {
     // Worked in 64 bits: a large page at a large scale must not wrap round into a
     // small (or negative) size that would pass.
-    LONGLONG width = ReadSigned(ctx, kIdSrcPaperWidthDot);
-    LONGLONG length = ReadSigned(ctx, kIdSrcPaperLengthDot);
-    const DWORD scaleType = ReadUnsigned(ctx, kIdScaleType);
-    const DWORD nupType = ReadUnsigned(ctx, kIdNupType);
-    if (GetFieldValue(ctx, kIdFuncSelectScale) != 0 && scaleType != 2) {
-        const LONGLONG scaleH = ReadSigned(ctx, kIdScaleH);
+    LONGLONG width = ReadSigned(ctx, kId_qdmSrcPaperWidthDot);
+    LONGLONG length = ReadSigned(ctx, kId_qdmSrcPaperLengthDot);
+    const DWORD scaleType = ReadUnsigned(ctx, kId_qdmScaleType);
+    const DWORD nupType = ReadUnsigned(ctx, kId_qdmNUPType);
+    if (GetFieldValue(ctx, kId_qdmFuncSelectScale) != 0 && scaleType != 2) {
+        const LONGLONG scaleH = ReadSigned(ctx, kId_qdmScaleH);
         width = width * scaleH / 100;
-        length = length * (scaleType == 1 ? scaleH : ReadSigned(ctx, kIdScaleV)) / 100;
-    } else if (GetFieldValue(ctx, kIdFuncSelectNup) != 0 && ReadUnsigned(ctx, kIdNupPostKind) == 9 &&
+        length = length * (scaleType == 1 ? scaleH : ReadSigned(ctx, kId_qdmScaleV)) / 100;
+    } else if (GetFieldValue(ctx, kId_qdmFuncSelectNup) != 0 && ReadUnsigned(ctx, kId_qdmNUPPOSTKind) == 9 &&
                nupType >= 0x8001) {
         if (nupType == 0x8001) {
             if (width < length) width *= 2;
@@ -323,7 +318,7 @@ DWORD IsScaledPaperWithinDotLimit(SettingsContext* ctx) {
 }
 
 DWORD ComputePaperResolutionLimit(SettingsContext* ctx, int which, int mode) {
-    const WORD chosen = which == kResolutionPrintQuality ? kIdPrintQuality : kIdDstResolutionW;
+    const WORD chosen = which == kResolutionPrintQuality ? kId_dmPrintQuality : kId_qdmDstResolutionW;
     // The administrator's resolution lock pins the chosen setting to the locked
     // resolution. A locked code the resolution table does not know gives no dpi to pin
     // to: the lock is then left out rather than writing a resolution of 0.
@@ -332,11 +327,11 @@ DWORD ComputePaperResolutionLimit(SettingsContext* ctx, int which, int mode) {
     LONG current = 0;
     if (IsFeatureCompiledIn(ctx, 2) && IsResolutionLocked(ctx)) {
         const ResolutionRow* row =
-            FindResolutionByCode(static_cast<WORD>(GetFieldValue(ctx, kIdLockDstResolutionBoth)));
+            FindResolutionByCode(static_cast<WORD>(GetFieldValue(ctx, kId_qdmLockDstResolutionBoth)));
         if (row != nullptr && row->xDpi != 0) {
             locked = true;
             lockedDpi = row->xDpi;
-            current = chosen == kIdPrintQuality ? static_cast<SHORT>(GetFieldValue(ctx, chosen))
+            current = chosen == kId_dmPrintQuality ? static_cast<SHORT>(GetFieldValue(ctx, chosen))
                                                 : ReadSigned(ctx, chosen);
             SetFieldValue(ctx, chosen, static_cast<ULONGLONG>(lockedDpi));
         }
@@ -348,10 +343,10 @@ DWORD ComputePaperResolutionLimit(SettingsContext* ctx, int which, int mode) {
         result = static_cast<LONG>(forced);
         if (!locked) return forced;
     } else {
-        const WORD paper = static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize));
+        const WORD paper = static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize));
         if (which == kResolutionPrintQuality) {
             SyncResolutionFromPrintQuality(ctx);
-            if ((ReadUnsigned(ctx, kIdFields) & kPaperDimensionFields) == kPaperDimensionFields)
+            if ((ReadUnsigned(ctx, kId_dmFields) & kPaperDimensionFields) == kPaperDimensionFields)
                 ApplyDevmodePaperDimensions(ctx);
             else
                 ApplySourcePaper(ctx, paper);
@@ -359,7 +354,7 @@ DWORD ComputePaperResolutionLimit(SettingsContext* ctx, int which, int mode) {
             SyncResolutionFromDestination(ctx);
             ApplySourcePaper(ctx, paper);
         }
-        ApplyOutputPaper(ctx, static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize)));
+        ApplyOutputPaper(ctx, static_cast<WORD>(GetFieldValue(ctx, kId_qdmOutPaperSize)));
         result = PaperFitsResolution(ctx) ? 0 : 600;
     }
 

@@ -11,26 +11,13 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/field_defaults.h"
+#include "core/settings/merge_flags.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/user_paper_rows.h"
 
 namespace {
-
-enum : WORD {
-    kIdDuplex = 16,
-    kIdTTOption = 18,
-    kIdDmMediaType = 29,
-    kIdDitherType = 30,
-    kIdColorMode = 134,
-};
-
-// Merge-flag bits of the working record.
-enum : DWORD {
-    kMergeKeepDisabled = 0x80000,
-    kMergeRepair = 0x40000000,
-};
 
 // The settings tested only through the function that selects them.
 struct FunctionPair {
@@ -67,20 +54,20 @@ bool IsFunctionOn(SettingsContext* ctx, WORD function) {
 // the kind along, and a type the model disables falls back to the first type of the
 // kind for the orientation.
 void ApplyNupRule(SettingsContext* ctx, DWORD value, ModelOffset item, DWORD option) {
-    if (!IsFunctionOn(ctx, kIdFuncSelectNup)) return;
-    const DWORD m = static_cast<DWORD>(GetFieldValue(ctx, kIdNupPostKind));
+    if (!IsFunctionOn(ctx, kId_qdmFuncSelectNup)) return;
+    const DWORD m = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPPOSTKind));
     const DWORD k = GetNupKindForNupType(value);
-    const bool portrait = GetFieldValue(ctx, kIdOrientation) == 1;
+    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == 1;
     auto moveKind = [&] {
-        if (k != 0) SetFieldValue(ctx, kIdNupPostKind, k);
-        if (k == 1) SetFieldValue(ctx, kIdNupType, portrait ? 1 : 3);
+        if (k != 0) SetFieldValue(ctx, kId_qdmNUPPOSTKind, k);
+        if (k == 1) SetFieldValue(ctx, kId_qdmNUPType, portrait ? 1 : 3);
     };
     switch (m) {
         case 1:
             if (k != 1) {
-                if (k != 0) SetFieldValue(ctx, kIdNupPostKind, k);
+                if (k != 0) SetFieldValue(ctx, kId_qdmNUPPOSTKind, k);
             } else if (IsOptionDisabled(item, option, ctx) != 0) {
-                SetFieldValue(ctx, kIdNupType, portrait ? 1 : 3);
+                SetFieldValue(ctx, kId_qdmNUPType, portrait ? 1 : 3);
             }
             break;
         case 2:
@@ -91,11 +78,11 @@ void ApplyNupRule(SettingsContext* ctx, DWORD value, ModelOffset item, DWORD opt
             break;
         case 10:
             if (k != 10) moveKind();
-            else if (IsOptionDisabled(item, option, ctx) != 0) SetFieldValue(ctx, kIdNupType, portrait ? 161 : 163);
+            else if (IsOptionDisabled(item, option, ctx) != 0) SetFieldValue(ctx, kId_qdmNUPType, portrait ? 161 : 163);
             break;
         case 11:
             if (k != 11) moveKind();
-            else if (IsOptionDisabled(item, option, ctx) != 0) SetFieldValue(ctx, kIdNupType, portrait ? 129 : 130);
+            else if (IsOptionDisabled(item, option, ctx) != 0) SetFieldValue(ctx, kId_qdmNUPType, portrait ? 129 : 130);
             break;
         default: break;
     }
@@ -120,7 +107,7 @@ void EnforcePresetNumber(SettingsContext* ctx, DWORD value) {
     if (value >= 119 && value <= 134) decided = value - 119;
     else if (value == 118) decided = 255;
     if (decided <= 127 || (decided & 0xFF) == 255) return;
-    SetFieldOptionValueById(ctx, kIdPresetNo, 0);
+    SetFieldOptionValueById(ctx, kId_qdmPresetNo, 0);
 }
 
 // The value-map step of the list types: the option id of `value`, or false when the
@@ -190,11 +177,11 @@ int CheckValueAgainstItem(const FieldDescriptor* field, WORD id, DWORD value, Se
             state = option == 0 ? kValueRefused : kValueAllowed;
         } else if (!IsOptionListed(ctx, PlainOffset(node.data), value)) {
             state = kValueRefused;
-        } else if (id == kIdNupType) {
+        } else if (id == kId_qdmNUPType) {
             ApplyNupRule(ctx, handedIn, item, value);
         } else if (WORD function = FunctionOf(id); function != 0) {
             if (IsFunctionOn(ctx, function) && IsOptionDisabled(item, value, ctx) != 0) state = kValueDisabled;
-        } else if ((id == kIdColorMatchingMode || (id >= kIdColorMatchingText && id <= kIdColorMatchingImage)) &&
+        } else if ((id == kId_qdmColorMatchingMode || (id >= kId_wdmColorMatchingText && id <= kId_wdmColorMatchingImage)) &&
                    handedIn >= 200 && handedIn <= 215) {
             // The user colour-matching profiles are the user's own, whatever the model says.
         } else if (IsOptionDisabled(item, value, ctx) != 0) {
@@ -203,7 +190,7 @@ int CheckValueAgainstItem(const FieldDescriptor* field, WORD id, DWORD value, Se
             state = kValueRestricted;
         }
     }
-    if ((id == kIdUserPrintMacro && handedIn == 160) || (id == kIdColorMode && handedIn == 255)) state = kValueAllowed;
+    if ((id == kId_qdmUserPrintMacro && handedIn == 160) || (id == kId_qdmColorMode && handedIn == 255)) state = kValueAllowed;
     return state;
 }
 
@@ -227,7 +214,7 @@ int EnforceFieldValue(WORD id, DWORD value, SettingsContext* ctx) {
     if (int answer = LinkAnswer(id, ctx, &field, &item, &typeWord); answer != 0) return answer;
     const int state = CheckValueAgainstItem(field, id, value, ctx, item);
     if (state == kValueAllowed || state == kValueRestricted) return kAnswerAllowed;
-    if (id == kIdPresetNo) {
+    if (id == kId_qdmPresetNo) {
         EnforcePresetNumber(ctx, value);
         return kAnswerAllowed;
     }
@@ -239,7 +226,7 @@ int EnforceFieldValue(WORD id, DWORD value, SettingsContext* ctx) {
 }
 
 void RepairFieldValue(SettingsContext* ctx, const FieldDescriptor* field, WORD id, DWORD value) {
-    if (id == kIdScaleH || id == kIdScaleV) {
+    if (id == kId_qdmScaleH || id == kId_qdmScaleV) {
         ItemNode node;
         NumericItemValue range;
         if (ReadItemNode(ctx, GetItemNode(id, ctx), &node) && (node.uiType & ~kUiFlagBits) == kUiNumeric &&
@@ -304,69 +291,69 @@ int EnforceSelectableValue(WORD id, DWORD value, SettingsContext* ctx) {
     if (int answer = LinkAnswer(id, ctx, &field, &item, &typeWord); answer != 0) return answer;
     if (IsValueSelectable(field, id, value, ctx)) return kAnswerAllowed;
     if (HasValueMap(field) && (typeWord & 3)) return IsFieldValueMapped(ctx, field, value) ? 1 : 0;
-    if (id == kIdPresetNo) EnforcePresetNumber(ctx, value);
+    if (id == kId_qdmPresetNo) EnforcePresetNumber(ctx, value);
     else ResetFieldToModelDefault(ctx, id);
     return kAnswerAllowed;
 }
 
 int IsStandardDefaultSource(LONG value, SettingsContext* /*ctx*/) {
-    return (value >= 1 && value <= 15) || IsValueInFieldDomain(kIdDefaultSource, value);
+    return (value >= 1 && value <= 15) || IsValueInFieldDomain(kId_dmDefaultSource, value);
 }
 
 int IsValidDefaultSource(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdDefaultSource, Short(value), ctx, IsStandardDefaultSource);
+    return ValidateField(kId_dmDefaultSource, Short(value), ctx, IsStandardDefaultSource);
 }
 
 int IsValidOrientation(LONG value, SettingsContext* ctx) {
     const LONG v = Short(value);
-    const int answer = EnforceSelectableValue(kIdOrientation, static_cast<DWORD>(v), ctx);
+    const int answer = EnforceSelectableValue(kId_dmOrientation, static_cast<DWORD>(v), ctx);
     if (answer == kAnswerAllowed || answer == kAnswerRefused) return answer;
     return v == 1 || v == 2;
 }
 
 int IsValidPaperSize(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdPaperSize, Short(value), ctx, nullptr);
+    return ValidateField(kId_dmPaperSize, Short(value), ctx, nullptr);
 }
 
 int IsValidPrintQuality(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdPrintQuality, Short(value), ctx,
-                         [](LONG v, SettingsContext*) { return IsValueInFieldDomain(kIdPrintQuality, v); });
+    return ValidateField(kId_dmPrintQuality, Short(value), ctx,
+                         [](LONG v, SettingsContext*) { return IsValueInFieldDomain(kId_dmPrintQuality, v); });
 }
 
 int IsValidDuplex(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdDuplex, Short(value), ctx, [](LONG v, SettingsContext*) { return int{v >= 1 && v <= 3}; });
+    return ValidateField(kId_dmDuplex, Short(value), ctx, [](LONG v, SettingsContext*) { return int{v >= 1 && v <= 3}; });
 }
 
 int IsValidColor(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdColor, Short(value), ctx, [](LONG v, SettingsContext*) { return int{v == 1 || v == 2}; });
+    return ValidateField(kId_dmColor, Short(value), ctx, [](LONG v, SettingsContext*) { return int{v == 1 || v == 2}; });
 }
 
 int IsValidTTOption(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdTTOption, Short(value), ctx,
+    return ValidateField(kId_dmTTOption, Short(value), ctx,
                          [](LONG v, SettingsContext*) { return int{v >= 1 && v <= 4}; });
 }
 
 int IsValidICMMethod(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdICMMethod, value, ctx, [](LONG v, SettingsContext*) {
-        return int{(v >= 1 && v <= 4) || IsValueInFieldDomain(kIdICMMethod, v)};
+    return ValidateField(kId_dmICMMethod, value, ctx, [](LONG v, SettingsContext*) {
+        return int{(v >= 1 && v <= 4) || IsValueInFieldDomain(kId_dmICMMethod, v)};
     });
 }
 
 int IsValidICMIntent(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdICMIntent, value, ctx, [](LONG v, SettingsContext*) {
-        return int{v == 1 || v == 2 || IsValueInFieldDomain(kIdICMIntent, v)};
+    return ValidateField(kId_dmICMIntent, value, ctx, [](LONG v, SettingsContext*) {
+        return int{v == 1 || v == 2 || IsValueInFieldDomain(kId_dmICMIntent, v)};
     });
 }
 
 int IsValidMediaType(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdDmMediaType, value, ctx, [](LONG v, SettingsContext*) {
-        return int{(v >= 1 && v <= 3) || IsValueInFieldDomain(kIdDmMediaType, v)};
+    return ValidateField(kId_dmMediaType, value, ctx, [](LONG v, SettingsContext*) {
+        return int{(v >= 1 && v <= 3) || IsValueInFieldDomain(kId_dmMediaType, v)};
     });
 }
 
 int IsValidDitherType(LONG value, SettingsContext* ctx) {
-    return ValidateField(kIdDitherType, value, ctx, [](LONG v, SettingsContext*) {
-        return int{(v >= 1 && v <= 4) || v == 10 || IsValueInFieldDomain(kIdDitherType, v)};
+    return ValidateField(kId_dmDitherType, value, ctx, [](LONG v, SettingsContext*) {
+        return int{(v >= 1 && v <= 4) || v == 10 || IsValueInFieldDomain(kId_dmDitherType, v)};
     });
 }
 
@@ -375,7 +362,7 @@ int AlwaysValid(LONG /*value*/, SettingsContext* /*ctx*/) {
 }
 
 int IsStandardPaperSize(DWORD code, SettingsContext* /*ctx*/) {
-    return (code >= 1 && code <= 118) || IsValueInFieldDomain(kIdPaperSize, static_cast<LONG>(code));
+    return (code >= 1 && code <= 118) || IsValueInFieldDomain(kId_dmPaperSize, static_cast<LONG>(code));
 }
 
 int IsSameAsOriginalPaper(DWORD code, SettingsContext* /*ctx*/) {
@@ -399,11 +386,11 @@ int IsPrintQualityPreset(LONG value, SettingsContext* /*ctx*/) {
 }
 
 int GetCustomPaperIndexOfPaperSize(SettingsContext* ctx) {
-    const auto code = static_cast<DWORD>(GetFieldValue(ctx, kIdPaperSize));
+    const auto code = static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize));
     return code >= 384 && code <= 393 ? GetSlotOfPaperCode(ctx, code) : -1;
 }
 
 int GetCustomPaperIndexOfOutPaper(SettingsContext* ctx) {
-    const auto code = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    const auto code = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     return code >= 384 && code <= 393 ? GetSlotOfPaperCode(ctx, code) : -1;
 }

@@ -14,7 +14,7 @@
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
 #include "platform/codepage.h"
@@ -62,7 +62,7 @@ bool ReadNumericFactor(const SettingsContext* ctx, ModelOffset node, ULONGLONG i
     FieldDescriptor* field = nullptr;
     GetFieldValue(ctx, static_cast<WORD>(item), &field);
     factor->dots = field != nullptr && field->valueKind == kConversionDots1200;
-    factor->resolution = factor->dots ? static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW)) : 1;
+    factor->resolution = factor->dots ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionW)) : 1;
     return true;
 }
 

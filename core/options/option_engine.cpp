@@ -8,7 +8,7 @@
 #include "core/model/model_image_access.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 
 namespace {
@@ -227,6 +227,6 @@ int IsOptionValueOffered(const SettingsContext* ctx, const OptionKeyword* row, c
     if (value->value == 0) return 0;
     if (IsNupKindAllLocked(ctx)) return 1;
     // The N-up kind a value writes is its first assignment (qdmNUPPOSTKind).
-    const DWORD locked = static_cast<DWORD>(GetFieldValue(ctx, kIdLock003Info));
+    const DWORD locked = static_cast<DWORD>(GetFieldValue(ctx, kId_wdmLock003Info));
     return value->assignments != nullptr && value->assignments->value == locked ? 1 : 0;
 }

@@ -5,8 +5,9 @@
 #include "core/settings/feature_modules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <iterator>
+#include <initializer_list>
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_catalogue.h"
@@ -20,13 +21,36 @@ namespace {
 const FeatureModule* gTestTable = nullptr;
 LONG gTestCount = 0;
 
-constexpr ItemCommandRow kItemCommandTable[] = {
-#define ITEM_COMMAND(code, id) {code, id},
-#include "core/settings/item_command_rows.inc"
-#undef ITEM_COMMAND
-    {0, 0},
+// A run of item-changed commands whose codes and setting ids rise together.
+struct ItemCommandRun {
+    WORD firstCode;
+    WORD firstId;
+    int rows;
 };
-static_assert(std::size(kItemCommandTable) == kItemCommandCount + 1);
+
+// Expands the runs into the table and its zero row; runs that do not add up to the
+// stated row count, or codes that do not rise, stop the build.
+template <size_t N>
+consteval std::array<ItemCommandRow, N + 1> ExpandItemCommandRuns(std::initializer_list<ItemCommandRun> runs) {
+    std::array<ItemCommandRow, N + 1> out{};
+    size_t n = 0;
+    for (const ItemCommandRun& run : runs) {
+        for (int k = 0; k < run.rows; ++k) {
+            if (n == N) throw "more item commands than the stated count";
+            out[n] = ItemCommandRow{static_cast<WORD>(run.firstCode + k), static_cast<WORD>(run.firstId + k)};
+            if (n > 0 && out[n].code <= out[n - 1].code) throw "item command codes must rise";
+            ++n;
+        }
+    }
+    if (n != N) throw "fewer item commands than the stated count";
+    return out;
+}
+
+#define ITEM_COMMAND_RUN(code, id, rows) ItemCommandRun{code, id, rows},
+constexpr auto kItemCommandTable = ExpandItemCommandRuns<kItemCommandCount>({
+#include "core/settings/item_command_rows.inc"
+});
+#undef ITEM_COMMAND_RUN
 
 // The context's own working record; null for the template's, which has no list.
 WorkingRecord* OwnWorking(SettingsContext* ctx) {
@@ -146,12 +170,12 @@ void DispatchContextEvent(SettingsContext* ctx, DWORD event, void* record) {
 }
 
 const ItemCommandRow* GetItemCommandTable() {
-    return kItemCommandTable;
+    return kItemCommandTable.data();
 }
 
 WORD FindItemCommandSetting(WORD code) {
-    const ItemCommandRow* end = kItemCommandTable + kItemCommandCount;
-    const ItemCommandRow* row = std::lower_bound(kItemCommandTable, end, code,
+    const ItemCommandRow* end = kItemCommandTable.data() + kItemCommandCount;
+    const ItemCommandRow* row = std::lower_bound(kItemCommandTable.data(), end, code,
                                                  [](const ItemCommandRow& r, WORD c) { return r.code < c; });
     return row != end && row->code == code ? row->settingId : 0;
 }

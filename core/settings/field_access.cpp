@@ -10,7 +10,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -18,12 +18,6 @@
 #include "core/store/message_texts.h"
 
 namespace {
-
-enum : WORD {
-    kIdPunchType = 120,
-    kIdStapleType = 121,
-    kIdLockSmallPaperTray = 10417,
-};
 
 constexpr WORD kNoOption = 0xFFFF;
 constexpr DWORD kSavedCopyBits = 0x10000000;
@@ -68,10 +62,10 @@ ULONGLONG ReadAt(const BYTE* value, const FieldDescriptor* field) {
 // The settings whose value map has a second, landscape section.
 bool HasTwoSections(const FieldDescriptor* field) {
     switch (field->id) {
-    case kIdNupType:
-    case kIdDuplexType:
-    case kIdPunchType:
-    case kIdStapleType:
+    case kId_qdmNUPType:
+    case kId_qdmDuplexType:
+    case kId_qdmPunchType:
+    case kId_qdmStapleType:
         return true;
     default:
         return false;
@@ -85,12 +79,12 @@ const ValueMapEntry* MapSection(const SettingsContext* ctx, const FieldDescripto
     const ValueMapEntry* map = field->side->valueMap;
     bool second = false;
     switch (field->id) {
-    case kIdNupType:
-    case kIdDuplexType:
-        second = GetFieldValue(ctx, kIdOrientation) == 2;
+    case kId_qdmNUPType:
+    case kId_qdmDuplexType:
+        second = GetFieldValue(ctx, kId_dmOrientation) == 2;
         break;
-    case kIdPunchType:
-    case kIdStapleType:
+    case kId_qdmPunchType:
+    case kId_qdmStapleType:
         second = IsFinisherOrientationSwapped(ctx) != 0;
         break;
     default:
@@ -106,8 +100,8 @@ DWORD OverrideOption(const SettingsContext* ctx, WORD id, DWORD option) {
     if (!IsOptionOverrideSetting(id)) return option;
     for (const CustomSizeTrayOption* row = GetCustomSizeTrayOptions(); row->optionId != 0; ++row) {
         if (row->optionId != option || row->conditionId == 0) continue;
-        if (IsLockedTraySetting(id) && GetFieldValue(ctx, kIdLockTray) != 0)
-            return GetFieldValue(ctx, kIdLockSmallPaperTray) != 0 ? row->replacementId : option;
+        if (IsLockedTraySetting(id) && GetFieldValue(ctx, kId_qdmLock000InfoBitTray) != 0)
+            return GetFieldValue(ctx, kId_qdmLockInfoLockSmallPaperTray) != 0 ? row->replacementId : option;
         if (GetFieldValue(ctx, row->conditionId) != 0) return row->replacementId;
     }
     return option;
@@ -192,7 +186,7 @@ ULONGLONG WriteFieldValue(SettingsContext* ctx, FieldDescriptor* field, ULONGLON
     WriteTypedValue(address, GetPackedType(field->packed), GetPackedSize(field->packed), value);
     field->flags = (field->flags & ~kWriteStateMask) | 1;
     if (WorkingRecord* w = OwnWorking(ctx)) w->settingsChanged = 1;
-    if (field->id == kIdScaleH && GetFieldValue(ctx, kIdScaleType) == 1) SetFieldValue(ctx, kIdScaleV, value);
+    if (field->id == kId_qdmScaleH && GetFieldValue(ctx, kId_qdmScaleType) == 1) SetFieldValue(ctx, kId_qdmScaleV, value);
     const DWORD classes = static_cast<DWORD>(field->changeClass & kChangeClassMask);
     return classes != 0 ? AddUpdateFlags(ctx, classes) : 0;
 }

@@ -7,18 +7,11 @@
 
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "platform/codepage.h"
 
 namespace {
-
-enum : WORD {
-    kIdHiddenFunc16 = 367,
-    kIdAuthUserNameCharSet = 615,
-    kIdAuthPasswordCharSet = 616,
-    kIdLockLast = 10433,
-};
 
 // The first option id of the user macros in the model description.
 constexpr DWORD kFirstUserMacroOption = 135;
@@ -68,22 +61,22 @@ const WorkingRecord* OwnWorking(const SettingsContext* ctx) {
 }  // namespace
 
 int UsesDecimalComma(const SettingsContext* ctx) {
-    const ULONGLONG language = GetFieldValue(ctx, kIdLanguageID);
+    const ULONGLONG language = GetFieldValue(ctx, kId_qdmLanguageID);
     return (language >= 2 && language <= 15) || language == 21 ? 1 : 0;
 }
 
 LONG GetActiveWatermarkId(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kIdFuncSelectWaterMark) != 0 ? static_cast<LONG>(GetFieldValue(ctx, kIdWmID)) : -1;
+    return GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 ? static_cast<LONG>(GetFieldValue(ctx, kId_qdmWmID)) : -1;
 }
 
 LONG GetActiveUserMacroIndex(const SettingsContext* ctx) {
-    if (GetFieldValue(ctx, kIdUseUserMacro) != 1) return -1;
-    return static_cast<LONG>(GetFieldOptionValueById(ctx, kIdUserPrintMacro) - kFirstUserMacroOption);
+    if (GetFieldValue(ctx, kId_qdmUseUserMacro) != 1) return -1;
+    return static_cast<LONG>(GetFieldOptionValueById(ctx, kId_qdmUserPrintMacro) - kFirstUserMacroOption);
 }
 
 int IsInchRegion(const SettingsContext* ctx) {
-    const int inch = GetFieldValue(ctx, kIdDriverType) != 0 && GetFieldValue(ctx, kIdLocaleID) != 0 ? 1 : 0;
-    return GetFieldValue(ctx, kIdHiddenFunc16) == 1 ? 1 - inch : inch;
+    const int inch = GetFieldValue(ctx, kId_qdmDriverType) != 0 && GetFieldValue(ctx, kId_qdmLocaleID) != 0 ? 1 : 0;
+    return GetFieldValue(ctx, kId_qdmHiddenFunc16) == 1 ? 1 - inch : inch;
 }
 
 DWORD GetSystemCharsetCode() {
@@ -100,8 +93,8 @@ void SetFieldToSystemCharset(SettingsContext* ctx, WORD id) {
 }
 
 void SetAuthCharsetsFromSystem(SettingsContext* ctx, DWORD flags) {
-    if (flags & 1) SetFieldToSystemCharset(ctx, kIdAuthUserNameCharSet);
-    if (flags & 2) SetFieldToSystemCharset(ctx, kIdAuthPasswordCharSet);
+    if (flags & 1) SetFieldToSystemCharset(ctx, kId_qdmAuthUserNameCharSet);
+    if (flags & 2) SetFieldToSystemCharset(ctx, kId_qdmAuthPasswordCharSet);
 }
 
 const FieldItemLink* GetFieldItemLinkTable() {
@@ -128,21 +121,21 @@ int IsAllowedInputChar(WORD character, int kind) {
 }
 
 int IsAnyLockSet(const SettingsContext* ctx) {
-    for (WORD id = kIdLockDefault; id <= kIdLockLast; ++id)
+    for (WORD id = kId_qdmLock000InfoBitDefault; id <= kId_qdmLock001InfoBit7; ++id)
         if (IsBitSet(ctx, id)) return 1;
     return 0;
 }
 
-int IsDefaultLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockDefault); }
-int IsTrayLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockTray); }
-int IsMediaLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockMedia); }
-int IsNupKindLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockNupKind); }
-int IsNupKindAllLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockNupKindAll); }
-int IsDuplexLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockDuplex); }
-int IsPrintTypeLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockPrintType); }
-int IsResolutionLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockResolution); }
-int IsColorLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockColor); }
-int IsHeaderFooterLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kIdLockHeaderFooter); }
+int IsDefaultLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitDefault); }
+int IsTrayLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitTray); }
+int IsMediaLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitMedia); }
+int IsNupKindLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitNupKind); }
+int IsNupKindAllLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitNupKindAll); }
+int IsDuplexLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitDuplex); }
+int IsPrintTypeLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitPrintType); }
+int IsResolutionLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock000InfoBitResolution); }
+int IsColorLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock001InfoBitColor); }
+int IsHeaderFooterLocked(const SettingsContext* ctx) { return IsBitSet(ctx, kId_qdmLock001InfoBitHeaderFooter); }
 
 int IsOptionOverrideSetting(WORD id) {
     for (WORD listed : kOptionOverrideSettings)

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ const LanguageRow* GetLanguageTable() {
 }
 
 LPCWSTR GetLanguageCode(const SettingsContext* ctx) {
-    return GetLanguageCodeById(static_cast<WORD>(GetFieldValue(ctx, kIdLanguageID)));
+    return GetLanguageCodeById(static_cast<WORD>(GetFieldValue(ctx, kId_qdmLanguageID)));
 }
 
 LPCWSTR GetLanguageCodeById(WORD id) {

@@ -13,27 +13,11 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 
 namespace {
-
-// Settings the operations below read and write.
-enum : WORD {
-    kIdOutputFin1NA = 10086,         // qdmOutputOption2TypeFIN1NA
-    kIdOutputFin1EU = 10087,         // qdmOutputOption2TypeFIN1EU
-    kIdOutputFin1NE = 10088,         // qdmOutputOption2TypeFIN1NE
-    kIdOutputFin1NoPunch = 10089,    // qdmOutputOption2TypeFIN1NoPunch
-    kIdOutputFin3NA = 10094,         // qdmOutputOption2TypeFIN3NA
-    kIdOutputFin3EU = 10095,         // qdmOutputOption2TypeFIN3EU
-    kIdOutputFin3NE = 10096,         // qdmOutputOption2TypeFIN3NE
-    kIdOutputFin3NoPunch = 10097,    // qdmOutputOption2TypeFIN3NoPunch
-    kIdOutputFinMF = 10082,          // qdmOutputOption2TypeFinMF
-    kIdOutputFin100 = 10084,         // qdmOutputOption2TypeFin100
-    kIdSourceOneStep = 10023,        // qdmSourceOptionType1Step
-    kIdOneStepOptionNum = 10110,     // qdm1StepOptionNum
-};
 
 // An inclusive run of values of a value list.
 struct ValueRange {
@@ -244,15 +228,15 @@ LPCSTR GetModelCodeText(DWORD driverType) {
 }
 
 void StoreModelCodeText(SettingsContext* ctx) {
-    const FieldDescriptor* field = FindFieldDescriptor(ctx, kIdOther);
+    const FieldDescriptor* field = FindFieldDescriptor(ctx, kId_qdmOther);
     if (field == nullptr) return;
-    const LPCSTR text = GetModelCodeText(static_cast<DWORD>(GetFieldValue(ctx, kIdDriverType)));
+    const LPCSTR text = GetModelCodeText(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDriverType)));
     const UINT size = GetPackedSize(field->packed);
     char* buffer = static_cast<char*>(AllocZeroedBuffer(size));
     if (buffer == nullptr) return;
     // The text is shorter than the field; the zeroed rest terminates it.
     std::memcpy(buffer, text, std::min<size_t>(std::strlen(text), size > 0 ? size - 1 : 0));
-    SetFieldValue(ctx, kIdOther, reinterpret_cast<ULONGLONG>(buffer));
+    SetFieldValue(ctx, kId_qdmOther, reinterpret_cast<ULONGLONG>(buffer));
     GlobalFree(buffer);
 }
 
@@ -268,16 +252,16 @@ struct PunchVariantRule {
 // Rules when FinMF is installed: the FIN1 variants, with the matching FIN3 variant
 // cleared; the Fin100 rules swap the roles.
 constexpr PunchVariantRule kFinMFPunchRules[] = {
-    {0, kIdOutputFin1NoPunch, {kIdOutputFin1NA, kIdOutputFin1EU, kIdOutputFin1NE, kIdOutputFin3NoPunch}},
-    {132, kIdOutputFin1NA, {kIdOutputFin1EU, kIdOutputFin1NE, kIdOutputFin1NoPunch, kIdOutputFin3NA}},
-    {133, kIdOutputFin1EU, {kIdOutputFin1NA, kIdOutputFin1NE, kIdOutputFin1NoPunch, kIdOutputFin3EU}},
-    {134, kIdOutputFin1NE, {kIdOutputFin1NA, kIdOutputFin1EU, kIdOutputFin1NoPunch, kIdOutputFin3NE}},
+    {0, kId_qdmOutputOption2TypeFIN1NoPunch, {kId_qdmOutputOption2TypeFIN1NA, kId_qdmOutputOption2TypeFIN1EU, kId_qdmOutputOption2TypeFIN1NE, kId_qdmOutputOption2TypeFIN3NoPunch}},
+    {132, kId_qdmOutputOption2TypeFIN1NA, {kId_qdmOutputOption2TypeFIN1EU, kId_qdmOutputOption2TypeFIN1NE, kId_qdmOutputOption2TypeFIN1NoPunch, kId_qdmOutputOption2TypeFIN3NA}},
+    {133, kId_qdmOutputOption2TypeFIN1EU, {kId_qdmOutputOption2TypeFIN1NA, kId_qdmOutputOption2TypeFIN1NE, kId_qdmOutputOption2TypeFIN1NoPunch, kId_qdmOutputOption2TypeFIN3EU}},
+    {134, kId_qdmOutputOption2TypeFIN1NE, {kId_qdmOutputOption2TypeFIN1NA, kId_qdmOutputOption2TypeFIN1EU, kId_qdmOutputOption2TypeFIN1NoPunch, kId_qdmOutputOption2TypeFIN3NE}},
 };
 constexpr PunchVariantRule kFin100PunchRules[] = {
-    {0, kIdOutputFin3NoPunch, {kIdOutputFin3NA, kIdOutputFin3EU, kIdOutputFin3NE, kIdOutputFin1NoPunch}},
-    {132, kIdOutputFin3NA, {kIdOutputFin3EU, kIdOutputFin3NE, kIdOutputFin3NoPunch, kIdOutputFin1NA}},
-    {133, kIdOutputFin3EU, {kIdOutputFin3NA, kIdOutputFin3NE, kIdOutputFin3NoPunch, kIdOutputFin1EU}},
-    {134, kIdOutputFin3NE, {kIdOutputFin3NA, kIdOutputFin3EU, kIdOutputFin3NoPunch, kIdOutputFin1NE}},
+    {0, kId_qdmOutputOption2TypeFIN3NoPunch, {kId_qdmOutputOption2TypeFIN3NA, kId_qdmOutputOption2TypeFIN3EU, kId_qdmOutputOption2TypeFIN3NE, kId_qdmOutputOption2TypeFIN1NoPunch}},
+    {132, kId_qdmOutputOption2TypeFIN3NA, {kId_qdmOutputOption2TypeFIN3EU, kId_qdmOutputOption2TypeFIN3NE, kId_qdmOutputOption2TypeFIN3NoPunch, kId_qdmOutputOption2TypeFIN1NA}},
+    {133, kId_qdmOutputOption2TypeFIN3EU, {kId_qdmOutputOption2TypeFIN3NA, kId_qdmOutputOption2TypeFIN3NE, kId_qdmOutputOption2TypeFIN3NoPunch, kId_qdmOutputOption2TypeFIN1EU}},
+    {134, kId_qdmOutputOption2TypeFIN3NE, {kId_qdmOutputOption2TypeFIN3NA, kId_qdmOutputOption2TypeFIN3EU, kId_qdmOutputOption2TypeFIN3NoPunch, kId_qdmOutputOption2TypeFIN1NE}},
 };
 
 void ApplyPunchRules(const PunchVariantRule (&rules)[4], LONG code, SettingsContext* ctx) {
@@ -292,22 +276,22 @@ void ApplyPunchRules(const PunchVariantRule (&rules)[4], LONG code, SettingsCont
 }  // namespace
 
 void ApplyFinisherPunchOption(LONG punchCode, SettingsContext* ctx) {
-    if (GetFieldValue(ctx, kIdDriverType) != 1) return;
-    const bool finMF = GetFieldValue(ctx, kIdOutputFinMF) != 0;
-    const bool fin100 = GetFieldValue(ctx, kIdOutputFin100) != 0;
+    if (GetFieldValue(ctx, kId_qdmDriverType) != 1) return;
+    const bool finMF = GetFieldValue(ctx, kId_qdmOutputOption2TypeFinMF) != 0;
+    const bool fin100 = GetFieldValue(ctx, kId_qdmOutputOption2TypeFin100) != 0;
     if (finMF) ApplyPunchRules(kFinMFPunchRules, punchCode, ctx);
-    SetFieldValue(ctx, kIdOutputFinMF, 0);
+    SetFieldValue(ctx, kId_qdmOutputOption2TypeFinMF, 0);
     if (fin100) ApplyPunchRules(kFin100PunchRules, punchCode, ctx);
-    SetFieldValue(ctx, kIdOutputFin100, 0);
+    SetFieldValue(ctx, kId_qdmOutputOption2TypeFin100, 0);
 }
 
 void ApplyOneStepOptionCode(WORD settingId, DWORD code, DWORD* state, SettingsContext* ctx) {
-    if (settingId != kIdSourceOneStep || state == nullptr) return;
+    if (settingId != kId_qdmSourceOptionType1Step || state == nullptr) return;
     if ((code == 105 || code == 30) && *state == 0) {
-        SetFieldValue(ctx, kIdOneStepOptionNum, 1);
+        SetFieldValue(ctx, kId_qdm1StepOptionNum, 1);
         *state = 1;
     } else if (code == 106 && (*state == 0 || *state == 1)) {
-        SetFieldValue(ctx, kIdOneStepOptionNum, 2);
+        SetFieldValue(ctx, kId_qdm1StepOptionNum, 2);
         *state = 2;
     }
 }

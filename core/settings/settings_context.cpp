@@ -21,7 +21,7 @@
 #include "core/settings/font_list_handles.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/bidi_switches.h"
@@ -43,9 +43,9 @@ struct FontListField {
     DWORD rowBytes;
 };
 constexpr FontListField kFontListFields[] = {
-    {kIdDeviceFontNum, kIdDeviceFont, 68},
-    {kIdOptionFontNum, kIdOptionFont, 68},
-    {kIdFontTableNum, kIdFontTable, 128},
+    {kId_qdmDeviceFontNum, kId_qdmDeviceFont, 68},
+    {kId_qdmOptionFontNum, kId_qdmOptionFont, 68},
+    {kId_qdmFontTableNum, kId_qdmFontTable, 128},
 };
 
 // Never written: contexts replace both before they write anything.
@@ -282,7 +282,7 @@ void ReleaseSettingsContext(SettingsContext* ctx) {
 void DisposeSettingsContext(SettingsContext* ctx, WORD kind) {
     if (ctx == nullptr) return;
     if (kind == kReleaseToCache2 || kind == kReleaseToCache1) {
-        if (GetFieldValue(ctx, kIdPageWeaver) & 1) DestroySettingsContext(ctx, TRUE);
+        if (GetFieldValue(ctx, kId_qdmPageWeaver) & 1) DestroySettingsContext(ctx, TRUE);
         else ParkContext(ctx, kind);
         return;
     }

@@ -11,7 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/language_table.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -42,7 +42,7 @@ WorkingRecord* StackOf(SettingsContext* ctx) {
 
 // The font-table handle (qdmFontTable) that `buffer` holds.
 DWORD FontTableIn(const SettingsContext* ctx, const BYTE* buffer) {
-    const FieldDescriptor* field = FindFieldDescriptor(ctx, kIdFontTable);
+    const FieldDescriptor* field = FindFieldDescriptor(ctx, kId_qdmFontTable);
     if (field == nullptr) return kNoFontList;
     const BYTE* area = GetAreaStart(buffer, GetPackedArea(field->packed));
     return area != nullptr ? ReadLe32(area, field->offset) : kNoFontList;
@@ -135,7 +135,7 @@ BOOL TestModelVariantFlag(const SettingsContext* ctx, DWORD mask) {
 
 BOOL IsPrnInfoFuncSupported(const SettingsContext* ctx, int n) {
     if (n < 0 || n > 31) return FALSE;
-    return GetFieldValue(ctx, static_cast<WORD>(kIdPrnInfoFuncSupport0 + n)) != 0 ? TRUE : FALSE;
+    return GetFieldValue(ctx, static_cast<WORD>(kId_wdmPrnInfoFuncSupport0 + n)) != 0 ? TRUE : FALSE;
 }
 
 WCHAR* GetDefaultFontFace(const SettingsContext* ctx, WCHAR* buffer, int capacity) {

@@ -4,14 +4,10 @@
 #include "core/settings/units.h"
 
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 
 namespace {
-
-enum : WORD {
-    kIdDspUnit = 171,
-};
 
 constexpr DWORD kInternalDpi = 1200;
 
@@ -92,7 +88,7 @@ DWORD InternalToDisplayUnits(DWORD flag, DWORD value, DWORD dpi) {
 }
 
 int IsMetricDisplayUnit(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kIdDspUnit) == 0 ? 1 : 0;
+    return GetFieldValue(ctx, kId_qdmDspUnit) == 0 ? 1 : 0;
 }
 
 LONG GetFieldInDisplayUnits(const SettingsContext* ctx, WORD id, LONG value) {
@@ -108,8 +104,8 @@ LONG SetFieldFromDisplayUnits(SettingsContext* ctx, WORD id, LONG value) {
 
 int GetFreeSizeRangeInDisplayUnits(SettingsContext* ctx, WORD id, LONG* minimum, LONG* maximum) {
     int low = 0;
-    if (id == kIdFreeSizeWidth) low = kSlotCustomWidthMin;
-    else if (id == kIdFreeSizeLength) low = kSlotCustomLengthMin;
+    if (id == kId_wdmFreeSizeWidth) low = kSlotCustomWidthMin;
+    else if (id == kId_wdmFreeSizeLength) low = kSlotCustomLengthMin;
     else return 0;
     if (ctx == nullptr || ctx->modelRecord == nullptr) return 0;
     const auto lowLimit = static_cast<LONG>(ctx->modelRecord->slots[low].number);

@@ -9,7 +9,7 @@
 
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/system_path_prefix.h"
 #include "core/settings/text_buffers.h"
@@ -23,12 +23,6 @@
 #include "platform/security.h"
 
 namespace {
-
-enum : WORD {
-    kIdSpecial2 = 1204,
-    kIdPrnInfoFuncFirst = 1264,
-    kIdPrnInfoSupportFirst = 1272,
-};
 
 constexpr int kUserFunctionCount = 16;
 constexpr int kPrinterFunctionCount = 8;
@@ -78,13 +72,13 @@ void LoadUserInformationFunctions(SettingsContext* ctx) {
     WCHAR section[MAX_PATH] = {};
     bool prepared = false;
     for (int i = 0; i < kUserFunctionCount; ++i) {
-        WORD field = static_cast<WORD>(kIdSpecialFirst + i);
+        WORD field = static_cast<WORD>(kId_wdmSpecial1 + i);
         if (!IsBuildSwitchOn(i)) {
             SetFieldValue(ctx, field, 0);
             continue;
         }
         if (!prepared && !PrepareUserInformation(ctx, file, section)) {
-            for (WORD rest = field; rest <= kIdSpecialLast; ++rest) SetFieldValue(ctx, rest, 0);
+            for (WORD rest = field; rest <= kId_wdmSpecial16; ++rest) SetFieldValue(ctx, rest, 0);
             return;
         }
         prepared = true;
@@ -107,7 +101,7 @@ DWORD ReadUserDriverSettingsSwitch() {
 
 void ApplyUserDriverSettingsSwitch(SettingsContext* ctx) {
     if (ctx == nullptr || !IsBuildSwitchOn(1)) return;
-    SetFieldValue(ctx, kIdSpecial2, ReadUserDriverSettingsSwitch());
+    SetFieldValue(ctx, kId_wdmSpecial2, ReadUserDriverSettingsSwitch());
 }
 
 void LoadPrinterInfoFunctions(SettingsContext* ctx) {
@@ -116,8 +110,8 @@ void LoadPrinterInfoFunctions(SettingsContext* ctx) {
     void* work = IsDrivePath(ini) ? AllocZeroedBuffer(2 * MAX_PATH) : nullptr;
     if (work == nullptr) {
         for (int i = 0; i < kPrinterFunctionCount; ++i) {
-            SetFieldValue(ctx, static_cast<WORD>(kIdPrnInfoFuncFirst + i), 0);
-            SetFieldValue(ctx, static_cast<WORD>(kIdPrnInfoSupportFirst + i), 0);
+            SetFieldValue(ctx, static_cast<WORD>(kId_wdmPrnInfoFunc0 + i), 0);
+            SetFieldValue(ctx, static_cast<WORD>(kId_wdmPrnInfoFuncSupport0 + i), 0);
         }
         return;
     }
@@ -130,8 +124,8 @@ void LoadPrinterInfoFunctions(SettingsContext* ctx) {
             NumberedKey(key, MAX_PATH, u"PrnInfoFunc", i);
             value = static_cast<DWORD>(ReadIniInt(GetDriverSectionName(ctx), key, 0, ini));
         }
-        SetFieldValue(ctx, static_cast<WORD>(kIdPrnInfoSupportFirst + i), supported);
-        SetFieldValue(ctx, static_cast<WORD>(kIdPrnInfoFuncFirst + i), value);
+        SetFieldValue(ctx, static_cast<WORD>(kId_wdmPrnInfoFuncSupport0 + i), supported);
+        SetFieldValue(ctx, static_cast<WORD>(kId_wdmPrnInfoFunc0 + i), value);
     }
     GlobalFree(work);
 }

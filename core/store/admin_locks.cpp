@@ -13,7 +13,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -43,27 +43,27 @@ struct LockValue {
     bool text;
 };
 
-constexpr LockValue kTrayValues[] = {{u"LockTrayData", kIdDefaultSource, 0, false}};
-constexpr LockValue kMediaValues[] = {{u"LockMediaData", kIdMediaType, 0, false}};
-constexpr LockValue kPrintTypeValues[] = {{u"LockPrnMethodData", kIdPrnMethod, kIdLockPrnMethod, false}};
+constexpr LockValue kTrayValues[] = {{u"LockTrayData", kId_dmDefaultSource, 0, false}};
+constexpr LockValue kMediaValues[] = {{u"LockMediaData", kId_qdmMediaType, 0, false}};
+constexpr LockValue kPrintTypeValues[] = {{u"LockPrnMethodData", kId_qdmPrnMethod, kId_qdmLockPrnMethod, false}};
 // Build switch 19 is off, so the locked colour goes into dmColor, not qdmColor.
-constexpr LockValue kColorValues[] = {{u"LockColorData", kIdColor, 0, false}};
-constexpr LockValue kNupValues[] = {{u"LockNUPPOSTKindData", kIdNupPostKind, 0, false},
-                                    {u"LockNUPTypeData", kIdNupType, 0, false}};
-constexpr LockValue kDuplexValues[] = {{u"LockDuplexTypeData", kIdDuplexType, 0, false}};
+constexpr LockValue kColorValues[] = {{u"LockColorData", kId_dmColor, 0, false}};
+constexpr LockValue kNupValues[] = {{u"LockNUPPOSTKindData", kId_qdmNUPPOSTKind, 0, false},
+                                    {u"LockNUPTypeData", kId_qdmNUPType, 0, false}};
+constexpr LockValue kDuplexValues[] = {{u"LockDuplexTypeData", kId_qdmDuplexType, 0, false}};
 constexpr LockValue kHeaderFooterValues[] = {
-    {u"LockHFChoiceDateData", kIdHFFuncSelectDate, 0, false},
-    {u"LockHFChoiceDatePosData", kIdHFDatePosi, 0, false},
-    {u"LockHFChoiceDateFormData", kIdHFDateForm, 0, false},
-    {u"LockHFChoicePageData", kIdHFFuncSelectPage, 0, false},
-    {u"LockHFChoicePageFormData", kIdHFPageForm, 0, false},
-    {u"LockHFChoiceStrData", kIdHFFuncSelectString, 0, false},
-    {u"LockHFChoiceStrPosData", kIdHFStrPosi, 0, false},
-    {u"LockHFChoiceStrFormData", kIdHFStrForm, 0, false},
-    {u"LockHFChoiceStrStringData", kIdHFString, 0, true},
-    {u"LockHFChoiceFontData", kIdHFFont, 0, false},
-    {u"LockHFChoiceFontDataName", kIdHFFontName, 0, true},
-    {u"LockHFChoiceSizeData", kIdHFFontPoint, 0, false},
+    {u"LockHFChoiceDateData", kId_qdmHFFuncSelectDate, 0, false},
+    {u"LockHFChoiceDatePosData", kId_qdmHFDatePosi, 0, false},
+    {u"LockHFChoiceDateFormData", kId_qdmHFDateForm, 0, false},
+    {u"LockHFChoicePageData", kId_qdmHFFuncSelectPage, 0, false},
+    {u"LockHFChoicePageFormData", kId_qdmHFPageForm, 0, false},
+    {u"LockHFChoiceStrData", kId_qdmHFFuncSelectString, 0, false},
+    {u"LockHFChoiceStrPosData", kId_qdmHFStrPosi, 0, false},
+    {u"LockHFChoiceStrFormData", kId_qdmHFStrForm, 0, false},
+    {u"LockHFChoiceStrStringData", kId_qdmHFString, 0, true},
+    {u"LockHFChoiceFontData", kId_wdmHFFont, 0, false},
+    {u"LockHFChoiceFontDataName", kId_qdmHFFontName, 0, true},
+    {u"LockHFChoiceSizeData", kId_qdmHFFontPoint, 0, false},
 };
 static_assert(std::size(kHeaderFooterValues) == 12);
 
@@ -137,17 +137,17 @@ int ApplyLockedValues(HANDLE printer, SettingsContext* ctx) {
     if (applied && IsPrintTypeLocked(ctx)) applied = ApplyValues(printer, ctx, kPrintTypeValues, buffer);
     if (applied && IsColorLocked(ctx)) applied = ApplyValues(printer, ctx, kColorValues, buffer);
     if (applied && IsNupKindLocked(ctx)) {
-        SetFieldValue(ctx, kIdFuncSelectNup, 1);
+        SetFieldValue(ctx, kId_qdmFuncSelectNup, 1);
         applied = ApplyValues(printer, ctx, kNupValues, buffer);
     }
     if (applied && IsDuplexLocked(ctx)) {
-        SetFieldValue(ctx, kIdFuncSelectDuplex, 1);
+        SetFieldValue(ctx, kId_qdmFuncSelectDuplex, 1);
         applied = ApplyValues(printer, ctx, kDuplexValues, buffer);
     }
     if (applied && IsResolutionLocked(ctx))
-        SetFieldValue(ctx, kIdDstResolutionBoth, GetFieldValue(ctx, kIdLockDstResolutionBoth));
+        SetFieldValue(ctx, kId_qdmDstResolutionBoth, GetFieldValue(ctx, kId_qdmLockDstResolutionBoth));
     if (applied && IsHeaderFooterLocked(ctx)) {
-        SetFieldValue(ctx, kIdFuncSelectMargin, 1);
+        SetFieldValue(ctx, kId_qdmFuncSelectMargin, 1);
         applied = ApplyValues(printer, ctx, kHeaderFooterValues, buffer);
     }
     GlobalFree(buffer);

@@ -16,7 +16,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -30,14 +30,6 @@
 #include "platform/modules.h"
 
 namespace {
-
-enum : WORD {
-    kIdPrinterMemory = 10012,
-    kIdMemoryType = 10013,
-    kIdTrayChapterSep1 = 10285,
-    kIdTrayLockFirst = 10239,
-    kIdTrayLockLast = 10270,
-};
 
 constexpr DWORD kTrayPriorityList[kTrayPriorityCount] = {3,  4,  5,  6,  7,  8,   9,  11, 2,   1,   10,  12,
                                                          51, 52, 53, 54, 60, 61, 101, 13, 70, 102, 103, 102};
@@ -100,10 +92,10 @@ DWORD FieldSize(SettingsContext* ctx, WORD id) {
 
 // The system version (item 8) into qdmSystemVersion. False only without memory.
 bool ApplySystemVersion(SettingsContext* ctx, const BidiLibraryInterface* table, HANDLE request) {
-    const DWORD fieldSize = FieldSize(ctx, kIdSystemVersion);
+    const DWORD fieldSize = FieldSize(ctx, kId_qdmSystemVersion);
     ReplyItem item;
     if (!ReadReplyItem(table, request, kBidiItemSystemVersion, fieldSize, &item)) return false;
-    if (item.size > 0 && item.answer >= 0) StoreFieldBytes(ctx, kIdSystemVersion, item.data);
+    if (item.size > 0 && item.answer >= 0) StoreFieldBytes(ctx, kId_qdmSystemVersion, item.data);
     return true;
 }
 
@@ -111,7 +103,7 @@ bool ApplySystemVersion(SettingsContext* ctx, const BidiLibraryInterface* table,
 bool ApplyMemory(SettingsContext* ctx, const BidiLibraryInterface* table, HANDLE request) {
     ReplyItem item;
     if (!ReadReplyItem(table, request, kBidiItemMemory, 4, &item)) return false;
-    if (item.answer != -1 && item.size >= 4) SetFieldValue(ctx, kIdPrinterMemory, ReadLe32(item.data, 0) / 1024u);
+    if (item.answer != -1 && item.size >= 4) SetFieldValue(ctx, kId_qdmPrinterMemory, ReadLe32(item.data, 0) / 1024u);
     return true;
 }
 
@@ -176,7 +168,7 @@ DWORD MapTrayPaper(DWORD paperCode, WORD paperSetting, bool* rotated) {
 DWORD MapTrayMedia(DWORD mediaCode) {
     DWORD value = LookupDeviceCode(GetDeviceMediaCodeMap(), nullptr, mediaCode);
     if (value == kDeviceCodeNone) value = 0;
-    if (value != 0 && !IsValueInFieldDomain(kIdMediaType, static_cast<LONG>(value))) value = 0;
+    if (value != 0 && !IsValueInFieldDomain(kId_qdmMediaType, static_cast<LONG>(value))) value = 0;
     if (value == 0 && !IsBuildSwitchOn(13)) value = 1;
     return value;
 }
@@ -233,8 +225,8 @@ bool ApplyTrays(SettingsContext* ctx, const BidiLibraryInterface* table, HANDLE 
         for (DWORD kind = 1; kind <= 3; ++kind) {
             TrayAttributeQueryEvent query{attribute, kind, 0};
             DispatchContextEvent(ctx, kEventTrayAttributeQuery, &query);
-            if (query.answer != 0 && lockSetting >= kIdTrayLockFirst && lockSetting <= kIdTrayLockLast)
-                masks[kind - 1] |= 1u << (lockSetting - kIdTrayLockFirst);
+            if (query.answer != 0 && lockSetting >= kId_qdmTrayLock0 && lockSetting <= kId_qdmTrayLock31)
+                masks[kind - 1] |= 1u << (lockSetting - kId_qdmTrayLock0);
         }
         if (attribute & (1u << 2)) cover.Add(code);
         if (attribute & (1u << 3)) insertion.Add(code);
@@ -252,9 +244,9 @@ bool ApplyTrays(SettingsContext* ctx, const BidiLibraryInterface* table, HANDLE 
             const RoleCandidates* candidates;
             WORD setting;
             BYTE flag;
-        } roles[] = {{&cover, kIdCoverDefTray, kBidiFuncCover},
-                     {&insertion, kIdMPDefTray, kBidiFuncInsertion},
-                     {&reverseCover, kIdReverseCoverDefTray, kBidiFuncReverseCover}};
+        } roles[] = {{&cover, kId_qdmCoverDefTray, kBidiFuncCover},
+                     {&insertion, kId_qdmMPDefTray, kBidiFuncInsertion},
+                     {&reverseCover, kId_qdmReverseCoverDefTray, kBidiFuncReverseCover}};
         for (const auto& role : roles) {
             const DWORD code = role.candidates->Choose();
             SetFieldValue(ctx, role.setting, LookupDeviceCode(GetTrayBinCodeMap(), GetTrayBinFallbackMap(), code));
@@ -262,7 +254,7 @@ bool ApplyTrays(SettingsContext* ctx, const BidiLibraryInterface* table, HANDLE 
         }
         const BYTE maskFlags[3] = {kBidiFuncChapter1, kBidiFuncChapter2, kBidiFuncChapter3};
         for (int k = 0; k < 3; ++k) {
-            SetFieldValue(ctx, static_cast<WORD>(kIdTrayChapterSep1 + k), masks[k]);
+            SetFieldValue(ctx, static_cast<WORD>(kId_qdmTrayChapterSep1 + k), masks[k]);
             if (masks[k] != 0) flags |= maskFlags[k];
         }
     }
@@ -276,8 +268,8 @@ bool ApplyTwoColour(SettingsContext* ctx, const BidiLibraryInterface* table, HAN
     if (!ReadReplyItem(table, request, kBidiItemTwoColour, 4, &item)) return false;
     if (item.size >= 4) {
         const DWORD value = ReadLe32(item.data, 0) != 0 ? 1 : 0;
-        SetFieldValue(ctx, kIdBidiTwoColorPrint, value);
-        StoreBidiFuncData(ctx, kIdBidiTwoColorPrint, value);
+        SetFieldValue(ctx, kId_qdmBidiFuncDataTwoColorPrint, value);
+        StoreBidiFuncData(ctx, kId_qdmBidiFuncDataTwoColorPrint, value);
     }
     return true;
 }
@@ -332,12 +324,12 @@ void ApplyGroupKeys(SettingsContext* ctx, const BidiLibraryInterface* table, HAN
     if (ReadGroupKey(table, request, kBidiKeyMemoryType, 4, &data, &size)) {
         const DWORD said = data != nullptr ? ReadLe32(data, 0) : 0;
         if (data != nullptr) GlobalFree(data);
-        SetFieldValue(ctx, kIdMemoryType, size != 0 && said == 2 ? 0 : 1);
+        SetFieldValue(ctx, kId_qdmMemoryType, size != 0 && said == 2 ? 0 : 1);
         // A size of 0 ends the group step.
         if (size == 0) return;
     }
-    ApplyGroupText(ctx, table, request, kBidiKeyEmulationVersion, kIdEmulationVersion);
-    ApplyGroupText(ctx, table, request, kBidiKeyOther, kIdOther);
+    ApplyGroupText(ctx, table, request, kBidiKeyEmulationVersion, kId_qdmEmulationVersion);
+    ApplyGroupText(ctx, table, request, kBidiKeyOther, kId_qdmOther);
 }
 
 // Exact comparison of two terminated texts; false when either is missing.
@@ -506,7 +498,7 @@ int RunBidiQuery(SettingsContext* ctx, DWORD flags) {
                 HANDLE group = nullptr;
                 if (table.requestGroup != nullptr &&
                     (table.requestGroup(connection, &group, kBidiGroup, 1) != 0 || GetLastError() == kBidiErrorNone))
-                    ApplyGroupText(ctx, &table, group, kBidiKeyEmulationVersion, kIdEmulationVersion);
+                    ApplyGroupText(ctx, &table, group, kBidiKeyEmulationVersion, kId_qdmEmulationVersion);
             }
         } else {
             result = ApplyDeviceReplies(ctx, &table, connection, request);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -86,7 +87,7 @@ int WriteBidiExFlag(SettingsContext* ctx, DWORD flag) {
 }
 
 int ReadTwoColorPrintFlag(SettingsContext* ctx, WORD settingId) {
-    if (settingId != kIdBidiTwoColorPrint) return 0;
+    if (settingId != kId_qdmBidiFuncDataTwoColorPrint) return 0;
     DeviceIniPath path(ctx);
     if (path.get() == nullptr) return 0;
     return ReadIniInt(GetPrinterSectionName(ctx), kTwoColorPrintKey, 0, path.get()) != 0 ? 1 : 0;
@@ -95,13 +96,13 @@ int ReadTwoColorPrintFlag(SettingsContext* ctx, WORD settingId) {
 int WriteTwoColorPrintFlag(SettingsContext* ctx, WORD settingId, DWORD flag) {
     DeviceIniPath path(ctx);
     if (path.get() == nullptr) return 0;
-    if (settingId == kIdBidiTwoColorPrint)
+    if (settingId == kId_qdmBidiFuncDataTwoColorPrint)
         WriteIniString(GetPrinterSectionName(ctx), kTwoColorPrintKey, FlagText(flag), path.get());
     return 1;
 }
 
 int UpdateBidiFuncData(HANDLE printer, SettingsContext* /*ctx*/, WORD settingId, DWORD flag) {
-    if (settingId != kIdBidiTwoColorPrint) return 0;
+    if (settingId != kId_qdmBidiFuncDataTwoColorPrint) return 0;
     DWORD bits = 0;
     if (!ReadPrinterDataValue(printer, &bits, sizeof(bits), kBidiFuncDataValue)) bits = 0;
     bits = flag != 0 ? (bits | 1u) : (bits & ~1u);

@@ -13,8 +13,6 @@ inline constexpr WCHAR kBidiFlagKey[] = u"BidiFlag";
 inline constexpr WCHAR kBidiFuncKey[] = u"BidiFunc";
 inline constexpr WCHAR kBidiExFlagKey[] = u"BidiExFlag";
 inline constexpr WCHAR kTwoColorPrintKey[] = u"qdmBidiFuncDataTwoColorPrint";
-// The one setting the two-colour flag belongs to.
-constexpr WORD kIdBidiTwoColorPrint = 10434;
 
 // Fills `buffer` (260 characters) with the path of the device-configuration INI file.
 // 0 when no path can be had.

@@ -8,14 +8,13 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 
 namespace {
-
-enum : WORD { kIdCustomMediaMaxNum = 1581, kIdCustomMediaDataNum = 1582 };
 
 // One stored entry.
 #pragma pack(push, 1)
@@ -33,7 +32,7 @@ constexpr DWORD kNameBytes = 257;
 // The number of entries the record holds: wdmCustomMediaMaxNum, never more than
 // the slot table has.
 DWORD EntryCount(const SettingsContext* ctx) {
-    DWORD count = GetFieldOptionValueById(ctx, kIdCustomMediaMaxNum);
+    DWORD count = GetFieldOptionValueById(ctx, kId_wdmCustomMediaMaxNum);
     return count < static_cast<DWORD>(kCustomMediaSlotCount) ? count : static_cast<DWORD>(kCustomMediaSlotCount);
 }
 
@@ -41,7 +40,7 @@ DWORD EntryCount(const SettingsContext* ctx) {
 
 void ResetCustomMediaData(SettingsContext* ctx) {
     if (ctx == nullptr) return;
-    SetFieldOptionValueById(ctx, kIdCustomMediaDataNum, GetFieldOptionValueById(ctx, kIdCustomMediaMaxNum));
+    SetFieldOptionValueById(ctx, kId_wdmCustomMediaDataNum, GetFieldOptionValueById(ctx, kId_wdmCustomMediaMaxNum));
     for (const CustomMediaSlot* slot = GetCustomMediaSlotTable(); slot->slot != 0; ++slot) {
         SetFieldOptionValueById(ctx, slot->quotId, 1);
         SetFieldValue(ctx, slot->nameId, 0);
@@ -52,7 +51,7 @@ void ResetCustomMediaData(SettingsContext* ctx) {
 int SaveCustomMediaData(HANDLE printer, SettingsContext* ctx) {
     if (ctx == nullptr) return 0;
     int result = 1;
-    WORD used = static_cast<WORD>(GetFieldValue(ctx, kIdCustomMediaDataNum));
+    WORD used = static_cast<WORD>(GetFieldValue(ctx, kId_wdmCustomMediaDataNum));
     if (!WritePrinterDataBinary(printer, &used, sizeof(used), kCustomMediaDataNumValue)) result = 0;
     DWORD count = EntryCount(ctx);
     auto* entries = static_cast<CustomMediaEntry*>(AllocZeroedBuffer(count * sizeof(CustomMediaEntry) + 1));
@@ -85,7 +84,7 @@ int LoadCustomMediaData(HANDLE printer, SettingsContext* ctx) {
                              kCustomMediaDataValue)) {
         // A stored count above the entries the record holds is cut to them.
         DWORD used = stored < count ? stored : count;
-        SetFieldValue(ctx, kIdCustomMediaDataNum, used);
+        SetFieldValue(ctx, kId_wdmCustomMediaDataNum, used);
         const CustomMediaSlot* slot = GetCustomMediaSlotTable();
         for (DWORD i = 0; i < used && slot->slot != 0; ++i, ++slot) {
             SetFieldOptionValueById(ctx, slot->quotId, entries[i].quota);

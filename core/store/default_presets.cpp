@@ -16,7 +16,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -34,10 +34,6 @@
 #include "platform/profile.h"
 
 namespace {
-
-enum : WORD {
-    kIdFunc2SelectTintBlockUI = 542,
-};
 
 inline constexpr WCHAR kDefaultQstKey[] = u"DefaultQst";
 inline constexpr WCHAR kNumDefaultsKey[] = u"NumDeficonfiles";
@@ -191,13 +187,13 @@ int IsSettingsFileEnabledForDriver(LPCWSTR file, SettingsContext* ctx) {
 
 int CheckTintBlockWatermarkRule(LPCWSTR file, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    if (GetFieldValue(ctx, kIdFunc2SelectTintBlockUI) == 0) return 1;
+    if (GetFieldValue(ctx, kId_qdmFunc2SelectTintBlockUI) == 0) return 1;
     if (file == nullptr || !FileExists(file)) return 0;
     LPCWSTR section;
     if (HasExtension(file, u"qsr")) section = GetPrinterSectionName(ctx);
     else if (HasExtension(file, u"qsd")) section = GetLanguageSection(ctx);
     else return 0;
-    LPCWSTR key = GetFieldName(ctx, kIdFuncSelectWaterMark);
+    LPCWSTR key = GetFieldName(ctx, kId_qdmFuncSelectWaterMark);
     if (key == nullptr) return 0;
     return ReadIniInt(section, key, 0, file) == 0 ? 1 : 0;
 }
@@ -265,7 +261,7 @@ int IsPresetFileUsable(LPCWSTR file, SettingsContext* ctx) {
     int usable = 1;
     LoadSettingsFile(ctx->printer, file, kPresetLoadFlags, ctx);
     if ((GetLastFileStatus(ctx) & 1) == 0) {
-        const FieldItemLink* link = FindFieldItemLink(kIdPresetNo);
+        const FieldItemLink* link = FindFieldItemLink(kId_qdmPresetNo);
         DialogPage* page = link != nullptr ? FindDialogPage(ctx, static_cast<WORD>(link->groupId)) : nullptr;
         DialogControlRow* control =
             page != nullptr ? FindControlById(ctx, page, static_cast<WORD>(link->itemId)) : nullptr;

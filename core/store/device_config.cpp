@@ -7,7 +7,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/bidi_query.h"
@@ -22,13 +22,6 @@
 #include "platform/spooler.h"
 
 namespace {
-
-enum : WORD {
-    kIdMPInputTray = 123,
-    kIdCoverInputTray = 125,
-    kIdBackCoverInputTray = 127,
-    kIdReverseCoverInputTray = 410,
-};
 
 // A support switch of the user INI's language section; default 1.
 BOOL ReadSupportSwitch(SettingsContext* ctx, LPCWSTR key) {
@@ -163,18 +156,18 @@ int QueryDeviceConfiguration(SettingsContext* ctx, void* /*progress*/, DWORD fla
         SetBiDirect(ctx, 0);
     }
     if (result == 0) {
-        SetFieldValue(ctx, kIdSystemVersion, 0);
-        SetFieldValue(ctx, kIdEmulationVersion, 0);
+        SetFieldValue(ctx, kId_qdmSystemVersion, 0);
+        SetFieldValue(ctx, kId_qdmEmulationVersion, 0);
     }
     return result;
 }
 
 void ApplyDeviceDefaultTrays(SettingsContext* ctx) {
     if (ctx == nullptr || HasBatchInstallSettingsFile(ctx) != 0) return;
-    const ULONGLONG cover = GetFieldValue(ctx, kIdCoverDefTray);
-    SetFieldValue(ctx, kIdCoverInputTray, cover);
-    SetFieldValue(ctx, kIdBackCoverInputTray, cover);
-    SetFieldValue(ctx, kIdMPInputTray, GetFieldValue(ctx, kIdMPDefTray));
-    SetFieldValue(ctx, kIdReverseCoverInputTray, GetFieldValue(ctx, kIdReverseCoverDefTray));
-    SetFieldValue(ctx, kIdChapterTray, GetFieldValue(ctx, kIdChapterDefTray1));
+    const ULONGLONG cover = GetFieldValue(ctx, kId_qdmCoverDefTray);
+    SetFieldValue(ctx, kId_qdmCoverInputTray, cover);
+    SetFieldValue(ctx, kId_qdmBackCoverInputTray, cover);
+    SetFieldValue(ctx, kId_qdmMPInputTray, GetFieldValue(ctx, kId_qdmMPDefTray));
+    SetFieldValue(ctx, kId_qdmReverseCoverInputTray, GetFieldValue(ctx, kId_qdmReverseCoverDefTray));
+    SetFieldValue(ctx, kId_wdmChapterTray, GetFieldValue(ctx, kId_qdmChapterDefTray1));
 }

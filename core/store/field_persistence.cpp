@@ -18,7 +18,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/advanced_module.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
@@ -39,17 +39,10 @@
 
 namespace {
 
-enum : WORD {
-    kIdActionFirst = 211,  // qdmActionSecurity, the carrier of the action word
-    kIdActionLast = 226,
-    kIdSpecialFuncFirst = 1219,  // wdmSpecial1Func0-wdmSpecial2Func7: build switches 0-15
-    kIdSpecialFuncLast = 1234,
-    kIdPrnInfoFirst = 1264,  // wdmPrnInfoFunc0-wdmPrnInfoFuncSupport31
-    kIdPrnInfoLast = 1303,
-    kIdCustomMediaFirst = 1582,
-    kIdCustomMediaLast = 1630,
-    kIdLogging = 10275,  // the one value stored as REG_DWORD
-};
+// kId_qdmActionSecurity: the carrier of the action word
+// kId_wdmSpecial1Func0: wdmSpecial1Func0-wdmSpecial2Func7: build switches 0-15
+// kId_wdmPrnInfoFunc0: wdmPrnInfoFunc0-wdmPrnInfoFuncSupport31
+// kId_qdmLogging: the one value stored as REG_DWORD
 
 // The walk starts at field 35 and passes over the record's fixed fields 720-745.
 constexpr int kFirstLoadRow = 34;
@@ -187,7 +180,7 @@ bool EqualsSnapshot(const SettingsContext* ctx, const FieldDescriptor* field) {
 // Server mode: the server's value, when it has one of exactly `size` bytes, also
 // becomes the local printer data; `server` is the synchronisation's service record.
 bool ReadServerValue(HANDLE printer, const FieldDescriptor* field, BYTE* buffer, DWORD size, void* server) {
-    const DWORD type = field->id == kIdLogging ? REG_DWORD : REG_BINARY;
+    const DWORD type = field->id == kId_qdmLogging ? REG_DWORD : REG_BINARY;
     DWORD fetchedType = 0, fetchedSize = 0;
     return FetchServerPrinterData(printer, field->valueName, &fetchedType, buffer, size, &fetchedSize, type,
                                   static_cast<ServerConfigLink*>(server)) != 0;
@@ -220,7 +213,7 @@ void LoadActionWord(HANDLE printer, SettingsContext* ctx, FieldDescriptor* carri
     DescriptorOverride word(carrier, kActionWordName, kTypeUInt16);
     if (LoadFieldFromIni(ctx, carrier, iniPath, nullptr, nullptr)) return;
     word.Restore();
-    for (WORD id = kIdActionFirst; id <= kIdActionLast; ++id)
+    for (WORD id = kId_qdmActionSecurity; id <= kId_qdmAction15; ++id)
         LoadFieldFromIni(ctx, FindFieldDescriptor(ctx, id), iniPath, nullptr, nullptr);
     word.Apply();
     SaveField(printer, ctx, carrier, iniPath);
@@ -236,7 +229,7 @@ WCHAR* AllocText(DWORD characters) {
 // A terminal-services user without administrator rights writes no INI key while
 // bit 0 of the system flags word is set.
 BOOL IsIniWriteBarred(const SettingsContext* ctx) {
-    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kIdTSE) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
+    return (GetSystemFlagsWord() & 1) != 0 && GetFieldValue(ctx, kId_qdmTSE) != 0 && GetFieldValue(ctx, kId_qdmAdmin) == 0;
 }
 
 int LoadStoredSettings(HANDLE printer, int group, SettingsContext* ctx) {
@@ -292,28 +285,28 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
         const UINT fieldArea = GetPackedArea(field->packed);
         if (area != kAllAreas && static_cast<UINT>(area) != fieldArea) continue;
 
-        if (InRange(id, kIdSpecialFirst, kIdSpecialLast)) {
-            if (fieldArea == 3 && IsBuildSwitchOn(id - kIdSpecialFirst)) userInformationDue = true;
+        if (InRange(id, kId_wdmSpecial1, kId_wdmSpecial16)) {
+            if (fieldArea == 3 && IsBuildSwitchOn(id - kId_wdmSpecial1)) userInformationDue = true;
             continue;
         }
-        if (lockGroups && InRange(id, kIdLockInfoFirst, kIdLockInfoLast)) {
-            if (id == kIdLockInfoFirst) DispatchModuleCommand(ctx, kCommandCaptureLockInfo);
+        if (lockGroups && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) {
+            if (id == kId_wdmLock000Info) DispatchModuleCommand(ctx, kCommandCaptureLockInfo);
             continue;
         }
-        if (InRange(id, kIdSpecialFuncFirst, kIdSpecialFuncLast)) {
-            WriteFieldValue(ctx, field, IsBuildSwitchOn(id - kIdSpecialFuncFirst));
+        if (InRange(id, kId_wdmSpecial1Func0, kId_wdmSpecial2Func7)) {
+            WriteFieldValue(ctx, field, IsBuildSwitchOn(id - kId_wdmSpecial1Func0));
             continue;
         }
-        if (InRange(id, kIdPrnInfoFirst, kIdPrnInfoLast)) {
-            if (id == kIdPrnInfoFirst) LoadPrinterInfoFunctions(ctx);
+        if (InRange(id, kId_wdmPrnInfoFunc0, kId_wdmPrnInfoFuncSupport31)) {
+            if (id == kId_wdmPrnInfoFunc0) LoadPrinterInfoFunctions(ctx);
             continue;
         }
 
         if (fieldArea == 1 || fieldArea == 3) {
             // The settings record and the work area are kept in the INI file only.
             if (field->storageKind != 2 || !iniReadable) continue;
-            if (InRange(id, kIdActionFirst, kIdActionLast)) {
-                if (id == kIdActionFirst) actionCarrier = field;
+            if (InRange(id, kId_qdmActionSecurity, kId_qdmAction15)) {
+                if (id == kId_qdmActionSecurity) actionCarrier = field;
                 continue;
             }
             LoadFieldFromIni(ctx, field, iniPath, nullptr, nullptr);
@@ -325,8 +318,8 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
                 if (id == group->first) LoadPackedFieldGroup(printer, ctx, *group, field);
                 continue;
             }
-            if (customMedia && InRange(id, kIdCustomMediaFirst, kIdCustomMediaLast)) {
-                if (id == kIdCustomMediaFirst) LoadCustomMediaData(printer, ctx);
+            if (customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet)) {
+                if (id == kId_wdmCustomMediaDataNum) LoadCustomMediaData(printer, ctx);
                 continue;
             }
             LoadFieldFromPrinterData(printer, ctx, field, mode, server);
@@ -338,7 +331,7 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     if (actionCarrier != nullptr) LoadActionWord(printer, ctx, actionCarrier, iniPath);
     AreaFieldsEvent loaded{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), mode};
     DispatchContextEvent(ctx, kEventAreaFieldsLoaded, &loaded);
-    if (lockGroups && GetFieldValue(ctx, kIdLockDefault) != 0) LoadLockDefaultData(printer, ctx);
+    if (lockGroups && GetFieldValue(ctx, kId_qdmLock000InfoBitDefault) != 0) LoadLockDefaultData(printer, ctx);
     if (userInformationDue) {
         LoadUserInformationFunctions(ctx);
         ApplyUserDriverSettingsSwitch(ctx);
@@ -366,9 +359,9 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     for (int row = 0; row < rows; ++row) {
         FieldDescriptor* field = &catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
-        if ((filter & kSaveCustomFunctions) && !InRange(id, kIdCustomFuncFirst, kIdCustomFuncLast)) continue;
+        if ((filter & kSaveCustomFunctions) && !InRange(id, kId_wdmCustomFunc0, kId_wdmCustomFunc31)) continue;
         if ((filter & kSaveStorableExtended) && !IsStorableExtendedItem(field) &&
-            !(customMedia && InRange(id, kIdCustomMediaFirst, kIdCustomMediaLast) && field->storageKind == 2))
+            !(customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet) && field->storageKind == 2))
             continue;
         if (filter & kSaveChapterMode) {
             StoredFieldEvent event{filter, field, 0};
@@ -383,11 +376,11 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
             if (id == group->first) SavePackedFieldGroup(printer, ctx, *group, field);
             continue;
         }
-        if ((id == kIdLogCodeUse || id == kIdLogCode) && IsRemotePrinter(ctx) && GetFieldValue(ctx, kIdServerLogCode) == 0)
+        if ((id == kId_qdmLogCodeUse || id == kId_qdmLogCode) && IsRemotePrinter(ctx) && GetFieldValue(ctx, kId_qdmServerLogCode) == 0)
             continue;
         if (skipUnchanged && EqualsSnapshot(ctx, field)) continue;
-        if (InRange(id, kIdActionFirst, kIdActionLast)) {
-            if (id == kIdActionFirst) actionCarrier = field;
+        if (InRange(id, kId_qdmActionSecurity, kId_qdmAction15)) {
+            if (id == kId_qdmActionSecurity) actionCarrier = field;
             continue;
         }
         SaveField(printer, ctx, field, iniPath);
@@ -438,7 +431,7 @@ int SaveFieldToPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescriptor
         size = GetPackedSize(field->packed);
         if (data == nullptr) return 0;
     }
-    const DWORD regType = field->id == kIdLogging ? REG_DWORD : REG_BINARY;
+    const DWORD regType = field->id == kId_qdmLogging ? REG_DWORD : REG_BINARY;
     return SetPrinterDataW(printer, field->valueName, regType, data, size) == ERROR_SUCCESS ? 1 : 0;
 }
 

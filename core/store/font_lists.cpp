@@ -14,7 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -41,9 +41,9 @@ struct FontListKind {
     LPCWSTR listValue;
     BYTE* (*ModelFontSources::*model)(SettingsContext*, DWORD*);
 };
-constexpr FontListKind kDeviceFonts = {kIdDeviceFontNum, kIdDeviceFont, u"DeviceFontNum", u"DeviceFont",
+constexpr FontListKind kDeviceFonts = {kId_qdmDeviceFontNum, kId_qdmDeviceFont, u"DeviceFontNum", u"DeviceFont",
                                        &ModelFontSources::deviceFonts};
-constexpr FontListKind kOptionFonts = {kIdOptionFontNum, kIdOptionFont, u"OptionFontNum", u"OptionFont",
+constexpr FontListKind kOptionFonts = {kId_qdmOptionFontNum, kId_qdmOptionFont, u"OptionFontNum", u"OptionFont",
                                        &ModelFontSources::fontCartridges};
 
 // Reads a 2-byte count value; a shorter value fills the low byte only.
@@ -198,7 +198,7 @@ int LoadOptionFontList(HANDLE printer, SettingsContext* ctx) {
 
 int LoadFontSubstitutionTable(HANDLE printer, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return 0;
-    ClearListFields(ctx, kIdFontTableNum, kIdFontTable);
+    ClearListFields(ctx, kId_qdmFontTableNum, kId_qdmFontTable);
     SHORT count = 0;
     bool read = ReadCount(printer, u"FontTableNum", &count);
     if (!read) {
@@ -214,8 +214,8 @@ int LoadFontSubstitutionTable(HANDLE printer, SettingsContext* ctx) {
         FreeFontList(handle);
         return 0;
     }
-    SetFieldValue(ctx, kIdFontTableNum, static_cast<ULONGLONG>(count));
-    SetFieldValue(ctx, kIdFontTable, handle);
+    SetFieldValue(ctx, kId_qdmFontTableNum, static_cast<ULONGLONG>(count));
+    SetFieldValue(ctx, kId_qdmFontTable, handle);
     return 1;
 }
 
@@ -240,7 +240,7 @@ int SaveFontSubstitutionTable(HANDLE printer, SettingsContext* ctx, DWORD flags)
         }
         rows = modelBlock;
     } else {
-        rows = ListRows(ctx, kIdFontTableNum, kIdFontTable, false, &count);
+        rows = ListRows(ctx, kId_qdmFontTableNum, kId_qdmFontTable, false, &count);
     }
     count = std::min(count, kMaxStoredRows);
     const auto* table = reinterpret_cast<const FontSubstitutionRow*>(rows);
@@ -249,7 +249,7 @@ int SaveFontSubstitutionTable(HANDLE printer, SettingsContext* ctx, DWORD flags)
         WriteCount(printer, u"DefFontTableNum", count);
         result = WriteFontTableRows(printer, table, count, flags);
     } else if (rows != nullptr &&
-               IsUnchanged(ctx, kIdFontTableNum, kIdFontTable, sizeof(FontSubstitutionRow), rows, count, flags)) {
+               IsUnchanged(ctx, kId_qdmFontTableNum, kId_qdmFontTable, sizeof(FontSubstitutionRow), rows, count, flags)) {
         result = 1;
     } else {
         WriteCount(printer, u"FontTableNum", count);
@@ -305,7 +305,7 @@ DWORD ReadFontTableRows(HANDLE printer, FontSubstitutionRow* rows, DWORD count, 
 
 int FreeFontListFields(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return 1;
-    for (WORD id : {kIdDeviceFont, kIdOptionFont, kIdFontTable}) {
+    for (WORD id : {kId_qdmDeviceFont, kId_qdmOptionFont, kId_qdmFontTable}) {
         FieldDescriptor* field = nullptr;
         const auto handle = static_cast<DWORD>(GetFieldValue(ctx, id, &field));
         if (handle == kNoFontList) continue;

@@ -19,7 +19,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/language_table.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -49,7 +49,6 @@ static_assert(std::size(kItemSettings) == kJobControlItemCount);
 // The versions tried, ending with 0.
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
-enum : WORD { kIdTelLine = 234, kIdDriverVersion = 1337 };
 enum : DWORD {
     kItemTelLine = 7,
     kItemAuthUser = 9,
@@ -256,7 +255,7 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item) {
     if (status != 0 || text[0] == 0) return status;
 
     if (item == kItemTelLine) {
-        SetFieldValue(ctx, kIdTelLine, static_cast<ULONGLONG>(DecimalValue(text.data())));
+        SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(DecimalValue(text.data())));
     } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, 0)) {
         SetFieldText(ctx, field, text.data());
     }
@@ -278,7 +277,7 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
     // (items 256-258) are not job values and stay as they are.
     if (request == kJobControlClear && !IsWriteOnlyItem(item)) {
         if (item == kItemTelLine)
-            SetFieldFromModelValue(ctx, kIdTelLine, static_cast<DWORD>(GetItemDefault(kIdTelLine, ctx)));
+            SetFieldFromModelValue(ctx, kId_qdmTelLine, static_cast<DWORD>(GetItemDefault(kId_qdmTelLine, ctx)));
         else
             SetFieldText(ctx, field, u"");
     }
@@ -288,13 +287,13 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
     if (t->write == nullptr) return kMissingSlot;
     if (item == kItemLanguage) {
         WORD sublanguage = 0;
-        const WORD primary = GetLanguageLangId(static_cast<WORD>(GetFieldOptionValueById(ctx, kIdLanguageID) & 0xFF),
+        const WORD primary = GetLanguageLangId(static_cast<WORD>(GetFieldOptionValueById(ctx, kId_qdmLanguageID) & 0xFF),
                                                &sublanguage);
         const DWORD langId = static_cast<DWORD>(sublanguage) * 1024 + primary;
         return t->write(s->connection, item, kJobControlTypeNumber, &langId, 4);
     }
     if (item == kItemTelLine) {
-        WriteDecimal(text.data(), text.size(), GetFieldValue(ctx, kIdTelLine));
+        WriteDecimal(text.data(), text.size(), GetFieldValue(ctx, kId_qdmTelLine));
     } else if (item == kItemProductName) {
         std::memcpy(text.data(), u"QVEX", sizeof(u"QVEX"));
     } else if (item == kItemDriverVersion) {

@@ -8,7 +8,7 @@
 #include "core/options/option_listing.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/paths.h"
@@ -18,14 +18,6 @@
 #include "platform/modules.h"
 
 namespace {
-
-enum : WORD {
-    kIdSortType = 119,
-    kIdFunc2SelectJobComplete = 532,
-    kIdFunc2SelectJobErr = 533,
-    kIdSupportJobComplete = 564,
-    kIdSupportJobErr = 565,
-};
 
 enum : WORD { kPaperLetter = 1, kPaperA4 = 9 };
 
@@ -57,7 +49,7 @@ ULONGLONG ApplyCountryDefaults(SettingsContext* ctx) {
     w->defaultLocale = locale;
     w->defaultUnit = locale != 0 ? 1 : 0;
     w->defaultPaper = locale != 0 ? kPaperLetter : kPaperA4;
-    return SetFieldValue(ctx, kIdLocaleID, locale);
+    return SetFieldValue(ctx, kId_qdmLocaleID, locale);
 }
 
 void ReadPrintNotificationSupport(SettingsContext* ctx, DWORD flags) {
@@ -81,32 +73,32 @@ void ReadPrintNotificationSupport(SettingsContext* ctx, DWORD flags) {
         } else if ((flags & kNotificationSupportOnly) == 0) {
             DWORD on = 0;
             if (value(&on) == 0) {
-                SetFieldValue(ctx, kIdFunc2SelectJobComplete, on & 1);
-                SetFieldValue(ctx, kIdFunc2SelectJobErr, (on >> 1) & 1);
+                SetFieldValue(ctx, kId_qdmFunc2SelectJobComplete, on & 1);
+                SetFieldValue(ctx, kId_qdmFunc2SelectJobErr, (on >> 1) & 1);
             }
         }
     }
-    SetFieldValue(ctx, kIdSupportJobComplete, supported & 1);
-    SetFieldValue(ctx, kIdSupportJobErr, (supported >> 1) & 1);
+    SetFieldValue(ctx, kId_qdmSupportFunc2SelectJobComplete, supported & 1);
+    SetFieldValue(ctx, kId_qdmSupportFunc2SelectJobErr, (supported >> 1) & 1);
     if (library != nullptr) FreeLibrary(library);
     GlobalFree(path);
 }
 
 int IsSortAvailable(SettingsContext* ctx) {
     int count = 0;
-    if (ListValues(ctx, kIdSortType, 0, nullptr, &count) != 1 || count <= 0) return 0;
+    if (ListValues(ctx, kId_qdmSortType, 0, nullptr, &count) != 1 || count <= 0) return 0;
     auto* values = static_cast<int*>(AllocZeroedBuffer(static_cast<SIZE_T>(count) * sizeof(int)));
     if (values == nullptr) return 0;
     int listed = 0;
     int available = 0;
-    if (ListValues(ctx, kIdSortType, count, values, &listed) == 0)
+    if (ListValues(ctx, kId_qdmSortType, count, values, &listed) == 0)
         available = listed > 1 || (listed == 1 && values[0] != 0) ? 1 : 0;
     GlobalFree(values);
     return available;
 }
 
 DWORD GetCustomFuncFlag(const SettingsContext* ctx, WORD id) {
-    if (id < kIdCustomFuncFirst || id > kIdCustomFuncLast) return 0;
+    if (id < kId_wdmCustomFunc0 || id > kId_wdmCustomFunc31) return 0;
     return static_cast<DWORD>(GetFieldValue(ctx, id));
 }
 

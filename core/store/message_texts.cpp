@@ -14,7 +14,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/modules/custom_size_module.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
@@ -37,10 +37,6 @@ constexpr MessageValueRow kMessageValueTable[] = {
     {0, 0, 0, 0},
 };
 static_assert(std::size(kMessageValueTable) == kMessageValueCount + 1);
-
-enum : WORD {
-    kIdPrintFreeSizeLength = 347,
-};
 
 // Dialogs of the custom size ranges.
 enum : WORD { kDialogFreeSize = 1017, kDialogFreeSizeInput = 1041 };
@@ -171,11 +167,11 @@ void AppendPaperSize(SettingsContext* ctx, UINT id, WCHAR* buffer, int size) {
         width = GetFieldInDisplayUnits(ctx, 0, width);
         length = GetFieldInDisplayUnits(ctx, 0, length);
     } else if (id == kStringCustomPaper || id == kStringCustomPaperList) {
-        width = GetFieldInDisplayUnits(ctx, kIdPaperFreeSizeWidth, 0);
-        length = GetFieldInDisplayUnits(ctx, kIdPaperFreeSizeLength, 0);
+        width = GetFieldInDisplayUnits(ctx, kId_qdmPaperFreeSizeWidth, 0);
+        length = GetFieldInDisplayUnits(ctx, kId_qdmPaperFreeSizeLength, 0);
     } else {
-        width = GetFieldInDisplayUnits(ctx, kIdPrintFreeSizeWidth, 0);
-        length = GetFieldInDisplayUnits(ctx, kIdPrintFreeSizeLength, 0);
+        width = GetFieldInDisplayUnits(ctx, kId_qdmPrintFreeSizeWidth, 0);
+        length = GetFieldInDisplayUnits(ctx, kId_qdmPrintFreeSizeLength, 0);
     }
     WCHAR text[64];
     if (IsMetricDisplayUnit(ctx))
@@ -200,12 +196,12 @@ void FillSizeRange(SettingsContext* ctx, UINT id, WCHAR* buffer, int size) {
     int metric = IsMetricDisplayUnit(ctx);
     LONG tray = 0, orientation = 0;
     if (ctx->currentDialogId == kDialogFreeSize) {
-        tray = static_cast<LONG>(GetFieldValue(ctx, kIdFreeSizeTray));
-        orientation = static_cast<LONG>(GetFieldValue(ctx, kIdFreeSizeOrient));
+        tray = static_cast<LONG>(GetFieldValue(ctx, kId_wdmFreeSizeTray));
+        orientation = static_cast<LONG>(GetFieldValue(ctx, kId_wdmFreeSizeOrient));
     } else if (ctx->currentDialogId == kDialogFreeSizeInput) {
-        bool paper = GetFieldValue(ctx, kIdInputFreeSizeType) == 1;
-        tray = static_cast<LONG>(GetFieldValue(ctx, paper ? kIdPaperFreeSizeTray : kIdPrintFreeSizeTray));
-        orientation = static_cast<LONG>(GetFieldValue(ctx, paper ? kIdPaperFreeSizeOrient : kIdPrintFreeSizeOrient));
+        bool paper = GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
+        tray = static_cast<LONG>(GetFieldValue(ctx, paper ? kId_qdmPaperFreeSizeTray : kId_qdmPrintFreeSizeTray));
+        orientation = static_cast<LONG>(GetFieldValue(ctx, paper ? kId_qdmPaperFreeSizeOrient : kId_qdmPrintFreeSizeOrient));
     } else {
         const WCHAR* zero = metric ? u"0" : u"0.00";
         FormatText(buffer, size, format, {Text(zero), Text(zero)});
@@ -273,7 +269,7 @@ HMODULE LoadResourceLibrary(SettingsContext* ctx) {
     // Every message text asks for the library: a load that failed is not tried
     // again, each try costs the driver's folder and a search of the disk.
     if (ctx->resourceLibrary == nullptr) {
-        const DWORD language = 1 + static_cast<WORD>(GetFieldValue(ctx, kIdLanguageID));
+        const DWORD language = 1 + static_cast<WORD>(GetFieldValue(ctx, kId_qdmLanguageID));
         if (ctx->failedLibraryLanguage == language) return nullptr;
         const WCHAR* path = BuildResourceLibraryPath(ctx);
         if (path != nullptr && path[0] != 0) ctx->resourceLibrary = LoadLibraryW(path);

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
@@ -376,8 +376,8 @@ void QueryUiControlPlugins(SettingsContext* ctx) {
             FreePluginList(list);
         }
     }
-    SetFieldValue(ctx, kIdFunc2SelectUICtrlCopyGuard, copyGuard);
-    if (copyGuard == 1) SetFieldValue(ctx, kIdFuncSelectCopyProtect, 0);
-    SetFieldValue(ctx, kIdFunc2SelectUICtrlWaterMark, watermark);
-    if (watermark == 1) SetFieldValue(ctx, kIdFuncSelectWaterMark, 0);
+    SetFieldValue(ctx, kId_qdmFunc2SelectUICtrlCopyGuard, copyGuard);
+    if (copyGuard == 1) SetFieldValue(ctx, kId_qdmFuncSelectCopyProtect, 0);
+    SetFieldValue(ctx, kId_qdmFunc2SelectUICtrlWaterMark, watermark);
+    if (watermark == 1) SetFieldValue(ctx, kId_qdmFuncSelectWaterMark, 0);
 }

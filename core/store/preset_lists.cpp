@@ -14,7 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
@@ -27,10 +27,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-enum : WORD {
-    kIdUserSetName = 950,
-};
 
 inline constexpr WCHAR kCountKey[] = u"Count";
 inline constexpr WCHAR kQualityCountKey[] = u"QualityCount";
@@ -51,7 +47,7 @@ constexpr DWORD kPresetMemberBits = 0x3u << 2;
 constexpr DWORD kStampMemberBits = 0x3u << 6;
 
 bool ListWriteBarred(const SettingsContext* ctx) {
-    return (kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kIdTSE) != 0 && GetFieldValue(ctx, kIdAdmin) == 0;
+    return (kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kId_qdmTSE) != 0 && GetFieldValue(ctx, kId_qdmAdmin) == 0;
 }
 
 // Appends the decimal text of a non-negative `value` to `buffer`.
@@ -248,17 +244,17 @@ void ApplyPreset(SettingsContext* ctx, LPCWSTR key) {
     LoadSettingsFile(ctx->printer, path, kPresetLoadFlags, ctx);
 
     // The preset names a stamp by number: it must be one the printer still has.
-    const DWORD stamp = GetFieldOptionValueById(ctx, kIdWmID);
+    const DWORD stamp = GetFieldOptionValueById(ctx, kId_qdmWmID);
     const int count = GetStampCount(ctx);
-    if (GetFieldValue(ctx, kIdFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count)) {
-        const DWORD kind = GetFieldOptionValueById(ctx, kIdWmKind);
+    if (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count)) {
+        const DWORD kind = GetFieldOptionValueById(ctx, kId_qdmWmKind);
         if (kind >= 1 && kind <= 3) {
             LoadStamp(ctx, static_cast<int>(stamp));
-            SetFieldOptionValueById(ctx, kIdWmID, stamp);
+            SetFieldOptionValueById(ctx, kId_qdmWmID, stamp);
         }
     } else {
-        SetFieldValue(ctx, kIdFuncSelectWaterMark, 0);
-        SetFieldOptionValueById(ctx, kIdWmID, 0);
+        SetFieldValue(ctx, kId_qdmFuncSelectWaterMark, 0);
+        SetFieldOptionValueById(ctx, kId_qdmWmID, 0);
     }
     UpdatePresetCache(ctx, key, kPresetCacheStore);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
@@ -317,7 +313,7 @@ void ReadQualityListName(SettingsContext* ctx, LPCWSTR key) {
         return;
     WCHAR name[kUserListTextLength];
     ReadUserListText(ctx, nameKey, name);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdUserSetName), name);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);
 }
 
 void SaveQualityList(SettingsContext* ctx, int index) {

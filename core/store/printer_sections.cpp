@@ -8,6 +8,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/language_table.h"
 #include "core/settings/printer_info.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
@@ -16,8 +17,6 @@
 #include "platform/spooler.h"
 
 namespace {
-
-enum : WORD { kIdDriverId = 686 };
 
 // Fills the working record's printer and driver names from the printer's level-2
 // information where they are still empty.
@@ -87,6 +86,6 @@ DWORD LoadDriverId(SettingsContext* ctx) {
     DWORD id = 0;
     if (path != nullptr && path[0] != 0 && path[1] == u':' && path[2] == u'\\')
         id = static_cast<DWORD>(ReadIniInt(GetDriverSectionName(ctx), kKeyDriverId, 0, path));
-    SetFieldValue(ctx, kIdDriverId, id);
+    SetFieldValue(ctx, kId_qdmDriverID, id);
     return id;
 }

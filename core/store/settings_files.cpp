@@ -19,7 +19,8 @@
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -41,24 +42,10 @@
 
 namespace {
 
-enum : WORD {
-    kIdColorMatching = 130,
-    kIdICMType = 131,
-    kIdICMIntentPrivate = 132,
-    kIdOSKind = 730,
-    kIdFreeSizeFirst = 938,     // wdmFreeSizeName-wdmFreeSizeOrient
-    kIdSrcFreeSizeFirst = 943,  // wdmSrcFreeSizeName-wdmSrcFreeSizeOrient
-    kIdStampTileFirst = 1054,   // wdmWmLinePitch-wdmWmSecretPattern
-    kIdStampTileLast = 1064,
-    kIdLogCodeFirst = 10001,    // 10001-10003, left out by the device variant
-    kIdLogCodeLast = 10003,
-    kIdFontListFirst = 10004,
-    kIdAuthMode = 10354,        // qdmPrnFuncAuthenticationMode
-    kIdAuthSecureMode = 10355,  // qdmPrnFuncAuthenticationSecureMode
-    kIdLockInfoLockInfo = 10386,
-    kIdLockBitFirst = 10418,
-    kIdLockBitLast = 10433,
-};
+// kId_wdmFreeSizeName: wdmFreeSizeName-wdmFreeSizeOrient
+// kId_wdmSrcFreeSizeName: wdmSrcFreeSizeName-wdmSrcFreeSizeOrient
+// kId_wdmWmLinePitch: wdmWmLinePitch-wdmWmSecretPattern
+// kId_qdmServerLogCode: 10001-10003, left out by the device variant
 
 constexpr int kSpecialCount = 16;
 constexpr int kFontListCount = 6;
@@ -278,7 +265,7 @@ bool SkipsRow(SettingsContext* ctx, FieldDescriptor* field, DWORD flags) {
     if ((flags & kQstExtended) && !IsStorableExtendedItem(field)) return true;
     if ((flags & kQstReservedSection) && !IsPresetMember(field)) return true;
     if (InRange(id, 1145, 1147) || id == 1150) return true;
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && InRange(id, kIdLockInfoFirst, kIdLockInfoLast)) return true;
+    if (IsFeatureCompiledIn(ctx, kLockFeature) && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) return true;
     if ((flags & kQstDeviceVariant) && (id == 532 || id == 533 || id == 564 || id == 565)) return true;
     if (IsPlainWrite(flags) && (id == 207 || id == 208 || InRange(id, 610, 612) || InRange(id, 683, 685) ||
                                 id == 1148 || id == 1149))
@@ -297,7 +284,7 @@ bool SkipsByGroup(const FieldDescriptor* field, DWORD flags) {
     if ((flags & kQstQualityList) && !IsQualityMember(field)) return true;
     if (flags & kQstStamp) {
         if (!IsStampMember(field)) return true;
-    } else if (writing && InRange(id, kIdStampTileFirst, kIdStampTileLast)) {
+    } else if (writing && InRange(id, kId_wdmWmLinePitch, kId_wdmWmSecretPattern)) {
         return true;
     }
     return (flags & kQstDeviceVariant) && IsValueInFixedList(kDeviceVariantFixedList, id);
@@ -340,14 +327,14 @@ int SaveNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, L
 // The whole load's last steps: the values a file must not bring are put back, the
 // user lists take what the file selected, and the settings are merged again.
 void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specials) {
-    for (int i = 0; i < kSpecialCount; ++i) SetFieldValue(ctx, static_cast<WORD>(kIdSpecialFirst + i), specials[i]);
+    for (int i = 0; i < kSpecialCount; ++i) SetFieldValue(ctx, static_cast<WORD>(kId_wdmSpecial1 + i), specials[i]);
 
-    const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kIdOutPaperSize));
+    const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (outPaper >= 384 && outPaper <= 393) {
         SaveFreeSize(ctx, outPaper - 384);
         StoreFreeSizeFieldsInPaperRow(ctx, outPaper - 384);
     }
-    const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kIdPaperSize));
+    const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kId_dmPaperSize));
     if (paper >= 384 && paper <= 393) {
         StoreSourceSizeFieldsInPaperRow(ctx, paper - 384);
         CopyPaperRowToFreeSizeFields(ctx, paper - 384);
@@ -358,44 +345,44 @@ void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specia
         const int count = GetStampCount(ctx);
         if (stamp >= count) {
             stamp = count;
-            SetFieldValue(ctx, kIdWmID, static_cast<ULONGLONG>(count));
+            SetFieldValue(ctx, kId_qdmWmID, static_cast<ULONGLONG>(count));
         }
         SaveStamp(ctx, stamp);
     }
 
     if (osKind == 0 || osKind == 1) {
-        SetFieldValue(ctx, kIdICMMethod, 1);
-        SetFieldValue(ctx, kIdICMIntent, 1);
-        SetFieldValue(ctx, kIdFields, GetFieldValue(ctx, kIdFields) & ~static_cast<ULONGLONG>(kDmIcmMethod | kDmIcmIntent));
-        SetFieldValue(ctx, kIdColorMatching, 0);
-        ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, kIdICMType));
-        ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, kIdICMIntentPrivate));
+        SetFieldValue(ctx, kId_dmICMMethod, 1);
+        SetFieldValue(ctx, kId_dmICMIntent, 1);
+        SetFieldValue(ctx, kId_dmFields, GetFieldValue(ctx, kId_dmFields) & ~static_cast<ULONGLONG>(kDmIcmMethod | kDmIcmIntent));
+        SetFieldValue(ctx, kId_qdmColorMatching, 0);
+        ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, kId_qdmICMType));
+        ResetFieldToDefault(ctx, FindFieldDescriptor(ctx, kId_qdmICMIntent));
     }
-    const ULONGLONG fields = GetFieldValue(ctx, kIdFields);
-    SetFieldValue(ctx, kIdFields, osKind == 0 || osKind == 3 ? fields | kDmMediaType : fields & ~ULONGLONG{kDmMediaType});
-    SetFieldValue(ctx, kIdOSKind, osKind);
+    const ULONGLONG fields = GetFieldValue(ctx, kId_dmFields);
+    SetFieldValue(ctx, kId_dmFields, osKind == 0 || osKind == 3 ? fields | kDmMediaType : fields & ~ULONGLONG{kDmMediaType});
+    SetFieldValue(ctx, kId_qdmOSKind, osKind);
 
     const LONG macro = GetActiveUserMacroIndex(ctx);
     if (macro >= 0) SaveQualityList(ctx, macro);
-    SetFieldValue(ctx, kIdPresetNo, 255);
+    SetFieldValue(ctx, kId_qdmPresetNo, 255);
 
-    const ULONGLONG uiModeChange = GetFieldValue(ctx, kIdUIModeChange);
-    const ULONGLONG adjustMode = GetFieldValue(ctx, kIdAdjustMode);
-    if (uiModeChange == 1) SetFieldValue(ctx, kIdUIModeChange, 0);
-    if (adjustMode == 1) SetFieldValue(ctx, kIdAdjustMode, 0);
+    const ULONGLONG uiModeChange = GetFieldValue(ctx, kId_qdmUIModeChange);
+    const ULONGLONG adjustMode = GetFieldValue(ctx, kId_qdmAdjustMode);
+    if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 0);
+    if (adjustMode == 1) SetFieldValue(ctx, kId_qdmAdjustMode, 0);
     ApplyCountryDefaults(ctx);
     ApplyCallerDevmode(ctx, nullptr, kReloadMergeFlags);
-    if (adjustMode == 1) SetFieldValue(ctx, kIdAdjustMode, 1);
+    if (adjustMode == 1) SetFieldValue(ctx, kId_qdmAdjustMode, 1);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
-    if (uiModeChange == 1) SetFieldValue(ctx, kIdUIModeChange, 1);
+    if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 1);
 }
 
 // A whole export carries the definitions the settings refer to: the user paper
 // sizes, the selected stamp, the active quality list and the chapter settings.
 void LoadReferencedDefinitions(SettingsContext* ctx) {
-    const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kIdPaperSize));
+    const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kId_dmPaperSize));
     if (paper >= 384 && paper <= 393) LoadSourceFreeSize(ctx, paper - 384);
-    const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kIdOutPaperSize));
+    const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (outPaper >= 384 && outPaper <= 393) LoadFreeSize(ctx, outPaper - 384);
     ReloadCurrentStamp(ctx);
     const LONG macro = GetActiveUserMacroIndex(ctx);
@@ -420,9 +407,9 @@ int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext*
         DWORD osKind = 0;
         ULONGLONG specials[kSpecialCount] = {};
         if (whole) {
-            osKind = static_cast<DWORD>(GetFieldValue(ctx, kIdOSKind));
+            osKind = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOSKind));
             for (int i = 0; i < kSpecialCount; ++i)
-                specials[i] = GetFieldValue(ctx, static_cast<WORD>(kIdSpecialFirst + i));
+                specials[i] = GetFieldValue(ctx, static_cast<WORD>(kId_wdmSpecial1 + i));
         }
 
         result = TransferSettingsSection(printer, path, flags | kQstRead, ctx);
@@ -519,7 +506,7 @@ int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, Setti
         result = 0;
     } else {
         if (flags & kQstStamp) {
-            for (WORD id = kIdStampTileFirst; id <= kIdStampTileLast; ++id)
+            for (WORD id = kId_wdmWmLinePitch; id <= kId_wdmWmSecretPattern; ++id)
                 if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->flags |= kGroupStamp;
         }
         const int rowCount = ctx->catalogue->count;
@@ -530,8 +517,8 @@ int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, Setti
             if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
             FieldDescriptor* field = &ctx->catalogue->rows[row];
             if (SkipsByGroup(field, flags)) continue;
-            if (flags & kQstSourcePaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kIdSrcFreeSizeFirst + row));
-            else if (flags & kQstUserPaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kIdFreeSizeFirst + row));
+            if (flags & kQstSourcePaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmSrcFreeSizeName + row));
+            else if (flags & kQstUserPaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmFreeSizeName + row));
             if (field == nullptr) continue;
             SettingsFileFieldEvent event{field, 0};
             DispatchContextEvent(ctx, kEventSettingsFileField, &event);
@@ -539,7 +526,7 @@ int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, Setti
             if (SkipsRow(ctx, field, flags)) continue;
             if (!TransferField(ctx, field, path, section, flags, body, &cursor, &out, &length)) result = 0;
         }
-        if (IsPlainRead(flags)) SetFieldValue(ctx, kIdPresetNo, 255);
+        if (IsPlainRead(flags)) SetFieldValue(ctx, kId_qdmPresetNo, 255);
         if (IsPlainWrite(flags)) SaveDeviceSectionTextFile(nullptr, kQstDeviceVariant, ctx);
         if (writing) {
             // The profile functions must not hold an older copy of the file.
@@ -565,9 +552,9 @@ int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WO
     int writable = -1;  // the write-access probe, asked once
     for (DWORD id = first; id <= last; ++id) {
         const auto settingId = static_cast<WORD>(id);
-        const bool authentication = settingId == kIdAuthMode || settingId == kIdAuthSecureMode;
-        const bool lockSetting = settingId == kIdLockInfoLockInfo || InRange(settingId, kIdLockBitFirst, kIdLockBitLast) ||
-                                 settingId == kIdLockDstResolutionBoth;
+        const bool authentication = settingId == kId_qdmPrnFuncAuthenticationMode || settingId == kId_qdmPrnFuncAuthenticationSecureMode;
+        const bool lockSetting = settingId == kId_qdmLockInfoLockInfo || InRange(settingId, kId_qdmLock000InfoBitDefault, kId_qdmLock001InfoBit7) ||
+                                 settingId == kId_qdmLockDstResolutionBoth;
         if (!authentication && (plainRead || !lockSetting)) continue;
         FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
         if (field == nullptr || FieldName(field) == nullptr) continue;
@@ -578,7 +565,7 @@ int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WO
             else if (result) SaveFieldToPrinterData(ctx->printer, ctx, field);
             continue;
         }
-        if (!SaveNamedField(ctx, field, path, section, lockFeature && settingId == kIdLockInfoLockInfo)) result = 0;
+        if (!SaveNamedField(ctx, field, path, section, lockFeature && settingId == kId_qdmLockInfoLockInfo)) result = 0;
     }
     return result;
 }
@@ -592,8 +579,8 @@ int WriteSettingsFileHeader(LPCWSTR path, IniTextBuffer* buffer, SettingsContext
     } const keys[] = {
         {kQstVersionKey, static_cast<LONG>(ModelNumber(ctx, kSlotSettingsFileVersion))},
         {kQstMachineKey, static_cast<LONG>(ModelNumber(ctx, kSlotMachineId))},
-        {kQstLanguageKey, static_cast<LONG>(GetFieldValue(ctx, kIdLanguageID))},
-        {kQstOSKindKey, static_cast<LONG>(GetFieldValue(ctx, kIdOSKind))},
+        {kQstLanguageKey, static_cast<LONG>(GetFieldValue(ctx, kId_qdmLanguageID))},
+        {kQstOSKindKey, static_cast<LONG>(GetFieldValue(ctx, kId_qdmOSKind))},
     };
     int result = 1;
     for (const auto& key : keys) {
@@ -632,7 +619,7 @@ int CheckSettingsFileHeader(LPCWSTR path, LPCWSTR section, DWORD flags, Settings
     const int language = ReadHeaderValue(path, section, sectionText, kQstLanguageKey);
     if (version == kHeaderMissing || machine == kHeaderMissing || language == kHeaderMissing) return 0;
     if (static_cast<DWORD>(machine) != ModelNumber(ctx, kSlotMachineId)) return 0;
-    if (static_cast<ULONGLONG>(static_cast<DWORD>(language)) != GetFieldValue(ctx, kIdLanguageID)) return 0;
+    if (static_cast<ULONGLONG>(static_cast<DWORD>(language)) != GetFieldValue(ctx, kId_qdmLanguageID)) return 0;
     if (!VersionMatches(ctx, version, lenient)) return 0;
     ConvertAcceptedVersion(ctx, version);
     return 1;
@@ -657,7 +644,7 @@ int CheckLockedFieldsInFile(SettingsContext* ctx, LPCWSTR path, LPCWSTR section,
             continue;
         }
         const DWORD value = ParseLeadingDecimal(text);
-        if (row.id == kIdNupPostKind && GetFieldValue(ctx, kIdLockNupKindAll) != 0) {
+        if (row.id == kId_qdmNUPPOSTKind && GetFieldValue(ctx, kId_qdmLock000InfoBitNupKindAll) != 0) {
             if (value < 1 || value > 4) return 0;
             continue;
         }
@@ -677,7 +664,7 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
         UINT size;
     } kept[kFontListCount] = {};
     for (int i = 0; i < kFontListCount; ++i) {
-        FieldDescriptor* field = FindFieldDescriptor(ctx, static_cast<WORD>(kIdFontListFirst + i));
+        FieldDescriptor* field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_qdmFontTableNum + i));
         BYTE* value = GetFieldAddress(ctx, field);
         const UINT size = field != nullptr ? GetPackedSize(field->packed) : 0;
         if (value == nullptr || size > sizeof(kept[i].bytes)) continue;
@@ -690,7 +677,7 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
     int result = 1;
     for (DWORD id = first; id <= last; ++id) {
         const auto settingId = static_cast<WORD>(id);
-        if ((flags & kQstDeviceVariant) && InRange(settingId, kIdLogCodeFirst, kIdLogCodeLast)) continue;
+        if ((flags & kQstDeviceVariant) && InRange(settingId, kId_qdmServerLogCode, kId_qdmLogCode)) continue;
         FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
         if (field == nullptr || FieldName(field) == nullptr) continue;
         if (!writing) {
@@ -698,7 +685,7 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
             continue;
         }
         if (barred) continue;
-        if (!SaveNamedField(ctx, field, path, section, lockFeature && settingId == kIdLockInfoLockInfo)) result = 0;
+        if (!SaveNamedField(ctx, field, path, section, lockFeature && settingId == kId_qdmLockInfoLockInfo)) result = 0;
     }
     for (const Kept& entry : kept)
         if (entry.field != nullptr) std::memcpy(GetFieldAddress(ctx, entry.field), entry.bytes, entry.size);

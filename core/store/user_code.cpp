@@ -6,7 +6,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -18,8 +18,6 @@
 
 namespace {
 
-enum : WORD { kIdDllLogCode = 10273 };
-
 }  // namespace
 
 int ApplyUserCodeDefaultsIfEnabled(SettingsContext* ctx) {
@@ -29,7 +27,7 @@ int ApplyUserCodeDefaultsIfEnabled(SettingsContext* ctx) {
 
 int LoadUserCodeForPrinter(SettingsContext* ctx) {
     if (ctx == nullptr) return 0;
-    if (IsRemotePrinter(ctx) && GetFieldValue(ctx, kIdServerLogCode) != 0) return 1;
+    if (IsRemotePrinter(ctx) && GetFieldValue(ctx, kId_qdmServerLogCode) != 0) return 1;
     return LoadUserCodeSettings(ctx);
 }
 
@@ -64,9 +62,9 @@ int LoadUserCodeSettings(SettingsContext* ctx) {
         WriteIniString(kUserCodeMruSection, kUserCodeMruKey, u"", path);
     }
     int fix = ReadIniInt(section, kUserCodeFixKey, 0, path);
-    SetFieldValue(ctx, kIdLogCodeUse, static_cast<DWORD>(use));
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdLogCode), code);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdDllLogCode), code);
+    SetFieldValue(ctx, kId_qdmLogCodeUse, static_cast<DWORD>(use));
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmLogCode), code);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmDllLogCode), code);
     SetUserCodeFIX(ctx, static_cast<DWORD>(fix));
     GlobalFree(path);
     GlobalFree(code);

@@ -12,7 +12,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
@@ -26,10 +26,8 @@
 
 namespace {
 
-enum : WORD {
-    kIdFreeSizeName = 938,     // 938-942: name, width, length, tray, orientation
-    kIdSrcFreeSizeName = 943,  // 943-947
-};
+// kId_wdmFreeSizeName: 938-942: name, width, length, tray, orientation
+// kId_wdmSrcFreeSizeName: 943-947
 
 inline constexpr WCHAR kStampCountKey[] = u"StampCount";
 inline constexpr WCHAR kStampSectionBase[] = u"Stamp";
@@ -144,10 +142,10 @@ void CopyRowToSizeFields(SettingsContext* ctx, int row, WORD first) {
 void CopyWorkFieldsToSlot(SettingsContext* ctx, int index) {
     if (!IsSizeRow(index)) return;
     const FreeSizeSlotFields& slot = GetFreeSizeSlotFieldTable()[index];
-    SetFieldValue(ctx, slot.width, GetFieldValue(ctx, kIdFreeSizeName + 1));
-    SetFieldValue(ctx, slot.length, GetFieldValue(ctx, kIdFreeSizeName + 2));
-    SetFieldValue(ctx, slot.tray, GetFieldValue(ctx, kIdFreeSizeName + 3));
-    SetFieldValue(ctx, slot.orientation, GetFieldValue(ctx, kIdFreeSizeName + 4));
+    SetFieldValue(ctx, slot.width, GetFieldValue(ctx, kId_wdmFreeSizeName + 1));
+    SetFieldValue(ctx, slot.length, GetFieldValue(ctx, kId_wdmFreeSizeName + 2));
+    SetFieldValue(ctx, slot.tray, GetFieldValue(ctx, kId_wdmFreeSizeName + 3));
+    SetFieldValue(ctx, slot.orientation, GetFieldValue(ctx, kId_wdmFreeSizeName + 4));
 }
 
 }  // namespace
@@ -178,14 +176,14 @@ void LoadStamp(SettingsContext* ctx, int index) {
     if (!HasContext(ctx)) return;
     WCHAR section[kEntrySectionLength];
     TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, false);
-    SetFieldOptionValueById(ctx, kIdWmID, static_cast<DWORD>(index));
+    SetFieldOptionValueById(ctx, kId_qdmWmID, static_cast<DWORD>(index));
 }
 
 void SaveStamp(SettingsContext* ctx, int index) {
     if (!HasContext(ctx)) return;
-    if ((kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kIdTSE) != 0 && GetFieldValue(ctx, kIdAdmin) == 0) return;
+    if ((kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kId_qdmTSE) != 0 && GetFieldValue(ctx, kId_qdmAdmin) == 0) return;
     if (index != kScratchStampIndex && index >= GetStampCount(ctx)) SetStampCount(ctx, index + 1);
-    SetFieldOptionValueById(ctx, kIdWmID, static_cast<DWORD>(index));
+    SetFieldOptionValueById(ctx, kId_qdmWmID, static_cast<DWORD>(index));
     WCHAR section[kEntrySectionLength];
     TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, true);
     // A cached preset may have taken the stamp's former values.
@@ -193,14 +191,14 @@ void SaveStamp(SettingsContext* ctx, int index) {
 }
 
 void ReloadCurrentStamp(SettingsContext* ctx) {
-    if (!HasContext(ctx) || GetFieldValue(ctx, kIdFuncSelectWaterMark) == 0) return;
-    if (!IsValueInFieldDomain(kIdWmKind, static_cast<LONG>(GetFieldOptionValueById(ctx, kIdWmKind)))) return;
-    LoadStamp(ctx, static_cast<int>(GetFieldOptionValueById(ctx, kIdWmID)));
+    if (!HasContext(ctx) || GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) == 0) return;
+    if (!IsValueInFieldDomain(kId_qdmWmKind, static_cast<LONG>(GetFieldOptionValueById(ctx, kId_qdmWmKind)))) return;
+    LoadStamp(ctx, static_cast<int>(GetFieldOptionValueById(ctx, kId_qdmWmID)));
 }
 
 void LoadFreeSize(SettingsContext* ctx, int index) {
     if (!HasContext(ctx)) return;
-    ClearSizeFields(ctx, kIdFreeSizeName);
+    ClearSizeFields(ctx, kId_wdmFreeSizeName);
     WCHAR section[kEntrySectionLength];
     TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstUserPaperSize, false);
     CopyWorkFieldsToSlot(ctx, index);
@@ -215,7 +213,7 @@ void SaveFreeSize(SettingsContext* ctx, int index) {
 
 void LoadSourceFreeSize(SettingsContext* ctx, int index) {
     if (!HasContext(ctx)) return;
-    ClearSizeFields(ctx, kIdSrcFreeSizeName);
+    ClearSizeFields(ctx, kId_wdmSrcFreeSizeName);
     WCHAR section[kEntrySectionLength];
     TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstSourcePaperSize, false);
 }
@@ -233,19 +231,19 @@ void LoadAllFreeSizes(SettingsContext* ctx) {
 }
 
 void StoreFreeSizeFieldsInPaperRow(SettingsContext* ctx, int row) {
-    StoreSizeFieldsInRow(ctx, row, kIdFreeSizeName);
+    StoreSizeFieldsInRow(ctx, row, kId_wdmFreeSizeName);
 }
 
 void StoreSourceSizeFieldsInPaperRow(SettingsContext* ctx, int row) {
-    StoreSizeFieldsInRow(ctx, row, kIdSrcFreeSizeName);
+    StoreSizeFieldsInRow(ctx, row, kId_wdmSrcFreeSizeName);
 }
 
 void CopyPaperRowToFreeSizeFields(SettingsContext* ctx, int row) {
-    CopyRowToSizeFields(ctx, row, kIdFreeSizeName);
+    CopyRowToSizeFields(ctx, row, kId_wdmFreeSizeName);
 }
 
 void CopyPaperRowToSourceSizeFields(SettingsContext* ctx, int row) {
-    CopyRowToSizeFields(ctx, row, kIdSrcFreeSizeName);
+    CopyRowToSizeFields(ctx, row, kId_wdmSrcFreeSizeName);
 }
 
 void CopyPaperRowToFreeSizeSlot(SettingsContext* ctx, int row) {

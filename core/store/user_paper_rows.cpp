@@ -8,14 +8,13 @@
 #include <iterator>
 
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
 
 namespace {
 
-constexpr WORD kFirstSlotFieldId = 1152;  // wdmFreeSize1Width
 constexpr DWORD kFirstUserPaperCode = 384;
 constexpr DWORD kCustomPaperCode = 256;
 constexpr DWORD kCustomPrintCode = 448;
@@ -34,7 +33,7 @@ struct SlotFieldTable {
 constexpr SlotFieldTable MakeSlotFieldTable() {
     SlotFieldTable table{};
     for (int n = 0; n < kFreeSizeSlotCount; ++n) {
-        const auto first = static_cast<WORD>(kFirstSlotFieldId + 4 * n);
+        const auto first = static_cast<WORD>(kId_wdmFreeSize1Width + 4 * n);
         table.rows[n] = {first, static_cast<WORD>(first + 1), static_cast<WORD>(first + 2),
                          static_cast<WORD>(first + 3)};
     }
@@ -89,7 +88,7 @@ int GetSlotOfPaperCode(SettingsContext* /*ctx*/, DWORD code) {
 
 void FillCustomSizePaperRow(SettingsContext* ctx, int slot) {
     if (!HasRows(ctx) || (slot != kCustomPaperRow && slot != kCustomPrintRow)) return;
-    const WORD first = slot == kCustomPaperRow ? kIdPaperFreeSizeWidth : kIdPrintFreeSizeWidth;
+    const WORD first = slot == kCustomPaperRow ? kId_qdmPaperFreeSizeWidth : kId_qdmPrintFreeSizeWidth;
     WCHAR name[256] = {};
     LoadMessageText(ctx, slot == kCustomPaperRow ? kStringCustomPaperRow : kStringCustomPrintRow, name,
                     static_cast<int>(std::size(name)), TRUE);

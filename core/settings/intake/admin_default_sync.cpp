@@ -13,7 +13,7 @@
 #include "core/model/value_check.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -77,7 +77,7 @@ void EnforceFieldRange(SettingsContext* ctx, WORD first, WORD last) {
 int LoadDefaultSection(SettingsContext* ctx) {
     if (!IsUsable(ctx)) return 0;
     const std::u16string section = DefaultSectionName(ctx);
-    LPCWSTR key = GetFieldName(ctx, kIdMachineID);
+    LPCWSTR key = GetFieldName(ctx, kId_qdmMachineID);
     LPCWSTR path = GetUserIniPath(ctx);
     if (section.empty() || key == nullptr || path == nullptr) return 0;
     WCHAR probe[kProbeCapacity] = {};

@@ -16,7 +16,7 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -29,17 +29,6 @@
 
 namespace {
 
-enum : WORD {
-    kIdDspLanguageID = 170,
-    kIdCopyProtectFontName = 527,
-    kIdCharSet = 688,
-    kIdQdmColor = 699,
-    kIdConvertVersion = 1052,
-    kIdDriverVersionText = 1337,
-    kIdFirstFontList = 10004,
-    kIdLastFontList = 10009,
-};
-
 constexpr int kFirstWorkFieldRow = 745;
 constexpr WORD kFirstPresetOption = 119;
 
@@ -48,23 +37,23 @@ DWORD ModelNumber(const ModelRecord& model, int slot) { return static_cast<DWORD
 // The field keeps its value while the administrator's lock on it is set.
 bool IsLockedField(const SettingsContext* ctx, WORD id) {
     switch (id) {
-        case kIdDefaultSource: return IsTrayLocked(ctx) != 0;
-        case kIdMediaType: return IsMediaLocked(ctx) != 0;
-        case kIdNupPostKind: return IsNupKindLocked(ctx) != 0;
-        case kIdFuncSelectDuplex: return IsDuplexLocked(ctx) != 0;
-        case kIdLockPrnMethod: return IsPrintTypeLocked(ctx) != 0;
-        case kIdLockDstResolutionBoth: return IsResolutionLocked(ctx) != 0;
-        case kIdColor:
-        case kIdQdmColor: return IsColorLocked(ctx) != 0;
-        case kIdFuncSelectMargin: return IsHeaderFooterLocked(ctx) != 0;
+        case kId_dmDefaultSource: return IsTrayLocked(ctx) != 0;
+        case kId_qdmMediaType: return IsMediaLocked(ctx) != 0;
+        case kId_qdmNUPPOSTKind: return IsNupKindLocked(ctx) != 0;
+        case kId_qdmFuncSelectDuplex: return IsDuplexLocked(ctx) != 0;
+        case kId_qdmLockPrnMethod: return IsPrintTypeLocked(ctx) != 0;
+        case kId_qdmLockDstResolutionBoth: return IsResolutionLocked(ctx) != 0;
+        case kId_dmColor:
+        case kId_qdmColor: return IsColorLocked(ctx) != 0;
+        case kId_qdmFuncSelectMargin: return IsHeaderFooterLocked(ctx) != 0;
         default: return false;
     }
 }
 
 void SetLanguagesFromHelpFile(SettingsContext* ctx) {
     const WORD language = GetHelpFileLanguageId(ctx);
-    SetFieldValue(ctx, kIdLanguageID, language);
-    SetFieldValue(ctx, kIdDspLanguageID, language);
+    SetFieldValue(ctx, kId_qdmLanguageID, language);
+    SetFieldValue(ctx, kId_qdmDspLanguageID, language);
 }
 
 // A wide text of the ModelRecord into `width` ANSI bytes at `offset`.
@@ -176,9 +165,9 @@ int RunDevmodeConversionSteps(DWORD fromVersion, DWORD toVersion, SettingsContex
     const SymbolRow* symbol = FindSymbolByName("QPD_ConvertDevmode");
     if (ctx == nullptr || symbol == nullptr || symbol->symbolKey == 0) return 0;
     for (DWORD step = fromVersion + 1; step <= toVersion; ++step) {
-        SetFieldValue(ctx, kIdConvertVersion, step);
+        SetFieldValue(ctx, kId_wdmConvertVersion, step);
         RunItemTransactByKey(symbol->symbolKey, 0, ctx);
-        if (static_cast<DWORD>(GetFieldValue(ctx, kIdConvertVersion)) >= toVersion) break;
+        if (static_cast<DWORD>(GetFieldValue(ctx, kId_wdmConvertVersion)) >= toVersion) break;
     }
     return 1;
 }
@@ -206,27 +195,27 @@ void FillModelDefaults(SettingsContext* ctx) {
     for (int row = 0; row < ctx->catalogue->count; ++row) {
         FieldDescriptor* field = &ctx->catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
-        if (id == kIdPresetNo) {
+        if (id == kId_qdmPresetNo) {
             SetFieldOptionValue(ctx, field, static_cast<DWORD>(GetItemDefault(id, ctx)) - kFirstPresetOption);
             continue;
         }
-        if (id >= kIdFirstFontList && id <= kIdLastFontList) continue;
+        if (id >= kId_qdmFontTableNum && id <= kId_qdmOptionFont) continue;
         if (IsLockedField(ctx, id)) continue;
         SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
     }
     SetLanguagesFromHelpFile(ctx);
     WCHAR face[64] = {};
     GetDefaultFontFace(ctx, face, 64);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdHFFontName), face);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdCopyProtectFontName), face);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmHFFontName), face);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmCopyProtectFontName), face);
     SetAuthCharsetsFromSystem(ctx, 3);
-    SetFieldToSystemCharset(ctx, kIdCharSet);
+    SetFieldToSystemCharset(ctx, kId_qdmCharSet);
     LoadDriverId(ctx);
 }
 
 void SetDriverVersionText(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->modelRecord == nullptr) return;
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kIdDriverVersionText), ctx->modelRecord->slots[kSlotModelFileVersion].text);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmDriverVersion), ctx->modelRecord->slots[kSlotModelFileVersion].text);
 }
 
 void RefreshWorkFieldDefaults(SettingsContext* ctx) {
@@ -257,7 +246,7 @@ void SetEnvironmentBytes(SettingsContext* ctx) {
     SetBiDirect(ctx, 0);
     SetNoPermission(ctx, 0);
     RefreshPrinterEnvironmentBytes(ctx);
-    SetUserCodeFIX(ctx, GetFieldValue(ctx, kIdLogCodeUse) != 0 ? 1 : 0);
+    SetUserCodeFIX(ctx, GetFieldValue(ctx, kId_qdmLogCodeUse) != 0 ? 1 : 0);
     SetUserCodeGet(ctx, 0);
     SetPWInstalled(ctx, 0);
     SetPLInstalled(ctx, 0);

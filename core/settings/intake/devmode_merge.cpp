@@ -22,7 +22,7 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -36,15 +36,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-enum : WORD {
-    kIdQualityFuncTextBitmapSupport = 166,
-    kIdHidden2Func7 = 456,
-    kIdFunc2SelectPreviewFlag = 563,
-    kIdCtrlWorkPrompt = 1042,
-    kIdImageFormJob = 1193,
-    kIdCustomFunc1 = 1550,
-};
 
 constexpr SHORT kOutPaperFollowsSource = 1024;
 
@@ -106,7 +97,7 @@ void WriteCarriedValues(SettingsContext* ctx, const CarriedValues& v, DWORD flag
     SetDmAdminFlag(r, n, v.admin);
     SetDmBidiFunc(r, n, v.bidiFunc);
     SetDmFrontFunc(r, n, v.frontFunc);
-    if (IsPrintTypeLocked(ctx) && GetFieldValue(ctx, kIdFunc2SelectPreviewFlag) == 0 &&
+    if (IsPrintTypeLocked(ctx) && GetFieldValue(ctx, kId_qdmFunc2SelectPreviewFlag) == 0 &&
         !(flags & kMergeKeepLockPrnMethod))
         SetDmLockPrnMethod(r, n, v.lockPrnMethod);
     if ((flags & kMergeKeepHeaderFooter) && IsHeaderFooterLocked(ctx)) {
@@ -174,7 +165,7 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
     if (record != nullptr && record->dmSize < kDevmodeHeaderSize) record = nullptr;
 
     ctx->working->mergeFlags = mergeFlags;
-    if (!(mergeFlags & kMergeNoReload)) SetFieldValue(ctx, kIdCtrlWorkPrompt, (mergeFlags & kMergeWorkPrompt) ? 1 : 0);
+    if (!(mergeFlags & kMergeNoReload)) SetFieldValue(ctx, kId_wdmCtrlWorkPrompt, (mergeFlags & kMergeWorkPrompt) ? 1 : 0);
 
     const UINT total = GetDevmodeTotalSize();
     auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(total));
@@ -193,12 +184,12 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
     WriteAreaOffsets(ctx->settings);
     WriteCarriedValues(ctx, carried, mergeFlags);
 
-    SetFieldValue(ctx, kIdQualityFuncTextBitmapSupport, GetItemDefault(kIdQualityFuncTextBitmapSupport, ctx) != 0);
-    if (GetItemDefault(kIdCustomFunc1, ctx) != 0) SetFieldValue(ctx, kIdHidden2Func7, 1);
-    if ((mergeFlags & kMergeImageFormReset) && GetFieldValue(ctx, kIdImageFormJob) != 0) {
-        SetFieldValue(ctx, kIdFuncSelectScale, 0);
-        SetFieldValue(ctx, kIdOutPaperSize, static_cast<WORD>(kOutPaperFollowsSource));
-        SetFieldValue(ctx, kIdExtOutput2A4Fit, 0);
+    SetFieldValue(ctx, kId_qdmQualityFuncTextBitmapSupport, GetItemDefault(kId_qdmQualityFuncTextBitmapSupport, ctx) != 0);
+    if (GetItemDefault(kId_wdmCustomFunc1, ctx) != 0) SetFieldValue(ctx, kId_qdmHidden2Func7, 1);
+    if ((mergeFlags & kMergeImageFormReset) && GetFieldValue(ctx, kId_wdmImageFormJob) != 0) {
+        SetFieldValue(ctx, kId_qdmFuncSelectScale, 0);
+        SetFieldValue(ctx, kId_qdmOutPaperSize, static_cast<WORD>(kOutPaperFollowsSource));
+        SetFieldValue(ctx, kId_qdmExtOutput2A4Fit, 0);
     }
 
     if ((mergeFlags & kMergeLockGroup) && !IsWin9xPlatform() && IsFeatureCompiledIn(ctx, 2)) {
@@ -219,12 +210,12 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
 
     RecordMergedEvent merged{mergeFlags};
     DispatchContextEvent(ctx, kEventRecordMerged, &merged);
-    SetFieldValue(ctx, kIdExtOutputEMFSpool, 1);
-    SetFieldValue(ctx, kIdUIStart, 0);
+    SetFieldValue(ctx, kId_qdmExtOutputEMFSpool, 1);
+    SetFieldValue(ctx, kId_wdmUIStart, 0);
     if (mergeFlags & kMergeActionGroup) ApplyFieldActionsForAll(ctx);
 
     // A module may have changed the stored flags during the merge.
-    if (ctx->working->mergeFlags & (kMergeRewritePublic | kMergeWorkPrompt)) {
+    if (ctx->working->mergeFlags & (kMergeRepair | kMergeWorkPrompt)) {
         SyncDevmodeFromSettings(current, ctx, 2);
     } else {
         const auto paper = static_cast<DWORD>(static_cast<WORD>(current->dmPaperSize));
@@ -234,7 +225,7 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
             FillCustomSizePaperRow(ctx, slot);
             CopyPaperRowToSourceSizeFields(ctx, slot);
         }
-        ApplyOutputPaper(ctx, static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize)));
+        ApplyOutputPaper(ctx, static_cast<WORD>(GetFieldValue(ctx, kId_qdmOutPaperSize)));
     }
     GlobalFree(copy);
     return 1;

@@ -9,7 +9,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/language_table.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 
@@ -61,7 +61,7 @@ int DefaultScale(WORD, DWORD value, FieldDescriptor* field, DWORD parameter, int
     return KeepOrWrite(InRange(value, 20, 400), pass, ctx, field, parameter);
 }
 int DefaultMargin(WORD, DWORD value, FieldDescriptor* field, DWORD parameter, int pass, SettingsContext* ctx) {
-    const auto dpi = static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW));
+    const auto dpi = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionW));
     return KeepOrWrite(value <= TenthMmToDotsUnsigned(500, dpi), pass, ctx, field, parameter);
 }
 int DefaultFontPoint(WORD, DWORD value, FieldDescriptor* field, DWORD parameter, int pass, SettingsContext* ctx) {
@@ -88,7 +88,7 @@ int DefaultMachineId(WORD, DWORD value, FieldDescriptor* field, DWORD, int pass,
 }
 // The print quality of the public part when it is a valid one, else the model's 600.
 int DefaultResolution(DWORD value, FieldDescriptor* field, int pass, SettingsContext* ctx, int slot) {
-    const auto quality = static_cast<LONG>(GetFieldValue(ctx, kIdPrintQuality));
+    const auto quality = static_cast<LONG>(GetFieldValue(ctx, kId_dmPrintQuality));
     const DWORD wanted = IsValidPrintQuality(quality, ctx) ? static_cast<DWORD>(quality) : ModelNumber(ctx, slot);
     return KeepOrWrite(IsValidPrintQuality(static_cast<LONG>(value), ctx) != 0, pass, ctx, field, wanted);
 }
@@ -119,7 +119,7 @@ int DefaultPresetNumber(WORD, DWORD value, FieldDescriptor* field, DWORD paramet
     return KeepOrWrite(value <= 127 || value == 255, pass, ctx, field, parameter);
 }
 int DefaultOutputPaper(WORD, DWORD value, FieldDescriptor* field, DWORD parameter, int pass, SettingsContext* ctx) {
-    const bool standard = (value >= 1 && value <= 118) || IsValueInFieldDomain(kIdPaperSize, static_cast<LONG>(value));
+    const bool standard = (value >= 1 && value <= 118) || IsValueInFieldDomain(kId_dmPaperSize, static_cast<LONG>(value));
     return KeepOrWrite(standard || value == 1024, pass, ctx, field, parameter);
 }
 int DefaultOutputTray(WORD, DWORD, FieldDescriptor* field, DWORD parameter, int pass, SettingsContext* ctx) {

@@ -14,7 +14,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
@@ -23,15 +23,7 @@
 
 namespace {
 
-enum : WORD {
-    kIdDstPaperLengthMM = 598,
-    kIdDstPaperWidthMM = 599,
-    kIdDstBodyPrintLengthMM = 1252,
-    kIdDstBodyPrintWidthMM = 1253,
-    kIdDstPfectBindFinLengthMM = 1254,
-    kIdDstPfectBindFinWidthMM = 1255,
-    kIdAjstPosVerMM = 1256,  // 1256-1262: the seven adjustment lengths
-};
+// kId_wdmAjstPosVerMM: 1256-1262: the seven adjustment lengths
 
 enum : DWORD {
     kFieldPaperSize = 0x2,
@@ -127,23 +119,23 @@ SHORT ToPublicLength(LONG tenthMm) {
 DWORD ApplySourcePaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMODEW* record, int swap) {
     if (ctx == nullptr || ctx->settings == nullptr || record == nullptr) return 0;
     const PaperArea area = LookUpArea(ctx, MapCode(ctx, field, code));
-    SetFieldValue(ctx, kIdFuncSelectFreeShortOver, 0);
+    SetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver, 0);
 
     if (IsRegisteredCustomPaperCode(code, ctx)) {
         DWORD width = 0, length = 0;
         TakeCustomPaperRow(ctx, code, CopyPaperRowToSourceSizeFields, &width, &length);
-        const DWORD dpi = static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW));
-        width = ClampToFreeSizeRange(ctx, kIdFreeSizeWidth, width);
-        length = ClampToFreeSizeRange(ctx, kIdFreeSizeLength, length);
+        const DWORD dpi = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionW));
+        width = ClampToFreeSizeRange(ctx, kId_wdmFreeSizeWidth, width);
+        length = ClampToFreeSizeRange(ctx, kId_wdmFreeSizeLength, length);
         // The dot settings follow the page as printed; the public length and width
         // keep the size as the user defined it.
         DWORD dotLength = length, dotWidth = width;
         if (swap && IsLandscapeRecord(record)) std::swap(dotLength, dotWidth);
         const bool oversize = length > kOversizePaperLimit || width > kOversizePaperLimit;
-        SetFieldValue(ctx, kIdFuncSelectFreeShortOver, oversize ? 1 : 0);
+        SetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver, oversize ? 1 : 0);
         const DWORD lengthDots = RescaleDots(dotLength, kInternalDpi, dpi);
         const DWORD widthDots = RescaleDots(dotWidth, kInternalDpi, dpi);
-        WritePaperDots(ctx, kIdSrcPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
+        WritePaperDots(ctx, kId_qdmSrcPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
                        PrintableLength(widthDots, area.Left()), area.Left(), area.Top());
         if (oversize) {
             record->dmPaperLength = 0;
@@ -163,9 +155,9 @@ DWORD ApplySourcePaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMO
     } else {
         const int valid = IsValidPaperSize(static_cast<LONG>(code), ctx);
         if (!valid || !area.found) return static_cast<DWORD>(valid);
-        WriteKnownPaperDots(ctx, kIdSrcPaperLengthDot, area);
+        WriteKnownPaperDots(ctx, kId_qdmSrcPaperLengthDot, area);
         LONG size[2] = {0, 0};
-        if (GetPaperSizeOfSetting(ctx, size, kIdPaperSize)) {
+        if (GetPaperSizeOfSetting(ctx, size, kId_dmPaperSize)) {
             record->dmPaperLength = ToPublicLength(size[1]);
             record->dmPaperWidth = ToPublicLength(size[0]);
         }
@@ -187,21 +179,21 @@ void ApplyOutputPaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMOD
     if (ctx == nullptr || ctx->settings == nullptr) return;
     LONG size[2] = {0, 0};
     if (GetOutputPaperSize(ctx, size)) {
-        SetFieldValue(ctx, kIdDstPaperLengthMM, static_cast<DWORD>(size[1]));
-        SetFieldValue(ctx, kIdDstPaperWidthMM, static_cast<DWORD>(size[0]));
+        SetFieldValue(ctx, kId_qdmDstPaperLengthMM, static_cast<DWORD>(size[1]));
+        SetFieldValue(ctx, kId_qdmDstPaperWidthMM, static_cast<DWORD>(size[0]));
     }
     if (IsSameAsOriginalPaper(code, ctx)) {
-        const auto document = static_cast<DWORD>(GetFieldValue(ctx, kIdPaperSize));
+        const auto document = static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize));
         if (IsRegisteredCustomPaperCode(document, ctx)) {
             for (WORD i = 0; i < 6; ++i)
-                SetFieldValue(ctx, kIdDstPaperLengthDot + i, GetFieldValue(ctx, kIdSrcPaperLengthDot + i));
+                SetFieldValue(ctx, kId_qdmDstPaperLengthDot + i, GetFieldValue(ctx, kId_qdmSrcPaperLengthDot + i));
             return;
         }
         code = document;
     }
     const FieldDescriptor* own = FindFieldDescriptor(ctx, field);
     const DWORD option = IsFieldValueMapped(ctx, own, code) ? MapFieldValueToOption(ctx, own, code)
-                                                            : MapCode(ctx, kIdPaperSize, code);
+                                                            : MapCode(ctx, kId_dmPaperSize, code);
     const PaperArea area = LookUpArea(ctx, option);
 
     if (IsRegisteredCustomPaperCode(code, ctx)) {
@@ -209,13 +201,13 @@ void ApplyOutputPaperFields(DWORD code, WORD field, SettingsContext* ctx, DEVMOD
         TakeCustomPaperRow(ctx, code, CopyPaperRowToFreeSizeFields, &width, &length);
         if (swap && IsLandscapeRecord(record)) std::swap(length, width);
         const DWORD lengthDots =
-            RescaleDots(length, kInternalDpi, static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionH)));
+            RescaleDots(length, kInternalDpi, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionH)));
         const DWORD widthDots =
-            RescaleDots(width, kInternalDpi, static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW)));
-        WritePaperDots(ctx, kIdDstPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
+            RescaleDots(width, kInternalDpi, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionW)));
+        WritePaperDots(ctx, kId_qdmDstPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
                        PrintableLength(widthDots, area.Left()), area.Left(), area.Top());
     } else if (IsValidPaperSize(static_cast<LONG>(code), ctx) && area.found) {
-        WriteKnownPaperDots(ctx, kIdDstPaperLengthDot, area);
+        WriteKnownPaperDots(ctx, kId_qdmDstPaperLengthDot, area);
     }
 }
 
@@ -235,12 +227,12 @@ void ApplyDevmodePaperDimensions(DEVMODEW* record, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr || record == nullptr) return;
     const LONG dpi = record->dmPrintQuality;
     if (dpi <= 0 || record->dmPaperLength <= 0 || record->dmPaperWidth <= 0) return;
-    const PaperArea area = LookUpArea(ctx, MapCode(ctx, kIdPaperSize, kUserPaperCode));
+    const PaperArea area = LookUpArea(ctx, MapCode(ctx, kId_dmPaperSize, kUserPaperCode));
     const DWORD lengthDots = DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(record->dmPaperLength),
                                                     static_cast<DWORD>(dpi));
     const DWORD widthDots =
         DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(record->dmPaperWidth), static_cast<DWORD>(dpi));
-    WritePaperDots(ctx, kIdSrcPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
+    WritePaperDots(ctx, kId_qdmSrcPaperLengthDot, lengthDots, widthDots, PrintableLength(lengthDots, area.Top()),
                    PrintableLength(widthDots, area.Left()), area.Left(), area.Top());
 }
 
@@ -248,15 +240,15 @@ void RefreshWorkLengthFields(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return;
     LONG size[2] = {0, 0};
     if (GetBodyPrintCustomSize(ctx, size)) {
-        SetFieldValue(ctx, kIdDstBodyPrintLengthMM, static_cast<DWORD>(size[1]));
-        SetFieldValue(ctx, kIdDstBodyPrintWidthMM, static_cast<DWORD>(size[0]));
+        SetFieldValue(ctx, kId_wdmDstBodyPrintLengthMM, static_cast<DWORD>(size[1]));
+        SetFieldValue(ctx, kId_wdmDstBodyPrintWidthMM, static_cast<DWORD>(size[0]));
     }
     if (GetBindFinishCustomSize(ctx, size)) {
-        SetFieldValue(ctx, kIdDstPfectBindFinLengthMM, static_cast<DWORD>(size[1]));
-        SetFieldValue(ctx, kIdDstPfectBindFinWidthMM, static_cast<DWORD>(size[0]));
+        SetFieldValue(ctx, kId_wdmDstPfectBindFinLengthMM, static_cast<DWORD>(size[1]));
+        SetFieldValue(ctx, kId_wdmDstPfectBindFinWidthMM, static_cast<DWORD>(size[0]));
     }
     for (int kind = 1; kind <= 7; ++kind)
-        SetFieldValue(ctx, static_cast<WORD>(kIdAjstPosVerMM + kind - 1),
+        SetFieldValue(ctx, static_cast<WORD>(kId_wdmAjstPosVerMM + kind - 1),
                       static_cast<DWORD>(GetAdjustValueTenthMm(ctx, kind)));
 }
 
@@ -266,9 +258,9 @@ void ApplyDevmodePaperDimensions(SettingsContext* ctx) {
 }
 
 void ApplySourcePaper(SettingsContext* ctx, WORD paper) {
-    ApplySourcePaper(paper, kIdPaperSize, ctx, RecordOf(ctx));
+    ApplySourcePaper(paper, kId_dmPaperSize, ctx, RecordOf(ctx));
 }
 
 void ApplyOutputPaper(SettingsContext* ctx, WORD paper) {
-    ApplyOutputPaper(paper, kIdOutPaperSize, ctx, RecordOf(ctx));
+    ApplyOutputPaper(paper, kId_qdmOutPaperSize, ctx, RecordOf(ctx));
 }

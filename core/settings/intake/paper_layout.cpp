@@ -12,7 +12,8 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/paper_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/intake/paper_fields.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
@@ -40,7 +41,7 @@ bool IsStandardOutputCode(DWORD code) { return code >= kFirstStandardOutput && c
 // Scaling chosen by the user with a type other than fit-to-paper: the user's own
 // scale stands and nothing is fitted.
 bool IsUserScaleSet(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kIdFuncSelectScale) != 0 && GetFieldValue(ctx, kIdScaleType) != kScaleTypeFitToPaper;
+    return GetFieldValue(ctx, kId_qdmFuncSelectScale) != 0 && GetFieldValue(ctx, kId_qdmScaleType) != kScaleTypeFitToPaper;
 }
 
 LONG OptionValue(const SettingsContext* ctx, WORD id) { return static_cast<LONG>(GetFieldOptionValueById(ctx, id)); }
@@ -61,22 +62,22 @@ WORD GetStandardOutputPaperSize(SettingsContext* ctx) {
 }
 
 int NeedsFitToStandardPaper(SettingsContext* ctx) {
-    if ((GetFieldValue(ctx, kIdFrontFunc) & kFrontFuncFitToStandard) == 0) return 0;
-    if (GetFieldValue(ctx, kIdExtOutput2A4Fit) == 0) return 0;
-    const auto out = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    if ((GetFieldValue(ctx, kId_qdmFrontFunc) & kFrontFuncFitToStandard) == 0) return 0;
+    if (GetFieldValue(ctx, kId_qdmExtOutput2A4Fit) == 0) return 0;
+    const auto out = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (out != kSameAsDocument && !IsStandardOutputCode(out)) return 0;
-    const auto method = GetFieldValue(ctx, kIdPrnMethod);
+    const auto method = GetFieldValue(ctx, kId_qdmPrnMethod);
     if (method == 5 || method == 7 || IsUserScaleSet(ctx)) return 0;
-    const auto paper = static_cast<LONG>(GetFieldValue(ctx, kIdPaperSize));
+    const auto paper = static_cast<LONG>(GetFieldValue(ctx, kId_dmPaperSize));
     if (paper == GetStandardOutputPaperSize(ctx)) return 0;
     return IsKeyInStandardPaperList(ctx, paper) ? 1 : 0;
 }
 
 WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
-    const auto out = static_cast<WORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    const auto out = static_cast<WORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (out == kSameAsDocument) {
         if (NeedsFitToStandardPaper(ctx)) return GetStandardOutputPaperSize(ctx);
-        return static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize));
+        return static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize));
     }
     if (IsStandardOutputCode(out)) return GetStandardOutputPaperSize(ctx);
     return out;
@@ -84,30 +85,30 @@ WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
 
 void RecomputePaperLayout(SettingsContext* ctx, int kind) {
     if (ctx == nullptr || ctx->settings == nullptr) return;
-    if (kind == 3) return LoadUserPaperOf(ctx, kIdPaperSize);
-    if (kind == 4) return LoadUserPaperOf(ctx, kIdOutPaperSize);
+    if (kind == 3) return LoadUserPaperOf(ctx, kId_dmPaperSize);
+    if (kind == 4) return LoadUserPaperOf(ctx, kId_qdmOutPaperSize);
     if (kind != 1) return;
 
     auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
-    ApplySourcePaper(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperSize)), kIdPaperSize, ctx, record);
-    const auto out = static_cast<DWORD>(GetFieldValue(ctx, kIdOutPaperSize));
+    ApplySourcePaper(static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize)), kId_dmPaperSize, ctx, record);
+    const auto out = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     const bool standard = IsStandardOutputCode(out);
-    ApplyOutputPaper(standard ? GetStandardOutputPaperSize(ctx) : out, kIdOutPaperSize, ctx, record);
+    ApplyOutputPaper(standard ? GetStandardOutputPaperSize(ctx) : out, kId_qdmOutPaperSize, ctx, record);
 
     const bool fitToPaper =
-        GetFieldValue(ctx, kIdFuncSelectScale) == 1 && GetFieldValue(ctx, kIdScaleType) == kScaleTypeFitToPaper;
+        GetFieldValue(ctx, kId_qdmFuncSelectScale) == 1 && GetFieldValue(ctx, kId_qdmScaleType) == kScaleTypeFitToPaper;
     if (standard || fitToPaper) {
         // A source paper without a length or width gives no ratio: the scales keep
         // their values instead of taking the division's -1.
-        const LONG srcWidth = OptionValue(ctx, kIdSrcPaperWidthDot);
-        const LONG srcLength = OptionValue(ctx, kIdSrcPaperLengthDot);
+        const LONG srcWidth = OptionValue(ctx, kId_qdmSrcPaperWidthDot);
+        const LONG srcLength = OptionValue(ctx, kId_qdmSrcPaperLengthDot);
         if (srcWidth == 0 || srcLength == 0) return;
-        const LONG scale = std::min(MulDivOrMinusOne(OptionValue(ctx, kIdDstPaperWidthDot), 100, srcWidth),
-                                    MulDivOrMinusOne(OptionValue(ctx, kIdDstPaperLengthDot), 100, srcLength));
-        SetFieldValue(ctx, kIdScaleH, static_cast<DWORD>(scale));
-        SetFieldValue(ctx, kIdScaleV, static_cast<DWORD>(scale));
+        const LONG scale = std::min(MulDivOrMinusOne(OptionValue(ctx, kId_qdmDstPaperWidthDot), 100, srcWidth),
+                                    MulDivOrMinusOne(OptionValue(ctx, kId_qdmDstPaperLengthDot), 100, srcLength));
+        SetFieldValue(ctx, kId_qdmScaleH, static_cast<DWORD>(scale));
+        SetFieldValue(ctx, kId_qdmScaleV, static_cast<DWORD>(scale));
     } else if (out == kSameAsDocument && !IsUserScaleSet(ctx)) {
-        SetFieldValue(ctx, kIdScaleH, 100);
-        SetFieldValue(ctx, kIdScaleV, 100);
+        SetFieldValue(ctx, kId_qdmScaleH, 100);
+        SetFieldValue(ctx, kId_qdmScaleV, 100);
     }
 }

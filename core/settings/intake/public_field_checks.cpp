@@ -12,7 +12,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/public_fields.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "platform/devmode.h"
@@ -246,7 +246,7 @@ void CheckCollate(SettingsContext* ctx) {
         return;
     }
     if (r->dmFields & DM_COLLATE) return;
-    r->dmCollate = GetFieldValue(ctx, kIdFuncSelectSort) != 0 ? 1 : 0;
+    r->dmCollate = GetFieldValue(ctx, kId_qdmFuncSelectSort) != 0 ? 1 : 0;
     SetBit(r, DM_COLLATE, true);
 }
 void CheckFormName(SettingsContext* ctx) {

@@ -18,7 +18,7 @@
 #include "core/settings/intake/resolution_fields.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/printer_info.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/locale_probes.h"
@@ -65,7 +65,7 @@ int CopyPrivatePart(const DEVMODEW* source, DEVMODEW* target) {
 }  // namespace
 
 void RefreshPrinterEnvironmentBytes(SettingsContext* ctx) {
-    SetPresentUIMode(ctx, Get(ctx, kIdUIModeChange) != 0 ? 1 : 0);
+    SetPresentUIMode(ctx, Get(ctx, kId_qdmUIModeChange) != 0 ? 1 : 0);
     SetBidiSupport(ctx, TestPrinterAttributes(PRINTER_ATTRIBUTE_ENABLE_BIDI, ctx) != 0 ? 1 : 0);
     SetServerClientMode(ctx, IsRemotePrinter(ctx) ? 1 : 0);
 }
@@ -100,13 +100,13 @@ int CopyDevmodeLegacy(const DEVMODEW* source, DEVMODEW* target) {
 
 void WriteDevmodeDuplex(DEVMODEW* record, SettingsContext* ctx) {
     if (record == nullptr || ctx == nullptr) return;
-    if (Get(ctx, kIdFuncSelectDuplex) == 0) {
+    if (Get(ctx, kId_qdmFuncSelectDuplex) == 0) {
         record->dmDuplex = 1;
         return;
     }
     // A custom function may run duplex without a public duplex value: leave it so.
-    if (Get(ctx, kIdCustomFunc0) != 0 && record->dmDuplex != 2 && record->dmDuplex != 3) return;
-    const auto type = static_cast<LONG>(Get(ctx, kIdDuplexType));
+    if (Get(ctx, kId_wdmCustomFunc0) != 0 && record->dmDuplex != 2 && record->dmDuplex != 3) return;
+    const auto type = static_cast<LONG>(Get(ctx, kId_qdmDuplexType));
     const bool landscape = record->dmOrientation == 2;
     if (type == 0) record->dmDuplex = 1;
     else if (IsValueInFixedList(kDuplexClassShortEdge, type)) record->dmDuplex = landscape ? 2 : 3;
@@ -119,7 +119,7 @@ void WriteDevmodeDuplex(DEVMODEW* record, SettingsContext* ctx) {
 // the same through the merge and the field checks.
 void WriteDevmodeMediaType(DEVMODEW* record, SettingsContext* ctx) {
     if (record == nullptr || ctx == nullptr) return;
-    const DWORD media = Get(ctx, kIdMediaType);
+    const DWORD media = Get(ctx, kId_qdmMediaType);
     if (IsValidMediaType(static_cast<LONG>(media), ctx) || ctx->modelRecord == nullptr)
         record->dmMediaType = media;
     else
@@ -131,13 +131,13 @@ void RefreshDerivedSettings(void* record, SettingsContext* ctx, int type) {
     auto* r = static_cast<DEVMODEW*>(record);
     SyncResolutionFromDestination(ctx);
     ApplySourcePaper(ctx, static_cast<WORD>(r->dmPaperSize));
-    ApplyOutputPaper(ctx, static_cast<WORD>(Get(ctx, kIdOutPaperSize)));
+    ApplyOutputPaper(ctx, static_cast<WORD>(Get(ctx, kId_qdmOutPaperSize)));
     RefreshPrinterEnvironmentBytes(ctx);
     if (type == 1 || type == 3 || type == 4) StoreModelCodeText(ctx);
-    SetFieldValue(ctx, kIdPosCutForeEdgeMM, static_cast<DWORD>(GetLengthFieldTenthMm(ctx, kIdPosCutForeEdge)));
-    SetFieldValue(ctx, kIdUIStart, 0);
+    SetFieldValue(ctx, kId_wdmPosCutForeEdgeMM, static_cast<DWORD>(GetLengthFieldTenthMm(ctx, kId_qdmPosCutForeEdge)));
+    SetFieldValue(ctx, kId_wdmUIStart, 0);
     DispatchContextEvent(ctx, kEventPaperRederived, nullptr);
-    SetFieldValue(ctx, kIdExtOutputEMFSpool, 1);
+    SetFieldValue(ctx, kId_qdmExtOutputEMFSpool, 1);
 }
 
 void SyncDevmodeFromSettings(DEVMODEW* record, SettingsContext* ctx, int type) {
@@ -157,15 +157,15 @@ int RunFieldTransact(SettingsContext* ctx, WORD id) {
 // Only the user macros 32-39 have quality lists of their own. The list's quality and
 // work-area settings come back; its name only when the merge asks for it.
 void ReloadUserMacroQualityList(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr || Get(ctx, kIdUseUserMacro) != 1) return;
-    const DWORD macro = Get(ctx, kIdUserPrintMacro);
+    if (ctx == nullptr || ctx->working == nullptr || Get(ctx, kId_qdmUseUserMacro) != 1) return;
+    const DWORD macro = Get(ctx, kId_qdmUserPrintMacro);
     if (macro < 32 || macro > 39) return;
     WCHAR key[kUserListKeyLength];
     MakeQualityListKey(key, static_cast<int>(macro - 32));
     WCHAR path[kUserListTextLength] = {};
     ReadUserListText(ctx, key, path);
     LoadSettingsFile(ctx->printer, path, kQstQualityList | kQstWorkArea, ctx);
-    if (ctx->working->mergeFlags & kMergeRepairValues) ReadQualityListName(ctx, key);
+    if (ctx->working->mergeFlags & kMergeKeepDisabled) ReadQualityListName(ctx, key);
 }
 
 void NotifySettingsReloaded(SettingsContext* ctx) { DispatchContextEvent(ctx, kEventSettingsApplied, nullptr); }

@@ -23,8 +23,10 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/intake/resolution_fields.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/intake/resolution_fields.h"
 #include "core/settings/resolution_table.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
@@ -33,11 +35,6 @@
 #include "platform/devmode.h"
 
 namespace {
-
-enum : WORD {
-    kIdScale = 11,
-    kIdHidden2Func24 = 473,
-};
 
 // Slots of the ModelRecord with the driver's defaults of the public fields.
 enum : int {
@@ -162,7 +159,7 @@ bool KnownPaperSize(SettingsContext* ctx, LONG* width, LONG* length) {
 void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ctx) {
     DWORD f = named;
     if ((f & DM_PAPERSIZE) && c->dmPaperSize == kPaperUser) f = (f | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
-    const DWORD oversize = Get(ctx, kIdFuncSelectFreeShortOver);
+    const DWORD oversize = Get(ctx, kId_qdmFuncSelectFreeShortOver);
     if (oversize == 1) f = (f | DM_PAPERSIZE) & ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
 
     const DWORD bySize = DM_PAPERLENGTH | DM_PAPERWIDTH;
@@ -171,13 +168,13 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
         r->dmPaperLength = c->dmPaperLength;
         r->dmPaperWidth = c->dmPaperWidth;
         r->dmFields |= bySize;
-        if (Get(ctx, kIdHidden2Func24) != 0) r->dmFields |= DM_PAPERSIZE;
+        if (Get(ctx, kId_qdmHidden2Func24) != 0) r->dmFields |= DM_PAPERSIZE;
         else r->dmFields &= ~DM_PAPERSIZE;
         PublicRecordEvent event{r, 0};
         DispatchContextEvent(ctx, kEventCustomSizeMerged, &event);
-        SetFieldValue(ctx, kIdPaperFreeSizeLength,
+        SetFieldValue(ctx, kId_qdmPaperFreeSizeLength,
                       DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(r->dmPaperLength), kDotsPerInch));
-        SetFieldValue(ctx, kIdPaperFreeSizeWidth,
+        SetFieldValue(ctx, kId_qdmPaperFreeSizeWidth,
                       DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(r->dmPaperWidth), kDotsPerInch));
         return;
     }
@@ -208,7 +205,7 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
                 r->dmPaperLength = static_cast<SHORT>(length);
             }
         } else {
-            r->dmPaperSize = static_cast<SHORT>(ModelDefaultOr(ctx, kIdPaperSize, ModelNumber(ctx, kSlotPaperSize)));
+            r->dmPaperSize = static_cast<SHORT>(ModelDefaultOr(ctx, kId_dmPaperSize, ModelNumber(ctx, kSlotPaperSize)));
             r->dmFields &= ~bySize;
         }
         r->dmFields |= DM_PAPERSIZE;
@@ -244,13 +241,13 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
 // selectable.
 DWORD ChooseResolutionCode(SettingsContext* ctx, FieldDescriptor* field, LONG quality) {
     const auto dpi = static_cast<WORD>(quality);
-    if (Get(ctx, kIdUseUserMacro) == 1) {
-        const auto current = static_cast<WORD>(Get(ctx, kIdDstResolutionBoth));
+    if (Get(ctx, kId_qdmUseUserMacro) == 1) {
+        const auto current = static_cast<WORD>(Get(ctx, kId_qdmDstResolutionBoth));
         const ResolutionRow* row = FindResolutionByCode(current);
         if (row != nullptr && row->xDpi == quality) return current;
     }
     for (WORD code = FindResolutionCodeByXDpi(dpi); code != 0; code = FindResolutionCodeAfter(dpi, code))
-        if (IsSelectable(field, kIdDstResolutionBoth, code, ctx)) return code;
+        if (IsSelectable(field, kId_qdmDstResolutionBoth, code, ctx)) return code;
     return static_cast<DWORD>(quality);
 }
 
@@ -274,18 +271,18 @@ void DeriveDuplex(DEVMODEW* r, SettingsContext* ctx) {
     const SHORT duplex = r->dmDuplex;
     const bool landscape = r->dmOrientation == 2;
     if (duplex != 2 && duplex != 3) {
-        if (Get(ctx, kIdCustomFunc0) == 0) SetFieldValue(ctx, kIdFuncSelectDuplex, 0);
+        if (Get(ctx, kId_wdmCustomFunc0) == 0) SetFieldValue(ctx, kId_qdmFuncSelectDuplex, 0);
         return;
     }
     const int wanted = DuplexClassFor(duplex, landscape);
-    if (Get(ctx, kIdFuncSelectDuplex) != 0) {
-        const DWORD type = Get(ctx, kIdDuplexType);
+    if (Get(ctx, kId_qdmFuncSelectDuplex) != 0) {
+        const DWORD type = Get(ctx, kId_qdmDuplexType);
         if (!IsValueInFixedList(wanted, static_cast<LONG>(type)))
-            SetFieldValue(ctx, kIdDuplexType, MoveDuplexType(type, wanted));
+            SetFieldValue(ctx, kId_qdmDuplexType, MoveDuplexType(type, wanted));
         return;
     }
-    SetFieldValue(ctx, kIdFuncSelectDuplex, 1);
-    SetFieldValue(ctx, kIdDuplexType, wanted == 0 ? 1 : 3);
+    SetFieldValue(ctx, kId_qdmFuncSelectDuplex, 1);
+    SetFieldValue(ctx, kId_qdmDuplexType, wanted == 0 ? 1 : 3);
 }
 
 // Step 7: the source paper by length and width or by code.
@@ -309,10 +306,10 @@ void DeriveSourcePaper(DEVMODEW* r, const DEVMODEW* c, DWORD both, SettingsConte
 void MergePrintQuality(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     if (r == nullptr || c == nullptr || ctx == nullptr) return;
     const SHORT asked = c->dmPrintQuality;
-    FieldDescriptor* widthField = FindFieldDescriptor(ctx, kIdDstResolutionW);
+    FieldDescriptor* widthField = FindFieldDescriptor(ctx, kId_qdmDstResolutionW);
     if (IsPrintQualityPreset(asked, ctx)) {
         r->dmPrintQuality =
-            static_cast<SHORT>(ModelDefaultOr(ctx, kIdPrintQuality, ModelNumber(ctx, kSlotPrintQuality)));
+            static_cast<SHORT>(ModelDefaultOr(ctx, kId_dmPrintQuality, ModelNumber(ctx, kSlotPrintQuality)));
     } else if (IsValidPrintQuality(asked, ctx)) {
         r->dmPrintQuality = asked;
     } else if (widthField != nullptr) {
@@ -321,8 +318,8 @@ void MergePrintQuality(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
         r->dmPrintQuality = static_cast<SHORT>(ModelNumber(ctx, kSlotPrintQuality));
     }
 
-    const bool byCode = GetItemType(kIdDstResolutionW, ctx) == kUiNumeric;
-    const WORD testedId = byCode ? kIdDstResolutionBoth : kIdDstResolutionW;
+    const bool byCode = GetItemType(kId_qdmDstResolutionW, ctx) == kUiNumeric;
+    const WORD testedId = byCode ? kId_qdmDstResolutionBoth : kId_qdmDstResolutionW;
     FieldDescriptor* tested = FindFieldDescriptor(ctx, testedId);
     const DWORD value = byCode ? ChooseResolutionCode(ctx, tested, r->dmPrintQuality)
                                : static_cast<DWORD>(static_cast<LONG>(r->dmPrintQuality));
@@ -336,8 +333,8 @@ void MergePrintQuality(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     }
 
     const DWORD flags = ctx->working->mergeFlags;
-    if (Get(ctx, kIdUseUserMacro) == 1 && (flags & kMergeRun) && (flags & kMergeWorkPrompt)) {
-        const DWORD macro = Get(ctx, kIdUserPrintMacro);
+    if (Get(ctx, kId_qdmUseUserMacro) == 1 && (flags & kMergeRun) && (flags & kMergeWorkPrompt)) {
+        const DWORD macro = Get(ctx, kId_qdmUserPrintMacro);
         if ((macro >= 32 && macro <= 39) || macro == 160) {
             const SHORT before = r->dmPrintQuality;
             PushSettingsSnapshot(ctx);
@@ -367,20 +364,20 @@ void MergePublicDevmode(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     if (f & DM_DEFAULTSOURCE) {
         if (!IsValidDefaultSource(c->dmDefaultSource, ctx))
             r->dmDefaultSource = static_cast<SHORT>(
-                ModelDefaultOr(ctx, kIdDefaultSource, ModelNumber(ctx, kSlotDefaultSource)));
+                ModelDefaultOr(ctx, kId_dmDefaultSource, ModelNumber(ctx, kSlotDefaultSource)));
         r->dmFields |= DM_DEFAULTSOURCE;
     }
     if (f & DM_ORIENTATION) {
         if (!IsValidOrientation(c->dmOrientation, ctx))
             r->dmOrientation =
-                static_cast<SHORT>(ModelDefaultOr(ctx, kIdOrientation, ModelNumber(ctx, kSlotOrientation)));
+                static_cast<SHORT>(ModelDefaultOr(ctx, kId_dmOrientation, ModelNumber(ctx, kSlotOrientation)));
         r->dmFields |= DM_ORIENTATION;
     }
     MergePaper(r, c, f, ctx);
-    if (f & DM_SCALE) r->dmScale = InRangeOr(ctx, kIdScale, c->dmScale, kSlotScaleMin, kSlotScaleMax, kSlotScale);
+    if (f & DM_SCALE) r->dmScale = InRangeOr(ctx, kId_dmScale, c->dmScale, kSlotScaleMin, kSlotScaleMax, kSlotScale);
     r->dmFields &= ~DM_SCALE;
     if (f & DM_COPIES) {
-        r->dmCopies = InRangeOr(ctx, kIdCopies, c->dmCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies);
+        r->dmCopies = InRangeOr(ctx, kId_dmCopies, c->dmCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies);
         r->dmFields |= DM_COPIES;
     }
     if ((f & DM_MEDIATYPE) && !IsValidMediaType(static_cast<LONG>(c->dmMediaType), ctx))
@@ -406,7 +403,7 @@ void MergePublicDevmode(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     if (IsCollateAvailable(ctx)) {
         r->dmFields |= DM_COLLATE;
         if (f & DM_COLLATE) r->dmCollate = c->dmCollate == 1 ? 1 : 0;
-        else r->dmCollate = Get(ctx, kIdFuncSelectSort) != 0 ? 1 : 0;
+        else r->dmCollate = Get(ctx, kId_qdmFuncSelectSort) != 0 ? 1 : 0;
     }
 
     struct DwordField {
@@ -431,7 +428,7 @@ void DerivePrivateFromPublic(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ct
     if (r == nullptr || c == nullptr || ctx == nullptr || ctx->working == nullptr) return;
     const DWORD both = c->dmFields & r->dmFields;
     if (both & DM_DUPLEX) DeriveDuplex(r, ctx);
-    if (both & DM_MEDIATYPE) SetFieldValue(ctx, kIdMediaType, r->dmMediaType);
+    if (both & DM_MEDIATYPE) SetFieldValue(ctx, kId_qdmMediaType, r->dmMediaType);
 
     ReloadCurrentStamp(ctx);
     ReloadUserMacroQualityList(ctx);
@@ -441,13 +438,13 @@ void DerivePrivateFromPublic(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ct
 
     if (!(ctx->working->mergeFlags & kMergeNoReload)) SyncResolutionFromPrintQuality(ctx);
     DeriveSourcePaper(r, c, both, ctx);
-    ApplyOutputPaper(ctx, static_cast<WORD>(Get(ctx, kIdOutPaperSize)));
+    ApplyOutputPaper(ctx, static_cast<WORD>(Get(ctx, kId_qdmOutPaperSize)));
     RefreshPrinterEnvironmentBytes(ctx);
 
     WCHAR other[40] = {};
-    GetFieldText(ctx, FindFieldDescriptor(ctx, kIdOther), other);
+    GetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmOther), other);
     if (other[0] == 0) StoreModelCodeText(ctx);
-    SetFieldValue(ctx, kIdPosCutForeEdgeMM, static_cast<DWORD>(GetLengthFieldTenthMm(ctx, kIdPosCutForeEdge)));
-    SetFieldValue(ctx, kIdUIStart, 0);
+    SetFieldValue(ctx, kId_wdmPosCutForeEdgeMM, static_cast<DWORD>(GetLengthFieldTenthMm(ctx, kId_qdmPosCutForeEdge)));
+    SetFieldValue(ctx, kId_wdmUIStart, 0);
     ApplyFieldDefaultTable(r, ctx, 2);
 }

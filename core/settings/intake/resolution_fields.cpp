@@ -4,35 +4,31 @@
 #include "core/settings/intake/resolution_fields.h"
 
 #include "core/settings/field_access.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 
 namespace {
-
-enum : WORD {
-    kIdYResolution = 17,
-};
 
 }  // namespace
 
 LONG GetPrintQualityField(const SettingsContext* ctx) {
-    return static_cast<LONG>(static_cast<DWORD>(GetFieldValue(ctx, kIdPrintQuality)));
+    return static_cast<LONG>(static_cast<DWORD>(GetFieldValue(ctx, kId_dmPrintQuality)));
 }
 
-DWORD GetDstResolutionW(const SettingsContext* ctx) { return static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionW)); }
+DWORD GetDstResolutionW(const SettingsContext* ctx) { return static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionW)); }
 
-DWORD GetDstResolutionH(const SettingsContext* ctx) { return static_cast<DWORD>(GetFieldValue(ctx, kIdDstResolutionH)); }
+DWORD GetDstResolutionH(const SettingsContext* ctx) { return static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDstResolutionH)); }
 
 void SetPrintQualityField(LONG value, SettingsContext* ctx) {
-    SetFieldValue(ctx, kIdPrintQuality, static_cast<DWORD>(value));
+    SetFieldValue(ctx, kId_dmPrintQuality, static_cast<DWORD>(value));
 }
 
 void SetYResolutionField(LONG value, SettingsContext* ctx) {
-    SetFieldValue(ctx, kIdYResolution, static_cast<DWORD>(value));
+    SetFieldValue(ctx, kId_dmYResolution, static_cast<DWORD>(value));
 }
 
-void SetDstResolutionW(DWORD value, SettingsContext* ctx) { SetFieldValue(ctx, kIdDstResolutionW, value); }
+void SetDstResolutionW(DWORD value, SettingsContext* ctx) { SetFieldValue(ctx, kId_qdmDstResolutionW, value); }
 
-void SetDstResolutionH(DWORD value, SettingsContext* ctx) { SetFieldValue(ctx, kIdDstResolutionH, value); }
+void SetDstResolutionH(DWORD value, SettingsContext* ctx) { SetFieldValue(ctx, kId_qdmDstResolutionH, value); }
 
 void ResolutionChangedHook(DWORD /*value*/, SettingsContext* /*ctx*/) {}
 

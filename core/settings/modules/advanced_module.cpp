@@ -14,19 +14,12 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/modules/module_rows.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "core/store/device_config.h"
 #include "core/store/user_lists.h"
 
 namespace {
-
-enum : WORD {
-    kIdSeparationSheetCycle = 413,
-    kIdCopyProtectChar = 526,
-    kIdPaperFitType = 613,
-    kIdAuthenticationUserName = 1144,
-};
 
 // Ranges of the adjustment settings in 1/1200 inch: the metric columns apply while
 // the display unit is metric. A zero row ends the table.
@@ -35,10 +28,10 @@ struct AdjustRange {
     SHORT metricMinimum, metricMaximum, inchMinimum, inchMaximum;
 };
 constexpr AdjustRange kAdjustRangeTable[] = {
-    {kIdAjstPosVer, -2362, 2362, -2352, 2352},
-    {kIdAjstPosHor, -2362, 2362, -2352, 2352},
-    {kIdCutPosAdjst, -15118, 15118, -15120, 15120},
-    {kIdPosCutForeEdge, 94, 944, 94, 948},
+    {kId_qdmAjstPosVer, -2362, 2362, -2352, 2352},
+    {kId_qdmAjstPosHor, -2362, 2362, -2352, 2352},
+    {kId_qdmCutPosAdjst, -15118, 15118, -15120, 15120},
+    {kId_qdmPosCutForeEdge, 94, 944, 94, 948},
     {0, 0, 0, 0, 0},
 };
 static_assert(std::size(kAdjustRangeTable) == 5);
@@ -89,17 +82,17 @@ void RefreshPluginControl(SettingsContext* ctx, const ControlRefreshEvent* refre
     auto* control = static_cast<DialogControlRow*>(refresh->control);
     if (page == nullptr || control == nullptr || page->dialogId != kDialogEdit) return;
     const WORD id = static_cast<WORD>(control->controlId);
-    const bool usable = (GetFieldValue(ctx, kIdFunc2SelectUICtrlCopyGuard) != 0 && IsListed(kCopyGuardControls, id)) ||
-                        (GetFieldValue(ctx, kIdFunc2SelectUICtrlWaterMark) != 0 && IsListed(kStampControls, id));
+    const bool usable = (GetFieldValue(ctx, kId_qdmFunc2SelectUICtrlCopyGuard) != 0 && IsListed(kCopyGuardControls, id)) ||
+                        (GetFieldValue(ctx, kId_qdmFunc2SelectUICtrlWaterMark) != 0 && IsListed(kStampControls, id));
     if (usable)
         SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlUsabilityMask) | 1));
 }
 
 int AdvancedCommand(SettingsContext* ctx, WORD code, void*) {
     switch (code) {
-    case kCommandClampAdjustVertical: ClampAdjustItem(ctx, kIdAjstPosVer); return 1;
-    case kCommandClampAdjustHorizontal: ClampAdjustItem(ctx, kIdAjstPosHor); return 1;
-    case kCommandClampCutPosition: ClampAdjustItem(ctx, kIdCutPosAdjst); return 1;
+    case kCommandClampAdjustVertical: ClampAdjustItem(ctx, kId_qdmAjstPosVer); return 1;
+    case kCommandClampAdjustHorizontal: ClampAdjustItem(ctx, kId_qdmAjstPosHor); return 1;
+    case kCommandClampCutPosition: ClampAdjustItem(ctx, kId_qdmCutPosAdjst); return 1;
     case kCommandCopiesToSeparationCycle: CopyCopiesToSeparationCycle(ctx); return 1;
     default: return 0;
     }
@@ -128,7 +121,7 @@ int AdvancedEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         return 1;
     case kEventStandardOutputPaperQuery:
         if (record != nullptr) {
-            const ULONGLONG fit = GetFieldValue(ctx, kIdPaperFitType);
+            const ULONGLONG fit = GetFieldValue(ctx, kId_qdmPaperFitType);
             static_cast<AnswerEvent*>(record)->answer = fit == 2 || fit == 4 ? 1 : 2;
         }
         return 1;
@@ -165,18 +158,18 @@ void ClampAdjustItem(SettingsContext* ctx, WORD id) {
 }
 
 void CopyCopiesToSeparationCycle(SettingsContext* ctx) {
-    const SHORT copies = ReadShort(ctx, kIdCopies);
-    if (copies > 0) SetFieldValue(ctx, kIdSeparationSheetCycle, static_cast<WORD>(copies));
+    const SHORT copies = ReadShort(ctx, kId_dmCopies);
+    if (copies > 0) SetFieldValue(ctx, kId_qdmSeparationSheetCycle, static_cast<WORD>(copies));
 }
 
 bool IsPresenceCheckedTextItem(WORD id) {
-    return id == kIdCopyProtectChar || id == kIdAuthenticationUserName;
+    return id == kId_qdmCopyProtectChar || id == kId_wdmAuthenticationUserName;
 }
 
 DWORD EvalModuleConditionItem(SettingsContext* ctx, WORD id) {
     if (gModuleConditionItems != nullptr) return gModuleConditionItems(ctx, id);
     if (id >= kFirstCmmItem && id <= kLastCmmItem) return EvalCmmConditionItem(ctx, id);
-    if (id == kItemCopiesBelowCycle) return ReadShort(ctx, kIdCopies) < ReadShort(ctx, kIdSeparationSheetCycle) ? 1 : 0;
+    if (id == kItemCopiesBelowCycle) return ReadShort(ctx, kId_dmCopies) < ReadShort(ctx, kId_qdmSeparationSheetCycle) ? 1 : 0;
     return 0;
 }
 

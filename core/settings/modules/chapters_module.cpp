@@ -20,7 +20,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/modules/module_rows.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
@@ -35,8 +35,8 @@ constexpr WORD kChapterUseTrayIds[8] = {1020, 1021, 1022, 1028, 1029, 1030, 1031
 constexpr WORD kDesignUseTrayIds[8] = {1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040};
 constexpr int kUseTraySlots = 8;
 
-constexpr WORD kSheetMediaTypeIds[] = {kIdCoverMediaType, kIdBackCoverMediaType, kIdMPInputMediaType,
-                                       kIdChapterMediaType, kIdReverseCoverMediaType};
+constexpr WORD kSheetMediaTypeIds[] = {kId_qdmCoverMediaType, kId_qdmBackCoverMediaType, kId_qdmMPInputMediaType,
+                                       kId_qdmChapterMediaType, kId_qdmReverseCoverMediaType};
 
 enum : WORD {
     kDialogChapter = 1044,
@@ -69,12 +69,12 @@ constexpr WCHAR kDefaultChapterTrayMaxKey[] = u"ChapterTrayMax";
 WORD WordSetting(const SettingsContext* ctx, WORD id) { return static_cast<WORD>(GetFieldValue(ctx, id)); }
 
 // wdmChapterMax: the rows a list may hold.
-int ChapterCapacity(const SettingsContext* ctx) { return WordSetting(ctx, kIdChapterMax); }
+int ChapterCapacity(const SettingsContext* ctx) { return WordSetting(ctx, kId_wdmChapterMax); }
 
 // wdmChapterNum held to wdmChapterMax: a count read from a file never names rows
 // the list cannot hold.
 int ChaptersInUse(const SettingsContext* ctx) {
-    const int count = WordSetting(ctx, kIdChapterNum);
+    const int count = WordSetting(ctx, kId_wdmChapterNum);
     const int capacity = ChapterCapacity(ctx);
     return count < capacity ? count : capacity;
 }
@@ -101,7 +101,7 @@ ChapterRow* EnsureChapterArray(SettingsContext* ctx) {
     return rows;
 }
 
-void SetCount(SettingsContext* ctx, int count) { SetFieldValue(ctx, kIdChapterNum, static_cast<DWORD>(count)); }
+void SetCount(SettingsContext* ctx, int count) { SetFieldValue(ctx, kId_wdmChapterNum, static_cast<DWORD>(count)); }
 
 // Copies at most kChapterRangeLength - 1 characters and a terminator.
 void CopyRangeText(WCHAR* target, const WCHAR* source) {
@@ -155,10 +155,10 @@ struct RowCopy {
 // false: refused.
 bool MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow* old, int c, const DWORD* pages,
                        const WCHAR* texts) {
-    const auto kind = static_cast<BYTE>(GetFieldValue(ctx, kIdChapterKind));
-    const auto tray = static_cast<WORD>(GetFieldValue(ctx, kIdChapterTray));
-    const auto print = static_cast<BYTE>(GetFieldValue(ctx, kIdChapterPrint));
-    const bool coverOn = GetFieldValue(ctx, kIdFuncSelectCover) != 0 && GetFieldValue(ctx, kIdCoverType) != 1;
+    const auto kind = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterKind));
+    const auto tray = static_cast<WORD>(GetFieldValue(ctx, kId_wdmChapterTray));
+    const auto print = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterPrint));
+    const bool coverOn = GetFieldValue(ctx, kId_qdmFuncSelectCover) != 0 && GetFieldValue(ctx, kId_qdmCoverType) != 1;
     int out = 0, o = 0, p = 0;
     // The old list ends at its first empty row, and never beyond its last place.
     auto oldPage = [&]() -> WORD { return o < c ? old[o].page : 0; };
@@ -209,7 +209,7 @@ bool MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow*
 bool ValidateChapterTrays(SettingsContext* ctx, const ChapterRow* rows, int c) {
     DWORD startMask = 0, rangeMask = 0;
     int distinct = 0, starts = 0, ranges = 0;
-    const int trayMax = WordSetting(ctx, kIdChapterTrayMax);
+    const int trayMax = WordSetting(ctx, kId_wdmChapterTrayMax);
     for (int i = 0; i < c && rows[i].page != 0; ++i) {
         const ChapterRow& row = rows[i];
         const DWORD bit = DWORD{1} << (GetChapterTrayBit(ctx, row.tray) & 31);
@@ -218,13 +218,13 @@ bool ValidateChapterTrays(SettingsContext* ctx, const ChapterRow* rows, int c) {
             startMask |= bit;
             ++starts;
             if (trayMax < distinct || starts > kUseTraySlots) return false;
-            SetFieldValue(ctx, kIdChapterTrayNum, static_cast<DWORD>(starts));
+            SetFieldValue(ctx, kId_wdmChapterTrayNum, static_cast<DWORD>(starts));
             SetFieldValue(ctx, kChapterUseTrayIds[starts - 1], row.tray);
         } else if (row.kind == 3 && !(rangeMask & bit)) {
             rangeMask |= bit;
             ++ranges;
             if (trayMax < distinct || ranges > kUseTraySlots) return false;
-            SetFieldValue(ctx, kIdDesignTrayNum, static_cast<DWORD>(ranges));
+            SetFieldValue(ctx, kId_wdmDesignTrayNum, static_cast<DWORD>(ranges));
             SetFieldValue(ctx, kDesignUseTrayIds[ranges - 1], row.tray);
         }
         if (row.print == 2)
@@ -257,13 +257,13 @@ void SetDefaultChapterTray(SettingsContext* ctx, const DefaultChapterTrayEvent* 
     WORD id;
     BYTE mark;
     if (event->attributes & 0x20) {
-        id = kIdChapterDefTray1;
+        id = kId_qdmChapterDefTray1;
         mark = 0x04;
     } else if (event->attributes & 0x40) {
-        id = kIdChapterDefTray2;
+        id = kId_qdmChapterDefTray2;
         mark = 0x08;
     } else if (event->attributes & 0x80) {
-        id = kIdChapterDefTray3;
+        id = kId_qdmChapterDefTray3;
         mark = 0x10;
     } else {
         return;
@@ -275,7 +275,7 @@ void SetDefaultChapterTray(SettingsContext* ctx, const DefaultChapterTrayEvent* 
 // Event 24: a settings file was read or written; its chapter rows go with it.
 void TransferChapterRowsWithFile(SettingsContext* ctx, const SettingsFileFinishedEvent* event) {
     const auto f = static_cast<DWORD>(event->flags);
-    FieldDescriptor* count = FindFieldDescriptor(ctx, kIdChapterNum);
+    FieldDescriptor* count = FindFieldDescriptor(ctx, kId_wdmChapterNum);
     const bool preset = count != nullptr && (count->flags & 0xC) != 0;
     if (f == 1 || ((f & 0x4) && (f & 0x1) && preset) || ((f & 0x8) && (f & 0x1)))
         LoadChapterRows(ctx, event->path, f);
@@ -323,9 +323,9 @@ int ChaptersEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         return 1;
     case kEventResetDefaultTrays: {
         const DWORD bin = BinValueOfTrayCode(kDefaultTrayCode);
-        SetFieldValue(ctx, kIdChapterDefTray1, bin);
-        SetFieldValue(ctx, kIdChapterDefTray2, bin);
-        SetFieldValue(ctx, kIdChapterDefTray3, bin);
+        SetFieldValue(ctx, kId_qdmChapterDefTray1, bin);
+        SetFieldValue(ctx, kId_qdmChapterDefTray2, bin);
+        SetFieldValue(ctx, kId_qdmChapterDefTray3, bin);
         return 1;
     }
     case kEventSettingsApplied:
@@ -337,7 +337,7 @@ int ChaptersEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         return 1;
     }
     case kEventChapterSettingsMaybeNeeded:
-        if (GetFieldValue(ctx, kIdFuncSelectChapter) != 0) EnsureChapterSettingsLoaded(ctx);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) != 0) EnsureChapterSettingsLoaded(ctx);
         return 1;
     case kEventAreaFieldsLoaded:
     case kEventAreaFieldsSaved: {
@@ -489,7 +489,7 @@ int LoadChapterRows(SettingsContext* ctx, LPCWSTR path, DWORD flags) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     const int capacity = ChapterCapacity(ctx);
     const int count = ChaptersInUse(ctx);
-    if (count != WordSetting(ctx, kIdChapterNum)) SetCount(ctx, count);
+    if (count != WordSetting(ctx, kId_wdmChapterNum)) SetCount(ctx, count);
     ChapterRow* rows = EnsureChapterArray(ctx);
     if (rows == nullptr) return count;
     for (int i = 0; i < capacity; ++i) {
@@ -566,7 +566,7 @@ int DeleteChapterRow(SettingsContext* ctx) {
     rows[c - 1] = ChapterRow{};
     for (int i = 0; i < c; ++i) {
         if (rows[i].page == 0) {
-            ctx->working->chapters.previousCount = WordSetting(ctx, kIdChapterNum);
+            ctx->working->chapters.previousCount = WordSetting(ctx, kId_wdmChapterNum);
             SetCount(ctx, i);
             break;
         }
@@ -579,7 +579,7 @@ int ClearChapterRows(SettingsContext* ctx) {
     const int c = ChapterCapacity(ctx);
     if (ChapterRow* rows = EnsureChapterArray(ctx))
         for (int i = 0; i < c; ++i) rows[i] = ChapterRow{};
-    ctx->working->chapters.previousCount = WordSetting(ctx, kIdChapterNum);
+    ctx->working->chapters.previousCount = WordSetting(ctx, kId_wdmChapterNum);
     SetCount(ctx, 0);
     return 0;
 }
@@ -594,7 +594,7 @@ int CompareChapterRowLists(SettingsContext* ctx, const ChapterRow* a, const Chap
 }
 
 int GetChapterTrayBit(SettingsContext* ctx, DWORD tray) {
-    const DWORD option = MapFieldValueToOption(ctx, FindFieldDescriptor(ctx, kIdChapterTray), tray);
+    const DWORD option = MapFieldValueToOption(ctx, FindFieldDescriptor(ctx, kId_wdmChapterTray), tray);
     for (const TrayBitRow* row = kTrayBitTable; row->optionId != 0; ++row)
         if (row->optionId == option) return row->bit;
     return 0;
@@ -602,17 +602,17 @@ int GetChapterTrayBit(SettingsContext* ctx, DWORD tray) {
 
 void RevalidateChapterTrays(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return;
-    const ULONGLONG keptTray = GetFieldValue(ctx, kIdChapterTray);
-    const ULONGLONG keptPrint = GetFieldValue(ctx, kIdChapterPrint);
-    const ModelOffset trayItem = FindItemNodeById(kIdChapterTray, ctx);
-    const ModelOffset printItem = FindItemNodeById(kIdChapterPrint, ctx);
+    const ULONGLONG keptTray = GetFieldValue(ctx, kId_wdmChapterTray);
+    const ULONGLONG keptPrint = GetFieldValue(ctx, kId_wdmChapterPrint);
+    const ModelOffset trayItem = FindItemNodeById(kId_wdmChapterTray, ctx);
+    const ModelOffset printItem = FindItemNodeById(kId_wdmChapterPrint, ctx);
     const WORD count = static_cast<WORD>(ChaptersInUse(ctx));
     for (WORD i = 0; i < count; ++i) {
         ChapterRow* row = GetChapterRow(ctx, i);
         if (row == nullptr) break;
-        SetFieldValue(ctx, kIdChapterTray, row->tray);
+        SetFieldValue(ctx, kId_wdmChapterTray, row->tray);
         if (trayItem != 0) RunItemTransact(trayItem, ctx);
-        const auto tray = static_cast<WORD>(GetFieldValue(ctx, kIdChapterTray));
+        const auto tray = static_cast<WORD>(GetFieldValue(ctx, kId_wdmChapterTray));
         if (tray != row->tray) {
             for (WORD id : kChapterUseTrayIds) {
                 if (static_cast<WORD>(GetFieldValue(ctx, id)) == row->tray) {
@@ -622,12 +622,12 @@ void RevalidateChapterTrays(SettingsContext* ctx) {
             }
             row->tray = tray;
         }
-        SetFieldValue(ctx, kIdChapterPrint, row->print);
+        SetFieldValue(ctx, kId_wdmChapterPrint, row->print);
         if (printItem != 0) RunItemTransact(printItem, ctx);
-        row->print = static_cast<BYTE>(GetFieldValue(ctx, kIdChapterPrint));
+        row->print = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterPrint));
     }
-    SetFieldValue(ctx, kIdChapterTray, keptTray);
-    SetFieldValue(ctx, kIdChapterPrint, keptPrint);
+    SetFieldValue(ctx, kId_wdmChapterTray, keptTray);
+    SetFieldValue(ctx, kId_wdmChapterPrint, keptPrint);
 }
 
 int LoadChapterSettingsOnce(SettingsContext* ctx) {
@@ -655,13 +655,13 @@ void ReadChapterLimits(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return;
     LPCWSTR section = GetPrinterSectionName(ctx);
     LPCWSTR path = GetUserIniPath(ctx);
-    const FieldDescriptor* maxField = FindFieldDescriptor(ctx, kIdChapterMax);
-    const FieldDescriptor* trayMaxField = FindFieldDescriptor(ctx, kIdChapterTrayMax);
+    const FieldDescriptor* maxField = FindFieldDescriptor(ctx, kId_wdmChapterMax);
+    const FieldDescriptor* trayMaxField = FindFieldDescriptor(ctx, kId_wdmChapterTrayMax);
     LPCWSTR maxKey = maxField != nullptr && maxField->valueName != nullptr ? maxField->valueName : kDefaultChapterMaxKey;
     LPCWSTR trayMaxKey = trayMaxField != nullptr && trayMaxField->valueName != nullptr ? trayMaxField->valueName
                                                                                         : kDefaultChapterTrayMaxKey;
-    SetFieldValue(ctx, kIdChapterMax, static_cast<DWORD>(ReadIniInt(section, maxKey, 0, path)));
-    SetFieldValue(ctx, kIdChapterTrayMax, static_cast<DWORD>(ReadIniInt(section, trayMaxKey, 0, path)));
+    SetFieldValue(ctx, kId_wdmChapterMax, static_cast<DWORD>(ReadIniInt(section, maxKey, 0, path)));
+    SetFieldValue(ctx, kId_wdmChapterTrayMax, static_cast<DWORD>(ReadIniInt(section, trayMaxKey, 0, path)));
 }
 
 void SyncSheetMediaTypes(SettingsContext* ctx, WORD sourceId) {

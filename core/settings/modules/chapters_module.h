@@ -13,29 +13,6 @@ struct SettingsContext;
 struct DialogPage;
 struct ModuleDataRequest;
 
-// Ids of the settings the chapter list works with, in id order.
-enum : WORD {
-    kIdCoverType = 124,
-    kIdCoverMediaType = 406,
-    kIdBackCoverMediaType = 407,
-    kIdMPInputMediaType = 408,
-    kIdChapterMediaType = 409,
-    kIdReverseCoverMediaType = 411,
-    kIdChapterMax = 1017,
-    kIdChapterTrayMax = 1018,
-    kIdChapterNum = 1019,
-    kIdChapterUseTray1 = 1020,
-    kIdChapterTrayNum = 1023,
-    kIdChapterKind = 1025,
-    kIdChapterPrint = 1027,
-    kIdChapterUseTray4 = 1028,
-    kIdChapterUseTray8 = 1032,
-    kIdDesignUseTray1 = 1033,
-    kIdDesignTrayNum = 1041,
-    kIdChapterDefTray2 = 10279,
-    kIdChapterDefTray3 = 10280,
-};
-
 // One entry of the chapter array; page 0 ends the list.
 struct ChapterRow {
     WORD page;            // first page of the chapter or of the range

@@ -19,7 +19,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/module_rows.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
@@ -30,18 +30,10 @@
 
 namespace {
 
-enum : WORD {
-    kIdAdjustObject = 129,
-    kIdTonerSaveDensityText = 606,
-    kIdTonerSaveDensityLine = 607,
-    kIdTonerSaveDensityImage = 608,
-    kIdColorMatchingLine = 985,
-};
-
 // The four colour-matching settings, in the order of the remembered bytes and flag bits
 // and of commands 114-117 and 118-121.
-constexpr WORD kCmmSettings[4] = {kIdColorMatchingMode, kIdColorMatchingText, kIdColorMatchingLine,
-                                  kIdColorMatchingImage};
+constexpr WORD kCmmSettings[4] = {kId_qdmColorMatchingMode, kId_wdmColorMatchingText, kId_wdmColorMatchingLine,
+                                  kId_wdmColorMatchingImage};
 
 inline constexpr WCHAR kKeyCmmCount[] = u"CmmCount";
 inline constexpr WCHAR kKeyCmmDefault[] = u"CmmDefault";
@@ -143,8 +135,8 @@ void LoadProfileInto(SettingsContext* ctx, int index, bool byItemId) {
 // qdmAdjustObject chooses. With `strict`, an object outside 0-2 gives no setting
 // (0); otherwise it counts as the image setting.
 int SettingInForce(SettingsContext* ctx, bool strict) {
-    if (GetFieldValue(ctx, kIdAdjustMode) == 0) return 0;
-    const ULONGLONG object = GetFieldValue(ctx, kIdAdjustObject);
+    if (GetFieldValue(ctx, kId_qdmAdjustMode) == 0) return 0;
+    const ULONGLONG object = GetFieldValue(ctx, kId_qdmAdjustObject);
     if (object <= 2) return static_cast<int>(object) + 1;
     return strict ? -1 : 3;
 }
@@ -165,8 +157,8 @@ void DeleteSelectedProfile(SettingsContext* ctx) {
 }
 
 void LoadProfileInForce(SettingsContext* ctx) {
-    const ULONGLONG mode = GetFieldValue(ctx, kIdAdjustMode);
-    if (!IsValueInFieldDomain(kIdAdjustMode, static_cast<LONG>(mode))) return;
+    const ULONGLONG mode = GetFieldValue(ctx, kId_qdmAdjustMode);
+    if (!IsValueInFieldDomain(kId_qdmAdjustMode, static_cast<LONG>(mode))) return;
     const int setting = SettingInForce(ctx, false);
     const int index = GetCmmProfileIndexOfItem(ctx, kCmmSettings[setting]);
     if (index >= 0) LoadCmmProfileByItemId(ctx, index);
@@ -240,9 +232,9 @@ void AnswerDensityOverlay(SettingsContext* ctx, PictureOverlayEvent* overlay) {
     if (control == nullptr || control->controlId != kControlDensitySample) return;
     WORD id = 0;
     switch (overlay->pictureId) {
-    case 6990: id = kIdTonerSaveDensityImage; break;
-    case 6982: id = kIdTonerSaveDensityText; break;
-    case 7668: id = kIdTonerSaveDensityLine; break;
+    case 6990: id = kId_qdmTonerSaveDensityImage; break;
+    case 6982: id = kId_qdmTonerSaveDensityText; break;
+    case 7668: id = kId_qdmTonerSaveDensityLine; break;
     default: return;
     }
     switch (GetFieldOptionValueById(ctx, id)) {

@@ -18,21 +18,16 @@
 #include "core/settings/field_access.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/intake/paper_layout.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/platform_checks.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "core/store/user_lists.h"
 #include "platform/devmode.h"
 
 namespace {
-
-enum : WORD {
-    kIdPaperInchLength = 596,
-    kIdPaperInchWidth = 597,
-    kIdPrnInfoFunc0 = 1264,
-};
 
 enum : WORD {
     kDialogFreeSize = 1017,
@@ -81,20 +76,20 @@ int RangeControlSide(WORD id) {
 
 // The inch setting of an edit (38-41, 55) or a spin (43); 0 for other controls.
 WORD InchSettingOfEdit(WORD id) {
-    if (InRange(id, kLengthEditFirst, kLengthEditLast)) return kIdPaperInchLength;
-    if (InRange(id, kWidthEditFirst, kWidthEditLast)) return kIdPaperInchWidth;
+    if (InRange(id, kLengthEditFirst, kLengthEditLast)) return kId_qdmPaperINCHLength;
+    if (InRange(id, kWidthEditFirst, kWidthEditLast)) return kId_qdmPaperINCHWidth;
     return 0;
 }
 WORD InchSettingOfSpin(WORD id) {
-    if (InRange(id, kLengthSpinFirst, kLengthSpinLast)) return kIdPaperInchLength;
-    if (InRange(id, kWidthSpinFirst, kWidthSpinLast)) return kIdPaperInchWidth;
+    if (InRange(id, kLengthSpinFirst, kLengthSpinLast)) return kId_qdmPaperINCHLength;
+    if (InRange(id, kWidthSpinFirst, kWidthSpinLast)) return kId_qdmPaperINCHWidth;
     return 0;
 }
 
 // The module's events that change the inch settings act only in inch mode and while
 // the dialog edits the paper size (not the print size).
 bool InchEditingActive(const SettingsContext* ctx) {
-    return IsInchCustomSize(ctx) && GetFieldValue(ctx, kIdInputFreeSizeType) == 1;
+    return IsInchCustomSize(ctx) && GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
 }
 
 // The Numeric bounds of setting `id`'s item in 1/1200 inch; false without one.
@@ -139,8 +134,8 @@ LONG ClampedDisplayValue(SettingsContext* ctx, const DialogControlRow* control, 
 void TakeInchSizeFromRecord(SettingsContext* ctx, const DEVMODEW* record) {
     // A negative public length is no size; it is taken as 0 rather than wrapped.
     const SHORT length = record->dmPaperLength, width = record->dmPaperWidth;
-    SetFieldValue(ctx, kIdPaperInchLength, TenthMmToHundredthInch(length > 0 ? static_cast<DWORD>(length) : 0));
-    SetFieldValue(ctx, kIdPaperInchWidth, TenthMmToHundredthInch(width > 0 ? static_cast<DWORD>(width) : 0));
+    SetFieldValue(ctx, kId_qdmPaperINCHLength, TenthMmToHundredthInch(length > 0 ? static_cast<DWORD>(length) : 0));
+    SetFieldValue(ctx, kId_qdmPaperINCHWidth, TenthMmToHundredthInch(width > 0 ? static_cast<DWORD>(width) : 0));
 }
 
 // Event 45: the public record takes the inch settings; the record's 16-bit fields
@@ -148,8 +143,8 @@ void TakeInchSizeFromRecord(SettingsContext* ctx, const DEVMODEW* record) {
 void WriteInchSizeToRecord(SettingsContext* ctx, DEVMODEW* record) {
     auto toRecord = [](DWORD tenths) { return static_cast<SHORT>(tenths > 32767 ? 32767 : tenths); };
     record->dmPaperLength =
-        toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperInchLength))));
-    record->dmPaperWidth = toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kIdPaperInchWidth))));
+        toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmPaperINCHLength))));
+    record->dmPaperWidth = toRecord(HundredthInchToTenthMm(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmPaperINCHWidth))));
 }
 
 // Event 47: after the free-size dialog was applied the user paper rows go into their
@@ -245,7 +240,7 @@ int CustomSizeEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
 }  // namespace
 
 bool IsInchCustomSize(const SettingsContext* ctx) {
-    return !IsMetricDisplayUnit(ctx) && static_cast<WORD>(GetFieldValue(ctx, kIdPaperSize)) == kUserDefinedPaper;
+    return !IsMetricDisplayUnit(ctx) && static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kUserDefinedPaper;
 }
 
 DWORD HundredthInchToTenthMm(DWORD x) {
@@ -270,8 +265,8 @@ DialogControlRow* FindCustomSizeEditControl(const SettingsContext* ctx, DialogPa
 }
 
 const CustomSizeLimit* GetModelSizeLimitTable(const SettingsContext* ctx) {
-    if (GetFieldValue(ctx, kIdPrnInfoFuncSupport0) == 0) return nullptr;
-    const auto model = static_cast<SHORT>(GetFieldValue(ctx, kIdPrnInfoFunc0));
+    if (GetFieldValue(ctx, kId_wdmPrnInfoFuncSupport0) == 0) return nullptr;
+    const auto model = static_cast<SHORT>(GetFieldValue(ctx, kId_wdmPrnInfoFunc0));
     for (const ModelSizeLimit* row = GetModelSizeLimitList(); row != nullptr && row->table != nullptr; ++row)
         if (row->modelKey != 0 && row->modelKey == model) return row->table;
     return nullptr;
@@ -290,7 +285,7 @@ int LookupCustomSizeLimits(SettingsContext* ctx, int trayKey, int orientationKey
                            int side) {
     if (ctx == nullptr || maximum == nullptr || minimum == nullptr) return 0;
     const CustomSizeLimit* table =
-        GetFieldValue(ctx, kIdPrnInfoFuncSupport0) != 0 ? GetModelSizeLimitTable(ctx) : GetCustomSizeLimitTable();
+        GetFieldValue(ctx, kId_wdmPrnInfoFuncSupport0) != 0 ? GetModelSizeLimitTable(ctx) : GetCustomSizeLimitTable();
     if (table == nullptr) return 0;
     const CustomSizeLimit* match = FindCustomSizeLimitRow(table, trayKey, orientationKey, IsWin9xPlatform() ? 1 : 2);
     if (match == nullptr) return 0;
@@ -319,12 +314,12 @@ int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* 
     if (ctx == nullptr || control == nullptr) return 0;
     WORD trayId, orientId;
     if (ctx->currentDialogId == kDialogFreeSize) {
-        trayId = kIdFreeSizeTray;
-        orientId = kIdFreeSizeOrient;
+        trayId = kId_wdmFreeSizeTray;
+        orientId = kId_wdmFreeSizeOrient;
     } else if (ctx->currentDialogId == kDialogFreeSizeInput) {
-        const bool paper = GetFieldValue(ctx, kIdInputFreeSizeType) == 1;
-        trayId = paper ? kIdPaperFreeSizeTray : kIdPrintFreeSizeTray;
-        orientId = paper ? kIdPaperFreeSizeOrient : kIdPrintFreeSizeOrient;
+        const bool paper = GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
+        trayId = paper ? kId_qdmPaperFreeSizeTray : kId_qdmPrintFreeSizeTray;
+        orientId = paper ? kId_qdmPaperFreeSizeOrient : kId_qdmPrintFreeSizeOrient;
     } else {
         return 0;
     }
@@ -336,17 +331,17 @@ int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* 
 
 void ClampInchCustomSize(SettingsContext* ctx) {
     if (ctx == nullptr) return;
-    const ULONGLONG lengthNow = GetFieldValue(ctx, kIdPaperInchLength);
-    const ULONGLONG widthNow = GetFieldValue(ctx, kIdPaperInchWidth);
+    const ULONGLONG lengthNow = GetFieldValue(ctx, kId_qdmPaperINCHLength);
+    const ULONGLONG widthNow = GetFieldValue(ctx, kId_qdmPaperINCHWidth);
     DialogPage* dialog = FindDialogPage(ctx, kDialogFreeSizeInput);
     if (dialog == nullptr) return;
     const DialogControlRow* lengthEdit = FindCustomSizeEditControl(ctx, dialog, kCustomSizeLength);
     const DialogControlRow* widthEdit = FindCustomSizeEditControl(ctx, dialog, kCustomSizeWidth);
     if (lengthEdit == nullptr || widthEdit == nullptr) return;
-    const auto length = static_cast<DWORD>(ClampedDisplayValue(ctx, lengthEdit, kIdPaperFreeSizeLength));
-    const auto width = static_cast<DWORD>(ClampedDisplayValue(ctx, widthEdit, kIdPaperFreeSizeWidth));
-    if (length != lengthNow) SetFieldValue(ctx, kIdPaperInchLength, length);
-    if (width != widthNow) SetFieldValue(ctx, kIdPaperInchWidth, width);
+    const auto length = static_cast<DWORD>(ClampedDisplayValue(ctx, lengthEdit, kId_qdmPaperFreeSizeLength));
+    const auto width = static_cast<DWORD>(ClampedDisplayValue(ctx, widthEdit, kId_qdmPaperFreeSizeWidth));
+    if (length != lengthNow) SetFieldValue(ctx, kId_qdmPaperINCHLength, length);
+    if (width != widthNow) SetFieldValue(ctx, kId_qdmPaperINCHWidth, width);
 }
 
 // Row 3 answers events only; every command travels on.

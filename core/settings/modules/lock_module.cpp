@@ -16,7 +16,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/resolution_table.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
@@ -28,11 +28,6 @@
 namespace {
 
 enum : WORD {
-    kIdLock001Info = 1236,
-    kIdLock002Info = 1237,
-    kIdLock006Info = 1241,
-    kIdLock007Info = 1242,
-    kIdLock008Info = 1243,
     kFirstFontListId = 10004,  // qdmFontTableNum ... qdmInstOptionFont
     kLastFontListId = 10011,
 };
@@ -50,9 +45,9 @@ constexpr struct {
     WORD target;
     WORD source;
 } kCapturedLockValues[] = {
-    {kIdLock001Info, kIdDefaultSource}, {kIdLock002Info, kIdMediaType},
-    {kIdLock003Info, kIdNupPostKind},   {kIdLock006Info, kIdPrnMethod},
-    {kIdLock007Info, kIdLockDstResolutionBoth}, {kIdLock008Info, kIdColor},
+    {kId_wdmLock001Info, kId_dmDefaultSource}, {kId_wdmLock002Info, kId_qdmMediaType},
+    {kId_wdmLock003Info, kId_qdmNUPPOSTKind},   {kId_wdmLock006Info, kId_qdmPrnMethod},
+    {kId_wdmLock007Info, kId_qdmLockDstResolutionBoth}, {kId_wdmLock008Info, kId_dmColor},
 };
 static_assert(std::size(kCapturedLockValues) == 6);
 
@@ -63,15 +58,15 @@ struct LockGroup {
     WORD settings[13];  // 0 ends a short list
 };
 constexpr LockGroup kPresetLockGroups[] = {
-    {kIdLockTray, {kIdDefaultSource}},
-    {kIdLockMedia, {kIdMediaType}},
-    {kIdLockNupKind, {kIdFuncSelectNup, kIdNupPostKind, kIdNupType}},
-    {kIdLockDuplex, {kIdFuncSelectDuplex, kIdDuplexType}},
-    {kIdLockPrintType, {kIdPrnMethod}},
-    {kIdLockColor, {kIdColor}},
-    {kIdLockHeaderFooter,
-     {kIdFuncSelectMargin, kIdHFFuncSelectDate, kIdHFDatePosi, kIdHFDateForm, kIdHFFuncSelectPage, kIdHFPageForm,
-      kIdHFFuncSelectString, kIdHFStrPosi, kIdHFStrForm, kIdHFString, kIdHFFont, kIdHFFontName, kIdHFFontPoint}},
+    {kId_qdmLock000InfoBitTray, {kId_dmDefaultSource}},
+    {kId_qdmLock000InfoBitMedia, {kId_qdmMediaType}},
+    {kId_qdmLock000InfoBitNupKind, {kId_qdmFuncSelectNup, kId_qdmNUPPOSTKind, kId_qdmNUPType}},
+    {kId_qdmLock000InfoBitDuplex, {kId_qdmFuncSelectDuplex, kId_qdmDuplexType}},
+    {kId_qdmLock000InfoBitPrintType, {kId_qdmPrnMethod}},
+    {kId_qdmLock001InfoBitColor, {kId_dmColor}},
+    {kId_qdmLock001InfoBitHeaderFooter,
+     {kId_qdmFuncSelectMargin, kId_qdmHFFuncSelectDate, kId_qdmHFDatePosi, kId_qdmHFDateForm, kId_qdmHFFuncSelectPage, kId_qdmHFPageForm,
+      kId_qdmHFFuncSelectString, kId_qdmHFStrPosi, kId_qdmHFStrForm, kId_qdmHFString, kId_wdmHFFont, kId_qdmHFFontName, kId_qdmHFFontPoint}},
 };
 static_assert(std::size(kPresetLockGroups) == 7);
 
@@ -141,8 +136,8 @@ bool FieldKeys(SettingsContext* ctx, WORD id, FieldDescriptor** field, std::u16s
 void WriteDotsPerInch(const ListFile& file, SettingsContext* ctx, DWORD resolution) {
     const ResolutionRow* row = FindResolutionByCode(static_cast<WORD>(resolution));
     if (row == nullptr) return;
-    file.Write(GetFieldName(ctx, kIdDstResolutionW), Decimal(row->xDpi));
-    file.Write(GetFieldName(ctx, kIdDstResolutionH), Decimal(row->yDpi));
+    file.Write(GetFieldName(ctx, kId_qdmDstResolutionW), Decimal(row->xDpi));
+    file.Write(GetFieldName(ctx, kId_qdmDstResolutionH), Decimal(row->yDpi));
 }
 
 int LocksCommand(SettingsContext* ctx, WORD code, void*) {
@@ -182,7 +177,7 @@ int LoadLockedHFFont(SettingsContext* ctx) {
     if (!ReadPrinterDataValue(ctx->printer, name, kLockedFontBytes, kLockedFontValue)) return 1;
     // The stored text need not be terminated: the spare last character stays 0, and
     // the conversion leaves room for the field's terminator.
-    FieldDescriptor* field = FindFieldDescriptor(ctx, kIdHFFontName);
+    FieldDescriptor* field = FindFieldDescriptor(ctx, kId_qdmHFFontName);
     if (field == nullptr) return 1;
     const int fieldBytes = static_cast<int>(GetPackedSize(field->packed));
     std::string ansi(static_cast<size_t>(fieldBytes), '\0');
@@ -209,8 +204,8 @@ void ApplyLocksToPresets(SettingsContext* ctx) {
         const DWORD lockOn = GetFieldValue(ctx, group.lockId) != 0 ? 1 : 0;
         for (WORD id : group.settings) {
             if (id == 0) break;
-            if (id == kIdHFString) ApplyTextLockToPresetFiles(ctx, id, lockOn, 0);
-            else if (id == kIdHFFontName) ApplyTextLockToPresetFiles(ctx, id, lockOn, 1);
+            if (id == kId_qdmHFString) ApplyTextLockToPresetFiles(ctx, id, lockOn, 0);
+            else if (id == kId_qdmHFFontName) ApplyTextLockToPresetFiles(ctx, id, lockOn, 1);
             else ApplyLockToPresetFiles(ctx, id, lockOn, count, userIni);
         }
     }
@@ -266,21 +261,21 @@ int ApplyTextLockToPresetFiles(SettingsContext* ctx, WORD id, DWORD lockOn, int 
 void ApplyResolutionLockToQualityLists(SettingsContext* ctx) {
     if (ctx == nullptr) return;
     const int count = GetQualityListCount(ctx);
-    const DWORD lockOn = GetFieldValue(ctx, kIdLockResolution) != 0 ? 1 : 0;
+    const DWORD lockOn = GetFieldValue(ctx, kId_qdmLock000InfoBitResolution) != 0 ? 1 : 0;
     LPCWSTR userIni = GetUserIniPath(ctx);
-    if (ApplyLockToQualityListFiles(ctx, kIdDstResolutionBoth, lockOn, count, userIni) != 0) return;
-    ApplyLockToQualityListFiles(ctx, kIdDstResolutionW, lockOn, count, userIni);
-    ApplyLockToQualityListFiles(ctx, kIdDstResolutionH, lockOn, count, userIni);
+    if (ApplyLockToQualityListFiles(ctx, kId_qdmDstResolutionBoth, lockOn, count, userIni) != 0) return;
+    ApplyLockToQualityListFiles(ctx, kId_qdmDstResolutionW, lockOn, count, userIni);
+    ApplyLockToQualityListFiles(ctx, kId_qdmDstResolutionH, lockOn, count, userIni);
 }
 
 int ApplyLockToQualityListFiles(SettingsContext* ctx, WORD id, DWORD lockOn, int count, LPCWSTR userIni) {
     FieldDescriptor* field = nullptr;
     std::u16string name, lockKey;
     if (ctx == nullptr || !FieldKeys(ctx, id, &field, &name, &lockKey)) return 1;
-    const bool resolution = id == kIdDstResolutionBoth;
+    const bool resolution = id == kId_qdmDstResolutionBoth;
     const DWORD currentValue = static_cast<DWORD>(ReadFieldValue(ctx, field));
     const std::u16string current = CurrentValueText(ctx, field);
-    const std::u16string dpiKeys[2] = {GetFieldName(ctx, kIdDstResolutionW), GetFieldName(ctx, kIdDstResolutionH)};
+    const std::u16string dpiKeys[2] = {GetFieldName(ctx, kId_qdmDstResolutionW), GetFieldName(ctx, kId_qdmDstResolutionH)};
     LPCWSTR section = GetPrinterSectionName(ctx);
     for (int i = 0; i < count; ++i) {
         WCHAR key[kUserListKeyLength];

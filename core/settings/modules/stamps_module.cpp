@@ -6,7 +6,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/module_rows.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/user_lists.h"
 
 namespace {
@@ -14,9 +14,9 @@ namespace {
 // Row 1, command 327: the stamp fields go into the section of the stamp in use.
 int StampsCommand(SettingsContext* ctx, WORD code, void*) {
     if (code != kCommandSaveStamp) return 0;
-    const DWORD stamp = GetFieldOptionValueById(ctx, kIdWmID);
+    const DWORD stamp = GetFieldOptionValueById(ctx, kId_qdmWmID);
     const int count = GetStampCount(ctx);
-    if (GetFieldValue(ctx, kIdFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count))
+    if (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 && count > 0 && stamp < static_cast<DWORD>(count))
         SaveStamp(ctx, static_cast<int>(stamp));
     return 1;
 }

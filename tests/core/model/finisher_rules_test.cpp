@@ -7,39 +7,12 @@
 
 #include "core/model/computed_items.h"
 #include "core/model/finisher_rules.h"
+#include "core/settings/setting_id_names.h"
 #include "tests/core/model/model_context_fixture.h"
 
 namespace {
 
-enum : WORD {
-    kMachineId = 35,
-    kOrientation = 7,
-    kPaperSize = 8,
-    kDefaultSource = 13,
-    kOutPaperSize = 46,
-    kFuncSelectPunch = 62,
-    kFuncSelectStaple = 63,
-    kFuncSelectCover = 65,
-    kPunchType = 120,
-    kStapleType = 121,
-    kCoverTray = 125,
-    kFreeWidth = 342,
-    kFreeLength = 343,
-    kFreeOrient = 345,
-    kTray1Paper = 10175,
-    kTray2Paper = 10176,
-    kOrient0 = 10143,
-    kFinMF = 10082,
-    kFin100 = 10084,
-    kPunch = 10072,
-    kPunch3 = 10291,
-    kFin1NA = 10086,
-    kFin1EU = 10087,
-    kFin1NE = 10088,
-    kFin3NE = 10096,
-    kCuttingUnit = 10301,
-};
-constexpr WORD kAllOptions[] = {kFinMF, kFin100, kPunch, kPunch3, 10073, 10059, 10302, kCuttingUnit,
+constexpr WORD kAllOptions[] = {kId_qdmOutputOption2TypeFinMF, kId_qdmOutputOption2TypeFin100, kId_qdmOutputOptionTypePunch, kId_qdmOutputOption3TypePunch3, 10073, 10059, 10302, kId_qdmOutputOption3TypeCuttingUnit,
                                 10086,  10087,   10088,  10089,   10094, 10095, 10096, 10097, 10098, 10099};
 
 class FinisherRulesTest : public ModelContextTest {
@@ -50,30 +23,30 @@ protected:
         ModelContextTest::SetUp();
         for (WORD option : kAllOptions) Set(option, 0);
         for (WORD tray = 0; tray < 7; ++tray) {
-            Set(kTray1Paper + tray, 0);
-            Set(kOrient0 + tray, 0);
+            Set(kId_qdmTray1Paper + tray, 0);
+            Set(kId_qdmTrayOrient0 + tray, 0);
         }
-        Set(kTray1Paper, 9);
-        Set(kDefaultSource, 1);
-        Set(kPaperSize, 9);
-        Set(kOutPaperSize, 1024);
-        Set(kOrientation, 1);
+        Set(kId_qdmTray1Paper, 9);
+        Set(kId_dmDefaultSource, 1);
+        Set(kId_dmPaperSize, 9);
+        Set(kId_qdmOutPaperSize, 1024);
+        Set(kId_dmOrientation, 1);
         Set(56, 0);
         Set(58, 0);
-        Set(kFuncSelectPunch, 0);
-        Set(kFuncSelectStaple, 0);
+        Set(kId_qdmFuncSelectPunch, 0);
+        Set(kId_qdmFuncSelectStaple, 0);
     }
     void Sheet(WORD paper, DWORD trayOrientation, int swapped) {
-        Set(kTray1Paper, paper);
-        Set(kPaperSize, paper);
-        Set(kOrient0, trayOrientation);
-        Set(kOrientation, swapped ? 2 : 1);
+        Set(kId_qdmTray1Paper, paper);
+        Set(kId_dmPaperSize, paper);
+        Set(kId_qdmTrayOrient0, trayOrientation);
+        Set(kId_dmOrientation, swapped ? 2 : 1);
         ASSERT_EQ(IsFinisherOrientationSwapped(ctx_), swapped);
     }
     void FreeSize(DWORD width, DWORD length, bool landscape) {
-        Set(kFreeWidth, width);
-        Set(kFreeLength, length);
-        Set(kFreeOrient, landscape ? 2 : 1);
+        Set(kId_qdmPaperFreeSizeWidth, width);
+        Set(kId_qdmPaperFreeSizeLength, length);
+        Set(kId_qdmPaperFreeSizeOrient, landscape ? 2 : 1);
     }
 };
 
@@ -91,34 +64,34 @@ struct RuleCase {
 
 TEST_F(FinisherRulesTest, RulesByCase) {
     const RuleCase cases[] = {
-        {"EU side holes need a paper outside the exclusion", {kFin1EU}, 9, 0, 0, kPunchType, 33, 829, 0},
-        {"EU side holes on A3", {kFin1EU}, 8, 0, 0, kPunchType, 33, 829, 1},
-        {"EU top holes on edge A", {kFin1EU}, 9, 0, 0, kPunchType, 1, 829, 1},
-        {"EU right holes need edge B", {kFin1EU}, 9, 0, 0, kPunchType, 2, 829, 0},
-        {"EU right holes, swapped sheet", {kFin1EU}, 9, 0, 1, kPunchType, 2, 829, 1},
-        {"NA unit refuses NE holes", {kFin1NA}, 9, 0, 0, kPunchType, 49, 829, 0},
-        {"no punch unit", {kFinMF, 10089}, 9, 0, 0, kPunchType, 1, 829, 0},
-        {"NE and A6: port set", {kFin3NE}, 70, 0, 0, 0, 0, 818, 0},
-        {"NE and A6: land set", {kFin3NE}, 70, 1, 0, 0, 0, 819, 0},
-        {"NE and A6: punch position", {kFin3NE}, 70, 0, 0, kPunchType, 49, 821, 0},
-        {"NE and A6: punch size", {kFin3NE}, 70, 1, 0, 0, 0, 823, 0},
-        {"NE and A4: port set", {kFin3NE}, 9, 0, 0, 0, 0, 818, 1},
-        {"Fin100 NE holes on edge A", {kFin3NE}, 9, 0, 0, kPunchType, 49, 821, 1},
-        {"Fin100 NE holes on edge B", {kFin3NE}, 9, 0, 0, kPunchType, 50, 821, 0},
-        {"Trok booklet staple fed long edge", {kFinMF}, 9, 1, 0, kStapleType, 68, 830, 0},
-        {"Trok booklet staple fed short edge", {kFinMF}, 9, 0, 0, kStapleType, 68, 830, 1},
-        {"Trok top staple refuses wide paper", {kFinMF}, 512, 0, 0, kStapleType, 65, 830, 0},
-        {"Fin100 slant staple on edge A", {kFin100}, 9, 0, 0, kStapleType, 33, 822, 1},
-        {"Fin100 slant staple on edge B", {kFin100}, 9, 0, 0, kStapleType, 34, 822, 0},
-        {"Fin100 wide paper without bind finisher", {kFin100}, 570, 0, 0, kStapleType, 49, 822, 0},
-        {"Trok land set excludes A3", {kFinMF}, 8, 1, 0, 0, 0, 827, 0},
-        {"Trok land set of A4", {kFinMF}, 9, 1, 0, 0, 0, 827, 1},
-        {"GBC punch top holes, swapped", {kPunch}, 9, 1, 1, kPunchType, 67, 782, 1},
-        {"GBC punch top holes, not swapped", {kPunch}, 9, 1, 0, kPunchType, 67, 782, 0},
-        {"ring punch needs its unit", {kPunch}, 9, 1, 0, kPunchType, 70, 782, 0},
-        {"ring punch land set", {kPunch3}, 1, 1, 0, 0, 0, 781, 1},
-        {"cutting unit, fed short edge", {kCuttingUnit}, 9, 0, 0, 0, 0, 874, 1},
-        {"cutting unit, fed long edge", {kCuttingUnit}, 9, 1, 0, 0, 0, 874, 0},
+        {"EU side holes need a paper outside the exclusion", {kId_qdmOutputOption2TypeFIN1EU}, 9, 0, 0, kId_qdmPunchType, 33, 829, 0},
+        {"EU side holes on A3", {kId_qdmOutputOption2TypeFIN1EU}, 8, 0, 0, kId_qdmPunchType, 33, 829, 1},
+        {"EU top holes on edge A", {kId_qdmOutputOption2TypeFIN1EU}, 9, 0, 0, kId_qdmPunchType, 1, 829, 1},
+        {"EU right holes need edge B", {kId_qdmOutputOption2TypeFIN1EU}, 9, 0, 0, kId_qdmPunchType, 2, 829, 0},
+        {"EU right holes, swapped sheet", {kId_qdmOutputOption2TypeFIN1EU}, 9, 0, 1, kId_qdmPunchType, 2, 829, 1},
+        {"NA unit refuses NE holes", {kId_qdmOutputOption2TypeFIN1NA}, 9, 0, 0, kId_qdmPunchType, 49, 829, 0},
+        {"no punch unit", {kId_qdmOutputOption2TypeFinMF, 10089}, 9, 0, 0, kId_qdmPunchType, 1, 829, 0},
+        {"NE and A6: port set", {kId_qdmOutputOption2TypeFIN3NE}, 70, 0, 0, 0, 0, 818, 0},
+        {"NE and A6: land set", {kId_qdmOutputOption2TypeFIN3NE}, 70, 1, 0, 0, 0, 819, 0},
+        {"NE and A6: punch position", {kId_qdmOutputOption2TypeFIN3NE}, 70, 0, 0, kId_qdmPunchType, 49, 821, 0},
+        {"NE and A6: punch size", {kId_qdmOutputOption2TypeFIN3NE}, 70, 1, 0, 0, 0, 823, 0},
+        {"NE and A4: port set", {kId_qdmOutputOption2TypeFIN3NE}, 9, 0, 0, 0, 0, 818, 1},
+        {"Fin100 NE holes on edge A", {kId_qdmOutputOption2TypeFIN3NE}, 9, 0, 0, kId_qdmPunchType, 49, 821, 1},
+        {"Fin100 NE holes on edge B", {kId_qdmOutputOption2TypeFIN3NE}, 9, 0, 0, kId_qdmPunchType, 50, 821, 0},
+        {"Trok booklet staple fed long edge", {kId_qdmOutputOption2TypeFinMF}, 9, 1, 0, kId_qdmStapleType, 68, 830, 0},
+        {"Trok booklet staple fed short edge", {kId_qdmOutputOption2TypeFinMF}, 9, 0, 0, kId_qdmStapleType, 68, 830, 1},
+        {"Trok top staple refuses wide paper", {kId_qdmOutputOption2TypeFinMF}, 512, 0, 0, kId_qdmStapleType, 65, 830, 0},
+        {"Fin100 slant staple on edge A", {kId_qdmOutputOption2TypeFin100}, 9, 0, 0, kId_qdmStapleType, 33, 822, 1},
+        {"Fin100 slant staple on edge B", {kId_qdmOutputOption2TypeFin100}, 9, 0, 0, kId_qdmStapleType, 34, 822, 0},
+        {"Fin100 wide paper without bind finisher", {kId_qdmOutputOption2TypeFin100}, 570, 0, 0, kId_qdmStapleType, 49, 822, 0},
+        {"Trok land set excludes A3", {kId_qdmOutputOption2TypeFinMF}, 8, 1, 0, 0, 0, 827, 0},
+        {"Trok land set of A4", {kId_qdmOutputOption2TypeFinMF}, 9, 1, 0, 0, 0, 827, 1},
+        {"GBC punch top holes, swapped", {kId_qdmOutputOptionTypePunch}, 9, 1, 1, kId_qdmPunchType, 67, 782, 1},
+        {"GBC punch top holes, not swapped", {kId_qdmOutputOptionTypePunch}, 9, 1, 0, kId_qdmPunchType, 67, 782, 0},
+        {"ring punch needs its unit", {kId_qdmOutputOptionTypePunch}, 9, 1, 0, kId_qdmPunchType, 70, 782, 0},
+        {"ring punch land set", {kId_qdmOutputOption3TypePunch3}, 1, 1, 0, 0, 0, 781, 1},
+        {"cutting unit, fed short edge", {kId_qdmOutputOption3TypeCuttingUnit}, 9, 0, 0, 0, 0, 874, 1},
+        {"cutting unit, fed long edge", {kId_qdmOutputOption3TypeCuttingUnit}, 9, 1, 0, 0, 0, 874, 0},
         {"cut without the unit", {}, 9, 0, 0, 0, 0, 874, 0},
     };
     for (const RuleCase& c : cases) {
@@ -132,43 +105,43 @@ TEST_F(FinisherRulesTest, RulesByCase) {
 }
 
 TEST_F(FinisherRulesTest, FeedDirectionOfThePunchPosition) {
-    Set(kFinMF, 1);
+    Set(kId_qdmOutputOption2TypeFinMF, 1);
     Sheet(9, 0, 1);
-    Set(kFuncSelectPunch, 1);
-    Set(kPunchType, 1);
+    Set(kId_qdmFuncSelectPunch, 1);
+    Set(kId_qdmPunchType, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 850), 0u);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 851), 1u);
-    Set(kPunchType, 2);
+    Set(kId_qdmPunchType, 2);
     EXPECT_EQ(GetFinisherEdgeKind(ctx_), 1u);
     // Punching and stapling off: either feed; stapling on at two staples: either too.
-    Set(kFuncSelectPunch, 0);
+    Set(kId_qdmFuncSelectPunch, 0);
     EXPECT_EQ(GetFinisherEdgeKind(ctx_), 3u);
-    Set(kFuncSelectStaple, 1);
-    Set(kStapleType, 33);
+    Set(kId_qdmFuncSelectStaple, 1);
+    Set(kId_qdmStapleType, 33);
     EXPECT_EQ(GetFinisherEdgeKind(ctx_), 2u);
     // The stacker alone answers only for A4 and Letter.
-    Set(kFinMF, 0);
+    Set(kId_qdmOutputOption2TypeFinMF, 0);
     Set(10302, 1);
-    Set(kFuncSelectStaple, 0);
+    Set(kId_qdmFuncSelectStaple, 0);
     EXPECT_EQ(GetFinisherEdgeKind(ctx_), 3u);
     Sheet(8, 0, 1);
     EXPECT_EQ(GetFinisherEdgeKind(ctx_), 0u);
 }
 
 TEST_F(FinisherRulesTest, PunchWindowSwitchesPunchingOffOnANarrowWidth) {
-    Set(kFin1EU, 1);
-    Set(kFuncSelectPunch, 1);
+    Set(kId_qdmOutputOption2TypeFIN1EU, 1);
+    Set(kId_qdmFuncSelectPunch, 1);
     FreeSize(4000, 10000, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
-    EXPECT_EQ(Get(kFuncSelectPunch), 0u);
+    EXPECT_EQ(Get(kId_qdmFuncSelectPunch), 0u);
     FreeSize(8000, 10000, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
     EXPECT_EQ(GetPunchWindowPassed(ctx_), 1u);
     // Once a check passed, a narrow width no longer switches punching off.
-    Set(kFuncSelectPunch, 1);
+    Set(kId_qdmFuncSelectPunch, 1);
     FreeSize(4000, 10000, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
-    EXPECT_EQ(Get(kFuncSelectPunch), 1u);
+    EXPECT_EQ(Get(kId_qdmFuncSelectPunch), 1u);
     // A length outside clears it; a paper that is no free size always fits.
     FreeSize(8000, 30000, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
@@ -180,7 +153,7 @@ TEST_F(FinisherRulesTest, PunchWindowSwitchesPunchingOffOnANarrowWidth) {
 }
 
 TEST_F(FinisherRulesTest, NeWindowLengthEdge) {
-    Set(kFin1NE, 1);
+    Set(kId_qdmOutputOption2TypeFIN1NE, 1);
     FreeSize(7000, 6282, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 32), 0u);
     FreeSize(7000, 6283, false);
@@ -197,18 +170,18 @@ TEST_F(FinisherRulesTest, EachPrinterKeepsItsOwnPunchWindowAnswer) {
     SettingsContext* other = CreateSettingsContextEx(second, second, nullptr, 0, kModeCommandBase, 0, nullptr);
     ASSERT_NE(other, nullptr);
     for (SettingsContext* c : {ctx_, other}) {
-        SetFieldValue(c, kFin1EU, 1);
-        SetFieldValue(c, kFreeOrient, 1);
-        SetFieldValue(c, kFreeLength, 10000);
+        SetFieldValue(c, kId_qdmOutputOption2TypeFIN1EU, 1);
+        SetFieldValue(c, kId_qdmPaperFreeSizeOrient, 1);
+        SetFieldValue(c, kId_qdmPaperFreeSizeLength, 10000);
     }
-    SetFieldValue(ctx_, kFreeWidth, 8000);   // fits
-    SetFieldValue(other, kFreeWidth, 4000);  // too narrow
+    SetFieldValue(ctx_, kId_qdmPaperFreeSizeWidth, 8000);   // fits
+    SetFieldValue(other, kId_qdmPaperFreeSizeWidth, 4000);  // too narrow
     for (int round = 0; round < 3; ++round) {
-        SetFieldValue(other, kFuncSelectPunch, 1);
+        SetFieldValue(other, kId_qdmFuncSelectPunch, 1);
         EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
         EXPECT_EQ(IsFreeSizeInPunchWindow(other, 256, 4), 0u);
         // The other printer never passed, so its narrow width still switches punching off.
-        EXPECT_EQ(GetFieldValue(other, kFuncSelectPunch), 0u);
+        EXPECT_EQ(GetFieldValue(other, kId_qdmFuncSelectPunch), 0u);
         EXPECT_EQ(GetPunchWindowPassed(ctx_), 1u);
         EXPECT_EQ(GetPunchWindowPassed(other), 0u);
     }
@@ -217,24 +190,24 @@ TEST_F(FinisherRulesTest, EachPrinterKeepsItsOwnPunchWindowAnswer) {
 
 TEST_F(FinisherRulesTest, FoldRulesOnAFoldingMachine) {
     Sheet(9, 0, 1);
-    Set(kMachineId, 100);
+    Set(kId_qdmMachineID, 100);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 866), 0u);  // no fold classes on other machines
-    Set(kMachineId, 187);
+    Set(kId_qdmMachineID, 187);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 866), 1u);
     // A4 is class 2: folding bottom on a swapped sheet needs class-1 paper fed with
     // orientation bit 0 in a fold tray.
     EXPECT_EQ(GetJudgeHookValue(ctx_, 869), 0u);
-    Set(kTray2Paper, 8);
+    Set(kId_qdmTray2Paper, 8);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 869), 1u);
-    Set(kOrient0 + 1, 1);
+    Set(kId_qdmTrayOrient0 + 1, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 869), 0u);
     // Right/left matches the sheet: the A4 itself in a fold tray.
     EXPECT_EQ(GetJudgeHookValue(ctx_, 868), 1u);
     // The bypass tray for covers, with covers on, rules out every fold direction.
-    Set(kCoverTray, 4);
-    Set(kFuncSelectCover, 1);
+    Set(kId_qdmCoverInputTray, 4);
+    Set(kId_qdmFuncSelectCover, 1);
     for (WORD hook : {868, 869, 871, 872}) EXPECT_EQ(GetJudgeHookValue(ctx_, hook), 0u) << hook;
-    Set(kFuncSelectCover, 0);
+    Set(kId_qdmFuncSelectCover, 0);
     // Multi-fold of A4 (class 2): fed with orientation bit 0 and the sheet's way.
     EXPECT_EQ(GetJudgeHookValue(ctx_, 871), 1u);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 872), 0u);

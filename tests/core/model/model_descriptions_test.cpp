@@ -23,6 +23,9 @@
 #include "core/settings/intake/field_defaults.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/option_keywords.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_record.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "platform/devmode.h"
@@ -50,37 +53,17 @@ DWORD DroppedStatements(const std::string& text) {
 constexpr LineoModel kShippedModels[] = {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630};
 
 // Settings ids and values the rules below name.
-constexpr WORD kIdOrientation = 7;
-constexpr WORD kIdPaperSize = 8;
-constexpr WORD kIdResolution = 38;
 constexpr DWORD kOptionA4 = 41;
-constexpr WORD kIdDefaultSource = 13;
-constexpr WORD kIdStapleType = 121;
-constexpr WORD kIdStapleOn = 63;
-constexpr WORD kIdFinisherInstalled = 10086;  // the large finisher (FIN1, NA)
+// kId_qdmOutputOption2TypeFIN1NA: the large finisher (FIN1, NA)
 constexpr DWORD kPaperA4 = 9;
 constexpr DWORD kPaperA6 = 70;
 constexpr DWORD kTray1 = 1;
 constexpr DWORD kBypass = 2;  // TRAY3
 constexpr DWORD kStapleLeftTop = 50;
-constexpr WORD kIdOutPaperSize = 46;
-constexpr WORD kIdCopies = 12;
-constexpr WORD kIdScaleH = 89;
-constexpr WORD kIdMarginOdd = 98;
-constexpr WORD kIdPrinterMemory = 10012;
-constexpr WORD kIdUserID = 202;
-constexpr WORD kIdPrnMethod = 209;
 constexpr DWORD kJobNormal = 0;
 constexpr DWORD kJobProof = 1;
 constexpr DWORD kJobHold = 8;
-constexpr WORD kIdFoldOn = 78;
-constexpr WORD kIdFoldType = 513;
 constexpr DWORD kFoldHalf = 1;
-constexpr WORD kIdConvertVersion = 1052;
-constexpr WORD kIdDuplexOn = 58;
-constexpr WORD kIdFuncSelectBooklet = 59;
-constexpr WORD kIdDuplexType = 94;
-constexpr WORD kIdBookletMaker = 10059;
 constexpr DWORD kDuplexLeft = 3;
 constexpr DWORD kBookletLeft = 19;  // the first booklet kind, bound on the left
 constexpr DWORD kOutPaperSameAsDocument = 1024;
@@ -139,20 +122,20 @@ TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
 
 TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt) {
     Open(LineoModel::Lineo630);
-    SetFieldValue(ctx_, kIdDefaultSource, kTray1);
-    EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA6, ctx_), kAnswerRefused);
-    EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA4, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdDefaultSource, kBypass);
-    EXPECT_EQ(IsFieldValueAllowed(kIdPaperSize, kPaperA6, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
+    EXPECT_EQ(IsFieldValueAllowed(kId_dmPaperSize, kPaperA6, ctx_), kAnswerRefused);
+    EXPECT_EQ(IsFieldValueAllowed(kId_dmPaperSize, kPaperA4, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmDefaultSource, kBypass);
+    EXPECT_EQ(IsFieldValueAllowed(kId_dmPaperSize, kPaperA6, ctx_), kAnswerAllowed);
 
     // The staple position is checked while stapling is on, against the paper that
     // reaches the finisher: the output paper, here the document's own.
-    SetFieldValue(ctx_, kIdStapleOn, 1);
-    SetFieldValue(ctx_, kIdOutPaperSize, kOutPaperSameAsDocument);
-    SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
-    EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
-    EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
+    SetFieldValue(ctx_, kId_qdmFuncSelectStaple, 1);
+    SetFieldValue(ctx_, kId_qdmOutPaperSize, kOutPaperSameAsDocument);
+    SetFieldValue(ctx_, kId_dmPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmPaperSize, kPaperA6);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
 }
 
 TEST_F(ModelDescriptions, A4HasItsPrintableAreaAtBothResolutionsAndOrientations) {
@@ -169,8 +152,8 @@ TEST_F(ModelDescriptions, A4HasItsPrintableAreaAtBothResolutionsAndOrientations)
     for (LineoModel model : kShippedModels) {
         Open(model);
         for (const auto& c : cases) {
-            SetFieldValue(ctx_, kIdOrientation, c.orientation);
-            SetFieldValue(ctx_, kIdResolution, c.resolution);
+            SetFieldValue(ctx_, kId_dmOrientation, c.orientation);
+            SetFieldValue(ctx_, kId_qdmDstResolutionW, c.resolution);
             LONG area[4] = {};
             LONG size[2] = {};
             ASSERT_EQ(GetPaperPrintableArea(ctx_, area, size, kOptionA4), 1) << c.resolution;
@@ -192,14 +175,14 @@ TEST_F(ModelDescriptions, OnlyTheModelsWithTheLargeFinisherStaple) {
     for (const auto& c : cases) {
         const int number = static_cast<int>(c.model);
         Open(c.model);
-        SetFieldValue(ctx_, kIdFinisherInstalled, 1);
-        SetFieldValue(ctx_, kIdStapleOn, 1);
-        SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
-        EXPECT_EQ(IsFieldValueAllowed(kIdStapleType, kStapleLeftTop, ctx_) == kAnswerAllowed, c.staples) << number;
+        SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
+        SetFieldValue(ctx_, kId_qdmFuncSelectStaple, 1);
+        SetFieldValue(ctx_, kId_dmPaperSize, kPaperA4);
+        EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_) == kAnswerAllowed, c.staples) << number;
 
         char texts[1024] = {};
         DWORD needed = 0;
-        EXPECT_EQ(ListOptionValueTexts(ctx_, kIdStapleType, sizeof(texts), texts, &needed), 0) << number;
+        EXPECT_EQ(ListOptionValueTexts(ctx_, kId_qdmStapleType, sizeof(texts), texts, &needed), 0) << number;
         bool listsLeftTop = false;
         for (const char* text = texts; needed != 0 && *text != 0; text += std::strlen(text) + 1)
             listsLeftTop = listsLeftTop || std::strcmp(text, "LEFTTOP") == 0;
@@ -231,15 +214,15 @@ TEST_F(ModelDescriptions, EachModelCarriesItsFontsCopiesAndMemory) {
         FreeGlobalBlock(rows);
 
         // Copies, scale and margins convert through factors of 1.
-        EXPECT_EQ(GetFieldValue(ctx_, kIdCopies), 1u) << number;
+        EXPECT_EQ(GetFieldValue(ctx_, kId_dmCopies), 1u) << number;
         char text[32] = {};
-        EXPECT_EQ(FormatNodeValue(ctx_, kIdCopies, 0, kValueKindNumber, 12, sizeof(text), text), 3u) << number;
+        EXPECT_EQ(FormatNodeValue(ctx_, kId_dmCopies, 0, kValueKindNumber, 12, sizeof(text), text), 3u) << number;
         EXPECT_STREQ(text, "12");
-        EXPECT_EQ(ParseNodeValue(ctx_, kIdScaleH, 0, kValueKindNumber, "150"), 150u) << number;
-        EXPECT_NE(FormatNodeValue(ctx_, kIdMarginOdd, 0, kValueKindNumber, 1200, sizeof(text), text), 0u) << number;
+        EXPECT_EQ(ParseNodeValue(ctx_, kId_qdmScaleH, 0, kValueKindNumber, "150"), 150u) << number;
+        EXPECT_NE(FormatNodeValue(ctx_, kId_qdmMarginOdd, 0, kValueKindNumber, 1200, sizeof(text), text), 0u) << number;
 
-        const ULONGLONG memory = GetFieldValue(ctx_, kIdPrinterMemory);
-        EXPECT_EQ(FormatNodeValue(ctx_, kIdPrinterMemory, 0, kValueKindList, memory, sizeof(text), text),
+        const ULONGLONG memory = GetFieldValue(ctx_, kId_qdmPrinterMemory);
+        EXPECT_EQ(FormatNodeValue(ctx_, kId_qdmPrinterMemory, 0, kValueKindList, memory, sizeof(text), text),
                   std::strlen(c.memory) + 1) << number;
         EXPECT_STREQ(text, c.memory);
         DisposeSettingsContext(ctx_, kReleaseDestroy);
@@ -250,65 +233,65 @@ TEST_F(ModelDescriptions, EachModelCarriesItsFontsCopiesAndMemory) {
 
 TEST_F(ModelDescriptions, JobsKeptAtThePrinterNeedAUserID) {
     Open(LineoModel::Lineo520);
-    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserID), u"");
-    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobHold, ctx_), kAnswerRefused);
-    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobProof, ctx_), kAnswerAllowed);  // asks, does not refuse
-    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobNormal, ctx_), kAnswerAllowed);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_qdmUserID), u"");
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmPrnMethod, kJobHold, ctx_), kAnswerRefused);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmPrnMethod, kJobProof, ctx_), kAnswerAllowed);  // asks, does not refuse
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmPrnMethod, kJobNormal, ctx_), kAnswerAllowed);
 
     // The rule's alert names the reason, and its transact falls back to a normal print.
-    SetFieldValue(ctx_, kIdPrnMethod, kJobHold);
-    const ModelOffset item = FindItemNodeById(kIdPrnMethod, ctx_);
+    SetFieldValue(ctx_, kId_qdmPrnMethod, kJobHold);
+    const ModelOffset item = FindItemNodeById(kId_qdmPrnMethod, ctx_);
     const MessageDefRow* message = FindMessageDef(ctx_, GetActiveAlertId(item, ctx_));
     ASSERT_NE(message, nullptr);
     EXPECT_STREQ(message->name, "QPD_HoldUserIDNullMessage");
     RunItemTransact(item, ctx_);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdPrnMethod), kJobNormal);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnMethod), kJobNormal);
 
-    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserID), u"LINE5");
-    EXPECT_EQ(IsFieldValueAllowed(kIdPrnMethod, kJobHold, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdPrnMethod, kJobHold);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_qdmUserID), u"LINE5");
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmPrnMethod, kJobHold, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_qdmPrnMethod, kJobHold);
     EXPECT_EQ(GetActiveAlertId(item, ctx_), 0);
 }
 
 TEST_F(ModelDescriptions, OnlyTheLineo630FoldsAndNotA6) {
     Open(LineoModel::Lineo630);
-    SetFieldValue(ctx_, kIdOutPaperSize, kOutPaperSameAsDocument);
-    SetFieldValue(ctx_, kIdFoldOn, 1);
-    SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
-    EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdDefaultSource, kBypass);
-    SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
-    EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerRefused);
+    SetFieldValue(ctx_, kId_qdmOutPaperSize, kOutPaperSameAsDocument);
+    SetFieldValue(ctx_, kId_qdmFuncSelectFold, 1);
+    SetFieldValue(ctx_, kId_dmPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmFoldType, kFoldHalf, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmDefaultSource, kBypass);
+    SetFieldValue(ctx_, kId_dmPaperSize, kPaperA6);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmFoldType, kFoldHalf, ctx_), kAnswerRefused);
     DisposeSettingsContext(ctx_, kReleaseDestroy);
     ctx_ = nullptr;
 
     Open(LineoModel::Lineo520);
-    EXPECT_EQ(IsFieldValueAllowed(kIdFoldType, kFoldHalf, ctx_), kAnswerNoItem);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmFoldType, kFoldHalf, ctx_), kAnswerNoItem);
 }
 
 TEST_F(ModelDescriptions, TheLineo630KeepsABookletChoiceThroughTheDefaultsPassesAndAMerge) {
     Open(LineoModel::Lineo630);
-    SetFieldValue(ctx_, kIdBookletMaker, 1);
-    SetFieldValue(ctx_, kIdOutPaperSize, kOutPaperSameAsDocument);
-    SetFieldValue(ctx_, kIdDuplexOn, 1);
+    SetFieldValue(ctx_, kId_qdmOutputOptionTypeFinBF, 1);
+    SetFieldValue(ctx_, kId_qdmOutPaperSize, kOutPaperSameAsDocument);
+    SetFieldValue(ctx_, kId_qdmFuncSelectDuplex, 1);
     // The booklet maker binds A4 but not A6; plain duplex takes both.
-    SetFieldValue(ctx_, kIdDefaultSource, kBypass);
-    SetFieldValue(ctx_, kIdPaperSize, kPaperA6);
-    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kBookletLeft, ctx_), kAnswerRefused);
-    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kDuplexLeft, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdDefaultSource, kTray1);
-    SetFieldValue(ctx_, kIdPaperSize, kPaperA4);
-    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kBookletLeft, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdOrientation, 2);  // landscape reads the value map's other half
-    EXPECT_EQ(IsFieldValueAllowed(kIdDuplexType, kBookletLeft, ctx_), kAnswerAllowed);
-    SetFieldValue(ctx_, kIdOrientation, 1);
+    SetFieldValue(ctx_, kId_dmDefaultSource, kBypass);
+    SetFieldValue(ctx_, kId_dmPaperSize, kPaperA6);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmDuplexType, kBookletLeft, ctx_), kAnswerRefused);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmDuplexType, kDuplexLeft, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
+    SetFieldValue(ctx_, kId_dmPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmDuplexType, kBookletLeft, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmOrientation, 2);  // landscape reads the value map's other half
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmDuplexType, kBookletLeft, ctx_), kAnswerAllowed);
+    SetFieldValue(ctx_, kId_dmOrientation, 1);
 
     // The walks that end a defaults build and a merge leave the choice alone.
-    SetFieldValue(ctx_, kIdDuplexType, kBookletLeft);
+    SetFieldValue(ctx_, kId_qdmDuplexType, kBookletLeft);
     for (int pass : {1, 2}) {
         ApplyFieldDefaultTable(ctx_->settings, ctx_, pass);
-        EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexType), kBookletLeft) << pass;
-        EXPECT_EQ(GetFieldValue(ctx_, kIdFuncSelectBooklet), 0u) << pass;
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDuplexType), kBookletLeft) << pass;
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectBooklet), 0u) << pass;
     }
 
     // The record the driver hands out with the choice, merged into a new context of
@@ -319,17 +302,17 @@ TEST_F(ModelDescriptions, TheLineo630KeepsABookletChoiceThroughTheDefaultsPasses
     DisposeSettingsContext(ctx_, kReleaseDestroy);
     ctx_ = nullptr;
     Reopen();
-    SetFieldValue(ctx_, kIdBookletMaker, 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexOn), 0u);
+    SetFieldValue(ctx_, kId_qdmOutputOptionTypeFinBF, 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectDuplex), 0u);
     ASSERT_EQ(ApplyCallerDevmode(ctx_, reinterpret_cast<const DEVMODEW*>(record.data()), 0x2220000A), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexOn), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdDuplexType), kBookletLeft);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectDuplex), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDuplexType), kBookletLeft);
 }
 
 TEST_F(ModelDescriptions, OlderSettingsRecordsAreConvertedInOneStep) {
     Open(LineoModel::Lineo630);
     EXPECT_EQ(RunDevmodeConversionSteps(330, 334, ctx_), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdConvertVersion), 334u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmConvertVersion), 334u);
 }
 
 }  // namespace

@@ -9,19 +9,10 @@
 
 #include "core/model/tray_paper_rules.h"
 #include "core/model/value_check.h"
+#include "core/settings/setting_id_names.h"
 #include "tests/core/model/model_context_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kTray1Paper = 10175,
-    kTray2Paper = 10176,
-    kTray4Paper = 10178,
-    kOrient0 = 10143,
-    kLock0 = 10239,
-    kLct1 = 10018,
-    kLct2 = 10019,
-};
 
 class TrayPaperRulesTest : public ModelContextTest {
 protected:
@@ -29,9 +20,9 @@ protected:
     void SetUp() override {
         ModelContextTest::SetUp();
         for (WORD tray = 0; tray < 7; ++tray) {
-            Set(kTray1Paper + tray, 1);
-            Set(kOrient0 + tray, 0);
-            Set(kLock0 + tray, 0);
+            Set(kId_qdmTray1Paper + tray, 1);
+            Set(kId_qdmTrayOrient0 + tray, 0);
+            Set(kId_qdmTrayLock0 + tray, 0);
         }
     }
     // A large page at 1200 dpi under load sharing 3, neither scaled nor laid out.
@@ -48,12 +39,12 @@ protected:
 };
 
 TEST_F(TrayPaperRulesTest, AutoSkipsLockedTrays) {
-    Set(kTray2Paper, 9);
-    Set(kLock0 + 1, 1);
+    Set(kId_qdmTray2Paper, 9);
+    Set(kId_qdmTrayLock0 + 1, 1);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 9), 0u);
-    Set(kLock0 + 1, 0);
+    Set(kId_qdmTrayLock0 + 1, 0);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 9), 1u);
-    Set(kOrient0 + 1, 1);
+    Set(kId_qdmTrayOrient0 + 1, 1);
     Set(13, kSourceAuto);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 9), 2u);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 1), 1u);  // the other trays, upright
@@ -70,17 +61,17 @@ TEST_F(TrayPaperRulesTest, LargeCapacityAndBypassNeedTheirKind) {
     Set(10200, 9);
     Set(10201, 9);
     Set(13, kSourceLargeCapacity);
-    Set(kLct1, 0);
-    Set(kLct2, 0);
+    Set(kId_qdmSourceOptionTypeLCT1, 0);
+    Set(kId_qdmSourceOptionTypeLCT2, 0);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceLargeCapacity, 9), 0u);
     EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceLargeCapacity, 9, 0), 0u);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 9), 0u);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 848), 0u);
-    Set(kLct2, 1);
+    Set(kId_qdmSourceOptionTypeLCT2, 1);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceLargeCapacity, 9), 1u);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 9), 1u);
     Set(10201, 8);  // the first kind that is present decides
-    Set(kLct1, 1);
+    Set(kId_qdmSourceOptionTypeLCT1, 1);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceLargeCapacity, 9), 1u);
 
     Set(10203, 70);
@@ -91,7 +82,7 @@ TEST_F(TrayPaperRulesTest, LargeCapacityAndBypassNeedTheirKind) {
 }
 
 TEST_F(TrayPaperRulesTest, RegisteredSizesMatchAnyRegisteredSizeInATray) {
-    Set(kTray2Paper, 385);
+    Set(kId_qdmTray2Paper, 385);
     Set(1155, 2);  // registered size 1 lies landscape
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceTray2, 384), 1u);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceTray2, 256), 1u);
@@ -101,15 +92,15 @@ TEST_F(TrayPaperRulesTest, RegisteredSizesMatchAnyRegisteredSizeInATray) {
     EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray2, 384, 0), 1u);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceTray1, 384), 0u);  // tray 1 holds Letter
     // Tray 1 never takes a free size with an orientation; Auto compares codes only.
-    Set(kTray1Paper, 386);
+    Set(kId_qdmTray1Paper, 386);
     EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray1, 384, 0), 0u);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 384), 0u);
     EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 385), 1u);
     // Trays 4-6 take one only with the second large-capacity kind.
-    Set(kTray4Paper, 449);
-    Set(kLct2, 0);
+    Set(kId_qdmTray4Paper, 449);
+    Set(kId_qdmSourceOptionTypeLCT2, 0);
     EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray4, 449, 0), 0u);
-    Set(kLct2, 1);
+    Set(kId_qdmSourceOptionTypeLCT2, 1);
     EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray4, 449, 0), 1u);  // 449 counts as upright
 }
 
@@ -122,16 +113,16 @@ TEST_F(TrayPaperRulesTest, SupportListsDecideWhatATrayTakes) {
     EXPECT_EQ(rows(0), kTraySupportPortraitRows);
     EXPECT_EQ(rows(1), kTraySupportLandscapeRows);
 
-    Set(kTray4Paper, 70);  // A6 upright in tray 4
-    Set(kLct1, 1);
-    Set(kLct2, 1);
+    Set(kId_qdmTray4Paper, 70);  // A6 upright in tray 4
+    Set(kId_qdmSourceOptionTypeLCT1, 1);
+    Set(kId_qdmSourceOptionTypeLCT2, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 760), 0u);
-    Set(kLct1, 0);
+    Set(kId_qdmSourceOptionTypeLCT1, 0);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 760), 1u);
-    Set(kLct2, 0);
+    Set(kId_qdmSourceOptionTypeLCT2, 0);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 760), 0u);
-    Set(kOrient0 + 3, 1);
-    Set(kLct2, 1);
+    Set(kId_qdmTrayOrient0 + 3, 1);
+    Set(kId_qdmSourceOptionTypeLCT2, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 760), 0u);  // A6 has no landscape row
 
     struct {
@@ -139,27 +130,27 @@ TEST_F(TrayPaperRulesTest, SupportListsDecideWhatATrayTakes) {
         int orientation;
         DWORD expected;
     } cases[] = {
-        {757, kTray1Paper, 11, 0, 0}, {757, kTray1Paper, 11, 1, 0}, {757, kTray1Paper, 9, 1, 1},
-        {758, kTray2Paper, 11, 0, 1}, {758, kTray2Paper, 70, 0, 0}, {763, 10181, 70, 0, 1},
-        {763, 10181, 12, 1, 0},       {757, kTray1Paper, 384, 0, 0}, {758, kTray2Paper, 393, 0, 1},
+        {757, kId_qdmTray1Paper, 11, 0, 0}, {757, kId_qdmTray1Paper, 11, 1, 0}, {757, kId_qdmTray1Paper, 9, 1, 1},
+        {758, kId_qdmTray2Paper, 11, 0, 1}, {758, kId_qdmTray2Paper, 70, 0, 0}, {763, 10181, 70, 0, 1},
+        {763, 10181, 12, 1, 0},       {757, kId_qdmTray1Paper, 384, 0, 0}, {758, kId_qdmTray2Paper, 393, 0, 1},
     };
     for (const auto& c : cases) {
         Set(c.paperId, c.paper);
-        Set(kOrient0 + (c.paperId - kTray1Paper), c.orientation);
+        Set(kId_qdmTrayOrient0 + (c.paperId - kId_qdmTray1Paper), c.orientation);
         EXPECT_EQ(GetJudgeHookValue(ctx_, c.item), c.expected) << c.item << " " << c.paper;
     }
-    EXPECT_EQ(IsTrayPaperSupported(ctx_, kTray1Paper, kOrient0 + 1), 0u);  // mismatched pair
+    EXPECT_EQ(IsTrayPaperSupported(ctx_, kId_qdmTray1Paper, kId_qdmTrayOrient0 + 1), 0u);  // mismatched pair
     EXPECT_EQ(IsTrayPaperSupported(ctx_, 10200, 10168), 0u);              // not trays 1-7
 }
 
 TEST_F(TrayPaperRulesTest, SpecialPageTraysCompareWithTheMainSource) {
-    Set(kTray2Paper, 9);
+    Set(kId_qdmTray2Paper, 9);
     Set(125, kSourceTray2);  // the cover comes from tray 2 (A4 upright)
     Set(13, kSourceTray1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 0u);
-    Set(kTray1Paper, 9);
+    Set(kId_qdmTray1Paper, 9);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 1u);
-    Set(kOrient0, 1);
+    Set(kId_qdmTrayOrient0, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 0u);
     Set(13, kSourceAuto);  // this machine selects trays itself: Auto is all trays
     EXPECT_EQ(IsAutoSourceMachine(ctx_), 1);
@@ -278,9 +269,9 @@ protected:
 TEST_F(TrayRuleModelTest, PaperCheckFollowsTheSameSizeItem) {
     Set(46, 1024);
     Set(8, 8);  // A3 in force
-    Set(kTray1Paper, 9);
+    Set(kId_qdmTray1Paper, 9);
     EXPECT_EQ(IsFieldValueAllowed(8, 8, ctx_), kAnswerRefused);
-    Set(kTray1Paper, 8);
+    Set(kId_qdmTray1Paper, 8);
     EXPECT_EQ(IsFieldValueAllowed(8, 8, ctx_), kAnswerAllowed);
 }
 

@@ -7,27 +7,11 @@
 #include "core/options/option_engine.h"
 #include "core/options/option_listing.h"
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "platform/heap.h"
 #include "tests/support/context_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kOutputTrayId = 53,
-    kTray = 13,
-    kSortType = 119,
-    kPunchType = 120,
-    kStapleType = 121,
-    kNupType = 92,
-    kFin3Eu = 10095,
-    kFin3NoPunch = 10097,
-    kSupportFin3NoPunch = 329,  // qdmOutOption2SupportFIN3NoPunch
-    kLockBitTray = 10419,
-    kLockedTray = 1236,
-    kLockBitNupKind = 10421,
-    kLockBitNupKindAll = 10422,
-    kLockedNupKind = 1238,
-};
 
 class OptionListing : public OpenContextTest {
 protected:
@@ -52,22 +36,22 @@ protected:
 
 TEST_F(OptionListing, TwoCallProtocolAnswersCountThenCopies) {
     int count = -1;
-    EXPECT_EQ(ListOptionValues(ctx_, kSortType, 0, nullptr, &count), 1);
+    EXPECT_EQ(ListOptionValues(ctx_, kId_qdmSortType, 0, nullptr, &count), 1);
     EXPECT_EQ(count, 3);  // SORT, ROTATEALL, OFF: SHIFT needs a finisher or stacker
 
     int small[2] = {-7, -7};
     count = -1;
-    EXPECT_EQ(ListOptionValues(ctx_, kSortType, 2, small, &count), 1);
+    EXPECT_EQ(ListOptionValues(ctx_, kId_qdmSortType, 2, small, &count), 1);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(small[0], -7);  // nothing copied
 
     int exact[3] = {};
-    EXPECT_EQ(ListOptionValues(ctx_, kSortType, 3, exact, &count), 0);
+    EXPECT_EQ(ListOptionValues(ctx_, kId_qdmSortType, 3, exact, &count), 0);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(std::vector<int>(exact, exact + 3), (std::vector<int>{1, 6, 0}));
 
     int none = 0;
-    EXPECT_EQ(ListOptionValuesEx(ctx_, kSortType, 1, &none, &count, 1), 1);
+    EXPECT_EQ(ListOptionValuesEx(ctx_, kId_qdmSortType, 1, &none, &count, 1), 1);
     EXPECT_EQ(count, 2);  // OFF left out
 }
 
@@ -84,17 +68,17 @@ TEST_F(OptionListing, SettingsWithoutAnOptionRowListNothing) {
 TEST_F(OptionListing, FailedWorkArrayAnswersMinusOne) {
     int count = 9;
     QvexFailNthAllocation(1);
-    EXPECT_EQ(ListOptionValues(ctx_, kSortType, 0, nullptr, &count), -1);
+    EXPECT_EQ(ListOptionValues(ctx_, kId_qdmSortType, 0, nullptr, &count), -1);
     EXPECT_EQ(count, 0);
     QvexFailNthAllocation(0);
 }
 
 TEST_F(OptionListing, PunchWithFin3EuListsItsAliasesThatTheOptionQueryRefuses) {
-    EXPECT_EQ(List(kPunchType), (std::vector<int>{0}));
-    Set(kFin3Eu, 1);
-    EXPECT_EQ(List(kPunchType), (std::vector<int>{1, 2, 3, 33, 34, 35, 0}));
+    EXPECT_EQ(List(kId_qdmPunchType), (std::vector<int>{0}));
+    Set(kId_qdmOutputOption2TypeFIN3EU, 1);
+    EXPECT_EQ(List(kId_qdmPunchType), (std::vector<int>{1, 2, 3, 33, 34, 35, 0}));
 
-    const OptionKeyword* row = FindOptionKeywordForItem(ctx_, kPunchType, kInterfaceCommand);
+    const OptionKeyword* row = FindOptionKeywordForItem(ctx_, kId_qdmPunchType, kInterfaceCommand);
     ASSERT_NE(row, nullptr);
     const OptionValue* values = nullptr;
     const int count = GetOptionValueRows(row, &values);
@@ -106,11 +90,11 @@ TEST_F(OptionListing, PunchWithFin3EuListsItsAliasesThatTheOptionQueryRefuses) {
 }
 
 TEST_F(OptionListing, OutputBinOffersTheHiddenManualRowWithoutCondition) {
-    EXPECT_EQ(List(kOutputTrayId), (std::vector<int>{0}));
-    Set(kFin3NoPunch, 1);
-    EXPECT_EQ(List(kOutputTrayId), (std::vector<int>{44, 45, 0}));
+    EXPECT_EQ(List(kId_qdmOutputTrayID), (std::vector<int>{0}));
+    Set(kId_qdmOutputOption2TypeFIN3NoPunch, 1);
+    EXPECT_EQ(List(kId_qdmOutputTrayID), (std::vector<int>{44, 45, 0}));
 
-    const OptionKeyword* row = FindOptionKeywordForItem(ctx_, kOutputTrayId, kInterfaceCommand);
+    const OptionKeyword* row = FindOptionKeywordForItem(ctx_, kId_qdmOutputTrayID, kInterfaceCommand);
     ASSERT_NE(row, nullptr);
     const OptionValue* values = nullptr;
     const int count = GetOptionValueRows(row, &values);
@@ -120,49 +104,49 @@ TEST_F(OptionListing, OutputBinOffersTheHiddenManualRowWithoutCondition) {
 }
 
 TEST_F(OptionListing, TrayLockListsTheLockedTrayAlone) {
-    EXPECT_EQ(List(kTray), (std::vector<int>{7, 1, 3, 2}));
-    Set(kLockedTray, 3);
-    EXPECT_EQ(List(kTray), (std::vector<int>{7, 1, 3, 2}));  // lock bit not set
-    Set(kLockBitTray, 1);
-    EXPECT_EQ(List(kTray), (std::vector<int>{3}));
+    EXPECT_EQ(List(kId_dmDefaultSource), (std::vector<int>{7, 1, 3, 2}));
+    Set(kId_wdmLock001Info, 3);
+    EXPECT_EQ(List(kId_dmDefaultSource), (std::vector<int>{7, 1, 3, 2}));  // lock bit not set
+    Set(kId_qdmLock000InfoBitTray, 1);
+    EXPECT_EQ(List(kId_dmDefaultSource), (std::vector<int>{3}));
     // A locked tray whose condition fails is still the one value listed: no condition test.
-    Set(kLockedTray, 263);
-    EXPECT_EQ(List(kTray), (std::vector<int>{263}));
+    Set(kId_wdmLock001Info, 263);
+    EXPECT_EQ(List(kId_dmDefaultSource), (std::vector<int>{263}));
     // A locked value that no value row has leaves the full list.
-    Set(kLockedTray, 11);
-    EXPECT_EQ(List(kTray), (std::vector<int>{7, 1, 3, 2}));
+    Set(kId_wdmLock001Info, 11);
+    EXPECT_EQ(List(kId_dmDefaultSource), (std::vector<int>{7, 1, 3, 2}));
 }
 
 TEST_F(OptionListing, NupKindLockKeepsTheLockedKind) {
-    const std::vector<int> all = List(kNupType);
+    const std::vector<int> all = List(kId_qdmNUPType);
     ASSERT_EQ(all.size(), 21u);
-    Set(kLockBitNupKind, 1);
-    Set(kLockedNupKind, 2);  // 4-in-1
-    EXPECT_EQ(List(kNupType), (std::vector<int>{33, 37, 34, 38}));
-    Set(kLockBitNupKindAll, 1);
+    Set(kId_qdmLock000InfoBitNupKind, 1);
+    Set(kId_wdmLock003Info, 2);  // 4-in-1
+    EXPECT_EQ(List(kId_qdmNUPType), (std::vector<int>{33, 37, 34, 38}));
+    Set(kId_qdmLock000InfoBitNupKindAll, 1);
     std::vector<int> withoutOff(all.begin(), all.end() - 1);
-    EXPECT_EQ(List(kNupType), withoutOff);
+    EXPECT_EQ(List(kId_qdmNUPType), withoutOff);
 }
 
 TEST_F(OptionListing, StapleNeedsAFinisherTheModelSupports) {
     // The Lineo 520 supports the large finisher: until one is installed only OFF is offered.
-    EXPECT_EQ(List(kStapleType), (std::vector<int>{0}));
+    EXPECT_EQ(List(kId_qdmStapleType), (std::vector<int>{0}));
     for (WORD support = 318; support <= 321; ++support) Set(support, 0);  // FIN1 NA, EU, NE, no punch
-    EXPECT_EQ(List(kStapleType), (std::vector<int>{}));  // now the model supports no finisher
-    Set(kSupportFin3NoPunch, 1);
-    EXPECT_EQ(List(kStapleType), (std::vector<int>{0}));
-    Set(kFin3NoPunch, 1);
-    EXPECT_EQ(List(kStapleType), (std::vector<int>{34, 33, 65, 67, 66, 50, 49, 0}));
+    EXPECT_EQ(List(kId_qdmStapleType), (std::vector<int>{}));  // now the model supports no finisher
+    Set(kId_qdmOutOption2SupportFIN3NoPunch, 1);
+    EXPECT_EQ(List(kId_qdmStapleType), (std::vector<int>{0}));
+    Set(kId_qdmOutputOption2TypeFIN3NoPunch, 1);
+    EXPECT_EQ(List(kId_qdmStapleType), (std::vector<int>{34, 33, 65, 67, 66, 50, 49, 0}));
 }
 
 TEST_F(OptionListing, TextsAreAMultiString) {
     DWORD needed = 9;
-    EXPECT_EQ(ListOptionValueTexts(ctx_, kSortType, 0, nullptr, &needed), 1);
+    EXPECT_EQ(ListOptionValueTexts(ctx_, kId_qdmSortType, 0, nullptr, &needed), 1);
     const char expected[] = "SORT\0ROTATEALL\0OFF\0";
     ASSERT_EQ(needed, sizeof(expected));
     char buffer[sizeof(expected)] = {};
-    EXPECT_EQ(ListOptionValueTexts(ctx_, kSortType, needed - 1, buffer, &needed), 1);
-    EXPECT_EQ(ListOptionValueTexts(ctx_, kSortType, needed, buffer, &needed), 0);
+    EXPECT_EQ(ListOptionValueTexts(ctx_, kId_qdmSortType, needed - 1, buffer, &needed), 1);
+    EXPECT_EQ(ListOptionValueTexts(ctx_, kId_qdmSortType, needed, buffer, &needed), 0);
     EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(expected, sizeof(expected)));
     EXPECT_EQ(ListOptionValueTexts(ctx_, 12, 100, buffer, &needed), 0);
     EXPECT_EQ(needed, 0u);

@@ -4,29 +4,28 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "tests/support/context_fixture.h"
 
 namespace {
 
 using ContextCacheTest = ContextTest;
 
-constexpr WORD kIdCopies = 12;
-
 TEST_F(ContextCacheTest, ReleasedContextComesBackWithItsEditsWithin500Ms) {
     SettingsContext* first = Create();
     ASSERT_NE(first, nullptr);
-    SetFieldValue(first, kIdCopies, 7);
+    SetFieldValue(first, kId_dmCopies, 7);
     ReleaseSettingsContext(first);
     QvexAdvanceTickCount(500);
     SettingsContext* again = Create();
     EXPECT_EQ(again, first);
-    EXPECT_EQ(GetFieldValue(again, kIdCopies), 7u);
+    EXPECT_EQ(GetFieldValue(again, kId_dmCopies), 7u);
 
     ReleaseSettingsContext(again);
     QvexAdvanceTickCount(501);
     SettingsContext* fresh = Create();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(GetFieldValue(fresh, kIdCopies), 1u);  // the model's default
+    EXPECT_EQ(GetFieldValue(fresh, kId_dmCopies), 1u);  // the model's default
     EXPECT_EQ(QvexCachedContext(2, 0), nullptr);
     DisposeSettingsContext(fresh, kReleaseDestroy);
     EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
@@ -44,12 +43,12 @@ TEST_F(ContextCacheTest, ExpiryIsMeasuredAcrossTheTickCounterWrap) {
         QvexSetTickCount(c.parkedAt);
         SettingsContext* ctx = Create();
         ASSERT_NE(ctx, nullptr);
-        SetFieldValue(ctx, kIdCopies, 3);
+        SetFieldValue(ctx, kId_dmCopies, 3);
         ReleaseSettingsContext(ctx);
         QvexAdvanceTickCount(c.waited);
         SettingsContext* next = Create();
         ASSERT_NE(next, nullptr);
-        EXPECT_EQ(GetFieldValue(next, kIdCopies) == 3, c.reused) << std::hex << c.parkedAt << " + " << std::dec
+        EXPECT_EQ(GetFieldValue(next, kId_dmCopies) == 3, c.reused) << std::hex << c.parkedAt << " + " << std::dec
                                                                   << c.waited;
         DisposeSettingsContext(next, kReleaseDestroy);
         EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
@@ -70,7 +69,7 @@ TEST_F(ContextCacheTest, FullCacheEvictsTheOldestAndDestroysIt) {
             ASSERT_NE(one, nullptr);
         }
         for (int i = 0; i < 3; ++i) {
-            SetFieldValue(ctx[i], kIdCopies, 10 + i);
+            SetFieldValue(ctx[i], kId_dmCopies, 10 + i);
             QvexSetTickCount(c.ticks[i]);
             ReleaseSettingsContext(ctx[i]);
         }

@@ -12,6 +12,8 @@
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/store/font_lists.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/font_lists.h"
@@ -20,8 +22,6 @@
 #include "tests/support/module_recorder.h"
 
 namespace {
-
-enum : WORD { kIdCopies = 12, kIdFontTable = 10005 };
 
 // These tests make their own font lists.
 class SnapshotStackTest : public WithOpenContext<WithoutModelFonts<ModuleTest>> {
@@ -36,7 +36,7 @@ protected:
         WithOpenContext<WithoutModelFonts<ModuleTest>>::TearDown();
     }
 
-    ULONGLONG Copies() const { return GetFieldValue(ctx_, kIdCopies); }
+    ULONGLONG Copies() const { return GetFieldValue(ctx_, kId_dmCopies); }
     int WrittenDescriptors() const {
         int written = 0;
         for (SHORT i = 0; i < ctx_->catalogue->count; ++i) written += (ctx_->catalogue->rows[i].flags & 3) != 0;
@@ -46,14 +46,14 @@ protected:
 };
 
 TEST_F(SnapshotStackTest, PopWithRestorePutsTheSettingsBackAndClearsTheWriteMarks) {
-    SetFieldValue(ctx_, kIdCopies, 3);
+    SetFieldValue(ctx_, kId_dmCopies, 3);
     AddUpdateFlags(ctx_, 0);
     AddUpdateFlags(ctx_, 0x20000);
     const std::vector<BYTE> before = Settings();
     PushSettingsSnapshot(ctx_);
     EXPECT_EQ(gRecorder.RowsThatSaw(true, kEventSnapshotPushed), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
-    SetFieldValue(ctx_, kIdCopies, 7);
+    SetFieldValue(ctx_, kId_dmCopies, 7);
     AddUpdateFlags(ctx_, 0x40000);
     ASSERT_EQ(ctx_->working->settingsChanged, 1u);
     ASSERT_GT(WrittenDescriptors(), 0);
@@ -69,9 +69,9 @@ TEST_F(SnapshotStackTest, PopWithRestorePutsTheSettingsBackAndClearsTheWriteMark
 }
 
 TEST_F(SnapshotStackTest, PopWithoutRestoreKeepsTheChangeQuietly) {
-    SetFieldValue(ctx_, kIdCopies, 3);
+    SetFieldValue(ctx_, kId_dmCopies, 3);
     PushSettingsSnapshot(ctx_);
-    SetFieldValue(ctx_, kIdCopies, 7);
+    SetFieldValue(ctx_, kId_dmCopies, 7);
     gRecorder.calls.clear();
     PopSettingsSnapshot(ctx_, FALSE);
     EXPECT_EQ(Copies(), 7u);
@@ -81,10 +81,10 @@ TEST_F(SnapshotStackTest, PopWithoutRestoreKeepsTheChangeQuietly) {
 
 TEST_F(SnapshotStackTest, LevelsComeBackInnerFirstAndAFourthPushDropsTheOldest) {
     for (DWORD copies : {1u, 2u, 3u, 4u}) {
-        SetFieldValue(ctx_, kIdCopies, copies);
+        SetFieldValue(ctx_, kId_dmCopies, copies);
         PushSettingsSnapshot(ctx_);
     }
-    SetFieldValue(ctx_, kIdCopies, 5);
+    SetFieldValue(ctx_, kId_dmCopies, 5);
     for (DWORD expected : {4u, 3u, 2u}) {
         PopSettingsSnapshot(ctx_, TRUE);
         EXPECT_EQ(Copies(), expected);
@@ -109,25 +109,25 @@ TEST_F(SnapshotStackTest, PopOnAFreshContextLeavesTheSettingsAlone) {
 TEST_F(SnapshotStackTest, TrackedFontTableIsFreedOnlyWhenNothingNamesIt) {
     const DWORD first = AllocateFontList(2, 128);
     ASSERT_NE(first, kNoFontList);
-    SetFieldValue(ctx_, kIdFontTable, first);
+    SetFieldValue(ctx_, kId_qdmFontTable, first);
     ctx_->working->trackedFontTable = first;
 
     // The snapshot and the settings both name the tracked block: it survives the pop.
     PushSettingsSnapshot(ctx_);
     PopSettingsSnapshot(ctx_, TRUE);
     EXPECT_NE(ResolveFontList(first, nullptr), nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdFontTable), first);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTable), first);
     EXPECT_EQ(ctx_->working->trackedFontTable, kNoFontList);
 
     // A replacement made after the push goes when the snapshot comes back.
     ctx_->working->trackedFontTable = first;
     PushSettingsSnapshot(ctx_);
     const DWORD second = AllocateFontList(3, 128);
-    SetFieldValue(ctx_, kIdFontTable, second);
+    SetFieldValue(ctx_, kId_qdmFontTable, second);
     PopSettingsSnapshot(ctx_, TRUE);
     EXPECT_EQ(ResolveFontList(second, nullptr), nullptr);
     EXPECT_NE(ResolveFontList(first, nullptr), nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdFontTable), first);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTable), first);
 
     // Without restore the settings keep the tracked block, so it stays.
     ctx_->working->trackedFontTable = first;
@@ -141,26 +141,26 @@ TEST_F(SnapshotStackTest, TrackedFontTableIsFreedOnlyWhenNothingNamesIt) {
     ctx_->working->trackedFontTable = first;
     PushSettingsSnapshot(ctx_);                 // outer level names first
     PushSettingsSnapshot(ctx_);                 // inner level names first
-    SetFieldValue(ctx_, kIdFontTable, third);
+    SetFieldValue(ctx_, kId_qdmFontTable, third);
     PopSettingsSnapshot(ctx_, FALSE);
     EXPECT_NE(ResolveFontList(first, nullptr), nullptr);
     ctx_->working->trackedFontTable = first;
     PopSettingsSnapshot(ctx_, FALSE);
     EXPECT_EQ(ResolveFontList(first, nullptr), nullptr);
     EXPECT_NE(ResolveFontList(third, nullptr), nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdFontTable), third);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTable), third);
     // Destroying the context frees the settings' own block; no list is left behind.
 }
 
 TEST_F(SnapshotStackTest, DescriptorTableCopyComesBack) {
-    FieldDescriptor* copies = FindFieldDescriptor(ctx_, kIdCopies);
+    FieldDescriptor* copies = FindFieldDescriptor(ctx_, kId_dmCopies);
     copies->flags &= ~3ull;  // the defaults build wrote every field
     const ULONGLONG storage = copies->storageKind;
     FieldTableState* state = SaveFieldTableState(ctx_);
     ASSERT_NE(state, nullptr);
     ASSERT_NE(state->rows, nullptr);
     EXPECT_EQ(state->header.count, 2084);
-    SetFieldValue(ctx_, kIdCopies, 9);
+    SetFieldValue(ctx_, kId_dmCopies, 9);
     copies->storageKind = 2;
     RestoreFieldTableState(ctx_, state);
     EXPECT_EQ(copies->flags & 3, 0u);
@@ -173,7 +173,7 @@ TEST_F(SnapshotStackTest, DescriptorTableCopyComesBack) {
     QvexFailNthAllocation(0);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->rows, nullptr);
-    SetFieldValue(ctx_, kIdCopies, 8);
+    SetFieldValue(ctx_, kId_dmCopies, 8);
     RestoreFieldTableState(ctx_, state);
     EXPECT_EQ(copies->flags & 3, 1u);
 

@@ -7,6 +7,7 @@
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/store/admin_functions.h"
 #include "core/store/admin_locks.h"
@@ -22,17 +23,6 @@ namespace {
 const std::u16string kDriverIni = std::u16string(kDriverDir) + u"RI6RO172.ini";
 constexpr char kSection[] = "VORNA Lineo 520 QVEX";  // the printer's and the driver's section
 
-enum : WORD {
-    kIdSpecial1 = 1203,
-    kIdPrnInfoFunc0 = 1264,
-    kIdPrnInfoSupport0 = 1272,
-    kIdLockTray = 10419,
-    kIdLockNupKind = 10421,
-    kIdLockResolution = 10425,
-    kIdLockColor = 10426,
-    kIdLockHeaderFooter = 10427,
-};
-
 void SetDword(HANDLE printer, const char16_t* name, DWORD value) {
     EXPECT_EQ(SetPrinterDataW(printer, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
               DWORD(ERROR_SUCCESS));
@@ -40,7 +30,7 @@ void SetDword(HANDLE printer, const char16_t* name, DWORD value) {
 
 std::string SpecialFields(SettingsContext* ctx) {
     std::string text;
-    for (WORD id = kIdSpecial1; id < kIdSpecial1 + 16; ++id) text += std::to_string(GetFieldValue(ctx, id)) + " ";
+    for (WORD id = kId_wdmSpecial1; id < kId_wdmSpecial1 + 16; ++id) text += std::to_string(GetFieldValue(ctx, id)) + " ";
     return text;
 }
 
@@ -77,7 +67,7 @@ TEST_F(AdminDefaults, UserInformationFunctionsComeFromTheSectionTheFileNames) {
     for (auto& c : cases) {
         PutFile(u"C:\\Windows\\userinfo.ini", std::string("[Common]\r\nSectionName=") + c.kind + "\r\n[" + c.section +
                                                   "]\r\n" + functions);
-        for (WORD id = kIdSpecial1; id < kIdSpecial1 + 16; ++id) SetFieldValue(ctx_, id, 9);
+        for (WORD id = kId_wdmSpecial1; id < kId_wdmSpecial1 + 16; ++id) SetFieldValue(ctx_, id, 9);
         LoadUserInformationFunctions(ctx_);
         EXPECT_EQ(SpecialFields(ctx_), c.fields) << c.kind;
     }
@@ -113,8 +103,8 @@ TEST_F(AdminDefaults, PrinterInfoFunctionsFollowTheSupportMask) {
     LoadPrinterInfoFunctions(ctx_);
     const DWORD functions[8] = {10, 0, 12, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(GetFieldValue(ctx_, static_cast<WORD>(kIdPrnInfoFunc0 + i)), functions[i]) << i;
-        EXPECT_EQ(GetFieldValue(ctx_, static_cast<WORD>(kIdPrnInfoSupport0 + i)), functions[i] != 0 ? 1u : 0u) << i;
+        EXPECT_EQ(GetFieldValue(ctx_, static_cast<WORD>(kId_wdmPrnInfoFunc0 + i)), functions[i]) << i;
+        EXPECT_EQ(GetFieldValue(ctx_, static_cast<WORD>(kId_wdmPrnInfoFuncSupport0 + i)), functions[i] != 0 ? 1u : 0u) << i;
     }
 }
 
@@ -158,7 +148,7 @@ protected:
 };
 
 TEST_F(LockedValues, OnlyTheResolutionLockReadsNoPrinterData) {
-    SetFieldValue(ctx_, kIdLockResolution, 1);
+    SetFieldValue(ctx_, kId_qdmLock000InfoBitResolution, 1);
     SetFieldValue(ctx_, 10442, 4);
     SetFieldValue(ctx_, 152, 1);
     EXPECT_EQ(ApplyLockedValues(printer_, ctx_), 1);  // no Lock*Data value exists
@@ -167,8 +157,8 @@ TEST_F(LockedValues, OnlyTheResolutionLockReadsNoPrinterData) {
 }
 
 TEST_F(LockedValues, FirstMissingValueStopsTheLocksInOrder) {
-    SetFieldValue(ctx_, kIdLockTray, 1);
-    SetFieldValue(ctx_, kIdLockColor, 1);
+    SetFieldValue(ctx_, kId_qdmLock000InfoBitTray, 1);
+    SetFieldValue(ctx_, kId_qdmLock001InfoBitColor, 1);
     SetFieldValue(ctx_, 13, 7);
     SetFieldValue(ctx_, 15, 1);
     SetDword(printer_, u"LockColorData", 2);
@@ -192,8 +182,8 @@ TEST_F(LockedValues, FirstMissingValueStopsTheLocksInOrder) {
 }
 
 TEST_F(LockedValues, HeaderFooterTextsAreCutToTheirFields) {
-    SetFieldValue(ctx_, kIdLockNupKind, 1);
-    SetFieldValue(ctx_, kIdLockHeaderFooter, 1);
+    SetFieldValue(ctx_, kId_qdmLock000InfoBitNupKind, 1);
+    SetFieldValue(ctx_, kId_qdmLock001InfoBitHeaderFooter, 1);
     SetDword(printer_, u"LockNUPPOSTKindData", 3);
     SetDword(printer_, u"LockNUPTypeData", 0x104);
     const char16_t* numbers[] = {u"LockHFChoiceDateData", u"LockHFChoiceDatePosData", u"LockHFChoiceDateFormData",

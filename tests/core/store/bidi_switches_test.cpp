@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/field_persistence.h"
@@ -51,18 +52,18 @@ TEST_F(BidiTest, TwoColourFlagGoesToTheIniOrPrinterData) {
     // The INI holds the flag: the new value goes there, printer data stays.
     PutDeviceIni(kTwoColorPrintKey, u"1");
     PutData(kBidiFuncDataValue, {3, 0, 0, 0});
-    StoreBidiFuncData(ctx_, kIdBidiTwoColorPrint, 0);
+    StoreBidiFuncData(ctx_, kId_qdmBidiFuncDataTwoColorPrint, 0);
     EXPECT_EQ(DeviceIni(kTwoColorPrintKey), u"0");
     EXPECT_EQ(Data(kBidiFuncDataValue), (std::vector<BYTE>{3, 0, 0, 0}));
     // Now the INI flag is 0: bit 0 of printer data is cleared, then set again.
-    StoreBidiFuncData(ctx_, kIdBidiTwoColorPrint, 0);
+    StoreBidiFuncData(ctx_, kId_qdmBidiFuncDataTwoColorPrint, 0);
     EXPECT_EQ(Data(kBidiFuncDataValue), (std::vector<BYTE>{2, 0, 0, 0}));
-    StoreBidiFuncData(ctx_, kIdBidiTwoColorPrint, 1);
+    StoreBidiFuncData(ctx_, kId_qdmBidiFuncDataTwoColorPrint, 1);
     EXPECT_EQ(Data(kBidiFuncDataValue), (std::vector<BYTE>{3, 0, 0, 0}));
     // In server-client mode 1 printer data is used even with the INI flag set.
     PutDeviceIni(kTwoColorPrintKey, u"1");
     SetServerClientMode(ctx_, 1);
-    StoreBidiFuncData(ctx_, kIdBidiTwoColorPrint, 0);
+    StoreBidiFuncData(ctx_, kId_qdmBidiFuncDataTwoColorPrint, 0);
     EXPECT_EQ(Data(kBidiFuncDataValue), (std::vector<BYTE>{2, 0, 0, 0}));
     EXPECT_EQ(DeviceIni(kTwoColorPrintKey), u"1");
     // Any other setting changes nothing.
@@ -73,7 +74,7 @@ TEST_F(BidiTest, TwoColourFlagGoesToTheIniOrPrinterData) {
     EXPECT_EQ(DeviceIni(kTwoColorPrintKey), u"1");
     // A missing value starts from 0.
     DropData(kBidiFuncDataValue);
-    EXPECT_EQ(UpdateBidiFuncData(printer_, ctx_, kIdBidiTwoColorPrint, 1), 1);
+    EXPECT_EQ(UpdateBidiFuncData(printer_, ctx_, kId_qdmBidiFuncDataTwoColorPrint, 1), 1);
     EXPECT_EQ(Data(kBidiFuncDataValue), (std::vector<BYTE>{1, 0, 0, 0}));
 }
 

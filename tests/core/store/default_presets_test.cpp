@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/model/model_image_cache.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/store/default_presets.h"
 #include "core/store/preset_lists.h"
@@ -27,8 +28,6 @@ constexpr char kConditionModel[] = R"(
 *Exclusive: { QPD_ConditionOption NULL NULL ConditionRules NULL NULL NULL NULL }
 )";
 
-enum : WORD { kIdOrientation = 7, kIdPaperSize = 8, kIdNup = 56, kIdBodyPrint = 700 };
-
 class DefaultPresetTest : public PersistenceTest {
 protected:
     void SetUp() override {
@@ -46,9 +45,9 @@ protected:
     }
     // Settings that decide the four options: N-up, portrait, A3.
     void State(bool nup, bool portrait, bool a3) {
-        SetFieldValue(ctx_, kIdNup, nup ? 1 : 0);
-        SetFieldValue(ctx_, kIdOrientation, portrait ? 1 : 2);
-        SetFieldValue(ctx_, kIdPaperSize, a3 ? 8 : 9);
+        SetFieldValue(ctx_, kId_qdmFuncSelectNup, nup ? 1 : 0);
+        SetFieldValue(ctx_, kId_dmOrientation, portrait ? 1 : 2);
+        SetFieldValue(ctx_, kId_dmPaperSize, a3 ? 8 : 9);
     }
     // A default file with these condition lines.
     int Evaluate(const std::string& lines) {
@@ -169,7 +168,7 @@ TEST_F(DefaultPresetTest, ConversionPutsPaperKeysOnTheLocalePaper) {
     QvexSetUserLocale(0x0409, u"1");
     PutFile(kDefault, "[us]\r\nqdmBodyPrint=9\r\nqdmNUPLine=1\r\nReadonly=1\r\n[condition]\r\nConditionOption0_0=A4\r\n");
     const std::u16string target = u"C:\\_qvex\\default.qsr";
-    SetFieldValue(ctx_, kIdBodyPrint, 0);
+    SetFieldValue(ctx_, kId_qdmBodyPrint, 0);
     ConvertSettingsFile(target.c_str(), kDefault, 4, ctx_);
     WCHAR text[64] = {};
     GetPrivateProfileStringW(kPrinterSection, u"qdmBodyPrint", u"<none>", text, 64, target.c_str());
@@ -180,7 +179,7 @@ TEST_F(DefaultPresetTest, ConversionPutsPaperKeysOnTheLocalePaper) {
     EXPECT_EQ(std::u16string(text), u"1");
     GetPrivateProfileStringW(u"condition", u"ConditionOption0_0", u"<none>", text, 64, target.c_str());
     EXPECT_EQ(std::u16string(text), u"A4");
-    EXPECT_EQ(GetFieldValue(ctx_, kIdBodyPrint), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBodyPrint), 0u);
 
     // Without flag 4 the file's paper stays.
     ConvertSettingsFile(target.c_str(), kDefault, 0, ctx_);

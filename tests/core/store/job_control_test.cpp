@@ -9,24 +9,13 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/job_control.h"
 #include "platform/modules.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
 
 namespace {
-
-enum : WORD {
-    kIdUserID = 202,
-    kIdUserCode = 203,
-    kIdOwnerName = 204,
-    kIdTelNo = 233,
-    kIdTelLine = 234,
-    kIdUserCodeGet = 739,
-    kIdUserCodeDLL = 742,
-    kIdAuthUser = 1144,
-    kIdBillingCode = 1251,
-};
 
 class JobControl : public PersistenceTest {
 protected:
@@ -56,14 +45,14 @@ protected:
 };
 
 TEST_F(JobControl, TelephoneLineTravelsAsDecimalText) {
-    SetFieldValue(ctx_, kIdTelLine, 12);
+    SetFieldValue(ctx_, kId_qdmTelLine, 12);
     EXPECT_EQ(ExportJobControlItems(ctx_, 0x40), 0u);
     EXPECT_EQ(Stored(7), u"12");
     EXPECT_EQ(JobControlStandin().sizesWritten, std::vector<DWORD>{32});
 
-    SetFieldValue(ctx_, kIdTelLine, 0);
+    SetFieldValue(ctx_, kId_qdmTelLine, 0);
     EXPECT_EQ(ImportJobControlItems(ctx_, 0x40), 0u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdTelLine), 12u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTelLine), 12u);
     // Each request released what it bound.
     EXPECT_FALSE(LibraryLoaded());
     EXPECT_EQ(JobControlStandin().disposes, 2);
@@ -71,12 +60,12 @@ TEST_F(JobControl, TelephoneLineTravelsAsDecimalText) {
 }
 
 TEST_F(JobControl, TextItemsRoundTripAndImportClearsTheUserCodeFlags) {
-    SetText(kIdUserCode, u"4711");
-    SetText(kIdOwnerName, u"ann");
-    SetText(kIdTelNo, u"0123 456789");
-    SetText(kIdAuthUser, u"ann.smith");
-    SetText(kIdBillingCode, u"B-77");
-    SetText(kIdUserID, u"not asked");
+    SetText(kId_qdmUserCode, u"4711");
+    SetText(kId_qdmOwnerName, u"ann");
+    SetText(kId_qdmTelNo, u"0123 456789");
+    SetText(kId_wdmAuthenticationUserName, u"ann.smith");
+    SetText(kId_wdmBillingCode, u"B-77");
+    SetText(kId_qdmUserID, u"not asked");
     EXPECT_EQ(ExportJobControlItems(ctx_, 0x1 | 0x2 | 0x20 | 0x800 | 0x4000), 0u);
     EXPECT_EQ(Stored(1), u"4711");
     EXPECT_EQ(Stored(2), u"ann");
@@ -85,34 +74,34 @@ TEST_F(JobControl, TextItemsRoundTripAndImportClearsTheUserCodeFlags) {
     EXPECT_EQ(Stored(16), u"B-77");
     EXPECT_EQ(Stored(4), u"<none>");
 
-    for (WORD id : {kIdUserCode, kIdOwnerName, kIdTelNo, kIdAuthUser, kIdBillingCode}) SetText(id, u"");
-    SetFieldValue(ctx_, kIdUserCodeGet, 1);
-    SetFieldValue(ctx_, kIdUserCodeDLL, 1);
+    for (WORD id : {kId_qdmUserCode, kId_qdmOwnerName, kId_qdmTelNo, kId_wdmAuthenticationUserName, kId_wdmBillingCode}) SetText(id, u"");
+    SetFieldValue(ctx_, kId_qdmUserCodeGet, 1);
+    SetFieldValue(ctx_, kId_qdmUserCodeDLL, 1);
     EXPECT_EQ(ImportJobControlItems(ctx_, 0x1 | 0x2 | 0x20 | 0x800 | 0x4000), 0u);
-    EXPECT_EQ(Text(kIdUserCode), u"4711");
-    EXPECT_EQ(Text(kIdOwnerName), u"ann");
-    EXPECT_EQ(Text(kIdTelNo), u"0123 456789");
-    EXPECT_EQ(Text(kIdAuthUser), u"ann.smith");
-    EXPECT_EQ(Text(kIdBillingCode), u"B-77");
-    EXPECT_EQ(GetFieldValue(ctx_, kIdUserCodeGet), 0u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdUserCodeDLL), 0u);
+    EXPECT_EQ(Text(kId_qdmUserCode), u"4711");
+    EXPECT_EQ(Text(kId_qdmOwnerName), u"ann");
+    EXPECT_EQ(Text(kId_qdmTelNo), u"0123 456789");
+    EXPECT_EQ(Text(kId_wdmAuthenticationUserName), u"ann.smith");
+    EXPECT_EQ(Text(kId_wdmBillingCode), u"B-77");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUserCodeGet), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUserCodeDLL), 0u);
 }
 
 TEST_F(JobControl, ItemsWithoutValueOrTooLongForTheSetting) {
-    SetText(kIdUserCode, u"keep");
+    SetText(kId_qdmUserCode, u"keep");
     SetJobControlText(kPrinterSection, 2, u"an owner name far longer than seventeen");
     ASSERT_EQ(ImportJobControlItems(ctx_, 0x1 | 0x2), 0u);
-    EXPECT_EQ(Text(kIdUserCode), u"keep");  // the library holds no user code
+    EXPECT_EQ(Text(kId_qdmUserCode), u"keep");  // the library holds no user code
     // Read through a block of the needed size, cut to the 17-character buffer.
-    EXPECT_EQ(Text(kIdOwnerName), u"an owner name fa");
+    EXPECT_EQ(Text(kId_qdmOwnerName), u"an owner name fa");
 }
 
 TEST_F(JobControl, ClearingEmptiesTheSettingAndWritesAnEmptyText) {
-    SetText(kIdUserCode, u"4711");
+    SetText(kId_qdmUserCode, u"4711");
     SetJobControlText(kPrinterSection, 1, u"old");
     ASSERT_EQ(RunJobControlRequest(ctx_, kJobControlBindOpen, 0), 0u);
     EXPECT_EQ(RunJobControlRequest(ctx_, kJobControlClear, 0x1), 0u);
-    EXPECT_EQ(Text(kIdUserCode), u"");
+    EXPECT_EQ(Text(kId_qdmUserCode), u"");
     EXPECT_EQ(Stored(1), u"");
     EXPECT_EQ(RunJobControlRequest(ctx_, kJobControlClose, 0), 0u);
     EXPECT_FALSE(LibraryLoaded());
@@ -123,13 +112,13 @@ TEST_F(JobControl, ReadAllKeepsTheConnectionForFollowingReads) {
     SetJobControlText(kPrinterSection, 1, u"111");
     SetJobControlText(kPrinterSection, 2, u"owner");
     ASSERT_EQ(RunJobControlRequest(ctx_, kJobControlBindOpenReadAll, 0), 0u);
-    EXPECT_EQ(Text(kIdUserCode), u"111");
-    EXPECT_EQ(Text(kIdOwnerName), u"owner");
+    EXPECT_EQ(Text(kId_qdmUserCode), u"111");
+    EXPECT_EQ(Text(kId_qdmOwnerName), u"owner");
     EXPECT_EQ(JobControlStandin().openConnections.size(), 1u);
 
     SetJobControlText(kPrinterSection, 1, u"222");
     EXPECT_EQ(RunJobControlRequest(ctx_, kJobControlRead, 0x1), 0u);
-    EXPECT_EQ(Text(kIdUserCode), u"222");
+    EXPECT_EQ(Text(kId_qdmUserCode), u"222");
     EXPECT_EQ(JobControlStandin().opens, 1);
     EXPECT_EQ(JobControlStandin().versionsAsked.size(), 1u);
 
@@ -168,12 +157,12 @@ TEST_F(JobControl, DriverItemsAreWrittenButNeverRead) {
 }
 
 TEST_F(JobControl, NothingMovesWithoutAnOpenConnection) {
-    SetText(kIdUserCode, u"4711");
+    SetText(kId_qdmUserCode, u"4711");
     EXPECT_EQ(ReadJobControlItem(ctx_, 1), 0u);
     EXPECT_EQ(WriteJobControlItem(ctx_, 1, kJobControlWrite), 0u);
     EXPECT_EQ(RunJobControlRequest(ctx_, kJobControlWrite, 0xFFFF), 0u);
     EXPECT_TRUE(JobControlStandin().itemsWritten.empty());
-    EXPECT_EQ(Text(kIdUserCode), u"4711");
+    EXPECT_EQ(Text(kId_qdmUserCode), u"4711");
 }
 
 TEST_F(JobControl, BindingFailsCleanly) {
@@ -193,9 +182,9 @@ TEST_F(JobControl, BindingFailsCleanly) {
         JobControlStandin().withDispose = c.dispose;
         JobControlStandin().versions = c.versions;
         RegisterJobControlStandin();
-        SetText(kIdUserCode, u"keep");
+        SetText(kId_qdmUserCode, u"keep");
         EXPECT_EQ(ImportJobControlItems(ctx_, 0x1), c.status) << c.what;
-        EXPECT_EQ(Text(kIdUserCode), u"keep") << c.what;
+        EXPECT_EQ(Text(kId_qdmUserCode), u"keep") << c.what;
         EXPECT_FALSE(LibraryLoaded()) << c.what;
         EXPECT_EQ(ctx_->working->jobControl.table, nullptr) << c.what;
         EXPECT_EQ(JobControlStandin().opens, 0) << c.what;
@@ -209,7 +198,7 @@ TEST_F(JobControl, BindingFailsCleanly) {
 
 TEST_F(JobControl, OpeningFailureIsTheRequestsStatus) {
     JobControlStandin().openStatus = 0x20000007;
-    SetText(kIdUserCode, u"4711");
+    SetText(kId_qdmUserCode, u"4711");
     EXPECT_EQ(ExportJobControlItems(ctx_, 0x1), 0x20000007u);
     EXPECT_TRUE(JobControlStandin().itemsWritten.empty());
     EXPECT_FALSE(LibraryLoaded());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/locale_probes.h"
 #include "platform/locale.h"
 #include "platform/modules.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum : WORD { kJobComplete = 532, kJobErr = 533, kSupportComplete = 564, kSupportErr = 565 };
+enum : WORD { kId_qdmFunc2SelectJobComplete = 532, kId_qdmFunc2SelectJobErr = 533, kId_qdmSupportFunc2SelectJobComplete = 564, kId_qdmSupportFunc2SelectJobErr = 565 };
 
 class LocaleProbes : public WithOpenContext<StoreTest> {
 protected:
@@ -24,14 +25,14 @@ protected:
         WithOpenContext<StoreTest>::TearDown();
     }
     void SetNotices(DWORD complete, DWORD error, DWORD supportComplete, DWORD supportError) {
-        SetFieldValue(ctx_, kJobComplete, complete);
-        SetFieldValue(ctx_, kJobErr, error);
-        SetFieldValue(ctx_, kSupportComplete, supportComplete);
-        SetFieldValue(ctx_, kSupportErr, supportError);
+        SetFieldValue(ctx_, kId_qdmFunc2SelectJobComplete, complete);
+        SetFieldValue(ctx_, kId_qdmFunc2SelectJobErr, error);
+        SetFieldValue(ctx_, kId_qdmSupportFunc2SelectJobComplete, supportComplete);
+        SetFieldValue(ctx_, kId_qdmSupportFunc2SelectJobErr, supportError);
     }
     std::string Notices() const {
         std::string text;
-        for (WORD id : {kJobComplete, kJobErr, kSupportComplete, kSupportErr})
+        for (WORD id : {kId_qdmFunc2SelectJobComplete, kId_qdmFunc2SelectJobErr, kId_qdmSupportFunc2SelectJobComplete, kId_qdmSupportFunc2SelectJobErr})
             text += std::to_string(GetFieldValue(ctx_, id));
         return text;
     }

@@ -9,6 +9,7 @@
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
@@ -21,12 +22,12 @@
 
 namespace {
 
-enum : WORD { kLanguage = 169, kDspUnit = 171, kPaperWidth = 342, kPaperLength = 343, kTray2Name = 1541 };
+enum : WORD { kId_qdmLanguageID = 169, kId_qdmDspUnit = 171, kId_qdmPaperFreeSizeWidth = 342, kId_qdmPaperFreeSizeLength = 343, kId_wdmPrintPostTray2Name = 1541 };
 
 // Gives the context the resource library of its settings language, as the model
 // description's library name would.
 void UseResourceLibrary(SettingsContext* ctx, WORD language) {
-    SetFieldValue(ctx, kLanguage, language);
+    SetFieldValue(ctx, kId_qdmLanguageID, language);
     FreeContextLibraries(ctx);
     const WCHAR* path = BuildLanguageLibraryPath(ctx, u"QVEXUIUS.DLL");
     ASSERT_NE(path, nullptr);
@@ -42,9 +43,9 @@ std::u16string Message(SettingsContext* ctx, UINT id, int size = 128, BOOL compl
 
 // A custom paper size given in tenths of a millimetre.
 void SetCustomPaper(SettingsContext* ctx, LONG width, LONG length) {
-    SetFieldValue(ctx, kDspUnit, 0);
-    SetFieldFromDisplayUnits(ctx, kPaperWidth, width);
-    SetFieldFromDisplayUnits(ctx, kPaperLength, length);
+    SetFieldValue(ctx, kId_qdmDspUnit, 0);
+    SetFieldFromDisplayUnits(ctx, kId_qdmPaperFreeSizeWidth, width);
+    SetFieldFromDisplayUnits(ctx, kId_qdmPaperFreeSizeLength, length);
 }
 
 class MessageTexts : public WithOpenContext<StoreTest> {
@@ -74,7 +75,7 @@ TEST(MessageValueTable, HasItsRowsAndEndRow) {
 }
 
 TEST_F(MessageTexts, TrayNameFollowsAColonAndIsCutToTheBuffer) {
-    ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kTray2Name), u"Bypass"), nullptr);
+    ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray2Name), u"Bypass"), nullptr);
     EXPECT_EQ(Message(ctx_, 30), u"Tray 2:Bypass");
     EXPECT_EQ(Message(ctx_, 30, 10), u"Tray 2:By");
     EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Tray 2");
@@ -85,7 +86,7 @@ TEST_F(MessageTexts, TrayNameFollowsAColonAndIsCutToTheBuffer) {
 
 TEST_F(MessageTexts, MissingLibraryGivesEmptyTexts) {
     // No resource file is installed for French.
-    SetFieldValue(ctx_, kLanguage, 6);
+    SetFieldValue(ctx_, kId_qdmLanguageID, 6);
     FreeContextLibraries(ctx_);
     EXPECT_EQ(LoadResourceLibrary(ctx_), nullptr);
     EXPECT_EQ(Message(ctx_, 30), u"");
@@ -107,14 +108,14 @@ TEST_F(MessageTexts, AFailedLibraryLoadIsRememberedOnlyForTheContextsLife) {
 
     SettingsContext* other = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
     ASSERT_NE(other, nullptr);
-    SetFieldValue(other, kLanguage, 1);
+    SetFieldValue(other, kId_qdmLanguageID, 1);
     EXPECT_NE(LoadResourceLibrary(other), nullptr);
     EXPECT_EQ(Message(other, 30, 128, FALSE), u"Tray 2");
     DisposeSettingsContext(other, kReleaseDestroy);
 
-    SetFieldValue(ctx_, kLanguage, 6);
+    SetFieldValue(ctx_, kId_qdmLanguageID, 6);
     EXPECT_EQ(LoadResourceLibrary(ctx_), nullptr);  // tried: no French library
-    SetFieldValue(ctx_, kLanguage, 1);
+    SetFieldValue(ctx_, kId_qdmLanguageID, 1);
     EXPECT_NE(LoadResourceLibrary(ctx_), nullptr);
     FreeContextLibraries(ctx_);
     EXPECT_NE(LoadResourceLibrary(ctx_), nullptr);
@@ -128,9 +129,9 @@ TEST_F(MessageTexts, CustomSizesShowInTheUsersUnitAndDecimalMark) {
     // A buffer that ends inside the size keeps what fits.
     EXPECT_EQ(Message(ctx_, 752, 24), u"Custom Paper Size(148.0");
 
-    SetFieldValue(ctx_, kDspUnit, 1);
-    SetFieldFromDisplayUnits(ctx_, kPaperWidth, 850);
-    SetFieldFromDisplayUnits(ctx_, kPaperLength, 1100);
+    SetFieldValue(ctx_, kId_qdmDspUnit, 1);
+    SetFieldFromDisplayUnits(ctx_, kId_qdmPaperFreeSizeWidth, 850);
+    SetFieldFromDisplayUnits(ctx_, kId_qdmPaperFreeSizeLength, 1100);
     EXPECT_EQ(Message(ctx_, 13379), u"Custom Size(8.50 x 11.00inch)");
     EXPECT_EQ(Message(ctx_, 153), u"inch");  // the unit string names the current unit
 
@@ -145,7 +146,7 @@ TEST_F(MessageTexts, UserPaperSizeIsNamedByItsRow) {
     row.width = static_cast<LONG>(DisplayToInternalUnits(kUnitMetric, 1480, 1200));
     row.length = static_cast<LONG>(DisplayToInternalUnits(kUnitMetric, 2100, 1200));
     std::memcpy(ctx_->working->paperRows[0], &row, sizeof(row));
-    SetFieldValue(ctx_, kDspUnit, 0);
+    SetFieldValue(ctx_, kId_qdmDspUnit, 0);
     EXPECT_EQ(Message(ctx_, 109), u"A5(148.0 x 210.0mm)");
 }
 
@@ -176,16 +177,16 @@ TEST_F(MessageTexts, FixedPointNumbersHaveTheScalesDecimals) {
     }
     WCHAR cut[4];
     EXPECT_EQ(std::u16string(FormatFixedPoint(cut, 4, 10000, 123456, ctx_)), u"12.");
-    SetFieldValue(ctx_, kLanguage, 4);
+    SetFieldValue(ctx_, kId_qdmLanguageID, 4);
     WCHAR comma[32];
     EXPECT_EQ(std::u16string(FormatFixedPoint(comma, 32, 10000, -123456, ctx_)), u"-12,3456");
 }
 
 TEST_F(MessageTexts, SizeRangeWithoutASizeDialogIsZero) {
     ctx_->currentDialogId = 0;
-    SetFieldValue(ctx_, kDspUnit, 0);
+    SetFieldValue(ctx_, kId_qdmDspUnit, 0);
     EXPECT_EQ(Message(ctx_, 13273), u"Length (0 - 0 mm)");
-    SetFieldValue(ctx_, kDspUnit, 1);
+    SetFieldValue(ctx_, kId_qdmDspUnit, 1);
     EXPECT_EQ(Message(ctx_, 13276), u"Width (0.00 - 0.00 inch)");
     EXPECT_EQ(Message(ctx_, 13276, 12), u"Width (0.00");
 }

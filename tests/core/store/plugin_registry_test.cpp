@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/plugin_registry.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr char kDirectory[] = "C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 const std::u16string kPluginIni = std::u16string(kDriverDir) + u"QVEXPLUG.ini";
-
-enum : WORD { kIdWaterMark = 60, kIdCopyProtect = 79, kIdUiCopyGuard = 543, kIdUiWaterMark = 544 };
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -174,8 +173,8 @@ TEST_F(PluginRegistry, UiControlPluginsTakeOverCopyGuardAndWatermark) {
     UiControlStandin(0).copyGuard = 1;
     UiControlStandin(1).copyGuard = 1;
     UiControlStandin(1).watermark = 1;
-    SetFieldValue(ctx_, kIdCopyProtect, 1);
-    SetFieldValue(ctx_, kIdWaterMark, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectWaterMark, 1);
 
     QueryUiControlPlugins(ctx_);
     EXPECT_EQ(UiControlStandin(0).versionsAsked, std::vector<DWORD>{256});
@@ -186,10 +185,10 @@ TEST_F(PluginRegistry, UiControlPluginsTakeOverCopyGuardAndWatermark) {
         EXPECT_EQ(UiControlStandin(i).disposes, 1) << i;
     }
     EXPECT_EQ(GetModuleHandleW(u"C:\\Plugins\\first.dll"), nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdUiCopyGuard), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdCopyProtect), 0u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdUiWaterMark), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdWaterMark), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFunc2SelectUICtrlCopyGuard), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFunc2SelectUICtrlWaterMark), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectWaterMark), 0u);
 }
 
 TEST_F(PluginRegistry, UiControlPluginsThatDoNotServeAreSkipped) {
@@ -201,16 +200,16 @@ TEST_F(PluginRegistry, UiControlPluginsThatDoNotServeAreSkipped) {
     UiControlStandin(0).copyGuard = 1;
     UiControlStandin(1).opens = false;
     UiControlStandin(1).watermark = 1;
-    SetFieldValue(ctx_, kIdCopyProtect, 1);
-    SetFieldValue(ctx_, kIdUiCopyGuard, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect, 1);
+    SetFieldValue(ctx_, kId_qdmFunc2SelectUICtrlCopyGuard, 1);
 
     QueryUiControlPlugins(ctx_);
     EXPECT_TRUE(UiControlStandin(0).asked.empty());
     EXPECT_TRUE(UiControlStandin(1).asked.empty());
     EXPECT_EQ(UiControlStandin(1).closes, 0);
     EXPECT_EQ(UiControlStandin(1).disposes, 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdUiCopyGuard), 0u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdCopyProtect), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFunc2SelectUICtrlCopyGuard), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect), 1u);
 }
 
 }  // namespace

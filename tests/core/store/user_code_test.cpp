@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/user_code.h"
 #include "tests/core/store/store_fixture.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 const std::u16string kInstallIni = std::u16string(kSharedDir) + u"\\ZQ00C170.ini";
 
-enum : WORD { kServerLogCode = 10001, kLogCodeUse = 10002, kLogCode = 10003, kDllLogCode = 10273, kUserCodeFix = 738 };
+enum : WORD { kId_qdmServerLogCode = 10001, kId_qdmLogCodeUse = 10002, kId_qdmLogCode = 10003, kId_qdmDllLogCode = 10273, kId_qdmUserCodeFIX = 738 };
 
 std::string Text(SettingsContext* ctx, WORD id) {
     return reinterpret_cast<const char*>(GetFieldValue(ctx, id));
@@ -21,20 +22,20 @@ std::string Text(SettingsContext* ctx, WORD id) {
 using UserCode = WithOpenContext<StoreTest>;
 
 TEST_F(UserCode, SwitchOffTouchesNoFile) {
-    SetFieldValue(ctx_, kLogCodeUse, 1);
+    SetFieldValue(ctx_, kId_qdmLogCodeUse, 1);
     EXPECT_EQ(ApplyUserCodeDefaultsIfEnabled(ctx_), 1);
     EXPECT_EQ(FileText(kInstallIni), "<missing>");
-    EXPECT_EQ(GetFieldValue(ctx_, kLogCodeUse), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLogCodeUse), 1u);
 }
 
 TEST_F(UserCode, PrinterWithoutValuesIsSeededFromTheLastCode) {
     MakeFolder(kSharedDir);
     PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
-    SetFieldValue(ctx_, kLogCodeUse, 1);
+    SetFieldValue(ctx_, kId_qdmLogCodeUse, 1);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kLogCodeUse), 0u);
-    EXPECT_EQ(Text(ctx_, kLogCode), "4711");
-    EXPECT_EQ(Text(ctx_, kDllLogCode), "4711");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLogCodeUse), 0u);
+    EXPECT_EQ(Text(ctx_, kId_qdmLogCode), "4711");
+    EXPECT_EQ(Text(ctx_, kId_qdmDllLogCode), "4711");
     std::string ini = FileText(kInstallIni);
     EXPECT_NE(ini.find("[VORNA Lineo 520 QVEX]\r\nUserCode=0\r\nUserCodeString=4711"), std::string::npos) << ini;
 }
@@ -44,15 +45,15 @@ TEST_F(UserCode, PrinterValuesAreTakenAsStored) {
     PutFile(kInstallIni, "[VORNA Lineo 520 QVEX]\r\nUserCode=1\r\nUserCodeString=12345678901\r\nUserCodeFIX=1\r\n"
                          "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kLogCodeUse), 1u);
-    EXPECT_EQ(Text(ctx_, kLogCode).substr(0, 8), "12345678");  // the field holds 9 bytes
-    EXPECT_EQ(GetFieldValue(ctx_, kUserCodeFix), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLogCodeUse), 1u);
+    EXPECT_EQ(Text(ctx_, kId_qdmLogCode).substr(0, 8), "12345678");  // the field holds 9 bytes
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUserCodeFIX), 1u);
 }
 
 TEST_F(UserCode, MissingFileIsCreatedWithEmptyValues) {
     MakeFolder(kSharedDir);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
-    EXPECT_EQ(Text(ctx_, kLogCode), "");
+    EXPECT_EQ(Text(ctx_, kId_qdmLogCode), "");
     std::string ini = FileText(kInstallIni);
     EXPECT_NE(ini.find("UserCode=0"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[VORNA UserCode]\r\nMRUUserCode="), std::string::npos) << ini;
@@ -62,14 +63,14 @@ TEST_F(UserCode, ServerCodeOfARemotePrinterStands) {
     MakeFolder(kSharedDir);
     PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
     ctx_->working->printerInfo.remote = 1;  // a connection to a print server's printer
-    SetFieldValue(ctx_, kServerLogCode, 1);
+    SetFieldValue(ctx_, kId_qdmServerLogCode, 1);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
-    EXPECT_EQ(Text(ctx_, kLogCode), "");
+    EXPECT_EQ(Text(ctx_, kId_qdmLogCode), "");
     EXPECT_EQ(FileText(kInstallIni), "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
     // Without the server's code the printer's own values are loaded.
-    SetFieldValue(ctx_, kServerLogCode, 0);
+    SetFieldValue(ctx_, kId_qdmServerLogCode, 0);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
-    EXPECT_EQ(Text(ctx_, kLogCode), "4711");
+    EXPECT_EQ(Text(ctx_, kId_qdmLogCode), "4711");
 }
 
 }  // namespace

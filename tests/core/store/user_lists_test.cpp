@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
@@ -16,19 +17,10 @@ namespace {
 
 inline constexpr char16_t kPresetFile[] = u"C:\\_qvex\\preset.qsr";
 
-enum : WORD {
-    kIdCopies = 12,
-    kIdNup = 56,          // qdmFuncSelectNup, a preset member bit
-    kIdPoster = 57,       // qdmFuncSelectPoster, another bit of the same word
-    kIdWaterMark = 60,
-    kIdNupLine = 93,      // qdmNUPLine, a preset member
-    kIdWmKind = 117,
-    kIdWmID = 118,
-    kIdLanguage = 169,
-    kIdFreeSizeWidth = 939,
-    kIdLinePitch = 1054,  // wdmWmLinePitch, a stamp member once a stamp was moved
-    kIdSlot1Width = 1152,
-};
+// kId_qdmFuncSelectNup: a preset member bit
+// kId_qdmFuncSelectPoster: another bit of the same word
+// kId_qdmNUPLine: a preset member
+// kId_wdmWmLinePitch: a stamp member once a stamp was moved
 
 class UserListTest : public PersistenceTest {
 protected:
@@ -41,7 +33,7 @@ protected:
     // A preset file of this driver with `keys` (lines ending in CR LF).
     void PutPreset(const std::string& keys) {
         PutFile(kPresetFile, "[VORNA Lineo 520 QVEX]\r\nQstVersion=334\r\nQstMachine=121\r\nQstLanguage=" +
-                                 std::to_string(GetFieldValue(ctx_, kIdLanguage)) + "\r\n" + keys);
+                                 std::to_string(GetFieldValue(ctx_, kId_qdmLanguageID)) + "\r\n" + keys);
     }
     std::u16string Lang(const std::u16string& key, const std::u16string& section = u"us") {
         return Ini(ctx_, key, section);
@@ -66,46 +58,46 @@ TEST_F(UserListTest, ApplyPresetByIndexServesOnlyTheFirstSixteen) {
     PutPreset("qdmNUPLine=1\r\ndmCopies=9\r\n");
     PutIni(ctx_, u"PresetList15", kPresetFile);
     PutIni(ctx_, u"PresetList16", kPresetFile);
-    SetFieldValue(ctx_, kIdNupLine, 0);
-    SetFieldValue(ctx_, kIdCopies, 2);
+    SetFieldValue(ctx_, kId_qdmNUPLine, 0);
+    SetFieldValue(ctx_, kId_dmCopies, 2);
     ApplyPresetByIndex(ctx_, 16);
     ApplyPresetByIndex(ctx_, -1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdNupLine), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmNUPLine), 0u);
     ApplyPresetByIndex(ctx_, 15);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdNupLine), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdCopies), 2u) << "only preset members come from a preset";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmNUPLine), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmCopies), 2u) << "only preset members come from a preset";
 }
 
 TEST_F(UserListTest, PresetNamingAStampBeyondTheCountSwitchesTheWatermarkOff) {
     PutIni(ctx_, u"StampCount", u"5", u"us");
-    SetFieldValue(ctx_, kIdWmKind, 1);
+    SetFieldValue(ctx_, kId_qdmWmKind, 1);
     PutPreset("qdmFuncSelectWaterMark=1\r\nqdmWmID=7\r\n");
     PutIni(ctx_, u"PresetList0", kPresetFile);
     ApplyPresetByIndex(ctx_, 0);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdWaterMark), 0u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdWmID), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectWaterMark), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmWmID), 0u);
 
     // A stamp below the count is loaded and selected.
     PutPreset("qdmFuncSelectWaterMark=1\r\nqdmWmID=3\r\n");
     PutIni(ctx_, u"wdmWmLinePitch", u"44", u"Stamp3us");
     ApplyPresetByIndex(ctx_, 0);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdWaterMark), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdWmID), 3u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdLinePitch), 44u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectWaterMark), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmWmID), 3u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmWmLinePitch), 44u);
 }
 
 TEST_F(UserListTest, CacheRestoreTouchesOnlyMembersAndTheirOwnBits) {
-    SetFieldValue(ctx_, kIdNup, 1);
-    SetFieldValue(ctx_, kIdPoster, 0);
-    SetFieldValue(ctx_, kIdCopies, 3);
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectPoster, 0);
+    SetFieldValue(ctx_, kId_dmCopies, 3);
     EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList2", kPresetCacheStore), 0);
-    SetFieldValue(ctx_, kIdNup, 0);
-    SetFieldValue(ctx_, kIdPoster, 1);
-    SetFieldValue(ctx_, kIdCopies, 7);
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 0);
+    SetFieldValue(ctx_, kId_qdmFuncSelectPoster, 1);
+    SetFieldValue(ctx_, kId_dmCopies, 7);
     EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList2", kPresetCacheRestore), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdNup), 1u) << "a member comes back";
-    EXPECT_EQ(GetFieldValue(ctx_, kIdPoster), 1u) << "a non-member bit of the same word stays";
-    EXPECT_EQ(GetFieldValue(ctx_, kIdCopies), 7u) << "a non-member stays";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 1u) << "a member comes back";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectPoster), 1u) << "a non-member bit of the same word stays";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmCopies), 7u) << "a non-member stays";
 
     // Keys past 15 have no slot; an empty slot restores nothing.
     EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList16", kPresetCacheStore), 0);
@@ -118,26 +110,26 @@ TEST_F(UserListTest, CacheRestoreTouchesOnlyMembersAndTheirOwnBits) {
 // A stamp transfer makes the tile fields stamp members for good: a slot taken before
 // must be rebuilt, not overrun, when the preset is stored again (ASan watches).
 TEST_F(UserListTest, CacheSlotFollowsAMemberSetThatGrew) {
-    SetFieldValue(ctx_, kIdNup, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
     UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheStore);
     PutIni(ctx_, u"wdmWmLinePitch", u"31", u"Stamp1us");
     LoadStamp(ctx_, 1);
-    ASSERT_EQ(GetFieldValue(ctx_, kIdLinePitch), 31u);
+    ASSERT_EQ(GetFieldValue(ctx_, kId_wdmWmLinePitch), 31u);
     // The old slot restores what it holds and never reads past its end.
-    SetFieldValue(ctx_, kIdNup, 0);
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 0);
     EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheRestore), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdNup), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdLinePitch), 31u) << "not a member when the slot was taken";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmWmLinePitch), 31u) << "not a member when the slot was taken";
     // Storing again takes the new member too.
     UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheStore);
-    SetFieldValue(ctx_, kIdLinePitch, 5);
+    SetFieldValue(ctx_, kId_wdmWmLinePitch, 5);
     EXPECT_EQ(UpdatePresetCache(ctx_, u"PresetList0", kPresetCacheRestore), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdLinePitch), 31u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmWmLinePitch), 31u);
 }
 
 TEST_F(UserListTest, StoringAStampRaisesTheCountExceptForTheScratchEntry) {
     SetStampCount(ctx_, 2);
-    SetFieldValue(ctx_, kIdWmKind, 1);
+    SetFieldValue(ctx_, kId_qdmWmKind, 1);
     SaveStamp(ctx_, 4);
     EXPECT_EQ(GetStampCount(ctx_), 5);
     EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp4us"), u"1");
@@ -150,38 +142,38 @@ TEST_F(UserListTest, StoringAStampRaisesTheCountExceptForTheScratchEntry) {
 }
 
 TEST_F(UserListTest, EachDisplayLanguageKeepsItsOwnEntries) {
-    SetFieldValue(ctx_, kIdLanguage, 0);  // jp
+    SetFieldValue(ctx_, kId_qdmLanguageID, 0);  // jp
     WCHAR section[kEntrySectionLength];
     EXPECT_EQ(std::u16string(FormatStampSection(section, 0, ctx_)), u"Stamp0jp");
     EXPECT_EQ(std::u16string(FormatFreeSizeSection(section, 0, ctx_)), u"FreeSize0jp");
-    SetFieldValue(ctx_, kIdWmKind, 2);
+    SetFieldValue(ctx_, kId_qdmWmKind, 2);
     SaveStamp(ctx_, 0);
-    SetFieldValue(ctx_, kIdFreeSizeWidth, 5000);
+    SetFieldValue(ctx_, kId_wdmFreeSizeWidth, 5000);
     SaveFreeSize(ctx_, 0);
-    SetFieldValue(ctx_, kIdLanguage, 1);  // us
+    SetFieldValue(ctx_, kId_qdmLanguageID, 1);  // us
     EXPECT_EQ(GetStampCount(ctx_), 0);
-    SetFieldValue(ctx_, kIdWmKind, 1);
+    SetFieldValue(ctx_, kId_qdmWmKind, 1);
     SaveStamp(ctx_, 0);
     EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp0jp"), u"2");
     EXPECT_EQ(Lang(u"qdmWmKind", u"Stamp0us"), u"1");
     EXPECT_EQ(Lang(u"wdmFreeSizeWidth", u"FreeSize0jp"), u"5000");
     LoadFreeSize(ctx_, 0);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdFreeSizeWidth), 0u) << "the us entry is missing and loads cleared";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmFreeSizeWidth), 0u) << "the us entry is missing and loads cleared";
 }
 
 TEST_F(UserListTest, LoadAllFreeSizesReadsTheIniOncePerContext) {
     PutIni(ctx_, u"wdmFreeSizeWidth", u"6000", u"FreeSize1us");
     PutIni(ctx_, u"wdmFreeSizeLength", u"8000", u"FreeSize1us");
     PutIni(ctx_, u"wdmFreeSizeName", u"Postcard", u"FreeSize1us");
-    SetFieldValue(ctx_, kIdFreeSizeWidth, 1234);
+    SetFieldValue(ctx_, kId_wdmFreeSizeWidth, 1234);
     LoadAllFreeSizes(ctx_);
     PaperRow row{};
     ASSERT_TRUE(ReadPaperRow(ctx_, 1, &row));
     EXPECT_EQ(row.width, 6000);
     EXPECT_EQ(row.length, 8000);
     EXPECT_STREQ(row.userName, "Postcard");
-    EXPECT_EQ(GetFieldValue(ctx_, kIdFreeSizeWidth), 1234u) << "the work fields come back";
-    EXPECT_EQ(GetFieldValue(ctx_, kIdSlot1Width + 4), 6000u) << "slot 1 holds the row";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmFreeSizeWidth), 1234u) << "the work fields come back";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmFreeSize1Width + 4), 6000u) << "slot 1 holds the row";
 
     PutIni(ctx_, u"wdmFreeSizeWidth", u"7000", u"FreeSize1us");
     LoadAllFreeSizes(ctx_);

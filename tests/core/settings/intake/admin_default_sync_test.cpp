@@ -14,6 +14,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/admin_default_sync.h"
 #include "core/settings/intake/default_settings.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr WORD kIdSkipCount = 447;  // no model item: the rules never touch it
+// kId_qdmSkipCount: no model item: the rules never touch it
 constexpr WCHAR kLockDefaultData[] = u"LockDefaultData";
 
 class AdminDefaultSyncTest : public ContextTest {
@@ -89,7 +90,7 @@ TEST_F(AdminDefaultSyncTest, WithNeitherStoreTheImageIsWrittenBackWithTheDrivers
 
 TEST_F(AdminDefaultSyncTest, StoredLockDataWithWrongAreaWordsBecomesTheImageAndTheSection) {
     std::vector<BYTE> image = Settings();
-    FieldDescriptor* skip = FindFieldDescriptor(ctx_, kIdSkipCount);
+    FieldDescriptor* skip = FindFieldDescriptor(ctx_, kId_qdmSkipCount);
     image[skip->offset] = 9;
     for (size_t at : {361u, 363u, 365u}) image[at] = image[at + 1] = 0xFF;
     StoreImage(image);
@@ -103,7 +104,7 @@ TEST_F(AdminDefaultSyncTest, StoredLockDataWithWrongAreaWordsBecomesTheImageAndT
     EXPECT_EQ(ReadLe16(made, 363), 1236);
     EXPECT_EQ(ReadLe16(made, 365), 6500);
     EXPECT_EQ(StoredImage(), std::vector<BYTE>(made, made + size_));
-    EXPECT_EQ(SectionKey(kIdSkipCount), u"9");
+    EXPECT_EQ(SectionKey(kId_qdmSkipCount), u"9");
 }
 
 TEST_F(AdminDefaultSyncTest, ADefaultSectionWinsOverTheStoredLockData) {
@@ -113,11 +114,11 @@ TEST_F(AdminDefaultSyncTest, ADefaultSectionWinsOverTheStoredLockData) {
                                       {u"QstMachine", u"121"},
                                       {u"QstLanguage", language},
                                       {GetFieldName(ctx_, 35), u"121"},
-                                      {GetFieldName(ctx_, kIdSkipCount), u"4"}};
+                                      {GetFieldName(ctx_, kId_qdmSkipCount), u"4"}};
     for (const auto& key : keys)
         ASSERT_TRUE(WritePrivateProfileStringW(section_.c_str(), key[0].c_str(), key[1].c_str(), iniPath_.c_str()));
     std::vector<BYTE> image = Settings();
-    const FieldDescriptor* skip = FindFieldDescriptor(ctx_, kIdSkipCount);
+    const FieldDescriptor* skip = FindFieldDescriptor(ctx_, kId_qdmSkipCount);
     image[skip->offset] = 9;
     StoreImage(image);
     const std::vector<BYTE> before = Settings();
@@ -127,7 +128,7 @@ TEST_F(AdminDefaultSyncTest, ADefaultSectionWinsOverTheStoredLockData) {
     EXPECT_EQ(Settings(), before);
     EXPECT_EQ(ctx_->working->lockDefaults[skip->offset], 4);
     EXPECT_EQ(StoredImage()[skip->offset], 4);
-    EXPECT_EQ(SectionKey(kIdSkipCount), u"4");
+    EXPECT_EQ(SectionKey(kId_qdmSkipCount), u"4");
 }
 
 TEST_F(AdminDefaultSyncTest, ARefusedImageWriteOrNoMemoryAnswersZeroAndKeepsTheContext) {

@@ -14,6 +14,7 @@
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/intake/resolution_fields.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"
@@ -24,18 +25,6 @@
 #include "tests/support/context_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kIdPrintQuality = 14,
-    kIdDstResolutionW = 38,
-    kIdDstResolutionH = 39,
-    kIdMediaType = 54,
-    kIdFuncSelectDuplex = 58,
-    kIdFuncSelectSort = 61,
-    kIdDuplexType = 94,
-    kIdCtrlWorkPrompt = 1042,
-    kIdLockHeaderFooter = 10427,
-};
 
 constexpr DWORD kFromProgram = 0x2220000A;  // the interface for other programs, with a record
 constexpr DWORD kRunOnly = 0x8;
@@ -218,17 +207,17 @@ TEST_F(DevmodeMergeTest, CollateFollowsTheCallerOrTheSortSetting) {
     EXPECT_EQ(Current()->dmCollate, 0);
     // Not named: the sort setting decides.
     caller.dmFields = DM_COPIES;
-    SetFieldValue(ctx_, kIdFuncSelectSort, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectSort, 1);
     ASSERT_EQ(Merge(&caller, kRunOnly), 1);
-    EXPECT_EQ(Current()->dmCollate, available && Get(kIdFuncSelectSort) ? 1 : 0);
+    EXPECT_EQ(Current()->dmCollate, available && Get(kId_qdmFuncSelectSort) ? 1 : 0);
 }
 
 TEST_F(DevmodeMergeTest, QualityPresetBecomesTheModelDefaultResolution) {
-    const LONG modelDefault = GetItemDefault(kIdPrintQuality, ctx_);
+    const LONG modelDefault = GetItemDefault(kId_dmPrintQuality, ctx_);
     DEVMODEW caller = PublicOnly(DM_PRINTQUALITY);
     caller.dmPrintQuality = -2;
     ASSERT_EQ(Merge(&caller), 1);
-    EXPECT_EQ(Current()->dmPrintQuality, GetItemNode(kIdPrintQuality, ctx_) != 0 ? modelDefault : 600);
+    EXPECT_EQ(Current()->dmPrintQuality, GetItemNode(kId_dmPrintQuality, ctx_) != 0 ? modelDefault : 600);
     EXPECT_EQ(Current()->dmYResolution, Current()->dmPrintQuality);
     EXPECT_EQ(GetDstResolutionW(ctx_), static_cast<DWORD>(Current()->dmPrintQuality));
     EXPECT_TRUE(Current()->dmFields & DM_PRINTQUALITY);
@@ -263,22 +252,22 @@ TEST_F(DevmodeMergeTest, PublicDuplexMovesTheDuplexTypeIntoItsClass) {
         {2, 2, 1, 1, 1, 2}, {2, 3, 1, 3, 3, 3}, {2, 2, 1, 17, 3, 3},
     };
     for (auto c : cases) {
-        SetFieldValue(ctx_, kIdFuncSelectDuplex, c.on);
-        SetFieldValue(ctx_, kIdDuplexType, c.typeBefore);
+        SetFieldValue(ctx_, kId_qdmFuncSelectDuplex, c.on);
+        SetFieldValue(ctx_, kId_qdmDuplexType, c.typeBefore);
         DEVMODEW caller = PublicOnly(DM_DUPLEX | DM_ORIENTATION);
         caller.dmOrientation = c.orientation;
         caller.dmDuplex = c.duplex;
         ASSERT_EQ(Merge(&caller), 1);
         SCOPED_TRACE(testing::Message() << c.orientation << "/" << c.duplex << "/" << c.on << "/" << c.typeBefore);
-        EXPECT_EQ(Get(kIdFuncSelectDuplex), 1u);
-        EXPECT_EQ(Get(kIdDuplexType), c.typeAfter);
+        EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), 1u);
+        EXPECT_EQ(Get(kId_qdmDuplexType), c.typeAfter);
         WriteDevmodeDuplex(Current(), ctx_);
         EXPECT_EQ(Current()->dmDuplex, c.duplexAfter);
     }
     DEVMODEW simplex = PublicOnly(DM_DUPLEX);
     simplex.dmDuplex = 1;
     ASSERT_EQ(Merge(&simplex), 1);
-    EXPECT_EQ(Get(kIdFuncSelectDuplex), 0u);
+    EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), 0u);
     WriteDevmodeDuplex(Current(), ctx_);
     EXPECT_EQ(Current()->dmDuplex, 1);
 }
@@ -288,9 +277,9 @@ TEST_F(DevmodeMergeTest, WriteDevmodeDuplexByClassAndOrientation) {
         DWORD type;
         SHORT orientation, expected;
     } cases[] = {{0, 1, 1}, {1, 1, 3}, {1, 2, 2}, {17, 1, 3}, {20, 2, 2}, {3, 1, 2}, {3, 2, 3}, {19, 2, 3}};
-    SetFieldValue(ctx_, kIdFuncSelectDuplex, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectDuplex, 1);
     for (auto c : cases) {
-        SetFieldValue(ctx_, kIdDuplexType, c.type);
+        SetFieldValue(ctx_, kId_qdmDuplexType, c.type);
         Current()->dmOrientation = c.orientation;
         WriteDevmodeDuplex(Current(), ctx_);
         EXPECT_EQ(Current()->dmDuplex, c.expected) << c.type << "/" << c.orientation;
@@ -330,7 +319,7 @@ TEST_F(DevmodeMergeTest, PublicMediaTypeFollowsTheSettingOrTheDriversDefault) {
         DWORD setting, expected;
     } cases[] = {{0, 1}, {2, 2}, {3, 3}};
     for (auto c : cases) {
-        SetFieldValue(ctx_, kIdMediaType, c.setting);
+        SetFieldValue(ctx_, kId_qdmMediaType, c.setting);
         Current()->dmMediaType = 77;
         SyncDevmodeFromSettings(Current(), ctx_, 2);
         EXPECT_EQ(Current()->dmMediaType, c.expected) << c.setting;
@@ -379,7 +368,7 @@ TEST_F(DevmodeMergeTest, HeaderFooterIsKeptOnlyUnderTheLockWithBit21) {
     };
     for (auto c : cases) {
         SetDmHFString(ctx_->settings, GetDevmodeTotalSize(), "mine");
-        SetFieldValue(ctx_, kIdLockHeaderFooter, c.locked);
+        SetFieldValue(ctx_, kId_qdmLock001InfoBitHeaderFooter, c.locked);
         std::vector<BYTE> caller = OwnRecord();
         SetDmHFString(caller.data(), GetDevmodeTotalSize(), "theirs");
         ASSERT_EQ(Merge(caller.data(), c.flags), 1);
@@ -404,14 +393,14 @@ TEST_F(DevmodeMergeTest, JobNotificationBitsStayTheContextsWithBit22) {
 }
 
 TEST_F(DevmodeMergeTest, Bit28LeavesThePromptAndStoredSettingsAlone) {
-    SetFieldValue(ctx_, kIdCtrlWorkPrompt, 1);
+    SetFieldValue(ctx_, kId_wdmCtrlWorkPrompt, 1);
     ASSERT_EQ(Merge(nullptr, 0x10000008), 1);
-    EXPECT_EQ(Get(kIdCtrlWorkPrompt), 1u);
+    EXPECT_EQ(Get(kId_wdmCtrlWorkPrompt), 1u);
     EXPECT_EQ(ctx_->working->mergeFlags, 0x10000008u);
     ASSERT_EQ(Merge(nullptr, kRunOnly), 1);
-    EXPECT_EQ(Get(kIdCtrlWorkPrompt), 0u);
+    EXPECT_EQ(Get(kId_wdmCtrlWorkPrompt), 0u);
     ASSERT_EQ(Merge(nullptr, kRunOnly | kMergeWorkPrompt), 1);
-    EXPECT_EQ(Get(kIdCtrlWorkPrompt), 1u);
+    EXPECT_EQ(Get(kId_wdmCtrlWorkPrompt), 1u);
 }
 
 TEST_F(DevmodeMergeTest, OutOfMemoryAnswersZero) {

@@ -13,18 +13,13 @@
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/printer_info.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kIdFuncSelectDuplex = 58,
-    kIdDuplexType = 94,
-    kIdDstResolutionW = 38,
-};
 
 constexpr SHORT kPaperA3 = 8;
 constexpr SHORT kLandscape = 2;
@@ -70,12 +65,12 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
         EXPECT_EQ(record->dmOrientation, kLandscape) << when;
         EXPECT_EQ(record->dmDuplex, kDuplexVertical) << when;
         EXPECT_EQ(record->dmCopies, 3) << when;
-        EXPECT_EQ(GetFieldValue(c, kIdFuncSelectDuplex), 1u) << when;
+        EXPECT_EQ(GetFieldValue(c, kId_qdmFuncSelectDuplex), 1u) << when;
         // Long-edge binding of a landscape sheet: the top edge, offered for landscape.
-        EXPECT_EQ(GetFieldValue(c, kIdDuplexType), kDuplexTypeTop) << when;
+        EXPECT_EQ(GetFieldValue(c, kId_qdmDuplexType), kDuplexTypeTop) << when;
     };
     expectRequested(ctx, "merged");
-    const ULONGLONG resolution = GetFieldValue(ctx, kIdDstResolutionW);
+    const ULONGLONG resolution = GetFieldValue(ctx, kId_qdmDstResolutionW);
     std::vector<BYTE> record(ctx->settings, ctx->settings + GetDevmodeTotalSize());
 
     StorePrinterDefaultRecord(record);
@@ -85,7 +80,7 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
     SettingsContext* again = Create(0);
     ASSERT_NE(again, nullptr);
     expectRequested(again, "adopted");
-    EXPECT_EQ(GetFieldValue(again, kIdDstResolutionW), resolution);
+    EXPECT_EQ(GetFieldValue(again, kId_qdmDstResolutionW), resolution);
     // The public part comes back as it was stored.
     EXPECT_EQ(std::memcmp(again->settings, record.data(), GetDevmodePublicSize()), 0);
     DisposeSettingsContext(again, kReleaseDestroy);

@@ -11,7 +11,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -21,12 +21,9 @@
 
 namespace {
 
-enum : WORD {
-    kIdBrightness = 138,       // a quality-list member outside the work area
-    kIdUserSetName = 950,
-    kIdBrightnessText = 993,   // a quality-list member of the work area
-    kIdBrightnessImage = 995,  // a work-area member the file leaves out
-};
+// kId_qdmBrightness: a quality-list member outside the work area
+// kId_wdmBrightnessText: a quality-list member of the work area
+// kId_wdmBrightnessImage: a work-area member the file leaves out
 
 class UserMacroQualityList : public OpenContextTest {
 protected:
@@ -39,7 +36,7 @@ protected:
         const std::string header(section.begin(), section.end());
         ASSERT_TRUE(WriteMachineFile(u"C:\\_qvex\\Fine.qst",
                                      "[" + header + "]\r\nQstVersion=334\r\nQstMachine=121\r\nQstLanguage=" +
-                                         std::to_string(GetFieldValue(ctx_, kIdLanguageID)) +
+                                         std::to_string(GetFieldValue(ctx_, kId_qdmLanguageID)) +
                                          "\r\nqdmBrightness=7\r\nwdmBrightnessText=9\r\n"));
         // List 2 is the file above; list 0 names a file that is not there.
         PutList(u"QualityList2", u"C:\\_qvex\\Fine.qst");
@@ -52,17 +49,17 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringW(GetPrinterListSection(ctx_), key, value, GetUserIniPath(ctx_)));
     }
     std::u16string Name() {
-        FieldDescriptor* field = FindFieldDescriptor(ctx_, kIdUserSetName);
+        FieldDescriptor* field = FindFieldDescriptor(ctx_, kId_wdmUserSetName);
         std::vector<WCHAR> text(GetPackedSize(field->packed) + 1, 0);
         GetFieldText(ctx_, field, text.data());
         return text.data();
     }
     // Settings the reload may change, set to values no list file holds.
     void Reset() {
-        SetFieldValue(ctx_, kIdBrightness, 3);
-        SetFieldValue(ctx_, kIdBrightnessText, 4);
-        SetFieldValue(ctx_, kIdBrightnessImage, 5);
-        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserSetName), u"Before");
+        SetFieldValue(ctx_, kId_qdmBrightness, 3);
+        SetFieldValue(ctx_, kId_wdmBrightnessText, 4);
+        SetFieldValue(ctx_, kId_wdmBrightnessImage, 5);
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmUserSetName), u"Before");
     }
 };
 
@@ -74,25 +71,25 @@ TEST_F(UserMacroQualityList, BringsTheListSettingsAndItsNameOnlyUnderTheRepairFl
     } cases[] = {
         {1, 34, 0, true, u"Before"},
         {1, 34, kMergeRunLegacy, true, u"Before"},
-        {1, 34, kMergeRepairValues, true, u"Fine"},
-        {1, 34, kMergeRun | kMergeRepairValues, true, u"Fine"},
+        {1, 34, kMergeKeepDisabled, true, u"Fine"},
+        {1, 34, kMergeRun | kMergeKeepDisabled, true, u"Fine"},
         // No user macro, or a macro without a list of its own: nothing is read.
-        {0, 34, kMergeRepairValues, false, u"Before"},
-        {1, 31, kMergeRepairValues, false, u"Before"},
-        {1, 40, kMergeRepairValues, false, u"Before"},
+        {0, 34, kMergeKeepDisabled, false, u"Before"},
+        {1, 31, kMergeKeepDisabled, false, u"Before"},
+        {1, 40, kMergeKeepDisabled, false, u"Before"},
         // A list whose file is gone leaves the settings; its name still arrives.
-        {1, 32, kMergeRepairValues, false, u"Gone"},
+        {1, 32, kMergeKeepDisabled, false, u"Gone"},
     };
     for (const auto& c : cases) {
         Reset();
-        SetFieldValue(ctx_, kIdUseUserMacro, c.useMacro);
-        SetFieldValue(ctx_, kIdUserPrintMacro, c.macro);
+        SetFieldValue(ctx_, kId_qdmUseUserMacro, c.useMacro);
+        SetFieldValue(ctx_, kId_qdmUserPrintMacro, c.macro);
         ctx_->working->mergeFlags = c.mergeFlags;
         ReloadUserMacroQualityList(ctx_);
         SCOPED_TRACE(testing::Message() << "macro " << c.useMacro << "/" << c.macro << " flags " << c.mergeFlags);
-        EXPECT_EQ(GetFieldValue(ctx_, kIdBrightnessText), c.loads ? 9u : 4u);
-        EXPECT_EQ(GetFieldValue(ctx_, kIdBrightness), 3u) << "only work-area settings come from the list";
-        EXPECT_EQ(GetFieldValue(ctx_, kIdBrightnessImage), 5u) << "a setting the file lacks stays";
+        EXPECT_EQ(GetFieldValue(ctx_, kId_wdmBrightnessText), c.loads ? 9u : 4u);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBrightness), 3u) << "only work-area settings come from the list";
+        EXPECT_EQ(GetFieldValue(ctx_, kId_wdmBrightnessImage), 5u) << "a setting the file lacks stays";
         EXPECT_EQ(Name(), c.name);
     }
 }

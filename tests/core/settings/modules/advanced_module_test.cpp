@@ -11,6 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/advanced_module.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"
@@ -18,23 +19,6 @@
 #include "tests/support/context_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kIdOrientation = 7,
-    kIdPaperSize = 8,
-    kIdCopies = 12,
-    kIdDstResolutionW = 38,
-    kIdFuncSelectWaterMark = 60,
-    kIdWmKind = 117,
-    kIdWmID = 118,
-    kIdDspUnit = 171,
-    kIdSeparationSheetCycle = 413,
-    kIdFunc2SelectUICtrlCopyGuard = 543,
-    kIdPaperFitType = 613,
-    kIdAjstPosVer = 704,
-    kIdCutPosAdjst = 711,
-    kIdCallSrc = 729,
-};
 
 class AdvancedModule : public OpenContextTest {
 protected:
@@ -47,15 +31,15 @@ TEST_F(AdvancedModule, AdjustmentsAreClampedToTheRangeOfTheDisplayUnit) {
         DWORD unit;  // 0 metric
         SHORT value, expected;
     } cases[] = {
-        {kCommandClampCutPosition, kIdCutPosAdjst, 0, -16000, -15118},
-        {kCommandClampCutPosition, kIdCutPosAdjst, 1, -16000, -15120},
-        {kCommandClampCutPosition, kIdCutPosAdjst, 0, 15119, 15118},
-        {kCommandClampAdjustVertical, kIdAjstPosVer, 1, 2360, 2352},
-        {kCommandClampAdjustVertical, kIdAjstPosVer, 0, 2360, 2360},
-        {kCommandClampAdjustVertical, kIdAjstPosVer, 0, -100, -100},
+        {kCommandClampCutPosition, kId_qdmCutPosAdjst, 0, -16000, -15118},
+        {kCommandClampCutPosition, kId_qdmCutPosAdjst, 1, -16000, -15120},
+        {kCommandClampCutPosition, kId_qdmCutPosAdjst, 0, 15119, 15118},
+        {kCommandClampAdjustVertical, kId_qdmAjstPosVer, 1, 2360, 2352},
+        {kCommandClampAdjustVertical, kId_qdmAjstPosVer, 0, 2360, 2360},
+        {kCommandClampAdjustVertical, kId_qdmAjstPosVer, 0, -100, -100},
     };
     for (auto c : cases) {
-        SetFieldValue(ctx_, kIdDspUnit, c.unit);
+        SetFieldValue(ctx_, kId_qdmDspUnit, c.unit);
         SetFieldValue(ctx_, c.id, static_cast<WORD>(c.value));
         DispatchModuleCommand(ctx_, c.command);
         EXPECT_EQ(Short(c.id), c.expected) << c.value << " unit " << c.unit;
@@ -63,15 +47,15 @@ TEST_F(AdvancedModule, AdjustmentsAreClampedToTheRangeOfTheDisplayUnit) {
 }
 
 TEST_F(AdvancedModule, PositiveCopiesBecomeTheSeparationCycleAndItem1491ComparesThem) {
-    SetFieldValue(ctx_, kIdSeparationSheetCycle, 4);
-    SetFieldValue(ctx_, kIdCopies, static_cast<WORD>(-2));
+    SetFieldValue(ctx_, kId_qdmSeparationSheetCycle, 4);
+    SetFieldValue(ctx_, kId_dmCopies, static_cast<WORD>(-2));
     DispatchModuleCommand(ctx_, kCommandCopiesToSeparationCycle);
-    EXPECT_EQ(Short(kIdSeparationSheetCycle), 4);
+    EXPECT_EQ(Short(kId_qdmSeparationSheetCycle), 4);
     EXPECT_EQ(EvalModuleConditionItem(ctx_, 1491), 1u);  // -2 < 4, signed
-    SetFieldValue(ctx_, kIdCopies, 6);
+    SetFieldValue(ctx_, kId_dmCopies, 6);
     EXPECT_EQ(EvalModuleConditionItem(ctx_, 1491), 0u);
     DispatchModuleCommand(ctx_, kCommandCopiesToSeparationCycle);
-    EXPECT_EQ(Short(kIdSeparationSheetCycle), 6);
+    EXPECT_EQ(Short(kId_qdmSeparationSheetCycle), 6);
     for (WORD other : {1347, 1492, 1506}) EXPECT_EQ(EvalModuleConditionItem(ctx_, other), 0u) << other;
 }
 
@@ -86,7 +70,7 @@ TEST_F(AdvancedModule, QuestionsOfTheCoreAreAnswered) {
         DWORD answer;
     } fits[] = {{2, 1}, {4, 1}, {3, 2}, {0, 2}};
     for (auto f : fits) {
-        SetFieldValue(ctx_, kIdPaperFitType, f.fit);
+        SetFieldValue(ctx_, kId_qdmPaperFitType, f.fit);
         DispatchContextEvent(ctx_, kEventStandardOutputPaperQuery, &paper);
         EXPECT_EQ(paper.answer, f.answer) << f.fit;
     }
@@ -98,7 +82,7 @@ TEST_F(AdvancedModule, ControlsOfTheDialogEngineGetTheirStates) {
     DialogControlRow guard{};
     guard.controlId = 2929;
     SetControlState(&guard, 0x2);
-    SetFieldValue(ctx_, kIdFunc2SelectUICtrlCopyGuard, 1);
+    SetFieldValue(ctx_, kId_qdmFunc2SelectUICtrlCopyGuard, 1);
     ControlRefreshEvent elsewhere{basic, &guard};
     DispatchContextEvent(ctx_, kEventControlRefresh, &elsewhere);
     EXPECT_EQ(GetControlState(&guard), 0x2);
@@ -114,11 +98,11 @@ TEST_F(AdvancedModule, ControlsOfTheDialogEngineGetTheirStates) {
     DialogControlRow fonts{};
     fonts.controlId = 2384;
     ControlStateQueryEvent query{&fonts, basic, 0};
-    SetFieldValue(ctx_, kIdCallSrc, 1);
+    SetFieldValue(ctx_, kId_qdmCallSrc, 1);
     DispatchContextEvent(ctx_, kEventControlStateQuery, &query);
     EXPECT_EQ(query.answer, 0u);
     EXPECT_EQ(GetControlState(&fonts), 0);
-    SetFieldValue(ctx_, kIdCallSrc, 0);
+    SetFieldValue(ctx_, kId_qdmCallSrc, 0);
     DispatchContextEvent(ctx_, kEventControlStateQuery, &query);
     EXPECT_EQ(query.answer, 1u);
     EXPECT_EQ(GetControlState(&fonts), 0x4);
@@ -130,7 +114,7 @@ TEST_F(AdvancedModule, AnUnselectableValueGivesWayToTheModelDefaultAsStored) {
     struct {
         WORD id;
         ULONGLONG asked, answer;
-    } cases[] = {{kIdOrientation, 2, 1}, {kIdPaperSize, 70, 9}, {kIdDstResolutionW, 300, 600}};
+    } cases[] = {{kId_dmOrientation, 2, 1}, {kId_dmPaperSize, 70, 9}, {kId_qdmDstResolutionW, 300, 600}};
     for (auto c : cases) {
         ValueNotSelectableEvent query{nullptr, FindFieldDescriptor(ctx_, c.id), c.asked};
         DispatchContextEvent(ctx_, kEventValueNotSelectable, &query);
@@ -152,17 +136,17 @@ TEST_F(AdvancedModule, SavingTheStampStoresTheStampInUseOnly) {
                                  GetUserIniPath(ctx_));
         return std::u16string(text);
     };
-    SetFieldValue(ctx_, kIdFuncSelectWaterMark, 1);
-    SetFieldValue(ctx_, kIdWmKind, 2);
-    SetFieldValue(ctx_, kIdWmID, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectWaterMark, 1);
+    SetFieldValue(ctx_, kId_qdmWmKind, 2);
+    SetFieldValue(ctx_, kId_qdmWmID, 1);
     DispatchModuleCommand(ctx_, kCommandSaveStamp);
     EXPECT_EQ(kindIn(1), u"2");
     // A stamp number at or past the count, or no watermark, stores nothing.
-    SetFieldValue(ctx_, kIdWmID, 3);
+    SetFieldValue(ctx_, kId_qdmWmID, 3);
     DispatchModuleCommand(ctx_, kCommandSaveStamp);
     EXPECT_EQ(kindIn(3), u"<none>");
-    SetFieldValue(ctx_, kIdFuncSelectWaterMark, 0);
-    SetFieldValue(ctx_, kIdWmID, 0);
+    SetFieldValue(ctx_, kId_qdmFuncSelectWaterMark, 0);
+    SetFieldValue(ctx_, kId_qdmWmID, 0);
     DispatchModuleCommand(ctx_, kCommandSaveStamp);
     EXPECT_EQ(kindIn(0), u"<none>");
     EXPECT_EQ(GetStampCount(ctx_), 3);

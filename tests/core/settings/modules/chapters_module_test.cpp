@@ -16,7 +16,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/setting_ids.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
@@ -37,8 +37,8 @@ protected:
         ctx_ = Create();
         ASSERT_NE(ctx_, nullptr);
         ClearChapterRows(ctx_);
-        Set(kIdChapterMax, 10);
-        Set(kIdChapterTrayMax, 8);
+        Set(kId_wdmChapterMax, 10);
+        Set(kId_wdmChapterTrayMax, 8);
         Use(0, 1, 0);
     }
     void TearDown() override {
@@ -53,9 +53,9 @@ protected:
     ULONGLONG Get(WORD id) { return GetFieldValue(ctx_, id); }
     // Kind, tray and print of the rows inserted next.
     void Use(int kind, int tray, int print) {
-        Set(kIdChapterKind, kind);
-        Set(kIdChapterTray, tray);
-        Set(kIdChapterPrint, print);
+        Set(kId_wdmChapterKind, kind);
+        Set(kId_wdmChapterTray, tray);
+        Set(kId_wdmChapterPrint, print);
     }
     int Insert(std::vector<DWORD> pages, std::vector<std::u16string> texts = {}) {
         pages.push_back(0);
@@ -100,7 +100,7 @@ TEST_F(ChaptersTest, InsertsPagesInOrderAndReplacesARepeatedPage) {
     ASSERT_EQ(Insert({3, 8}), 0);
     ASSERT_EQ(Insert({5}), 0);
     EXPECT_EQ(Pages(), (std::vector<int>{3, 5, 8}));
-    EXPECT_EQ(Get(kIdChapterNum), 3u);
+    EXPECT_EQ(Get(kId_wdmChapterNum), 3u);
 
     Use(0, 2, 1);
     ASSERT_EQ(Insert({8}), 0);
@@ -109,9 +109,9 @@ TEST_F(ChaptersTest, InsertsPagesInOrderAndReplacesARepeatedPage) {
     EXPECT_EQ(row->tray, 2);
     EXPECT_EQ(row->print, 1);
     // The distinct trays of chapter starts, in order of first use.
-    EXPECT_EQ(Get(kIdChapterTrayNum), 2u);
-    EXPECT_EQ(Get(kIdChapterUseTray1), 1u);
-    EXPECT_EQ(Get(kIdChapterUseTray1 + 1), 2u);
+    EXPECT_EQ(Get(kId_wdmChapterTrayNum), 2u);
+    EXPECT_EQ(Get(kId_wdmChapterUseTray1), 1u);
+    EXPECT_EQ(Get(kId_wdmChapterUseTray1 + 1), 2u);
 
     // Kinds other than 0 and 3 carry neither tray nor print.
     Use(1, 3, 1);
@@ -144,13 +144,13 @@ TEST_F(ChaptersTest, RangesThatOverlapARangeAreRefusedAndTheRowsKept) {
 
 TEST_F(ChaptersTest, ARangeFromPageOneIsRefusedWhileAFrontCoverIsOn) {
     Use(3, 2, 0);
-    Set(kIdFuncSelectCover, 1);
-    Set(kIdCoverType, 2);
+    Set(kId_qdmFuncSelectCover, 1);
+    Set(kId_qdmCoverType, 2);
     EXPECT_EQ(Insert({1}, {u"1-4"}), 1);
-    Set(kIdCoverType, 1);
+    Set(kId_qdmCoverType, 1);
     EXPECT_EQ(Insert({1}, {u"1-4"}), 0);
-    EXPECT_EQ(Get(kIdDesignTrayNum), 1u);
-    EXPECT_EQ(Get(kIdDesignUseTray1), 2u);
+    EXPECT_EQ(Get(kId_wdmDesignTrayNum), 1u);
+    EXPECT_EQ(Get(kId_wdmDesignUseTray1), 2u);
 }
 
 TEST_F(ChaptersTest, ANinthTrayIsRefused) {
@@ -159,16 +159,16 @@ TEST_F(ChaptersTest, ANinthTrayIsRefused) {
         Use(0, kNineTrays[i], 0);
         ASSERT_EQ(Insert({static_cast<DWORD>(i + 1)}), 0) << i;
     }
-    EXPECT_EQ(Get(kIdChapterUseTray8), 262u);
+    EXPECT_EQ(Get(kId_wdmChapterUseTray8), 262u);
     Use(0, kNineTrays[8], 0);
     EXPECT_EQ(Insert({9}), 1);
     EXPECT_EQ(Pages().size(), 8u);
 
     // With a larger tray limit a ninth chapter-start tray still has no use-tray
     // setting to go to, so it is refused instead of overwriting the first.
-    Set(kIdChapterTrayMax, 20);
+    Set(kId_wdmChapterTrayMax, 20);
     EXPECT_EQ(Insert({9}), 1);
-    EXPECT_EQ(Get(kIdChapterUseTray1), 1u);
+    EXPECT_EQ(Get(kId_wdmChapterUseTray1), 1u);
     EXPECT_EQ(Pages().size(), 8u);
 }
 
@@ -183,11 +183,11 @@ TEST_F(ChaptersTest, PrintTwoOnATrayThatPrintOneUsesIsRefused) {
 }
 
 TEST_F(ChaptersTest, CapacityAndPageRangeAreChecked) {
-    Set(kIdChapterMax, 2);
+    Set(kId_wdmChapterMax, 2);
     ASSERT_EQ(Insert({1, 2}), 0);
     EXPECT_EQ(Insert({3}), 1);
     EXPECT_EQ(Pages(), (std::vector<int>{1, 2}));
-    Set(kIdChapterMax, 10);
+    Set(kId_wdmChapterMax, 10);
     EXPECT_EQ(Insert({70000}), 1);
     EXPECT_EQ(Insert({3}), 0);
     EXPECT_EQ(Pages(), (std::vector<int>{1, 2, 3}));
@@ -207,7 +207,7 @@ TEST_F(ChaptersTest, DeletesTheRowTheInterfaceNamesAndClears) {
         EXPECT_EQ(DeleteChapterRow(ctx_), 1) << index;
     }
     EXPECT_EQ(ClearChapterRows(ctx_), 0);
-    EXPECT_EQ(Get(kIdChapterNum), 0u);
+    EXPECT_EQ(Get(kId_wdmChapterNum), 0u);
     EXPECT_EQ(ctx_->working->chapters.previousCount, 2u);
 }
 
@@ -219,7 +219,7 @@ TEST_F(ChaptersTest, LoadsTheRowsInUseAndEmptiesTheRest) {
     PutIni(u"wdmChapterPageRange1", u"4-123456789012345678");
     PutIni(u"wdmChapterPage2", u"9");
     PutIni(u"wdmChapterPage3", u"12");
-    Set(kIdChapterNum, 2);
+    Set(kId_wdmChapterNum, 2);
     EXPECT_EQ(LoadChapterRows(ctx_, nullptr, 0), 2);
     EXPECT_EQ(Pages(), (std::vector<int>{4, 9}));
     const ChapterRow* row = GetChapterRow(ctx_, 0);
@@ -246,20 +246,20 @@ TEST_F(ChaptersTest, StoresTheRowsInUseAndLeavesOlderKeys) {
 TEST_F(ChaptersTest, HostileCountsFromAnIniFileStayInsideTheArray) {
     // A count far above the capacity, pages beyond 16 bits and a delete index from
     // another program: nothing is read or written past the rows.
-    Set(kIdChapterMax, 3);
-    Set(kIdChapterNum, 60000);
+    Set(kId_wdmChapterMax, 3);
+    Set(kId_wdmChapterNum, 60000);
     for (int i = 1; i <= 5; ++i) PutIni(u"wdmChapterPage" + std::u16string(1, u'0' + i), u"70000");
     PutIni(u"wdmChapterPage1", u"5");
     EXPECT_EQ(LoadChapterRows(ctx_, nullptr, 0), 3);
-    EXPECT_EQ(Get(kIdChapterNum), 3u);
+    EXPECT_EQ(Get(kId_wdmChapterNum), 3u);
     EXPECT_EQ(GetChapterRow(ctx_, 0)->page, 5);
     EXPECT_EQ(GetChapterRow(ctx_, 1)->page, 0);
     EXPECT_EQ(GetChapterRow(ctx_, 3), nullptr);
     StoreChapterRows(ctx_, nullptr);
-    EXPECT_EQ(Get(kIdChapterNum), 1u);
+    EXPECT_EQ(Get(kId_wdmChapterNum), 1u);
 
     // The array follows a larger capacity and keeps its rows.
-    Set(kIdChapterMax, 40);
+    Set(kId_wdmChapterMax, 40);
     ASSERT_EQ(Insert({30}), 0);
     EXPECT_EQ(Pages(), (std::vector<int>{5, 30}));
     EXPECT_GE(GlobalSize(ctx_->working->chapters.rows), 41 * sizeof(ChapterRow));
@@ -268,7 +268,7 @@ TEST_F(ChaptersTest, HostileCountsFromAnIniFileStayInsideTheArray) {
 TEST_F(ChaptersTest, SettingsFileFlagsChooseLoadOrStore) {
     const std::u16string file = u"C:\\chapters.qst";
     PutIni(u"wdmChapterPage1", u"6", file.c_str());
-    FieldDescriptor* count = FindFieldDescriptor(ctx_, kIdChapterNum);
+    FieldDescriptor* count = FindFieldDescriptor(ctx_, kId_wdmChapterNum);
     const ULONGLONG presetBits = count->flags & 0xC;
     struct {
         DWORD flags;
@@ -374,17 +374,17 @@ TEST_F(ChaptersTest, EventsAnswerTrayQueriesAndDefaultTrays) {
     BYTE flag = 0x1;
     DefaultChapterTrayEvent tray{0xC0, 4, &flag};
     DispatchContextEvent(ctx_, kEventDefaultChapterTray, &tray);
-    EXPECT_EQ(Get(kIdChapterDefTray1 + 1), 4u);
+    EXPECT_EQ(Get(kId_qdmChapterDefTray1 + 1), 4u);
     EXPECT_EQ(flag, 0x9);
     tray = {0x80, 7, &flag};
     DispatchContextEvent(ctx_, kEventDefaultChapterTray, &tray);
-    EXPECT_EQ(Get(kIdChapterDefTray3), 7u);
+    EXPECT_EQ(Get(kId_qdmChapterDefTray3), 7u);
     EXPECT_EQ(flag, 0x19);
 }
 
 TEST_F(ChaptersTest, MediaTypeCommandsCopyOneSheetTypeToTheOthers) {
-    const WORD ids[] = {kIdCoverMediaType, kIdBackCoverMediaType, kIdMPInputMediaType, kIdChapterMediaType,
-                        kIdReverseCoverMediaType};
+    const WORD ids[] = {kId_qdmCoverMediaType, kId_qdmBackCoverMediaType, kId_qdmMPInputMediaType, kId_qdmChapterMediaType,
+                        kId_qdmReverseCoverMediaType};
     for (int i = 0; i < 5; ++i) {
         for (WORD id : ids) Set(id, 1);
         Set(ids[i], 5 + i);

@@ -13,6 +13,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/advanced_module.h"
 #include "core/settings/modules/cmm_profiles.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
@@ -21,21 +22,8 @@
 
 namespace {
 
-enum : WORD {
-    kIdAdjustMode = 128,
-    kIdAdjustObject = 129,
-    kIdColorMatchingMode = 133,
-    kIdBrightness = 138,
-    kIdUseUserMacro = 176,
-    kIdUserPrintMacro = 179,
-    kIdTonerSaveDensityImage = 608,
-    kIdPresetComment = 949,  // stands for the name item
-    kIdUserSetName = 950,
-    kIdOvlPath = 976,        // stands for the path item
-    kIdColorMatchingText = 984,
-    kIdColorMatchingLine = 985,
-    kIdColorMatchingImage = 986,
-};
+// kId_wdmPresetComment: stands for the name item
+// kId_wdmOvlPath: stands for the path item
 
 struct BoundControl {
     WORD key;
@@ -53,14 +41,14 @@ protected:
         if (HasFatalFailure()) return;
         ini_ = GetUserIniPath(ctx_);
         language_ = CacheSettingsLanguageCode(ctx_);
-        name_ = FindFieldDescriptor(ctx_, kIdPresetComment);
-        path_ = FindFieldDescriptor(ctx_, kIdOvlPath);
+        name_ = FindFieldDescriptor(ctx_, kId_wdmPresetComment);
+        path_ = FindFieldDescriptor(ctx_, kId_wdmOvlPath);
         ASSERT_TRUE(name_ != nullptr && path_ != nullptr);
         name_->symbolKey = FindSymbolByName("QPD_IDC_CMM_EDIT_NAME")->symbolKey;
         path_->symbolKey = FindSymbolByName("QPD_IDC_CMM_EDIT_FILE")->symbolKey;
         Bind(4011, addRows_, {{static_cast<WORD>(name_->symbolKey), 2823, name_},
                               {static_cast<WORD>(path_->symbolKey), 2825, path_}});
-        Bind(4010, listRows_, {{860, 2256, FindFieldDescriptor(ctx_, kIdColorMatchingMode)}});
+        Bind(4010, listRows_, {{860, 2256, FindFieldDescriptor(ctx_, kId_qdmColorMatchingMode)}});
     }
     void TearDown() override {
         for (WORD dialog : {4010, 4011}) {
@@ -116,8 +104,8 @@ protected:
         ASSERT_GT(GetPresetFolder(folder, MAX_PATH, ctx_), 0);
         PutFile(std::u16string(folder) + u"\\Fine.qsq",
                 "[" + std::string(language_.begin(), language_.end()) + "]\r\n" + keys);
-        SetFieldValue(ctx_, kIdUseUserMacro, 1);
-        SetFieldValue(ctx_, kIdUserPrintMacro, 32);  // option 135: list 0
+        SetFieldValue(ctx_, kId_qdmUseUserMacro, 1);
+        SetFieldValue(ctx_, kId_qdmUserPrintMacro, 32);  // option 135: list 0
     }
     void SetItems(const std::u16string& name, const std::u16string& path) {
         SetFieldText(ctx_, name_, name.c_str());
@@ -157,7 +145,7 @@ TEST_F(CmmProfiles, LoadGivesEntryZeroPastTheCountAndEmptyItemsForMinusOne) {
 
 TEST_F(CmmProfiles, DeletingTheSelectedEntryShiftsTheLaterOnesDown) {
     PutProfiles({u"Vivid", u"Photo", u"Soft"});
-    SetFieldValue(ctx_, kIdColorMatchingMode, 201);
+    SetFieldValue(ctx_, kId_qdmColorMatchingMode, 201);
     DispatchModuleCommand(ctx_, kCommandDeleteColourProfile);
     EXPECT_EQ(GetCmmCount(ctx_), 2);
     EXPECT_EQ(IniText(Section(0), u"qdmColorMatchingMode"), u"Vivid");
@@ -168,7 +156,7 @@ TEST_F(CmmProfiles, DeletingTheSelectedEntryShiftsTheLaterOnesDown) {
     EXPECT_EQ(Text(name_), u"Soft");
 
     // Nothing selected (a built-in choice): nothing is deleted.
-    SetFieldValue(ctx_, kIdColorMatchingMode, 5);
+    SetFieldValue(ctx_, kId_qdmColorMatchingMode, 5);
     DispatchModuleCommand(ctx_, kCommandDeleteColourProfile);
     EXPECT_EQ(GetCmmCount(ctx_), 2);
 }
@@ -190,7 +178,7 @@ TEST_F(CmmProfiles, AddingStoresTheItemsAsANewEntryUnlessTheListIsFull) {
 
 TEST_F(CmmProfiles, StoreAndLoadFollowTheSettingThatRefersToTheEntry) {
     PutProfiles({u"Vivid", u"Photo", u"Soft"});
-    SetFieldValue(ctx_, kIdColorMatchingLine, 202);
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 202);
     SetItems(u"Softer", u"C:\\icc\\softer.icm");
     DispatchModuleCommand(ctx_, kCommandStoreProfileFirst + 2);  // wdmColorMatchingLine
     EXPECT_EQ(IniText(Section(2), u"qdmColorMatchingMode"), u"Softer");
@@ -198,9 +186,9 @@ TEST_F(CmmProfiles, StoreAndLoadFollowTheSettingThatRefersToTheEntry) {
     DispatchModuleCommand(ctx_, kCommandLoadProfileFirst + 2);
     EXPECT_EQ(Text(name_), u"Softer");
     // 124 loads the profile of the setting in force: qdmAdjustObject 1 is the line one.
-    SetFieldValue(ctx_, kIdAdjustMode, 1);
-    SetFieldValue(ctx_, kIdAdjustObject, 1);
-    SetFieldValue(ctx_, kIdColorMatchingLine, 200);
+    SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
+    SetFieldValue(ctx_, kId_qdmAdjustObject, 1);
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 200);
     DispatchModuleCommand(ctx_, kCommandLoadProfileInForce);
     EXPECT_EQ(Text(name_), u"Vivid");
 }
@@ -213,7 +201,7 @@ TEST_F(CmmProfiles, ConditionItemsTellBuiltInSelectionFullListAndAcceptablePath)
         DWORD builtIn, full;
     } cases[] = {{5, u"16", 1, 0}, {203, u"16", 1, 0}, {204, u"16", 0, 0}, {204, u"5", 0, 1}};
     for (auto c : cases) {
-        SetFieldValue(ctx_, kIdColorMatchingMode, c.selected);
+        SetFieldValue(ctx_, kId_qdmColorMatchingMode, c.selected);
         PutIni(language_, u"CmmMax", c.max);
         EXPECT_EQ(EvalModuleConditionItem(ctx_, 1379), c.builtIn) << c.selected;
         EXPECT_EQ(EvalModuleConditionItem(ctx_, 1380), c.full) << c.selected << " of max " << c.full;
@@ -266,10 +254,10 @@ TEST_F(CmmProfiles, CopyingIniValuesCarriesTheCountsAndKeepsACountOnlyWhenAsked)
 
 TEST_F(CmmProfiles, ReferencesPastTheCountStayWithoutAnActiveQualityList) {
     PutProfiles({u"Vivid", u"Photo"});
-    SetFieldValue(ctx_, kIdColorMatchingLine, 202);
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 202);
     DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 202u);
-    EXPECT_EQ(GetCmmProfileIndexOfItem(ctx_, kIdColorMatchingLine), -1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 202u);
+    EXPECT_EQ(GetCmmProfileIndexOfItem(ctx_, kId_wdmColorMatchingLine), -1);
 }
 
 TEST_F(CmmProfiles, ReferencesPastTheCountTakeTheActiveQualityListsChoices) {
@@ -277,46 +265,46 @@ TEST_F(CmmProfiles, ReferencesPastTheCountTakeTheActiveQualityListsChoices) {
     PutActiveQualityList(
         "qdmColorMatchingMode=4\r\nwdmColorMatchingText=6\r\nwdmColorMatchingLine=3\r\n"
         "wdmColorMatchingImage=200\r\nqdmBrightness=7\r\n");
-    SetFieldValue(ctx_, kIdColorMatchingMode, 201);  // a valid reference
-    SetFieldValue(ctx_, kIdColorMatchingText, 5);    // a built-in choice
-    SetFieldValue(ctx_, kIdColorMatchingLine, 202);  // past the count
-    SetFieldValue(ctx_, kIdColorMatchingImage, 215);
-    SetFieldValue(ctx_, kIdBrightness, 2);
-    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kIdUserSetName), u"Mine");
+    SetFieldValue(ctx_, kId_qdmColorMatchingMode, 201);  // a valid reference
+    SetFieldValue(ctx_, kId_wdmColorMatchingText, 5);    // a built-in choice
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 202);  // past the count
+    SetFieldValue(ctx_, kId_wdmColorMatchingImage, 215);
+    SetFieldValue(ctx_, kId_qdmBrightness, 2);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmUserSetName), u"Mine");
     DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingMode), 201u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingText), 5u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 3u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingImage), 200u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMatchingMode), 201u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingText), 5u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 3u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingImage), 200u);
     // The companion was read only for its choices: the rest of it does not stay.
-    EXPECT_EQ(GetFieldValue(ctx_, kIdBrightness), 2u);
-    EXPECT_EQ(Text(FindFieldDescriptor(ctx_, kIdUserSetName)), u"Mine");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBrightness), 2u);
+    EXPECT_EQ(Text(FindFieldDescriptor(ctx_, kId_wdmUserSetName)), u"Mine");
 }
 
 TEST_F(CmmProfiles, AReferenceTheCompanionGivesNoChoiceForStaysAsItWas) {
     PutProfiles({u"Vivid", u"Photo"});
     PutActiveQualityList("qdmBrightness=7\r\n");
-    SetFieldValue(ctx_, kIdColorMatchingLine, 202);
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 202);
     DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 202u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 202u);
     // The choices stay out of the quality lists themselves: the repair's read leaves
     // no quality-list mark on them.
-    EXPECT_EQ(FindFieldDescriptor(ctx_, kIdColorMatchingLine)->flags & kGroupMask, 0u);
+    EXPECT_EQ(FindFieldDescriptor(ctx_, kId_wdmColorMatchingLine)->flags & kGroupMask, 0u);
 }
 
 TEST_F(CmmProfiles, CancelledUserSheetRestoresTheRememberedSelection) {
-    SetFieldValue(ctx_, kIdAdjustMode, 1);
-    SetFieldValue(ctx_, kIdAdjustObject, 1);
-    SetFieldValue(ctx_, kIdColorMatchingLine, 7);
+    SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
+    SetFieldValue(ctx_, kId_qdmAdjustObject, 1);
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 7);
     RememberCmmSelection(ctx_);
-    SetFieldValue(ctx_, kIdColorMatchingLine, 9);
+    SetFieldValue(ctx_, kId_wdmColorMatchingLine, 9);
     DialogPage* outside = FindDialogPage(ctx_, 1002);  // not in the user-settings sheet
     SubDialogEvent cancelled{outside, 0};
     DispatchContextEvent(ctx_, kEventSubDialogCancelled, &cancelled);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 9u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 9u);
     cancelled.dialog = FindDialogPage(ctx_, 1021);
     DispatchContextEvent(ctx_, kEventSubDialogCancelled, &cancelled);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdColorMatchingLine), 7u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 7u);
     // The restore raised event 35, which forgot the values.
     EXPECT_EQ(ctx_->working->rememberedColourFlags, 0u);
 }
@@ -326,7 +314,7 @@ TEST_F(CmmProfiles, DensityPicturesAndScrollBarsAreAnsweredForTheirControlsOnly)
     sample.controlId = 3039;
     other.controlId = 3000;
     scroll.controlId = 3035;
-    SetFieldValue(ctx_, kIdTonerSaveDensityImage, 1);
+    SetFieldValue(ctx_, kId_qdmTonerSaveDensityImage, 1);
     PictureOverlayEvent overlay{&sample, 6990, 99};
     DispatchContextEvent(ctx_, kEventPictureOverlayQuery, &overlay);
     EXPECT_EQ(overlay.answer, 13u);

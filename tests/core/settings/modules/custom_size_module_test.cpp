@@ -15,23 +15,12 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/model_tables.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "platform/devmode.h"
 #include "tests/support/context_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kIdPaperSize = 8,
-    kIdDspUnit = 171,
-    kIdPaperFreeSizeTray = 344,
-    kIdPaperFreeSizeOrient = 345,
-    kIdPaperInchLength = 596,
-    kIdPaperInchWidth = 597,
-    kIdFreeSizeTray = 941,
-    kIdFreeSizeOrient = 942,
-    kIdInputFreeSizeType = 1051,
-};
 
 TEST(CustomSizeUnits, ConvertHundredthsOfAnInchAndTenthsOfAMillimetre) {
     struct {
@@ -49,9 +38,9 @@ protected:
     void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
     ULONGLONG Get(WORD id) { return GetFieldValue(ctx_, id); }
     void InchMode() {
-        Set(kIdDspUnit, 1);
-        Set(kIdPaperSize, 256);
-        Set(kIdInputFreeSizeType, 1);
+        Set(kId_qdmDspUnit, 1);
+        Set(kId_dmPaperSize, 256);
+        Set(kId_wdmInputFreeSizeType, 1);
     }
     DialogControlRow Control(WORD id) {
         DialogControlRow control{};
@@ -67,7 +56,7 @@ TEST_F(CustomSizeTest, LimitsAreSnappedInwardToWholeDisplaySteps) {
     } cases[] = {{0, 263, 1, kCustomSizeLength}, {0, 263, 1, kCustomSizeWidth}, {1, 263, 1, kCustomSizeLength},
                  {1, 3, 2, kCustomSizeWidth},    {0, 2, 1, kCustomSizeLength}};
     for (const auto& c : cases) {
-        Set(kIdDspUnit, c.unit);
+        Set(kId_qdmDspUnit, c.unit);
         const CustomSizeLimit* row = GetCustomSizeLimitTable();
         while (row->trayKey != c.tray || row->orientationKey != c.orientation) ++row;
         const bool metric = c.unit == 0, length = c.side == kCustomSizeLength;
@@ -88,7 +77,7 @@ TEST_F(CustomSizeTest, LimitsAreSnappedInwardToWholeDisplaySteps) {
         EXPECT_GT(SetFieldFromDisplayUnits(ctx_, 0, shownMax + 1), rawMax);
         EXPECT_LT(SetFieldFromDisplayUnits(ctx_, 0, shownMin - 1), rawMin);
     }
-    Set(kIdDspUnit, 0);
+    Set(kId_qdmDspUnit, 0);
     LONG maximum = 7, minimum = 7;
     EXPECT_EQ(LookupCustomSizeLimits(ctx_, 99, 1, &maximum, &minimum, kCustomSizeLength), 0);
     EXPECT_EQ(maximum, 7);
@@ -112,12 +101,12 @@ TEST(CustomSizeLimitRows, PlatformOneRowsApplyOnlyThere) {
 }
 
 TEST_F(CustomSizeTest, ControlsOfTheSizeDialogsGetTheirSidesLimits) {
-    Set(kIdDspUnit, 1);
-    Set(kIdFreeSizeTray, 263);
-    Set(kIdFreeSizeOrient, 1);
-    Set(kIdPaperFreeSizeTray, 3);
-    Set(kIdPaperFreeSizeOrient, 2);
-    Set(kIdInputFreeSizeType, 1);
+    Set(kId_qdmDspUnit, 1);
+    Set(kId_wdmFreeSizeTray, 263);
+    Set(kId_wdmFreeSizeOrient, 1);
+    Set(kId_qdmPaperFreeSizeTray, 3);
+    Set(kId_qdmPaperFreeSizeOrient, 2);
+    Set(kId_wdmInputFreeSizeType, 1);
     LONG lengthMax = 0, lengthMin = 0, widthMax = 0, widthMin = 0;
     ASSERT_EQ(LookupCustomSizeLimits(ctx_, 263, 1, &lengthMax, &lengthMin, kCustomSizeLength), 1);
     ASSERT_EQ(LookupCustomSizeLimits(ctx_, 3, 2, &widthMax, &widthMin, kCustomSizeWidth), 1);
@@ -144,20 +133,20 @@ TEST_F(CustomSizeTest, InchEventsFollowThePublicRecordOnlyInInchMode) {
     PublicRecordEvent merged{&record, 0};
 
     // Outside inch mode event 45 is consumed but changes nothing.
-    Set(kIdDspUnit, 0);
-    Set(kIdPaperInchLength, 1100);
+    Set(kId_qdmDspUnit, 0);
+    Set(kId_qdmPaperINCHLength, 1100);
     PublicRecordEvent back{&record, 0};
     DispatchContextEvent(ctx_, kEventCustomSizeWriteBack, &back);
     EXPECT_EQ(back.answer, 0u);
     EXPECT_EQ(record.dmPaperLength, 2794);
     DispatchContextEvent(ctx_, kEventCustomSizeMerged, &merged);
-    EXPECT_EQ(Get(kIdPaperInchLength), 1100u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 1100u);
 
     InchMode();
     DispatchContextEvent(ctx_, kEventCustomSizeMerged, &merged);
-    EXPECT_EQ(Get(kIdPaperInchLength), 1100u);
-    EXPECT_EQ(Get(kIdPaperInchWidth), 850u);
-    Set(kIdPaperInchLength, 1700);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 1100u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHWidth), 850u);
+    Set(kId_qdmPaperINCHLength, 1700);
     DispatchContextEvent(ctx_, kEventCustomSizeWriteBack, &back);
     EXPECT_EQ(back.answer, 1u);
     EXPECT_EQ(record.dmPaperLength, 4318);
@@ -170,13 +159,13 @@ TEST_F(CustomSizeTest, InchEventsFollowThePublicRecordOnlyInInchMode) {
     EXPECT_EQ(value.value, 850u);
     value.value = 900;
     DispatchContextEvent(ctx_, kEventNumericStore, &value);
-    EXPECT_EQ(Get(kIdPaperInchWidth), 900u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHWidth), 900u);
     value.value = 12000;  // ten inches in 1/1200 inch
     DispatchContextEvent(ctx_, kEventNumericStoreDisplay41, &value);
-    EXPECT_EQ(Get(kIdPaperInchWidth), 1000u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHWidth), 1000u);
     ControlValueEvent spin{&lengthSpin, 1200};
     DispatchContextEvent(ctx_, kEventStepStore, &spin);
-    EXPECT_EQ(Get(kIdPaperInchLength), 1200u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 1200u);
 
     DialogControlRow metricEdit = Control(2220), spinControl = Control(2221);
     ControlQueryEvent query{&metricEdit, 0};
@@ -204,9 +193,9 @@ TEST_F(CustomSizeTest, UnusableControlsAreSkipped) {
     EXPECT_EQ(FindCustomSizeEditControl(ctx_, page, kCustomSizeWidth), nullptr);
     // Without a usable width edit the clamp leaves the inch settings alone.
     InchMode();
-    Set(kIdPaperInchLength, 12345);
+    Set(kId_qdmPaperINCHLength, 12345);
     ClampInchCustomSize(ctx_);
-    EXPECT_EQ(Get(kIdPaperInchLength), 12345u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 12345u);
 }
 
 TEST_F(CustomSizeTest, AnAppliedFreeSizeDialogCopiesThePaperRowsIntoTheirSlots) {

@@ -11,6 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/lock_module.h"
+#include "core/settings/setting_id_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
 #include "platform/profile.h"
@@ -18,22 +19,6 @@
 #include "tests/core/store/persistence_fixture.h"
 
 namespace {
-
-enum : WORD {
-    kIdDefaultSource = 13,
-    kIdDstResolutionW = 38,
-    kIdDstResolutionH = 39,
-    kIdMediaType = 54,
-    kIdHFString = 114,
-    kIdHFFontName = 115,
-    kIdDstResolutionBoth = 152,
-    kIdLock001Info = 1236,
-    kIdLockDefault = 10418,
-    kIdLockMedia = 10420,
-    kIdLockResolution = 10425,
-    kIdLockHeaderFooter = 10427,
-    kIdFontTableNum = 10004,
-};
 
 using Keys = std::map<std::u16string, std::u16string>;
 
@@ -88,8 +73,8 @@ protected:
 
 TEST_F(LockModule, MediaLockKeepsTheUsersValueAndUnlockingBringsItBack) {
     PutList(u"PresetList", u"Count", {{{u"qdmMediaType", u"3"}}, {{u"qdmPrnMethod", u"1"}}});
-    SetFieldValue(ctx_, kIdMediaType, 5);
-    Lock(kIdLockMedia, 1);
+    SetFieldValue(ctx_, kId_qdmMediaType, 5);
+    Lock(kId_qdmLock000InfoBitMedia, 1);
     EXPECT_EQ(Preset(0, u"qdmMediaTypeLock"), u"3");
     EXPECT_EQ(Preset(0, u"qdmMediaType"), u"5");
     // A preset without the setting is left alone.
@@ -102,22 +87,22 @@ TEST_F(LockModule, MediaLockKeepsTheUsersValueAndUnlockingBringsItBack) {
     EXPECT_EQ(Preset(0, u"qdmMediaTypeLock"), u"3");
     EXPECT_EQ(Preset(0, u"qdmMediaType"), u"5");
 
-    Lock(kIdLockMedia, 0);
+    Lock(kId_qdmLock000InfoBitMedia, 0);
     EXPECT_EQ(Preset(0, u"qdmMediaType"), u"3");
     EXPECT_EQ(Preset(0, u"qdmMediaTypeLock"), u"<none>");
 }
 
 TEST_F(LockModule, UnlockingHeaderAndFooterRestoresTheFontNameButNotTheString) {
     PutList(u"PresetList", u"Count", {{{u"qdmHFString", u"Draft"}, {u"qdmHFFontName", u"Arial"}}});
-    SetText(kIdHFString, u"Company");
-    SetText(kIdHFFontName, u"Courier");
-    Lock(kIdLockHeaderFooter, 1);
+    SetText(kId_qdmHFString, u"Company");
+    SetText(kId_qdmHFFontName, u"Courier");
+    Lock(kId_qdmLock001InfoBitHeaderFooter, 1);
     EXPECT_EQ(Preset(0, u"qdmHFString"), u"Company");
     EXPECT_EQ(Preset(0, u"qdmHFStringLock"), u"Draft");
     EXPECT_EQ(Preset(0, u"qdmHFFontName"), u"Courier");
     EXPECT_EQ(Preset(0, u"qdmHFFontNameLock"), u"Arial");
 
-    Lock(kIdLockHeaderFooter, 0);
+    Lock(kId_qdmLock001InfoBitHeaderFooter, 0);
     EXPECT_EQ(Preset(0, u"qdmHFString"), u"Company");
     EXPECT_EQ(Preset(0, u"qdmHFStringLock"), u"<none>");
     EXPECT_EQ(Preset(0, u"qdmHFFontName"), u"Arial");
@@ -127,15 +112,15 @@ TEST_F(LockModule, UnlockingHeaderAndFooterRestoresTheFontNameButNotTheString) {
 TEST_F(LockModule, ResolutionLockMovesTheDotsPerInchAlongAndUnlockingDeletesEveryLockKey) {
     PutList(u"QualityList", u"QualityCount",
             {{{u"qdmDstResolutionBoth", u"1"}, {u"qdmDstResolutionW", u"300"}, {u"qdmDstResolutionH", u"300"}}});
-    SetFieldValue(ctx_, kIdDstResolutionBoth, 3);  // 600 x 600
-    Lock(kIdLockResolution, 1, kEventResolutionLockToQualityLists);
+    SetFieldValue(ctx_, kId_qdmDstResolutionBoth, 3);  // 600 x 600
+    Lock(kId_qdmLock000InfoBitResolution, 1, kEventResolutionLockToQualityLists);
     EXPECT_EQ(Quality(0, u"qdmDstResolutionBoth"), u"3");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionBothLock"), u"1");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionW"), u"600");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionWLock"), u"300");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionH"), u"600");
 
-    Lock(kIdLockResolution, 0, kEventResolutionLockToQualityLists);
+    Lock(kId_qdmLock000InfoBitResolution, 0, kEventResolutionLockToQualityLists);
     EXPECT_EQ(Quality(0, u"qdmDstResolutionBoth"), u"1");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionW"), u"300");
     EXPECT_EQ(Quality(0, u"qdmDstResolutionH"), u"300");
@@ -147,9 +132,9 @@ TEST_F(LockModule, AQualityListWithoutTheResolutionKeyMakesTheLockFallBackToWidt
     PutList(u"QualityList", u"QualityCount",
             {{{u"qdmDstResolutionW", u"300"}, {u"qdmDstResolutionH", u"300"}},
              {{u"qdmDstResolutionW", u"1200"}, {u"qdmDstResolutionH", u"1200"}}});
-    SetFieldValue(ctx_, kIdDstResolutionW, 600);
-    SetFieldValue(ctx_, kIdDstResolutionH, 600);
-    Lock(kIdLockResolution, 1, kEventResolutionLockToQualityLists);
+    SetFieldValue(ctx_, kId_qdmDstResolutionW, 600);
+    SetFieldValue(ctx_, kId_qdmDstResolutionH, 600);
+    Lock(kId_qdmLock000InfoBitResolution, 1, kEventResolutionLockToQualityLists);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(Quality(i, u"qdmDstResolutionW"), u"600") << i;
         EXPECT_EQ(Quality(i, u"qdmDstResolutionH"), u"600") << i;
@@ -161,46 +146,46 @@ TEST_F(LockModule, AQualityListWithoutTheResolutionKeyMakesTheLockFallBackToWidt
 TEST_F(LockModule, ItemCommandsTakeTheLockDefaultValueOnlyUnderTheDefaultLock) {
     FieldDescriptor* machine = FindFieldDescriptor(ctx_, 35);
     *GetLockDefaultFieldAddress(ctx_, machine) = 9;
-    FieldDescriptor* fonts = FindFieldDescriptor(ctx_, kIdFontTableNum);
+    FieldDescriptor* fonts = FindFieldDescriptor(ctx_, kId_qdmFontTableNum);
     BYTE* stale = GetLockDefaultFieldAddress(ctx_, fonts);
     stale[0] = 5;
-    const ULONGLONG fontCount = GetFieldValue(ctx_, kIdFontTableNum);
+    const ULONGLONG fontCount = GetFieldValue(ctx_, kId_qdmFontTableNum);
     SetFieldValue(ctx_, 35, 2);
 
     DispatchModuleCommand(ctx_, kCommandItemChangedFirst);
     EXPECT_EQ(GetFieldValue(ctx_, 35), 2u);
 
-    SetFieldValue(ctx_, kIdLockDefault, 1);
+    SetFieldValue(ctx_, kId_qdmLock000InfoBitDefault, 1);
     EXPECT_EQ(RestoreLockedItem(ctx_, 11922), 0);  // a code without a row
     DispatchModuleCommand(ctx_, kCommandItemChangedFirst);
     EXPECT_EQ(GetFieldValue(ctx_, 35), 9u);
     // The font-list counts and handles never come from the image.
     EXPECT_EQ(RestoreLockedItem(ctx_, 11417), 1);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdFontTableNum), fontCount);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), fontCount);
 }
 
 TEST_F(LockModule, LockedHeaderFooterFontIsTakenBoundedFromPrinterData) {
-    SetText(kIdHFFontName, u"Arial");
+    SetText(kId_qdmHFFontName, u"Arial");
     // Without the lock the command is not answered and changes nothing.
     EXPECT_EQ(LoadLockedHFFont(ctx_), 0);
-    SetFieldValue(ctx_, kIdLockHeaderFooter, 1);
+    SetFieldValue(ctx_, kId_qdmLock001InfoBitHeaderFooter, 1);
     EXPECT_EQ(LoadLockedHFFont(ctx_), 1);  // no printer data: unchanged
-    EXPECT_EQ(Text(kIdHFFontName), u"Arial");
+    EXPECT_EQ(Text(kId_qdmHFFontName), u"Arial");
 
     const std::u16string longName(60, u'W');
     SetPrinterText(printer_, u"LockHFChoiceFontDataName", longName);
     DispatchModuleCommand(ctx_, kCommandLockedHeaderFooterFont);
-    EXPECT_EQ(Text(kIdHFFontName), longName.substr(0, 31));
-    const BYTE* field = GetFieldAddress(ctx_, FindFieldDescriptor(ctx_, kIdHFFontName));
+    EXPECT_EQ(Text(kId_qdmHFFontName), longName.substr(0, 31));
+    const BYTE* field = GetFieldAddress(ctx_, FindFieldDescriptor(ctx_, kId_qdmHFFontName));
     EXPECT_EQ(field[31], 0);
 }
 
 TEST_F(LockModule, CaptureCopiesTheCurrentValuesIntoTheLockInformation) {
-    SetFieldValue(ctx_, kIdDefaultSource, 7);
-    SetFieldValue(ctx_, kIdMediaType, 12);
+    SetFieldValue(ctx_, kId_dmDefaultSource, 7);
+    SetFieldValue(ctx_, kId_qdmMediaType, 12);
     DispatchModuleCommand(ctx_, kCommandCaptureLockInfo);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdLock001Info), 7u);
-    EXPECT_EQ(GetFieldValue(ctx_, kIdLock001Info + 1), 12u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmLock001Info), 7u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmLock001Info + 1), 12u);
 }
 
 }  // namespace

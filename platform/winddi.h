@@ -911,3 +911,15 @@ BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
 BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                       COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                       POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4);
+// EngFillPath: fills `path` (Béziers flattened, figures closed) with `brush`
+// under the binary raster code in the low byte of `mix`, by FP_ALTERNATEMODE or
+// FP_WINDINGMODE; a pixel is inside when its centre is.
+BOOL EngFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG options);
+// EngStrokePath: strokes `path` one pixel wide, or of the line width through
+// `xform` for a geometric line, with `brush` under `mix`.
+BOOL EngStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                   POINTL* brushOrigin, LINEATTRS* attrs, MIX mix);
+// EngStrokeAndFillPath: fills with `fillBrush`, then strokes with `strokeBrush`.
+BOOL EngStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
+                          LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options);

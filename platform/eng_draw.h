@@ -70,6 +70,8 @@ bool QvexRop3UsesSource(ULONG rop3);
 bool QvexRop3UsesPattern(ULONG rop3);
 // The result of binary raster code `r2` (R2_BLACK .. R2_WHITE) on pen and destination.
 ULONG QvexMix2(ULONG r2, ULONG pen, ULONG destination);
+// Applies `r2` with the brush `pattern` (kNone: a pen of 0) to pixel (x, y) of `target`.
+void QvexMixPixel(SURFOBJ* target, LONG x, LONG y, ULONG r2, const QvexPattern& pattern);
 // Whether `r2` is a binary raster code, and whether it reads the pen.
 bool QvexValidMix2(ULONG r2);
 bool QvexMix2UsesPen(ULONG r2);

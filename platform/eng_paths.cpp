@@ -243,15 +243,13 @@ RECTL DrawnArea(const std::vector<Figure>& figures, double margin, const std::ve
 void ApplyMix(SURFOBJ* target, const Coverage& coverage, const std::vector<RECTL>& clipRects, ULONG r2,
               const QvexPattern& pattern) {
     if (coverage.Empty()) return;
-    ULONG mask = QvexPixelMask(target->iBitmapFormat);
     for (const RECTL& r : clipRects) {
         LONG left = std::max(r.left, coverage.box.left), right = std::min(r.right, coverage.box.right);
         LONG top = std::max(r.top, coverage.box.top), bottom = std::min(r.bottom, coverage.box.bottom);
         for (LONG y = top; y < bottom; ++y) {
             for (LONG x = left; x < right; ++x) {
                 if (!coverage.At(x, y)) continue;
-                ULONG pen = pattern.kind == QvexPattern::kNone ? 0 : QvexPatternAt(pattern, x, y);
-                QvexWritePixel(target, x, y, QvexMix2(r2, pen, QvexReadPixel(target, x, y)) & mask);
+                QvexMixPixel(target, x, y, r2, pattern);
             }
         }
     }

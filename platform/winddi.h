@@ -923,3 +923,9 @@ BOOL EngStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfor
 // EngStrokeAndFillPath: fills with `fillBrush`, then strokes with `strokeBrush`.
 BOOL EngStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
                           LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options);
+// EngTextOut: fills `opaqueRect` with `opaqueBrush`, draws each glyph bitmap of
+// `font` at the string's positions (enumerated when pgp is absent) with
+// `foreBrush` under the binary raster code in the low byte of `mix`, then the
+// `extraRects` up to the first empty one with `foreBrush`.
+BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extraRects, RECTL* opaqueRect,
+                BRUSHOBJ* foreBrush, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);

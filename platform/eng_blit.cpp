@@ -126,64 +126,53 @@ RECTL SameSize(const RECTL& dest, const POINTL* at) {
     return RECTL{from.x, from.y, from.x + (d.right - d.left), from.y + (d.bottom - d.top)};
 }
 
-}  // namespace
-
-BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-    if (targetRect == nullptr) return FALSE;
-    if (QvexRop3UsesSource(rop4 & 0xFF) || QvexRop3UsesSource((rop4 >> 8) & 0xFF)) {
-        if (sourcePoint == nullptr && source != nullptr) return FALSE;
-    }
+// Runs the transfer of `src` onto `dest` the public routines describe.
+BOOL Transfer(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, const RECTL& dest,
+              const RECTL& src, const POINTL* maskPoint, BRUSHOBJ* brush, const POINTL* brushOrigin,
+              const POINTL* halftoneOrigin, ULONG mode, ROP4 rop4) {
     BlitRequest request;
     request.target = target;
     request.source = source;
     request.mask = mask;
     request.clip = clip;
     request.xlate = xlate;
-    request.dest = Ordered(*targetRect);
-    request.src = SameSize(*targetRect, sourcePoint);
+    request.dest = dest;
+    request.src = src;
     if (maskPoint != nullptr) request.maskAt = *maskPoint;
+    if (halftoneOrigin != nullptr) request.halftoneOrigin = *halftoneOrigin;
     request.brush = brush;
     request.brushOrigin = brushOrigin;
     request.rop4 = rop4;
-    // The mask follows the target rectangle whether or not a source is read.
-    if (sourcePoint == nullptr) request.src = Ordered(*targetRect);
+    request.mode = mode;
     return Blit(request);
+}
+
+bool RopUsesSource(ROP4 rop4) {
+    return QvexRop3UsesSource(rop4 & 0xFF) || QvexRop3UsesSource((rop4 >> 8) & 0xFF);
+}
+
+}  // namespace
+
+BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
+    if (targetRect == nullptr || (RopUsesSource(rop4) && sourcePoint == nullptr)) return FALSE;
+    // Without a source the mask still follows the target rectangle.
+    return Transfer(target, source, mask, clip, xlate, Ordered(*targetRect), SameSize(*targetRect, sourcePoint),
+                    maskPoint, brush, brushOrigin, nullptr, COLORONCOLOR, rop4);
 }
 
 BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                  POINTL* sourcePoint) {
-    if (targetRect == nullptr || sourcePoint == nullptr || source == nullptr) return FALSE;
-    BlitRequest request;
-    request.target = target;
-    request.source = source;
-    request.clip = clip;
-    request.xlate = xlate;
-    request.dest = Ordered(*targetRect);
-    request.src = SameSize(*targetRect, sourcePoint);
-    return Blit(request);
+    if (source == nullptr) return FALSE;
+    return EngBitBlt(target, source, nullptr, clip, xlate, targetRect, sourcePoint, nullptr, nullptr, nullptr, 0xCCCC);
 }
 
 BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                       COLORADJUSTMENT*, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                       POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4) {
-    if (targetRect == nullptr) return FALSE;
-    bool needSource = QvexRop3UsesSource(rop4 & 0xFF) || QvexRop3UsesSource((rop4 >> 8) & 0xFF);
-    if (needSource && sourceRect == nullptr) return FALSE;
-    BlitRequest request;
-    request.target = target;
-    request.source = source;
-    request.mask = mask;
-    request.clip = clip;
-    request.xlate = xlate;
-    request.dest = *targetRect;
-    request.src = sourceRect ? *sourceRect : *targetRect;
-    if (maskPoint != nullptr) request.maskAt = *maskPoint;
-    if (halftoneOrigin != nullptr) request.halftoneOrigin = *halftoneOrigin;
-    request.brush = brush;
-    request.rop4 = rop4;
-    request.mode = mode;
-    return Blit(request);
+    if (targetRect == nullptr || (RopUsesSource(rop4) && sourceRect == nullptr)) return FALSE;
+    return Transfer(target, source, mask, clip, xlate, *targetRect, sourceRect ? *sourceRect : *targetRect, maskPoint,
+                    brush, nullptr, halftoneOrigin, mode, rop4);
 }
 
 BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,

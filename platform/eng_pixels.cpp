@@ -178,6 +178,7 @@ std::vector<RECTL> QvexClipRects(CLIPOBJ* clip, const SURFOBJ* target, const REC
         } batch;
         BOOL more = TRUE;
         while (more) {
+            batch.c = 0;
             more = CLIPOBJ_bEnum(clip, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
             for (ULONG i = 0; i < batch.c && i < 16; ++i) add(batch.arcl[i]);
             if (batch.c == 0) break;

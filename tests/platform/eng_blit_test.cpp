@@ -9,63 +9,12 @@
 
 #include "platform/eng_objects.h"
 #include "platform/winddi.h"
+#include "tests/platform/eng_bitmap_helpers.h"
 #include "tests/platform/machine_root_fixture.h"
 
 namespace {
 
 using EngBlitTest = MachineRootTest;
-
-// A zeroed top-down bitmap, locked.
-SURFOBJ* NewBitmap(LONG width, LONG height, ULONG format) {
-    HBITMAP bitmap = EngCreateBitmap({width, height}, 0, format, BMF_TOPDOWN, nullptr);
-    return bitmap ? EngLockSurface(bitmap) : nullptr;
-}
-
-ULONG Bits(ULONG format) {
-    switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    default: return 32;
-    }
-}
-
-// Reads pixel (x, y) straight from the bits.
-ULONG Get(const SURFOBJ* so, LONG x, LONG y) {
-    const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + y * so->lDelta;
-    ULONG bits = Bits(so->iBitmapFormat);
-    if (bits < 8) {
-        ULONG bitIndex = static_cast<ULONG>(x) * bits;
-        return (row[bitIndex / 8] >> (8 - bits - bitIndex % 8)) & ((1u << bits) - 1);
-    }
-    ULONG value = 0;
-    for (ULONG b = 0; b < bits / 8; ++b) value |= static_cast<ULONG>(row[x * (bits / 8) + b]) << (8 * b);
-    return value;
-}
-
-// Writes pixel (x, y) straight into the bits.
-void Put(SURFOBJ* so, LONG x, LONG y, ULONG value) {
-    BYTE* row = static_cast<BYTE*>(so->pvScan0) + y * so->lDelta;
-    ULONG bits = Bits(so->iBitmapFormat);
-    if (bits < 8) {
-        ULONG bitIndex = static_cast<ULONG>(x) * bits;
-        ULONG shift = 8 - bits - bitIndex % 8;
-        BYTE mask = static_cast<BYTE>(((1u << bits) - 1) << shift);
-        row[bitIndex / 8] = static_cast<BYTE>((row[bitIndex / 8] & ~mask) | ((value << shift) & mask));
-        return;
-    }
-    for (ULONG b = 0; b < bits / 8; ++b) row[x * (bits / 8) + b] = static_cast<BYTE>(value >> (8 * b));
-}
-
-// Number of set bits of a 1-bit bitmap.
-int CountSet(const SURFOBJ* so) {
-    int count = 0;
-    for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
-        for (LONG x = 0; x < so->sizlBitmap.cx; ++x) count += Get(so, x, y) != 0;
-    return count;
-}
 
 TEST_F(EngBlitTest, Rop3CodesCombinePatternSourceAndTargetBitwise) {
     struct Case {

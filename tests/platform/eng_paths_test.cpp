@@ -8,29 +8,12 @@
 
 #include "platform/eng_objects.h"
 #include "platform/winddi.h"
+#include "tests/platform/eng_bitmap_helpers.h"
 #include "tests/platform/machine_root_fixture.h"
 
 namespace {
 
 using EngPathTest = MachineRootTest;
-
-SURFOBJ* NewBitmap(LONG width, LONG height, ULONG format) {
-    HBITMAP bitmap = EngCreateBitmap({width, height}, 0, format, BMF_TOPDOWN, nullptr);
-    return bitmap ? EngLockSurface(bitmap) : nullptr;
-}
-
-ULONG Get(const SURFOBJ* so, LONG x, LONG y) {
-    const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + y * so->lDelta;
-    if (so->iBitmapFormat == BMF_1BPP) return (row[x / 8] >> (7 - x % 8)) & 1;
-    return row[x];  // 8 bits
-}
-
-int CountSet(const SURFOBJ* so) {
-    int count = 0;
-    for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
-        for (LONG x = 0; x < so->sizlBitmap.cx; ++x) count += Get(so, x, y) != 0;
-    return count;
-}
 
 POINTFIX Fix(double x, double y) {
     return POINTFIX{static_cast<FIX>(std::lround(x * 16)), static_cast<FIX>(std::lround(y * 16))};

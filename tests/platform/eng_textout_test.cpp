@@ -9,20 +9,12 @@
 #include "platform/builtin_font.h"
 #include "platform/eng_objects.h"
 #include "platform/winddi.h"
+#include "tests/platform/eng_bitmap_helpers.h"
 #include "tests/platform/machine_root_fixture.h"
 
 namespace {
 
 using EngTextOutTest = MachineRootTest;
-
-SURFOBJ* NewBitmap(LONG width, LONG height) {
-    HBITMAP bitmap = EngCreateBitmap({width, height}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
-    return bitmap ? EngLockSurface(bitmap) : nullptr;
-}
-
-ULONG Get(const SURFOBJ* so, LONG x, LONG y) {
-    return static_cast<const BYTE*>(so->pvScan0)[y * so->lDelta + x];
-}
 
 constexpr ULONG kFore = 0x11, kOpaque = 0x22;
 
@@ -75,7 +67,7 @@ TEST_F(EngTextOutTest, GlyphsLandAtTheirPositionsOverTheOpaqueRectangle) {
         STROBJ* string = QvexCreateString(spec);
         RECTL clipRect = {0, 0, 8, height};
         CLIPOBJ* clip = c.clipped ? QvexCreateClip(&clipRect, 1, 1, {}) : nullptr;
-        SURFOBJ* target = NewBitmap(width, height);
+        SURFOBJ* target = NewBitmap(width, height, BMF_8BPP);
         ASSERT_TRUE(EngTextOut(target, string, font, clip, extras, &opaque, fore, back, nullptr, R2_COPYPEN));
         std::vector<ULONG> expect =
             Expected(width, height, text, positions, opaque, c.clipped ? clipRect : RECTL{0, 0, width, height}, extras[0]);
@@ -95,7 +87,7 @@ TEST_F(EngTextOutTest, RefusalsDrawNothing) {
     spec.glyphs = {u'X'};
     spec.positions = {{4, 12}};
     STROBJ* string = QvexCreateString(spec);
-    SURFOBJ* target = NewBitmap(16, 16);
+    SURFOBJ* target = NewBitmap(16, 16, BMF_8BPP);
     RECTL opaque = {0, 0, 16, 16};
     BRUSHOBJ* fore = QvexCreateSolidBrush(kFore, 0);
     EXPECT_FALSE(EngTextOut(target, string, font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, R2_COPYPEN));

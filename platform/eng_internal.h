@@ -16,5 +16,9 @@ struct QvexFailSwitch {
 // The surface object of `surface`, or null (as EngLockSurface, without a lock).
 SURFOBJ* QvexSurfaceObjectOf(HSURF surface);
 
+// What the engine itself draws `brush` with: its pattern surface (or null), hatch
+// style (HS_DDI_MAX when none) and colour translation; false for an unknown brush.
+bool QvexBrushSource(BRUSHOBJ* brush, HSURF* pattern, ULONG* hatch, XLATEOBJ** xlate);
+
 void QvexResetEngineObjects();
 void QvexResetEngineText();

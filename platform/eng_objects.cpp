@@ -413,6 +413,15 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* handle, ULONG size) {
     return brush->pub.pvRbrush;
 }
 
+bool QvexBrushSource(BRUSHOBJ* handle, HSURF* pattern, ULONG* hatch, XLATEOBJ** xlate) {
+    EngBrush* brush = brushes.Find(handle);
+    if (brush == nullptr) return false;
+    *pattern = brush->pattern;
+    *hatch = brush->hatch;
+    *xlate = brush->xlate;
+    return true;
+}
+
 ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush) {
     return brush ? brush->iSolidColor : 0xFFFFFFFF;
 }

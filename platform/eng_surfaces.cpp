@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/eng_draw.h"
 #include "platform/eng_objects.h"
 #include "platform/eng_internal.h"
 #include "platform/handles.h"
@@ -34,19 +35,6 @@ QvexFailSwitch bitmapFailure;
 QvexFailSwitch paletteFailure;
 std::atomic<ULONG> nextSurfaceUniq{1};
 
-// Bits per pixel of engine bitmap format `format`, or 0 when it is not one.
-ULONG BitsPerPixel(ULONG format) {
-    switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-    }
-}
-
 // The surface record behind a surface object the engine handed out, or null.
 std::shared_ptr<EngSurface> SurfaceOf(SURFOBJ* object) {
     if (object == nullptr) return nullptr;
@@ -65,7 +53,7 @@ bool QvexFailSwitch::Fires() {
 }
 
 HBITMAP EngCreateBitmap(SIZEL size, LONG widthBytes, ULONG format, FLONG flags, PVOID bits) {
-    ULONG bpp = BitsPerPixel(format);
+    ULONG bpp = QvexFormatBits(format);
     if (bpp == 0 || size.cx <= 0 || size.cy <= 0 || widthBytes < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -110,7 +98,7 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG widthBytes, ULONG format, FLONG flags, 
 }
 
 HSURF EngCreateDeviceSurface(DHSURF device, SIZEL size, ULONG formatCompat) {
-    if (BitsPerPixel(formatCompat) == 0 || size.cx <= 0 || size.cy <= 0) {
+    if (QvexFormatBits(formatCompat) == 0 || size.cx <= 0 || size.cy <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -175,20 +163,8 @@ BOOL EngEraseSurface(SURFOBJ* object, RECTL* rect, ULONG color) {
     LONG top = rect->top < 0 ? 0 : rect->top;
     LONG right = rect->right > object->sizlBitmap.cx ? object->sizlBitmap.cx : rect->right;
     LONG bottom = rect->bottom > object->sizlBitmap.cy ? object->sizlBitmap.cy : rect->bottom;
-    ULONG bpp = BitsPerPixel(object->iBitmapFormat);
     for (LONG y = top; y < bottom; ++y) {
-        BYTE* row = static_cast<BYTE*>(object->pvScan0) + static_cast<LONG_PTR>(y) * object->lDelta;
-        for (LONG x = left; x < right; ++x) {
-            if (bpp < 8) {
-                ULONG perByte = 8 / bpp;
-                ULONG shift = 8 - bpp * (x % perByte + 1);
-                BYTE mask = static_cast<BYTE>(((1u << bpp) - 1) << shift);
-                BYTE value = static_cast<BYTE>((color << shift) & mask);
-                row[x / perByte] = static_cast<BYTE>((row[x / perByte] & ~mask) | value);
-            } else {
-                for (ULONG b = 0; b < bpp / 8; ++b) row[x * (bpp / 8) + b] = static_cast<BYTE>(color >> (8 * b));
-            }
-        }
+        for (LONG x = left; x < right; ++x) QvexWritePixel(object, x, y, color);
     }
     return TRUE;
 }

@@ -886,3 +886,46 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font);
 // FONTOBJ_cGetGlyphs: the glyph bitmap (FO_GLYPHBITS) or outline (FO_PATHOBJ) of
 // the first of `count` glyphs into *data; answers 1, or 0 when there is none.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* data);
+
+// ---------------------------------------------------------------------------
+// The engine's own drawing on bitmaps, which drivers fall back to. Each honours
+// the clip, never writes outside the target bitmap, and answers FALSE without
+// drawing for a combination it does not handle (a device surface, a missing
+// source or brush the raster operation needs, a mask that is not one bit).
+
+// EngBitBlt: ROP4 `rop4` over `targetRect`: the low byte where the 1-bit mask is
+// set (or everywhere without a mask), the high byte where it is clear; the source
+// from `sourcePoint`, the mask from `maskPoint`, the brush tiled from `brushOrigin`.
+BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+// EngCopyBits: copies `source` from `sourcePoint` to `targetRect`, translated.
+BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                 POINTL* sourcePoint);
+// EngStretchBlt: stretches `sourceRect` onto `targetRect` by nearest pixel,
+// mirrored where a rectangle is not well ordered; HALFTONE dithers into a 1-bit
+// target. With a mask only pixels with the mask bit set are copied.
+BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                   COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                   POINTL* maskPoint, ULONG mode);
+// EngStretchBltROP: EngStretchBlt with the ROP4 `rop4` and the brush.
+BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                      COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                      POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4);
+// EngFillPath: fills `path` (Béziers flattened, figures closed) with `brush`
+// under the binary raster code in the low byte of `mix`, by FP_ALTERNATEMODE or
+// FP_WINDINGMODE; a pixel is inside when its centre is.
+BOOL EngFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG options);
+// EngStrokePath: strokes `path` one pixel wide, or of the line width through
+// `xform` for a geometric line, with `brush` under `mix`.
+BOOL EngStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                   POINTL* brushOrigin, LINEATTRS* attrs, MIX mix);
+// EngStrokeAndFillPath: fills with `fillBrush`, then strokes with `strokeBrush`.
+BOOL EngStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
+                          LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options);
+// EngTextOut: fills `opaqueRect` with `opaqueBrush`, draws each glyph bitmap of
+// `font` at the string's positions (enumerated when pgp is absent) with
+// `foreBrush` under the binary raster code in the low byte of `mix`, then the
+// `extraRects` up to the first empty one with `foreBrush`.
+BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extraRects, RECTL* opaqueRect,
+                BRUSHOBJ* foreBrush, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);

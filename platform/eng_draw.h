@@ -1,0 +1,77 @@
+// The pixel layer the engine's own drawing routines share: pixels of every bitmap
+// format, sources read through a colour translation, the clip as rectangles,
+// brushes as a colour per pixel, and the raster operations.
+#pragma once
+
+#include <vector>
+
+#include "platform/winddi.h"
+
+// Bits per pixel of bitmap format `format`, or 0 when it is not one.
+ULONG QvexFormatBits(ULONG format);
+// Whether the engine can draw on `target`: a bitmap with bits of 1, 4, 8, 24 or 32 bits per pixel.
+bool QvexDrawableTarget(const SURFOBJ* target);
+// The raw value of pixel (x, y) of a bitmap; the caller keeps (x, y) inside it.
+ULONG QvexReadPixel(const SURFOBJ* surface, LONG x, LONG y);
+// Writes the low bits of `value` to pixel (x, y); a pixel outside the bitmap is left alone.
+void QvexWritePixel(SURFOBJ* surface, LONG x, LONG y, ULONG value);
+// Mask of the bits a pixel of `format` holds.
+ULONG QvexPixelMask(ULONG format);
+
+// A colour 0x00RRGGBB (blue in the low byte, as 24-bit pixels read) reduced to a
+// pixel of an indexed format by its luminance.
+ULONG QvexReduceColor(ULONG color, ULONG format);
+// The luminance 0..255 of a colour 0x00RRGGBB.
+ULONG QvexLuminance(ULONG color);
+
+// A source bitmap as the routines read it; a snapshot of the bits when the source
+// is also the target, so that overlapping copies read what was there before.
+struct QvexSource {
+    SURFOBJ view{};
+    std::vector<BYTE> copy;
+};
+// Prepares `source` for reading while `target` is drawn; false when it has no bits
+// or an unknown format.
+bool QvexOpenSource(SURFOBJ* source, const SURFOBJ* target, QvexSource* out);
+// The colour of source pixel (x, y) as 0x00RRGGBB or a palette index, before translation
+// (16-bit pixels are 5-5-5 and come out as 0x00RRGGBB).
+ULONG QvexSourceRaw(const QvexSource& source, LONG x, LONG y);
+// Source pixel (x, y) translated through `xlate` into a pixel of `targetFormat`.
+ULONG QvexSourcePixel(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate, ULONG targetFormat);
+// Source pixel (x, y) as a colour 0x00RRGGBB, through `xlate` when it gives a table.
+ULONG QvexSourceColor(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate);
+
+// The rectangles drawing may touch: `bounds` cut to the target bitmap and to the
+// clip (trivial, one rectangle or a region); empty ones are left out.
+std::vector<RECTL> QvexClipRects(CLIPOBJ* clip, const SURFOBJ* target, const RECTL& bounds);
+
+// A brush as a pixel value per target pixel: solid, one of the six hatches
+// (foreground over background) or a pattern bitmap tiled from the brush origin.
+struct QvexPattern {
+    enum Kind { kNone, kSolid, kHatch, kBitmap } kind = kNone;
+    ULONG solid = 0;
+    ULONG hatch = 0;
+    ULONG foreground = 0;
+    ULONG background = 0;
+    SURFOBJ* bitmap = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    ULONG targetFormat = 0;
+    POINTL origin{0, 0};
+};
+// Reads `brush` for drawing on `targetFormat`; false for an unknown brush.
+bool QvexPatternOf(BRUSHOBJ* brush, ULONG targetFormat, const POINTL* origin, QvexPattern* out);
+// The brush's pixel value at target pixel (x, y).
+ULONG QvexPatternAt(const QvexPattern& pattern, LONG x, LONG y);
+
+// The result of ROP3 `rop3` on pixel values: bit ((P << 2) | (S << 1) | D) of the code.
+ULONG QvexRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination);
+// Whether ROP3 `rop3` reads the source / the pattern.
+bool QvexRop3UsesSource(ULONG rop3);
+bool QvexRop3UsesPattern(ULONG rop3);
+// The result of binary raster code `r2` (R2_BLACK .. R2_WHITE) on pen and destination.
+ULONG QvexMix2(ULONG r2, ULONG pen, ULONG destination);
+// Applies `r2` with the brush `pattern` (kNone: a pen of 0) to pixel (x, y) of `target`.
+void QvexMixPixel(SURFOBJ* target, LONG x, LONG y, ULONG r2, const QvexPattern& pattern);
+// Whether `r2` is a binary raster code, and whether it reads the pen.
+bool QvexValidMix2(ULONG r2);
+bool QvexMix2UsesPen(ULONG r2);

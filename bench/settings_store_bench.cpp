@@ -12,9 +12,10 @@
 
 #include "bench/ratio_reporter.h"
 #include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/intake/admin_default_sync.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/core_locks.h"
 #include "core/store/ini_files.h"
 #include "core/store/settings_files.h"
 #include "platform/files.h"

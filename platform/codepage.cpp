@@ -276,11 +276,18 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
         while (wide[length] != 0) ++length;
         ++length;
     }
-    std::string defaultBytes = "?";
+    // The default character, one byte or a double-byte pair; built from a fixed
+    // buffer so the text never reads past what the caller gave.
+    char chosen[2] = {'?', 0};
+    size_t chosenLength = 1;
     if (defaultChar != nullptr && defaultChar[0] != 0) {
-        bool pair = page == 932 && IsLead932(static_cast<BYTE>(defaultChar[0])) && defaultChar[1] != 0;
-        defaultBytes.assign(defaultChar, pair ? 2 : 1);
+        chosen[0] = defaultChar[0];
+        if (page == 932 && IsLead932(static_cast<BYTE>(defaultChar[0])) && defaultChar[1] != 0) {
+            chosen[1] = defaultChar[1];
+            chosenLength = 2;
+        }
     }
+    const std::string defaultBytes(chosen, chosenLength);
     std::vector<size_t> ends;
     bool usedDefault = false;
     std::string bytes = Encode(page, wide, length, defaultBytes, &ends, &usedDefault);

@@ -228,7 +228,10 @@ LONG Resolve(HKEY key, KeyRef* ref) {
 
 std::u16string DenyName(Hive hive, const std::vector<std::u16string>& path) {
     std::u16string name = hive == Hive::Machine ? u"hkey_local_machine" : u"hkey_current_user";
-    for (const auto& part : path) name += u"\\" + widetext::Lower(part);
+    for (const auto& part : path) {
+        name += u'\\';
+        name += widetext::Lower(part);
+    }
     return name;
 }
 

@@ -39,6 +39,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/security.h"
+#include "platform/spooler_store.h"
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
@@ -173,25 +174,12 @@ bool IsLocalServer(LPCWSTR server) {
     return server == nullptr || server[0] == 0;
 }
 
-// Holds the spooler's lock file while changes are read, made and written back.
-class ChangeLock : public QvexHostFileLock {
-public:
-    ChangeLock() : QvexHostFileLock(SpoolerFolder().empty() ? std::string() : SpoolerFolder() + "/.lock") {}
-};
-
-// The "key=value" lines of `path`; false when it cannot be read.
-void SplitLines(std::istream& in, std::vector<std::pair<std::string, std::string>>* lines) {
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos) lines->emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-}
+using ChangeLock = QvexSpoolerLock;
 
 bool ReadLines(const std::string& path, std::vector<std::pair<std::string, std::string>>* lines) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    SplitLines(in, lines);
+    QvexSplitStoredLines(in, lines);
     return true;
 }
 
@@ -205,7 +193,7 @@ bool WriteFile(const std::string& path, const std::string& text) {
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
     std::istringstream in(text);
-    SplitLines(in, &lines);
+    QvexSplitStoredLines(in, &lines);
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
@@ -310,7 +298,7 @@ bool SavePrinter(const PrinterRecord& record) {
 void ParseDriver(const std::string& text, DriverRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
     std::istringstream in(text);
-    SplitLines(in, &lines);
+    QvexSplitStoredLines(in, &lines);
     for (auto& [key, value] : lines) {
         for (auto& field : kDriverTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
@@ -488,6 +476,17 @@ bool IsWriteDenied(const std::u16string& printerName) {
 }
 
 }  // namespace
+
+QvexSpoolerLock::QvexSpoolerLock()
+    : QvexHostFileLock(SpoolerFolder().empty() ? std::string() : SpoolerFolder() + "/.lock") {}
+
+void QvexSplitStoredLines(std::istream& in, std::vector<std::pair<std::string, std::string>>* lines) {
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) lines->emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+}
 
 // What a printer's default security grants every user: printing and reading the
 // printer; administering it and changing its security are for administrators.

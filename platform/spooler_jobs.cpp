@@ -26,6 +26,7 @@
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/security.h"
+#include "platform/spooler_store.h"
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
@@ -75,24 +76,18 @@ std::string SpoolFile(DWORD id) {
     return QvexMapPath(windows.c_str(), &host) ? host : std::string();
 }
 
-// Serialises job changes across processes with the spooler's own lock file.
-class JobLock : public QvexHostFileLock {
-public:
-    JobLock()
-        : QvexHostFileLock(QvexGetMachineRoot().empty() ? std::string()
-                                                        : QvexGetMachineRoot() + "/.qvex/spooler/.lock") {}
-};
+// Job changes take the spooler's own lock file, so they serialise with printer
+// changes across processes.
+using JobLock = QvexSpoolerLock;
 
 bool LoadJob(DWORD id, JobRecord* job) {
     std::string path = JobFile(id);
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) return false;
     job->id = id;
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    std::vector<std::pair<std::string, std::string>> lines;
+    QvexSplitStoredLines(in, &lines);
+    for (const auto& [key, value] : lines) {
         for (auto& field : kJobTexts)
             if (key == field.key) job->*field.member = QvexUnescapeHostText(value);
         if (key == "status") job->status = DWORD(std::strtoul(value.c_str(), nullptr, 10));

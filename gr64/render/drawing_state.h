@@ -1,0 +1,50 @@
+// Records of the drawing state a device context keeps: the solid brush that
+// rectangles and solid fills are described with, and the last pen, raster operation,
+// background mode, brush, colour and font sent on the current page, each with a valid
+// mark that the page start clears so that every page states them anew.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// Head of a brush record; a pattern brush's bits follow it. The PDEV's own solid
+// brush has no bits.
+struct BrushRecordHead {
+    WORD kind;          // 0 solid, 2 two-colour pattern (1 bpp), 3 colour pattern (24 bpp)
+    WORD originX;       // low 8 bits of the brush origin
+    WORD originY;
+    DWORD foreground;   // colours as the engine gives them
+    DWORD background;
+    WORD bitsPerPixel;  // 1 or 24
+    WORD patternSide;   // pixels
+    DWORD hostIcm;
+};
+using SolidBrushRecord = BrushRecordHead;
+
+struct DrawingState {
+    BOOL penValid;
+    WORD penWidth;
+    DWORD penDashPattern;
+    WORD penDashUnit;
+    WORD penDashOffset;
+    WORD penCap;
+    WORD penJoin;
+    DWORD penMiterLimit;
+    BOOL ropValid;
+    DWORD rop3;
+    BOOL backgroundModeValid;
+    DWORD backgroundMode;
+    BOOL brushValid;
+    WORD brushKind;
+    WORD brushOriginX;
+    WORD brushOriginY;
+    BOOL colourValid;
+    WORD colourBackgroundMode;
+    WORD colourHasStroke;
+    DWORD colourBackground;
+    DWORD colourForeground;
+    DWORD colourStroke;
+    WORD colourKind;
+    WORD colourHostIcm;
+    BOOL fontValid;
+    DWORD fontId;
+};

@@ -36,3 +36,31 @@ struct OutputChannel {
     HANDLE job;                               // value of the output side's start of document
     ChannelWriteFn write;                     // null until the output side is open
 };
+
+struct SettingsContext;
+
+// An expander of command templates: with capacity 0 and no buffer it answers the text
+// length; otherwise it writes the text; a negative answer is a failure.
+using CommandExpander = int (*)(SettingsContext* ctx, int capacity, char* buffer, int* length);
+
+// Answers the address of `n` bytes for one record in the current chunk (a new chunk
+// when it does not fit), or null when memory is short or a needed flush failed.
+BYTE* AppendRecord(OutputChannel* channel, DWORD n);
+// Sets the current chunk's write position back to `end`, rounded up to 4 bytes.
+void TrimLastRecord(OutputChannel* channel, BYTE* end);
+// Writes every pending chunk as a display-list block and empties the channel.
+BOOL FlushChannel(OutputChannel* channel);
+// Makes the first chunk the only, empty one; nothing pending.
+void ResetChannel(OutputChannel* channel);
+// Gives back every chunk after the first to the PDEV's pool.
+void FreeChunks(OutputChannel* channel);
+// Writes `n` bytes through the output side in pieces of at most 4,096 bytes.
+BOOL WriteOutput(OutputChannel* channel, const void* bytes, DWORD n);
+// Writes each chunk as a display-list block.
+BOOL WriteDisplayListBlocks(OutputChannel* channel);
+// Builds one command-text block of `type` with `expander` and writes it.
+BOOL WriteCommandBlock(OutputChannel* channel, SettingsContext* ctx, BYTE type, CommandExpander expander);
+// The three command blocks of the job, page start and page end.
+BOOL WriteJobStartBlock(OutputChannel* channel, SettingsContext* ctx);
+BOOL WritePageStartBlock(OutputChannel* channel, SettingsContext* ctx);
+BOOL WritePageEndBlock(OutputChannel* channel, SettingsContext* ctx);

@@ -1,7 +1,9 @@
 // The host program: it plays the print system's part. It stands up a machine root,
 // installs a Lineo printer (by default the embedded "VORNA Lineo 520 QVEX"), opens
-// it and prints what the driver's core reports about it. With --read-stream it
-// prints the job-stream reader's summary of a saved job stream instead.
+// it and prints what the driver's core reports about it. With --print it prints the
+// sample document through the printer's graphics library and saves the job's
+// stream to a file; with --read-stream it prints the job-stream reader's summary of
+// a saved job stream instead.
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "platform/spooler.h"
 #include "platform/unicode.h"
 #include "tools/job_stream_reader.h"
+#include "tools/print_command.h"
 #include "tools/printer_install.h"
 
 namespace {
@@ -45,6 +48,7 @@ std::string Text(const WCHAR* text) {
 
 int Usage() {
     std::fprintf(stderr, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n"
+                         "                [--print FILE]\n"
                          "       qvexhost --read-stream FILE\n");
     return 2;
 }
@@ -226,6 +230,7 @@ int main(int argc, char** argv) {
     LineoModel model = LineoModel::Lineo520;
     Brand brand = Brand::Vorna;
     std::string printerName;
+    std::string printFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -238,6 +243,8 @@ int main(int argc, char** argv) {
             if (!ParseBrand(value, &brand)) return Usage();
         } else if (arg == "--printer") {
             printerName = value;
+        } else if (arg == "--print") {
+            printFile = value;
         } else {
             return Usage();
         }
@@ -258,6 +265,15 @@ int main(int argc, char** argv) {
         std::printf("using the installed printer in machine root %s\n", root.c_str());
     }
 
+    if (!printFile.empty()) {
+        ClosePrinter(printer);
+        std::string report;
+        int code = RunPrintCommand(PrintCommand{name, u"", printFile}, &report);
+        std::fputs(report.c_str(), code == 0 ? stdout : stderr);
+        FlushContextCache(1);
+        FreeModelImageCache();
+        return code;
+    }
     ReportPrinter(printer);
     ReportSwitches();
     ReportResolutions();

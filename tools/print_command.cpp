@@ -1,0 +1,55 @@
+// The print command: one sample document through the print-job host, its spool
+// data into a file, the reader's summary of it.
+
+#include "tools/print_command.h"
+
+#include <cstdio>
+
+#include "platform/eng_sample_document.h"
+#include "platform/unicode.h"
+#include "tools/job_stream_reader.h"
+
+namespace {
+
+// What the sample pages hold for the print command: the parts the graphics
+// library draws today. The issues that build drawing and text widen it.
+constexpr ULONG kPrintCommandContent = kSampleAll;
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    QvexUtf16ToUtf8(text.data(), text.size(), &out);
+    return out;
+}
+
+}  // namespace
+
+int RunPrintCommand(const PrintCommand& command, std::string* report) {
+    std::u16string library = command.library.empty() ? QvexPrintHost::DriverPathOf(command.printerName) : command.library;
+    if (library.empty()) {
+        *report += "qvexhost: printer " + Utf8(command.printerName) + " has no graphics library\n";
+        return 1;
+    }
+    QvexPrintHost host;
+    if (!host.LoadDriver(library)) {
+        *report += "qvexhost: " + host.Error() + "\n";
+        return 1;
+    }
+    bool printed = QvexPrintSampleDocument(host, command.printerName, kPrintCommandContent);
+    if (!printed) *report += "qvexhost: printing failed: " + host.Error() + "\n";
+    if (host.JobId() == 0) return 1;
+    // The spool data goes to the file even after a failure: what was sent shows where.
+    std::string spooled = host.SpoolData();
+    std::FILE* file = std::fopen(command.outputFile.c_str(), "wb");
+    bool written = file != nullptr && std::fwrite(spooled.data(), 1, spooled.size(), file) == spooled.size();
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (!written) {
+        *report += "qvexhost: cannot write " + command.outputFile + "\n";
+        return 2;
+    }
+    *report += "job " + std::to_string(host.JobId()) + ": " + std::to_string(spooled.size()) + " bytes to " +
+               command.outputFile + "\n";
+    JobStream stream;
+    bool ok = ReadJobStream(reinterpret_cast<const BYTE*>(spooled.data()), spooled.size(), &stream);
+    *report += SummarizeJobStream(stream);
+    return printed && ok ? 0 : 1;
+}

@@ -1,0 +1,20 @@
+// The host program's print command: prints the sample document on an installed
+// printer through a graphics library, copies the job's spool data to a file and
+// reports what the job-stream reader makes of it. Tests run it against a double.
+#pragma once
+
+#include <string>
+
+#include "platform/wintypes.h"
+
+struct PrintCommand {
+    std::u16string printerName;
+    std::u16string library;  // the graphics library; empty: the printer's own
+    std::string outputFile;  // host path the job's spool data is copied to
+};
+
+// Runs `command` and appends the report (the job-stream reader's summary, or why
+// printing failed) to *report. Answers the exit code: 0 printed and the stream is
+// well formed, 1 printing failed or the stream has a fault, 2 the file cannot be
+// written.
+int RunPrintCommand(const PrintCommand& command, std::string* report);

@@ -220,8 +220,16 @@ bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
         }
         at += kBlockHeaderSize + length;
     }
-    if (place != Place::BetweenPages)
-        return fail(size, "stream ends inside page " + std::to_string(out->pages.size()));
+    if (place != Place::BetweenPages) {
+        // A stream cut inside a page names the record it cut, when there is one.
+        std::string where = "stream ends inside page " + std::to_string(out->pages.size());
+        std::vector<DisplayListRecord> records;
+        size_t faultAt = 0;
+        std::string why;
+        if (!list.empty() && !ReadDisplayList(list, &records, &faultAt, &why) && faultAt < list.size())
+            return fail(StreamOffsetOf(pieces, faultAt, size), where + ": " + why);
+        return fail(size, where);
+    }
     out->ok = true;
     return true;
 }

@@ -87,5 +87,7 @@ struct Pdev {
     DWORD jobId;                     // from DrvStartDoc
     LONG pageStartedByStartPage;     // set by DrvStartPage, cleared by DrvStartBanding
     DWORD takeOver;                  // 1 when qdmPrnFuncTakeOver is non-zero
+    DWORD apiUse;                    // qdmAPIUseFlag, read at DrvStartDoc
+    DWORD settingsRecordCondition;   // computed condition item 1507, asked at DrvStartDoc
     DWORD endSignature;              // PDEV_SIGNATURE again
 };

@@ -20,6 +20,29 @@ struct BrushRecordHead {
 };
 using SolidBrushRecord = BrushRecordHead;
 
+// The colours and mix of one drawing operation, filled by the hooks before the
+// colour record is written. Colours have their first and third bytes exchanged and
+// their fourth byte cleared.
+struct ColourState {
+    WORD foregroundMix;    // R2 code, 1 (R2_BLACK) to 16 (R2_WHITE)
+    WORD backgroundMode;   // 1 transparent, 2 opaque
+    DWORD background;
+    DWORD foreground;
+    DWORD stroke;
+    WORD hasStrokeColour;
+    WORD kind;             // COLOUR_KIND_*
+    WORD hostIcm;          // the host's colour management already corrected the colours
+};
+
+// Kinds of ColourState: what the colours are for.
+enum : WORD {
+    COLOUR_KIND_FILL = 0,
+    COLOUR_KIND_STROKE = 1,
+    COLOUR_KIND_TEXT = 2,
+    COLOUR_KIND_STROKE_AND_FILL = 3,
+    COLOUR_KIND_BLIT = 4,
+};
+
 struct DrawingState {
     BOOL penValid;
     WORD penWidth;

@@ -3,6 +3,8 @@
 // the output module's (or output filter's) write function.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/wintypes.h"
 
 struct Pdev;
@@ -10,6 +12,32 @@ struct Pdev;
 // Bytes in the data area of the channel's own first chunk; further chunks take the
 // smallest multiple of this that holds the record that made them.
 inline constexpr DWORD CHANNEL_CHUNK_BYTES = 10240;
+// Pending record bytes above which a new chunk is preceded by a flush.
+inline constexpr DWORD CHANNEL_FLUSH_THRESHOLD = 1048576;
+// Largest piece handed to the output side's write function in one call.
+inline constexpr DWORD OUTPUT_PIECE_BYTES = 4096;
+
+// Block types of the job stream.
+enum : BYTE {
+    BLOCK_PAGE_DATA = 0xF0,          // no payload; follows every page-start command block
+    BLOCK_PAGE_END_COMMANDS = 0xF1,  // expanded page-end command text
+    BLOCK_JOB_COMMANDS = 0xF3,       // job-start command text, the job-name or the notification line
+    BLOCK_PAGE_COMMANDS = 0xF4,      // expanded page-start command text
+    BLOCK_DISPLAY_LIST = 0xF5,       // one chunk of display-list records; may be empty
+    BLOCK_SETTINGS_RECORD = 0xF7,    // the whole settings record
+};
+
+// The frame before every block's payload. The reserved bytes are written as zero,
+// so the header reads as the {32-bit type, 32-bit length} pair as well.
+#pragma pack(push, 1)
+struct StreamBlockHeader {
+    BYTE type;
+    BYTE reserved[3];
+    DWORD length;  // payload bytes, header not included
+};
+#pragma pack(pop)
+static_assert(sizeof(StreamBlockHeader) == 8);
+static_assert(offsetof(StreamBlockHeader, length) == 4);
 
 // Header of a chunk; the data area follows it.
 struct ChannelChunk {
@@ -43,10 +71,16 @@ struct SettingsContext;
 // length; otherwise it writes the text; a negative answer is a failure.
 using CommandExpander = int (*)(SettingsContext* ctx, int capacity, char* buffer, int* length);
 
+// The expanders of the JobStart, PageStart and PageEnd command groups.
+int ExpandJobStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
+int ExpandPageStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
+int ExpandPageEndCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
+
 // Answers the address of `n` bytes for one record in the current chunk (a new chunk
 // when it does not fit), or null when memory is short or a needed flush failed.
 BYTE* AppendRecord(OutputChannel* channel, DWORD n);
-// Sets the current chunk's write position back to `end`, rounded up to 4 bytes.
+// Sets the current chunk's write position back to `end`, rounded up to 4 bytes; the
+// pending count keeps the bytes first reserved.
 void TrimLastRecord(OutputChannel* channel, BYTE* end);
 // Writes every pending chunk as a display-list block and empties the channel.
 BOOL FlushChannel(OutputChannel* channel);
@@ -54,7 +88,8 @@ BOOL FlushChannel(OutputChannel* channel);
 void ResetChannel(OutputChannel* channel);
 // Gives back every chunk after the first to the PDEV's pool.
 void FreeChunks(OutputChannel* channel);
-// Writes `n` bytes through the output side in pieces of at most 4,096 bytes.
+// Writes `n` bytes through the output side in pieces of at most 4,096 bytes. A short
+// or failed write marks the job failed; a failed job writes nothing more.
 BOOL WriteOutput(OutputChannel* channel, const void* bytes, DWORD n);
 // Writes each chunk as a display-list block.
 BOOL WriteDisplayListBlocks(OutputChannel* channel);

@@ -1,0 +1,38 @@
+// Command blocks of the job stream: the expanded job-start, page-start and page-end
+// command text, each framed as one block and handed to the output side in one piece
+// once both passes of its expander have succeeded.
+
+#include <cstring>
+
+#include "gr64/pdev/pdev.h"
+
+BOOL WriteCommandBlock(OutputChannel* channel, SettingsContext* ctx, BYTE type, CommandExpander expander) {
+    int length = 0;
+    if (expander(ctx, 0, nullptr, &length) < 0 || length < 0) return FALSE;
+    // The header, the text and the expander's closing zero byte, with room to spare.
+    MemoryPool* pool = channel->pdev->pool;
+    auto* block = static_cast<BYTE*>(PoolAlloc(pool, SIZE_T(length) + 12));
+    if (block == nullptr) return FALSE;
+    StreamBlockHeader header{type, {0, 0, 0}, DWORD(length)};
+    std::memcpy(block, &header, sizeof header);
+    int written = 0;
+    BOOL result = FALSE;
+    if (expander(ctx, length, reinterpret_cast<char*>(block + sizeof header), &written) >= 0)
+        result = WriteOutput(channel, block, DWORD(length) + DWORD(sizeof header));
+    PoolFree(pool, block);
+    return result;
+}
+
+BOOL WriteJobStartBlock(OutputChannel* channel, SettingsContext* ctx) {
+    return WriteCommandBlock(channel, ctx, BLOCK_JOB_COMMANDS, ExpandJobStartCommands);
+}
+
+BOOL WritePageStartBlock(OutputChannel* channel, SettingsContext* ctx) {
+    if (!WriteCommandBlock(channel, ctx, BLOCK_PAGE_COMMANDS, ExpandPageStartCommands)) return FALSE;
+    StreamBlockHeader pageData{BLOCK_PAGE_DATA, {0, 0, 0}, 0};
+    return WriteOutput(channel, &pageData, sizeof pageData);
+}
+
+BOOL WritePageEndBlock(OutputChannel* channel, SettingsContext* ctx) {
+    return WriteCommandBlock(channel, ctx, BLOCK_PAGE_END_COMMANDS, ExpandPageEndCommands);
+}

@@ -86,14 +86,14 @@ BYTE* WriteFontBody(OutputChannel* channel, const FontDescriptor* font, BYTE opc
     return record;
 }
 
-// Reserves a glyph record's head and data: `dataBytes` rounded up, the `length`
-// bytes of `data` copied behind the head and the rest zero.
-BYTE* ReserveWithData(OutputChannel* channel, const void* head, DWORD headBytes, const BYTE* data, DWORD paddedLength,
+// Reserves a record of a head and variable bytes: the larger of the two lengths,
+// rounded up to 4, behind the head; the `length` bytes of `data` copied there and
+// the rest zero; the record's size stored in its 32-bit field at offset 4.
+BYTE* ReserveWithData(OutputChannel* channel, const void* head, DWORD headBytes, const void* data, DWORD paddedLength,
                       DWORD length) {
     DWORD dataBytes = paddedLength > length ? paddedLength : length;
     if (dataBytes > 0xFFFFFFF0u - headBytes) return nullptr;
     DWORD size = RoundUp4(headBytes + dataBytes);
-    // The size field sits at offset 4 of every glyph head.
     BYTE* record = ReserveRecord(channel, size, head, headBytes);
     if (record == nullptr) return nullptr;
     WriteLe32(record, 4, size);
@@ -228,19 +228,14 @@ BYTE* WriteCharRecord(OutputChannel* channel, const RECTL* cell, LONG x, LONG y,
 
 BYTE* WriteGlyphOutlineRecord(OutputChannel* channel, const RECTL* bounds, LONG x, LONG y, WCHAR character,
                               const BYTE* outline, DWORD length) {
-    if (length > 0xFFFFFFF0u - sizeof(DlCharHead)) return nullptr;
     DlCharHead head{};
     head.opcode = DL_CHAR;
     head.kind = 1;
-    head.size = RoundUp4(sizeof head + length);
     head.cell = *bounds;
     head.x = x;
     head.y = y;
     head.character = character;
-    BYTE* record = ReserveRecord(channel, head.size, &head, sizeof head);
-    if (record == nullptr) return nullptr;
-    if (length != 0) std::memcpy(record + sizeof head, outline, length);
-    return record;
+    return ReserveWithData(channel, &head, sizeof head, outline, length, length);
 }
 
 BYTE* WriteTextRecord(OutputChannel* channel, const RECTL* background, LONG x, LONG y, const WCHAR* characters,
@@ -301,19 +296,16 @@ BYTE* WriteGlyphDefineRecord(OutputChannel* channel, BYTE flags, WCHAR character
 
 BYTE* WriteGlyphStringRecord(OutputChannel* channel, const RECTL* background, BYTE flags, LONG x, LONG y,
                              const GlyphStringEntry* entries, DWORD count) {
-    if (count > (0xFFFFFFF0u - sizeof(DlGlyphStringHead)) / sizeof(GlyphStringEntry)) return nullptr;
+    if (count > 0xFFFFFFF0u / sizeof(GlyphStringEntry)) return nullptr;
     DlGlyphStringHead head{};
     head.opcode = DL_GLYPH_STRING;
     head.flags = flags;
-    head.size = sizeof head + RoundUp4(DWORD(sizeof(GlyphStringEntry)) * count);
     head.background = *background;
     head.x = x;
     head.y = y;
     head.count = count;
-    BYTE* record = ReserveRecord(channel, head.size, &head, sizeof head);
-    if (record == nullptr) return nullptr;
-    if (count != 0) std::memcpy(record + sizeof head, entries, sizeof(GlyphStringEntry) * count);
-    return record;
+    DWORD entryBytes = DWORD(sizeof(GlyphStringEntry)) * count;
+    return ReserveWithData(channel, &head, sizeof head, entries, entryBytes, entryBytes);
 }
 
 BYTE* WritePageSetupRecord(OutputChannel* channel, DWORD printableWidth, DWORD printableLength, WORD resolutionX,

@@ -14,43 +14,16 @@
 #include "gr64/stream/display_list_records.h"
 #include "gr64/text/font_descriptor.h"
 #include "platform/heap.h"
-#include "tests/support/pdev_stream_fixture.h"
-#include "tools/job_stream_reader.h"
+#include "tests/gr64/stream/stream_page_fixture.h"
 
 namespace {
 
-class DisplayListRecords : public ::testing::Test {
+class DisplayListRecords : public StreamPageTest {
 protected:
     void SetUp() override {
-        pdev_ = CreateStreamPdev(&recorder_);
-        ASSERT_NE(pdev_, nullptr);
-        pdev_->pageCounter = 1;
-        channel_ = &pdev_->channel;
-        ASSERT_TRUE(WriteJobStartBlock(channel_, nullptr));
-        ASSERT_TRUE(WritePageStartBlock(channel_, nullptr));
-        ASSERT_NE(WritePageSetupRecord(channel_, 4800, 6600, 600, 600), nullptr);
+        StreamPageTest::SetUp();
+        StartPage();
     }
-    void TearDown() override { DestroyStreamPdev(pdev_); }
-
-    // Ends the page and reads the stream back; the records after DL_PAGE_SETUP.
-    std::vector<DisplayListRecord> EndPage() {
-        EXPECT_NE(WritePageEndRecord(channel_), nullptr);
-        EXPECT_TRUE(FlushChannel(channel_));
-        EXPECT_TRUE(WritePageEndBlock(channel_, nullptr));
-        JobStream stream;
-        EXPECT_TRUE(ReadJobStream(recorder_.bytes.data(), recorder_.bytes.size(), &stream)) << stream.error;
-        if (stream.pages.size() != 1) return {};
-        std::vector<DisplayListRecord> records = stream.pages[0].records;
-        EXPECT_EQ(records.front().opcode, kDlPageSetup);
-        EXPECT_EQ(records.front().Field("width"), 4800);
-        EXPECT_EQ(records.front().Field("y_dpi"), 600);
-        EXPECT_EQ(records.back().opcode, kDlPageEnd);
-        return std::vector<DisplayListRecord>(records.begin() + 1, records.end() - 1);
-    }
-
-    StreamRecorder recorder_;
-    Pdev* pdev_ = nullptr;
-    OutputChannel* channel_ = nullptr;
 };
 
 FontDescriptor Font(BYTE kind, BYTE textKind, const char* face) {
@@ -179,7 +152,7 @@ TEST_F(DisplayListRecords, EveryWriterReadsBackWithItsFields) {
     };
     for (const Case& each : cases) ASSERT_NE(each.write(), nullptr) << each.name;
 
-    std::vector<DisplayListRecord> records = EndPage();
+    std::vector<DisplayListRecord> records = EndPageRecords();
     ASSERT_EQ(records.size(), std::size(cases));
     for (size_t i = 0; i < records.size(); ++i) {
         const Case& each = cases[i];
@@ -225,7 +198,7 @@ TEST_F(DisplayListRecords, FontRecordsCountTheFaceNameInSixteenBitUnits) {
     EXPECT_EQ(record[24 + 260], 0);
     EXPECT_EQ(ReadLe16(record, 4), 0x2200);  // kind 4, not kind 2
 
-    std::vector<DisplayListRecord> records = EndPage();
+    std::vector<DisplayListRecord> records = EndPageRecords();
     ASSERT_EQ(records.size(), 13u);
     EXPECT_EQ(records[10].faceName, "Abcde");
     EXPECT_EQ(records[12].faceName, std::string(260, 'W'));

@@ -10,48 +10,21 @@
 #include "core/settings/byte_order.h"
 #include "gr64/stream/display_list_records.h"
 #include "platform/heap.h"
-#include "tests/support/pdev_stream_fixture.h"
-#include "tools/job_stream_reader.h"
+#include "tests/gr64/stream/stream_page_fixture.h"
 
 namespace {
 
-class ImageRecords : public ::testing::Test {
+class ImageRecords : public StreamPageTest {
 protected:
-    void SetUp() override {
-        pdev_ = CreateStreamPdev(&recorder_);
-        ASSERT_NE(pdev_, nullptr);
-        pdev_->pageCounter = 1;
-        channel_ = &pdev_->channel;
-    }
-    void TearDown() override { DestroyStreamPdev(pdev_); }
-
-    void StartPage() {
-        ASSERT_TRUE(WriteJobStartBlock(channel_, nullptr));
-        ASSERT_TRUE(WritePageStartBlock(channel_, nullptr));
-        ASSERT_NE(WritePageSetupRecord(channel_, 4800, 6600, 600, 600), nullptr);
-    }
-    // Ends the page and reads the stream back.
-    JobStream EndPage() {
-        EXPECT_NE(WritePageEndRecord(channel_), nullptr);
-        EXPECT_TRUE(FlushChannel(channel_));
-        EXPECT_TRUE(WritePageEndBlock(channel_, nullptr));
-        JobStream stream;
-        EXPECT_TRUE(ReadJobStream(recorder_.bytes.data(), recorder_.bytes.size(), &stream)) << stream.error;
-        return stream;
-    }
     // The one image record of the page, as the output module received it.
     DisplayListRecord OnlyImage() {
-        JobStream stream = EndPage();
-        if (stream.pages.size() != 1 || stream.pages[0].records.size() != 3) {
-            ADD_FAILURE() << "not one image on one page";
+        std::vector<DisplayListRecord> records = EndPageRecords();
+        if (records.size() != 1) {
+            ADD_FAILURE() << "not one image on the page";
             return {};
         }
-        return stream.pages[0].records[1];
+        return records[0];
     }
-
-    StreamRecorder recorder_;
-    Pdev* pdev_ = nullptr;
-    OutputChannel* channel_ = nullptr;
 };
 
 // Rows of `rowBytes` bytes, each byte telling its row and place.

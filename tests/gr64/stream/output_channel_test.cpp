@@ -10,21 +10,12 @@
 
 #include "gr64/stream/display_list_records.h"
 #include "platform/heap.h"
-#include "tests/support/pdev_stream_fixture.h"
-#include "tools/job_stream_reader.h"
+#include "tests/gr64/stream/stream_page_fixture.h"
 
 namespace {
 
-class OutputChannelTest : public ::testing::Test {
+class OutputChannelTest : public StreamPageTest {
 protected:
-    void SetUp() override {
-        pdev_ = CreateStreamPdev(&recorder_);
-        ASSERT_NE(pdev_, nullptr);
-        channel_ = &pdev_->channel;
-        pdev_->pageCounter = 1;
-    }
-    void TearDown() override { DestroyStreamPdev(pdev_); }
-
     // The data bytes of `chunk`'s area.
     static size_t Capacity(const ChannelChunk* chunk) {
         return size_t(chunk->dataEnd - reinterpret_cast<const BYTE*>(chunk + 1));
@@ -48,10 +39,6 @@ protected:
         }
         return blocks;
     }
-
-    StreamRecorder recorder_;
-    Pdev* pdev_ = nullptr;
-    OutputChannel* channel_ = nullptr;
 };
 
 TEST_F(OutputChannelTest, RecordsTakeChunksOfWholeMultiplesOfTheFirstChunk) {
@@ -224,18 +211,11 @@ TEST_F(OutputChannelTest, ACommandBlockCarriesItsExpandedText) {
 }
 
 TEST_F(OutputChannelTest, APageWithAFlushInTheMiddleReadsBackAsOneDisplayList) {
-    ASSERT_TRUE(WriteJobStartBlock(channel_, nullptr));
-    ASSERT_TRUE(WritePageStartBlock(channel_, nullptr));
-    ASSERT_NE(WritePageSetupRecord(channel_, 4800, 6600, 600, 600), nullptr);
+    StartPage();
     // Enough rectangles to pass 1 MB pending, so that blocks leave mid-page.
     RECTL rect{10, 20, 30, 40};
     for (int i = 0; i < 30000; ++i) ASSERT_NE(WriteFillRectRecord(channel_, &rect, &rect, 1), nullptr);
-    ASSERT_NE(WritePageEndRecord(channel_), nullptr);
-    ASSERT_TRUE(FlushChannel(channel_));
-    ASSERT_TRUE(WritePageEndBlock(channel_, nullptr));
-
-    JobStream stream;
-    ASSERT_TRUE(ReadJobStream(recorder_.bytes.data(), recorder_.bytes.size(), &stream)) << stream.error;
+    JobStream stream = EndPage();
     ASSERT_EQ(stream.pages.size(), 1u);
     EXPECT_GT(stream.pages[0].displayListBlocks, 100);
     EXPECT_EQ(stream.pages[0].records.size(), 30002u);

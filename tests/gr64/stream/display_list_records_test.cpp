@@ -204,6 +204,35 @@ TEST_F(DisplayListRecords, FontRecordsCountTheFaceNameInSixteenBitUnits) {
     EXPECT_EQ(records[12].faceName, std::string(260, 'W'));
 }
 
+TEST_F(DisplayListRecords, PathAndSpanRecordsBuiltInPlaceReadBack) {
+    // A path is built in an upper-bound reservation and the rest given back.
+    BYTE* path = AppendRecord(channel_, 200);
+    ASSERT_NE(path, nullptr);
+    DlPathHead head{DL_PATH_CURVES, 0, 0x02 | 0x08, 0, 92, {1, 2, 30, 40}, 3 * 2 + 7 + 3};
+    std::memcpy(path, &head, sizeof head);
+    const LONG subPath[] = {3, 16, 32, 0, 160, 32, 0, 160, 320, 1, 200, 330, 220, 340, 240, 350};
+    std::memcpy(path + sizeof head, subPath, sizeof subPath);
+    TrimLastRecord(channel_, path + sizeof head + sizeof subPath);
+    // Three narrow spans of the clip region of a blit.
+    BYTE* spans = AppendRecord(channel_, 44);
+    ASSERT_NE(spans, nullptr);
+    DlSpansHead spanHead{DL_SPANS, 0, 0x0A, 0, 44, {0, 10, 100, 13}};
+    std::memcpy(spans, &spanHead, sizeof spanHead);
+    const SHORT rows[] = {10, 0, 99, 11, 0, 99, 12, 5, 50, 0};
+    std::memcpy(spans + sizeof spanHead, rows, sizeof rows);
+
+    std::vector<DisplayListRecord> records = EndPageRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].size, 92u);
+    EXPECT_EQ(records[0].Field("mode"), 2);
+    EXPECT_EQ(records[0].Field("closed"), 1);
+    EXPECT_EQ(records[0].Field("lines"), 2);
+    EXPECT_EQ(records[0].Field("curves"), 1);
+    EXPECT_EQ(records[0].Field("estimate"), 16);
+    EXPECT_EQ(records[1].Field("spans"), 3);
+    EXPECT_EQ(records[1].Field("target_bottom"), 13);
+}
+
 TEST_F(DisplayListRecords, RecordsThatCannotBeMadeAreRefused) {
     auto fourBit = Brush(3, 4, 32, 512), unknownKind = Brush(7, 1, 32, 128);
     EXPECT_EQ(WritePatternRecord(channel_, Head(fourBit)), nullptr);

@@ -498,6 +498,7 @@ LRESULT QvexComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         InvalidateRect(window, nullptr, TRUE);
         return TRUE;
     case CB_GETDROPPEDSTATE: return state->dropped;
+    case CB_GETTOPINDEX: return state->top;
     case CB_GETDROPPEDCONTROLRECT: {
         if (lParam == 0) return CB_ERR;
         RECT rect;

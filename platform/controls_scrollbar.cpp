@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/controls_paint.h"
 #include "platform/window_table.h"
 
 namespace {
@@ -238,9 +239,15 @@ LRESULT QvexScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: Track(window, lParam); return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    default:
-        // WM_PAINT included: the drawing area paints arrows, track and thumb there.
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT: {
+        // The thumb shows the tracking position only while the user drags it.
+        ScrollState shown = *state;
+        if (!shown.tracking) shown.trackPos = shown.pos;
+        Layout layout = LayoutOf(window, shown);
+        QvexPaintScrollBar(window, IsVertical(window), layout.arrow, layout.thumbStart, layout.thumb);
+        return 0;
+    }
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/commctrl.h"
+#include "platform/controls_paint.h"
 #include "platform/window_table.h"
 
 namespace {
@@ -171,8 +172,12 @@ LRESULT QvexTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    default:
-        // WM_PAINT included: the drawing area paints channel, ticks and thumb there.
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT: {
+        INT start, length;
+        Channel(window, &start, &length);
+        QvexPaintTrackbar(window, IsVertical(window), start, length, ThumbCentre(window, *state));
+        return 0;
+    }
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -260,6 +260,15 @@ BOOL OffsetRect(RECT* rect, INT dx, INT dy) {
     return TRUE;
 }
 
+BOOL InflateRect(RECT* rect, INT dx, INT dy) {
+    if (rect == nullptr) return FALSE;
+    rect->left -= dx;
+    rect->right += dx;
+    rect->top -= dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
 BOOL UnionRect(RECT* result, const RECT* a, const RECT* b) {
     if (result == nullptr || a == nullptr || b == nullptr) return FALSE;
     if (IsRectEmpty(a)) *result = *b;

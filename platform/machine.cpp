@@ -7,6 +7,7 @@
 #include "platform/host_files.h"
 #include "platform/links.h"
 #include "platform/processes.h"
+#include "platform/wingdi.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -155,6 +156,7 @@ void QvexResetPlatform() {
     // destruction messages may still call any area.
     QvexResetProcesses();
     QvexResetUser();
+    QvexResetGdi();
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

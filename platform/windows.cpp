@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/gdi_internal.h"
 #include "platform/unicode.h"
 #include "platform/user_script.h"
 #include "platform/wide_text.h"
@@ -655,10 +656,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return 0;
     case WM_PAINT:
-        // Painting belongs to the drawing area (BeginPaint/EndPaint there); here the
-        // update rectangle is only validated so that WM_PAINT stops coming.
-        ValidateRect(window, nullptr);
-        return 0;
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return QvexDefaultPaintMessage(window, message, wParam, lParam);
     case WM_CLOSE: DestroyWindow(window); return 0;
     default: return 0;
     }

@@ -499,6 +499,7 @@ BOOL SetRect(RECT* rect, INT left, INT top, INT right, INT bottom);
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL OffsetRect(RECT* rect, INT dx, INT dy);
+BOOL InflateRect(RECT* rect, INT dx, INT dy);
 BOOL UnionRect(RECT* result, const RECT* a, const RECT* b);
 BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b);
 
@@ -703,6 +704,7 @@ inline constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
 inline constexpr UINT CB_SETITEMHEIGHT = 0x0153;
 inline constexpr UINT CB_GETITEMHEIGHT = 0x0154;
 inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+inline constexpr UINT CB_GETTOPINDEX = 0x015B;
 inline constexpr UINT CBN_SELCHANGE = 1;
 inline constexpr UINT CBN_DBLCLK = 2;
 inline constexpr UINT CBN_SETFOCUS = 3;

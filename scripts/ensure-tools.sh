@@ -12,6 +12,7 @@ command -v nm >/dev/null || need+=(binutils)
 command -v python3 >/dev/null || need+=(python3)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/sodium.h ] || need+=(libsodium-dev)
+[ -f /usr/include/png.h ] || need+=(libpng-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"

@@ -1,0 +1,574 @@
+// The looks of the standard controls, plain and readable: button faces, check and
+// radio marks, group frames, static texts and pictures, edit texts, list rows with
+// the selection, combo fields with their arrow, scroll bars, trackbars, tab
+// headers and tree items. Each asks its parent for its colours with the
+// WM_CTLCOLOR message Windows sends, and owner-drawn controls get WM_DRAWITEM.
+// The controls' state is read through their own messages.
+
+#include "platform/controls_paint.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/commctrl.h"
+#include "platform/gdi_internal.h"
+#include "platform/unicode.h"
+#include "platform/window_table.h"
+
+namespace {
+
+constexpr INT kMarkSize = 13;  // check box and radio mark
+constexpr INT kTreeIndent = 16;
+
+DWORD StyleOf(HWND window) {
+    return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+}
+
+std::u16string TextOf(HWND window) {
+    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<INT>(text.size()))));
+    return text;
+}
+
+// A one-pixel line from (x0, y0) to (x1, y1), both ends drawn, in `color`.
+void Line(HDC dc, INT x0, INT y0, INT x1, INT y1, COLORREF color) {
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    SetPixel(dc, x1, y1, color);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// A sunken frame: shadow on the top and left, highlight on the bottom and right.
+void SunkenFrame(HDC dc, const RECT& r) {
+    Line(dc, r.left, r.bottom - 1, r.left, r.top, GetSysColor(COLOR_BTNSHADOW));
+    Line(dc, r.left, r.top, r.right - 1, r.top, GetSysColor(COLOR_BTNSHADOW));
+    Line(dc, r.right - 1, r.top + 1, r.right - 1, r.bottom - 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    Line(dc, r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+// A small triangle pointing down (or right), centred in `r`, in `color`.
+void Arrow(HDC dc, const RECT& r, bool down, COLORREF color) {
+    INT cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (INT i = 0; i < 4; ++i) {
+        if (down) Line(dc, cx - 3 + i, cy - 2 + i, cx + 3 - i, cy - 2 + i, color);
+        else Line(dc, cx - 2 + i, cy - 3 + i, cx - 2 + i, cy + 3 - i, color);
+    }
+}
+
+// Starts painting a control: the paint context with the control's font selected.
+HDC Begin(HWND window, PAINTSTRUCT* paint, RECT* client) {
+    HDC dc = BeginPaint(window, paint);
+    GetClientRect(window, client);
+    if (dc != nullptr) SelectObject(dc, QvexWindowFont(window));
+    return dc;
+}
+
+UINT DrawItemState(HWND window, bool selected) {
+    UINT state = selected ? ODS_SELECTED : 0;
+    if (GetFocus() == window) state |= ODS_FOCUS;
+    if (!IsWindowEnabled(window)) state |= ODS_DISABLED | ODS_GRAYED;
+    return state;
+}
+
+// Sends WM_DRAWITEM for one item to the control's parent.
+void SendDrawItem(HWND window, HDC dc, UINT type, INT item, UINT state, const RECT& rect, ULONG_PTR data) {
+    HWND parent = GetParent(window);
+    if (parent == nullptr) return;
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = type;
+    draw.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+    draw.itemID = static_cast<UINT>(item);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = window;
+    draw.hDC = dc;
+    draw.rcItem = rect;
+    draw.itemData = data;
+    SaveDC(dc);
+    SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    RestoreDC(dc, -1);
+}
+
+// A row of a list (or a combo field): the selection's colours, the text, the focus.
+void TextRow(HDC dc, const RECT& row, const std::u16string& text, bool selected, bool focused, bool enabled) {
+    if (selected) Fill(dc, row, GetSysColor(COLOR_HIGHLIGHT));
+    SetBkMode(dc, TRANSPARENT);
+    COLORREF saved = GetTextColor(dc);
+    if (selected) SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    else if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    RECT inner = row;
+    inner.left += 2;
+    DrawTextW(dc, text.c_str(), static_cast<INT>(text.size()), &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, saved);
+    if (focused) DrawFocusRect(dc, &row);
+}
+
+void DrawBitmapAt(HDC dc, HBITMAP bitmap, INT x, INT y) {
+    BITMAP info;
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof(info), &info) != sizeof(info)) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    if (old != nullptr) {
+        BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+}
+
+// --- Buttons ----------------------------------------------------------------------
+
+void PaintButton(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    DWORD style = StyleOf(window);
+    DWORD type = style & BS_TYPEMASK;
+    UINT state = static_cast<UINT>(SendMessageW(window, BM_GETSTATE, 0, 0));
+    bool focused = GetFocus() == window, enabled = IsWindowEnabled(window);
+    std::u16string text = TextOf(window);
+    if (type == BS_OWNERDRAW) {
+        SendDrawItem(window, dc, ODT_BUTTON, 0, DrawItemState(window, (state & BST_PUSHED) != 0), client, 0);
+        EndPaint(window, &paint);
+        return;
+    }
+    bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE);
+    if (push) {
+        QvexControlBrush(window, WM_CTLCOLORBTN, dc, COLOR_BTNFACE);
+        bool pressed = (state & BST_PUSHED) || ((style & BS_PUSHLIKE) && (state & BST_CHECKED));
+        RECT face = client;
+        if (type == BS_DEFPUSHBUTTON) {
+            FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&face, -1, -1);
+        }
+        QvexDrawButtonFace(dc, face, pressed);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        RECT label = face;
+        if (pressed) OffsetRect(&label, 1, 1);
+        if (style & BS_BITMAP) {
+            BITMAP info{};
+            HBITMAP image = reinterpret_cast<HBITMAP>(SendMessageW(window, BM_GETIMAGE, IMAGE_BITMAP, 0));
+            if (GetObjectW(image, sizeof(info), &info) == sizeof(info))
+                DrawBitmapAt(dc, image, (label.left + label.right - info.bmWidth) / 2, (label.top + label.bottom - info.bmHeight) / 2);
+        } else {
+            DrawTextW(dc, text.c_str(), -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        if (focused) {
+            InflateRect(&face, -3, -3);
+            DrawFocusRect(dc, &face);
+        }
+        EndPaint(window, &paint);
+        return;
+    }
+    HBRUSH background = QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE);
+    SetBkMode(dc, TRANSPARENT);
+    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    if (type == BS_GROUPBOX) {
+        // A frame below the middle of the caption; the inside is left to the window below.
+        INT middle = metrics.tmHeight / 2;
+        RECT frame{client.left, client.top + middle, client.right, client.bottom};
+        FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
+        if (!text.empty()) {
+            RECT caption{client.left + 8, client.top, client.left + 8, client.top + metrics.tmHeight};
+            DrawTextW(dc, text.c_str(), -1, &caption, DT_CALCRECT | DT_SINGLELINE);
+            caption.right += 4;
+            caption.left -= 2;
+            FillRect(dc, &caption, background);
+            caption.left += 2;
+            DrawTextW(dc, text.c_str(), -1, &caption, DT_LEFT | DT_SINGLELINE);
+        }
+        EndPaint(window, &paint);
+        return;
+    }
+    FillRect(dc, &client, background);
+    RECT mark{client.left, (client.top + client.bottom - kMarkSize) / 2, client.left + kMarkSize, 0};
+    mark.bottom = mark.top + kMarkSize;
+    UINT check = static_cast<UINT>(SendMessageW(window, BM_GETCHECK, 0, 0));
+    bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (radio) {
+        // An octagon that reads as a circle at this size, with a dot when chosen.
+        INT l = mark.left, t = mark.top, r = mark.right - 1, b = mark.bottom - 1;
+        POINT ring[] = {{l + 4, t}, {r - 4, t}, {r, t + 4}, {r, b - 4}, {r - 4, b}, {l + 4, b}, {l, b - 4}, {l, t + 4}};
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+        Polygon(dc, ring, 8);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        if (check == BST_CHECKED) Fill(dc, {l + 4, t + 4, r - 3, b - 3}, ink);
+    } else {
+        Fill(dc, mark, GetSysColor(enabled && check != BST_INDETERMINATE ? COLOR_WINDOW : COLOR_BTNFACE));
+        FrameRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
+        if (check != BST_UNCHECKED) {
+            // A tick, two pixels thick.
+            for (INT d = 0; d < 2; ++d) {
+                Line(dc, mark.left + 3, mark.top + 6 + d, mark.left + 5, mark.top + 8 + d, ink);
+                Line(dc, mark.left + 5, mark.top + 8 + d, mark.left + 9, mark.top + 4 + d, ink);
+            }
+        }
+    }
+    RECT label{mark.right + 4, client.top, client.right, client.bottom};
+    DrawTextW(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (focused && !text.empty()) {
+        RECT box = label;
+        DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE);
+        INT height = box.bottom - box.top;
+        box.top = (client.top + client.bottom - height) / 2 - 1;
+        box.bottom = box.top + height + 2;
+        box.left -= 1;
+        box.right += 1;
+        DrawFocusRect(dc, &box);
+    }
+    EndPaint(window, &paint);
+}
+
+// --- Statics and edits ------------------------------------------------------------
+
+void PaintStatic(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    DWORD style = StyleOf(window);
+    DWORD type = style & SS_TYPEMASK;
+    if (type == SS_OWNERDRAW) {
+        SendDrawItem(window, dc, ODT_STATIC, 0, DrawItemState(window, false), client, 0);
+        EndPaint(window, &paint);
+        return;
+    }
+    FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
+    if (type == SS_BITMAP) {
+        HBITMAP image = reinterpret_cast<HBITMAP>(SendMessageW(window, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        BITMAP info{};
+        if (GetObjectW(image, sizeof(info), &info) == sizeof(info)) {
+            INT x = 0, y = 0;
+            if (style & SS_CENTERIMAGE) {
+                x = (client.right - info.bmWidth) / 2;
+                y = (client.bottom - info.bmHeight) / 2;
+            }
+            DrawBitmapAt(dc, image, x, y);
+        }
+    } else if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
+        SetBkMode(dc, TRANSPARENT);
+        if (!IsWindowEnabled(window)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        UINT align = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        std::u16string text = TextOf(window);
+        DrawTextW(dc, text.c_str(), -1, &client, align | DT_WORDBREAK | DT_EXPANDTABS);
+    }
+    if (style & SS_SUNKEN) SunkenFrame(dc, client);
+    EndPaint(window, &paint);
+}
+
+void PaintEdit(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    DWORD style = StyleOf(window);
+    bool enabled = IsWindowEnabled(window);
+    // A read-only or disabled edit asks for a static's colours, as on Windows.
+    bool passive = (style & ES_READONLY) || !enabled;
+    FillRect(dc, &client, QvexControlBrush(window, passive ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc,
+                                           passive ? COLOR_BTNFACE : COLOR_WINDOW));
+    std::u16string text = TextOf(window);
+    WCHAR password = static_cast<WCHAR>(SendMessageW(window, EM_GETPASSWORDCHAR, 0, 0));
+    if (password != 0) text.assign(text.size(), password);
+    SetBkMode(dc, TRANSPARENT);
+    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    RECT inner = client;
+    InflateRect(&inner, -2, -1);
+    UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+    format |= (style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
+    DrawTextW(dc, text.c_str(), -1, &inner, format);
+    EndPaint(window, &paint);
+}
+
+// --- Lists --------------------------------------------------------------------------
+
+void PaintListBox(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORLISTBOX, dc, COLOR_WINDOW));
+    DWORD style = StyleOf(window);
+    bool ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    bool focused = GetFocus() == window, enabled = IsWindowEnabled(window);
+    INT count = static_cast<INT>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+    INT selected = static_cast<INT>(SendMessageW(window, LB_GETCURSEL, 0, 0));
+    // One row per entry that shows, from the top entry down.
+    for (INT index = static_cast<INT>(SendMessageW(window, LB_GETTOPINDEX, 0, 0)); index >= 0 && index < count; ++index) {
+        RECT row;
+        if (SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)) == LB_ERR) break;
+        if (row.top >= client.bottom || row.left >= client.right) break;
+        if (ownerDraw) {
+            UINT state = DrawItemState(window, index == selected);
+            if (index != selected) state &= ~ODS_FOCUS;
+            SendDrawItem(window, dc, ODT_LISTBOX, index, state, row,
+                         static_cast<ULONG_PTR>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
+            continue;
+        }
+        std::u16string text(static_cast<size_t>(std::max<LRESULT>(SendMessageW(window, LB_GETTEXTLEN, index, 0), 0)) + 1, u'\0');
+        SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::char_traits<char16_t>::length(text.c_str()));
+        TextRow(dc, row, text, index == selected, focused && index == selected, enabled);
+    }
+    EndPaint(window, &paint);
+}
+
+// The open list of a drop-down combo, drawn below its field in the window
+// bitmap (on Windows it is a pop-up of its own).
+void PaintDroppedList(HWND window, HDC dc, INT fieldHeight, bool ownerDraw) {
+    RECT dropped;
+    SendMessageW(window, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    POINT at{dropped.left, dropped.top};
+    ScreenToClient(window, &at);
+    RECT list{at.x, fieldHeight, at.x + dropped.right - dropped.left, at.y + dropped.bottom - dropped.top};
+    if (list.bottom <= list.top) return;
+    {
+        // The list lies outside the field's client area: the context may draw there.
+        std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+        std::shared_ptr<GdiDc> context = QvexFindDc(dc);
+        if (!context) return;
+        RECT area = list;
+        OffsetRect(&area, context->origin.x, context->origin.y);
+        RECT all{0, 0, context->surface->width, context->surface->height};
+        IntersectRect(&area, &area, &all);
+        context->state.clip = {area};
+    }
+    Fill(dc, list, GetSysColor(COLOR_WINDOW));
+    FrameRect(dc, &list, GetSysColorBrush(COLOR_WINDOWFRAME));
+    INT count = static_cast<INT>(SendMessageW(window, CB_GETCOUNT, 0, 0));
+    INT selected = static_cast<INT>(SendMessageW(window, CB_GETCURSEL, 0, 0));
+    INT height = static_cast<INT>(SendMessageW(window, CB_GETITEMHEIGHT, 0, 0));
+    INT top = static_cast<INT>(SendMessageW(window, CB_GETTOPINDEX, 0, 0));
+    for (INT index = std::max(top, 0), y = list.top + 1; index < count && y + height <= list.bottom - 1; ++index, y += height) {
+        RECT row{list.left + 1, y, list.right - 1, y + height};
+        if (ownerDraw) {
+            SendDrawItem(window, dc, ODT_COMBOBOX, index, index == selected ? ODS_SELECTED : 0, row,
+                         static_cast<ULONG_PTR>(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
+            continue;
+        }
+        std::u16string text(static_cast<size_t>(std::max<LRESULT>(SendMessageW(window, CB_GETLBTEXTLEN, index, 0), 0)) + 1, u'\0');
+        SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::char_traits<char16_t>::length(text.c_str()));
+        TextRow(dc, row, text, index == selected, false, true);
+    }
+}
+
+void PaintComboBox(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    DWORD style = StyleOf(window);
+    bool dropList = (style & 0x3) == CBS_DROPDOWNLIST;
+    bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+    bool focused = GetFocus() == window, enabled = IsWindowEnabled(window);
+    FillRect(dc, &client, QvexControlBrush(window, dropList ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc, COLOR_WINDOW));
+    SunkenFrame(dc, client);
+    INT button = GetSystemMetrics(SM_CXVSCROLL);
+    RECT arrow{std::max(client.right - button - 2, client.left), client.top + 2, client.right - 2, client.bottom - 2};
+    QvexDrawButtonFace(dc, arrow, false);
+    Arrow(dc, arrow, true, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    RECT field{client.left + 3, client.top + 3, arrow.left - 1, client.bottom - 3};
+    INT selected = static_cast<INT>(SendMessageW(window, CB_GETCURSEL, 0, 0));
+    if (ownerDraw) {
+        UINT state = ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED | ODS_GRAYED);
+        ULONG_PTR data = selected >= 0 ? static_cast<ULONG_PTR>(SendMessageW(window, CB_GETITEMDATA, selected, 0)) : 0;
+        SendDrawItem(window, dc, ODT_COMBOBOX, selected, state, field, data);
+    } else {
+        TextRow(dc, field, TextOf(window), focused && dropList, focused && dropList, enabled);
+    }
+    if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)) PaintDroppedList(window, dc, client.bottom, ownerDraw);
+    EndPaint(window, &paint);
+}
+
+// --- Tabs and trees -------------------------------------------------------------
+
+void PaintTabControl(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    INT count = static_cast<INT>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
+    INT selected = static_cast<INT>(SendMessageW(window, TCM_GETCURSEL, 0, 0));
+    INT headerBottom = 0;
+    SetBkMode(dc, TRANSPARENT);
+    for (INT i = 0; i < count; ++i) {
+        RECT tab;
+        if (!SendMessageW(window, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&tab))) continue;
+        headerBottom = std::max<INT>(headerBottom, tab.bottom);
+        if (i == selected) InflateRect(&tab, 2, 2);
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(i == selected ? COLOR_WINDOW : COLOR_BTNFACE));
+        Rectangle(dc, tab.left, tab.top, tab.right, tab.bottom + 1);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        WCHAR text[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(window, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        DrawTextW(dc, text, -1, &tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (i == selected && GetFocus() == window) {
+            InflateRect(&tab, -3, -3);
+            DrawFocusRect(dc, &tab);
+        }
+    }
+    RECT page{client.left, headerBottom, client.right, client.bottom};
+    FrameRect(dc, &page, GetSysColorBrush(COLOR_BTNSHADOW));
+    EndPaint(window, &paint);
+}
+
+// Draws `item` and the items after it at `depth`, children below their parent.
+void PaintTreeItems(HWND window, HDC dc, HTREEITEM item, INT depth, INT* y, const RECT& client, HTREEITEM selected) {
+    INT height = 0;
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    height = metrics.tmHeight + 2;
+    for (; item != nullptr && *y < client.bottom;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR text[260] = {};
+        TVITEMW fields{};
+        fields.mask = TVIF_TEXT;
+        fields.hItem = item;
+        fields.pszText = text;
+        fields.cchTextMax = 260;
+        SendMessageW(window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&fields));
+        std::u16string label = text;
+        RECT row{client.left + 2 + depth * kTreeIndent, *y, client.left + 2 + depth * kTreeIndent + 4 +
+                 static_cast<INT>(label.size()) * metrics.tmAveCharWidth, *y + height};
+        TextRow(dc, row, label, item == selected, item == selected && GetFocus() == window, IsWindowEnabled(window));
+        *y += height;
+        HTREEITEM child = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+        PaintTreeItems(window, dc, child, depth + 1, y, client, selected);
+    }
+}
+
+void PaintTreeView(HWND window) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    Fill(dc, client, GetSysColor(COLOR_WINDOW));
+    HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    INT y = client.top + 1;
+    PaintTreeItems(window, dc, root, 0, &y, client, selected);
+    EndPaint(window, &paint);
+}
+
+struct Painter {
+    const WCHAR* className;
+    void (*paint)(HWND window);
+};
+// The classes painted here; the scroll bar and trackbar paint from their own
+// layouts (QvexPaintScrollBar, QvexPaintTrackbar).
+const Painter kPainters[] = {
+    {u"BUTTON", PaintButton},         {u"STATIC", PaintStatic},          {u"EDIT", PaintEdit},
+    {u"LISTBOX", PaintListBox},       {u"COMBOBOX", PaintComboBox},      {WC_TABCONTROLW, PaintTabControl},
+    {WC_TREEVIEWW, PaintTreeView},
+};
+
+}  // namespace
+
+void QvexDrawButtonFace(HDC dc, const RECT& r, bool pressed) {
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+    COLORREF light = GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+    COLORREF dark = GetSysColor(pressed ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW);
+    Line(dc, r.left, r.bottom - 2, r.left, r.top, light);
+    Line(dc, r.left, r.top, r.right - 2, r.top, light);
+    Line(dc, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, dark);
+    Line(dc, r.right - 1, r.bottom - 1, r.right - 1, r.top, dark);
+    if (!pressed && r.right - r.left > 3 && r.bottom - r.top > 3) {
+        Line(dc, r.left + 1, r.bottom - 2, r.right - 2, r.bottom - 2, GetSysColor(COLOR_BTNSHADOW));
+        Line(dc, r.right - 2, r.bottom - 2, r.right - 2, r.top + 1, GetSysColor(COLOR_BTNSHADOW));
+    }
+}
+
+HBRUSH QvexControlBrush(HWND window, UINT message, HDC dc, INT fallback) {
+    HWND parent = GetParent(window);
+    HBRUSH brush = nullptr;
+    if (parent != nullptr)
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+    else
+        brush = reinterpret_cast<HBRUSH>(DefWindowProcW(window, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+    return brush != nullptr && QvexGdiFind(brush) ? brush : GetSysColorBrush(fallback);
+}
+
+bool QvexPaintStandardControl(HWND window) {
+    std::shared_ptr<WindowRecord> record = QvexFindWindow(window);
+    if (!record || !record->windowClass || record->windowClass->instance != nullptr) return false;
+    for (const Painter& painter : kPainters) {
+        if (QvexNamesEqual(std::u16string(painter.className), record->windowClass->name)) {
+            painter.paint(window);
+            return true;
+        }
+    }
+    return false;
+}
+
+void QvexPaintScrollBar(HWND window, bool vertical, INT arrow, INT thumbStart, INT thumb) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR));
+    INT length = vertical ? client.bottom : client.right;
+    auto along = [&](INT from, INT to) {
+        return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
+    };
+    COLORREF ink = GetSysColor(IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    RECT first = along(0, arrow), last = along(length - arrow, length);
+    QvexDrawButtonFace(dc, first, false);
+    QvexDrawButtonFace(dc, last, false);
+    // The arrows point up and down (left and right): a down triangle flipped for the first.
+    INT cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
+    for (INT i = 0; i < 4; ++i) {
+        if (vertical) Line(dc, cx - i, cy - 2 + i, cx + i, cy - 2 + i, ink);
+        else Line(dc, cx - 2 + i, cy - i, cx - 2 + i, cy + i, ink);
+    }
+    Arrow(dc, last, vertical, ink);
+    if (thumb > 0) QvexDrawButtonFace(dc, along(thumbStart, thumbStart + thumb), false);
+    EndPaint(window, &paint);
+}
+
+void QvexPaintTrackbar(HWND window, bool vertical, INT start, INT length, INT centre) {
+    PAINTSTRUCT paint;
+    RECT client;
+    HDC dc = Begin(window, &paint, &client);
+    if (dc == nullptr) return;
+    FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
+    INT middle = vertical ? (client.left + client.right) / 2 : (client.top + client.bottom) / 2;
+    RECT channel = vertical ? RECT{middle - 2, start, middle + 2, start + length} : RECT{start, middle - 2, start + length, middle + 2};
+    Fill(dc, channel, GetSysColor(COLOR_WINDOW));
+    SunkenFrame(dc, channel);
+    RECT thumb = vertical ? RECT{client.left + 2, centre - 5, client.right - 2, centre + 6}
+                          : RECT{centre - 5, client.top + 2, centre + 6, client.bottom - 2};
+    QvexDrawButtonFace(dc, thumb, false);
+    if (GetFocus() == window) {
+        RECT focus = client;
+        DrawFocusRect(dc, &focus);
+    }
+    EndPaint(window, &paint);
+}

@@ -1,0 +1,156 @@
+// The machine's installed font families: one list kept in a file under the machine
+// root, so every library and every process on the root sees the same families.
+// It starts with a default set; tests add and remove families. Every family still
+// draws with the built-in font, so its metrics are the built-in font's.
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/builtin_font.h"
+#include "platform/gdi_internal.h"
+#include "platform/host_files.h"
+#include "platform/machine.h"
+#include "platform/unicode.h"
+
+namespace {
+
+const WCHAR kListPath[] = u"C:\\Windows\\Fonts\\families.tsv";
+
+struct Family {
+    std::u16string face;
+    bool trueType;
+    BYTE charSet;
+};
+
+// The set a machine starts with: a Latin face, a Japanese Gothic face, its
+// vertical-writing family, and one face that is not TrueType.
+const Family kDefaultFamilies[] = {
+    {u"Arial", true, ANSI_CHARSET},
+    {u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", true, SHIFTJIS_CHARSET},
+    {u"@\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", true, SHIFTJIS_CHARSET},
+    {u"System", false, ANSI_CHARSET},
+};
+
+bool ListPath(std::string* path) {
+    return QvexMapPath(kListPath, path);
+}
+
+// Writes the list whole through a temporary file, so a reader never sees half of it.
+bool Store(const std::vector<Family>& families) {
+    std::string path;
+    if (!ListPath(&path)) return false;
+    QvexMakeHostFolders(path.substr(0, path.rfind('/')));
+    std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const Family& family : families) {
+            std::string face;
+            QvexUtf16ToUtf8(family.face.data(), family.face.size(), &face);
+            out << face << '\t' << (family.trueType ? 1 : 0) << '\t' << static_cast<int>(family.charSet) << '\n';
+        }
+        if (!out) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// The installed families, made from the default set on first use.
+std::vector<Family> Load() {
+    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    std::vector<Family> families;
+    std::string path;
+    if (!ListPath(&path)) return {std::begin(kDefaultFamilies), std::end(kDefaultFamilies)};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        families.assign(std::begin(kDefaultFamilies), std::end(kDefaultFamilies));
+        Store(families);
+        return families;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string face;
+        int trueType = 0, charSet = 0;
+        if (!std::getline(fields, face, '\t') || !(fields >> trueType >> charSet) || face.empty()) continue;
+        families.push_back({QvexUtf8ToUtf16(face), trueType != 0, static_cast<BYTE>(charSet)});
+    }
+    return families;
+}
+
+void Describe(const Family& family, ENUMLOGFONTW* font, NEWTEXTMETRICW* metrics) {
+    *font = {};
+    BuiltinFontMetrics cell = QvexBuiltinFontMetrics(kBuiltinFontDesignHeight);
+    font->elfLogFont.lfHeight = cell.height;
+    font->elfLogFont.lfWidth = cell.advance;
+    font->elfLogFont.lfWeight = FW_NORMAL;
+    font->elfLogFont.lfCharSet = family.charSet;
+    font->elfLogFont.lfPitchAndFamily = FF_MODERN;
+    size_t length = std::min<size_t>(family.face.size(), LF_FACESIZE - 1);
+    std::memcpy(font->elfLogFont.lfFaceName, family.face.data(), length * sizeof(WCHAR));
+    std::memcpy(font->elfFullName, family.face.data(), std::min<size_t>(family.face.size(), 63) * sizeof(WCHAR));
+    const char16_t style[] = u"Regular";
+    std::memcpy(font->elfStyle, style, sizeof(style));
+    *metrics = {};
+    metrics->tmHeight = cell.height;
+    metrics->tmAscent = cell.ascent;
+    metrics->tmDescent = cell.descent;
+    metrics->tmAveCharWidth = cell.advance;
+    metrics->tmMaxCharWidth = cell.advance;
+    metrics->tmWeight = FW_NORMAL;
+    metrics->tmDigitizedAspectX = 96;
+    metrics->tmDigitizedAspectY = 96;
+    metrics->tmFirstChar = 0x20;
+    metrics->tmLastChar = 0xFF;
+    metrics->tmDefaultChar = 0x1F;
+    metrics->tmBreakChar = 0x20;
+    metrics->tmPitchAndFamily = FF_MODERN | (family.trueType ? 0x04 : 0);  // TMPF_TRUETYPE
+    metrics->tmCharSet = family.charSet;
+    metrics->ntmFlags = NTM_REGULAR;
+    metrics->ntmSizeEM = static_cast<UINT>(cell.height);
+    metrics->ntmCellHeight = static_cast<UINT>(cell.height);
+    metrics->ntmAvgWidth = static_cast<UINT>(cell.advance);
+}
+
+}  // namespace
+
+INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM param) {
+    if (!QvexFindDc(dc) || callback == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    INT answer = 1;
+    for (const Family& each : Load()) {
+        if (family != nullptr && !QvexNamesEqual(std::u16string(family), each.face)) continue;
+        ENUMLOGFONTW font;
+        NEWTEXTMETRICW metrics;
+        Describe(each, &font, &metrics);
+        answer = callback(&font.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics),
+                          each.trueType ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, param);
+        if (answer == 0) break;
+    }
+    return answer;
+}
+
+BOOL QvexAddFontFamily(LPCWSTR face, BOOL trueType, BYTE charSet) {
+    if (face == nullptr || face[0] == 0 || std::u16string(face).find_first_of(u"\t\r\n") != std::u16string::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    std::vector<Family> families = Load();
+    for (const Family& each : families) {
+        if (each.face == face) return TRUE;
+    }
+    families.push_back({face, trueType != FALSE, charSet});
+    return Store(families);
+}
+
+BOOL QvexRemoveFontFamily(LPCWSTR face) {
+    if (face == nullptr) return FALSE;
+    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    std::vector<Family> families = Load();
+    size_t before = families.size();
+    std::erase_if(families, [&](const Family& each) { return each.face == face; });
+    return families.size() != before && Store(families);
+}

@@ -30,6 +30,15 @@ std::u16string TextOf(HWND window) {
     return text;
 }
 
+// The text of list entry `index`, read with the list's length and text messages.
+std::u16string EntryText(HWND window, UINT lengthMessage, UINT textMessage, INT index) {
+    LRESULT length = SendMessageW(window, lengthMessage, static_cast<WPARAM>(index), 0);
+    std::u16string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+    SendMessageW(window, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    return text;
+}
+
 // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn, in `color`.
 void Line(HDC dc, INT x0, INT y0, INT x1, INT y1, COLORREF color) {
     HPEN pen = CreatePen(PS_SOLID, 1, color);
@@ -64,12 +73,18 @@ void Arrow(HDC dc, const RECT& r, bool down, COLORREF color) {
     }
 }
 
-// Starts painting a control: the paint context with the control's font selected.
-HDC Begin(HWND window, PAINTSTRUCT* paint, RECT* client) {
-    HDC dc = BeginPaint(window, paint);
-    GetClientRect(window, client);
-    if (dc != nullptr) SelectObject(dc, QvexWindowFont(window));
-    return dc;
+// Paints a control from BeginPaint to EndPaint: `draw(dc, client)` with the
+// control's font selected.
+template <typename Draw>
+void Painting(HWND window, Draw draw) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr) return;
+    RECT client;
+    GetClientRect(window, &client);
+    SelectObject(dc, QvexWindowFont(window));
+    draw(dc, client);
+    EndPaint(window, &paint);
 }
 
 UINT DrawItemState(HWND window, bool selected) {
@@ -126,11 +141,7 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, INT x, INT y) {
 
 // --- Buttons ----------------------------------------------------------------------
 
-void PaintButton(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintButton(HWND window, HDC dc, RECT client) {
     DWORD style = StyleOf(window);
     DWORD type = style & BS_TYPEMASK;
     UINT state = static_cast<UINT>(SendMessageW(window, BM_GETSTATE, 0, 0));
@@ -138,7 +149,6 @@ void PaintButton(HWND window) {
     std::u16string text = TextOf(window);
     if (type == BS_OWNERDRAW) {
         SendDrawItem(window, dc, ODT_BUTTON, 0, DrawItemState(window, (state & BST_PUSHED) != 0), client, 0);
-        EndPaint(window, &paint);
         return;
     }
     bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE);
@@ -167,7 +177,6 @@ void PaintButton(HWND window) {
             InflateRect(&face, -3, -3);
             DrawFocusRect(dc, &face);
         }
-        EndPaint(window, &paint);
         return;
     }
     HBRUSH background = QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE);
@@ -189,7 +198,6 @@ void PaintButton(HWND window) {
             caption.left += 2;
             DrawTextW(dc, text.c_str(), -1, &caption, DT_LEFT | DT_SINGLELINE);
         }
-        EndPaint(window, &paint);
         return;
     }
     FillRect(dc, &client, background);
@@ -233,21 +241,15 @@ void PaintButton(HWND window) {
         box.right += 1;
         DrawFocusRect(dc, &box);
     }
-    EndPaint(window, &paint);
 }
 
 // --- Statics and edits ------------------------------------------------------------
 
-void PaintStatic(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintStatic(HWND window, HDC dc, RECT client) {
     DWORD style = StyleOf(window);
     DWORD type = style & SS_TYPEMASK;
     if (type == SS_OWNERDRAW) {
         SendDrawItem(window, dc, ODT_STATIC, 0, DrawItemState(window, false), client, 0);
-        EndPaint(window, &paint);
         return;
     }
     FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
@@ -270,14 +272,9 @@ void PaintStatic(HWND window) {
         DrawTextW(dc, text.c_str(), -1, &client, align | DT_WORDBREAK | DT_EXPANDTABS);
     }
     if (style & SS_SUNKEN) SunkenFrame(dc, client);
-    EndPaint(window, &paint);
 }
 
-void PaintEdit(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintEdit(HWND window, HDC dc, RECT client) {
     DWORD style = StyleOf(window);
     bool enabled = IsWindowEnabled(window);
     // A read-only or disabled edit asks for a static's colours, as on Windows.
@@ -294,16 +291,11 @@ void PaintEdit(HWND window) {
     UINT format = DT_NOPREFIX | DT_EXPANDTABS;
     format |= (style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
     DrawTextW(dc, text.c_str(), -1, &inner, format);
-    EndPaint(window, &paint);
 }
 
 // --- Lists --------------------------------------------------------------------------
 
-void PaintListBox(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintListBox(HWND window, HDC dc, RECT client) {
     FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORLISTBOX, dc, COLOR_WINDOW));
     DWORD style = StyleOf(window);
     bool ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
@@ -322,12 +314,8 @@ void PaintListBox(HWND window) {
                          static_cast<ULONG_PTR>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
             continue;
         }
-        std::u16string text(static_cast<size_t>(std::max<LRESULT>(SendMessageW(window, LB_GETTEXTLEN, index, 0), 0)) + 1, u'\0');
-        SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(std::char_traits<char16_t>::length(text.c_str()));
-        TextRow(dc, row, text, index == selected, focused && index == selected, enabled);
+        TextRow(dc, row, EntryText(window, LB_GETTEXTLEN, LB_GETTEXT, index), index == selected, focused && index == selected, enabled);
     }
-    EndPaint(window, &paint);
 }
 
 // The open list of a drop-down combo, drawn below its field in the window
@@ -363,18 +351,11 @@ void PaintDroppedList(HWND window, HDC dc, INT fieldHeight, bool ownerDraw) {
                          static_cast<ULONG_PTR>(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
             continue;
         }
-        std::u16string text(static_cast<size_t>(std::max<LRESULT>(SendMessageW(window, CB_GETLBTEXTLEN, index, 0), 0)) + 1, u'\0');
-        SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(std::char_traits<char16_t>::length(text.c_str()));
-        TextRow(dc, row, text, index == selected, false, true);
+        TextRow(dc, row, EntryText(window, CB_GETLBTEXTLEN, CB_GETLBTEXT, index), index == selected, false, true);
     }
 }
 
-void PaintComboBox(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintComboBox(HWND window, HDC dc, RECT client) {
     DWORD style = StyleOf(window);
     bool dropList = (style & 0x3) == CBS_DROPDOWNLIST;
     bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
@@ -395,16 +376,11 @@ void PaintComboBox(HWND window) {
         TextRow(dc, field, TextOf(window), focused && dropList, focused && dropList, enabled);
     }
     if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)) PaintDroppedList(window, dc, client.bottom, ownerDraw);
-    EndPaint(window, &paint);
 }
 
 // --- Tabs and trees -------------------------------------------------------------
 
-void PaintTabControl(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintTabControl(HWND window, HDC dc, RECT client) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     INT count = static_cast<INT>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
     INT selected = static_cast<INT>(SendMessageW(window, TCM_GETCURSEL, 0, 0));
@@ -436,7 +412,6 @@ void PaintTabControl(HWND window) {
     }
     RECT page{client.left, headerBottom, client.right, client.bottom};
     FrameRect(dc, &page, GetSysColorBrush(COLOR_BTNSHADOW));
-    EndPaint(window, &paint);
 }
 
 // Draws `item` and the items after it at `depth`, children below their parent.
@@ -464,22 +439,17 @@ void PaintTreeItems(HWND window, HDC dc, HTREEITEM item, INT depth, INT* y, cons
     }
 }
 
-void PaintTreeView(HWND window) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
+void PaintTreeView(HWND window, HDC dc, RECT client) {
     Fill(dc, client, GetSysColor(COLOR_WINDOW));
     HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CARET, 0));
     INT y = client.top + 1;
     PaintTreeItems(window, dc, root, 0, &y, client, selected);
-    EndPaint(window, &paint);
 }
 
 struct Painter {
     const WCHAR* className;
-    void (*paint)(HWND window);
+    void (*paint)(HWND window, HDC dc, RECT client);
 };
 // The classes painted here; the scroll bar and trackbar paint from their own
 // layouts (QvexPaintScrollBar, QvexPaintTrackbar).
@@ -521,7 +491,7 @@ bool QvexPaintStandardControl(HWND window) {
     if (!record || !record->windowClass || record->windowClass->instance != nullptr) return false;
     for (const Painter& painter : kPainters) {
         if (QvexNamesEqual(std::u16string(painter.className), record->windowClass->name)) {
-            painter.paint(window);
+            Painting(window, [&](HDC dc, RECT client) { painter.paint(window, dc, client); });
             return true;
         }
     }
@@ -529,46 +499,38 @@ bool QvexPaintStandardControl(HWND window) {
 }
 
 void QvexPaintScrollBar(HWND window, bool vertical, INT arrow, INT thumbStart, INT thumb) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
-    FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR));
-    INT length = vertical ? client.bottom : client.right;
-    auto along = [&](INT from, INT to) {
-        return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
-    };
-    COLORREF ink = GetSysColor(IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    RECT first = along(0, arrow), last = along(length - arrow, length);
-    QvexDrawButtonFace(dc, first, false);
-    QvexDrawButtonFace(dc, last, false);
-    // The arrows point up and down (left and right): a down triangle flipped for the first.
-    INT cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
-    for (INT i = 0; i < 4; ++i) {
-        if (vertical) Line(dc, cx - i, cy - 2 + i, cx + i, cy - 2 + i, ink);
-        else Line(dc, cx - 2 + i, cy - i, cx - 2 + i, cy + i, ink);
-    }
-    Arrow(dc, last, vertical, ink);
-    if (thumb > 0) QvexDrawButtonFace(dc, along(thumbStart, thumbStart + thumb), false);
-    EndPaint(window, &paint);
+    Painting(window, [&](HDC dc, RECT client) {
+        FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR));
+        INT length = vertical ? client.bottom : client.right;
+        auto along = [&](INT from, INT to) {
+            return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
+        };
+        COLORREF ink = GetSysColor(IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+        RECT first = along(0, arrow), last = along(length - arrow, length);
+        QvexDrawButtonFace(dc, first, false);
+        QvexDrawButtonFace(dc, last, false);
+        // The first arrow points up (left): the down (right) triangle turned over.
+        INT cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
+        for (INT i = 0; i < 4; ++i) {
+            if (vertical) Line(dc, cx - i, cy - 2 + i, cx + i, cy - 2 + i, ink);
+            else Line(dc, cx - 2 + i, cy - i, cx - 2 + i, cy + i, ink);
+        }
+        Arrow(dc, last, vertical, ink);
+        if (thumb > 0) QvexDrawButtonFace(dc, along(thumbStart, thumbStart + thumb), false);
+    });
 }
 
 void QvexPaintTrackbar(HWND window, bool vertical, INT start, INT length, INT centre) {
-    PAINTSTRUCT paint;
-    RECT client;
-    HDC dc = Begin(window, &paint, &client);
-    if (dc == nullptr) return;
-    FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
-    INT middle = vertical ? (client.left + client.right) / 2 : (client.top + client.bottom) / 2;
-    RECT channel = vertical ? RECT{middle - 2, start, middle + 2, start + length} : RECT{start, middle - 2, start + length, middle + 2};
-    Fill(dc, channel, GetSysColor(COLOR_WINDOW));
-    SunkenFrame(dc, channel);
-    RECT thumb = vertical ? RECT{client.left + 2, centre - 5, client.right - 2, centre + 6}
-                          : RECT{centre - 5, client.top + 2, centre + 6, client.bottom - 2};
-    QvexDrawButtonFace(dc, thumb, false);
-    if (GetFocus() == window) {
-        RECT focus = client;
-        DrawFocusRect(dc, &focus);
-    }
-    EndPaint(window, &paint);
+    Painting(window, [&](HDC dc, RECT client) {
+        FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
+        INT middle = vertical ? (client.left + client.right) / 2 : (client.top + client.bottom) / 2;
+        RECT channel = vertical ? RECT{middle - 2, start, middle + 2, start + length}
+                                : RECT{start, middle - 2, start + length, middle + 2};
+        Fill(dc, channel, GetSysColor(COLOR_WINDOW));
+        SunkenFrame(dc, channel);
+        RECT thumb = vertical ? RECT{client.left + 2, centre - 5, client.right - 2, centre + 6}
+                              : RECT{centre - 5, client.top + 2, centre + 6, client.bottom - 2};
+        QvexDrawButtonFace(dc, thumb, false);
+        if (GetFocus() == window) DrawFocusRect(dc, &client);
+    });
 }

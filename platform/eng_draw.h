@@ -63,6 +63,30 @@ bool QvexPatternOf(BRUSHOBJ* brush, ULONG targetFormat, const POINTL* origin, Qv
 // The brush's pixel value at target pixel (x, y).
 ULONG QvexPatternAt(const QvexPattern& pattern, LONG x, LONG y);
 
+// Visits the pixels of a one-pixel line from (x0, y0) to (x1, y1) in order, the
+// end pixel included only when `withEnd`; `visit(x, y, step)` numbers them from 0.
+template <typename Visit>
+void QvexWalkLine(LONG x0, LONG y0, LONG x1, LONG y1, bool withEnd, Visit visit) {
+    LONG dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
+    LONG sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    LONG error = dx + dy;
+    for (LONG step = 0;; ++step) {
+        bool last = x0 == x1 && y0 == y1;
+        if (last && !withEnd) break;
+        visit(x0, y0, step);
+        if (last) break;
+        LONG twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
 // The result of ROP3 `rop3` on pixel values: bit ((P << 2) | (S << 1) | D) of the code.
 ULONG QvexRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination);
 // Whether ROP3 `rop3` reads the source / the pattern.

@@ -163,22 +163,7 @@ void CosmeticLine(Point a, Point b, Coverage* coverage) {
     if (!ClipSegment(&a, &b, coverage->box)) return;
     LONG x0 = static_cast<LONG>(std::floor(a.x + 0.5)), y0 = static_cast<LONG>(std::floor(a.y + 0.5));
     LONG x1 = static_cast<LONG>(std::floor(b.x + 0.5)), y1 = static_cast<LONG>(std::floor(b.y + 0.5));
-    LONG dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
-    LONG sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    LONG error = dx + dy;
-    for (;;) {
-        coverage->Set(x0, y0);
-        if (x0 == x1 && y0 == y1) break;
-        LONG twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y0 += sy;
-        }
-    }
+    QvexWalkLine(x0, y0, x1, y1, true, [&](LONG x, LONG y, LONG) { coverage->Set(x, y); });
 }
 
 // The segments a stroke draws: each figure's lines, and the closing line of a closed figure.

@@ -89,6 +89,9 @@ std::shared_ptr<GdiBitmap> QvexWindowSurface(HWND window, bool whole, POINT* ori
     GetWindowRect(top, &topRect);
     INT width = std::max<INT>(topRect.right - topRect.left, 1), height = std::max<INT>(topRect.bottom - topRect.top, 1);
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    // The bitmaps of destroyed windows go, so that dialogs opened again and again
+    // do not pile them up.
+    std::erase_if(windowSurfaces, [](const auto& entry) { return !IsWindow(entry.first); });
     std::shared_ptr<GdiBitmap>& surface = windowSurfaces[top];
     if (!surface || surface->width != width || surface->height != height) {
         // A resized window keeps what it showed where the old and new sizes meet.
@@ -321,20 +324,25 @@ BOOL RestoreDC(HDC handle, INT level) {
     return TRUE;
 }
 
-INT IntersectClipRect(HDC handle, INT left, INT top, INT right, INT bottom) {
+namespace {
+
+// Cuts the context's clip with `change` applied to a logical rectangle; the region kind.
+INT ChangeClip(HDC handle, INT left, INT top, INT right, INT bottom, void (*change)(ClipRects*, const RECT&)) {
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return ERROR;
-    QvexClipIntersect(&dc->state.clip, ToSurface(*dc, left, top, right, bottom));
+    change(&dc->state.clip, ToSurface(*dc, left, top, right, bottom));
     return RegionKind(dc->state.clip);
 }
 
+}  // namespace
+
+INT IntersectClipRect(HDC handle, INT left, INT top, INT right, INT bottom) {
+    return ChangeClip(handle, left, top, right, bottom, QvexClipIntersect);
+}
+
 INT ExcludeClipRect(HDC handle, INT left, INT top, INT right, INT bottom) {
-    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    if (!dc) return ERROR;
-    QvexClipExclude(&dc->state.clip, ToSurface(*dc, left, top, right, bottom));
-    return RegionKind(dc->state.clip);
+    return ChangeClip(handle, left, top, right, bottom, QvexClipExclude);
 }
 
 INT GetClipBox(HDC handle, RECT* rect) {

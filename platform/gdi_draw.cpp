@@ -35,22 +35,9 @@ std::shared_ptr<GdiPen> DrawingPen(const GdiDc& dc) {
 
 // A line from (x0, y0) towards (x1, y1), the end point not drawn.
 void PenLine(GdiDc* dc, const GdiPen& pen, INT x0, INT y0, INT x1, INT y1) {
-    INT dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    INT sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    INT error = dx + dy;
-    for (INT step = 0; x0 != x1 || y0 != y1; ++step) {
-        bool on = pen.style == PS_SOLID || (pen.style == PS_DOT ? step % 2 == 0 : step % 6 < 4);
-        if (on) PenDot(dc, pen, x0, y0);
-        INT twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y0 += sy;
-        }
-    }
+    QvexWalkLine(x0, y0, x1, y1, false, [&](LONG x, LONG y, LONG step) {
+        if (pen.style == PS_SOLID || (pen.style == PS_DOT ? step % 2 == 0 : step % 6 < 4)) PenDot(dc, pen, x, y);
+    });
 }
 
 // The brush's pixel value on the context's bitmap; false for the null brush.
@@ -314,12 +301,12 @@ BOOL BitBlt(HDC handle, INT x, INT y, INT width, INT height, HDC source, INT sx,
 }
 
 INT SetStretchBltMode(HDC handle, INT mode) {
+    if (mode < static_cast<INT>(BLACKONWHITE) || mode > static_cast<INT>(HALFTONE)) return 0;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    if (!dc || mode < static_cast<INT>(BLACKONWHITE) || mode > static_cast<INT>(HALFTONE)) return 0;
-    INT previous = dc->state.stretchMode;
-    dc->state.stretchMode = mode;
-    return previous;
+    if (!dc) return 0;
+    std::swap(dc->state.stretchMode, mode);
+    return mode;
 }
 
 INT GetStretchBltMode(HDC handle) {

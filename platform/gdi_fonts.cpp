@@ -92,20 +92,8 @@ void Describe(const Family& family, ENUMLOGFONTW* font, NEWTEXTMETRICW* metrics)
     const char16_t style[] = u"Regular";
     std::memcpy(font->elfStyle, style, sizeof(style));
     *metrics = {};
-    metrics->tmHeight = cell.height;
-    metrics->tmAscent = cell.ascent;
-    metrics->tmDescent = cell.descent;
-    metrics->tmAveCharWidth = cell.advance;
-    metrics->tmMaxCharWidth = cell.advance;
-    metrics->tmWeight = FW_NORMAL;
-    metrics->tmDigitizedAspectX = 96;
-    metrics->tmDigitizedAspectY = 96;
-    metrics->tmFirstChar = 0x20;
-    metrics->tmLastChar = 0xFF;
-    metrics->tmDefaultChar = 0x1F;
-    metrics->tmBreakChar = 0x20;
-    metrics->tmPitchAndFamily = FF_MODERN | (family.trueType ? 0x04 : 0);  // TMPF_TRUETYPE
-    metrics->tmCharSet = family.charSet;
+    QvexTextMetricsOf(font->elfLogFont, &metrics->tm);
+    metrics->tm.tmPitchAndFamily = FF_MODERN | (family.trueType ? 0x04 : 0);  // TMPF_TRUETYPE
     metrics->ntmFlags = NTM_REGULAR;
     metrics->ntmSizeEM = static_cast<UINT>(cell.height);
     metrics->ntmCellHeight = static_cast<UINT>(cell.height);
@@ -125,7 +113,7 @@ INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM par
         ENUMLOGFONTW font;
         NEWTEXTMETRICW metrics;
         Describe(each, &font, &metrics);
-        answer = callback(&font.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics),
+        answer = callback(&font.elfLogFont, &metrics.tm,
                           each.trueType ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, param);
         if (answer == 0) break;
     }

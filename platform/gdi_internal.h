@@ -124,6 +124,8 @@ void QvexClipExclude(ClipRects* clip, const RECT& rect);
 
 // The font a context draws with: its em height and the record.
 LOGFONTW QvexDcFont(const GdiDc& dc);
+// The metrics of the built-in font drawing `font`.
+void QvexTextMetricsOf(const LOGFONTW& font, TEXTMETRICW* metrics);
 // The font of a window's WM_GETFONT, or the default GUI font.
 HFONT QvexWindowFont(HWND window);
 

@@ -96,46 +96,50 @@ HFONT QvexWindowFont(HWND window) {
     return font != nullptr && QvexGdiFind(font) ? font : GetStockObject(DEFAULT_GUI_FONT);
 }
 
-COLORREF SetTextColor(HDC handle, COLORREF color) {
+namespace {
+
+// Sets one value of a context's state; answers the previous one, or `failure`.
+template <typename T>
+T SetStateValue(HDC handle, T DcState::*member, T value, T failure) {
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    if (!dc) return CLR_INVALID;
-    COLORREF previous = dc->state.textColor;
-    dc->state.textColor = color & 0xFFFFFF;
+    if (!dc) return failure;
+    T previous = dc->state.*member;
+    dc->state.*member = value;
     return previous;
+}
+
+template <typename T>
+T GetStateValue(HDC handle, T DcState::*member, T failure) {
+    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
+    return dc ? dc->state.*member : failure;
+}
+
+}  // namespace
+
+COLORREF SetTextColor(HDC handle, COLORREF color) {
+    return SetStateValue(handle, &DcState::textColor, color & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC handle) {
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    return dc ? dc->state.textColor : CLR_INVALID;
+    return GetStateValue(handle, &DcState::textColor, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF color) {
-    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    if (!dc) return CLR_INVALID;
-    COLORREF previous = dc->state.bkColor;
-    dc->state.bkColor = color & 0xFFFFFF;
-    return previous;
+    return SetStateValue(handle, &DcState::bkColor, color & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC handle) {
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    return dc ? dc->state.bkColor : CLR_INVALID;
+    return GetStateValue(handle, &DcState::bkColor, CLR_INVALID);
 }
 
 INT SetBkMode(HDC handle, INT mode) {
-    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    INT previous = dc->state.bkMode;
-    dc->state.bkMode = mode;
-    return previous;
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    return SetStateValue(handle, &DcState::bkMode, mode, 0);
 }
 
 INT GetBkMode(HDC handle) {
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    return dc ? dc->state.bkMode : 0;
+    return GetStateValue(handle, &DcState::bkMode, 0);
 }
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, INT count, SIZE* size) {
@@ -150,10 +154,7 @@ BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, INT count, SIZE* size) {
     return TRUE;
 }
 
-BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* tm) {
-    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
-    if (!dc || tm == nullptr) return FALSE;
-    LOGFONTW font = QvexDcFont(*dc);
+void QvexTextMetricsOf(const LOGFONTW& font, TEXTMETRICW* tm) {
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(EmHeightOf(font));
     *tm = {};
     tm->tmHeight = metrics.height;
@@ -173,6 +174,12 @@ BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* tm) {
     tm->tmStruckOut = font.lfStrikeOut;
     tm->tmPitchAndFamily = FF_MODERN;  // the low bit clear: fixed pitch
     tm->tmCharSet = font.lfCharSet;
+}
+
+BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* tm) {
+    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
+    if (!dc || tm == nullptr) return FALSE;
+    QvexTextMetricsOf(QvexDcFont(*dc), tm);
     return TRUE;
 }
 

@@ -136,27 +136,10 @@ static_assert(offsetof(TEXTMETRICW, tmFirstChar) == 44);
 static_assert(offsetof(TEXTMETRICW, tmItalic) == 52);
 static_assert(offsetof(TEXTMETRICW, tmCharSet) == 56);
 
+// The metrics a font family's enumeration gives: the text metrics, then the
+// family's own fields.
 struct NEWTEXTMETRICW {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    WCHAR tmFirstChar;
-    WCHAR tmLastChar;
-    WCHAR tmDefaultChar;
-    WCHAR tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
+    TEXTMETRICW tm;
     DWORD ntmFlags;
     UINT ntmSizeEM;
     UINT ntmCellHeight;
@@ -352,7 +335,7 @@ HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 HGDIOBJ GetStockObject(INT index);
 // SelectObject: selects a pen, brush, font or bitmap; answers the previous one of
-// that kind, or null (HGDI_ERROR for a bitmap that cannot be selected).
+// that kind, or null (an unknown object, a bitmap in a window context or already in another).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 // DeleteObject: a stock object answers TRUE and stays; a selected pen, brush or

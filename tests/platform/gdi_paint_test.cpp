@@ -153,6 +153,40 @@ TEST_F(GdiPaintTest, OwnerDrawListSendsOneDrawItemPerVisibleRow) {
     EXPECT_EQ(Log().drawn[2].itemData, 0x5150u);
 }
 
+TEST_F(GdiPaintTest, OwnerDrawnButtonAndComboTellTheirState) {
+    HWND parent = MakePainter(300, 300);
+    HWND button = MakeControl(parent, u"BUTTON", BS_OWNERDRAW, 30, {10, 10, 90, 34}, u"<");
+    SendMessageW(button, BM_SETSTATE, TRUE, 0);
+    EnableWindow(button, FALSE);
+    Log().drawn.clear();
+    InvalidateRect(button, nullptr, TRUE);
+    UpdateWindow(button);
+    ASSERT_EQ(Log().drawn.size(), 1u);
+    EXPECT_EQ(Log().drawn[0].CtlType, ODT_BUTTON);
+    EXPECT_EQ(Log().drawn[0].itemState & (ODS_SELECTED | ODS_DISABLED), ODS_SELECTED | ODS_DISABLED);
+    EXPECT_EQ(Log().drawn[0].rcItem.right, 80);
+
+    HWND combo = MakeControl(parent, u"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 31, {10, 50, 150, 250});
+    for (const char16_t* text : {u"A4", u"A3", u"Letter"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(combo, CB_SETCURSEL, 2, 0);
+    Log().drawn.clear();
+    InvalidateRect(combo, nullptr, TRUE);
+    UpdateWindow(combo);
+    ASSERT_EQ(Log().drawn.size(), 1u) << "the selection field only";
+    EXPECT_EQ(Log().drawn[0].itemID, 2u);
+    EXPECT_TRUE(Log().drawn[0].itemState & ODS_COMBOBOXEDIT);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Log().drawn.clear();
+    UpdateWindow(combo);
+    ASSERT_EQ(Log().drawn.size(), 4u) << "the field and the three entries of the open list";
+    for (UINT i = 1; i < 4; ++i) {
+        EXPECT_EQ(Log().drawn[i].itemID, i - 1);
+        EXPECT_EQ((Log().drawn[i].itemState & ODS_SELECTED) != 0, i == 3) << i;
+        EXPECT_FALSE(Log().drawn[i].itemState & ODS_COMBOBOXEDIT);
+    }
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(GdiPaintTest, ListFillsWithTheBrushItsParentAnswers) {
     HWND parent = MakePainter(200, 200);
     HWND list = MakeControl(parent, u"LISTBOX", 0, 8, {10, 10, 110, 60});

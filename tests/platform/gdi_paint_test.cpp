@@ -55,18 +55,22 @@ protected:
     void SetUp() override {
         UserTest::SetUp();
         Log() = PaintLog{};
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = PainterProc;
-        windowClass.hInstance = Instance();
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
-        windowClass.lpszClassName = u"Painter";
-        ASSERT_NE(RegisterClassExW(&windowClass), 0);
+        ASSERT_NE(RegisterPlainClass(u"Painter", PainterProc, COLOR_WINDOW), 0);
     }
     void TearDown() override {
         if (Log().listBrush) DeleteObject(Log().listBrush);
         Log() = PaintLog{};
         UserTest::TearDown();
+    }
+    // Registers a class of the test's instance whose background is system colour `background`.
+    static ATOM RegisterPlainClass(LPCWSTR name, WNDPROC procedure, INT background) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = Instance();
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(background + 1));
+        windowClass.lpszClassName = name;
+        return RegisterClassExW(&windowClass);
     }
     HWND MakePainter(INT width, INT height) {
         return CreateWindowExW(0, u"Painter", u"", WS_POPUP | WS_VISIBLE, 50, 50, width, height, nullptr, nullptr,
@@ -202,13 +206,7 @@ TEST_F(GdiPaintTest, ListFillsWithTheBrushItsParentAnswers) {
 
 TEST_F(GdiPaintTest, DialogOfStandardControlsSavesAsPngThatReadsBack) {
     // A plain class with the button face behind it, as a dialog has.
-    WNDCLASSEXW dialogClass{};
-    dialogClass.cbSize = sizeof(dialogClass);
-    dialogClass.lpfnWndProc = DefWindowProcW;
-    dialogClass.hInstance = Instance();
-    dialogClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-    dialogClass.lpszClassName = u"PlainDialog";
-    ASSERT_NE(RegisterClassExW(&dialogClass), 0);
+    ASSERT_NE(RegisterPlainClass(u"PlainDialog", DefWindowProcW, COLOR_BTNFACE), 0);
     HWND dialog = CreateWindowExW(0, u"PlainDialog", u"Lineo 520 - Paper", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 60, 420,
                                   330, nullptr, nullptr, Instance(), nullptr);
     HWND ok = MakeControl(dialog, u"BUTTON", BS_DEFPUSHBUTTON, 1, {250, 260, 330, 284}, u"OK");

@@ -76,20 +76,59 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
            same(kept.modified, info.st_mtim) && same(kept.changed, info.st_ctim);
 }
 
-QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess)
-    : inProcess_(inProcess) {
-    if (inProcess_ != nullptr) inProcess_->lock();
-    if (lockFile.empty()) return;
+namespace {
+
+// Opens `lockFile` for locking, with its folders; -1 when it cannot be opened.
+int OpenLockFile(const std::string& lockFile) {
     QvexMakeHostFolders(lockFile.substr(0, lockFile.rfind('/')));
-    fd_ = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+    return open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
+// True when `kept` still names `lockFile` as it is on disk for this process: a file
+// removed with its machine root, or one inherited over fork, is opened afresh.
+bool IsKeptLockUsable(const QvexKeptLockFile& kept, const std::string& lockFile) {
+    struct stat info;
+    return kept.fd >= 0 && kept.owner == getpid() && kept.path == lockFile && fstat(kept.fd, &info) == 0 &&
+           info.st_nlink > 0;
+}
+
+void TakeFileLock(int fd) {
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
 }
 
+}  // namespace
+
+QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess,
+                                   QvexKeptLockFile* kept)
+    : inProcess_(inProcess), kept_(inProcess != nullptr ? kept : nullptr) {
+    if (inProcess_ != nullptr) inProcess_->lock();
+    if (lockFile.empty()) {
+        kept_ = nullptr;
+        return;
+    }
+    if (kept_ == nullptr) {
+        fd_ = OpenLockFile(lockFile);
+        if (fd_ >= 0) TakeFileLock(fd_);
+        return;
+    }
+    if (kept_->depth++ > 0) return;  // a nested hold: the file is locked already
+    if (!IsKeptLockUsable(*kept_, lockFile)) {
+        // An inherited descriptor is only closed: unlocking it would free the parent's lock.
+        if (kept_->fd >= 0) close(kept_->fd);
+        kept_->fd = OpenLockFile(lockFile);
+        kept_->path = lockFile;
+        kept_->owner = getpid();
+    }
+    if (kept_->fd >= 0) TakeFileLock(kept_->fd);
+}
+
 QvexHostFileLock::~QvexHostFileLock() {
-    if (fd_ >= 0) close(fd_);
+    if (kept_ != nullptr) {
+        if (--kept_->depth == 0 && kept_->fd >= 0) flock(kept_->fd, LOCK_UN);
+    } else if (fd_ >= 0) {
+        close(fd_);
+    }
     if (inProcess_ != nullptr) inProcess_->unlock();
 }
 

@@ -38,18 +38,31 @@ QvexHostFileVersion QvexVersionOf(const struct stat& info);
 // True when `info` is the version `kept` and that version's times can be trusted.
 bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info);
 
+// A lock file a store keeps open between its changes, so that a change costs two
+// flock calls instead of a look for the folder, an open and a close. Guarded by the
+// store's in-process lock; `depth` counts the nested holds of the thread that has it.
+struct QvexKeptLockFile {
+    std::string path;
+    int fd = -1;
+    pid_t owner = 0;  // the process that opened it: a forked child opens its own
+    int depth = 0;
+};
+
 // Holds `lockFile` (created 0644 with its folders) locked with flock for the lock's
 // life, after taking `inProcess` when given: the flock excludes other processes and
 // other open descriptions, the recursive mutex lets one thread nest its changes.
+// With `kept` (which needs `inProcess`) the lock file stays open for the next hold.
 class QvexHostFileLock {
 public:
-    explicit QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess = nullptr);
+    explicit QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess = nullptr,
+                              QvexKeptLockFile* kept = nullptr);
     ~QvexHostFileLock();
     QvexHostFileLock(const QvexHostFileLock&) = delete;
     QvexHostFileLock& operator=(const QvexHostFileLock&) = delete;
 
 private:
     std::recursive_mutex* inProcess_;
+    QvexKeptLockFile* kept_;
     int fd_ = -1;
 };
 
@@ -60,12 +73,16 @@ private:
 template <class Store>
 class QvexStoreChangeLock : public QvexHostFileLock {
 public:
-    QvexStoreChangeLock() : QvexHostFileLock(Store::LockFile(), &Mutex()) {}
+    QvexStoreChangeLock() : QvexHostFileLock(Store::LockFile(), &Mutex(), &Kept()) {}
 
 private:
     static std::recursive_mutex& Mutex() {
         static auto* mutex = new std::recursive_mutex();
         return *mutex;
+    }
+    static QvexKeptLockFile& Kept() {
+        static auto* kept = new QvexKeptLockFile();
+        return *kept;
     }
 };
 

@@ -32,10 +32,15 @@ bool IsSeparator(WCHAR c) {
 
 // The entry of host folder `folder` named `name` without regard to case: the exact
 // spelling when it exists, else the first match in byte order, else empty.
-std::string FindEntry(const std::string& folder, const std::string& name) {
+// `plain` tells whether the entry was looked at and is no link.
+std::string FindEntry(const std::string& folder, const std::string& name, bool* plain) {
     struct stat info;
     std::string exact = folder + "/" + name;
-    if (lstat(exact.c_str(), &info) == 0) return name;
+    *plain = false;
+    if (lstat(exact.c_str(), &info) == 0) {
+        *plain = !S_ISLNK(info.st_mode);
+        return name;
+    }
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return {};
     std::u16string wanted = QvexUtf8ToUtf16(name);
@@ -131,20 +136,23 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     // Each existing component takes the spelling found on disk; once one is
     // missing, the rest keep the spelling given.
     std::string result = root;
-    bool resolving = true;
+    bool resolving = true, noLinks = true;
     anchor.insert(anchor.end(), parts.begin(), parts.end());
     for (const std::u16string& name : anchor) {
         std::string utf8;
         if (!QvexUtf16ToUtf8(name.data(), name.size(), &utf8)) return false;
         if (resolving) {
-            std::string found = FindEntry(result, utf8);
+            bool plain = false;
+            std::string found = FindEntry(result, utf8, &plain);
             if (found.empty()) resolving = false;
             else utf8 = found;
+            noLinks = noLinks && (plain || found.empty());
         }
         result += "/" + utf8;
     }
-    // A link planted under the root must not lead the mapping out of it.
-    if (!QvexLinksStayInRoot(root, result)) return false;
+    // A link planted under the root must not lead the mapping out of it. When every
+    // existing component was just seen to be no link, there is none to follow.
+    if (!noLinks && !QvexLinksStayInRoot(root, result)) return false;
     *hostPath = result;
     return true;
 }

@@ -2,12 +2,13 @@
 // host path, and used again only while the file is the one that was read: same
 // identity, size and change times, and, when the file changed within the clock tick
 // of the read, the same bytes; so writes of other processes and of the driver's own
-// INI text engine are always seen. A change rewrites the file through a temporary
-// file beside it and a rename before the call returns, so a reader never sees half
-// a file; lines the change does not touch keep their spelling. Files are read as
-// UTF-16 when they start with the UTF-16LE byte-order mark, else in the ANSI code
-// page, and written back in the encoding they had (new files in ANSI), with CRLF
-// line ends.
+// INI text engine are always seen. A change is written into the file before the
+// call returns, in place and from the first byte it touches on, so that a key added
+// to a large file costs the key, not the file; readers that go to the disk wait on
+// the change lock, so none sees half a change. Every line a change does not touch
+// keeps its bytes, line end included. Files are read as UTF-16 when they start with
+// the UTF-16LE byte-order mark, else in the ANSI code page, and written back in the
+// encoding they had (new files in ANSI); new lines end in CRLF.
 
 #include "platform/profile.h"
 
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -42,15 +44,35 @@ struct Line {
     std::u16string raw;  // as in the file, without its line end
     LineKind kind = LineKind::Blank;
     std::u16string name;  // section name of a header, key of an entry (trimmed)
+    std::u16string folded;  // the name case-folded, for comparisons
     bool hasValue = false;
     std::u16string value;  // trimmed
-    std::string bytes;  // raw and CRLF in the file's encoding; empty until first written
+    std::string bytes;  // the line as in the file, with its line end when it has one
+};
+
+constexpr size_t kNone = size_t(-1);
+
+// The lines from one header to the next. The lines before the first header are a
+// section without a header, always the first. The names of the entries are
+// indexed on first use; an edit that moves indexed lines drops the index.
+struct Section {
+    bool hasHeader = false;
+    std::vector<Line> lines;  // lines[0] is the header when there is one
+    std::unordered_map<std::u16string, size_t> keys;  // folded key -> first entry
+    bool keysIndexed = false;
 };
 
 struct IniFile {
     bool exists = false;
     bool utf16 = false;
-    std::vector<Line> lines;
+    std::vector<Section> sections = std::vector<Section>(1);
+    std::string tail;  // a UTF-16 file's last byte when it is no whole unit
+    std::unordered_map<std::u16string, size_t> names;  // folded name -> first section
+    bool namesIndexed = false;
+    size_t changedFrom = kNone;  // offset of the first byte a change touched
+    size_t changedSection = 0, changedLine = 0;  // and the line that starts there now
+    size_t size = 0;  // the bytes in the file, while no change is under way
+    bool sizeKnown = false;
 };
 
 bool IsBlank(char16_t c) {
@@ -67,6 +89,12 @@ std::u16string Trim(std::u16string_view text) {
 std::u16string TrimEnd(std::u16string text) {
     while (!text.empty() && IsBlank(text.back())) text.pop_back();
     return text;
+}
+
+std::u16string Folded(const std::u16string& name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) c = QvexFoldCase(c);
+    return folded;
 }
 
 Line ParseLine(std::u16string raw) {
@@ -89,50 +117,9 @@ Line ParseLine(std::u16string raw) {
             line.value = Trim(std::u16string_view(text).substr(equals + 1));
         }
     }
+    line.folded = Folded(line.name);
     line.raw = std::move(raw);
     return line;
-}
-
-
-bool MapFile(LPCWSTR fileName, std::string* host) {
-    return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
-}
-
-// Reads the whole file behind `fd` into `bytes`; false on a read error.
-bool ReadAll(int fd, std::string* bytes) {
-    char chunk[65536];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        bytes->append(chunk, size_t(got));
-    }
-}
-
-// The lines of a file's bytes.
-IniFile ParseIni(const std::string& bytes) {
-    IniFile file;
-    file.exists = true;
-    std::u16string text;
-    if (bytes.size() >= 2 && BYTE(bytes[0]) == 0xFF && BYTE(bytes[1]) == 0xFE) {
-        file.utf16 = true;
-        text.reserve(bytes.size() / 2);
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(char16_t(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8));
-    } else {
-        text = QvexAnsiToWideString(bytes.data(), bytes.size());
-    }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) end = text.size();
-        std::u16string raw = text.substr(start, end - start);
-        if (!raw.empty() && raw.back() == u'\r') raw.pop_back();
-        file.lines.push_back(ParseLine(std::move(raw)));
-        start = end + 1;
-    }
-    return file;
 }
 
 // The bytes of one line with its CRLF in the file's encoding.
@@ -148,17 +135,211 @@ std::string EncodeLine(const std::u16string& raw, bool utf16) {
     return bytes;
 }
 
-// The file's bytes; lines not yet encoded are encoded on the way and keep it.
-std::string Serialise(IniFile& file) {
-    std::string bytes = file.utf16 ? "\xFF\xFE" : "";
-    size_t total = bytes.size();
-    for (Line& line : file.lines) {
-        if (line.bytes.empty()) line.bytes = EncodeLine(line.raw, file.utf16);
-        total += line.bytes.size();
+// A line written by a change: parsed from `raw` and encoded with CRLF.
+Line NewLine(std::u16string raw, bool utf16) {
+    Line line = ParseLine(std::move(raw));
+    line.bytes = EncodeLine(line.raw, utf16);
+    return line;
+}
+
+// True when the line's bytes end with a line end (only a file's last line may not).
+bool EndsLine(const Line& line, bool utf16) {
+    const std::string& b = line.bytes;
+    if (utf16) return b.size() >= 2 && b[b.size() - 2] == '\n' && b[b.size() - 1] == 0;
+    return !b.empty() && b.back() == '\n';
+}
+
+// Adds `line` to the file being read: a header opens a new section.
+void AddParsedLine(IniFile& file, Line line) {
+    if (line.kind == LineKind::Header) {
+        file.sections.emplace_back();
+        file.sections.back().hasHeader = true;
     }
-    bytes.reserve(total);
-    for (const Line& line : file.lines) bytes += line.bytes;
-    return bytes;
+    file.sections.back().lines.push_back(std::move(line));
+}
+
+bool MapFile(LPCWSTR fileName, std::string* host) {
+    return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
+}
+
+// Reads the whole file behind `fd` from its start into `bytes`, `expected` long as
+// far as its status said; false on a read error. A short read is the end of a
+// regular file, so a file of the expected size takes one call.
+bool ReadAll(int fd, std::string* bytes, size_t expected) {
+    bytes->resize(expected + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes->size()) bytes->resize(bytes->size() * 2);
+        ssize_t got = pread(fd, bytes->data() + have, bytes->size() - have, off_t(have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        have += size_t(got);
+        if (got == 0 || have < bytes->size()) break;
+    }
+    bytes->resize(have);
+    return true;
+}
+
+// The lines of a file's bytes. Lines are split on the bytes of the line feed
+// before they are decoded (no trail byte of a double-byte page is a line feed), so
+// each line keeps exactly the bytes it has in the file.
+IniFile ParseIni(const std::string& bytes) {
+    IniFile file;
+    file.exists = true;
+    if (bytes.size() >= 2 && BYTE(bytes[0]) == 0xFF && BYTE(bytes[1]) == 0xFE) {
+        file.utf16 = true;
+        const size_t whole = bytes.size() - (bytes.size() % 2);
+        size_t start = 2;
+        while (start < whole) {
+            size_t end = start;
+            while (end < whole && !(bytes[end] == '\n' && bytes[end + 1] == 0)) end += 2;
+            size_t next = end < whole ? end + 2 : whole;
+            std::u16string raw;
+            raw.reserve((end - start) / 2);
+            for (size_t i = start; i < end; i += 2) raw.push_back(char16_t(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8));
+            if (!raw.empty() && raw.back() == u'\r') raw.pop_back();
+            Line line = ParseLine(std::move(raw));
+            line.bytes = bytes.substr(start, next - start);
+            AddParsedLine(file, std::move(line));
+            start = next;
+        }
+        file.tail = bytes.substr(whole);
+        return file;
+    }
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos) end = bytes.size();
+        size_t contentEnd = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        Line line = ParseLine(QvexAnsiToWideString(bytes.data() + start, contentEnd - start));
+        line.bytes = bytes.substr(start, next - start);
+        AddParsedLine(file, std::move(line));
+        start = next;
+    }
+    return file;
+}
+
+// Offset of line `at` of section `s` in the file's bytes. The lines on the shorter
+// side are counted: a key added near the end of a large file costs little.
+size_t OffsetOf(const IniFile& file, size_t s, size_t at) {
+    size_t before = at, after = file.sections[s].lines.size() - at;
+    for (size_t i = 0; i < file.sections.size(); ++i)
+        (i < s ? before : after) += i == s ? 0 : file.sections[i].lines.size();
+    if (file.sizeKnown && after < before) {
+        size_t behind = file.tail.size();
+        for (size_t j = at; j < file.sections[s].lines.size(); ++j) behind += file.sections[s].lines[j].bytes.size();
+        for (size_t i = s + 1; i < file.sections.size(); ++i)
+            for (const Line& line : file.sections[i].lines) behind += line.bytes.size();
+        return file.size - behind;
+    }
+    size_t offset = file.utf16 ? 2 : 0;
+    for (size_t i = 0; i < s; ++i)
+        for (const Line& line : file.sections[i].lines) offset += line.bytes.size();
+    for (size_t j = 0; j < at; ++j) offset += file.sections[s].lines[j].bytes.size();
+    return offset;
+}
+
+// Notes that a change touches the file from line `at` of section `s` on; called
+// before the lines there change.
+void NoteChange(IniFile& file, size_t s, size_t at) {
+    size_t offset = OffsetOf(file, s, at);
+    if (offset < file.changedFrom) {
+        file.changedFrom = offset;
+        file.changedSection = s;
+        file.changedLine = at;
+    }
+    file.sizeKnown = false;
+}
+
+// The file's bytes from the line where the change began on.
+std::string ChangedBytes(const IniFile& file) {
+    std::string bytes = file.utf16 && file.changedFrom == 0 ? "\xFF\xFE" : "";
+    for (size_t i = file.changedSection; i < file.sections.size(); ++i) {
+        const std::vector<Line>& lines = file.sections[i].lines;
+        for (size_t j = i == file.changedSection ? file.changedLine : 0; j < lines.size(); ++j) bytes += lines[j].bytes;
+    }
+    return bytes + file.tail;
+}
+
+// ---- finding sections and keys --------------------------------------------------
+
+// The first section named `folded`, or kNone.
+size_t FindSection(const IniFile& file, const std::u16string& folded) {
+    if (file.namesIndexed) {
+        auto found = file.names.find(folded);
+        return found == file.names.end() ? kNone : found->second;
+    }
+    for (size_t s = 1; s < file.sections.size(); ++s)
+        if (file.sections[s].lines[0].folded == folded) return s;
+    return kNone;
+}
+
+// The line of the first entry `folded` in `section`, or kNone.
+size_t FindKey(const Section& section, const std::u16string& folded) {
+    if (section.keysIndexed) {
+        auto found = section.keys.find(folded);
+        return found == section.keys.end() ? kNone : found->second;
+    }
+    for (size_t j = 0; j < section.lines.size(); ++j) {
+        const Line& line = section.lines[j];
+        if (line.kind == LineKind::Entry && !line.name.empty() && line.folded == folded) return j;
+    }
+    return kNone;
+}
+
+// Builds the indexes an edit dropped. Kept files are always indexed: readers share
+// them and never edit them.
+void Index(IniFile& file) {
+    if (!file.namesIndexed) {
+        file.names.clear();
+        for (size_t s = 1; s < file.sections.size(); ++s) file.names.emplace(file.sections[s].lines[0].folded, s);
+        file.namesIndexed = true;
+    }
+    for (Section& section : file.sections) {
+        if (section.keysIndexed || !section.hasHeader) continue;
+        section.keys.clear();
+        for (size_t j = 0; j < section.lines.size(); ++j) {
+            const Line& line = section.lines[j];
+            if (line.kind == LineKind::Entry && !line.name.empty()) section.keys.emplace(line.folded, j);
+        }
+        section.keysIndexed = true;
+    }
+}
+
+// ---- changes of the lines ---------------------------------------------------------
+
+// Inserts `added` into section `s` before line `at`. The line before, when it was
+// the file's last and had no line end, gets one.
+void InsertLines(IniFile& file, size_t s, size_t at, std::vector<Line> added) {
+    if (added.empty()) return;
+    Section& section = file.sections[s];
+    size_t bs = s, bj = at;  // the line before, if any: line bj - 1 of section bs
+    while (bj == 0 && bs > 0) bj = file.sections[--bs].lines.size();
+    Line* before = bj > 0 ? &file.sections[bs].lines[bj - 1] : nullptr;
+    if (before != nullptr && !EndsLine(*before, file.utf16)) {
+        NoteChange(file, bs, bj - 1);
+        before->bytes += file.utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+    } else {
+        NoteChange(file, s, at);
+    }
+    // Entries behind the insertion move: their index no longer holds.
+    for (size_t j = at; j < section.lines.size() && section.keysIndexed; ++j)
+        if (section.lines[j].kind == LineKind::Entry) section.keysIndexed = false;
+    for (size_t j = 0; j < added.size() && section.keysIndexed; ++j)
+        if (added[j].kind == LineKind::Entry && !added[j].name.empty()) section.keys.emplace(added[j].folded, at + j);
+    section.lines.insert(section.lines.begin() + ptrdiff_t(at), std::make_move_iterator(added.begin()),
+                         std::make_move_iterator(added.end()));
+}
+
+// Adds a section named `name` with `body` at the end of the file.
+void AppendSection(IniFile& file, const std::u16string& name, std::vector<Line> body) {
+    file.sections.emplace_back();
+    file.sections.back().hasHeader = true;
+    const size_t s = file.sections.size() - 1;
+    body.insert(body.begin(), NewLine(u"[" + name + u"]", file.utf16));
+    if (file.namesIndexed) file.names.emplace(body[0].folded, s);
+    InsertLines(file, s, 0, std::move(body));
 }
 
 // ---- the kept files ----------------------------------------------------------------
@@ -203,16 +384,51 @@ std::shared_ptr<KeptFile> TakeOut(KeptFiles& all, const std::string& host) {
     return std::make_shared<KeptFile>(*kept);
 }
 
+// Serialises changes of INI files, with one lock file under the root for them all.
+struct IniFiles {
+    static std::string LockFile() {
+        std::string root = QvexGetMachineRoot();
+        return root.empty() ? std::string() : root + "/.qvex/profile.lock";
+    }
+};
+using ChangeLock = QvexStoreChangeLock<IniFiles>;
+
+// Held by a reader while it reads a file from the disk: changes are written in
+// place, and a shared hold of the change lock's file waits for the one under way.
+class ReadLock {
+public:
+    ReadLock() {
+        std::string lockFile = IniFiles::LockFile();
+        if (lockFile.empty()) return;
+        fd_ = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~ReadLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // The file at host path `host` as it is now: the kept parse when it is still that
 // version, else read and parsed afresh and kept. A missing or unreadable file reads
 // as empty. Kept entries are shared by readers and never edited while in the
 // table; with `take` the entry leaves the table for the caller, which holds the
-// change lock, to edit and keep again.
-std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false) {
+// change lock, to edit and keep again. `seen` is the file's status when the caller
+// has just looked, `open` the file open for reading when the caller has it so.
+std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, const struct stat* seen = nullptr,
+                                  int open = -1) {
     KeptFiles& all = Kept();
     const UINT codePage = GetACP();
     struct stat info;
-    const bool present = stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (seen != nullptr) info = *seen;
+    const bool present = (seen != nullptr || stat(host.c_str(), &info) == 0) && S_ISREG(info.st_mode);
     std::shared_ptr<KeptFile> kept;
     {
         std::lock_guard<std::mutex> guard(all.lock);
@@ -227,11 +443,18 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false) {
     }
     if (!present) return std::make_shared<KeptFile>();
 
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::make_shared<KeptFile>();
     std::string bytes;
-    const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, &bytes);
-    close(fd);
+    bool read = false;
+    {
+        // The change lock's holder reads under its own lock.
+        std::unique_ptr<ReadLock> readLock = take ? nullptr : std::make_unique<ReadLock>();
+        int fd = open >= 0 ? open : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::make_shared<KeptFile>();
+        // The caller's descriptor was looked at just now: its status stands.
+        read = ((fd == open && seen != nullptr) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode) &&
+               ReadAll(fd, &bytes, size_t(info.st_size));
+        if (fd != open) close(fd);
+    }
     if (!read) return std::make_shared<KeptFile>();
     if (kept != nullptr) {
         // Same bytes as kept: the lines stand, only the version is noted again.
@@ -246,6 +469,9 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false) {
     auto fresh = std::make_shared<KeptFile>();
     fresh->codePage = codePage;
     fresh->file = ParseIni(bytes);
+    fresh->file.size = bytes.size();
+    fresh->file.sizeKnown = true;
+    Index(fresh->file);
     fresh->bytes = std::move(bytes);
     fresh->version = QvexVersionOf(info);
     if (!take) Keep(host, fresh);
@@ -261,17 +487,50 @@ DWORD ErrorOfErrno(int error) {
     }
 }
 
-// Serialises changes of INI files, with one lock file under the root for them all.
-struct IniFiles {
-    static std::string LockFile() {
-        std::string root = QvexGetMachineRoot();
-        return root.empty() ? std::string() : root + "/.qvex/profile.lock";
+// Writes `bytes` all at `offset` of `fd`; false with errno set when it fails.
+bool WriteAt(int fd, const std::string& bytes, size_t offset) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = ENOSPC;
+            return false;
+        }
+        done += size_t(put);
+    }
+    return true;
+}
+
+// Replaces the bytes of existing file `host` from `offset` on with `tail`, where
+// `old` is what the file holds now, and answers its status afterwards in `info`. A
+// write that fails puts the old bytes back.
+bool RewriteInPlace(int fd, const std::string& old, size_t offset, const std::string& tail, struct stat* info) {
+    bool done = WriteAt(fd, tail, offset) &&
+                (offset + tail.size() >= old.size() || ftruncate(fd, off_t(offset + tail.size())) == 0) &&
+                fstat(fd, info) == 0;
+    if (!done) {
+        int error = errno;
+        if (WriteAt(fd, old.substr(offset), offset)) {
+            if (ftruncate(fd, off_t(old.size())) != 0) {
+                // Nothing more can be done: the old bytes are back, the size is not.
+            }
+        }
+        errno = error;
+    }
+    return done;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
     }
 };
-using ChangeLock = QvexStoreChangeLock<IniFiles>;
 
-// Loads the file for a change, lets `change` edit its lines, and writes it back
-// with one write of the new file. `change` answers false when it changed nothing,
+// Loads the file for a change, lets `change` edit its lines, and writes what the
+// change touched before returning. `change` answers false when it changed nothing,
 // and the file is then left alone.
 template <typename Change>
 BOOL ChangeIni(LPCWSTR fileName, Change change) {
@@ -281,8 +540,15 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         return FALSE;
     }
     ChangeLock lock;
+    // The file is opened once for the change: to read it when the kept lines may be
+    // out of date, and to write it.
+    OpenFile file{open(host.c_str(), O_RDWR | O_CLOEXEC)};
     struct stat old;
-    bool exists = stat(host.c_str(), &old) == 0;
+    if (file.fd >= 0 && fstat(file.fd, &old) != 0) {
+        close(file.fd);
+        file.fd = -1;
+    }
+    bool exists = file.fd >= 0 || stat(host.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -297,9 +563,11 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
     }
     // The kept entry is taken out while it is edited; a change that is refused or
     // fails is not kept, and the next call reads the file again.
-    std::shared_ptr<KeptFile> kept = LoadIni(host, true);
+    std::shared_ptr<KeptFile> kept = LoadIni(host, true, exists ? &old : nullptr, file.fd);
     if (!kept->file.exists) kept->codePage = GetACP();
+    kept->file.changedFrom = kNone;
     if (!change(kept->file)) {
+        Index(kept->file);
         if (kept->file.exists) Keep(host, kept);
         return TRUE;
     }
@@ -307,51 +575,37 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    std::string bytes = Serialise(kept->file);
-    if (!QvexReplaceHostFile(host, bytes, exists ? old.st_mode & 07777 : 0666)) {
-        SetLastError(ErrorOfErrno(errno));
-        return FALSE;
-    }
+    // A file read as it stands is changed in place; any other is written anew.
+    const bool inPlace = file.fd >= 0 && kept->file.exists && S_ISREG(old.st_mode) &&
+                         kept->bytes.size() == size_t(old.st_size) && kept->file.changedFrom != kNone &&
+                         kept->file.changedFrom <= kept->bytes.size();
     struct stat info;
-    if (stat(host.c_str(), &info) != 0) return TRUE;
+    if (inPlace) {
+        const size_t from = kept->file.changedFrom;
+        std::string tail = ChangedBytes(kept->file);
+        if (!RewriteInPlace(file.fd, kept->bytes, from, tail, &info)) {
+            SetLastError(ErrorOfErrno(errno));
+            return FALSE;
+        }
+        kept->bytes.replace(from, std::string::npos, tail);
+    } else {
+        kept->file.changedFrom = 0;
+        kept->file.changedSection = kept->file.changedLine = 0;
+        std::string bytes = ChangedBytes(kept->file);
+        if (!QvexReplaceHostFile(host, bytes, exists ? old.st_mode & 07777 : 0666)) {
+            SetLastError(ErrorOfErrno(errno));
+            return FALSE;
+        }
+        kept->bytes = std::move(bytes);
+        if (stat(host.c_str(), &info) != 0) return TRUE;
+    }
     kept->file.exists = true;
-    kept->bytes = std::move(bytes);
+    kept->file.size = kept->bytes.size();
+    kept->file.sizeKnown = true;
     kept->version = QvexVersionOf(info);
+    Index(kept->file);
     Keep(host, kept);
     return TRUE;
-}
-
-// ---- finding sections and keys --------------------------------------------------
-
-struct Span {
-    size_t header = 0, end = 0;  // the header line and the line after the section
-    bool found = false;
-};
-
-// The first section named `name` (compared without regard to case).
-Span FindSection(const IniFile& file, const std::u16string& name) {
-    Span span;
-    for (size_t i = 0; i < file.lines.size(); ++i) {
-        if (span.found && file.lines[i].kind == LineKind::Header) {
-            span.end = i;
-            return span;
-        }
-        if (!span.found && file.lines[i].kind == LineKind::Header && QvexNamesEqual(file.lines[i].name, name)) {
-            span.found = true;
-            span.header = i;
-        }
-    }
-    span.end = file.lines.size();
-    return span;
-}
-
-// The line of entry `key` inside `span`, or the section's end.
-size_t FindKey(const IniFile& file, const Span& span, const std::u16string& key) {
-    for (size_t i = span.header + 1; i < span.end; ++i) {
-        const Line& line = file.lines[i];
-        if (line.kind == LineKind::Entry && !line.name.empty() && QvexNamesEqual(line.name, key)) return i;
-    }
-    return span.end;
 }
 
 std::u16string TextOf(LPCWSTR text) {
@@ -371,32 +625,37 @@ struct Answer {
     std::vector<std::u16string> list;
 };
 
+// The file `fileName` for reading, empty when it cannot be mapped.
+std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
+    std::string host;
+    return MapFile(fileName, &host) ? LoadIni(host) : std::make_shared<KeptFile>();
+}
+
 Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileName) {
     Answer answer;
-    std::string host;
-    std::shared_ptr<KeptFile> kept = MapFile(fileName, &host) ? LoadIni(host) : std::make_shared<KeptFile>();
+    std::shared_ptr<KeptFile> kept = ReadIni(fileName);
     const IniFile& file = kept->file;
     const DWORD missing = ERROR_FILE_NOT_FOUND;
     SetLastError(ERROR_SUCCESS);
     if (section == nullptr) {
         answer.isList = true;
-        for (const Line& line : file.lines)
-            if (line.kind == LineKind::Header) answer.list.push_back(line.name);
+        for (size_t s = 1; s < file.sections.size(); ++s) answer.list.push_back(file.sections[s].lines[0].name);
         if (!file.exists) SetLastError(missing);
         return answer;
     }
-    Span span = FindSection(file, Trim(TextOf(section)));
+    const size_t s = FindSection(file, Folded(Trim(TextOf(section))));
     if (key == nullptr) {
         answer.isList = true;
-        for (size_t i = span.header + 1; span.found && i < span.end; ++i)
-            if (file.lines[i].kind == LineKind::Entry && !file.lines[i].name.empty())
-                answer.list.push_back(file.lines[i].name);
-        if (!span.found) SetLastError(missing);
+        for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
+            const Line& line = file.sections[s].lines[j];
+            if (line.kind == LineKind::Entry && !line.name.empty()) answer.list.push_back(line.name);
+        }
+        if (s == kNone) SetLastError(missing);
         return answer;
     }
-    size_t at = span.found ? FindKey(file, span, Trim(TextOf(key))) : span.end;
-    if (span.found && at < span.end && file.lines[at].hasValue) {
-        answer.text = WithoutQuotes(file.lines[at].value);
+    const size_t at = s != kNone ? FindKey(file.sections[s], Folded(Trim(TextOf(key)))) : kNone;
+    if (at != kNone && file.sections[s].lines[at].hasValue) {
+        answer.text = WithoutQuotes(file.sections[s].lines[at].value);
     } else {
         answer.text = defaultValue ? TrimEnd(TextOf(defaultValue)) : std::u16string();
         SetLastError(missing);
@@ -406,15 +665,14 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
 
 std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
     std::vector<std::u16string> lines;
-    std::string host;
-    std::shared_ptr<KeptFile> kept = MapFile(fileName, &host) ? LoadIni(host) : std::make_shared<KeptFile>();
+    std::shared_ptr<KeptFile> kept = ReadIni(fileName);
     const IniFile& file = kept->file;
-    Span span = section ? FindSection(file, Trim(TextOf(section))) : Span{};
-    for (size_t i = span.header + 1; span.found && i < span.end; ++i) {
-        const Line& line = file.lines[i];
+    const size_t s = section ? FindSection(file, Folded(Trim(TextOf(section)))) : kNone;
+    for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
+        const Line& line = file.sections[s].lines[j];
         if (line.kind == LineKind::Entry) lines.push_back(line.hasValue ? line.name + u"=" + line.value : line.name);
     }
-    SetLastError(span.found ? ERROR_SUCCESS : DWORD{ERROR_FILE_NOT_FOUND});
+    SetLastError(s != kNone ? ERROR_SUCCESS : DWORD{ERROR_FILE_NOT_FOUND});
     return lines;
 }
 
@@ -548,25 +806,28 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
     }
     std::u16string name = Trim(TextOf(section));
     return ChangeIni(fileName, [&](IniFile& file) {
-        Span span = FindSection(file, name);
+        const size_t s = FindSection(file, Folded(name));
         if (lines == nullptr) {
-            if (!span.found) return false;
-            file.lines.erase(file.lines.begin() + ptrdiff_t(span.header), file.lines.begin() + ptrdiff_t(span.end));
+            if (s == kNone) return false;
+            NoteChange(file, s, 0);
+            file.sections.erase(file.sections.begin() + ptrdiff_t(s));
+            file.namesIndexed = false;
             return true;
         }
         std::vector<Line> body;
-        for (const auto& text : *lines) body.push_back(ParseLine(text));
-        if (!span.found) {
-            file.lines.push_back(ParseLine(u"[" + name + u"]"));
-            file.lines.insert(file.lines.end(), body.begin(), body.end());
-        } else {
-            bool same = span.end - span.header - 1 == body.size();
-            for (size_t i = 0; same && i < body.size(); ++i) same = file.lines[span.header + 1 + i].raw == body[i].raw;
-            if (same) return false;
-            auto first = file.lines.begin() + ptrdiff_t(span.header + 1);
-            file.lines.erase(first, file.lines.begin() + ptrdiff_t(span.end));
-            file.lines.insert(file.lines.begin() + ptrdiff_t(span.header + 1), body.begin(), body.end());
+        for (const auto& text : *lines) body.push_back(NewLine(text, file.utf16));
+        if (s == kNone) {
+            AppendSection(file, name, std::move(body));
+            return true;
         }
+        Section& found = file.sections[s];
+        bool same = found.lines.size() - 1 == body.size();
+        for (size_t i = 0; same && i < body.size(); ++i) same = found.lines[1 + i].raw == body[i].raw;
+        if (same) return false;
+        NoteChange(file, s, 1);
+        found.lines.erase(found.lines.begin() + 1, found.lines.end());
+        found.keysIndexed = false;
+        InsertLines(file, s, 1, std::move(body));
         return true;
     });
 }
@@ -613,31 +874,35 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     if (key == nullptr) return WriteSection(section, nullptr, fileName);
     std::u16string sectionName = Trim(TextOf(section)), keyName = Trim(TextOf(key));
     return ChangeIni(fileName, [&](IniFile& file) {
-        Span span = FindSection(file, sectionName);
-        size_t at = span.found ? FindKey(file, span, keyName) : span.end;
-        bool keyFound = span.found && at < span.end;
+        const size_t s = FindSection(file, Folded(sectionName));
+        const size_t at = s != kNone ? FindKey(file.sections[s], Folded(keyName)) : kNone;
         if (value == nullptr) {
-            if (!keyFound) return false;
-            file.lines.erase(file.lines.begin() + ptrdiff_t(at));
+            if (at == kNone) return false;
+            NoteChange(file, s, at);
+            file.sections[s].lines.erase(file.sections[s].lines.begin() + ptrdiff_t(at));
+            file.sections[s].keysIndexed = false;
             return true;
         }
-        if (keyFound) {
-            // The key keeps the spelling it has in the file.
-            std::u16string raw = file.lines[at].name + u"=" + TextOf(value);
-            if (raw == file.lines[at].raw) return false;
-            file.lines[at] = ParseLine(std::move(raw));
+        if (at != kNone) {
+            // The key keeps the spelling it has in the file, and so its place in the index.
+            Line& line = file.sections[s].lines[at];
+            std::u16string raw = line.name + u"=" + TextOf(value);
+            if (raw == line.raw) return false;
+            NoteChange(file, s, at);
+            line = NewLine(std::move(raw), file.utf16);
             return true;
         }
-        Line line = ParseLine(keyName + u"=" + TextOf(value));
-        if (!span.found) {
-            file.lines.push_back(ParseLine(u"[" + sectionName + u"]"));
-            file.lines.push_back(std::move(line));
+        std::vector<Line> added;
+        added.push_back(NewLine(keyName + u"=" + TextOf(value), file.utf16));
+        if (s == kNone) {
+            AppendSection(file, sectionName, std::move(added));
             return true;
         }
         // A new key goes after the section's last non-blank line.
-        size_t after = span.end;
-        while (after > span.header + 1 && file.lines[after - 1].kind == LineKind::Blank) --after;
-        file.lines.insert(file.lines.begin() + ptrdiff_t(after), std::move(line));
+        const std::vector<Line>& body = file.sections[s].lines;
+        size_t after = body.size();
+        while (after > 1 && body[after - 1].kind == LineKind::Blank) --after;
+        InsertLines(file, s, after, std::move(added));
         return true;
     });
 }

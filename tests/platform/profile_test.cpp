@@ -74,10 +74,11 @@ TEST_F(Profile, HandWrittenFileWithLfLinesIsTrimmedAndUnquoted) {
     EXPECT_EQ(Get(u"S", u"missing", u"def  "), u"def");
     EXPECT_EQ(Get(u"T", u"k"), u"t");
 
-    // A change rewrites only what it touches; the other lines keep their spelling.
+    // A change rewrites only what it touches; the other lines keep their bytes,
+    // line ends included, and the new line ends in CRLF.
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"new", u"1", kIni));
-    EXPECT_EQ(ReadFile(), "; comment\r\n[S]\r\n  key1  =  value with blanks  \r\nq=\"quoted \"\r\ns='single'\r\n"
-                          "half=\"open\r\nempty=\r\nbare\r\nnew=1\r\n\r\n[T]\r\nk=t\r\n");
+    EXPECT_EQ(ReadFile(), "; comment\n[S]\n  key1  =  value with blanks  \nq=\"quoted \"\ns='single'\n"
+                          "half=\"open\nempty=\nbare\nnew=1\r\n\n[T]\nk=t\n");
 }
 
 TEST_F(Profile, IntegersParseLeadingNumbers) {
@@ -154,7 +155,7 @@ TEST_F(Profile, NullNamesDeleteKeysAndSections) {
     EXPECT_TRUE(WritePrivateProfileStringW(u"gone", nullptr, nullptr, kIni));
     EXPECT_TRUE(WritePrivateProfileStringW(u"A", u"gone", nullptr, kIni));
     EXPECT_TRUE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni));  // the flush
-    EXPECT_EQ(ReadFile(), "[A]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n");
+    EXPECT_EQ(ReadFile(), "[A]\ny=2\n\n[C]\nw=4\n");
     EXPECT_EQ(Get(u"B", u"z", u"none"), u"none");
 }
 
@@ -162,7 +163,7 @@ TEST_F(Profile, WholeSectionsAreWrittenAndRead) {
     PutFile("[A]\nold=1\n[B]\nb=2\n");
     EXPECT_TRUE(WritePrivateProfileSectionW(u"a", u"p=1\0q=two words\0", kIni));
     EXPECT_TRUE(WritePrivateProfileSectionW(u"New", u"n=3\0", kIni));
-    EXPECT_EQ(ReadFile(), "[A]\r\np=1\r\nq=two words\r\n[B]\r\nb=2\r\n[New]\r\nn=3\r\n");
+    EXPECT_EQ(ReadFile(), "[A]\np=1\r\nq=two words\r\n[B]\nb=2\n[New]\r\nn=3\r\n");
     EXPECT_TRUE(WritePrivateProfileSectionA("B", nullptr, kIniA));
     char buffer[32];
     EXPECT_EQ(GetPrivateProfileSectionA("A", buffer, 32, kIniA), 16u);
@@ -196,6 +197,34 @@ TEST_F(Profile, Utf16FilesAreReadAndWrittenAsUtf16) {
     std::u16string more = u"j=\u0152\r\n";
     for (char16_t c : more) bytes += std::string{char(c & 0xFF), char(c >> 8)};
     EXPECT_EQ(ReadFile(), bytes);
+}
+
+// Lines a change does not touch keep their bytes even where decoding them and
+// encoding them again would not give the same bytes back.
+TEST_F(Profile, UntouchedLinesKeepTheirBytes) {
+    ASSERT_TRUE(QvexSetAnsiCodePage(932));
+    const std::string lead = "[S]\r\nname=abc\x82\r\nother=\x82\n";  // lone lead bytes at line ends
+    PutFile(lead);
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kIni));
+    EXPECT_EQ(ReadFile(), lead + "k=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", nullptr, kIni));
+    EXPECT_EQ(ReadFile(), lead);
+    ASSERT_TRUE(QvexSetAnsiCodePage(1252));
+
+    // An odd-length UTF-16 file keeps its last byte, still last; a last line without
+    // a line end gets one only when a line comes after it.
+    auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : text) bytes += std::string{char(c & 0xFF), char(c >> 8)};
+        return bytes;
+    };
+    PutFile(utf16(u"[S]\r\nk=1\n[T]\r\nt=2") + "\x41");
+    EXPECT_EQ(Get(u"T", u"t"), u"2");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"3", kIni));
+    EXPECT_EQ(ReadFile(), utf16(u"[S]\r\nk=3\r\n[T]\r\nt=2") + "\x41");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"T", u"u", u"4", kIni));
+    EXPECT_EQ(ReadFile(), utf16(u"[S]\r\nk=3\r\n[T]\r\nt=2\r\nu=4\r\n") + "\x41");
+    EXPECT_EQ(Get(u"T", u"u"), u"4");
 }
 
 TEST_F(Profile, ReadOnlyFilesRefuseWrites) {

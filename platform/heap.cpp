@@ -3,6 +3,8 @@
 
 #include "platform/heap.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,16 @@ struct BlockHeader {
     SIZE_T size;
     SIZE_T pad;  // keeps the payload 16-byte aligned
 };
+
+// The process heap keeps what is freed for the blocks that follow, as the system
+// heap does: without this the host allocator hands large blocks (a settings
+// context's catalogue copy and buffers) back to the host at every free and faults
+// fresh pages in at every allocation.
+const bool heapKeepsFreedMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+}();
 
 std::atomic<unsigned> failCountdown{0};
 std::atomic<size_t> liveBlocks{0};

@@ -10,7 +10,11 @@
 #include "platform/wingdi.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,6 +57,18 @@ std::string FindEntry(const std::string& folder, const std::string& name, bool* 
     closedir(dir);
     if (matches.empty()) return {};
     return *std::min_element(matches.begin(), matches.end());
+}
+
+// True when host path `path` exists with every component spelt as given and none
+// of them a link: one look at the disk instead of one per component.
+bool ExistsWithoutLinks(const std::string& path) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd < 0) return false;  // also where the system has no openat2: the walk answers
+    close(int(fd));
+    return true;
 }
 
 // The absolute spelling of an existing folder, so that later changes of the
@@ -133,11 +149,24 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
         parts.push_back(name);
     }
 
+    anchor.insert(anchor.end(), parts.begin(), parts.end());
+    // A path that exists as spelt, through no link, is what the walk below would
+    // find: each component's exact spelling wins and no link needs following.
+    std::string spelt = root;
+    for (const std::u16string& name : anchor) {
+        std::string utf8;
+        if (!QvexUtf16ToUtf8(name.data(), name.size(), &utf8)) return false;
+        spelt += "/" + utf8;
+    }
+    if (ExistsWithoutLinks(spelt)) {
+        *hostPath = spelt;
+        return true;
+    }
+
     // Each existing component takes the spelling found on disk; once one is
     // missing, the rest keep the spelling given.
     std::string result = root;
     bool resolving = true, noLinks = true;
-    anchor.insert(anchor.end(), parts.begin(), parts.end());
     for (const std::u16string& name : anchor) {
         std::string utf8;
         if (!QvexUtf16ToUtf8(name.data(), name.size(), &utf8)) return false;

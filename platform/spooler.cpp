@@ -30,6 +30,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -212,12 +213,13 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
     }
 }
 
-// A record as last read, with the version of its file.
+// A record as last read, with the version of its file. Readers share it and never
+// change it: a change reads its own copy and saves it.
 template <typename Record>
 struct Kept {
     QvexHostFileVersion version;
     std::string text;
-    Record record;
+    std::shared_ptr<const Record> record;
 };
 
 std::mutex keptLock;
@@ -237,26 +239,25 @@ void Forget(std::map<std::string, Kept<Record>>& kept, const std::string& path) 
 }
 
 // The record stored in the file at `path`, parsed by `parse`: the kept one while
-// the file is unchanged. False when the file cannot be read.
+// the file is unchanged. Null when the file cannot be read.
 template <typename Record>
-bool LoadKept(std::map<std::string, Kept<Record>>& all, const std::string& path,
-              void (*parse)(const std::string& text, Record* record), Record* record) {
+std::shared_ptr<const Record> LoadShared(std::map<std::string, Kept<Record>>& all, const std::string& path,
+                                         void (*parse)(const std::string& text, Record* record)) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (!path.empty()) Forget(all, path);
         std::vector<std::pair<std::string, std::string>> lines;
-        return !path.empty() && ReadLines(path, &lines);
+        if (path.empty() || !ReadLines(path, &lines)) return nullptr;
+        return std::make_shared<const Record>();
     }
     {
         std::lock_guard<std::mutex> guard(keptLock);
         auto found = all.find(path);
-        if (found != all.end() && QvexIsKeptVersion(found->second.version, info)) {
-            *record = found->second.record;
-            return true;
-        }
+        if (found != all.end() && found->second.record != nullptr && QvexIsKeptVersion(found->second.version, info))
+            return found->second.record;
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return nullptr;
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string text = bytes.str();
@@ -264,13 +265,23 @@ bool LoadKept(std::map<std::string, Kept<Record>>& all, const std::string& path,
     Kept<Record>& kept = all[path];
     // The times were looked at before the read: a write in between leaves a version
     // that matches no later look, and the file is read again.
-    if (kept.text != text || kept.text.empty()) {
-        kept.record = Record();
-        parse(text, &kept.record);
+    if (kept.text != text || kept.text.empty() || kept.record == nullptr) {
+        auto record = std::make_shared<Record>();
+        parse(text, record.get());
+        kept.record = std::move(record);
         kept.text = std::move(text);
     }
     kept.version = QvexVersionOf(info);
-    *record = kept.record;
+    return kept.record;
+}
+
+// The same record as a copy of the caller's, to change or keep.
+template <typename Record>
+bool LoadKept(std::map<std::string, Kept<Record>>& all, const std::string& path,
+              void (*parse)(const std::string& text, Record* record), Record* record) {
+    std::shared_ptr<const Record> shared = LoadShared(all, path, parse);
+    if (shared == nullptr) return false;
+    *record = *shared;
     return true;
 }
 
@@ -464,10 +475,14 @@ bool CopySettingsRecord(const DEVMODEW* devMode, std::vector<BYTE>* out) {
     return true;
 }
 
-DataValue* FindValue(PrinterRecord& record, const std::u16string& name) {
+const DataValue* FindValue(const PrinterRecord& record, const std::u16string& name) {
     for (auto& value : record.data)
         if (QvexNamesEqual(value.name, name)) return &value;
     return nullptr;
+}
+
+DataValue* FindValue(PrinterRecord& record, const std::u16string& name) {
+    return const_cast<DataValue*>(FindValue(static_cast<const PrinterRecord&>(record), name));
 }
 
 bool IsWriteDenied(const std::u16string& printerName) {
@@ -636,9 +651,18 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DWORD size, DWORD* needed) {
     if (name == nullptr || needed == nullptr) return ERROR_INVALID_PARAMETER;
-    PrinterRecord record;
-    if (!PrinterOfHandle(printer, &record)) return GetLastError();
-    const DataValue* value = FindValue(record, TextOf(name));
+    // One value of a large record: the kept record is read where it is, not copied.
+    auto object = QvexLookupHandleAs<PrinterObject>(printer);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return ERROR_INVALID_HANDLE;
+    }
+    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return ERROR_INVALID_PRINTER_NAME;
+    }
+    const DataValue* value = FindValue(*record, TextOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     *needed = DWORD(value->bytes.size());
     if (type != nullptr) *type = value->type;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -46,9 +47,35 @@ struct FindObject : KernelObject {
     size_t next = 0;
 };
 
-// Live views: base address -> length, so UnmapViewOfFile knows what to release.
+// Live views: base address -> length (0: a copy on the heap), so UnmapViewOfFile
+// knows what to release.
 std::mutex viewLock;
 std::map<uintptr_t, size_t> views;
+
+// Views up to this size are read into the heap instead of being mapped: every view
+// the stand-in serves is read-only, and on a virtual machine taking a mapping down
+// costs far more than reading a model description's bytes.
+constexpr uint64_t kCopiedViewLimit = 16 << 20;
+
+// A page-aligned heap copy of `length` bytes of `fd` from `offset`; bytes past the
+// file's end read as zero. Null when memory or the read fails.
+void* CopyView(int fd, uint64_t offset, uint64_t length) {
+    void* view = std::aligned_alloc(4096, (length + 4095) / 4096 * 4096);
+    if (view == nullptr) return nullptr;
+    size_t done = 0;
+    while (done < length) {
+        ssize_t got = pread(fd, static_cast<char*>(view) + done, length - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            std::free(view);
+            return nullptr;
+        }
+        if (got == 0) break;
+        done += size_t(got);
+    }
+    std::memset(static_cast<char*>(view) + done, 0, length - done);
+    return view;
+}
 
 constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in 100-ns units since 1601
 
@@ -732,10 +759,12 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWOR
     if (offset % 65536 != 0 || offset >= object->size) return Fail(ERROR_INVALID_PARAMETER, LPVOID{nullptr});
     uint64_t length = bytes == 0 ? object->size - offset : bytes;
     if (length > object->size - offset) return Fail(ERROR_ACCESS_DENIED, LPVOID{nullptr});
-    void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED, object->file->fd, static_cast<off_t>(offset));
-    if (view == MAP_FAILED) return Fail(ERROR_NOT_ENOUGH_MEMORY, LPVOID{nullptr});
+    const bool copied = length <= kCopiedViewLimit;
+    void* view = copied ? CopyView(object->file->fd, offset, length)
+                        : mmap(nullptr, length, PROT_READ, MAP_SHARED, object->file->fd, static_cast<off_t>(offset));
+    if (view == nullptr || view == MAP_FAILED) return Fail(ERROR_NOT_ENOUGH_MEMORY, LPVOID{nullptr});
     std::lock_guard<std::mutex> guard(viewLock);
-    views[reinterpret_cast<uintptr_t>(view)] = length;
+    views[reinterpret_cast<uintptr_t>(view)] = copied ? 0 : length;
     return view;
 }
 
@@ -748,7 +777,8 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress) {
         length = it->second;
         views.erase(it);
     }
-    munmap(const_cast<void*>(baseAddress), length);
+    if (length == 0) std::free(const_cast<void*>(baseAddress));
+    else munmap(const_cast<void*>(baseAddress), length);
     return TRUE;
 }
 

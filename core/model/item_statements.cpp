@@ -3,6 +3,7 @@
 // and the file-wide values. A statement that names something unknown, comes at the
 // wrong place or does not fit the item's kind changes nothing.
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,14 @@ const char* Text(const StatementBuffer& buffer) {
 bool IsEmpty(const StatementBuffer& buffer) {
     return buffer.bytes[0] == 0;
 }
+
+// An item's command pair while parsing, with a note of whether a variant took it
+// over: only such a pair can be named by another item when it is replaced.
+struct ParsedCommandPair {
+    ItemCommandStrings pair;
+    ULONGLONG sharedWithVariant;
+};
+static_assert(offsetof(ParsedCommandPair, pair) == 0);
 
 template <typename T>
 T* Allocate(SIZE_T bytes = sizeof(T)) {
@@ -231,6 +240,7 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
     if (base != nullptr) {
         // A numbered variant repeats its base item and shares its options.
         *node = *base;
+        if (auto* pair = RefPointer<ParsedCommandPair>(base->commands)) pair->sharedWithVariant = 1;
         node->sharingKey = static_cast<SHORT>(ParseSignedDecimal(Text(statement->token2), nullptr));
         node->next = 0;
     } else {
@@ -490,16 +500,20 @@ int HandleOptionCommand(ModelParseTree* tree, ModelStatementBuffers* statement) 
     ItemNode* item = OpenItemVariant(tree);
     StatementBuffer* value = &statement->value;
     if (item == nullptr || IsEmpty(*value) || !SkipPastChar(value, '{')) return 1;
-    auto* commands = Allocate<ItemCommandStrings>();
-    if (commands == nullptr) return 1;
+    auto* parsed = Allocate<ParsedCommandPair>();
+    if (parsed == nullptr) return 1;
+    ItemCommandStrings* commands = &parsed->pair;
     BYTE following = 0;
     commands->first = PointerRef(TakeQuotedString(value, &following));
     if (commands->first != 0 && following != 0) commands->second = PointerRef(TakeQuotedString(value, nullptr));
     // An item's earlier pair is replaced; it is freed only when no other item names it
     // (a variant shares its base item's pair, and keeps it when the base item later
     // gets a new one).
+    // Only a pair a variant took over needs the scan for other holders.
     bool shared = false;
-    for (auto* other = RefPointer<const ItemNode>(tree->header->firstItem); other != nullptr && !shared;
+    const auto* old = RefPointer<const ParsedCommandPair>(item->commands);
+    for (auto* other = RefPointer<const ItemNode>(tree->header->firstItem);
+         old != nullptr && old->sharedWithVariant != 0 && other != nullptr && !shared;
          other = RefPointer<const ItemNode>(other->next)) {
         shared = other != item && other->commands == item->commands;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,28 @@
 #include "platform/user_script.h"
 #include "tests/support/machine_fixture.h"
 
-// A 2 x 2 picture, 24 bits, bottom-up: red, green on the top row; blue, white below.
-inline std::string SmallBitmap() {
+// A BMP file of `width` x `height` with the given depth, compression, palette and
+// pixel bytes (height negative: top-down).
+inline std::string MakeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                           const std::vector<uint32_t>& palette, const std::string& data) {
     std::string bmp = "BM";
     auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
     auto le16 = [&](uint16_t v) { bmp += char(v & 0xFF); bmp += char(v >> 8); };
-    le32(14 + 40 + 16); le16(0); le16(0); le32(14 + 40);
-    le32(40); le32(2); le32(2); le16(1); le16(24); le32(0); le32(16); le32(0); le32(0); le32(0); le32(0);
-    bmp += std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);  // bottom row: blue, white, padding
-    bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // top row: red, green, padding
-    return bmp;
+    uint32_t offset = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
+    le32(offset + static_cast<uint32_t>(data.size())); le16(0); le16(0); le32(offset);
+    le32(40); le32(static_cast<uint32_t>(width)); le32(static_cast<uint32_t>(height)); le16(1); le16(bits);
+    le32(compression); le32(static_cast<uint32_t>(data.size())); le32(0); le32(0);
+    le32(static_cast<uint32_t>(palette.size())); le32(0);
+    for (uint32_t colour : palette) le32(colour);
+    return bmp + data;
+}
+
+// A 2 x 2 picture, 24 bits, bottom-up: red, green on the top row; blue, white below.
+inline std::string SmallBitmap() {
+    return MakeBmp(2, 2, 24, 0, {},
+                   std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00"    // bottom row: blue, white, padding
+                               "\x00\x00\xFF\x00\xFF\x00\x00\x00",  // top row: red, green, padding
+                               16));
 }
 
 inline const char kTestScript[] = R"(// the test library

@@ -126,22 +126,6 @@ TEST_F(ResourceLibrary, ScriptsAndPicturesThatDoNotReadFailTheLoadWithTheirReaso
     EXPECT_NE(QvexDebugOutput().find("line 4"), std::string::npos) << QvexDebugOutput();
 }
 
-// A BMP file of `width` x `height` with the given depth, compression, palette and
-// pixel bytes (height negative: top-down).
-std::string MakeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-                    const std::vector<uint32_t>& palette, const std::string& data) {
-    std::string bmp = "BM";
-    auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
-    auto le16 = [&](uint16_t v) { bmp += char(v & 0xFF); bmp += char(v >> 8); };
-    uint32_t offset = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
-    le32(offset + static_cast<uint32_t>(data.size())); le16(0); le16(0); le32(offset);
-    le32(40); le32(static_cast<uint32_t>(width)); le32(static_cast<uint32_t>(height)); le16(1); le16(bits);
-    le32(compression); le32(static_cast<uint32_t>(data.size())); le32(0); le32(0);
-    le32(static_cast<uint32_t>(palette.size())); le32(0);
-    for (uint32_t colour : palette) le32(colour);
-    return bmp + data;
-}
-
 std::vector<DWORD> Decode(const std::string& bmp, std::string* error = nullptr) {
     DecodedBitmap out;
     std::string why;

@@ -423,6 +423,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
         }
     }
     // Cursors of a module's resources are served by the resource area.
+    if (instance != nullptr) return QvexLoadResourceCursor(instance, name);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "platform/host_files.h"
 #include "platform/links.h"
 #include "platform/processes.h"
+#include "platform/responder.h"
 #include "platform/wingdi.h"
 
 #include <dirent.h>
@@ -193,6 +194,7 @@ void QvexResetPlatform() {
     // destruction messages may still call any area.
     QvexResetProcesses();
     QvexResetUser();
+    QvexResetDialogArea();
     QvexResetGdi();
     QvexResetEngine();
     QvexResetSpooler();

@@ -351,8 +351,11 @@ int QvexPumpMessages() {
             PostQuitMessage(static_cast<INT>(message.wParam));
             break;
         }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        // Inside a modal dialog the pump stands for the dialog's own loop.
+        if (!QvexDialogPreDispatch(&message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
         ++count;
     }
     return count;

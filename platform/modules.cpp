@@ -15,6 +15,8 @@
 #include <mutex>
 
 #include "platform/codepage.h"
+#include "platform/compstui.h"
+#include "platform/help_shell.h"
 #include "platform/machine.h"
 #include "platform/output_module.h"
 #include "platform/print_notification.h"
@@ -49,6 +51,8 @@ std::map<std::u16string, Exports> BuiltInModules() {
           {"HXGetPrintNotificationValue", reinterpret_cast<FARPROC>(&QvexHXGetPrintNotificationValue)}}},
         {u"shell32.dll", {{"SHGetKnownFolderPath", reinterpret_cast<FARPROC>(&QvexSHGetKnownFolderPath)}}},
         {u"ole32.dll", {{"CoTaskMemFree", reinterpret_cast<FARPROC>(&CoTaskMemFree)}}},
+        {u"compstui.dll", {{"CommonPropertySheetUIW", reinterpret_cast<FARPROC>(&QvexCommonPropertySheetUIW)}}},
+        {u"uxtheme.dll", {{"SetWindowTheme", reinterpret_cast<FARPROC>(&QvexSetWindowTheme)}}},
     };
 }
 

@@ -1,32 +1,42 @@
-// Resource scripts of the stand-in: the parser of the text form the project keeps
-// its resource library in, a cache of parsed scripts by file (a file that changes
-// is parsed again), and LoadStringW over the file a module was loaded from.
+// Resource scripts of the stand-in: a cache of parsed scripts by file (a file that
+// changes is parsed again) with their bitmaps and cursors decoded from the files
+// beside them, and the resource calls over the file a module was loaded from.
 
 #include "platform/resources.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
+#include "platform/debug.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/unicode.h"
 
 namespace {
 
-using StringTable = std::map<UINT, std::u16string>;
-
 struct ParsedScript {
     bool parsed = false;
     long long modified = 0;
     long long size = 0;
     bool valid = false;
-    StringTable strings;
+    ResourceScript script;
+    std::map<UINT, std::shared_ptr<const DecodedBitmap>> bitmaps;
+    std::map<UINT, std::shared_ptr<const DecodedBitmap>> cursors;
+};
+
+// A loaded bitmap or cursor handle.
+struct ResourceImage {
+    std::shared_ptr<const DecodedBitmap> pixels;
+    LONG hotX = 0;
+    LONG hotY = 0;
 };
 
 std::mutex cacheLock;
@@ -34,88 +44,74 @@ std::map<std::string, ParsedScript>& Cache() {
     static auto* cache = new std::map<std::string, ParsedScript>();
     return *cache;
 }
+std::map<uintptr_t, ResourceImage>& Images() {
+    static auto* images = new std::map<uintptr_t, ResourceImage>();
+    return *images;
+}
+uintptr_t nextImage = 0x5A0000000;
 
-std::string Trim(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+bool ReadHostFile(const std::string& path, std::string* bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    *bytes = text.str();
+    return file.good() || file.eof();
 }
 
-// One string line: an id, an optional comma, a quoted text and nothing after it.
-bool ParseStringLine(const std::string& line, UINT* id, std::string* text) {
-    size_t i = 0;
-    unsigned long value = 0;
-    size_t digits = 0;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-        value = value * 10 + static_cast<unsigned long>(line[i] - '0');
-        if (value > 0xFFFF) return false;
-        ++i;
-        ++digits;
-    }
-    if (digits == 0) return false;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i < line.size() && line[i] == ',') ++i;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size() || line[i] != '"') return false;
-    ++i;
-    std::string out;
-    bool closed = false;
-    while (i < line.size()) {
-        char c = line[i++];
-        if (c == '"') {
-            if (i < line.size() && line[i] == '"') {
-                out += '"';
-                ++i;
-                continue;
+// Decodes picture `file` beside the script at `hostPath`.
+bool DecodeBeside(const std::string& hostPath, const std::string& file, std::shared_ptr<const DecodedBitmap>* out,
+                  std::string* error) {
+    std::string folder = hostPath.substr(0, hostPath.rfind('/') + 1);
+    // Names resolve case-insensitively, as every path under the root does.
+    std::string mapped = folder + file;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            if (QvexNamesEqual(QvexUtf8ToUtf16(entry->d_name), QvexUtf8ToUtf16(file))) {
+                mapped = folder + entry->d_name;
+                break;
             }
-            closed = true;
-            break;
         }
-        if (c == '\\' && i < line.size()) {
-            char e = line[i++];
-            if (e == 'n') out += '\n';
-            else if (e == 't') out += '\t';
-            else if (e == '\\') out += '\\';
-            else return false;
-            continue;
-        }
-        out += c;
+        closedir(listing);
     }
-    if (!closed || !Trim(line.substr(i)).empty()) return false;
-    *id = static_cast<UINT>(value);
-    *text = out;
+    std::string bytes;
+    if (!ReadHostFile(mapped, &bytes)) {
+        *error = "\"" + file + "\" cannot be read";
+        return false;
+    }
+    auto bitmap = std::make_shared<DecodedBitmap>();
+    std::string why;
+    if (!QvexDecodeBmp(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), bitmap.get(), &why)) {
+        *error = "\"" + file + "\": " + why;
+        return false;
+    }
+    *out = bitmap;
     return true;
 }
 
-// Parses the whole script; false (and no table) at the first line it does not know.
-bool ParseScript(const std::string& bytes, StringTable* strings) {
-    std::istringstream in(bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes);
-    enum { kOutside, kAfterKeyword, kInside } state = kOutside;
-    bool sawTable = false;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        std::string line = Trim(raw);
-        if (line.empty() || line.compare(0, 2, "//") == 0) continue;
-        if (state == kOutside) {
-            if (line == "#pragma code_page(65001)") continue;
-            if (line != "STRINGTABLE") return false;
-            state = kAfterKeyword;
-        } else if (state == kAfterKeyword) {
-            if (line != "BEGIN" && line != "{") return false;
-            state = kInside;
-        } else if (line == "END" || line == "}") {
-            state = kOutside;
-            sawTable = true;
-        } else {
-            UINT id = 0;
-            std::string text;
-            if (!ParseStringLine(line, &id, &text)) return false;
-            std::u16string wide = QvexUtf8ToUtf16(text);
-            if (!strings->emplace(id, wide).second) return false;  // an id is given once
+// Whether a refused file is worth a report: any script that got past the start of
+// a statement. Other files (a program's stand-in text) are simply not scripts.
+bool LooksLikeScript(const std::string& error) {
+    return error.find("a resource statement expected") == std::string::npos &&
+           error.find("holds no resources") == std::string::npos;
+}
+
+// Parses the script and decodes its pictures; false with the reason.
+bool ParseWithPictures(const std::string& hostPath, const std::string& bytes, ParsedScript* entry, std::string* error) {
+    if (!QvexParseResourceScript(bytes, &entry->script, error)) return false;
+    for (const auto& [id, file] : entry->script.bitmaps) {
+        if (!DecodeBeside(hostPath, file, &entry->bitmaps[id], error)) {
+            *error = "bitmap " + std::to_string(id) + ": " + *error;
+            return false;
         }
     }
-    return state == kOutside && sawTable;
+    for (const auto& [id, cursor] : entry->script.cursors) {
+        if (!DecodeBeside(hostPath, cursor.file, &entry->cursors[id], error)) {
+            *error = "cursor " + std::to_string(id) + ": " + *error;
+            return false;
+        }
+    }
+    return true;
 }
 
 // The parsed script of a host file, parsed again when the file changed; null when
@@ -130,13 +126,56 @@ const ParsedScript* LoadScript(const std::string& hostPath) {
         entry.parsed = true;
         entry.modified = modified;
         entry.size = static_cast<long long>(info.st_size);
-        std::ifstream file(hostPath, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        entry.valid = file.good() || file.eof() ? ParseScript(bytes.str(), &entry.strings) : false;
-        if (!entry.valid) entry.strings.clear();
+        std::string bytes, error;
+        entry.valid = ReadHostFile(hostPath, &bytes) && ParseWithPictures(hostPath, bytes, &entry, &error);
+        if (!entry.valid) {
+            if (!error.empty() && LooksLikeScript(error))
+                OutputDebugStringA(("resource script " + hostPath + " does not load: " + error + "\n").c_str());
+            ParsedScript failed;
+            failed.parsed = true;
+            failed.modified = modified;
+            failed.size = entry.size;
+            entry = std::move(failed);
+        }
     }
     return entry.valid ? &entry : nullptr;
+}
+
+// The script of the file `module` was loaded from; null with the Windows error set.
+const ParsedScript* ScriptOfModule(HINSTANCE module) {
+    WCHAR windowsPath[MAX_PATH];
+    std::string hostPath;
+    DWORD length = GetModuleFileNameW(module, windowsPath, MAX_PATH);
+    const ParsedScript* script = nullptr;
+    if (length != 0 && length < MAX_PATH && QvexMapPath(windowsPath, &hostPath)) script = LoadScript(hostPath);
+    if (script == nullptr) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return script;
+}
+
+// The numeric id of a resource name; false for names given as text, which the
+// project's libraries never use.
+bool IdOf(LPCWSTR name, UINT* id) {
+    if (name == nullptr || (reinterpret_cast<ULONG_PTR>(name) >> 16) != 0) return false;
+    *id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+    return true;
+}
+
+template <typename Map>
+auto FindById(const Map& map, LPCWSTR name) -> decltype(&map.begin()->second) {
+    UINT id;
+    if (IdOf(name, &id)) {
+        auto it = map.find(id);
+        if (it != map.end()) return &it->second;
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+HANDLE NewImage(std::shared_ptr<const DecodedBitmap> pixels, LONG hotX, LONG hotY) {
+    uintptr_t value = nextImage;
+    nextImage += 0x10;
+    Images()[value] = ResourceImage{std::move(pixels), hotX, hotY};
+    return reinterpret_cast<HANDLE>(value);
 }
 
 }  // namespace
@@ -152,21 +191,11 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size) {
         return 0;
     }
     buffer[0] = 0;
-    WCHAR windowsPath[MAX_PATH];
-    std::string hostPath;
-    DWORD length = GetModuleFileNameW(module, windowsPath, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || !QvexMapPath(windowsPath, &hostPath)) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return 0;
-    }
     std::lock_guard<std::mutex> guard(cacheLock);
-    const ParsedScript* script = LoadScript(hostPath);
-    if (script == nullptr) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return 0;
-    }
-    auto it = script->strings.find(id & 0xFFFF);
-    if (id > 0xFFFF || it == script->strings.end()) {
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return 0;
+    auto it = script->script.strings.find(id & 0xFFFF);
+    if (id > 0xFFFF || it == script->script.strings.end()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
@@ -175,4 +204,64 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size) {
     buffer[copied] = 0;
     SetLastError(ERROR_SUCCESS);
     return static_cast<int>(copied);
+}
+
+HANDLE LoadBitmapW(HINSTANCE module, LPCWSTR name) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return nullptr;
+    auto* pixels = FindById(script->bitmaps, name);
+    return pixels ? NewImage(*pixels, 0, 0) : nullptr;
+}
+
+HANDLE QvexLoadResourceCursor(HINSTANCE module, LPCWSTR name) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return nullptr;
+    auto* pixels = FindById(script->cursors, name);
+    if (pixels == nullptr) return nullptr;
+    const CursorTemplate& cursor = script->script.cursors.at(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+    return NewImage(*pixels, cursor.hotX, cursor.hotY);
+}
+
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT) {
+    if (type == 0) return LoadBitmapW(module, name);  // IMAGE_BITMAP
+    if (type == IMAGE_CURSOR) return QvexLoadResourceCursor(module, name);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+bool QvexFindDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate* out) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return false;
+    const DialogTemplate* found = FindById(script->script.dialogs, name);
+    if (found == nullptr) return false;
+    *out = *found;
+    return true;
+}
+
+bool QvexFindMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuTemplateItem>* out) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return false;
+    const std::vector<MenuTemplateItem>* found = FindById(script->script.menus, name);
+    if (found == nullptr) return false;
+    *out = *found;
+    return true;
+}
+
+bool QvexResourceImagePixels(HANDLE image, DecodedBitmap* pixels, LONG* hotX, LONG* hotY) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    auto it = Images().find(reinterpret_cast<uintptr_t>(image));
+    if (it == Images().end()) return false;
+    if (pixels) *pixels = *it->second.pixels;
+    if (hotX) *hotX = it->second.hotX;
+    if (hotY) *hotY = it->second.hotY;
+    return true;
+}
+
+void QvexResetResourceImages() {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    Images().clear();
 }

@@ -1,11 +1,15 @@
-// Resources of the stand-in. The driver's resource library is kept as a text
-// resource script (the project's resources/ folder) installed under the library's
-// file name; a module loaded from such a file serves its string table to
-// LoadStringW, as a resource-only library does on Windows.
+// Resources of the stand-in. The driver's resource libraries are kept as text
+// resource scripts (the project's resources/ folder, form in resource_script.h)
+// installed under the library's file name, with their bitmaps beside them; a module
+// loaded from such a file serves its strings, dialog templates, bitmaps, cursors and
+// menus, as a resource-only library does on Windows.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/bmp_reader.h"
+#include "platform/resource_script.h"
 #include "platform/wintypes.h"
 
 enum : DWORD {
@@ -13,20 +17,41 @@ enum : DWORD {
     ERROR_RESOURCE_NAME_NOT_FOUND = 1814,
 };
 
+// Image types and load flags of LoadImageW.
+enum : UINT {
+    IMAGE_CURSOR = 2,
+    LR_DEFAULTCOLOR = 0x0000,
+    LR_DEFAULTSIZE = 0x0040,
+    LR_SHARED = 0x8000,
+};
+
 // LoadStringW: copies string `id` of `module` into `buffer` (at most size - 1
 // characters, always terminated) and answers the number of characters copied.
-// 0 with ERROR_RESOURCE_DATA_NOT_FOUND when the module has no string table,
+// 0 with ERROR_RESOURCE_DATA_NOT_FOUND when the module has no resources,
 // ERROR_RESOURCE_NAME_NOT_FOUND when the table lacks the id (the buffer then
 // holds an empty text), ERROR_INVALID_PARAMETER for a missing buffer or a size
 // below 1 (the read-only pointer form of size 0 is not offered).
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+// LoadBitmapW: bitmap `name` (an id made with MAKEINTRESOURCEW) of `module`; null
+// with ERROR_RESOURCE_NAME_NOT_FOUND when the module lacks it.
+HANDLE LoadBitmapW(HINSTANCE module, LPCWSTR name);
+// LoadImageW: IMAGE_BITMAP or IMAGE_CURSOR `name` of `module` (sizes and flags are
+// taken as given: the picture keeps its own size); null with
+// ERROR_RESOURCE_NAME_NOT_FOUND, or ERROR_INVALID_PARAMETER for another type.
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
 
-// True when the host file at `hostPath` is a resource script: UTF-8 text made of
-// comment lines, "#pragma code_page(65001)" and STRINGTABLE blocks
-//     STRINGTABLE
-//     BEGIN
-//         30, "Tray 2"
-//     END
-// with ids 0-65535 given once, texts in double quotes ("" for a quote, \n, \t and
-// \\ as escapes). The module table loads such files as resource-only modules.
+// True when the host file at `hostPath` is a resource script whose bitmaps and
+// cursors all read. A file that looks like a script but fails reports the reason
+// (with its line) through OutputDebugStringA once per version of the file.
 bool QvexIsResourceScript(const std::string& hostPath);
+// The dialog template `name` of `module`, copied; false with the error as LoadBitmapW.
+bool QvexFindDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate* out);
+// The menu template `name` of `module` (the menu bar's items), copied.
+bool QvexFindMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuTemplateItem>* out);
+// A module's resource cursor (LoadCursorW with a module comes here).
+HANDLE QvexLoadResourceCursor(HINSTANCE module, LPCWSTR name);
+// The pixels of a bitmap or cursor loaded from a resource library, and a cursor's
+// hot spot; false for any other handle. The drawing area reads pictures through it.
+bool QvexResourceImagePixels(HANDLE image, DecodedBitmap* pixels, LONG* hotX, LONG* hotY);
+// Forgets the loaded bitmaps and cursors (part of the platform reset).
+void QvexResetResourceImages();

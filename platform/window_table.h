@@ -98,6 +98,10 @@ bool QvexNextInputTime(ULONGLONG* at);
 // scripted user; false when the list is not open or has no such entry.
 bool QvexComboItemPoint(HWND comboBox, INT index, POINT* point);
 
+// Gives a message to the innermost modal dialog of the thread (keyboard handling as
+// IsDialogMessageW); answers true when the dialog took and dispatched it.
+bool QvexDialogPreDispatch(MSG* message);
+
 // Per-area resets that the user-interface reset calls.
 void QvexResetMessages();
 void QvexResetInput();

@@ -53,15 +53,26 @@ std::string ResourceLibraryName(const std::string& modelText) {
     return "QVEXUIUS.DLL";
 }
 
+std::string ResourceFileText(const std::string& file) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/resources/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Installs every language's resource script of resources/ ("qvexui_<ll>.rc") under
-// the library name with the two letters before its extension made <ll>.
-bool PutResourceLibraries(const std::string& libraryName) {
+// the library name with the two letters before its extension made <ll>, the
+// pictures beside them, the common library (the fourth character before the dot
+// made "C", the two before it "XX") and the library named after the help file.
+bool PutResourceLibraries(const std::string& libraryName, const std::string& helpFile) {
     size_t dot = libraryName.rfind('.');
     if (dot == std::string::npos || dot < 2) return false;
     bool written = true;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(QVEX_SOURCE_DIR) + "/resources", error)) {
         std::string file = entry.path().filename().string();
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0)
+            written &= WriteMachineFile(InDriverFolder(Ascii(file)), ResourceFileText(file));
         if (file.size() != 12 || file.compare(0, 7, "qvexui_") != 0 || file.compare(9, 3, ".rc") != 0) continue;
         std::string name = libraryName;
         name.replace(dot - 2, 2, file.substr(7, 2));
@@ -70,6 +81,13 @@ bool PutResourceLibraries(const std::string& libraryName) {
         text << in.rdbuf();
         written &= WriteMachineFile(InDriverFolder(Ascii(name)), text.str());
     }
+    if (dot < 4) return false;
+    std::string common = libraryName;
+    common[dot - 4] = 'C';
+    common.replace(dot - 2, 2, "XX");
+    written &= WriteMachineFile(InDriverFolder(Ascii(common)), ResourceFileText("qvexui_common.rc"));
+    std::string helpLibrary = helpFile.substr(0, helpFile.rfind('.')) + ".dll";
+    written &= WriteMachineFile(InDriverFolder(Ascii(helpLibrary)), ResourceFileText("qvexhelp.rc"));
     return written && !error;
 }
 
@@ -128,12 +146,12 @@ bool PutDriverFiles(LineoModel model) {
     written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
     std::string modelText = ModelDescriptionText(model);
     written &= WriteMachineFile(InDriverFolder(ModelDescriptionFile(model)), modelText);
-    written &= PutResourceLibraries(ResourceLibraryName(modelText));
+    written &= PutResourceLibraries(ResourceLibraryName(modelText), "QVEX_US.CHM");
     return written;
 }
 
 bool PutSystemFiles() {
-    for (const char16_t* name : {u"USERENV.dll", u"SHELL32.dll", u"ole32.dll"}) {
+    for (const char16_t* name : {u"USERENV.dll", u"SHELL32.dll", u"ole32.dll", u"compstui.dll", u"UxTheme.DLL"}) {
         if (!WriteMachineFile(std::u16string(u"C:\\Windows\\System32\\") + name, "library stand-in\n")) return false;
     }
     return true;

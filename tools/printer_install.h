@@ -30,11 +30,13 @@ bool ParseBrand(const std::string& text, Brand* brand);
 bool WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes);
 // Puts the driver's files for `model` into the driver folder: the three libraries,
 // the model description (the one in tests/fixtures/models when there is one), the
-// help file, the terminal-server query library and the resource library of every
-// language in resources/, named as the model description's "UIResDLLName" says.
+// help file, the terminal-server query library, the resource library of every
+// language in resources/ named as the model description's "UIResDLLName" says, its
+// pictures, the common resource library and the library named after the help file.
 bool PutDriverFiles(LineoModel model);
 // Puts the system's own library files the driver loads by name in place: the
-// user-environment, shell and component libraries in the system folder.
+// user-environment, shell and component libraries, the common property-sheet
+// library and the theme library in the system folder.
 bool PutSystemFiles();
 // Installs the driver for `model` under `brand` (its files must be in place).
 bool AddLineoDriver(LineoModel model, Brand brand);

@@ -71,6 +71,8 @@ void QvexFailNthAllocation(unsigned n) {
     failCountdown.store(n);
 }
 
+unsigned QvexPendingAllocationFailure() { return failCountdown.load(); }
+
 size_t QvexLiveAllocations() {
     return liveBlocks.load();
 }

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 
 #include "core/settings/context_cache.h"
@@ -50,16 +53,17 @@ const Run* RunState() {
         auto* state = new Run;
         const uint8_t nothing = 0;
         WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
+        // The library file is in the driver folder; its exports are the static library's.
         QvexRegisterModule(u"QVEXGR.DLL", {{"DrvQueryDriverInfo", reinterpret_cast<FARPROC>(&DrvQueryDriverInfo)},
                                            {"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)},
                                            {"DrvDisableDriver", reinterpret_cast<FARPROC>(&DrvDisableDriver)}});
-        HMODULE library = LoadLibraryW(u"QVEXGR.DLL");
+        const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL";
+        HMODULE library = LoadLibraryW(path.c_str());
+        if (library == nullptr) return state;
         GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
         auto enable = reinterpret_cast<EnableDriverFn>(GetProcAddress(library, "DrvEnableDriver"));
-        if (library == nullptr || enable == nullptr ||
-            !enable(DDI_DRIVER_VERSION_NT5, sizeof(state->hooks), &state->hooks))
-            return state;
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
+        if (enable == nullptr || !enable(DDI_DRIVER_VERSION_NT5, sizeof(state->hooks), &state->hooks)) return state;
         OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr);
         return state;
     }();
@@ -77,7 +81,11 @@ WORD SizeWord(const uint8_t* data, size_t size, size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Run* run = RunState();
-    if (run->printer == nullptr || run->hooks.c == 0) return 0;
+    if (run->printer == nullptr || run->hooks.c == 0) {
+        // A run that cannot set up its printer and library would test nothing.
+        std::fprintf(stderr, "pdev_enable: the printer or the graphics library could not be set up\n");
+        std::abort();
+    }
     const size_t claimed = static_cast<size_t>(SizeWord(data, size, 68)) + SizeWord(data, size, 70);
     const size_t length = claimed > kSizeWordsEnd ? claimed : kSizeWordsEnd;
     std::unique_ptr<BYTE[]> record(new BYTE[length]);

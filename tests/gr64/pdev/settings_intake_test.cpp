@@ -50,19 +50,6 @@ protected:
         return ctx;
     }
     void Destroy(SettingsContext* ctx) { DisposeSettingsContext(ctx, kReleaseDestroy); }
-
-    // Makes `record` the printer's default record in the spooler.
-    void StorePrinterDefaultRecord(std::vector<BYTE> record) {
-        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
-        ASSERT_NE(info, nullptr);
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(info->pPrinterName, &admin, &defaults));
-        info->pDevMode = reinterpret_cast<LPDEVMODEW>(record.data());
-        EXPECT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(info), 0));
-        GlobalFree(info);
-        ClosePrinter(admin);
-    }
 };
 
 TEST_F(SettingsIntakeTest, ContextsShareTheLibrarysDialogTable) {
@@ -77,7 +64,7 @@ TEST_F(SettingsIntakeTest, ContextsShareTheLibrarysDialogTable) {
 }
 
 TEST_F(SettingsIntakeTest, WorkSettingsStayZeroAfterThePrintersDefaultRecordIsAdopted) {
-    StorePrinterDefaultRecord(JobRecord());
+    StorePrinterDefaultRecord(printer_, JobRecord());
     SettingsContext* graphics = Build();
     SettingsContext* core = BuildWithCoreSteps();
     ASSERT_NE(graphics, nullptr);

@@ -83,6 +83,8 @@ void QvexFailNthAllocation(unsigned n) {
     failCountdown.store(n);
 }
 
+unsigned QvexPendingAllocationFailure() { return failCountdown.load(); }
+
 size_t QvexLiveAllocations() {
     return liveBlocks.load();
 }

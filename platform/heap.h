@@ -25,5 +25,8 @@ BOOL GlobalUnlock(HGLOBAL block);
 
 // Test hook: the `n`-th GlobalAlloc from now (1 = the next one) fails; 0 disarms.
 void QvexFailNthAllocation(unsigned n);
+// Test hook: how many allocations are still to come before the armed one fails;
+// 0 when none is armed (or it has fired).
+unsigned QvexPendingAllocationFailure();
 // Test hook: number of blocks allocated and not yet freed.
 size_t QvexLiveAllocations();

@@ -792,6 +792,11 @@ enum : ULONG {
     DDI_DRIVER_VERSION_NT5 = 0x30000,
 };
 
+// DrvEnableDriver's refusal of an engine older than the driver's interface level.
+enum : DWORD {
+    ERROR_BAD_DRIVER_LEVEL = 119,
+};
+
 // ---------------------------------------------------------------------------
 // Surfaces, palettes and the engine device
 

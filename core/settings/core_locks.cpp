@@ -8,6 +8,7 @@
 
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
+#include "core/settings/font_list_handles.h"
 #include "core/settings/settings_context.h"
 #include "platform/debug.h"
 #include "platform/handles.h"
@@ -128,6 +129,7 @@ void CoreProcessAttach() {
 void CoreProcessDetach() {
     FreeModelImageCache();
     FlushContextCache(1);
+    ReleaseEmptyFontListTable();
     DeleteCoreLock(coreLocks[0]);
     DeleteCoreLock(coreLocks[1]);
     HANDLE mutex = settingsMutex.exchange(nullptr);

@@ -18,21 +18,28 @@ struct FontListEntry {
 struct FontListTable {
     std::mutex lock;
     std::unordered_map<DWORD, FontListEntry> lists;
-    DWORD lastHandle = kNoFontList;
 };
 
-// The table lives as long as the process: a list still held when the process ends is
-// reachable through it, and no thread can meet a table already destroyed during exit.
+// The table lives until the library that carries the core detaches with no list left
+// in it: a list still held when the process ends is reachable through it, no thread
+// can meet a table already destroyed during exit, and a library unloaded before the
+// process ends leaves nothing behind.
+std::mutex tableCreation;
+FontListTable* tableInstance = nullptr;
+// Outside the table, so that handles stay unique when a table is made again.
+DWORD lastHandle = kNoFontList;
+
 FontListTable& Table() {
-    static FontListTable* table = new FontListTable;
-    return *table;
+    std::lock_guard<std::mutex> guard(tableCreation);
+    if (tableInstance == nullptr) tableInstance = new FontListTable;
+    return *tableInstance;
 }
 
 // Next unused handle, or kNoFontList once all 2^32 - 1 have been given out; the
-// caller holds the lock.
-DWORD TakeHandle(FontListTable& table) {
-    if (table.lastHandle == 0xFFFFFFFFu) return kNoFontList;
-    return ++table.lastHandle;
+// caller holds the table's lock.
+DWORD TakeHandle(FontListTable& /*table*/) {
+    if (lastHandle == 0xFFFFFFFFu) return kNoFontList;
+    return ++lastHandle;
 }
 
 }  // namespace
@@ -106,4 +113,11 @@ size_t QvexFontListCount() {
     FontListTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     return table.lists.size();
+}
+
+void ReleaseEmptyFontListTable() {
+    std::lock_guard<std::mutex> guard(tableCreation);
+    if (tableInstance == nullptr || !tableInstance->lists.empty()) return;
+    delete tableInstance;
+    tableInstance = nullptr;
 }

@@ -34,5 +34,10 @@ DWORD ReplaceFontList(DWORD handle, HGLOBAL block, DWORD rowCount);
 // no list (kNoFontList, unknown or already freed); nothing is freed twice.
 BOOL FreeFontList(DWORD handle);
 
+// Frees the table itself when it holds no list (the core's process detach), so that
+// a library unloaded before the process ends leaves no memory behind; the next use
+// makes a new one, and handles stay unique.
+void ReleaseEmptyFontListTable();
+
 // Test hook: number of lists in the table.
 size_t QvexFontListCount();

@@ -19,6 +19,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
@@ -94,6 +95,8 @@ void FreeCatalogue(SettingsContext* ctx) {
     ctx->catalogue = nullptr;
 }
 
+}  // namespace
+
 BOOL CopyDialogPages(SettingsContext* ctx) {
     const DialogPageTable& source = kDialogPageTable;
     auto* pages = static_cast<DialogPageTable*>(AllocZeroedBuffer(sizeof(DialogPageTable)));
@@ -115,6 +118,8 @@ BOOL CopyDialogPages(SettingsContext* ctx) {
     }
     return TRUE;
 }
+
+namespace {
 
 void FreeDialogPages(SettingsContext* ctx) {
     DialogPageTable* pages = ctx->dialogPages;
@@ -175,10 +180,11 @@ BOOL BuildModelAndSettings(SettingsContext* ctx, int level, WORD buildWord) {
     ctx->modelImage = LoadModelImage(ctx);
     if (ctx->modelImage == nullptr) return FALSE;
     if (CreateConditionStack(ctx) != 0) return FALSE;
-    BYTE* settings = CreateDefaultSettingsBuffer(ctx, level);
+    const CoreVariants& variants = CoreVariantsInUse();
+    BYTE* settings = variants.buildFirstSettings(ctx, level);
     if (settings == nullptr) return FALSE;
     ctx->settings = settings;
-    if (level == 0 || (buildWord & kBuildApplyStored)) ApplyStoredBidiSettings(ctx);
+    if (level == 0 || (buildWord & kBuildApplyStored)) variants.applyStoredSettings(ctx);
     SnapshotSettingsBuffer(ctx);
     return TRUE;
 }
@@ -191,7 +197,7 @@ SettingsContext* BuildSettingsContext(HANDLE printer, HANDLE second, WORD buildW
     *ctx = GetSettingsContextTemplate();
     ctx->printer = printer;
     ctx->secondHandle = second;
-    bool built = CopyCatalogue(ctx) && CopyDialogPages(ctx) && CopyModelRecord(ctx) &&
+    bool built = CopyCatalogue(ctx) && CoreVariantsInUse().attachDialogPages(ctx) && CopyModelRecord(ctx) &&
                  CreateWorkingRecord(ctx, info, buildWord, mode) && PrepareWorkingState(ctx, level);
     if (built && level <= 3) built = BuildModelAndSettings(ctx, level, buildWord);
     if (!built) {

@@ -245,6 +245,9 @@ void ReleaseSettingsContext(SettingsContext* ctx);
 // Kind 0 parks in cache 2, kind 4 in cache 1, kind 5 destroys; any other kind
 // destroys but leaves the settings' three font lists to the caller.
 void DisposeSettingsContext(SettingsContext* ctx, WORD kind);
+// Gives the context its own copy of the dialog page table and of every control
+// list; FALSE when memory runs out (the context frees what was copied).
+BOOL CopyDialogPages(SettingsContext* ctx);
 // Frees everything the context owns, in the order the feature modules expect.
 // `fullDestroy` also frees the font lists the settings hold.
 void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy);

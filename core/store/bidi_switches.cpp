@@ -118,13 +118,17 @@ void StoreBidiFuncData(SettingsContext* ctx, WORD settingId, DWORD flag) {
 }
 
 int ApplyStoredBidiSettings(SettingsContext* ctx) {
+    return ApplyStoredBidiSettingsVariant(ctx, TRUE);
+}
+
+int ApplyStoredBidiSettingsVariant(SettingsContext* ctx, BOOL moveToPrinterData) {
     if (ctx == nullptr) return 1;
     LoadStoredSettings(ctx->printer, kAllAreas, ctx);
     if (GetServerClientMode(ctx) == 1 || !IsBidiConfigured(ctx)) return 1;
     LoadBidiSettingsFile(ctx);
     // A configuration that waited in the INI because printer data could not be
     // written moves there the first time a context is built where it can.
-    if (CanWriteBidiPrinterData(ctx)) {
+    if (moveToPrinterData && CanWriteBidiPrinterData(ctx)) {
         SaveStoredFields(ctx->printer, ctx, 2, kSaveEvenUnchanged | kSaveStorableExtended);
         DeleteBidiSettingsSection(ctx);
     }

@@ -47,6 +47,9 @@ void StoreBidiFuncData(SettingsContext* ctx, WORD settingId, DWORD flag);
 // in the device-configuration INI file, moving it into printer data when that can be
 // written. Answers 1.
 int ApplyStoredBidiSettings(SettingsContext* ctx);
+// The same, choosing whether the result moves into printer data; a library that only
+// reads it passes FALSE, and the INI section stays for the printer interface.
+int ApplyStoredBidiSettingsVariant(SettingsContext* ctx, BOOL moveToPrinterData);
 // After a print server's copy of the device-configuration INI file was fetched to
 // `fetchedPath`: takes the server printer's configuration (named by `link`) as this
 // printer's, or removes this printer's when the server has none. Answers 1.

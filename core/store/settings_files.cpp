@@ -15,6 +15,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
@@ -371,7 +372,7 @@ void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specia
     if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 0);
     if (adjustMode == 1) SetFieldValue(ctx, kId_qdmAdjustMode, 0);
     ApplyCountryDefaults(ctx);
-    ApplyCallerDevmode(ctx, nullptr, kReloadMergeFlags);
+    MergeCallerDevmode(ctx, nullptr, kReloadMergeFlags);
     if (adjustMode == 1) SetFieldValue(ctx, kId_qdmAdjustMode, 1);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
     if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 1);

@@ -1,20 +1,9 @@
-// Library entry of the printer graphics library: it keeps its module handle, sets up
-// the core's locks when loaded and frees the core's process-wide state when unloaded.
+// Library entry of the printer graphics library: the loader's call, handed to the
+// library's own attach and detach work.
 
-#include "core/settings/core_locks.h"
+#include "gr64/entry/driver_entry.h"
 #include "platform/modules.h"
 
-namespace {
-HINSTANCE graphicsModule = nullptr;
-}  // namespace
-
 QVEX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        graphicsModule = instance;
-        CoreProcessAttach();
-    } else if (reason == DLL_PROCESS_DETACH) {
-        CoreProcessDetach();
-        graphicsModule = nullptr;
-    }
-    return TRUE;
+    return GraphicsLibraryEntry(instance, reason);
 }

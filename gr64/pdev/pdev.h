@@ -7,12 +7,14 @@
 #include "gr64/pdev/memory_pool.h"
 #include "gr64/render/drawing_state.h"
 #include "gr64/stream/output_channel.h"
+#include "platform/system.h"
 #include "platform/winddi.h"
 
 struct SettingsContext;
 struct ClipTracker;
 struct FontData;
 struct GlyphCacheEntry;
+struct PluginList;
 
 inline constexpr DWORD PDEV_SIGNATURE = 0x19651013;
 inline constexpr int GLYPH_CACHE_CHAINS = 1024;
@@ -89,5 +91,20 @@ struct Pdev {
     DWORD takeOver;                  // 1 when qdmPrnFuncTakeOver is non-zero
     DWORD apiUse;                    // qdmAPIUseFlag, read at DrvStartDoc
     DWORD settingsRecordCondition;   // computed condition item 1507, asked at DrvStartDoc
+    DWORD securePrintMethod;         // 1 when qdmPrnMethod is 7
+    OSVERSIONINFOW systemVersion;    // filled by GetVersionExW
+    DWORD directImage;               // images may go to the printer at their own size
+    LONG filterInUse;                // an output filter plug-in serves this printer
+    PluginList* filterPlugins;       // plug-ins of kind "iQVEXFilter"
+    void* filterChain;               // module paths given to the first filter
+    LONG filterForceRaw;             // some filter plug-in asks for raw spooling
+    void* filterInterface;           // table the filter returned
+    FARPROC filterGetInterface;      // the filter's IQVEXGetInterface
+    FARPROC filterDisposeInterface;  // the filter's IQVEXDisposeInterface
     DWORD endSignature;              // PDEV_SIGNATURE again
 };
+
+// True when `pdev` is present and both signatures hold PDEV_SIGNATURE.
+BOOL IsValidPdev(const Pdev* pdev);
+// The valid PDEV of a surface object (its dhpdev), or null.
+Pdev* PdevOfSurface(const SURFOBJ* surface);

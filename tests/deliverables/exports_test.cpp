@@ -68,4 +68,9 @@ TEST(Deliverables, ExportOnlyTheNamesOfTheirExportLists) {
     }
 }
 
+TEST(Deliverables, GraphicsLibraryExportsItsThreeEntryPoints) {
+    EXPECT_EQ(ListedExports("gr64/exports.map"),
+              (std::set<std::string>{"DllMain", "DrvQueryDriverInfo", "DrvEnableDriver", "DrvDisableDriver"}));
+}
+
 }  // namespace

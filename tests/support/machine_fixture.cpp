@@ -10,6 +10,8 @@
 
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
+#include "core/settings/printer_info.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
@@ -29,6 +31,18 @@ std::string ReadSourceFile(const std::string& relativePath) {
 
 void RegisterOwnLibraries() {
     RegisterOwnLibraries(QVEX_BINARY_DIR);
+}
+
+void StorePrinterDefaultRecord(HANDLE printer, std::vector<BYTE> record) {
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    ASSERT_NE(info, nullptr);
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(info->pPrinterName, &admin, &defaults));
+    info->pDevMode = reinterpret_cast<LPDEVMODEW>(record.data());
+    EXPECT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(info), 0));
+    GlobalFree(info);
+    ClosePrinter(admin);
 }
 
 void MachineTest::SetUp() {

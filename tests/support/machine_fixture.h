@@ -19,6 +19,11 @@ std::string ReadSourceFile(const std::string& relativePath);
 // Maps the system's own three libraries to the shared libraries of this build.
 void RegisterOwnLibraries();
 
+// Makes `record` the default settings record of `printer` in the spooler the way the
+// interface library does: the printer's level-2 information with the record in it,
+// handed back through SetPrinterW on a handle that may change the printer.
+void StorePrinterDefaultRecord(HANDLE printer, std::vector<BYTE> record);
+
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -287,6 +287,10 @@ void AdoptCurrentPrinterDevmode(SettingsContext* ctx) {
 }
 
 BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int mode) {
+    return CreateSettingsBufferVariant(ctx, mode, TRUE);
+}
+
+BYTE* CreateSettingsBufferVariant(SettingsContext* ctx, int mode, BOOL refreshWorkDefaults) {
     if (ctx == nullptr || ctx->modelRecord == nullptr || ctx->catalogue == nullptr) return nullptr;
     auto* buffer = static_cast<BYTE*>(AllocZeroedBuffer(GetSettingsBufferSize()));
     if (buffer == nullptr) return nullptr;
@@ -296,7 +300,7 @@ BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int mode) {
     WriteAreaOffsets(buffer);
     if (AdoptPrinterDefaultDevmode(ctx) == 1 && mode != 3) {
         WriteAreaOffsets(buffer);
-        RefreshWorkFieldDefaults(ctx);
+        if (refreshWorkDefaults) RefreshWorkFieldDefaults(ctx);
         if (mode == 1) RefreshDerivedSettings(buffer, ctx, 1);
     } else {
         BuildDefaultSettings(ctx);

@@ -16,6 +16,10 @@ enum PrivatePartClass : int { kPrivatePartAccept = 0, kPrivatePartConvert = 1, k
 // context's own settings pointer is unchanged. Null without a context or memory.
 // The caller owns the buffer (GlobalFree).
 BYTE* CreateDefaultSettingsBuffer(SettingsContext* ctx, int mode);
+// The same, choosing whether the work settings (and the expected model file version)
+// take their model defaults after the printer's default record was adopted; a
+// library that leaves them at zero passes FALSE.
+BYTE* CreateSettingsBufferVariant(SettingsContext* ctx, int mode, BOOL refreshWorkDefaults);
 
 // Fills the context's current record with defaults.
 void BuildDefaultSettings(SettingsContext* ctx);

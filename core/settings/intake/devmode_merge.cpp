@@ -50,9 +50,13 @@ struct CarriedValues {
     char hfString[kHFStringSize];
 };
 
-// Where the private part of a record-sized block starts: at its dmSize, unless that
-// would put the private part past the block.
-UINT PrivateOffset(const BYTE* record) {
+constexpr MergeVariant kCoreMerge = {FALSE, FALSE, FALSE};
+
+// Where the private part of a record-sized block starts: at its dmSize (or at the
+// driver's public size for a variant that fixes it there), unless that would put the
+// private part past the block.
+UINT PrivateOffset(const BYTE* record, const MergeVariant& variant) {
+    if (variant.privateAtFixedOffset) return GetDevmodePublicSize();
     const UINT at = ReadLe16(record, 68);
     return at + GetDevmodePrivateSize() <= GetDevmodeTotalSize() ? at : GetDevmodePublicSize();
 }
@@ -115,10 +119,15 @@ void WriteCarriedValues(SettingsContext* ctx, const CarriedValues& v, DWORD flag
     }
 }
 
+// The context's own private part, where the variant reads it.
+BYTE* CurrentPrivatePart(SettingsContext* ctx, const MergeVariant& variant) {
+    return variant.privateAtFixedOffset ? ctx->settings + GetDevmodePublicSize() : GetPrivatePart(ctx);
+}
+
 // Step 4: the caller's record into the working copy, whose private part is then
 // accepted, converted to the current version or replaced by the context's own.
 // False when memory for the conversion ran out.
-bool TakeCallerRecord(SettingsContext* ctx, const DEVMODEW* record, BYTE* copy) {
+bool TakeCallerRecord(SettingsContext* ctx, const DEVMODEW* record, BYTE* copy, const MergeVariant& variant) {
     const UINT total = GetDevmodeTotalSize();
     CopyDevmodeInto(record, reinterpret_cast<DEVMODEW*>(copy));
     switch (ClassifyPrivatePart(copy)) {
@@ -136,7 +145,7 @@ bool TakeCallerRecord(SettingsContext* ctx, const DEVMODEW* record, BYTE* copy) 
             break;
         }
         case kPrivatePartReplace:
-            std::memcpy(copy + PrivateOffset(copy), GetPrivatePart(ctx), GetDevmodePrivateSize());
+            std::memcpy(copy + PrivateOffset(copy, variant), CurrentPrivatePart(ctx, variant), GetDevmodePrivateSize());
             break;
         default: break;
     }
@@ -157,6 +166,11 @@ int ApplyFieldActionsForAll(SettingsContext* ctx) {
 }
 
 int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags) {
+    return ApplyCallerDevmodeVariant(ctx, record, mergeFlags, kCoreMerge);
+}
+
+int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags,
+                              const MergeVariant& variant) {
     if (!(mergeFlags & (kMergeRunLegacy | kMergeRun))) return 1;
     if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working ||
         ctx->settings == nullptr || ctx->settings == GetSettingsContextTemplate().settings)
@@ -171,14 +185,14 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
     auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(total));
     if (copy == nullptr) return 0;
     std::memcpy(copy, ctx->settings, total);
-    if (record != nullptr && !TakeCallerRecord(ctx, record, copy)) {
+    if (record != nullptr && !TakeCallerRecord(ctx, record, copy, variant)) {
         GlobalFree(copy);
         return 0;
     }
 
     CarriedValues carried{};
     ReadCarriedValues(ctx->settings, &carried);
-    std::memcpy(GetPrivatePart(ctx), copy + PrivateOffset(copy), GetDevmodePrivateSize());
+    std::memcpy(CurrentPrivatePart(ctx, variant), copy + PrivateOffset(copy, variant), GetDevmodePrivateSize());
     // The caller's area words came with its private part; the core addresses the
     // buffer through the driver's own.
     WriteAreaOffsets(ctx->settings);
@@ -192,7 +206,8 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
         SetFieldValue(ctx, kId_qdmExtOutput2A4Fit, 0);
     }
 
-    if ((mergeFlags & kMergeLockGroup) && !IsWin9xPlatform() && IsFeatureCompiledIn(ctx, 2)) {
+    if ((mergeFlags & kMergeLockGroup) && (variant.locksOnEveryPlatform || !IsWin9xPlatform()) &&
+        IsFeatureCompiledIn(ctx, 2)) {
         ApplyLockedValues(ctx->printer, ctx);
         if (IsRemotePrinter(ctx)) {
             DispatchContextEvent(ctx, kEventResolutionLockToQualityLists, nullptr);
@@ -202,8 +217,10 @@ int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD merge
 
     auto* current = reinterpret_cast<DEVMODEW*>(ctx->settings);
     MergePublicDevmode(current, record, ctx);
-    SetPWInstalled(ctx, IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) ? 1 : 0);
-    SetPLInstalled(ctx, IsCompanionProgramInstalled(kCompanionPreview, ctx) ? 1 : 0);
+    if (!variant.keepCompanionFlags) {
+        SetPWInstalled(ctx, IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) ? 1 : 0);
+        SetPLInstalled(ctx, IsCompanionProgramInstalled(kCompanionPreview, ctx) ? 1 : 0);
+    }
     if (!(mergeFlags & kMergeNoReload) && (mergeFlags & kMergeLockGroup)) LoadStoredFields(ctx->printer, ctx, 1, 0);
     ApplyUserCodeDefaultsIfEnabled(ctx);
     DerivePrivateFromPublic(current, record, ctx);

@@ -14,6 +14,16 @@ struct DEVMODEW;
 // far as its sizes say it holds; a record shorter than its header counts as none.
 // 1 when done or nothing was to do, 0 when memory ran out.
 int ApplyCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags);
+
+// How a library's build of the merge differs from the core's.
+struct MergeVariant {
+    BOOL privateAtFixedOffset;  // both private parts at byte 220, whatever the records' dmSize says
+    BOOL locksOnEveryPlatform;  // the administrator's locked values without the platform test
+    BOOL keepCompanionFlags;    // the companion-program flags stay as the merged private part has them
+};
+// ApplyCallerDevmode with the differences `variant` names.
+int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags,
+                              const MergeVariant& variant);
 // Runs the transact list of every setting of the catalogue that has an item in the
 // model description, in catalogue order; answers the number of catalogue rows.
 int ApplyFieldActionsForAll(SettingsContext* ctx);

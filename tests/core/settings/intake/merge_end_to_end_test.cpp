@@ -26,23 +26,7 @@ constexpr SHORT kLandscape = 2;
 constexpr SHORT kDuplexVertical = 2;
 constexpr ULONGLONG kDuplexTypeTop = 1;
 
-class MergeEndToEndTest : public ContextTest {
-protected:
-    // Makes `record` the printer's default record in the spooler the way the
-    // interface library does: the printer's level-2 information with the record in
-    // it, handed back through SetPrinterW on a handle that may change the printer.
-    void StorePrinterDefaultRecord(std::vector<BYTE> record) {
-        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
-        ASSERT_NE(info, nullptr);
-        HANDLE admin = nullptr;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(info->pPrinterName, &admin, &defaults));
-        info->pDevMode = reinterpret_cast<LPDEVMODEW>(record.data());
-        EXPECT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(info), 0));
-        GlobalFree(info);
-        ClosePrinter(admin);
-    }
-};
+using MergeEndToEndTest = ContextTest;
 
 TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewContext) {
     SettingsContext* ctx = Create(0);
@@ -73,7 +57,7 @@ TEST_F(MergeEndToEndTest, MergedRecordStoredAsPrinterDefaultIsReadBackByANewCont
     const ULONGLONG resolution = GetFieldValue(ctx, kId_qdmDstResolutionW);
     std::vector<BYTE> record(ctx->settings, ctx->settings + GetDevmodeTotalSize());
 
-    StorePrinterDefaultRecord(record);
+    StorePrinterDefaultRecord(printer_, record);
     ReleaseSettingsContext(ctx);
     FlushContextCache(1);
 

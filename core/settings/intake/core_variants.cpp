@@ -1,0 +1,36 @@
+// The table of replaceable core operations: the core's own row, the selection a
+// library makes at its process attach, and the merge entry the core's own callers
+// go through so that they run the selected build too.
+
+#include "core/settings/intake/core_variants.h"
+
+#include <atomic>
+
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/settings_context.h"
+#include "core/store/bidi_switches.h"
+
+namespace {
+
+std::atomic<const CoreVariants*> selected{nullptr};
+
+}  // namespace
+
+const CoreVariants kCoreOwnVariants = {
+    &CopyDialogPages,
+    &CreateDefaultSettingsBuffer,
+    &ApplyStoredBidiSettings,
+    &ApplyCallerDevmode,
+};
+
+const CoreVariants& CoreVariantsInUse() {
+    const CoreVariants* variants = selected.load();
+    return variants != nullptr ? *variants : kCoreOwnVariants;
+}
+
+void SelectCoreVariants(const CoreVariants* variants) { selected.store(variants); }
+
+int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags) {
+    return CoreVariantsInUse().mergeCallerDevmode(ctx, record, mergeFlags);
+}

@@ -1,0 +1,17 @@
+// Temporary definitions of the calls the device context makes into units still to
+// come, each doing the least that keeps the device context correct: a reset keeps
+// the new job record as the application gave it and carries no identity settings,
+// the glyph cache and the device-font data are empty in this build. Each unit takes
+// its definition out of this file when it lands.
+
+#include "gr64/pdev/page_settings.h"
+#include "gr64/text/glyph_cache.h"
+#include "gr64/text/text_helpers.h"
+
+BOOL MergeResetDevmode(BYTE* /*oldRecord*/, BYTE* /*newRecord*/) { return FALSE; }
+
+void CarryJobIdentitySettings(SettingsContext* /*newContext*/, SettingsContext* /*oldContext*/) {}
+
+BOOL ClearGlyphCache(Pdev* /*pdev*/) { return TRUE; }
+
+void FreeFontData(Pdev* /*pdev*/, FontData* /*data*/) {}

@@ -1,0 +1,72 @@
+// The printer graphics library as the print system meets it: the print-job host
+// loads it from the printer's driver folder, takes its thirty hooks, and enables,
+// replaces and disables device contexts with their surfaces on a printer of every
+// model, from the printer's default record, an application's record or none.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/devmode.h"
+#include "tests/support/print_job_fixture.h"
+
+namespace {
+
+class GraphicsLibrary : public PrintJobTest, public testing::WithParamInterface<LineoModel> {
+protected:
+    size_t Count(const std::string& hook) const {
+        const auto names = host_->CallNames();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), hook));
+    }
+};
+
+// An application's record of two copies whose private part is not the driver's.
+std::vector<BYTE> ApplicationRecord() {
+    std::vector<BYTE> record(1236, 0);
+    auto* app = reinterpret_cast<DEVMODEW*>(record.data());
+    app->dmSpecVersion = 0x401;
+    app->dmSize = 220;
+    app->dmDriverExtra = 1016;
+    app->dmFields = DM_COPIES;
+    app->dmCopies = 2;
+    return record;
+}
+
+TEST_P(GraphicsLibrary, HostEnablesReplacesAndDisablesDeviceContextsAndSurfaces) {
+    ASSERT_TRUE(PrepareJob(GetParam()));
+    ASSERT_NE(host_->Hook(INDEX_DrvTextOut), nullptr) << "all thirty hooks are in the table";
+    const struct {
+        QvexSettingsSource source;
+        std::vector<BYTE> record;
+    } jobs[] = {{QvexSettingsSource::PrinterDefault, {}},
+                {QvexSettingsSource::None, {}},
+                {QvexSettingsSource::Given, ApplicationRecord()}};
+    for (const auto& job : jobs) {
+        QvexJobSpec spec = Job();
+        spec.settings = job.source;
+        spec.settingsRecord = job.record;
+        ASSERT_TRUE(host_->BeginJob(spec)) << host_->Error();
+        EXPECT_NE(host_->Pdev(), nullptr);
+        EXPECT_NE(host_->Surface(), nullptr);
+        EXPECT_EQ(host_->SurfaceHooks(), host_->Banding() ? 11u : 9451u);
+        EXPECT_GT(host_->GdiInfo().ulLogPixelsX, 0u);
+        EXPECT_GT(host_->GdiInfo().ulHorzRes, 0u);
+        EXPECT_NE(host_->DevInfo().hpalDefault, nullptr);
+        // A reset before the document carries nothing and succeeds.
+        ASSERT_TRUE(host_->ResetPdev(QvexSettingsSource::PrinterDefault)) << host_->Error();
+        EXPECT_NE(host_->Surface(), nullptr);
+        ASSERT_TRUE(host_->EndDocument()) << host_->Error();
+    }
+    EXPECT_EQ(Count("DrvEnablePDEV"), 6u);
+    EXPECT_EQ(Count("DrvEnableSurface"), 6u);
+    EXPECT_EQ(Count("DrvDisableSurface"), 6u);
+    EXPECT_EQ(Count("DrvDisablePDEV"), 6u);
+    EXPECT_EQ(Count("DrvResetPDEV"), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GraphicsLibrary,
+                         testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630));
+
+}  // namespace

@@ -199,13 +199,13 @@ void ChooseSection(SettingsContext* ctx, LPCWSTR path, DWORD flags, WCHAR* secti
     LPCWSTR name;
     if (IsWriting(flags)) {
         if (IsWholeTransfer(flags)) name = GetDriverSectionName(ctx);
-        else if (flags & kQstLanguageExport) name = CacheSettingsLanguageCode(ctx);
+        else if (flags & kQstLanguageExport) name = StoreSettingsLanguageCode(ctx);
         else if (flags & kQstReservedSection) name = kReservedSectionName;
         else name = GetPrinterSectionName(ctx);
     } else if (IsWholeTransfer(flags) || (flags & kQstDriverProbe)) {
         name = DriverSectionHoldsHeader(ctx, path) ? GetDriverSectionName(ctx) : GetPrinterSectionName(ctx);
     } else if (flags & (kQstLanguageSection | kQstDeviceVariant)) {
-        name = CacheSettingsLanguageCode(ctx);
+        name = StoreSettingsLanguageCode(ctx);
     } else if (flags & kQstReservedSection) {
         name = kReservedSectionName;
     } else {
@@ -438,7 +438,7 @@ int ExportSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContex
     PrinterSectionSwap section(ctx);
     // A language export keeps its flag, so that the section choice and the filters
     // of the transfer see it.
-    if (flags & kQstLanguageExport) section.Use(CacheSettingsLanguageCode(ctx));
+    if (flags & kQstLanguageExport) section.Use(StoreSettingsLanguageCode(ctx));
     else if ((flags & ~(kQstWrite | kQstNotPlain)) == 0) section.Use(GetDriverSectionName(ctx));
     return WriteSettingsFile(printer, path, flags, ctx);
 }

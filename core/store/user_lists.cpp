@@ -151,7 +151,7 @@ void CopyWorkFieldsToSlot(SettingsContext* ctx, int index) {
 }  // namespace
 
 LPCWSTR GetLanguageSection(SettingsContext* ctx) {
-    return CacheSettingsLanguageCode(ctx);
+    return StoreSettingsLanguageCode(ctx);
 }
 
 int GetStampCount(SettingsContext* ctx) {

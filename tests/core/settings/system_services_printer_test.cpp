@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -143,12 +144,29 @@ TEST_F(SystemServices, ContextWithoutTheMutexSwitchNeverWaitsOrReleases) {
     ContextShell shell(nullptr);
     shell.working->mutexSwitch = 0;  // created with build-level bit 0x100
     AcquireSettingsMutex(nullptr);
+    std::promise<void> passed;
+    std::future<void> returned = passed.get_future();
     std::thread other([&] {
         AcquireSettingsMutex(&shell.ctx);  // returns at once although another thread holds it
-        ReleaseSettingsMutex(&shell.ctx);
+        passed.set_value();
+        ReleaseSettingsMutex(&shell.ctx);  // and releases nothing
     });
-    other.join();
+    const bool atOnce = returned.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(atOnce) << "the context without the switch waited for the mutex";
+    if (atOnce) other.join();
+    // This thread still holds the mutex: another thread cannot take it.
+    bool otherGotIt = false;
+    std::thread third([&] {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSettingsMutexName);
+        ASSERT_NE(mutex, nullptr);
+        otherGotIt = WaitForSingleObject(mutex, 50) != WAIT_TIMEOUT;
+        if (otherGotIt) ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    });
+    third.join();
+    EXPECT_FALSE(otherGotIt);
     ReleaseSettingsMutex(nullptr);
+    if (!atOnce) other.join();
 }
 
 TEST_F(SystemServices, SettingsMutexExcludesAnotherProcess) {

@@ -137,10 +137,7 @@ TEST_F(StoreTest, UserIniLiesInTheSettingsDataFolderOutsideTerminalServices) {
 }
 
 TEST_F(StoreTest, UnderTerminalServicesTheUserIniIsTheUsersOwn) {
-    // The terminal-services answer is taken once per process: ctest runs each test
-    // in a process of its own, a run of all tests in one process skips this one.
-    QvexSetTerminalServerQueryAnswer(1);
-    if (!IsTerminalServicesCached(printer_)) GTEST_SKIP() << "the terminal-services answer was taken earlier";
+    ReloadCoreUnderTerminalServices();
     QvexSetIdentity(true, u"alice");
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);
@@ -171,7 +168,7 @@ TEST_F(StoreTest, LanguageCodesComeFromTheHelpFileAndTheSettings) {
     EXPECT_EQ(Text(GetHelpFileLanguageCode(ctx)), u"us");
     EXPECT_EQ(GetHelpFileLanguageId(ctx), 1);
     SetFieldValue(ctx, 169, 4);
-    EXPECT_EQ(Text(CacheSettingsLanguageCode(ctx)), u"gm");
+    EXPECT_EQ(Text(StoreSettingsLanguageCode(ctx)), u"gm");
     EXPECT_EQ(Text(ctx->working->languageCode), u"gm");
     ReleaseSettingsContext(ctx);
 }

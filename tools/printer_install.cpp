@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/system.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
 
@@ -158,8 +160,16 @@ bool AddLineoDriver(LineoModel model, Brand brand) {
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
 }
 
+bool PutSettingsDataFolder() {
+    // The system drive's "_qvex" folder, where the driver keeps its INI files.
+    WCHAR system[MAX_PATH] = {};
+    if (GetSystemDirectoryW(system, MAX_PATH) < 3) return false;
+    const std::u16string folder = std::u16string(system, 3) + u"_qvex";
+    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
-    if (!PutSystemFiles() || !PutDriverFiles(model)) return false;
+    if (!PutSystemFiles() || !PutDriverFiles(model) || !PutSettingsDataFolder()) return false;
     if (!AddLineoDriver(model, brand)) return false;
     std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
     std::u16string driver = DriverName(model, brand);

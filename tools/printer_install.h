@@ -36,10 +36,14 @@ bool PutDriverFiles(LineoModel model);
 // Puts the system's own library files the driver loads by name in place: the
 // user-environment, shell and component libraries in the system folder.
 bool PutSystemFiles();
+// Makes the settings data folder the driver keeps its INI files in (the system
+// drive's "_qvex"), as the driver's installation does; true when it is there.
+bool PutSettingsDataFolder();
 // Installs the driver for `model` under `brand` (its files must be in place).
 bool AddLineoDriver(LineoModel model, Brand brand);
-// Puts the files in place, installs the driver and adds a printer named
-// `printerName` (the driver name when empty). False with the spooler's last error.
+// Puts the files and the settings data folder in place, installs the driver and
+// adds a printer named `printerName` (the driver name when empty). False with the
+// spooler's last error.
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName);
 // Maps the system's own three libraries to the shared libraries under `buildDir`.
 void RegisterOwnLibraries(const std::string& buildDir);

@@ -215,6 +215,29 @@ TEST_F(SettingsFileTest, WholeLoadStoresOnlyTheUserSizesAndStampsTheListsCanHold
     EXPECT_EQ(GetStampCount(ctx), 2);
 }
 
+// The settings-file fuzz target starts from these seeds on a machine like this one:
+// each must pass the header of the load form its first byte picks, or fuzzing never
+// reaches the transfer.
+TEST_F(SettingsFileTest, FuzzSeedsPassTheHeaderOfTheirLoadForm) {
+    SettingsContext* ctx = Make();
+    const DWORD forms[] = {0, kQstStamp, kQstDeviceVariant, kQstExtended, kQstLanguageSection | kQstQualityList};
+    struct { const char* seed; DWORD flags; ULONGLONG printMethod; } cases[] = {
+        {"whole.qst", 0, 4}, {"whole_utf16.qst", 0, 4}, {"whole_310.qst", 0, 4},
+        {"stamp_printer_section.qst", kQstStamp, 0}, {"extended.qst", kQstExtended, 0},
+        {"language.qst", kQstDeviceVariant, 0}, {"language_quality.qst", kQstLanguageSection | kQstQualityList, 0},
+    };
+    for (auto c : cases) {
+        const std::string bytes = ReadSourceFile(std::string("fuzz/corpus/settings_file/") + c.seed);
+        ASSERT_GT(bytes.size(), 1u) << c.seed;
+        EXPECT_EQ(forms[static_cast<BYTE>(bytes[0] - '0') % std::size(forms)], c.flags) << c.seed;
+        PutFile(kFile, bytes.substr(1));
+        SetFieldValue(ctx, 209, 0);
+        LoadSettingsFile(printer_, kFile, c.flags, ctx);
+        EXPECT_EQ(GetLastFileStatus(ctx), 0) << c.seed;
+        EXPECT_EQ(GetFieldValue(ctx, 209), c.printMethod) << c.seed;
+    }
+}
+
 TEST_F(SettingsFileTest, MissingKeyGivesZeroWhileTheOtherKeysAreRead) {
     SettingsContext* ctx = Make();
     SetFieldValue(ctx, 116, 9);

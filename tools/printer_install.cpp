@@ -186,6 +186,21 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
     return true;
 }
 
+bool RefreshModelDescription(const std::u16string& dataFileName) {
+    const std::string name(dataFileName.begin(), dataFileName.end());
+    const std::filesystem::path fixture = std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/models/" + name;
+    std::string installed;
+    std::error_code error;
+    if (!std::filesystem::exists(fixture, error) || !QvexMapPath(InDriverFolder(dataFileName).c_str(), &installed))
+        return false;
+    const auto installedTime = std::filesystem::last_write_time(installed, error);
+    if (!error && installedTime >= std::filesystem::last_write_time(fixture, error)) return false;
+    std::ifstream in(fixture, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in && WriteMachineFile(InDriverFolder(dataFileName), text.str());
+}
+
 void RegisterOwnLibraries(const std::string& buildDir) {
     QvexRegisterOwnLibrary(u"QVEXGR.DLL", buildDir + "/gr64/qvexgr.so");
     QvexRegisterOwnLibrary(u"QVEXUI.DLL", buildDir + "/ui64/qvexui.so");

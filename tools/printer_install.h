@@ -45,5 +45,9 @@ bool AddLineoDriver(LineoModel model, Brand brand);
 // adds a printer named `printerName` (the driver name when empty). False with the
 // spooler's last error.
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName);
+// Copies the model description `dataFileName` (e.g. "QVL520.QPD") of
+// tests/fixtures/models over the installed one when it is newer, so that a changed
+// description reaches a printer installed before; true when it was copied.
+bool RefreshModelDescription(const std::u16string& dataFileName);
 // Maps the system's own three libraries to the shared libraries under `buildDir`.
 void RegisterOwnLibraries(const std::string& buildDir);

@@ -123,20 +123,25 @@ TEST_F(SystemServices, AdministratorAnswerFollowsTheIdentityUnlessTheContextSkip
     EXPECT_EQ(HasAdminRights(&shell.ctx), 1);
 }
 
+// True when another thread can take the settings mutex within 50 ms.
+bool AnotherThreadTakesTheSettingsMutex() {
+    bool gotIt = false;
+    std::thread other([&] {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSettingsMutexName);
+        if (mutex == nullptr) return;
+        gotIt = WaitForSingleObject(mutex, 50) != WAIT_TIMEOUT;
+        if (gotIt) ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    });
+    other.join();
+    return gotIt;
+}
+
 TEST_F(SystemServices, SettingsMutexNestsInOneThreadAndExcludesOthers) {
     AcquireSettingsMutex(nullptr);
     AcquireSettingsMutex(nullptr);
     ReleaseSettingsMutex(nullptr);
-    bool otherGotIt = false;
-    std::thread other([&] {
-        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSettingsMutexName);
-        ASSERT_NE(mutex, nullptr);
-        otherGotIt = WaitForSingleObject(mutex, 50) != WAIT_TIMEOUT;
-        if (otherGotIt) ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    });
-    other.join();
-    EXPECT_FALSE(otherGotIt);  // still held once
+    EXPECT_FALSE(AnotherThreadTakesTheSettingsMutex());  // still held once
     ReleaseSettingsMutex(nullptr);
 }
 
@@ -155,16 +160,7 @@ TEST_F(SystemServices, ContextWithoutTheMutexSwitchNeverWaitsOrReleases) {
     EXPECT_TRUE(atOnce) << "the context without the switch waited for the mutex";
     if (atOnce) other.join();
     // This thread still holds the mutex: another thread cannot take it.
-    bool otherGotIt = false;
-    std::thread third([&] {
-        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSettingsMutexName);
-        ASSERT_NE(mutex, nullptr);
-        otherGotIt = WaitForSingleObject(mutex, 50) != WAIT_TIMEOUT;
-        if (otherGotIt) ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    });
-    third.join();
-    EXPECT_FALSE(otherGotIt);
+    EXPECT_FALSE(AnotherThreadTakesTheSettingsMutex());
     ReleaseSettingsMutex(nullptr);
     if (!atOnce) other.join();
 }

@@ -31,6 +31,17 @@ protected:
         ASSERT_NE(ctx_, nullptr);
     }
     std::u16string UserIni() const { return GetUserIniPath(ctx_); }
+    // Writes section `section` holding `key`=`value` into `path` through the engine.
+    int WriteSection(const std::u16string& path, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+        IniTextBuffer buffer;
+        if (!AllocIniTextBuffer(&buffer)) return -1;
+        DWORD cursor = 0;
+        IniTextBeginSection(&cursor, section, &buffer);
+        IniTextPutString(&cursor, key, value, &buffer);
+        const int written = WriteIniTextSection(ctx_, path.c_str(), section, buffer.text, cursor);
+        FreeIniTextBuffer(&buffer);
+        return written;
+    }
 };
 
 TEST_F(IniTextEncoding, AStampSavedIntoAUtf16UserIniKeepsEveryKeyReadable) {
@@ -71,13 +82,7 @@ TEST_F(IniTextEncoding, AUtf16FileOfAnOddLengthIsNeitherReadNorShortened) {
     PutFile(path, odd);
     EXPECT_EQ(LoadIniText(path.c_str()), nullptr);
 
-    IniTextBuffer buffer;
-    ASSERT_EQ(AllocIniTextBuffer(&buffer), 1);
-    DWORD cursor = 0;
-    IniTextBeginSection(&cursor, u"Stamp1us", &buffer);
-    IniTextPutString(&cursor, u"qdmWmKind", u"1", &buffer);
-    EXPECT_EQ(WriteIniTextSection(ctx_, path.c_str(), u"Stamp1us", buffer.text, cursor), 0);
-    FreeIniTextBuffer(&buffer);
+    EXPECT_EQ(WriteSection(path, u"Stamp1us", u"qdmWmKind", u"1"), 0);
     EXPECT_EQ(GetLastFileStatus(ctx_), static_cast<LONG>(ERROR_INVALID_DATA));
     EXPECT_EQ(FileText(path), odd);
 }
@@ -86,13 +91,7 @@ TEST_F(IniTextEncoding, AUtf16FileOfAnOddLengthIsNeitherReadNorShortened) {
 TEST_F(IniTextEncoding, AnEmptyUtf16FileGetsItsFirstSectionInUtf16) {
     const std::u16string path = u"C:\\_qvex\\empty.ini";
     PutFile(path, "\xFF\xFE");
-    IniTextBuffer buffer;
-    ASSERT_EQ(AllocIniTextBuffer(&buffer), 1);
-    DWORD cursor = 0;
-    IniTextBeginSection(&cursor, u"S", &buffer);
-    IniTextPutString(&cursor, u"y", u"9", &buffer);
-    EXPECT_EQ(WriteIniTextSection(ctx_, path.c_str(), u"S", buffer.text, cursor), 1);
-    FreeIniTextBuffer(&buffer);
+    EXPECT_EQ(WriteSection(path, u"S", u"y", u"9"), 1);
     EXPECT_EQ(FileText(path), Utf16File(u"[S]\r\ny=9\r\n"));
     char* text = LoadIniText(path.c_str());
     ASSERT_NE(text, nullptr);

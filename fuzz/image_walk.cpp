@@ -165,12 +165,20 @@ private:
         }
     }
 
+    // A group and the branches of its ElseIf chain, in a loop.
     void Group(DWORD at) {
-        if (at == 0) return;
-        auto group = Get<CommandGroup>(at);
-        Program(group.condition);
-        List(PlainOffset(group.thenList));
-        List(PlainOffset(group.elseList));
+        while (at != 0) {
+            auto group = Get<CommandGroup>(at);
+            Program(group.condition);
+            List(PlainOffset(group.thenList));
+            const DWORD link = PlainOffset(group.elseList);
+            if (link != 0 && Get<CommandEntryHead>(link).kind == kCommandNested && Get<CommandEntryHead>(link).next == 0) {
+                at = PlainOffset(Get<CommandNestedEntry>(link).group);
+            } else {
+                List(link);
+                at = 0;
+            }
+        }
     }
 
     void Fonts(ModelRef table, DWORD count) {

@@ -1,17 +1,22 @@
 // Fuzz target: a settings file of arbitrary bytes is loaded into a printer's
-// settings in the forms the driver reads them (a whole load, a stamp section, the
-// device variant's language section, the extended settings, the language section).
-// A file is outside input, so no input may crash, read out of bounds or leak; the
-// context's settings are put back after every input so that runs repeat.
+// settings in one of the forms the driver reads them (a whole load, a stamp section,
+// the device variant's language section, the extended settings, the language
+// section). The input's first byte picks the form ('0'-'4' in the seeds, on a line
+// of its own); the rest is the file. A file is outside input, so no input may crash,
+// read out of bounds or leak; the context's settings are put back after every input
+// so that runs repeat. The machine, the printer and the context are made once per
+// process, so one input costs one load.
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/settings_files.h"
 #include "fuzz/fuzz_machine.h"
+#include "platform/profile.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
 
@@ -37,11 +42,14 @@ SettingsContext* RunContext() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsContext* ctx = RunContext();
     const WCHAR path[] = u"C:\\_qvex\\fuzz.qst";
-    if (ctx == nullptr || !WriteFuzzInput(path, data, size)) return 0;
-    for (DWORD flags : {DWORD{0}, DWORD{kQstStamp}, DWORD{kQstDeviceVariant}, DWORD{kQstExtended}, DWORD{kQstLanguageSection | kQstQualityList}}) {
-        PushSettingsSnapshot(ctx);
-        LoadSettingsFile(ctx->printer, path, flags, ctx);
-        PopSettingsSnapshot(ctx, TRUE);
-    }
+    constexpr DWORD kForms[] = {0, kQstStamp, kQstDeviceVariant, kQstExtended, kQstLanguageSection | kQstQualityList};
+    if (ctx == nullptr || size == 0) return 0;
+    const DWORD flags = kForms[static_cast<uint8_t>(data[0] - '0') % std::size(kForms)];
+    if (!WriteFuzzInput(path, data + 1, size - 1)) return 0;
+    PushSettingsSnapshot(ctx);
+    LoadSettingsFile(ctx->printer, path, flags, ctx);
+    PopSettingsSnapshot(ctx, TRUE);
+    // The profile functions keep no copy of a file that the next input replaces.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     return 0;
 }

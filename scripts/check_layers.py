@@ -29,6 +29,9 @@ BASE_FILES_CALLING_UP = {
     # The terminal-services test loads a library from the printer's driver folder,
     # which the store's paths answer.
     "core/settings/platform_checks.cpp",
+    # The standard paper list is searched by the region's standard output paper,
+    # which the intake's paper layout answers.
+    "core/settings/model_tables.cpp",
 }
 
 import os

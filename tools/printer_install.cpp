@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/system.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
 
@@ -176,8 +178,16 @@ bool AddLineoDriver(LineoModel model, Brand brand) {
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
 }
 
+bool PutSettingsDataFolder() {
+    // The system drive's "_qvex" folder, where the driver keeps its INI files.
+    WCHAR system[MAX_PATH] = {};
+    if (GetSystemDirectoryW(system, MAX_PATH) < 3) return false;
+    const std::u16string folder = std::u16string(system, 3) + u"_qvex";
+    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
-    if (!PutSystemFiles() || !PutDriverFiles(model)) return false;
+    if (!PutSystemFiles() || !PutDriverFiles(model) || !PutSettingsDataFolder()) return false;
     if (!AddLineoDriver(model, brand)) return false;
     std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
     std::u16string driver = DriverName(model, brand);
@@ -192,6 +202,21 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
     if (added == nullptr) return false;
     ClosePrinter(added);
     return true;
+}
+
+bool RefreshModelDescription(const std::u16string& dataFileName) {
+    const std::string name(dataFileName.begin(), dataFileName.end());
+    const std::filesystem::path fixture = std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/models/" + name;
+    std::string installed;
+    std::error_code error;
+    if (!std::filesystem::exists(fixture, error) || !QvexMapPath(InDriverFolder(dataFileName).c_str(), &installed))
+        return false;
+    const auto installedTime = std::filesystem::last_write_time(installed, error);
+    if (!error && installedTime >= std::filesystem::last_write_time(fixture, error)) return false;
+    std::ifstream in(fixture, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in && WriteMachineFile(InDriverFolder(dataFileName), text.str());
 }
 
 void RegisterOwnLibraries(const std::string& buildDir) {

@@ -38,10 +38,18 @@ bool PutDriverFiles(LineoModel model);
 // user-environment, shell and component libraries, the common property-sheet
 // library and the theme library in the system folder.
 bool PutSystemFiles();
+// Makes the settings data folder the driver keeps its INI files in (the system
+// drive's "_qvex"), as the driver's installation does; true when it is there.
+bool PutSettingsDataFolder();
 // Installs the driver for `model` under `brand` (its files must be in place).
 bool AddLineoDriver(LineoModel model, Brand brand);
-// Puts the files in place, installs the driver and adds a printer named
-// `printerName` (the driver name when empty). False with the spooler's last error.
+// Puts the files and the settings data folder in place, installs the driver and
+// adds a printer named `printerName` (the driver name when empty). False with the
+// spooler's last error.
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName);
+// Copies the model description `dataFileName` (e.g. "QVL520.QPD") of
+// tests/fixtures/models over the installed one when it is newer, so that a changed
+// description reaches a printer installed before; true when it was copied.
+bool RefreshModelDescription(const std::u16string& dataFileName);
 // Maps the system's own three libraries to the shared libraries under `buildDir`.
 void RegisterOwnLibraries(const std::string& buildDir);

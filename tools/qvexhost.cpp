@@ -12,6 +12,8 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_cache.h"
+#include "core/model/model_parse_tree.h"
+#include "core/model/model_reader.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/build_switches.h"
@@ -26,12 +28,14 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
+#include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
 #include "platform/unicode.h"
 #include "tools/job_stream_reader.h"
+#include "tools/machine_root.h"
 #include "tools/print_command.h"
 #include "tools/printer_install.h"
 
@@ -194,6 +198,39 @@ void ReportModel(SettingsContext* ctx) {
     }
 }
 
+// 0 when the printer's model description can be used; otherwise says why, with the
+// reader's first error, and answers 3.
+int CheckModelDescription(HANDLE printer) {
+    LPWSTR path = GetModelDataFileName(printer);
+    ModelParseTree* tree = path != nullptr ? ParseModelDescription(path) : nullptr;
+    std::string why;
+    if (path == nullptr) {
+        why = "the driver names none";
+    } else if (tree == nullptr) {
+        why = "it cannot be read";
+    } else if (tree->lastItem == nullptr) {
+        if (tree->droppedStatements != 0)
+            why = std::to_string(tree->droppedStatements) + " statements cannot be read, the first ending on line " +
+                  std::to_string(tree->firstDroppedLine);
+        else
+            why = "no statement describes a setting";
+        // The reader takes ANSI text; a description saved as UTF-16 reads as nothing.
+        const BYTE* view = nullptr;
+        const BYTE* cursor = nullptr;
+        DWORD size = 0;
+        if (MapModelFile(path, &view, &cursor, &size)) {
+            if (size >= 2 && ((view[0] == 0xFF && view[1] == 0xFE) || (view[0] == 0xFE && view[1] == 0xFF)))
+                why += "; the file is saved as UTF-16, and a model description is ANSI text";
+            UnmapViewOfFile(view);
+        }
+    }
+    if (!why.empty())
+        std::fprintf(stderr, "qvexhost: the model description %s is not usable: %s\n", Text(path).c_str(), why.c_str());
+    FreeModelParseTree(tree);
+    if (path != nullptr) GlobalFree(path);
+    return why.empty() ? 0 : 3;
+}
+
 void ReportLibraries() {
     std::printf("driver libraries\n");
     for (const char16_t* name : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL"}) {
@@ -250,6 +287,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::string unusable;
+    if (!PrepareMachineRoot(root, &unusable)) {
+        std::fprintf(stderr, "qvexhost: cannot use the machine root: %s\n", unusable.c_str());
+        return 1;
+    }
     QvexSetMachineRoot(root);
     RegisterOwnLibraries(QVEX_BINARY_DIR);
     std::u16string name = printerName.empty() ? DriverName(model, brand) : QvexUtf8ToUtf16(printerName);
@@ -263,6 +305,13 @@ int main(int argc, char** argv) {
         std::printf("installed %s in machine root %s\n", Text(name.c_str()).c_str(), root.c_str());
     } else {
         std::printf("using the installed printer in machine root %s\n", root.c_str());
+        if (LPWSTR path = GetModelDataFileName(printer)) {
+            const WCHAR* base = path;
+            for (const WCHAR* p = path; *p != 0; ++p)
+                if (*p == u'\\') base = p + 1;
+            if (RefreshModelDescription(base)) std::printf("refreshed the model description %s\n", Text(base).c_str());
+            GlobalFree(path);
+        }
     }
 
     if (!printFile.empty()) {
@@ -278,10 +327,11 @@ int main(int argc, char** argv) {
     ReportSwitches();
     ReportResolutions();
     ReportSystem(printer);
-    ReportSettings(printer);
+    const int modelStatus = CheckModelDescription(printer);
+    if (modelStatus == 0) ReportSettings(printer);
     ReportLibraries();
     ClosePrinter(printer);
     FlushContextCache(1);
     FreeModelImageCache();
-    return 0;
+    return modelStatus;
 }

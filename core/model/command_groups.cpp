@@ -4,6 +4,7 @@
 // graphics library expands these lists into the job stream.
 
 #include <cstring>
+#include <vector>
 
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_statements.h"
@@ -23,9 +24,9 @@ const ModelNameRow kCommandTypeNames[] = {{"GroupType", 1}, {"StringType", 2}, {
 const int kInsertionPointSlots[] = {-1, kCommandJobStart, kCommandJobEnd, kCommandPageStart, kCommandPageEnd,
                                     kCommandDocReset};
 
-// Every Command and ElseIf opens a list inside the one that holds it; a description
-// nested deeper than this is refused, so that neither reading nor freeing a group
-// runs out of stack.
+// Every Command opens a list inside the one that holds it; the branches of an ElseIf
+// chain stand at the level of the list they continue. A description nested deeper
+// than this is refused, so that neither reading nor freeing a group runs out of stack.
 constexpr int kCommandNestingLimit = 256;
 
 enum : int { kEntryCommand = 1, kEntryType = 2 };
@@ -185,36 +186,84 @@ bool AtWordWithColon(const StatementBuffer* value, const char* word, DWORD* behi
     return true;
 }
 
-// A command list: its then-list and, where an else part is allowed, an ElseIf entry
-// or an Else list behind it. Null when both lists are empty.
+// A new empty group, or null when memory runs out.
+CommandGroup* NewGroup() {
+    return static_cast<CommandGroup*>(GlobalAlloc(GPTR, sizeof(CommandGroup)));
+}
+
+// The group that continues an ElseIf chain: the one an else part made of a single
+// nested entry holds; null for any other else part.
+CommandGroup* ChainedBranch(const CommandGroup* group) {
+    auto* head = RefPointer<CommandEntryHead>(group->elseList);
+    if (head == nullptr || head->kind != kCommandNested || head->next != 0) return nullptr;
+    return RefPointer<CommandGroup>(reinterpret_cast<CommandNestedEntry*>(head)->group);
+}
+
+// A command list: its then-list and, where an else part is allowed, an ElseIf chain
+// or an Else list behind it. Null when both lists are empty. The branches of an
+// ElseIf chain stand at the level of the list they continue and are read in a loop,
+// so a long chain costs neither nesting nor stack; commands nested inside a branch
+// count as one level deeper.
 CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
     if (++parse->depth > kCommandNestingLimit) {
         parse->tooDeep = true;
         --parse->depth;
         return nullptr;
     }
-    auto* group = static_cast<CommandGroup*>(GlobalAlloc(GPTR, sizeof(CommandGroup)));
+    CommandGroup* group = NewGroup();
     if (group == nullptr) {
         --parse->depth;
         return nullptr;
     }
     StatementBuffer* value = parse->value;
     ReadCommandEntries(parse, &group->thenList);
-    if (elseAllowed && !parse->tooDeep) {
+    std::vector<CommandGroup*> chain{group};
+    while (elseAllowed && !parse->tooDeep) {
+        CommandGroup* current = chain.back();
         DWORD start = value->length;
         SkipValueBlanks(value);
         DWORD behindColon = 0;
         const char* text = reinterpret_cast<const char*>(value->bytes) + value->length;
         if (AtWordWithColon(value, "ElseIf", &behindColon)) {
+            // The branch: its Judge reference, "{", its then-list; its own else part
+            // is read by the next turn of the loop.
             value->length = behindColon;
-            bool closed = false;
-            group->elseList = PointerRef(ParseCommandEntry(parse, &closed));
-        } else if (std::strncmp(text, "Else", 4) == 0) {
-            value->length += 4;
-            if (SkipPastChar(value, '{')) ReadCommandEntries(parse, &group->elseList);
+            BYTE ending = 0;
+            char* word = NextValueWord(value, &ending);
+            if (word == nullptr || ending == '}') break;
+            const DWORD reference = ResolveRuleReference(parse->tree, word, kRuleJudge);
+            if (ending != '{' && !SkipPastChar(value, '{')) break;
+            CommandGroup* branch = NewGroup();
+            auto* entry = branch != nullptr ? NewEntry<CommandNestedEntry>(kCommandNested) : nullptr;
+            if (entry == nullptr) {
+                if (branch != nullptr) GlobalFree(branch);
+                break;
+            }
+            branch->condition = reference;
+            entry->group = PointerRef(branch);
+            current->elseList = PointerRef(entry);
+            chain.push_back(branch);
+            ReadCommandEntries(parse, &branch->thenList);
+            elseAllowed = reference != 0;
         } else {
-            value->length = start;
+            if (std::strncmp(text, "Else", 4) == 0) {
+                value->length += 4;
+                if (SkipPastChar(value, '{')) ReadCommandEntries(parse, &current->elseList);
+            } else {
+                value->length = start;
+            }
+            break;
         }
+    }
+    // From the end of the chain back: a branch with nothing in either part is
+    // dropped from the else part that holds it.
+    for (size_t i = chain.size(); i-- > 1;) {
+        CommandGroup* branch = chain[i];
+        if (branch->thenList != 0 || branch->elseList != 0) break;
+        CommandGroup* holder = chain[i - 1];
+        GlobalFree(RefPointer<CommandEntryHead>(holder->elseList));
+        holder->elseList = 0;
+        GlobalFree(branch);
     }
     --parse->depth;
     if (group->thenList == 0 && group->elseList == 0) {
@@ -238,10 +287,15 @@ void FreeCommandList(ModelRef first) {
 }  // namespace
 
 void FreeCommandGroup(CommandGroup* group) {
-    if (group == nullptr) return;
-    FreeCommandList(group->thenList);
-    FreeCommandList(group->elseList);
-    GlobalFree(group);
+    // Branch by branch along an ElseIf chain, so a long chain needs no deep stack.
+    while (group != nullptr) {
+        CommandGroup* next = ChainedBranch(group);
+        FreeCommandList(group->thenList);
+        if (next != nullptr) GlobalFree(RefPointer<CommandEntryHead>(group->elseList));
+        else FreeCommandList(group->elseList);
+        GlobalFree(group);
+        group = next;
+    }
 }
 
 int HandleCommandString(ModelParseTree* tree, ModelStatementBuffers* statement) {

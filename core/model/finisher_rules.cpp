@@ -2,6 +2,7 @@
 
 #include "core/model/finisher_rules.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "core/model/computed_items.h"
@@ -72,13 +73,10 @@ constexpr PunchWindowRow kPunchWindows[] = {
 };
 static_assert(std::size(kPunchWindows) == 5);
 
-// Whether the context's last punch window check passed. Each context keeps its own
-// answer so that one printer's check never changes another's; the template's shared
-// working record is never written.
-void SetPunchWindowPassed(const SettingsContext* ctx, DWORD passed) {
-    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working) return;
-    ctx->working->punchWindowPassed = passed;
-}
+// Whether the last punch window check passed, in any context of the process: a
+// second printer's check sees the first one's answer. Threads that evaluate
+// conditions on different contexts write it at the same time, so it is atomic.
+std::atomic<DWORD> punchWindowPassed{0};
 
 bool Has(SettingsContext* ctx, CachedSetting reader) { return ReadCachedSetting(ctx, reader) != 0; }
 bool HasBindingPunch(SettingsContext* ctx) { return Has(ctx, kReadOptionPunch) || Has(ctx, kReadOptionPunch3); }
@@ -295,9 +293,7 @@ DWORD IsFin100FinisherSize(SettingsContext* ctx, WORD paper, int mode) {
 
 DWORD IsOutsideNaEuPunchExclusion(WORD paper) { return InList(kListNaEuPunchExclusion, paper) ? 0 : 1; }
 
-DWORD GetPunchWindowPassed(const SettingsContext* ctx) {
-    return ctx != nullptr && ctx->working != nullptr ? ctx->working->punchWindowPassed : 0;
-}
+DWORD GetPunchWindowPassed() { return punchWindowPassed.load(std::memory_order_relaxed); }
 
 DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind) {
     WORD widthId = 0;
@@ -328,15 +324,15 @@ DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind) {
     const auto width = static_cast<LONG>(GetFieldValue(ctx, widthId));
     const auto length = static_cast<LONG>(GetFieldValue(ctx, static_cast<WORD>(widthId + 1)));
     if (width < window->widthMin[o] || width > window->widthMax[o]) {
-        if (o == 0 && kind != 2 && GetPunchWindowPassed(ctx) == 0 && ReadCachedSetting(ctx, kReadFuncSelectPunch) != 0)
+        if (o == 0 && kind != 2 && GetPunchWindowPassed() == 0 && ReadCachedSetting(ctx, kReadFuncSelectPunch) != 0)
             SetFieldOptionValueById(ctx, GetCachedSettingId(kReadFuncSelectPunch), 0);
         return 0;
     }
     if (length < window->lengthMin[o] || length > window->lengthMax[o]) {
-        SetPunchWindowPassed(ctx, 0);
+        punchWindowPassed.store(0, std::memory_order_relaxed);
         return 0;
     }
-    SetPunchWindowPassed(ctx, 1);
+    punchWindowPassed.store(1, std::memory_order_relaxed);
     return 1;
 }
 

@@ -43,10 +43,10 @@ DWORD IsOutsideNaEuPunchExclusion(WORD paper);
 
 // 1 when the free size `paper` fits the punch window of `kind` (1, 2, 4, 8, 16, 32);
 // papers that are no free size always fit. A width outside the window may switch
-// punching off; the context remembers whether its last check passed.
+// punching off; the process remembers whether the last check passed.
 DWORD IsFreeSizeInPunchWindow(SettingsContext* ctx, WORD paper, DWORD kind);
-// Whether the context's last punch window check passed (0 before any check).
-DWORD GetPunchWindowPassed(const SettingsContext* ctx);
+// Whether the process's last punch window check passed (0 before any check).
+DWORD GetPunchWindowPassed();
 
 // The feed the chosen staple or punch position needs: 1 short edge first, 2 long edge
 // first, 3 either, 0 no rule.

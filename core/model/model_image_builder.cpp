@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/model/model_image_access.h"
 #include "core/model/model_parse_tree.h"
@@ -119,6 +120,14 @@ ULONGLONG ItemSize(const ItemNode* item) {
 
 ULONGLONG GroupSize(const CommandGroup* group);
 
+// The group that continues an ElseIf chain (an else part of one nested entry), or
+// null. Chains are sized and written in loops, so their length needs no stack.
+const CommandGroup* ChainedBranch(const CommandGroup* group) {
+    auto* head = RefPointer<const CommandEntryHead>(group->elseList);
+    if (head == nullptr || head->kind != kCommandNested || head->next != 0) return nullptr;
+    return RefPointer<const CommandGroup>(reinterpret_cast<const CommandNestedEntry*>(head)->group);
+}
+
 ULONGLONG EntrySize(const CommandEntryHead* entry) {
     switch (entry->kind) {
         case kCommandGroupType: return sizeof(CommandGroupTypeEntry);
@@ -138,8 +147,12 @@ ULONGLONG ListSize(ModelRef first) {
 }
 
 ULONGLONG GroupSize(const CommandGroup* group) {
-    if (group == nullptr) return 0;
-    return sizeof(CommandGroup) + ListSize(group->thenList) + ListSize(group->elseList);
+    ULONGLONG bytes = 0;
+    for (; group != nullptr; group = ChainedBranch(group)) {
+        bytes += sizeof(CommandGroup) + ListSize(group->thenList);
+        bytes += ChainedBranch(group) != nullptr ? sizeof(CommandNestedEntry) : ListSize(group->elseList);
+    }
+    return bytes;
 }
 
 ULONGLONG FontTableSize(ModelRef table, DWORD count) {
@@ -557,14 +570,31 @@ DWORD WriteCommandList(Builder* b, ModelRef first) {
                          [b](const CommandEntryHead* entry) { return WriteCommandEntry(b, entry); });
 }
 
-// The then-list, the else-list, then the group's record.
+// The then-list, the else-list, then the group's record. Along an ElseIf chain this
+// is, without recursion: every branch's then-list in chain order, the last branch's
+// else-list, then from the last branch back each record and the entry that links it
+// into the else part of the branch before.
 DWORD WriteCommandGroup(Builder* b, const CommandGroup* group) {
     if (group == nullptr) return 0;
-    CommandGroup record;
-    record.thenList = WriteCommandList(b, group->thenList);
-    record.elseList = WriteCommandList(b, group->elseList);
-    record.condition = Resolve(b, kRuleJudge, group->condition);
-    return Put(b, &record, sizeof(record));
+    std::vector<const CommandGroup*> chain;
+    for (const CommandGroup* g = group; g != nullptr; g = ChainedBranch(g)) chain.push_back(g);
+    std::vector<DWORD> thenLists(chain.size());
+    for (size_t i = 0; i < chain.size(); ++i) thenLists[i] = WriteCommandList(b, chain[i]->thenList);
+    DWORD elseList = WriteCommandList(b, chain.back()->elseList);
+    DWORD written = 0;
+    for (size_t i = chain.size(); i-- > 0;) {
+        CommandGroup record;
+        record.thenList = thenLists[i];
+        record.elseList = elseList;
+        record.condition = Resolve(b, kRuleJudge, chain[i]->condition);
+        written = Put(b, &record, sizeof(record));
+        if (i == 0) break;
+        CommandNestedEntry link = *RefPointer<const CommandNestedEntry>(chain[i - 1]->elseList);
+        link.group = written;
+        link.head.next = 0;
+        elseList = Put(b, &link, sizeof(link));
+    }
+    return written;
 }
 
 // The rows' names and rows in table order, then the array of row offsets.

@@ -338,14 +338,31 @@ private:
         return true;
     }
 
+    // A group, and the branches of the ElseIf chain it starts: an else part that is
+    // one nested entry continues the chain at the same depth, walked in a loop.
     bool Group(DWORD at, DWORD below, int depth) {
-        if (at == 0) return true;
-        if (depth > kCommandGroupDepthLimit || at >= below || !Fits(at, sizeof(CommandGroup)) ||
-            Mark(at, kTagGroup) != 1)
-            return false;
-        auto group = Read<CommandGroup>(at);
-        return Program(group.condition) && CommandList(group.thenList, at, depth) &&
-               CommandList(group.elseList, at, depth);
+        for (;;) {
+            if (at == 0) return true;
+            if (depth > kCommandGroupDepthLimit || at >= below || !Fits(at, sizeof(CommandGroup)) ||
+                Mark(at, kTagGroup) != 1)
+                return false;
+            auto group = Read<CommandGroup>(at);
+            if (!Program(group.condition) || !CommandList(group.thenList, at, depth)) return false;
+            DWORD link = 0;
+            if (!Plain(group.elseList, &link)) return false;
+            if (!IsChainLink(link, at)) return CommandList(group.elseList, at, depth);
+            DWORD next = 0;
+            if (Mark(link, kTagEntry) != 1 || !Plain(Read<CommandNestedEntry>(link).group, &next)) return false;
+            below = link;
+            at = next;
+        }
+    }
+
+    // True when the entry at `at` is a nested entry alone in its list, below `below`.
+    bool IsChainLink(DWORD at, DWORD below) {
+        if (at == 0 || at >= below || !Fits(at, sizeof(CommandNestedEntry))) return false;
+        auto head = Read<CommandEntryHead>(at);
+        return head.kind == kCommandNested && head.next == 0;
     }
 
     bool FontTable(ModelRef ref, DWORD count) {

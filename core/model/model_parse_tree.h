@@ -71,8 +71,9 @@ struct ModelParseTree {
     ModelLabel* labels[6];
     ModelLabel* lastLabel[6];
     // Statements the reader could not read or the dispatcher refused; a description
-    // that drops none is read whole.
+    // that drops none is read whole. The line the first one ends on, 0 for none.
     DWORD droppedStatements;
+    DWORD firstDroppedLine;
 };
 
 // Addresses in reference fields while parsing.

@@ -301,6 +301,18 @@ int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) 
     return ReadStatementValue(reader, &buffers->value);
 }
 
+namespace {
+
+// Counts a statement the parse drops; the first one's line is kept for the report.
+void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader) {
+    if (tree->droppedStatements++ != 0) return;
+    DWORD line = 1;
+    for (const BYTE* p = reader->view; p + 1 < reader->cursor; ++p) line += *p == '\n' ? 1 : 0;
+    tree->firstDroppedLine = line;
+}
+
+}  // namespace
+
 ModelParseTree* ParseModelDescription(LPCWSTR path) {
     ModelStatementBuffers* buffers = CreateStatementBuffers();
     if (buffers == nullptr) return nullptr;
@@ -312,9 +324,9 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         for (;;) {
             int result = ReadModelStatement(buffers, reader);
             if (result == STATEMENT_OK) {
-                if (DispatchModelStatement(tree, buffers) != STATEMENT_OK) ++tree->droppedStatements;
+                if (DispatchModelStatement(tree, buffers) != STATEMENT_OK) NoteDroppedStatement(tree, reader);
             } else if (result == STATEMENT_SYNTAX_ERROR) {
-                ++tree->droppedStatements;
+                NoteDroppedStatement(tree, reader);
             } else if (result == STATEMENT_END_OF_DATA) {
                 parsed = true;
                 break;

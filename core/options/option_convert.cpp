@@ -66,9 +66,12 @@ bool ReadNumericFactor(const SettingsContext* ctx, ModelOffset node, ULONGLONG i
     return true;
 }
 
-// A factor, denominator or resolution of 0 comes from a damaged description; such a
-// number converts to nothing rather than dividing by zero.
-bool FactorUsable(const NumericFactor& f) { return f.num != 0 && f.den != 0 && f.resolution != 0; }
+// The divisors of the two directions. A zero one comes from a damaged description
+// (or a product that wraps to 0 in 32 bits); such a number converts to nothing
+// rather than dividing by zero. Any other factor of 0 converts as usual, and the
+// result of 0 then becomes 1.
+DWORD ParseDivisor(const NumericFactor& f) { return f.dots ? f.num * f.resolution : f.num; }
+DWORD FormatDivisor(const NumericFactor& f) { return f.dots ? f.den * 1200u : f.den; }
 
 // The conflict test of a handle: an item the handle holds with another value.
 bool Conflicts(const OptionHandleItems* handle, const ConditionTerm* terms) {
@@ -108,8 +111,9 @@ DWORD ParseNodeValue(SettingsContext* ctx, ULONGLONG item, ULONGLONG variant, UL
             DWORD v = static_cast<DWORD>(std::atol(text));
             NumericFactor f;
             if (v == 0 || !ReadNumericFactor(ctx, node, item, &f)) return v;
-            if (!FactorUsable(f)) return 0;
-            v = f.dots ? v * f.den * 1200u / (f.num * f.resolution) : v * f.den / f.num;
+            const DWORD divisor = ParseDivisor(f);
+            if (divisor == 0) return 0;
+            v = f.dots ? v * f.den * 1200u / divisor : v * f.den / divisor;
             return v == 0 ? 1 : v;
         }
         default: return 0;
@@ -137,8 +141,9 @@ DWORD FormatNodeValue(SettingsContext* ctx, ULONGLONG item, ULONGLONG variant, U
             DWORD v = static_cast<DWORD>(value);
             NumericFactor f;
             if (v != 0 && ReadNumericFactor(ctx, node, item, &f)) {
-                if (!FactorUsable(f)) return 0;
-                v = f.dots ? v * f.num * f.resolution / (f.den * 1200u) : v * f.num / f.den;
+                const DWORD divisor = FormatDivisor(f);
+                if (divisor == 0) return 0;
+                v = f.dots ? v * f.num * f.resolution / divisor : v * f.num / divisor;
                 if (v == 0) v = 1;
             } else if (v != 0) {
                 v = 0;  // without a numeric record the text is "0"

@@ -9,6 +9,7 @@
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
 #include "platform/debug.h"
 #include "platform/handles.h"
@@ -121,6 +122,7 @@ void LeaveCoreLock(int which) {
 
 void CoreProcessAttach() {
     ResetContextCaches();
+    ResetPlatformAnswers();
     CreateCoreLock(coreLocks[0]);
     CreateCoreLock(coreLocks[1]);
     settingsMutex.store(nullptr);

@@ -77,7 +77,7 @@ const LanguageRow* GetLanguageTable() {
     return kLanguageTable;
 }
 
-LPCWSTR GetLanguageCode(const SettingsContext* ctx) {
+LPCWSTR GetSettingsLanguageCode(const SettingsContext* ctx) {
     return GetLanguageCodeById(static_cast<WORD>(GetFieldValue(ctx, kId_qdmLanguageID)));
 }
 

@@ -29,7 +29,7 @@ constexpr WORD kLanguageTableEnd = 0xFFFF;
 const LanguageRow* GetLanguageTable();
 
 // The letters of the context's qdmLanguageID.
-LPCWSTR GetLanguageCode(const SettingsContext* ctx);
+LPCWSTR GetSettingsLanguageCode(const SettingsContext* ctx);
 // The letters of language code `id`; "us" when no row has it.
 LPCWSTR GetLanguageCodeById(WORD id);
 // The language code whose letters are `code`; 1 when none or no code.

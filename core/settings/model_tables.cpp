@@ -13,6 +13,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/paper_layout.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
 #include "platform/heap.h"
@@ -124,11 +125,6 @@ constexpr LONG kStandardPaperSeparator = 1027;
 constexpr char kModelCodeText[] = "a203150007d02860";
 constexpr char kModelCodeTextType0[] = "a202150007d02860";
 
-// The region's standard output paper (1 Letter, 9 A4) comes from the units helpers,
-// which may raise context event 54 on the way; until they are built no region paper
-// is known and the Tabloid/A3 half of the list is searched.
-LONG StandardRegionPaper(SettingsContext* /*ctx*/) { return 0; }
-
 }  // namespace
 
 const ItemValueList* GetItemValueLists() { return kItemValueLists; }
@@ -207,7 +203,8 @@ DWORD LookupDeviceCode(const DeviceCodeRow* map, const DeviceCodeRow* fallback, 
 }
 
 int IsKeyInStandardPaperList(SettingsContext* ctx, LONG key) {
-    const LONG regionPaper = StandardRegionPaper(ctx);
+    // The region's standard output paper; asking it may raise context event 54.
+    const LONG regionPaper = GetStandardOutputPaperSize(ctx);
     const LONG* k = kStandardPaperKeys;
     if (regionPaper == 9 || regionPaper == 1) {
         for (; *k != 0 && *k != kStandardPaperSeparator; ++k) {

@@ -95,6 +95,11 @@ int IsTerminalServicesCached(HANDLE printer) {
     return answer == 1 ? 1 : 0;
 }
 
+void ResetPlatformAnswers() {
+    nt5Answer.store(0);
+    terminalAnswer.store(0);
+}
+
 int HasAdminRights(const SettingsContext* ctx) {
     if (ctx != nullptr && ctx->working != nullptr && ctx->working->administratorSwitch == 0) return 1;
     return CheckAdministratorAccess();

@@ -16,6 +16,8 @@ int IsWin9xMinorPlatform();
 int IsTerminalServicesPrinter(HANDLE printer);
 // The terminal-services answer asked once per process; 0 when system flag bit 0 is set.
 int IsTerminalServicesCached(HANDLE printer);
+// Forgets the cached answers, as a fresh load of the library finds them (process attach).
+void ResetPlatformAnswers();
 // 1 when the caller has administrator rights; 1 without asking for a context
 // created to skip the test.
 int HasAdminRights(const SettingsContext* ctx);

@@ -157,7 +157,6 @@ struct WorkingRecord {
     WCHAR driverDirectory[MAX_PATH];   // refilled by every driver-directory query
     WCHAR driverIniPath[261];          // path of the driver INI file
     WCHAR modelDatabaseName[33];       // the model's name in the model database
-    DWORD punchWindowPassed;           // 1 when the last free-size punch window check passed
     // Install defaults: the install options' language, and the paper, display unit
     // and locale that follow the user's country.
     WORD defaultLanguage;

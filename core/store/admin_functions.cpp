@@ -115,7 +115,7 @@ void LoadPrinterInfoFunctions(SettingsContext* ctx) {
         }
         return;
     }
-    DWORD mask = static_cast<DWORD>(ReadIniInt(CacheSettingsLanguageCode(ctx), u"PrnInfoFuncSupport", 0, ini));
+    DWORD mask = static_cast<DWORD>(ReadIniInt(StoreSettingsLanguageCode(ctx), u"PrnInfoFuncSupport", 0, ini));
     for (int i = 0; i < kPrinterFunctionCount; ++i) {
         DWORD supported = (mask >> i) & 1;
         DWORD value = 0;

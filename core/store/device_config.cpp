@@ -28,7 +28,7 @@ BOOL ReadSupportSwitch(SettingsContext* ctx, LPCWSTR key) {
     if (ctx == nullptr) return FALSE;
     LPCWSTR ini = GetUserIniPath(ctx);
     if (!IsDrivePath(ini)) return FALSE;
-    return ReadIniInt(CacheSettingsLanguageCode(ctx), key, 1, ini) == 1 ? TRUE : FALSE;
+    return ReadIniInt(StoreSettingsLanguageCode(ctx), key, 1, ini) == 1 ? TRUE : FALSE;
 }
 
 }  // namespace

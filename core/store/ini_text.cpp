@@ -14,20 +14,24 @@
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
 
 namespace {
 
-char FoldAnsi(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+// Letters fold to lower case only in the ASCII range, in both encodings.
+template <class Char>
+Char FoldLetter(Char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + 32) : c;
 }
 
-// 1 when the `length` bytes at `text` equal `name` without regard to letter case.
-int EqualAnsiNoCase(const char* text, const char* name, size_t length) {
+// 1 when the `length` units at `text` equal `name` without regard to letter case.
+template <class Char>
+int EqualNoCase(const Char* text, const Char* name, size_t length) {
     for (size_t i = 0; i < length; ++i)
-        if (FoldAnsi(text[i]) != FoldAnsi(name[i])) return 0;
+        if (FoldLetter(text[i]) != FoldLetter(name[i])) return 0;
     return 1;
 }
 
@@ -48,17 +52,89 @@ std::string SectionToAnsi(LPCWSTR section) {
     return ToAnsi(copy.c_str());
 }
 
-// The start of the line after the one at `i`, within `length` bytes.
-DWORD NextLineWithin(const char* text, DWORD i, DWORD length) {
+// The start of the line after the one at `i`, within `length` units.
+template <class Char>
+DWORD NextLineWithin(const Char* text, DWORD i, DWORD length) {
     while (i < length && text[i] != '\n') ++i;
     return i < length ? i + 1 : length;
 }
 
 // 1 when the line at `line` (within `end`) is the header of section `name`.
-int IsSectionHeader(const char* line, const char* end, const char* name, size_t nameLength) {
+template <class Char>
+int IsSectionHeader(const Char* line, const Char* end, const Char* name, size_t nameLength) {
     if (line >= end || line[0] != '[') return 0;
     if (static_cast<size_t>(end - line) < nameLength + 2) return 0;
-    return EqualAnsiNoCase(line + 1, name, nameLength) && line[1 + nameLength] == ']' ? 1 : 0;
+    return EqualNoCase(line + 1, name, nameLength) && line[1 + nameLength] == ']' ? 1 : 0;
+}
+
+// The offset of the header line of the first section `name` within `length` units
+// of `text`, and in *span the units from there to the next line beginning with '['
+// or the end; `length` and a span of 0 when there is none.
+template <class Char>
+DWORD FindSpanIn(const Char* text, DWORD length, const Char* name, size_t nameLength, DWORD* span) {
+    *span = 0;
+    const Char* end = text + length;
+    for (DWORD i = 0; i < length; i = NextLineWithin(text, i, length)) {
+        if (!IsSectionHeader(text + i, end, name, nameLength)) continue;
+        DWORD j = NextLineWithin(text, i, length);
+        while (j < length && text[j] != '[') j = NextLineWithin(text, j, length);
+        *span = j - i;
+        return i;
+    }
+    return length;
+}
+
+// A file in UTF-16LE begins with its byte-order mark, as the profile functions read
+// and write such files; any other file is text in the ANSI code page.
+bool HasUtf16Mark(const char* bytes, DWORD length) {
+    return length >= 2 && static_cast<BYTE>(bytes[0]) == 0xFF && static_cast<BYTE>(bytes[1]) == 0xFE;
+}
+
+// The `count` bytes of UTF-16LE text at `bytes` as UTF-16 characters; false when
+// they are no whole number of characters.
+bool DecodeUtf16(const char* bytes, DWORD count, std::u16string* wide) {
+    if (count % 2 != 0) return false;
+    wide->resize(count / 2);
+    if (count != 0) std::memcpy(wide->data(), bytes, count);
+    return true;
+}
+
+// The whole file at `path` (opened with read sharing, created empty when missing) in
+// a zeroed block of its size plus a terminating zero, its size in *length. Null when
+// it cannot be read; *opened says whether it could be opened at all.
+char* ReadWholeFile(LPCWSTR path, DWORD* length, bool* opened) {
+    *length = 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *opened = file != INVALID_HANDLE_VALUE;
+    if (!*opened) return nullptr;
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    char* bytes = nullptr;
+    if (size != INVALID_FILE_SIZE && high == 0 && size < 0xFFFFFFFFu) {
+        bytes = static_cast<char*>(AllocZeroedBuffer(static_cast<SIZE_T>(size) + 1));
+        if (bytes != nullptr && ReadFileBytes(file, bytes, size) != static_cast<int>(size)) {
+            GlobalFree(bytes);
+            bytes = nullptr;
+        }
+    }
+    CloseHandle(file);
+    if (bytes != nullptr) *length = size;
+    return bytes;
+}
+
+// A UTF-16LE file's text after its mark, in the ANSI code page as the engine reads
+// it, in a block with a terminating zero; null when it is no whole number of
+// characters, cannot be converted or memory runs out.
+char* Utf16FileToAnsiText(const char* bytes, DWORD count) {
+    std::u16string wide;
+    if (!DecodeUtf16(bytes, count, &wide)) return nullptr;
+    const int units = static_cast<int>(wide.size());
+    const int needed = units != 0 ? WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr) : 0;
+    if (units != 0 && needed <= 0) return nullptr;
+    auto* text = static_cast<char*>(AllocZeroedBuffer(static_cast<SIZE_T>(needed) + 1));
+    if (text != nullptr && needed > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text, needed, nullptr, nullptr);
+    return text;
 }
 
 // Zeroes `capacity` characters of the destination and copies the default into it.
@@ -126,20 +202,12 @@ void FreeIniTextBuffer(IniTextBuffer* buffer) {
 
 char* LoadIniText(LPCWSTR path) {
     if (!IsDrivePath(path)) return nullptr;
-    // OPEN_ALWAYS: a missing file is created empty and reads as an empty text.
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    DWORD high = 0;
-    DWORD size = GetFileSize(file, &high);
-    char* text = nullptr;
-    if (size != INVALID_FILE_SIZE && high == 0 && size < 0xFFFFFFFFu) {
-        text = static_cast<char*>(AllocZeroedBuffer(static_cast<SIZE_T>(size) + 1));
-        if (text != nullptr && ReadFileBytes(file, text, size) != static_cast<int>(size)) {
-            GlobalFree(text);
-            text = nullptr;
-        }
-    }
-    CloseHandle(file);
+    DWORD length = 0;
+    bool opened = false;
+    char* bytes = ReadWholeFile(path, &length, &opened);
+    if (bytes == nullptr || !HasUtf16Mark(bytes, length)) return bytes;
+    char* text = Utf16FileToAnsiText(bytes + 2, length - 2);
+    GlobalFree(bytes);
     return text;
 }
 
@@ -178,7 +246,7 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
         }
         if (!firstPass && p == start) break;  // once round: the key is not in the section
         if (*p == '[' || *p == 0) continue;
-        if (EqualAnsiNoCase(p, name.c_str(), name.size()) && p[name.size()] == '=') {
+        if (EqualNoCase(p, name.c_str(), name.size()) && p[name.size()] == '=') {
             const char* value = p + name.size() + 1;
             auto* scratch = static_cast<char*>(AllocZeroedBuffer(capacity));
             if (scratch == nullptr) break;
@@ -229,26 +297,46 @@ int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, con
     if (path == nullptr || section == nullptr || text == nullptr || !IsDrivePath(path)) return 0;
     std::string name = SectionToAnsi(section);
 
-    // The old text, without a terminating zero; a missing file has none.
-    char* old = nullptr;
+    // The old text, without a terminating zero; a file that cannot be opened has none.
     DWORD oldLength = 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD high = 0;
-        oldLength = GetFileSize(file, &high);
-        bool read = oldLength != INVALID_FILE_SIZE && high == 0;
-        if (read) {
-            old = static_cast<char*>(AllocZeroedBuffer(static_cast<SIZE_T>(oldLength) + 1));
-            read = old != nullptr && ReadFileBytes(file, old, oldLength) == static_cast<int>(oldLength);
-        }
-        CloseHandle(file);
-        if (!read) {
-            if (old != nullptr) GlobalFree(old);
+    bool opened = false;
+    char* old = ReadWholeFile(path, &oldLength, &opened);
+    if (opened && old == nullptr) return 0;
+
+    // A file in UTF-16 keeps its encoding: the new section is written in UTF-16 and
+    // the other sections keep their bytes. A file that is no whole number of UTF-16
+    // characters cannot be rewritten without losing some of it, so it stays as it is.
+    const bool utf16 = old != nullptr && HasUtf16Mark(old, oldLength);
+    std::u16string oldWide, newWide;
+    DWORD before = oldLength, after = oldLength;  // bytes kept: [mark,] [0, before) and [after, end)
+    DWORD markLength = 0;
+    if (utf16) {
+        std::u16string wideName(name.size() * 2 + 2, u'\0');
+        const int nameUnits = name.empty() ? 0
+                                           : MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                                                                 wideName.data(), static_cast<int>(wideName.size()));
+        const int newUnits =
+            length != 0 ? MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0) : 0;
+        if (!DecodeUtf16(old + 2, oldLength - 2, &oldWide) || (!name.empty() && nameUnits <= 0) ||
+            (length != 0 && newUnits <= 0)) {
+            GlobalFree(old);
+            SetStatus(ctx, ERROR_INVALID_DATA);
             return 0;
         }
+        wideName.resize(static_cast<size_t>(nameUnits));
+        newWide.resize(static_cast<size_t>(newUnits));
+        if (newUnits > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), newWide.data(), newUnits);
+        DWORD span = 0;
+        const DWORD start = FindSpanIn(oldWide.data(), static_cast<DWORD>(oldWide.size()), wideName.data(),
+                                       wideName.size(), &span);
+        markLength = 2;
+        before = 2 + start * 2;
+        after = before + span * 2;
+    } else if (old != nullptr) {
+        DWORD span = 0;
+        before = FindSpanIn(old, oldLength, name.c_str(), name.size(), &span);
+        after = before + span;
     }
-    DWORD span = 0;
-    const char* start = old != nullptr ? FindSectionSpan(name.c_str(), old, oldLength, &span) : nullptr;
 
     // A read-only file stays as it is, as it would when opened for writing.
     DWORD attributes = GetFileAttributesW(path);
@@ -269,9 +357,14 @@ int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, con
         if (old != nullptr) GlobalFree(old);
         return 0;
     }
-    DWORD before = start != nullptr ? static_cast<DWORD>(start - old) : oldLength;
-    int written = WriteAll(out, text, length) && WriteAll(out, old, before);
-    if (written && start != nullptr) written = WriteAll(out, start + span, oldLength - before - span);
+    int written = 0;
+    if (utf16)
+        written = WriteAll(out, old, markLength) &&
+                  WriteAll(out, reinterpret_cast<const char*>(newWide.data()), static_cast<DWORD>(newWide.size() * 2)) &&
+                  WriteAll(out, old + markLength, before - markLength);
+    else
+        written = WriteAll(out, text, length) && WriteAll(out, old, before);
+    if (written && after < oldLength) written = WriteAll(out, old + after, oldLength - after);
     if (written) written = FlushFileBuffers(out) ? 1 : 0;
     CloseHandle(out);
     if (old != nullptr) GlobalFree(old);
@@ -286,16 +379,11 @@ int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, con
 const char* FindSectionSpan(const char* section, const char* text, DWORD length, DWORD* span) {
     if (span != nullptr) *span = 0;
     if (section == nullptr || text == nullptr) return nullptr;
-    size_t nameLength = std::strlen(section);
-    const char* end = text + length;
-    for (DWORD i = 0; i < length; i = NextLineWithin(text, i, length)) {
-        if (!IsSectionHeader(text + i, end, section, nameLength)) continue;
-        DWORD j = NextLineWithin(text, i, length);
-        while (j < length && text[j] != '[') j = NextLineWithin(text, j, length);
-        if (span != nullptr) *span = j - i;
-        return text + i;
-    }
-    return nullptr;
+    DWORD found = 0;
+    const DWORD start = FindSpanIn(text, length, section, std::strlen(section), &found);
+    if (start >= length) return nullptr;
+    if (span != nullptr) *span = found;
+    return text + start;
 }
 
 const char* NextTextLine(const char* text, DWORD* count) {

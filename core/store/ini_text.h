@@ -2,8 +2,10 @@
 // read and written as whole texts in memory instead of one profile call per key. A
 // file is loaded once, keys are looked up with a moving cursor (keys read in file
 // order are found at once), and a new section is built as text that replaces the
-// old one in a single rewrite. Texts are in the system's ANSI code page; the key
-// syntax is the profile functions', so files written either way read either way,
+// old one in a single rewrite. Texts are in the system's ANSI code page; a file in
+// UTF-16LE (with its byte-order mark, as the profile functions read and write it) is
+// read as such and keeps its encoding when a section is rewritten. The key syntax is
+// the profile functions', so files written either way read either way,
 // except that the engine matches only "key=" in the first column and keeps a
 // value's blanks, where the profile functions trim both.
 #pragma once
@@ -26,7 +28,8 @@ int AllocIniTextBuffer(IniTextBuffer* buffer);
 void FreeIniTextBuffer(IniTextBuffer* buffer);
 
 // Loads a whole file (a drive path; a missing file is created empty) as a block of
-// its size plus a terminating zero; null when it cannot be opened or read.
+// its size plus a terminating zero; a UTF-16LE file is converted to ANSI. Null when
+// it cannot be opened, read or decoded (a UTF-16 file of an odd length).
 char* LoadIniText(LPCWSTR path);
 // Frees a loaded text; answers 1.
 int FreeIniText(char* text);
@@ -54,9 +57,11 @@ int IniTextPutString(DWORD* cursor, LPCWSTR key, LPCWSTR value, IniTextBuffer* b
 
 // Rewrites the file at `path` with the new section text first, then every other
 // line of the old file in its old order without the first old section of that
-// name. The file is replaced through a temporary file beside it, so a failure
-// leaves the old file whole. 1 when rewritten; 0 otherwise, with the system's error
-// code as the context's last file status when the new file cannot be made.
+// name. A UTF-16LE file gets the new section in UTF-16 and keeps every other byte;
+// one it cannot decode is left untouched (ERROR_INVALID_DATA). The file is replaced
+// through a temporary file beside it, so a failure leaves the old file whole. 1 when
+// rewritten; 0 otherwise, with the system's error code as the context's last file
+// status when the file cannot be decoded or the new file cannot be made.
 int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, const char* text, DWORD length);
 
 // The first byte of the header line of the first section named `section` (ANSI,

@@ -378,7 +378,7 @@ WCHAR* BuildLanguageLibraryPath(SettingsContext* ctx, const WCHAR* libraryName) 
     if (ctx == nullptr || libraryName == nullptr || libraryName[0] == 0) return nullptr;
     WCHAR name[MAX_PATH];
     if (!wtext::Copy(name, MAX_PATH, libraryName)) return nullptr;
-    SetLanguageLetters(name, GetLanguageCode(ctx));
+    SetLanguageLetters(name, GetSettingsLanguageCode(ctx));
     return BuildDriverFilePath(ctx, name);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/store/preset_lists.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -198,12 +199,13 @@ WCHAR* MakeQualityListKey(WCHAR* buffer, int index) {
 
 int GetPresetCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    return ReadIniInt(GetPrinterListSection(ctx), kCountKey, 0, GetUserIniPath(ctx));
+    // A negative count of an edited file holds no entries.
+    return std::max(0, ReadIniInt(GetPrinterListSection(ctx), kCountKey, 0, GetUserIniPath(ctx)));
 }
 
 int GetQualityListCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    return ReadIniInt(GetPrinterListSection(ctx), kQualityCountKey, 0, GetUserIniPath(ctx));
+    return std::max(0, ReadIniInt(GetPrinterListSection(ctx), kQualityCountKey, 0, GetUserIniPath(ctx)));
 }
 
 DWORD ReadUserListText(SettingsContext* ctx, LPCWSTR key, WCHAR* destination) {

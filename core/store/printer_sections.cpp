@@ -56,10 +56,10 @@ LPCWSTR GetDriverSectionName(SettingsContext* ctx) {
     return w->driverName;
 }
 
-LPCWSTR CacheSettingsLanguageCode(SettingsContext* ctx) {
+LPCWSTR StoreSettingsLanguageCode(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return nullptr;
     WCHAR* code = ctx->working->languageCode;
-    wtext::CopyCut(code, static_cast<int>(std::size(ctx->working->languageCode)), GetLanguageCode(ctx));
+    wtext::CopyCut(code, static_cast<int>(std::size(ctx->working->languageCode)), GetSettingsLanguageCode(ctx));
     return code;
 }
 

@@ -16,7 +16,7 @@ LPCWSTR GetPrinterSectionName(SettingsContext* ctx);
 LPCWSTR GetDriverSectionName(SettingsContext* ctx);
 // Copies the letters of qdmLanguageID into the working record's language code and
 // answers that copy.
-LPCWSTR CacheSettingsLanguageCode(SettingsContext* ctx);
+LPCWSTR StoreSettingsLanguageCode(SettingsContext* ctx);
 // Copies the language code of the installed help file into the working record's
 // language code and answers that copy.
 LPCWSTR CacheHelpFileLanguageCode(SettingsContext* ctx);

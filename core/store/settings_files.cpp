@@ -200,13 +200,13 @@ void ChooseSection(SettingsContext* ctx, LPCWSTR path, DWORD flags, WCHAR* secti
     LPCWSTR name;
     if (IsWriting(flags)) {
         if (IsWholeTransfer(flags)) name = GetDriverSectionName(ctx);
-        else if (flags & kQstLanguageExport) name = CacheSettingsLanguageCode(ctx);
+        else if (flags & kQstLanguageExport) name = StoreSettingsLanguageCode(ctx);
         else if (flags & kQstReservedSection) name = kReservedSectionName;
         else name = GetPrinterSectionName(ctx);
     } else if (IsWholeTransfer(flags) || (flags & kQstDriverProbe)) {
         name = DriverSectionHoldsHeader(ctx, path) ? GetDriverSectionName(ctx) : GetPrinterSectionName(ctx);
     } else if (flags & (kQstLanguageSection | kQstDeviceVariant)) {
-        name = CacheSettingsLanguageCode(ctx);
+        name = StoreSettingsLanguageCode(ctx);
     } else if (flags & kQstReservedSection) {
         name = kReservedSectionName;
     } else {
@@ -325,21 +325,49 @@ int SaveNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, L
     return saved;
 }
 
+// 1 when the user size in the five settings from `first` (name, width, length, tray,
+// orientation) lies within the model's custom-size limits and its tray and
+// orientation are ones a size can have.
+int IsStorableUserSize(SettingsContext* ctx, WORD first) {
+    if (ctx->modelRecord == nullptr) return 0;
+    const auto width = static_cast<LONG>(GetFieldValue(ctx, static_cast<WORD>(first + 1)));
+    const auto length = static_cast<LONG>(GetFieldValue(ctx, static_cast<WORD>(first + 2)));
+    const auto tray = static_cast<LONG>(GetFieldValue(ctx, static_cast<WORD>(first + 3)));
+    const auto orientation = static_cast<LONG>(GetFieldValue(ctx, static_cast<WORD>(first + 4)));
+    const auto limit = [ctx](int slot) { return static_cast<LONG>(ctx->modelRecord->slots[slot].number); };
+    return width >= limit(kSlotCustomWidthMin) && width <= limit(kSlotCustomWidthMin + 1) &&
+                   length >= limit(kSlotCustomLengthMin) && length <= limit(kSlotCustomLengthMin + 1) &&
+                   IsValueInFieldDomain(kId_wdmFreeSizeTray, tray) &&
+                   IsValueInFieldDomain(kId_wdmFreeSizeOrient, orientation)
+               ? 1
+               : 0;
+}
+
 // The whole load's last steps: the values a file must not bring are put back, the
 // user lists take what the file selected, and the settings are merged again.
 void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specials) {
     for (int i = 0; i < kSpecialCount; ++i) SetFieldValue(ctx, static_cast<WORD>(kId_wdmSpecial1 + i), specials[i]);
 
+    // A file's user size or stamp reaches the user's lists only when it fits them; an
+    // entry that does not keeps what is stored, and the settings take it back.
     const auto outPaper = static_cast<SHORT>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (outPaper >= 384 && outPaper <= 393) {
-        SaveFreeSize(ctx, outPaper - 384);
-        StoreFreeSizeFieldsInPaperRow(ctx, outPaper - 384);
+        if (IsStorableUserSize(ctx, kId_wdmFreeSizeName)) {
+            SaveFreeSize(ctx, outPaper - 384);
+            StoreFreeSizeFieldsInPaperRow(ctx, outPaper - 384);
+        } else {
+            LoadFreeSize(ctx, outPaper - 384);
+        }
     }
     const auto paper = static_cast<SHORT>(GetFieldValue(ctx, kId_dmPaperSize));
     if (paper >= 384 && paper <= 393) {
-        StoreSourceSizeFieldsInPaperRow(ctx, paper - 384);
-        CopyPaperRowToFreeSizeFields(ctx, paper - 384);
-        SaveFreeSize(ctx, paper - 384);
+        if (IsStorableUserSize(ctx, kId_wdmSrcFreeSizeName)) {
+            StoreSourceSizeFieldsInPaperRow(ctx, paper - 384);
+            CopyPaperRowToFreeSizeFields(ctx, paper - 384);
+            SaveFreeSize(ctx, paper - 384);
+        } else {
+            LoadSourceFreeSize(ctx, paper - 384);
+        }
     }
     LONG stamp = GetActiveWatermarkId(ctx);
     if (stamp >= 0) {
@@ -348,7 +376,9 @@ void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specia
             stamp = count;
             SetFieldValue(ctx, kId_qdmWmID, static_cast<ULONGLONG>(count));
         }
-        SaveStamp(ctx, stamp);
+        // Only a stamp the list holds is stored: a file's stamp number past the list
+        // would otherwise add an entry the user never made.
+        if (stamp < count) SaveStamp(ctx, stamp);
     }
 
     if (osKind == 0 || osKind == 1) {
@@ -426,8 +456,10 @@ int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext*
         } else if (status != kFileStatusLockMismatch) {
             const int extended = TransferExtendedSettings(path, flags | kQstRead, ctx, 10001, 10442);
             result = result != 0 && extended != 0 ? 1 : 0;
-            if (whole) FinishWholeLoad(ctx, osKind, specials);
         }
+        // The last steps of a whole load run for a rejected file too: the settings
+        // are made whole again and the modules hear that they were reloaded.
+        if (whole && status != kFileStatusLockMismatch) FinishWholeLoad(ctx, osKind, specials);
         SetLastFileStatus(ctx, status);
     }
     ReleaseSettingsMutex(ctx);
@@ -439,7 +471,7 @@ int ExportSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContex
     PrinterSectionSwap section(ctx);
     // A language export keeps its flag, so that the section choice and the filters
     // of the transfer see it.
-    if (flags & kQstLanguageExport) section.Use(CacheSettingsLanguageCode(ctx));
+    if (flags & kQstLanguageExport) section.Use(StoreSettingsLanguageCode(ctx));
     else if ((flags & ~(kQstWrite | kQstNotPlain)) == 0) section.Use(GetDriverSectionName(ctx));
     return WriteSettingsFile(printer, path, flags, ctx);
 }

@@ -6,6 +6,7 @@
 
 #include "core/store/user_lists.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -151,12 +152,13 @@ void CopyWorkFieldsToSlot(SettingsContext* ctx, int index) {
 }  // namespace
 
 LPCWSTR GetLanguageSection(SettingsContext* ctx) {
-    return CacheSettingsLanguageCode(ctx);
+    return StoreSettingsLanguageCode(ctx);
 }
 
 int GetStampCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    return ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx));
+    // A negative count of an edited file holds no stamps.
+    return std::max(0, ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx)));
 }
 
 void SetStampCount(SettingsContext* ctx, int count) {

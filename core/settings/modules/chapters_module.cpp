@@ -460,7 +460,7 @@ int ReadChapterInt(SettingsContext* ctx, int index, int field, LPCWSTR path, DWO
     WCHAR key[32];
     FormatChapterKey(key, index, field);
     LPCWSTR section =
-        (flags & kChapterReadLanguageSection) ? CacheSettingsLanguageCode(ctx) : GetPrinterSectionName(ctx);
+        (flags & kChapterReadLanguageSection) ? StoreSettingsLanguageCode(ctx) : GetPrinterSectionName(ctx);
     return ReadIniInt(section, key, 0, ChapterIniPath(ctx, path));
 }
 
@@ -468,7 +468,7 @@ void ReadChapterText(SettingsContext* ctx, int index, int field, LPCWSTR path, D
     WCHAR key[32];
     FormatChapterKey(key, index, field);
     LPCWSTR section =
-        (flags & kChapterReadLanguageSection) ? CacheSettingsLanguageCode(ctx) : GetPrinterSectionName(ctx);
+        (flags & kChapterReadLanguageSection) ? StoreSettingsLanguageCode(ctx) : GetPrinterSectionName(ctx);
     text[0] = 0;
     ReadIniString(section, key, u"", text, kChapterRangeLength, ChapterIniPath(ctx, path));
 }

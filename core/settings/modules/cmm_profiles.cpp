@@ -83,7 +83,7 @@ struct TransferItem {
 };
 constexpr TransferItem kTransferItems[] = {{CmmItem::Name, kKeyProfileName}, {CmmItem::Path, kKeyProfilePath}};
 
-LPCWSTR LanguageSection(SettingsContext* ctx) { return CacheSettingsLanguageCode(ctx); }
+LPCWSTR LanguageSection(SettingsContext* ctx) { return StoreSettingsLanguageCode(ctx); }
 
 int ReadCmmInt(SettingsContext* ctx, LPCWSTR key, int defaultValue) {
     if (ctx == nullptr) return defaultValue;

@@ -48,6 +48,15 @@ protected:
         Set(kId_qdmPaperFreeSizeLength, length);
         Set(kId_qdmPaperFreeSizeOrient, landscape ? 2 : 1);
     }
+    // Brings the process-wide answer back to "not passed", as a load of the library
+    // finds it: a check of a length outside every window clears it.
+    void ForgetPassedPunchWindow() {
+        Set(kId_qdmOutputOption2TypeFIN1EU, 1);
+        FreeSize(8000, 30000, false);
+        ASSERT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
+        ASSERT_EQ(GetPunchWindowPassed(), 0u);
+        Set(kId_qdmOutputOption2TypeFIN1EU, 0);
+    }
 };
 
 struct RuleCase {
@@ -129,6 +138,7 @@ TEST_F(FinisherRulesTest, FeedDirectionOfThePunchPosition) {
 }
 
 TEST_F(FinisherRulesTest, PunchWindowSwitchesPunchingOffOnANarrowWidth) {
+    ForgetPassedPunchWindow();
     Set(kId_qdmOutputOption2TypeFIN1EU, 1);
     Set(kId_qdmFuncSelectPunch, 1);
     FreeSize(4000, 10000, false);
@@ -136,7 +146,7 @@ TEST_F(FinisherRulesTest, PunchWindowSwitchesPunchingOffOnANarrowWidth) {
     EXPECT_EQ(Get(kId_qdmFuncSelectPunch), 0u);
     FreeSize(8000, 10000, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
-    EXPECT_EQ(GetPunchWindowPassed(ctx_), 1u);
+    EXPECT_EQ(GetPunchWindowPassed(), 1u);
     // Once a check passed, a narrow width no longer switches punching off.
     Set(kId_qdmFuncSelectPunch, 1);
     FreeSize(4000, 10000, false);
@@ -145,7 +155,7 @@ TEST_F(FinisherRulesTest, PunchWindowSwitchesPunchingOffOnANarrowWidth) {
     // A length outside clears it; a paper that is no free size always fits.
     FreeSize(8000, 30000, false);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 0u);
-    EXPECT_EQ(GetPunchWindowPassed(ctx_), 0u);
+    EXPECT_EQ(GetPunchWindowPassed(), 0u);
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 9, 4), 1u);
     // Without the unit the window kind needs, the free size does not fit.
     FreeSize(8000, 10000, false);
@@ -164,7 +174,8 @@ TEST_F(FinisherRulesTest, NeWindowLengthEdge) {
     EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 32), 0u);
 }
 
-TEST_F(FinisherRulesTest, EachPrinterKeepsItsOwnPunchWindowAnswer) {
+TEST_F(FinisherRulesTest, EveryPrinterSeesTheLastPunchWindowAnswer) {
+    ForgetPassedPunchWindow();
     HANDLE second = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, u"Second Lineo");
     ASSERT_NE(second, nullptr);
     SettingsContext* other = CreateSettingsContextEx(second, second, nullptr, 0, kModeCommandBase, 0, nullptr);
@@ -176,15 +187,17 @@ TEST_F(FinisherRulesTest, EachPrinterKeepsItsOwnPunchWindowAnswer) {
     }
     SetFieldValue(ctx_, kId_qdmPaperFreeSizeWidth, 8000);   // fits
     SetFieldValue(other, kId_qdmPaperFreeSizeWidth, 4000);  // too narrow
-    for (int round = 0; round < 3; ++round) {
-        SetFieldValue(other, kId_qdmFuncSelectPunch, 1);
-        EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
-        EXPECT_EQ(IsFreeSizeInPunchWindow(other, 256, 4), 0u);
-        // The other printer never passed, so its narrow width still switches punching off.
-        EXPECT_EQ(GetFieldValue(other, kId_qdmFuncSelectPunch), 0u);
-        EXPECT_EQ(GetPunchWindowPassed(ctx_), 1u);
-        EXPECT_EQ(GetPunchWindowPassed(other), 0u);
-    }
+    // Before any check passed, the other printer's narrow width switches punching off.
+    SetFieldValue(other, kId_qdmFuncSelectPunch, 1);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(other, 256, 4), 0u);
+    EXPECT_EQ(GetFieldValue(other, kId_qdmFuncSelectPunch), 0u);
+    // Once the first printer's check passed, the answer is the process's: the other
+    // printer's narrow width keeps punching on.
+    SetFieldValue(other, kId_qdmFuncSelectPunch, 1);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(ctx_, 256, 4), 1u);
+    EXPECT_EQ(IsFreeSizeInPunchWindow(other, 256, 4), 0u);
+    EXPECT_EQ(GetFieldValue(other, kId_qdmFuncSelectPunch), 1u);
+    EXPECT_EQ(GetPunchWindowPassed(), 1u);
     DisposeSettingsContext(other, kReleaseDestroy);
 }
 

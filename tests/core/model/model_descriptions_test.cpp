@@ -40,12 +40,15 @@ std::string ReadSource(const std::string& relative) {
     return text.str();
 }
 
-DWORD DroppedStatements(const std::string& text) {
+// The statements a parse of `text` drops, and in *firstLine the line the first one
+// ends on.
+DWORD DroppedStatements(const std::string& text, DWORD* firstLine = nullptr) {
     EXPECT_TRUE(WriteMachineFile(u"C:\\models\\MODEL.QPD", text));
     ModelParseTree* tree = ParseModelDescription(u"C:\\models\\MODEL.QPD");
     EXPECT_NE(tree, nullptr);
     if (tree == nullptr) return ~0u;
     const DWORD dropped = tree->droppedStatements;
+    if (firstLine != nullptr) *firstLine = tree->firstDroppedLine;
     FreeModelParseTree(tree);
     return dropped;
 }
@@ -96,12 +99,16 @@ protected:
 };
 
 TEST_F(ModelDescriptions, TheReaderCountsTheStatementsItDrops) {
-    EXPECT_EQ(DroppedStatements("*% nothing but a comment\n*FileVersion: 7.99\n"), 0u);
+    DWORD line = 99;
+    EXPECT_EQ(DroppedStatements("*% nothing but a comment\n*FileVersion: 7.99\n", &line), 0u);
+    EXPECT_EQ(line, 0u);
     // A keyword with a blank before the line end, an unknown keyword, a default
     // outside its item; an indented line is no statement at all.
     EXPECT_EQ(DroppedStatements("*FileVersion: 7.99\n *NoSuchKeyword: 1\n*Foo \n*NoSuchKeyword: 1\n"
-                                "*DefaultQPD_Orientation: PORTRAIT\n"),
+                                "*DefaultQPD_Orientation: PORTRAIT\n",
+                                &line),
               3u);
+    EXPECT_EQ(line, 3u) << "the first dropped statement is *Foo";
 }
 
 TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {

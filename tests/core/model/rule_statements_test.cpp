@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "core/model/condition_compiler.h"
+#include "core/model/model_image_access.h"
+#include "core/model/model_image_builder.h"
+#include "core/model/model_image_check.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"
+#include "platform/heap.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/vocabulary_names.h"
 
@@ -283,6 +287,68 @@ TEST_F(RuleStatements, CommandNestingHasABound) {
     }
     EXPECT_EQ(depth, 255);
     FreeModelParseTree(tree);
+}
+
+// The branches of an ElseIf chain continue the list they follow: a chain of any
+// length is one level, read whole, while Commands nested inside a branch still count.
+TEST_F(RuleStatements, AnElseIfChainIsOneLevel) {
+    auto chain = [](int branches, int nestedInLast) {
+        std::string text = "*CommandGroup: DocReset { Command: IsColor { Type: StringType 1 } ";
+        for (int i = 0; i < branches; ++i) {
+            text += "ElseIf: IsA4 { ";
+            if (i + 1 == branches)
+                for (int n = 0; n < nestedInLast; ++n) text += "Command: NULL { ";
+            text += "Type: FontType ";
+            if (i + 1 == branches)
+                for (int n = 0; n < nestedInLast; ++n) text += "} ";
+            text += "} ";
+        }
+        return text + "Else { Type: StringType 2 } }\n";
+    };
+    const std::string judges = "*Judge 1=IsColor: QPD_Color == COLOR\n*Judge 2=IsA4: QPD_PaperSize == A4\n";
+    for (int branches : {1, 257, 2000}) {
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\CHAIN.QPD", judges + chain(branches, 0)));
+        ModelParseTree* tree = ParseModelDescription(u"C:\\models\\CHAIN.QPD");
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->droppedStatements, 0u) << branches;
+        int found = 0;
+        auto* slot = RefPointer<CommandGroup>(tree->header->commandGroups[kCommandDocReset]);
+        auto* group = slot != nullptr && slot->thenList != 0 ? Nested(Commands(slot->thenList)[0]) : nullptr;
+        EXPECT_EQ(group != nullptr ? group->condition : 0u, 1u) << branches;
+        for (; group != nullptr; ++found) {
+            auto branch = Commands(group->elseList);
+            if (branch.size() != 1u || branch[0]->kind != kCommandNested) {
+                EXPECT_EQ(branch.size() == 1u ? StringNumber(branch[0]) : 0, 2) << "the Else of the last branch";
+                break;
+            }
+            group = Nested(branch[0]);
+            EXPECT_EQ(group->condition, 2u);
+        }
+        EXPECT_EQ(found, branches);
+        FreeModelParseTree(tree);
+    }
+    // The compiled image carries the long chain, and its check walks it at one depth.
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\CHAIN.QPD", "*FileVersion: \"7.99\"\n" + judges + chain(2000, 0)));
+    ModelParseTree* compiled = ParseModelDescription(u"C:\\models\\CHAIN.QPD");
+    ASSERT_NE(compiled, nullptr);
+    const ULONGLONG size = ComputeModelImageSize(compiled);
+    ModelImage* image = CompileModelImage(compiled);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->header.totalSize, size);
+    EXPECT_TRUE(CheckModelImage(ImageBytes(image), image->header.totalSize));
+    GlobalFree(image);
+
+    // Nesting inside a branch counts from the chain's level: 254 more levels fit
+    // (the group and the Command holding the chain are two), one more drops the group
+    // and is reported as a dropped statement.
+    for (int nested : {254, 255}) {
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\CHAIN.QPD", judges + chain(300, nested)));
+        ModelParseTree* tree = ParseModelDescription(u"C:\\models\\CHAIN.QPD");
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->droppedStatements, nested == 254 ? 0u : 1u) << nested;
+        EXPECT_EQ(tree->header->commandGroups[kCommandDocReset] != 0, nested == 254) << nested;
+        FreeModelParseTree(tree);
+    }
 }
 
 }  // namespace

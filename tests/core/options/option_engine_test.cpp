@@ -156,12 +156,16 @@ TEST_F(OptionEngine, NodeValuesConvertThroughTheModelItems) {
     EXPECT_EQ(Format(98, kValueKindNumber, 1200), "600");
     EXPECT_EQ(Format(98, kValueKindNumber, 1), "1");  // converts to 0: reads "1"
     EXPECT_EQ(ParseNodeValue(ctx_, 98, 0, kValueKindNumber, "600"), 1200u);
-    // A factor or resolution of 0 gives no text and 0, not a division by zero.
-    EXPECT_EQ(Format(99, kValueKindNumber, 1200), "<none>");
-    EXPECT_EQ(ParseNodeValue(ctx_, 99, 0, kValueKindNumber, "600"), 0u);
+    // Only a division by zero gives no text or 0: a zero numerator on a parse, a zero
+    // denominator on a format, a zero resolution on a parse of a length in dots.
+    // Any other factor of 0 converts, and its result of 0 becomes 1.
+    EXPECT_EQ(ParseNodeValue(ctx_, 99, 0, kValueKindNumber, "600"), 0u);  // numerator 0
+    EXPECT_EQ(Format(99, kValueKindNumber, 1200), "1");
+    EXPECT_EQ(Format(90, kValueKindNumber, 50), "<none>");               // denominator 0
+    EXPECT_EQ(ParseNodeValue(ctx_, 90, 0, kValueKindNumber, "100"), 1u);
     Set(38, 0);
-    EXPECT_EQ(Format(98, kValueKindNumber, 1200), "<none>");
-    EXPECT_EQ(ParseNodeValue(ctx_, 98, 0, kValueKindNumber, "600"), 0u);
+    EXPECT_EQ(ParseNodeValue(ctx_, 98, 0, kValueKindNumber, "600"), 0u);  // resolution 0
+    EXPECT_EQ(Format(98, kValueKindNumber, 1200), "1");
     // No item at all: no text.
     EXPECT_EQ(Format(12, kValueKindNumber, 3), "<none>");
 }

@@ -162,7 +162,7 @@ TEST_F(FieldHelpersTest, AnswerFromTheContextsSettings) {
         EXPECT_EQ(UsesDecimalComma(ctx), comma) << language;
     }
     SetFieldValue(ctx, 169, 6);
-    EXPECT_EQ(Text(GetLanguageCode(ctx)), u"fr");
+    EXPECT_EQ(Text(GetSettingsLanguageCode(ctx)), u"fr");
 
     SetLastFileStatus(ctx, 3);
     EXPECT_EQ(GetLastFileStatus(ctx), 3);

@@ -41,7 +41,7 @@ TEST_F(SettingsContextTest, FullBuildHasTablesWorkingRecordImageAndSettings) {
     EXPECT_EQ(Text(w->driverName), u"VORNA Lineo 520 QVEX");
     // The stored-settings load ends with the settings' language (the printer-information
     // functions read their language section).
-    EXPECT_EQ(Text(w->languageCode), Text(GetLanguageCode(ctx)));
+    EXPECT_EQ(Text(w->languageCode), Text(GetSettingsLanguageCode(ctx)));
     EXPECT_EQ(w->printerInfo.remote, 2u);
     EXPECT_EQ(w->printerInfo.attributesKnown, 1u);
     EXPECT_EQ(w->mutexSwitch, 1u);

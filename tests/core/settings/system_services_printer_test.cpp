@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -122,20 +123,25 @@ TEST_F(SystemServices, AdministratorAnswerFollowsTheIdentityUnlessTheContextSkip
     EXPECT_EQ(HasAdminRights(&shell.ctx), 1);
 }
 
+// True when another thread can take the settings mutex within 50 ms.
+bool AnotherThreadTakesTheSettingsMutex() {
+    bool gotIt = false;
+    std::thread other([&] {
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSettingsMutexName);
+        if (mutex == nullptr) return;
+        gotIt = WaitForSingleObject(mutex, 50) != WAIT_TIMEOUT;
+        if (gotIt) ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    });
+    other.join();
+    return gotIt;
+}
+
 TEST_F(SystemServices, SettingsMutexNestsInOneThreadAndExcludesOthers) {
     AcquireSettingsMutex(nullptr);
     AcquireSettingsMutex(nullptr);
     ReleaseSettingsMutex(nullptr);
-    bool otherGotIt = false;
-    std::thread other([&] {
-        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kSettingsMutexName);
-        ASSERT_NE(mutex, nullptr);
-        otherGotIt = WaitForSingleObject(mutex, 50) != WAIT_TIMEOUT;
-        if (otherGotIt) ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    });
-    other.join();
-    EXPECT_FALSE(otherGotIt);  // still held once
+    EXPECT_FALSE(AnotherThreadTakesTheSettingsMutex());  // still held once
     ReleaseSettingsMutex(nullptr);
 }
 
@@ -143,12 +149,20 @@ TEST_F(SystemServices, ContextWithoutTheMutexSwitchNeverWaitsOrReleases) {
     ContextShell shell(nullptr);
     shell.working->mutexSwitch = 0;  // created with build-level bit 0x100
     AcquireSettingsMutex(nullptr);
+    std::promise<void> passed;
+    std::future<void> returned = passed.get_future();
     std::thread other([&] {
         AcquireSettingsMutex(&shell.ctx);  // returns at once although another thread holds it
-        ReleaseSettingsMutex(&shell.ctx);
+        passed.set_value();
+        ReleaseSettingsMutex(&shell.ctx);  // and releases nothing
     });
-    other.join();
+    const bool atOnce = returned.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(atOnce) << "the context without the switch waited for the mutex";
+    if (atOnce) other.join();
+    // This thread still holds the mutex: another thread cannot take it.
+    EXPECT_FALSE(AnotherThreadTakesTheSettingsMutex());
     ReleaseSettingsMutex(nullptr);
+    if (!atOnce) other.join();
 }
 
 TEST_F(SystemServices, SettingsMutexExcludesAnotherProcess) {

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "core/settings/settings_context.h"
 #include "platform/codepage.h"
@@ -111,15 +114,25 @@ TEST_F(TextConverters, WideToAnsiDoesNotSplitADoubleByteCharacter) {
     EXPECT_EQ(std::memcmp(out, "\x82\xA0\0", 3), 0);
 }
 
-TEST(CoreLocks, EnterAndLeaveNestAndIgnoreUnknownNumbers) {
+// A core lock nests in its thread and keeps another thread out until the last leave;
+// a number that names no lock neither blocks nor fails.
+TEST(CoreLocks, NestInOneThreadAndExcludeOthers) {
     EnterCoreLock(1);
     EnterCoreLock(1);
     LeaveCoreLock(1);
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        EnterCoreLock(1);
+        entered = true;
+        LeaveCoreLock(1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(entered) << "another thread entered a lock still held once";
     LeaveCoreLock(1);
-    EnterCoreLock(3);  // no such lock: nothing happens
+    other.join();
+    EXPECT_TRUE(entered);
+    EnterCoreLock(3);
     LeaveCoreLock(0);
-    EnterCoreLock(2);
-    LeaveCoreLock(2);
 }
 
 TEST(VersionTests, ModernWorkstationByDefault) {

@@ -66,7 +66,6 @@ TEST_F(StoreTest, FilesAreRefreshedFromTheDriverDirectoryByKind) {
     const char16_t* target = u"C:\\_qvex\\Fine.qsd";
     PutFile(source, "driver copy");
     SetWriteTime(source.c_str(), kEarly);
-    MakeFolder(kSharedDir);
 
     // Kind 1 copies a missing file and leaves a present one alone.
     EXPECT_EQ(SyncFileFromDriverFolder(target, nullptr, kSyncCopyWhenMissing, ctx, 0), 1);

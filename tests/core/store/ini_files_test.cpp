@@ -39,7 +39,6 @@ TEST_F(StoreTest, APrinterWithBracketsKeepsItsValuesInTheSanitisedSectionOfEvery
     ASSERT_NE(office, nullptr);
     SettingsContext* ctx = CreateSettingsContextEx(office, office, nullptr, 0, kModeCommandBase, 0, nullptr);
     ASSERT_NE(ctx, nullptr);
-    MakeFolder(kSharedDir);
     LPCWSTR section = GetPrinterSectionName(ctx);
     EXPECT_EQ(Text(section), u"Office [2nd floor]");  // the caller's text stays as it is
 
@@ -49,7 +48,10 @@ TEST_F(StoreTest, APrinterWithBracketsKeepsItsValuesInTheSanitisedSectionOfEvery
     std::u16string files[] = {Text(GetUserIniPath(ctx)), Text(GetDriverIniPath(ctx)), installIni, deviceIni};
     for (const std::u16string& file : files) {
         EXPECT_TRUE(WriteIniString(section, u"Key", u"value", file.c_str()));
-        EXPECT_EQ(FileText(file), "[Office ,2nd floor,]\r\nKey=value\r\n");
+        // The context has written values of its own into some of the files already.
+        const std::string text = FileText(file);
+        EXPECT_NE(text.find("[Office ,2nd floor,]\r\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("[Office [2nd floor]]"), std::string::npos) << text;
         WCHAR value[16];
         EXPECT_EQ(ReadIniString(section, u"key", u"", value, 16, file.c_str()), 5u);
         EXPECT_EQ(ReadIniInt(u"Office ,2nd floor,", u"Missing", 7, file.c_str()), 7);
@@ -63,6 +65,16 @@ TEST_F(StoreTest, APrinterWithBracketsKeepsItsValuesInTheSanitisedSectionOfEvery
     EXPECT_EQ(WriteIniTextSection(ctx, u"C:\\_qvex\\export.qst", section, buffer.text, cursor), 1);
     FreeIniTextBuffer(&buffer);
     EXPECT_EQ(FileText(u"C:\\_qvex\\export.qst"), "[Office ,2nd floor,]\r\nKey=engine\r\n");
+    ReleaseSettingsContext(ctx);
+}
+
+// The printer's installation makes the settings data folder, so the first write of
+// the user INI file finds its folder.
+TEST_F(StoreTest, TheInstallMakesTheFolderOfTheUserIni) {
+    EXPECT_EQ(GetFileAttributesW(kSharedDir), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_TRUE(WriteIniString(u"S", u"Key", u"value", GetUserIniPath(ctx)));
     ReleaseSettingsContext(ctx);
 }
 
@@ -137,10 +149,7 @@ TEST_F(StoreTest, UserIniLiesInTheSettingsDataFolderOutsideTerminalServices) {
 }
 
 TEST_F(StoreTest, UnderTerminalServicesTheUserIniIsTheUsersOwn) {
-    // The terminal-services answer is taken once per process: ctest runs each test
-    // in a process of its own, a run of all tests in one process skips this one.
-    QvexSetTerminalServerQueryAnswer(1);
-    if (!IsTerminalServicesCached(printer_)) GTEST_SKIP() << "the terminal-services answer was taken earlier";
+    ReloadCoreUnderTerminalServices();
     QvexSetIdentity(true, u"alice");
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);
@@ -171,7 +180,7 @@ TEST_F(StoreTest, LanguageCodesComeFromTheHelpFileAndTheSettings) {
     EXPECT_EQ(Text(GetHelpFileLanguageCode(ctx)), u"us");
     EXPECT_EQ(GetHelpFileLanguageId(ctx), 1);
     SetFieldValue(ctx, 169, 4);
-    EXPECT_EQ(Text(CacheSettingsLanguageCode(ctx)), u"gm");
+    EXPECT_EQ(Text(StoreSettingsLanguageCode(ctx)), u"gm");
     EXPECT_EQ(Text(ctx->working->languageCode), u"gm");
     ReleaseSettingsContext(ctx);
 }

@@ -200,10 +200,7 @@ TEST_F(StoreTest, ContextUserFolderAndPresetFolderFollowTheUserIniPath) {
 }
 
 TEST_F(StoreTest, UnderTerminalServicesPresetsAreTheUsersOwn) {
-    // The terminal-services answer is taken once per process: ctest runs each test
-    // in a process of its own, a run of all tests in one process skips this one.
-    QvexSetTerminalServerQueryAnswer(1);
-    if (!IsTerminalServicesCached(printer_)) GTEST_SKIP() << "the terminal-services answer was taken earlier";
+    ReloadCoreUnderTerminalServices();
     QvexSetIdentity(true, u"alice");
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);

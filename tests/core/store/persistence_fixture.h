@@ -18,12 +18,6 @@ inline constexpr char16_t kPrinterSection[] = u"VORNA Lineo 520 QVEX";
 
 class PersistenceTest : public StoreTest {
 protected:
-    // The settings data folder, where the user INI file lives, is made by the
-    // printer's installation.
-    void SetUp() override {
-        StoreTest::SetUp();
-        MakeFolder(kSharedDir);
-    }
     void TearDown() override {
         for (SettingsContext* ctx : made_) DisposeSettingsContext(ctx, kReleaseDestroy);
         made_.clear();

@@ -9,9 +9,11 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/language_table.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/value_types.h"
 #include "core/store/device_config.h"
 #include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
 #include "platform/files.h"
 #include "tests/core/store/persistence_fixture.h"
 
@@ -146,6 +148,93 @@ TEST_F(SettingsFileTest, HeaderOfAnotherVersionMachineOrLanguageIsRejected) {
         } else {
             EXPECT_EQ(GetFieldValue(ctx, 209), 4u) << c.header;
         }
+    }
+}
+
+// A rejected whole load reads nothing, but its last steps still run: the preset
+// number is cleared and the settings are merged again.
+TEST_F(SettingsFileTest, RejectedWholeLoadStillFinishesTheLoad) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 209, 0);
+    SetFieldValue(ctx, kId_qdmPresetNo, 3);
+    SetFieldValue(ctx, kId_wdmSpecial1, 7);
+    PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx, 450) + "qdmPrnMethod=4\r\nwdmSpecial1=9\r\n");
+    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 1);
+    EXPECT_EQ(GetLastFileStatus(ctx), kFileStatusHeaderRejected);
+    EXPECT_EQ(GetFieldValue(ctx, 209), 0u) << "no key is read";
+    EXPECT_EQ(static_cast<BYTE>(GetFieldValue(ctx, kId_qdmPresetNo)), 255) << "the post-processing ran";
+    EXPECT_EQ(GetFieldValue(ctx, kId_wdmSpecial1), 7u);
+    // A partial load (a stamp) has no such steps.
+    SetFieldValue(ctx, kId_qdmPresetNo, 3);
+    PutFile(kFile, "[Stamp0us]\r\nQstVersion=450\r\nqdmWmKind=2\r\n");
+    LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmPresetNo), 3u);
+}
+
+// A whole load takes the user size and the stamp it selects into the user's lists
+// only when they fit there: a size outside the model's limits or a stamp number
+// past the list leaves what is stored as it was.
+TEST_F(SettingsFileTest, WholeLoadStoresOnlyTheUserSizesAndStampsTheListsCanHold) {
+    SettingsContext* ctx = Make();
+    const auto width = static_cast<LONG>(ctx->modelRecord->slots[kSlotCustomWidthMin].number);
+    const auto length = static_cast<LONG>(ctx->modelRecord->slots[kSlotCustomLengthMin].number);
+    SetFieldValue(ctx, kId_wdmFreeSizeWidth, static_cast<ULONGLONG>(width));
+    SetFieldValue(ctx, kId_wdmFreeSizeLength, static_cast<ULONGLONG>(length));
+    SetFieldValue(ctx, kId_wdmFreeSizeTray, 1);
+    SetFieldValue(ctx, kId_wdmFreeSizeOrient, 1);
+    SaveFreeSize(ctx, 0);
+    SetFieldValue(ctx, kId_qdmWmKind, 2);
+    SaveStamp(ctx, 0);
+    SaveStamp(ctx, 1);
+    const std::u16string storedWidth = Ini(ctx, u"wdmFreeSizeWidth", u"FreeSize0us");
+    ASSERT_NE(storedWidth, u"<none>");
+
+    const auto load = [&](const std::string& size, const std::string& stamp) {
+        PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx) + "qdmOutPaperSize=384\r\n" + size +
+                           "qdmFuncSelectWaterMark=1\r\nqdmWmKind=1\r\n" + stamp);
+        LoadSettingsFile(printer_, kFile, 0, ctx);
+        EXPECT_EQ(GetLastFileStatus(ctx), 0);
+    };
+    for (const char* stamp : {"qdmWmID=65535\r\n", "qdmWmID=-1\r\n", "qdmWmID=2\r\n"}) {
+        load("wdmFreeSizeWidth=4294967295\r\nwdmFreeSizeLength=4294967295\r\nwdmFreeSizeTray=65535\r\n"
+             "wdmFreeSizeOrient=1\r\n",
+             stamp);
+        EXPECT_EQ(Ini(ctx, u"wdmFreeSizeWidth", u"FreeSize0us"), storedWidth) << stamp;
+        EXPECT_EQ(Ini(ctx, u"wdmFreeSizeTray", u"FreeSize0us"), u"1") << stamp;
+        EXPECT_EQ(GetFieldValue(ctx, kId_wdmFreeSizeWidth), static_cast<ULONGLONG>(width)) << "taken back";
+        EXPECT_EQ(GetStampCount(ctx), 2) << stamp;
+        EXPECT_EQ(Ini(ctx, u"qdmWmKind", u"Stamp2us"), u"<none>") << stamp;
+    }
+    // A size within the limits and a stamp of the list are stored.
+    load("wdmFreeSizeWidth=" + std::to_string(width + 1) + "\r\nwdmFreeSizeLength=" + std::to_string(length) +
+             "\r\nwdmFreeSizeTray=2\r\nwdmFreeSizeOrient=2\r\n",
+         "qdmWmID=1\r\n");
+    EXPECT_EQ(Ini(ctx, u"wdmFreeSizeTray", u"FreeSize0us"), u"2");
+    EXPECT_EQ(Ini(ctx, u"qdmWmKind", u"Stamp1us"), u"1");
+    EXPECT_EQ(Ini(ctx, u"qdmWmKind", u"Stamp0us"), u"2");
+    EXPECT_EQ(GetStampCount(ctx), 2);
+}
+
+// The settings-file fuzz target starts from these seeds on a machine like this one:
+// each must pass the header of the load form its first byte picks, or fuzzing never
+// reaches the transfer.
+TEST_F(SettingsFileTest, FuzzSeedsPassTheHeaderOfTheirLoadForm) {
+    SettingsContext* ctx = Make();
+    const DWORD forms[] = {0, kQstStamp, kQstDeviceVariant, kQstExtended, kQstLanguageSection | kQstQualityList};
+    struct { const char* seed; DWORD flags; ULONGLONG printMethod; } cases[] = {
+        {"whole.qst", 0, 4}, {"whole_utf16.qst", 0, 4}, {"whole_310.qst", 0, 4},
+        {"stamp_printer_section.qst", kQstStamp, 0}, {"extended.qst", kQstExtended, 0},
+        {"language.qst", kQstDeviceVariant, 0}, {"language_quality.qst", kQstLanguageSection | kQstQualityList, 0},
+    };
+    for (auto c : cases) {
+        const std::string bytes = ReadSourceFile(std::string("fuzz/corpus/settings_file/") + c.seed);
+        ASSERT_GT(bytes.size(), 1u) << c.seed;
+        EXPECT_EQ(forms[static_cast<BYTE>(bytes[0] - '0') % std::size(forms)], c.flags) << c.seed;
+        PutFile(kFile, bytes.substr(1));
+        SetFieldValue(ctx, 209, 0);
+        LoadSettingsFile(printer_, kFile, c.flags, ctx);
+        EXPECT_EQ(GetLastFileStatus(ctx), 0) << c.seed;
+        EXPECT_EQ(GetFieldValue(ctx, 209), c.printMethod) << c.seed;
     }
 }
 

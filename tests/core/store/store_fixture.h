@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
+#include "platform/modules.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -47,6 +51,16 @@ protected:
         EXPECT_NE(printer, nullptr) << "adding the printer failed with " << GetLastError();
         if (printer != nullptr) added_.push_back(printer);
         return printer;
+    }
+
+    // Loads the core afresh in a terminal-services session: the answer is asked once
+    // per load, and the fixture's first context has already taken it.
+    void ReloadCoreUnderTerminalServices() {
+        FlushContextCache(1);
+        CoreProcessDetach();
+        QvexSetTerminalServerQueryAnswer(1);
+        CoreProcessAttach();
+        ASSERT_EQ(IsTerminalServicesCached(printer_), 1);
     }
 
     // Sets HKEY_LOCAL_MACHINE\`key` value `name` to `size` bytes of `data`.

@@ -29,7 +29,6 @@ TEST_F(UserCode, SwitchOffTouchesNoFile) {
 }
 
 TEST_F(UserCode, PrinterWithoutValuesIsSeededFromTheLastCode) {
-    MakeFolder(kSharedDir);
     PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
     SetFieldValue(ctx_, kId_qdmLogCodeUse, 1);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
@@ -41,7 +40,6 @@ TEST_F(UserCode, PrinterWithoutValuesIsSeededFromTheLastCode) {
 }
 
 TEST_F(UserCode, PrinterValuesAreTakenAsStored) {
-    MakeFolder(kSharedDir);
     PutFile(kInstallIni, "[VORNA Lineo 520 QVEX]\r\nUserCode=1\r\nUserCodeString=12345678901\r\nUserCodeFIX=1\r\n"
                          "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
@@ -51,7 +49,6 @@ TEST_F(UserCode, PrinterValuesAreTakenAsStored) {
 }
 
 TEST_F(UserCode, MissingFileIsCreatedWithEmptyValues) {
-    MakeFolder(kSharedDir);
     EXPECT_EQ(LoadUserCodeForPrinter(ctx_), 1);
     EXPECT_EQ(Text(ctx_, kId_qdmLogCode), "");
     std::string ini = FileText(kInstallIni);
@@ -60,7 +57,6 @@ TEST_F(UserCode, MissingFileIsCreatedWithEmptyValues) {
 }
 
 TEST_F(UserCode, ServerCodeOfARemotePrinterStands) {
-    MakeFolder(kSharedDir);
     PutFile(kInstallIni, "[VORNA UserCode]\r\nMRUUserCode=4711\r\n");
     ctx_->working->printerInfo.remote = 1;  // a connection to a print server's printer
     SetFieldValue(ctx_, kId_qdmServerLogCode, 1);

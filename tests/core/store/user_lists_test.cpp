@@ -141,6 +141,15 @@ TEST_F(UserListTest, StoringAStampRaisesTheCountExceptForTheScratchEntry) {
     EXPECT_EQ(GetStampCount(ctx_), 5);
 }
 
+TEST_F(UserListTest, ANegativeStoredCountReadsAsAnEmptyList) {
+    PutIni(ctx_, u"StampCount", u"-3", u"us");
+    PutIni(ctx_, u"Count", u"-1", GetPrinterListSection(ctx_));
+    PutIni(ctx_, u"QualityCount", u"-2147483648", GetPrinterListSection(ctx_));
+    EXPECT_EQ(GetStampCount(ctx_), 0);
+    EXPECT_EQ(GetPresetCount(ctx_), 0);
+    EXPECT_EQ(GetQualityListCount(ctx_), 0);
+}
+
 TEST_F(UserListTest, EachDisplayLanguageKeepsItsOwnEntries) {
     SetFieldValue(ctx_, kId_qdmLanguageID, 0);  // jp
     WCHAR section[kEntrySectionLength];

@@ -281,7 +281,7 @@ TEST_F(ChaptersTest, SettingsFileFlagsChooseLoadOrStore) {
         ClearChapterRows(ctx_);
         ASSERT_EQ(Insert({4}), 0);
         WriteIniString(GetPrinterSectionName(ctx_), u"wdmChapterPage1", u"6", file.c_str());
-        WriteIniString(CacheSettingsLanguageCode(ctx_), u"wdmChapterPage1", u"6", file.c_str());
+        WriteIniString(StoreSettingsLanguageCode(ctx_), u"wdmChapterPage1", u"6", file.c_str());
         SettingsFileFinishedEvent event{c.flags, file.c_str()};
         DispatchContextEvent(ctx_, kEventSettingsFileFinished, &event);
         const int expectPage = c.expect == 1 ? 6 : 4;

@@ -40,7 +40,7 @@ protected:
         WithOpenContext<PersistenceTest>::SetUp();
         if (HasFatalFailure()) return;
         ini_ = GetUserIniPath(ctx_);
-        language_ = CacheSettingsLanguageCode(ctx_);
+        language_ = StoreSettingsLanguageCode(ctx_);
         name_ = FindFieldDescriptor(ctx_, kId_wdmPresetComment);
         path_ = FindFieldDescriptor(ctx_, kId_wdmOvlPath);
         ASSERT_TRUE(name_ != nullptr && path_ != nullptr);

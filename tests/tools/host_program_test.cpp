@@ -1,0 +1,120 @@
+// The host program as a new user meets it: a --root it cannot use is refused with
+// the folder and the reason, a model description it cannot use fails the run with
+// the reader's first error, and a description changed since the install is taken.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/machine_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    int exitCode;
+    std::string output;
+};
+
+// Runs the host program with `arguments`; its exit code and what it printed.
+HostRun RunHost(const std::string& arguments) {
+    const std::string command = std::string(QVEX_BINARY_DIR) + "/tools/qvexhost " + arguments + " 2>&1";
+    HostRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.output.append(chunk, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/qvex-host-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        top_ = folder;
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(top_, error);
+    }
+    // The installed model description of the default printer in machine root `root`.
+    static fs::path InstalledDescription(const fs::path& root) {
+        return root / "C" / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3" / "QVL520.QPD";
+    }
+    fs::path top_;
+};
+
+TEST_F(HostProgram, ARootItCannotUseIsRefusedWithTheFolderAndTheReason) {
+    const fs::path file = top_ / "notes.txt";
+    std::ofstream(file) << "a user's file\n";
+    struct { fs::path root; const char* reason; } cases[] = {
+        {file, "is a file"},
+        {file / "machine", "which is a file"},
+        {top_, "holds other files and no machine root"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = RunHost("--root " + c.root.string());
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.root.string()), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    }
+    // Nothing was put into the user's folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(top_), fs::directory_iterator()), 1);
+}
+
+TEST_F(HostProgram, AMachineRootIsMarkedAndUsedAgain) {
+    const fs::path root = top_ / "machine";
+    const HostRun first = RunHost("--root " + root.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(fs::exists(root / kMachineRootMarker));
+    // The installation made the settings data folder the INI files live in.
+    EXPECT_TRUE(fs::is_directory(root / "C" / "_qvex"));
+    const HostRun second = RunHost("--root " + root.string());
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("using the installed printer"), std::string::npos) << second.output;
+}
+
+TEST_F(HostProgram, AModelDescriptionSavedAsUtf16FailsTheRunWithTheReason) {
+    const fs::path root = top_ / "machine";
+    ASSERT_EQ(RunHost("--root " + root.string()).exitCode, 0);
+    const fs::path description = InstalledDescription(root);
+    std::ifstream in(description, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text.str()) utf16 += std::string{c, '\0'};
+    std::ofstream(description, std::ios::binary | std::ios::trunc) << utf16;
+    // Newer than the source, so the run keeps this copy.
+    fs::last_write_time(description, fs::file_time_type::clock::now() + std::chrono::hours(24));
+
+    const HostRun run = RunHost("--root " + root.string());
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("QVL520.QPD is not usable"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("UTF-16"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("model image"), std::string::npos) << "no report of an empty model";
+}
+
+TEST_F(HostProgram, AnInstalledDescriptionOlderThanItsSourceIsRefreshed) {
+    const fs::path root = top_ / "machine";
+    ASSERT_EQ(RunHost("--root " + root.string()).exitCode, 0);
+    const fs::path description = InstalledDescription(root);
+    std::ofstream(description, std::ios::binary | std::ios::trunc) << "*FileVersion: \"1.0\"\n";
+    fs::last_write_time(description, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
+
+    const HostRun run = RunHost("--root " + root.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("refreshed the model description QVL520.QPD"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("version 7.99"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Checking and preparing the host program's machine root.
+
+#include "tools/machine_root.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 1 when `folder` already holds a machine root: the marker, or the system folder of
+// a root set up before the marker was written.
+bool HoldsMachineRoot(const fs::path& folder) {
+    std::error_code error;
+    return fs::exists(folder / kMachineRootMarker, error) || fs::is_directory(folder / "C" / "Windows", error);
+}
+
+}  // namespace
+
+const char kMachineRootMarker[] = ".qvex-machine-root";
+
+bool PrepareMachineRoot(const std::string& root, std::string* error) {
+    if (root.empty()) {
+        *error = "no folder given";
+        return false;
+    }
+    const fs::path folder = fs::absolute(fs::path(root));
+    std::error_code code;
+    // The nearest part of the path that exists must be a folder.
+    for (fs::path part = folder; !part.empty(); part = part.parent_path()) {
+        const fs::file_status status = fs::status(part, code);
+        if (!fs::exists(status)) {
+            if (part == part.parent_path()) break;
+            continue;
+        }
+        if (!fs::is_directory(status)) {
+            *error = part == folder ? root + " is a file, not a folder"
+                                    : root + " lies below " + part.string() + ", which is a file";
+            return false;
+        }
+        break;
+    }
+    if (fs::exists(folder, code)) {
+        if (!fs::is_empty(folder, code) && !HoldsMachineRoot(folder)) {
+            *error = root + " holds other files and no machine root (no " + kMachineRootMarker +
+                     "); give a new or empty folder";
+            return false;
+        }
+    } else if (!fs::create_directories(folder, code)) {
+        *error = "cannot create " + root + ": " + code.message();
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "cannot write to " + root + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!fs::exists(folder / kMachineRootMarker, code)) {
+        std::ofstream marker(folder / kMachineRootMarker);
+        marker << "machine root of the QVEX host program\n";
+        if (!marker) {
+            *error = "cannot write to " + root;
+            return false;
+        }
+    }
+    return true;
+}

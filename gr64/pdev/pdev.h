@@ -89,5 +89,6 @@ struct Pdev {
     DWORD takeOver;                  // 1 when qdmPrnFuncTakeOver is non-zero
     DWORD apiUse;                    // qdmAPIUseFlag, read at DrvStartDoc
     DWORD settingsRecordCondition;   // computed condition item 1507, asked at DrvStartDoc
+    DWORD directImage;               // output not enlarged: large 24- and 32-bit images go at destination size
     DWORD endSignature;              // PDEV_SIGNATURE again
 };

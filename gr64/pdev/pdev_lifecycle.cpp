@@ -15,13 +15,13 @@
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/pdev/settings_intake.h"
+#include "gr64/render/drawing_records.h"
 #include "gr64/text/glyph_cache.h"
 #include "gr64/text/text_helpers.h"
 #include "platform/devmode.h"
 
 namespace {
 
-constexpr SIZE_T kClipTrackerBytes = 36;
 
 // Frees what a PDEV holds outside its pool and then the pool, the PDEV included.
 void FreePdev(Pdev* pdev) {
@@ -113,9 +113,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR /*logAddress*/, ULONG patternCoun
     pdev->fontData = nullptr;
     if (devInfo != nullptr && devInfoSize >= offsetof(DEVINFO, cFonts) + sizeof(ULONG)) devInfo->cFonts = 0;
     if (patterns != nullptr) std::memset(patterns, 0, patternCount * sizeof(HSURF));
-    pdev->clipTracker = static_cast<ClipTracker*>(PoolAlloc(pool, kClipTrackerBytes));
-    if (pdev->clipTracker == nullptr) return FailEnable(pdev);
-    std::memset(static_cast<void*>(pdev->clipTracker), 0, kClipTrackerBytes);
+    if (!CreateClipTracker(pdev)) return FailEnable(pdev);
     pdev->systemVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
     GetVersionExW(&pdev->systemVersion);
     return pdev;

@@ -4,6 +4,7 @@
 // mark that the page start clears so that every page states them anew.
 #pragma once
 
+#include "platform/winddi.h"
 #include "platform/wintypes.h"
 
 // Head of a brush record; a pattern brush's bits follow it. The PDEV's own solid
@@ -71,3 +72,39 @@ struct DrawingState {
     BOOL fontValid;
     DWORD fontId;
 };
+
+// A brush as the brush record and DL_PATTERN know it: the PDEV's solid record or a
+// realized pattern brush, whose bits follow the head.
+using BrushRecord = BrushRecordHead;
+
+// A pen made from the engine's line attributes.
+struct PenAttributes {
+    WORD dashUnit;      // device pixels per bit of the dash pattern, 1 to 255
+    WORD join;          // 0 round, 1 bevel, 2 miter
+    WORD cap;           // 0 round, 1 butt, 2 square
+    WORD width;         // device pixels, at least 1
+    WORD dashOffset;    // start phase in 32nds of the pattern
+    DWORD miterLimit;   // times 256
+    DWORD dashPattern;  // 32 bits, most significant first, 1 drawn; 0xFFFFFFFF solid
+    DWORD colour;       // the brush's solid colour as the engine gives it
+};
+static_assert(sizeof(PenAttributes) == 24);
+
+// Kinds of the clip tracker.
+enum : DWORD {
+    CLIP_KIND_NONE = 0,
+    CLIP_KIND_RECT = 1,
+    CLIP_KIND_COMPLEX = 3,
+};
+
+// The clip last sent on the page; its kind outlives the page start so that the
+// first unclipped drawing of a page can undo the last page's clip.
+struct ClipTracker {
+    BOOL valid;
+    DWORD uniq;     // the clip object's unique id
+    DWORD marker;   // non-zero once the clip was sent
+    DWORD kind;     // CLIP_KIND_*
+    RECTL rect;
+    DWORD reserved;
+};
+static_assert(sizeof(ClipTracker) == 36);

@@ -6,6 +6,7 @@
 #include "core/model/model_image_access.h"
 #include "core/settings/settings_context.h"
 #include "gr64/stream/command_templates.h"
+#include "platform/winddi.h"
 
 ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
     if (ctx == nullptr || ctx->modelImage == nullptr) return 0;
@@ -22,4 +23,22 @@ ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT s
         offset = PlainOffset(node.next);
     }
     return 0;
+}
+
+// UTF-16 text into the bytes the output side reads: units up to 0x80 as they stand,
+// others as the system ANSI code page gives them.
+DWORD ConvertToBytes(BYTE* output, LPCWSTR text, DWORD textBytes, DWORD /*mode*/) {
+    if (output == nullptr || text == nullptr) return 0;
+    DWORD written = 0;
+    for (DWORD i = 0; i < textBytes / sizeof(WCHAR); ++i) {
+        if (text[i] <= 0x80) {
+            output[written++] = static_cast<BYTE>(text[i]);
+            continue;
+        }
+        ULONG converted = 0;
+        EngUnicodeToMultiByteN(reinterpret_cast<LPSTR>(output + written), 2, &converted,
+                               &text[i], sizeof(WCHAR));
+        written += converted;
+    }
+    return written;
 }

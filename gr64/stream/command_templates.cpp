@@ -174,9 +174,10 @@ int ExpandCommandList(CommandOutput* out, SettingsContext* ctx, ModelOffset list
 // Expands the group of one insertion point.
 int ExpandInsertionPoint(SettingsContext* ctx, int slot, int capacity, char* buffer, int* length) {
     if (length != nullptr) *length = 0;
-    if (ctx == nullptr || ctx->modelImage == nullptr) return -1;
-    ModelRef ref;
-    std::memcpy(&ref, &ctx->modelImage->header.commandGroups[slot], sizeof ref);
+    // Without a model description there are no command groups: an empty text.
+    ModelRef ref = 0;
+    if (ctx != nullptr && ctx->modelImage != nullptr)
+        std::memcpy(&ref, &ctx->modelImage->header.commandGroups[slot], sizeof ref);
     if (PlainOffset(ref) == 0) {
         if (buffer != nullptr && capacity > 0) buffer[0] = 0;
         return 0;

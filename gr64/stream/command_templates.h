@@ -30,11 +30,6 @@ struct SettingCommand {
     ULONGLONG value;  // option id or number; the text's address for a text setting
 };
 
-// The expanders WriteCommandBlock calls for the JobStart, PageStart and PageEnd groups.
-int ExpandJobStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
-int ExpandPageStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
-int ExpandPageEndCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
-
 // Expands the group at image offset `group`: with no capacity or no buffer the size
 // pass (1 for a text, 0 for none, -1 on failure), else the write pass (0, or -1), the
 // text followed by a zero byte. *length gets the text's length (or what was written).

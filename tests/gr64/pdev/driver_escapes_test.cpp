@@ -49,6 +49,8 @@ protected:
         pdev_->offsetY = 120;
         pdev_->outputModuleName = u"QVEXOUT.DLL";
         pdev_->channel.pdev = pdev_;
+        ResetChannel(&pdev_->channel);
+        pdev_->channel.outputModule = reinterpret_cast<HMODULE>(&g_written);  // any open output side
         pdev_->channel.write = RecordWrite;
         surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
         g_written.clear();

@@ -273,6 +273,10 @@ int CmmEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
 
 }  // namespace
 
+FieldDescriptor* FindProfilePathField(SettingsContext* ctx) {
+    return ctx != nullptr ? ItemField(ctx, CmmItem::Path, true) : nullptr;
+}
+
 constinit const FeatureModule kCmmModuleRow = {0, nullptr, CmmCommand, ModuleDialogNotAnswered, CmmEvent};
 
 int GetCmmCount(SettingsContext* ctx) {

@@ -9,6 +9,7 @@
 #include "platform/wintypes.h"
 
 struct SettingsContext;
+struct FieldDescriptor;
 
 // References of a colour-matching setting to a stored profile start here.
 constexpr DWORD kCmmReferenceBase = 200;
@@ -31,6 +32,9 @@ WCHAR* FormatCmmSection(SettingsContext* ctx, WCHAR* buffer, int capacity, int i
 // skips one that cannot be found.
 void LoadCmmProfile(SettingsContext* ctx, int index);
 void LoadCmmProfileByItemId(SettingsContext* ctx, int index);
+// The setting that holds the path of the profile being edited: the one the profile
+// path control's symbol names, found without the dialog engine; null when none.
+FieldDescriptor* FindProfilePathField(SettingsContext* ctx);
 // The name and path items into entry `index`, only for 0 <= index < count.
 void StoreCmmProfile(SettingsContext* ctx, int index);
 // Removes entry `index` (0 <= index < count) by moving each later entry down one

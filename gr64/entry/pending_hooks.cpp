@@ -110,11 +110,6 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE) {
     return FALSE;
 }
 
-ULONG DrvEscape(SURFOBJ* surface, ULONG, ULONG, PVOID, ULONG, PVOID) {
-    RefuseFor(OfSurface(surface));
-    return 0;
-}
-
 BOOL DrvTextOut(SURFOBJ* target, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
     RefuseFor(OfSurface(target));
     return FALSE;

@@ -15,9 +15,7 @@
 #include "core/settings/settings_context.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/stream/option_text_table.h"
-
-// UTF-16 text into the bytes the output side reads (the text code's conversion).
-DWORD ConvertToBytes(BYTE* output, LPCWSTR text, DWORD textBytes, DWORD mode);
+#include "gr64/text/text_helpers.h"
 
 namespace {
 
@@ -69,10 +67,6 @@ bool IsServed(const Pdev* pdev, ULONG escape) {
         case ESCAPE_PASSTHROUGH: return (pdev->pageWeaver & 1) != 0;
         default: return escape >= 111 && escape <= 126;
     }
-}
-
-bool IsValidPdev(const Pdev* pdev) {
-    return pdev != nullptr && pdev->signature == PDEV_SIGNATURE && pdev->endSignature == PDEV_SIGNATURE;
 }
 
 // Copies `n` answer bytes when the output buffer holds them all; whether it did.

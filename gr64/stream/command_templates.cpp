@@ -16,6 +16,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
+#include "gr64/pdev/settings_intake.h"
 
 namespace {
 

@@ -73,6 +73,3 @@ const char* GetOptionCommandText(SettingsContext* ctx, WORD id, DWORD value);
 // The option of the node's list with 16-bit id `option`, or 0; its text in *text.
 ModelOffset FindNodeOption(const SettingCommand* s, DWORD option, const char** text);
 
-// The item node of a setting by its symbol key and second key (an Identity node
-// matches on the first key alone), or 0.
-ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey);

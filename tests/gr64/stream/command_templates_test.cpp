@@ -13,6 +13,7 @@
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/font_lists.h"
+#include "gr64/pdev/settings_intake.h"
 #include "gr64/stream/command_templates.h"
 #include "gr64/stream/option_text_table.h"
 #include "platform/spooler.h"

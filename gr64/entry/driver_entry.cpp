@@ -9,6 +9,7 @@
 #include "core/settings/intake/core_variants.h"
 #include "gr64/entry/hooks.h"
 #include "gr64/pdev/settings_intake.h"
+#include "gr64/stream/option_text_table.h"
 #include "platform/modules.h"
 
 namespace {
@@ -91,7 +92,9 @@ BOOL GraphicsLibraryEntry(HINSTANCE instance, DWORD reason) {
         graphicsModule = instance;
         CoreProcessAttach();
         SelectCoreVariants(&kGraphicsCoreVariants);
+        CreateOptionTextLock();
     } else if (reason == DLL_PROCESS_DETACH) {
+        DeleteOptionTextLock();
         CoreProcessDetach();
         SelectCoreVariants(nullptr);
         graphicsModule = nullptr;

@@ -6,6 +6,7 @@
 #include "gr64/stream/option_text_table.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/sync.h"
 
@@ -18,14 +19,20 @@ EscapeTextRow g_rows[kOptionTextRows] = {
     {0, 0, {}},
 };
 
-// The table's lock, made on first use (thread-safe static) and kept for the process.
+// The table's lock. The library entry makes it at attach and deletes it at detach, so
+// an unloaded library leaves nothing behind; a caller that runs without the entry (the
+// tests of the static library) gets it made on first use.
+std::mutex g_lockCreation;
+bool g_lockMade = false;
+CRITICAL_SECTION g_lock;
+
 CRITICAL_SECTION* TableLock() {
-    static CRITICAL_SECTION* section = [] {
-        static CRITICAL_SECTION made;
-        InitializeCriticalSection(&made);
-        return &made;
-    }();
-    return section;
+    std::lock_guard<std::mutex> creation(g_lockCreation);
+    if (!g_lockMade) {
+        InitializeCriticalSection(&g_lock);
+        g_lockMade = true;
+    }
+    return &g_lock;
 }
 
 // Holds the table's lock for one scope.
@@ -76,4 +83,15 @@ void ReadOptionTextRow(int row, WCHAR* text) {
 void ResetOptionTextTable() {
     TableGuard guard;
     for (EscapeTextRow& row : g_rows) std::memset(row.text, 0, sizeof row.text);
+}
+
+void CreateOptionTextLock() {
+    TableLock();
+}
+
+void DeleteOptionTextLock() {
+    std::lock_guard<std::mutex> creation(g_lockCreation);
+    if (!g_lockMade) return;
+    DeleteCriticalSection(&g_lock);
+    g_lockMade = false;
 }

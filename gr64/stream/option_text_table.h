@@ -26,3 +26,8 @@ void ReadOptionTextRow(int row, WCHAR* text);
 
 // Empties every row's text: the state the library loads with.
 void ResetOptionTextTable();
+
+// Makes the table's lock (library attach) and deletes it (library detach); no table
+// call may run between the delete and the next use.
+void CreateOptionTextLock();
+void DeleteOptionTextLock();

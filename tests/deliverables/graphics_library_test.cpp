@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/settings/escape_text_rows.h"
 #include "platform/devmode.h"
 #include "tests/support/print_job_fixture.h"
 
@@ -64,6 +66,27 @@ TEST_P(GraphicsLibrary, HostEnablesReplacesAndDisablesDeviceContextsAndSurfaces)
     EXPECT_EQ(Count("DrvDisableSurface"), 6u);
     EXPECT_EQ(Count("DrvDisablePDEV"), 6u);
     EXPECT_EQ(Count("DrvResetPDEV"), 3u);
+}
+
+// The escape text rows live in the library's process-wide table behind a lock the
+// library makes at load; unloading the library must leave nothing of it behind, which
+// the leak check at the end of this test's process sees.
+TEST_P(GraphicsLibrary, EscapeTextRowsAreTakenAndTheLibraryUnloadsClean) {
+    ASSERT_TRUE(PrepareJob(GetParam()));
+    ASSERT_TRUE(host_->BeginJob(Job())) << host_->Error();
+    std::vector<EscapeTextRow> rows(4);
+    const WORD codes[] = {731, 733, 735};
+    for (int i = 0; i < 3; ++i) {
+        rows[i].optionCode = codes[i];
+        rows[i].text[0] = u'A';
+    }
+    QvexEscapeSpec escape;
+    escape.number = 122;
+    escape.input.resize(rows.size() * sizeof(EscapeTextRow));
+    std::memcpy(escape.input.data(), rows.data(), escape.input.size());
+    EXPECT_EQ(host_->Escape(escape), 1u);
+    ASSERT_TRUE(host_->EndDocument()) << host_->Error();
+    host_->UnloadDriver();
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GraphicsLibrary,

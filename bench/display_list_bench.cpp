@@ -11,21 +11,9 @@
 
 namespace {
 
-// A device context whose output module only counts the bytes.
-struct CountingPdev {
-    StreamRecorder recorder;
-    Pdev* pdev = nullptr;
-    CountingPdev() {
-        recorder.countOnly = true;
-        pdev = CreateStreamPdev(&recorder);
-        pdev->pageCounter = 1;
-    }
-    ~CountingPdev() { DestroyStreamPdev(pdev); }
-};
-
 void BM_RectanglePage(benchmark::State& state) {
     constexpr int kRecords = 200000;
-    CountingPdev target;
+    CountingStreamPdev target;
     OutputChannel* channel = &target.pdev->channel;
     for (auto _ : state) {
         for (int i = 0; i < kRecords; ++i) {
@@ -43,7 +31,7 @@ void BM_BatchedImage24(benchmark::State& state) {
     constexpr DWORD kWidth = 5000, kHeight = 7000, kRowBytes = (kWidth * 24 + 31) / 32 * 4;
     std::vector<BYTE> bits(size_t(kRowBytes) * kHeight);
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = BYTE(i * 31);
-    CountingPdev target;
+    CountingStreamPdev target;
     OutputChannel* channel = &target.pdev->channel;
     for (auto _ : state) {
         if (WriteImageRecord(channel, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 4, bits.data(), nullptr, FALSE) ==

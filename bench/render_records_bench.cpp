@@ -13,23 +13,6 @@
 
 namespace {
 
-// A device context whose output module only counts the bytes, on an engine device.
-struct CountingPdev {
-    StreamRecorder recorder;
-    Pdev* pdev = nullptr;
-    CountingPdev() {
-        recorder.countOnly = true;
-        pdev = CreateStreamPdev(&recorder);
-        pdev->pageCounter = 1;
-        DRVENABLEDATA none{0, 0, nullptr};
-        pdev->engineDevice = QvexCreateEngineDevice(&none, pdev);
-    }
-    ~CountingPdev() {
-        DestroyStreamPdev(pdev);
-        QvexResetEngine();
-    }
-};
-
 LINEATTRS StyledLine(FLOAT_LONG* style) {
     LINEATTRS attrs{};
     attrs.fl = LA_STYLED;
@@ -41,7 +24,7 @@ LINEATTRS StyledLine(FLOAT_LONG* style) {
 
 void BM_StyledBezierPathPage(benchmark::State& state) {
     constexpr int kPaths = 10000;
-    CountingPdev target;
+    CountingStreamPdev target(true);
     FLOAT_LONG style[4] = {{.l = 5}, {.l = 2}, {.l = 1}, {.l = 2}};
     LINEATTRS attrs = StyledLine(style);
     PATHOBJ* path = QvexCreatePath(0);
@@ -65,7 +48,7 @@ void BM_StyledBezierPathPage(benchmark::State& state) {
 BENCHMARK(BM_StyledBezierPathPage)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareStyledPen(benchmark::State& state) {
-    CountingPdev target;
+    CountingStreamPdev target(true);
     FLOAT_LONG style[4] = {{.l = 5}, {.l = 2}, {.l = 1}, {.l = 2}};
     LINEATTRS attrs = StyledLine(style);
     for (auto _ : state) {
@@ -82,7 +65,7 @@ BENCHMARK(BM_PrepareStyledPen);
 // cannot be made and the source goes row by row.
 void StretchLarge(benchmark::State& state, bool rows) {
     constexpr LONG kWidth = 5000, kHeight = 7000;
-    CountingPdev target;
+    CountingStreamPdev target(true);
     HSURF bitmap = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{kWidth, kHeight}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
     SURFOBJ* source = EngLockSurface(bitmap);
     std::memset(source->pvBits, 0x5A, source->cjBits);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gr64/pdev/pdev.h"
+#include "platform/eng_objects.h"
 
 // What the output side received, and how it answers.
 struct StreamRecorder {
@@ -66,3 +67,26 @@ inline Pdev* CreateStreamPdev(StreamRecorder* recorder) {
 inline void DestroyStreamPdev(Pdev* pdev) {
     if (pdev != nullptr) DestroyPool(pdev->pool);
 }
+
+// A device context on page 1 whose output side only counts the bytes (the benchmarks'
+// target), optionally on an engine device for the records that ask the engine.
+struct CountingStreamPdev {
+    StreamRecorder recorder;
+    Pdev* pdev = nullptr;
+    bool onEngine = false;
+    explicit CountingStreamPdev(bool withEngineDevice = false) : onEngine(withEngineDevice) {
+        recorder.countOnly = true;
+        pdev = CreateStreamPdev(&recorder);
+        pdev->pageCounter = 1;
+        if (onEngine) {
+            DRVENABLEDATA none{0, 0, nullptr};
+            pdev->engineDevice = QvexCreateEngineDevice(&none, pdev);
+        }
+    }
+    ~CountingStreamPdev() {
+        DestroyStreamPdev(pdev);
+        if (onEngine) QvexResetEngine();
+    }
+    CountingStreamPdev(const CountingStreamPdev&) = delete;
+    CountingStreamPdev& operator=(const CountingStreamPdev&) = delete;
+};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/unicode.h"
@@ -198,6 +199,33 @@ std::string Encode(UINT page, const WCHAR* text, size_t length, const std::strin
     return out;
 }
 
+// True when every unit of the text is below 0x80: every code page here maps those
+// units one to one, so the text converts without tables or buffers of its own.
+template <class Char>
+bool IsAsciiText(const Char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<std::make_unsigned_t<Char>>(text[i]) >= 0x80) return false;
+    return true;
+}
+
+// Converts ASCII text unit by unit with the conversion calls' buffer rules: the
+// needed count for a count of 0, else the count written, or 0 with
+// ERROR_INSUFFICIENT_BUFFER and the part that fits written.
+template <class From, class To>
+int CopyAsciiText(const From* text, size_t length, To* out, int outCount) {
+    if (length > INT_MAX) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (outCount == 0) return static_cast<int>(length);
+    const bool fits = length <= static_cast<size_t>(outCount);
+    const size_t copied = fits ? length : static_cast<size_t>(outCount);
+    for (size_t i = 0; i < copied; ++i) out[i] = static_cast<To>(text[i]);
+    if (fits) return static_cast<int>(length);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+}
+
 }  // namespace
 
 UINT GetACP() {
@@ -238,6 +266,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
         return 0;
     }
     size_t length = multiByteCount == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteCount);
+    if (IsAsciiText(multiByte, length)) return CopyAsciiText(multiByte, length, wide, wideCount);
     std::u16string text = Decode(page, reinterpret_cast<const unsigned char*>(multiByte), length);
     if (text.size() > INT_MAX) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -275,6 +304,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
         length = 0;
         while (wide[length] != 0) ++length;
         ++length;
+    }
+    if (IsAsciiText(wide, length)) {
+        if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
+        return CopyAsciiText(wide, length, multiByte, multiByteCount);
     }
     // The default character, one byte or a double-byte pair; built from a fixed
     // buffer so the text never reads past what the caller gave.

@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/unicode.h"
@@ -107,60 +109,65 @@ std::string QvexGetMachineRoot() {
 
 bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     if (windowsPath == nullptr || hostPath == nullptr) return false;
-    std::u16string path(windowsPath);
+    // The names are views into the caller's path: mapping runs for every file call,
+    // so it builds no string per component until the disk must be asked.
+    const std::u16string_view path(windowsPath);
     std::string root = QvexGetMachineRoot();
     if (path.empty() || root.empty() || root[0] != '/') return false;
 
     // The anchor folders (drive letter, or UNC + server + share) and the rest.
-    std::vector<std::u16string> anchor;
+    static constexpr char16_t kUnc[] = u"UNC";
+    char16_t drive = 0;
+    std::vector<std::u16string_view> names;
+    names.reserve(16);
     size_t at = 0;
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-        anchor.push_back(u"UNC");
+        names.emplace_back(kUnc);
         at = 2;
         for (int part = 0; part < 2; ++part) {
             size_t end = at;
             while (end < path.size() && !IsSeparator(path[end])) ++end;
-            std::u16string name = path.substr(at, end - at);
+            std::u16string_view name = path.substr(at, end - at);
             if (name.empty() || name == u"." || name == u"..") return false;
-            anchor.push_back(name);
+            names.push_back(name);
             at = end;
             if (at < path.size()) ++at;
         }
     } else if (path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]) &&
                ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
-        anchor.push_back(std::u16string(1, QvexFoldCase(path[0])));
+        drive = QvexFoldCase(path[0]);
+        names.emplace_back(&drive, 1);
         at = 3;
     } else {
         return false;  // relative, drive-relative ("C:x") or rooted on no drive ("\x")
     }
 
     // Lexical resolution of the rest: a ".." with nothing left to climb fails.
-    std::vector<std::u16string> parts;
+    const size_t anchorCount = names.size();
     while (at < path.size()) {
         size_t end = at;
         while (end < path.size() && !IsSeparator(path[end])) ++end;
-        std::u16string name = path.substr(at, end - at);
+        std::u16string_view name = path.substr(at, end - at);
         at = end + 1;
         if (name.empty() || name == u".") continue;
         if (name == u"..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
+            if (names.size() == anchorCount) return false;
+            names.pop_back();
             continue;
         }
-        parts.push_back(name);
+        names.push_back(name);
     }
 
-    anchor.insert(anchor.end(), parts.begin(), parts.end());
     // A path that exists as spelt, through no link, is what the walk below would
     // find: each component's exact spelling wins and no link needs following.
     std::string spelt = root;
-    for (const std::u16string& name : anchor) {
-        std::string utf8;
-        if (!QvexUtf16ToUtf8(name.data(), name.size(), &utf8)) return false;
-        spelt += "/" + utf8;
+    spelt.reserve(root.size() + path.size() * 3 + names.size() + 4);
+    for (std::u16string_view name : names) {
+        spelt += '/';
+        if (!QvexUtf16ToUtf8(name.data(), name.size(), &spelt)) return false;
     }
     if (ExistsWithoutLinks(spelt)) {
-        *hostPath = spelt;
+        *hostPath = std::move(spelt);
         return true;
     }
 
@@ -168,7 +175,7 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     // missing, the rest keep the spelling given.
     std::string result = root;
     bool resolving = true, noLinks = true;
-    for (const std::u16string& name : anchor) {
+    for (std::u16string_view name : names) {
         std::string utf8;
         if (!QvexUtf16ToUtf8(name.data(), name.size(), &utf8)) return false;
         if (resolving) {

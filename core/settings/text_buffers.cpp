@@ -47,6 +47,13 @@ char* WideToAnsi(char* destination, const WCHAR* source, int count) {
     std::memset(destination, 0, static_cast<size_t>(count));
     int written = 0;
     for (const WCHAR* p = source;; ++p) {
+        // Every code page maps the characters below 0x80 to the same byte: most
+        // texts (keys, numbers, names) need no conversion call.
+        if (*p > 0 && *p < 0x80) {
+            if (written + 1 > count) break;
+            destination[written++] = static_cast<char>(*p);
+            continue;
+        }
         char bytes[4];
         int n = WideCharToMultiByte(CP_ACP, 0, p, 1, bytes, sizeof(bytes), nullptr, nullptr);
         if (n <= 0 || written + n > count) break;

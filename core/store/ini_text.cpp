@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/settings/field_helpers.h"
 #include "core/settings/settings_context.h"
@@ -230,7 +231,17 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
         return UseDefault(defaultValue, destination, capacity);
     }
     if (cursor == nullptr || destination == nullptr || capacity == 0) return UseDefault(defaultValue, destination, capacity);
-    std::string name = ToAnsi(key);
+    // Keys are short: a key that fits converts on the stack, as does its value.
+    char keyBytes[256];
+    std::string longKey;
+    const char* keyText = keyBytes;
+    if (wtext::Length(key) < 127) {
+        WideToAnsi(keyBytes, key, static_cast<int>(sizeof(keyBytes)));
+    } else {
+        longKey = ToAnsi(key);
+        keyText = longKey.c_str();
+    }
+    const std::string_view name(keyText);
     if (name.empty()) return UseDefault(defaultValue, destination, capacity);
     const char* start = body + *cursor;
     const char* p = start;
@@ -246,17 +257,19 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
         }
         if (!firstPass && p == start) break;  // once round: the key is not in the section
         if (*p == '[' || *p == 0) continue;
-        if (EqualNoCase(p, name.c_str(), name.size()) && p[name.size()] == '=') {
+        if (EqualNoCase(p, name.data(), name.size()) && p[name.size()] == '=') {
             const char* value = p + name.size() + 1;
-            auto* scratch = static_cast<char*>(AllocZeroedBuffer(capacity));
+            char smallValue[512];
+            auto* scratch = capacity <= sizeof(smallValue) ? smallValue : static_cast<char*>(AllocZeroedBuffer(capacity));
             if (scratch == nullptr) break;
             DWORD copied = 0;
             while (copied + 1 < capacity && value[copied] != 0 && value[copied] != '\r' && value[copied] != '\n') {
                 scratch[copied] = value[copied];
                 ++copied;
             }
+            scratch[copied] = 0;
             AnsiToWide(destination, scratch, static_cast<int>(capacity));
-            GlobalFree(scratch);
+            if (scratch != smallValue) GlobalFree(scratch);
             *cursor = static_cast<DWORD>(SkipToNextLine(value + copied) - body);
             return static_cast<DWORD>(wtext::Length(destination));
         }

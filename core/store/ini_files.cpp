@@ -74,6 +74,17 @@ DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR d
     return copied;
 }
 
+BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file) {
+    WCHAR* copy = IsDrivePath(file) ? CopySection(section) : nullptr;
+    if (copy == nullptr) return FALSE;
+    // Three units hold no entry and its two terminators: a section with any entry
+    // answers more than 0 (its cut length), an empty or missing one 0.
+    WCHAR probe[3] = {};
+    const DWORD copied = GetPrivateProfileSectionW(copy, probe, 3, file);
+    GlobalFree(copy);
+    return copied == 0 ? TRUE : FALSE;
+}
+
 BOOL WriteIniString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
     if (!IsDrivePath(file)) return FALSE;
     WCHAR* copy = CopySection(section);

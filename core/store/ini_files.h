@@ -26,6 +26,9 @@ WCHAR* SanitiseSectionName(WCHAR* text);
 // GetPrivateProfileIntW of the sanitised section; `defaultValue` when the copy
 // cannot be made or the file is not a drive path.
 int ReadIniInt(LPCWSTR section, LPCWSTR key, int defaultValue, LPCWSTR file);
+// True when the profile functions find no entry in `section` of `file` (no file, no
+// such section, or one with comments only): every key read there answers its default.
+BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file);
 // GetPrivateProfileStringW of the sanitised section: the number of characters
 // copied. Without a copy or a usable file, the default (cut to capacity - 1).
 DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DWORD capacity,

@@ -528,6 +528,10 @@ int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, Setti
             return 0;
         }
         body = FindIniTextSection(section, fileText);
+        // A section that the profile functions find empty too answers every setting
+        // with its default: an empty section text does so without one file lookup
+        // per setting.
+        if (body == nullptr && IsIniSectionWithoutEntries(section, path)) body = "";
     }
 
     int result = 1;

@@ -279,6 +279,23 @@ TEST_F(SettingsFileTest, StampSectionWithoutVersionLoadsAndStampExportWritesOnly
     }
 }
 
+TEST_F(SettingsFileTest, SectionOnlyTheProfileFunctionsFindIsStillReadKeyByKey) {
+    SettingsContext* ctx = Make();
+    std::u16string saved = ctx->working->printerName;
+    std::u16string stamp = u"Stamp0us";
+    std::copy(stamp.c_str(), stamp.c_str() + stamp.size() + 1, ctx->working->printerName);
+    // Spaces inside the brackets hide the section from the text reader but not
+    // from the profile functions, which trim section names.
+    PutFile(kFile, "[ Stamp0us ]\r\nwdmWmLinePitch=40\r\n");
+    LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
+    EXPECT_EQ(GetFieldValue(ctx, 1054), 40u);
+    // A file without the section reads every setting as missing: none changes.
+    PutFile(kFile, "[Stamp1us]\r\nwdmWmLinePitch=25\r\n; [Stamp0us]\r\n");
+    LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
+    EXPECT_EQ(GetFieldValue(ctx, 1054), 40u);
+    std::copy(saved.c_str(), saved.c_str() + saved.size() + 1, ctx->working->printerName);
+}
+
 // Settings files are kept in folders other users can read: no form of export
 // carries a password, and the plain export leaves out the file names as well.
 TEST_F(SettingsFileTest, NoExportCarriesAPassword) {

@@ -15,8 +15,12 @@ bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     static const struct RunRoot {
         std::string path;
         RunRoot() {
-            char folder[] = "/tmp/qvex-fuzz-XXXXXX";
-            if (mkdtemp(folder) != nullptr) path = folder;
+            // Every input is written to a file: a memory-backed folder keeps that
+            // from costing a disk journal per input; /tmp where there is none.
+            char inMemory[] = "/dev/shm/qvex-fuzz-XXXXXX";
+            char onDisk[] = "/tmp/qvex-fuzz-XXXXXX";
+            if (mkdtemp(inMemory) != nullptr) path = inMemory;
+            else if (mkdtemp(onDisk) != nullptr) path = onDisk;
             QvexSetMachineRoot(path);
         }
         ~RunRoot() {

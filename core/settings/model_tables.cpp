@@ -125,6 +125,9 @@ constexpr LONG kStandardPaperSeparator = 1027;
 constexpr char kModelCodeText[] = "a203150007d02860";
 constexpr char kModelCodeTextType0[] = "a202150007d02860";
 
+// The list the queries read: this configuration's, or a test's.
+const LONG* gStandardPaperKeys = kStandardPaperKeys;
+
 }  // namespace
 
 const ItemValueList* GetItemValueLists() { return kItemValueLists; }
@@ -155,7 +158,9 @@ const DeviceCodeRow* GetDevicePaperCodeMap() { return kDevicePaperCodeRows; }
 const DeviceCodeRow* GetDevicePaperCodeMapRotated() { return kDevicePaperRotatedCodeRows; }
 const DeviceCodeRow* GetDeviceMediaCodeMap() { return kDeviceMediaCodeRows; }
 const CustomMediaSlot* GetCustomMediaSlotTable() { return kCustomMediaSlots; }
-const LONG* GetStandardPaperKeyList() { return kStandardPaperKeys; }
+const LONG* GetStandardPaperKeyList() { return gStandardPaperKeys; }
+
+void QvexUseStandardPaperKeys(const LONG* keys) { gStandardPaperKeys = keys != nullptr ? keys : kStandardPaperKeys; }
 
 const ItemValueList* FindItemValueList(WORD settingId) {
     if (settingId == 0) return nullptr;
@@ -205,7 +210,7 @@ DWORD LookupDeviceCode(const DeviceCodeRow* map, const DeviceCodeRow* fallback, 
 int IsKeyInStandardPaperList(SettingsContext* ctx, LONG key) {
     // The region's standard output paper; asking it may raise context event 54.
     const LONG regionPaper = GetStandardOutputPaperSize(ctx);
-    const LONG* k = kStandardPaperKeys;
+    const LONG* k = gStandardPaperKeys;
     if (regionPaper == 9 || regionPaper == 1) {
         for (; *k != 0 && *k != kStandardPaperSeparator; ++k) {
             if (*k == key) return 1;

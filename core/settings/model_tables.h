@@ -134,6 +134,9 @@ DWORD LookupDeviceCode(const DeviceCodeRow* map, const DeviceCodeRow* fallback, 
 // 1 when the paper key belongs to the standard papers of the region's paper list;
 // always 0 with this configuration's empty list.
 int IsKeyInStandardPaperList(SettingsContext* ctx, LONG key);
+// Test hook: the standard paper list is `keys` (zero-ended, 1027 between the
+// regions) from now on; null restores this configuration's empty list.
+void QvexUseStandardPaperKeys(const LONG* keys);
 
 // The model code text for a driver type (by its low byte); the default of qdmOther.
 LPCSTR GetModelCodeText(DWORD driverType);

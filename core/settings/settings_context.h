@@ -95,6 +95,15 @@ struct JobControlState {
     WORD version;                  // the interface version in use
 };
 
+// A save slot of the graphics library's paper adjustments: mark 1 while the slot
+// holds the user's output paper, scale selection and scale type and the context
+// the substituted ones.
+struct PaperSaveSlot {
+    DWORD mark;
+    DWORD values[3];
+};
+static_assert(sizeof(PaperSaveSlot) == 16 && offsetof(PaperSaveSlot, values) == 4);
+
 // The chapters module's rows of the context, loaded on first use.
 struct ChapterState {
     void* rows;
@@ -168,6 +177,8 @@ struct WorkingRecord {
     ConditionStack conditions;         // the condition evaluator's stack
     SnapshotStack snapshots;           // the snapshot stack's levels
     PrinterInfoCache printerInfo;      // what the spooler answered about the printer
+    PaperSaveSlot fitSlot;             // the fit onto the standard paper
+    PaperSaveSlot standardPaperSlot;   // the standard-paper substitution
 };
 
 // One printer's context; fields in the order the core's callers expect.

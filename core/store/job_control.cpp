@@ -50,7 +50,9 @@ static_assert(std::size(kItemSettings) == kJobControlItemCount);
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
 enum : DWORD {
+    kItemJobPassword = 3,
     kItemTelLine = 7,
+    kItemStoredPassword = 8,
     kItemAuthUser = 9,
     kItemAuthPassword = 10,
     kItemAuthKey = 11,
@@ -305,6 +307,21 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
         GetFieldText(ctx, field, text.data());
     }
     return t->write(s->connection, item, kJobControlTypeText, text.data(), bytes);
+}
+
+DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
+    const int row = FindItemRow(kind);
+    if (row < 0) return kJobControlBadItem;
+    if (IsWriteOnlyItem(kind) || (IsAuthenticationItem(kind) && !IsFeatureCompiledIn(ctx, 0))) return 0;
+    if (kind == kItemTelLine) {
+        SetFieldValue(ctx, kId_qdmTelLine, 0);
+        return 0;
+    }
+    WriteFieldValue(ctx, FindFieldDescriptor(ctx, kItemSettings[row]), 0);
+    // The passwords have a long form beside the short one; both are emptied.
+    if (kind == kItemJobPassword) WriteFieldValue(ctx, FindFieldDescriptor(ctx, kId_wdmJOBPassword), 0);
+    if (kind == kItemStoredPassword) WriteFieldValue(ctx, FindFieldDescriptor(ctx, kId_wdmStoredPassword), 0);
+    return 0;
 }
 
 // ---- requests -----------------------------------------------------------------------

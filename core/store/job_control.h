@@ -149,6 +149,14 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item);
 // setting first); 0 without an open connection.
 DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request);
 
+// Empties the setting or settings that hold job-control kind `kind`, a zero-filled
+// text of the setting's size: kinds 3 and 8 both their short and long password,
+// kind 7 sets qdmTelLine to 0, kinds 9-11 only with feature 0, kinds 256-258 change
+// nothing. 0, or kJobControlBadItem for a kind outside the table. Unlike the clear
+// request of RunJobControlRequest, the library is not asked and qdmTelLine does not
+// go back to its model default.
+DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind);
+
 // Connection property 9, read with connection flag 2 set for the read; 0 when the
 // read fails.
 DWORD ReadJobControlConnectionState(const JobControlInterface* table, HANDLE connection);

@@ -9,6 +9,12 @@ struct SettingsContext;
 // True when the two job records are compatible and the new one was rewritten from
 // the old; false leaves the new record as it was.
 BOOL MergeResetDevmode(BYTE* oldRecord, BYTE* newRecord);
+// Whether two full job records may be merged at a reset: the same colour mode, print
+// quality and duplex selection.
+BOOL AreDevmodesResetCompatible(const BYTE* first, const BYTE* second);
+// Takes into `kept` the page, quality and colour choices of `newRecord` (and its
+// output paper, tray and media when `kept`'s output paper is the document's own). 1.
+int CopyResetDevmodeFields(BYTE* kept, const BYTE* newRecord);
 // Copies the job's identity settings (user code, owner, passwords, user id, document
 // name, telephone, authentication) from the old context into the new one.
 void CarryJobIdentitySettings(SettingsContext* newContext, SettingsContext* oldContext);
@@ -17,6 +23,9 @@ void CarryJobIdentitySettings(SettingsContext* newContext, SettingsContext* oldC
 // and the PDEV's copy of the job record (`mergeFlags` as the intake takes them); 1.
 int RebuildJobSettingsAtStartDoc(SettingsContext* context, BYTE* jobRecord, DWORD mergeFlags,
                                  HANDLE printer, DWORD jobId);
+// Sorting from the collate request, the fit or substitution of the output paper
+// that qdmFrontFunc asks for, then context event 37.
+void ApplyJobAdjustments(SettingsContext* context);
 // Renders an output paper of 1024-1028 on the standard paper with the scale it needs,
 // keeping the user's own values in the fit slot.
 void ApplyFitToStandardPaper(SettingsContext* context);

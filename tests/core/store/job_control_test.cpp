@@ -256,3 +256,56 @@ TEST_F(JobControl, OneItemForAPrinterStaysInsideTheCallersBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clearing a kind empties exactly the settings that hold it, without the library.
+TEST_F(JobControl, ClearingAKindEmptiesItsSettingsOnly) {
+    const WORD texts[] = {kId_qdmUserCode,     kId_qdmOwnerName,      kId_qdmJOBPassword,
+                          kId_wdmJOBPassword,  kId_qdmUserID,         kId_qdmDocumentName,
+                          kId_qdmStoredPassword, kId_wdmStoredPassword, kId_wdmAuthenticationUserName,
+                          kId_wdmAuthenticationPassword, kId_wdmAuthenticationNetworkKey, kId_wdmBillingCode,
+                          kId_qdmTelNo};
+    for (WORD id : texts) SetText(id, u"x1");
+    SetFieldValue(ctx_, kId_qdmTelLine, 5);
+
+    struct {
+        DWORD kind;
+        std::vector<WORD> emptied;
+    } cases[] = {
+        {1, {kId_qdmUserCode}},
+        {2, {kId_qdmOwnerName}},
+        {3, {kId_qdmJOBPassword, kId_wdmJOBPassword}},
+        {4, {kId_qdmUserID}},
+        {5, {kId_qdmDocumentName}},
+        {8, {kId_qdmStoredPassword, kId_wdmStoredPassword}},
+        {9, {kId_wdmAuthenticationUserName}},
+        {10, {kId_wdmAuthenticationPassword}},
+        {11, {kId_wdmAuthenticationNetworkKey}},
+        {16, {kId_wdmBillingCode}},
+    };
+    std::set<WORD> emptied;
+    DWORD mask = 0;
+    for (const auto& c : cases) {
+        for (const JobControlItemRow& row : kJobControlItemTable)
+            if (row.item == c.kind) mask |= row.maskBit;
+        EXPECT_EQ(ClearJobControlKindItem(ctx_, c.kind), 0u) << "kind " << c.kind;
+        emptied.insert(c.emptied.begin(), c.emptied.end());
+        for (WORD id : texts)
+            EXPECT_EQ(Text(id).empty(), emptied.count(id) == 1) << "kind " << c.kind << ", setting " << id;
+    }
+    EXPECT_EQ(mask, 30879u) << "the cases are the kinds of the start-of-document mask";
+    EXPECT_EQ(Text(kId_qdmTelNo), u"x1");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTelLine), 5u);
+    EXPECT_TRUE(JobControlStandin().versionsAsked.empty()) << "clearing does not bind the library";
+
+    // Kinds 256-258 change nothing; kind 7 empties the line number to 0, not its default.
+    for (DWORD kind : {256u, 257u, 258u}) EXPECT_EQ(ClearJobControlKindItem(ctx_, kind), 0u);
+    EXPECT_EQ(ClearJobControlKindItem(ctx_, 7), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTelLine), 0u);
+    EXPECT_EQ(ClearJobControlKindItem(ctx_, 6), 0u);
+    EXPECT_EQ(Text(kId_qdmTelNo), u"");
+    for (DWORD kind : {0u, 12u, 17u, 259u}) EXPECT_EQ(ClearJobControlKindItem(ctx_, kind), DWORD(kJobControlBadItem));
+}
+
+}  // namespace

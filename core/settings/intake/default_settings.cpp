@@ -8,6 +8,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -256,11 +257,11 @@ void SetEnvironmentBytes(SettingsContext* ctx) {
 
 void BuildDefaultSettings(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return;
-    FillModelDefaults(ctx);
+    CoreVariantsInUse().fillModelDefaults(ctx);
     SetDriverVersionText(ctx);
     ValidatePublicFields(ctx->settings, 1, ctx);
     FinishDefaultSettings(ctx);
-    SetEnvironmentBytes(ctx);
+    CoreVariantsInUse().setEnvironmentBytes(ctx);
     SetLanguagesFromHelpFile(ctx);
 }
 

@@ -12,16 +12,12 @@
 #include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
-#include "core/settings/intake/public_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/platform_checks.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/printer_sections.h"
-#include "core/store/registry_data.h"
 #include "ui64/messages/help_language.h"
 
 namespace {
@@ -45,24 +41,7 @@ const CoreVariants kLinkedCoreVariants = {
     &IsInterfaceCmmProfileFileAcceptable,
 };
 
-void InitEnvironmentFlags(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->settings == nullptr) return;
-    SetCallSrc(ctx, 1);
-    SetOSKind(ctx, IsNt5OrLater() ? 2 : 1);
-    SetTSEFlag(ctx, IsTerminalServicesPrinter(ctx->printer) ? 1 : 0);
-    SetAdminFlag(ctx, HasAdminRights(ctx) ? 1 : 0);
-    SetBatchInst(ctx, 1);
-    SetPrintLog(ctx, 0);
-    SetBiDirect(ctx, 0);
-    SetNoPermission(ctx, 0);
-    RefreshPrinterEnvironmentBytes(ctx);
-    SetUserCodeFIX(ctx, GetFieldValue(ctx, kId_qdmLogCodeUse) != 0 ? 1 : 0);
-    SetUserCodeGet(ctx, 0);
-    SetPWInstalled(ctx, IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) ? 1 : 0);
-    SetPLInstalled(ctx, IsCompanionProgramInstalled(kCompanionPreview, ctx) ? 1 : 0);
-    SetPropertyType(ctx, 0);
-    SetUserCodeDLL(ctx, 0);
-}
+void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }
 
 void ApplyDefaultSettings(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr || ctx->catalogue == nullptr) return;

@@ -1,11 +1,13 @@
 // Module loading of the stand-in: the table of registered stand-ins, the own
 // libraries mapped to built shared libraries, and the loaded modules with their
-// reference counts. DllMain runs under the table's lock, which the same thread may
+// reference counts. An own library's loader entry (a registered one, else its
+// DllMain) runs under the table's lock, which the same thread may
 // take again, as the Windows loader lock allows a DllMain to load libraries.
 
 #include "platform/modules.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/codepage.h"
 #include "platform/compstui.h"
@@ -27,6 +30,8 @@
 #include "platform/wide_text.h"
 
 namespace {
+
+constexpr char16_t kDefaultProcessImage[] = u"C:\\Windows\\System32\\spoolsv.exe";
 
 using Exports = std::vector<std::pair<std::string, FARPROC>>;
 using DllMainProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
@@ -62,6 +67,7 @@ struct Module {
     unsigned references = 0;
     Exports exports;          // a stand-in's exports
     void* library = nullptr;  // an own library's dlopen handle
+    QvexLoaderEntry entry = nullptr;  // what the loader runs for it
 };
 
 struct Table {
@@ -70,6 +76,9 @@ struct Table {
     std::map<std::u16string, std::string> ownLibraries;              // by lower-case file name
     std::map<uintptr_t, std::unique_ptr<Module>> loaded;              // by handle value
     uintptr_t nextHandle = 0x180000000;
+    std::map<std::string, QvexLoaderEntry> loaderEntries;  // by the shared library's file
+    std::set<uintptr_t> threadCallsOff;                    // handles DisableThreadLibraryCalls named
+    std::u16string processImage = kDefaultProcessImage;
 };
 
 Table& Modules() {
@@ -133,11 +142,22 @@ std::pair<uintptr_t, Module*> FindByName(Table& table, const std::u16string& nam
     return {0, nullptr};
 }
 
+// The entry the loader runs for a dlopen'ed library: the one its constructor
+// registered under the library's file, else its exported DllMain, else none.
+QvexLoaderEntry LoaderEntryOf(Table& table, void* library) {
+    struct link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
+        auto registered = table.loaderEntries.find(map->l_name);
+        if (registered != table.loaderEntries.end()) return registered->second;
+    }
+    return reinterpret_cast<DllMainProc>(dlsym(library, "DllMain"));
+}
+
 // Runs DLL_PROCESS_DETACH and closes an own library.
-void Unload(uintptr_t value, Module& module) {
+void Unload(Table& table, uintptr_t value, Module& module) {
+    table.threadCallsOff.erase(value);
     if (module.library == nullptr) return;
-    if (auto entry = reinterpret_cast<DllMainProc>(dlsym(module.library, "DllMain")))
-        entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
+    if (module.entry != nullptr) module.entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
     dlclose(module.library);
     module.library = nullptr;
 }
@@ -179,17 +199,18 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
-        // As on Windows, a DllMain that refuses the attach is detached again and
+        // As on Windows, an entry that refuses the attach is detached again and
         // the library unloaded.
-        if (auto entry = reinterpret_cast<DllMainProc>(dlsym(library, "DllMain"))) {
-            if (!entry(HandleOf(value), DLL_PROCESS_ATTACH, nullptr)) {
-                entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
-                dlclose(library);
-                SetLastError(ERROR_DLL_INIT_FAILED);
-                return nullptr;
-            }
+        QvexLoaderEntry entry = LoaderEntryOf(table, library);
+        if (entry != nullptr && !entry(HandleOf(value), DLL_PROCESS_ATTACH, nullptr)) {
+            entry(HandleOf(value), DLL_PROCESS_DETACH, nullptr);
+            table.threadCallsOff.erase(value);
+            dlclose(library);
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
         }
         module->library = library;
+        module->entry = entry;
     } else if (standIn != table.standIns.end()) {
         module->exports = standIn->second;
     }
@@ -243,7 +264,7 @@ BOOL FreeLibrary(HMODULE handle) {
         // Out of the table first, so that a DllMain loading libraries does not see it.
         std::unique_ptr<Module> module = std::move(it->second);
         table.loaded.erase(it);
-        Unload(reinterpret_cast<uintptr_t>(handle), *module);
+        Unload(table, reinterpret_cast<uintptr_t>(handle), *module);
     }
     return TRUE;
 }
@@ -267,7 +288,7 @@ DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size) {
     Table& table = Modules();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     Module* module = FindLoaded(table, handle);
-    if (module == nullptr) {
+    if (module == nullptr && handle != nullptr) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
@@ -275,7 +296,7 @@ DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    const std::u16string& path = module->path;
+    const std::u16string& path = module != nullptr ? module->path : table.processImage;
     if (path.size() + 1 > size) {
         std::memcpy(buffer, path.data(), (size - 1) * sizeof(WCHAR));
         buffer[size - 1] = 0;
@@ -305,6 +326,38 @@ void QvexRegisterOwnLibrary(const std::u16string& fileName, const std::string& h
     table.ownLibraries[widetext::Lower(fileName)] = hostPath;
 }
 
+BOOL DisableThreadLibraryCalls(HMODULE handle) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    // Called from the loader entry, before the module joins the table.
+    if (handle == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    table.threadCallsOff.insert(reinterpret_cast<uintptr_t>(handle));
+    return TRUE;
+}
+
+void QvexRegisterLoaderEntry(const void* addressInLibrary, QvexLoaderEntry entry) {
+    Dl_info info{};
+    if (dladdr(addressInLibrary, &info) == 0 || info.dli_fname == nullptr) return;
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    table.loaderEntries[info.dli_fname] = entry;
+}
+
+bool QvexThreadLibraryCallsDisabled(HMODULE module) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    return table.threadCallsOff.count(reinterpret_cast<uintptr_t>(module)) != 0;
+}
+
+void QvexSetProcessImagePath(const std::u16string& windowsPath) {
+    Table& table = Modules();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    table.processImage = windowsPath;
+}
+
 void QvexSetTerminalServerQueryAnswer(int answer) {
     terminalServerAnswer.store(answer);
 }
@@ -314,7 +367,9 @@ void QvexResetModules() {
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     std::map<uintptr_t, std::unique_ptr<Module>> loaded;
     loaded.swap(table.loaded);
-    for (auto& [value, module] : loaded) Unload(value, *module);
+    for (auto& [value, module] : loaded) Unload(table, value, *module);
+    table.threadCallsOff.clear();
+    table.processImage = kDefaultProcessImage;
     table.standIns = BuiltInModules();
     terminalServerAnswer.store(0);
     QvexResetPrintNotification();

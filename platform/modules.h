@@ -39,8 +39,26 @@ BOOL FreeLibrary(HMODULE module);
 // is not one of the stand-in's modules.
 HMODULE GetModuleHandleW(LPCWSTR name);
 // GetModuleFileNameW: the Windows path the module was loaded from, truncated and
-// answering `size` with ERROR_INSUFFICIENT_BUFFER when it does not fit.
+// answering `size` with ERROR_INSUFFICIENT_BUFFER when it does not fit. A null
+// module names the process's program (QvexSetProcessImagePath).
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+// DisableThreadLibraryCalls: turns off thread notifications of a loaded module.
+// Nothing here sends them; the call is recorded (QvexThreadLibraryCallsDisabled).
+BOOL DisableThreadLibraryCalls(HMODULE module);
+
+// The entry the loader runs for an own library instead of its exported DllMain.
+using QvexLoaderEntry = BOOL (*)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// Registers `entry` as the loader entry of the shared library that holds
+// `addressInLibrary`; an own library calls it from a load-time constructor, as a
+// Windows library's entry is named in its image rather than exported. Loading
+// then runs that entry for attach and detach; a library without one has its
+// DllMain run.
+void QvexRegisterLoaderEntry(const void* addressInLibrary, QvexLoaderEntry entry);
+// Test hooks: whether DisableThreadLibraryCalls was called for `module` since it
+// was loaded; the program path GetModuleFileNameW(null) answers (by default
+// "C:\Windows\System32\spoolsv.exe", the spooler's).
+bool QvexThreadLibraryCallsDisabled(HMODULE module);
+void QvexSetProcessImagePath(const std::u16string& windowsPath);
 
 // Registers a stand-in library under its file name (case-insensitive), replacing
 // any earlier one. Tests use it for doubles; QvexResetModules drops them.

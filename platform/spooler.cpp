@@ -865,6 +865,7 @@ void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denie
 }
 
 void QvexResetSpooler() {
+    QvexReleaseDocumentPropertiesLibrary();
     QvexResetSpoolerJobs();
     {
         std::lock_guard<std::mutex> guard(deniedLock);

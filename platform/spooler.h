@@ -119,6 +119,18 @@ BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaul
 // ClosePrinter: closes a printer handle.
 BOOL ClosePrinter(HANDLE printer);
 
+struct DEVMODEW;
+// DocumentPropertiesW: the printer driver's DrvDocumentProperties with the same
+// arguments. The driver's configuration file (its printer-interface library) is
+// loaded on the first call and kept for the process; -1 when the printer's driver,
+// the library or the export cannot be had.
+LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
+                         DWORD mode);
+// Lets go of the printer-interface library DocumentPropertiesW keeps: its exported
+// DllMain with DLL_PROCESS_DETACH, as the last user of the library does, then
+// FreeLibrary. QvexResetSpooler calls it.
+void QvexReleaseDocumentPropertiesLibrary();
+
 // GetPrinterW, levels 1 and 2: the record at the start of `buffer`, its strings
 // (and the default settings record) packed at the end. FALSE with
 // ERROR_INSUFFICIENT_BUFFER and the size in *needed when `size` is too small.

@@ -76,6 +76,10 @@ UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
     return CopyFolderName(kWindowsDirectory, sizeof(kWindowsDirectory) / sizeof(WCHAR) - 1, buffer, size);
 }
 
+UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size) {
+    return GetWindowsDirectoryW(buffer, size);
+}
+
 BOOL GetVersionExW(OSVERSIONINFOW* versionInfo) {
     if (versionInfo == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -12,6 +12,9 @@
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 // GetWindowsDirectoryW: "C:\Windows", with the same size rules.
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+// GetSystemWindowsDirectoryW: the shared Windows folder, "C:\Windows" here as on a
+// machine without terminal-server user folders; the same size rules.
+UINT GetSystemWindowsDirectoryW(LPWSTR buffer, UINT size);
 
 struct OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;

@@ -96,7 +96,9 @@ bool PutResourceLibraries(const std::string& libraryName, const std::string& hel
 }  // namespace
 
 const char16_t kDriverFilesFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-const char16_t kApiLibraryFile[] = u"QVEXEXC.DLL";
+const char16_t kApiLibraryFile[] = u"ZQ6AE140.DLL";
+const char16_t kInterfaceLibraryFile[] = u"ZQ6AE130.DLL";
+const char16_t kGraphicsLibraryFile[] = u"QVEXGR.DLL";
 
 std::u16string DriverName(LineoModel model, Brand brand) {
     return std::u16string(kBrandNames[static_cast<int>(brand)]) + u" Lineo " +
@@ -143,7 +145,7 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 
 bool PutDriverFiles(LineoModel model) {
     bool written = true;
-    for (const char16_t* library : {u"QVEXGR.DLL", u"QVEXUI.DLL", kApiLibraryFile, u"ZQ00C150.dll", u"ZQ6AC124.DLL"})
+    for (const char16_t* library : {kGraphicsLibraryFile, kInterfaceLibraryFile, kApiLibraryFile, u"ZQ00C150.dll", u"ZQ6AC124.DLL"})
         written &= WriteMachineFile(InDriverFolder(library), "library stand-in\n");
     written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
     std::string modelText = ModelDescriptionText(model);
@@ -162,7 +164,7 @@ bool PutSystemFiles() {
 bool AddLineoDriver(LineoModel model, Brand brand) {
     std::u16string name = DriverName(model, brand);
     std::u16string environment = u"Windows x64";
-    std::u16string driverPath = u"QVEXGR.DLL", configFile = u"QVEXUI.DLL", helpFile = u"QVEX_US.CHM";
+    std::u16string driverPath = kGraphicsLibraryFile, configFile = kInterfaceLibraryFile, helpFile = u"QVEX_US.CHM";
     std::u16string dataFile = ModelDescriptionFile(model);
     std::u16string dependents;
     for (const char16_t* file : kDependentFiles) dependents += std::u16string(file) + u'\0';
@@ -220,7 +222,7 @@ bool RefreshModelDescription(const std::u16string& dataFileName) {
 }
 
 void RegisterOwnLibraries(const std::string& buildDir) {
-    QvexRegisterOwnLibrary(u"QVEXGR.DLL", buildDir + "/gr64/qvexgr.so");
-    QvexRegisterOwnLibrary(u"QVEXUI.DLL", buildDir + "/ui64/qvexui.so");
+    QvexRegisterOwnLibrary(kGraphicsLibraryFile, buildDir + "/gr64/qvexgr.so");
+    QvexRegisterOwnLibrary(kInterfaceLibraryFile, buildDir + "/ui64/qvexui.so");
     QvexRegisterOwnLibrary(kApiLibraryFile, buildDir + "/exclude/qvexexc.so");
 }

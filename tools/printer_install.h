@@ -14,8 +14,13 @@ enum class Brand { Vorna, Pelto, Mirandell, Bosket, Qax, Kolvane, Halvestor };
 
 // The folder the driver's files are installed in.
 extern const char16_t kDriverFilesFolder[];
-// The file name the interface library for other programs is installed under.
+// The file names the three libraries are installed under: the interface library for
+// other programs under the model record's name for it, the printer-interface
+// library (the driver's configuration file) beside it, the graphics library under
+// its own.
 extern const char16_t kApiLibraryFile[];
+extern const char16_t kInterfaceLibraryFile[];
+extern const char16_t kGraphicsLibraryFile[];
 
 // The driver name of a model under a brand, e.g. "VORNA Lineo 520 QVEX".
 std::u16string DriverName(LineoModel model, Brand brand);

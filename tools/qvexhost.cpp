@@ -233,7 +233,7 @@ int CheckModelDescription(HANDLE printer) {
 
 void ReportLibraries() {
     std::printf("driver libraries\n");
-    for (const char16_t* name : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL"}) {
+    for (const char16_t* name : {kGraphicsLibraryFile, kInterfaceLibraryFile, kApiLibraryFile}) {
         std::u16string path = std::u16string(kDriverFilesFolder) + u"\\" + name;
         HMODULE module = LoadLibraryW(path.c_str());
         std::printf("  %-12s %s\n", Text(name).c_str(), module != nullptr ? "loads and unloads" : "does not load");

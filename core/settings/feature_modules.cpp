@@ -11,6 +11,7 @@
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
@@ -129,7 +130,7 @@ BOOL CreateContextModuleList(SettingsContext* ctx) {
     w->moduleList = static_cast<FeatureModuleList*>(AllocZeroedBuffer(sizeof(FeatureModuleList)));
     if (w->moduleList == nullptr) return TRUE;
     LONG count = 0;
-    const FeatureModule* table = GetFeatureModuleTable(&count);
+    const FeatureModule* table = CoreVariantsInUse().moduleTable(&count);
     if (gTestTable != nullptr) {
         table = gTestTable;
         count = gTestCount;

@@ -327,6 +327,8 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
         if (!trackedKept) FreeFontList(w->trackedFontTable);
         w->trackedFontTable = kNoFontList;
         DestroyModuleList(ctx);
+        FreeBlock(w->printerUiState);
+        w->printerUiState = nullptr;
         GlobalFree(w);
     }
     ctx->working = nullptr;

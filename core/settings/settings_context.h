@@ -154,6 +154,9 @@ struct WorkingRecord {
     void* presetCache[16];
     BYTE* snapshot;             // the SnapshotBuffer
     ApiState* interfaceState;   // set by the interface for other programs only
+    // The printer-interface library's own per-context record: one plain block it
+    // allocates on first use; the context frees it with the working record.
+    void* printerUiState;
     DWORD mutexSwitch;          // 0: the global settings mutex is a no-op for this context
     DWORD administratorSwitch;  // 0: the context is treated as administrator
     DWORD modeWord;

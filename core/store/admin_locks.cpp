@@ -34,24 +34,15 @@ static_assert(std::size(kLockedOptionTable) == kLockedOptionCount);
 constexpr DWORD kTextBufferBytes = 520;
 constexpr DWORD kLockTextBytes = 260;
 
-// One stored value of a lock and the settings it goes into; a text value is
-// UTF-16 in printer data and ANSI in its setting.
-struct LockValue {
-    const WCHAR* name;
-    WORD field;
-    WORD secondField;  // or 0
-    bool text;
-};
-
-constexpr LockValue kTrayValues[] = {{u"LockTrayData", kId_dmDefaultSource, 0, false}};
-constexpr LockValue kMediaValues[] = {{u"LockMediaData", kId_qdmMediaType, 0, false}};
-constexpr LockValue kPrintTypeValues[] = {{u"LockPrnMethodData", kId_qdmPrnMethod, kId_qdmLockPrnMethod, false}};
+constexpr LockDataValue kTrayValues[] = {{u"LockTrayData", kId_dmDefaultSource, 0, false}};
+constexpr LockDataValue kMediaValues[] = {{u"LockMediaData", kId_qdmMediaType, 0, false}};
+constexpr LockDataValue kPrintTypeValues[] = {{u"LockPrnMethodData", kId_qdmPrnMethod, kId_qdmLockPrnMethod, false}};
 // Build switch 19 is off, so the locked colour goes into dmColor, not qdmColor.
-constexpr LockValue kColorValues[] = {{u"LockColorData", kId_dmColor, 0, false}};
-constexpr LockValue kNupValues[] = {{u"LockNUPPOSTKindData", kId_qdmNUPPOSTKind, 0, false},
+constexpr LockDataValue kColorValues[] = {{u"LockColorData", kId_dmColor, 0, false}};
+constexpr LockDataValue kNupValues[] = {{u"LockNUPPOSTKindData", kId_qdmNUPPOSTKind, 0, false},
                                     {u"LockNUPTypeData", kId_qdmNUPType, 0, false}};
-constexpr LockValue kDuplexValues[] = {{u"LockDuplexTypeData", kId_qdmDuplexType, 0, false}};
-constexpr LockValue kHeaderFooterValues[] = {
+constexpr LockDataValue kDuplexValues[] = {{u"LockDuplexTypeData", kId_qdmDuplexType, 0, false}};
+constexpr LockDataValue kHeaderFooterValues[] = {
     {u"LockHFChoiceDateData", kId_qdmHFFuncSelectDate, 0, false},
     {u"LockHFChoiceDatePosData", kId_qdmHFDatePosi, 0, false},
     {u"LockHFChoiceDateFormData", kId_qdmHFDateForm, 0, false},
@@ -87,8 +78,8 @@ void StoreLockedText(SettingsContext* ctx, WORD id, char* text) {
 // Reads each value and writes it into its settings; false at the first value that
 // cannot be read.
 template <size_t N>
-bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockValue (&values)[N], BYTE* buffer) {
-    for (const LockValue& value : values) {
+bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockDataValue (&values)[N], BYTE* buffer) {
+    for (const LockDataValue& value : values) {
         for (DWORD i = 0; i < kTextBufferBytes; ++i) buffer[i] = 0;
         if (value.text) {
             // The zeroed half behind the value terminates it.
@@ -108,6 +99,28 @@ bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockValue (&values)
 }
 
 }  // namespace
+
+const LockDataValue* GetLockDataValues(int group, int* count) {
+    struct Group {
+        const LockDataValue* values;
+        int count;
+    };
+    static constexpr Group kGroups[kLockGroupCount] = {
+        {kTrayValues, static_cast<int>(std::size(kTrayValues))},
+        {kMediaValues, static_cast<int>(std::size(kMediaValues))},
+        {kPrintTypeValues, static_cast<int>(std::size(kPrintTypeValues))},
+        {kColorValues, static_cast<int>(std::size(kColorValues))},
+        {kNupValues, static_cast<int>(std::size(kNupValues))},
+        {kDuplexValues, static_cast<int>(std::size(kDuplexValues))},
+        {kHeaderFooterValues, static_cast<int>(std::size(kHeaderFooterValues))},
+    };
+    if (group < 0 || group >= kLockGroupCount) {
+        if (count != nullptr) *count = 0;
+        return nullptr;
+    }
+    if (count != nullptr) *count = kGroups[group].count;
+    return kGroups[group].values;
+}
 
 const LockedOptionRow* GetLockedOptionTable() {
     return kLockedOptionTable;

@@ -27,6 +27,32 @@ constexpr int kLockedOptionCount = 8;
 const LockedOptionRow* GetLockedOptionTable();
 int GetLockedOptionCount();
 
+// One stored value of an administrator lock and the settings it goes into; a text
+// value is UTF-16 in printer data and ANSI in its setting. Reading a value fills
+// `field` and, when given, `secondField`; the value stored is that of the last of
+// them.
+struct LockDataValue {
+    const WCHAR* name;
+    WORD field;
+    WORD secondField;  // or 0
+    bool text;
+};
+
+// The groups of stored lock values, in the order they are applied and stored.
+enum LockDataGroup : int {
+    kLockGroupTray,
+    kLockGroupMedia,
+    kLockGroupPrintType,
+    kLockGroupColor,
+    kLockGroupNup,
+    kLockGroupDuplex,
+    kLockGroupHeaderFooter,
+    kLockGroupCount
+};
+// The stored values of lock group `group` and their number; null and 0 for another
+// group.
+const LockDataValue* GetLockDataValues(int group, int* count);
+
 // Read or write printer data "LockDefaultData" as the whole LockDefaultImage (the
 // settings-buffer size). 1, or 0 without an image or when the access fails.
 int LoadLockDefaultData(HANDLE printer, SettingsContext* ctx);

@@ -9,6 +9,8 @@
 #include "core/model/model_image_access.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/bidi_switches.h"
@@ -25,6 +27,11 @@ const CoreVariants kGraphicsCoreVariants = {
     &BuildInitialSettingsRecord,
     &LoadStoredAndBidiSettings,
     &AdoptJobDevmode,
+    &SetEnvironmentBytes,
+    &FillModelDefaults,
+    &GetFeatureModuleTable,
+    &SelectCmmProfile,
+    &IsCmmProfileFileAcceptable,
 };
 
 int AdoptJobDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {

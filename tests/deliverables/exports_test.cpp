@@ -73,4 +73,13 @@ TEST(Deliverables, GraphicsLibraryExportsItsThreeEntryPoints) {
               (std::set<std::string>{"DllMain", "DrvQueryDriverInfo", "DrvEnableDriver", "DrvDisableDriver"}));
 }
 
+TEST(Deliverables, InterfaceLibraryExportsItsTwelveEntryPoints) {
+    EXPECT_EQ(ListedExports("ui64/exports.map"),
+              (std::set<std::string>{"DllMain", "DrvDevicePropertySheets", "DrvDocumentEvent",
+                                     "DrvDocumentPropertySheets", "DrvConvertDevMode", "DevQueryPrintEx",
+                                     "DrvUpgradePrinter", "DrvPrinterEvent", "DrvDeviceCapabilities",
+                                     "DrvDocumentProperties", "DrvAdvancedDocumentProperties",
+                                     "PrinterProperties"}));
+}
+
 }  // namespace

@@ -84,11 +84,11 @@ TEST_F(Spooler, InformationCallsFollowTheTwoCallSizingProtocol) {
     EXPECT_EQ(driver->cVersion, 3u);
     EXPECT_EQ(Text(driver->pName), u"VORNA Lineo 520 QVEX");
     EXPECT_EQ(Text(driver->pDriverPath), folder + u"QVEXGR.DLL");
-    EXPECT_EQ(Text(driver->pConfigFile), folder + u"QVEXUI.DLL");
+    EXPECT_EQ(Text(driver->pConfigFile), folder + u"ZQ6AE130.DLL");
     EXPECT_EQ(Text(driver->pDataFile), folder + u"QVL520.QPD");
     EXPECT_EQ(Text(driver->pHelpFile), folder + u"QVEX_US.CHM");
-    std::u16string list(driver->pDependentFiles, (folder.size() * 2 + 24 + 2));
-    EXPECT_EQ(list, folder + u"ZQ00C150.dll" + u'\0' + folder + u"QVEXEXC.DLL" + u'\0' + u'\0');
+    std::u16string list(driver->pDependentFiles, (folder.size() * 2 + 25 + 2));
+    EXPECT_EQ(list, folder + u"ZQ00C150.dll" + u'\0' + folder + u"ZQ6AE140.DLL" + u'\0' + u'\0');
     ExpectInside(driver->pDependentFiles, list.size() * sizeof(WCHAR), block);
 
     EXPECT_FALSE(GetPrinterDriverW(printer, u"Windows NT x86", 3, block.data(), needed, &needed));

@@ -1,6 +1,6 @@
 // The table of replaceable core operations: the core's own row, the selection a
-// library makes at its process attach, and the merge entry the core's own callers
-// go through so that they run the selected build too.
+// library makes at its process attach or the table it links, and the merge entry
+// the core's own callers go through so that they run the library's build too.
 
 #include "core/settings/intake/core_variants.h"
 
@@ -8,6 +8,8 @@
 
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/settings_context.h"
 #include "core/store/bidi_switches.h"
 
@@ -22,11 +24,18 @@ const CoreVariants kCoreOwnVariants = {
     &CreateDefaultSettingsBuffer,
     &ApplyStoredBidiSettings,
     &ApplyCallerDevmode,
+    &SetEnvironmentBytes,
+    &FillModelDefaults,
+    &GetFeatureModuleTable,
+    &SelectCmmProfile,
+    &IsCmmProfileFileAcceptable,
 };
 
 const CoreVariants& CoreVariantsInUse() {
     const CoreVariants* variants = selected.load();
-    return variants != nullptr ? *variants : kCoreOwnVariants;
+    if (variants != nullptr) return *variants;
+    if (&kLinkedCoreVariants != nullptr) return kLinkedCoreVariants;
+    return kCoreOwnVariants;
 }
 
 void SelectCoreVariants(const CoreVariants* variants) { selected.store(variants); }

@@ -1,14 +1,17 @@
 // The core operations a library may replace by its own build: the three steps of
 // building a context that differ between libraries (its dialog page table, its
-// first settings buffer, its stored-settings step) and the merge of a caller's
-// settings record. The core reaches them only through this table, which holds the
-// core's own functions until a library selects its builds once for the process.
+// first settings buffer, its stored-settings step), the merge of a caller's
+// settings record, the two steps of building defaults, the feature-module table and
+// the colour-profile list's selection and file check. The core reaches them only
+// through this table, which holds the core's own functions unless a library
+// selects its builds for the process or links its own table.
 #pragma once
 
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 struct DEVMODEW;
+struct FeatureModule;
 
 struct CoreVariants {
     // Gives a new context its dialog page table; FALSE when memory runs out.
@@ -19,12 +22,27 @@ struct CoreVariants {
     int (*applyStoredSettings)(SettingsContext* ctx);
     // The merge of a caller's record (as ApplyCallerDevmode).
     int (*mergeCallerDevmode)(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags);
+    // The environment bytes of a new default record (as SetEnvironmentBytes).
+    void (*setEnvironmentBytes)(SettingsContext* ctx);
+    // Every setting to its default (as FillModelDefaults).
+    void (*fillModelDefaults)(SettingsContext* ctx);
+    // The feature-module rows a new context copies (as GetFeatureModuleTable).
+    const FeatureModule* (*moduleTable)(LONG* count);
+    // Selects an entry of the colour-profile list (as SelectCmmProfile).
+    void (*selectCmmProfile)(SettingsContext* ctx, int index);
+    // Whether a profile file may be added (as IsCmmProfileFileAcceptable).
+    bool (*isCmmProfileFileAcceptable)(const WCHAR* path);
 };
 
 // The core's own functions.
 extern const CoreVariants kCoreOwnVariants;
 
-// The table in force: the selected one, or the core's own.
+// A library may define this table; the linker then binds it as the library's
+// variants, so that choosing them runs no code when the library loads. Libraries
+// that do not define it leave the weak reference null.
+extern const CoreVariants kLinkedCoreVariants __attribute__((weak, visibility("hidden")));
+
+// The table in force: the selected one, else the linked one, else the core's own.
 const CoreVariants& CoreVariantsInUse();
 // Selects `variants` for the whole process; null goes back to the core's own.
 void SelectCoreVariants(const CoreVariants* variants);

@@ -8,6 +8,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -235,7 +236,9 @@ void FinishDefaultSettings(SettingsContext* ctx) {
     WritePrivateHeaderStrings(ctx->settings, ctx);
 }
 
-void SetEnvironmentBytes(SettingsContext* ctx) {
+void SetEnvironmentBytes(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, FALSE); }
+
+void SetEnvironmentBytesVariant(SettingsContext* ctx, BOOL readCompanionPrograms) {
     if (ctx == nullptr || ctx->settings == nullptr) return;
     SetCallSrc(ctx, 1);
     SetOSKind(ctx, IsNt5OrLater() ? 2 : 1);
@@ -248,19 +251,20 @@ void SetEnvironmentBytes(SettingsContext* ctx) {
     RefreshPrinterEnvironmentBytes(ctx);
     SetUserCodeFIX(ctx, GetFieldValue(ctx, kId_qdmLogCodeUse) != 0 ? 1 : 0);
     SetUserCodeGet(ctx, 0);
-    SetPWInstalled(ctx, 0);
-    SetPLInstalled(ctx, 0);
+    const bool read = readCompanionPrograms != FALSE;
+    SetPWInstalled(ctx, read && IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) ? 1 : 0);
+    SetPLInstalled(ctx, read && IsCompanionProgramInstalled(kCompanionPreview, ctx) ? 1 : 0);
     SetPropertyType(ctx, 0);
     SetUserCodeDLL(ctx, 0);
 }
 
 void BuildDefaultSettings(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return;
-    FillModelDefaults(ctx);
+    CoreVariantsInUse().fillModelDefaults(ctx);
     SetDriverVersionText(ctx);
     ValidatePublicFields(ctx->settings, 1, ctx);
     FinishDefaultSettings(ctx);
-    SetEnvironmentBytes(ctx);
+    CoreVariantsInUse().setEnvironmentBytes(ctx);
     SetLanguagesFromHelpFile(ctx);
 }
 

@@ -26,6 +26,9 @@ void BuildDefaultSettings(SettingsContext* ctx);
 // The steps of the build, also called alone.
 void FillModelDefaults(SettingsContext* ctx);
 void SetEnvironmentBytes(SettingsContext* ctx);
+// The environment bytes with the two companion-program flags read from the registry
+// (a library's build of the step) or cleared (the core's).
+void SetEnvironmentBytesVariant(SettingsContext* ctx, BOOL readCompanionPrograms);
 void RefreshWorkFieldDefaults(SettingsContext* ctx);
 void SetDriverVersionText(SettingsContext* ctx);
 void FinishDefaultSettings(SettingsContext* ctx);

@@ -10,6 +10,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_id_names.h"
@@ -321,7 +322,7 @@ void ValidatePublicFields(void* record, int mode, SettingsContext* ctx) {
     if (!Usable(ctx)) return;
     if (mode == 1) return CheckPublicFields(mode, ctx);
     if (mode == 2) {
-        FillModelDefaults(ctx);
+        CoreVariantsInUse().fillModelDefaults(ctx);
         AdoptCurrentPrinterDevmode(ctx);
         return CheckPublicFields(mode, ctx);
     }

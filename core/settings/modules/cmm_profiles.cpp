@@ -17,6 +17,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_id_names.h"
@@ -151,7 +152,7 @@ void AddProfile(SettingsContext* ctx) {
 void DeleteSelectedProfile(SettingsContext* ctx) {
     const int selected = GetSelectedCmmProfileIndex(ctx);
     DeleteCmmProfile(ctx, selected);
-    if (selected >= GetCmmCount(ctx)) SelectCmmProfile(ctx, -1);
+    if (selected >= GetCmmCount(ctx)) CoreVariantsInUse().selectCmmProfile(ctx, -1);
     RememberCmmSelection(ctx);
     DispatchContextEvent(ctx, kEventColourProfilesChanged, nullptr);
 }
@@ -180,7 +181,7 @@ int CmmCommand(SettingsContext* ctx, WORD code, void*) {
         return 1;
     case kCommandSendAddProfile:
         DispatchModuleCommand(ctx, kCommandAddColourProfile);
-        SelectCmmProfile(ctx, GetCmmCount(ctx) - 1);
+        CoreVariantsInUse().selectCmmProfile(ctx, GetCmmCount(ctx) - 1);
         return 1;
     case kCommandLoadProfileInForce:
         LoadProfileInForce(ctx);
@@ -425,7 +426,7 @@ DWORD EvalCmmConditionItem(SettingsContext* ctx, WORD id) {
         DialogControlRow* control = ItemControl(ctx, CmmItem::Path);
         if (control == nullptr) return 0;
         const std::u16string path = ReadItemText(ctx, GetControlBoundField(control), kPathCheckLength - 1);
-        return IsCmmProfileFileAcceptable(path.c_str()) ? 1 : 0;
+        return CoreVariantsInUse().isCmmProfileFileAcceptable(path.c_str()) ? 1 : 0;
     }
     default:
         return 0;

@@ -193,7 +193,8 @@ TEST_F(SystemServices, SettingsMutexExcludesAnotherProcess) {
 TEST_F(SystemServices, DriverLibrariesRunTheCoreEntryOnLoadAndUnload) {
     InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
     RegisterOwnLibraries();
-    for (const char16_t* name : {u"QVEXGR.DLL", u"QVEXUI.DLL", u"QVEXEXC.DLL"}) {
+    // The printer-interface library has a loader entry of its own instead (tests/ui64).
+    for (const char16_t* name : {kGraphicsLibraryFile, kApiLibraryFile}) {
         HMODULE module = LoadLibraryW((std::u16string(kDriverFilesFolder) + u"\\" + name).c_str());
         ASSERT_NE(module, nullptr) << GetLastError();
         EXPECT_NE(GetProcAddress(module, "DllMain"), nullptr);

@@ -206,7 +206,7 @@ TEST_F(PdevTest, DriverPathLongerThan240CharactersFails) {
     for (size_t length : {size_t{240}, size_t{241}}) {
         const std::u16string file = std::u16string(length - folder.size() - 4, u'g') + u".dll";
         ASSERT_TRUE(WriteMachineFile(folder + file, "library\n"));
-        std::u16string environment = u"Windows x64", dataFile = u"QVL520.QPD", config = u"QVEXUI.DLL";
+        std::u16string environment = u"Windows x64", dataFile = u"QVL520.QPD", config = kInterfaceLibraryFile;
         std::u16string name = driver, driverPath = file;
         DRIVER_INFO_2W info{3, name.data(), environment.data(), driverPath.data(), dataFile.data(), config.data()};
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));

@@ -1,0 +1,93 @@
+// The printer-interface library as the print system meets it: loading runs only its
+// loader entry, the exported DllMain keeps the library state only when a caller
+// runs it, and the spooler reaches the document properties through the library.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "platform/spooler.h"
+#include "platform/winddiui.h"
+#include "tests/support/machine_fixture.h"
+#include "ui64/entry/library_state.h"
+
+namespace {
+
+using LibraryStateProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+using UpgradeProc = BOOL (*)(DWORD, LPBYTE);
+
+class InterfaceLibrary : public MachineTest {
+protected:
+    std::u16string LibraryPath() const { return std::u16string(kDriverFilesFolder) + u"\\" + kInterfaceLibraryFile; }
+    bool SettingsMutexFileExists() const {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::path(root_) / ".qvex" / "mutex";
+        if (!std::filesystem::exists(folder, error)) return false;
+        return !std::filesystem::is_empty(folder, error);
+    }
+};
+
+TEST_F(InterfaceLibrary, LoadingRunsOnlyTheLoaderEntry) {
+    InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    RegisterOwnLibraries();
+    HMODULE module = LoadLibraryW(LibraryPath().c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    EXPECT_TRUE(QvexThreadLibraryCallsDisabled(module));
+    EXPECT_NE(GetProcAddress(module, "DllMain"), nullptr);
+    // The loader entry is named to the loader, not exported.
+    EXPECT_EQ(GetProcAddress(module, "InterfaceLoaderEntry"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    // No settings code ran: the machine-wide settings mutex was never opened. The
+    // core's sections and contexts would show as leaks of this process.
+    EXPECT_FALSE(SettingsMutexFileExists());
+    EXPECT_FALSE(QvexThreadLibraryCallsDisabled(module));
+}
+
+TEST_F(InterfaceLibrary, EntryPointsAnswerThroughTheLoadedLibrary) {
+    InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    RegisterOwnLibraries();
+    HMODULE module = LoadLibraryW(LibraryPath().c_str());
+    ASSERT_NE(module, nullptr);
+    auto upgrade = reinterpret_cast<UpgradeProc>(GetProcAddress(module, "DrvUpgradePrinter"));
+    ASSERT_NE(upgrade, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(upgrade(2, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    // A host that ran the library state lets it go before the last FreeLibrary.
+    auto state = reinterpret_cast<LibraryStateProc>(GetProcAddress(module, "DllMain"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state(module, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_TRUE(state(module, DLL_PROCESS_DETACH, nullptr));
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(InterfaceLibrary, ExportedDllMainKeepsTheLibraryStateOnlyForAttach) {
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x180000000);
+    struct {
+        DWORD reason;
+        HINSTANCE kept;
+    } cases[] = {{DLL_PROCESS_ATTACH, instance}, {2, instance}, {3, instance}, {DLL_PROCESS_DETACH, instance}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(InterfaceLibraryState(instance, c.reason)) << c.reason;
+        EXPECT_EQ(GetInterfaceModule(), c.kept) << c.reason;
+    }
+}
+
+TEST_F(InterfaceLibrary, DocumentPropertiesOfTheSpoolerReachTheLibrary) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    RegisterOwnLibraries();
+    // Without the library file the library cannot be had.
+    ASSERT_TRUE(DeleteFileW(LibraryPath().c_str()));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0), -1);
+    ASSERT_TRUE(WriteMachineFile(LibraryPath(), "library stand-in\n"));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0), 1236);
+    DEVMODEW record{};
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &record, nullptr, 0), 1236);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &record, nullptr, DM_OUT_BUFFER), -1);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The interface library's own per-context record: what its helpers remember between
+// calls on one context (the position-adjustment setting, the button caption of the
+// last lookup, the file count of the multi-select open dialog, the help file's
+// language code and the path of the install INI).
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+struct InterfaceUiState {
+    WORD positionAdjustField;   // 704, 705 or 711 while one is being adjusted, else 0
+    WORD buttonCaptionId;       // caption string of the last button lookup, 0 none
+    DWORD selectedFileCount;    // files chosen in the multi-select open dialog
+    WCHAR modelDbPath[MAX_PATH];
+};
+
+// The context's record, made zero-filled on first use; null without a context of
+// its own or memory.
+InterfaceUiState* GetInterfaceUiState(SettingsContext* ctx);

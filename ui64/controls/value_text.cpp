@@ -1,0 +1,157 @@
+// Display texts of setting values by the item's UI type. Lengths are written with
+// one decimal in 0.1 mm and two in 1/100 inch, with the language's decimal comma,
+// and the item's unit text follows within the room that is left.
+
+#include "ui64/controls/value_text.h"
+
+#include <cstring>
+
+#include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/units.h"
+#include "core/settings/wide_text_ops.h"
+#include "core/store/message_texts.h"
+#include "platform/format.h"
+#include "ui64/controls/control_values.h"
+
+namespace {
+
+constexpr ValueTextRow kValueTextRows[] = {
+#define VALUE_TEXT(value, stringId) {value, stringId},
+#include "ui64/controls/value_text_rows.inc"
+#undef VALUE_TEXT
+    {0, 0},
+};
+static_assert(sizeof(kValueTextRows) / sizeof(kValueTextRows[0]) == kValueTextRowCount + 1);
+
+constexpr UINT kStringOn = 370;
+constexpr UINT kStringOff = 371;
+constexpr UINT kStringUnknownStamp = 96;
+// Control flags: a length in the user's unit, and a signed one.
+constexpr DWORD kControlLength = 0x80000000;
+constexpr DWORD kControlSigned = 0x40000000;
+// Controls whose settings name the stamp of each stamp kind.
+constexpr WORD kStampNameControls[] = {2310, 2339, 2584};
+
+// Copies `text` into `buffer` (`length` characters), cut and terminated.
+void CopyBounded(WCHAR* buffer, int length, const WCHAR* text) {
+    int i = 0;
+    for (; text != nullptr && text[i] != 0 && i + 1 < length; ++i) buffer[i] = text[i];
+    buffer[i] = 0;
+}
+
+// Appends `text` to the terminated text in `buffer` within `length` characters.
+void AppendBounded(WCHAR* buffer, int length, const WCHAR* text) {
+    const int used = wtext::Length(buffer);
+    if (used + 1 < length) CopyBounded(buffer + used, length - used, text);
+}
+
+// The flag word of the first control bound to `key`, 0 when none.
+DWORD ControlFlagsOfKey(const SettingsContext* ctx, WORD key) {
+    const DialogControlRow* control = FindControlByKey(ctx, nullptr, key);
+    if (control == nullptr) return 0;
+    DWORD flags = 0;
+    std::memcpy(&flags, control->engineData + (kControlFlagsOffset - kControlEngineStart), sizeof(flags));
+    return flags;
+}
+
+// A number: a length in display units with its decimals, or a whole number; then
+// the unit text of the numeric item.
+void FormatNumber(SettingsContext* ctx, WORD key, const FieldDescriptor* field, ModelOffset item, DWORD option,
+                  WCHAR* buffer, int length) {
+    WCHAR text[64] = {};
+    const DWORD flags = ControlFlagsOfKey(ctx, key);
+    const auto value = static_cast<LONG>(option);
+    if ((flags & kControlLength) != 0) {
+        const LONG shown = GetFieldInDisplayUnits(ctx, static_cast<WORD>(field->id), value);
+        const bool metric = IsMetricDisplayUnit(ctx) != 0;
+        const LONG scale = metric ? 10 : 100;
+        LONG fraction = shown % scale;
+        if ((flags & kControlSigned) != 0 && fraction < 0) fraction = -fraction;
+        const LONG whole = shown / scale;
+        if (shown < 0 && whole == 0)
+            wsprintfW(text, metric ? u"-0.%01d" : u"-0.%02d", static_cast<int>(fraction < 0 ? -fraction : fraction));
+        else
+            wsprintfW(text, metric ? u"%ld.%01d" : u"%ld.%02d", whole, static_cast<int>(fraction));
+        if (UsesDecimalComma(ctx)) ConvertToDecimalComma(text);
+    } else {
+        wsprintfW(text, u"%d", value);
+    }
+    CopyBounded(buffer, length, text);
+    ItemNode node;
+    NumericItemValue numeric;
+    if (!ReadItemNode(ctx, item, &node) || !ReadImageRecord(ctx->modelImage, PlainOffset(node.data), &numeric)) return;
+    const auto unit = static_cast<WORD>(numeric.parameter[0]);
+    if (unit == 0) return;
+    WCHAR unitText[32] = {};
+    LoadMessageText(ctx, unit, unitText, 32, FALSE);
+    AppendBounded(buffer, length, unitText);
+}
+
+// The texts of the stamp settings, which have no choice list of their own.
+void FormatStampSetting(SettingsContext* ctx, WORD id, WCHAR* buffer, int length) {
+    static const WCHAR* const kKindTexts[] = {u"文字ｽﾀﾝﾌﾟ", u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ", u"合成"};
+    const auto kind = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmKind));
+    if (kind < 1 || kind > 3) {
+        LoadMessageText(ctx, kStringUnknownStamp, buffer, length, FALSE);
+        return;
+    }
+    if (id == kId_qdmWmKind) {
+        CopyBounded(buffer, length, kKindTexts[kind - 1]);
+        return;
+    }
+    WCHAR text[1025] = {};
+    if (GetControlText(ctx, kStampNameControls[kind - 1], text) == nullptr) text[0] = 0;
+    CopyBounded(buffer, length, text);
+}
+
+}  // namespace
+
+const ValueTextRow* GetValueTextTable() { return kValueTextRows; }
+
+DWORD MapValueToStringId(DWORD value) {
+    for (const ValueTextRow* row = kValueTextRows; row->value != 0; ++row)
+        if (row->value == value) value = row->stringId;
+    return value;
+}
+
+WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int length) {
+    if (buffer == nullptr || length <= 0) return buffer;
+    buffer[0] = 0;
+    if (ctx == nullptr) return buffer;
+    const ModelOffset item = FindSettingItemNode(ctx, static_cast<SHORT>(key));
+    FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    const DWORD option = GetFieldOptionValue(ctx, field);
+    ItemNode node;
+    const WORD type = ReadItemNode(ctx, item, &node) ? static_cast<WORD>(node.uiType & ~kUiFlagBits) : 0;
+    WCHAR text[64] = {};
+    if (type == kUiPickOne || type == kUiPickMany) {
+        const DWORD stringId = MapValueToStringId(option);
+        LoadMessageText(ctx, stringId, buffer, length, FALSE);
+        if (buffer[0] == 0) {
+            wsprintfW(text, u"%d is not string-ID", static_cast<int>(stringId));
+            CopyBounded(buffer, length, text);
+        }
+    } else if (type == kUiBoolean) {
+        LoadMessageText(ctx, option != 0 ? kStringOn : kStringOff, buffer, length, FALSE);
+    } else if (type == kUiNumeric && field != nullptr) {
+        FormatNumber(ctx, key, field, item, option, buffer, length);
+    } else if (type == kUiString && field != nullptr) {
+        WCHAR value[1025] = {};
+        if (GetFieldText(ctx, field, value) == nullptr) value[0] = 0;
+        CopyBounded(buffer, length, value);
+    } else if (field != nullptr && (field->id == kId_qdmWmKind || field->id == kId_qdmWmID)) {
+        FormatStampSetting(ctx, static_cast<WORD>(field->id), buffer, length);
+    } else {
+        wsprintfW(text, u"%d", static_cast<int>(option));
+        CopyBounded(buffer, length, text);
+    }
+    return buffer;
+}

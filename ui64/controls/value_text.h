@@ -1,0 +1,23 @@
+// The display text of a setting value, as the settings summary and the tooltips
+// show it: a choice's string, on/off, a number or length in the user's unit with
+// the item's unit text, or the setting's own text.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+struct ValueTextRow {
+    WORD value;
+    WORD stringId;
+};
+
+constexpr int kValueTextRowCount = 5;
+
+// The value-to-text rows, ended by a zero row.
+const ValueTextRow* GetValueTextTable();
+// The string id a choice value shows: the value mapped through the table.
+DWORD MapValueToStringId(DWORD value);
+// The text of the setting bound to symbol key `key` into `buffer` (`length`
+// characters, always terminated); answers the buffer.
+WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int length);

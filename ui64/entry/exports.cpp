@@ -1,0 +1,61 @@
+// The printer-interface library's twelve exports, with the print system's parameter
+// lists: each is a one-call forwarder to its body, so that what the print system
+// sees and what the bodies do stay apart.
+
+#include "platform/compstui.h"
+#include "platform/winddiui.h"
+#include "platform/winuser.h"
+#include "ui64/entry/entry_bodies.h"
+#include "ui64/entry/library_state.h"
+
+QVEX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+    return InterfaceLibraryState(instance, reason);
+}
+
+QVEX_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+    return DevicePropertySheetsBody(info, lParam);
+}
+
+QVEX_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize,
+                                 PVOID out) {
+    return DocumentEventBody(printer, dc, event, inSize, in, outSize, out);
+}
+
+QVEX_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+    return DocumentPropertySheetsBody(info, lParam);
+}
+
+QVEX_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* outSize, DWORD mode) {
+    return ConvertDevModeBody(printerName, in, out, outSize, mode);
+}
+
+QVEX_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* info) {
+    return QueryPrintBody(info);
+}
+
+QVEX_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
+    return UpgradePrinterBody(level, info);
+}
+
+QVEX_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam) {
+    return PrinterEventBody(printerName, event, flags, lParam);
+}
+
+QVEX_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, PVOID output,
+                                        DEVMODEW* record) {
+    return DeviceCapabilitiesBody(printer, deviceName, capability, output, record);
+}
+
+QVEX_EXPORT LONG DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                       DEVMODEW* input, DWORD mode) {
+    return DocumentPropertiesBody(window, printer, deviceName, output, input, mode);
+}
+
+QVEX_EXPORT LONG DrvAdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                               DEVMODEW* input) {
+    return AdvancedDocumentPropertiesBody(window, printer, deviceName, output, input);
+}
+
+QVEX_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) {
+    return PrinterPropertiesBody(window, printer);
+}

@@ -1,0 +1,92 @@
+// The interface library's variants of the core's default-building steps and its
+// module table. The library defines the core's linked table of variants here, so
+// every context it builds runs these without any code choosing them at load.
+
+#include "ui64/intake/interface_variants.h"
+
+#include "core/model/node_queries.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/intake/core_variants.h"
+#include "core/settings/intake/default_settings.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/model_tables.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/store/bidi_switches.h"
+#include "core/store/printer_sections.h"
+#include "ui64/messages/help_language.h"
+
+namespace {
+
+// The preset list's model options start here; the setting stores the preset index.
+constexpr DWORD kFirstPresetOption = 119;
+// Settings of fixed value list 2 keep their values when defaults are applied.
+constexpr int kKeptSettingsList = 2;
+
+}  // namespace
+
+const CoreVariants kLinkedCoreVariants = {
+    &CopyDialogPages,
+    &CreateDefaultSettingsBuffer,
+    &ApplyStoredBidiSettings,
+    &ApplyCallerDevmode,
+    &InitEnvironmentFlags,
+    &ApplyDefaultSettings,
+    &GetInterfaceModuleTable,
+    &SelectInterfaceCmmProfile,
+    &IsInterfaceCmmProfileFileAcceptable,
+};
+
+void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }
+
+void ApplyDefaultSettings(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr || ctx->catalogue == nullptr) return;
+    WritePrivateHeader(ctx->settings, ctx);
+    for (int row = 0; row < ctx->catalogue->count; ++row) {
+        FieldDescriptor* field = &ctx->catalogue->rows[row];
+        const auto id = static_cast<WORD>(field->id);
+        if (id == kId_qdmPresetNo) {
+            SetFieldOptionValue(ctx, field, static_cast<DWORD>(GetItemDefault(id, ctx)) - kFirstPresetOption);
+        } else if (!IsValueInFixedList(kKeptSettingsList, id)) {
+            SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
+        }
+    }
+    const WORD language = GetHelpLanguageIndex(ctx);
+    SetFieldValue(ctx, kId_qdmLanguageID, language);
+    SetFieldValue(ctx, kId_qdmDspLanguageID, language);
+    WCHAR face[64] = {};
+    GetDefaultFontFace(ctx, face, 64);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmHFFontName), face);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmCopyProtectFontName), face);
+    SetAuthCharsetsFromSystem(ctx, 3);
+    LoadDriverId(ctx);
+    SetFieldToSystemCharset(ctx, kId_qdmCharSet);
+}
+
+const FeatureModule* GetInterfaceModuleTable(LONG* count) {
+    // The core's rows with their dialog hooks left out: the dialogs they serve are
+    // the interface library's own and come with it. Copied on first use; the
+    // core's rows are constant-initialised.
+    static const auto rows = [] {
+        struct Rows {
+            FeatureModule row[kFeatureModuleCount];
+        } copy{};
+        LONG coreCount = 0;
+        const FeatureModule* core = GetFeatureModuleTable(&coreCount);
+        for (LONG i = 0; i < kFeatureModuleCount && i < coreCount; ++i) {
+            copy.row[i] = core[i];
+            copy.row[i].dialog = nullptr;
+        }
+        return copy;
+    }();
+    if (count != nullptr) *count = kFeatureModuleCount;
+    return rows.row;
+}
+
+void SelectInterfaceCmmProfile(SettingsContext* /*ctx*/, int /*index*/) {}
+
+bool IsInterfaceCmmProfileFileAcceptable(const WCHAR* /*path*/) { return true; }

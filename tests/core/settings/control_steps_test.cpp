@@ -96,20 +96,36 @@ TEST_F(ControlSteps, APresetFileIsRefusedByThePresetListsAlert) {
     EXPECT_EQ(IsPresetFileUsable(file.c_str(), ctx_), 1);
 }
 
-TEST_F(ControlSteps, TheUserIdAlertAnswersWithTheUserIdEdit) {
-    const ModelImage* image = ctx_->modelImage;
-    ASSERT_NE(image, nullptr);
+// The control id the job type's first alert answer names, or 0.
+WORD UserIdAnswerControl(SettingsContext* ctx) {
+    const ModelImage* image = ctx->modelImage;
     ItemConstraintRecord constraint{};
-    ASSERT_TRUE(ReadImageRecord(image, FindItemConstraintByKey(FindSymbolByName("QPD_PrnMethod")->symbolKey, ctx_),
-                                &constraint));
     AlertRule alert{};
-    ASSERT_TRUE(ReadImageRecord(image, RuleOffset(constraint.alerts), &alert));
     AlertActionRule answer{};
-    ASSERT_TRUE(ReadImageRecord(image, RuleOffset(alert.alertAction), &answer));
-    EXPECT_EQ(answer.dialogId, 1019);
-    const DialogControlRow* edit = FindControlBySymbolName(ctx_, FindDialogPage(ctx_, 1019), "QPD_IDC_PRINTTYPE_EDIT_USERID2");
+    if (image == nullptr ||
+        !ReadImageRecord(image, FindItemConstraintByKey(FindSymbolByName("QPD_PrnMethod")->symbolKey, ctx), &constraint) ||
+        !ReadImageRecord(image, RuleOffset(constraint.alerts), &alert) ||
+        !ReadImageRecord(image, RuleOffset(alert.alertAction), &answer) || answer.dialogId != 1019)
+        return 0;
+    return answer.controlId;
+}
+
+TEST_F(ControlSteps, EachModelsRulesMeetTheTablesControls) {
+    const DialogControlRow* edit = FindControlBySymbolName(nullptr, FindDialogPage(nullptr, 1019), "QPD_IDC_PRINTTYPE_EDIT_USERID2");
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(answer.controlId, static_cast<WORD>(edit->controlId));
+    for (LineoModel model : {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630}) {
+        const int number = static_cast<int>(model);
+        HANDLE printer = InstallPrinter(model, Brand::Vorna, u"Lineo " + std::u16string(1, static_cast<char16_t>(u'0' + number / 100)));
+        ASSERT_NE(printer, nullptr) << static_cast<int>(model);
+        SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(ctx, nullptr) << static_cast<int>(model);
+        EXPECT_EQ(UserIdAnswerControl(ctx), static_cast<WORD>(edit->controlId)) << static_cast<int>(model);
+        EXPECT_NE(FindItemConstraintByKey(640, ctx), 0u) << static_cast<int>(model);  // the preset list's rules
+        const DialogControlRow* label = FindControlById(ctx, FindDialogPage(ctx, 1001), 5200);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(FindItemNodeByKey(label->symbolKey, ctx), 0u) << static_cast<int>(model);  // no item, no node
+        DisposeSettingsContext(ctx, kReleaseDestroy);
+    }
 }
 
 }  // namespace

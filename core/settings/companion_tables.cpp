@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/settings/companion_data.h"
+#include "core/settings/control_fields.h"
 #include "core/settings/settings_context.h"
 
 namespace {
@@ -24,9 +25,27 @@ const ValueSymbolRow kValueSymbolRows2[] = {
 };
 #undef VALUE_SYMBOL_ROW
 
+// The control lists, one array per page (dialog_controls.inc is generated from
+// dialog_controls.tsv by dialog_controls.py). Rows are built at load time, as they
+// hold the addresses of their extra records.
+#define CONTROL_LIST(id) DialogControlRow kControls##id[] = {
+#define CONTROL_ROW(key, id, kind, help, tip, note, linked, action, extra, flags, lockNote, lockField) \
+    MakeControlRow({key, id, kind, help, tip, note, linked, action, extra, flags, lockNote, lockField}),
+#define END_CONTROL_LIST };
+#include "core/settings/dialog_controls.inc"
+#undef CONTROL_LIST
+#undef CONTROL_ROW
+#undef END_CONTROL_LIST
+
+template <size_t N>
+constexpr SHORT ControlCountOf(const DialogControlRow (&)[N]) {
+    return static_cast<SHORT>(N);
+}
+
 // The template's pages: a context copies them, so the run-time fields of the
 // engine are never written here.
-#define DIALOG_PAGE(id, key, flags, help, name) DialogPage{id, key, flags, name, nullptr, 0, help, nullptr, {}},
+#define DIALOG_PAGE(id, key, flags, help, name) \
+    DialogPage{id, key, flags, name, kControls##id, ControlCountOf(kControls##id), help, nullptr, {}},
 DialogPage kDialogPages[] = {
 #include "core/settings/dialog_pages.inc"
 };
@@ -51,6 +70,13 @@ const ValueSymbolTable kValueSymbolTable1 = {CountOf(kValueSymbolRows1), kValueS
 const ValueSymbolTable kValueSymbolTable2 = {CountOf(kValueSymbolRows2), kValueSymbolRows2};
 const DialogPageTable kDialogPageTable = {CountOf(kDialogPages), kDialogPages};
 const MessageDefTable kMessageDefTable = {CountOf(kMessageDefRows), kMessageDefRows};
+
+int CountTemplateControlRows() {
+    int rows = 0;
+    for (const DialogPage& page : kDialogPages) rows += page.controlCount;
+    return rows;
+}
+static_assert(QVEX_CONTROL_ROW_COUNT == 1024, "dialog_controls.tsv changed: run dialog_controls.py and update the count");
 
 const ValueMapEntry* FindConstantValueMap(WORD id, UINT* count) {
     for (const ValueMapIndexRow& row : kValueMapIndex) {
@@ -169,6 +195,19 @@ DialogControlRow* FindControlByKey(const SettingsContext* ctx, DialogPage* page,
     return FindControl(ctx, page, [&](const DialogControlRow& r) {
         return static_cast<WORD>(r.symbolKey) == key;
     });
+}
+
+DialogPage* FindDialogByWindow(const SettingsContext* ctx, HWND window) {
+    const DialogPageTable* pages = ctx ? ctx->dialogPages : nullptr;
+    if (!pages || window == nullptr) return nullptr;
+    for (int i = 0; i < pages->count; ++i)
+        if (pages->pages[i].window == window) return &pages->pages[i];
+    return nullptr;
+}
+
+DialogControlRow* FindControlByWindow(const SettingsContext* ctx, DialogPage* page, HWND window) {
+    if (window == nullptr || (page == nullptr && ctx == nullptr)) return nullptr;
+    return FindControl(ctx, page, [&](const DialogControlRow& r) { return GetControlWindow(&r) == window; });
 }
 
 DialogControlRow* FindControlBySymbolName(const SettingsContext* ctx, DialogPage* page, LPCSTR name) {

@@ -3,8 +3,8 @@
 // of the ValueSymbolTable (option names and ids), the DialogPageTable with its
 // control rows and the MessageDefTable, and their lookups. The template's tables
 // are constant and shared; a context refers to them or to its own copy of the pages.
-// Their rows are the data files beside this one; the control lists arrive with the
-// dialog engine, until then every page has none.
+// Their rows are the data files beside this one; the control lists are generated
+// from dialog_controls.tsv.
 #pragma once
 
 #include <cstddef>
@@ -74,6 +74,9 @@ static_assert(offsetof(DialogPage, window) == 32);
 struct DialogPageTable {
     SHORT count;
     DialogPage* pages;
+    // A context's block of the table fix-up (the private extra records), null until
+    // the tables were fixed up; freed with the pages.
+    BYTE* fixUps = nullptr;
 };
 
 // A message definition: the message box a rule alert shows.
@@ -119,6 +122,13 @@ DialogControlRow* GetPageControl(DialogPage* page, int i);
 DialogControlRow* FindControlById(const SettingsContext* ctx, DialogPage* page, WORD controlId);
 DialogControlRow* FindControlByKey(const SettingsContext* ctx, DialogPage* page, WORD key);
 DialogControlRow* FindControlBySymbolName(const SettingsContext* ctx, DialogPage* page, LPCSTR name);
+// The context's page whose window is `window`, or null.
+DialogPage* FindDialogByWindow(const SettingsContext* ctx, HWND window);
+// The first control whose window is `window`: in `page`, or without a page in all the
+// context's pages in page order; null with neither.
+DialogControlRow* FindControlByWindow(const SettingsContext* ctx, DialogPage* page, HWND window);
+// Number of control rows of the template's pages.
+int CountTemplateControlRows();
 
 // Message definitions; the template's table when no context is given.
 int GetMessageDefCount(const SettingsContext* ctx);

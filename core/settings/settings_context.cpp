@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_cache.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
+#include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -97,6 +99,21 @@ void FreeCatalogue(SettingsContext* ctx) {
 
 }  // namespace
 
+namespace {
+
+// The setting id the SymbolTable gives for `key`, 0 none; indexed once per process.
+WORD FieldOfSymbolKey(WORD key) {
+    static const std::vector<WORD> fieldOfKey = [] {
+        std::vector<WORD> index(0x10000, 0);
+        for (int i = kSymbolTable.count - 1; i >= 0; --i)
+            index[static_cast<WORD>(kSymbolTable.rows[i].symbolKey)] = static_cast<WORD>(kSymbolTable.rows[i].fieldId);
+        return index;
+    }();
+    return fieldOfKey[key];
+}
+
+}  // namespace
+
 BOOL CopyDialogPages(SettingsContext* ctx) {
     const DialogPageTable& source = kDialogPageTable;
     auto* pages = static_cast<DialogPageTable*>(AllocZeroedBuffer(sizeof(DialogPageTable)));
@@ -115,6 +132,12 @@ BOOL CopyDialogPages(SettingsContext* ctx) {
         page.controls = static_cast<DialogControlRow*>(AllocZeroedBuffer(bytes));
         if (page.controls == nullptr) return FALSE;
         std::memcpy(page.controls, source.pages[i].controls, bytes);
+        // The constant rows carry no setting: each copy points at this context's
+        // descriptor of the setting its key names, so readers work before binding.
+        for (int c = 0; c < page.controlCount; ++c) {
+            const WORD field = FieldOfSymbolKey(static_cast<WORD>(page.controls[c].symbolKey));
+            SetControlBoundField(&page.controls[c], field != 0 ? FindFieldDescriptor(ctx, field) : nullptr);
+        }
     }
     return TRUE;
 }
@@ -128,6 +151,7 @@ void FreeDialogPages(SettingsContext* ctx) {
         for (int i = 0; i < pages->count; ++i) FreeBlock(pages->pages[i].controls);
         GlobalFree(pages->pages);
     }
+    FreeBlock(pages->fixUps);
     GlobalFree(pages);
     ctx->dialogPages = nullptr;
 }

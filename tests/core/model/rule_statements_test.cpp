@@ -179,7 +179,8 @@ TEST_F(RuleStatements, AlertsAndTheirAnswers) {
     EXPECT_EQ(answers[0]->answerKey, KeyOf("QPD_IDC_ADVANCED_BUTTON_DEFAULT"));
     EXPECT_EQ(answers[0]->transact, 1u);  // ToMono
     EXPECT_EQ(answers[0]->dialogId, static_cast<WORD>(FindDialogPageByName(nullptr, "QPD_IDD_BASIC")->dialogId));
-    EXPECT_EQ(answers[0]->controlId, 0);  // the pages list no controls yet
+    EXPECT_EQ(answers[0]->controlId,
+              static_cast<WORD>(FindControlBySymbolName(nullptr, nullptr, "QPD_IDC_ADVANCED_BUTTON_DEFAULT")->controlId));
 
     ASSERT_EQ(Groups(kRuleAlert).size(), 1u);  // Alert 2 never closes its list
     auto alerts = Chain<AlertRule>(Group(kRuleAlert, 1)->first);

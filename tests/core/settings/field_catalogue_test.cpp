@@ -162,7 +162,7 @@ TEST(CompanionTables, UnknownNamesAndKeysAnswerNone) {
     EXPECT_EQ(FindDialogPage(&ctx, 1017), nullptr);  // a context without pages
     EXPECT_EQ(FindDialogPageByName(nullptr, "Setup"), nullptr);
     EXPECT_EQ(FindControlById(&ctx, nullptr, 1000), nullptr);
-    EXPECT_EQ(FindControlBySymbolName(nullptr, nullptr, "QPD_IDC_PRESET_ICONLIST"), nullptr);
+    EXPECT_EQ(FindControlBySymbolName(nullptr, nullptr, "QPD_IDC_NO_SUCH_CONTROL"), nullptr);
     EXPECT_EQ(GetMessageDef(&ctx, -1), nullptr);
     EXPECT_EQ(GetMessageDef(&ctx, GetMessageDefCount(&ctx)), nullptr);
     EXPECT_EQ(FindMessageDef(nullptr, 3), nullptr);

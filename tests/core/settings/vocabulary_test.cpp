@@ -344,7 +344,7 @@ TEST(DialogPages, RowsCarryIdsNamesFlagsAndKeys) {
         ASSERT_NE(symbol, nullptr) << page.name;
         EXPECT_STREQ(symbol->name, page.name);
         EXPECT_EQ(symbol->fieldId, 0);
-        EXPECT_EQ(page.controlCount, 0);
+        EXPECT_GT(page.controlCount, 0);
         EXPECT_EQ(page.flags >> 16, 0u);
     }
     struct { const char* name; WORD id; DWORD flags; DWORD help; } cases[] = {

@@ -82,15 +82,6 @@ protected:
         WriteIniString(GetPrinterSectionName(ctx_), key.c_str(), value.c_str(),
                        path != nullptr ? path : GetUserIniPath(ctx_));
     }
-    // Gives dialog 1044 its chapter list control, as the dialog engine's tables do.
-    void AddChapterListControl() {
-        DialogPage* page = FindDialogPage(ctx_, 1044);
-        ASSERT_NE(page, nullptr);
-        auto* control = static_cast<DialogControlRow*>(AllocZeroedBuffer(sizeof(DialogControlRow)));
-        control->controlId = 2800;
-        page->controls = control;
-        page->controlCount = 1;
-    }
 
     SettingsContext* ctx_ = nullptr;
     ApiState api_{};
@@ -197,8 +188,11 @@ TEST_F(ChaptersTest, DeletesTheRowTheInterfaceNamesAndClears) {
     ASSERT_EQ(Insert({2, 4, 6}), 0);
     ctx_->working->interfaceState = &api_;
     api_.chapterValue = 1;
+    DialogPage* chapter = FindDialogPage(ctx_, 1044);
+    const SHORT rows = chapter->controlCount;
+    chapter->controlCount = 0;
     EXPECT_EQ(DeleteChapterRow(ctx_), 1);  // no chapter list control
-    AddChapterListControl();
+    chapter->controlCount = rows;
     EXPECT_EQ(DeleteChapterRow(ctx_), 0);
     EXPECT_EQ(Pages(), (std::vector<int>{2, 6}));
     EXPECT_EQ(ctx_->working->chapters.previousCount, 3u);
@@ -293,7 +287,6 @@ TEST_F(ChaptersTest, SettingsFileFlagsChooseLoadOrStore) {
 
 TEST_F(ChaptersTest, ModuleDataRequestsReachTheList) {
     ctx_->working->interfaceState = &api_;
-    AddChapterListControl();
     ModuleDataRequest r{};
     r.value[0] = 5;
     r.value[2] = 9;

@@ -17,6 +17,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
+#include "platform/heap.h"
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
 
@@ -69,6 +70,7 @@ protected:
         }
         DialogPage* page = FindDialogPage(ctx_, dialog);
         ASSERT_NE(page, nullptr);
+        GlobalFree(page->controls);  // the context's own list, replaced by the test's rows
         page->controls = rows.data();
         page->controlCount = static_cast<SHORT>(rows.size());
     }

@@ -18,6 +18,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "platform/devmode.h"
+#include "platform/heap.h"
 #include "tests/support/context_fixture.h"
 
 namespace {
@@ -179,6 +180,9 @@ TEST_F(CustomSizeTest, InchEventsFollowThePublicRecordOnlyInInchMode) {
 TEST_F(CustomSizeTest, UnusableControlsAreSkipped) {
     DialogPage* page = FindDialogPage(ctx_, 1041);
     ASSERT_NE(page, nullptr);
+    GlobalFree(page->controls);  // a list without the size edits
+    page->controls = nullptr;
+    page->controlCount = 0;
     EXPECT_TRUE(IsControlUnusable(ctx_, page, 2682));
     EXPECT_EQ(FindCustomSizeEditControl(ctx_, page, kCustomSizeLength), nullptr);
     auto* controls = static_cast<DialogControlRow*>(AllocZeroedBuffer(2 * sizeof(DialogControlRow)));

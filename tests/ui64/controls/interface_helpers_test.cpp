@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/heap.h"
 #include "platform/modules.h"
 #include "tests/support/context_fixture.h"
 #include "tests/support/own_model_fixture.h"
@@ -35,7 +36,7 @@ protected:
     // Binds a control row for setting `id` into the context's first page and answers it.
     DialogControlRow* BindControl(WORD id, WORD controlId, DWORD flags) {
         DialogPage& page = ctx_->dialogPages->pages[0];
-        EXPECT_EQ(page.controls, nullptr);
+        GlobalFree(page.controls);  // the context's own list, replaced by the test's row
         page.controls = static_cast<DialogControlRow*>(AllocZeroedBuffer(sizeof(DialogControlRow)));
         page.controlCount = 1;
         DialogControlRow* control = page.controls;

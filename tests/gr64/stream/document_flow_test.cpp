@@ -401,18 +401,18 @@ TEST_F(DocumentFlow, FiltersWithoutAnInstallPathFailTheDocument) {
     EXPECT_EQ(GetModuleHandleW(kOutputModuleName), nullptr) << "nothing stays loaded";
 }
 
-TEST_F(DocumentFlow, TheJobFollowsThePrintMethodStoredInTheUserIni) {
-    ASSERT_NE(Open(), nullptr);
+TEST_F(DocumentFlow, ThePrintMethodStoredInTheUserIniWinsOverTheJobRecords) {
+    // The application's record asks for one method; the printer's user INI holds another.
+    const std::vector<BYTE> record = JobRecord([](SettingsContext* ctx) { SetFieldValue(ctx, kId_qdmPrnMethod, 1); });
+    ASSERT_NE(Open(&record), nullptr);
     SettingsContext* ctx = pdev_->settings;
     FieldDescriptor* field = nullptr;
-    const ULONGLONG method = GetFieldValue(ctx, kId_qdmPrnMethod, &field);
+    GetFieldValue(ctx, kId_qdmPrnMethod, &field);
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(std::u16string(field->valueName), u"PrnMethod");
-    const ULONGLONG stored = method == 3 ? 4 : 3;
-    ASSERT_TRUE(WriteIniString(GetPrinterSectionName(ctx), u"PrnMethod", stored == 3 ? u"3" : u"4",
-                               GetUserIniPath(ctx)));
+    ASSERT_TRUE(WriteIniString(GetPrinterSectionName(ctx), u"PrnMethod", u"3", GetUserIniPath(ctx)));
     ASSERT_TRUE(StartDoc());
-    EXPECT_EQ(GetFieldValue(ctx, kId_qdmPrnMethod), stored);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmPrnMethod), 3u) << "the job is merged again from the printer's stores";
     ASSERT_TRUE(EndDoc());
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the driver and runs the host program on the embedded default printer
-# ("VORNA Lineo 520 QVEX") in a machine root under the build folder.
+# Builds the driver, installs the embedded default printer ("VORNA Lineo 520 QVEX")
+# in a machine root under the build folder, prints the sample document through its
+# graphics library into build/run/job-stream.bin and prints the job-stream reader's
+# summary of it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/ensure-tools.sh"
 build="$top/build/run"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVEX_SANITIZE=OFF -DQVEX_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >&2
-exec "$build/tools/qvexhost" --root "$build/machine" "$@"
+exec "$build/tools/qvexhost" --root "$build/machine" --print "$build/job-stream.bin" "$@"

@@ -12,8 +12,9 @@
 namespace {
 
 // What the sample pages hold for the print command: the parts the graphics
-// library draws today. The issues that build drawing and text widen it.
-constexpr ULONG kPrintCommandContent = kSampleAll;
+// library draws today. Its drawing and text hooks still refuse, so the document is
+// one page without drawing; the parts join as those hooks come.
+constexpr ULONG kPrintCommandContent = 0;
 
 std::string Utf8(const std::u16string& text) {
     std::string out;

@@ -31,26 +31,6 @@ BOOL DrvNextBand(SURFOBJ* surface, POINTL* /*origin*/) {
     return FALSE;
 }
 
-BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR /*documentName*/, DWORD /*jobId*/) {
-    RefuseFor(OfSurface(surface));
-    return FALSE;
-}
-
-BOOL DrvEndDoc(SURFOBJ* surface, FLONG /*flags*/) {
-    RefuseFor(OfSurface(surface));
-    return FALSE;
-}
-
-BOOL DrvStartPage(SURFOBJ* surface) {
-    RefuseFor(OfSurface(surface));
-    return FALSE;
-}
-
-BOOL DrvSendPage(SURFOBJ* surface) {
-    RefuseFor(OfSurface(surface));
-    return FALSE;
-}
-
 BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
                POINTL*, ROP4) {
     RefuseFor(OfSurface(target));

@@ -89,6 +89,21 @@ TEST_P(GraphicsLibrary, EscapeTextRowsAreTakenAndTheLibraryUnloadsClean) {
     host_->UnloadDriver();
 }
 
+TEST_P(GraphicsLibrary, PrintsADocumentThroughTheOutputModule) {
+    ASSERT_TRUE(PrepareJob(GetParam()));
+    ASSERT_TRUE(host_->StartDocument(Job(u"Two pages"))) << host_->Error();
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(host_->StartPage()) << host_->Error();
+        ASSERT_TRUE(host_->EndPage()) << host_->Error();
+    }
+    ASSERT_TRUE(host_->EndDocument()) << host_->Error();
+    const JobStream stream = ReadJob();
+    ASSERT_TRUE(stream.ok) << stream.error;
+    EXPECT_EQ(stream.pages.size(), 2u);
+    ASSERT_FALSE(stream.lines.empty());
+    EXPECT_EQ(stream.blocks[0].type, kBlockJobCommands);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, GraphicsLibrary,
                          testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630));
 

@@ -53,4 +53,22 @@ TEST_F(PrintCommandTest, LibraryThatCannotPrintIsReportedWithoutAFile) {
     EXPECT_FALSE(std::ifstream(root_ + "/job.bin").good());
 }
 
+TEST_F(PrintCommandTest, PrintsThroughThePrintersOwnGraphicsLibrary) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    std::string report;
+    const PrintCommand command{DriverName(LineoModel::Lineo520, Brand::Vorna), u"", root_ + "/job.bin"};
+    ASSERT_EQ(RunPrintCommand(command, &report), 0) << report;
+    std::ifstream in(root_ + "/job.bin", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string stream = bytes.str();
+    JobStream read;
+    ASSERT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(stream.data()), stream.size(), &read)) << read.error;
+    ASSERT_EQ(read.pages.size(), 1u);
+    EXPECT_EQ(read.pages[0].records.size(), 2u) << "page setup and page end: nothing is drawn yet";
+    EXPECT_NE(report.find("job stream: " + std::to_string(stream.size()) + " bytes"), std::string::npos) << report;
+    EXPECT_NE(report.find("@PJL SET JOBNAME = \"QVEX sample document\""), std::string::npos) << report;
+    EXPECT_NE(report.find(SummarizeJobStream(read)), std::string::npos);
+}
+
 }  // namespace

@@ -343,10 +343,8 @@ TEST_F(PdevTest, HooksRefuseInvalidDevices) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     // A valid device reaches a hook still to come, which refuses as unsupported.
-    SURFOBJ surface{};
-    surface.dhpdev = pdev;
     SetLastError(0);
-    EXPECT_FALSE(DrvStartPage(&surface));
+    EXPECT_FALSE(DrvIcmDeleteColorTransform(pdev, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 

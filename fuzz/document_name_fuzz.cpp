@@ -1,0 +1,144 @@
+// Fuzz target: an application's document name (outside input) through the start of
+// a document and its first page on a device context of the Lineo 520, in the
+// Windows-1252 or the double-byte 932 code page. The name becomes the job-name line
+// of the job's first page, so the stream is read back and that line checked: its
+// block is at most 255 bytes, and its name part holds no control byte and no double
+// quote and never ends inside a double-byte character, so no name can end the line
+// or start a command of its own.
+//
+// Input: the first byte chooses the code page (even: 1252, odd: 932); the rest are
+// the name's UTF-16 units, little-endian, of any length (an odd last byte is dropped).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings/context_cache.h"
+#include "fuzz/fuzz_machine.h"
+#include "gr64/entry/driver_entry.h"
+#include "gr64/entry/hooks.h"
+#include "gr64/pdev/pdev.h"
+#include "platform/codepage.h"
+#include "platform/eng_objects.h"
+#include "platform/modules.h"
+#include "platform/output_module.h"
+#include "platform/spooler.h"
+#include "tools/job_stream_reader.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
+constexpr size_t kPrefixBytes = sizeof kJobNamePrefix - 1;
+
+// The stream the output module received for the current input.
+std::string gStream;
+
+HANDLE CaptureStartDoc(HANDLE, DWORD) { return reinterpret_cast<HANDLE>(1); }
+BOOL CaptureWrite(HANDLE, LPVOID bytes, DWORD length, DWORD* written) {
+    gStream.append(static_cast<const char*>(bytes), length);
+    *written = length;
+    return TRUE;
+}
+
+struct Run {
+    HANDLE printer = nullptr;
+};
+
+// The printer and the library, set up on the first input; the output module is a
+// capture of the stream in memory, so no input leaves a spooler job behind.
+const Run* RunState() {
+    static Run* run = [] {
+        auto* state = new Run;
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
+        QvexRegisterModule(u"QVEXGR.DLL", {{"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)}});
+        HMODULE library = LoadLibraryW((std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL").c_str());
+        if (library == nullptr) return state;
+        GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
+        QvexRegisterModule(u"ZQ6AC124.DLL",
+                           {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
+                            {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
+        OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr);
+        return state;
+    }();
+    return run;
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "document_name: %s\n", what);
+    std::abort();
+}
+
+// Checks the job-name block of a well-formed stream: its bounds and its name part.
+void CheckJobName(const JobStream& stream, UINT codePage, bool named) {
+    size_t found = 0;
+    for (const StreamBlock& block : stream.blocks) {
+        if (block.type != kBlockJobCommands) continue;
+        const char* payload = gStream.data() + block.offset + kBlockHeaderSize;
+        if (block.length < kPrefixBytes || std::memcmp(payload, kJobNamePrefix, kPrefixBytes) != 0) continue;
+        ++found;
+        if (block.length > 255) Fail("a job-name block longer than 255 bytes");
+        if (std::memcmp(payload + block.length - 3, "\"\r\n", 3) != 0) Fail("a job-name line with another end");
+        const auto* name = reinterpret_cast<const BYTE*>(payload + kPrefixBytes);
+        const size_t length = block.length - kPrefixBytes - 3;
+        for (size_t i = 0; i < length; ++i) {
+            if (IsDBCSLeadByteEx(codePage, name[i])) {
+                if (i + 1 >= length) Fail("a job name that ends inside a double-byte character");
+                ++i;
+                continue;
+            }
+            if (name[i] < 0x20) Fail("a control byte in the job name");
+            if (name[i] == '"') Fail("a double quote in the job name");
+        }
+    }
+    if (found > 1 || (found == 1) != named) Fail("no job-name line, or more than one");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Run* run = RunState();
+    if (run->printer == nullptr) Fail("the printer or the graphics library could not be set up");
+    const UINT codePage = size > 0 && (data[0] & 1) != 0 ? 932 : 1252;
+    std::vector<WCHAR> name;
+    for (size_t at = 1; at + 1 < size; at += 2) name.push_back(WCHAR(data[at] | data[at + 1] << 8));
+    // The name ends at its first zero unit, as the engine hands it over.
+    size_t units = 0;
+    while (units < name.size() && name[units] != 0) ++units;
+    name.resize(units);
+    name.push_back(0);
+    QvexSetAnsiCodePage(codePage);
+    gStream.clear();
+
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    auto* pdev = static_cast<Pdev*>(DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi),
+                                                  reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, nullptr,
+                                                  nullptr, run->printer));
+    if (pdev == nullptr) Fail("the printer's own settings enabled no device context");
+    // The document name, not the spooler's, names the job.
+    pdev->emfSpooling = 0;
+    SURFOBJ surface{};
+    surface.dhpdev = pdev;
+    if (!DrvStartDoc(&surface, name.data(), 7)) Fail("the document did not start");
+    if (!DrvStartPage(&surface)) Fail("the first page did not start");
+    if (!DrvSendPage(&surface)) Fail("the first page did not end");
+    if (!DrvEndDoc(&surface, 0)) Fail("the document did not end");
+    DrvDisablePDEV(pdev);
+
+    JobStream stream;
+    if (!ReadJobStream(reinterpret_cast<const BYTE*>(gStream.data()), gStream.size(), &stream)) {
+        std::fprintf(stderr, "document_name: the stream reads wrong: %s\n", stream.error.c_str());
+        std::abort();
+    }
+    CheckJobName(stream, codePage, units > 0);
+    QvexSetAnsiCodePage(1252);
+    FlushContextCache(1);
+    return 0;
+}

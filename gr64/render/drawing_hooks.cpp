@@ -23,10 +23,6 @@ constexpr DWORD BACKGROUND_OPAQUE = 2;
 constexpr COLORADJUSTMENT DEFAULT_COLOR_ADJUSTMENT = {
     sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
 
-Pdev* PdevOf(const SURFOBJ* surface) {
-    return surface != nullptr ? static_cast<Pdev*>(surface->dhpdev) : nullptr;
-}
-
 // What a hook answers for a gate outcome other than GATE_DRAW.
 BOOL GateAnswer(DrawingGate gate) {
     return gate == GATE_NOTHING ? TRUE : FALSE;
@@ -46,10 +42,6 @@ DWORD BackgroundModeOf(ROP4 rop4) {
 // plain source copy.
 DWORD BlitRop3(ROP4 rop4, const SURFOBJ* mask) {
     return rop4 == ROP4_SOURCE_THROUGH_MASK && mask == nullptr ? ROP3_SOURCE_COPY : (rop4 & 0xFF);
-}
-
-WORD HostIcmOf(const BRUSHOBJ* brush) {
-    return brush != nullptr ? WORD(brush->flColorType & BR_HOST_ICM) : 0;
 }
 
 // Sets the brush of a blit with a source and its colours: the brush's, or white
@@ -76,7 +68,7 @@ BOOL BlitWithSource(Pdev* pdev, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
     if (!SetBackgroundMode(pdev, colours.backgroundMode)) return FALSE;
     if (!SetRop3(pdev, BlitRop3(rop4, mask))) return FALSE;
     colours.kind = COLOUR_KIND_BLIT;
-    colours.hostIcm = HostIcmOf(brush);
+    colours.hostIcm = BrushHostIcm(brush);
     colours.foreground = SwapColourBytes(colours.foreground);
     colours.background = SwapColourBytes(colours.background);
     if (!SetColourState(pdev, &colours)) return FALSE;
@@ -118,7 +110,7 @@ BOOL BlitFill(Pdev* pdev, SURFOBJ* target, CLIPOBJ* clip, RECTL* targetRect, BRU
     colours.foreground = SwapColourBytes(record->foreground);
     colours.background = SwapColourBytes(record->background);
     colours.kind = COLOUR_KIND_FILL;
-    colours.hostIcm = HostIcmOf(brush);
+    colours.hostIcm = BrushHostIcm(brush);
     if (!SetColourState(pdev, &colours) || !SetBackgroundMode(pdev, colours.backgroundMode)) return FALSE;
     if (!SetRop3(pdev, MixToRop3(colours.foregroundMix))) return FALSE;
 
@@ -137,6 +129,10 @@ void DropColourTransform(Pdev* pdev) {
 
 }  // namespace
 
+WORD BrushHostIcm(const BRUSHOBJ* brush) {
+    return brush != nullptr ? WORD(brush->flColorType & BR_HOST_ICM) : 0;
+}
+
 DrawingGate PassDrawingGate(const Pdev* pdev) {
     if (!IsValidPdev(pdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -149,7 +145,7 @@ DrawingGate PassDrawingGate(const Pdev* pdev) {
 
 BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return GateAnswer(gate);
     if (pdev->banding != 0) {
@@ -169,7 +165,7 @@ BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
 BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                    COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                    POINTL* maskPoint, ULONG mode) {
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return GateAnswer(gate);
     if (pdev->banding != 0) {
@@ -192,7 +188,7 @@ BOOL DrvStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
 BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                       COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                       POINTL* maskPoint, ULONG /*mode*/, BRUSHOBJ* brush, DWORD rop4) {
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return GateAnswer(gate);
     if (source == nullptr || source->iType != STYPE_BITMAP) return FALSE;
@@ -202,7 +198,7 @@ BOOL DrvStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* 
     if (!SetBackgroundMode(pdev, colours.backgroundMode)) return FALSE;
     if (!SetBlitBrush(pdev, target, brush, halftoneOrigin, &colours)) return FALSE;
     colours.kind = COLOUR_KIND_BLIT;
-    colours.hostIcm = HostIcmOf(brush);
+    colours.hostIcm = BrushHostIcm(brush);
     colours.foreground = SwapColourBytes(colours.foreground);
     colours.background = SwapColourBytes(colours.background);
     if (!SetColourState(pdev, &colours)) return FALSE;
@@ -216,7 +212,7 @@ BOOL DrvCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
     // The engine reads the device surface back: it has no bits, so it reads white.
     if (source == nullptr || source->iType != STYPE_BITMAP) return EngEraseSurface(target, targetRect, 0xFFFFFFFF);
     if (target == nullptr || target->iType != STYPE_DEVICE) return FALSE;
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return GateAnswer(gate);
     if (targetRect == nullptr || sourcePoint == nullptr) return FALSE;

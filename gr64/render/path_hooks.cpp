@@ -22,10 +22,6 @@ enum : DWORD {
     PATH_MODE_BOTH_WINDING = 4,
 };
 
-Pdev* PdevOf(const SURFOBJ* surface) {
-    return surface != nullptr ? static_cast<Pdev*>(surface->dhpdev) : nullptr;
-}
-
 // What a path hook answers for a gate outcome other than GATE_DRAW.
 BOOL PathGateAnswer(DrawingGate gate) {
     if (gate == GATE_INVALID) return static_cast<BOOL>(DDI_ERROR);
@@ -34,10 +30,6 @@ BOOL PathGateAnswer(DrawingGate gate) {
 
 bool HasSolidColour(const BRUSHOBJ* brush) {
     return brush != nullptr && brush->iSolidColor != NO_SOLID_COLOUR;
-}
-
-WORD HostIcmOf(const BRUSHOBJ* brush) {
-    return brush != nullptr ? WORD(brush->flColorType & BR_HOST_ICM) : 0;
 }
 
 // Sets the brush of a path operation; its record, or null with ERROR_NOT_ENOUGH_MEMORY
@@ -71,7 +63,7 @@ BOOL FillThenStroke(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfo
 
 BOOL DrvStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                    POINTL* brushOrigin, LINEATTRS* attrs, MIX mix) {
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return PathGateAnswer(gate);
     if (!HasSolidColour(brush) || attrs == nullptr || path == nullptr) return FALSE;
@@ -90,7 +82,7 @@ BOOL DrvStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfor
     colours.background = WHITE;
     colours.stroke = 0;
     colours.kind = COLOUR_KIND_STROKE;
-    colours.hostIcm = HostIcmOf(brush);
+    colours.hostIcm = BrushHostIcm(brush);
     if (!SetSwappedColourState(pdev, &colours)) return FALSE;
 
     if (IsPathWithinLimit(pdev, path) || !geometric) {
@@ -101,7 +93,7 @@ BOOL DrvStrokePath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfor
 
 BOOL DrvFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                  FLONG options) {
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return PathGateAnswer(gate);
     if (path == nullptr) return FALSE;
@@ -113,7 +105,7 @@ BOOL DrvFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
     colours.foreground = record->foreground;
     colours.background = record->background;
     colours.kind = COLOUR_KIND_FILL;
-    colours.hostIcm = HostIcmOf(brush);
+    colours.hostIcm = BrushHostIcm(brush);
     if (!SetSwappedColourState(pdev, &colours)) return FALSE;
     // A colour pattern carries its own background: it is always opaque.
     DWORD mode = record->kind == COLOUR_PATTERN_KIND ? BACKGROUND_OPAQUE : colours.backgroundMode;
@@ -127,7 +119,7 @@ BOOL DrvFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
 
 BOOL DrvStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
                           LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options) {
-    Pdev* pdev = PdevOf(target);
+    Pdev* pdev = PdevOfSurface(target);
     DrawingGate gate = PassDrawingGate(pdev);
     if (gate != GATE_DRAW) return PathGateAnswer(gate);
     if (path == nullptr || attrs == nullptr) return FALSE;
@@ -154,7 +146,7 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
     colours.background = record->background;
     colours.stroke = pen.colour;
     colours.kind = COLOUR_KIND_STROKE_AND_FILL;
-    colours.hostIcm = HostIcmOf(fillBrush);
+    colours.hostIcm = BrushHostIcm(fillBrush);
     if (!SetSwappedColourState(pdev, &colours)) return FALSE;
 
     if (!withinLimit) {

@@ -47,6 +47,7 @@ struct EngPath {
     std::vector<PathFigure> figures;
     std::vector<PathBatch> explicitBatches;
     std::vector<PathBatch> batches;  // what the enumeration hands out
+    bool batchesStale = false;       // cut again before the next enumeration
     size_t cursor = 0;
 };
 
@@ -135,8 +136,18 @@ void UpdatePathCounts(EngPath* path) {
     }
     path->pub.cCurves = curves;
     path->pub.fl = beziers ? FLONG(PO_BEZIERS) : 0u;
-    BuildBatches(path);
+    // Cut lazily: a path built point by point would otherwise be cut again at every step.
+    path->batchesStale = true;
     path->cursor = 0;
+}
+
+// The batches of `path`, cut again when it changed since they were last cut.
+std::vector<PathBatch>& Batches(EngPath* path) {
+    if (path->batchesStale) {
+        BuildBatches(path);
+        path->batchesStale = false;
+    }
+    return path->batches;
 }
 
 // Appends points of one kind to the open figure of `path`.
@@ -315,12 +326,14 @@ BOOL PATHOBJ_bEnum(PATHOBJ* handle, PATHDATA* data) {
     if (data == nullptr) return FALSE;
     *data = PATHDATA{0, 0, nullptr};
     EngPath* path = paths.Find(handle);
-    if (path == nullptr || path->cursor >= path->batches.size()) return FALSE;
-    PathBatch& batch = path->batches[path->cursor++];
+    if (path == nullptr) return FALSE;
+    std::vector<PathBatch>& batches = Batches(path);
+    if (path->cursor >= batches.size()) return FALSE;
+    PathBatch& batch = batches[path->cursor++];
     data->flags = batch.flags;
     data->count = static_cast<ULONG>(batch.points.size());
     data->pptfx = batch.points.data();
-    return path->cursor < path->batches.size();
+    return path->cursor < batches.size();
 }
 
 void PATHOBJ_vGetBounds(PATHOBJ* handle, RECTFX* bounds) {
@@ -329,7 +342,7 @@ void PATHOBJ_vGetBounds(PATHOBJ* handle, RECTFX* bounds) {
     EngPath* path = paths.Find(handle);
     if (path == nullptr) return;
     bool any = false;
-    for (const PathBatch& batch : path->batches) {
+    for (const PathBatch& batch : Batches(path)) {
         for (const POINTFIX& p : batch.points) {
             if (!any) {
                 *bounds = RECTFX{p.x, p.y, p.x, p.y};

@@ -67,6 +67,40 @@ QvexBitmapSpec ColourImage(LONG size) {
     return image;
 }
 
+// A one-bit mask of `size` x `size` pixels: a disc set in the middle.
+QvexBitmapSpec DiscMask(LONG size) {
+    QvexBitmapSpec mask;
+    mask.width = size;
+    mask.height = size;
+    mask.format = BMF_1BPP;
+    LONG row = (size + 31) / 32 * 4;
+    mask.bits.assign(size_t(row) * size, 0);
+    LONG r = size / 2;
+    for (LONG y = 0; y < size; ++y) {
+        for (LONG x = 0; x < size; ++x) {
+            if ((x - r) * (x - r) + (y - r) * (y - r) <= r * r) mask.bits[size_t(y) * row + x / 8] |= BYTE(0x80 >> (x % 8));
+        }
+    }
+    return mask;
+}
+
+// A 24-bit 8 x 8 pattern brush of three colours in diagonal stripes.
+QvexBrushSpec StripePattern() {
+    static const BYTE kColours[3][3] = {{0x00, 0x00, 0xC0}, {0x00, 0xC0, 0x00}, {0xC0, 0x00, 0x00}};  // B, G, R
+    QvexBrushSpec brush;
+    brush.kind = QvexBrushSpec::Pattern;
+    brush.pattern.width = 8;
+    brush.pattern.height = 8;
+    brush.pattern.format = BMF_24BPP;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const BYTE* c = kColours[(x + y) % 3];
+            brush.pattern.bits.insert(brush.pattern.bits.end(), c, c + 3);
+        }
+    }
+    return brush;
+}
+
 // A text run of `text` from (x, baseline) in `font`, each glyph `advance` pixels on.
 QvexDrawOp TextRun(const std::u16string& text, LONG x, LONG baseline, const QvexFontSpec& font, LONG advance) {
     QvexDrawOp op;
@@ -159,6 +193,27 @@ QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG conten
         circle.fillMode = FP_WINDINGMODE;
         circle.path = Circle(X(50), Y(80), std::min(X(15), Y(10)));
         shapes.push_back(circle);
+        // A colour pattern clipped to one rectangle, a hatched triangle and a dashed line.
+        QvexDrawOp striped = FillRect(RECTL{X(10), Y(91), X(40), Y(97)}, StripePattern());
+        striped.clip = {RECTL{X(15), Y(92), X(35), Y(96)}};
+        shapes.push_back(striped);
+        QvexDrawOp triangle;
+        triangle.kind = QvexDrawKind::FillPath;
+        triangle.brush.kind = QvexBrushSpec::Hatch;
+        triangle.brush.hatch = HS_FDIAGONAL;
+        triangle.brush.foreground = 0x800080;
+        triangle.path = {{QvexPathStep::MoveTo, {Fix(X(60), Y(97))}},
+                         {QvexPathStep::LinesTo, {Fix(X(75), Y(91)), Fix(X(90), Y(97))}},
+                         {QvexPathStep::Close, {}}};
+        shapes.push_back(triangle);
+        QvexDrawOp dashed;
+        dashed.kind = QvexDrawKind::StrokePath;
+        dashed.brush = Solid(0x000000);
+        dashed.line.flags = LA_STYLED;
+        dashed.line.width.l = 1;
+        dashed.line.style = {FLOAT_LONG{.l = 3}, FLOAT_LONG{.l = 1}};
+        dashed.path = {{QvexPathStep::MoveTo, {Fix(X(10), Y(99))}}, {QvexPathStep::LinesTo, {Fix(X(90), Y(99))}}};
+        shapes.push_back(dashed);
     }
     std::vector<QvexDrawOp> imagesAndText;
     if (content & kSampleImages) {
@@ -174,6 +229,21 @@ QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG conten
         stretch.sourceRect = RECTL{0, 0, 64, 64};
         stretch.target = RECTL{X(50), Y(5), X(90), Y(30)};
         imagesAndText.push_back(stretch);
+        // Mirrored: the target runs from right to left.
+        QvexDrawOp mirrored = stretch;
+        mirrored.target = RECTL{X(40), Y(60), X(10), Y(75)};
+        imagesAndText.push_back(mirrored);
+        // Masked: the image shows through a disc.
+        QvexDrawOp masked = copy;
+        masked.hasMask = true;
+        masked.mask = DiscMask(64);
+        masked.rop4 = 0xCCAA;
+        masked.target = RECTL{X(60), Y(60), X(60) + 64, Y(60) + 64};
+        imagesAndText.push_back(masked);
+        QvexDrawOp copied = copy;
+        copied.kind = QvexDrawKind::CopyBits;
+        copied.target = RECTL{X(10), Y(80), X(10) + 64, Y(80) + 64};
+        imagesAndText.push_back(copied);
     }
     if (content & kSampleText) {
         QvexFontSpec sans;
@@ -199,6 +269,10 @@ bool QvexPrintSampleDocument(QvexPrintHost& host, const std::u16string& printerN
     QvexJobSpec job;
     job.printerName = printerName;
     job.documentName = u"QVEX sample document";
+    return QvexPrintSampleDocument(host, job, content);
+}
+
+bool QvexPrintSampleDocument(QvexPrintHost& host, const QvexJobSpec& job, ULONG content) {
     if (!host.BeginJob(job)) return false;
     LONG width = LONG(host.GdiInfo().ulHorzRes), height = LONG(host.GdiInfo().ulVertRes);
     if (width <= 0 || height <= 0) {

@@ -11,8 +11,8 @@
 
 // What the sample pages hold; the document draws only the parts asked for.
 enum : ULONG {
-    kSampleShapes = 0x1,  // rectangles, hatch and pattern brushes, a clipped fill, lines, curves
-    kSampleImages = 0x2,  // a colour image, copied and stretched
+    kSampleShapes = 0x1,  // rectangles, hatch and pattern brushes, clipped fills, lines, curves
+    kSampleImages = 0x2,  // a colour image blitted, stretched, mirrored, masked and copied
     kSampleText = 0x4,    // text in two fonts
     kSampleAll = 0x7,
 };
@@ -40,3 +40,5 @@ QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG conten
 // document, its pages on the page size the driver reports, the end. False with the
 // host's Error() at the first step that fails; the job is ended all the same.
 bool QvexPrintSampleDocument(QvexPrintHost& host, const std::u16string& printerName, ULONG content = kSampleAll);
+// The same with the job as given (its printer, document name and settings record).
+bool QvexPrintSampleDocument(QvexPrintHost& host, const QvexJobSpec& job, ULONG content = kSampleAll);

@@ -107,3 +107,37 @@ BYTE* EmitImageRecord(OutputChannel* channel, LONG destX, LONG destY, LONG destW
 SURFOBJ* CreateTempBitmap(Pdev* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
 // Unlocks and deletes a work bitmap; null is ignored.
 void DeleteTempBitmap(SURFOBJ* surface, HSURF handle);
+
+// ---------------------------------------------------------------------------
+// The drawing hooks' common gate
+
+// What a drawing hook does after the gate.
+enum DrawingGate {
+    GATE_DRAW,     // go on and draw
+    GATE_NOTHING,  // the draw-nothing switch: answer TRUE at once
+    GATE_FAILED,   // the job failed: answer FALSE at once
+    GATE_INVALID,  // no valid PDEV: ERROR_INVALID_PARAMETER is set
+};
+// The gate every drawing hook passes first: the PDEV's signatures, then the
+// draw-nothing switch, then the job-failed flag.
+DrawingGate PassDrawingGate(const Pdev* pdev);
+// The host-ICM flag of a drawing's brush: its colour-type bit BR_HOST_ICM, 0 without
+// a brush.
+WORD BrushHostIcm(const BRUSHOBJ* brush);
+
+// ---------------------------------------------------------------------------
+// Brush realization
+
+// Side of every realized pattern and the bytes of its 24-bit form.
+inline constexpr LONG REALIZED_PATTERN_SIDE = 32;
+inline constexpr DWORD PATTERN24_BYTES = 32 * 32 * 3;
+// Bytes of the realized brushes: the head and 32 rows of 4 or of 96 bytes.
+inline constexpr DWORD TWO_COLOUR_BRUSH_BYTES = sizeof(BrushRecordHead) + 32 * 4;
+inline constexpr DWORD COLOUR_BRUSH_BYTES = sizeof(BrushRecordHead) + PATTERN24_BYTES;
+
+// Stretches a pattern of any size but 8 x 8 into a 32 x 32 24-bit pattern in `out`
+// through the engine; FALSE for an 8 x 8 pattern or when a step fails.
+BOOL StretchPatternTo24(Pdev* pdev, SURFOBJ* pattern, XLATEOBJ* xlate, BYTE* out);
+// Whether the 64 24-bit pixels at `bits` (8 rows of 24 bytes) hold at most two
+// colours; gives the first pixel's colour and the other one (0 without one).
+BOOL IsTwoColourPattern(const BYTE* bits, ULONG format, DWORD* first, DWORD* second);

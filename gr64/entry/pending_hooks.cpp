@@ -109,35 +109,3 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE) {
     RefuseFor(OfHandle(pdev));
     return FALSE;
 }
-
-BOOL DrvTextOut(SURFOBJ* target, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-    RefuseFor(OfSurface(target));
-    return FALSE;
-}
-
-ULONG DrvGetGlyphMode(DHPDEV pdev, FONTOBJ*) {
-    RefuseFor(OfHandle(pdev));
-    return 0;
-}
-
-IFIMETRICS* DrvQueryFont(DHPDEV pdev, ULONG_PTR, ULONG, ULONG_PTR* id) {
-    if (id != nullptr) *id = 0;
-    RefuseFor(OfHandle(pdev));
-    return nullptr;
-}
-
-LONG DrvQueryFontData(DHPDEV pdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-    RefuseFor(OfHandle(pdev));
-    return static_cast<LONG>(FD_ERROR);
-}
-
-PVOID DrvQueryFontTree(DHPDEV pdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR* id) {
-    if (id != nullptr) *id = 0;
-    RefuseFor(OfHandle(pdev));
-    return nullptr;
-}
-
-BOOL DrvQueryAdvanceWidths(DHPDEV pdev, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
-    RefuseFor(OfHandle(pdev));
-    return FALSE;
-}

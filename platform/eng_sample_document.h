@@ -13,7 +13,7 @@
 enum : ULONG {
     kSampleShapes = 0x1,  // rectangles, hatch and pattern brushes, a clipped fill, lines, curves
     kSampleImages = 0x2,  // a colour image, copied and stretched
-    kSampleText = 0x4,    // text in two fonts
+    kSampleText = 0x4,    // text in four fonts: upright, underlined, rotated, and a font the document carries
     kSampleAll = 0x7,
 };
 

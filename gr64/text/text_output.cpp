@@ -34,21 +34,27 @@ bool SendTextColours(Pdev* pdev, ColourState* colours, BRUSHOBJ* foreBrush, MIX 
            SetRop3(pdev, MixToRop3(mix & 0xFF));
 }
 
+// Takes a brush's colours into the colour state: a solid brush draws its colour on a
+// transparent background, a pattern brush its two colours opaquely (white without a
+// realized record).
+void BrushColours(const BRUSHOBJ* brush, const BrushRecord* record, ColourState* colours) {
+    if (brush->iSolidColor != kNoSolidColour) {
+        colours->backgroundMode = 1;
+        colours->foreground = brush->iSolidColor;
+        colours->background = kWhite;
+    } else {
+        colours->backgroundMode = 2;
+        colours->foreground = record != nullptr ? record->foreground : kWhite;
+        colours->background = record != nullptr ? record->background : kWhite;
+    }
+}
+
 // Fills the opaque rectangle behind the text with the opaque brush.
 bool FillOpaqueRect(Pdev* pdev, SURFOBJ* target, const RECTL* rect, BRUSHOBJ* opaqueBrush, BRUSHOBJ* foreBrush,
                     POINTL* brushOrigin, MIX mix) {
     ColourState colours{};
     if (!MixToColourState(pdev, mix, &colours, 0)) return false;
-    const BrushRecord* record = GetBrushRecord(pdev, target, opaqueBrush, brushOrigin);
-    if (opaqueBrush->iSolidColor != kNoSolidColour) {
-        colours.backgroundMode = 1;
-        colours.foreground = opaqueBrush->iSolidColor;
-        colours.background = kWhite;
-    } else {
-        colours.backgroundMode = 2;
-        colours.foreground = record != nullptr ? record->foreground : kWhite;
-        colours.background = record != nullptr ? record->background : kWhite;
-    }
+    BrushColours(opaqueBrush, GetBrushRecord(pdev, target, opaqueBrush, brushOrigin), &colours);
     return SendTextColours(pdev, &colours, foreBrush, mix) &&
            WriteFillRectRecord(&pdev->channel, rect, nullptr, RECT_KIND_FILL) != nullptr;
 }
@@ -65,15 +71,7 @@ bool SetTextState(Pdev* pdev, SURFOBJ* target, BRUSHOBJ* foreBrush, POINTL* brus
     }
     const BrushRecord* record = GetBrushRecord(pdev, target, foreBrush, brushOrigin);
     if (!SetBrush(pdev, record)) return false;
-    if (foreBrush->iSolidColor != kNoSolidColour) {
-        colours.backgroundMode = 1;
-        colours.foreground = foreBrush->iSolidColor;
-        colours.background = kWhite;
-    } else {
-        colours.backgroundMode = 2;
-        colours.foreground = record->foreground;
-        colours.background = record->background;
-    }
+    BrushColours(foreBrush, record, &colours);
     return SendTextColours(pdev, &colours, foreBrush, mix);
 }
 

@@ -59,17 +59,21 @@ void TextPage(benchmark::State& state, Form form) {
                 state.SkipWithError("text not drawn");
         if (!FlushChannel(&pdev->channel)) state.SkipWithError("flush failed");
     };
+    size_t pageBytes = 0;
     for (auto _ : state) {
         // Each page states its font and glyphs anew, as after a page end.
         state.PauseTiming();
         ClearGlyphCache(pdev);
         pdev->drawingState.fontValid = FALSE;
         if (form == Form::StringCached) drawPage();
+        const size_t before = target.recorder.byteCount;
         state.ResumeTiming();
         drawPage();
+        pageBytes = target.recorder.byteCount - before;
     }
     state.SetItemsProcessed(state.iterations() * kGlyphs);
     state.counters["glyphs/s"] = benchmark::Counter(double(kGlyphs), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["page bytes"] = double(pageBytes);
     QvexDeleteBrush(black);
     for (STROBJ* line : lines) QvexDeleteString(line);
     QvexDeleteFont(font);

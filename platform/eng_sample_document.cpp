@@ -101,6 +101,18 @@ QvexBrushSpec StripePattern() {
     return brush;
 }
 
+// A font of the built-in design whose transform gives it an em of `emHeight` pixels.
+QvexFontSpec ScaledFont(ULONG uniq, const std::u16string& family, LONG emHeight) {
+    QvexFontSpec font;
+    font.uniq = uniq;
+    font.familyName = family;
+    font.faceName = family;
+    font.emHeight = emHeight;
+    const float scale = float(emHeight) / float(font.unitsPerEm);
+    font.transform = XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f};
+    return font;
+}
+
 // A text run of `text` from (x, baseline) in `font`, each glyph `advance` pixels on.
 QvexDrawOp TextRun(const std::u16string& text, LONG x, LONG baseline, const QvexFontSpec& font, LONG advance) {
     QvexDrawOp op;
@@ -246,18 +258,30 @@ QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG conten
         imagesAndText.push_back(copied);
     }
     if (content & kSampleText) {
-        QvexFontSpec sans;
-        sans.emHeight = 4 * unit;
-        QvexFontSpec mono;
-        mono.uniq = 2;
-        mono.familyName = u"Courier New";
-        mono.faceName = u"Courier New";
+        QvexFontSpec sans = ScaledFont(1, u"Arial", 4 * unit);
+        QvexFontSpec mono = ScaledFont(2, u"Courier New", 3 * unit);
         mono.pitchAndFamily = 0x31;
-        mono.emHeight = 3 * unit;
         imagesAndText.push_back(TextRun(u"QVEX sample page", X(10), Y(40), sans, 2 * unit));
         QvexDrawOp underlined = TextRun(u"Fixed pitch text", X(10), Y(50), mono, 2 * unit);
         underlined.extras = {RECTL{X(10), Y(50) + unit / 2, X(10) + 32 * unit, Y(50) + unit / 2 + 1}};
         imagesAndText.push_back(underlined);
+        // Text turned a quarter turn, running up the page.
+        QvexFontSpec turned = ScaledFont(3, u"Arial", 3 * unit);
+        const float scale = turned.transform.eM11;
+        turned.transform = XFORML{0.0f, -scale, scale, 0.0f, 0.0f, 0.0f};
+        QvexDrawOp rotated = TextRun(u"Rotated", X(90), Y(60), turned, 0);
+        rotated.text.accel = 0;
+        for (size_t i = 0; i < rotated.text.positions.size(); ++i)
+            rotated.text.positions[i] = POINTL{X(90), Y(60) - LONG(i) * 2 * unit};
+        rotated.text.background = RECTL{X(90) - 3 * unit, Y(60) - 14 * unit, X(90), Y(60)};
+        imagesAndText.push_back(rotated);
+        // A font the document carries for itself, on an opaque grey band.
+        QvexDrawOp embedded = TextRun(u"Embedded font", X(10), Y(60), ScaledFont(4, u"~sample01.tmp", 3 * unit),
+                                      2 * unit);
+        embedded.hasOpaque = true;
+        embedded.opaque = embedded.text.background;
+        embedded.opaqueBrush = Solid(0xC0C0C0);
+        imagesAndText.push_back(embedded);
     }
     if (!shapes.empty()) document.pages.push_back(shapes);
     if (!imagesAndText.empty()) document.pages.push_back(imagesAndText);

@@ -13,7 +13,7 @@
 enum : ULONG {
     kSampleShapes = 0x1,  // rectangles, hatch and pattern brushes, clipped fills, lines, curves
     kSampleImages = 0x2,  // a colour image blitted, stretched, mirrored, masked and copied
-    kSampleText = 0x4,    // text in two fonts
+    kSampleText = 0x4,    // text in four fonts: upright, underlined, rotated, and a font the document carries
     kSampleAll = 0x7,
 };
 

@@ -69,8 +69,9 @@ struct DrawingState {
     DWORD colourStroke;
     WORD colourKind;
     WORD colourHostIcm;
-    BOOL fontValid;
+    BOOL fontValid;       // the last font record of the page
     DWORD fontId;
+    DWORD fontTextKind;
 };
 
 // A brush as the brush record and DL_PATTERN know it: the PDEV's solid record or a

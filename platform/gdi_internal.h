@@ -71,6 +71,10 @@ struct GdiDc : GdiObject {
     RECT bounds{};                        // the device clip, in surface coordinates
     DcState state;
     std::vector<DcState> saved;
+    HPALETTE palette = nullptr;           // SelectPalette's; null: the default palette
+    // The path bracket: open between BeginPath and EndPath, then ready to stroke.
+    enum PathState { kNoPath, kPathOpen, kPathClosed } pathState = kNoPath;
+    std::vector<std::pair<POINT, POINT>> path;  // line segments, logical coordinates
 };
 
 // The stock index of the 1 x 1 monochrome bitmap every memory context starts with.
@@ -98,6 +102,9 @@ std::shared_ptr<GdiBitmap> QvexNewBitmap(INT width, INT height, INT bitsPerPixel
 void QvexGdiSelect(HGDIOBJ handle);
 void QvexGdiDeselect(HGDIOBJ handle);
 void QvexResetGdiObjects();
+// The stock default palette (gdi_palettes.cpp) and whether the display is a palette one.
+std::shared_ptr<GdiObject> QvexMakeDefaultPalette();
+bool QvexPaletteDisplay();
 void QvexResetGdiContexts();
 
 // Pixels: the colour (COLORREF) of pixel (x, y) of a bitmap and writes of one.

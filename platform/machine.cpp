@@ -203,6 +203,7 @@ void QvexResetPlatform() {
     QvexResetUser();
     QvexResetDialogArea();
     QvexResetGdi();
+    QvexResetPalettes();
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

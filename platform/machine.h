@@ -26,6 +26,7 @@ void QvexResetPlatform();
 
 // The per-area reset functions that QvexResetPlatform calls.
 void QvexResetHeap();
+void QvexResetPalettes();
 void QvexResetHandles();
 void QvexResetCodePages();
 void QvexResetFiles();

@@ -1,0 +1,28 @@
+// A drawing canvas for the drawing-area tests: a memory context holding a white
+// 32-bit top-down bitmap, freed with the canvas.
+#pragma once
+
+#include "platform/wingdi.h"
+
+// A memory context with a white 32-bit bitmap of `width` x `height` selected.
+class Canvas {
+public:
+    Canvas(INT width, INT height) {
+        dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    void* bits = nullptr;
+};

@@ -120,6 +120,10 @@ ULONG QvexBitmapValueOf(const GdiBitmap& bitmap, COLORREF color);
 void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush);
 // Writes one pixel of colour `color` with binary raster code R2_COPYPEN or R2_NOT.
 void QvexDcPlot(GdiDc* dc, INT x, INT y, COLORREF color, bool invert);
+// Draws the segment from a to b, both ends included, with the context's pen (none: nothing).
+void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b);
+// Adds a segment to the context's open path (gdi_paths.cpp).
+void QvexPathAddLine(GdiDc* dc, POINT a, POINT b);
 // Whether surface point (sx, sy) is inside the context's clip.
 bool QvexDcInClip(const GdiDc& dc, INT sx, INT sy);
 // The colour a brush handle paints with, or false for the null brush / an unknown one.

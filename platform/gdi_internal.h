@@ -96,6 +96,8 @@ std::shared_ptr<GdiDc> QvexFindDc(HDC dc);
 void QvexGdiForget(HGDIOBJ handle);
 // What DefWindowProcW answers for WM_PAINT, WM_ERASEBKGND and the WM_CTLCOLOR messages.
 LRESULT QvexDefaultPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A new 32-bit bitmap (entered) holding a decoded picture; null when too large.
+HBITMAP QvexBitmapFromPixels(const struct DecodedBitmap& picture);
 // A new bitmap record (not entered) with zeroed bits.
 std::shared_ptr<GdiBitmap> QvexNewBitmap(INT width, INT height, INT bitsPerPixel);
 // Marks the object selected or no longer selected; frees it once deselected after a deletion.

@@ -204,6 +204,7 @@ void QvexResetPlatform() {
     QvexResetDialogArea();
     QvexResetGdi();
     QvexResetPalettes();
+    QvexResetResourceData();
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

@@ -27,6 +27,7 @@ void QvexResetPlatform();
 // The per-area reset functions that QvexResetPlatform calls.
 void QvexResetHeap();
 void QvexResetPalettes();
+void QvexResetResourceData();
 void QvexResetHandles();
 void QvexResetCodePages();
 void QvexResetFiles();

@@ -478,8 +478,8 @@ inline constexpr DWORD ERROR_CAN_NOT_COMPLETE = 1003;
 // ERROR_RESOURCE_NAME_NOT_FOUND when the library lacks it. A null module is not
 // served: the system's own icons are not stood in.
 HICON LoadIconW(HINSTANCE module, LPCWSTR name);
-// DrawIcon: draws the icon with its top-left corner at (x, y); its black-keyed
-// pixels (0x000000 in the picture's corner colour) stay transparent.
+// DrawIcon: draws the icon with its top-left corner at (x, y). The stand-in's
+// icon pictures carry no mask, so every pixel is drawn.
 BOOL DrawIcon(HDC dc, INT x, INT y, HICON icon);
 // DestroyIcon: frees an icon of LoadIconW; FALSE with ERROR_INVALID_HANDLE otherwise.
 BOOL DestroyIcon(HICON icon);

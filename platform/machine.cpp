@@ -205,6 +205,7 @@ void QvexResetPlatform() {
     QvexResetGdi();
     QvexResetPalettes();
     QvexResetResourceData();
+    QvexResetThemes();
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

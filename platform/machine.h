@@ -28,6 +28,7 @@ void QvexResetPlatform();
 void QvexResetHeap();
 void QvexResetPalettes();
 void QvexResetResourceData();
+void QvexResetThemes();
 void QvexResetHandles();
 void QvexResetCodePages();
 void QvexResetFiles();

@@ -121,3 +121,4 @@ LRESULT QvexScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT QvexTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT QvexListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

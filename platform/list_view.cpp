@@ -120,21 +120,6 @@ void Click(HWND window, POINT point) {
     if (hit >= 0) SetItemState(window, hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-// Asks the parent for the rows' height, as an owner-drawn list does once.
-UINT MeasureRows(HWND window) {
-    HWND parent = GetParent(window);
-    if (parent == nullptr) return kDefaultRowHeight;
-    RECT client;
-    GetClientRect(window, &client);
-    MEASUREITEMSTRUCT measure{};
-    measure.CtlType = ODT_LISTVIEW;
-    measure.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-    measure.itemWidth = static_cast<UINT>(client.right);
-    measure.itemHeight = kDefaultRowHeight;
-    SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
-    return measure.itemHeight > 0 ? measure.itemHeight : kDefaultRowHeight;
-}
-
 // Paints the header and the visible rows: owner-drawn rows by WM_DRAWITEM to the
 // parent, the others as the item's text with the selection's colours.
 void Paint(HWND window) {
@@ -221,7 +206,7 @@ LRESULT QvexListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     if (message == WM_CREATE) {
         if (StyleOf(window) & LVS_OWNERDRAWFIXED) {
-            UINT height = MeasureRows(window);
+            UINT height = QvexMeasureItem(window, ODT_LISTVIEW, 0, kDefaultRowHeight);
             if (ListViewState* state = QvexControlState<ListViewState>(window)) state->rowHeight = height;
         }
         return 0;

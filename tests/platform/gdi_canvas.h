@@ -1,8 +1,21 @@
-// A drawing canvas for the drawing-area tests: a memory context holding a white
-// 32-bit top-down bitmap, freed with the canvas.
+// Shared pieces of the drawing-area tests: a fixture that starts each test on a
+// fresh platform and checks that no drawing object leaked, and a canvas (a memory
+// context holding a white 32-bit top-down bitmap, freed with the canvas).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
 #include "platform/wingdi.h"
+
+class GdiTest : public ::testing::Test {
+protected:
+    void SetUp() override { QvexResetPlatform(); }
+    void TearDown() override {
+        EXPECT_EQ(QvexGdiObjectCount(), 0u) << "a drawing object leaked";
+        QvexResetPlatform();
+    }
+};
 
 // A memory context with a white 32-bit bitmap of `width` x `height` selected.
 class Canvas {

@@ -15,14 +15,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-class GdiDrawTest : public ::testing::Test {
-protected:
-    void SetUp() override { QvexResetPlatform(); }
-    void TearDown() override {
-        EXPECT_EQ(QvexGdiObjectCount(), 0u) << "a drawing object leaked";
-        QvexResetPlatform();
-    }
-};
+using GdiDrawTest = GdiTest;
 
 struct PixelCase {
     const char* what;

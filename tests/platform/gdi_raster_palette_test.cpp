@@ -11,14 +11,7 @@
 
 namespace {
 
-class GdiColourTest : public ::testing::Test {
-protected:
-    void SetUp() override { QvexResetPlatform(); }
-    void TearDown() override {
-        EXPECT_EQ(QvexGdiObjectCount(), 0u) << "a drawing object leaked";
-        QvexResetPlatform();
-    }
-};
+using GdiColourTest = GdiTest;
 
 // Sets the 2 x 2 pixels of a canvas, rows top first.
 void Paint(const Canvas& canvas, const COLORREF (&pixels)[4]) {

@@ -13,14 +13,7 @@
 
 namespace {
 
-class GdiTextTurnTest : public ::testing::Test {
-protected:
-    void SetUp() override { QvexResetPlatform(); }
-    void TearDown() override {
-        EXPECT_EQ(QvexGdiObjectCount(), 0u) << "a drawing object leaked";
-        QvexResetPlatform();
-    }
-};
+using GdiTextTurnTest = GdiTest;
 
 HFONT MakeFont(LONG height, LONG escapement, LONG weight = FW_NORMAL, BYTE italic = 0) {
     LOGFONTW font{};

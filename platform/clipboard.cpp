@@ -1,9 +1,11 @@
 // The clipboard: one process-wide set of blocks by format, opened by one window
-// (or task) at a time. Enough for text: CF_UNICODETEXT blocks from GlobalAlloc,
-// which the clipboard owns once set and frees when emptied.
+// (or task) at a time. Enough for text: CF_UNICODETEXT and CF_TEXT blocks from
+// GlobalAlloc, which the clipboard owns once set and frees when emptied; either
+// text form is made from the other when only one was put.
 
 #include <map>
 
+#include "platform/clipboard_text.h"
 #include "platform/heap.h"
 #include "platform/window_table.h"
 
@@ -12,6 +14,7 @@ namespace {
 bool open = false;
 std::thread::id openedBy;
 std::map<UINT, HANDLE> blocks;
+std::map<UINT, bool> synthesised;  // formats made from their partner on demand
 
 bool OpenedHere() {
     return open && openedBy == std::this_thread::get_id();
@@ -20,6 +23,7 @@ bool OpenedHere() {
 void FreeBlocks() {
     for (auto& entry : blocks) GlobalFree(entry.second);
     blocks.clear();
+    synthesised.clear();
 }
 
 }  // namespace
@@ -76,6 +80,14 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     auto existing = blocks.find(format);
     if (existing != blocks.end() && existing->second != data) GlobalFree(existing->second);
     blocks[format] = data;
+    synthesised.erase(format);
+    // A text form made from the text this replaces would no longer match it.
+    UINT partner = QvexClipboardTextPartner(format);
+    if (partner != 0 && synthesised.count(partner)) {
+        GlobalFree(blocks[partner]);
+        blocks.erase(partner);
+        synthesised.erase(partner);
+    }
     return data;
 }
 
@@ -86,10 +98,19 @@ HANDLE GetClipboardData(UINT format) {
         return nullptr;
     }
     auto found = blocks.find(format);
-    return found == blocks.end() ? nullptr : found->second;
+    if (found != blocks.end()) return found->second;
+    UINT partner = QvexClipboardTextPartner(format);
+    auto source = partner ? blocks.find(partner) : blocks.end();
+    if (source == blocks.end()) return nullptr;
+    HANDLE made = QvexSynthesiseClipboardText(format, source->second);
+    if (made == nullptr) return nullptr;
+    blocks[format] = made;
+    synthesised[format] = true;
+    return made;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
-    return blocks.count(format) != 0;
+    UINT partner = QvexClipboardTextPartner(format);
+    return blocks.count(format) != 0 || (partner != 0 && blocks.count(partner) != 0);
 }

@@ -1,5 +1,5 @@
-// The common controls the dialogs use: trackbar, tab control and tree view, with
-// their class names, messages, records and notifications.
+// The common controls the dialogs use: trackbar, tab control, tree view and list
+// view, with their class names, messages, records and notifications.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #define TRACKBAR_CLASSW u"msctls_trackbar32"
 #define WC_TABCONTROLW u"SysTabControl32"
 #define WC_TREEVIEWW u"SysTreeView32"
+#define WC_LISTVIEWW u"SysListView32"
 
 // Trackbar messages and scroll codes (sent with WM_HSCROLL or WM_VSCROLL).
 inline constexpr UINT TBM_GETPOS = WM_USER;
@@ -43,6 +44,7 @@ inline constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
 inline constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
 inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
 inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+inline constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
 inline constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
 inline constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
 inline constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
@@ -128,3 +130,97 @@ struct TVINSERTSTRUCTW {
 };
 static_assert(sizeof(TVINSERTSTRUCTW) == 96);
 static_assert(offsetof(TVINSERTSTRUCTW, item) == 16);
+
+// List view: styles, messages, the item and column records and the change notification.
+inline constexpr DWORD LVS_REPORT = 0x0001;
+inline constexpr DWORD LVS_SINGLESEL = 0x0004;
+inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
+inline constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+
+inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+inline constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+inline constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+inline constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+inline constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+inline constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+inline constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
+inline constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+inline constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+inline constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+
+inline constexpr UINT LVIF_TEXT = 0x0001;
+inline constexpr UINT LVIF_IMAGE = 0x0002;
+inline constexpr UINT LVIF_PARAM = 0x0004;
+inline constexpr UINT LVIF_STATE = 0x0008;
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr UINT LVNI_ALL = 0x0000;
+inline constexpr UINT LVNI_FOCUSED = 0x0001;
+inline constexpr UINT LVNI_SELECTED = 0x0002;
+inline constexpr UINT LVCF_FMT = 0x0001;
+inline constexpr UINT LVCF_WIDTH = 0x0002;
+inline constexpr UINT LVCF_TEXT = 0x0004;
+inline constexpr UINT LVCF_SUBITEM = 0x0008;
+inline constexpr INT LVIR_BOUNDS = 0;
+inline constexpr UINT ODT_LISTVIEW = 102;
+
+struct LVITEMW {
+    UINT mask;
+    INT iItem;
+    INT iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    INT cchTextMax;
+    INT iImage;
+    LPARAM lParam;
+    INT iIndent;
+    INT iGroupId;
+    UINT cColumns;
+    UINT* puColumns;
+    INT* piColFmt;
+    INT iGroup;
+};
+static_assert(sizeof(LVITEMW) == 88);
+static_assert(offsetof(LVITEMW, pszText) == 24);
+static_assert(offsetof(LVITEMW, lParam) == 40);
+
+struct LVCOLUMNW {
+    UINT mask;
+    INT fmt;
+    INT cx;
+    LPWSTR pszText;
+    INT cchTextMax;
+    INT iSubItem;
+    INT iImage;
+    INT iOrder;
+    INT cxMin;
+    INT cxDefault;
+    INT cxIdeal;
+};
+static_assert(sizeof(LVCOLUMNW) == 56);
+static_assert(offsetof(LVCOLUMNW, pszText) == 16);
+
+inline constexpr INT LVN_FIRST = -100;
+inline constexpr INT LVN_ITEMCHANGING = LVN_FIRST - 0;
+inline constexpr INT LVN_ITEMCHANGED = LVN_FIRST - 1;
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    INT iItem;
+    INT iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+static_assert(sizeof(NMLISTVIEW) == 64);
+static_assert(offsetof(NMLISTVIEW, iItem) == 24);
+static_assert(offsetof(NMLISTVIEW, lParam) == 56);

@@ -147,8 +147,9 @@ LRESULT CommonListMessage(ListState* state, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-// Sends WM_MEASUREITEM for `item` to the parent; answers the height it gives.
-UINT MeasureItem(HWND window, UINT type, UINT item, UINT height) {
+}  // namespace
+
+UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height) {
     HWND parent = GetParent(window);
     if (parent == nullptr) return height;
     RECT client;
@@ -162,6 +163,8 @@ UINT MeasureItem(HWND window, UINT type, UINT item, UINT height) {
     SendMessageW(parent, WM_MEASUREITEM, static_cast<WPARAM>(measure.CtlID), reinterpret_cast<LPARAM>(&measure));
     return measure.itemHeight > 0 ? measure.itemHeight : height;
 }
+
+namespace {
 
 // --- List box ---------------------------------------------------------------
 
@@ -311,7 +314,7 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         if (StyleOf(window) & LBS_OWNERDRAWFIXED) {
-            UINT height = MeasureItem(window, ODT_LISTBOX, 0, kDefaultItemHeight);
+            UINT height = QvexMeasureItem(window, ODT_LISTBOX, 0, kDefaultItemHeight);
             if ((state = QvexControlState<ListBoxState>(window)) != nullptr) state->itemHeight = height;
         }
         return 0;
@@ -445,8 +448,8 @@ LRESULT QvexComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         // with is the open list's.
         UINT fieldItem = kDefaultItemHeight;
         if (StyleOf(window) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
-            fieldItem = MeasureItem(window, ODT_COMBOBOX, static_cast<UINT>(-1), kDefaultItemHeight);
-            UINT itemHeight = MeasureItem(window, ODT_COMBOBOX, 0, kDefaultItemHeight);
+            fieldItem = QvexMeasureItem(window, ODT_COMBOBOX, static_cast<UINT>(-1), kDefaultItemHeight);
+            UINT itemHeight = QvexMeasureItem(window, ODT_COMBOBOX, 0, kDefaultItemHeight);
             if ((state = QvexControlState<ComboState>(window)) == nullptr) return -1;
             state->itemHeight = itemHeight;
         }

@@ -1,6 +1,7 @@
 // The tab common control: a row of tabs with texts and item data and one
 // selected tab. A press on another tab asks the parent first (TCN_SELCHANGING,
 // which may refuse) and then tells it (TCN_SELCHANGE); TCM_SETCURSEL is silent.
+// TCM_ADJUSTRECT maps between the control's rectangle and its display area.
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr INT kTabHeight = 20;
 constexpr INT kTabPadding = 12;
+constexpr INT kPaneBorder = 4;  // between the pane's edge and its display area
 constexpr INT kCharWidth = 6;  // the built-in font's advance, for tab widths
 
 struct Tab {
@@ -126,6 +128,18 @@ LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         WriteItem(&state->tabs[index], *reinterpret_cast<const TCITEMW*>(lParam));
         InvalidateRect(window, nullptr, TRUE);
         return TRUE;
+    case TCM_ADJUSTRECT: {
+        // The display area lies inside the pane's border, below the row of tabs:
+        // FALSE turns a window rectangle into it, TRUE the display area back.
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (rect == nullptr) return 0;
+        INT sign = wParam ? -1 : 1;
+        rect->left += sign * kPaneBorder;
+        rect->top += sign * (2 + kTabHeight + kPaneBorder);
+        rect->right -= sign * kPaneBorder;
+        rect->bottom -= sign * kPaneBorder;
+        return 0;
+    }
     case TCM_GETITEMRECT:
         if (index < 0 || index >= count || lParam == 0) return FALSE;
         *reinterpret_cast<RECT*>(lParam) = TabRect(*state, index);

@@ -114,6 +114,12 @@ bool WritePath(OPENFILENAMEW* request, const std::u16string& path) {
     return true;
 }
 
+// `name` in `folder`, with one separator between them.
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
+    if (folder.empty() || folder.back() == u'\\' || folder.back() == u'/') return folder + name;
+    return folder + u"\\" + name;
+}
+
 std::u16string StartFolder(const OPENFILENAMEW* request) {
     std::u16string folder;
     if (request->lpstrInitialDir != nullptr && request->lpstrInitialDir[0] != 0) folder = request->lpstrInitialDir;
@@ -383,7 +389,12 @@ BOOL RunExplorer(OPENFILENAMEW* request, size_t record) {
             break;
         }
         if (answer.path.empty()) break;
-        if (!WritePath(request, answer.path)) break;
+        if (answer.files.size() > 1 && (request->Flags & OFN_ALLOWMULTISELECT)) {
+            lastError = QvexWriteFileList(request, answer.path, answer.files);
+            if (lastError != 0) break;
+        } else if (!WritePath(request, answer.files.empty() ? answer.path : JoinPath(answer.path, answer.files[0]))) {
+            break;
+        }
         if (hook != nullptr) {
             OFNOTIFYW notify{{host, 0, CDN_FILEOK}, request, request->lpstrFile};
             // A non-zero DWLP_MSGRESULT refuses the name; the user then answers again.

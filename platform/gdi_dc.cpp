@@ -365,15 +365,15 @@ INT GetDeviceCaps(HDC handle, INT index) {
     case VERTSIZE: return height * 254 / 960;
     case HORZRES: return width;
     case VERTRES: return height;
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return QvexPaletteDisplay() ? 8 : 32;
     case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP;  // no RC_PALETTE
+    case NUMCOLORS: return QvexPaletteDisplay() ? 20 : -1;
+    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | (QvexPaletteDisplay() ? RC_PALETTE : 0);
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
-    case SIZEPALETTE:
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
+    case SIZEPALETTE: return QvexPaletteDisplay() ? 256 : 0;
+    case NUMRESERVED: return QvexPaletteDisplay() ? 20 : 0;
+    case COLORRES: return QvexPaletteDisplay() ? 18 : 24;
     default: return 0;
     }
 }

@@ -74,6 +74,13 @@ void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush) {
     if (BrushValue(*dc, brush, &value)) RopRect(dc, rect, 0xF0, value);
 }
 
+void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b) {
+    std::shared_ptr<GdiPen> pen = DrawingPen(*dc);
+    if (!pen) return;
+    PenLine(dc, *pen, a.x, a.y, b.x, b.y);
+    PenDot(dc, *pen, b.x, b.y);
+}
+
 void QvexDcPlot(GdiDc* dc, INT x, INT y, COLORREF color, bool invert) {
     INT sx = x + dc->origin.x, sy = y + dc->origin.y;
     if (!QvexDcInClip(*dc, sx, sy)) return;
@@ -152,7 +159,8 @@ BOOL LineTo(HDC handle, INT x, INT y) {
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc) return FALSE;
-    if (std::shared_ptr<GdiPen> pen = DrawingPen(*dc))
+    if (dc->pathState == GdiDc::kPathOpen) QvexPathAddLine(dc.get(), dc->state.position, {x, y});
+    else if (std::shared_ptr<GdiPen> pen = DrawingPen(*dc))
         PenLine(dc.get(), *pen, dc->state.position.x, dc->state.position.y, x, y);
     dc->state.position = {x, y};
     return TRUE;
@@ -162,7 +170,9 @@ BOOL Polyline(HDC handle, const POINT* points, INT count) {
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || points == nullptr || count < 2) return FALSE;
-    if (std::shared_ptr<GdiPen> pen = DrawingPen(*dc))
+    if (dc->pathState == GdiDc::kPathOpen)
+        for (INT i = 1; i < count; ++i) QvexPathAddLine(dc.get(), points[i - 1], points[i]);
+    else if (std::shared_ptr<GdiPen> pen = DrawingPen(*dc))
         for (INT i = 1; i < count; ++i) PenLine(dc.get(), *pen, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     return TRUE;
 }

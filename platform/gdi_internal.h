@@ -71,6 +71,10 @@ struct GdiDc : GdiObject {
     RECT bounds{};                        // the device clip, in surface coordinates
     DcState state;
     std::vector<DcState> saved;
+    HPALETTE palette = nullptr;           // SelectPalette's; null: the default palette
+    // The path bracket: open between BeginPath and EndPath, then ready to stroke.
+    enum PathState { kNoPath, kPathOpen, kPathClosed } pathState = kNoPath;
+    std::vector<std::pair<POINT, POINT>> path;  // line segments, logical coordinates
 };
 
 // The stock index of the 1 x 1 monochrome bitmap every memory context starts with.
@@ -92,12 +96,17 @@ std::shared_ptr<GdiDc> QvexFindDc(HDC dc);
 void QvexGdiForget(HGDIOBJ handle);
 // What DefWindowProcW answers for WM_PAINT, WM_ERASEBKGND and the WM_CTLCOLOR messages.
 LRESULT QvexDefaultPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A new 32-bit bitmap (entered) holding a decoded picture; null when too large.
+HBITMAP QvexBitmapFromPixels(const struct DecodedBitmap& picture);
 // A new bitmap record (not entered) with zeroed bits.
 std::shared_ptr<GdiBitmap> QvexNewBitmap(INT width, INT height, INT bitsPerPixel);
 // Marks the object selected or no longer selected; frees it once deselected after a deletion.
 void QvexGdiSelect(HGDIOBJ handle);
 void QvexGdiDeselect(HGDIOBJ handle);
 void QvexResetGdiObjects();
+// The stock default palette (gdi_palettes.cpp) and whether the display is a palette one.
+std::shared_ptr<GdiObject> QvexMakeDefaultPalette();
+bool QvexPaletteDisplay();
 void QvexResetGdiContexts();
 
 // Pixels: the colour (COLORREF) of pixel (x, y) of a bitmap and writes of one.
@@ -113,6 +122,10 @@ ULONG QvexBitmapValueOf(const GdiBitmap& bitmap, COLORREF color);
 void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush);
 // Writes one pixel of colour `color` with binary raster code R2_COPYPEN or R2_NOT.
 void QvexDcPlot(GdiDc* dc, INT x, INT y, COLORREF color, bool invert);
+// Draws the segment from a to b, both ends included, with the context's pen (none: nothing).
+void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b);
+// Adds a segment to the context's open path (gdi_paths.cpp).
+void QvexPathAddLine(GdiDc* dc, POINT a, POINT b);
 // Whether surface point (sx, sy) is inside the context's clip.
 bool QvexDcInClip(const GdiDc& dc, INT sx, INT sy);
 // The colour a brush handle paints with, or false for the null brush / an unknown one.

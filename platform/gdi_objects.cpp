@@ -64,6 +64,7 @@ std::shared_ptr<GdiObject> MakeStock(INT index) {
     case NULL_PEN: return Pen(PS_NULL, 1, 0);
     case SYSTEM_FONT: return StockFont(16);
     case DEFAULT_GUI_FONT: return StockFont(12);
+    case DEFAULT_PALETTE: return QvexMakeDefaultPalette();
     case kDefaultBitmap: {
         auto bitmap = QvexNewBitmap(1, 1, 1);
         bitmap->monoDevice = true;

@@ -1,9 +1,11 @@
 // Text on a context: every face draws with the platform's built-in bitmap font at
 // the height its LOGFONT asks for, so extents are whole cells and tests can work
-// them out. Text and background colours, extents, metrics, TextOutW, ExtTextOutW
+// them out; bold, italic and the escapement's turn are applied to those cells.
+// Text and background colours, extents, ABC widths, metrics, TextOutW, ExtTextOutW
 // and DrawTextW with its line breaking, prefixes, tabs and ellipsis.
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/builtin_font.h"
 #include "platform/gdi_internal.h"
@@ -27,30 +29,135 @@ struct Cell {
 };
 using Line = std::vector<Cell>;
 
-// Draws `line` with its top-left at logical (x, y): the cells in OPAQUE mode,
-// then the glyphs in the text colour.
-void DrawCells(GdiDc* dc, INT x, INT y, const Line& line, bool opaque) {
-    LOGFONTW font = QvexDcFont(*dc);
+// The pixels of a line before it is turned: 0 untouched, 1 cell background (in
+// OPAQUE mode), 2 ink. Cells are laid left to right, each filling its background
+// over what the cell before left there, as each character cell is drawn in turn.
+struct LineMask {
+    INT width = 0;
+    INT height = 0;
+    std::vector<BYTE> at;
+    BYTE& operator()(INT u, INT v) { return at[static_cast<size_t>(v) * width + u]; }
+    BYTE value(INT u, INT v) const {
+        return u < 0 || v < 0 || u >= width || v >= height ? 0 : at[static_cast<size_t>(v) * width + u];
+    }
+};
+
+LineMask RenderLine(const LOGFONTW& font, const Line& line, bool opaque) {
     LONG em = EmHeightOf(font);
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(em);
+    bool bold = font.lfWeight >= FW_BOLD;
+    // Italic leans each row right by a quarter of its height above the cell's bottom.
+    auto lean = [&](LONG row) -> INT { return font.lfItalic ? static_cast<INT>((metrics.height - 1 - row) / 4) : 0; };
+    LineMask mask;
+    mask.width = static_cast<INT>(metrics.advance * static_cast<LONG>(line.size())) + lean(0) + (bold ? 1 : 0);
+    mask.height = static_cast<INT>(metrics.height);
+    mask.at.assign(static_cast<size_t>(mask.width) * mask.height, 0);
+    INT x = 0;
     for (const Cell& cell : line) {
         if (opaque)
             for (INT row = 0; row < metrics.height; ++row)
-                for (INT col = 0; col < metrics.advance; ++col) QvexDcPlot(dc, x + col, y + row, dc->state.bkColor, false);
+                for (INT col = 0; col < metrics.advance; ++col) mask(x + col, row) = 1;
         BuiltinGlyph glyph = QvexBuiltinGlyph(cell.code, em);
         LONG stride = (glyph.width + 7) / 8;
         for (LONG row = 0; row < glyph.height; ++row)
             for (LONG col = 0; col < glyph.width; ++col) {
                 if (!(glyph.bits[static_cast<size_t>(row * stride + col / 8)] & (0x80 >> (col % 8)))) continue;
-                INT px = x + glyph.originX + col, py = y + metrics.ascent + glyph.originY + row;
-                QvexDcPlot(dc, px, py, dc->state.textColor, false);
-                if (font.lfWeight >= FW_BOLD) QvexDcPlot(dc, px + 1, py, dc->state.textColor, false);
+                LONG v = metrics.ascent + glyph.originY + row;
+                if (v < 0 || v >= mask.height) continue;
+                INT u = x + static_cast<INT>(glyph.originX + col) + lean(v);
+                for (INT extra = 0; extra <= (bold ? 1 : 0); ++extra)
+                    if (u + extra >= 0 && u + extra < mask.width) mask(u + extra, static_cast<INT>(v)) = 2;
             }
         if (cell.underline || font.lfUnderline)
             for (INT col = 0; col < metrics.advance; ++col)
-                QvexDcPlot(dc, x + col, y + std::min(metrics.ascent + 1, metrics.height - 1), dc->state.textColor, false);
-        x += metrics.advance;
+                mask(x + col, static_cast<INT>(std::min(metrics.ascent + 1, metrics.height - 1))) = 2;
+        x += static_cast<INT>(metrics.advance);
     }
+    return mask;
+}
+
+// The turn of a font's escapement (tenths of a degree, counter-clockwise), with
+// the quarter turns exact so that their pixels map one to one.
+struct Turn {
+    double c = 1, s = 0;
+};
+
+Turn TurnOf(const LOGFONTW& font) {
+    LONG tenths = ((font.lfEscapement % 3600) + 3600) % 3600;
+    switch (tenths) {
+    case 0: return {1, 0};
+    case 900: return {0, 1};
+    case 1800: return {-1, 0};
+    case 2700: return {0, -1};
+    default: {
+        double angle = tenths * 3.14159265358979323846 / 1800.0;
+        return {std::cos(angle), std::sin(angle)};
+    }
+    }
+}
+
+// Where mask point (u, v) lands, relative to the line's reference point; y grows
+// downwards, so a counter-clockwise turn takes the baseline direction upwards.
+void Forward(const Turn& turn, double u, double v, double* dx, double* dy) {
+    *dx = u * turn.c + v * turn.s;
+    *dy = -u * turn.s + v * turn.c;
+}
+
+// Draws the mask with its reference corner at logical (x, y), turned by the font's
+// escapement; each device pixel takes the mask pixel its centre falls in.
+void DrawMask(GdiDc* dc, INT x, INT y, const LineMask& mask, const Turn& turn) {
+    if (turn.c == 1 && turn.s == 0) {
+        for (INT v = 0; v < mask.height; ++v)
+            for (INT u = 0; u < mask.width; ++u) {
+                BYTE value = mask.value(u, v);
+                if (value != 0) QvexDcPlot(dc, x + u, y + v, value == 2 ? dc->state.textColor : dc->state.bkColor, false);
+            }
+        return;
+    }
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double dx, dy;
+        Forward(turn, (corner & 1) ? mask.width : 0, (corner & 2) ? mask.height : 0, &dx, &dy);
+        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+    }
+    for (INT py = static_cast<INT>(std::floor(top)) - 1; py <= static_cast<INT>(std::ceil(bottom)); ++py)
+        for (INT px = static_cast<INT>(std::floor(left)) - 1; px <= static_cast<INT>(std::ceil(right)); ++px) {
+            double dx = px + 0.5, dy = py + 0.5;
+            double u = dx * turn.c - dy * turn.s, v = dx * turn.s + dy * turn.c;
+            BYTE value = mask.value(static_cast<INT>(std::floor(u)), static_cast<INT>(std::floor(v)));
+            if (value != 0) QvexDcPlot(dc, x + px, y + py, value == 2 ? dc->state.textColor : dc->state.bkColor, false);
+        }
+}
+
+// Adds the outline of the mask's ink to the context's path: one segment for each
+// side of an ink pixel that borders no ink, turned as the text would be.
+void AddOutline(GdiDc* dc, INT x, INT y, const LineMask& mask, const Turn& turn) {
+    auto point = [&](INT u, INT v) {
+        double dx, dy;
+        Forward(turn, u, v, &dx, &dy);
+        return POINT{x + static_cast<LONG>(std::lround(dx)), y + static_cast<LONG>(std::lround(dy))};
+    };
+    for (INT v = 0; v < mask.height; ++v)
+        for (INT u = 0; u < mask.width; ++u) {
+            if (mask.value(u, v) != 2) continue;
+            if (mask.value(u, v - 1) != 2) QvexPathAddLine(dc, point(u, v), point(u + 1, v));
+            if (mask.value(u + 1, v) != 2) QvexPathAddLine(dc, point(u + 1, v), point(u + 1, v + 1));
+            if (mask.value(u, v + 1) != 2) QvexPathAddLine(dc, point(u + 1, v + 1), point(u, v + 1));
+            if (mask.value(u - 1, v) != 2) QvexPathAddLine(dc, point(u, v + 1), point(u, v));
+        }
+}
+
+// Draws `line` with its top-left at logical (x, y), turned by the font's
+// escapement: the cells in OPAQUE mode, then the glyphs in the text colour. Inside
+// a path bracket the glyphs' outlines go into the path instead.
+void DrawCells(GdiDc* dc, INT x, INT y, const Line& line, bool opaque) {
+    LOGFONTW font = QvexDcFont(*dc);
+    Turn turn = TurnOf(font);
+    if (dc->pathState == GdiDc::kPathOpen) {
+        AddOutline(dc, x, y, RenderLine(font, line, false), turn);
+        return;
+    }
+    DrawMask(dc, x, y, RenderLine(font, line, opaque), turn);
 }
 
 Line Plain(LPCWSTR text, INT count) {
@@ -151,6 +258,19 @@ BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, INT count, SIZE* size) {
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(EmHeightOf(QvexDcFont(*dc)));
     size->cx = metrics.advance * count;
     size->cy = metrics.height;
+    return TRUE;
+}
+
+BOOL GetCharABCWidthsW(HDC handle, UINT first, UINT last, ABC* widths) {
+    std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
+    if (!dc || widths == nullptr || first > last || last > 0xFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Every cell is the font's advance wide with its ink inside it, so a text's
+    // widths add up to its extent.
+    BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(EmHeightOf(QvexDcFont(*dc)));
+    for (UINT code = first; code <= last; ++code) widths[code - first] = {0, static_cast<UINT>(metrics.advance), 0};
     return TRUE;
 }
 

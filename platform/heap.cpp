@@ -1,5 +1,6 @@
 // Global heap of the stand-in. Each block carries a small header with its size so
-// that GlobalSize answers as Windows does.
+// that GlobalSize answers as Windows does; movable blocks are fixed ones behind a
+// handle (global_memory.cpp).
 
 #include "platform/heap.h"
 
@@ -55,26 +56,44 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     char* payload = reinterpret_cast<char*>(header + 1);
     if (flags & GMEM_ZEROINIT) std::memset(payload, 0, bytes);
     ++liveBlocks;
+    if (flags & GMEM_MOVEABLE) return QvexMovableHandleFor(payload, bytes);
     return reinterpret_cast<HGLOBAL>(payload);
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     if (block == nullptr) return nullptr;
-    std::free(HeaderOf(block));
+    LPVOID fixed = block;
+    if (QvexIsMovableHandle(block, &fixed)) {
+        if (fixed == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return block;
+        }
+        QvexForgetMovable(block);
+    }
+    std::free(HeaderOf(fixed));
     --liveBlocks;
     return nullptr;
 }
 
 SIZE_T GlobalSize(HGLOBAL block) {
-    return block ? HeaderOf(block)->size : 0;
+    LPVOID fixed = block;
+    if (QvexIsMovableHandle(block, &fixed) && fixed == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return fixed ? HeaderOf(fixed)->size : 0;
 }
 
 LPVOID GlobalLock(HGLOBAL block) {
+    LPVOID fixed;
+    if (QvexIsMovableHandle(block, &fixed)) return QvexLockMovable(block);
     if (block == nullptr) SetLastError(ERROR_INVALID_HANDLE);
     return block;
 }
 
-BOOL GlobalUnlock(HGLOBAL) {
+BOOL GlobalUnlock(HGLOBAL block) {
+    LPVOID fixed;
+    if (QvexIsMovableHandle(block, &fixed)) return QvexUnlockMovable(block);
     SetLastError(ERROR_SUCCESS);
     return FALSE;
 }

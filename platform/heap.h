@@ -7,20 +7,32 @@
 
 enum : UINT {
     GMEM_FIXED = 0x0000,
+    GMEM_MOVEABLE = 0x0002,
     GMEM_ZEROINIT = 0x0040,
     GPTR = GMEM_FIXED | GMEM_ZEROINIT,
+    GHND = GMEM_MOVEABLE | GMEM_ZEROINIT,
 };
 
-// GlobalAlloc: a fixed block of `bytes` (zero-filled with GMEM_ZEROINIT); the
-// handle is the block's address. Null with ERROR_NOT_ENOUGH_MEMORY on failure.
+enum : DWORD {
+    ERROR_NOT_LOCKED = 158,
+};
+
+// GlobalAlloc: a block of `bytes` (zero-filled with GMEM_ZEROINIT). A fixed block's
+// handle is its address; a GMEM_MOVEABLE block's handle is not, and only
+// GlobalLock gives its address. Null with ERROR_NOT_ENOUGH_MEMORY on failure.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-// GlobalFree: frees a block; null answers null. Returns null on success.
+// GlobalFree: frees a block, locked or not; null answers null. Returns null on
+// success, the handle with ERROR_INVALID_HANDLE for a movable handle not known.
 HGLOBAL GlobalFree(HGLOBAL block);
-// GlobalSize: the size asked for when the block was allocated.
+// GlobalSize: the size asked for when the block was allocated; 0 with
+// ERROR_INVALID_HANDLE for a movable handle not known.
 SIZE_T GlobalSize(HGLOBAL block);
-// GlobalLock: the address of a block (a fixed block's handle is its address).
+// GlobalLock: the address of a block (a fixed block's handle is its address); a
+// movable block counts the lock. Null for an empty movable block.
 LPVOID GlobalLock(HGLOBAL block);
-// GlobalUnlock: FALSE with ERROR_SUCCESS, as for any fixed block.
+// GlobalUnlock: a fixed block answers FALSE with ERROR_SUCCESS; a movable one
+// TRUE while still locked, FALSE with ERROR_SUCCESS at its last unlock and FALSE
+// with ERROR_NOT_LOCKED when it was not locked.
 BOOL GlobalUnlock(HGLOBAL block);
 
 // Test hook: the `n`-th GlobalAlloc from now (1 = the next one) fails; 0 disarms.
@@ -30,3 +42,15 @@ void QvexFailNthAllocation(unsigned n);
 unsigned QvexPendingAllocationFailure();
 // Test hook: number of blocks allocated and not yet freed.
 size_t QvexLiveAllocations();
+
+// For the heap: movable blocks are fixed blocks behind a handle table
+// (global_memory.cpp). The handle of a new movable block around `fixed`.
+HGLOBAL QvexMovableHandleFor(LPVOID fixed, SIZE_T bytes);
+// True when `handle` is a movable handle, known or stale; the fixed block behind
+// a known one goes into *fixed (null for a stale one).
+bool QvexIsMovableHandle(HGLOBAL handle, LPVOID* fixed);
+// Lock counting of a known movable handle.
+LPVOID QvexLockMovable(HGLOBAL handle);
+BOOL QvexUnlockMovable(HGLOBAL handle);
+// Forgets a movable handle and answers the fixed block behind it (null when unknown).
+LPVOID QvexForgetMovable(HGLOBAL handle);

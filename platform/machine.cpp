@@ -203,6 +203,9 @@ void QvexResetPlatform() {
     QvexResetUser();
     QvexResetDialogArea();
     QvexResetGdi();
+    QvexResetPalettes();
+    QvexResetResourceData();
+    QvexResetThemes();
     QvexResetEngine();
     QvexResetSpooler();
     QvexResetModules();

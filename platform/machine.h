@@ -26,6 +26,9 @@ void QvexResetPlatform();
 
 // The per-area reset functions that QvexResetPlatform calls.
 void QvexResetHeap();
+void QvexResetPalettes();
+void QvexResetResourceData();
+void QvexResetThemes();
 void QvexResetHandles();
 void QvexResetCodePages();
 void QvexResetFiles();

@@ -19,6 +19,7 @@
 
 #include "platform/codepage.h"
 #include "platform/compstui.h"
+#include "platform/themes.h"
 #include "platform/help_shell.h"
 #include "platform/machine.h"
 #include "platform/output_module.h"
@@ -57,7 +58,13 @@ std::map<std::u16string, Exports> BuiltInModules() {
         {u"shell32.dll", {{"SHGetKnownFolderPath", reinterpret_cast<FARPROC>(&QvexSHGetKnownFolderPath)}}},
         {u"ole32.dll", {{"CoTaskMemFree", reinterpret_cast<FARPROC>(&CoTaskMemFree)}}},
         {u"compstui.dll", {{"CommonPropertySheetUIW", reinterpret_cast<FARPROC>(&QvexCommonPropertySheetUIW)}}},
-        {u"uxtheme.dll", {{"SetWindowTheme", reinterpret_cast<FARPROC>(&QvexSetWindowTheme)}}},
+        {u"uxtheme.dll",
+         {{"SetWindowTheme", reinterpret_cast<FARPROC>(&QvexSetWindowTheme)},
+          {"OpenThemeData", reinterpret_cast<FARPROC>(&QvexOpenThemeData)},
+          {"CloseThemeData", reinterpret_cast<FARPROC>(&QvexCloseThemeData)},
+          {"DrawThemeBackground", reinterpret_cast<FARPROC>(&QvexDrawThemeBackground)},
+          {"IsThemeActive", reinterpret_cast<FARPROC>(&QvexIsThemeActive)}}},
+        {u"comctl32.dll", {{"DllGetVersion", reinterpret_cast<FARPROC>(&QvexCommonControlsDllGetVersion)}}},
     };
 }
 

@@ -255,6 +255,7 @@ private:
         if (kind == "DIALOG" || kind == "DIALOGEX") return Dialog(UINT(id), line);
         if (kind == "BITMAP") return Bitmap(UINT(id), line);
         if (kind == "CURSOR") return Cursor(UINT(id), line);
+        if (kind == "ICON") return Icon(UINT(id), line);
         if (kind == "MENU") return Menu(UINT(id), line);
         return Fail("an unknown resource kind");
     }
@@ -349,6 +350,14 @@ private:
         if (!line.Text(&file) || file.empty() || !line.Done()) return Fail("BITMAP \"file\" expected");
         if (!SafeFileName(file)) return Fail("a bitmap file must lie beside the script");
         if (!script_->bitmaps.emplace(id, file).second) return Fail("a bitmap id given twice");
+        return true;
+    }
+
+    bool Icon(UINT id, Line& line) {
+        std::string file;
+        if (!line.Text(&file) || file.empty() || !line.Done()) return Fail("ICON \"file\" expected");
+        if (!SafeFileName(file)) return Fail("an icon file must lie beside the script");
+        if (!script_->icons.emplace(id, file).second) return Fail("an icon id given twice");
         return true;
     }
 

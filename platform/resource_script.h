@@ -53,6 +53,7 @@ struct ResourceScript {
     std::map<UINT, DialogTemplate> dialogs;
     std::map<UINT, std::string> bitmaps;  // id -> BMP file name beside the script
     std::map<UINT, CursorTemplate> cursors;
+    std::map<UINT, std::string> icons;  // id -> BMP file name beside the script
     std::map<UINT, std::vector<MenuTemplateItem>> menus;  // id -> the menu bar's items
 };
 
@@ -64,6 +65,7 @@ struct ResourceScript {
 //                                          CAPTION "text", FONT points, "face" and
 //     { CONTROL "text", id, "class", expr, x, y, cx, cy [, exstyle expr] ... }
 //   7447 BITMAP "file.bmp"                 8000 CURSOR "file.bmp", hotX, hotY
+//   101 ICON "file.bmp"                    (an icon's picture is a BMP file too)
 //   300 MENU { POPUP "text" { MENUITEM "text", id | MENUITEM SEPARATOR ... } }
 // A style expression joins numbers and the style names of resource_style_names.inc
 // with "|"; "NOT name" takes a bit away. Controls start from WS_CHILD | WS_VISIBLE,

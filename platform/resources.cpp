@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/debug.h"
+#include "platform/gdi_internal.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/unicode.h"
@@ -29,14 +30,17 @@ struct ParsedScript {
     bool valid = false;
     ResourceScript script;
     std::map<UINT, std::shared_ptr<const DecodedBitmap>> bitmaps;
+    std::map<UINT, std::shared_ptr<const std::string>> bitmapFiles;  // the BMP files as read
     std::map<UINT, std::shared_ptr<const DecodedBitmap>> cursors;
+    std::map<UINT, std::shared_ptr<const DecodedBitmap>> icons;
 };
 
-// A loaded bitmap or cursor handle.
+// A loaded cursor or icon handle.
 struct ResourceImage {
     std::shared_ptr<const DecodedBitmap> pixels;
     LONG hotX = 0;
     LONG hotY = 0;
+    bool icon = false;
 };
 
 std::mutex cacheLock;
@@ -61,7 +65,7 @@ bool ReadHostFile(const std::string& path, std::string* bytes) {
 
 // Decodes picture `file` beside the script at `hostPath`.
 bool DecodeBeside(const std::string& hostPath, const std::string& file, std::shared_ptr<const DecodedBitmap>* out,
-                  std::string* error) {
+                  std::string* error, std::shared_ptr<const std::string>* fileBytes = nullptr) {
     std::string folder = hostPath.substr(0, hostPath.rfind('/') + 1);
     // Names resolve case-insensitively, as every path under the root does.
     std::string mapped = folder + file;
@@ -86,6 +90,7 @@ bool DecodeBeside(const std::string& hostPath, const std::string& file, std::sha
         return false;
     }
     *out = bitmap;
+    if (fileBytes != nullptr) *fileBytes = std::make_shared<const std::string>(std::move(bytes));
     return true;
 }
 
@@ -100,8 +105,14 @@ bool LooksLikeScript(const std::string& error) {
 bool ParseWithPictures(const std::string& hostPath, const std::string& bytes, ParsedScript* entry, std::string* error) {
     if (!QvexParseResourceScript(bytes, &entry->script, error)) return false;
     for (const auto& [id, file] : entry->script.bitmaps) {
-        if (!DecodeBeside(hostPath, file, &entry->bitmaps[id], error)) {
+        if (!DecodeBeside(hostPath, file, &entry->bitmaps[id], error, &entry->bitmapFiles[id])) {
             *error = "bitmap " + std::to_string(id) + ": " + *error;
+            return false;
+        }
+    }
+    for (const auto& [id, file] : entry->script.icons) {
+        if (!DecodeBeside(hostPath, file, &entry->icons[id], error)) {
+            *error = "icon " + std::to_string(id) + ": " + *error;
             return false;
         }
     }
@@ -171,10 +182,10 @@ auto FindById(const Map& map, LPCWSTR name) -> decltype(&map.begin()->second) {
     return nullptr;
 }
 
-HANDLE NewImage(std::shared_ptr<const DecodedBitmap> pixels, LONG hotX, LONG hotY) {
+HANDLE NewImage(std::shared_ptr<const DecodedBitmap> pixels, LONG hotX, LONG hotY, bool icon = false) {
     uintptr_t value = nextImage;
     nextImage += 0x10;
-    Images()[value] = ResourceImage{std::move(pixels), hotX, hotY};
+    Images()[value] = ResourceImage{std::move(pixels), hotX, hotY, icon};
     return reinterpret_cast<HANDLE>(value);
 }
 
@@ -211,7 +222,33 @@ HANDLE LoadBitmapW(HINSTANCE module, LPCWSTR name) {
     const ParsedScript* script = ScriptOfModule(module);
     if (script == nullptr) return nullptr;
     auto* pixels = FindById(script->bitmaps, name);
-    return pixels ? NewImage(*pixels, 0, 0) : nullptr;
+    return pixels ? QvexBitmapFromPixels(**pixels) : nullptr;
+}
+
+bool QvexResourceBitmapFile(HINSTANCE module, LPCWSTR name, std::shared_ptr<const std::string>* bytes) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return false;
+    auto* file = FindById(script->bitmapFiles, name);
+    if (file == nullptr) return false;
+    *bytes = *file;
+    return true;
+}
+
+HANDLE QvexLoadResourceIcon(HINSTANCE module, LPCWSTR name) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const ParsedScript* script = ScriptOfModule(module);
+    if (script == nullptr) return nullptr;
+    auto* pixels = FindById(script->icons, name);
+    return pixels ? NewImage(*pixels, 0, 0, true) : nullptr;
+}
+
+bool QvexFreeResourceIcon(HANDLE icon) {
+    std::lock_guard<std::mutex> guard(cacheLock);
+    auto it = Images().find(reinterpret_cast<uintptr_t>(icon));
+    if (it == Images().end() || !it->second.icon) return false;
+    Images().erase(it);
+    return true;
 }
 
 HANDLE QvexLoadResourceCursor(HINSTANCE module, LPCWSTR name) {
@@ -254,7 +291,26 @@ bool QvexFindMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuTempla
 bool QvexResourceImagePixels(HANDLE image, DecodedBitmap* pixels, LONG* hotX, LONG* hotY) {
     std::lock_guard<std::mutex> guard(cacheLock);
     auto it = Images().find(reinterpret_cast<uintptr_t>(image));
-    if (it == Images().end()) return false;
+    if (it == Images().end()) {
+        // A bitmap of LoadBitmapW is a drawing-area bitmap: its pixels as they stand.
+        std::lock_guard<std::recursive_mutex> gdiGuard(QvexGdiLock());
+        auto bitmap = QvexGdiFindAs<GdiBitmap>(image);
+        if (!bitmap) return false;
+        if (pixels) {
+            pixels->width = bitmap->width;
+            pixels->height = bitmap->height;
+            pixels->bitCount = static_cast<WORD>(bitmap->bitsPerPixel);
+            pixels->pixels.clear();
+            for (INT y = 0; y < bitmap->height; ++y)
+                for (INT x = 0; x < bitmap->width; ++x) {
+                    COLORREF c = QvexBitmapColor(*bitmap, x, y);
+                    pixels->pixels.push_back(DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c));
+                }
+        }
+        if (hotX) *hotX = 0;
+        if (hotY) *hotY = 0;
+        return true;
+    }
     if (pixels) *pixels = *it->second.pixels;
     if (hotX) *hotX = it->second.hotX;
     if (hotY) *hotY = it->second.hotY;

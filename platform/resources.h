@@ -5,6 +5,7 @@
 // menus, as a resource-only library does on Windows.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,26 @@
 
 enum : DWORD {
     ERROR_RESOURCE_DATA_NOT_FOUND = 1812,
+    ERROR_RESOURCE_TYPE_NOT_FOUND = 1813,
     ERROR_RESOURCE_NAME_NOT_FOUND = 1814,
 };
+
+using HRSRC = HANDLE;
+#define RT_BITMAP (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(2)))
+
+// FindResourceW: resource `name` (MAKEINTRESOURCEW) of type RT_BITMAP in
+// `module`; null with ERROR_RESOURCE_TYPE_NOT_FOUND for another type, or the
+// errors of LoadBitmapW. The same resource always answers the same handle.
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+// LoadResource: the resource's data handle, which is its address; null with
+// ERROR_RESOURCE_DATA_NOT_FOUND for a handle FindResourceW did not give.
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// LockResource: the address of the data (the packed DIB of a bitmap).
+LPVOID LockResource(HGLOBAL data);
+// SizeofResource: the data's size in bytes; 0 for an unknown handle.
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+// FreeResource: nothing to do while the library is loaded; answers FALSE.
+BOOL FreeResource(HGLOBAL data);
 
 // Image types and load flags of LoadImageW.
 enum : UINT {
@@ -32,7 +51,8 @@ enum : UINT {
 // holds an empty text), ERROR_INVALID_PARAMETER for a missing buffer or a size
 // below 1 (the read-only pointer form of size 0 is not offered).
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
-// LoadBitmapW: bitmap `name` (an id made with MAKEINTRESOURCEW) of `module`; null
+// LoadBitmapW: bitmap `name` (an id made with MAKEINTRESOURCEW) of `module` as a
+// new 32-bit drawing-area bitmap, which the caller deletes (DeleteObject); null
 // with ERROR_RESOURCE_NAME_NOT_FOUND when the module lacks it.
 HANDLE LoadBitmapW(HINSTANCE module, LPCWSTR name);
 // LoadImageW: IMAGE_BITMAP or IMAGE_CURSOR `name` of `module` (sizes and flags are
@@ -50,8 +70,16 @@ bool QvexFindDialogTemplate(HINSTANCE module, LPCWSTR name, DialogTemplate* out)
 bool QvexFindMenuTemplate(HINSTANCE module, LPCWSTR name, std::vector<MenuTemplateItem>* out);
 // A module's resource cursor (LoadCursorW with a module comes here).
 HANDLE QvexLoadResourceCursor(HINSTANCE module, LPCWSTR name);
-// The pixels of a bitmap or cursor loaded from a resource library, and a cursor's
-// hot spot; false for any other handle. The drawing area reads pictures through it.
+// The BMP file of bitmap `name` of `module`, as read (FindResourceW serves its
+// packed DIB); false with the error as LoadBitmapW.
+bool QvexResourceBitmapFile(HINSTANCE module, LPCWSTR name, std::shared_ptr<const std::string>* bytes);
+// A module's icon (LoadIconW comes here), and DestroyIcon's side of it: false for
+// a handle that is no loaded icon.
+HANDLE QvexLoadResourceIcon(HINSTANCE module, LPCWSTR name);
+bool QvexFreeResourceIcon(HANDLE icon);
+// The pixels of a bitmap, cursor or icon loaded from a resource library (or of
+// any drawing-area bitmap), and a cursor's hot spot; false for any other handle.
+// The drawing area reads pictures through it.
 bool QvexResourceImagePixels(HANDLE image, DecodedBitmap* pixels, LONG* hotX, LONG* hotY);
 // Forgets the loaded bitmaps and cursors (part of the platform reset).
 void QvexResetResourceImages();

@@ -29,28 +29,31 @@ void QvexQueueAnswer(QvexModalKind kind, QvexAnswer answer) {
 }
 
 void QvexAnswerMessageBox(INT button) {
-    QvexQueueAnswer(QvexModalKind::MessageBox, QvexAnswer{button, {}, 0, {}});
+    QvexQueueAnswer(QvexModalKind::MessageBox, QvexAnswer{button, {}, 0, {}, {}});
 }
 void QvexAnswerDialog(INT buttonId) {
-    QvexQueueAnswer(QvexModalKind::Dialog, QvexAnswer{buttonId, {}, 0, {}});
+    QvexQueueAnswer(QvexModalKind::Dialog, QvexAnswer{buttonId, {}, 0, {}, {}});
 }
 void QvexAnswerSheet(INT buttonId) {
-    QvexQueueAnswer(QvexModalKind::PropertySheet, QvexAnswer{buttonId, {}, 0, {}});
+    QvexQueueAnswer(QvexModalKind::PropertySheet, QvexAnswer{buttonId, {}, 0, {}, {}});
 }
 void QvexAnswerMenu(UINT command) {
-    QvexQueueAnswer(QvexModalKind::Menu, QvexAnswer{static_cast<INT>(command), {}, 0, {}});
+    QvexQueueAnswer(QvexModalKind::Menu, QvexAnswer{static_cast<INT>(command), {}, 0, {}, {}});
 }
 void QvexAnswerFile(const std::u16string& path) {
-    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, path, 0, {}});
+    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, path, 0, {}, {}});
+}
+void QvexAnswerFiles(const std::u16string& folder, const std::vector<std::u16string>& names) {
+    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, folder, 0, {}, names});
 }
 void QvexAnswerFileCancel() {
-    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, {}, 0, {}});
+    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, {}, 0, {}, {}});
 }
 void QvexAnswerFileError(DWORD error) {
-    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, {}, error, {}});
+    QvexQueueAnswer(QvexModalKind::FileDialog, QvexAnswer{0, {}, error, {}, {}});
 }
 void QvexAnswerWith(QvexModalKind kind, std::function<void(HWND)> action) {
-    QvexQueueAnswer(kind, QvexAnswer{0, {}, 0, std::move(action)});
+    QvexQueueAnswer(kind, QvexAnswer{0, {}, 0, std::move(action), {}});
 }
 
 size_t QvexPendingAnswers(QvexModalKind kind) {

@@ -17,12 +17,14 @@ enum class QvexModalKind { MessageBox, FileDialog, Dialog, PropertySheet, Menu }
 // and may set texts, click controls (QvexClick and the other scripted-input calls)
 // and close the window; otherwise `value` decides: the button pressed in a message
 // box, the control clicked in a dialog, sheet or old-style file dialog, the menu
-// command (0: none). A file dialog takes `path` (empty: cancel) or `error`.
+// command (0: none). A file dialog takes `path` (empty: cancel) or `error`; with
+// `files` the user picked those names in folder `path`.
 struct QvexAnswer {
     INT value = 0;
     std::u16string path;
     DWORD error = 0;
     std::function<void(HWND)> action;
+    std::vector<std::u16string> files;
 };
 
 void QvexQueueAnswer(QvexModalKind kind, QvexAnswer answer);
@@ -32,6 +34,8 @@ void QvexAnswerDialog(INT buttonId);
 void QvexAnswerSheet(INT buttonId);
 void QvexAnswerMenu(UINT command);
 void QvexAnswerFile(const std::u16string& path);
+// Several files picked in one folder (a dialog without OFN_ALLOWMULTISELECT takes the first).
+void QvexAnswerFiles(const std::u16string& folder, const std::vector<std::u16string>& names);
 void QvexAnswerFileCancel();
 void QvexAnswerFileError(DWORD error);
 void QvexAnswerWith(QvexModalKind kind, std::function<void(HWND)> action);

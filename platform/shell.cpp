@@ -1,5 +1,5 @@
-// Known folders of the shell stand-in. Only the LocalLow folder is known: it is
-// the one folder the driver asks the shell for.
+// Known folders of the shell stand-in: the LocalLow folder by its known-folder id
+// and the Documents folder by its folder number, the two the driver asks for.
 
 #include "platform/shell.h"
 
@@ -55,5 +55,20 @@ HRESULT QvexSHGetKnownFolderPath(REFKNOWNFOLDERID folderId, DWORD /*flags*/, HAN
     if (text == nullptr) return E_OUTOFMEMORY;
     std::memcpy(text, folder.c_str(), (folder.size() + 1) * sizeof(WCHAR));
     *path = text;
+    return S_OK;
+}
+
+HRESULT SHGetFolderPathW(HWND, INT folder, HANDLE token, DWORD, LPWSTR path) {
+    if (path == nullptr || (folder & ~CSIDL_FLAG_CREATE) != CSIDL_PERSONAL) return E_INVALIDARG;
+    path[0] = 0;
+    std::u16string documents;
+    DWORD error = ERROR_SUCCESS;
+    if (!ProfileFolder(token, &documents, &error)) return HresultFromWin32(error);
+    documents += u"\\Documents";
+    if (documents.size() >= MAX_PATH) return HresultFromWin32(ERROR_INSUFFICIENT_BUFFER);
+    if ((folder & CSIDL_FLAG_CREATE) && !CreateDirectoryW(documents.c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        return HresultFromWin32(GetLastError());
+    std::memcpy(path, documents.c_str(), (documents.size() + 1) * sizeof(WCHAR));
     return S_OK;
 }

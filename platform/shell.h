@@ -1,6 +1,7 @@
 // The shell and component libraries' stand-ins (shell32.dll, ole32.dll), which the
 // driver loads by name: the known-folder lookup for the user's LocalLow folder and
-// the task allocator's free. The module table registers these exports.
+// the task allocator's free. The module table registers these exports. Beside
+// them, the user's Documents folder, which the driver asks for by a direct call.
 #pragma once
 
 #include "platform/com.h"
@@ -20,3 +21,10 @@ inline constexpr KNOWNFOLDERID FOLDERID_LocalAppDataLow = {
 // E_INVALIDARG for another folder id or a null `path`, the error of an invalid
 // token; *path is null on failure.
 HRESULT QvexSHGetKnownFolderPath(REFKNOWNFOLDERID folderId, DWORD flags, HANDLE token, LPWSTR* path);
+
+inline constexpr INT CSIDL_PERSONAL = 0x0005;
+inline constexpr INT CSIDL_FLAG_CREATE = 0x8000;
+// SHGetFolderPathW: the user's Documents folder for CSIDL_PERSONAL: the token's
+// profile folder (as above) + "\Documents", into `path` of MAX_PATH characters,
+// created with CSIDL_FLAG_CREATE. E_INVALIDARG for another folder or a null `path`.
+HRESULT SHGetFolderPathW(HWND owner, INT folder, HANDLE token, DWORD flags, LPWSTR path);

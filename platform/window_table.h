@@ -121,3 +121,7 @@ LRESULT QvexScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT QvexTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT QvexListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends WM_MEASUREITEM for `item` of an owner-drawn control of `type` to its parent;
+// answers the height the parent gives (`height` when it gives none).
+UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height);

@@ -38,6 +38,7 @@ const SystemClass kSystemClasses[] = {
     {u"msctls_trackbar32", CS_GLOBALCLASS, QvexTrackbarProc, IDC_ARROW},
     {u"SysTabControl32", CS_DBLCLKS | CS_GLOBALCLASS, QvexTabControlProc, IDC_ARROW},
     {u"SysTreeView32", CS_DBLCLKS | CS_GLOBALCLASS, QvexTreeViewProc, IDC_ARROW},
+    {u"SysListView32", CS_DBLCLKS | CS_GLOBALCLASS, QvexListViewProc, IDC_ARROW},
 };
 
 HWND NewHandle() {

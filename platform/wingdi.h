@@ -217,10 +217,14 @@ inline constexpr DWORD PATINVERT = 0x005A0049;
 inline constexpr DWORD DSTINVERT = 0x00550009;
 inline constexpr DWORD BLACKNESS = 0x00000042;
 inline constexpr DWORD WHITENESS = 0x00FF0062;
+inline constexpr DWORD MERGEPAINT = 0x00BB0226;
 
 // Bitmap records.
 inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD BI_RLE8 = 1;
+inline constexpr DWORD BI_RLE4 = 2;
 inline constexpr UINT DIB_RGB_COLORS = 0;
+inline constexpr DWORD CBM_INIT = 0x04;
 
 // Clipping answers.
 inline constexpr INT ERROR = 0;
@@ -314,7 +318,8 @@ INT IntersectClipRect(HDC dc, INT left, INT top, INT right, INT bottom);
 INT ExcludeClipRect(HDC dc, INT left, INT top, INT right, INT bottom);
 // GetClipBox: the bounding box of the drawable area; the region kind.
 INT GetClipBox(HDC dc, RECT* rect);
-// GetDeviceCaps: the display: 96 dpi, 32 bits per pixel, no palette.
+// GetDeviceCaps: the display: 96 dpi, 32 bits per pixel, no palette (a palette
+// display: 8 bits, 256 palette entries of which 20 are reserved).
 INT GetDeviceCaps(HDC dc, INT index);
 // WindowFromDC: the window a context of GetDC/BeginPaint draws on, else null.
 HWND WindowFromDC(HDC dc);
@@ -386,7 +391,104 @@ INT GetBkMode(HDC dc);
 // named `family`); answers the last callback answer (0 ends the walk).
 INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM param);
 
+// --- Palettes and the display ------------------------------------------------
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+static_assert(sizeof(PALETTEENTRY) == 4);
+
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+static_assert(sizeof(LOGPALETTE) == 8);
+static_assert(offsetof(LOGPALETTE, palPalEntry) == 4);
+
+inline constexpr DWORD OBJ_PAL = 5;
+inline constexpr INT DEFAULT_PALETTE = 15;
+
+// CreatePalette: a logical palette of version 0x300 with 1 to 256 entries; null
+// with ERROR_INVALID_PARAMETER otherwise.
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+// SelectPalette: gives the context `palette`; answers the previous one (every
+// context starts with the stock DEFAULT_PALETTE), null for an unknown handle.
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+// RealizePalette: maps the context's palette into the system palette; answers the
+// number of entries mapped (0 on a true-colour display, which has no system
+// palette), GDI_ERROR for an unknown context.
+UINT RealizePalette(HDC dc);
+// GetNearestColor: the colour the device would show for `color`: itself on a
+// true-colour display, the nearest of the system palette on a palette display.
+COLORREF GetNearestColor(HDC dc, COLORREF color);
+// CreateDCW: a context on the display for driver "DISPLAY" (deleted with
+// DeleteDC); null with ERROR_INVALID_PARAMETER for any other driver.
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
+inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+
+// --- Device-independent bitmaps -----------------------------------------------
+
+// CreateDIBitmap: a bitmap in the context's format from a BITMAPINFOHEADER; with
+// CBM_INIT its pixels are read from `bits` with the colours of `info`
+// (DIB_RGB_COLORS), BI_RLE4 and BI_RLE8 streams decoded as the BMP reader does.
+// Null with ERROR_INVALID_PARAMETER for a header or stream the reader refuses.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
+// SetDIBitsToDevice: draws rows `startScan` .. startScan + lines of a DIB (rows
+// counted from its bottom) at (x, y) of the context, the source rectangle
+// (sx, sy, width, height) in DIB coordinates with y from the bottom, as Windows
+// has it. Answers the number of rows drawn, 0 on failure.
+INT SetDIBitsToDevice(HDC dc, INT x, INT y, DWORD width, DWORD height, INT sx, INT sy, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage);
+
+// --- Character widths, paths and arcs -----------------------------------------
+
+struct ABC {
+    INT abcA;
+    UINT abcB;
+    INT abcC;
+};
+static_assert(sizeof(ABC) == 12);
+
+// GetCharABCWidthsW: the A, B and C spacing of characters `first` .. `last` of
+// the context's font; A + B + C is each one's advance, so the widths of a text
+// add up to its extent.
+BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
+// BeginPath: opens a path bracket (discarding any earlier path); lines, arcs and
+// text drawn until EndPath go into the path as outlines instead of onto the bitmap.
+BOOL BeginPath(HDC dc);
+// EndPath: closes the bracket; FALSE with ERROR_CAN_NOT_COMPLETE when none is open.
+BOOL EndPath(HDC dc);
+// StrokePath: draws the closed path with the current pen and discards it; FALSE
+// with ERROR_CAN_NOT_COMPLETE when there is no closed path.
+BOOL StrokePath(HDC dc);
+// Arc: the part of the ellipse in the bounding rectangle from the ray towards
+// the start point counter-clockwise to the ray towards the end point (the same
+// point twice: the whole ellipse), with the current pen.
+BOOL Arc(HDC dc, INT left, INT top, INT right, INT bottom, INT xStart, INT yStart, INT xEnd, INT yEnd);
+inline constexpr DWORD ERROR_CAN_NOT_COMPLETE = 1003;
+
+// --- Icons --------------------------------------------------------------------
+
+// LoadIconW: icon `name` (MAKEINTRESOURCEW) of a resource library; null with
+// ERROR_RESOURCE_NAME_NOT_FOUND when the library lacks it. A null module is not
+// served: the system's own icons are not stood in.
+HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+// DrawIcon: draws the icon with its top-left corner at (x, y). The stand-in's
+// icon pictures carry no mask, so every pixel is drawn.
+BOOL DrawIcon(HDC dc, INT x, INT y, HICON icon);
+// DestroyIcon: frees an icon of LoadIconW; FALSE with ERROR_INVALID_HANDLE otherwise.
+BOOL DestroyIcon(HICON icon);
+
 // --- Hooks for tests and tools (not Windows functions) ------------------------
+
+// Makes the display a palette display (8 bits, a system palette of the 20 static
+// colours plus what is realised) or, by default, a true-colour one.
+void QvexSetPaletteDisplay(BOOL palette);
 
 // Adds an installed family (kept under the machine root for every process).
 BOOL QvexAddFontFamily(LPCWSTR face, BOOL trueType, BYTE charSet);

@@ -155,7 +155,8 @@ bool PutDriverFiles(LineoModel model) {
 }
 
 bool PutSystemFiles() {
-    for (const char16_t* name : {u"USERENV.dll", u"SHELL32.dll", u"ole32.dll", u"compstui.dll", u"UxTheme.DLL"}) {
+    for (const char16_t* name :
+         {u"USERENV.dll", u"SHELL32.dll", u"ole32.dll", u"compstui.dll", u"UxTheme.DLL", u"comctl32.dll"}) {
         if (!WriteMachineFile(std::u16string(u"C:\\Windows\\System32\\") + name, "library stand-in\n")) return false;
     }
     return true;

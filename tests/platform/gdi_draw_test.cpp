@@ -6,6 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/wingdi.h"
+#include "tests/platform/gdi_canvas.h"
 
 namespace {
 
@@ -14,37 +15,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-// A memory context with a white 32-bit bitmap of `width` x `height` selected.
-class Canvas {
-public:
-    Canvas(INT width, INT height) {
-        dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, width, height};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    void* bits = nullptr;
-};
-
-class GdiDrawTest : public ::testing::Test {
-protected:
-    void SetUp() override { QvexResetPlatform(); }
-    void TearDown() override {
-        EXPECT_EQ(QvexGdiObjectCount(), 0u) << "a drawing object leaked";
-        QvexResetPlatform();
-    }
-};
+using GdiDrawTest = GdiTest;
 
 struct PixelCase {
     const char* what;

@@ -1,7 +1,6 @@
 // The thirty hooks the graphics library hands the graphics engine in its hook table,
 // with the engine's argument conventions. Each is defined in the file of the unit
-// that implements it; hooks whose unit is still to come answer from
-// pending_hooks.cpp.
+// that implements it.
 #pragma once
 
 #include "platform/icm.h"

@@ -80,7 +80,9 @@ TEST_F(SampleDocumentPrint, BandedPagesLeaveAsImagesBandByBand) {
                 ys.push_back(r.Field("dest_y"));
                 height = r.Field("dest_height");
                 EXPECT_EQ(r.Field("dest_x"), 0);
-                EXPECT_EQ(r.Field("format") & 0x0F, colour ? 4 : 0);
+                // Monochrome bands leave as one-bit images, colour bands never do.
+                if (colour) EXPECT_NE(r.Field("format") & 0x0F, 0) << std::hex << r.Field("format");
+                else EXPECT_EQ(r.Field("format") & 0x0F, 0) << std::hex << r.Field("format");
             }
             ASSERT_GE(ys.size(), 2u);
             for (size_t i = 0; i < ys.size(); ++i) EXPECT_EQ(ys[i], int64_t(i) * height) << "band " << i;

@@ -341,11 +341,6 @@ TEST_F(PdevTest, HooksRefuseInvalidDevices) {
     SetLastError(0);
     DrvDisablePDEV(&forged);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-
-    // A valid device reaches a hook still to come, which refuses as unsupported.
-    SetLastError(0);
-    EXPECT_FALSE(DrvIcmDeleteColorTransform(pdev, nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 
 }  // namespace

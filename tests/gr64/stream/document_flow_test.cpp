@@ -13,9 +13,12 @@
 #include "core/model/model_image_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/paper_layout.h"
+#include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
+#include "gr64/pdev/page_settings.h"
 #include "gr64/stream/document_flow.h"
 #include "gr64/stream/filter_chain.h"
 #include "platform/codepage.h"
@@ -41,6 +44,7 @@ protected:
     void TearDown() override {
         if (jobId_ != 0) EndDocPrinter(printer_);
         QvexSetAnsiCodePage(1252);
+        QvexUseStandardPaperKeys(nullptr);
         GraphicsTest::TearDown();
     }
     // A PDEV from `record` (none: the printer's own) on a new spooler job named
@@ -245,6 +249,48 @@ TEST_F(DocumentFlow, SettingsRecordBlockCarriesTheWholeRecord) {
     EXPECT_EQ(std::count(types.begin(), types.end(), kBlockSettingsRecord), 1) << "with page 1 only";
     ASSERT_EQ(stream.settingsRecord.size(), 1236u);
     EXPECT_EQ(std::memcmp(stream.settingsRecord.data(), pdev_->settings->settings, 1236), 0);
+}
+
+TEST_F(DocumentFlow, SettingsRecordKeepsTheUsersPaperWhileThePageIsFitted) {
+    // A standard paper list holding A5 (11) for both regions: a job on A5 with
+    // output paper 1024 is fitted onto the standard paper.
+    static constexpr LONG kStandardKeysWithA5[] = {11, 1027, 11, 0};
+    QvexUseStandardPaperKeys(kStandardKeysWithA5);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(StartDoc());
+    SettingsContext* ctx = pdev_->settings;
+    const struct {
+        WORD id;
+        ULONGLONG value;
+    } job[] = {{kId_qdmFrontFunc, 0x8},        {kId_qdmExtOutput2A4Fit, 1}, {kId_dmPaperSize, 11},
+               {kId_qdmOutPaperSize, 1024},    {kId_qdmFuncSelectScale, 0}, {kId_qdmScaleType, 1},
+               {kId_qdmFuncSelectNup, 0},      {kId_qdmFuncSelectDuplex, 0}};
+    for (const auto& setting : job) SetFieldValue(ctx, setting.id, setting.value);
+    ApplyFitToStandardPaper(ctx);  // as the document start does for such a job
+    const ULONGLONG standard = GetFieldValue(ctx, kId_qdmOutPaperSize);
+    ASSERT_NE(standard, 1024u);
+    pdev_->settingsRecordCondition = 1;
+    ASSERT_TRUE(PrintPages(1));
+
+    JobStream stream = Read();
+    ASSERT_TRUE(stream.ok) << stream.error;
+    ASSERT_EQ(stream.settingsRecord.size(), 1236u);
+    // The stream's record carries the user's own choices...
+    auto recordValue = [&](WORD id) {
+        const FieldDescriptorRow& row = kFieldCatalogue.rows[id - 1];
+        ULONGLONG word = 0;
+        for (UINT i = 0; i < GetPackedSize(row.packed) && i < 8; ++i)
+            word |= static_cast<ULONGLONG>(stream.settingsRecord[row.offset + i]) << (8 * i);
+        return word;
+    };
+    EXPECT_EQ(recordValue(kId_qdmOutPaperSize), 1024u);
+    EXPECT_EQ(recordValue(kId_qdmFuncSelectScale), 0u);
+    EXPECT_EQ(recordValue(kId_qdmScaleType), 1u);
+    // ...while the context goes on rendering on the standard paper.
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmOutPaperSize), standard);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmFuncSelectScale), 1u);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmScaleType), 2u);
+    EXPECT_EQ(IsFitPaperSettingsSaved(ctx), 0) << "the first page's re-apply clears the mark";
 }
 
 TEST_F(DocumentFlow, PageCallsOutOfOrder) {

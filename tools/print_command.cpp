@@ -11,10 +11,8 @@
 
 namespace {
 
-// What the sample pages hold for the print command: the parts the graphics
-// library draws today. Its drawing and text hooks still refuse, so the document is
-// one page without drawing; the parts join as those hooks come.
-constexpr ULONG kPrintCommandContent = 0;
+// What the sample pages hold for the print command: shapes, images and text.
+constexpr ULONG kPrintCommandContent = kSampleAll;
 
 std::string Utf8(const std::u16string& text) {
     std::string out;

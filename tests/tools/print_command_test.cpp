@@ -64,8 +64,10 @@ TEST_F(PrintCommandTest, PrintsThroughThePrintersOwnGraphicsLibrary) {
     const std::string stream = bytes.str();
     JobStream read;
     ASSERT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(stream.data()), stream.size(), &read)) << read.error;
-    ASSERT_EQ(read.pages.size(), 1u);
-    EXPECT_EQ(read.pages[0].records.size(), 2u) << "page setup and page end: nothing is drawn yet";
+    ASSERT_GE(read.pages.size(), 1u);
+    // The sample page's shapes, images and text arrive as drawing records between
+    // the page setup and the page end.
+    EXPECT_GT(read.pages[0].records.size(), 2u);
     EXPECT_NE(report.find("job stream: " + std::to_string(stream.size()) + " bytes"), std::string::npos) << report;
     EXPECT_NE(report.find("@PJL SET JOBNAME = \"QVEX sample document\""), std::string::npos) << report;
     EXPECT_NE(report.find(SummarizeJobStream(read)), std::string::npos);

@@ -45,3 +45,4 @@ void BM_BandedA4Page(benchmark::State& state) {
 BENCHMARK(BM_BandedA4Page)->Arg(0)->Arg(1)->ArgNames({"colour"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

@@ -114,3 +114,4 @@ BENCHMARK_CAPTURE(BM_SampleDocumentPage, images_device_surface, PageMode::Device
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

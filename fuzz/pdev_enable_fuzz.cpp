@@ -16,6 +16,7 @@
 
 #include "core/settings/context_cache.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/graphics_library_run.h"
 #include "gr64/entry/driver_entry.h"
 #include "platform/devmode.h"
 #include "platform/eng_objects.h"
@@ -25,50 +26,7 @@
 
 namespace {
 
-using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
-using EnablePdevFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                HANDLE);
-using CompletePdevFn = void (*)(DHPDEV, HDEV);
-using PdevFn = void (*)(DHPDEV);
-using EnableSurfaceFn = HSURF (*)(DHPDEV);
-
 constexpr size_t kSizeWordsEnd = 72;  // dmSize and dmDriverExtra end here
-
-struct Run {
-    HANDLE printer = nullptr;
-    DRVENABLEDATA hooks{};
-};
-
-template <typename Fn>
-Fn Hook(const DRVENABLEDATA& data, ULONG index) {
-    for (ULONG i = 0; i < data.c; ++i)
-        if (data.pdrvfn[i].iFunc == index) return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(data.pdrvfn[i].pfn));
-    return nullptr;
-}
-
-// The printer and the library's hooks, set up on the first input. The library is
-// registered under its file name and attached as its loader entry would attach it.
-const Run* RunState() {
-    static Run* run = [] {
-        auto* state = new Run;
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
-        // The library file is in the driver folder; its exports are the static library's.
-        QvexRegisterModule(u"QVEXGR.DLL", {{"DrvQueryDriverInfo", reinterpret_cast<FARPROC>(&DrvQueryDriverInfo)},
-                                           {"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)},
-                                           {"DrvDisableDriver", reinterpret_cast<FARPROC>(&DrvDisableDriver)}});
-        const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL";
-        HMODULE library = LoadLibraryW(path.c_str());
-        if (library == nullptr) return state;
-        GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
-        auto enable = reinterpret_cast<EnableDriverFn>(GetProcAddress(library, "DrvEnableDriver"));
-        if (enable == nullptr || !enable(DDI_DRIVER_VERSION_NT5, sizeof(state->hooks), &state->hooks)) return state;
-        OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr);
-        return state;
-    }();
-    return run;
-}
 
 WORD SizeWord(const uint8_t* data, size_t size, size_t at) {
     WORD value = 0;
@@ -80,7 +38,7 @@ WORD SizeWord(const uint8_t* data, size_t size, size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Run* run = RunState();
+    const GraphicsLibraryRun* run = GraphicsLibraryRunState();
     if (run->printer == nullptr || run->hooks.c == 0) {
         // A run that cannot set up its printer and library would test nothing.
         std::fprintf(stderr, "pdev_enable: the printer or the graphics library could not be set up\n");

@@ -1,0 +1,29 @@
+// The graphics library as the engine reaches it in the fuzz targets that drive a
+// device context: the Lineo 520 installed once per run, the library loaded by its
+// file name and attached, and its hook table taken from DrvEnableDriver.
+#pragma once
+
+#include "platform/devmode.h"
+#include "platform/winddi.h"
+
+using EnablePdevFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
+                                HANDLE);
+using CompletePdevFn = void (*)(DHPDEV, HDEV);
+using PdevFn = void (*)(DHPDEV);
+using EnableSurfaceFn = HSURF (*)(DHPDEV);
+
+struct GraphicsLibraryRun {
+    HANDLE printer = nullptr;  // null when the printer or the library could not be set up
+    DRVENABLEDATA hooks{};
+};
+
+// The run's printer and hooks, set up on the first call.
+const GraphicsLibraryRun* GraphicsLibraryRunState();
+
+// The hook of `index` in the library's table, or null.
+template <typename Fn>
+Fn Hook(const DRVENABLEDATA& data, ULONG index) {
+    for (ULONG i = 0; i < data.c; ++i)
+        if (data.pdrvfn[i].iFunc == index) return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(data.pdrvfn[i].pfn));
+    return nullptr;
+}

@@ -1,0 +1,5 @@
+// TEMPORARY: the installation, settings-file and server-synchronisation services
+// still to come. Each definition here does the least that keeps its callers correct
+// and goes when the service is built.
+
+#include "ui64/install/setup_services.h"

@@ -1,0 +1,125 @@
+// The installation, settings-file and server-synchronisation services that the
+// sheets, the dialog engine and the record intake of the printer-interface library
+// call: one declaration each, defined where the service is built.
+#pragma once
+
+#include "platform/spooler.h"
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// --- Printer setup and first use ---
+// The printer's install and setup work for a setup kind (0 driver default,
+// 1 initialise, 2 connection, 5 batch); non-zero on success.
+int SetUpPrinter(HANDLE printer, DEVMODEW* record, int kind);
+// The first-use or version-change work when needed (mode 1 from the sheets, 0 from
+// the capability queries); 1 when the printer may be used.
+int RunFirstUseCheck(HANDLE printer, int mode, const PRINTER_INFO_2W* info);
+// RunFirstUseCheck with mode 1 and no information.
+int CheckFirstUseOfPrinter(HANDLE printer);
+// Per-version upgrade of the printer's stored data; 0 on failure.
+int UpgradePrinterData(HANDLE printer, int kind);
+// Writes the install stamps into the shared (scope 0) or per-user (2) INI.
+int WriteInstallStamp(HANDLE printer, int installKind, int scope);
+// Writes the printer's current name into printer data "QVEXPrinterName".
+int StoreOriginalPrinterName(HANDLE printer);
+// Moves a renamed local printer's data to its new name.
+int HandlePrinterRename(SettingsContext* ctx);
+// Copies the "PrinterInformation" entries of the package INI into the per-printer INI.
+int WritePrinterInformation(HANDLE printer, int flag, int mode, SettingsContext* ctx);
+// Re-reads the model database entry when the model's modules changed.
+int ReloadModelIfDatabaseChanged(SettingsContext* ctx);
+
+// --- Batch install ---
+// Copies the preset and quality lists named by the batch INI; 1 means stop.
+int ApplyBatchInstQstLists(HANDLE printer, const PRINTER_INFO_2W* info);
+// Applies the install options of the install INI, or derives locale defaults.
+int ApplyInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
+// True when the system folder's or the package's batch INI has settings for the name.
+bool HasBatchSettingsForName(const WCHAR* sectionName);
+bool HasPackageBatchSettings(const WCHAR* sectionName, HANDLE printer);
+// True when the system folder's batch INI has a non-empty section for the printer.
+bool HasBatchSettingsForPrinter(HANDLE printer);
+// 1 when printer data "BatchInstallDone" can be read and is non-zero.
+int IsBatchInstallDoneSet(HANDLE printer, const void* unused);
+// Writes the integer "BatchInstallDone".
+int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value);
+
+// --- Data folders, package files and lists ---
+// The driver's shared data folder; 0 when it is not found.
+int GetSharedDataDirectory(WCHAR* buffer, DWORD size, HANDLE printer, const PRINTER_INFO_2W* info);
+// Applies the driver's access rights to the shared data folder.
+int SecureSharedDataFolder(SettingsContext* ctx);
+// Creates the per-user data folder and copies the preset and quality files; 0 on failure.
+int CopySharedListsToUserFolder(HANDLE printer);
+// Installs the package's listed files and the default preset and quality files.
+int InstallPackageFiles(SettingsContext* ctx, DWORD flags);
+// Saves the device settings and rewrites the lists in the current format.
+int RefreshListsAfterInstall(HANDLE printer, SettingsContext* ctx);
+// Once per package or refresh flag, reinstalls the default presets (mode 0 document
+// sheets, 1 device sheets' OK, 2 device sheets opening).
+int RefreshDefaultPresets(SettingsContext* ctx, int mode);
+// Merges the shipped default preset files into the preset list.
+int ReinstallDefaultPresets(SettingsContext* ctx, int mode);
+// Writes an INI value (null deletes the key) keeping the file's last-write time.
+int WriteIniKeepFileTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+
+// --- Settings files and setup scenarios ---
+// Reads a settings file into the settings.
+int ImportSettingsFile(HANDLE printer, const WCHAR* path, DWORD flags, SettingsContext* ctx);
+// Writes the settings text export beside a saved settings file.
+int ExportSettingsTextCopy(HANDLE printer, const WCHAR* path, DWORD flags, SettingsContext* ctx);
+// Writes the setup scenario of a chosen settings file; 0 on failure.
+int ExportSetupScenario(const WCHAR* chosenFile, const WCHAR* backupPath, SettingsContext* ctx);
+// Creates a scenario's backup folder and answers the backup file's path; 0 on failure.
+int MakeScenarioBackupPath(const WCHAR* chosenFile, WCHAR* outPath, SettingsContext* ctx);
+// Deletes every file in the file's folder and the folder.
+int RemoveFolderOfFile(const WCHAR* path);
+// Deletes the backup folder recorded for a settings file.
+int RemoveScenarioBackup(const WCHAR* deletedFile);
+// Writes the settings-file header and the device settings into the package's default file.
+int SaveDeviceSetupToDefaultQst(SettingsContext* ctx);
+
+// --- Job control and user code ---
+// Empties the settings of the job-control items in the mask.
+int ClearJobControlItems(SettingsContext* ctx, DWORD itemMask);
+// Asks the open job-control store to drop the stored value of a kind.
+int DeleteJobControlValue(SettingsContext* ctx, DWORD kind);
+// After install: resets the job-control flags without the library, stores kinds 256-258.
+int SyncJobControlAfterInstall(SettingsContext* ctx);
+// The user-code provider steps; each returns at once in this build.
+int SetUserCodeProviderModeGated(SettingsContext* ctx);
+int RestoreUserCodeGated(SettingsContext* ctx);
+int SaveUserCodeGated(SettingsContext* ctx);
+// 1 when the setting has at least one selectable value.
+int HasSelectableValues(SettingsContext* ctx, DWORD settingId);
+
+// --- Device query and server synchronisation ---
+// Device configuration query without a progress window; 0 on failure.
+int UpdateDeviceConfigSilently(SettingsContext* ctx);
+// Device configuration query showing the progress window.
+int UpdateDeviceConfigWithProgress(SettingsContext* ctx, HWND owner);
+// At document-sheet open, refreshes the device configuration.
+int RefreshDeviceConfigAtOpen(SettingsContext* ctx, int unused);
+// Sends context event 17 to the feature modules.
+int BroadcastDeviceConfigEvent(SettingsContext* ctx, int unused);
+// 1 when the device's default trays were applied before or are excluded.
+int AreDeviceTraysApplied(SettingsContext* ctx);
+// Marks the device's default trays as applied.
+int MarkDeviceTraysApplied(SettingsContext* ctx);
+// The printer's network address as 8-bit text, asked from the bidirectional library.
+int GetPrinterNetworkAddress(SettingsContext* ctx, char* buffer, DWORD size);
+// Takes the server printer's settings record; non-zero when a record was delivered.
+int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType);
+
+// --- Driver values ---
+// 1 when the machine-wide "SaveDeviceSetup" switch is 1.
+int IsSaveDeviceSetupEnabled(SettingsContext* ctx);
+// Writes printer data "Permission" (REG_DWORD); 1 on success.
+int WritePermissionData(HANDLE printer, const void* value, DWORD size);
+// Writes the driver's file names into printer data; non-zero on success.
+int WriteDriverFileNames(HANDLE printer, SettingsContext* ctx);
+// Writes a REG_SZ value under the driver's key; 1 on success.
+int WriteDriverRegistryString(const WCHAR* valueName, const WCHAR* text, DWORD sizeBytes);
+// The file name of the driver's help file; 0 when the driver has none.
+int GetHelpFileBaseName(WCHAR* buffer, DWORD size, SettingsContext* ctx);

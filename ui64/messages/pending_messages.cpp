@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/messages/message_boxes.h"
+#include "ui64/messages/resource_strings.h"
 
 WORD GetHelpLanguageIndex(SettingsContext* /*ctx*/) { return 1; }
 
@@ -44,3 +45,5 @@ int ShowSystemErrorBox(SettingsContext* /*ctx*/, DWORD /*errorCode*/, HWND /*own
 HWND CreateProgressWindow(SettingsContext* /*ctx*/, HWND /*owner*/, WORD /*messageId*/) { return nullptr; }
 
 BOOL DestroyProgressWindow(HWND /*owner*/, HWND /*window*/) { return TRUE; }
+
+HMODULE GetCommonResourceModule(SettingsContext* /*ctx*/) { return nullptr; }

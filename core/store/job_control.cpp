@@ -31,28 +31,35 @@
 #include "platform/spooler.h"
 
 const JobControlItemRow kJobControlItemTable[kJobControlItemCount] = {
-#define JOB_CONTROL_ITEM(item, mask, setting) {item, mask},
+#define JOB_CONTROL_ITEM(item, mask, setting, second) {item, mask},
 #include "core/store/job_control_items.inc"
 #undef JOB_CONTROL_ITEM
 };
 
 namespace {
 
-// The setting each row carries, in the rows' order.
+// The setting each row carries, and its second one, in the rows' order.
 constexpr WORD kItemSettings[] = {
-#define JOB_CONTROL_ITEM(item, mask, setting) setting,
+#define JOB_CONTROL_ITEM(item, mask, setting, second) setting,
+#include "core/store/job_control_items.inc"
+#undef JOB_CONTROL_ITEM
+};
+constexpr WORD kItemSecondSettings[] = {
+#define JOB_CONTROL_ITEM(item, mask, setting, second) second,
 #include "core/store/job_control_items.inc"
 #undef JOB_CONTROL_ITEM
 };
 static_assert(std::size(kItemSettings) == kJobControlItemCount);
+static_assert(std::size(kItemSecondSettings) == kJobControlItemCount);
+
+// The build switch that keeps the long password forms beside the short ones.
+constexpr int kLongPasswordSwitch = 14;
 
 // The versions tried, ending with 0.
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
 enum : DWORD {
-    kItemJobPassword = 3,
     kItemTelLine = 7,
-    kItemStoredPassword = 8,
     kItemAuthUser = 9,
     kItemAuthPassword = 10,
     kItemAuthKey = 11,
@@ -317,11 +324,21 @@ DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
         SetFieldValue(ctx, kId_qdmTelLine, 0);
         return 0;
     }
-    WriteFieldValue(ctx, FindFieldDescriptor(ctx, kItemSettings[row]), 0);
+    WORD first = 0, second = 0;
+    GetJobControlKindSettings(kind, &first, &second);
+    WriteFieldValue(ctx, FindFieldDescriptor(ctx, first), 0);
     // The passwords have a long form beside the short one; both are emptied.
-    if (kind == kItemJobPassword) WriteFieldValue(ctx, FindFieldDescriptor(ctx, kId_wdmJOBPassword), 0);
-    if (kind == kItemStoredPassword) WriteFieldValue(ctx, FindFieldDescriptor(ctx, kId_wdmStoredPassword), 0);
+    if (second != 0) WriteFieldValue(ctx, FindFieldDescriptor(ctx, second), 0);
     return 0;
+}
+
+bool GetJobControlKindSettings(DWORD kind, WORD* first, WORD* second) {
+    const int row = FindItemRow(kind);
+    const WORD one = row >= 0 ? kItemSettings[row] : 0;
+    const WORD two = row >= 0 && IsBuildSwitchOn(kLongPasswordSwitch) ? kItemSecondSettings[row] : 0;
+    if (first != nullptr) *first = one;
+    if (second != nullptr) *second = two;
+    return row >= 0;
 }
 
 // ---- requests -----------------------------------------------------------------------

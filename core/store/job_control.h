@@ -157,6 +157,11 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request);
 // go back to its model default.
 DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind);
 
+// The settings kind `kind` carries: its first and its second (0: none; the long
+// form of the job and stored passwords, with build switch 14). False, with both 0,
+// for a kind outside the table.
+bool GetJobControlKindSettings(DWORD kind, WORD* first, WORD* second);
+
 // Connection property 9, read with connection flag 2 set for the read; 0 when the
 // read fails.
 DWORD ReadJobControlConnectionState(const JobControlInterface* table, HANDLE connection);

@@ -175,15 +175,22 @@ public:
     PrinterSectionSwap& operator=(const PrinterSectionSwap&) = delete;
     void Use(LPCWSTR name) {
         // Copied first: the name may live in the working record's own buffers.
-        WCHAR copy[MAX_PATH];
-        wtext::CopyCut(copy, MAX_PATH, name);
-        wtext::CopyCut(ctx_->working->printerName, MAX_PATH, copy);
+        wtext::CopyCut(used_, MAX_PATH, name);
+        wtext::CopyCut(ctx_->working->printerName, MAX_PATH, used_);
         swapped_ = true;
+    }
+    // Puts the printer's own name back for a while / the swapped one in again.
+    void Suspend() {
+        if (swapped_) wtext::CopyCut(ctx_->working->printerName, MAX_PATH, saved_);
+    }
+    void Resume() {
+        if (swapped_) wtext::CopyCut(ctx_->working->printerName, MAX_PATH, used_);
     }
 
 private:
     SettingsContext* ctx_;
     WCHAR saved_[MAX_PATH];
+    WCHAR used_[MAX_PATH] = {};
     bool swapped_ = false;
 };
 
@@ -345,7 +352,8 @@ int IsStorableUserSize(SettingsContext* ctx, WORD first) {
 
 // The whole load's last steps: the values a file must not bring are put back, the
 // user lists take what the file selected, and the settings are merged again.
-void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specials) {
+void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specials, const SettingsFileSteps* steps,
+                     PrinterSectionSwap* section) {
     for (int i = 0; i < kSpecialCount; ++i) SetFieldValue(ctx, static_cast<WORD>(kId_wdmSpecial1 + i), specials[i]);
 
     // A file's user size or stamp reaches the user's lists only when it fits them; an
@@ -399,11 +407,18 @@ void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specia
 
     const ULONGLONG uiModeChange = GetFieldValue(ctx, kId_qdmUIModeChange);
     const ULONGLONG adjustMode = GetFieldValue(ctx, kId_qdmAdjustMode);
+    const bool clearAdjust = steps->clearsAdjustMode && adjustMode == 1;
     if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 0);
-    if (adjustMode == 1) SetFieldValue(ctx, kId_qdmAdjustMode, 0);
+    if (clearAdjust) SetFieldValue(ctx, kId_qdmAdjustMode, 0);
     ApplyCountryDefaults(ctx);
-    MergeCallerDevmode(ctx, nullptr, kReloadMergeFlags);
-    if (adjustMode == 1) SetFieldValue(ctx, kId_qdmAdjustMode, 1);
+    if (steps->beforeIntake != nullptr) {
+        // The step works for the printer, whatever section the file was read from.
+        section->Suspend();
+        steps->beforeIntake(ctx);
+        section->Resume();
+    }
+    steps->intake(ctx, nullptr, kReloadMergeFlags);
+    if (clearAdjust) SetFieldValue(ctx, kId_qdmAdjustMode, 1);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
     if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 1);
 }
@@ -425,8 +440,17 @@ void LoadReferencedDefinitions(SettingsContext* ctx) {
 
 }  // namespace
 
+const SettingsFileSteps kCoreSettingsFileSteps = {
+    &CheckSettingsFileHeader, &CheckLockedFieldsInFile, nullptr, &MergeCallerDevmode, TRUE, TRUE,
+};
+
 int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
-    if (!IsUsable(ctx)) return 0;
+    return LoadSettingsFileWithSteps(printer, path, flags, ctx, &kCoreSettingsFileSteps);
+}
+
+int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx,
+                              const SettingsFileSteps* steps) {
+    if (!IsUsable(ctx) || steps == nullptr) return 0;
     AcquireSettingsMutex(ctx);
     const bool whole = IsWholeTransfer(flags);
     int result;
@@ -443,7 +467,7 @@ int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext*
                 specials[i] = GetFieldValue(ctx, static_cast<WORD>(kId_wdmSpecial1 + i));
         }
 
-        result = TransferSettingsSection(printer, path, flags | kQstRead, ctx);
+        result = TransferSettingsSectionWithSteps(printer, path, flags | kQstRead, ctx, steps);
         status = GetLastFileStatus(ctx);
         if (status == kFileStatusHeaderRejected) {
             // A rejected file is not read any further: its extended keys would go
@@ -459,7 +483,7 @@ int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext*
         }
         // The last steps of a whole load run for a rejected file too: the settings
         // are made whole again and the modules hear that they were reloaded.
-        if (whole && status != kFileStatusLockMismatch) FinishWholeLoad(ctx, osKind, specials);
+        if (whole && status != kFileStatusLockMismatch) FinishWholeLoad(ctx, osKind, specials, steps, &section);
         SetLastFileStatus(ctx, status);
     }
     ReleaseSettingsMutex(ctx);
@@ -502,8 +526,13 @@ int WriteSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext
     return result;
 }
 
-int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
-    if (!IsUsable(ctx)) return 0;
+int TransferSettingsSection(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx) {
+    return TransferSettingsSectionWithSteps(printer, path, flags, ctx, &kCoreSettingsFileSteps);
+}
+
+int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD flags, SettingsContext* ctx,
+                                     const SettingsFileSteps* steps) {
+    if (!IsUsable(ctx) || steps == nullptr) return 0;
     SetLastFileStatus(ctx, 0);
     if (!IsDrivePath(path)) return 0;
     const bool writing = IsWriting(flags);
@@ -535,14 +564,14 @@ int TransferSettingsSection(HANDLE /*printer*/, LPCWSTR path, DWORD flags, Setti
     }
 
     int result = 1;
-    if (!CheckSettingsFileHeader(path, section, flags, ctx, body, writing ? &out : nullptr, &length, TRUE)) {
+    if (!steps->checkHeader(path, section, flags, ctx, body, writing ? &out : nullptr, &length, TRUE)) {
         SetLastFileStatus(ctx, kFileStatusHeaderRejected);
     } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kLockFeature) && IsAnyLockSet(ctx) &&
-               !CheckLockedFieldsInFile(ctx, path, section, flags)) {
+               !steps->checkLocks(ctx, path, section, flags)) {
         SetLastFileStatus(ctx, kFileStatusLockMismatch);
         result = 0;
     } else {
-        if (flags & kQstStamp) {
+        if ((flags & kQstStamp) && steps->marksWatermarkLines) {
             for (WORD id = kId_wdmWmLinePitch; id <= kId_wdmWmSecretPattern; ++id)
                 if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->flags |= kGroupStamp;
         }

@@ -10,6 +10,7 @@
 struct SettingsContext;
 struct FieldDescriptor;
 struct IniTextBuffer;
+struct DEVMODEW;
 
 // SettingsFileFlags: one word for load and export.
 enum : DWORD {
@@ -47,10 +48,34 @@ inline constexpr WCHAR kReservedSectionName[] = u"QVEXRsdSection";
 inline constexpr WCHAR kDeviceSectionName[] = u"QVEXPrnSection";
 inline constexpr WCHAR kDeviceSectionTextFile[] = u"ZQ00C172.txt";
 
+// The steps a library gives the settings-file reader and its per-item loop, so that
+// every library runs one reader and one loop; kCoreSettingsFileSteps are the core's.
+struct SettingsFileSteps {
+    // The header check, with CheckSettingsFileHeader's arguments and answer.
+    int (*checkHeader)(LPCWSTR path, LPCWSTR section, DWORD flags, SettingsContext* ctx, const char* sectionText,
+                       IniTextBuffer* output, DWORD* length, BOOL lenient);
+    // The locked-settings check, with CheckLockedFieldsInFile's arguments and answer.
+    int (*checkLocks)(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, DWORD flags);
+    // Runs in a whole load after the country defaults and before the intake, with
+    // the printer's own name as the section name; null: nothing.
+    void (*beforeIntake)(SettingsContext* ctx);
+    // The intake of the reloaded settings (as MergeCallerDevmode).
+    int (*intake)(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags);
+    // Whether a qdmAdjustMode of 1 is cleared for the intake and set again after it.
+    BOOL clearsAdjustMode;
+    // Whether a stamp transfer (flag 0x20) first marks the watermark settings
+    // wdmWmLinePitch-wdmWmSecretPattern as stamp members.
+    BOOL marksWatermarkLines;
+};
+extern const SettingsFileSteps kCoreSettingsFileSteps;
+
 // Loads the settings file at `path` into the context under the settings mutex.
 // Non-zero when every transferred key was read; the last file status tells a
 // rejected header (1), an unreadable file (2) and a failed lock check (3).
 int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx);
+// LoadSettingsFile with a library's steps.
+int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx,
+                              const SettingsFileSteps* steps);
 // Exports the context's settings into `path` in the section the flags choose. 1
 // when the file was written whole; the last file status holds the system error
 // code of a failed write.
@@ -62,6 +87,9 @@ int WriteSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext
 // transferred or the header was rejected; 0 otherwise, and for a path that is not a
 // drive path or when memory runs out. Sets the last file status.
 int TransferSettingsSection(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx);
+// TransferSettingsSection with a library's steps.
+int TransferSettingsSectionWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx,
+                                     const SettingsFileSteps* steps);
 // The extended keys of a plain read or plain write for settings first-last (called
 // with 10001-10442). 1 when every one was transferred, and for any other flags.
 int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WORD first, WORD last);

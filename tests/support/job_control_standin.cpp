@@ -90,7 +90,12 @@ DWORD Drop(HANDLE connection, DWORD item) {
     return 0;
 }
 
-DWORD Dialog(HANDLE, DWORD, void*) { return 0; }
+DWORD Dialog(HANDLE, DWORD code, void* record) {
+    gScript.dialogCodes.push_back(code);
+    const auto* bytes = static_cast<const BYTE*>(record);
+    gScript.dialogRecord.assign(bytes, bytes + (record != nullptr ? 8 : 0));
+    return 0;
+}
 
 DWORD Flags(HANDLE connection, DWORD setBits, DWORD clearBits) {
     gScript.flagChanges.push_back({setBits, clearBits});

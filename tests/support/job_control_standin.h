@@ -42,6 +42,8 @@ struct JobControlStandinScript {
     std::vector<DWORD> itemsWritten;
     std::vector<DWORD> sizesWritten;       // the size in bytes of each write
     std::vector<std::pair<DWORD, DWORD>> flagChanges;  // {set, clear} of slot 6
+    std::vector<DWORD> dialogCodes;        // the code of each slot-5 call
+    std::vector<BYTE> dialogRecord;        // the 8-byte language record of the last one
     DWORD flagsAtPropertyRead = 0;         // the connection flags when property 9 was read
     // What the driver did with the transform service (version 642).
     std::vector<DWORD> transformModes;     // the mode of each open

@@ -5,6 +5,7 @@
 #include "ui64/intake/job_control_calls.h"
 
 #include "core/store/job_control.h"
+#include "ui64/entry/entry_switches.h"
 
 DWORD DispatchJobControlReset(SettingsContext* ctx) { return RunJobControlRequest(ctx, kJobControlResetFlags, 0); }
 DWORD DispatchJobControlOpen(SettingsContext* ctx) { return RunJobControlRequest(ctx, kJobControlBindOpen, 0); }
@@ -15,7 +16,15 @@ DWORD DispatchJobControlClearSave(SettingsContext* ctx, DWORD mask) {
     return RunJobControlRequest(ctx, kJobControlClear, mask);
 }
 
-DWORD OpenJobControl(SettingsContext* ctx) { return DispatchJobControlOpen(ctx); }
-DWORD CloseJobControl(SettingsContext* ctx) { return DispatchJobControlClose(ctx); }
-DWORD LoadJobControlValues(SettingsContext* ctx, DWORD mask) { return DispatchJobControlLoad(ctx, mask); }
-DWORD SaveJobControlValues(SettingsContext* ctx, DWORD mask) { return DispatchJobControlSave(ctx, mask); }
+DWORD OpenJobControl(SettingsContext* ctx) { return IsCommonBlockEnabled() ? DispatchJobControlOpen(ctx) : 0; }
+DWORD CloseJobControl(SettingsContext* ctx) { return IsCommonBlockEnabled() ? DispatchJobControlClose(ctx) : 0; }
+DWORD LoadJobControlValues(SettingsContext* ctx, DWORD mask) {
+    return IsCommonBlockEnabled() ? DispatchJobControlLoad(ctx, mask) : 0;
+}
+DWORD SaveJobControlValues(SettingsContext* ctx, DWORD mask) {
+    return IsCommonBlockEnabled() ? DispatchJobControlSave(ctx, mask) : 0;
+}
+DWORD ClearAndSaveJobControlValues(SettingsContext* ctx, DWORD mask) {
+    return IsCommonBlockEnabled() ? DispatchJobControlClearSave(ctx, mask) : 0;
+}
+DWORD ResetJobControlFlags(SettingsContext* ctx) { return IsCommonBlockEnabled() ? DispatchJobControlReset(ctx) : 0; }

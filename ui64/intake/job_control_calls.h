@@ -16,8 +16,13 @@ DWORD DispatchJobControlLoad(SettingsContext* ctx, DWORD mask);
 DWORD DispatchJobControlSave(SettingsContext* ctx, DWORD mask);
 DWORD DispatchJobControlClearSave(SettingsContext* ctx, DWORD mask);
 
-// The job-control store operations the sheets call, over the wrappers above.
+// The job-control store operations the sheets call, over the wrappers above. Each
+// answers 0 and does nothing while the job-control switch is off.
 DWORD OpenJobControl(SettingsContext* ctx);
 DWORD CloseJobControl(SettingsContext* ctx);
 DWORD LoadJobControlValues(SettingsContext* ctx, DWORD mask);
 DWORD SaveJobControlValues(SettingsContext* ctx, DWORD mask);
+// Empties the masked settings and sends the empty values.
+DWORD ClearAndSaveJobControlValues(SettingsContext* ctx, DWORD mask);
+// Sends nothing: qdmUserCodeGet and qdmUserCodeDLL become 0.
+DWORD ResetJobControlFlags(SettingsContext* ctx);

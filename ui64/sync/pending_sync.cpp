@@ -1,6 +1,6 @@
 // TEMPORARY: the printer-identity services of installation and server
-// synchronisation, still to come with them. Until then the two printer-data reads
-// read their values and the server-type report says no print server answered.
+// synchronisation, still to come with them. Until then the client-name read reads
+// its value and the server-type report says no print server answered.
 
 #include "core/store/registry_data.h"
 #include "ui64/sync/printer_identity.h"
@@ -8,11 +8,6 @@
 bool HasClientNameData(HANDLE printer) {
     WCHAR name[261] = {};
     return ReadPrinterDataValue(printer, name, sizeof(name) - sizeof(WCHAR), u"ClientName") != 0 && name[0] != 0;
-}
-
-int ReadOriginalPrinterName(HANDLE printer, WCHAR* buffer) {
-    if (buffer == nullptr) return 0;
-    return ReadPrinterDataValue(printer, buffer, kOriginalPrinterNameBytes, u"QVEXPrinterName");
 }
 
 bool ReportsServerType17(HANDLE /*printer*/, const WCHAR* /*printerName*/) { return false; }

@@ -129,7 +129,22 @@ int CanOpenBidiPrinter(SettingsContext* ctx, DWORD flags) {
     return result;
 }
 
-int QueryDeviceConfiguration(SettingsContext* ctx, void* /*progress*/, DWORD flags) {
+namespace {
+
+// Runs the query body, inside the progress window when the flags ask for one.
+int RunQueryBody(SettingsContext* ctx, void* progress, DWORD flags) {
+    const DeviceQueryProgressHooks* hooks = &kLinkedDeviceQueryProgress;
+    if ((flags & kBidiWithProgress) == 0 || hooks == nullptr || hooks->open == nullptr) return RunBidiQuery(ctx, flags);
+    const auto owner = static_cast<HWND>(progress);
+    HWND window = hooks->open(ctx, owner);
+    const int result = RunBidiQuery(ctx, flags);
+    if (hooks->close != nullptr) hooks->close(owner, window);
+    return result;
+}
+
+}  // namespace
+
+int QueryDeviceConfiguration(SettingsContext* ctx, void* progress, DWORD flags) {
     if (ctx == nullptr) return 0;
     // A printer served through the print-server service takes its configuration from
     // the server's synchronisation, never from the printer.
@@ -139,8 +154,7 @@ int QueryDeviceConfiguration(SettingsContext* ctx, void* /*progress*/, DWORD fla
         result = 1;
         SetBiDirect(ctx, 0);
     } else if (IsBidiEnabled(ctx) && CanOpenBidiPrinter(ctx, flags)) {
-        // The progress object would go to the progress hooks, which are empty here.
-        if (RunBidiQuery(ctx, flags)) {
+        if (RunQueryBody(ctx, progress, flags)) {
             WriteBidiFlagPrinterData(ctx->printer, 1, ctx);
             WriteBidiFuncPrinterData(ctx->printer, GetBidiFunc(ctx), ctx);
             SetBiDirect(ctx, 1);

@@ -28,8 +28,20 @@ enum : DWORD {
 // 1 when a configuration is present (setting qdmBiDirect from the support switch);
 // else the query's result when `queryAllowed`, or 0 with qdmBiDirect cleared.
 int RefreshDeviceConfiguration(SettingsContext* ctx, BOOL queryAllowed);
+// The progress window of a query asked with flag 1: made just before the library is
+// asked and destroyed right after, whatever the result. A library that shows one
+// defines this table, which the linker binds; without it no window is made.
+struct DeviceQueryProgressHooks {
+    // Makes the window over `owner`; its handle, or null.
+    HWND (*open)(SettingsContext* ctx, HWND owner);
+    // Destroys the window `open` made.
+    void (*close)(HWND owner, HWND window);
+};
+extern const DeviceQueryProgressHooks kLinkedDeviceQueryProgress __attribute__((weak, visibility("hidden")));
+
 // Queries the printer's installed options and settings over the channel. Flags: 8
-// silent (from the core), 1 with a progress object (from context event 17). 1 when
+// silent (from the core), 4 plain, 1 with the progress window owned by `progress`,
+// a window handle (from context event 17). 1 when
 // the configuration was taken, or the printer is served by the print-server service,
 // or device configuration is switched off; 0 otherwise, with qdmBiDirect and the two
 // version settings cleared.

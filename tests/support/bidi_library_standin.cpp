@@ -98,6 +98,18 @@ DWORD GetGroupItem(HANDLE request, WORD group, DWORD key, BYTE* buffer, DWORD si
     return 1;
 }
 
+// PMGetWinPrnAddr: writes the scripted address (cut to the size, without a
+// terminator when it fills the buffer) and notes what it was asked.
+DWORD GetPrinterAddress(const char* printerName, DWORD, DWORD size, char* buffer, DWORD) {
+    ++gScript.addressCalls;
+    gScript.addressPrinter = printerName != nullptr ? std::string(printerName) : std::string();
+    gScript.addressBufferSize = size;
+    if (gScript.onAddressCall) gScript.onAddressCall(buffer, size);
+    const size_t n = std::min<size_t>(gScript.address.size(), size);
+    std::memcpy(buffer, gScript.address.data(), n);
+    return 1;
+}
+
 BOOL Initialize(BidiLibraryInterface* table) {
     ++gScript.initialisations;
     if (!gScript.initResult) return FALSE;
@@ -119,7 +131,15 @@ BidiStandinScript& BidiStandin() { return gScript; }
 void InstallBidiStandin() {
     gScript = BidiStandinScript{};
     EXPECT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\" + kBidiLibraryName, "stand-in"));
-    QvexRegisterModule(kBidiLibraryName, {{kBidiInitializeExport, reinterpret_cast<FARPROC>(Initialize)}});
+    RegisterBidiStandin();
+}
+
+void RegisterBidiStandin() {
+    std::vector<std::pair<std::string, FARPROC>> exports = {
+        {kBidiInitializeExport, reinterpret_cast<FARPROC>(Initialize)}};
+    if (gScript.withAddressExport)
+        exports.emplace_back(kPrinterAddressExportName, reinterpret_cast<FARPROC>(GetPrinterAddress));
+    QvexRegisterModule(kBidiLibraryName, exports);
 }
 
 std::vector<BYTE> BidiWords(const std::vector<DWORD>& words) {

@@ -1,10 +1,11 @@
 // The maker's bidirectional-communication library as the tests see it: a stand-in
 // registered as "zq4man64.dll" in the driver directory whose initialisation export
-// fills the eight slots, and whose replies (installed trays, options, paper in the
+// fills the eight slots, whose address export answers a scripted address, and whose replies (installed trays, options, paper in the
 // trays, versions, errors) each test scripts. Hostile replies (sizes that do not
 // match what is delivered, counts past the data) are scripted the same way.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +34,15 @@ struct BidiStandinScript {
     std::map<DWORD, BidiStandinItem> items;      // reply items of the data request
     std::map<DWORD, BidiStandinItem> groupKeys;  // keys of group 15
 
+    // The printer address "PMGetWinPrnAddr" writes, and whether the export is there.
+    std::string address = "192.0.2.10";
+    bool withAddressExport = true;
+    std::function<void(const char* buffer, DWORD size)> onAddressCall;  // sees the buffer on entry
+
     // What the driver did.
+    int addressCalls = 0;
+    std::string addressPrinter;
+    DWORD addressBufferSize = 0;
     int initialisations = 0;
     int opens = 0;
     int closes = 0;
@@ -46,6 +55,11 @@ BidiStandinScript& BidiStandin();
 // Puts the library's file into the driver directory and registers the stand-in
 // under its name, with a fresh script.
 void InstallBidiStandin();
+
+// Registers the stand-in again after the script's export switch changed.
+void RegisterBidiStandin();
+// The name of the printer-address export.
+inline constexpr char kPrinterAddressExportName[] = "PMGetWinPrnAddr";
 
 // Helpers for scripts: 32-bit little-endian words, and a text padded with zeros.
 std::vector<BYTE> BidiWords(const std::vector<DWORD>& words);

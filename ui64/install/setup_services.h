@@ -99,11 +99,14 @@ int HasSelectableValues(SettingsContext* ctx, DWORD settingId);
 int UpdateDeviceConfigSilently(SettingsContext* ctx);
 // Device configuration query showing the progress window.
 int UpdateDeviceConfigWithProgress(SettingsContext* ctx, HWND owner);
-// At document-sheet open, refreshes the device configuration.
-int RefreshDeviceConfigAtOpen(SettingsContext* ctx, int unused);
-// Sends context event 17 to the feature modules.
-int BroadcastDeviceConfigEvent(SettingsContext* ctx, int unused);
-// 1 when the device's default trays were applied before or are excluded.
+// At document-sheet open, refreshes the device configuration (a query runs through
+// event 17 with `owner` as the owner of its windows).
+int RefreshDeviceConfigAtOpen(SettingsContext* ctx, HWND owner);
+// Sends context event 17 with `window`, which owns any progress or message window;
+// the answer's low 32 bits, 0 when no module answers.
+int BroadcastDeviceConfigEvent(SettingsContext* ctx, HWND window);
+// 1 when the device's default trays were applied before, or when printer data cannot
+// be written (they could not be marked).
 int AreDeviceTraysApplied(SettingsContext* ctx);
 // Marks the device's default trays as applied.
 int MarkDeviceTraysApplied(SettingsContext* ctx);

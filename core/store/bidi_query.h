@@ -77,6 +77,7 @@ constexpr DWORD kBidiErrorSizeOnly = 5;
 enum : DWORD {
     kBidiWithProgress = 1,
     kBidiVersionsOnly = 2,
+    kBidiPlain = 4,
     kBidiSilent = 8,
 };
 

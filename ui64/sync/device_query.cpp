@@ -31,13 +31,6 @@
 
 namespace {
 
-// Modes of the core's query the dialog side asks for.
-enum : DWORD {
-    kQueryWithProgress = 1,
-    kQueryVersionsOnly = 2,
-    kQueryPlain = 4,
-};
-
 // Bytes of the ANSI printer name handed to the address export.
 constexpr DWORD kAnsiNameBytes = 260;
 
@@ -113,10 +106,10 @@ int GetPrinterNetworkAddress(SettingsContext* ctx, char* buffer, DWORD size) {
 }
 
 int UpdateDeviceConfigWithProgress(SettingsContext* ctx, HWND owner) {
-    return QueryDeviceConfiguration(ctx, owner, kQueryWithProgress);
+    return QueryDeviceConfiguration(ctx, owner, kBidiWithProgress);
 }
 
-int UpdateDeviceConfigSilently(SettingsContext* ctx) { return QueryDeviceConfiguration(ctx, nullptr, kQueryPlain); }
+int UpdateDeviceConfigSilently(SettingsContext* ctx) { return QueryDeviceConfiguration(ctx, nullptr, kBidiPlain); }
 
 int QueryDeviceVersions(SettingsContext* ctx, HWND owner) {
     if (ctx == nullptr) return 0;
@@ -127,9 +120,9 @@ int QueryDeviceVersions(SettingsContext* ctx, HWND owner) {
         if (!IsBidiSupportEnabled(ctx)) {
             answer = 1;
         } else {
-            if (IsBidiEnabled(ctx) && CanOpenBidiPrinter(ctx, kQueryVersionsOnly)) {
+            if (IsBidiEnabled(ctx) && CanOpenBidiPrinter(ctx, kBidiVersionsOnly)) {
                 HWND window = OpenProgress(ctx, owner);
-                answer = RunBidiQuery(ctx, kQueryVersionsOnly);
+                answer = RunBidiQuery(ctx, kBidiVersionsOnly);
                 CloseProgress(owner, window);
             }
             // Versions the printer did not confirm are not shown as its own.

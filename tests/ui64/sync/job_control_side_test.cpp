@@ -167,10 +167,15 @@ TEST_F(JobControlSide, CardAuthenticationIsAskedOnlyAboveVersion516) {
               (std::vector<std::pair<DWORD, DWORD>>{{2, 0}, {0, 2}}));
     EXPECT_TRUE(JobControlStandin().openConnections.empty());
 
-    // A library that serves only version 516 gives no connection the property can be
-    // read on.
-    JobControlStandin().versions = {516};
+    // A connection negotiated at version 516 has no properties: nothing is read.
     JobControlStandin().flagChanges.clear();
+    ASSERT_EQ(OpenJobControl(ctx_), 0u);
+    ctx_->working->jobControl.version = 516;
+    EXPECT_EQ(HasJobControlCardAuth(ctx_), 0);
+    EXPECT_TRUE(JobControlStandin().flagChanges.empty());
+
+    // Nor does a library that serves only version 516.
+    JobControlStandin().versions = {516};
     EXPECT_EQ(HasJobControlCardAuth(ctx_), 0);
     EXPECT_TRUE(JobControlStandin().flagChanges.empty());
 }

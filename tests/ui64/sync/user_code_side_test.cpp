@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "core/options/option_listing.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "tests/core/store/persistence_fixture.h"
+#include "ui64/install/setup_services.h"
 #include "tests/support/job_control_standin.h"
 #include "ui64/sync/job_control_side.h"
 #include "ui64/sync/user_code_side.h"
@@ -107,6 +109,20 @@ TEST_F(UserCodeSide, ServerUserCodeBecomesTheJobsUserCodeAndReachesJobControl) {
     EXPECT_EQ(RestoreServerUserCode(ctx_), 1);
     EXPECT_EQ(Text(ctx_, kId_qdmUserCode), u"2468");
     EXPECT_EQ(JobControlText(kPrinterSection, 1), u"2468");
+}
+
+}  // namespace
+
+namespace {
+
+using SelectableValues = WithOpenContext<ContextTest>;
+
+TEST_F(SelectableValues, ASettingOffersValuesOnlyBesidesItsNoValueRow) {
+    EXPECT_EQ(HasSelectableValues(ctx_, kId_qdmSortType), 1);
+    EXPECT_EQ(HasSelectableValues(ctx_, kId_dmCopies), 0) << "no option row";
+    int count = 0;
+    ASSERT_EQ(ListOptionValues(ctx_, kId_qdmStapleType, 0, nullptr, &count), 1) << "the no-value row is offered";
+    EXPECT_EQ(HasSelectableValues(ctx_, kId_qdmStapleType), 0) << "no finisher: only the no-value row";
 }
 
 }  // namespace

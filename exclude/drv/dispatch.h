@@ -1,0 +1,43 @@
+// The capability and status dispatch of the driver interface: finds the row of an
+// id, makes the checks that come before its handler, keeps the last-error protocol
+// around the handler and, for a status set, rolls every setting back on failure.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// True when the setting's item exists, a dialog control of the context carries its
+// symbol key (on any page, or on page `dialogId`) and the item is not disabled.
+bool IsSettingJudgedAvailable(SettingsContext* ctx, WORD setting);
+bool IsSettingJudgedAvailableOnPage(SettingsContext* ctx, WORD setting, WORD dialogId);
+
+// Bytes of an id bitmap the caller passes: 64 from API version 6 on, else 32.
+DWORD GetApiBitmapSize();
+// The status support bitmap: its size; with `data` the bits of every status id
+// enabled at the version in force are written (the rest cleared).
+int WriteStatusSupportBitmap(void* data);
+
+// What capability `id` answers for the context's own checks: its row's handler, or
+// the answer the id has while the row has none.
+int AskCapability(SettingsContext* ctx, DWORD id);
+
+// The capability dispatch: 0 for no row, an unsupported row or a refused check; the
+// handler's answer otherwise (-1 with last error 100 when the printer cannot be opened).
+int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data);
+
+// Record versions: 0 when the caller's is 0 or the row's, 1 when lower, 2 when higher.
+int CompareGetRecordVersion(DWORD callerVersion, DWORD rowVersion);
+// 0 when the record's version is not above the row's; above it, 2 in mode 2, else 1.
+int CompareSetRecordVersion(DWORD recordVersion, DWORD rowVersion, int mode);
+
+// The status read dispatch: the get handler's answer, or -1 with the last error set.
+int DispatchStatusGet(SettingsContext* ctx, DWORD id, void* record, DWORD recordVersion);
+// The status set dispatch: -1 on failure (every setting as before, the changed bitmap
+// cleared), else 0 or the row version for a record newer than the status knows.
+int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+
+// Rollback copies: the settings record part of the settings buffer and the work
+// area, each in a new zero-filled block (GlobalFree), or null.
+BYTE* CopySettingsRecord(const SettingsContext* ctx);
+BYTE* CopyWorkArea(const SettingsContext* ctx);

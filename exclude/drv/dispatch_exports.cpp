@@ -1,0 +1,48 @@
+// The exports through which an outside program asks a printer's capabilities and
+// reads and changes its statuses: each turns the handle back into its settings
+// context, checks that the id is enabled at the version in force, and dispatches.
+
+#include "exclude/drv/api_frame.h"
+#include "exclude/drv/dispatch.h"
+#include "platform/wintypes.h"
+
+namespace {
+constexpr int kErrNotEnabled = 2;
+}  // namespace
+
+// QVEXDrvGetCaps: the status support bitmap for id 0, else the capability's answer
+// (0 for an id that is not enabled); -1 for an unknown handle.
+QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
+    if (handle == 0) return -1;
+    SettingsContext* ctx = FindApiHandleContext(handle);
+    if (ctx == nullptr) return -1;
+    if (id == 0) return WriteStatusSupportBitmap(data);
+    if (!IsApiIdEnabled(0, id)) return 0;
+    return DispatchCapsQuery(ctx, id, data);
+}
+
+// QVEXDrvGetStatus: the status read dispatch for an enabled id; -1 with last error 2
+// for any other id, -1 for an unknown handle.
+QVEX_EXPORT int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion) {
+    if (handle == 0) return -1;
+    SettingsContext* ctx = FindApiHandleContext(handle);
+    if (ctx == nullptr) return -1;
+    if (!IsApiIdEnabled(1, id)) {
+        SetApiLastError(ctx, kErrNotEnabled);
+        return -1;
+    }
+    return DispatchStatusGet(ctx, id, record, recordVersion);
+}
+
+// QVEXDrvSetStatus: the status set dispatch for an enabled id; -1 with last error 2
+// for any other id, -1 for an unknown handle.
+QVEX_EXPORT int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode) {
+    if (handle == 0) return -1;
+    SettingsContext* ctx = FindApiHandleContext(handle);
+    if (ctx == nullptr) return -1;
+    if (!IsApiIdEnabled(1, id)) {
+        SetApiLastError(ctx, kErrNotEnabled);
+        return -1;
+    }
+    return DispatchStatusSet(ctx, id, record, changed, mode);
+}

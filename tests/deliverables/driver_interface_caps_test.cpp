@@ -1,0 +1,59 @@
+// End-to-end: an outside program asks which statuses a printer supports through the
+// loaded interface library, at the version the driver INI offers and the one it asks
+// for. It needs the library's handle exports; until the library has them, the
+// scenario is skipped.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/modules.h"
+#include "platform/profile.h"
+#include "tests/support/exc_library_fixture.h"
+
+namespace {
+
+using CheckVersionFn = int (*)(const char*);
+using EnableFn = DWORD (*)(const char*);
+using InitFn = int (*)(DWORD, const DWORD*);
+using DisableFn = int (*)(DWORD);
+using GetCapsFn = int (*)(DWORD, unsigned, void*);
+
+using DriverInterfaceCaps = LoadedExcLibraryTest;
+
+TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
+    ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
+    auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+    if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
+    ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
+                                           (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
+    auto check = Export<CheckVersionFn>("QVEXDrvCheckAPIVer");
+    auto init = Export<InitFn>("QVEXDrvInit");
+    auto disable = Export<DisableFn>("QVEXDrvDisable");
+    auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
+    ASSERT_TRUE(check && init && disable && getCaps);
+
+    EXPECT_EQ(check("Lineo Api"), 21);
+    DWORD handle = enable("Lineo Api");
+    ASSERT_NE(handle, 0u);
+    // Without Init the version in force is still 3.
+    EXPECT_EQ(getCaps(handle, 0, nullptr), 32);
+    BYTE bits[64];
+    std::memset(bits, 0, sizeof(bits));
+    ASSERT_EQ(getCaps(handle, 0, bits), 32);
+    EXPECT_EQ(bits[0], 0xFF);   // statuses 1-8
+    EXPECT_EQ(bits[4], 0xE0);   // 33-35 and nothing above
+
+    const DWORD request[2] = {0, 21};
+    ASSERT_EQ(init(handle, request), 1);
+    EXPECT_EQ(getCaps(handle, 0, nullptr), 64);
+    std::memset(bits, 0, sizeof(bits));
+    ASSERT_EQ(getCaps(handle, 0, bits), 64);
+    EXPECT_EQ(bits[4], 0xF7);   // 33-36 and 38-40: 37 is never offered
+    EXPECT_EQ(bits[32], 0xFD);  // 257-264 but 263
+    EXPECT_EQ(bits[33], 0xF8);  // 265-269
+    EXPECT_EQ(disable(handle), 1);
+}
+
+}  // namespace

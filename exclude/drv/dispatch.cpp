@@ -216,6 +216,21 @@ void ClearChangedBitmap(BYTE* changed) {
     if (changed != nullptr) std::memset(changed, 0, GetApiBitmapSize());
 }
 
+// The status's row when it exists and is enabled; else null with last error 100 (no
+// row) or 2 (disabled).
+const StatusRow* FindEnabledStatusRow(SettingsContext* ctx, DWORD id) {
+    const StatusRow* row = FindStatusRow(id);
+    if (row == nullptr) {
+        SetApiLastError(ctx, kErrGeneral);
+        return nullptr;
+    }
+    if (row->enabled == 0) {
+        SetApiLastError(ctx, kErrNotEnabled);
+        return nullptr;
+    }
+    return row;
+}
+
 void ClearIdBit(BYTE* bitmap, DWORD id) { bitmap[(id - 1) / 8] &= static_cast<BYTE>(~(0x80u >> ((id - 1) % 8))); }
 
 }  // namespace
@@ -307,16 +322,8 @@ int CompareSetRecordVersion(DWORD recordVersion, DWORD rowVersion, int mode) {
 
 // The status read dispatch.
 int DispatchStatusGet(SettingsContext* ctx, DWORD id, void* record, DWORD recordVersion) {
-    const StatusRow* row = FindStatusRow(id);
-    if (row == nullptr) {
-        SetApiLastError(ctx, kErrGeneral);
-        return -1;
-    }
-    if (row->enabled == 0) {
-        SetApiLastError(ctx, kErrNotEnabled);
-        return -1;
-    }
-    if (row->get == nullptr) return -1;
+    const StatusRow* row = FindEnabledStatusRow(ctx, id);
+    if (row == nullptr || row->get == nullptr) return -1;
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kErrGeneral);
@@ -340,15 +347,8 @@ int DispatchStatusGet(SettingsContext* ctx, DWORD id, void* record, DWORD record
 
 // The status set dispatch.
 int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode) {
-    const StatusRow* row = FindStatusRow(id);
-    if (row == nullptr) {
-        SetApiLastError(ctx, kErrGeneral);
-        return -1;
-    }
-    if (row->enabled == 0) {
-        SetApiLastError(ctx, kErrNotEnabled);
-        return -1;
-    }
+    const StatusRow* row = FindEnabledStatusRow(ctx, id);
+    if (row == nullptr) return -1;
     if (record == nullptr) {
         SetApiLastError(ctx, kErrNoRecord);
         return -1;
@@ -418,20 +418,18 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
     return answer;
 }
 
-// A copy of the settings record part of the context's settings buffer, or null.
-BYTE* CopySettingsRecord(const SettingsContext* ctx) {
-    BYTE* buffer = GetSettingsBuffer(ctx);
-    if (buffer == nullptr) return nullptr;
-    auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(GetDevmodeTotalSize()));
-    if (copy != nullptr) std::memcpy(copy, buffer, GetDevmodeTotalSize());
+namespace {
+// A zero-filled block holding `size` bytes of `source`, or null.
+BYTE* CopyBlock(const BYTE* source, UINT size) {
+    if (source == nullptr) return nullptr;
+    auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(size));
+    if (copy != nullptr) std::memcpy(copy, source, size);
     return copy;
 }
+}  // namespace
+
+// A copy of the settings record part of the context's settings buffer, or null.
+BYTE* CopySettingsRecord(const SettingsContext* ctx) { return CopyBlock(GetSettingsBuffer(ctx), GetDevmodeTotalSize()); }
 
 // A copy of the context's work area, or null.
-BYTE* CopyWorkArea(const SettingsContext* ctx) {
-    BYTE* area = GetWorkArea(ctx);
-    if (area == nullptr) return nullptr;
-    auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(GetWorkAreaSize()));
-    if (copy != nullptr) std::memcpy(copy, area, GetWorkAreaSize());
-    return copy;
-}
+BYTE* CopyWorkArea(const SettingsContext* ctx) { return CopyBlock(GetWorkArea(ctx), GetWorkAreaSize()); }

@@ -8,6 +8,18 @@
 
 namespace {
 constexpr int kErrNotEnabled = 2;
+
+// The context of a status call on an enabled id; null for an unknown handle, and null
+// with last error 2 for an id that is not enabled.
+SettingsContext* ContextForStatusCall(ApiHandle handle, unsigned id) {
+    SettingsContext* ctx = handle != 0 ? FindApiHandleContext(handle) : nullptr;
+    if (ctx == nullptr) return nullptr;
+    if (!IsApiIdEnabled(1, id)) {
+        SetApiLastError(ctx, kErrNotEnabled);
+        return nullptr;
+    }
+    return ctx;
+}
 }  // namespace
 
 // QVEXDrvGetCaps: the status support bitmap for id 0, else the capability's answer
@@ -24,25 +36,13 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
 // QVEXDrvGetStatus: the status read dispatch for an enabled id; -1 with last error 2
 // for any other id, -1 for an unknown handle.
 QVEX_EXPORT int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion) {
-    if (handle == 0) return -1;
-    SettingsContext* ctx = FindApiHandleContext(handle);
-    if (ctx == nullptr) return -1;
-    if (!IsApiIdEnabled(1, id)) {
-        SetApiLastError(ctx, kErrNotEnabled);
-        return -1;
-    }
-    return DispatchStatusGet(ctx, id, record, recordVersion);
+    SettingsContext* ctx = ContextForStatusCall(handle, id);
+    return ctx != nullptr ? DispatchStatusGet(ctx, id, record, recordVersion) : -1;
 }
 
 // QVEXDrvSetStatus: the status set dispatch for an enabled id; -1 with last error 2
 // for any other id, -1 for an unknown handle.
 QVEX_EXPORT int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode) {
-    if (handle == 0) return -1;
-    SettingsContext* ctx = FindApiHandleContext(handle);
-    if (ctx == nullptr) return -1;
-    if (!IsApiIdEnabled(1, id)) {
-        SetApiLastError(ctx, kErrNotEnabled);
-        return -1;
-    }
-    return DispatchStatusSet(ctx, id, record, changed, mode);
+    SettingsContext* ctx = ContextForStatusCall(handle, id);
+    return ctx != nullptr ? DispatchStatusSet(ctx, id, record, changed, mode) : -1;
 }

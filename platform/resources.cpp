@@ -69,14 +69,18 @@ bool DecodeBeside(const std::string& hostPath, const std::string& file, std::sha
     std::string folder = hostPath.substr(0, hostPath.rfind('/') + 1);
     // Names resolve case-insensitively, as every path under the root does.
     std::string mapped = folder + file;
-    if (DIR* listing = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(listing)) {
-            if (QvexNamesEqual(QvexUtf8ToUtf16(entry->d_name), QvexUtf8ToUtf16(file))) {
-                mapped = folder + entry->d_name;
-                break;
+    struct stat exact;
+    // A file named exactly so needs no search of the folder, which may hold many pictures.
+    if (stat(mapped.c_str(), &exact) != 0) {
+        if (DIR* listing = opendir(folder.c_str())) {
+            while (dirent* entry = readdir(listing)) {
+                if (QvexNamesEqual(QvexUtf8ToUtf16(entry->d_name), QvexUtf8ToUtf16(file))) {
+                    mapped = folder + entry->d_name;
+                    break;
+                }
             }
+            closedir(listing);
         }
-        closedir(listing);
     }
     std::string bytes;
     if (!ReadHostFile(mapped, &bytes)) {

@@ -62,9 +62,38 @@ std::string ResourceFileText(const std::string& file) {
     return text.str();
 }
 
+// The generated preview pictures' file `file` (the BITMAP lines of a script), or "".
+std::string PreviewBitmapText(const std::string& file) {
+    std::ifstream in(std::string(QVEX_PREVIEW_BITMAP_DIR) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Puts the generated preview pictures beside the resource scripts, linked where the
+// file systems allow it, since there are some two thousand of them.
+bool PutPreviewBitmaps() {
+    std::string folder;
+    if (!QvexMapPath(std::u16string(kDriverFilesFolder).c_str(), &folder)) return false;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    bool written = true;
+    for (const auto& entry : std::filesystem::directory_iterator(QVEX_PREVIEW_BITMAP_DIR, error)) {
+        if (entry.path().extension() != ".bmp") continue;
+        std::filesystem::path target = std::filesystem::path(folder) / entry.path().filename();
+        // A second printer of the same driver finds them in place: put them again.
+        std::error_code linkError;
+        std::filesystem::remove(target, linkError);
+        std::filesystem::create_hard_link(entry.path(), target, linkError);
+        if (linkError) written &= std::filesystem::copy_file(entry.path(), target,
+                                                             std::filesystem::copy_options::overwrite_existing, linkError);
+    }
+    return written && !error;
+}
+
 // Installs every language's resource script of resources/ ("qvexui_<ll>.rc") under
 // the library name with the two letters before its extension made <ll>, the
-// pictures beside them, the common library (the fourth character before the dot
+// pictures beside them (with the generated preview pictures), the common library (the fourth character before the dot
 // made "C", the two before it "XX") and the library named after the help file.
 bool PutResourceLibraries(const std::string& libraryName, const std::string& helpFile) {
     size_t dot = libraryName.rfind('.');
@@ -81,13 +110,14 @@ bool PutResourceLibraries(const std::string& libraryName, const std::string& hel
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        written &= WriteMachineFile(InDriverFolder(Ascii(name)), text.str());
+        written &= WriteMachineFile(InDriverFolder(Ascii(name)), text.str() + PreviewBitmapText("preview_model.rc"));
     }
+    written &= PutPreviewBitmaps();
     if (dot < 4) return false;
     std::string common = libraryName;
     common[dot - 4] = 'C';
     common.replace(dot - 2, 2, "XX");
-    written &= WriteMachineFile(InDriverFolder(Ascii(common)), ResourceFileText("qvexui_common.rc"));
+    written &= WriteMachineFile(InDriverFolder(Ascii(common)), ResourceFileText("qvexui_common.rc") + PreviewBitmapText("preview_common.rc"));
     std::string helpLibrary = helpFile.substr(0, helpFile.rfind('.')) + ".dll";
     written &= WriteMachineFile(InDriverFolder(Ascii(helpLibrary)), ResourceFileText("qvexhelp.rc"));
     return written && !error;

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Draws the preview pictures of the resource libraries as uncompressed 4-bit and
+8-bit BMP files, from the picture description (preview_pictures.txt), the layer
+table (ids and sizes) and the bitmap range table (which library holds an id).
+
+Writes into the output folder one "pv<id>.bmp" per picture and two script
+fragments, preview_model.rc and preview_common.rc, whose BITMAP lines the
+installation appends to the model's resource scripts and the common one (the
+pictures lie beside the scripts). Ids that a given resource script already gives
+a picture are left out of its fragment.
+
+usage: make_preview_bitmaps.py <pictures.txt> <layer rows.inc> <ranges.inc> <out folder>
+                               --model <script.rc>... --common <script.rc>
+"""
+import os
+import re
+import struct
+import sys
+
+KEY = (204, 0, 51)
+WHITE = (255, 255, 255)
+# The 4-bit palette; entry 0 is the ground (key colour or white).
+PALETTE16 = [None, WHITE, (0, 0, 0), (128, 128, 128), (192, 192, 192), (0, 0, 128), (160, 200, 240),
+             (200, 30, 30), (30, 150, 60), (240, 200, 40), (64, 64, 64), (90, 90, 200), (255, 160, 0),
+             (100, 60, 20), (230, 230, 230), (0, 128, 128)]
+UPRIGHT = (29, 11, 79, 80)
+SIDEWAYS = (20, 20, 88, 70)
+DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+          "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"]
+
+
+class Canvas:
+    def __init__(self, width, height, ground):
+        self.width, self.height = width, height
+        self.pixels = [[ground] * width for _ in range(height)]
+
+    def dot(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def fill(self, left, top, right, bottom, colour):
+        for y in range(top, bottom):
+            for x in range(left, right):
+                self.dot(x, y, colour)
+
+    def frame(self, left, top, right, bottom, colour):
+        for x in range(left, right):
+            self.dot(x, top, colour)
+            self.dot(x, bottom - 1, colour)
+        for y in range(top, bottom):
+            self.dot(left, y, colour)
+            self.dot(right - 1, y, colour)
+
+    def line(self, x0, y0, x1, y1, colour, dash=0):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            if dash and (i // dash) % 2:
+                continue
+            self.dot(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, colour)
+
+    def disc(self, cx, cy, r, colour):
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.dot(x, y, colour)
+
+    def number(self, x, y, text, colour):
+        for ch in text:
+            bits = DIGITS[int(ch)]
+            for i, bit in enumerate(bits):
+                if bit == "1":
+                    self.dot(x + i % 3, y + i // 3, colour)
+            x += 4
+
+
+def paper(c, box):
+    left, top, right, bottom = box
+    c.fill(left + 2, top + 2, right + 2, bottom + 2, 3)  # shadow
+    c.fill(left, top, right, bottom, 1)
+    c.frame(left, top, right, bottom, 10)
+    for y in range(top + 6, bottom - 5, 5):
+        c.line(left + 5, y, right - 6 - (y * 7) % 11, y, 4)
+
+
+def staple(c, where):
+    left, top, right, bottom = UPRIGHT
+    spots = {"tl": [(left + 3, top + 8, left + 8, top + 3)], "tr": [(right - 8, top + 3, right - 3, top + 8)],
+             "bl": [(left + 3, bottom - 8, left + 8, bottom - 3)], "br": [(right - 8, bottom - 3, right - 3, bottom - 8)],
+             "left": [(left + 4, top + 18, left + 4, top + 25), (left + 4, bottom - 25, left + 4, bottom - 18)],
+             "top": [(left + 12, top + 4, left + 19, top + 4), (right - 19, top + 4, right - 12, top + 4)],
+             "right": [(right - 5, top + 18, right - 5, top + 25), (right - 5, bottom - 25, right - 5, bottom - 18)]}
+    for x0, y0, x1, y1 in spots[where]:
+        c.line(x0, y0, x1, y1, 10)
+        c.line(x0 + 1, y0, x1 + 1, y1, 2)
+
+
+def punch(c, where, holes):
+    left, top, right, bottom = UPRIGHT
+    holes = int(holes)
+    for i in range(holes):
+        if where in ("left", "right"):
+            span = bottom - top - 24
+            y = top + 12 + span * i // max(holes - 1, 1)
+            c.disc(left + 5 if where == "left" else right - 6, y, 2, 2)
+        else:
+            span = right - left - 20
+            c.disc(left + 10 + span * i // max(holes - 1, 1), top + 5, 2, 2)
+
+
+def fold(c, kind):
+    left, top, right, bottom = UPRIGHT
+    h = bottom - top
+    lines = {"half": [top + h // 2], "tri": [top + h // 3, top + 2 * h // 3], "z": [top + h // 2, top + 3 * h // 4],
+             "gate": [top + h // 4, top + 3 * h // 4]}[kind]
+    for y in lines:
+        c.line(left - 3, y, right + 2, y, 11, dash=3)
+
+
+def binding(c, edge):
+    left, top, right, bottom = UPRIGHT
+    box = {"left": (left, top, left + 5, bottom), "top": (left, top, right, top + 5),
+           "right": (right - 5, top, right, bottom), "bottom": (left, bottom - 5, right, bottom)}[edge]
+    c.fill(*box, 13)
+
+
+def nup(c, cells):
+    left, top, right, bottom = UPRIGHT
+    cells = int(cells)
+    cols = {2: 1, 4: 2, 6: 2, 8: 2, 9: 3, 16: 4}[cells]
+    rows = cells // cols
+    w, h = (right - left - 4) // cols, (bottom - top - 4) // rows
+    for r in range(rows):
+        for k in range(cols):
+            x, y = left + 2 + k * w, top + 2 + r * h
+            c.frame(x + 1, y + 1, x + w - 1, y + h - 1, 5)
+            c.number(x + 3, y + 3, str(r * cols + k + 1)[-1], 11)
+
+
+def duplex(c, edge):
+    left, top, right, bottom = UPRIGHT
+    if edge == "long":
+        c.line(left - 5, top + 5, left - 5, bottom - 5, 7)
+        c.line(left - 7, top + 9, left - 5, top + 5, 7)
+        c.line(left - 3, top + 9, left - 5, top + 5, 7)
+    elif edge == "short":
+        c.line(left + 5, top - 6, right - 5, top - 6, 7)
+        c.line(right - 9, top - 8, right - 5, top - 6, 7)
+        c.line(right - 9, top - 4, right - 5, top - 6, 7)
+    elif edge == "booklet":
+        c.line((left + right) // 2, top, (left + right) // 2, bottom, 7, dash=2)
+    else:
+        c.line(right - 8, bottom - 8, right - 3, bottom - 3, 7)
+        c.line(right - 3, bottom - 8, right - 8, bottom - 3, 7)
+
+
+def quality(c, slot):
+    # An eight-bit sample: a colour ramp whose hue follows the slot.
+    for y in range(4, 28):
+        for x in range(4, 28):
+            c.dot(x, y, 16 + ((slot * 37 + x * 7 + y * 3) % 200))
+    c.frame(3, 3, 29, 29, 2)
+
+
+def placeholder(c, ident):
+    c.fill(0, 0, c.width, c.height - 1, 14)
+    c.frame(0, 0, c.width, c.height - 1, 10)
+    c.number(3, 3, str(ident)[-4:], 2)
+
+
+def palette(depth, ground):
+    colours = [ground] + PALETTE16[1:]
+    if depth == 8:
+        # 16 fixed colours, then a ramp for the samples; the rest black.
+        ramp = [((i * 53) % 256, (i * 97) % 256, (i * 31 + 80) % 256) for i in range(200)]
+        colours = colours + ramp + [(0, 0, 0)] * (256 - 16 - len(ramp))
+    return colours
+
+
+def bmp(c, depth, ground):
+    colours = palette(depth, ground)
+    stride = (c.width * depth + 31) // 32 * 4
+    rows = []
+    for y in range(c.height - 1, -1, -1):
+        row = bytearray(stride)
+        for x, index in enumerate(c.pixels[y]):
+            if depth == 8:
+                row[x] = index
+            else:
+                row[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        rows.append(bytes(row))
+    bits = b"".join(rows)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+    offset = 14 + 40 + len(table)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, c.width, c.height, 1, depth, 0, len(bits), 2835, 2835, 0, 0)
+    return header + info + table + bits
+
+
+def read_rows(path, pattern):
+    rows = []
+    for line in open(path, encoding="utf-8"):
+        m = re.match(pattern, line.strip())
+        if m:
+            rows.append([int(v, 0) for v in m.groups()])
+    return rows
+
+
+def script_ids(path):
+    ids = set()
+    for line in open(path, encoding="utf-8"):
+        m = re.match(r"\s*(\d+)\s+BITMAP\b", line)
+        if m:
+            ids.add(int(m.group(1)))
+    return ids
+
+
+def main(argv):
+    pictures, layers, ranges, out = argv[1:5]
+    model_scripts, common_scripts, current = [], [], None
+    for arg in argv[5:]:
+        if arg in ("--model", "--common"):
+            current = model_scripts if arg == "--model" else common_scripts
+        else:
+            current.append(arg)
+    sizes = {r[0]: (r[5], r[6]) for r in read_rows(
+        layers, r"\{(\d+), (-?\d+), (-?\d+), (-?\d+), (0x[0-9a-f]+), (\d+), (\d+), (\d+), (\d+), (\d+)\},")}
+    range_rows = read_rows(ranges, r"\{(\d+), (\d+), (\d+)\},")
+    described = {}
+    for number, line in enumerate(open(pictures, encoding="utf-8"), 1):
+        line = line.split("#", 1)[0].split()
+        if not line:
+            continue
+        first, _, last = line[0].partition("-")
+        first, last = int(first), int(last or first)
+        depth, ground, kind = int(line[1]), line[2], line[3]
+        if depth not in (4, 8) or ground not in ("key", "white"):
+            sys.exit("%s:%d: depth 4 or 8 and ground key or white expected" % (pictures, number))
+        for ident in range(first, last + 1):
+            described[ident] = (depth, ground, kind, line[4:], ident - first)
+    os.makedirs(out, exist_ok=True)
+    excluded = {"model": set().union(*[script_ids(p) for p in model_scripts]),
+                "common": set().union(*[script_ids(p) for p in common_scripts])}
+    fragments = {"model": [], "common": []}
+    for ident in sorted(sizes):
+        library = next((r[2] for r in range_rows if r[0] <= ident <= r[1]), None)
+        if library is None:
+            continue
+        name = "model" if library == 0 else "common"
+        if ident in excluded[name]:
+            continue
+        width, height = sizes[ident]
+        depth, ground, kind, args, index = described.get(ident, (4, "key", "placeholder", [], 0))
+        c = Canvas(width, height, 0)
+        draw = {"paper-upright": lambda: paper(c, UPRIGHT), "paper-sideways": lambda: paper(c, SIDEWAYS),
+                "staple": lambda: staple(c, *args), "punch": lambda: punch(c, *args), "fold": lambda: fold(c, *args),
+                "binding": lambda: binding(c, *args), "nup": lambda: nup(c, *args),
+                "duplex": lambda: duplex(c, *args), "quality": lambda: quality(c, index),
+                "placeholder": lambda: placeholder(c, ident)}
+        if kind not in draw:
+            sys.exit("%s: unknown kind %s for %d" % (pictures, kind, ident))
+        draw[kind]()
+        data = bmp(c, depth, KEY if ground == "key" else WHITE)
+        file = "pv%d.bmp" % ident
+        path = os.path.join(out, file)
+        if not os.path.exists(path) or open(path, "rb").read() != data:
+            with open(path, "wb") as f:
+                f.write(data)
+        fragments[name].append('%d BITMAP "%s"\n' % (ident, file))
+    for name, lines in fragments.items():
+        with open(os.path.join(out, "preview_%s.rc" % name), "w", encoding="utf-8") as f:
+            f.write("// Generated by make_preview_bitmaps.py: the preview pictures.\n" + "".join(lines))
+
+
+if __name__ == "__main__":
+    main(sys.argv)

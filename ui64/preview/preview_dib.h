@@ -1,0 +1,35 @@
+// The checks a packed DIB or a ".bmp" file passes before the preview trusts any size
+// it gives: a 40-byte header, a positive width and a non-zero height within bounds, a
+// known depth and compression, and header, palette and bits all present.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/wingdi.h"
+
+inline constexpr LONG kPreviewMaxSide = 16384;
+inline constexpr ULONGLONG kPreviewMaxImageBytes = 64ULL << 20;
+
+struct PreviewDibShape {
+    LONG width = 0;
+    LONG height = 0;         // the absolute height; a top-down picture stays top-down
+    WORD bitCount = 0;
+    bool compressed = false; // BI_RLE4 or BI_RLE8
+    DWORD headerBytes = 0;
+    DWORD paletteBytes = 0;  // 4 << bits up to 8 bits, else 0
+    DWORD imageBytes = 0;    // the rows as stored, or the run-length stream
+};
+
+// A packed DIB found valid: its header (biSizeImage set to the bits' length), its
+// palette entries and bits inside the resource.
+struct PreviewDib {
+    PreviewDibShape shape;
+    BITMAPINFOHEADER header;
+    const BYTE* palette = nullptr;
+    const BYTE* bits = nullptr;
+};
+
+// Whether the first `size` bytes hold a header the preview draws; fills `shape`.
+bool CheckPreviewDibHeader(const BYTE* bytes, size_t size, PreviewDibShape* shape);
+// Whether `size` bytes at `data` are a packed DIB holding all it announces.
+bool ReadPreviewDib(const void* data, size_t size, PreviewDib* dib);

@@ -1,0 +1,497 @@
+// Composition and layer drawing: the layers of a picture are laid off screen, bottom
+// first, each cut out by its key colour over the picture below, the themed tab pane
+// or the plain background colour, and the finished composition is shown with one
+// copy or stretch, so that a preview neither flickers nor is scaled more than once.
+
+#include "ui64/preview/preview.h"
+
+#include <cstring>
+
+#include "core/settings/companion_tables.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
+#include "platform/commctrl.h"
+#include "platform/heap.h"
+#include "platform/modules.h"
+#include "platform/resources.h"
+#include "platform/themes.h"
+#include "ui64/controls/control_paint.h"
+#include "ui64/preview/preview_dib.h"
+
+namespace {
+
+constexpr DWORD kUnmaskedFlags = kPreviewOpaque | kPreviewUnderlayMode | kPreviewCombineAnd | kPreviewMergePaint;
+
+INT Width(const RECT& r) { return r.right - r.left; }
+INT Height(const RECT& r) { return r.bottom - r.top; }
+
+// Moves drawing into the composition while one is being built, making it from the
+// target's content on the first layer; the rectangle then starts at the origin.
+void EnterComposition(PreviewState* state, HDC* dc, RECT* rect) {
+    if (state == nullptr || !state->compositionActive) return;
+    if (state->compositionDc == nullptr) {
+        HDC composition = CreateCompatibleDC(*dc);
+        HBITMAP bitmap = composition == nullptr ? nullptr : CreateCompatibleBitmap(*dc, Width(*rect), Height(*rect));
+        if (bitmap == nullptr) {
+            if (composition != nullptr) DeleteDC(composition);
+            return;  // drawn straight into the target
+        }
+        state->displacedBitmap = SelectObject(composition, bitmap);
+        state->compositionDc = composition;
+        BitBlt(composition, 0, 0, Width(*rect), Height(*rect), *dc, rect->left, rect->top, SRCCOPY);
+    }
+    *dc = state->compositionDc;
+    *rect = RECT{0, 0, Width(*rect), Height(*rect)};
+}
+
+// The key colour of a DIB of at most 8 bits: for 4 bits the colour of its first
+// stored pixel (read from the loaded bitmap when the DIB is run-length coded), else
+// the preview's key colour.
+COLORREF KeyColour(const PreviewDib& dib, HDC bitmapDc) {
+    if (dib.shape.bitCount != 4) return kPreviewKeyColour;
+    if (dib.shape.compressed) return GetPixel(bitmapDc, 0, dib.shape.height - 1);
+    const BYTE* entry = dib.palette + 4 * (dib.bits[0] >> 4);
+    return RGB(entry[2], entry[1], entry[0]);
+}
+
+// A copy of the DIB's header and palette (freed with GlobalFree), each entry
+// replaced by `inKey` when it equals `key` and by `outKey` otherwise.
+BITMAPINFO* MaskPalette(const PreviewDib& dib, COLORREF key, COLORREF inKey, COLORREF outKey) {
+    auto* copy = static_cast<BYTE*>(GlobalAlloc(GPTR, dib.shape.headerBytes + dib.shape.paletteBytes));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, &dib.header, sizeof(dib.header));
+    for (DWORD i = 0; i < dib.shape.paletteBytes / 4; ++i) {
+        const BYTE* entry = dib.palette + 4 * i;
+        COLORREF colour = RGB(entry[2], entry[1], entry[0]) == key ? inKey : outKey;
+        BYTE* out = copy + dib.shape.headerBytes + 4 * i;
+        out[0] = GetBValue(colour);
+        out[1] = GetGValue(colour);
+        out[2] = GetRValue(colour);
+        out[3] = 0;
+    }
+    return reinterpret_cast<BITMAPINFO*>(copy);
+}
+
+// A copy of the DIB's header and palette with every entry colour-adjusted and
+// stored in the process palette (freed with GlobalFree).
+BITMAPINFO* AdjustedPalette(SettingsContext* ctx, const PreviewDib& dib, HDC bitmapDc, BOOL grey) {
+    auto* copy = static_cast<BYTE*>(GlobalAlloc(GPTR, dib.shape.headerBytes + dib.shape.paletteBytes));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, &dib.header, sizeof(dib.header));
+    for (DWORD i = 0; i < dib.shape.paletteBytes / 4; ++i) {
+        const BYTE* entry = dib.palette + 4 * i;
+        COLORREF colour = AdjustPreviewColour(ctx, RGB(entry[2], entry[1], entry[0]), grey);
+        BYTE* out = copy + dib.shape.headerBytes + 4 * i;
+        out[0] = GetBValue(colour);
+        out[1] = GetGValue(colour);
+        out[2] = GetRValue(colour);
+        out[3] = 0;
+        GetPreviewPalette(bitmapDc, static_cast<INT>(i), colour);
+    }
+    return reinterpret_cast<BITMAPINFO*>(copy);
+}
+
+// Draws the whole DIB with the colours of `info` at (x, y) of `dc`.
+void DrawDib(HDC dc, INT x, INT y, const PreviewDib& dib, const BITMAPINFO* info) {
+    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(dib.shape.width), static_cast<DWORD>(dib.shape.height), 0, 0, 0,
+                      static_cast<UINT>(dib.shape.height), dib.bits, info, DIB_RGB_COLORS);
+}
+
+// Gives `dc` back the palette it had before GetPreviewPalette and deletes the one made.
+void RestorePalette(HDC dc, HPALETTE previous) {
+    if (previous == nullptr) return;
+    HPALETTE made = SelectPalette(dc, previous, FALSE);
+    if (made != nullptr) DeleteObject(made);
+}
+
+// The packed DIB of `id`, checked; false when there is none the preview can use.
+bool TakeDib(SettingsContext* ctx, UINT id, PreviewDib* dib, HGLOBAL* resource) {
+    DWORD size = 0;
+    *resource = FindPreviewBitmapResource(ctx, id, &size);
+    if (*resource == nullptr) return false;
+    const void* data = LockResource(*resource);
+    return data != nullptr && ReadPreviewDib(data, size, dib);
+}
+
+void FreeDib(HGLOBAL resource) {
+    if (resource != nullptr) FreeResource(resource);
+}
+
+// The theme library's calls, loaded by name for one layer.
+struct ThemeCalls {
+    HMODULE library = nullptr;
+    HTHEME (*open)(HWND, LPCWSTR) = nullptr;
+    HRESULT (*close)(HTHEME) = nullptr;
+    HRESULT (*draw)(HTHEME, HDC, INT, INT, const RECT*, const RECT*) = nullptr;
+    BOOL (*active)() = nullptr;
+};
+
+// Whether the page is shown as a dialog of its own rather than inside a sheet.
+bool ShownAsOwnDialog(HWND pageWindow) { return (GetWindowLongW(pageWindow, GWL_STYLE) & WS_CHILD) == 0; }
+
+// Draws the themed tab pane behind the control into `paneDc` when every condition of
+// a themed background holds; false (nothing drawn) otherwise.
+bool DrawThemedPane(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, HDC paneDc, BOOL noTheme) {
+    ThemeCalls calls;
+    calls.library = LoadLibraryW(u"UxTheme.DLL");
+    if (calls.library == nullptr) return false;
+    bool drawn = false;
+    calls.open = reinterpret_cast<decltype(calls.open)>(GetProcAddress(calls.library, "OpenThemeData"));
+    calls.close = reinterpret_cast<decltype(calls.close)>(GetProcAddress(calls.library, "CloseThemeData"));
+    calls.draw = reinterpret_cast<decltype(calls.draw)>(GetProcAddress(calls.library, "DrawThemeBackground"));
+    calls.active = reinterpret_cast<decltype(calls.active)>(GetProcAddress(calls.library, "IsThemeActive"));
+    HWND pageWindow = page == nullptr ? nullptr : page->window;
+    HWND controlWindow =
+        control == nullptr ? nullptr : reinterpret_cast<HWND>(GetControlSlot(control, kControlWindowOffset));
+    if (calls.open != nullptr && calls.close != nullptr && calls.draw != nullptr && calls.active != nullptr &&
+        pageWindow != nullptr && controlWindow != nullptr) {
+        HTHEME theme = calls.open(pageWindow, u"Tab");
+        if (theme != nullptr) {
+            PreviewState* state = GetPreviewState(ctx);
+            if (paneDc != nullptr && !ShownAsOwnDialog(pageWindow) && !noTheme && calls.active() == 1 &&
+                GetCommonControlsVersion() >= 600 && state != nullptr &&
+                GetSysColor(COLOR_BTNFACE) == state->background) {
+                RECT pane, clip;
+                GetClientRect(pageWindow, &pane);
+                SendMessageW(pageWindow, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&pane));
+                MapWindowPoints(pageWindow, controlWindow, reinterpret_cast<POINT*>(&pane), 2);
+                GetClientRect(controlWindow, &clip);
+                drawn = calls.draw(theme, paneDc, TABP_PANE, 0, &pane, &clip) >= 0;
+            }
+            calls.close(theme);
+        }
+    }
+    FreeLibrary(calls.library);
+    return drawn;
+}
+
+// Fills `rect` of `dc` with `colour`.
+void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (brush == nullptr) return;
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// Lays the background under a masked layer into the work area: the target's picture
+// (transparent layer), the themed pane or the background colour, leaving the layer's
+// visible pixels black. `work` holds the mask (visible pixels white) at (x, y).
+void LayBackground(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, HDC dc, const RECT& rect,
+                   HDC work, INT x, INT y, const PreviewDib& dib, COLORREF key, DWORD flags, BOOL noTheme) {
+    INT w = Width(rect), h = Height(rect);
+    if (flags & kPreviewTransparent) {
+        PatBlt(work, 0, 0, w, h, DSTINVERT);
+        BitBlt(work, 0, 0, w, h, dc, rect.left, rect.top, SRCAND);
+        return;
+    }
+    HDC pane = CreateCompatibleDC(dc);
+    HBITMAP paneBitmap = pane == nullptr ? nullptr : CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ paneOld = paneBitmap == nullptr ? nullptr : SelectObject(pane, paneBitmap);
+    bool themed = paneOld != nullptr && DrawThemedPane(ctx, page, control, pane, noTheme);
+    if (themed) {
+        PatBlt(work, 0, 0, w, h, DSTINVERT);
+        BitBlt(work, 0, 0, w, h, pane, 0, 0, SRCAND);
+    } else {
+        PreviewState* state = GetPreviewState(ctx);
+        COLORREF background = state == nullptr ? GetSysColor(COLOR_BTNFACE) : state->background;
+        FillColour(work, RECT{0, 0, w, h}, background);
+        if (BITMAPINFO* holes = MaskPalette(dib, key, background, 0)) {
+            DrawDib(work, x, y, dib, holes);
+            GlobalFree(holes);
+        }
+    }
+    if (paneOld != nullptr) SelectObject(pane, paneOld);
+    if (paneBitmap != nullptr) DeleteObject(paneBitmap);
+    if (pane != nullptr) DeleteDC(pane);
+}
+
+// Whether the monochrome model is loaded: its pictures are adjusted to greys.
+BOOL IsGreyModel(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmMachineTypeColor) == 0; }
+
+}  // namespace
+
+void BeginPreviewComposition(SettingsContext* ctx) {
+    PreviewState* state = GetPreviewState(ctx);
+    if (state == nullptr) return;
+    state->compositionActive = 1;
+    state->compositionDc = nullptr;
+    state->displacedBitmap = nullptr;
+    state->baseSizeSet = 0;
+    state->baseWidth = 0;
+    state->baseHeight = 0;
+}
+
+void EndPreviewComposition(SettingsContext* ctx, HWND window, const RECT* rect) {
+    PreviewState* state = GetPreviewState(ctx);
+    if (state == nullptr || !state->compositionActive) return;
+    state->compositionActive = 0;
+    RECT target{};
+    bool haveTarget = rect != nullptr ? (target = *rect, true) : (window != nullptr && GetClientRect(window, &target));
+    HDC composition = state->compositionDc;
+    if (composition != nullptr && haveTarget) {
+        if (HDC dc = GetControlPaintDC(ctx, window)) {
+            if (state->baseSizeSet)
+                StretchBlt(dc, target.left, target.top, Width(target), Height(target), composition, 0, 0,
+                           state->baseWidth, state->baseHeight, SRCCOPY);
+            else
+                BitBlt(dc, target.left, target.top, Width(target), Height(target), composition, 0, 0, SRCCOPY);
+            ReleaseControlPaintDC(ctx, window, dc);
+        }
+    }
+    state->baseSizeSet = 0;
+    if (composition != nullptr) {
+        HGDIOBJ bitmap = SelectObject(composition, state->displacedBitmap);
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        DeleteDC(composition);
+    }
+    state->compositionDc = nullptr;
+    state->displacedBitmap = nullptr;
+}
+
+BOOL DrawPreviewLayer(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, HWND window,
+                      const RECT* rect, UINT id, DWORD flags, BOOL external) {
+    PreviewState* state = GetPreviewState(ctx);
+    if (state == nullptr) return FALSE;
+    COLORREF background = state->background;
+    RECT area{};
+    if (window != nullptr) {
+        if (!GetClientRect(window, &area)) return FALSE;
+    } else {
+        if (rect == nullptr) return FALSE;
+        area = *rect;
+        flags |= kPreviewCentreX | kPreviewCentreY;
+    }
+    INT x = 0, y = 0;
+    const PreviewLayerRow* row = FindPreviewLayerRow(static_cast<WORD>(id));
+    if (row != nullptr) {
+        x += row->dx;
+        y += row->dy;
+        flags |= row->flags;
+    }
+    if (flags & kPreviewBaseLayer) {
+        if (HBITMAP bitmap = LoadPreviewBitmap(ctx, id)) {
+            BITMAP info{};
+            if (GetObjectW(bitmap, sizeof(info), &info) != 0) area = RECT{0, 0, info.bmWidth, info.bmHeight};
+            DeleteObject(bitmap);
+        }
+    }
+    if (flags & kPreviewRightOnAnchor) x += Width(area);
+    if (flags & kPreviewCentreX) x += Width(area) / 2;
+    if (flags & kPreviewCentreY) y += Height(area) / 2;
+    if (flags & kPreviewBottomOnAnchor) y += Height(area);
+    HDC dc = GetControlPaintDC(ctx, window);
+    if (dc == nullptr) return FALSE;
+    if (row != nullptr && row->kind == kPreviewLayerKindBackground) state->background = row->colour;
+    if (row != nullptr && row->underlay != 0) {
+        if (flags & kPreviewUnderlayMode) {
+            DrawPreviewBitmap(ctx, page, control, dc, &area, x, y, MAKEINTRESOURCEW(row->underlay),
+                              flags | kPreviewCombineAnd, external);
+            flags |= kPreviewTransparent;
+        } else {
+            DrawPreviewBitmap(ctx, page, control, dc, &area, x, y, MAKEINTRESOURCEW(row->underlay),
+                              flags | kPreviewMergePaint, external);
+            flags |= kPreviewCombineAnd | kPreviewTransparent;
+        }
+    }
+    if (state->colourAdjustedPending) {
+        DrawColourAdjustedLayer(ctx, dc, &area, x, y, id, flags);
+        state->colourAdjustedPending = 0;
+    } else {
+        DrawPreviewBitmap(ctx, page, control, dc, &area, x, y, MAKEINTRESOURCEW(id), flags, external);
+    }
+    ReleaseControlPaintDC(ctx, window, dc);
+    state->background = background;
+    return TRUE;
+}
+
+void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, HDC dc, const RECT* rect,
+                       INT x, INT y, LPCWSTR source, DWORD flags, BOOL noTheme) {
+    PreviewState* state = GetPreviewState(ctx);
+    if (state == nullptr || dc == nullptr || rect == nullptr) return;
+    BOOL grey = IsGreyModel(ctx);
+    RECT area = *rect;
+    EnterComposition(state, &dc, &area);
+
+    HBITMAP bitmap = nullptr;
+    bool fileSource = false;
+    UINT id = 0;
+    ULONG_PTR value = reinterpret_cast<ULONG_PTR>(source);
+    if (value == 0) {
+        bitmap = state->overlaySlot;
+        state->overlaySlot = nullptr;
+        x = area.right / 2;
+        y = area.bottom / 2;
+        flags |= kPreviewCentreX | kPreviewCentreY;
+    } else if (value <= 0xFFFF) {
+        id = static_cast<UINT>(value);
+        bitmap = LoadPreviewBitmap(ctx, id);
+    } else if (source[0] != 0 && source[1] == u':') {
+        bitmap = LoadBitmapFile(source, nullptr, nullptr);
+        fileSource = true;
+    } else {
+        // A named bitmap has no id for the range table, so its DIB cannot be found:
+        // it is drawn as a file is, without palette work or masking.
+        bitmap = LoadNamedPreviewBitmap(ctx, source);
+        fileSource = true;
+    }
+    if (bitmap == nullptr) return;
+    HDC bitmapDc = CreateCompatibleDC(dc);
+    HGDIOBJ bitmapOld = bitmapDc == nullptr ? nullptr : SelectObject(bitmapDc, bitmap);
+    BITMAP info{};
+    if (bitmapOld == nullptr || GetObjectW(bitmap, sizeof(info), &info) == 0) {
+        if (bitmapDc != nullptr) DeleteDC(bitmapDc);
+        DeleteObject(bitmap);
+        return;
+    }
+    INT bw = info.bmWidth, bh = info.bmHeight;
+
+    if (flags & kPreviewBaseLayer) {
+        if (fileSource) {
+            StretchBlt(dc, area.left, area.top, Width(area), Height(area), bitmapDc, 0, 0, bw, bh, SRCCOPY);
+        } else {
+            PreviewDib dib;
+            HGLOBAL resource = nullptr;
+            HPALETTE bitmapPalette = nullptr;
+            if (id != 0 && TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
+                if (BITMAPINFO* adjusted = AdjustedPalette(ctx, dib, bitmapDc, grey)) {
+                    bitmapPalette = GetPreviewPalette(bitmapDc, -1, 0);
+                    DrawDib(bitmapDc, x, y, dib, adjusted);
+                    GlobalFree(adjusted);
+                }
+            }
+            HPALETTE targetPalette = GetPreviewPalette(dc, -1, 0);
+            state->baseSizeSet = 1;
+            state->baseWidth = bw;
+            state->baseHeight = bh;
+            BitBlt(dc, 0, 0, bw, bh, bitmapDc, 0, 0, SRCCOPY);
+            FreeDib(resource);
+            RestorePalette(bitmapDc, bitmapPalette);
+            RestorePalette(dc, targetPalette);
+        }
+    } else {
+        if (state->baseSizeSet) {
+            area.right = state->baseWidth;
+            area.bottom = state->baseHeight;
+        }
+        if (flags & kPreviewRightOnAnchor) x -= bw;
+        if (flags & kPreviewCentreX) x -= bw / 2;
+        if (flags & kPreviewBottomOnAnchor) y -= bh;
+        if (flags & kPreviewCentreY) y -= bh / 2;
+        INT w = Width(area), h = Height(area);
+        HDC work = CreateCompatibleDC(dc);
+        HBITMAP workBitmap = work == nullptr || w <= 0 || h <= 0 ? nullptr : CreateCompatibleBitmap(dc, w, h);
+        HGDIOBJ workOld = workBitmap == nullptr ? nullptr : SelectObject(work, workBitmap);
+        if (workOld != nullptr) {
+            if (fileSource || (flags & kUnmaskedFlags)) {
+                BitBlt(work, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+            } else {
+                PatBlt(work, 0, 0, w, h, BLACKNESS);
+                PreviewDib dib;
+                HGLOBAL resource = nullptr;
+                if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
+                    COLORREF key = KeyColour(dib, bitmapDc);
+                    if (BITMAPINFO* mask = MaskPalette(dib, key, 0, 0xFFFFFF)) {
+                        DrawDib(work, x, y, dib, mask);
+                        GlobalFree(mask);
+                    }
+                    BitBlt(bitmapDc, 0, 0, bw, bh, work, x, y, SRCAND);
+                    LayBackground(ctx, page, control, dc, area, work, x, y, dib, key, flags, noTheme);
+                }
+                FreeDib(resource);
+            }
+            DWORD rop = (flags & kPreviewOpaque)       ? SRCCOPY
+                        : (flags & kPreviewCombineAnd) ? SRCAND
+                        : (flags & kPreviewMergePaint) ? MERGEPAINT
+                                                       : SRCPAINT;
+            BitBlt(work, x, y, bw, bh, bitmapDc, 0, 0, rop);
+            BitBlt(dc, area.left, area.top, w, h, work, 0, 0, SRCCOPY);
+            SelectObject(work, workOld);
+        }
+        if (workBitmap != nullptr) DeleteObject(workBitmap);
+        if (work != nullptr) DeleteDC(work);
+    }
+    SelectObject(bitmapDc, bitmapOld);
+    DeleteDC(bitmapDc);
+    DeleteObject(bitmap);
+}
+
+void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT x, INT y, UINT id, DWORD flags) {
+    PreviewState* state = GetPreviewState(ctx);
+    if (state == nullptr || dc == nullptr || rect == nullptr) return;
+    RECT area = *rect;
+    EnterComposition(state, &dc, &area);
+    HBITMAP bitmap = LoadPreviewBitmap(ctx, id);
+    if (bitmap == nullptr) return;
+    if (flags == 0) {
+        DeleteObject(bitmap);
+        return;
+    }
+    HDC bitmapDc = CreateCompatibleDC(dc);
+    HGDIOBJ bitmapOld = bitmapDc == nullptr ? nullptr : SelectObject(bitmapDc, bitmap);
+    BITMAP info{};
+    if (bitmapOld == nullptr || GetObjectW(bitmap, sizeof(info), &info) == 0) {
+        if (bitmapDc != nullptr) DeleteDC(bitmapDc);
+        DeleteObject(bitmap);
+        return;
+    }
+    INT bw = info.bmWidth, bh = info.bmHeight;
+    state->baseSizeSet = 1;
+    state->baseWidth = bw;
+    state->baseHeight = bh;
+    area.right = area.left + bw;
+    area.bottom = area.top + bh;
+    HDC work = CreateCompatibleDC(dc);
+    HBITMAP workBitmap = work == nullptr ? nullptr : CreateCompatibleBitmap(dc, bw, bh);
+    HGDIOBJ workOld = workBitmap == nullptr ? nullptr : SelectObject(work, workBitmap);
+    if (workOld != nullptr) {
+        PatBlt(work, 0, 0, bw, bh, BLACKNESS);
+        PreviewDib dib;
+        HGLOBAL resource = nullptr;
+        HPALETTE bitmapPalette = nullptr;
+        if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
+            COLORREF key = KeyColour(dib, bitmapDc);
+            if (BITMAPINFO* mask = MaskPalette(dib, key, 0, 0xFFFFFF)) {
+                DrawDib(work, x, y, dib, mask);
+                GlobalFree(mask);
+            }
+            if (flags & kPreviewBaseLayer) {
+                if (BITMAPINFO* adjusted = AdjustedPalette(ctx, dib, bitmapDc, IsGreyModel(ctx))) {
+                    bitmapPalette = GetPreviewPalette(bitmapDc, -1, 0);
+                    DrawDib(bitmapDc, x, y, dib, adjusted);
+                    GlobalFree(adjusted);
+                }
+            }
+            BitBlt(bitmapDc, 0, 0, bw, bh, work, x, y, SRCAND);
+            PatBlt(work, 0, 0, bw, bh, DSTINVERT);
+            BitBlt(work, 0, 0, bw, bh, dc, area.left, area.top, SRCAND);
+        }
+        HPALETTE targetPalette = GetPreviewPalette(dc, -1, 0);
+        FreeDib(resource);
+        BitBlt(work, x, y, bw, bh, bitmapDc, 0, 0, SRCPAINT);
+        BitBlt(dc, area.left, area.top, bw, bh, work, 0, 0, SRCCOPY);
+        RestorePalette(bitmapDc, bitmapPalette);
+        RestorePalette(dc, targetPalette);
+        SelectObject(work, workOld);
+    }
+    if (workBitmap != nullptr) DeleteObject(workBitmap);
+    if (work != nullptr) DeleteDC(work);
+    SelectObject(bitmapDc, bitmapOld);
+    DeleteDC(bitmapDc);
+    DeleteObject(bitmap);
+}
+
+DWORD GetCommonControlsVersion() {
+    HMODULE library = LoadLibraryW(u"comctl32.dll");
+    if (library == nullptr) return 0;
+    DWORD version = 0;
+    using DllGetVersionProc = HRESULT (*)(DLLVERSIONINFO*);
+    if (auto get = reinterpret_cast<DllGetVersionProc>(GetProcAddress(library, "DllGetVersion"))) {
+        DLLVERSIONINFO info;
+        std::memset(&info, 0, sizeof(info));
+        info.cbSize = sizeof(info);
+        if (get(&info) >= 0) version = info.dwMajorVersion * 100 + info.dwMinorVersion;
+    }
+    FreeLibrary(library);
+    return version;
+}

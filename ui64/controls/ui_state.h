@@ -13,6 +13,7 @@ struct InterfaceUiState {
     WORD buttonCaptionId;       // caption string of the last button lookup, 0 none
     DWORD selectedFileCount;    // files chosen in the multi-select open dialog
     WCHAR modelDbPath[MAX_PATH];
+    DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
 };
 
 // The context's record, made zero-filled on first use; null without a context of

@@ -200,19 +200,8 @@ TEST_F(ResourceStrings, HelpFileLanguages) {
 }
 
 TEST_F(ResourceStrings, DefaultsTakeTheDriverHelpFilesLanguage) {
-    DRIVER_INFO_3W info{};
-    std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna), environment = u"Windows x64";
-    std::u16string driver = u"QVEXGR.DLL", data = ModelDescriptionFile(LineoModel::Lineo520);
-    std::u16string config = u"ZQ6AE130.DLL", help = u"QVEX_GM.CHM";
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pEnvironment = environment.data();
-    info.pDriverPath = driver.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    info.pHelpFile = help.data();
     ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVEX_GM.CHM", "help\n"));
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    ASSERT_TRUE(AddLineoDriver(LineoModel::Lineo520, Brand::Vorna, u"QVEX_GM.CHM"));
     EXPECT_EQ(GetHelpLanguageIndex(ctx_), 4);
     EXPECT_EQ(std::u16string(GetHelpLanguageCode(ctx_)), u"gm");
     ApplyDefaultSettings(ctx_);

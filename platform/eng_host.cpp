@@ -9,6 +9,7 @@
 
 #include "platform/eng_host_internal.h"
 #include "platform/modules.h"
+#include "platform/printer_dc.h"
 #include "platform/spooler.h"
 #include "platform/unicode.h"
 
@@ -238,6 +239,7 @@ bool QvexPrintHost::BeginJob(const QvexJobSpec& job) {
         jobId_ = 0;
         return Fail(message);
     }
+    QvexAttachJobHost(printerName_, this);
     return true;
 }
 
@@ -396,6 +398,7 @@ bool QvexPrintHost::EndDocument() {
         }
     }
     docStarted_ = false;
+    QvexDetachJobHost(this);
     DisableDevice(&current_);
     if (!EndDocPrinter(printer_)) ok = Fail("EndDocPrinter failed (error " + std::to_string(GetLastError()) + ")");
     ClosePrinter(printer_);

@@ -9,6 +9,7 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/machine.h"
+#include "platform/printer_dc.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -131,11 +132,8 @@ COLORREF GetNearestColor(HDC handle, COLORREF color) {
     return best;
 }
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
-    if (driver == nullptr || !QvexNamesEqual(driver, u"DISPLAY")) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
+    if (driver == nullptr || !QvexNamesEqual(driver, u"DISPLAY")) return QvexCreatePrinterDc(driver, device);
     // The screen's context; DeleteDC frees it as it frees any context.
     return GetDC(nullptr);
 }

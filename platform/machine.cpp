@@ -6,6 +6,7 @@
 
 #include "platform/host_files.h"
 #include "platform/links.h"
+#include "platform/printer_dc.h"
 #include "platform/processes.h"
 #include "platform/responder.h"
 #include "platform/wingdi.h"
@@ -207,6 +208,7 @@ void QvexResetPlatform() {
     QvexResetResourceData();
     QvexResetThemes();
     QvexResetEngine();
+    QvexResetPrinterDcs();
     QvexResetSpooler();
     QvexResetModules();
     QvexResetRegistry();

@@ -425,8 +425,9 @@ UINT RealizePalette(HDC dc);
 // GetNearestColor: the colour the device would show for `color`: itself on a
 // true-colour display, the nearest of the system palette on a palette display.
 COLORREF GetNearestColor(HDC dc, COLORREF color);
-// CreateDCW: a context on the display for driver "DISPLAY" (deleted with
-// DeleteDC); null with ERROR_INVALID_PARAMETER for any other driver.
+// CreateDCW: a context on the display for driver "DISPLAY", or on installed
+// printer `device` for driver null or "WINSPOOL" (platform/printer_dc.h), deleted
+// with DeleteDC; null with ERROR_INVALID_PARAMETER otherwise.
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
 inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target with clang's libFuzzer for SECONDS seconds each (default 600),
-# starting from its committed corpus. New inputs collect in build/fuzz/corpus; copy
+# Runs every fuzz target (or those named in FUZZ_TARGETS) with clang's libFuzzer for
+# SECONDS seconds each (default 600), starting from its committed corpus; the build
+# runs FUZZ_JOBS jobs at once (default: every processor). New inputs collect in build/fuzz/corpus; copy
 # any input that crashed a target into fuzz/corpus/<target>/ so the test run replays it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,10 +24,11 @@ seconds=${SECONDS_PER_TARGET:-${1:-600}}
 build="$top/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQVEX_FUZZ=ON -DQVEX_SANITIZE=ON -DQVEX_TESTS=OFF >/dev/null
-targets=$(ls "$top/fuzz/corpus" | sed 's/^/fuzz_/')
+names=${FUZZ_TARGETS:-$(ls "$top/fuzz/corpus")}
+targets=$(printf '%s\n' $names | sed 's/^/fuzz_/')
 # Only the fuzz programs: the deliverables are not built with the fuzzing toolchain.
-cmake --build "$build" -j "$(nproc)" --target $targets >&2
-for target in $(ls "$top/fuzz/corpus"); do
+cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target $targets >&2
+for target in $names; do
   work="$build/corpus/$target"
   mkdir -p "$work" "$build/crashes/$target"
   echo "== $target: ${seconds}s"

@@ -192,10 +192,10 @@ bool PutSystemFiles() {
     return true;
 }
 
-bool AddLineoDriver(LineoModel model, Brand brand) {
+bool AddLineoDriver(LineoModel model, Brand brand, const std::u16string& help) {
     std::u16string name = DriverName(model, brand);
     std::u16string environment = u"Windows x64";
-    std::u16string driverPath = kGraphicsLibraryFile, configFile = kInterfaceLibraryFile, helpFile = u"QVEX_US.CHM";
+    std::u16string driverPath = kGraphicsLibraryFile, configFile = kInterfaceLibraryFile, helpFile = help;
     std::u16string dataFile = ModelDescriptionFile(model);
     std::u16string dependents;
     for (const char16_t* file : kDependentFiles) dependents += std::u16string(file) + u'\0';

@@ -46,8 +46,9 @@ bool PutSystemFiles();
 // Makes the settings data folder the driver keeps its INI files in (the system
 // drive's "_qvex"), as the driver's installation does; true when it is there.
 bool PutSettingsDataFolder();
-// Installs the driver for `model` under `brand` (its files must be in place).
-bool AddLineoDriver(LineoModel model, Brand brand);
+// Installs the driver for `model` under `brand` with help file `helpFile` (its
+// files must be in place); an installed driver of that name is replaced.
+bool AddLineoDriver(LineoModel model, Brand brand, const std::u16string& helpFile = u"QVEX_US.CHM");
 // Puts the files and the settings data folder in place, installs the driver and
 // adds a printer named `printerName` (the driver name when empty). False with the
 // spooler's last error.

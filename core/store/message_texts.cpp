@@ -13,6 +13,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/modules/custom_size_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -56,11 +57,6 @@ enum : UINT {
 // Unit names are loaded into at most this many characters.
 constexpr int kUnitNameLength = 16;
 
-// One argument of FormatText.
-struct FormatArg {
-    LONGLONG number;
-    const WCHAR* text;
-};
 FormatArg Number(LONGLONG value) { return {value, nullptr}; }
 FormatArg Text(const WCHAR* value) { return {0, value}; }
 
@@ -74,58 +70,6 @@ void AppendChar(WCHAR* buffer, int size, int* used, WCHAR c) {
     if (*used + 1 < size) {
         buffer[(*used)++] = c;
         buffer[*used] = 0;
-    }
-}
-
-// Formats `format` into `buffer`, cut to `size`: %d, %ld, %u and %lu with an
-// optional zero-padded width take the next number, %s the next text, %% is a
-// percent sign. A directive whose argument is missing or of the other kind gives
-// nothing, and any other directive is copied as it stands, so a template from the
-// resource library can never read what it was not given.
-void FormatText(WCHAR* buffer, int size, const WCHAR* format, std::initializer_list<FormatArg> args) {
-    if (buffer == nullptr || size <= 0) return;
-    buffer[0] = 0;
-    int used = 0;
-    const FormatArg* next = args.begin();
-    for (const WCHAR* p = format; *p != 0; ++p) {
-        if (*p != u'%') {
-            AppendChar(buffer, size, &used, *p);
-            continue;
-        }
-        const WCHAR* start = p++;
-        if (*p == u'%') {
-            AppendChar(buffer, size, &used, u'%');
-            continue;
-        }
-        bool zeroPad = *p == u'0';
-        int width = 0;
-        while (*p >= u'0' && *p <= u'9') width = width * 10 + (*p++ - u'0');
-        if (*p == u'l') ++p;
-        WCHAR conversion = *p;
-        if (conversion != u'd' && conversion != u'u' && conversion != u's') {
-            for (const WCHAR* q = start; q <= p && *q != 0; ++q) AppendChar(buffer, size, &used, *q);
-            if (*p == 0) break;
-            continue;
-        }
-        const FormatArg* arg = next != args.end() ? next++ : nullptr;
-        if (conversion == u's') {
-            if (arg != nullptr && arg->text != nullptr)
-                for (const WCHAR* q = arg->text; *q != 0; ++q) AppendChar(buffer, size, &used, *q);
-            continue;
-        }
-        if (arg == nullptr || arg->text != nullptr) continue;
-        LONGLONG value = conversion == u'u' ? static_cast<LONGLONG>(static_cast<DWORD>(arg->number))
-                                            : static_cast<LONGLONG>(static_cast<LONG>(arg->number));
-        WCHAR digits[24];
-        int count = 0;
-        ULONGLONG magnitude = value < 0 ? 0 - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value);
-        do {
-            digits[count++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0) AppendChar(buffer, size, &used, u'-');
-        for (int pad = count; pad < width; ++pad) AppendChar(buffer, size, &used, zeroPad ? u'0' : u' ');
-        while (count > 0) AppendChar(buffer, size, &used, digits[--count]);
     }
 }
 
@@ -253,6 +197,59 @@ void ReplaceByCustomMedia(SettingsContext* ctx, const MessageValueRow* row, WCHA
 
 }  // namespace
 
+void FormatText(WCHAR* buffer, int size, const WCHAR* format, const FormatArg* args, int count) {
+    if (buffer == nullptr || size <= 0) return;
+    buffer[0] = 0;
+    if (format == nullptr) return;
+    int used = 0;
+    const FormatArg* next = args;
+    const FormatArg* end = args != nullptr && count > 0 ? args + count : args;
+    for (const WCHAR* p = format; *p != 0; ++p) {
+        if (*p != u'%') {
+            AppendChar(buffer, size, &used, *p);
+            continue;
+        }
+        const WCHAR* start = p++;
+        if (*p == u'%') {
+            AppendChar(buffer, size, &used, u'%');
+            continue;
+        }
+        bool zeroPad = *p == u'0';
+        // A template's long digit run must not overflow the width; padding stops at
+        // the end of the buffer anyway.
+        int width = 0;
+        for (; *p >= u'0' && *p <= u'9'; ++p)
+            if (width < 100000) width = width * 10 + (*p - u'0');
+        if (*p == u'l') ++p;
+        WCHAR conversion = *p;
+        if (conversion != u'd' && conversion != u'u' && conversion != u's') {
+            for (const WCHAR* q = start; q <= p && *q != 0; ++q) AppendChar(buffer, size, &used, *q);
+            if (*p == 0) break;
+            continue;
+        }
+        const FormatArg* arg = next != end ? next++ : nullptr;
+        if (conversion == u's') {
+            if (arg != nullptr && arg->text != nullptr)
+                for (const WCHAR* q = arg->text; *q != 0; ++q) AppendChar(buffer, size, &used, *q);
+            continue;
+        }
+        if (arg == nullptr || arg->text != nullptr) continue;
+        LONGLONG value = conversion == u'u' ? static_cast<LONGLONG>(static_cast<DWORD>(arg->number))
+                                            : static_cast<LONGLONG>(static_cast<LONG>(arg->number));
+        WCHAR digits[24];
+        int digitCount = 0;
+        ULONGLONG magnitude = value < 0 ? 0 - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value);
+        do {
+            digits[digitCount++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) AppendChar(buffer, size, &used, u'-');
+        for (int pad = digitCount; pad < width && used + 1 < size; ++pad)
+            AppendChar(buffer, size, &used, zeroPad ? u'0' : u' ');
+        while (digitCount > 0) AppendChar(buffer, size, &used, digits[--digitCount]);
+    }
+}
+
 const MessageValueRow* GetMessageValueTable() {
     return kMessageValueTable;
 }
@@ -291,8 +288,10 @@ void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOO
     if (buffer == nullptr || size <= 0) return;
     buffer[0] = 0;
     HMODULE library = LoadResourceLibrary(ctx);
-    if (library == nullptr) return;
-    LoadStringW(library, id, buffer, size);
+    // Without the library the core leaves the text empty; a library that asks for
+    // it completes the empty text, so a tray still shows ":" and its name.
+    if (library == nullptr && !CoreVariantsInUse().completeWithoutLibrary) return;
+    if (library != nullptr) LoadStringW(library, id, buffer, size);
     if (complete) AppendMessageValues(ctx, id, buffer, size);
 }
 

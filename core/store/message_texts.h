@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "platform/wintypes.h"
 
@@ -52,11 +53,29 @@ void FreeContextLibraries(SettingsContext* ctx);
 // Loads string `id` of the context's resource library into `buffer` (`size`
 // characters, always terminated), completed with the current values when `complete`
 // is non-zero. A missing library or string leaves the buffer empty; completion runs
-// only when the library is there.
+// only when the library is there, unless the library variants in force complete
+// without it.
 void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOOL complete);
 // Completes the text in `buffer` by the MessageValueTable row of `id`; a string id
 // without a row leaves the text as it is.
 void AppendMessageValues(SettingsContext* ctx, UINT id, WCHAR* buffer, int size);
+
+// One argument of FormatText: a number, or a text when `text` is set.
+struct FormatArg {
+    LONGLONG number;
+    const WCHAR* text;
+};
+
+// Formats `format` into `buffer`, cut to `size` characters and always terminated:
+// %d, %ld, %u and %lu with an optional zero-padded width take the next argument as
+// a number, %s as a text, %% is a percent sign. A conversion whose argument is
+// missing or of the other kind gives nothing, and any other conversion is written
+// as it stands, so a template from a resource library (outside data) can never
+// read what it was not given. Null `format` or `args` count as empty.
+void FormatText(WCHAR* buffer, int size, const WCHAR* format, const FormatArg* args, int count);
+inline void FormatText(WCHAR* buffer, int size, const WCHAR* format, std::initializer_list<FormatArg> args) {
+    FormatText(buffer, size, format, args.begin(), static_cast<int>(args.size()));
+}
 
 // `value` / `scale` as text with as many decimals as the scale has zeros (at most
 // 4; more give the plain value), a decimal comma where the settings language writes

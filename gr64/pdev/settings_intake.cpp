@@ -32,6 +32,7 @@ const CoreVariants kGraphicsCoreVariants = {
     &GetFeatureModuleTable,
     &SelectCmmProfile,
     &IsCmmProfileFileAcceptable,
+    FALSE,
 };
 
 int AdoptJobDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {

@@ -15,6 +15,7 @@ struct InterfaceUiState {
     DWORD selectedFileCount;    // files chosen in the multi-select open dialog
     WCHAR modelDbPath[MAX_PATH];
     PreviewState preview;       // the pictures being drawn on the sheets
+    DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
 };
 
 // The context's record, made zero-filled on first use; null without a context of

@@ -39,6 +39,7 @@ const CoreVariants kLinkedCoreVariants = {
     &GetInterfaceModuleTable,
     &SelectInterfaceCmmProfile,
     &IsInterfaceCmmProfileFileAcceptable,
+    TRUE,
 };
 
 void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }

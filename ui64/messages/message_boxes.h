@@ -1,6 +1,11 @@
 // The message boxes of the printer-interface library: every text it shows comes from
 // the resource library by string id, assembled here from a request record, and a
 // modeless progress window for long device work.
+//
+// A feature dialog that shows a box itself follows the same rules: the text loaded
+// with LoadMessageText and completed, the printer's name as caption, the dialog as
+// owner; errors and refusals MB_ICONWARNING alone, questions MB_ICONWARNING with
+// MB_YESNO or MB_OKCANCEL, or MB_OKCANCEL alone.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -29,6 +29,7 @@ const CoreVariants kCoreOwnVariants = {
     &GetFeatureModuleTable,
     &SelectCmmProfile,
     &IsCmmProfileFileAcceptable,
+    FALSE,
 };
 
 const CoreVariants& CoreVariantsInUse() {

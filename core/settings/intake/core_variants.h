@@ -2,7 +2,8 @@
 // building a context that differ between libraries (its dialog page table, its
 // first settings buffer, its stored-settings step), the merge of a caller's
 // settings record, the two steps of building defaults, the feature-module table and
-// the colour-profile list's selection and file check. The core reaches them only
+// the colour-profile list's selection and file check, and whether message texts
+// are completed without a resource library. The core reaches them only
 // through this table, which holds the core's own functions unless a library
 // selects its builds for the process or links its own table.
 #pragma once
@@ -32,6 +33,9 @@ struct CoreVariants {
     void (*selectCmmProfile)(SettingsContext* ctx, int index);
     // Whether a profile file may be added (as IsCmmProfileFileAcceptable).
     bool (*isCmmProfileFileAcceptable)(const WCHAR* path);
+    // Whether LoadMessageText completes a text when the resource library is missing
+    // (the completion then runs on the empty text).
+    BOOL completeWithoutLibrary;
 };
 
 // The core's own functions.

@@ -5,13 +5,11 @@
 #include "ui64/install/setup_services.h"
 
 // i52
-// No printer is set up, no server record is delivered, no device answers, and the
+// No printer is set up, no server record is delivered, and the
 // install stamps, package files, lists and folder rights are left as they are.
 int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
 int FetchServerDevmode(SettingsContext*, BYTE*, DWORD*) { return 0; }
-int UpdateDeviceConfigSilently(SettingsContext*) { return 0; }
 int WriteInstallStamp(HANDLE, int, int) { return 1; }
-int StoreOriginalPrinterName(HANDLE) { return 1; }
 int ReloadModelIfDatabaseChanged(SettingsContext*) { return 1; }
 int InstallPackageFiles(SettingsContext*, DWORD) { return 1; }
 int RefreshListsAfterInstall(HANDLE, SettingsContext*) { return 1; }
@@ -20,12 +18,6 @@ int SecureSharedDataFolder(SettingsContext*) { return 1; }
 int RefreshDefaultPresets(SettingsContext*, int) { return 1; }
 bool HasBatchSettingsForName(const WCHAR*) { return false; }
 bool HasPackageBatchSettings(const WCHAR*, HANDLE) { return false; }
-int ClearJobControlItems(SettingsContext*, DWORD) { return 1; }
-int SyncJobControlAfterInstall(SettingsContext*) { return 1; }
-// The user-code provider is off in this build: each step returns at once.
-int SetUserCodeProviderModeGated(SettingsContext*) { return 0; }
-int RestoreUserCodeGated(SettingsContext*) { return 0; }
-int SaveUserCodeGated(SettingsContext*) { return 0; }
 // Printer data "BatchInstallDone", 4 bytes, non-zero.
 int IsBatchInstallDoneSet(HANDLE printer, const void*) {
     DWORD value = 0, needed = 0;

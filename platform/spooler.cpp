@@ -116,6 +116,17 @@ std::set<std::u16string>& WriteDenied() {
     return *denied;
 }
 
+// The directory-service updates asked for, which publish nothing here.
+std::mutex directoryLock;
+std::vector<QvexDirectoryUpdate>& DirectoryUpdates() {
+    static auto* updates = new std::vector<QvexDirectoryUpdate>();
+    return *updates;
+}
+void RecordDirectoryUpdate(QvexDirectoryUpdate update) {
+    std::lock_guard<std::mutex> guard(directoryLock);
+    DirectoryUpdates().push_back(std::move(update));
+}
+
 // ---- stored text --------------------------------------------------------------
 
 std::string Hex(const std::vector<BYTE>& bytes) {
@@ -715,7 +726,13 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
     ChangeLock lock;
     PrinterRecord r;
     if (!PrinterOfHandle(printer, &r)) return FALSE;
-    if (level == 7) return TRUE;
+    if (level == 7) {
+        PRINTER_INFO_7W published;
+        std::memcpy(&published, info, sizeof published);
+        RecordDirectoryUpdate({r.name, published.pszObjectGUID != nullptr ? TextOf(published.pszObjectGUID) : u"",
+                               published.dwAction});
+        return TRUE;
+    }
 
     LPDEVMODEW devMode = nullptr;
     PRINTER_INFO_2W given{};
@@ -858,6 +875,11 @@ BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attribute
     return SavePrinter(record) ? TRUE : FALSE;
 }
 
+std::vector<QvexDirectoryUpdate> QvexDirectoryUpdates() {
+    std::lock_guard<std::mutex> guard(directoryLock);
+    return DirectoryUpdates();
+}
+
 void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied) {
     std::lock_guard<std::mutex> guard(deniedLock);
     if (denied) WriteDenied().insert(widetext::Lower(printerName));
@@ -870,6 +892,10 @@ void QvexResetSpooler() {
     {
         std::lock_guard<std::mutex> guard(deniedLock);
         WriteDenied().clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(directoryLock);
+        DirectoryUpdates().clear();
     }
     std::lock_guard<std::mutex> guard(keptLock);
     KeptPrinters().clear();

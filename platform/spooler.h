@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/regtypes.h"
 #include "platform/system.h"
@@ -180,6 +181,15 @@ BOOL DeletePrinter(HANDLE printer);
 BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attributes);
 // Test hook: writes of printer data to `printerName` fail with ERROR_ACCESS_DENIED.
 void QvexSetPrinterDataWriteDenied(const std::u16string& printerName, bool denied);
+// One accepted SetPrinterW level-7 call: the printer, the object GUID (empty for
+// none) and the directory action.
+struct QvexDirectoryUpdate {
+    std::u16string printer;
+    std::u16string objectGuid;
+    DWORD action;
+};
+// Test hook: the level-7 calls accepted since the machine was reset, oldest first.
+std::vector<QvexDirectoryUpdate> QvexDirectoryUpdates();
 
 // ---- print jobs (platform/spooler_jobs.cpp) ------------------------------------
 

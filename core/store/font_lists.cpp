@@ -14,6 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
@@ -247,13 +248,13 @@ int SaveFontSubstitutionTable(HANDLE printer, SettingsContext* ctx, DWORD flags)
     int result;
     if (flags & kFontTableDefaults) {
         WriteCount(printer, u"DefFontTableNum", count);
-        result = WriteFontTableRows(printer, table, count, flags);
+        result = WriteFontTableInUse(printer, table, count, flags);
     } else if (rows != nullptr &&
                IsUnchanged(ctx, kId_qdmFontTableNum, kId_qdmFontTable, sizeof(FontSubstitutionRow), rows, count, flags)) {
         result = 1;
     } else {
         WriteCount(printer, u"FontTableNum", count);
-        result = WriteFontTableRows(printer, table, count, flags);
+        result = WriteFontTableInUse(printer, table, count, flags);
     }
     if (modelBlock != nullptr) GlobalFree(modelBlock);
     return result;

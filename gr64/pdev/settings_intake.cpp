@@ -15,10 +15,11 @@
 #include "core/settings/settings_record.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
+#include "core/store/font_lists.h"
 
 namespace {
 
-constexpr MergeVariant kGraphicsMerge = {TRUE, TRUE, TRUE};
+constexpr MergeVariant kGraphicsMerge = {TRUE, TRUE, TRUE, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -33,6 +34,7 @@ const CoreVariants kGraphicsCoreVariants = {
     &SelectCmmProfile,
     &IsCmmProfileFileAcceptable,
     FALSE,
+    &WriteFontTableRows,
 };
 
 int AdoptJobDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {

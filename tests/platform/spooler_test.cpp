@@ -304,6 +304,16 @@ TEST_F(Spooler, SetPrinterStoresTheInformationAndTheDefaultRecordButNotThePrinte
     EXPECT_EQ(value, kept);
     PRINTER_INFO_7W publish{nullptr, 2};
     EXPECT_TRUE(SetPrinterW(printer, 7, reinterpret_cast<LPBYTE>(&publish), 0));
+    std::u16string guid = u"{0A1B}";
+    PRINTER_INFO_7W withGuid{guid.data(), 1};
+    EXPECT_TRUE(SetPrinterW(printer, 7, reinterpret_cast<LPBYTE>(&withGuid), 0));
+    const std::vector<QvexDirectoryUpdate> updates = QvexDirectoryUpdates();
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0].printer, u"Press room");
+    EXPECT_EQ(updates[0].objectGuid, u"");
+    EXPECT_EQ(updates[0].action, 2u);
+    EXPECT_EQ(updates[1].objectGuid, guid);
+    EXPECT_EQ(updates[1].action, 1u);
     EXPECT_TRUE(ClosePrinter(printer));
 }
 

@@ -1,10 +1,12 @@
 // The interface library's own per-context record: what its helpers remember between
 // calls on one context (the position-adjustment setting, the button caption of the
 // last lookup, the file count of the multi-select open dialog, the help file's
-// language code, the path of the install INI and the state of the pictures being drawn).
+// language code, the path of the install INI, the state of the pictures being drawn
+// and the property-sheet session).
 #pragma once
 
 #include "platform/wintypes.h"
+#include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
 
 struct SettingsContext;
@@ -16,6 +18,7 @@ struct InterfaceUiState {
     WCHAR modelDbPath[MAX_PATH];
     PreviewState preview;       // the pictures being drawn on the sheets
     DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
+    SheetSession sheet;         // the property-sheet session of the context
 };
 
 // The context's record, made zero-filled on first use; null without a context of

@@ -1,5 +1,5 @@
-// TEMPORARY: the entry bodies whose sheets, events, capabilities, upgrade and
-// conversion are still to come. Until then each answers what its body answers when
+// TEMPORARY: the entry bodies whose sheets, events, capabilities and upgrade are
+// still to come. Until then each answers what its body answers when
 // the printer cannot be had, so callers see a plain failure and never a made-up
 // success. The size request of the document properties is answered already, since
 // the interface library for other programs asks it before anything else.
@@ -11,11 +11,6 @@ LONG DevicePropertySheetsBody(PROPSHEETUI_INFO* /*info*/, LPARAM /*lParam*/) { r
 INT DocumentEventBody(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) { return 0; }
 
 LONG DocumentPropertySheetsBody(PROPSHEETUI_INFO* /*info*/, LPARAM /*lParam*/) { return -1; }
-
-BOOL ConvertDevModeBody(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-}
 
 BOOL QueryPrintBody(DEVQUERYPRINT_INFO* /*info*/) { return FALSE; }
 

@@ -3,3 +3,24 @@
 // and goes when the service is built.
 
 #include "ui64/install/setup_services.h"
+
+// i52
+// No printer is set up, no server record is delivered, and the
+// install stamps, package files, lists and folder rights are left as they are.
+int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
+int FetchServerDevmode(SettingsContext*, BYTE*, DWORD*) { return 0; }
+int WriteInstallStamp(HANDLE, int, int) { return 1; }
+int ReloadModelIfDatabaseChanged(SettingsContext*) { return 1; }
+int InstallPackageFiles(SettingsContext*, DWORD) { return 1; }
+int RefreshListsAfterInstall(HANDLE, SettingsContext*) { return 1; }
+int WritePrinterInformation(HANDLE, int, int, SettingsContext*) { return 1; }
+int SecureSharedDataFolder(SettingsContext*) { return 1; }
+int RefreshDefaultPresets(SettingsContext*, int) { return 1; }
+bool HasBatchSettingsForName(const WCHAR*) { return false; }
+bool HasPackageBatchSettings(const WCHAR*, HANDLE) { return false; }
+// Printer data "BatchInstallDone", 4 bytes, non-zero.
+int IsBatchInstallDoneSet(HANDLE printer, const void*) {
+    DWORD value = 0, needed = 0;
+    return GetPrinterDataW(printer, u"BatchInstallDone", nullptr, reinterpret_cast<BYTE*>(&value), sizeof value,
+                           &needed) == ERROR_SUCCESS && value != 0 ? 1 : 0;
+}

@@ -4,9 +4,40 @@
 #pragma once
 
 #include "platform/devmode.h"
+#include "platform/spooler.h"
+#include "platform/wintypes.h"
 
 struct SettingsContext;
+
+// The merge flag words the library's callers pass to AdoptIncomingDevmode.
+enum : DWORD {
+    kAdoptDocumentNoSheet = 0x22000008,      // ORed with the header's fMode
+    kAdoptDeviceSheets = 0x400000A,
+    kAdoptQueryPrint = 0x8000008,
+    kAdoptDeviceCapabilities = 0x1000008,
+    kAdoptAfterSetup = 0x4000008,
+    kAdoptSettingsFileImport = 0x10000008,
+    kAdoptLockedSettingsDialog = 0x408000C,
+};
+
+// Conversion modes of DrvConvertDevMode.
+enum : DWORD { kConvertCurrent = 1, kConvert351 = 2, kConvertDriverDefault = 4 };
+// Sizes of the older layout the 351 conversion writes.
+constexpr WORD kLegacyPublicSize = 188;
+constexpr WORD kLegacySpecVersion = 0x320;
+constexpr WORD kLegacyDriverVersion = 0x350;
 
 // Merges a caller's record (or none) into the context with the interface library's
 // rules; 1, or 0 when a working copy cannot be allocated.
 int AdoptIncomingDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags);
+
+// The size checks and copies of a conversion: 0 failed (last error set), 1
+// converted, 2 the caller has more to do (the driver's default record is wanted and
+// *size says there is room; also any unlisted mode). `printerName` is not read.
+int ConvertDevmodeCore(const WCHAR* printerName, const DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode);
+// Copies the settings record into the caller's output, shaped after the smaller
+// public and private parts of the caller's input when one is given. 1 copied, 0 the
+// copy failed, -1 no output.
+int CopyDevmodeForOutput(const DEVMODEW* record, const DEVMODEW* in, DEVMODEW* out);
+// True when the printer's level-2 information holds a stored default record.
+bool HasPrinterDefaultDevmode(HANDLE printer);

@@ -1,5 +1,5 @@
-// The interface library's variants of the core's default-building steps and its
-// module table. The library defines the core's linked table of variants here, so
+// The interface library's variants of the core's default-building steps, its module
+// table, its merge and its font-table writer. The library defines the core's linked table of variants here, so
 // every context it builds runs these without any code choosing them at load.
 
 #include "ui64/intake/interface_variants.h"
@@ -18,6 +18,8 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/printer_sections.h"
+#include "ui64/intake/devmode_intake.h"
+#include "ui64/intake/write_back.h"
 #include "ui64/messages/help_language.h"
 
 namespace {
@@ -33,13 +35,14 @@ const CoreVariants kLinkedCoreVariants = {
     &CopyDialogPages,
     &CreateDefaultSettingsBuffer,
     &ApplyStoredBidiSettings,
-    &ApplyCallerDevmode,
+    &AdoptIncomingDevmode,
     &InitEnvironmentFlags,
     &ApplyDefaultSettings,
     &GetInterfaceModuleTable,
     &SelectInterfaceCmmProfile,
     &IsInterfaceCmmProfileFileAcceptable,
     TRUE,
+    &WriteFontSubstitutionTable,
 };
 
 void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }

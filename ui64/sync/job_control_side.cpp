@@ -14,7 +14,7 @@
 #include "ui64/entry/entry_switches.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/intake/job_control_calls.h"
-#include "ui64/sync/pending_alt_names.h"
+#include "ui64/intake/write_back.h"
 #include "ui64/sync/protected_values.h"
 #include "ui64/sync/user_code_side.h"
 

@@ -12,6 +12,7 @@
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/settings_context.h"
 #include "core/store/bidi_switches.h"
+#include "core/store/font_lists.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ const CoreVariants kCoreOwnVariants = {
     &SelectCmmProfile,
     &IsCmmProfileFileAcceptable,
     FALSE,
+    &WriteFontTableRows,
 };
 
 const CoreVariants& CoreVariantsInUse() {
@@ -43,4 +45,8 @@ void SelectCoreVariants(const CoreVariants* variants) { selected.store(variants)
 
 int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags) {
     return CoreVariantsInUse().mergeCallerDevmode(ctx, record, mergeFlags);
+}
+
+int WriteFontTableInUse(HANDLE printer, const FontSubstitutionRow* rows, DWORD count, DWORD flags) {
+    return CoreVariantsInUse().writeFontTable(printer, rows, count, flags);
 }

@@ -1,9 +1,9 @@
 // The core operations a library may replace by its own build: the three steps of
 // building a context that differ between libraries (its dialog page table, its
 // first settings buffer, its stored-settings step), the merge of a caller's
-// settings record, the two steps of building defaults, the feature-module table and
-// the colour-profile list's selection and file check, and whether message texts
-// are completed without a resource library. The core reaches them only
+// settings record, the two steps of building defaults, the feature-module table,
+// the colour-profile list's selection and file check, whether message texts are
+// completed without a resource library, and the font-table writer. The core reaches them only
 // through this table, which holds the core's own functions unless a library
 // selects its builds for the process or links its own table.
 #pragma once
@@ -13,6 +13,7 @@
 struct SettingsContext;
 struct DEVMODEW;
 struct FeatureModule;
+struct FontSubstitutionRow;
 
 struct CoreVariants {
     // Gives a new context its dialog page table; FALSE when memory runs out.
@@ -36,6 +37,8 @@ struct CoreVariants {
     // Whether LoadMessageText completes a text when the resource library is missing
     // (the completion then runs on the empty text).
     BOOL completeWithoutLibrary;
+    // Writes the rows of a font-substitution table (as WriteFontTableRows).
+    int (*writeFontTable)(HANDLE printer, const FontSubstitutionRow* rows, DWORD count, DWORD flags);
 };
 
 // The core's own functions.
@@ -53,3 +56,5 @@ void SelectCoreVariants(const CoreVariants* variants);
 
 // The merge in force, for the core's own callers of the merge.
 int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags);
+// The font-table writer in force, for the core's table save.
+int WriteFontTableInUse(HANDLE printer, const FontSubstitutionRow* rows, DWORD count, DWORD flags);

@@ -50,7 +50,7 @@ struct CarriedValues {
     char hfString[kHFStringSize];
 };
 
-constexpr MergeVariant kCoreMerge = {FALSE, FALSE, FALSE};
+constexpr MergeVariant kCoreMerge = {FALSE, FALSE, FALSE, nullptr, nullptr, nullptr};
 
 // Where the private part of a record-sized block starts: at its dmSize (or at the
 // driver's public size for a variant that fixes it there), unless that would put the
@@ -189,6 +189,12 @@ int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWOR
         GlobalFree(copy);
         return 0;
     }
+    if (variant.takenRecord != nullptr) {
+        // A failed step leaves the copy as it was and the merge goes on with it; the
+        // step may ask for the public part to be rebuilt from the settings.
+        variant.takenRecord(ctx, copy);
+        mergeFlags |= ctx->working->mergeFlags & kMergeRepair;
+    }
 
     CarriedValues carried{};
     ReadCarriedValues(ctx->settings, &carried);
@@ -221,8 +227,10 @@ int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWOR
         SetPWInstalled(ctx, IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) ? 1 : 0);
         SetPLInstalled(ctx, IsCompanionProgramInstalled(kCompanionPreview, ctx) ? 1 : 0);
     }
+    if (variant.afterPublicMerge != nullptr) variant.afterPublicMerge(ctx, mergeFlags);
     if (!(mergeFlags & kMergeNoReload) && (mergeFlags & kMergeLockGroup)) LoadStoredFields(ctx->printer, ctx, 1, 0);
-    ApplyUserCodeDefaultsIfEnabled(ctx);
+    if (variant.userCodeStep != nullptr) variant.userCodeStep(ctx);
+    else ApplyUserCodeDefaultsIfEnabled(ctx);
     DerivePrivateFromPublic(current, record, ctx);
 
     RecordMergedEvent merged{mergeFlags};

@@ -20,6 +20,14 @@ struct MergeVariant {
     BOOL privateAtFixedOffset;  // both private parts at byte 220, whatever the records' dmSize says
     BOOL locksOnEveryPlatform;  // the administrator's locked values without the platform test
     BOOL keepCompanionFlags;    // the companion-program flags stay as the merged private part has them
+    // Library steps; null runs the core's step or none. `takenRecord` runs on the
+    // working copy (a whole record) once its private part is settled; the merge goes
+    // on whatever it answers, adding the 0x40000000 it may have put in the working
+    // record's flags to its own. `afterPublicMerge` runs once the public fields and the companion
+    // flags are merged. `userCodeStep` replaces the core's user-code defaults.
+    int (*takenRecord)(SettingsContext* ctx, BYTE* copy);
+    void (*afterPublicMerge)(SettingsContext* ctx, DWORD mergeFlags);
+    void (*userCodeStep)(SettingsContext* ctx);
 };
 // ApplyCallerDevmode with the differences `variant` names.
 int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWORD mergeFlags,

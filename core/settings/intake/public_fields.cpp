@@ -20,6 +20,7 @@
 #include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/byte_order.h"
 #include "core/settings/settings_record.h"
 #include "core/store/locale_probes.h"
 #include "core/store/preset_lists.h"
@@ -58,7 +59,18 @@ int CopyPrivatePart(const DEVMODEW* source, DEVMODEW* target) {
     const auto* from = reinterpret_cast<const BYTE*>(source) + source->dmSize;
     auto* to = reinterpret_cast<BYTE*>(target) + target->dmSize;
     std::memmove(to, from, count);
-    if (count == GetDevmodePrivateSize()) WriteAreaOffsets(reinterpret_cast<BYTE*>(target));
+    // The area words belong to the private part: a target of another public size
+    // (the older 188-byte layout) has them that much earlier, and its bytes at the
+    // driver's own offsets are settings that must not be overwritten.
+    if (count != GetDevmodePrivateSize()) return count;
+    if (target->dmSize == GetDevmodePublicSize()) {
+        WriteAreaOffsets(reinterpret_cast<BYTE*>(target));
+    } else {
+        const UINT at = kOffsetArea1Start - kCurrentRecordLayout.publicSize;
+        WriteLe16(to, at, 0);
+        WriteLe16(to, at + 2, static_cast<WORD>(GetDevmodeTotalSize()));
+        WriteLe16(to, at + 4, static_cast<WORD>(GetDevmodeTotalSize() + GetExtensionAreaSize()));
+    }
     return count;
 }
 

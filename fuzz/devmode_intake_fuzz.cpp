@@ -1,0 +1,120 @@
+// Fuzz target: settings records from outside as the printer-interface library takes
+// them in, on an installed Lineo 520: the spooler's conversions (modes 1, 2 and 4,
+// with any output size and an output of the current or the older layout) and the
+// merge of an application's record with any public and private sizes and any quick
+// request block. Input: byte 0 picks the road (low two bits: mode 1, 2, 4 or the
+// merge; bit 2 the older output layout; bit 3 a per-user INI, so that mode 1 runs
+// the setup work), byte 1 the merge's flag word, bytes 2-3 the output size; the rest
+// is the record, held in a buffer as long as its own size words say. No input may
+// crash, read outside the record or leak; the merge's context is put back after
+// every input.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/settings/core_locks.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/store/ini_files.h"
+#include "fuzz/fuzz_machine.h"
+#include "platform/devmode.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/spooler.h"
+#include "tools/printer_install.h"
+#include "ui64/entry/entry_bodies.h"
+#include "ui64/intake/devmode_intake.h"
+
+namespace {
+
+constexpr size_t kSizeWordsEnd = 72;  // dmSize and dmDriverExtra end here
+constexpr size_t kHeader = 4;
+constexpr LONG kMaxOutput = 4096;
+
+struct Run {
+    std::u16string name;
+    HANDLE printer = nullptr;
+    SettingsContext* ctx = nullptr;
+    std::vector<BYTE> record;  // the context's record, the start of every output
+    WCHAR userIni[MAX_PATH] = {};
+};
+
+// The machine, the printer (set up: batch install done and a stored default
+// record) and the merge's context, made on the first input.
+Run* TheRun() {
+    static Run* run = [] {
+        CoreProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        auto* made = new Run;
+        made->name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return static_cast<Run*>(nullptr);
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(made->name.c_str(), &made->printer, &all)) return static_cast<Run*>(nullptr);
+        made->ctx = CreateSettingsContextEx(made->printer, made->printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+        if (made->ctx == nullptr) return static_cast<Run*>(nullptr);
+        made->record.assign(made->ctx->settings, made->ctx->settings + 1236);
+        DWORD one = 1;
+        SetPrinterDataW(made->printer, u"BatchInstallDone", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
+        std::vector<BYTE> info(4096);
+        DWORD needed = 0;
+        if (GetPrinterW(made->printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+            auto* level2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+            level2->pDevMode = reinterpret_cast<DEVMODEW*>(made->record.data());
+            SetPrinterW(made->printer, 2, info.data(), 0);
+        }
+        if (GetIniFileNameForPrinter(made->userIni, nullptr, 1, made->printer)) {
+            std::u16string folder = made->userIni;
+            for (size_t at = folder.find(u'\\', 3); at != std::u16string::npos; at = folder.find(u'\\', at + 1))
+                CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+        }
+        return made;
+    }();
+    return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run* run = TheRun();
+    if (run == nullptr || size < kHeader) return 0;
+    const uint8_t road = data[0];
+    constexpr DWORD kFlags[] = {kAdoptDocumentNoSheet, kAdoptDeviceSheets, kAdoptQueryPrint, kAdoptDeviceCapabilities,
+                                kAdoptAfterSetup,      kAdoptSettingsFileImport, kAdoptLockedSettingsDialog, 0};
+    const DWORD flags = kFlags[data[1] % std::size(kFlags)];
+    LONG outSize = static_cast<LONG>(data[2] | data[3] << 8) % (kMaxOutput + 1);
+
+    // The record: the input's bytes, then zeros up to what its size words claim.
+    std::vector<BYTE> record(data + kHeader, data + size);
+    if (record.size() < kSizeWordsEnd) record.resize(kSizeWordsEnd, 0);
+    const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
+    record.resize(std::max(record.size(), size_t{header->dmSize} + header->dmDriverExtra), 0);
+    auto* in = reinterpret_cast<DEVMODEW*>(record.data());
+
+    if ((road & 3) == 3) {
+        PushSettingsSnapshot(run->ctx);
+        AdoptIncomingDevmode(run->ctx, in, flags);
+        PopSettingsSnapshot(run->ctx, TRUE);
+        return 0;
+    }
+    // The output: a record of the driver's layout, or of the older one, in a buffer
+    // exactly as long as the size the call is given.
+    std::vector<BYTE> out(static_cast<size_t>(outSize) + 1, 0);
+    std::memcpy(out.data(), run->record.data(), std::min(out.size(), run->record.size()));
+    if ((road & 4) && out.size() >= kSizeWordsEnd) {
+        auto* older = reinterpret_cast<DEVMODEW*>(out.data());
+        older->dmSize = 188;
+        older->dmSpecVersion = 0x320;
+    }
+    if (road & 8) WritePrivateProfileStringW(u"Fuzz", u"Made", u"1", run->userIni);
+    constexpr DWORD kModes[] = {kConvertCurrent, kConvert351, kConvertDriverDefault};
+    ConvertDevModeBody(run->name.data(), in, out.size() >= kSizeWordsEnd ? reinterpret_cast<DEVMODEW*>(out.data()) : nullptr,
+                       &outSize, kModes[road & 3]);
+    if (road & 8) DeleteFileW(run->userIni);
+    return 0;
+}

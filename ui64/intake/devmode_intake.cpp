@@ -1,0 +1,39 @@
+// The interface library's merge of a caller's settings record: the core's merge with
+// the private part at its fixed place, the application's quick requests applied to
+// the record on the way in, the locks applied on every platform, and the user-code
+// and job-control steps of this library.
+
+#include "ui64/intake/devmode_intake.h"
+
+#include "core/settings/intake/devmode_merge.h"
+#include "core/store/job_control.h"
+#include "ui64/entry/entry_switches.h"
+#include "ui64/install/setup_services.h"
+#include "ui64/intake/quick_block.h"
+
+namespace {
+
+// The document items the job-control plug-in is told about after a merge that asks
+// for the work prompt.
+constexpr DWORD kExportedJobItems = 0x789F;
+
+int ApplyQuickBlockOfCopy(SettingsContext* ctx, BYTE* copy) {
+    return IsCommonBlockEnabled() ? ApplyQuickRequests(ctx, copy) : 1;
+}
+
+void RunUserCodeAndJobControl(SettingsContext* ctx, DWORD mergeFlags) {
+    SetUserCodeProviderModeGated(ctx);
+    if (mergeFlags & kMergeWorkPrompt) ExportJobControlItems(ctx, kExportedJobItems);
+}
+
+void RestoreUserCode(SettingsContext* ctx) { RestoreUserCodeGated(ctx); }
+
+constexpr MergeVariant kInterfaceMerge = {
+    TRUE, TRUE, FALSE, &ApplyQuickBlockOfCopy, &RunUserCodeAndJobControl, &RestoreUserCode,
+};
+
+}  // namespace
+
+int AdoptIncomingDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {
+    return ApplyCallerDevmodeVariant(ctx, record, flags, kInterfaceMerge);
+}

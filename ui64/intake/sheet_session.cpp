@@ -1,0 +1,10 @@
+// The property-sheet session record, kept inside the library's per-context record.
+
+#include "ui64/intake/sheet_session.h"
+
+#include "ui64/controls/ui_state.h"
+
+SheetSession* GetSheetSession(SettingsContext* ctx) {
+    InterfaceUiState* state = GetInterfaceUiState(ctx);
+    return state != nullptr ? &state->sheet : nullptr;
+}

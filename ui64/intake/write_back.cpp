@@ -1,0 +1,181 @@
+// The write-back of the property sheets: applying a page stores the settings and
+// takes a new snapshot; the end of the document sheets writes the caller's output
+// record (with the quick capabilities and the collate fields the model allows) and
+// the per-user INI; the end of the device sheets stores the device settings with the
+// network key's job-control value and the font lists.
+
+#include "ui64/intake/write_back.h"
+
+#include <cstddef>
+
+#include "core/settings/build_switches.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/store/field_persistence.h"
+#include "core/store/job_control.h"
+#include "core/store/locale_probes.h"
+#include "platform/devmode.h"
+#include "platform/spooler.h"
+#include "platform/winddiui.h"
+#include "platform/winuser.h"
+#include "ui64/controls/ui_switches.h"
+#include "ui64/entry/entry_switches.h"
+#include "ui64/entry/printer_checks.h"
+#include "ui64/install/setup_services.h"
+#include "ui64/intake/devmode_intake.h"
+#include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/quick_block.h"
+#include "ui64/intake/sheet_session.h"
+
+namespace {
+
+// Job-control item masks: the network key, the document items with and without
+// optional feature 0, the items loaded back after a document save, and all the
+// document items.
+constexpr DWORD kJobItemsNetworkKey = 0x2000;
+constexpr DWORD kJobItemsDocument = 0x589E;
+constexpr DWORD kJobItemsDocumentAll = 0x789E;
+constexpr DWORD kJobItemsReload = 0x1;
+constexpr DWORD kJobItemsExported = 0x789F;
+// Optional feature 0: authentication.
+constexpr int kFeatureAuthentication = 0;
+constexpr DWORD kFilledNetworkKey = 4;
+constexpr WORD kAdvancedDialog = 4019;
+constexpr WORD kNetworkKeyControl = 2988;
+constexpr DWORD kDirectoryUpdate = 2;  // DSPRINT_UPDATE
+constexpr LPARAM kSetResultHandle = 0;
+constexpr LPARAM kResultApplied = 1;
+constexpr int kSyncDocumentApply = 4;
+constexpr int kSyncSheetEnd = 3;
+
+bool WantsOutput(DWORD fMode) { return (fMode & (DM_OUT_DEFAULT | DM_OUT_BUFFER)) != 0; }
+
+// The collate fields of `record` by what the model allows now: DM_COLLATE and
+// dmCollate from the sort selection when sorting is offered, cleared when not. A
+// record whose public part ends before dmCollate is left alone.
+void SetCollateFields(DEVMODEW* record, SettingsContext* ctx) {
+    if (record->dmSize < offsetof(DEVMODEW, dmCollate) + sizeof(record->dmCollate)) return;
+    if (IsSortAvailable(ctx)) {
+        record->dmFields |= DM_COLLATE;
+        record->dmCollate = (GetFieldValue(ctx, kId_qdmFuncSelectSort) & 0xFFFF) != 0 ? 1 : 0;
+    } else {
+        record->dmFields &= ~static_cast<DWORD>(DM_COLLATE);
+        record->dmCollate = 0;
+    }
+}
+
+// Device sheets: the network key goes to the job-control store (emptied everywhere
+// when the user left it empty), the default presets are refreshed and the device
+// settings stored.
+int StoreDeviceSheetSettings(SettingsContext* ctx) {
+    if (IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
+        const DWORD filled = GetFilledAuthFields(ctx, kFilledNetworkKey);
+        OpenJobControl(ctx);
+        if (filled != 0) {
+            SaveJobControlValues(ctx, kJobItemsNetworkKey);
+        } else {
+            SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationNetworkKey), u"");
+            SaveJobControlValues(ctx, kJobItemsNetworkKey);
+            ctx->working->textScratch[0] = 0;
+            const DialogPage* page = FindDialogPage(ctx, kAdvancedDialog);
+            HWND control = page != nullptr && page->window != nullptr ? GetDlgItem(page->window, kNetworkKeyControl)
+                                                                     : nullptr;
+            if (control != nullptr) SetWindowTextW(control, u"");
+        }
+        if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) == 0)
+            SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode, 0);
+        CloseJobControl(ctx);
+    }
+    RefreshDefaultPresets(ctx, 1);
+    return SaveDeviceSettings(ctx);
+}
+
+}  // namespace
+
+int ApplySheetChanges(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr || ctx->working == nullptr) return 0;
+    const ULONGLONG presentUiMode = GetFieldValue(ctx, kId_qdmPresentUIMode);
+    ctx->working->sheetApplied = 1;
+    const int result = StoreSheetSettings(ctx);
+    FreeSnapshotLists(ctx);
+    SnapshotSettingsBuffer(ctx);
+    ExportJobControlItems(ctx, kJobItemsExported);
+    SetFieldValue(ctx, kId_qdmPresentUIMode, presentUiMode);
+
+    const SheetSession* session = GetSheetSession(ctx);
+    if (session == nullptr || session->sheetFunction == nullptr) return result;
+    if (session->kind == kSheetDevice) {
+        PRINTER_INFO_7W published{nullptr, kDirectoryUpdate};
+        SetPrinterW(ctx->printer, 7, reinterpret_cast<LPBYTE>(&published), 0);
+        session->sheetFunction(session->sheetHandle, CPSFUNC_SET_RESULT, kSetResultHandle, kResultApplied);
+    } else if (WantsOutput(session->fMode)) {
+        session->sheetFunction(session->sheetHandle, CPSFUNC_SET_RESULT, kSetResultHandle, kResultApplied);
+    }
+    return result;
+}
+
+int StoreSheetSettings(SettingsContext* ctx) {
+    const SheetSession* session = GetSheetSession(ctx);
+    if (session != nullptr && session->kind == kSheetDevice) return StoreDeviceSheetSettings(ctx);
+    OpenJobControl(ctx);
+    SaveJobControlValues(ctx, IsFeatureCompiledIn(ctx, kFeatureAuthentication) ? kJobItemsDocument
+                                                                               : kJobItemsDocumentAll);
+    LoadJobControlValues(ctx, kJobItemsReload);
+    CloseJobControl(ctx);
+    return SyncAndWriteBack(ctx, kSyncDocumentApply);
+}
+
+int WriteBackDocumentSettings(SettingsContext* ctx) { return SyncAndWriteBack(ctx, kSyncSheetEnd); }
+
+int SyncAndWriteBack(SettingsContext* ctx, int mode) {
+    if (ctx == nullptr || ctx->settings == nullptr) return 1;
+    SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx->settings), ctx, mode);
+    WriteOutputAndUserIni(ctx);
+    return 1;
+}
+
+int WriteOutputAndUserIni(SettingsContext* ctx) {
+    if (ctx == nullptr) return 1;
+    WriteDocumentSettingsToOutput(ctx);
+    SaveUserIniFields(ctx->printer, ctx);
+    return 1;
+}
+
+int WriteDocumentSettingsToOutput(SettingsContext* ctx) {
+    SheetSession* session = GetSheetSession(ctx);
+    if (session == nullptr || ctx->settings == nullptr || !WantsOutput(session->fMode)) return 1;
+    if ((session->fMode & DM_OUT_BUFFER) && IsCommonBlockEnabled()) WriteQuickCaps(ctx);
+    ClearJobControlItems(ctx, kJobItemsExported);
+    auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
+    const DEVMODEW* input = session->input;
+    DEVMODEW* output = session->output;
+    if ((session->fMode & DM_OUT_BUFFER) || (ctx->working->modeWord & kModeDocumentSheets)) {
+        CopyDevmodeForOutput(record, input, output);
+        if (output == nullptr) return 1;
+        // An application that asked for collation itself keeps what it asked on a
+        // system that mishandles the field, or when it did not come through the
+        // spooler's own call.
+        const bool keepCallers = input != nullptr && (input->dmFields & DM_COLLATE) &&
+                                 (IsWin2000BeforeSp4() || GetCallSrc(ctx) != 1);
+        if (!IsSortAvailable(ctx) || !keepCallers) SetCollateFields(output, ctx);
+    } else {
+        if (output != nullptr) CopyDevmodeForOutput(record, input, output);
+        SetCollateFields(record, ctx);
+    }
+    return 1;
+}
+
+int SaveDeviceSettings(SettingsContext* ctx) { return SyncAndSaveDeviceSettings(ctx, kSyncSheetEnd); }
+
+int SyncAndSaveDeviceSettings(SettingsContext* ctx, int mode) {
+    if (ctx == nullptr || ctx->settings == nullptr) return 1;
+    SaveUserCodeGated(ctx);
+    SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx->settings), ctx, mode);
+    SaveDeviceSettingsAndFonts(ctx->printer, ctx);
+    return 1;
+}

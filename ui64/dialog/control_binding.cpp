@@ -72,7 +72,7 @@ void MakeDrawingResources(SettingsContext* ctx) {
 
 // The stored preset's name and comment into wdmPresetName and the comment setting.
 void LoadPresetTexts(SettingsContext* ctx) {
-    const ULONGLONG preset = GetFieldValue(ctx, kId_qdmPresetNo);
+    const ULONGLONG preset = GetFieldOptionValueById(ctx, kId_qdmPresetNo);
     if (preset < kNoPresetBase || preset - kNoPresetBase >= kPresetSlots) return;
     const int index = static_cast<int>(preset - kNoPresetBase);
     WCHAR text[kTextLength];

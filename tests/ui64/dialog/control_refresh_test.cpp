@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/dialog_lookups.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
@@ -50,6 +51,34 @@ TEST_F(ControlRefresh, BindingRunsOncePerContext) {
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmUIStart), 1u);
     EXPECT_FALSE(HasChangedSettings(ctx_));
     EXPECT_NE(GetControlItemNode(Control(1001, 2001)), 0u);  // the preset list has its item
+}
+
+TEST_F(ControlRefresh, BindingLoadsThePresetTextsAndDropsAMissingStamp) {
+    for (const char16_t* name : {u"Standard", u"Office"}) AppendPresetListEntry(ctx_, u"", name, u"Two-sided");
+    SetFieldOptionValueById(ctx_, kId_qdmPresetNo, 120);
+    SetFieldValue(ctx_, kId_qdmFuncSelectWaterMark, 1);
+    SetFieldValue(ctx_, kId_qdmWmID, 40);  // no such stamp
+    BindDialogControls(ctx_, nullptr);
+    WCHAR text[64] = {};
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), text);
+    EXPECT_EQ(std::u16string(text), u"Office");
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), text);
+    EXPECT_EQ(std::u16string(text), u"Two-sided");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectWaterMark), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmWmID), 0u);
+}
+
+TEST_F(ControlRefresh, OwnerDrawnItemsAreSizedBeforeTheDialogIsSetUp) {
+    const ItemSizeRow* row = GetItemSizeTable();
+    ASSERT_NE(row->controlId, 0);
+    MEASUREITEMSTRUCT item{};
+    item.itemWidth = 1;
+    item.itemHeight = 1;
+    // No context yet: the dialog's user data is still empty.
+    EXPECT_EQ(GenericDialogProc(Host(), WM_MEASUREITEM, row->controlId, reinterpret_cast<LPARAM>(&item)), 1);
+    EXPECT_EQ(item.itemWidth, row->width > 0 ? row->width : 1u);
+    EXPECT_EQ(item.itemHeight, row->height > 0 ? row->height : 1u);
+    EXPECT_EQ(GenericDialogProc(Host(), WM_MEASUREITEM, 1, reinterpret_cast<LPARAM>(&item)), 0);
 }
 
 TEST_F(ControlRefresh, DeviceFontListFollowsTheCoresAnswer) {

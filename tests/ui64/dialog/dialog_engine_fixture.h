@@ -23,7 +23,8 @@
 
 struct HookOffer {
     UINT message;
-    WORD controlId;  // 0 for the dialog itself
+    WORD controlId;       // 0 for the dialog itself
+    bool dialogEnabled;   // the dialog window's enabled state at the offer
 };
 
 struct EngineProbe {
@@ -45,9 +46,10 @@ struct EngineProbe {
 
 inline EngineProbe gProbe;
 
-inline int ProbeHook(SettingsContext*, HWND, void* control, UINT message, UINT_PTR, LONG_PTR, void*) {
+inline int ProbeHook(SettingsContext*, HWND dialog, void* control, UINT message, UINT_PTR, LONG_PTR, void*) {
     const auto* row = static_cast<const DialogControlRow*>(control);
-    gProbe.offers.push_back({message, row != nullptr ? static_cast<WORD>(row->controlId) : WORD{0}});
+    gProbe.offers.push_back({message, row != nullptr ? static_cast<WORD>(row->controlId) : WORD{0},
+                             dialog != nullptr && IsWindowEnabled(dialog) != FALSE});
     return 0;
 }
 

@@ -136,7 +136,6 @@ TEST_F(DialogLauncher, SheetsLeaveContextHelpOutOnModernWindowsOnly) {
 }
 
 TEST_F(DialogLauncher, DialogSetupBindsWithTheDialogDisabledAndFitsChildrenCloser) {
-    std::vector<BOOL> enabledAtFill;
     bool fitted = true, enabledAfter = false, setupOver = false;
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
         RECT client{};
@@ -155,9 +154,14 @@ TEST_F(DialogLauncher, DialogSetupBindsWithTheDialogDisabledAndFitsChildrenClose
     EXPECT_TRUE(fitted);
     EXPECT_TRUE(enabledAfter);
     EXPECT_TRUE(setupOver);
-    // Every control of the dialog was offered to the hooks for its setup.
-    EXPECT_EQ(gProbe.Offers(WM_INITDIALOG, 2001), 0);
-    EXPECT_GE(gProbe.offers.size(), static_cast<size_t>(Page(1024)->controlCount));
+    // Every control of the dialog was set up while the dialog was disabled.
+    int setUp = 0;
+    for (const HookOffer& offer : gProbe.offers)
+        if (offer.message == WM_INITDIALOG && offer.controlId != 0) {
+            ++setUp;
+            EXPECT_FALSE(offer.dialogEnabled) << offer.controlId;
+        }
+    EXPECT_EQ(setUp, Page(1024)->controlCount);
 }
 
 TEST_F(DialogLauncher, SavePresetRequestsReworkTheSheetsOkButton) {

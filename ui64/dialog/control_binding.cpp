@@ -27,9 +27,7 @@
 namespace {
 
 constexpr WORD kKindLinkedNode = 23;
-constexpr int kPresetSlots = 16;
 constexpr DWORD kTextLength = 1025;
-constexpr ULONGLONG kNoPresetBase = 119;
 constexpr ULONGLONG kFirstQualityMacro = 32;
 
 // Ties every control row to its setting and item node. A row the context's copy
@@ -73,8 +71,8 @@ void MakeDrawingResources(SettingsContext* ctx) {
 // The stored preset's name and comment into wdmPresetName and the comment setting.
 void LoadPresetTexts(SettingsContext* ctx) {
     const ULONGLONG preset = GetFieldOptionValueById(ctx, kId_qdmPresetNo);
-    if (preset < kNoPresetBase || preset - kNoPresetBase >= kPresetSlots) return;
-    const int index = static_cast<int>(preset - kNoPresetBase);
+    if (preset < kFirstPresetOption || preset - kFirstPresetOption >= kPresetSlots) return;
+    const int index = static_cast<int>(preset - kFirstPresetOption);
     WCHAR text[kTextLength];
     ReadPresetListText(ctx, index, u"Name", text, kTextLength);
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);

@@ -13,13 +13,12 @@
 #include "core/settings/settings_context.h"
 #include "ui64/controls/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/engine_internal.h"
 
 namespace {
 
 constexpr WORD kControlPresetIcons = 2001;
 constexpr WORD kKindNoLeftClick = 84;
-
-bool IsHidden(const DialogControlRow* control) { return (GetControlState(control) & kControlUsabilityMask) == 1; }
 
 const ControlTypeRow* KindOf(const DialogControlRow* control) { return FindControlType(GetControlKind(control)); }
 
@@ -94,7 +93,7 @@ LRESULT RouteControlMessage(SettingsContext* ctx, DialogPage* dialog, DialogCont
                             WPARAM wParam, LPARAM lParam) {
     if (control == nullptr) return 0;
     if (message == WM_RBUTTONDOWN && control->controlId == kControlPresetIcons) return 0;
-    if (IsHidden(control)) return 0;
+    if (IsControlHidden(control)) return 0;
     LRESULT answer = DispatchDialogHooks(ctx, dialog, control, message, wParam, lParam);
     if (answer == 0) answer = DispatchControlMessage(ctx, dialog, control, message, wParam, lParam);
     if (answer != 0 && message != WM_DRAWITEM && message != WM_CTLCOLORLISTBOX && message != WM_CTLCOLORSCROLLBAR &&

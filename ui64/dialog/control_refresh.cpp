@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "ui64/controls/control_windows.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/preset_services.h"
 
@@ -26,8 +27,6 @@ namespace {
 WNDPROC gInfoMarkPreviousProc = nullptr;
 
 constexpr int kMarkSize = 20;
-constexpr DWORD kNoPreset = 118;
-constexpr DWORD kFirstPreset = 119;
 constexpr DWORD kFlagKeepListFill = 0x4000000;
 constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
 constexpr WORD kKindPresetIcons = 50;
@@ -48,7 +47,7 @@ void GiveUpPresetOnChange(SettingsContext* ctx, DialogPage* dialog) {
     if (dialog->dialogId == 1007) return;
     FieldDescriptor* preset = FindFieldDescriptor(ctx, kId_qdmPresetNo);
     const DWORD option = GetFieldOptionValue(ctx, preset);
-    if (preset == nullptr || option < kFirstPreset || option - kFirstPreset >= 16) return;
+    if (preset == nullptr || option < kFirstPresetOption || option - kFirstPresetOption >= 16) return;
     if (GetFieldValue(ctx, kId_qdmPresentUIMode) != 0 || Changed(preset)) return;
     if (dialog->dialogId == 1011) {
         HWND parent = dialog->window != nullptr ? GetParent(dialog->window) : nullptr;
@@ -62,7 +61,7 @@ void GiveUpPresetOnChange(SettingsContext* ctx, DialogPage* dialog) {
         const auto id = static_cast<WORD>(field->id);
         if (id == kId_wdmPresetName || id == kId_qdmUIModeChange || id == kId_qdmLogCode || id == kId_wdmChapterNum)
             continue;
-        SetFieldOptionValue(ctx, preset, kNoPreset);
+        SetFieldOptionValue(ctx, preset, kNoPresetOption);
         RefreshPresetControls(ctx);
         qvexui::ApplyPresetByIndex(ctx, -1);
         return;

@@ -43,9 +43,6 @@
 namespace {
 
 constexpr DWORD kFlagSavePresetControl = 0x2000000;
-constexpr DWORD kFirstPreset = 119;
-constexpr DWORD kNoPreset = 118;
-constexpr int kPresetSlots = 16;
 constexpr DWORD kTextChars = 1025;
 constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
 constexpr WORD kCommandDocumentApply = 326;
@@ -91,7 +88,7 @@ bool AcceptNamedPreset(SettingsContext* ctx, HWND window) {
         ShowWarningBox(ctx, window, 10031);
         return false;
     }
-    const int current = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPreset);
+    const int current = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
     const int index = qvexui::FindPresetIndexByName(ctx, name, current);
     if (index == 0 || (index > 0 && !qvexui::IsPresetWritableByIndex(ctx, index))) {
         ShowWarningBox(ctx, window, 10024);
@@ -99,7 +96,7 @@ bool AcceptNamedPreset(SettingsContext* ctx, HWND window) {
     }
     if (index > 0 && index != current) {
         if (ShowWarningWithButtons(ctx, window, 10032, MB_YESNO) != IDYES) return false;
-        SetPresetOption(ctx, static_cast<DWORD>(index) + kFirstPreset);
+        SetPresetOption(ctx, static_cast<DWORD>(index) + kFirstPresetOption);
     }
     return true;
 }
@@ -121,8 +118,8 @@ INT_PTR SavePresetCommand(SettingsContext* ctx, DialogPage* dialog, HWND window,
         return 0;
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    if (PresetOption(ctx) > kNoPreset) {
-        qvexui::AssignPresetFileName(ctx, static_cast<int>(PresetOption(ctx) - kFirstPreset));
+    if (PresetOption(ctx) > kNoPresetOption) {
+        qvexui::AssignPresetFileName(ctx, static_cast<int>(PresetOption(ctx) - kFirstPresetOption));
     } else {
         WCHAR* file = ctx->working->textScratch;
         file[0] = 0;
@@ -131,12 +128,12 @@ INT_PTR SavePresetCommand(SettingsContext* ctx, DialogPage* dialog, HWND window,
         GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), name);
         GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), comment);
         AppendPresetListEntry(ctx, file, name, comment);
-        SetPresetOption(ctx, static_cast<DWORD>(GetPresetCount(ctx)) + kNoPreset);
+        SetPresetOption(ctx, static_cast<DWORD>(GetPresetCount(ctx)) + kNoPresetOption);
     }
-    const int index = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPreset);
+    const int index = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
     if (index > 0 && index < kPresetSlots) qvexui::SavePresetByIndex(ctx, index);
     RefreshPresetControls(ctx);
-    SetPresetOption(ctx, static_cast<DWORD>(index) + kFirstPreset);
+    SetPresetOption(ctx, static_cast<DWORD>(index) + kFirstPresetOption);
     if (carried) {
         ClearUpdateFlags(ctx, kUpdateSavePresetPending);
         PostMessageW(window, WM_COMMAND, kCmdPressSheetOk, 0);
@@ -157,7 +154,7 @@ bool KeepMaintenanceOpen(SettingsContext* ctx, DialogPage* dialog, HWND window) 
     }
     qvexui::ApplyPresetByIndex(ctx, index);
     DialogControlRow* list = FindControlById(ctx, dialog, 2139);
-    SetFieldOptionValue(ctx, GetControlBoundField(list), static_cast<DWORD>(index) + kFirstPreset);
+    SetFieldOptionValue(ctx, GetControlBoundField(list), static_cast<DWORD>(index) + kFirstPresetOption);
     ApplyControlChange(ctx, dialog, list, 0, 0);
     Refresh(ctx, dialog, 1);
     SetDialogAccepted(ctx, 0);
@@ -272,12 +269,12 @@ void ReapplyPreset(SettingsContext* ctx, DialogPage* dialog, const DialogControl
     if (!IsBuildSwitchOn(30) && control->controlId == 2408) return;
     DialogControlRow* icons = FindControlById(ctx, dialog, 2001);
     const DWORD option = PresetOption(ctx);
-    if (icons == nullptr || option < kFirstPreset || option - kFirstPreset >= kPresetSlots) return;
+    if (icons == nullptr || option < kFirstPresetOption || option - kFirstPresetOption >= kPresetSlots) return;
     static constexpr WORD kKept[] = {kId_dmDefaultSource, kId_qdmMediaType, kId_qdmOutputTrayID, kId_dmColor,
                                      kId_qdmColor};
     ULONGLONG values[5];
     for (int i = 0; i < 5; ++i) values[i] = GetFieldValue(ctx, kKept[i]);
-    qvexui::ApplyPresetByIndex(ctx, static_cast<int>(option - kFirstPreset));
+    qvexui::ApplyPresetByIndex(ctx, static_cast<int>(option - kFirstPresetOption));
     for (int i = 0; i < 5; ++i) SetFieldValue(ctx, kKept[i], values[i]);
     ApplyNodeFollowUps(ctx, dialog, static_cast<ModelOffset>(GetControlItemNode(icons)), GetControlAction(icons));
     if (IsBuildSwitchOn(30)) ReinitOutputTrayCombos(ctx);

@@ -37,8 +37,6 @@ SettingsContext* ContextOf(HWND window) {
     return reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
-bool IsHidden(const DialogControlRow* control) { return (GetControlState(control) & kControlUsabilityMask) == 1; }
-
 // A child's rectangle in its parent's client coordinates.
 RECT ChildRect(HWND parent, HWND child) {
     RECT rect{};
@@ -54,7 +52,7 @@ DialogControlRow* ControlUnderPoint(DialogPage* dialog, HWND window, LPARAM lPar
     for (SHORT c = dialog->controlCount; c-- > 0;) {
         DialogControlRow* control = &dialog->controls[c];
         HWND child = GetControlWindow(control);
-        if (child == nullptr || IsHidden(control)) continue;
+        if (child == nullptr || IsControlHidden(control)) continue;
         const RECT rect = ChildRect(window, child);
         if (PtInRect(&rect, point)) return control;
     }

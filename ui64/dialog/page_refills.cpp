@@ -21,9 +21,6 @@
 
 namespace {
 
-// The stored presets' option ids begin here; 118 is "no stored preset".
-constexpr DWORD kFirstPresetOption = 119;
-
 // Sets the dialog item's text to resource string `stringId`.
 void SetItemResourceText(SettingsContext* ctx, HWND dialog, int item, UINT stringId) {
     WCHAR text[1025] = {};

@@ -158,6 +158,14 @@ struct ChapterSettingsEvent {
 static_assert(sizeof(ChapterSettingsEvent) == 16);
 static_assert(offsetof(ChapterSettingsEvent, preset) == 8);
 
+// Event 14: a hidden-function control was right-double-clicked with Ctrl and Shift.
+struct HiddenFunctionEvent {
+    void* dialog;   // the dialog engine's dialog descriptor
+    void* control;  // the dialog engine's control descriptor
+};
+static_assert(sizeof(HiddenFunctionEvent) == 16);
+static_assert(offsetof(HiddenFunctionEvent, control) == 8);
+
 // Event 15: per-printer INI values copied from one file to another.
 struct IniCopyEvent {
     LPCWSTR sourcePath;
@@ -206,6 +214,15 @@ struct SettingsFileFinishedEvent {
 };
 static_assert(sizeof(SettingsFileFinishedEvent) == 16);
 static_assert(offsetof(SettingsFileFinishedEvent, path) == 8);
+
+// Event 25: a sub-dialog was closed by one of its closing buttons.
+struct DialogClosedEvent {
+    void* dialog;         // the dialog engine's dialog descriptor
+    void* control;        // the button's control descriptor, or null
+    ULONGLONG buttonId;   // 1 OK, 2 Cancel, 6 Yes, 7 No, 8 Close
+};
+static_assert(sizeof(DialogClosedEvent) == 24);
+static_assert(offsetof(DialogClosedEvent, control) == 8 && offsetof(DialogClosedEvent, buttonId) == 16);
 
 // Event 32: a caller's value is not selectable; value in: the tested value, out: the
 // value to use.

@@ -1,11 +1,12 @@
 // The interface library's own per-context record: what its helpers remember between
 // calls on one context (the position-adjustment setting, the button caption of the
 // last lookup, the file count of the multi-select open dialog, the help file's
-// language code, the path of the install INI, the state of the pictures being drawn
-// and the property-sheet session).
+// language code, the path of the install INI, the state of the pictures being drawn,
+// the property-sheet session and the dialog engine's state).
 #pragma once
 
 #include "platform/wintypes.h"
+#include "ui64/dialog/engine_state.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
 
@@ -19,6 +20,7 @@ struct InterfaceUiState {
     PreviewState preview;       // the pictures being drawn on the sheets
     DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
     SheetSession sheet;         // the property-sheet session of the context
+    DialogEngineState dialogEngine;  // the dialog engine's state of the context
 };
 
 // The context's record, made zero-filled on first use; null without a context of

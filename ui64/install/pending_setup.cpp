@@ -4,8 +4,7 @@
 
 #include "ui64/install/setup_services.h"
 
-// i52
-// No printer is set up, no server record is delivered, and the
+// Record intake and conversion: no printer is set up, no server record is delivered, and the
 // install stamps, package files, lists and folder rights are left as they are.
 int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
 int FetchServerDevmode(SettingsContext*, BYTE*, DWORD*) { return 0; }
@@ -24,3 +23,9 @@ int IsBatchInstallDoneSet(HANDLE printer, const void*) {
     return GetPrinterDataW(printer, u"BatchInstallDone", nullptr, reinterpret_cast<BYTE*>(&value), sizeof value,
                            &needed) == ERROR_SUCCESS && value != 0 ? 1 : 0;
 }
+
+// The dialog engine's settings-file commands: no setup scenario is written or removed.
+int ExportSetupScenario(const WCHAR*, const WCHAR*, SettingsContext*) { return 0; }
+int MakeScenarioBackupPath(const WCHAR*, WCHAR*, SettingsContext*) { return 0; }
+int RemoveFolderOfFile(const WCHAR*) { return 0; }
+int RemoveScenarioBackup(const WCHAR*) { return 0; }

@@ -1,0 +1,11 @@
+// The window procedures of the engine's controls: the procedure of the information
+// marks the refresh places beside greyed or locked controls.
+#pragma once
+
+#include "platform/winuser.h"
+
+// The window procedure of an information mark; unhandled messages go to the
+// procedure of the "STATIC" class that the mark replaced (GetInfoMarkPreviousProc).
+LRESULT InfoMarkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The "STATIC" class procedure a mark replaced, kept from the last subclassing.
+WNDPROC GetInfoMarkPreviousProc();

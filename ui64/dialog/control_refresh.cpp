@@ -1,0 +1,284 @@
+// The refresh of one dialog: after any change every control is brought in line with
+// the settings and the rules of its item (shown or hidden, enabled or greyed, with
+// or without an information mark beside it). Controls that nothing written since the
+// last refresh can affect cost one mark test each.
+
+#include "core/settings/build_switches.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_events.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "platform/commctrl.h"
+#include "platform/dialogs.h"
+#include "ui64/controls/control_windows.h"
+#include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/engine_internal.h"
+#include "ui64/dialog/engine_state.h"
+#include "ui64/features/preset_services.h"
+
+namespace {
+
+// The "STATIC" class procedure the last mark replaced; the mark procedure passes
+// what it does not handle to it.
+WNDPROC gInfoMarkPreviousProc = nullptr;
+
+constexpr int kMarkSize = 20;
+constexpr DWORD kFlagKeepListFill = 0x4000000;
+constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
+constexpr WORD kKindPresetIcons = 50;
+constexpr WORD kKindLinkedNode = 23;
+constexpr WORD kKindTab = 104;
+
+bool Changed(const FieldDescriptor* field) { return field != nullptr && (field->flags & kWriteStateMask) != 0; }
+bool ChangedId(SettingsContext* ctx, WORD id) { return Changed(FindFieldDescriptor(ctx, id)); }
+
+bool AnyChanged(SettingsContext* ctx, const WORD* ids, int count) {
+    for (int i = 0; i < count; ++i)
+        if (ids[i] != 0 && ChangedId(ctx, ids[i])) return true;
+    return false;
+}
+
+// Step 2: a stored preset is given up when any other setting was changed.
+void GiveUpPresetOnChange(SettingsContext* ctx, DialogPage* dialog) {
+    if (dialog->dialogId == 1007) return;
+    FieldDescriptor* preset = FindFieldDescriptor(ctx, kId_qdmPresetNo);
+    const DWORD option = GetFieldOptionValue(ctx, preset);
+    if (preset == nullptr || option < kFirstPresetOption || option - kFirstPresetOption >= 16) return;
+    if (GetFieldValue(ctx, kId_qdmPresentUIMode) != 0 || Changed(preset)) return;
+    if (dialog->dialogId == 1011) {
+        HWND parent = dialog->window != nullptr ? GetParent(dialog->window) : nullptr;
+        if (parent == nullptr || FindDialogByWindow(ctx, parent) == nullptr) return;
+    }
+    if (dialog->dialogId == 1032) return;
+    const FieldDescriptor* excluded = GetControlBoundField(FindControlById(ctx, nullptr, 2146));
+    for (SHORT i = 0; i < ctx->catalogue->count; ++i) {
+        const FieldDescriptor* field = &ctx->catalogue->rows[i];
+        if (!Changed(field) || field == excluded || field == preset) continue;
+        const auto id = static_cast<WORD>(field->id);
+        if (id == kId_wdmPresetName || id == kId_qdmUIModeChange || id == kId_qdmLogCode || id == kId_wdmChapterNum)
+            continue;
+        SetFieldOptionValue(ctx, preset, kNoPresetOption);
+        RefreshPresetControls(ctx);
+        qvexui::ApplyPresetByIndex(ctx, -1);
+        return;
+    }
+}
+
+// Step 6.4: whether a control whose own setting is unchanged depends on one that was.
+bool DependsOnChangedSetting(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control) {
+    if (const WORD* extra = GetControlExtra(control, 1)) return AnyChanged(ctx, extra + 3, 6);
+    if (const WORD* extra = GetControlExtra(control, 8))
+        return ChangedId(ctx, kId_qdmFuncSelectWaterMark) ||
+               (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 && AnyChanged(ctx, extra + 1, 14));
+    if (GetFieldValue(ctx, kId_qdmFuncSelectCopyProtect) != 0) {
+        for (WORD id = 514; id <= 531; ++id)
+            if (id != 523 && ChangedId(ctx, id)) return true;
+    }
+    if (dialog->dialogId == 1017 || dialog->dialogId == 1041) {
+        static constexpr WORD kSizes[] = {941, 942, 344, 345, 348, 349, 1201, 1202, 1197, 1198, 1199, 1200};
+        if (AnyChanged(ctx, kSizes, 12)) return true;
+    }
+    if (dialog->dialogId == 4024) {
+        static constexpr WORD kDensity[] = {606, 607, 608};
+        if (AnyChanged(ctx, kDensity, 3)) return true;
+    }
+    return IsFeatureCompiledIn(ctx, 2) && dialog->dialogId == 4031 && ChangedId(ctx, kId_qdmLock000InfoBitNupKindAll);
+}
+
+// Step 6.6: a control listed on a tab page other than the shown one is hidden.
+bool IsOnHiddenTabPage(DialogPage* dialog, const DialogControlRow* control) {
+    DialogControlRow* tab = nullptr;
+    for (SHORT c = 0; c < dialog->controlCount && tab == nullptr; ++c)
+        if (GetControlKind(&dialog->controls[c]) == kKindTab) tab = &dialog->controls[c];
+    const auto* record = reinterpret_cast<const TabExtraRecord*>(GetControlExtra(tab, 6));
+    HWND tabWindow = GetControlWindow(tab);
+    if (record == nullptr || tabWindow == nullptr || record->pages == nullptr) return false;
+    const LRESULT current = SendMessageW(tabWindow, TCM_GETCURSEL, 0, 0);
+    for (SHORT p = 0; p < record->pageCount; ++p) {
+        if (p == current) continue;
+        const TabPageRow& page = record->pages[p];
+        for (SHORT i = 0; i < page.controlCount && page.controlIds != nullptr; ++i)
+            if (page.controlIds[i] == static_cast<WORD>(control->controlId)) return true;
+    }
+    return false;
+}
+
+// The mark of a control: the dialog's child whose user data is the control row and
+// whose id is not the control's.
+HWND FindMark(HWND dialog, const DialogControlRow* control) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control) &&
+            GetWindowLongPtrW(child, GWLP_ID) != control->controlId)
+            return child;
+    return nullptr;
+}
+
+// A 20-pixel mark left of the control, directly after it in the z-order.
+void MakeMark(SettingsContext* ctx, HWND dialog, HWND window, DialogControlRow* control) {
+    if (FindMark(dialog, control) != nullptr) return;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    int x = rect.left - kMarkSize;
+    int y = rect.bottom - rect.top <= kMarkSize ? rect.bottom - kMarkSize : rect.top;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    HWND mark = CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SS_BITMAP, x,
+                                y, kMarkSize, kMarkSize, dialog, nullptr, ctx->resourceLibrary, nullptr);
+    if (mark == nullptr) return;
+    SetWindowLongPtrW(mark, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    gInfoMarkPreviousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(mark, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InfoMarkWndProc)));
+    SetWindowPos(mark, window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void RemoveMark(HWND dialog, const DialogControlRow* control) {
+    if (HWND mark = FindMark(dialog, control)) DestroyWindow(mark);
+}
+
+// Step 6.10: the enabled state of the window and the control's mark.
+void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window,
+                          bool hidden, bool greyed) {
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    const WORD note = GetControlWord(control, kControlNoteOffset);
+    const bool lockBit = (GetControlInfoFlags(control) & kControlInfoLocked) != 0;
+    const WORD kind = GetControlKind(control);
+    if (enabled == greyed) {
+        if (!(greyed && control->controlId == 2164)) EnableWindow(window, greyed ? FALSE : TRUE);
+        if (kind == kKindLinkedNode) EnableScrollBar(window, SB_CTL, greyed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+        if (kind == 47 || kind == kKindPresetIcons) InvalidateRect(window, nullptr, TRUE);
+        if ((note != 0 || GetControlWord(control, kControlLockNoteOffset) != 0) && !hidden) {
+            const ULONGLONG os = GetFieldValue(ctx, kId_qdmOSKind);
+            if ((os == 1 || os == 2) && GetFieldValue(ctx, kId_qdmNoPermission) == 1 &&
+                GetFieldValue(ctx, kId_qdmCallSrc) == 1) {
+                // A context that may change nothing shows no notes.
+                SetControlWord(control, kControlNoteOffset, 0);
+                SetControlWord(control, kControlLockNoteOffset, 0);
+                SetControlWord(control, kControlLockFieldOffset, 0);
+            } else if ((greyed && (note != 0 || lockBit)) || IsControlLocked(ctx, control)) {
+                MakeMark(ctx, dialog->window, window, control);
+            } else {
+                RemoveMark(dialog->window, control);
+            }
+        }
+        return;
+    }
+    if (IsControlLocked(ctx, control)) MakeMark(ctx, dialog->window, window, control);
+    else if (!greyed || (note == 0 && !lockBit)) RemoveMark(dialog->window, control);
+}
+
+// Steps 6.5 to 6.12 for a control that is looked at.
+void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window,
+                    const DialogEngineState* state) {
+    SetControlInfoFlags(control, GetControlInfoFlags(control) & ~kControlInfoKeepFill);
+    const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
+    bool hidden = node != 0 && IsNodeValueDisabled(ctx, node, static_cast<WORD>(control->controlId)) != 0;
+    if (!hidden) hidden = IsOnHiddenTabPage(dialog, control);
+    if (IsBuildSwitchOn(10) && IsFeatureCompiledIn(ctx, 4)) {
+        SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlUsabilityMask) | hidden));
+        ControlRefreshEvent refresh{dialog, control};
+        DispatchContextEvent(ctx, kEventControlRefresh, &refresh);
+        hidden = (GetControlState(control) & kControlUsabilityMask) != 0;
+    }
+    if (state != nullptr && state->forcedOptions && dialog->dialogId == 1011 && control->controlId == IDCANCEL)
+        hidden = true;
+    bool greyed = hidden || EvaluateGreyState(ctx, dialog, control) != 0;
+    // The pop-up prompts cannot be cancelled: their Cancel row stays hidden and greyed.
+    if ((dialog->dialogId == 4042 || dialog->dialogId == 4043) && control->controlId == IDCANCEL)
+        hidden = greyed = true;
+    SetControlState(control, static_cast<WORD>((GetControlState(control) & ~(kControlUsabilityMask | kControlDisplayMask)) |
+                                               (hidden ? 1 : 0) | (greyed ? 4 : 0)));
+    UpdateEnabledAndMark(ctx, dialog, control, window, hidden, greyed);
+    const bool visible = IsWindowVisible(window) != FALSE;
+    if (visible == hidden) ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
+    if ((!hidden || (GetControlFlags(control) & kFlagShowWhileHidden) != 0) &&
+        !(GetControlKind(control) == kKindLinkedNode && greyed))
+        ShowControlValue(ctx, dialog, control);
+}
+
+// Step 9: when the focused window became disabled, the next enabled one in z-order.
+void KeepFocusUsable(HWND focus) {
+    if (focus == nullptr) return;
+    HWND candidate = focus;
+    for (int pass = 0; pass < 2 && candidate != nullptr; ++pass) {
+        for (HWND w = candidate; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (!IsWindowEnabled(w)) continue;
+            if (w != focus) SetFocus(w);
+            return;
+        }
+        candidate = GetWindow(focus, GW_HWNDFIRST);
+    }
+}
+
+}  // namespace
+
+WNDPROC GetInfoMarkPreviousProc() { return gInfoMarkPreviousProc; }
+
+void RefreshDialogControls(SettingsContext* ctx, DialogPage* dialog, int refreshAll) {
+    DialogEngineState* state = GetDialogEngineState(ctx);
+    if (ctx == nullptr || dialog == nullptr || ctx->catalogue == nullptr || (state != nullptr && state->setupRunning))
+        return;
+    HWND focus = GetFocus();
+    if (state != nullptr) {
+        if (state->refreshBusy) return;
+        state->refreshBusy = 1;
+    }
+    GiveUpPresetOnChange(ctx, dialog);
+
+    bool written = ctx->working->settingsChanged != 0;
+    ctx->working->settingsChanged = 0;
+    bool otherThanCopies = false;
+    for (SHORT i = 0; i < ctx->catalogue->count && !otherThanCopies; ++i)
+        otherThanCopies = ctx->catalogue->rows[i].id != kId_dmCopies && (ctx->catalogue->rows[i].flags & kWriteStateMask) == 1;
+    if (!otherThanCopies) written = false;
+    if (ChangedId(ctx, kId_dmOrientation)) ReinitEditTypeCombos(ctx);
+    if (refreshAll)
+        for (SHORT i = 0; i < ctx->catalogue->count; ++i)
+            ctx->catalogue->rows[i].flags = (ctx->catalogue->rows[i].flags & ~kWriteStateMask) | 1;
+
+    for (SHORT c = 0; c < dialog->controlCount && dialog->controls != nullptr; ++c) {
+        DialogControlRow* control = &dialog->controls[c];
+        HWND window = GetControlWindow(control);
+        if (window == nullptr && dialog->window != nullptr) {
+            window = GetDlgItem(dialog->window, control->controlId);
+            SetControlWindow(control, window);
+        }
+        if (window == nullptr) continue;
+        const WORD kind = GetControlKind(control);
+        if ((refreshAll || written) && kind == kKindPresetIcons && IsWindowVisible(window))
+            InvalidateRect(window, nullptr, FALSE);
+        const DWORD flags = GetControlFlags(control);
+        if (const DWORD refill = GetUpdateFlags(ctx) & flags & kUpdateRefillMask; refill != 0) {
+            InitControl(ctx, dialog, control);
+            ClearUpdateFlags(ctx, refill);
+        } else if (NeedsGreyUpdate(ctx, dialog, control) || NeedsHiddenUpdate(ctx, control)) {
+            if (kind >= 42 && kind <= 49 && (flags & kFlagKeepListFill) == 0 &&
+                (GetControlInfoFlags(control) & kControlInfoKeepFill) == 0)
+                InitControl(ctx, dialog, control);
+        } else if (!refreshAll && !Changed(GetControlBoundField(control)) &&
+                   !DependsOnChangedSetting(ctx, dialog, control)) {
+            RECT update{};
+            if (control->controlId != 2406 && !GetUpdateRect(window, &update, FALSE)) continue;
+        }
+        RefreshControl(ctx, dialog, control, window, state);
+    }
+    ClearChangeMarks(ctx);
+    if (dialog->window != nullptr && dialog->controls != nullptr) {
+        // Every mark of the dialog: a child whose user data is one of its control rows
+        // and which is not that control's own window.
+        const auto first = reinterpret_cast<LONG_PTR>(dialog->controls);
+        const auto last = reinterpret_cast<LONG_PTR>(dialog->controls + dialog->controlCount);
+        for (HWND child = GetWindow(dialog->window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            const LONG_PTR data = GetWindowLongPtrW(child, GWLP_USERDATA);
+            if (data < first || data >= last) continue;
+            if (GetControlWindow(reinterpret_cast<const DialogControlRow*>(data)) != child)
+                InvalidateRect(child, nullptr, FALSE);
+        }
+    }
+    KeepFocusUsable(focus);
+    if (state != nullptr) state->refreshBusy = 0;
+}

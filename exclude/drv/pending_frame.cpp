@@ -1,27 +1,11 @@
-// TEMPORARY: the driver interface frame and its settings services, still to come.
-// Until then no handle is open, the version in force is the lowest and nothing is
-// enabled, and the services answer as for a setting without a dialog control.
+// TEMPORARY: the capability and status rows and capability 34's handler, still to
+// come. Until then no row exists, so the enable bitmaps stay empty, and the shift
+// margins count as settable, so Enable resets nothing.
 
-#include "core/model/node_queries.h"
-#include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/pending_tables.h"
 
-SettingsContext* FindApiHandleContext(ApiHandle /*handle*/) { return nullptr; }
-int SetApiLastError(SettingsContext* /*ctx*/, int /*code*/) { return 0; }
-int GetCurrentApiVersion() { return 3; }
-int GetOfferedApiVersion() { return 3; }
-int GetStatusIdLimit(int /*range*/) { return 3; }
-int GetCapsIdLimit(int /*range*/) { return 3; }
-bool IsApiIdEnabled(int /*kind*/, DWORD /*id*/) { return false; }
-bool OpenApiPrinter(SettingsContext* /*ctx*/, HANDLE* printer, PRINTER_DEFAULTSW* /*defaults*/) {
-    if (printer != nullptr) *printer = nullptr;
-    return false;
-}
-void CloseApiPrinter(HANDLE /*printer*/) {}
+const CapsRow* FindCapsRow(DWORD /*id*/) { return nullptr; }
+const CapsRow* FindExtendedCapsRow(DWORD /*id*/) { return nullptr; }
+const StatusRow* FindStatusRow(DWORD /*id*/) { return nullptr; }
 
-ModelOffset GetEffectiveItemNode(WORD setting, SettingsContext* ctx) { return GetItemNode(setting, ctx); }
-bool IsTerminalServicesContext(SettingsContext* /*ctx*/) { return false; }
-bool IsTerminalServicesNonAdmin(SettingsContext* /*ctx*/) { return false; }
-bool IsUserMacro160(SettingsContext* /*ctx*/) { return false; }
-bool NeedsMarginRecheck(SettingsContext* /*ctx*/, DWORD /*statusId*/) { return false; }
-void ClearMarginsIfSwitchedOff(SettingsContext* /*ctx*/) {}
+int CapsShiftMargin(SettingsContext* /*ctx*/, DWORD /*id*/, void* /*data*/) { return 1; }

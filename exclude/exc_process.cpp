@@ -15,6 +15,6 @@ void ExcProcessAttach() {
 }
 
 void ExcProcessDetach() {
-    ClearApiHandles();
+    CloseAllApiHandles();
     CoreProcessDetach();
 }

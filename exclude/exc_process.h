@@ -5,6 +5,6 @@
 // Sets up the library's process-wide state as at load: the core's locks, empty
 // context caches, the driver interface's versions, bitmaps and load-share table.
 void ExcProcessAttach();
-// Frees what the library kept for the process: the handle table, model images,
+// Frees what the library kept for the process: the handles still open, model images,
 // cached settings contexts, the core's locks and the settings mutex handle.
 void ExcProcessDetach();

@@ -150,8 +150,11 @@ int InitApiVersion(SettingsContext* ctx, LONG requested);
 // numbers are used up) and forgetting one.
 ApiHandle RegisterApiHandle(SettingsContext* ctx);
 void ForgetApiHandle(ApiHandle handle);
-// Forgets every handle and frees the table (library unload).
+// Forgets every handle and frees the table.
 void ClearApiHandles();
+// Closes every handle still open, as Disable would, and frees the table (library
+// unload: a program that frees the library with handles open loses nothing more).
+void CloseAllApiHandles();
 
 // The exports of the frame.
 QVEX_EXPORT int QVEXDrvCheckAPIVer(const char* printerName);

@@ -59,6 +59,16 @@ void ForgetApiHandle(ApiHandle handle) {
     if (gCount == 0) ClearApiHandles();
 }
 
+void CloseAllApiHandles() {
+    // Each close may shrink the table; take the last entry until none is left.
+    while (gCount > 0) {
+        const HandleEntry entry = gEntries[gCount - 1];
+        ForgetApiHandle(entry.handle);
+        DisableApiHandle(entry.ctx);
+    }
+    ClearApiHandles();
+}
+
 void ClearApiHandles() {
     if (gEntries != nullptr) GlobalFree(gEntries);
     gEntries = nullptr;

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/model/node_queries.h"
 #include "core/settings/api_state.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/control_fields.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
@@ -139,6 +142,11 @@ TEST_F(ApiFrame, EnableBuildsTheHandlesStateAndDisableFreesIt) {
     EXPECT_EQ(std::memcmp(state->qualityCopy, ctx->settings, GetSettingsBufferSize()), 0);
     EXPECT_EQ(std::u16string(ctx->working->printerName), DriverName(LineoModel::Lineo520, Brand::Vorna));
     EXPECT_NE(ctx->working->chapters.rows, nullptr);
+    // The preset list control is bound to its item node.
+    DialogControlRow* presets = FindControlById(ctx, FindDialogPage(ctx, 1001), 2001);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_NE(GetControlItemNode(presets), 0u);
+    EXPECT_EQ(GetControlItemNode(presets), GetItemNodeByKey(presets->symbolKey, ctx));
     // The printer opened for Enable is closed; each later call reopens it by name.
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenApiPrinter(ctx, &printer, nullptr));
@@ -176,7 +184,6 @@ TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
     WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
     // One Enable first: the model image and the printer-interface library stay loaded.
     Disable(Enable(name));
-    Init(0, 0);
     const size_t live = QvexLiveAllocations();
     int failures = 0;
     for (unsigned n = 1; n < 2000; ++n) {

@@ -5,11 +5,16 @@
 #include "exclude/exc_process.h"
 
 #include "core/settings/core_locks.h"
+#include "exclude/drv/api_frame.h"
+#include "exclude/drv/load_share_table.h"
 
 void ExcProcessAttach() {
     CoreProcessAttach();
+    ResetApiGlobalState();
+    ResetLoadShareAvailability();
 }
 
 void ExcProcessDetach() {
+    CloseAllApiHandles();
     CoreProcessDetach();
 }

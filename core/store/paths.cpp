@@ -48,19 +48,6 @@ WCHAR* JoinToFolder(WCHAR* buffer, int capacity, const WCHAR* folder, int folder
     return buffer;
 }
 
-// The folder of the driver file, ending in a backslash, from the printer's driver
-// information: its length, or 0 when the information cannot be read or does not fit.
-int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
-    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
-    if (info == nullptr) return 0;
-    int cut = 0;
-    if (info->pDriverPath != nullptr)
-        for (int i = 0; info->pDriverPath[i] != 0; ++i)
-            if (info->pDriverPath[i] == u'\\') cut = i + 1;
-    int length = cut > 0 && wtext::CopyN(buffer, capacity, info->pDriverPath, cut) ? cut : 0;
-    GlobalFree(info);
-    return length;
-}
 
 // The shared data folder by its three rules; `remote` says whether the printer is a
 // connection to a server's printer.
@@ -109,6 +96,18 @@ int GetWindowsFolder(WCHAR* buffer, int capacity) {
     UINT length = GetWindowsDirectoryW(buffer, static_cast<UINT>(capacity));
     if (length == 0 || length >= static_cast<UINT>(capacity)) return Fail(buffer, capacity);
     return static_cast<int>(length);
+}
+
+int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
+    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
+    if (info == nullptr) return 0;
+    int cut = 0;
+    if (info->pDriverPath != nullptr)
+        for (int i = 0; info->pDriverPath[i] != 0; ++i)
+            if (info->pDriverPath[i] == u'\\') cut = i + 1;
+    int length = cut > 0 && wtext::CopyN(buffer, capacity, info->pDriverPath, cut) ? cut : 0;
+    GlobalFree(info);
+    return length;
 }
 
 WCHAR* GetDriverDirectoryOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) {

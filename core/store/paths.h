@@ -21,6 +21,10 @@ int GetSystemFolder(WCHAR* buffer, int capacity);
 // GetWindowsDirectoryW into the buffer; the length or 0.
 int GetWindowsFolder(WCHAR* buffer, int capacity);
 
+// The folder of the driver file, ending in a backslash, from the printer's driver
+// information into `buffer`: its length, or 0 when the information cannot be read
+// or does not fit (the buffer is then left as it was).
+int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity);
 // Writes the printer's driver directory, ending in a backslash, into `buffer`: the
 // folder of the driver file, or the system directory's "\spool\drivers\w32x86\2\"
 // when the driver information cannot be read. Answers the buffer; it is empty when

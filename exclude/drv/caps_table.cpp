@@ -5,6 +5,7 @@
 #include "exclude/drv/caps_table.h"
 
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/interface_services.h"
 #include "exclude/drv/pending_dispatch_calls.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Calls of the capability and status dispatch into units still to come: the
-// snapshot and propagation around a status set, the extended capability handlers of
-// the interface services, and the answers of capabilities 34 and 270 until the
+// snapshot and propagation around a status set, capability 34's handler, which the
+// interface services ask before Enable, and the answers of capabilities 34 and 270 until the
 // capability table has their handlers.
 #pragma once
 
@@ -15,11 +15,8 @@ void PrepareStatusSnapshot(SettingsContext* ctx);
 // bitmap (may be null) with the statuses that changed.
 void PropagateStatusChange(SettingsContext* ctx, const StatusRow* row, void* record, BYTE* changed);
 
-// The extended capabilities: the machine's colour type, the optional function of
-// switch 0x400, and the header/footer lock.
-int CapsExtMachineColorType(SettingsContext* ctx, DWORD id, void* data);
-int CapsExtApiSwitch1024(SettingsContext* ctx, DWORD id, void* data);
-int CapsExtHeaderFooterLock(SettingsContext* ctx, DWORD id, void* data);
+// Capability 34: 1 when the shift margins can be set, 0 when not, -1 without answer.
+int CapsShiftMargin(SettingsContext* ctx, DWORD id, void* data);
 
 // What capability `id` answers while its row has no handler: 34 (image shift
 // supported) 1, 270 (print-quality macros offered) 0, any other id -1.

@@ -15,6 +15,10 @@ namespace {
 
 using ExcScenario = LoadedExcLibraryTest;
 using DllMainFn = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+using NameFn = int (*)(const char*);
+using EnableFn = DWORD (*)(const char*);
+using InitFn = int (*)(DWORD, const void*);
+using HandleFn = int (*)(DWORD);
 
 TEST_F(ExcScenario, LoadsFromTheDriverFolderResolvesItsEntryAndUnloads) {
     ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna), nullptr);
@@ -28,6 +32,35 @@ TEST_F(ExcScenario, LoadsFromTheDriverFolderResolvesItsEntryAndUnloads) {
 
     EXPECT_TRUE(FreeExcLibrary());
     EXPECT_EQ(GetModuleHandleW(installed.c_str()), nullptr);
+}
+
+TEST_F(ExcScenario, AProgramNegotiatesTheVersionKeepsQualityDataAndClosesItsHandle) {
+    ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini", "[QVEXAPI]\nQVEXAPIVer=12\n"));
+    const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    const std::string name(wide.begin(), wide.end());
+    auto checkVersion = Export<NameFn>("QVEXDrvCheckAPIVer");
+    auto enable = Export<EnableFn>("QVEXDrvEnable");
+    auto init = Export<InitFn>("QVEXDrvInit");
+    auto lastError = Export<HandleFn>("QVEXDrvGetLastError");
+    auto save = Export<HandleFn>("QVEXDrvSaveQualityData");
+    auto restore = Export<HandleFn>("QVEXDrvRestoreQualityData");
+    auto disable = Export<HandleFn>("QVEXDrvDisable");
+    ASSERT_TRUE(checkVersion && enable && init && lastError && save && restore && disable);
+
+    EXPECT_EQ(checkVersion(name.c_str()), 12);
+    const DWORD handle = enable(name.c_str());
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(lastError(handle), -1) << "the version in force is still the one at load";
+    const LONG record[2] = {0, 21};
+    EXPECT_EQ(init(handle, record), 1);
+    EXPECT_EQ(lastError(handle), 0);
+    EXPECT_EQ(save(handle), 1);
+    EXPECT_EQ(restore(handle), 1);
+    EXPECT_EQ(disable(handle), 1);
+    EXPECT_EQ(lastError(handle), -1);
+    EXPECT_EQ(save(handle), 0);
+    EXPECT_EQ(enable("No Such Printer"), 0u);
 }
 
 }  // namespace

@@ -82,4 +82,11 @@ TEST(Deliverables, InterfaceLibraryExportsItsTwelveEntryPoints) {
                                      "PrinterProperties"}));
 }
 
+TEST(Deliverables, InterfaceLibraryForOtherProgramsExportsItsDriverInterface) {
+    const std::set<std::string> listed = ListedExports("exclude/exports.map");
+    for (const char* name : {"DllMain", "QVEXDrvCheckAPIVer", "QVEXDrvEnable", "QVEXDrvInit", "QVEXDrvDisable",
+                             "QVEXDrvGetLastError", "QVEXDrvSaveQualityData", "QVEXDrvRestoreQualityData"})
+        EXPECT_TRUE(listed.count(name)) << name;
+}
+
 }  // namespace

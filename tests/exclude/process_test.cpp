@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/settings_context.h"
+#include "exclude/drv/api_frame.h"
 #include "exclude/exc_process.h"
 #include "platform/heap.h"
+#include "platform/system.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -28,6 +30,27 @@ TEST_F(ExcProcess, UnloadFreesTheCachedContextsAndModelImagesAndALaterLoadStarts
         ExcProcessDetach();
         EXPECT_EQ(QvexLiveAllocations(), liveBefore) << "load " << load;
     }
+}
+
+TEST_F(ExcProcess, UnloadClosesTheHandlesAProgramLeftOpen) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    const std::string name(wide.begin(), wide.end());
+    RegisterOwnLibraries();
+    QvexSetTickCount(100000);  // the printer-interface library's parked context stays the same
+    // Once with the handle closed, once with it left open: the unload leaves the same.
+    size_t live[2] = {};
+    for (int leftOpen = 0; leftOpen < 2; ++leftOpen) {
+        ExcProcessAttach();
+        const ApiHandle handle = QVEXDrvEnable(name.c_str());
+        ASSERT_NE(handle, 0u);
+        if (!leftOpen) QVEXDrvDisable(handle);
+        ExcProcessDetach();
+        live[leftOpen] = QvexLiveAllocations();
+        EXPECT_EQ(FindApiHandleContext(handle), nullptr);
+    }
+    EXPECT_EQ(live[1], live[0]);
+    QvexUseRealTickCount();
 }
 
 }  // namespace

@@ -84,22 +84,6 @@ int AllocatedRows(const SettingsContext* ctx) {
     return rows != nullptr ? static_cast<int>(GlobalSize(rows) / sizeof(ChapterRow)) : 0;
 }
 
-// The chapter array with at least wdmChapterMax + 1 rows: allocated zeroed on first
-// use, and moved into a larger block (rows kept) when wdmChapterMax has grown.
-ChapterRow* EnsureChapterArray(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr) return nullptr;
-    const int needed = ChapterCapacity(ctx) + 1;
-    const int have = AllocatedRows(ctx);
-    if (have >= needed) return static_cast<ChapterRow*>(ctx->working->chapters.rows);
-    auto* rows = static_cast<ChapterRow*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(needed) * sizeof(ChapterRow)));
-    if (rows == nullptr) return nullptr;
-    if (ctx->working->chapters.rows != nullptr) {
-        std::memcpy(rows, ctx->working->chapters.rows, static_cast<size_t>(have) * sizeof(ChapterRow));
-        GlobalFree(ctx->working->chapters.rows);
-    }
-    ctx->working->chapters.rows = rows;
-    return rows;
-}
 
 void SetCount(SettingsContext* ctx, int count) { SetFieldValue(ctx, kId_wdmChapterNum, static_cast<DWORD>(count)); }
 
@@ -430,6 +414,21 @@ void ReadRequestedRow(SettingsContext* ctx, ModuleDataRequest* record) {
 }
 
 }  // namespace
+
+ChapterRow* EnsureChapterArray(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr) return nullptr;
+    const int needed = ChapterCapacity(ctx) + 1;
+    const int have = AllocatedRows(ctx);
+    if (have >= needed) return static_cast<ChapterRow*>(ctx->working->chapters.rows);
+    auto* rows = static_cast<ChapterRow*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(needed) * sizeof(ChapterRow)));
+    if (rows == nullptr) return nullptr;
+    if (ctx->working->chapters.rows != nullptr) {
+        std::memcpy(rows, ctx->working->chapters.rows, static_cast<size_t>(have) * sizeof(ChapterRow));
+        GlobalFree(ctx->working->chapters.rows);
+    }
+    ctx->working->chapters.rows = rows;
+    return rows;
+}
 
 ChapterRow* GetChapterRow(SettingsContext* ctx, int index) {
     if (ctx == nullptr || ctx->working == nullptr || index < 0 || index >= ChaptersInUse(ctx)) return nullptr;

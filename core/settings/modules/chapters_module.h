@@ -39,6 +39,11 @@ enum : int {
 // Flag of the chapter INI reads: the language section instead of the printer's.
 constexpr DWORD kChapterReadLanguageSection = 0x8;
 
+// The chapter array with at least wdmChapterMax + 1 rows: allocated zeroed on first
+// use and moved into a larger block (rows kept) when wdmChapterMax has grown; freed
+// with the context. Null without a working record or memory.
+ChapterRow* EnsureChapterArray(SettingsContext* ctx);
+
 // Row `index` of the chapter array, or null when the index is negative or not below
 // wdmChapterNum (held to wdmChapterMax), or the array cannot be had. The array is
 // allocated with wdmChapterMax + 1 rows on first use and grows with wdmChapterMax.

@@ -1,0 +1,77 @@
+// The handle table of the driver interface: an outside program holds a 32-bit
+// number, never an address. Numbers start at 1, are never handed out twice in a
+// process, and a number the table does not know names no context.
+
+#include "core/settings/settings_context.h"
+#include "exclude/drv/api_frame.h"
+#include "platform/heap.h"
+
+namespace {
+
+struct HandleEntry {
+    ApiHandle handle;
+    SettingsContext* ctx;
+};
+
+HandleEntry* gEntries = nullptr;
+DWORD gCount = 0;
+DWORD gCapacity = 0;
+ApiHandle gNextHandle = 1;
+
+// Room for one more entry; false when the table cannot grow.
+bool MakeRoom() {
+    if (gCount < gCapacity) return true;
+    const DWORD capacity = gCapacity == 0 ? 8 : gCapacity * 2;
+    auto* entries = static_cast<HandleEntry*>(GlobalAlloc(GPTR, capacity * sizeof(HandleEntry)));
+    if (entries == nullptr) return false;
+    for (DWORD i = 0; i < gCount; ++i) entries[i] = gEntries[i];
+    if (gEntries != nullptr) GlobalFree(gEntries);
+    gEntries = entries;
+    gCapacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+ApiHandle RegisterApiHandle(SettingsContext* ctx) {
+    // Once the numbers wrap, no handle can be given that was not given before.
+    if (ctx == nullptr || gNextHandle == 0 || !MakeRoom()) return 0;
+    const ApiHandle handle = gNextHandle++;
+    gEntries[gCount++] = {handle, ctx};
+    return handle;
+}
+
+SettingsContext* FindApiHandleContext(ApiHandle handle) {
+    if (handle == 0) return nullptr;
+    for (DWORD i = 0; i < gCount; ++i)
+        if (gEntries[i].handle == handle) return gEntries[i].ctx;
+    return nullptr;
+}
+
+void ForgetApiHandle(ApiHandle handle) {
+    for (DWORD i = 0; i < gCount; ++i) {
+        if (gEntries[i].handle != handle) continue;
+        gEntries[i] = gEntries[--gCount];
+        break;
+    }
+    // An empty table gives its block back, so that closing every handle leaves
+    // nothing of the interface allocated.
+    if (gCount == 0) ClearApiHandles();
+}
+
+void CloseAllApiHandles() {
+    // Each close may shrink the table; take the last entry until none is left.
+    while (gCount > 0) {
+        const HandleEntry entry = gEntries[gCount - 1];
+        ForgetApiHandle(entry.handle);
+        DisableApiHandle(entry.ctx);
+    }
+    ClearApiHandles();
+}
+
+void ClearApiHandles() {
+    if (gEntries != nullptr) GlobalFree(gEntries);
+    gEntries = nullptr;
+    gCount = 0;
+    gCapacity = 0;
+}

@@ -209,6 +209,19 @@ void LayBackground(SettingsContext* ctx, DialogPage* page, DialogControlRow* con
 // Whether the monochrome model is loaded: its pictures are adjusted to greys.
 BOOL IsGreyModel(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmMachineTypeColor) == 0; }
 
+// A memory DC compatible with `dc` holding `bitmap`, with the bitmap's shape and
+// the object it replaced; null (the bitmap deleted) when either step fails.
+HDC SelectIntoMemoryDC(HDC dc, HBITMAP bitmap, HGDIOBJ* replaced, BITMAP* info) {
+    HDC memoryDc = CreateCompatibleDC(dc);
+    *replaced = memoryDc == nullptr ? nullptr : SelectObject(memoryDc, bitmap);
+    if (*replaced == nullptr || GetObjectW(bitmap, sizeof(*info), info) == 0) {
+        if (memoryDc != nullptr) DeleteDC(memoryDc);
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return memoryDc;
+}
+
 }  // namespace
 
 void BeginPreviewComposition(SettingsContext* ctx) {
@@ -336,14 +349,10 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
         fileSource = true;
     }
     if (bitmap == nullptr) return;
-    HDC bitmapDc = CreateCompatibleDC(dc);
-    HGDIOBJ bitmapOld = bitmapDc == nullptr ? nullptr : SelectObject(bitmapDc, bitmap);
+    HGDIOBJ bitmapOld = nullptr;
     BITMAP info{};
-    if (bitmapOld == nullptr || GetObjectW(bitmap, sizeof(info), &info) == 0) {
-        if (bitmapDc != nullptr) DeleteDC(bitmapDc);
-        DeleteObject(bitmap);
-        return;
-    }
+    HDC bitmapDc = SelectIntoMemoryDC(dc, bitmap, &bitmapOld, &info);
+    if (bitmapDc == nullptr) return;
     INT bw = info.bmWidth, bh = info.bmHeight;
 
     if (flags & kPreviewBaseLayer) {
@@ -427,14 +436,10 @@ void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT
         DeleteObject(bitmap);
         return;
     }
-    HDC bitmapDc = CreateCompatibleDC(dc);
-    HGDIOBJ bitmapOld = bitmapDc == nullptr ? nullptr : SelectObject(bitmapDc, bitmap);
+    HGDIOBJ bitmapOld = nullptr;
     BITMAP info{};
-    if (bitmapOld == nullptr || GetObjectW(bitmap, sizeof(info), &info) == 0) {
-        if (bitmapDc != nullptr) DeleteDC(bitmapDc);
-        DeleteObject(bitmap);
-        return;
-    }
+    HDC bitmapDc = SelectIntoMemoryDC(dc, bitmap, &bitmapOld, &info);
+    if (bitmapDc == nullptr) return;
     INT bw = info.bmWidth, bh = info.bmHeight;
     state->baseSizeSet = 1;
     state->baseWidth = bw;

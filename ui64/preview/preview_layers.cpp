@@ -222,6 +222,13 @@ HDC SelectIntoMemoryDC(HDC dc, HBITMAP bitmap, HGDIOBJ* replaced, BITMAP* info) 
     return memoryDc;
 }
 
+// Undoes SelectIntoMemoryDC: the replaced object back, the DC and the bitmap deleted.
+void ReleaseMemoryDC(HDC memoryDc, HGDIOBJ replaced, HBITMAP bitmap) {
+    SelectObject(memoryDc, replaced);
+    DeleteDC(memoryDc);
+    DeleteObject(bitmap);
+}
+
 }  // namespace
 
 void BeginPreviewComposition(SettingsContext* ctx) {
@@ -420,9 +427,7 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
         if (workBitmap != nullptr) DeleteObject(workBitmap);
         if (work != nullptr) DeleteDC(work);
     }
-    SelectObject(bitmapDc, bitmapOld);
-    DeleteDC(bitmapDc);
-    DeleteObject(bitmap);
+    ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
 }
 
 void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT x, INT y, UINT id, DWORD flags) {
@@ -481,9 +486,7 @@ void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT
     }
     if (workBitmap != nullptr) DeleteObject(workBitmap);
     if (work != nullptr) DeleteDC(work);
-    SelectObject(bitmapDc, bitmapOld);
-    DeleteDC(bitmapDc);
-    DeleteObject(bitmap);
+    ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
 }
 
 DWORD GetCommonControlsVersion() {

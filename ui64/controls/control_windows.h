@@ -1,5 +1,6 @@
-// The window procedures of the engine's controls: the procedure of the information
-// marks the refresh places beside greyed or locked controls.
+// The window procedures of the engine's controls: the subclass procedures of the
+// controls and buttons, and the procedure of the information marks the refresh places
+// beside greyed or locked controls.
 #pragma once
 
 #include "platform/winuser.h"
@@ -9,3 +10,7 @@
 LRESULT InfoMarkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The "STATIC" class procedure a mark replaced, kept from the last subclassing.
 WNDPROC GetInfoMarkPreviousProc();
+// The subclass procedure of the engine's controls (pictures, edits, lists, sliders).
+LRESULT ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The subclass procedure of the engine's push buttons (auto-repeat, hand cursor).
+LRESULT ButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -23,6 +23,7 @@
 #include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/features/custom_size_dialog.h"
 #include "ui64/features/file_dialogs.h"
+#include "ui64/features/help_topics.h"
 #include "ui64/features/preset_services.h"
 
 // --- Change path: a change always stands; no rule question is asked.
@@ -71,6 +72,15 @@ void ApplyPresetByIndex(SettingsContext* ctx, int index) {
     }
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), u"");
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), u"");
+}
+void ApplyPresetByKey(SettingsContext* ctx, const WCHAR* key) { ::ApplyPreset(ctx, key); }
+int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer) {
+    if (buffer == nullptr) return 0;
+    buffer[0] = 0;
+    const LRESULT index = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (index < 0 || index > 15) return 0;
+    ReadPresetListText(ctx, static_cast<int>(index), which == 1 ? u"Name" : u"Comment", buffer, 1025);
+    return buffer[0] != 0 ? 1 : 0;
 }
 int AssignPresetFileName(SettingsContext*, int) { return 0; }
 int MakeNewPresetFileName(SettingsContext*, WCHAR* buffer) {
@@ -128,6 +138,9 @@ int MatchFileExtension(const DialogPage* dialog, const WCHAR* lastFour) {
     }
     return 1;
 }
+
+// --- Help topics: none known.
+const WCHAR* LookupHelpTopic(WORD) { return nullptr; }
 
 // --- Custom sizes: the stored sizes stay as they are.
 int StoreCustomSizeTable(SettingsContext*) { return 1; }

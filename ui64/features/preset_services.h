@@ -9,6 +9,12 @@ struct DialogPage;
 
 namespace qvexui {
 
+// Loads the preset stored under `key` ("PresetList" n) into the settings with its name
+// and comment; a preset of another version falls back to preset 0 with its message.
+void ApplyPresetByKey(SettingsContext* ctx, const WCHAR* key);
+// Reads the Name (which 1) or Comment value of the preset shown in row `row` of a
+// list control into `buffer` (1,025 characters).
+int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer);
 // Loads preset 0-15 into the settings; any other index empties the preset name and
 // comment.
 void ApplyPresetByIndex(SettingsContext* ctx, int index);

@@ -21,3 +21,8 @@ void ShowControlHelp(HWND dialog, HWND control, UINT message, WPARAM wParam, LPA
 void ShowDialogHelp(SettingsContext* ctx, DialogPage* dialog, HWND window);
 // Help of the window remembered when the context-help menu opened.
 void ShowContextHelpTarget(SettingsContext* ctx, HWND dialog);
+// The picture drawn beside entry `option` of combo `controlId`: the greyed picture when
+// `greyed` and the row has one, else the entry picture; 0 when no row.
+WORD GetComboEntryPictureId(SHORT controlId, DWORD option, int greyed);
+// The tooltip text id of entry `option` of combo `controlId`; 0 when no row.
+WORD GetComboEntryTooltipId(SHORT controlId, DWORD option);

@@ -51,6 +51,8 @@ void OnTooltipTimer(SettingsContext*, HWND, WPARAM) {}
 void ShowControlHelp(HWND, HWND, UINT, WPARAM, LPARAM) {}
 void ShowDialogHelp(SettingsContext*, DialogPage*, HWND) {}
 void ShowContextHelpTarget(SettingsContext*, HWND) {}
+WORD GetComboEntryPictureId(SHORT, DWORD, int) { return 0; }
+WORD GetComboEntryTooltipId(SHORT, DWORD) { return 0; }
 
 // --- File-dialog hook: the common dialog goes on by itself.
 UINT_PTR FileDialogHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

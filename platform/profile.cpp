@@ -12,6 +12,7 @@
 
 #include "platform/profile.h"
 
+#include "platform/file_security.h"
 #include "platform/host_files.h"
 
 #include <fcntl.h>
@@ -596,6 +597,9 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
             SetLastError(ErrorOfErrno(errno));
             return FALSE;
         }
+        // A new file takes what its folder's access list passes on, as one made by
+        // CreateFileW does.
+        if (!exists) QvexSecureNewEntry(host, false, nullptr);
         kept->bytes = std::move(bytes);
         if (stat(host.c_str(), &info) != 0) return TRUE;
     }

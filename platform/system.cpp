@@ -38,13 +38,17 @@ std::mutex localTimeLock;
 bool localTimeFixed = false;
 SYSTEMTIME fixedLocalTime{};
 
+std::atomic<WCHAR> windowsDrive{u'C'};
+
 std::atomic<bool> tickInjected{false};
 std::atomic<ULONGLONG> injectedTicks{0};
 
 // Copies `text` (with its terminator) when `size` holds it; the Windows answer.
+// The folder's drive letter is the machine's Windows drive.
 UINT CopyFolderName(const WCHAR* text, UINT length, LPWSTR buffer, UINT size) {
     if (buffer == nullptr || size <= length) return length + 1;
     std::memcpy(buffer, text, (length + 1) * sizeof(WCHAR));
+    buffer[0] = windowsDrive.load();
     return length;
 }
 
@@ -298,7 +302,10 @@ void QvexUseRealLocalTime() {
     localTimeFixed = false;
 }
 
+void QvexSetWindowsDrive(WCHAR letter) { windowsDrive.store(letter); }
+
 void QvexResetSystem() {
+    QvexSetWindowsDrive(u'C');
     QvexUseRealLocalTime();
     QvexSetVersion(DefaultVersion());
     QvexFailVersionQuery(false);

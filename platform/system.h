@@ -138,6 +138,8 @@ DWORD GetCurrentThreadId();
 void QvexSetVersion(const OSVERSIONINFOEXW& version);
 // Makes GetVersionExW fail (or work again).
 void QvexFailVersionQuery(bool fail);
+// Puts the Windows and system folders on drive `letter` (C until reset).
+void QvexSetWindowsDrive(WCHAR letter);
 // Fixes the tick count at `ticks` until advanced or returned to the clock.
 void QvexSetTickCount(DWORD ticks);
 // Moves an injected tick count on by `milliseconds` (past 2^32 GetTickCount wraps).

@@ -143,7 +143,7 @@ int GetSettingsDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) 
     return IsNt5OrLater() ? GetSharedDataFolderOfPrinter(buffer, capacity, printer) : GetSystemFolder(buffer, capacity);
 }
 
-int GetUserProfileFolder(WCHAR* buffer, int capacity, HANDLE printer) {
+int GetUserProfileFolder(WCHAR* buffer, int capacity, HANDLE printer, int withFallback) {
     if (buffer == nullptr || capacity <= 0) return 0;
     BOOL found = FALSE;
     HMODULE library = LoadLibraryW(u"USERENV.dll");
@@ -160,6 +160,7 @@ int GetUserProfileFolder(WCHAR* buffer, int capacity, HANDLE printer) {
         FreeLibrary(library);
     }
     if (found && buffer[0] != 0) return 1;
+    if (!withFallback) return Fail(buffer, capacity);
     // Whatever keeps the profile folder from us, the printer's shared data folder
     // stands in, so that per-user files still have a home.
     return GetSharedDataFolderOfPrinter(buffer, capacity, printer) > 0 ? 1 : Fail(buffer, capacity);

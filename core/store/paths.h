@@ -43,8 +43,9 @@ int GetSharedDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer);
 int GetSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx);
 int GetSettingsDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer);
 // The user's profile folder through the user-environment library; the shared data
-// folder of the printer when it cannot be had. Non-zero on success.
-int GetUserProfileFolder(WCHAR* buffer, int capacity, HANDLE printer);
+// folder of the printer when it cannot be had, unless `withFallback` is 0 (setup
+// must not mistake the shared folder for a user's own). Non-zero on success.
+int GetUserProfileFolder(WCHAR* buffer, int capacity, HANDLE printer, int withFallback = 1);
 // The per-user data folder: the profile folder + "\_qvex". The context variant takes
 // the folder of the user INI path when that path is a drive path.
 int GetUserDataFolder(WCHAR* buffer, int capacity, HANDLE printer);

@@ -5,15 +5,12 @@
 #include "ui64/install/setup_services.h"
 
 // Record intake and conversion: no printer is set up, no server record is delivered, and the
-// install stamps, package files, lists and folder rights are left as they are.
+// install stamps and lists are left as they are.
 int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
 int FetchServerDevmode(SettingsContext*, BYTE*, DWORD*) { return 0; }
 int WriteInstallStamp(HANDLE, int, int) { return 1; }
-int ReloadModelIfDatabaseChanged(SettingsContext*) { return 1; }
-int InstallPackageFiles(SettingsContext*, DWORD) { return 1; }
 int RefreshListsAfterInstall(HANDLE, SettingsContext*) { return 1; }
 int WritePrinterInformation(HANDLE, int, int, SettingsContext*) { return 1; }
-int SecureSharedDataFolder(SettingsContext*) { return 1; }
 int RefreshDefaultPresets(SettingsContext*, int) { return 1; }
 bool HasBatchSettingsForName(const WCHAR*) { return false; }
 bool HasPackageBatchSettings(const WCHAR*, HANDLE) { return false; }
@@ -29,3 +26,8 @@ int ExportSetupScenario(const WCHAR*, const WCHAR*, SettingsContext*) { return 0
 int MakeScenarioBackupPath(const WCHAR*, WCHAR*, SettingsContext*) { return 0; }
 int RemoveFolderOfFile(const WCHAR*) { return 0; }
 int RemoveScenarioBackup(const WCHAR*) { return 0; }
+
+// The package files' default lists: the combined default file is not split and no
+// quality-list entry is installed.
+bool SplitCombinedDefaultFiles(SettingsContext*) { return true; }
+int InstallDefaultQualityFiles(const WCHAR*, const WCHAR*, DWORD, SettingsContext*) { return 1; }

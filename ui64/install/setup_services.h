@@ -63,6 +63,13 @@ int RefreshDefaultPresets(SettingsContext* ctx, int mode);
 int ReinstallDefaultPresets(SettingsContext* ctx, int mode);
 // Writes an INI value (null deletes the key) keeping the file's last-write time.
 int WriteIniKeepFileTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+// Rebuilds the default preset and quality-list files from the package's combined
+// default file; false only without memory.
+bool SplitCombinedDefaultFiles(SettingsContext* ctx);
+// Installs the default quality-list entries that the language section of a settings
+// package lists, by flags (0x1 add to the list, 0x2 refresh the copies, 0x100 batch).
+int InstallDefaultQualityFiles(const WCHAR* packagePath, const WCHAR* languageCode, DWORD flags,
+                               SettingsContext* ctx);
 
 // --- Settings files and setup scenarios ---
 // Reads a settings file into the settings.

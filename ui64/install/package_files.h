@@ -1,0 +1,24 @@
+// What a driver package brings besides its libraries: the files its driver INI lists
+// for the system and driver folders, its default settings file with the default
+// presets and quality lists, and the small unpack programs it runs at setup.
+// InstallPackageFiles is declared with the setup services.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// Driver INI keys of the listed files and of the unpack programs.
+inline constexpr WCHAR kInstallFileCountKey[] = u"NumInstallfiles";
+inline constexpr WCHAR kPackageDefaultKey[] = u"DefaultQst";
+inline constexpr WCHAR kExpandSection[] = u"Expand File";
+
+// Brings the files that "Installfiles%u" of `section` of the driver INI names up to
+// date from the driver folder: a drive path when it is missing or older, a plain
+// name in the system folder. 1, also for an empty list.
+int InstallListedFiles(const WCHAR* driverIni, const WCHAR* section, SettingsContext* ctx);
+// Runs the package's unpack programs of section "Expand File", hidden, each to its
+// end, in the system folder ("SystemDir%d") and then in the driver folder
+// ("DriverDir%d"). A value that is not a plain file name is skipped like a program
+// that cannot start.
+void RunExpandPrograms(SettingsContext* ctx);

@@ -7,6 +7,7 @@
 #include "core/settings/core_locks.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/load_share_table.h"
+#include "exclude/exc/exc_frame.h"
 
 void ExcProcessAttach() {
     CoreProcessAttach();
@@ -16,5 +17,6 @@ void ExcProcessAttach() {
 
 void ExcProcessDetach() {
     CloseAllApiHandles();
+    CloseAllExcHandles();
     CoreProcessDetach();
 }

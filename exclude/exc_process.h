@@ -5,6 +5,7 @@
 // Sets up the library's process-wide state as at load: the core's locks, empty
 // context caches, the driver interface's versions, bitmaps and load-share table.
 void ExcProcessAttach();
-// Frees what the library kept for the process: the handles still open, model images,
-// cached settings contexts, the core's locks and the settings mutex handle.
+// Frees what the library kept for the process: the handles of both interfaces still
+// open, model images, cached settings contexts, the core's locks and the settings
+// mutex handle.
 void ExcProcessDetach();

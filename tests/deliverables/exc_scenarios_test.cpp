@@ -63,4 +63,44 @@ TEST_F(ExcScenario, AProgramNegotiatesTheVersionKeepsQualityDataAndClosesItsHand
     EXPECT_EQ(enable("No Such Printer"), 0u);
 }
 
+TEST_F(ExcScenario, AProgramKeepsACommandBaseAndLearnsWhatFollowsFromAChange) {
+    ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    const std::string name(wide.begin(), wide.end());
+    using OpenFn = void* (*)(const char*);
+    using FreeFn = void (*)(void*);
+    using SetFn = int (*)(void*, const char*, int*);
+    using GetFn = int (*)(void*, int, char*, int*);
+    auto open = Export<OpenFn>("ExcGetExclusive");
+    auto free = Export<FreeFn>("ExcFreeExclusive");
+    auto setBase = Export<SetFn>("ExcSetCommandBase");
+    auto update = Export<SetFn>("ExcUpdateCommand");
+    auto getBase = Export<GetFn>("ExcGetCommandBase");
+    auto getChange = Export<GetFn>("ExcGetCommandChange");
+    ASSERT_TRUE(open && free && setBase && update && getBase && getChange);
+
+    void* handle = open(name.c_str());
+    ASSERT_NE(handle, nullptr);
+    const std::string base =
+        "@PJL SET TRAY = TRAY1 \r\n@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
+        "@PJL SET PAPER = A4 \r\n@PJL SET COLLATE = SORT \r\n@PJL SET STAPLE = OFF \r\n"
+        "@PJL SET FORCEFEED = ALL \r\n";
+    int size = -1;
+    ASSERT_EQ(setBase(handle, base.c_str(), &size), 0);
+    // Sorting off is a change that takes: the base follows it.
+    EXPECT_EQ(update(handle, "@PJL SET COLLATE = OFF \r\n", &size), 0);
+    // The feed follows the finishing: asking another one reports the one that stays.
+    ASSERT_EQ(update(handle, "@PJL SET FORCEFEED = LEF \r\n", &size), 1);
+    std::string changes(static_cast<size_t>(size), '\0');
+    int needed = 0;
+    ASSERT_EQ(getChange(handle, size, changes.data(), &needed), 0);
+    EXPECT_STREQ(changes.c_str(), "@PJL SET FORCEFEED = ALL \r\n");
+    ASSERT_EQ(getBase(handle, 0, nullptr, &needed), 1);
+    std::string now(static_cast<size_t>(needed), '\0');
+    ASSERT_EQ(getBase(handle, needed, now.data(), &needed), 0);
+    EXPECT_NE(now.find("@PJL SET COLLATE = OFF \r\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("@PJL SET FORCEFEED = ALL \r\n"), std::string::npos) << now;
+    free(handle);
+}
+
 }  // namespace

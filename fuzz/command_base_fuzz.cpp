@@ -1,0 +1,68 @@
+// Fuzz target: command texts from outside as the command-base interface takes them,
+// on a handle of an installed Lineo 520. Input: the bytes up to the first NUL are the
+// base for ExcSetCommandBase; every further NUL-separated piece is one update for
+// ExcUpdateCommand; the base and the change list are read back after each call. No
+// input may crash, read outside its text or leak.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exclude/exc/command_base.h"
+#include "exclude/exc/exc_frame.h"
+#include "exclude/exc_process.h"
+#include "fuzz/fuzz_machine.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+// The printer's ANSI name once the machine has it; empty when it could not be made.
+const std::string& PrinterName() {
+    static const std::string name = [] {
+        ExcProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return std::string();
+        const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        return std::string(wide.begin(), wide.end());
+    }();
+    return name;
+}
+
+// Reads the base and the change list back as a program would.
+void ReadBack(ExcHandleValue handle) {
+    int needed = 0;
+    ExcGetCommandBase(handle, 0, nullptr, &needed);
+    std::vector<char> text(static_cast<size_t>(needed > 0 ? needed : 1));
+    ExcGetCommandBase(handle, needed, text.data(), &needed);
+    ExcGetCommandChange(handle, 0, nullptr, &needed);
+    text.resize(static_cast<size_t>(needed > 0 ? needed : 1));
+    ExcGetCommandChange(handle, needed, text.data(), &needed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& name = PrinterName();
+    if (name.empty()) return 0;
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            pieces.emplace_back();
+            continue;
+        }
+        pieces.back().push_back(static_cast<char>(data[i]));
+    }
+    ExcHandleValue handle = ExcGetExclusive(name.c_str());
+    if (handle == nullptr) return 0;
+    int changeSize = 0;
+    ExcSetCommandBase(handle, pieces[0].c_str(), &changeSize);
+    ReadBack(handle);
+    for (size_t i = 1; i < pieces.size() && i < 16; ++i) {
+        ExcUpdateCommand(handle, pieces[i].c_str(), &changeSize);
+        ReadBack(handle);
+    }
+    ExcFreeExclusive(handle);
+    return 0;
+}

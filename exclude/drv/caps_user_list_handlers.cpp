@@ -58,6 +58,14 @@ void WriteFieldNameEntry(SettingsContext* ctx, char* entry, WORD id) {
 
 char* NameEntry(void* data, int index) { return static_cast<char*>(data) + static_cast<size_t>(index) * kNameWidth; }
 
+// The entries of the stamp list: the interface's slot and the stored stamps; 0
+// without a watermark function.
+int CountStampEntries(SettingsContext* ctx) {
+    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
+    const int stamps = GetStampCount(ctx);
+    return 1 + (stamps > 0 ? stamps : 0);
+}
+
 }  // namespace
 
 int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
@@ -75,10 +83,8 @@ int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
 }
 
 int CapsWatermarkList(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
-    const int stamps = GetStampCount(ctx);
-    const int count = 1 + (stamps > 0 ? stamps : 0);
-    if (data == nullptr) return count;
+    const int count = CountStampEntries(ctx);
+    if (count == 0 || data == nullptr) return count;
     PutCapsEntry(data, 0, kApiStampSlot);
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 1; i < count; ++i) {
@@ -89,10 +95,8 @@ int CapsWatermarkList(SettingsContext* ctx, DWORD /*id*/, void* data) {
 }
 
 int CapsWatermarkNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
-    const int stamps = GetStampCount(ctx);
-    const int count = 1 + (stamps > 0 ? stamps : 0);
-    if (data == nullptr) return count;
+    const int count = CountStampEntries(ctx);
+    if (count == 0 || data == nullptr) return count;
     std::memset(NameEntry(data, 0), 0, kNameWidth);
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 1; i < count; ++i) {

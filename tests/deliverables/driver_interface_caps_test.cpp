@@ -22,14 +22,24 @@ using InitFn = int (*)(DWORD, const DWORD*);
 using DisableFn = int (*)(DWORD);
 using GetCapsFn = int (*)(DWORD, unsigned, void*);
 
-using DriverInterfaceCaps = LoadedExcLibraryTest;
+class DriverInterfaceCaps : public LoadedExcLibraryTest {
+protected:
+    // Installs "Lineo Api" (a Lineo 520), loads the library and offers version 21 in
+    // the driver INI; the library's Enable, or null when it has none yet.
+    EnableFn InstallOfferingVersion21() {
+        if (InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api") == nullptr) return nullptr;
+        auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+        if (enable == nullptr) return nullptr;
+        EXPECT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
+                                               (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
+        return enable;
+    }
+};
 
 TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
-    ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
-    auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+    auto enable = InstallOfferingVersion21();
+    if (HasFatalFailure()) return;
     if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
-    ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                           (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
     auto check = Export<CheckVersionFn>("QVEXDrvCheckAPIVer");
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");
@@ -59,11 +69,9 @@ TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
 }
 
 TEST_F(DriverInterfaceCaps, PaperSizesWithNamesAndDimensionsAndTheOutputTrays) {
-    ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
-    auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+    auto enable = InstallOfferingVersion21();
+    if (HasFatalFailure()) return;
     if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
-    ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                           (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");
     auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");

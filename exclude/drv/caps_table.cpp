@@ -5,8 +5,8 @@
 #include "exclude/drv/caps_table.h"
 
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/interface_services.h"
-#include "exclude/drv/pending_dispatch_calls.h"
 
 namespace {
 
@@ -43,3 +43,6 @@ const CapsRow* FindCapsRow(DWORD id) {
     if (id >= 257 && highLimit >= 257 && id <= static_cast<DWORD>(highLimit)) return &kCapsTableHigh.rows[id - 257];
     return FindExtendedCapsRow(id);
 }
+
+// 0: only the unsupported rows have no handler.
+int AnswerCapabilityWithoutHandler(SettingsContext* /*ctx*/, DWORD /*id*/) { return 0; }

@@ -24,9 +24,9 @@
 #include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
-#include "exclude/drv/load_share_table.h"
+#include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_table.h"
-#include "exclude/drv/pending_dispatch_calls.h"
+#include "exclude/drv/load_share_table.h"
 #include "exclude/drv/status_table.h"
 #include "platform/devmode.h"
 

@@ -1,12 +1,14 @@
 // End-to-end: an outside program asks which statuses a printer supports through the
 // loaded interface library, at the version the driver INI offers and the one it asks
-// for. It needs the library's handle exports; until the library has them, the
-// scenario is skipped.
+// for, and learns its paper sizes with their names and dimensions and its output
+// trays. It needs the library's handle exports; until the library has them, the
+// scenarios are skipped.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/modules.h"
 #include "platform/profile.h"
@@ -20,14 +22,24 @@ using InitFn = int (*)(DWORD, const DWORD*);
 using DisableFn = int (*)(DWORD);
 using GetCapsFn = int (*)(DWORD, unsigned, void*);
 
-using DriverInterfaceCaps = LoadedExcLibraryTest;
+class DriverInterfaceCaps : public LoadedExcLibraryTest {
+protected:
+    // Installs "Lineo Api" (a Lineo 520), loads the library and offers version 21 in
+    // the driver INI; the library's Enable, or null when it has none yet.
+    EnableFn InstallOfferingVersion21() {
+        if (InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api") == nullptr) return nullptr;
+        auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+        if (enable == nullptr) return nullptr;
+        EXPECT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
+                                               (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
+        return enable;
+    }
+};
 
 TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
-    ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
-    auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+    auto enable = InstallOfferingVersion21();
+    if (HasFatalFailure()) return;
     if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
-    ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                           (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
     auto check = Export<CheckVersionFn>("QVEXDrvCheckAPIVer");
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");
@@ -53,6 +65,41 @@ TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
     EXPECT_EQ(bits[4], 0xF7);   // 33-36 and 38-40: 37 is never offered
     EXPECT_EQ(bits[32], 0xFD);  // 257-264 but 263
     EXPECT_EQ(bits[33], 0xF8);  // 265-269
+    EXPECT_EQ(disable(handle), 1);
+}
+
+TEST_F(DriverInterfaceCaps, PaperSizesWithNamesAndDimensionsAndTheOutputTrays) {
+    auto enable = InstallOfferingVersion21();
+    if (HasFatalFailure()) return;
+    if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
+    auto init = Export<InitFn>("QVEXDrvInit");
+    auto disable = Export<DisableFn>("QVEXDrvDisable");
+    auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
+    ASSERT_TRUE(init && disable && getCaps);
+    DWORD handle = enable("Lineo Api");
+    ASSERT_NE(handle, 0u);
+    const DWORD request[2] = {0, 21};
+    ASSERT_EQ(init(handle, request), 1);
+
+    // A6 feeds from the bypass tray only, and tray 1 is the default source.
+    const int count = getCaps(handle, 10, nullptr);
+    ASSERT_EQ(count, 5);
+    std::vector<DWORD> codes(count);
+    ASSERT_EQ(getCaps(handle, 10, codes.data()), count);
+    EXPECT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3}));  // A3, A4, A5, Letter, Ledger
+    ASSERT_EQ(getCaps(handle, 11, nullptr), count);
+    std::vector<char> names(count * 64, 'x');
+    ASSERT_EQ(getCaps(handle, 11, names.data()), count);
+    for (int i = 0; i < count; ++i) EXPECT_NE(std::memchr(&names[i * 64], 0, 64), nullptr) << i;
+    std::vector<LONG> sizes(count * 2);
+    ASSERT_EQ(getCaps(handle, 12, sizes.data()), count);
+    EXPECT_EQ(std::vector<LONG>(sizes.begin(), sizes.begin() + 4), (std::vector<LONG>{2970, 4200, 2100, 2970}));
+
+    // Without a finisher only the manual tray is there: the list is its leading 0.
+    ASSERT_EQ(getCaps(handle, 6, nullptr), 1);
+    DWORD tray = 7;
+    ASSERT_EQ(getCaps(handle, 6, &tray), 1);
+    EXPECT_EQ(tray, 0u);
     EXPECT_EQ(disable(handle), 1);
 }
 

@@ -138,7 +138,10 @@ TEST_F(Dispatch, IdsThatAreNotEnabledAnswerZeroOrFailWithCodeTwo) {
 TEST_F(Dispatch, CapabilitiesAnswerThroughTheirRowsHandlerWithTheLastErrorProtocol) {
     FrameDouble().version = 21;
     // A row without a handler answers 0, as do the unsupported rows.
-    EXPECT_EQ(QVEXDrvGetCaps(handle_, 2, nullptr), 0);
+    {
+        SubstituteCapsRow row({2, 1, 1, 0, nullptr});
+        EXPECT_EQ(QVEXDrvGetCaps(handle_, 2, nullptr), 0);
+    }
     EXPECT_EQ(DispatchCapsQuery(ctx_, 58, nullptr), 0);
     EXPECT_EQ(DispatchCapsQuery(ctx_, 0, nullptr), 0);
     // The extended rows answer at every version, even without a bitmap bit.

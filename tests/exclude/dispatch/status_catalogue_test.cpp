@@ -84,8 +84,8 @@ TEST(CapsTable, HoldsEveryCapabilityIdWithTheUnsupportedRowsAndTheirSettings) {
             EXPECT_EQ(row.supported, unsupported ? 0u : 1u) << row.id;
             EXPECT_EQ(row.version, 1u) << row.id;
             if (row.setting != 0) ++withSetting;
-            // Until the capability table's handlers come, only the extended ids answer.
-            EXPECT_EQ(row.handler != nullptr, table == &kCapsTableExtended) << row.id;
+            // Every supported row has its handler; the unsupported ones have none.
+            EXPECT_EQ(row.handler != nullptr, !unsupported) << row.id;
         }
     }
     EXPECT_EQ(withSetting, 39);

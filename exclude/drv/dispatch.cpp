@@ -24,6 +24,7 @@
 #include "exclude/drv/caps_table.h"
 #include "exclude/drv/interface_services.h"
 #include "exclude/drv/pending_dispatch_calls.h"
+#include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_table.h"
 #include "platform/heap.h"
 

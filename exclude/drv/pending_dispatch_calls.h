@@ -1,23 +1,16 @@
-// Calls of the capability and status dispatch into units still to come: the
-// snapshot and propagation around a status set, capability 34's handler, which the
-// interface services ask before Enable, and the answers of capabilities 34 and 270 until the
-// capability table has their handlers.
+// Calls of the capability and status dispatch into units still to come: capability
+// 34's handler, which the interface services ask before Enable, and the answers of
+// capabilities 34, 76 and 270 until the capability table has their handlers.
 #pragma once
 
 #include "platform/wintypes.h"
 
 struct SettingsContext;
-struct StatusRow;
-
-// Refreshes the settings snapshot and the judge snapshot before a status set.
-void PrepareStatusSnapshot(SettingsContext* ctx);
-// Runs the model's rules after a successful set handler and fills the changed-status
-// bitmap (may be null) with the statuses that changed.
-void PropagateStatusChange(SettingsContext* ctx, const StatusRow* row, void* record, BYTE* changed);
 
 // Capability 34: 1 when the shift margins can be set, 0 when not, -1 without answer.
 int CapsShiftMargin(SettingsContext* ctx, DWORD id, void* data);
 
 // What capability `id` answers while its row has no handler: 34 (image shift
-// supported) 1, 270 (print-quality macros offered) 0, any other id -1.
+// supported) 1, 76 (separation sheet cycle) 0, 270 (print-quality macros offered) 0,
+// any other id -1.
 int AnswerCapabilityWithoutHandler(SettingsContext* ctx, DWORD id);

@@ -12,7 +12,10 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/store/ini_files.h"
+#include "core/store/preset_lists.h"
 #include "exclude/drv/devmode_export.h"
+#include "platform/files.h"
 #include "exclude/drv/status_propagation.h"
 #include "platform/devmode.h"
 #include "tests/exclude/api_fixture.h"
@@ -87,6 +90,29 @@ TEST_F(DevmodeExport, EachModeHandsOutTheRecordItLeavesInTheHandle) {
         // The extended export answers the same for the same modes.
         ASSERT_EQ(QVEXDrvGetDevmodeEx(handle_, flags, out.data(), nullptr), kRecordSize) << flags;
     }
+}
+
+TEST_F(DevmodeExport, RefreshFlagsActOnlyFromTheirVersion) {
+    // No print-notification library is installed: the refresh finds no support.
+    ASSERT_EQ(Init(handle_, 9), 1);
+    Put(kId_qdmSupportFunc2SelectJobComplete, 1);
+    ASSERT_EQ(QVEXDrvGetDevmode(handle_, 4 | 0x20, nullptr), kRecordSize);
+    EXPECT_EQ(Get(kId_qdmSupportFunc2SelectJobComplete), 1u);
+    ASSERT_EQ(Init(handle_, 10), 1);
+    ASSERT_EQ(QVEXDrvGetDevmode(handle_, 4 | 0x20, nullptr), kRecordSize);
+    EXPECT_EQ(Get(kId_qdmSupportFunc2SelectJobComplete), 0u);
+}
+
+TEST_F(DevmodeExport, CurrentSettingsUnderTheInterfacesMacroAreKeptInItsQualityEntry) {
+    WCHAR key[kUserListKeyLength];
+    WriteIniString(GetPrinterListSection(ctx_), MakeQualityListKey(key, 128), u"C:\\_qvex\\api128.qst",
+                   GetUserIniPath(ctx_));
+    ASSERT_EQ(QVEXDrvGetDevmode(handle_, 4, nullptr), kRecordSize);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\_qvex\\api128.qst"), INVALID_FILE_ATTRIBUTES);
+    Put(kId_qdmUseUserMacro, 1);
+    Put(kId_qdmUserPrintMacro, 160);
+    ASSERT_EQ(QVEXDrvGetDevmode(handle_, 4, nullptr), kRecordSize);
+    EXPECT_NE(GetFileAttributesW(u"C:\\_qvex\\api128.qst"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(DevmodeExport, AMergedUserSizeKeepsItsDimensionsAndFieldBits) {

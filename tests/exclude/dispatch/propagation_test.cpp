@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/store/field_persistence.h"
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/dispatch.h"
 #include "exclude/drv/interface_services.h"
@@ -20,15 +23,19 @@ extern "C" int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, uns
 
 namespace {
 
-// What the set double writes: `setting` = `value` (setting 0: nothing).
+// What the set double writes: `setting` = `value` and `also` = `alsoValue` (setting
+// 0: nothing).
 struct SetEffect {
     WORD setting = 0;
     ULONGLONG value = 0;
+    WORD also = 0;
+    ULONGLONG alsoValue = 0;
 };
 SetEffect g_effect;
 
 int WritingSetDouble(SettingsContext* ctx, DWORD, void*, BYTE*, int) {
     if (g_effect.setting != 0) SetFieldValue(ctx, g_effect.setting, g_effect.value);
+    if (g_effect.also != 0) SetFieldValue(ctx, g_effect.also, g_effect.alsoValue);
     return 1;
 }
 
@@ -144,6 +151,56 @@ TEST_F(Propagation, UiModeChangeIsTheSameAfterAPropagation) {
     SetFieldValue(ctx_, kId_qdmUIModeChange, 1);
     Set(6, 1);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUIModeChange), 1u);
+}
+
+// A model whose rules hold the sort function (status 19's setting) disabled or
+// restricted while the page is in landscape (status 6's setting).
+class SortRuleModel : public Propagation {
+protected:
+    // The handle's judge snapshot, as Enable makes it.
+    void SetUp() override {
+        Propagation::SetUp();
+        if (HasFatalFailure()) return;
+        state_->judgeSnapshot = AllocZeroedBuffer(kJudgeSnapshotEntries * sizeof(StatusJudgeEntry));
+    }
+    void TearDown() override {
+        if (state_ != nullptr && state_->judgeSnapshot != nullptr) GlobalFree(state_->judgeSnapshot);
+        if (state_ != nullptr) state_->judgeSnapshot = nullptr;
+        Propagation::TearDown();
+    }
+    virtual const char* Slots() { return "NULL Landscape"; }
+    std::string ExtraModelText() override {
+        std::string text = "*OpenUI *QPD_FuncSelectSort: Boolean\n*DefaultQPD_FuncSelectSort: False\n"
+                           "*CloseUI: *QPD_FuncSelectSort\n";
+        text += "*Judge 95=Landscape: QPD_Orientation == LANDSCAPE\n";
+        text += std::string("*Exclusive: { QPD_FuncSelectSort ") + Slots() + " NULL NULL NULL NULL NULL }\n";
+        return text;
+    }
+    // Sets status 6 from the stored orientation `before` to `after` while the sort
+    // function changes; whether status 19 is reported.
+    bool SortReported(ULONGLONG before, ULONGLONG after) {
+        SetFieldValue(ctx_, kId_dmOrientation, before);
+        SaveField(printer_, ctx_, FindFieldDescriptor(ctx_, kId_dmOrientation), nullptr);
+        const ULONGLONG sort = GetFieldValue(ctx_, kId_qdmFuncSelectSort);
+        g_effect = {kId_dmOrientation, after, kId_qdmFuncSelectSort, sort ? 0u : 1u};
+        std::vector<BYTE> changed = Set(6, static_cast<DWORD>(after));
+        return BitSet(changed.data(), 19);
+    }
+};
+
+class SortDisabledModel : public SortRuleModel {
+    const char* Slots() override { return "Landscape NULL"; }
+};
+
+TEST_F(SortRuleModel, ARestrictionIsReportedOnlyWhenItIsNew) {
+    EXPECT_TRUE(SortReported(1, 1));
+    EXPECT_TRUE(SortReported(1, 2));
+    EXPECT_FALSE(SortReported(2, 2));
+}
+
+TEST_F(SortDisabledModel, ASettingTheSetDisabledIsNotReported) {
+    EXPECT_TRUE(SortReported(1, 1));
+    EXPECT_FALSE(SortReported(1, 2));
 }
 
 }  // namespace

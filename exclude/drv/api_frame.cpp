@@ -12,7 +12,6 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/caps_table.h"
-#include "exclude/drv/pending_dispatch_calls.h"
 #include "exclude/drv/status_table.h"
 
 namespace {

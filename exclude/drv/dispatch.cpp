@@ -23,7 +23,7 @@
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/caps_table.h"
 #include "exclude/drv/interface_services.h"
-#include "exclude/drv/pending_dispatch_calls.h"
+#include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_table.h"
 #include "platform/heap.h"
 

@@ -13,9 +13,9 @@
 #include "core/store/device_config.h"
 #include "core/store/ini_files.h"
 #include "core/store/job_control.h"
+#include "exclude/drv/devmode_export.h"
 #include "exclude/exc/exc_frame.h"
 #include "exclude/exc/exc_handles.h"
-#include "exclude/exc/pending_devmode_export.h"
 #include "platform/codepage.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -125,7 +125,7 @@ QVEX_EXPORT int ExcGetDriverDevmode(const char* printerName, int mode, int capac
     SettingsContext* ctx = CreateSettingsContext(printer, printer, nullptr, kModeCommandBase);
     auto* wide = static_cast<BYTE*>(GlobalAlloc(GPTR, total));
     int result = -1;
-    if (ctx != nullptr && wide != nullptr && ExportDefaultSettingsRecord(ctx, wide) != -1) {
+    if (ctx != nullptr && wide != nullptr && GetApiDevmode(ctx, 1, wide) != -1) {
         ConvertRecordToAnsi(wide, static_cast<BYTE*>(buffer), printerName);
         result = 0;
     }

@@ -85,7 +85,8 @@ TEST(Deliverables, InterfaceLibraryExportsItsTwelveEntryPoints) {
 TEST(Deliverables, InterfaceLibraryForOtherProgramsExportsItsDriverInterface) {
     const std::set<std::string> listed = ListedExports("exclude/exports.map");
     for (const char* name : {"DllMain", "QVEXDrvCheckAPIVer", "QVEXDrvEnable", "QVEXDrvInit", "QVEXDrvDisable",
-                             "QVEXDrvGetLastError", "QVEXDrvSaveQualityData", "QVEXDrvRestoreQualityData"})
+                             "QVEXDrvGetLastError", "QVEXDrvSaveQualityData", "QVEXDrvRestoreQualityData",
+                             "QVEXDrvGetDevmode", "QVEXDrvGetDevmodeEx"})
         EXPECT_TRUE(listed.count(name)) << name;
 }
 

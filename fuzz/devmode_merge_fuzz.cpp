@@ -1,0 +1,73 @@
+// Fuzz target: a caller's settings record merged into a driver-interface handle's
+// settings, as QVEXDrvGetDevmodeEx's merge mode takes it, on an installed Lineo 520.
+// The input is the record, held in a buffer as long as its own size words say. No
+// input may crash, read outside the record or leak; the handle's settings are put
+// back after every input.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings/api_state.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/text_buffers.h"
+#include "exclude/drv/devmode_export.h"
+#include "fuzz/fuzz_machine.h"
+#include "platform/devmode.h"
+#include "platform/heap.h"
+#include "platform/spooler.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+constexpr size_t kSizeWordsEnd = 72;  // dmSize and dmDriverExtra end here
+
+struct Run {
+    HANDLE printer = nullptr;
+    SettingsContext* ctx = nullptr;
+    std::vector<BYTE> out;
+};
+
+// The machine, the printer and a context of the driver interface with its state,
+// made on the first input.
+Run* TheRun() {
+    static Run* run = [] {
+        CoreProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        auto* made = new Run;
+        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return static_cast<Run*>(nullptr);
+        if (!OpenPrinterW(name.c_str(), &made->printer, nullptr)) return static_cast<Run*>(nullptr);
+        made->ctx = CreateSettingsContextEx(made->printer, made->printer, nullptr, 0, kModeDriverInterface, 0, nullptr);
+        if (made->ctx == nullptr || made->ctx->working == nullptr) return static_cast<Run*>(nullptr);
+        std::memcpy(made->ctx->working->printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        made->ctx->working->interfaceState = static_cast<ApiState*>(AllocZeroedBuffer(sizeof(ApiState)));
+        made->out.resize(GetDevmodeTotalSize());
+        return made;
+    }();
+    return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run* run = TheRun();
+    if (run == nullptr) return 0;
+    // The record: the input's bytes, then zeros up to what its size words claim.
+    std::vector<BYTE> record(data, data + size);
+    if (record.size() < kSizeWordsEnd) record.resize(kSizeWordsEnd, 0);
+    const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
+    record.resize(std::max(record.size(), size_t{header->dmSize} + header->dmDriverExtra), 0);
+
+    PushSettingsSnapshot(run->ctx);
+    GetApiDevmodeEx(run->ctx, kExportMerge, run->out.data(), record.data());
+    PopSettingsSnapshot(run->ctx, TRUE);
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/file_helpers.h"
 #include "core/store/message_texts.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
@@ -47,11 +48,6 @@ constexpr int kOverlayBox = 2586;
 // The trial load of a chosen settings file: preset members, also from a file written
 // under the driver's name.
 constexpr DWORD kTrialFlags = kQstDriverProbe | kQstPresets;
-
-bool FileExists(const WCHAR* path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 // Loads `path` on trial and puts the settings back; a file kept under another section
 // name is rewritten under this printer's. The settings-file status it left.

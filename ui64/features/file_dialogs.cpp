@@ -15,6 +15,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/file_helpers.h"
 #include "core/store/message_texts.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
@@ -116,11 +117,6 @@ void DefaultStartFolder(WCHAR* folder, int capacity) {
     }
     WCHAR system[MAX_PATH] = {};
     if (GetSystemDirectoryW(system, MAX_PATH) > 0) wtext::CopyCut(folder, capacity, system);
-}
-
-bool FileExists(const WCHAR* path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool FolderExists(const WCHAR* path) {

@@ -125,6 +125,16 @@ int ReadSavePath(SettingsContext* ctx, const WCHAR* key, WCHAR* path) {
     return -1;
 }
 
+// Exports the settings into the file of `key` when the preset may write it; false
+// (nothing written) for an empty entry or a refused path. *written: the export's result.
+bool ExportPresetFile(SettingsContext* ctx, const WCHAR* key, int* written) {
+    if (!HasSettings(ctx) || key == nullptr) return false;
+    WCHAR path[kPresetPathLength];
+    if (ReadSavePath(ctx, key, path) <= 0) return false;
+    *written = ExportSettingsFile(ctx->printer, path, kPresetExportFlags, ctx);
+    return true;
+}
+
 }  // namespace
 
 BYTE* GetPresetNameBuffer(SettingsContext* ctx) {
@@ -176,10 +186,8 @@ void ApplyPresetByIndex(SettingsContext* ctx, int index) {
 }
 
 int SavePresetByKey(SettingsContext* ctx, const WCHAR* key) {
-    if (!HasSettings(ctx) || key == nullptr) return 0;
-    WCHAR path[kPresetPathLength];
-    if (ReadSavePath(ctx, key, path) <= 0) return 0;
-    const int written = ExportSettingsFile(ctx->printer, path, kPresetExportFlags, ctx);
+    int written = 0;
+    if (!ExportPresetFile(ctx, key, &written)) return 0;
     WCHAR text[kPresetTextLength];
     WideFromSetting(ctx, kId_wdmPresetName, text);
     WriteListEntry(ctx, key, kNameSuffix, text);
@@ -195,10 +203,8 @@ int SavePresetByIndex(SettingsContext* ctx, int index) {
 }
 
 int SavePresetFileByKey(SettingsContext* ctx, const WCHAR* key) {
-    if (!HasSettings(ctx) || key == nullptr) return 0;
-    WCHAR path[kPresetPathLength];
-    if (ReadSavePath(ctx, key, path) <= 0) return 0;
-    const int written = ExportSettingsFile(ctx->printer, path, kPresetExportFlags, ctx);
+    int written = 0;
+    if (!ExportPresetFile(ctx, key, &written)) return 0;
     UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
     return written;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/snapshot_stack.h"
@@ -186,26 +187,24 @@ TEST_F(CheckedFileDialogs, SeveralChosenFilesAreLoadedOnTrialOneByOne) {
     SetFieldValue(ctx_, kId_qdmNUPLine, 0);
     const DWORD depth = ctx_->working->snapshots.depth;
 
-    FileRequest both;
-    QvexAnswerFiles(u"C:\\Exports", {u"a.qst", u"b.qst"});
-    SetDialogAccepted(ctx_, 0);
-    PrepareFileDialog(ctx_, &row, &both.request);
-    both.request.Flags |= OFN_ALLOWMULTISELECT;
-    both.request.lpfnHook = &ConfirmingHook;
-    EXPECT_EQ(RunCheckedFileDialog(nullptr, ctx_, &row, &both.request, both.file), 1);
+    // The open dialog as the preset list's load button opens it: several files at once.
+    auto choose = [&](std::vector<std::u16string> names) {
+        FileRequest block;
+        QvexAnswerFiles(u"C:\\Exports", names);
+        SetDialogAccepted(ctx_, 0);
+        PrepareFileDialog(ctx_, &row, &block.request);
+        block.request.Flags |= OFN_ALLOWMULTISELECT;
+        block.request.lpfnHook = &ConfirmingHook;
+        return RunCheckedFileDialog(nullptr, ctx_, &row, &block.request, block.file);
+    };
+    EXPECT_EQ(choose({u"a.qst", u"b.qst"}), 1);
     EXPECT_EQ(GetSelectedFileCount(ctx_), 2u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmNUPLine), 0u) << "the trial loads are put back";
     EXPECT_EQ(ctx_->working->snapshots.depth, depth);
     EXPECT_EQ(Ini(ctx_, u"OpenFilePath"), u"C:\\Exports");
 
     // A file of another machine refuses the whole selection.
-    FileRequest mixed;
-    QvexAnswerFiles(u"C:\\Exports", {u"a.qst", u"c.qst"});
-    SetDialogAccepted(ctx_, 0);
-    PrepareFileDialog(ctx_, &row, &mixed.request);
-    mixed.request.Flags |= OFN_ALLOWMULTISELECT;
-    mixed.request.lpfnHook = &ConfirmingHook;
-    EXPECT_EQ(RunCheckedFileDialog(nullptr, ctx_, &row, &mixed.request, mixed.file), 0);
+    EXPECT_EQ(choose({u"a.qst", u"c.qst"}), 0);
     EXPECT_EQ(GetDialogAccepted(ctx_), 0u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmNUPLine), 0u);
     EXPECT_EQ(ctx_->working->snapshots.depth, depth);

@@ -39,6 +39,8 @@ constexpr WORD kMessageCannotWrite = 10024;
 // not fit is told by the fallback's message and not by the reader's.
 constexpr DWORD kPresetImportFlags = kQstNotPlain | kQstPresets;
 constexpr DWORD kPresetExportFlags = kQstPresets;
+// The first preset, standing in for a file that does not fit, is read as a plain load.
+constexpr DWORD kFallbackImportFlags = kQstPresets;
 // The ANSI settings of a preset's name and comment, terminator included.
 constexpr int kPresetNameBytes = 37;
 constexpr int kPresetCommentBytes = 513;
@@ -101,7 +103,7 @@ void CheckPresetStamp(SettingsContext* ctx) {
     SetFieldOptionValueById(ctx, kId_qdmWmID, 0);
 }
 
-// The text of `text` as the value of a list entry's name or comment.
+// The wide text of setting `id`, as a list entry's name or comment holds it.
 void WideFromSetting(SettingsContext* ctx, WORD id, WCHAR* text) {
     text[0] = 0;
     GetFieldText(ctx, FindFieldDescriptor(ctx, id), text);
@@ -165,7 +167,7 @@ void ApplyPresetByKey(SettingsContext* ctx, const WCHAR* key) {
         WriteListEntry(ctx, key, nullptr, u"");
         SetLastFileStatus(ctx, 0);
         ReadListEntry(ctx, first, nullptr, path, kPresetPathLength);
-        ImportSettingsFile(ctx->printer, path, kPresetExportFlags, ctx);
+        ImportSettingsFile(ctx->printer, path, kFallbackImportFlags, ctx);
     }
     TakeNameAndComment(ctx, key);
     CheckPresetStamp(ctx);

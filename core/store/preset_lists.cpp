@@ -15,6 +15,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/intake/core_variants.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
@@ -321,7 +322,8 @@ void ReadQualityListName(SettingsContext* ctx, LPCWSTR key) {
 void SaveQualityList(SettingsContext* ctx, int index) {
     if (ctx == nullptr || ctx->working == nullptr || ListWriteBarred(ctx)) return;
     WCHAR key[kUserListKeyLength];
-    SaveQualityListByKey(ctx, MakeQualityListKey(key, index));
+    // The library in force decides what an entry's store writes besides the file.
+    CoreVariantsInUse().saveQualityListEntry(ctx, MakeQualityListKey(key, index));
 }
 
 void SaveQualityListByKey(SettingsContext* ctx, LPCWSTR key) {

@@ -67,27 +67,11 @@ WCHAR* FormatEntrySection(WCHAR* buffer, const WCHAR* base, int index, SettingsC
     return buffer;
 }
 
-// Points the context's printer section name at an entry section for one transfer.
-class EntrySection {
-public:
-    EntrySection(SettingsContext* ctx, const WCHAR* section) : ctx_(ctx) {
-        wtext::CopyCut(saved_, MAX_PATH, GetPrinterSectionName(ctx));
-        wtext::CopyCut(ctx->working->printerName, MAX_PATH, section);
-    }
-    ~EntrySection() { wtext::CopyCut(ctx_->working->printerName, MAX_PATH, saved_); }
-    EntrySection(const EntrySection&) = delete;
-    EntrySection& operator=(const EntrySection&) = delete;
-
-private:
-    SettingsContext* ctx_;
-    WCHAR saved_[MAX_PATH];
-};
-
 // Loads (or with `save` exports) the entry section with `flags` on the user INI.
 void TransferEntry(SettingsContext* ctx, const WCHAR* section, DWORD flags, bool save) {
     WCHAR ini[MAX_PATH];
     wtext::CopyCut(ini, MAX_PATH, GetUserIniPath(ctx));
-    EntrySection entry(ctx, section);
+    ListSectionSwap entry(ctx, section);
     if (save) ExportSettingsFile(ctx->printer, ini, flags, ctx);
     else LoadSettingsFile(ctx->printer, ini, flags, ctx);
 }
@@ -150,6 +134,16 @@ void CopyWorkFieldsToSlot(SettingsContext* ctx, int index) {
 }
 
 }  // namespace
+
+ListSectionSwap::ListSectionSwap(SettingsContext* ctx, const WCHAR* section) : ctx_(ctx) {
+    // Copied first: the name may live in the working record's own buffers.
+    WCHAR wanted[MAX_PATH];
+    wtext::CopyCut(wanted, MAX_PATH, section);
+    wtext::CopyCut(saved_, MAX_PATH, GetPrinterSectionName(ctx));
+    wtext::CopyCut(ctx->working->printerName, MAX_PATH, wanted);
+}
+
+ListSectionSwap::~ListSectionSwap() { wtext::CopyCut(ctx_->working->printerName, MAX_PATH, saved_); }
 
 LPCWSTR GetLanguageSection(SettingsContext* ctx) {
     return StoreSettingsLanguageCode(ctx);

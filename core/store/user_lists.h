@@ -13,6 +13,22 @@ constexpr int kEntrySectionLength = 32;
 // The stamp entry that is stored like any other but never counted.
 constexpr int kScratchStampIndex = 256;
 
+// Points the context's printer section name at `section` for the life of the object
+// and puts the cached name back afterwards. The settings-file reader and writer always
+// use that name, so every transfer of another section runs inside one of these. The
+// context must have a working record.
+class ListSectionSwap {
+public:
+    ListSectionSwap(SettingsContext* ctx, const WCHAR* section);
+    ~ListSectionSwap();
+    ListSectionSwap(const ListSectionSwap&) = delete;
+    ListSectionSwap& operator=(const ListSectionSwap&) = delete;
+
+private:
+    SettingsContext* ctx_;
+    WCHAR saved_[MAX_PATH];
+};
+
 // The language code of qdmLanguageID ("us" for a language without one), the section
 // of the stamp count and the suffix of every entry section.
 LPCWSTR GetLanguageSection(SettingsContext* ctx);

@@ -16,6 +16,7 @@
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/font_lists.h"
+#include "core/store/preset_lists.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ const CoreVariants kGraphicsCoreVariants = {
     &IsCmmProfileFileAcceptable,
     FALSE,
     &WriteFontTableRows,
+    &SaveQualityListByKey,
 };
 
 int AdoptJobDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {

@@ -2,7 +2,8 @@
 // calls on one context (the position-adjustment setting, the button caption of the
 // last lookup, the file count of the multi-select open dialog, the help file's
 // language code, the path of the install INI, the state of the pictures being drawn,
-// the property-sheet session and the dialog engine's state).
+// the property-sheet session, the dialog engine's state and the file last chosen in
+// a file dialog).
 #pragma once
 
 #include "platform/wintypes.h"
@@ -21,6 +22,8 @@ struct InterfaceUiState {
     DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
     SheetSession sheet;         // the property-sheet session of the context
     DialogEngineState dialogEngine;  // the dialog engine's state of the context
+    WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
+    WORD lastFileNameOffset;    // where its name begins
 };
 
 // The context's record, made zero-filled on first use; null without a context of

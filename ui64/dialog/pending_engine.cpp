@@ -1,10 +1,7 @@
 // TEMPORARY: the parts the dialog engine calls that are still to come (the change
 // path, tooltips and help, the file-dialog hook, the information mark's window
-// procedure, and the preset, file-dialog and custom-size services of the feature
-// dialogs). Each definition does the least that keeps the engine correct and goes
+// procedure, and the preset list helpers of the preset dialogs). Each definition does the least that keeps the engine correct and goes
 // when its part is built.
-
-#include <cwctype>
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -21,9 +18,6 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/file_dialog_hook.h"
-#include "ui64/features/custom_size_dialog.h"
-#include "ui64/features/file_dialogs.h"
-#include "ui64/features/help_topics.h"
 #include "ui64/features/preset_services.h"
 
 // --- Change path: a change always stands; no rule question is asked.
@@ -66,16 +60,7 @@ LRESULT InfoMarkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 namespace qvexui {
 
-// --- Presets: the core's list, read-only where writing is asked.
-void ApplyPresetByIndex(SettingsContext* ctx, int index) {
-    if (index >= 0 && index < 16) {
-        ::ApplyPresetByIndex(ctx, index);
-        return;
-    }
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), u"");
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), u"");
-}
-void ApplyPresetByKey(SettingsContext* ctx, const WCHAR* key) { ::ApplyPreset(ctx, key); }
+// --- Preset list helpers of the preset dialogs: the core's list, read as it is.
 int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer) {
     if (buffer == nullptr) return 0;
     buffer[0] = 0;
@@ -84,12 +69,6 @@ int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which,
     ReadPresetListText(ctx, static_cast<int>(index), which == 1 ? u"Name" : u"Comment", buffer, 1025);
     return buffer[0] != 0 ? 1 : 0;
 }
-int AssignPresetFileName(SettingsContext*, int) { return 0; }
-int MakeNewPresetFileName(SettingsContext*, WCHAR* buffer) {
-    if (buffer != nullptr) buffer[0] = 0;
-    return 0;
-}
-int SavePresetByIndex(SettingsContext*, int) { return 0; }
 int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint) {
     if (ctx == nullptr || name == nullptr) return -1;
     auto same = [&](int index) {
@@ -114,37 +93,5 @@ int PostDuplicatePresetName(SettingsContext* ctx, DialogPage* dialog, int) {
     }
     return -1;
 }
-int IsPresetWritableByIndex(SettingsContext*, int index) { return index > 0 ? 1 : 0; }
-
-// --- File dialogs: the plain open or save dialog of the row's kind.
-int PrepareFileDialog(SettingsContext*, DialogPage*, OPENFILENAMEW*) { return 1; }
-int RunCheckedFileDialog(HWND, SettingsContext*, DialogPage* dialog, OPENFILENAMEW* request, WCHAR*) {
-    if (request == nullptr) return 0;
-    const bool save = dialog != nullptr && (dialog->flags & (0x800 | 0x2000)) != 0;
-    return save ? GetSaveFileNameW(request) : GetOpenFileNameW(request);
-}
-const WCHAR* GetFileDialogFilter(const DialogPage* dialog) {
-    const DWORD flags = dialog != nullptr ? dialog->flags : 0;
-    if (flags & 0x4000) return u"*.qcm";
-    if (flags & 0x400) return u"*.bmp";
-    if ((flags & (0x800 | 0x1000)) != 0 || (dialog != nullptr && dialog->dialogId == 1037)) return u"*.qpo";
-    return u"*.qst";
-}
-int MatchFileExtension(const DialogPage* dialog, const WCHAR* lastFour) {
-    const WCHAR* filter = GetFileDialogFilter(dialog);
-    if (std::u16string_view(filter) == u"*.*") return 1;
-    if (lastFour == nullptr) return 0;
-    for (int i = 0; i < 4; ++i) {
-        if (lastFour[i] == 0 || filter[i + 1] == 0) return 0;
-        if (std::towlower(static_cast<wint_t>(lastFour[i])) != std::towlower(static_cast<wint_t>(filter[i + 1]))) return 0;
-    }
-    return 1;
-}
-
-// --- Help topics: none known.
-const WCHAR* LookupHelpTopic(WORD) { return nullptr; }
-
-// --- Custom sizes: the stored sizes stay as they are.
-int StoreCustomSizeTable(SettingsContext*) { return 1; }
 
 }  // namespace qvexui

@@ -1,5 +1,7 @@
-// What the dialog engine asks of the preset dialogs: loading, naming, saving and
-// finding the stored presets of the user's preset list.
+// The presets of the user's preset list as the dialogs, the installation and the
+// server synchronisation use them: applying and storing a preset by slot with its name
+// and comment, giving a preset a file, read-only presets, the locked companion of a
+// preset and the pass that rewrites every preset in the current file format.
 #pragma once
 
 #include "platform/winuser.h"
@@ -8,6 +10,18 @@ struct SettingsContext;
 struct DialogPage;
 
 namespace qvexui {
+
+// The preset folder's new file names run from user0000.qst to user9999.qst.
+constexpr int kPresetFileNumbers = 10000;
+// A preset file path is read with this limit, terminator included.
+constexpr int kPresetPathLength = 260;
+// Name and comment of a list entry are read with this limit.
+constexpr int kPresetTextLength = 1025;
+
+// The addresses of wdmPresetName (37 bytes) and wdmPresetComment (513 bytes) in the
+// settings record; null without settings.
+BYTE* GetPresetNameBuffer(SettingsContext* ctx);
+BYTE* GetPresetCommentBuffer(SettingsContext* ctx);
 
 // Loads the preset stored under `key` ("PresetList" n) into the settings with its name
 // and comment; a preset of another version falls back to preset 0 with its message.
@@ -18,19 +32,42 @@ int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which,
 // Loads preset 0-15 into the settings; any other index empties the preset name and
 // comment.
 void ApplyPresetByIndex(SettingsContext* ctx, int index);
-// Gives preset slot `index` a new file name.
+// Gives preset slot `index` a new file name when its entry is empty or names a shipped
+// list file ("qsr"). 1 when the entry names a file afterwards.
 int AssignPresetFileName(SettingsContext* ctx, int index);
-// The first preset file name of the preset folder that no stored preset uses.
+// The first file "user%04d.qst" of the preset folder whose printer section has no
+// "QstMachine", into `buffer` (1,025 characters). 0 with the buffer empty when every
+// number is in use (the user is told the preset cannot be written).
 int MakeNewPresetFileName(SettingsContext* ctx, WCHAR* buffer);
-// Writes the current settings and the preset's name and comment into its file.
+// Writes the current settings into the file of `key` and the preset's name and
+// comment into the list; the cache is emptied. 0 when nothing was written: an empty
+// entry, or a file the list may not write (the user is told).
+int SavePresetByKey(SettingsContext* ctx, const WCHAR* key);
+// SavePresetByKey of "PresetList" n.
 int SavePresetByIndex(SettingsContext* ctx, int index);
+// Writes only the settings file of `key` / of slot n; the cache is emptied.
+int SavePresetFileByKey(SettingsContext* ctx, const WCHAR* key);
+int SavePresetFileByIndex(SettingsContext* ctx, int index);
+// 0 when the file's "Readonly" in its printer section is 1.
+int IsPresetFileWritable(SettingsContext* ctx, const WCHAR* file);
+// 1 when preset 0-15's file may be written: not read-only and a file the list may
+// write; an empty entry gets a file first and counts as writable. 0 for other slots.
+int IsPresetWritableByIndex(SettingsContext* ctx, int index);
+// Loads the locked companion ("qsd" of the data folder) of preset 0-15 over the
+// settings, with its name and comment, when it exists.
+void ApplyPresetLockCompanion(SettingsContext* ctx, int index);
+// Rewrites every stored preset through the current settings format, keeping each
+// file's "Readonly" mark; the settings stay as they were.
+void RewriteAllPresets(SettingsContext* ctx);
 // Looks for a preset whose name another has, from row `row` (-1: all), posting its
 // row to the dialog; the index found or -1.
 int PostDuplicatePresetName(SettingsContext* ctx, DialogPage* dialog, int row);
 // The stored preset named `name`: the hinted index when it matches, else the first
 // match, -1 when none.
 int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint);
-// 1 when the preset's settings file may be written.
-int IsPresetWritableByIndex(SettingsContext* ctx, int index);
+
+// The printer's name (printer information level 2) into `buffer` (`size` characters);
+// empty when it cannot be had or does not fit.
+void GetPrinterNameForSection(HANDLE printer, WCHAR* buffer, int size);
 
 }  // namespace qvexui

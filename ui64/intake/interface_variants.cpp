@@ -1,6 +1,7 @@
 // The interface library's variants of the core's default-building steps, its module
-// table, its merge and its font-table writer. The library defines the core's linked table of variants here, so
-// every context it builds runs these without any code choosing them at load.
+// table, its merge, its font-table writer and its store of a quality-list entry. The
+// library defines the core's linked table of variants here, so every context it
+// builds runs these without any code choosing them at load.
 
 #include "ui64/intake/interface_variants.h"
 
@@ -20,6 +21,7 @@
 #include "core/store/printer_sections.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/write_back.h"
+#include "ui64/features/quality_lists.h"
 #include "ui64/messages/help_language.h"
 
 namespace {
@@ -43,6 +45,7 @@ const CoreVariants kLinkedCoreVariants = {
     &IsInterfaceCmmProfileFileAcceptable,
     TRUE,
     &WriteFontSubstitutionTable,
+    &qvexui::SaveQualityListEntry,
 };
 
 void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }

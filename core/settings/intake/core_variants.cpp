@@ -13,6 +13,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/font_lists.h"
+#include "core/store/preset_lists.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const CoreVariants kCoreOwnVariants = {
     &IsCmmProfileFileAcceptable,
     FALSE,
     &WriteFontTableRows,
+    &SaveQualityListByKey,
 };
 
 const CoreVariants& CoreVariantsInUse() {

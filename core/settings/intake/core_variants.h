@@ -3,7 +3,8 @@
 // first settings buffer, its stored-settings step), the merge of a caller's
 // settings record, the two steps of building defaults, the feature-module table,
 // the colour-profile list's selection and file check, whether message texts are
-// completed without a resource library, and the font-table writer. The core reaches them only
+// completed without a resource library, the font-table writer and the store of a
+// quality-list entry. The core reaches them only
 // through this table, which holds the core's own functions unless a library
 // selects its builds for the process or links its own table.
 #pragma once
@@ -39,6 +40,9 @@ struct CoreVariants {
     BOOL completeWithoutLibrary;
     // Writes the rows of a font-substitution table (as WriteFontTableRows).
     int (*writeFontTable)(HANDLE printer, const FontSubstitutionRow* rows, DWORD count, DWORD flags);
+    // Stores the settings into the quality-list entry of key `key` ("QualityList%d")
+    // (as SaveQualityListByKey, which writes the file only).
+    void (*saveQualityListEntry)(SettingsContext* ctx, LPCWSTR key);
 };
 
 // The core's own functions.

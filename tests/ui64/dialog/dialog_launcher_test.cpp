@@ -292,9 +292,13 @@ TEST_F(DialogLauncher, ApplyOfADevicePageWithAChangedLockStoresTheLocks) {
 TEST_F(DialogLauncher, FileDialogsSaveAndLoadSettingsFiles) {
     CreateDirectoryW(u"C:\\Exports", nullptr);
     const std::u16string path = u"C:\\Exports\\office.qst";
-    // The file dialog stands for the user's choice; its hook sets the result.
+    // The file dialog stands for the user's choice; its hook sets the result and marks
+    // the file confirmed.
     auto choose = [&](DWORD result) {
-        QvexAnswerWith(QvexModalKind::FileDialog, [this, result](HWND) { SetFileDialogResult(ctx_, result); });
+        QvexAnswerWith(QvexModalKind::FileDialog, [this, result](HWND) {
+            SetFileDialogResult(ctx_, result);
+            SetDialogAccepted(ctx_, 1);
+        });
         QvexAnswerFile(path);
     };
     SetFieldValue(ctx_, kId_dmCopies, 4);

@@ -1,0 +1,129 @@
+// The quality list on the dialog side. The list keys and the loads are the core's;
+// this library adds the entries' display names: the list's own "Name" key, written
+// whenever an entry is stored, and the "qualityname" of the entry's companion.
+
+#include "ui64/features/quality_lists.h"
+
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/wide_text_ops.h"
+#include "core/store/ini_files.h"
+#include "core/store/paths.h"
+#include "core/store/preset_lists.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
+#include "ui64/features/list_save_targets.h"
+
+namespace qvexui {
+
+namespace {
+
+inline constexpr WCHAR kQualityCountKey[] = u"QualityCount";
+inline constexpr WCHAR kNameSuffix[] = u"Name";
+inline constexpr WCHAR kQualityNameKey[] = u"qualityname";
+inline constexpr WCHAR kNoName[] = u"NoName";
+constexpr DWORD kQualityExportFlags = kQstQualityList;
+constexpr int kQualityPathLength = 260;
+constexpr int kQualityNameLength = 1025;
+
+bool HasContext(const SettingsContext* ctx) { return ctx != nullptr && ctx->working != nullptr; }
+
+// Reads the entry's path; 1 when it names a file the list may write.
+int ReadWritablePath(SettingsContext* ctx, const WCHAR* key, WCHAR* path) {
+    ReadListEntry(ctx, key, nullptr, path, kQualityPathLength);
+    return path[0] != 0 && IsListSaveTargetAllowed(ctx, path) ? 1 : 0;
+}
+
+}  // namespace
+
+WCHAR* FormatQualityListKey(WCHAR* buffer, int index, bool withName) {
+    if (buffer == nullptr) return buffer;
+    MakeQualityListKey(buffer, index);
+    if (withName) wtext::Append(buffer, kUserListKeyLength, kNameSuffix);
+    return buffer;
+}
+
+void AppendQualityEntry(SettingsContext* ctx, const WCHAR* file, const WCHAR* name) {
+    if (!HasContext(ctx)) return;
+    const int n = GetQualityListCount(ctx);
+    WCHAR key[kUserListKeyLength];
+    FormatQualityListKey(key, n, false);
+    WriteListEntry(ctx, key, nullptr, file);
+    WriteListEntry(ctx, key, kNameSuffix, name);
+    WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), n + 1, kQualityCountKey);
+}
+
+void AddNamedQualityEntry(SettingsContext* ctx, const WCHAR* file, const WCHAR* name) {
+    AppendQualityEntry(ctx, file, name != nullptr && name[0] != 0 ? name : kNoName);
+}
+
+DWORD ReadQualityFileName(const WCHAR* file, const WCHAR* section, WCHAR* buffer) {
+    if (buffer == nullptr) return 0;
+    buffer[0] = 0;
+    if (file == nullptr || section == nullptr) return 0;
+    return ReadIniString(section, kQualityNameKey, u"", buffer, kQualityPathLength, file);
+}
+
+int AcceptAnyDefaultFile(const WCHAR*) { return 1; }
+
+void ResetQualityCount(SettingsContext* ctx) {
+    if (!HasContext(ctx)) return;
+    WriteIniString(GetPrinterListSection(ctx), kQualityCountKey, u"0", GetUserIniPath(ctx));
+}
+
+void SaveQualityListEntry(SettingsContext* ctx, const WCHAR* key) {
+    if (!HasContext(ctx) || key == nullptr) return;
+    WCHAR path[kQualityPathLength];
+    if (!ReadWritablePath(ctx, key, path)) return;
+    ExportSettingsFile(ctx->printer, path, kQualityExportFlags, ctx);
+    WCHAR name[kQualityNameLength] = {};
+    GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);
+    WriteListEntry(ctx, key, kNameSuffix, name);
+}
+
+int SaveQualityFileByKey(SettingsContext* ctx, const WCHAR* key) {
+    if (!HasContext(ctx) || key == nullptr) return 0;
+    WCHAR path[kQualityPathLength];
+    if (!ReadWritablePath(ctx, key, path)) return 0;
+    return ExportSettingsFile(ctx->printer, path, kQualityExportFlags, ctx);
+}
+
+int SaveQualityFileByIndex(SettingsContext* ctx, int index) {
+    WCHAR key[kUserListKeyLength];
+    return SaveQualityFileByKey(ctx, FormatQualityListKey(key, index, false));
+}
+
+void LoadQualityNameByKey(SettingsContext* ctx, const WCHAR* key) {
+    if (!HasContext(ctx) || ctx->settings == nullptr || key == nullptr) return;
+    WCHAR path[kQualityPathLength];
+    ReadListEntry(ctx, key, nullptr, path, kQualityPathLength);
+    WCHAR listFile[MAX_PATH] = {};
+    WCHAR companion[MAX_PATH] = {};
+    WCHAR name[kQualityPathLength] = {};
+    if (path[0] != 0 && MakeQsrFilePath(listFile, path, MAX_PATH, ctx) &&
+        MakeQsqFileName(companion, MAX_PATH, listFile))
+        ReadQualityFileName(companion, GetLanguageSection(ctx), name);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);
+}
+
+void LoadQualityNameByIndex(SettingsContext* ctx, int index) {
+    WCHAR key[kUserListKeyLength];
+    LoadQualityNameByKey(ctx, FormatQualityListKey(key, index, false));
+}
+
+void RewriteAllQualityLists(SettingsContext* ctx) {
+    if (!HasContext(ctx) || ctx->settings == nullptr) return;
+    PushSettingsSnapshot(ctx);
+    const int count = GetQualityListCount(ctx);
+    for (int n = 0; n < count; ++n) {
+        LoadQualityCompanion(ctx, n);
+        LoadQualityList(ctx, n);
+        SaveQualityList(ctx, n);
+    }
+    PopSettingsSnapshot(ctx, TRUE);
+}
+
+}  // namespace qvexui

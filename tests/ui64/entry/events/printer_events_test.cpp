@@ -187,7 +187,6 @@ TEST_F(PrinterEvents, InitializeTakesTheMutexAroundTheSetupAlone) {
          {"IsBatchInstallDoneSet", "HasBatchSettingsForPrinter", "SetUpPrinter(initialise)"}, FALSE},
         {"batch settings for the printer", "HasBatchSettingsForPrinter", 1,
          {"IsBatchInstallDoneSet", "HasBatchSettingsForPrinter"}, TRUE},
-        {"batch install done", "IsBatchInstallDoneSet", 1, {"IsBatchInstallDoneSet"}, TRUE},
     };
     for (const auto& c : cases) {
         SetupServiceDoubles doubles;
@@ -197,6 +196,13 @@ TEST_F(PrinterEvents, InitializeTakesTheMutexAroundTheSetupAlone) {
         EXPECT_EQ(DevmodeConversionActive, 0) << c.what;
         EXPECT_EQ(UserName(), u"installer") << c.what;
     }
+    // A printer the batch install set up already is left as it is.
+    const DWORD done = 1;
+    ASSERT_EQ(SetPrinterDataW(printer_, u"BatchInstallDone", REG_DWORD, reinterpret_cast<const BYTE*>(&done), 4),
+              DWORD(ERROR_SUCCESS));
+    SetupServiceDoubles doubles;
+    EXPECT_TRUE(Event(PRINTER_EVENT_INITIALIZE));
+    EXPECT_EQ(Steps(doubles), (Names{"IsBatchInstallDoneSet"}));
 }
 
 TEST_F(PrinterEvents, DeletionsDropTheStoredJobControlValues) {

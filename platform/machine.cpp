@@ -9,6 +9,7 @@
 #include "platform/printer_dc.h"
 #include "platform/processes.h"
 #include "platform/responder.h"
+#include "platform/spooler.h"
 #include "platform/wingdi.h"
 
 #include <dirent.h>
@@ -210,6 +211,7 @@ void QvexResetPlatform() {
     QvexResetEngine();
     QvexResetPrinterDcs();
     QvexResetSpooler();
+    QvexResetPrinterIdentity();
     QvexResetModules();
     QvexResetRegistry();
     QvexResetSync();

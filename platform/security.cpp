@@ -156,6 +156,15 @@ bool QvexTokenUserName(HANDLE token, std::u16string* userName) {
     return true;
 }
 
+bool QvexSetIdentityFromToken(HANDLE token) {
+    auto object = QvexLookupHandleAs<TokenObject>(token);
+    if (object == nullptr) return false;
+    std::lock_guard<std::mutex> guard(identityLock);
+    if (currentIdentity == nullptr) currentIdentity = new Identity();
+    *currentIdentity = object->identity;
+    return true;
+}
+
 void QvexResetSecurity() {
     Identity fresh = DefaultIdentity();
     std::lock_guard<std::mutex> guard(identityLock);

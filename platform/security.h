@@ -123,6 +123,9 @@ void QvexSetIdentity(bool administrator, const std::u16string& userName);
 bool QvexIdentityIsAdministrator();
 // The user name a token was opened with; false when `token` is not a token.
 bool QvexTokenUserName(HANDLE token, std::u16string* userName);
+// Makes the identity a token was opened with the configured identity again; false
+// when `token` is not a token.
+bool QvexSetIdentityFromToken(HANDLE token);
 
 // Pseudo handles of the calling process and thread; CloseHandle need not be called.
 HANDLE GetCurrentProcess();

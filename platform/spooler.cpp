@@ -542,6 +542,10 @@ BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaul
     return TRUE;
 }
 
+bool QvexIsPrinterHandle(HANDLE handle) {
+    return QvexLookupHandleAs<PrinterObject>(handle) != nullptr;
+}
+
 BOOL ClosePrinter(HANDLE printer) {
     if (QvexLookupHandleAs<PrinterObject>(printer) == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);

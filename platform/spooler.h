@@ -22,6 +22,8 @@ enum : DWORD {
     PRINTER_ACCESS_ADMINISTER = 0x00000004,
     PRINTER_ACCESS_USE = 0x00000008,
     PRINTER_ALL_ACCESS = 0x000F000C,
+    PRINTER_READ = 0x00020008,
+    SERVER_ALL_ACCESS = 0x000F0003,
     PRINTER_ATTRIBUTE_ENABLE_BIDI = 0x00000800,
     PRINTER_ENUM_ICON8 = 0x00800000,
 };
@@ -127,6 +129,11 @@ struct DEVMODEW;
 // the library or the export cannot be had.
 LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                          DWORD mode);
+// DeviceCapabilitiesW: opens printer `device` and answers the driver's
+// DrvDeviceCapabilities for it with the same index, output and record, through the
+// library DocumentPropertiesW keeps; -1 when the printer, its driver, the library
+// or the export cannot be had. `port` is not read.
+INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode);
 // Lets go of the printer-interface library DocumentPropertiesW keeps: its exported
 // DllMain with DLL_PROCESS_DETACH, as the last user of the library does, then
 // FreeLibrary. QvexResetSpooler calls it.
@@ -190,6 +197,42 @@ struct QvexDirectoryUpdate {
 };
 // Test hook: the level-7 calls accepted since the machine was reset, oldest first.
 std::vector<QvexDirectoryUpdate> QvexDirectoryUpdates();
+
+// ---- forms (platform/spooler_forms.cpp) ---------------------------------------
+
+enum : DWORD { FORM_USER = 0, FORM_BUILTIN = 1, FORM_PRINTER = 2 };
+
+struct FORM_INFO_1W;
+// EnumFormsW, level 1: the built-in forms in paper-index order, then the forms
+// added, strings packed at the end of `buffer`, their count in *returned. FALSE
+// with ERROR_INSUFFICIENT_BUFFER and the size in *needed when `size` is too small;
+// ERROR_INVALID_HANDLE for a handle that is not a printer's.
+BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed, DWORD* returned);
+// AddFormW, level 1: adds a user form, kept for the machine. FALSE with
+// ERROR_FILE_EXISTS for a name in use (case-insensitive), ERROR_INVALID_PARAMETER
+// for no name or no size, ERROR_ACCESS_DENIED for an identity without
+// administrator rights.
+BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
+
+// ---- the spooler's identity (platform/printer_identity.cpp) --------------------
+
+// RevertToPrinterSelf: the calling thread runs as the spooler's own identity (an
+// administrator named "SYSTEM") until ImpersonatePrinterClient; answers a token of
+// the caller's identity.
+HANDLE RevertToPrinterSelf();
+// ImpersonatePrinterClient: the identity of `token` (from RevertToPrinterSelf)
+// again, and the token closed. FALSE with ERROR_INVALID_HANDLE for another handle.
+BOOL ImpersonatePrinterClient(HANDLE token);
+// One switch of identity: to the spooler's own (`toSpooler`) or back to a client's,
+// with the user name switched to.
+struct QvexIdentitySwitch {
+    bool toSpooler = false;
+    std::u16string userName;
+};
+// Test hook: the switches since the machine was reset, oldest first.
+std::vector<QvexIdentitySwitch> QvexIdentitySwitches();
+// Forgets the recorded switches (the machine reset calls it).
+void QvexResetPrinterIdentity();
 
 // ---- print jobs (platform/spooler_jobs.cpp) ------------------------------------
 

@@ -1,8 +1,10 @@
 // The spooler's route to the printer-interface library: DocumentPropertiesW loads
 // the printer driver's configuration file once per process and passes each call to
-// its DrvDocumentProperties, as the print system does for applications.
+// its DrvDocumentProperties, and DeviceCapabilitiesW to its DrvDeviceCapabilities,
+// as the print system does for applications.
 
 #include <mutex>
+#include <string>
 
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -12,6 +14,7 @@
 namespace {
 
 using DocumentPropertiesProc = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+using DeviceCapabilitiesProc = DWORD (*)(HANDLE, LPWSTR, WORD, PVOID, DEVMODEW*);
 using LibraryStateProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 std::mutex keptLock;
@@ -43,6 +46,22 @@ LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODE
     auto body = reinterpret_cast<DocumentPropertiesProc>(GetProcAddress(library, "DrvDocumentProperties"));
     if (body == nullptr) return -1;
     return body(window, printer, deviceName, output, input, mode);
+}
+
+INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWSTR output, const DEVMODEW* devmode) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(device, &printer, nullptr)) return -1;
+    INT answer = -1;
+    if (HMODULE library = InterfaceLibraryOf(printer)) {
+        if (auto body = reinterpret_cast<DeviceCapabilitiesProc>(GetProcAddress(library, "DrvDeviceCapabilities"))) {
+            // The driver reads the caller's record and never writes it, as the
+            // system's own call promises the caller.
+            std::u16string name(device);
+            answer = static_cast<INT>(body(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
+        }
+    }
+    ClosePrinter(printer);
+    return answer;
 }
 
 void QvexReleaseDocumentPropertiesLibrary() {

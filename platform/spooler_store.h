@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/wintypes.h"
 
 // Holds the spooler's lock file while stored records are read, changed and written
 // back; every process on the machine root takes the same file.
@@ -19,3 +20,6 @@ public:
 
 // Appends the "key=value" lines of `in` to `lines`; lines without "=" are skipped.
 void QvexSplitStoredLines(std::istream& in, std::vector<std::pair<std::string, std::string>>* lines);
+
+// True when `handle` is an open printer handle.
+bool QvexIsPrinterHandle(HANDLE handle);

@@ -431,6 +431,18 @@ COLORREF GetNearestColor(HDC dc, COLORREF color);
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
 inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
+// The device-capability indexes of DeviceCapabilitiesW and the TrueType answer bits.
+enum : WORD {
+    DC_FIELDS = 1, DC_PAPERS = 2, DC_PAPERSIZE = 3, DC_MINEXTENT = 4, DC_MAXEXTENT = 5, DC_BINS = 6,
+    DC_DUPLEX = 7, DC_SIZE = 8, DC_EXTRA = 9, DC_VERSION = 10, DC_DRIVER = 11, DC_BINNAMES = 12,
+    DC_ENUMRESOLUTIONS = 13, DC_FILEDEPENDENCIES = 14, DC_TRUETYPE = 15, DC_PAPERNAMES = 16,
+    DC_ORIENTATION = 17, DC_COPIES = 18, DC_BINADJUST = 19, DC_EMF_COMPLIANT = 20, DC_DATATYPE_PRODUCED = 21,
+    DC_COLLATE = 22, DC_MANUFACTURER = 23, DC_MODEL = 24, DC_PERSONALITY = 25, DC_PRINTRATE = 26,
+    DC_PRINTRATEUNIT = 27, DC_PRINTERMEM = 28, DC_MEDIAREADY = 29, DC_STAPLE = 30, DC_PRINTRATEPPM = 31,
+    DC_COLORDEVICE = 32, DC_NUP = 33,
+};
+enum : DWORD { DCTT_BITMAP = 1, DCTT_DOWNLOAD = 2, DCTT_SUBDEV = 4, PRINTRATEUNIT_PPM = 1 };
+
 // --- Device-independent bitmaps -----------------------------------------------
 
 // CreateDIBitmap: a bitmap in the context's format from a BITMAPINFOHEADER; with

@@ -4,6 +4,8 @@
 
 #include "ui64/install/setup_services.h"
 
+#include "core/store/ini_files.h"
+
 // Record intake and conversion: no printer is set up, no server record is delivered, and the
 // install stamps and lists are left as they are.
 int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
@@ -31,3 +33,16 @@ int RemoveScenarioBackup(const WCHAR*) { return 0; }
 // quality-list entry is installed.
 bool SplitCombinedDefaultFiles(SettingsContext*) { return true; }
 int InstallDefaultQualityFiles(const WCHAR*, const WCHAR*, DWORD, SettingsContext*) { return 1; }
+
+// Document events, device capabilities, upgrade and printer events: the first-use
+// work is taken as done, the user's lists and the stored data need nothing, no
+// batch lists or batch settings apply, and the batch-install mark is written.
+int CheckFirstUseOfPrinter(HANDLE) { return 1; }
+int RunFirstUseCheck(HANDLE, int, const PRINTER_INFO_2W*) { return 1; }
+int CopySharedListsToUserFolder(HANDLE) { return 1; }
+int UpgradePrinterData(HANDLE, int) { return 1; }
+int ApplyBatchInstQstLists(HANDLE, const PRINTER_INFO_2W*) { return 0; }
+bool HasBatchSettingsForPrinter(HANDLE) { return false; }
+int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value) {
+    return WriteIniInt(iniPath, section, value, u"BatchInstallDone");
+}

@@ -1,6 +1,7 @@
 // The printer-interface library as the print system meets it: loading runs only its
 // loader entry, the exported DllMain keeps the library state only when a caller
-// runs it, and the spooler reaches the document properties through the library.
+// runs it, and the spooler reaches the document properties and the device
+// capabilities through the library.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "platform/modules.h"
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
+#include "platform/wingdi.h"
 #include "tests/support/machine_fixture.h"
 #include "ui64/entry/library_state.h"
 
@@ -88,6 +90,18 @@ TEST_F(InterfaceLibrary, DocumentPropertiesOfTheSpoolerReachTheLibrary) {
     DEVMODEW record{};
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &record, nullptr, 0), 1236);
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &record, nullptr, DM_OUT_BUFFER), -1);
+}
+
+TEST_F(InterfaceLibrary, DeviceCapabilitiesOfTheSpoolerReachTheLibrary) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    RegisterOwnLibraries();
+    ASSERT_TRUE(WriteMachineFile(LibraryPath(), "library stand-in\n"));
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_VERSION, nullptr, nullptr), 0x401);
+    WCHAR personality[32] = {};
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PERSONALITY, personality, nullptr), 1);
+    EXPECT_EQ(std::u16string(personality), u"QVEX");
+    EXPECT_EQ(DeviceCapabilitiesW(u"No such printer", nullptr, DC_VERSION, nullptr, nullptr), -1);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// Fuzz target: the records applications and the spooler hand the printer-interface
+// library at print time, on an installed Lineo 520 with an administrator's forms
+// (one with a name longer than a record's form-name field): the print-time query
+// with any job record (fields, paper sizes and indexes, form names), and the device
+// capabilities with any index and any caller record. Input: byte 0 picks the road
+// (bit 0: capabilities, else the query; bit 1: no record), bytes 1-2 the capability
+// index; the rest is the record, held in a buffer as long as its own size words
+// say. Each capability is asked for its count and then with an output of that many
+// entries of the widest kind. No input may crash, write past the output, read
+// outside the record or leak.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
+#include "fuzz/fuzz_machine.h"
+#include "platform/devmode.h"
+#include "platform/security.h"
+#include "platform/spooler.h"
+#include "platform/winddiui.h"
+#include "tools/printer_install.h"
+#include "ui64/entry/entry_bodies.h"
+
+namespace {
+
+constexpr size_t kSizeWordsEnd = 72;  // dmSize and dmDriverExtra end here
+constexpr size_t kHeader = 3;
+// The widest entry of any capability answer: a paper or media name.
+constexpr size_t kWidestEntry = 64 * sizeof(WCHAR);
+constexpr DWORD kMostEntries = 4096;
+
+// The printer, set up with its batch install done and two forms of its own.
+HANDLE ThePrinter() {
+    static HANDLE printer = [] {
+        CoreProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        QvexSetIdentity(true, u"admin");
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return HANDLE{nullptr};
+        std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        HANDLE opened = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(name.c_str(), &opened, &all)) return HANDLE{nullptr};
+        DWORD one = 1;
+        SetPrinterDataW(opened, u"BatchInstallDone", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
+        std::u16string longName(40, u'L'), shortName = u"Proof";
+        FORM_INFO_1W forms[] = {{FORM_USER, longName.data(), SIZEL{333300, 444400}, RECTL{0, 0, 333300, 444400}},
+                                {FORM_USER, shortName.data(), SIZEL{100000, 150000}, RECTL{0, 0, 100000, 150000}}};
+        for (auto& form : forms) AddFormW(opened, 1, reinterpret_cast<LPBYTE>(&form));
+        return opened;
+    }();
+    return printer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    HANDLE printer = ThePrinter();
+    if (printer == nullptr || size < kHeader) return 0;
+    const uint8_t road = data[0];
+    const auto index = static_cast<WORD>(data[1] | data[2] << 8);
+
+    // The record: the input's bytes, then zeros up to what its size words claim.
+    std::vector<BYTE> record(data + kHeader, data + size);
+    if (record.size() < kSizeWordsEnd) record.resize(kSizeWordsEnd, 0);
+    const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
+    record.resize(std::max(record.size(), size_t{header->dmSize} + header->dmDriverExtra), 0);
+    DEVMODEW* in = (road & 2) != 0 ? nullptr : reinterpret_cast<DEVMODEW*>(record.data());
+
+    if ((road & 1) == 0) {
+        DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer, in, nullptr, 0, 0};
+        QueryPrintBody(&info);
+    } else {
+        const DWORD count = DeviceCapabilitiesBody(printer, nullptr, index, nullptr, in);
+        if (count != static_cast<DWORD>(-1) && count <= kMostEntries) {
+            std::vector<BYTE> output(std::max<size_t>(count, 1) * kWidestEntry);
+            DeviceCapabilitiesBody(printer, nullptr, index, output.data(), in);
+        }
+    }
+    // Each input starts from no parked context.
+    FlushContextCache(1);
+    return 0;
+}

@@ -1,0 +1,151 @@
+// The wrapped installation services of the event suite: each records its call in
+// the live SetupServiceDoubles and answers the scripted value, or runs the real
+// service (reached as its __real_ name through the linker's wrap option).
+
+#include "tests/support/setup_service_doubles.h"
+
+#include <gtest/gtest.h>
+
+#include "core/settings/settings_context.h"
+#include "platform/security.h"
+#include "platform/spooler.h"
+#include "ui64/install/setup_services.h"
+#include "ui64/intake/devmode_intake.h"
+
+namespace {
+
+SetupServiceDoubles* live = nullptr;
+
+std::u16string CurrentUserName() {
+    WCHAR name[64] = {};
+    DWORD size = 64;
+    return GetUserNameW(name, &size) ? std::u16string(name) : std::u16string();
+}
+
+// Records `name` and answers the scripted value, else runs `real`.
+template <class Real>
+auto Through(const char* name, Real real) {
+    int answer = 0;
+    if (live != nullptr && live->Record(name, &answer)) return static_cast<decltype(real())>(answer);
+    return real();
+}
+
+}  // namespace
+
+SetupServiceDoubles::SetupServiceDoubles() {
+    if (live != nullptr) ADD_FAILURE() << "one SetupServiceDoubles at a time";
+    live = this;
+}
+SetupServiceDoubles::~SetupServiceDoubles() { live = nullptr; }
+
+std::vector<std::string> SetupServiceDoubles::Names() const {
+    std::vector<std::string> names;
+    for (const auto& call : calls_) names.push_back(call.name);
+    return names;
+}
+
+const SetupServiceCall* SetupServiceDoubles::Find(const std::string& name) const {
+    for (const auto& call : calls_)
+        if (call.name == name) return &call;
+    return nullptr;
+}
+
+bool SetupServiceDoubles::Record(const std::string& name, int* answer) {
+    calls_.push_back(SetupServiceCall{name, DevmodeConversionActive, mutexDepth_, CurrentUserName()});
+    auto scripted = answers_.find(name);
+    if (scripted == answers_.end()) return false;
+    *answer = scripted->second;
+    return true;
+}
+
+// The real services, and the wrapped names the event suite links its calls to.
+int RealCheckFirstUseOfPrinter(HANDLE) asm("__real__Z22CheckFirstUseOfPrinterPv");
+int RealRunFirstUseCheck(HANDLE, int, const PRINTER_INFO_2W*) asm("__real__Z16RunFirstUseCheckPviPK15PRINTER_INFO_2W");
+int RealSetUpPrinter(HANDLE, DEVMODEW*, int) asm("__real__Z12SetUpPrinterPvP8DEVMODEWi");
+int RealWriteInstallStamp(HANDLE, int, int) asm("__real__Z17WriteInstallStampPvii");
+int RealCopySharedListsToUserFolder(HANDLE) asm("__real__Z27CopySharedListsToUserFolderPv");
+int RealUpgradePrinterData(HANDLE, int) asm("__real__Z18UpgradePrinterDataPvi");
+int RealApplyBatchInstQstLists(HANDLE, const PRINTER_INFO_2W*) asm("__real__Z22ApplyBatchInstQstListsPvPK15PRINTER_INFO_2W");
+int RealIsBatchInstallDoneSet(HANDLE, const void*) asm("__real__Z21IsBatchInstallDoneSetPvPKv");
+bool RealHasBatchSettingsForPrinter(HANDLE) asm("__real__Z26HasBatchSettingsForPrinterPv");
+int RealWriteDriverFileNames(HANDLE, SettingsContext*) asm("__real__Z20WriteDriverFileNamesPvP15SettingsContext");
+int RealWriteIniKeepFileTime(const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*) asm(
+    "__real__Z20WriteIniKeepFileTimePKDsS0_S0_S0_");
+int RealDeleteJobControlValue(SettingsContext*, DWORD) asm("__real__Z21DeleteJobControlValueP15SettingsContextj");
+int RealWriteBatchInstallDone(const WCHAR*, const WCHAR*, int) asm("__real__Z21WriteBatchInstallDonePKDsS0_i");
+int RealAdoptIncomingDevmode(SettingsContext*, const DEVMODEW*, DWORD) asm(
+    "__real__Z20AdoptIncomingDevmodeP15SettingsContextPK8DEVMODEWj");
+void RealAcquireSettingsMutex(const SettingsContext*) asm("__real__Z20AcquireSettingsMutexPK15SettingsContext");
+void RealReleaseSettingsMutex(const SettingsContext*) asm("__real__Z20ReleaseSettingsMutexPK15SettingsContext");
+
+int WrapCheckFirstUseOfPrinter(HANDLE) asm("__wrap__Z22CheckFirstUseOfPrinterPv");
+int WrapRunFirstUseCheck(HANDLE, int, const PRINTER_INFO_2W*) asm("__wrap__Z16RunFirstUseCheckPviPK15PRINTER_INFO_2W");
+int WrapSetUpPrinter(HANDLE, DEVMODEW*, int) asm("__wrap__Z12SetUpPrinterPvP8DEVMODEWi");
+int WrapWriteInstallStamp(HANDLE, int, int) asm("__wrap__Z17WriteInstallStampPvii");
+int WrapCopySharedListsToUserFolder(HANDLE) asm("__wrap__Z27CopySharedListsToUserFolderPv");
+int WrapUpgradePrinterData(HANDLE, int) asm("__wrap__Z18UpgradePrinterDataPvi");
+int WrapApplyBatchInstQstLists(HANDLE, const PRINTER_INFO_2W*) asm("__wrap__Z22ApplyBatchInstQstListsPvPK15PRINTER_INFO_2W");
+int WrapIsBatchInstallDoneSet(HANDLE, const void*) asm("__wrap__Z21IsBatchInstallDoneSetPvPKv");
+bool WrapHasBatchSettingsForPrinter(HANDLE) asm("__wrap__Z26HasBatchSettingsForPrinterPv");
+int WrapWriteDriverFileNames(HANDLE, SettingsContext*) asm("__wrap__Z20WriteDriverFileNamesPvP15SettingsContext");
+int WrapWriteIniKeepFileTime(const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*) asm(
+    "__wrap__Z20WriteIniKeepFileTimePKDsS0_S0_S0_");
+int WrapDeleteJobControlValue(SettingsContext*, DWORD) asm("__wrap__Z21DeleteJobControlValueP15SettingsContextj");
+int WrapWriteBatchInstallDone(const WCHAR*, const WCHAR*, int) asm("__wrap__Z21WriteBatchInstallDonePKDsS0_i");
+int WrapAdoptIncomingDevmode(SettingsContext*, const DEVMODEW*, DWORD) asm(
+    "__wrap__Z20AdoptIncomingDevmodeP15SettingsContextPK8DEVMODEWj");
+void WrapAcquireSettingsMutex(const SettingsContext*) asm("__wrap__Z20AcquireSettingsMutexPK15SettingsContext");
+void WrapReleaseSettingsMutex(const SettingsContext*) asm("__wrap__Z20ReleaseSettingsMutexPK15SettingsContext");
+
+int WrapCheckFirstUseOfPrinter(HANDLE p) {
+    return Through("CheckFirstUseOfPrinter", [&] { return RealCheckFirstUseOfPrinter(p); });
+}
+int WrapRunFirstUseCheck(HANDLE p, int mode, const PRINTER_INFO_2W* info) {
+    return Through("RunFirstUseCheck", [&] { return RealRunFirstUseCheck(p, mode, info); });
+}
+int WrapSetUpPrinter(HANDLE p, DEVMODEW* record, int kind) {
+    return Through(kind == 1 ? "SetUpPrinter(initialise)" : kind == 2 ? "SetUpPrinter(connection)" : "SetUpPrinter",
+                   [&] { return RealSetUpPrinter(p, record, kind); });
+}
+int WrapWriteInstallStamp(HANDLE p, int kind, int scope) {
+    return Through("WriteInstallStamp", [&] { return RealWriteInstallStamp(p, kind, scope); });
+}
+int WrapCopySharedListsToUserFolder(HANDLE p) {
+    return Through("CopySharedListsToUserFolder", [&] { return RealCopySharedListsToUserFolder(p); });
+}
+int WrapUpgradePrinterData(HANDLE p, int kind) {
+    return Through("UpgradePrinterData", [&] { return RealUpgradePrinterData(p, kind); });
+}
+int WrapApplyBatchInstQstLists(HANDLE p, const PRINTER_INFO_2W* info) {
+    return Through("ApplyBatchInstQstLists", [&] { return RealApplyBatchInstQstLists(p, info); });
+}
+int WrapIsBatchInstallDoneSet(HANDLE p, const void* unused) {
+    return Through("IsBatchInstallDoneSet", [&] { return RealIsBatchInstallDoneSet(p, unused); });
+}
+bool WrapHasBatchSettingsForPrinter(HANDLE p) {
+    return Through("HasBatchSettingsForPrinter", [&] { return RealHasBatchSettingsForPrinter(p) ? 1 : 0; }) != 0;
+}
+int WrapWriteDriverFileNames(HANDLE p, SettingsContext* ctx) {
+    return Through("WriteDriverFileNames", [&] { return RealWriteDriverFileNames(p, ctx); });
+}
+int WrapWriteIniKeepFileTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
+    return Through("WriteIniKeepFileTime", [&] { return RealWriteIniKeepFileTime(section, key, value, file); });
+}
+int WrapDeleteJobControlValue(SettingsContext* ctx, DWORD kind) {
+    return Through(("DeleteJobControlValue(" + std::to_string(kind) + ")").c_str(),
+                   [&] { return RealDeleteJobControlValue(ctx, kind); });
+}
+int WrapWriteBatchInstallDone(const WCHAR* path, const WCHAR* section, int value) {
+    return Through("WriteBatchInstallDone", [&] { return RealWriteBatchInstallDone(path, section, value); });
+}
+int WrapAdoptIncomingDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {
+    return Through("AdoptIncomingDevmode", [&] { return RealAdoptIncomingDevmode(ctx, record, flags); });
+}
+void WrapAcquireSettingsMutex(const SettingsContext* ctx) {
+    RealAcquireSettingsMutex(ctx);
+    if (live != nullptr) live->MutexTaken(1);
+}
+void WrapReleaseSettingsMutex(const SettingsContext* ctx) {
+    if (live != nullptr) live->MutexTaken(-1);
+    RealReleaseSettingsMutex(ctx);
+}

@@ -1,0 +1,12 @@
+// The device capabilities the printer-interface library answers for applications
+// and the spooler: constants of the driver, values from the printer data and the
+// driver INI, and lists from the model description evaluated on the caller's
+// settings.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// Output entry widths of the list answers, in characters.
+constexpr int kBinNameWidth = 24;
+constexpr int kPaperNameWidth = 64;
+constexpr int kPersonalityWidth = 32;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
@@ -21,6 +22,7 @@ struct InterfaceUiState {
     DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
     SheetSession sheet;         // the property-sheet session of the context
     DialogEngineState dialogEngine;  // the dialog engine's state of the context
+    DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs
 };
 
 // The context's record, made zero-filled on first use; null without a context of

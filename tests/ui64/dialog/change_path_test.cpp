@@ -310,4 +310,29 @@ TEST_F(ChangePath, AMovedPresetNumberAppliesAndSelectsThePreset) {
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
 }
 
+// The shipped description's job types that keep a job at the printer need a user ID:
+// without one the question is asked and the job type goes back.
+using ShippedJobTypes = DialogEngineTest;
+
+TEST_F(ShippedJobTypes, KeepingAJobWithoutUserIdIsRefused) {
+    DialogControlRow row = MakeControlRow({0, 2041, 43, 0, 0, 0, 0, 0, nullptr, 0, 0, 0});
+    SetControlBoundField(&row, FindFieldDescriptor(ctx_, kId_qdmPrnMethod));
+    SetControlItemNode(&row, FindItemNodeById(kId_qdmPrnMethod, ctx_));
+    DialogPage* basic = Page(1002);
+    const DWORD normal = FindValueSymbolByName("PrnMethod_0")->optionId;
+    const DWORD hold = FindValueSymbolByName("PrnMethod_8")->optionId;
+    SetFieldOptionValueById(ctx_, kId_qdmPrnMethod, normal);
+    QvexAnswerMessageBox(IDOK);
+    EXPECT_EQ(ChangeControlValue(ctx_, basic, &row, hold), 1);
+    EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPrnMethod), normal);
+    const auto runs = QvexModalRunsOf(QvexModalKind::MessageBox);
+    ASSERT_EQ(runs.size(), 1u);
+    WCHAR text[1025] = {};
+    LoadMessageText(ctx_, 12025, text, 1025, TRUE);
+    EXPECT_EQ(runs[0].text, std::u16string(text));
+    EXPECT_EQ(runs[0].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(gProbe.Count(kEventControlChangedSetting), 1);
+    EXPECT_EQ(gProbe.Offers(kMsgRuleAnswered, 0), 1);
+}
+
 }  // namespace

@@ -33,6 +33,7 @@ namespace {
 // - orientation: landscape asks an OK/Cancel question; OK sets 3 copies, Cancel 7;
 //   an accepted portrait runs the item's transact (the save-command change action,
 //   and the orientation dialog as follow-up while the copies are 9);
+// - the item is locked while the copies are 9, its landscape option while mono;
 // - colour: mono gives a notice whose OK answer sets 4 copies; an accepted colour
 //   moves the preset number to the second preset.
 // The reader keeps an answer as a symbol key; the tests put the message-box results
@@ -61,7 +62,8 @@ protected:
                "AlertAtOnce Answers} }\n"
                "*Alert 91=MonoNotice: { {IsMono QPD_HoldUserIDNullMessage MB_ICONINFORMATION MB_OK AlertAtOnce "
                "NoticeAnswer} }\n"
-               "*Exclusive: { QPD_Orientation NULL NULL NULL LandscapeQuestion Portrait NULL NULL }\n"
+               "*Item 90=OrientationLocks: { {LANDSCAPE NULL NULL IsMono} }\n"
+               "*Exclusive: { QPD_Orientation NULL NULL OrientationLocks LandscapeQuestion Portrait NULL NineCopies }\n"
                "*Exclusive: { QPD_Color NULL NULL NULL MonoNotice ToPreset NULL NULL }\n";
     }
 
@@ -308,6 +310,36 @@ TEST_F(ChangePath, AMovedPresetNumberAppliesAndSelectsThePreset) {
     EXPECT_EQ(ChangeControlValue(ctx_, presets, &colour, Option("COLOR")), 0);
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 120u);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(ChangePath, ResolvingANodeAsksOnlyWhileARuleHolds) {
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(&orientation_));
+    Set(kId_dmOrientation, 1);
+    EXPECT_EQ(ResolveNodeConflict(ctx_, page_, node), 0);
+    EXPECT_EQ(Questions(), 0u);
+    Set(kId_dmOrientation, 2);
+    QvexAnswerMessageBox(IDCANCEL);
+    EXPECT_EQ(ResolveNodeConflict(ctx_, page_, node), IDCANCEL);
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_EQ(Get(kId_dmCopies), 7u);         // the Cancel answer's action
+    EXPECT_EQ(Get(kId_dmOrientation), 2u);    // the node's value is the caller's to keep
+}
+
+TEST_F(ChangePath, LocksFollowTheItemsAndTheOptionsLockPrograms) {
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(&orientation_));
+    struct {
+        ULONGLONG copies;
+        const char* colour;
+        DWORD item, landscape, portrait;
+    } cases[] = {{9, "COLOR", 1, 0, 0}, {1, "MONO", 0, 1, 0}, {1, "COLOR", 0, 0, 0}};
+    for (const auto& c : cases) {
+        Set(kId_dmCopies, c.copies);
+        SetFieldOptionValueById(ctx_, kId_dmColor, Option(c.colour));
+        EXPECT_EQ(IsOptionLocked(node, 0, ctx_), c.item) << c.copies << c.colour;
+        EXPECT_EQ(IsOptionLocked(node, Option("LANDSCAPE"), ctx_), c.landscape) << c.copies << c.colour;
+        EXPECT_EQ(IsOptionLocked(node, Option("PORTRAIT"), ctx_), c.portrait) << c.copies << c.colour;
+    }
+    EXPECT_EQ(IsOptionLocked(0, 0, ctx_), 0u);
 }
 
 // The shipped description's job types that keep a job at the printer need a user ID:

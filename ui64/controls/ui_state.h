@@ -2,7 +2,8 @@
 // calls on one context (the position-adjustment setting, the button caption of the
 // last lookup, the file count of the multi-select open dialog, the help file's
 // language code, the path of the install INI, the state of the pictures being drawn,
-// the property-sheet session and the dialog engine's state).
+// the property-sheet session, the dialog engine's state and its dialogs' follow-up
+// dialog, tooltip and help target).
 #pragma once
 
 #include "platform/wintypes.h"

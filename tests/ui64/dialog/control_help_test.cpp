@@ -66,6 +66,25 @@ TEST_F(ControlHelp, WinHelpRightClickSendsTheControlsPairs) {
     }
 }
 
+TEST_F(ControlHelp, RightClickOnTheDialogFindsTheControlUnderThePointer) {
+    UseHelp(false);
+    HWND page = OpenPage(1002);
+    RECT rect{};
+    GetWindowRect(GetDlgItem(page, 2053), &rect);
+    const LPARAM at = MAKELPARAM(rect.left + 2, rect.top + 2);
+    SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page), at);
+    auto calls = QvexHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_GE(calls[0].ids.size(), 2u);
+    EXPECT_EQ(calls[0].ids[0], 2053u);
+    // A control of a hidden function gives no help this way.
+    DialogControlRow* row = Control(1002, 2053);
+    SetControlFlags(row, GetControlFlags(row) | 0x20000000);
+    QvexResetDialogArea();
+    SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page), at);
+    EXPECT_TRUE(QvexHelpCalls().empty());
+}
+
 TEST_F(ControlHelp, F1AsksForTheControlsHelp) {
     UseHelp(false);
     HWND page = OpenPage(1002);

@@ -25,6 +25,13 @@ const ModelImage* ImageOf(const SettingsContext* ctx) { return ctx != nullptr ? 
 // that a damaged chain cannot loop.
 DWORD StepLimit(const ModelImage* image, DWORD size) { return image != nullptr ? image->header.totalSize / size + 1 : 0; }
 
+// An action of a holding transact rule: the pseudo-setting runs its change action,
+// any other action writes its value.
+void ApplyTransactAction(SettingsContext* ctx, const ActionEntry& action) {
+    if (action.target == kChangeActionSetting) RunChangeAction(ctx, static_cast<WORD>(action.value));
+    else SetFieldFromModelValue(ctx, action.target, static_cast<DWORD>(action.value));
+}
+
 }  // namespace
 
 ModelOffset PickActiveAlertRule(ModelRef alerts, SettingsContext* ctx) {
@@ -59,32 +66,7 @@ int AskRuleQuestion(SettingsContext* ctx, ModelOffset rule, HWND owner) {
 }
 
 WORD RunTransactList(ModelRef first, SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
-    ModelRef previous = 0;
-    bool previousHeld = false;
-    TransactRule rule;
-    DWORD limit = StepLimit(image, sizeof(TransactRule));
-    for (ModelOffset at = RuleOffset(first); at != 0 && limit-- > 0; at = RuleOffset(rule.next)) {
-        if (!ReadImageRecord(image, at, &rule)) return 0;
-        bool held;
-        if (rule.condition == 0) held = true;
-        // A rule that repeats the previous rule's condition is not asked again while
-        // that condition was false.
-        else if (rule.condition == previous && !previousHeld) held = false;
-        else held = EvaluateCondition(rule.condition, ctx) != 0;
-        previous = rule.condition;
-        previousHeld = held;
-        if (!held) continue;
-        ActionEntry action;
-        DWORD actions = StepLimit(image, sizeof(ActionEntry));
-        for (ModelOffset a = RuleOffset(rule.action); a != 0 && actions-- > 0; a = RuleOffset(action.next)) {
-            if (!ReadImageRecord(image, a, &action)) break;
-            if (action.kind == 1) return action.target;
-            if (action.target == kChangeActionSetting) RunChangeAction(ctx, static_cast<WORD>(action.value));
-            else SetFieldFromModelValue(ctx, action.target, static_cast<DWORD>(action.value));
-        }
-    }
-    return 0;
+    return RunTransactChainWith(first, ctx, ApplyTransactAction);
 }
 
 WORD RunNodeTransact(ModelOffset node, SettingsContext* ctx) {

@@ -70,12 +70,7 @@ protected:
     void SetUp() override {
         OwnModelContextTest::SetUp();
         if (HasFatalFailure()) return;
-        gProbe = EngineProbe{};
-        LONG count = 0;
-        const FeatureModule* own = GetInterfaceModuleTable(&count);
-        rows_[0] = {0, nullptr, nullptr, ProbeHook, ProbeEvent};
-        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i + 1] = own[i];
-        QvexUseFeatureModuleTable(rows_, kFeatureModuleCount + 1);
+        UseProbeModuleTable(rows_);
         // The context takes its module list when it is made: made again with the probe.
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);

@@ -417,7 +417,20 @@ WORD RunItemTransactByKey(SHORT key, DWORD /*unused*/, SettingsContext* ctx) {
     return RunTransactChain(record.transact, ctx);
 }
 
+namespace {
+
+// The core's action: a setting action writes its value.
+void WriteActionValue(SettingsContext* ctx, const ActionEntry& action) {
+    if (action.kind == 0) SetFieldFromModelValue(ctx, action.target, static_cast<DWORD>(action.value));
+}
+
+}  // namespace
+
 WORD RunTransactChain(ModelRef first, SettingsContext* ctx) {
+    return RunTransactChainWith(first, ctx, WriteActionValue);
+}
+
+WORD RunTransactChainWith(ModelRef first, SettingsContext* ctx, TransactActionFn apply) {
     const ModelImage* image = ImageOf(ctx);
     ModelRef previous = 0;
     bool previousHeld = false;
@@ -439,7 +452,7 @@ WORD RunTransactChain(ModelRef first, SettingsContext* ctx) {
         for (ModelOffset a = RuleOffset(rule.action); a != 0 && actions-- > 0; a = RuleOffset(action.next)) {
             if (!ReadImageRecord(image, a, &action)) break;
             if (action.kind == 1) return action.target;
-            if (action.kind == 0) SetFieldFromModelValue(ctx, action.target, static_cast<DWORD>(action.value));
+            if (apply != nullptr) apply(ctx, action);
         }
     }
     return 0;

@@ -88,6 +88,10 @@ WORD RunItemTransactByKey(SHORT key, DWORD unused, SettingsContext* ctx);
 // condition holds sets its settings; a dialog action ends the run with its dialog id.
 // A rule that shares the previous rule's program is skipped while that was false.
 WORD RunTransactChain(ModelRef first, SettingsContext* ctx);
+// What a library does with one action of a holding transact rule that opens no dialog.
+using TransactActionFn = void (*)(SettingsContext* ctx, const ActionEntry& action);
+// RunTransactChain with `apply` for the actions that open no dialog.
+WORD RunTransactChainWith(ModelRef first, SettingsContext* ctx, TransactActionFn apply);
 
 // Paper. Sizes are tenths of a millimetre; out sizes are {width, length}.
 // The printable area {left, top, right, bottom} and paper size of paper option

@@ -2,11 +2,12 @@
 // calls on one context (the position-adjustment setting, the button caption of the
 // last lookup, the file count of the multi-select open dialog, the help file's
 // language code, the path of the install INI, the state of the pictures being drawn,
-// the property-sheet session, the dialog engine's state and the file last chosen in
-// a file dialog).
+// the property-sheet session, the dialog engine's state, its dialogs' follow-up
+// dialog, tooltip and help target, and the file last chosen in a file dialog).
 #pragma once
 
 #include "platform/wintypes.h"
+#include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
@@ -22,6 +23,7 @@ struct InterfaceUiState {
     DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
     SheetSession sheet;         // the property-sheet session of the context
     DialogEngineState dialogEngine;  // the dialog engine's state of the context
+    DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs
     WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
     WORD lastFileNameOffset;    // where its name begins
 };

@@ -270,8 +270,13 @@ INT_PTR GenericDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG: return SetUpDialog(ctx, dialog, window);
     case kMsgFinishSetup: FinishDialogSetup(ctx, window); return 0;
     case WM_COMMAND: return HandleDialogCommand(ctx, dialog, window, wParam, lParam);
-    case WM_CONTEXTMENU:
-    case WM_HELP: ShowControlHelp(window, reinterpret_cast<HWND>(wParam), message, wParam, lParam); return 1;
+    case WM_CONTEXTMENU: return ShowContextMenuHelp(ctx, dialog, window, wParam, lParam);
+    case WM_HELP: {
+        UpdateControlTooltip(ctx, nullptr, window, 0, 0);
+        const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+        ShowControlHelp(window, info != nullptr ? static_cast<HWND>(info->hItemHandle) : nullptr, WM_HELP);
+        return 1;
+    }
     case WM_PAINT:
         if (dialog != nullptr && dialog->window != nullptr) {
             if (HasChangedSettings(ctx)) {

@@ -1,6 +1,6 @@
-// TEMPORARY: the parts the dialog engine calls that are still to come (the change
-// path, tooltips and help, the file-dialog hook, the information mark's window
-// procedure, and the preset list helpers of the preset dialogs). Each definition does the least that keeps the engine correct and goes
+// TEMPORARY: the parts the dialog engine calls that are still to come (the
+// information mark's window procedure and the preset list helpers of the preset
+// dialogs). Each definition does the least that keeps the engine correct and goes
 // when its part is built.
 
 #include "core/settings/companion_tables.h"
@@ -19,37 +19,6 @@
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/features/preset_services.h"
-
-// --- Change path: a change always stands; no rule question is asked.
-int ApplyControlChange(SettingsContext* ctx, DialogPage*, DialogControlRow* control, DWORD value, int write) {
-    if (write == 1) SetFieldOptionValue(ctx, GetControlBoundField(control), value);
-    return 0;
-}
-int AskRuleQuestion(SettingsContext*, ModelOffset, HWND) { return 0; }
-int ApplyNodeFollowUps(SettingsContext* ctx, DialogPage*, ModelOffset, WORD action) {
-    if (action != 0) RunChangeAction(ctx, action);
-    return 0;
-}
-void RunChangeAction(SettingsContext* ctx, WORD code) {
-    if (ctx == nullptr) return;
-    if (code == 1 || code == 3 || code == 4) RecomputePaperLayout(ctx, code);
-    else if (code == 2) AddUpdateFlags(ctx, kUpdateSaveCommand);
-    else DispatchModuleCommand(ctx, code);
-}
-void ClearPendingFollowUp(SettingsContext*, UINT, WPARAM, LPARAM, int) {}
-
-// --- Tooltips and help: none shown.
-void UpdateControlTooltip(SettingsContext*, DialogControlRow*, HWND, int, int) {}
-int IsTooltipControl(SettingsContext*, const DialogControlRow*) { return 0; }
-void OnTooltipTimer(SettingsContext*, HWND, WPARAM) {}
-void ShowControlHelp(HWND, HWND, UINT, WPARAM, LPARAM) {}
-void ShowDialogHelp(SettingsContext*, DialogPage*, HWND) {}
-void ShowContextHelpTarget(SettingsContext*, HWND) {}
-WORD GetComboEntryPictureId(SHORT, DWORD, int) { return 0; }
-WORD GetComboEntryTooltipId(SHORT, DWORD) { return 0; }
-
-// --- File-dialog hook: the common dialog goes on by itself.
-UINT_PTR FileDialogHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // --- Information marks: a plain "STATIC" window.
 LRESULT InfoMarkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

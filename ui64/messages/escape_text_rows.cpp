@@ -29,6 +29,8 @@ static_assert(sizeof(kUiStringEscapeTable) == 2104);
 // Characters of the "HelpFileName" value read (2,050 bytes with the terminator).
 constexpr int kHelpValueChars = 1025;
 
+}  // namespace
+
 // The last path component of `value` (after the last backslash or slash), or null
 // when it could lead out of the driver folder or names no file: empty, "." or
 // "..", or holding a drive colon. The value may come from a print server, and the
@@ -42,8 +44,6 @@ const WCHAR* SafeHelpFileName(const WCHAR* value) {
         if (*p == u':') return nullptr;
     return name;
 }
-
-}  // namespace
 
 const EscapeTextRow* GetUiStringEscapeTable() {
     return kUiStringEscapeTable;

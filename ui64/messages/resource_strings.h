@@ -39,3 +39,7 @@ int LoadEscapeRowText(HANDLE printer, HMODULE* module, UINT id, WCHAR* destinati
 // null: the driver folder's library with the value's file name and the extension
 // "dll". Answers *module; null when it cannot be loaded.
 HMODULE LoadHelpNamedResourceLibrary(HANDLE printer, HMODULE* module);
+// The last path component of printer-data value `value` (after the last backslash or
+// slash), or null when it could lead out of the driver folder or names no file:
+// empty, "." or "..", or holding a drive colon.
+const WCHAR* SafeHelpFileName(const WCHAR* value);

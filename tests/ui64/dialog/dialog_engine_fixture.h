@@ -66,17 +66,24 @@ inline int ProbeEvent(SettingsContext*, DWORD event, void* record, void*) {
     return 1;
 }
 
+// Empties the probe and makes the module table the probe row followed by the
+// interface library's rows, kept in `rows` (kFeatureModuleCount + 1 of them).
+// Contexts made afterwards take it.
+inline void UseProbeModuleTable(FeatureModule* rows) {
+    gProbe = EngineProbe{};
+    LONG count = 0;
+    const FeatureModule* own = GetInterfaceModuleTable(&count);
+    rows[0] = {0, nullptr, nullptr, ProbeHook, ProbeEvent};
+    for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows[i + 1] = own[i];
+    QvexUseFeatureModuleTable(rows, kFeatureModuleCount + 1);
+}
+
 class DialogEngineTest : public ContextTest {
 protected:
     void SetUp() override {
         ContextTest::SetUp();
         if (HasFatalFailure()) return;
-        gProbe = EngineProbe{};
-        LONG count = 0;
-        const FeatureModule* own = GetInterfaceModuleTable(&count);
-        rows_[0] = {0, nullptr, nullptr, ProbeHook, ProbeEvent};
-        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i + 1] = own[i];
-        QvexUseFeatureModuleTable(rows_, kFeatureModuleCount + 1);
+        UseProbeModuleTable(rows_);
         ctx_ = Create(0, kModeInterfaceLibrary);
         ASSERT_NE(ctx_, nullptr);
     }

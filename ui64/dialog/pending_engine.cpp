@@ -1,8 +1,7 @@
 // TEMPORARY: the parts the dialog engine calls that are still to come (the change
-// path, tooltips and help, the file-dialog hook, the information mark's window
-// procedure, and the preset, file-dialog and custom-size services of the feature
-// dialogs). Each definition does the least that keeps the engine correct and goes
-// when its part is built.
+// path, tooltips and help, the file-dialog hook, and the preset, file-dialog and
+// custom-size services of the feature dialogs). Each definition does the least that
+// keeps the engine correct and goes when its part is built.
 
 #include <cwctype>
 
@@ -15,7 +14,6 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/preset_lists.h"
-#include "ui64/controls/control_windows.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -56,13 +54,6 @@ WORD GetComboEntryTooltipId(SHORT, DWORD) { return 0; }
 
 // --- File-dialog hook: the common dialog goes on by itself.
 UINT_PTR FileDialogHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-// --- Information marks: a plain "STATIC" window.
-LRESULT InfoMarkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WNDPROC previous = GetInfoMarkPreviousProc();
-    return previous != nullptr ? CallWindowProcW(previous, window, message, wParam, lParam)
-                               : DefWindowProcW(window, message, wParam, lParam);
-}
 
 namespace qvexui {
 

@@ -188,7 +188,8 @@ LRESULT PaintCheckListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCont
         MeasureText(dc, nullptr, &extent);
         WriteEntryText(dc, item->rcItem, item->rcItem.left + 2 * extent.cy, text);
         const UINT box = checked ? (greyed ? kBoxCheckedGrey : kBoxChecked) : (greyed ? kBoxUncheckedGrey : kBoxUnchecked);
-        DrawPreviewBitmap(ctx, dialog, control, dc, &item->rcItem, 0, 0, MAKEINTRESOURCEW(box), kPreviewTransparent, FALSE);
+        const RECT square{item->rcItem.left, item->rcItem.top, item->rcItem.left + Height(item->rcItem), item->rcItem.bottom};
+        DrawPreviewBitmap(ctx, dialog, control, dc, &square, 0, 0, MAKEINTRESOURCEW(box), kPreviewTransparent, FALSE);
         EndEntryColours(dc, oldBackground);
     }
     FinishEntry(item);
@@ -311,18 +312,18 @@ LRESULT PaintOwnerButton(SettingsContext* ctx, DialogPage* dialog, DialogControl
     const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
     ItemNode itemNode;
     if (ctx != nullptr && node != 0 && ReadItemNode(ctx, node, &itemNode) && ItemDataLayout(itemNode.uiType) == kItemDataOptions) {
-        LONG x = 0, y = r.top + 2;
+        // Each picture gets a square of the item's height; a transparent picture
+        // replaces everything inside the rectangle it is given.
+        RECT square{r.left, r.top, r.left + h, r.bottom};
         DWORD flags = kPreviewTransparent;
-        RECT target = r;
+        LONG x = 0, y = 0;
         if (twoLines != nullptr) {
-            target = RECT{r.left, r.top, r.left + h, r.bottom};
             flags |= kPreviewCentreX | kPreviewCentreY;
             x = h / 2;
-            y = r.top + h / 2;
-        } else if (captionWidth > 0) {
-            x = (r.right - r.left - captionWidth) / 2 - h;
+            y = h / 2;
         } else {
-            x = (r.right - r.left) / 2 - h / 2;
+            const LONG left = captionWidth > 0 ? (r.right - r.left - captionWidth) / 2 - h : (r.right - r.left) / 2 - h / 2;
+            square = RECT{r.left + left, r.top + 2, r.left + left + h, r.bottom};
         }
         ModelOffset entry = PlainOffset(itemNode.data);
         for (int guard = 0; entry != 0 && guard < 4096; ++guard) {
@@ -331,7 +332,7 @@ LRESULT PaintOwnerButton(SettingsContext* ctx, DialogPage* dialog, DialogControl
             const DWORD code = GetNodeOptionValue(ctx, node, entry, nullptr);
             if (code == 0) break;
             if (IsOptionDisabled(node, code, ctx) == 0)
-                DrawPreviewBitmap(ctx, dialog, control, dc, &target, x, y - r.top,
+                DrawPreviewBitmap(ctx, dialog, control, dc, &square, x, y,
                                   MAKEINTRESOURCEW(static_cast<WORD>(code)), flags, FALSE);
             entry = PlainOffset(option.next);
         }

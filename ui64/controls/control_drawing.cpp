@@ -11,6 +11,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "platform/wingdi.h"
+#include "ui64/controls/control_internal.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/control_values.h"
 #include "ui64/controls/ui_state.h"
@@ -199,16 +200,7 @@ int DrawButtonFace(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* c
         } else if (!text.empty()) {
             RECT box = r;
             box.top += ((r.bottom - r.top) - extent.cy) / 2;
-            const UINT format = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
-            if (!IsWindowEnabled(window)) {
-                RECT shadow = box;
-                OffsetRect(&shadow, 1, 1);
-                SetTextColor(dc, 0xFFFFFF);
-                DrawTextW(dc, caption, -1, &shadow, format);
-                SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-            }
-            DrawTextW(dc, caption, -1, &box, format);
-            SetTextColor(dc, entryText);
+            DrawCaptionText(dc, caption, box, DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS, !IsWindowEnabled(window), entryText);
         }
         SetBkMode(dc, oldMode);
         SelectObject(dc, oldFont);

@@ -70,3 +70,16 @@ bool IsCursorRemembered(SettingsContext* ctx) {
     const DialogEngineState* state = GetDialogEngineState(ctx);
     return state != nullptr && state->cursors[2] != nullptr;
 }
+
+void DrawCaptionText(HDC dc, const WCHAR* text, const RECT& box, UINT format, bool disabled, COLORREF normal) {
+    if (disabled) {
+        RECT shadow = box;
+        OffsetRect(&shadow, 1, 1);
+        SetTextColor(dc, 0xFFFFFF);
+        DrawTextW(dc, text, -1, &shadow, format);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    }
+    RECT place = box;
+    DrawTextW(dc, text, -1, &place, format);
+    SetTextColor(dc, normal);
+}

@@ -64,3 +64,7 @@ bool IsCursorRemembered(SettingsContext* ctx);
 // The length in bytes of `count` UTF-16 units in the system ANSI code page (a
 // double-byte character counts two).
 int AnsiByteLength(const WCHAR* text, int count);
+
+// Draws `text` in `box`; a disabled caption is engraved (white one pixel right and
+// down, then the grey-text colour in place). The text colour is `normal` afterwards.
+void DrawCaptionText(HDC dc, const WCHAR* text, const RECT& box, UINT format, bool disabled, COLORREF normal);

@@ -279,19 +279,8 @@ LRESULT PaintOwnerButton(SettingsContext* ctx, DialogPage* dialog, DialogControl
         MeasureText(dc, first, &line);
         RECT lower = area;
         lower.top = area.top + line.cy + 7;
-        auto write = [&](const WCHAR* text, RECT box) {
-            if (!enabled) {
-                RECT shadow = box;
-                OffsetRect(&shadow, 1, 1);
-                SetTextColor(dc, 0xFFFFFF);
-                DrawTextW(dc, text, -1, &shadow, DT_WORDBREAK);
-                SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-            }
-            DrawTextW(dc, text, -1, &box, DT_WORDBREAK);
-            SetTextColor(dc, oldText);
-        };
-        write(first, area);
-        write(second, lower);
+        DrawCaptionText(dc, first, area, DT_WORDBREAK, !enabled, oldText);
+        DrawCaptionText(dc, second, lower, DT_WORDBREAK, !enabled, oldText);
         if (twoLines[4] != 0) {
             HPEN pen = CreatePen(PS_SOLID, 1, enabled ? oldText : GetSysColor(COLOR_GRAYTEXT));
             HGDIOBJ oldPen = SelectObject(dc, pen);

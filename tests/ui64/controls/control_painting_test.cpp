@@ -30,6 +30,17 @@ protected:
     // Draws into `canvas` as the owner-drawn controls draw into an item's DC.
     void PaintInto(const Canvas& canvas) { GetPreviewState(ctx_)->sharedPaintDc = canvas.dc; }
     void StopPainting() { GetPreviewState(ctx_)->sharedPaintDc = nullptr; }
+    // A WM_DRAWITEM of a whole entry (or button) into `dc`.
+    static DRAWITEMSTRUCT Item(HWND window, HDC dc, RECT rect, UINT state = 0, ULONG_PTR data = 0) {
+        DRAWITEMSTRUCT item{};
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = state;
+        item.hwndItem = window;
+        item.hDC = dc;
+        item.rcItem = rect;
+        item.itemData = data;
+        return item;
+    }
     static bool AnyPixel(HDC dc, RECT area, COLORREF colour) {
         for (LONG y = area.top; y < area.bottom; ++y)
             for (LONG x = area.left; x < area.right; ++x)
@@ -150,12 +161,7 @@ TEST_F(ControlPainting, ADisabledOwnerButtonShowsAnEngravedCaption) {
                                       nullptr, nullptr, nullptr);
         EnableWindow(button, enabled);
         Canvas canvas(80, 24);
-        DRAWITEMSTRUCT item{};
-        item.CtlType = ODT_BUTTON;
-        item.itemAction = ODA_DRAWENTIRE;
-        item.hwndItem = button;
-        item.hDC = canvas.dc;
-        item.rcItem = RECT{0, 0, 80, 24};
+        const DRAWITEMSTRUCT item = Item(button, canvas.dc, RECT{0, 0, 80, 24});
         EXPECT_EQ(PaintOwnerButton(ctx_, Page(1038), row, &item), 1);
         const RECT inside{3, 3, 77, 21};
         EXPECT_EQ(AnyPixel(canvas.dc, inside, grey), !enabled);
@@ -179,11 +185,7 @@ TEST_F(ControlPainting, ATwoLineButtonDrawsItsSeparatorWhenAsked) {
         HWND button = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, w, h, page, nullptr,
                                       nullptr, nullptr);
         Canvas canvas(w, h);
-        DRAWITEMSTRUCT item{};
-        item.itemAction = ODA_DRAWENTIRE;
-        item.hwndItem = button;
-        item.hDC = canvas.dc;
-        item.rcItem = RECT{0, 0, w, h};
+        const DRAWITEMSTRUCT item = Item(button, canvas.dc, RECT{0, 0, w, h});
         PaintOwnerButton(ctx_, Page(1038), &row, &item);
         // The separator: one row of the text colour across the whole text area.
         bool line = false;
@@ -210,16 +212,8 @@ TEST_F(ControlPainting, AGreyedCheckListDrawsNoSelection) {
     for (WORD greyed : {WORD{0}, WORD{4}}) {
         SetControlState(&row, greyed);
         Canvas canvas(120, 30);
-        DRAWITEMSTRUCT item{};
-        item.CtlType = ODT_LISTBOX;
+        DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 120, 30}, ODS_SELECTED, 265);
         item.CtlID = 2384;
-        item.itemID = 0;
-        item.itemAction = ODA_DRAWENTIRE;
-        item.itemState = ODS_SELECTED;
-        item.hwndItem = list;
-        item.hDC = canvas.dc;
-        item.rcItem = RECT{0, 0, 120, 30};
-        item.itemData = 265;
         EXPECT_EQ(PaintCheckListEntry(ctx_, Page(1038), &row, &item), 1);
         // The selection is never highlighted: the window colour, or the face when greyed.
         EXPECT_EQ(GetPixel(canvas.dc, 118, 1), GetSysColor(greyed != 0 ? COLOR_BTNFACE : COLOR_WINDOW));
@@ -247,14 +241,7 @@ TEST_F(ControlPainting, OptionListEntriesUseTheColoursOfTheirState) {
     for (const auto& c : cases) {
         SetControlState(row, c.greyed);
         Canvas canvas(120, 16);
-        DRAWITEMSTRUCT item{};
-        item.CtlType = ODT_COMBOBOX;
-        item.itemAction = ODA_DRAWENTIRE;
-        item.itemState = c.state;
-        item.hwndItem = combo;
-        item.hDC = canvas.dc;
-        item.rcItem = RECT{0, 0, 120, 16};
-        item.itemData = 2;
+        const DRAWITEMSTRUCT item = Item(combo, canvas.dc, RECT{0, 0, 120, 16}, c.state, 2);
         EXPECT_EQ(PaintOptionListEntry(ctx_, Page(1002), row, &item), 1);
         EXPECT_EQ(GetPixel(canvas.dc, 118, 8), GetSysColor(c.background)) << c.state << " " << c.greyed;
         if (c.state != 0 && c.greyed == 0) {
@@ -273,19 +260,12 @@ TEST_F(ControlPainting, DrawingThePresetListLeavesTheSettingsAsTheyWere) {
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"PresetList0"));
     SendMessageW(list, LB_SETITEMDATA, 0, 119);
     SetFieldValue(ctx_, kId_dmCopies, 3);
-    const DWORD size = ctx_->catalogue != nullptr ? 1236 : 0;
+    const DWORD size = 1236;  // the whole settings record
     std::string before(reinterpret_cast<const char*>(ctx_->settings), size);
     const DWORD depth = ctx_->working->snapshots.depth;
     Canvas canvas(108, 107);
     for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
-        DRAWITEMSTRUCT item{};
-        item.CtlType = ODT_LISTBOX;
-        item.itemAction = ODA_DRAWENTIRE;
-        item.itemState = state;
-        item.hwndItem = list;
-        item.hDC = canvas.dc;
-        item.rcItem = RECT{0, 0, 108, 107};
-        item.itemData = 119;
+        const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 108, 107}, state, 119);
         EXPECT_EQ(PaintPresetListEntry(ctx_, Page(1001), row, &item), 1);
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx_->settings), size), before);

@@ -200,18 +200,25 @@ LRESULT PaintPresetListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCon
                              const DRAWITEMSTRUCT* item) {
     if (ctx == nullptr || item == nullptr || item->hDC == nullptr || control == nullptr) return 0;
     if (DrawsEntry(item)) {
-        PushSettingsSnapshot(ctx);
-        WCHAR key[kTextChars];
-        ReadEntryText(item->hwndItem, item->itemID, false, key);
-        static constexpr WORD kKept[] = {kId_dmDefaultSource, kId_qdmMediaType, kId_qdmOutputTrayID, kId_dmColor,
-                                         kId_qdmColor};
-        ULONGLONG kept[5] = {};
-        for (int i = 0; i < 5; ++i) kept[i] = GetFieldValue(ctx, kKept[i]);
-        qvexui::ApplyPresetByKey(ctx, key);
+        // The preset is applied on a snapshot level of its own. With every level in
+        // use a further push would drop the oldest (the one a Cancel goes back to),
+        // so the entry is then drawn with the settings as they are.
+        const bool room = ctx->working != nullptr && ctx->working->snapshots.depth < kSnapshotLevels;
         const bool selected = (item->itemState & ODS_SELECTED) != 0;
-        if ((item->itemAction & ODA_SELECT) == 0 && selected)
-            for (int i = 0; i < 5; ++i) SetFieldValue(ctx, kKept[i], kept[i]);
-        ApplyNodeFollowUps(ctx, dialog, static_cast<ModelOffset>(GetControlItemNode(control)), GetControlAction(control));
+        if (room) {
+            PushSettingsSnapshot(ctx);
+            WCHAR key[kTextChars];
+            ReadEntryText(item->hwndItem, item->itemID, false, key);
+            static constexpr WORD kKept[] = {kId_dmDefaultSource, kId_qdmMediaType, kId_qdmOutputTrayID, kId_dmColor,
+                                             kId_qdmColor};
+            ULONGLONG kept[5] = {};
+            for (int i = 0; i < 5; ++i) kept[i] = GetFieldValue(ctx, kKept[i]);
+            qvexui::ApplyPresetByKey(ctx, key);
+            if ((item->itemAction & ODA_SELECT) == 0 && selected)
+                for (int i = 0; i < 5; ++i) SetFieldValue(ctx, kKept[i], kept[i]);
+            ApplyNodeFollowUps(ctx, dialog, static_cast<ModelOffset>(GetControlItemNode(control)),
+                               GetControlAction(control));
+        }
 
         if (item->itemData != 0) {
             HDC dc = item->hDC;
@@ -248,7 +255,7 @@ LRESULT PaintPresetListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCon
                 ComposeValuePicture(ctx, dialog, target, dc, &picture);
             if (state != nullptr) state->background = oldPreview;
         }
-        PopSettingsSnapshot(ctx, TRUE);
+        if (room) PopSettingsSnapshot(ctx, TRUE);
     }
     FinishEntry(item);
     return 1;

@@ -11,6 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/snapshot_stack.h"
 #include "core/store/message_texts.h"
 #include "platform/wingdi.h"
 #include "tests/platform/gdi_canvas.h"
@@ -272,6 +273,15 @@ TEST_F(ControlPainting, DrawingThePresetListLeavesTheSettingsAsTheyWere) {
     EXPECT_EQ(ctx_->working->snapshots.depth, depth);
     EXPECT_EQ(GetPixel(canvas.dc, 2, 105), GetSysColor(COLOR_HIGHLIGHT));  // the name band of the selected entry
     EXPECT_TRUE(QvexSaveBitmapPng(canvas.bitmap, Artefact("preset-list")));
+
+    // With every snapshot level in use the oldest one (a Cancel's) survives a drawing.
+    while (ctx_->working->snapshots.depth < kSnapshotLevels) PushSettingsSnapshot(ctx_);
+    const std::string oldest(reinterpret_cast<const char*>(ctx_->working->snapshots.levels[kSnapshotLevels - 1]), size);
+    const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 108, 107}, 0, 119);
+    PaintPresetListEntry(ctx_, Page(1001), row, &item);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx_->working->snapshots.levels[kSnapshotLevels - 1]), size),
+              oldest);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx_->settings), size), before);
 }
 
 TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveThem) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -250,6 +251,32 @@ TEST_F(ControlPainting, OptionListEntriesUseTheColoursOfTheirState) {
         }
     }
     SetControlState(row, 0);
+}
+
+TEST_F(ControlPainting, ARestrictedEntryIsDrawnGreyBesideItsMark) {
+    HWND page = OpenPage(1002);
+    ASSERT_NE(page, nullptr);
+    DialogControlRow* row = Control(1002, 2045);  // a list that marks restricted entries
+    const auto node = FindItemNodeById(kId_qdmPrnMethod, ctx_);
+    SetControlItemNode(row, node);
+    const DWORD proof = 20611, normal = 20610;  // a proof print needs a user ID, a normal one does not
+    ASSERT_NE(IsOptionRestricted(node, proof, ctx_), 0u);
+    ASSERT_EQ(IsOptionRestricted(node, normal, ctx_), 0u);
+    HWND combo = GetControlWindow(row);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Proof print"));
+    const LONG w = 160, h = 16;
+    const RECT text{h, 0, w, h};
+    for (DWORD option : {proof, normal}) {
+        Canvas canvas(w, h);
+        const DRAWITEMSTRUCT item = Item(combo, canvas.dc, RECT{0, 0, w, h}, 0, option);
+        EXPECT_EQ(PaintOptionListEntry(ctx_, Page(1002), row, &item), 1);
+        EXPECT_EQ(AnyPixel(canvas.dc, text, GetSysColor(COLOR_GRAYTEXT)), option == proof) << option;
+        EXPECT_EQ(AnyPixel(canvas.dc, RECT{0, 0, 4, h}, GetSysColor(COLOR_MENUTEXT)), option == normal) << option;
+        if (option == proof) {
+            EXPECT_TRUE(QvexSaveBitmapPng(canvas.bitmap, Artefact("restricted-entry")));
+        }
+    }
 }
 
 TEST_F(ControlPainting, DrawingThePresetListLeavesTheSettingsAsTheyWere) {

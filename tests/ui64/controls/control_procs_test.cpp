@@ -16,55 +16,10 @@
 #include "platform/codepage.h"
 #include "platform/heap.h"
 #include "platform/user_script.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/ui64/controls/control_fixture.h"
 #include "ui64/controls/control_windows.h"
 
 namespace {
-
-constexpr UINT kMsgAutoRepeat = 0x8002;
-
-class ControlProcs : public DialogEngineTest {
-protected:
-    // Gives the control's window `proc`, as the kind table does for kinds that have one.
-    static void Subclass(DialogControlRow* row, WNDPROC proc) {
-        HWND window = GetControlWindow(row);
-        ASSERT_NE(window, nullptr);
-        if (GetControlSlot(row, kControlSavedProcOffset) == 0) {
-            const LONG_PTR previous = SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-            SetControlSlot(row, kControlSavedProcOffset, static_cast<ULONG_PTR>(previous));
-        }
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(row));
-    }
-    // Binds the row to setting `id` and its item of the model.
-    void Rebind(DialogControlRow* row, WORD id) {
-        SetControlBoundField(row, FindFieldDescriptor(ctx_, id));
-        SetControlItemNode(row, FindItemNodeById(id, ctx_));
-        ASSERT_NE(GetControlItemNode(row), 0u) << id;
-    }
-    static POINT Centre(HWND window) {
-        RECT rect{};
-        GetWindowRect(window, &rect);
-        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    }
-    LONG Value(WORD id) { return static_cast<LONG>(GetFieldValue(ctx_, id)); }
-    static std::u16string Text(HWND window) {
-        WCHAR text[256] = {};
-        GetWindowTextW(window, text, 256);
-        return text;
-    }
-
-    // Page 1038 with its step-down button stepping the number setting qdmScaleH.
-    HWND OpenStepPage() {
-        HWND page = OpenPage(1038);
-        if (page == nullptr) return nullptr;
-        // Above every other window, so that the scripted pointer reaches the page.
-        SetWindowPos(Host(), HWND_TOP, 0, 0, 1024, 768, SWP_SHOWWINDOW);
-        Rebind(Control(1038, 2273), kId_qdmScaleH);
-        Subclass(Control(1038, 2278), &ButtonWndProc);
-        SetFieldValue(ctx_, kId_qdmScaleH, 200);
-        return page;
-    }
-};
 
 TEST_F(ControlProcs, AStepButtonStepsAtThePressAndRepeatsWhileHeld) {
     ASSERT_NE(OpenStepPage(), nullptr);
@@ -273,10 +228,7 @@ TEST_F(ControlProcs, AClickOnATrayOfThePrinterPictureChoosesIt) {
     HWND page = OpenPage(1002);
     ASSERT_NE(page, nullptr);
     // The printer picture: a picture row of the page given the picture's id.
-    DialogControlRow* picture = nullptr;
-    for (SHORT c = 0; c < Page(1002)->controlCount && picture == nullptr; ++c)
-        if (GetControlKind(&Page(1002)->controls[c]) == 2 && GetControlWindow(&Page(1002)->controls[c]) != nullptr)
-            picture = &Page(1002)->controls[c];
+    DialogControlRow* picture = FirstPicture(1002);
     ASSERT_NE(picture, nullptr);
     picture->controlId = 2067;
     HWND window = GetControlWindow(picture);

@@ -83,10 +83,13 @@ void RememberPositionAdjustField(SettingsContext* ctx, const DialogControlRow* c
     const auto id = static_cast<WORD>(field->id);
     if (id != kId_qdmAjstPosVer && id != kId_qdmAjstPosHor && id != kId_qdmCutPosAdjst) return;
     if (InterfaceUiState* state = GetInterfaceUiState(ctx)) state->positionAdjustField = id;
+    // While one of them is remembered, numbers are written and taken with their sign.
+    if (ctx != nullptr && ctx->working != nullptr) ctx->working->signedFormatSwitch = 1;
 }
 
 void ForgetPositionAdjustField(SettingsContext* ctx) {
     if (InterfaceUiState* state = GetInterfaceUiState(ctx)) state->positionAdjustField = 0;
+    if (ctx != nullptr && ctx->working != nullptr) ctx->working->signedFormatSwitch = 0;
 }
 
 WORD LookUpButtonCaption(SettingsContext* ctx, const DialogControlRow* control) {

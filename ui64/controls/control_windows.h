@@ -14,3 +14,11 @@ WNDPROC GetInfoMarkPreviousProc();
 LRESULT ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The subclass procedure of the engine's push buttons (auto-repeat, hand cursor).
 LRESULT ButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct SettingsContext;
+struct DialogPage;
+struct DialogControlRow;
+
+// Adds each step row's step to the numeric value of the control it names in
+// `dialog`, clamped to that item's range; always 1.
+int StepLinkedValues(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control);

@@ -1,31 +1,13 @@
-// TEMPORARY: the parts the dialog engine calls that are still to come (the
-// information mark's window procedure and the preset list helpers of the preset
-// dialogs). Each definition does the least that keeps the engine correct and goes
-// when its part is built.
+// TEMPORARY: the preset list helpers of the preset dialogs, still to come with the
+// preset module. Each definition does the least that keeps the engine correct and
+// goes when its part is built.
+
+#include <string_view>
 
 #include "core/settings/companion_tables.h"
-#include "core/settings/control_fields.h"
-#include "core/settings/feature_modules.h"
-#include "core/settings/field_access.h"
-#include "core/settings/field_catalogue.h"
-#include "core/settings/intake/paper_layout.h"
-#include "core/settings/setting_id_names.h"
-#include "core/settings/settings_context.h"
 #include "core/store/preset_lists.h"
-#include "ui64/controls/control_windows.h"
-#include "ui64/dialog/change_path.h"
-#include "ui64/dialog/control_help.h"
-#include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
-#include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/features/preset_services.h"
-
-// --- Information marks: a plain "STATIC" window.
-LRESULT InfoMarkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WNDPROC previous = GetInfoMarkPreviousProc();
-    return previous != nullptr ? CallWindowProcW(previous, window, message, wParam, lParam)
-                               : DefWindowProcW(window, message, wParam, lParam);
-}
 
 namespace qvexui {
 

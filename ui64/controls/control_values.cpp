@@ -82,11 +82,19 @@ void RememberPositionAdjustField(SettingsContext* ctx, const DialogControlRow* c
     if (field == nullptr) return;
     const auto id = static_cast<WORD>(field->id);
     if (id != kId_qdmAjstPosVer && id != kId_qdmAjstPosHor && id != kId_qdmCutPosAdjst) return;
-    if (InterfaceUiState* state = GetInterfaceUiState(ctx)) state->positionAdjustField = id;
+    // While the setting is remembered its values may be negative: the signed-format
+    // switch lets formatting, typing and parsing carry the sign.
+    if (InterfaceUiState* state = GetInterfaceUiState(ctx)) {
+        state->positionAdjustField = id;
+        ctx->working->signedFormatSwitch = 1;
+    }
 }
 
 void ForgetPositionAdjustField(SettingsContext* ctx) {
-    if (InterfaceUiState* state = GetInterfaceUiState(ctx)) state->positionAdjustField = 0;
+    if (InterfaceUiState* state = GetInterfaceUiState(ctx)) {
+        state->positionAdjustField = 0;
+        ctx->working->signedFormatSwitch = 0;
+    }
 }
 
 WORD LookUpButtonCaption(SettingsContext* ctx, const DialogControlRow* control) {

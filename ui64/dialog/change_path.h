@@ -25,3 +25,6 @@ void RunChangeAction(SettingsContext* ctx, WORD code);
 // Forgets a pending follow-up dialog when `force` is 1 or the message closes or
 // applies the dialog.
 void ClearPendingFollowUp(SettingsContext* ctx, UINT message, WPARAM wParam, LPARAM lParam, int force);
+// Asks the active alert rule of `node`, if any, and resolves the answer (a follow-up
+// dialog may open); the user's answer, 0 when no alert rule of the item holds.
+int ResolveNodeConflict(SettingsContext* ctx, DialogPage* dialog, ModelOffset node);

@@ -229,6 +229,8 @@ TEST_F(ControlKinds, RestrictedOptionOfAMarkingListIsRefusedWithItsNote) {
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(Value(kId_qdmPrnMethod), kProof);
             EXPECT_EQ(gKind.Count(kEventChoiceChanged), 1);
+            // The advanced row answers the change: the next refresh keeps the list as filled.
+            EXPECT_NE(GetControlInfoFlags(list) & kControlInfoKeepFill, 0u);
         }
     }
 }

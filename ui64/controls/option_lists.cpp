@@ -241,12 +241,10 @@ LRESULT FillPresetIconList(SettingsContext* ctx, DialogPage* dialog, DialogContr
     SendMessageW(window, LB_RESETCONTENT, 0, 0);
     const int presets = GetPresetCount(ctx);
     WCHAR* scratch = GetScratchText(ctx);
-    int rows = 0;
     ForEachOfferedOption(ctx, GetControlItem(control), [&](DWORD code) {
-        if (rows >= presets || scratch == nullptr) return false;
+        if (scratch == nullptr || SendMessageW(window, LB_GETCOUNT, 0, 0) >= presets) return false;
         LoadMessageText(ctx, code, scratch, kScratchChars, TRUE);
         AddEntry(window, kListMessages, scratch, code);
-        ++rows;
         return true;
     });
     return ShowListBoxOption(ctx, dialog, control, WM_PAINT, 0, 0);

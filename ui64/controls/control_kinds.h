@@ -1,23 +1,121 @@
-// What the control window procedures and painting ask of the control kinds'
-// handlers: the control under a point, the scroll-bar handler, the value pictures.
+// The handlers of the control kinds: for each kind the dialog engine knows, what
+// fills the control from the model description, shows its setting, turns the user's
+// input back into a setting value and answers its owner-draw, scroll and colour
+// messages. Every handler has the table's handler form and keeps no state between
+// calls; the control window procedures and painting call a few of them directly.
 #pragma once
 
-#include "core/settings/control_types.h"
 #include "platform/winuser.h"
+#include "ui64/controls/control_types.h"
 
 struct SettingsContext;
 struct DialogPage;
 struct DialogControlRow;
 
+// The form of every handler below (the kind table's ControlHandler).
+#define QVEX_KIND_HANDLER(name)                                                                                  \
+    LRESULT name(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message, WPARAM wParam, \
+                 LPARAM lParam)
+
 // The last visible control row of `dialog` whose window contains the screen point
 // (left and top inclusive); null when none or without a dialog.
 DialogControlRow* FindControlAtPoint(DialogPage* dialog, int x, int y);
-// The message handler of kinds 82 and 84 (scroll bar, slider).
-LRESULT OnScrollBarMessage(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message,
-                           WPARAM wParam, LPARAM lParam);
+
+// --- Option lists (kinds 42, 43, 47, 48, 49, 50) ---
+// Fills a combo with the offered options' texts, their codes as item data, then shows the value.
+QVEX_KIND_HANDLER(FillOptionCombo);
+// Selects the entry of the setting's code (low 16 bits for 16-bit settings); none: no selection.
+QVEX_KIND_HANDLER(ShowComboOption);
+// As ShowComboOption once the setting was written; a code without an entry keeps the selection.
+QVEX_KIND_HANDLER(ShowDrawnComboOption);
+// CBN_SELCHANGE in the current dialog: refuses a marked restricted option with its
+// note, checks the rules again for the same option, else runs the change path.
+QVEX_KIND_HANDLER(OnOptionComboCommand);
+// WM_DRAWITEM of a kind-48 list: the entry is painted.
+QVEX_KIND_HANDLER(DrawOptionComboItem);
+QVEX_KIND_HANDLER(FillOptionListBox);
+QVEX_KIND_HANDLER(ShowListBoxOption);
+// LBN_SELCHANGE: a changed option through the change path; the check list keeps its own setting.
+QVEX_KIND_HANDLER(OnOptionListCommand);
+// Kinds 47 and 49: one empty entry per offered option with its code, then the value.
+QVEX_KIND_HANDLER(FillOwnerListBox);
+QVEX_KIND_HANDLER(OnPictureListMessage);
+// The check list: space or a click toggles the selected row's setting.
+QVEX_KIND_HANDLER(OnCheckListMessage);
+QVEX_KIND_HANDLER(FillPresetIconList);
+// Applies the chosen preset; a refused rule check goes back to the first row.
+QVEX_KIND_HANDLER(OnPresetIconListCommand);
+QVEX_KIND_HANDLER(DrawPresetIconItem);
+
+// --- Choice buttons (kinds 41 and 22) ---
+QVEX_KIND_HANDLER(ShowRadioButton);
+QVEX_KIND_HANDLER(OnRadioButtonCommand);
+QVEX_KIND_HANDLER(SelectRadioButton);
+QVEX_KIND_HANDLER(ShowCheckBox);
+QVEX_KIND_HANDLER(OnCheckBoxCommand);
+QVEX_KIND_HANDLER(ToggleCheckBox);
+
+// --- Text edits (kinds 61 and 62) ---
+QVEX_KIND_HANDLER(FillTextEdit);
+QVEX_KIND_HANDLER(ShowTextEditValue);
+QVEX_KIND_HANDLER(OnTextEditCommand);
+// The text a typed edit text becomes in its setting: CR LF pairs of a multi-line
+// edit as backslash and "n", cut to what `maxBytes` bytes of the ANSI code page
+// hold (a double-byte character is never split) and converted back, so that what
+// the setting cannot keep is gone. `out` holds `capacity` characters.
+void ConvertEditTextForSetting(const WCHAR* text, bool multiLine, int maxBytes, WCHAR* out, int capacity);
+
+// --- Number edit (kind 63) ---
+// The number in `text` in units of 1/scale; 0 without digits or when it does not
+// fit 32 bits. A "-" before the first digit makes it negative; the decimal separator
+// is the language's.
+LONG ParseDecimalText(const WCHAR* text, DWORD scale, const SettingsContext* ctx);
+QVEX_KIND_HANDLER(FillNumberEdit);
+QVEX_KIND_HANDLER(ShowNumberEditValue);
+QVEX_KIND_HANDLER(OnNumberEditCommand);
+// WM_KILLFOCUS: commits the typed value and checks the rules.
+QVEX_KIND_HANDLER(OnNumberEditMessage);
+
+// --- Spins (kinds 23 and 81) ---
+QVEX_KIND_HANDLER(FillSpin);
+QVEX_KIND_HANDLER(ShowSpinValue);
+QVEX_KIND_HANDLER(OnSpinMessage);
+
+// --- Scroll bars, sliders (kinds 82 and 84) and the trackbar (kind 85) ---
+QVEX_KIND_HANDLER(FillScrollBar);
+QVEX_KIND_HANDLER(ShowScrollBarValue);
+QVEX_KIND_HANDLER(ShowSliderValue);
+// WM_HSCROLL steps the value through the change path; WM_CTLCOLORSCROLLBAR gives a
+// slider with a track bitmap the hollow brush. For a slider's WM_LBUTTONDOWN (client
+// coordinates) on one of its arrows it creates the pressed-arrow pop-up and answers
+// its window, which the caller destroys when the tracking ends; 0 elsewhere.
+QVEX_KIND_HANDLER(OnScrollBarMessage);
+QVEX_KIND_HANDLER(FillTrackbar);
+QVEX_KIND_HANDLER(ShowTrackbarValue);
+QVEX_KIND_HANDLER(OnTrackbarMessage);
+
+// --- Tab control (kind 104) and views (kind 105) ---
+QVEX_KIND_HANDLER(FillTabControl);
+QVEX_KIND_HANDLER(OnTabControlMessage);
+// Hides the controls of the tab control's other pages and shows those of page `index`.
+void ShowTabPage(DialogPage* dialog, DialogControlRow* control, int index);
+QVEX_KIND_HANDLER(FillSettingsTree);
+QVEX_KIND_HANDLER(OnSettingsTreeMessage);
+
+// --- Push buttons (kinds 21 and 24) ---
+QVEX_KIND_HANDLER(FillCaptionButton);
+QVEX_KIND_HANDLER(FillTwoLineButton);
+QVEX_KIND_HANDLER(OnButtonCommand);
+QVEX_KIND_HANDLER(DrawOwnerButton);
+// The printer's web address for the browser: "http://" and at most the 64 bytes of
+// `address`, which need no terminator, into `out` (at least 72 characters).
+void MakePrinterWebAddress(const char* address, WCHAR* out);
+
+// --- Labels and pictures (kinds 1-6 and the label kinds) ---
+QVEX_KIND_HANDLER(ShowFormattedLabel);
 // The show handler of kind 2: invalidates the picture so that it is composed when painted.
-LRESULT RepaintValuePicture(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message,
-                            WPARAM wParam, LPARAM lParam);
+QVEX_KIND_HANDLER(RepaintValuePicture);
 // The show handler of kind 3: draws the icons of the offered options on the window.
-LRESULT ShowValueIcons(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message,
-                       WPARAM wParam, LPARAM lParam);
+QVEX_KIND_HANDLER(ShowValueIcons);
+// Click on a picture linked to a kind-2 or kind-3 control: the next offered option.
+QVEX_KIND_HANDLER(OnLinkedPictureClick);

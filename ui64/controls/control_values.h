@@ -25,8 +25,8 @@ ULONGLONG GetLockDefaultValueAndDescriptor(SettingsContext* ctx, WORD id, FieldD
 // text item's first word, else 0; *rule gets the item's rule of that code (or 0).
 DWORD GetNodeOptionValue(const SettingsContext* ctx, ModelOffset item, ModelOffset entry, ModelOffset* rule);
 
-// Remembers the control's setting when it is a position adjustment (704, 705, 711);
-// forgets it.
+// Remembers the control's setting when it is a position adjustment (704, 705, 711),
+// which turns the signed-format switch on; forgets it and turns the switch off.
 void RememberPositionAdjustField(SettingsContext* ctx, const DialogControlRow* control);
 void ForgetPositionAdjustField(SettingsContext* ctx);
 

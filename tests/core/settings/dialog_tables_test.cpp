@@ -1,5 +1,5 @@
 // The dialog table's control lists, the templates of the resource libraries they
-// name, the control kinds, the lookups by window and the one-time table fix-up of a
+// name, the lookups by window and the one-time table fix-up of a
 // context.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
-#include "core/settings/control_types.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -146,15 +145,6 @@ TEST(DialogTables, SearchOverAllDialogsAnswersTheFirstInTableOrder) {
         ASSERT_NE(row, nullptr) << c.control;
         EXPECT_EQ(row, Row(c.dialog, c.control)) << c.control;
     }
-}
-
-TEST(ControlTypes, KindsInTheirOrderAndMissingKindsHaveNoRow) {
-    ASSERT_EQ(kControlTypeTable.count, 34);
-    EXPECT_EQ(kControlTypeTable.rows[0].kind, 1);
-    EXPECT_EQ(kControlTypeTable.rows[7].kind, 24);
-    EXPECT_EQ(kControlTypeTable.rows[33].kind, 105);
-    EXPECT_EQ(FindControlType(105), &kControlTypeTable.rows[33]);
-    for (WORD kind : {0, 7, 25, 103, 200}) EXPECT_EQ(FindControlType(kind), nullptr) << kind;
 }
 
 TEST(DialogLookups, ItemSizesTrayLabelsAndModelessDialogs) {

@@ -12,7 +12,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
-#include "core/settings/control_types.h"
+#include "ui64/controls/control_types.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"

@@ -226,11 +226,11 @@ TEST_F(ControlKinds, RestrictedOptionOfAMarkingListIsRefusedWithItsNote) {
             EXPECT_EQ(SendMessageW(Window(list), CB_GETCURSEL, 0, 0), 0);
             EXPECT_EQ(gKind.Count(kEventChoiceChanged), 0);
         } else {
-            EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(Value(kId_qdmPrnMethod), kProof);
-            EXPECT_EQ(gKind.Count(kEventChoiceChanged), 1);
-            // The advanced row answers the change: the next refresh keeps the list as filled.
-            EXPECT_NE(GetControlInfoFlags(list) & kControlInfoKeepFill, 0u);
+            // The list itself lets the choice through; the model's own rule then says
+            // why a proof needs a user id and puts the job type back.
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].caption, u"Information");
+            EXPECT_EQ(Value(kId_qdmPrnMethod), kNormal);
         }
     }
 }
@@ -247,6 +247,7 @@ TEST_F(ControlKinds, ReChoosingAnEntryChecksTheComboAgainAndLeavesAListBoxAlone)
     EXPECT_EQ(gKind.Count(kEventChoiceChanged), 0);
     EXPECT_EQ(Value(kId_qdmPrnMethod), kNormal);
 
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_qdmUserID), u"u1");  // the model's rules accept a proof
     SendMessageW(Window(list), LB_SETCURSEL, 1, 0);
     EXPECT_EQ(Command(OnOptionListCommand, list, LBN_SELCHANGE), 1);
     EXPECT_EQ(Value(kId_qdmPrnMethod), kProof);
@@ -310,6 +311,7 @@ TEST_F(ControlKinds, CheckBoxAndRadioButtonFollowTheSetting) {
     ShowRadioButton(ctx_, &page_, radio, 0, 0, 0);
     EXPECT_EQ(IsDlgButtonChecked(host_, static_cast<INT>(kStore)), BST_UNCHECKED);
     CheckDlgButton(host_, static_cast<INT>(kStore), BST_CHECKED);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_qdmUserID), u"u1");  // the model's rules accept a stored job
     EXPECT_EQ(Command(OnRadioButtonCommand, radio, BN_CLICKED), 1);
     EXPECT_EQ(Value(kId_qdmPrnMethod), kStore);
     EXPECT_EQ(Command(OnRadioButtonCommand, radio, BN_CLICKED), 0);

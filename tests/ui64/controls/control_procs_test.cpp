@@ -99,6 +99,17 @@ TEST_F(ControlProcs, ANumberEditTakesOnlyTheCharactersOfANumber) {
     DialogControlRow* edit = Control(1038, 2263);
     Subclass(edit, &ControlWndProc);
     HWND window = GetControlWindow(edit);
+    // The edit class behind the procedure is replaced by one that records what reaches
+    // it, so the number edit's own change handling cannot hide a character taken.
+    static std::u16string reached;
+    const ULONG_PTR saved = GetControlSlot(edit, kControlSavedProcOffset);
+    SetControlSlot(edit, kControlSavedProcOffset, reinterpret_cast<ULONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_CHAR) {
+            reached.push_back(static_cast<WCHAR>(wp));
+            return 0;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    }));
     SetFieldValue(ctx_, kId_qdmLanguageID, 2);  // a decimal-comma language
     struct {
         WORD setting;
@@ -111,10 +122,11 @@ TEST_F(ControlProcs, ANumberEditTakesOnlyTheCharactersOfANumber) {
     };
     for (const auto& c : cases) {
         SetControlBoundField(edit, FindFieldDescriptor(ctx_, c.setting));
-        SetWindowTextW(window, u"");
+        reached.clear();
         SendMessageW(window, WM_CHAR, c.character, 0);
-        EXPECT_EQ(Text(window) == std::u16string(1, c.character), c.taken) << c.setting << " '" << char(c.character) << "'";
+        EXPECT_EQ(reached == std::u16string(1, c.character), c.taken) << c.setting << " '" << char(c.character) << "'";
     }
+    SetControlSlot(edit, kControlSavedProcOffset, saved);
     EXPECT_EQ(ctx_->working->signedFormatSwitch, 0u);  // on only while the test ran
 }
 

@@ -178,6 +178,25 @@ int GetMarginPairRanges(SettingsContext* ctx, WORD first, WORD second, LONG* fir
     return 1;
 }
 
+// The option id and the next entry of an entry of either list form.
+WORD OptionIdOf(const OptionEntry& entry) { return static_cast<WORD>(entry.optionId); }
+WORD OptionIdOf(const PaperOptionEntry& entry) { return static_cast<WORD>(entry.head.optionId); }
+ModelOffset NextOf(const OptionEntry& entry) { return PlainOffset(entry.next); }
+ModelOffset NextOf(const PaperOptionEntry& entry) { return PlainOffset(entry.head.next); }
+
+// Hands each of the list's options (at most its count) to `visit` with its entry;
+// false as soon as a visit answers false.
+template <typename Entry, typename Visit>
+bool ForEachListOption(const SettingsContext* ctx, const ListItem& list, Visit visit) {
+    Entry entry;
+    ModelOffset at = list.first;
+    for (int i = 0; i < list.options && at != 0; ++i, at = NextOf(entry)) {
+        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
+        if (!visit(OptionIdOf(entry), entry)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int ListPaperSourceCodes(SettingsContext* ctx, WORD* codes) {
@@ -186,18 +205,15 @@ int ListPaperSourceCodes(SettingsContext* ctx, WORD* codes) {
     ListItem list;
     if (!OpenPaperSourceItem(ctx, &list)) return -1;
     int count = 0;
-    OptionEntry entry;
-    ModelOffset at = list.first;
-    for (int i = 0; i < list.options && at != 0; ++i, at = PlainOffset(entry.next)) {
-        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
-        const auto option = static_cast<WORD>(entry.optionId);
+    const bool whole = ForEachListOption<OptionEntry>(ctx, list, [&](WORD option, const OptionEntry&) {
         DWORD code = 0;
-        if (!OptionCode(kId_dmDefaultSource, option, &code)) return -1;
-        if (!all && IsOptionDisabled(list.item, option, ctx) != 0) continue;
+        if (!OptionCode(kId_dmDefaultSource, option, &code)) return false;
+        if (!all && IsOptionDisabled(list.item, option, ctx) != 0) return true;
         if (codes != nullptr) codes[count] = static_cast<WORD>(code);
         ++count;
-    }
-    return count == 0 ? -1 : count;
+        return true;
+    });
+    return !whole || count == 0 ? -1 : count;
 }
 
 int ListPaperSourceNames(SettingsContext* ctx, WCHAR* names, int width) {
@@ -206,16 +222,13 @@ int ListPaperSourceNames(SettingsContext* ctx, WCHAR* names, int width) {
     ListItem list;
     if (!OpenPaperSourceItem(ctx, &list)) return -1;
     int count = 0;
-    OptionEntry entry;
-    ModelOffset at = list.first;
-    for (int i = 0; i < list.options && at != 0; ++i, at = PlainOffset(entry.next)) {
-        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
-        const auto option = static_cast<WORD>(entry.optionId);
-        if (!all && IsOptionDisabled(list.item, option, ctx) != 0) continue;
+    const bool whole = ForEachListOption<OptionEntry>(ctx, list, [&](WORD option, const OptionEntry&) {
+        if (!all && IsOptionDisabled(list.item, option, ctx) != 0) return true;
         if (names != nullptr) WriteMessageEntry(ctx, names + static_cast<size_t>(count) * width, width, option);
         ++count;
-    }
-    return count == 0 ? -1 : count;
+        return true;
+    });
+    return !whole || count == 0 ? -1 : count;
 }
 
 int GetLandscapeAngle(SettingsContext* ctx) {
@@ -228,18 +241,15 @@ int ListPaperSizeCodes(SettingsContext* ctx, WORD* codes, WORD id) {
     ListItem list;
     if (!OpenPaperSizeItem(ctx, id, &list)) return -1;
     int count = 0;
-    OptionEntry entry;
-    ModelOffset at = list.first;
-    for (int i = 0; i < list.options && at != 0; ++i, at = PlainOffset(entry.next)) {
-        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
-        const auto option = static_cast<WORD>(entry.optionId);
-        if (!IsPaperSizeListed(ctx, list, option)) continue;
+    const bool whole = ForEachListOption<OptionEntry>(ctx, list, [&](WORD option, const OptionEntry&) {
+        if (!IsPaperSizeListed(ctx, list, option)) return true;
         DWORD code = 0;
-        if (!OptionCode(id, option, &code)) return -1;
+        if (!OptionCode(id, option, &code)) return false;
         if (codes != nullptr) codes[count] = static_cast<WORD>(code);
         ++count;
-    }
-    return count == 0 ? -1 : count;
+        return true;
+    });
+    return !whole || count == 0 ? -1 : count;
 }
 
 int ListPaperSizeNames(SettingsContext* ctx, WCHAR* names, int width, WORD id) {
@@ -248,12 +258,8 @@ int ListPaperSizeNames(SettingsContext* ctx, WCHAR* names, int width, WORD id) {
     if (!OpenPaperSizeItem(ctx, id, &list)) return -1;
     LoadAllFreeSizes(ctx);
     int count = 0;
-    OptionEntry entry;
-    ModelOffset at = list.first;
-    for (int i = 0; i < list.options && at != 0; ++i, at = PlainOffset(entry.next)) {
-        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
-        const auto option = static_cast<WORD>(entry.optionId);
-        if (!IsPaperSizeListed(ctx, list, option)) continue;
+    const bool whole = ForEachListOption<OptionEntry>(ctx, list, [&](WORD option, const OptionEntry&) {
+        if (!IsPaperSizeListed(ctx, list, option)) return true;
         if (names != nullptr) {
             WCHAR* out = names + static_cast<size_t>(count) * width;
             DWORD code = 0;
@@ -261,8 +267,9 @@ int ListPaperSizeNames(SettingsContext* ctx, WCHAR* names, int width, WORD id) {
             else WriteMessageEntry(ctx, out, width, option);
         }
         ++count;
-    }
-    return count == 0 ? -1 : count;
+        return true;
+    });
+    return !whole || count == 0 ? -1 : count;
 }
 
 int ListPaperSizeDimensions(SettingsContext* ctx, POINT* sizes, WORD id) {
@@ -271,12 +278,8 @@ int ListPaperSizeDimensions(SettingsContext* ctx, POINT* sizes, WORD id) {
     if (!OpenPaperSizeItem(ctx, id, &list)) return -1;
     LoadAllFreeSizes(ctx);
     int count = 0;
-    PaperOptionEntry entry;
-    ModelOffset at = list.first;
-    for (int i = 0; i < list.options && at != 0; ++i, at = PlainOffset(entry.head.next)) {
-        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
-        const auto option = static_cast<WORD>(entry.head.optionId);
-        if (!IsPaperSizeListed(ctx, list, option)) continue;
+    const bool whole = ForEachListOption<PaperOptionEntry>(ctx, list, [&](WORD option, const PaperOptionEntry& entry) {
+        if (!IsPaperSizeListed(ctx, list, option)) return true;
         if (sizes != nullptr) {
             DWORD code = 0;
             PaperRow row;
@@ -290,8 +293,9 @@ int ListPaperSizeDimensions(SettingsContext* ctx, POINT* sizes, WORD id) {
             }
         }
         ++count;
-    }
-    return count == 0 ? -1 : count;
+        return true;
+    });
+    return !whole || count == 0 ? -1 : count;
 }
 
 int GetCustomSizeLimitWords(SettingsContext* ctx, WORD* width, WORD* length, int kind) {

@@ -4,6 +4,7 @@
 
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/handle_tables.h"
 #include "platform/heap.h"
 
 namespace {
@@ -18,24 +19,11 @@ DWORD gCount = 0;
 DWORD gCapacity = 0;
 ApiHandle gNextHandle = 1;
 
-// Room for one more entry; false when the table cannot grow.
-bool MakeRoom() {
-    if (gCount < gCapacity) return true;
-    const DWORD capacity = gCapacity == 0 ? 8 : gCapacity * 2;
-    auto* entries = static_cast<HandleEntry*>(GlobalAlloc(GPTR, capacity * sizeof(HandleEntry)));
-    if (entries == nullptr) return false;
-    for (DWORD i = 0; i < gCount; ++i) entries[i] = gEntries[i];
-    if (gEntries != nullptr) GlobalFree(gEntries);
-    gEntries = entries;
-    gCapacity = capacity;
-    return true;
-}
-
 }  // namespace
 
 ApiHandle RegisterApiHandle(SettingsContext* ctx) {
     // Once the numbers wrap, no handle can be given that was not given before.
-    if (ctx == nullptr || gNextHandle == 0 || !MakeRoom()) return 0;
+    if (ctx == nullptr || gNextHandle == 0 || !MakeRoomForEntry(&gEntries, gCount, &gCapacity)) return 0;
     const ApiHandle handle = gNextHandle++;
     gEntries[gCount++] = {handle, ctx};
     return handle;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "exclude/exc/exc_handles.h"
+#include "exclude/handle_tables.h"
 #include "platform/heap.h"
 
 namespace {
@@ -19,22 +20,10 @@ DWORD gCount = 0;
 DWORD gCapacity = 0;
 ULONG_PTR gNextNumber = 1;
 
-bool MakeRoom() {
-    if (gCount < gCapacity) return true;
-    const DWORD capacity = gCapacity == 0 ? 8 : gCapacity * 2;
-    auto* entries = static_cast<ExcEntry*>(GlobalAlloc(GPTR, capacity * sizeof(ExcEntry)));
-    if (entries == nullptr) return false;
-    for (DWORD i = 0; i < gCount; ++i) entries[i] = gEntries[i];
-    if (gEntries != nullptr) GlobalFree(gEntries);
-    gEntries = entries;
-    gCapacity = capacity;
-    return true;
-}
-
 }  // namespace
 
 ExcHandleValue RegisterExcHandle(ExcHandle* handle) {
-    if (handle == nullptr || !MakeRoom()) return nullptr;
+    if (handle == nullptr || !MakeRoomForEntry(&gEntries, gCount, &gCapacity)) return nullptr;
     const ULONG_PTR number = gNextNumber++;
     gEntries[gCount++] = {number, handle};
     return reinterpret_cast<ExcHandleValue>(static_cast<uintptr_t>(number));

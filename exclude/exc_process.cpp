@@ -5,6 +5,7 @@
 #include "exclude/exc_process.h"
 
 #include "core/settings/core_locks.h"
+#include "exclude/drv/all_caps_record.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/load_share_table.h"
 #include "exclude/exc/exc_frame.h"
@@ -17,6 +18,7 @@ void ExcProcessAttach() {
 
 void ExcProcessDetach() {
     CloseAllApiHandles();
+    FreeAllCapsRecordsLeft();
     CloseAllExcHandles();
     CoreProcessDetach();
 }

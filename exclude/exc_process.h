@@ -6,6 +6,6 @@
 // context caches, the driver interface's versions, bitmaps and load-share table.
 void ExcProcessAttach();
 // Frees what the library kept for the process: the handles of both interfaces still
-// open, model images, cached settings contexts, the core's locks and the settings
+// open, the all-capabilities records not yet freed, model images, cached settings contexts, the core's locks and the settings
 // mutex handle.
 void ExcProcessDetach();

@@ -2,6 +2,7 @@
 // reads and changes its statuses: each turns the handle back into its settings
 // context, checks that the id is enabled at the version in force, and dispatches.
 
+#include "exclude/drv/all_caps_record.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/dispatch.h"
 #include "platform/wintypes.h"
@@ -22,13 +23,18 @@ SettingsContext* ContextForStatusCall(ApiHandle handle, unsigned id) {
 }
 }  // namespace
 
-// QVEXDrvGetCaps: the status support bitmap for id 0, else the capability's answer
-// (0 for an id that is not enabled); -1 for an unknown handle.
+// QVEXDrvGetCaps: the status support bitmap for id 0, the all-capabilities record's
+// 32-bit address for 0x80000001 and its freeing for 0x80000002 (whatever the enable
+// bitmap says), else the capability's answer (0 for an id that is not enabled); -1
+// for an unknown handle.
 QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     if (handle == 0) return -1;
     SettingsContext* ctx = FindApiHandleContext(handle);
     if (ctx == nullptr) return -1;
     if (id == 0) return WriteStatusSupportBitmap(data);
+    // The record lies below 2 GB, so its address is never negative as an answer.
+    if (id == kAllCapsBuildId) return static_cast<int>(BuildAllCapsRecord(handle));
+    if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);
     if (!IsApiIdEnabled(0, id)) return 0;
     return DispatchCapsQuery(ctx, id, data);
 }

@@ -30,21 +30,28 @@ DWORD Note(const char* name, std::vector<std::string> args) {
     return gScript.failing.count(name) != 0 ? 1 : 0;
 }
 
+// The bytes served for a server path; empty for a missing file.
+const std::string& FileOf(const std::string& serverPath) {
+    static const std::string none;
+    auto found = gScript.files.find(serverPath);
+    if (found != gScript.files.end()) return found->second;
+    return gScript.servesAnyFile ? gScript.anyFile : none;
+}
+
 DWORD RegFileGetSize(HANDLE connection, BYTE type, LPCSTR serverPath, BYTE one, LPCSTR serverName, DWORD* size) {
     if (Note("HXRegFileGetSize", {Text(connection == kConnection ? 1 : 0), Text(type), Text(serverPath), Text(one),
                                   Text(serverName)}))
         return 1;
-    auto found = gScript.files.find(Text(serverPath));
-    *size = found != gScript.files.end() ? static_cast<DWORD>(found->second.size()) : 0;
+    *size = static_cast<DWORD>(FileOf(Text(serverPath)).size());
     return 0;
 }
 
 DWORD GetDataFile(HANDLE, BYTE type, LPCSTR serverPath, LPCSTR localPath, DWORD, DWORD, DWORD size) {
     if (Note("HXGetDataFile", {Text(type), Text(serverPath), Text(localPath), Text(size)})) return 1;
-    auto found = gScript.files.find(Text(serverPath));
+    const std::string& bytes = FileOf(Text(serverPath));
     const std::u16string target = ServerServiceLocalPath(Text(localPath));
-    if (found == gScript.files.end() || target.empty()) return 2;
-    return WriteMachineFile(target, found->second) ? 0 : 3;
+    if (bytes.empty() || target.empty()) return 2;
+    return WriteMachineFile(target, bytes) ? 0 : 3;
 }
 
 DWORD GetPrinterDataSize(HANDLE, BYTE type, LPCSTR server, LPCSTR key, LPCSTR value, DWORD* size) {

@@ -28,6 +28,8 @@ struct ServerServicePrinter {
 struct ServerServiceScript {
     std::map<std::u16string, ServerServicePrinter> printers;  // by the client's printer name
     std::map<std::string, std::string> files;                 // by server path as asked
+    bool servesAnyFile = false;                                // other paths: `anyFile` instead of size 0
+    std::string anyFile;
     // {server printer (ANSI), value name} -> bytes
     std::map<std::pair<std::string, std::string>, std::vector<BYTE>> printerData;
     std::vector<BYTE> record;                                  // the settings record served

@@ -34,8 +34,11 @@ constexpr WORD kStampEntryIds[] = {117, 958, 959, 960, 961, 962, 963, 964, 965, 
                                    970, 971, 972, 973, 974, 975, 952, 953, 954, 955, 956, 1113, 1130};
 static_assert(std::size(kFreeSizeEntryIds) == 5 && std::size(kStampEntryIds) == 27);
 
-// No list of the driver comes near this many entries; a larger count in the server's
-// file is taken as this many, so that a peer's number cannot keep the walk going.
+// The most entries a list of the driver holds: ten user sizes, 32 stamps, and far
+// fewer presets and quality lists than this. A larger count in the server's file is
+// taken as the limit, so that a peer's number cannot keep the walk going.
+constexpr int kFreeSizeLimit = 10;
+constexpr int kStampLimit = 32;
 constexpr int kServerListLimit = 256;
 // Entry values (stamp texts) are read through this many characters.
 constexpr int kEntryValueLength = 1024;
@@ -43,7 +46,7 @@ constexpr int kEntryValueLength = 1024;
 constexpr DWORD kPresetImportFlags = kQstNotPlain | kQstPresets;
 constexpr DWORD kQualityImportFlags = kQstQualityList;
 
-int ClampCount(int count) { return count < 0 ? 0 : count > kServerListLimit ? kServerListLimit : count; }
+int ClampCount(int count, int limit = kServerListLimit) { return count < 0 ? 0 : count > limit ? limit : count; }
 
 // The names of the import: the fetched copy S, this user's INI T, the language
 // section L, the server printer N, this printer's section P, the folders.
@@ -65,9 +68,9 @@ void CopyKey(const ImportNames& n, const WCHAR* fromSection, const WCHAR* toSect
 }
 
 // Copies "FreeSizeCount" or "StampCount" of L and each entry's section.
-void CopyEntries(SettingsContext* ctx, const ImportNames& n, const WCHAR* countKey,
+void CopyEntries(SettingsContext* ctx, const ImportNames& n, const WCHAR* countKey, int limit,
                  WCHAR* (*formatSection)(WCHAR*, int, SettingsContext*), const WORD* ids, size_t idCount) {
-    const int count = ClampCount(ReadIniInt(n.language, countKey, 0, n.fetched));
+    const int count = ClampCount(ReadIniInt(n.language, countKey, 0, n.fetched), limit);
     WriteIniInt(n.userIni, n.language, count, countKey);
     for (int i = 0; i < count; ++i) {
         WCHAR section[kEntrySectionLength];
@@ -189,8 +192,8 @@ int ImportServerLists(ServerConfigLink* link, SettingsContext* ctx) {
         wtext::CopyCut(n->server, MAX_PATH, link->serverPrinterName);
         wtext::CopyCut(n->section, MAX_PATH, GetPrinterSectionName(ctx));
 
-        CopyEntries(ctx, *n, u"FreeSizeCount", FormatFreeSizeSection, kFreeSizeEntryIds, std::size(kFreeSizeEntryIds));
-        CopyEntries(ctx, *n, u"StampCount", FormatStampSection, kStampEntryIds, std::size(kStampEntryIds));
+        CopyEntries(ctx, *n, u"FreeSizeCount", kFreeSizeLimit, FormatFreeSizeSection, kFreeSizeEntryIds, std::size(kFreeSizeEntryIds));
+        CopyEntries(ctx, *n, u"StampCount", kStampLimit, FormatStampSection, kStampEntryIds, std::size(kStampEntryIds));
         static_assert(sizeof(bool) == 1);
         bool skippedPresets[kServerListLimit] = {};
         bool skippedQuality[kServerListLimit] = {};

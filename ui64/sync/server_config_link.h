@@ -61,6 +61,14 @@ int BindServerService(ServerConfigLink* link, SettingsContext* ctx);
 int BindServerServiceNoContext(ServerConfigLink* link);
 // Frees the library and clears the handle; 1.
 int UnbindServerService(ServerConfigLink* link);
+// A zeroed link for one operation, and its release (unbound first); null without memory.
+ServerConfigLink* AllocServerLink();
+void FreeServerLink(ServerConfigLink* link);
+// Asks the server type of `printer` (wide), filling the link's server printer name
+// and second answer; the answer's low byte.
+BYTE AskServerType(ServerConfigLink* link, const WCHAR* printer);
+// The server printer's name as ANSI text into the link.
+void TakeAnsiServerName(ServerConfigLink* link);
 
 // ---- state values -------------------------------------------------------------------
 

@@ -152,16 +152,14 @@ int SyncServerPresetFiles(SettingsContext* ctx) {
     DWORD waiting = 0;
     if (GetServerServiceConnectionState(ctx) != 1 || !ReadTrelcomIni(ctx->printer, &waiting) || waiting != 1) return 0;
 
-    auto* link = static_cast<ServerConfigLink*>(AllocZeroedBuffer(sizeof(ServerConfigLink)));
+    ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
     if (BindServerService(link, ctx)) {
         WCHAR section[MAX_PATH];
         wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-        reinterpret_cast<HxGetServerTypeFn>(link->getServerType)(section, kServerNameBytes, kServerAnswerBytes,
-                                                                 link->serverPrinterName, link->serverTypeAnswer);
-        link->serverPrinterName[MAX_PATH - 1] = 0;
-        WideToAnsi(link->serverPrinterNameAnsi, link->serverPrinterName, sizeof(link->serverPrinterNameAnsi) - 1);
+        AskServerType(link, section);  // only the server printer's name counts here
+        TakeAnsiServerName(link);
         WCHAR copy[MAX_PATH];
         if (GetServerUserIniCopyPath(ctx, copy) && ReadIniInt(kTrelcomSection, kTrelcomFlagKey, 0, copy) == 1 &&
             ImportServerLists(link, ctx)) {
@@ -170,9 +168,8 @@ int SyncServerPresetFiles(SettingsContext* ctx) {
             WriteIniString(kTrelcomSection, kTrelcomFlagKey, u"2", copy);
             result = 1;
         }
-        UnbindServerService(link);
     }
-    GlobalFree(link);
+    FreeServerLink(link);
     return result;
 }
 

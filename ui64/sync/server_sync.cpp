@@ -94,21 +94,6 @@ int BindAt(ServerConfigLink* link, const WCHAR* path) {
     return 1;
 }
 
-// Asks the server type of `printer`, filling the link's server printer name and
-// second answer; the raw byte.
-BYTE AskServerType(ServerConfigLink* link, const WCHAR* printer) {
-    const DWORD answer = Entry<HxGetServerTypeFn>(link->getServerType)(printer, kServerNameBytes, kServerAnswerBytes,
-                                                                       link->serverPrinterName, link->serverTypeAnswer);
-    // The name is the peer's text: it must end inside its buffer.
-    link->serverPrinterName[MAX_PATH - 1] = 0;
-    return static_cast<BYTE>(answer);
-}
-
-void TakeAnsiServerName(ServerConfigLink* link) {
-    std::memset(link->serverPrinterNameAnsi, 0, sizeof(link->serverPrinterNameAnsi));
-    WideToAnsi(link->serverPrinterNameAnsi, link->serverPrinterName, sizeof(link->serverPrinterNameAnsi) - 1);
-}
-
 int Connect(ServerConfigLink* link) {
     ULONGLONG ignored = 0;
     return Entry<HxPrintConfigConnectExFn>(link->connectEx)(link->serverType, &link->connection, link->connectionBlock,
@@ -125,14 +110,6 @@ int Disconnect(ServerConfigLink* link) {
         Entry<HxPrintConfigDisConnectFn>(link->disconnect)(link->connection, link->connectionBlock, link->serverType);
     link->connection = nullptr;
     return answer == 0 ? 1 : 0;
-}
-
-ServerConfigLink* NewLink() { return static_cast<ServerConfigLink*>(AllocZeroedBuffer(sizeof(ServerConfigLink))); }
-
-void FreeLink(ServerConfigLink* link) {
-    if (link == nullptr) return;
-    UnbindServerService(link);
-    GlobalFree(link);
 }
 
 // The path of the printer-interface library as installed: the driver directory and
@@ -224,6 +201,29 @@ int BindServerServiceNoContext(ServerConfigLink* link) {
         !wtext::Append(path, MAX_PATH, kServerServiceLibrary))
         path[0] = 0;
     return BindAt(link, path);
+}
+
+ServerConfigLink* AllocServerLink() {
+    return static_cast<ServerConfigLink*>(AllocZeroedBuffer(sizeof(ServerConfigLink)));
+}
+
+void FreeServerLink(ServerConfigLink* link) {
+    if (link == nullptr) return;
+    UnbindServerService(link);
+    GlobalFree(link);
+}
+
+BYTE AskServerType(ServerConfigLink* link, const WCHAR* printer) {
+    const DWORD answer = Entry<HxGetServerTypeFn>(link->getServerType)(printer, kServerNameBytes, kServerAnswerBytes,
+                                                                       link->serverPrinterName, link->serverTypeAnswer);
+    // The name is the peer's text: it must end inside its buffer.
+    link->serverPrinterName[MAX_PATH - 1] = 0;
+    return static_cast<BYTE>(answer);
+}
+
+void TakeAnsiServerName(ServerConfigLink* link) {
+    std::memset(link->serverPrinterNameAnsi, 0, sizeof(link->serverPrinterNameAnsi));
+    WideToAnsi(link->serverPrinterNameAnsi, link->serverPrinterName, sizeof(link->serverPrinterNameAnsi) - 1);
 }
 
 int UnbindServerService(ServerConfigLink* link) {
@@ -320,10 +320,10 @@ int RunServerSyncEx(SettingsContext* ctx) {
 
 int SyncServerConfiguration(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    ServerConfigLink* link = NewLink();
+    ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     if (!BindServerService(link, ctx)) {
-        GlobalFree(link);
+        FreeServerLink(link);
         return 0;
     }
     WCHAR section[MAX_PATH];
@@ -353,7 +353,7 @@ int SyncServerConfiguration(SettingsContext* ctx) {
         WCHAR copy[MAX_PATH];
         if (GetServerUserIniCopyPath(ctx, copy)) WriteIniString(kTrelcomSection, kTrelcomFlagKey, u"1", copy);
     }
-    FreeLink(link);
+    FreeServerLink(link);
     return result;
 }
 
@@ -426,7 +426,7 @@ int ReloadAfterServerSync(ServerConfigLink* link, SettingsContext* ctx) {
 
 int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType) {
     if (!IsServerServiceApplicable(ctx) || ctx->working == nullptr) return 0;
-    ServerConfigLink* link = NewLink();
+    ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
     if (BindServerService(link, ctx)) {
@@ -450,13 +450,13 @@ int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType) {
         // The record is taken whatever the close answers.
         Disconnect(link);
     }
-    FreeLink(link);
+    FreeServerLink(link);
     return result;
 }
 
 int ClearServerRegistration(SettingsContext* ctx) {
     if (!IsServerServiceApplicable(ctx) || ctx->working == nullptr) return 0;
-    ServerConfigLink* link = NewLink();
+    ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
     if (BindServerService(link, ctx)) {
@@ -471,13 +471,13 @@ int ClearServerRegistration(SettingsContext* ctx) {
                 result = 1;
         }
     }
-    FreeLink(link);
+    FreeServerLink(link);
     return result;
 }
 
 int GetServerTypeOfPrinter(HANDLE printer, const WCHAR* printerName, DWORD* type) {
     if (printerName == nullptr || !IsTerminalServicesPrinter(printer) || !IsServerServiceEnabledNoContext()) return 0;
-    ServerConfigLink* link = NewLink();
+    ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
     if (BindServerServiceNoContext(link)) {
@@ -487,6 +487,6 @@ int GetServerTypeOfPrinter(HANDLE printer, const WCHAR* printerName, DWORD* type
             result = 1;
         }
     }
-    FreeLink(link);
+    FreeServerLink(link);
     return result;
 }

@@ -47,6 +47,7 @@ TEST_F(ServerSync, AnAlreadySynchronisedPrinterIsNotAskedAgain) {
     PutData(kTrelcomConnectionValue, {1, 0, 0, 0});
     EXPECT_EQ(Synchronise(), 1);
     EXPECT_EQ(RunServerSyncEx(ctx_), 1);
+    EXPECT_EQ(SyncWithPrintServer(0, ctx_), 0) << "the older service is not built";
     EXPECT_TRUE(Script().calls.empty());
 }
 

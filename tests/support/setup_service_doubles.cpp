@@ -78,7 +78,10 @@ int RealAdoptIncomingDevmode(SettingsContext*, const DEVMODEW*, DWORD) asm(
 void RealAcquireSettingsMutex(const SettingsContext*) asm("__real__Z20AcquireSettingsMutexPK15SettingsContext");
 void RealReleaseSettingsMutex(const SettingsContext*) asm("__real__Z20ReleaseSettingsMutexPK15SettingsContext");
 
+int RealGetFirstUseKind(HANDLE, int*) asm("__real__Z15GetFirstUseKindPvPi");
+
 int WrapCheckFirstUseOfPrinter(HANDLE) asm("__wrap__Z22CheckFirstUseOfPrinterPv");
+int WrapGetFirstUseKind(HANDLE, int*) asm("__wrap__Z15GetFirstUseKindPvPi");
 int WrapRunFirstUseCheck(HANDLE, int, const PRINTER_INFO_2W*) asm("__wrap__Z16RunFirstUseCheckPviPK15PRINTER_INFO_2W");
 int WrapSetUpPrinter(HANDLE, DEVMODEW*, int) asm("__wrap__Z12SetUpPrinterPvP8DEVMODEWi");
 int WrapWriteInstallStamp(HANDLE, int, int) asm("__wrap__Z17WriteInstallStampPvii");
@@ -102,6 +105,13 @@ int WrapCheckFirstUseOfPrinter(HANDLE p) {
 }
 int WrapRunFirstUseCheck(HANDLE p, int mode, const PRINTER_INFO_2W* info) {
     return Through("RunFirstUseCheck", [&] { return RealRunFirstUseCheck(p, mode, info); });
+}
+// A scripted answer is the kind, read successfully.
+int WrapGetFirstUseKind(HANDLE p, int* kind) {
+    int answer = 0;
+    if (live == nullptr || !live->Record("GetFirstUseKind", &answer)) return RealGetFirstUseKind(p, kind);
+    if (kind != nullptr) *kind = answer;
+    return 1;
 }
 int WrapSetUpPrinter(HANDLE p, DEVMODEW* record, int kind) {
     return Through(kind == 1 ? "SetUpPrinter(initialise)" : kind == 2 ? "SetUpPrinter(connection)" : "SetUpPrinter",

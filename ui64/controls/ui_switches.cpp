@@ -11,7 +11,7 @@
 #include "core/settings/value_types.h"
 #include "platform/winuser.h"
 #include "ui64/controls/ui_state.h"
-#include "ui64/sync/printer_identity.h"
+#include "ui64/sync/server_config_link.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int SyncWithPrintServer(int which, SettingsContext* ctx) {
     if (which != 0 && which != 7) return 0;
     if (!IsBuildSwitchOn(which)) return 0;
     // Switch 0 would run the older synchronisation; it is off in this build.
-    return which == 7 ? SyncServerPresetFiles(ctx) : 0;
+    return which == 7 ? RunServerSyncEx(ctx) : 0;
 }
 
 int IsMetricCustomPaper(const SettingsContext* ctx) {

@@ -6,10 +6,9 @@
 
 #include "core/store/ini_files.h"
 
-// Record intake and conversion: no printer is set up, no server record is delivered, and the
-// install stamps and lists are left as they are.
+// Record intake and conversion: no printer is set up, and the install stamps and lists
+// are left as they are.
 int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
-int FetchServerDevmode(SettingsContext*, BYTE*, DWORD*) { return 0; }
 int WriteInstallStamp(HANDLE, int, int) { return 1; }
 int RefreshListsAfterInstall(HANDLE, SettingsContext*) { return 1; }
 int WritePrinterInformation(HANDLE, int, int, SettingsContext*) { return 1; }
@@ -39,6 +38,11 @@ int InstallDefaultQualityFiles(const WCHAR*, const WCHAR*, DWORD, SettingsContex
 // batch lists or batch settings apply, and the batch-install mark is written.
 int CheckFirstUseOfPrinter(HANDLE) { return 1; }
 int RunFirstUseCheck(HANDLE, int, const PRINTER_INFO_2W*) { return 1; }
+// The server lists' import: the user's copy is taken as current.
+int GetFirstUseKind(HANDLE, int* kind) {
+    if (kind != nullptr) *kind = 0;
+    return 1;
+}
 int CopySharedListsToUserFolder(HANDLE) { return 1; }
 int UpgradePrinterData(HANDLE, int) { return 1; }
 int ApplyBatchInstQstLists(HANDLE, const PRINTER_INFO_2W*) { return 0; }

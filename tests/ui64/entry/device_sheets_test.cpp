@@ -20,7 +20,7 @@
 #include "platform/responder.h"
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
-#include "tests/support/context_fixture.h"
+#include "tests/ui64/entry/sheets_fixture.h"
 #include "tests/support/job_control_standin.h"
 #include "tools/sheet_script.h"
 #include "ui64/entry/entry_bodies.h"
@@ -29,15 +29,6 @@ namespace {
 
 constexpr WORD kPrinterMemory = kId_qdmPrinterMemory;
 constexpr INT kNetworkKeyControl = 2988;
-
-SettingsContext* PageContext(HWND page) {
-    return reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(page, DWLP_USER));
-}
-
-// The context of the sheet's current page.
-SettingsContext* SheetContext(HWND sheet) {
-    return PageContext(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
-}
 
 std::vector<UINT> gPageTemplates;
 
@@ -51,15 +42,11 @@ LONG_PTR RecordingSheet(HANDLE, UINT function, LPARAM first, LPARAM) {
     return 1;
 }
 
-class DeviceSheets : public ContextTest {
+class DeviceSheets : public PrinterSheetsTest {
 protected:
     void SetUp() override {
-        ContextTest::SetUp();
+        PrinterSheetsTest::SetUp();
         if (HasFatalFailure()) return;
-        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
-        ASSERT_NE(info, nullptr);
-        name_ = info->pPrinterName;
-        GlobalFree(info);
         // The device sheets hold the printer with the right to administer it.
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(name_.c_str(), &administered_, &all));
@@ -67,19 +54,11 @@ protected:
     }
     void TearDown() override {
         if (administered_ != nullptr) ClosePrinter(administered_);
-        ContextTest::TearDown();
+        PrinterSheetsTest::TearDown();
     }
     BOOL Show(std::function<void(HWND)> user) {
         QvexAnswerWith(QvexModalKind::PropertySheet, std::move(user));
         return PrinterPropertiesBody(nullptr, administered_);
-    }
-    // A stored device setting as a new process finds it.
-    ULONGLONG Stored(WORD id) {
-        FlushContextCache(1);
-        SettingsContext* ctx = Create();
-        const ULONGLONG value = ctx != nullptr ? GetFieldValue(ctx, id) : ~0ULL;
-        if (ctx != nullptr) DisposeSettingsContext(ctx, kReleaseDestroy);
-        return value;
     }
     DWORD PermissionValue() {
         DWORD value = 0, type = 0, needed = 0;
@@ -89,7 +68,6 @@ protected:
                    : 0xFFFFFFFF;
     }
 
-    std::u16string name_;
     HANDLE administered_ = nullptr;
 };
 

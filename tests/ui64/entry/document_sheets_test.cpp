@@ -32,7 +32,7 @@
 #include "platform/system.h"
 #include "platform/winddiui.h"
 #include "platform/commctrl.h"
-#include "tests/support/context_fixture.h"
+#include "tests/ui64/entry/sheets_fixture.h"
 #include "tools/sheet_script.h"
 #include "ui64/entry/accessors.h"
 #include "ui64/entry/entry_bodies.h"
@@ -43,11 +43,6 @@ namespace {
 
 constexpr INT kPaperSizeChoice = 2017;
 constexpr short kPaperA3 = 8;
-
-// The settings context a page of the sheets works on.
-SettingsContext* PageContext(HWND page) {
-    return reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(page, DWLP_USER));
-}
 
 // The user's choice of A3 on the basic page. The page's paper choice is not bound to
 // the paper setting by the dialog table, so the choice reaches the setting the way
@@ -80,22 +75,18 @@ LONG_PTR RecordingSheet(HANDLE, UINT function, LPARAM first, LPARAM second) {
     return 1;
 }
 
-class DocumentSheets : public ContextTest {
+class DocumentSheets : public PrinterSheetsTest {
 protected:
     void SetUp() override {
-        ContextTest::SetUp();
+        PrinterSheetsTest::SetUp();
         if (HasFatalFailure()) return;
-        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
-        ASSERT_NE(info, nullptr);
-        name_ = info->pPrinterName;
-        GlobalFree(info);
         output_.assign(kSettingsRecordSize, 0x5A);
         gCalls = SheetCalls{};
     }
     void TearDown() override {
         for (HPROPSHEETPAGE page : gCalls.pages) DestroyPropertySheetPage(page);
         gCalls = SheetCalls{};
-        ContextTest::TearDown();
+        PrinterSheetsTest::TearDown();
     }
     DEVMODEW* Output() { return reinterpret_cast<DEVMODEW*>(output_.data()); }
     DOCUMENTPROPERTYHEADER Header(DWORD fMode) {
@@ -124,16 +115,7 @@ protected:
         QvexAnswerWith(QvexModalKind::PropertySheet, std::move(user));
         return DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), nullptr, fMode);
     }
-    // The stored paper of a new context, as a new process would find it.
-    ULONGLONG StoredValue(WORD id) {
-        FlushContextCache(1);
-        SettingsContext* ctx = Create();
-        const ULONGLONG value = ctx != nullptr ? GetFieldValue(ctx, id) : ~0ULL;
-        if (ctx != nullptr) DisposeSettingsContext(ctx, kReleaseDestroy);
-        return value;
-    }
 
-    std::u16string name_;
     std::vector<BYTE> output_;
 };
 
@@ -221,7 +203,7 @@ TEST_F(DocumentSheets, CancelLeavesTheCallersRecordUntouched) {
     });
     EXPECT_EQ(answer, IDCANCEL);
     EXPECT_EQ(output_, std::vector<BYTE>(kSettingsRecordSize, 0x5A));
-    EXPECT_NE(StoredValue(kId_dmPaperSize), static_cast<ULONGLONG>(kPaperA3));
+    EXPECT_NE(Stored(kId_dmPaperSize), static_cast<ULONGLONG>(kPaperA3));
 }
 
 TEST_F(DocumentSheets, WithoutTheCommonPropertySheetLibraryTheCallReportsCancel) {
@@ -247,17 +229,31 @@ namespace {
 TEST_F(DocumentSheets, ACancelledFirstUseWithBidirectionalDataStillWritesTheDeviceTrays) {
     const BYTE on[4] = {1, 0, 0, 0};
     ASSERT_EQ(SetPrinterDataW(printer_, u"BidiFlag", REG_BINARY, on, 4), DWORD(ERROR_SUCCESS));
-    const LONG answer = Prompt([&](HWND sheet) {
-        ChooseA3(sheet);
-        QvexPressControl(sheet, IDCANCEL);
-    });
-    EXPECT_EQ(answer, IDOK) << "the sheets report the trays written";
-    EXPECT_EQ(std::memcmp(output_.data() + 220, "QVEX", 4), 0);
-    EXPECT_NE(Output()->dmPaperSize, kPaperA3) << "the copy from before the user's change went back";
-    BYTE flag[4] = {};
-    DWORD type = 0, needed = 0;
-    ASSERT_EQ(GetPrinterDataW(printer_, u"BidiExFlag", &type, flag, 4, &needed), DWORD(ERROR_SUCCESS));
-    EXPECT_EQ(flag[0], 1);
+    // Both ends of a first use mark the trays applied; the copy taken at init is
+    // freed either way (the leak check of the run sees it).
+    struct {
+        INT button;
+        short paper;  // 0: not A3
+    } cases[] = {{IDCANCEL, 0}, {IDOK, kPaperA3}};
+    for (const auto& c : cases) {
+        DeletePrinterDataW(printer_, u"BidiExFlag");
+        output_.assign(kSettingsRecordSize, 0x5A);
+        const LONG answer = Prompt([&](HWND sheet) {
+            ChooseA3(sheet);
+            QvexPressControl(sheet, c.button);
+        });
+        EXPECT_EQ(answer, IDOK) << "the sheets report the trays written";
+        EXPECT_EQ(std::memcmp(output_.data() + 220, "QVEX", 4), 0);
+        if (c.paper == 0) {
+            EXPECT_NE(Output()->dmPaperSize, kPaperA3) << "the copy from before the user's change went back";
+        } else {
+            EXPECT_EQ(Output()->dmPaperSize, c.paper);
+        }
+        BYTE flag[4] = {};
+        DWORD type = 0, needed = 0;
+        ASSERT_EQ(GetPrinterDataW(printer_, u"BidiExFlag", &type, flag, 4, &needed), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(flag[0], 1);
+    }
     // Once applied, a cancelled sheet leaves the caller's record alone again.
     output_.assign(kSettingsRecordSize, 0x5A);
     EXPECT_EQ(Prompt([](HWND sheet) { QvexPressControl(sheet, IDCANCEL); }), IDCANCEL);
@@ -319,6 +315,37 @@ TEST_F(DocumentSheets, TheNoUiPathMergesTheCallersRecordAndSaysWhereThePrinterLi
     EXPECT_EQ(header.cbOut, 1236u);
     EXPECT_EQ(Output()->dmPaperSize, kPaperA3);
     EXPECT_TRUE(QvexModalRuns().empty());
+
+    // A printer of a print server: the record says the settings are a client's.
+    std::u16string server = u"\\\\server", far = u"Far", port = u"LPT1:", processor = u"winprint",
+                   datatype = u"RAW";
+    PRINTER_INFO_2W remote{};
+    remote.pServerName = server.data();
+    remote.pPrinterName = far.data();
+    remote.pPortName = port.data();
+    remote.pDriverName = name_.data();
+    remote.pPrintProcessor = processor.data();
+    remote.pDatatype = datatype.data();
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&remote));
+    ASSERT_NE(added, nullptr);
+    SettingsContext* probe = Create();
+    ASSERT_NE(probe, nullptr);
+    const auto offset = static_cast<size_t>(
+        GetFieldAddress(probe, FindFieldDescriptor(probe, kId_qdmServerClientMode)) - probe->settings);
+    DisposeSettingsContext(probe, kReleaseDestroy);
+    ASSERT_LT(offset, kSettingsRecordSize);
+    struct {
+        HANDLE printer;
+        BYTE clientMode;
+    } cases[] = {{printer_, 0}, {added, 1}};
+    for (const auto& c : cases) {
+        output_.assign(kSettingsRecordSize, 0x5A);
+        DOCUMENTPROPERTYHEADER plain = Header(DM_OUT_BUFFER);
+        plain.hPrinter = c.printer;
+        EXPECT_EQ(DocumentPropertySheetsBody(nullptr, reinterpret_cast<LPARAM>(&plain)), 1);
+        EXPECT_EQ(output_[offset], c.clientMode);
+    }
+    ClosePrinter(added);
 }
 
 TEST_F(DocumentSheets, ComIsHeldForHtmlHelpOnOlderWindowsAndReleasedOnlyWhenTaken) {

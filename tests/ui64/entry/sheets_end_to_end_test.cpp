@@ -20,16 +20,12 @@
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
 #include "tests/support/own_model_fixture.h"
+#include "tests/ui64/entry/sheets_fixture.h"
 #include "ui64/entry/entry_bodies.h"
 
 namespace {
 
 constexpr UINT kFinishingPage = 1004;
-
-SettingsContext* SheetContext(HWND sheet) {
-    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(page, DWLP_USER));
-}
 
 DWORD OptionOf(const char* name) {
     const ValueSymbolRow* row = FindValueSymbolByName(name);

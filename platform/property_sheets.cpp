@@ -281,6 +281,10 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
     return TRUE;
 }
 
+const PROPSHEETPAGEW* QvexPropertySheetPageRecord(HPROPSHEETPAGE page) {
+    return IsLive(page) ? page->Page() : nullptr;
+}
+
 INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
     if (header == nullptr || header->dwSize < offsetof(PROPSHEETHEADERW, pfnCallback) || header->nPages == 0 ||
         header->ppsp == nullptr || (header->dwFlags & PSH_MODELESS)) {

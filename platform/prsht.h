@@ -121,6 +121,8 @@ inline constexpr INT IDC_SHEET_APPLY = 0x3021;
 HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* page);
 // DestroyPropertySheetPage: frees a page a sheet has not taken.
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
+// Test hook: the record a live page handle holds, or null.
+const PROPSHEETPAGEW* QvexPropertySheetPageRecord(HPROPSHEETPAGE page);
 // PropertySheetW: runs the sheet modally: the start page is made at once, every
 // other page when first shown (WM_INITDIALOG with its page record). OK sends
 // PSN_KILLACTIVE to the shown page and PSN_APPLY to every page made; an answer of

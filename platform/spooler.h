@@ -129,6 +129,13 @@ struct DEVMODEW;
 // the library or the export cannot be had.
 LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                          DWORD mode);
+// AdvancedDocumentPropertiesW: the driver's DrvAdvancedDocumentProperties with the
+// same arguments, through the library DocumentPropertiesW keeps; -1 when the
+// printer's driver, the library or the export cannot be had.
+LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input);
+// PrinterProperties: the driver's PrinterProperties (its device property sheets)
+// through the same library; FALSE when it cannot be had.
+BOOL PrinterProperties(HWND window, HANDLE printer);
 // DeviceCapabilitiesW: opens printer `device` and answers the driver's
 // DrvDeviceCapabilities for it with the same index, output and record, through the
 // library DocumentPropertiesW keeps; -1 when the printer, its driver, the library

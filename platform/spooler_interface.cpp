@@ -1,7 +1,9 @@
 // The spooler's route to the printer-interface library: DocumentPropertiesW loads
 // the printer driver's configuration file once per process and passes each call to
-// its DrvDocumentProperties, and DeviceCapabilitiesW to its DrvDeviceCapabilities,
-// as the print system does for applications.
+// its DrvDocumentProperties, AdvancedDocumentPropertiesW to its
+// DrvAdvancedDocumentProperties, PrinterProperties to its PrinterProperties and
+// DeviceCapabilitiesW to its DrvDeviceCapabilities, as the print system does for
+// applications.
 
 #include <mutex>
 #include <string>
@@ -14,6 +16,8 @@
 namespace {
 
 using DocumentPropertiesProc = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+using AdvancedDocumentPropertiesProc = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
+using PrinterPropertiesProc = BOOL (*)(HWND, HANDLE);
 using DeviceCapabilitiesProc = DWORD (*)(HANDLE, LPWSTR, WORD, PVOID, DEVMODEW*);
 using LibraryStateProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
@@ -46,6 +50,27 @@ LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODE
     auto body = reinterpret_cast<DocumentPropertiesProc>(GetProcAddress(library, "DrvDocumentProperties"));
     if (body == nullptr) return -1;
     return body(window, printer, deviceName, output, input, mode);
+}
+
+LONG AdvancedDocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input) {
+    HMODULE library = InterfaceLibraryOf(printer);
+    if (library == nullptr) return -1;
+    auto body =
+        reinterpret_cast<AdvancedDocumentPropertiesProc>(GetProcAddress(library, "DrvAdvancedDocumentProperties"));
+    if (body == nullptr) return -1;
+    return body(window, printer, deviceName, output, input);
+}
+
+BOOL PrinterProperties(HWND window, HANDLE printer) {
+    HMODULE library = InterfaceLibraryOf(printer);
+    auto body = library != nullptr
+                    ? reinterpret_cast<PrinterPropertiesProc>(GetProcAddress(library, "PrinterProperties"))
+                    : nullptr;
+    if (body == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return body(window, printer);
 }
 
 INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWSTR output, const DEVMODEW* devmode) {

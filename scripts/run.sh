@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the driver, installs the embedded default printer ("VORNA Lineo 520 QVEX")
-# in a machine root under the build folder, prints the sample document through its
+# in a machine root under the build folder, opens its document property sheets
+# headless and saves their pages as build/run/document-sheets-<n>.png, prints the
+# sample document through its
 # graphics library into build/run/job-stream.bin and prints the job-stream reader's
 # summary of it.
 set -euo pipefail
@@ -9,4 +11,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/run"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVEX_SANITIZE=OFF -DQVEX_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >&2
-exec "$build/tools/qvexhost" --root "$build/machine" --print "$build/job-stream.bin" "$@"
+exec "$build/tools/qvexhost" --root "$build/machine" --sheets "$build" --print "$build/job-stream.bin" "$@"

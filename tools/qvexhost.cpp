@@ -2,8 +2,10 @@
 // installs a Lineo printer (by default the embedded "VORNA Lineo 520 QVEX"), opens
 // it and prints what the driver's core reports about it. With --print it prints the
 // sample document through the printer's graphics library and saves the job's
-// stream to a file; with --read-stream it prints the job-stream reader's summary of
-// a saved job stream instead.
+// stream to a file; with --sheets it opens the printer's document sheets headless
+// as an application does, saves each page as a picture and prints what OK returns;
+// with --read-stream it prints the job-stream reader's summary of a saved job stream
+// instead.
 
 #include <cstdio>
 #include <cstring>
@@ -32,12 +34,16 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
+#include "platform/dialogs.h"
+#include "platform/responder.h"
+#include "platform/winddiui.h"
 #include "platform/spooler.h"
 #include "platform/unicode.h"
 #include "tools/job_stream_reader.h"
 #include "tools/machine_root.h"
 #include "tools/print_command.h"
 #include "tools/printer_install.h"
+#include "tools/sheet_script.h"
 
 namespace {
 
@@ -52,7 +58,7 @@ std::string Text(const WCHAR* text) {
 
 int Usage() {
     std::fprintf(stderr, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n"
-                         "                [--print FILE]\n"
+                         "                [--print FILE] [--sheets FOLDER]\n"
                          "       qvexhost --read-stream FILE\n");
     return 2;
 }
@@ -259,6 +265,50 @@ int ReadStreamFile(const std::string& path) {
     return ok ? 0 : 1;
 }
 
+// Opens the document sheets of printer `name` as an application does, asking for A3:
+// saves each page as "document-sheets-<n>.png" in host folder `folder`, chooses A3
+// on the basic page, presses OK and prints the returned record's paper fields. 0
+// when the sheets returned a record, 1 otherwise.
+int ShowDocumentSheets(const std::u16string& name, const std::string& folder) {
+    constexpr INT kPaperChoice = 2017;
+    constexpr short kPaperA3 = 8;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return 1;
+    std::u16string device = name;
+    std::vector<BYTE> record(1236, 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(record.data());
+    int code = 1;
+    if (DocumentPropertiesW(nullptr, printer, device.data(), devmode, nullptr, DM_OUT_BUFFER) == IDOK) {
+        // The application's record asks for A3 as well, for a basic page whose paper
+        // list offers no such entry.
+        devmode->dmPaperSize = kPaperA3;
+        devmode->dmFields |= DM_PAPERSIZE;
+        int saved = 0;
+        bool chosen = false;
+        QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
+            saved = SaveSheetPages(sheet, folder, "document-sheets");
+            chosen = ChooseComboText(ShowPageWithControl(sheet, kPaperChoice), kPaperChoice, u"A3");
+            QvexPressControl(sheet, IDOK);
+        });
+        const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), devmode, devmode,
+                                                DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+        std::printf("document sheets    %s, %d pages saved as %s/document-sheets-<n>.png\n",
+                    answer == IDOK ? "closed with OK" : "not accepted", saved, folder.c_str());
+        std::printf("  basic page       %s\n", chosen ? "A3 chosen in the paper list"
+                                                     : "its paper list offers no A3 entry; the record asks for A3");
+        if (answer == IDOK) {
+            std::printf("  returned record  dmPaperSize %d, dmPaperLength %d, dmPaperWidth %d, dmOrientation %d\n",
+                        devmode->dmPaperSize, devmode->dmPaperLength, devmode->dmPaperWidth, devmode->dmOrientation);
+            code = 0;
+        }
+    } else {
+        std::fprintf(stderr, "qvexhost: the printer-interface library gives no settings record\n");
+    }
+    ClosePrinter(printer);
+    QvexReleaseDocumentPropertiesLibrary();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +318,7 @@ int main(int argc, char** argv) {
     Brand brand = Brand::Vorna;
     std::string printerName;
     std::string printFile;
+    std::string sheetsFolder;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -282,6 +333,8 @@ int main(int argc, char** argv) {
             printerName = value;
         } else if (arg == "--print") {
             printFile = value;
+        } else if (arg == "--sheets") {
+            sheetsFolder = value;
         } else {
             return Usage();
         }
@@ -314,6 +367,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!sheetsFolder.empty() && ShowDocumentSheets(name, sheetsFolder) != 0) {
+        std::fprintf(stderr, "qvexhost: the document sheets did not return a record\n");
+        ClosePrinter(printer);
+        return 1;
+    }
     if (!printFile.empty()) {
         ClosePrinter(printer);
         std::string report;

@@ -118,3 +118,17 @@ TEST_F(HostProgram, AnInstalledDescriptionOlderThanItsSourceIsRefreshed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostProgram, TheSheetsOpenHeadlessSaveTheirPagesAndReturnA3) {
+    const fs::path root = top_ / "machine";
+    const HostRun run = RunHost("--root " + root.string() + " --sheets " + top_.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("document sheets    closed with OK"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dmPaperSize 8,"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(top_ / "document-sheets-1.png"));
+    EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));
+}
+
+}  // namespace

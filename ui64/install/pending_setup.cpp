@@ -50,3 +50,8 @@ bool HasBatchSettingsForPrinter(HANDLE) { return false; }
 int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value) {
     return WriteIniInt(iniPath, section, value, u"BatchInstallDone");
 }
+
+// Document and device property sheets: a renamed printer's data stays where it is,
+// and install options waiting in the install INI are left for the installer.
+int HandlePrinterRename(SettingsContext*) { return 1; }
+int ApplyInstallOptions(const WCHAR*, SettingsContext*) { return 0; }

@@ -1,8 +1,10 @@
-// What a property-sheet session of a context remembers for the write-back: the
-// common property-sheet library's sheet function and handle, the caller's input and
-// output records with the fMode bits, and whether the sheets are the document's or
-// the device's. The sheet entry points fill it; the apply step and the write-back
-// read it.
+// What a property-sheet session of a context remembers between the sheet's calls:
+// the common property-sheet library's sheet function and handle, the caller's input
+// and output records with the fMode bits, whether an apply ran during the sheet, the
+// settings saved before the device's default trays were applied, and the COM
+// initialisation the sheet holds. The sheet kind is the working record's sheetFlags,
+// which the core's context cache reads. The sheet entry points fill it; the apply
+// step and the write-back read it.
 #pragma once
 
 #include "platform/compstui.h"
@@ -19,9 +21,14 @@ struct SheetSession {
     const DEVMODEW* input;          // the caller's input record, or null
     DEVMODEW* output;               // the caller's output record, or null
     DWORD fMode;                    // DM_OUT_DEFAULT, DM_OUT_BUFFER, ...
-    DWORD kind;                     // SheetKind
+    DWORD applied;                  // 1 once an apply stored the settings during the sheet
+    BYTE* savedSettings;            // settings-buffer copy, or null
+    DWORD comHeld;                  // 1 while this sheet holds a COM initialisation
+    DWORD permission;               // device sheets: 1 when the caller may change the printer
 };
 
 // The context's session record (zero-filled on first use); null without a context
 // record of the library's own or memory.
 SheetSession* GetSheetSession(SettingsContext* ctx);
+// The sheet kind of the context (SheetKind), kSheetNone without a working record.
+DWORD GetSheetKind(const SettingsContext* ctx);

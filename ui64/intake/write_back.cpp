@@ -69,38 +69,40 @@ void SetCollateFields(DEVMODEW* record, SettingsContext* ctx) {
     }
 }
 
-// Device sheets: the network key goes to the job-control store (emptied everywhere
-// when the user left it empty), the default presets are refreshed and the device
-// settings stored.
+// Device sheets: the network key goes to the job-control store, the default presets
+// are refreshed and the device settings stored.
 int StoreDeviceSheetSettings(SettingsContext* ctx) {
-    if (IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
-        const DWORD filled = GetFilledAuthFields(ctx, kFilledNetworkKey);
-        OpenJobControl(ctx);
-        if (filled != 0) {
-            SaveJobControlValues(ctx, kJobItemsNetworkKey);
-        } else {
-            SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationNetworkKey), u"");
-            SaveJobControlValues(ctx, kJobItemsNetworkKey);
-            ctx->working->textScratch[0] = 0;
-            const DialogPage* page = FindDialogPage(ctx, kAdvancedDialog);
-            HWND control = page != nullptr && page->window != nullptr ? GetDlgItem(page->window, kNetworkKeyControl)
-                                                                     : nullptr;
-            if (control != nullptr) SetWindowTextW(control, u"");
-        }
-        if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) == 0)
-            SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode, 0);
-        CloseJobControl(ctx);
-    }
+    StoreNetworkKeyOfDeviceSheets(ctx);
     RefreshDefaultPresets(ctx, 1);
     return SaveDeviceSettings(ctx);
 }
 
 }  // namespace
 
+void StoreNetworkKeyOfDeviceSheets(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr || !IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
+    const DWORD filled = GetFilledAuthFields(ctx, kFilledNetworkKey);
+    OpenJobControl(ctx);
+    if (filled != 0) {
+        SaveJobControlValues(ctx, kJobItemsNetworkKey);
+    } else {
+        SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationNetworkKey), u"");
+        SaveJobControlValues(ctx, kJobItemsNetworkKey);
+        ctx->working->textScratch[0] = 0;
+        const DialogPage* page = FindDialogPage(ctx, kAdvancedDialog);
+        HWND control = page != nullptr && page->window != nullptr ? GetDlgItem(page->window, kNetworkKeyControl)
+                                                                 : nullptr;
+        if (control != nullptr) SetWindowTextW(control, u"");
+    }
+    if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) == 0)
+        SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode, 0);
+    CloseJobControl(ctx);
+}
+
 int ApplySheetChanges(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr || ctx->working == nullptr) return 0;
     const ULONGLONG presentUiMode = GetFieldValue(ctx, kId_qdmPresentUIMode);
-    ctx->working->sheetApplied = 1;
+    if (SheetSession* applied = GetSheetSession(ctx)) applied->applied = 1;
     const int result = StoreSheetSettings(ctx);
     FreeSnapshotLists(ctx);
     SnapshotSettingsBuffer(ctx);
@@ -109,7 +111,7 @@ int ApplySheetChanges(SettingsContext* ctx) {
 
     const SheetSession* session = GetSheetSession(ctx);
     if (session == nullptr || session->sheetFunction == nullptr) return result;
-    if (session->kind == kSheetDevice) {
+    if (GetSheetKind(ctx) == kSheetDevice) {
         PRINTER_INFO_7W published{nullptr, kDirectoryUpdate};
         SetPrinterW(ctx->printer, 7, reinterpret_cast<LPBYTE>(&published), 0);
         session->sheetFunction(session->sheetHandle, CPSFUNC_SET_RESULT, kSetResultHandle, kResultApplied);
@@ -120,8 +122,7 @@ int ApplySheetChanges(SettingsContext* ctx) {
 }
 
 int StoreSheetSettings(SettingsContext* ctx) {
-    const SheetSession* session = GetSheetSession(ctx);
-    if (session != nullptr && session->kind == kSheetDevice) return StoreDeviceSheetSettings(ctx);
+    if (GetSheetKind(ctx) == kSheetDevice) return StoreDeviceSheetSettings(ctx);
     OpenJobControl(ctx);
     SaveJobControlValues(ctx, IsFeatureCompiledIn(ctx, kFeatureAuthentication) ? kJobItemsDocument
                                                                                : kJobItemsDocumentAll);

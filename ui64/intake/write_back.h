@@ -26,6 +26,11 @@ int WriteOutputAndUserIni(SettingsContext* ctx);
 // With DM_OUT_DEFAULT or DM_OUT_BUFFER: the record into the caller's output with
 // the quick capabilities and the collate fields the model allows. 1.
 int WriteDocumentSettingsToOutput(SettingsContext* ctx);
+// Device sheets with authentication compiled in: a filled network key is sent to
+// the job-control store; an empty one is emptied there, in the settings, in the text
+// buffer and in control 2988 of the advanced page; the secure mode goes off with the
+// authentication mode.
+void StoreNetworkKeyOfDeviceSheets(SettingsContext* ctx);
 // SyncAndSaveDeviceSettings with mode 3, at the end of the device sheets. 1.
 int SaveDeviceSettings(SettingsContext* ctx);
 // Rewrites the public part (sync `mode`) and stores the device settings and font

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/modules.h"
+#include "platform/responder.h"
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
 #include "platform/wingdi.h"
+#include "platform/dialogs.h"
 #include "tests/support/machine_fixture.h"
 #include "ui64/entry/library_state.h"
 
@@ -87,9 +91,26 @@ TEST_F(InterfaceLibrary, DocumentPropertiesOfTheSpoolerReachTheLibrary) {
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0), -1);
     ASSERT_TRUE(WriteMachineFile(LibraryPath(), "library stand-in\n"));
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0), 1236);
-    DEVMODEW record{};
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &record, nullptr, 0), 1236);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &record, nullptr, DM_OUT_BUFFER), -1);
+    std::vector<BYTE> record(1236, 0);
+    auto* output = reinterpret_cast<DEVMODEW*>(record.data());
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), output, nullptr, 0), 1236);
+    // Without a prompt the printer's settings are merged and copied out, as OK would.
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), output, nullptr, DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(std::memcmp(record.data() + 220, "QVEX", 4), 0);
+    EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr), 1236);
+}
+
+TEST_F(InterfaceLibrary, PrinterPropertiesOfTheSpoolerReachTheLibrary) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    // Without the library file the spooler has nothing to show.
+    ASSERT_TRUE(DeleteFileW(LibraryPath().c_str()));
+    EXPECT_FALSE(PrinterProperties(nullptr, printer));
+    RegisterOwnLibraries();
+    ASSERT_TRUE(WriteMachineFile(LibraryPath(), "library stand-in\n"));
+    QvexAnswerSheet(IDCANCEL);
+    EXPECT_FALSE(PrinterProperties(nullptr, printer)) << "the sheets were cancelled";
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::PropertySheet).size(), 1u);
 }
 
 TEST_F(InterfaceLibrary, DeviceCapabilitiesOfTheSpoolerReachTheLibrary) {

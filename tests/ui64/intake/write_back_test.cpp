@@ -149,7 +149,7 @@ TEST_F(WriteBack, ApplyingTheDeviceSheetsWithAnEmptyNetworkKeyClearsIt) {
     SetJobControlText(name, 11, u"secret");
     SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmAuthenticationNetworkKey), u"secret");
     std::memcpy(ctx_->working->textScratch, u"secret", 14);
-    session_->kind = kSheetDevice;
+    ctx_->working->sheetFlags = kSheetDevice;
     session_->sheetFunction = RecordSheetCall;
     session_->sheetHandle = reinterpret_cast<HANDLE>(0x77);
     // The device sheets hold the printer with the right to administer it.
@@ -167,7 +167,7 @@ TEST_F(WriteBack, ApplyingTheDeviceSheetsWithAnEmptyNetworkKeyClearsIt) {
     EXPECT_EQ(std::u16string(key), u"");
     EXPECT_EQ(ctx_->working->textScratch[0], 0);
     EXPECT_EQ(JobControlText(name, 11), u"");
-    EXPECT_EQ(ctx_->working->sheetApplied, 1u);
+    EXPECT_EQ(session_->applied, 1u);
     const std::vector<QvexDirectoryUpdate> updates = QvexDirectoryUpdates();
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].objectGuid, u"");
@@ -180,7 +180,7 @@ TEST_F(WriteBack, ApplyingTheDeviceSheetsWithAnEmptyNetworkKeyClearsIt) {
 }
 
 TEST_F(WriteBack, DocumentSheetsTellTheSheetOnlyWhenTheCallerWantsARecord) {
-    session_->kind = kSheetDocument;
+    ctx_->working->sheetFlags = kSheetDocument;
     session_->sheetFunction = RecordSheetCall;
     session_->fMode = 0;
     SetFieldValue(ctx_, kId_qdmPresentUIMode, 3);

@@ -308,6 +308,27 @@ TEST_F(Verify, ACustomPaperSizeIsComparedAsTheSetStoredIt) {
     EXPECT_EQ(Run(VerifyPaperSize, 7, &record), 1);
 }
 
+TEST_F(Verify, AnInchDisplaysCustomSizeIsComparedInThePublicTenthsOfAMillimetre) {
+    // 8.50 x 11.00 inches: 215.9 x 279.4 mm in the public fields, 10200 x 13200 dots stored.
+    Set(kId_qdmDspUnit, 1);
+    StatusPaperSizeRecord record{};
+    record.version = 1;
+    record.paperSize = 256;
+    record.customWidth = 850;
+    record.customLength = 1100;
+    Set(kId_dmPaperSize, 256);
+    Set(kId_qdmFuncSelectFreeShortOver, 0);
+    Set(kId_qdmPaperFreeSizeWidth, 10200);
+    Set(kId_qdmPaperFreeSizeLength, 13200);
+    Set(kId_dmPaperWidth, 2159);
+    Set(kId_dmPaperLength, 2794);
+    EXPECT_EQ(Run(VerifyPaperSize, 7, &record), 1);
+    // The record's values as they stand would be an 85 x 110 mm sheet.
+    Set(kId_dmPaperWidth, 850);
+    Set(kId_dmPaperLength, 1100);
+    EXPECT_EQ(Run(VerifyPaperSize, 7, &record), -1);
+}
+
 TEST_F(Verify, TheOutputPaperSizeComparesItsCustomSizeInTheDisplayUnit) {
     Set(kId_qdmDspUnit, 1);
     StatusOutputPaperSizeRecord record{};

@@ -255,4 +255,16 @@ TEST_F(StatusGetComposite, TrayTheModelDoesNotListIsRefused) {
     EXPECT_EQ(Word(record, 8), 9u);
 }
 
+TEST_F(StatusGetComposite, TrayMarginsComeFromTheSizeLimitRowsOfEachKind) {
+    std::vector<BYTE> record(56, 0xEE);
+    const DWORD tray = 2;  // listed by the model, with a row of each kind
+    std::memcpy(record.data() + 4, &tray, 4);
+    ASSERT_EQ(Get(63, record.data()), 56);
+    // Kind 1 (metric columns, 1200-dpi counts in tenths of a millimetre), then kind 2.
+    EXPECT_EQ(Word(record, 28), 1397u);
+    EXPECT_EQ(Word(record, 32), 3302u);
+    for (size_t offset : {40, 48}) EXPECT_EQ(Word(record, offset), 3302u) << offset;
+    for (size_t offset : {44, 52}) EXPECT_EQ(Word(record, offset), 1397u) << offset;
+}
+
 }  // namespace

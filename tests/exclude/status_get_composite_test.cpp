@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "core/options/option_listing.h"
+#include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
+#include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
+#include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/status_get_handlers.h"
+#include "exclude/drv/status_paper_units.h"
 #include "platform/codepage.h"
+#include "platform/profile.h"
 #include "platform/virtual_memory.h"
 #include "tests/exclude/status_get_fixture.h"
 
@@ -93,6 +98,27 @@ TEST_F(StatusGetComposite, UserPaperSizesReadInTheDisplayUnit) {
     EXPECT_EQ(Word(record, 16), 2u);
 }
 
+TEST_F(StatusGetComposite, CustomPaperOfThePublicRecordReadsBackInTheInchDisplay) {
+    // What a set of 8.50 x 11.00 inches leaves in the public record.
+    Set(kId_qdmDspUnit, 1);
+    Set(kId_qdmFuncSelectFreeShortOver, 0);
+    Set(kId_dmPaperSize, 256);
+    Set(kId_dmPaperWidth, static_cast<ULONGLONG>(DisplayUnitsToPublicPaper(ctx_, 850)));
+    Set(kId_dmPaperLength, static_cast<ULONGLONG>(DisplayUnitsToPublicPaper(ctx_, 1100)));
+    ASSERT_NE(GetFieldValue(ctx_, kId_dmPaperWidth), 850u) << "the public record holds tenths of a millimetre";
+    std::vector<BYTE> paper(32, 0);
+    ASSERT_EQ(Get(7, paper.data(), 2), 32);
+    EXPECT_EQ(Word(paper, 8), 850u);
+    EXPECT_EQ(Word(paper, 12), 1100u);
+
+    Set(kId_qdmOutPaperSize, 1024);
+    std::vector<BYTE> output(32, 0);
+    ASSERT_EQ(Get(8, output.data(), 3), 32);
+    EXPECT_EQ(Word(output, 4), 1024u);
+    EXPECT_EQ(Word(output, 8), 850u);
+    EXPECT_EQ(Word(output, 12), 1100u);
+}
+
 TEST_F(StatusGetComposite, PrintMethodOfTheFirstRecordStaysInsideIt) {
     Set(kId_qdmPrnMethod, 2);
     SetText(kId_qdmOwnerName, u"Accounts");
@@ -111,6 +137,16 @@ TEST_F(StatusGetComposite, PrintMethodOfTheFirstRecordStaysInsideIt) {
 }
 
 TEST_F(StatusGetComposite, WatermarkBeingEditedShowsOnlyTheTextsOfItsKind) {
+    // Without the interface's stamp slot there is nothing being edited; a size
+    // query does not look at it.
+    WCHAR section[kEntrySectionLength];
+    FormatStampSection(section, 256, ctx_);
+    WritePrivateProfileStringW(section, nullptr, nullptr, GetUserIniPath(ctx_));
+    std::vector<BYTE> missing(420, 0);
+    EXPECT_EQ(Get(16, missing.data(), 3), -1);
+    EXPECT_EQ(LastError(), 9);
+    EXPECT_EQ(Get(16, nullptr, 3), 420);
+
     Set(kId_qdmWmKind, 1);
     SetText(kId_wdmWmChar, u"CONFIDENTIAL");
     SetText(kId_wdmWmFontName, u"Arial");
@@ -265,6 +301,58 @@ TEST_F(StatusGetComposite, TrayMarginsComeFromTheSizeLimitRowsOfEachKind) {
     EXPECT_EQ(Word(record, 32), 3302u);
     for (size_t offset : {40, 48}) EXPECT_EQ(Word(record, offset), 3302u) << offset;
     for (size_t offset : {44, 52}) EXPECT_EQ(Word(record, offset), 1397u) << offset;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatusGetComposite, ResolutionAndHeaderFooterReadTheirSettings) {
+    Set(kId_qdmDstResolutionW, 600);
+    std::vector<BYTE> resolution(32, 0);
+    ASSERT_EQ(Get(34, resolution.data()), 32);
+    EXPECT_EQ(Word(resolution, 4), 3u) << "600 x 600 dpi";
+
+    Set(kId_qdmHFFuncSelectDate, 1);
+    Set(kId_qdmHFFuncSelectPage, 0);
+    Set(kId_qdmHFFuncSelectString, 1);
+    Set(kId_qdmHFStrForm, 2);
+    Set(kId_qdmHFFontPoint, 10);
+    SetText(kId_qdmHFString, u"Internal use");
+    SetText(kId_qdmHFFontName, u"Arial");
+    std::vector<BYTE> record(108, 'x');
+    ASSERT_EQ(Get(47, record.data(), 2), 108);
+    EXPECT_EQ(Word(record, 4), 5u);
+    EXPECT_EQ(Text(record, 8), "Arial");
+    EXPECT_EQ(Word(record, 40), 10u);
+    EXPECT_EQ(Word(record, 64), 2u);
+    EXPECT_EQ(Text(record, 68), "Internal use");
+    EXPECT_EQ(Word(record, 104), 0u) << "the model has no header and footer order";
+}
+
+TEST_F(StatusGetComposite, ChapterRowIsReadAsTheUserIniHoldsIt) {
+    // The printer's chapter limit lives in the user INI beside the rows.
+    WritePrivateProfileStringW(GetPrinterSectionName(ctx_), u"ChapterMax", u"10", GetUserIniPath(ctx_));
+    Set(kId_wdmChapterMax, 10);
+    Set(kId_wdmChapterNum, 1);
+    ChapterRow* row = GetChapterRow(ctx_, 0);
+    ASSERT_NE(row, nullptr);
+    row->page = 5;
+    row->tray = 3;
+    row->kind = 0;
+    row->print = 1;
+    SaveChapterSettings(ctx_);
+    std::vector<BYTE> record(40, 0);
+    record[16] = 1;
+    ASSERT_EQ(Get(67, record.data(), 2), 40);
+    EXPECT_EQ(Word(record, 12), 1u);
+    EXPECT_EQ(Word(record, 20), 5u);
+    EXPECT_EQ(Word(record, 24), 0u);
+    EXPECT_EQ(Word(record, 28), 3u);
+    EXPECT_EQ(Word(record, 32), 1u);
+    record[16] = 2;
+    EXPECT_EQ(Get(67, record.data(), 2), -1);
+    EXPECT_EQ(LastError(), 7);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/status_get_handlers.h"
 #include "exclude/handle_tables.h"
 #include "platform/heap.h"
 
@@ -12,6 +13,7 @@ namespace {
 struct HandleEntry {
     ApiHandle handle;
     SettingsContext* ctx;
+    DWORD listSize;  // what the last size call of the option list answered
 };
 
 HandleEntry* gEntries = nullptr;
@@ -25,7 +27,7 @@ ApiHandle RegisterApiHandle(SettingsContext* ctx) {
     // Once the numbers wrap, no handle can be given that was not given before.
     if (ctx == nullptr || gNextHandle == 0 || !MakeRoomForEntry(&gEntries, gCount, &gCapacity)) return 0;
     const ApiHandle handle = gNextHandle++;
-    gEntries[gCount++] = {handle, ctx};
+    gEntries[gCount++] = {handle, ctx, 0};
     return handle;
 }
 
@@ -62,4 +64,15 @@ void ClearApiHandles() {
     gEntries = nullptr;
     gCount = 0;
     gCapacity = 0;
+}
+
+DWORD GetApiHandleListSize(const SettingsContext* ctx) {
+    for (DWORD i = 0; i < gCount; ++i)
+        if (gEntries[i].ctx == ctx) return gEntries[i].listSize;
+    return 0;
+}
+
+void SetApiHandleListSize(const SettingsContext* ctx, DWORD size) {
+    for (DWORD i = 0; i < gCount; ++i)
+        if (gEntries[i].ctx == ctx) gEntries[i].listSize = size;
 }

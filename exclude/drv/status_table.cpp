@@ -8,6 +8,7 @@
 #include "core/settings/resolution_table.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/status_verify_handlers.h"
+#include "exclude/drv/status_get_handlers.h"
 
 namespace {
 

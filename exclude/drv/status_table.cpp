@@ -7,6 +7,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/resolution_table.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/status_set_handlers.h"
 
 namespace {
 

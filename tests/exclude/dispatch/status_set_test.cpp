@@ -12,6 +12,8 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "exclude/drv/dispatch.h"
+#include "exclude/drv/interface_services.h"
+#include "exclude/drv/load_share_table.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_set_handlers.h"
@@ -296,6 +298,37 @@ TEST_F(NumericResolution, TheResolutionGoesToTheCombinedSetting) {
     Record32 record = Rec({4});
     EXPECT_EQ(DispatchStatusSet(ctx_, 34, record.words, nullptr, 0), 0);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionBoth), 4u);
+}
+
+// A model offering two forms of load share: automatic, and the 16-bit form of
+// processing by the printer. The shipped descriptions offer none.
+class LoadShareSet : public DispatchTest {
+protected:
+    std::string ExtraModelText() override {
+        return "*OpenUI *QPD_LoadShare: PickOne\n*DefaultQPD_LoadShare: LoadShare_0\n"
+               "*QPD_LoadShare: IDList{ LoadShare_0 LoadShare_17 }\n*CloseUI: *QPD_LoadShare\n"
+               "*Item 90=LoadShareRules: { {LoadShare_0 NULL NULL NULL} {LoadShare_17 NULL NULL NULL} }\n"
+               "*Exclusive: { QPD_LoadShare NULL NULL LoadShareRules NULL NULL NULL NULL }\n";
+    }
+    void SetUp() override {
+        DispatchTest::SetUp();
+        ResetLoadShareAvailability();
+        FillLoadShareAvailability(ctx_);
+    }
+    void TearDown() override {
+        ResetLoadShareAvailability();
+        DispatchTest::TearDown();
+    }
+};
+
+TEST_F(LoadShareSet, TheInterfaceValueTakesTheFormTheModelOffers) {
+    Record32 printer = Rec({1});
+    EXPECT_EQ(DispatchStatusSet(ctx_, 61, printer.words, nullptr, 0), 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLoadShare), 17u);
+    // Processing by the driver is not offered in either form.
+    Record32 driver = Rec({2});
+    EXPECT_EQ(DispatchStatusSet(ctx_, 61, driver.words, nullptr, 0), -1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLoadShare), 17u);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "exclude/drv/status_set_support.h"
 #include "exclude/drv/status_table.h"
 #include "platform/devmode.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -48,23 +47,6 @@ bool IsBookletDuplex(DWORD type) { return type == 17 || type == 18 || type == 19
 // True when `value` belongs to an option of `setting` that can be chosen now.
 bool IsValueOptionSelectable(SettingsContext* ctx, WORD setting, DWORD value) {
     return IsSettingSelectable(ctx, setting, FindOptionByValue(ctx, setting, value), kSelectableOption) != 0;
-}
-
-// True when duplex type `type` is in the list of capability 104 (the types the
-// locked duplex still allows). A failed allocation stores 100.
-bool IsInLockedDuplexList(SettingsContext* ctx, DWORD type) {
-    const int count = AskCapabilityKeepingError(ctx, kCapsDuplexTypes, nullptr);
-    if (count <= 0) return false;
-    auto* list = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD) * static_cast<size_t>(count)));
-    if (list == nullptr) {
-        SetApiLastError(ctx, kSetErrorGeneral);
-        return false;
-    }
-    const int listed = AskCapabilityKeepingError(ctx, kCapsDuplexTypes, list);
-    bool found = false;
-    for (int i = 0; i < listed && i < count; ++i) found = found || list[i] == type;
-    GlobalFree(list);
-    return found;
 }
 
 }  // namespace
@@ -118,7 +100,8 @@ int SetNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 int SetDuplex(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     const DWORD type = At(record, 4);
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsDuplexLocked(ctx) && !IsInLockedDuplexList(ctx, type)) return -1;
+    // A locked duplex keeps to the types capability 104 still lists.
+    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsDuplexLocked(ctx) && !CapabilityListHas(ctx, kCapsDuplexTypes, type)) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) {
         WriteDevmodeDuplex(PublicRecord(ctx), ctx);
         return 1;
@@ -179,11 +162,8 @@ int SetCover(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const DWORD tray = At(record, 8);
     if (!ValuePasses(ctx, kId_qdmCoverType, type) || !ValuePasses(ctx, kId_qdmCoverInputTray, tray)) return -1;
     // The cover type is judged with the new tray in place, then the trial goes.
-    BYTE* saved = CopySettingsRecord(ctx);
-    if (saved == nullptr) {
-        SetApiLastError(ctx, kSetErrorGeneral);
-        return -1;
-    }
+    BYTE* saved = CopySettingsForTrial(ctx);
+    if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmCoverInputTray, tray);
     bool refused = type == kCoverBothSides && ValueState(ctx, kId_qdmCoverType, type) == 5;
     if (!refused && GetFieldValue(ctx, kId_qdmFuncSelectDuplex) != 0 &&
@@ -225,11 +205,8 @@ int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!ValuePasses(ctx, kId_qdmBackCoverInputTray, tray)) return -1;
     static constexpr DWORD kCoverTypes[] = {0, 0, 2, 3};
     const DWORD type = kCoverTypes[mode];
-    BYTE* saved = CopySettingsRecord(ctx);
-    if (saved == nullptr) {
-        SetApiLastError(ctx, kSetErrorGeneral);
-        return -1;
-    }
+    BYTE* saved = CopySettingsForTrial(ctx);
+    if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectBack, 1);
     SetFieldValue(ctx, kId_qdmBackCoverInputTray, tray);
     if (mode == kCoverBothSides && ValueState(ctx, kId_qdmBackCoverType, kCoverBothSides) == 5) {
@@ -258,11 +235,8 @@ int SetReverseCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     }
     if (mode > 2) return -1;
     if (!ValuePasses(ctx, kId_qdmReverseCoverInputTray, tray)) return -1;
-    BYTE* saved = CopySettingsRecord(ctx);
-    if (saved == nullptr) {
-        SetApiLastError(ctx, kSetErrorGeneral);
-        return -1;
-    }
+    BYTE* saved = CopySettingsForTrial(ctx);
+    if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectReverseCover, 1);
     SetFieldValue(ctx, kId_qdmReverseCoverInputTray, tray);
     SetFieldValue(ctx, kId_qdmReverseCoverType, mode);

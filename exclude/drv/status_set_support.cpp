@@ -61,6 +61,21 @@ bool IsCapabilityOffered(SettingsContext* ctx, DWORD id) {
     return answer != -1 && answer != 0;
 }
 
+bool CapabilityListHas(SettingsContext* ctx, DWORD id, DWORD value) {
+    const int count = AskCapabilityKeepingError(ctx, id, nullptr);
+    if (count <= 0) return false;
+    auto* list = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD) * static_cast<size_t>(count)));
+    if (list == nullptr) {
+        SetApiLastError(ctx, kSetErrorGeneral);
+        return false;
+    }
+    const int listed = AskCapabilityKeepingError(ctx, id, list);
+    bool found = false;
+    for (int i = 0; i < listed && i < count; ++i) found = found || list[i] == value;
+    GlobalFree(list);
+    return found;
+}
+
 DWORD RecordVersion(const void* record) { return ReadLe32(record, 0); }
 
 bool IsRecordVersionUsable(DWORD id, const void* record) {
@@ -70,11 +85,8 @@ bool IsRecordVersionUsable(DWORD id, const void* record) {
 
 bool TrySwitchedValue(SettingsContext* ctx, DWORD id, WORD switchSetting, WORD valueSetting, DWORD value) {
     if (GetFieldValue(ctx, switchSetting) != 0) return true;
-    BYTE* saved = CopySettingsRecord(ctx);
-    if (saved == nullptr) {
-        SetApiLastError(ctx, kSetErrorGeneral);
-        return false;
-    }
+    BYTE* saved = CopySettingsForTrial(ctx);
+    if (saved == nullptr) return false;
     SetFieldValue(ctx, switchSetting, 1);
     SetFieldValue(ctx, valueSetting, value);
     if (id == kStatusDuplex) WriteDevmodeDuplex(PublicRecord(ctx), ctx);
@@ -116,6 +128,12 @@ bool SwitchedOff(SettingsContext* ctx, WORD switchSetting, const void* record, s
 }
 
 DWORD TenthMmToInternal(DWORD tenthMm) { return DisplayToInternalUnits(kUnitMetric, tenthMm, kInternalDpi); }
+
+BYTE* CopySettingsForTrial(SettingsContext* ctx) {
+    BYTE* copy = CopySettingsRecord(ctx);
+    if (copy == nullptr) SetApiLastError(ctx, kSetErrorGeneral);
+    return copy;
+}
 
 void RestoreSettingsRecord(SettingsContext* ctx, BYTE* copy) {
     if (copy == nullptr) return;

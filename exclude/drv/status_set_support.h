@@ -28,6 +28,9 @@ int ValueState(SettingsContext* ctx, WORD id, DWORD value);
 bool IsCapabilityOffered(SettingsContext* ctx, DWORD id);
 // Capability `id`'s answer asked the same way, with the last error kept.
 int AskCapabilityKeepingError(SettingsContext* ctx, DWORD id, void* data);
+// True when the list capability `id` answers (asked for its length, then filled)
+// holds `value`. A failed allocation stores last error 100 and answers false.
+bool CapabilityListHas(SettingsContext* ctx, DWORD id, DWORD value);
 // False when the record's version needs a higher API version than the one in force.
 bool IsRecordVersionUsable(DWORD id, const void* record);
 // The record's version (offset 0).
@@ -51,6 +54,9 @@ bool SwitchedOff(SettingsContext* ctx, WORD switchSetting, const void* record, s
 // A length of 0.1 mm as 1200-dpi dots.
 DWORD TenthMmToInternal(DWORD tenthMm);
 
+// A copy of the settings record for a check that changes settings (CopySettingsRecord);
+// null with last error 100 when memory runs out.
+BYTE* CopySettingsForTrial(SettingsContext* ctx);
 // The settings record put back from `copy` (CopySettingsRecord) and the copy freed.
 void RestoreSettingsRecord(SettingsContext* ctx, BYTE* copy);
 

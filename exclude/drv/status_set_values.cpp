@@ -18,7 +18,6 @@
 #include "exclude/drv/status_set_support.h"
 #include "exclude/drv/status_table.h"
 #include "platform/devmode.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -71,22 +70,6 @@ void SaveToUserIni(SettingsContext* ctx, WORD setting, bool asAction) {
     } else {
         SaveField(ctx->printer, ctx, field, ini);
     }
-}
-
-// True when capability 61's list of colour modes holds the automatic mode.
-bool ColorModeListHasAuto(SettingsContext* ctx) {
-    const int count = AskCapabilityKeepingError(ctx, kCapsColorModeList, nullptr);
-    if (count <= 0) return false;
-    auto* list = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD) * static_cast<size_t>(count)));
-    if (list == nullptr) {
-        SetApiLastError(ctx, kSetErrorGeneral);
-        return false;
-    }
-    const int listed = AskCapabilityKeepingError(ctx, kCapsColorModeList, list);
-    bool found = false;
-    for (int i = 0; i < listed && i < count; ++i) found = found || list[i] == kAutoColorMode;
-    GlobalFree(list);
-    return found;
 }
 
 // The i16 at `offset` of a per-object record as the value the settings take.
@@ -160,7 +143,7 @@ int SetPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
     if (id == kStatusColorMode && (value & 0xFFFF) == kAutoColorMode) {
         // The automatic colour mode is the interface's own choice, not a model option:
         // it is taken where the capability lists it, and for images only.
-        if (!ColorModeListHasAuto(ctx)) return -1;
+        if (!CapabilityListHas(ctx, kCapsColorModeList, kAutoColorMode)) return -1;
         if (GetFieldValue(ctx, kId_qdmAdjustMode) == 1 && GetFieldValue(ctx, kId_qdmAdjustObject) != kImageObject)
             return -1;
     } else if (!ValuePasses(ctx, base, value)) {

@@ -27,6 +27,7 @@
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_table.h"
 #include "exclude/drv/load_share_table.h"
+#include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_table.h"
 #include "platform/devmode.h"
 
@@ -272,9 +273,14 @@ void RunModeForwarder(SettingsContext* ctx, WORD code) {
 
 void ApplyRecordPaperSize(SettingsContext* ctx, const void* record) {
     if (ctx == nullptr || record == nullptr) return;
+    // A size beyond the public fields' range was left out of them on purpose: its
+    // low 16 bits would name another paper.
+    if (GetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver) == 1 || ReadLe32(record, 8) > 32760 ||
+        ReadLe32(record, 12) > 32760)
+        return;
     SetFieldValue(ctx, kId_dmPaperSize, ReadLe32(record, 4));
-    SetFieldValue(ctx, kId_dmPaperWidth, ReadLe16(record, 8));
-    SetFieldValue(ctx, kId_dmPaperLength, ReadLe16(record, 12));
+    SetFieldValue(ctx, kId_dmPaperWidth, static_cast<WORD>(DisplayUnitsToPublicPaper(ctx, ReadLe16(record, 8))));
+    SetFieldValue(ctx, kId_dmPaperLength, static_cast<WORD>(DisplayUnitsToPublicPaper(ctx, ReadLe16(record, 12))));
     const auto fields = static_cast<DWORD>(GetFieldValue(ctx, kId_dmFields));
     SetFieldValue(ctx, kId_dmFields, (fields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~static_cast<DWORD>(DM_PAPERSIZE));
 }

@@ -125,7 +125,8 @@ void SetOsKindByPlatform(SettingsContext* ctx);
 // Code 1 re-derives the paper fields; any other code goes to the feature modules.
 void RunModeForwarder(SettingsContext* ctx, WORD code);
 // The user paper size of a status-7 record (second to fourth words) into the
-// settings record.
+// settings record, the size in tenths of a millimetre whatever the display unit;
+// nothing while the size is too large for the public fields (qdmFuncSelectFreeShortOver).
 void ApplyRecordPaperSize(SettingsContext* ctx, const void* record);
 // Saves a job-type action setting under the common key "qdmAction" as a 16-bit
 // value in `iniPath`; the descriptor is as it was afterwards.

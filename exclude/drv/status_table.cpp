@@ -9,6 +9,7 @@
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/status_verify_handlers.h"
 #include "exclude/drv/status_get_handlers.h"
+#include "exclude/drv/status_set_handlers.h"
 
 namespace {
 

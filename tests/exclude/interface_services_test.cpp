@@ -182,6 +182,28 @@ TEST_F(ApiServices, ARecordsUserSizeReachesThePublicRecord) {
     EXPECT_EQ(GetFieldValue(ctx_, kId_dmFields), static_cast<ULONGLONG>(DM_PAPERLENGTH | DM_PAPERWIDTH));
 }
 
+TEST_F(ApiServices, ARecordsUserSizeIsPublishedInTenthsOfAMillimetre) {
+    // 8.5 x 11 inches set with an inch display is 215.9 x 279.4 mm in the public record.
+    const DWORD record[4] = {1, 256, 850, 1100};
+    SetFieldValue(ctx_, kId_qdmDspUnit, 1);
+    ApplyRecordPaperSize(ctx_, record);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmPaperWidth), 2159u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmPaperLength), 2794u);
+}
+
+TEST_F(ApiServices, AnOversizeUserSizeStaysOutOfThePublicRecord) {
+    // Width 65536 + 2100: its low 16 bits must not come back as a 210 mm paper.
+    const DWORD record[4] = {1, 256, 65536 + 2100, 2970};
+    SetFieldValue(ctx_, kId_qdmFuncSelectFreeShortOver, 1);
+    SetFieldValue(ctx_, kId_dmPaperWidth, 0);
+    SetFieldValue(ctx_, kId_dmPaperLength, 0);
+    SetFieldValue(ctx_, kId_dmFields, DM_PAPERSIZE);
+    ApplyRecordPaperSize(ctx_, record);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmPaperWidth), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmPaperLength), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmFields), static_cast<ULONGLONG>(DM_PAPERSIZE));
+}
+
 TEST_F(ApiServices, AnActionIsSavedUnderTheCommonKeyAndTheDescriptorStays) {
     FieldDescriptor* field = FindFieldDescriptor(ctx_, kId_qdmActionProof);
     ASSERT_NE(field, nullptr);

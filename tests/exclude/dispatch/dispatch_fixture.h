@@ -27,6 +27,8 @@ class DispatchTest : public MachineTest {
 protected:
     // Text added to the end of the shipped model description; empty keeps it.
     virtual std::string ExtraModelText() { return ""; }
+    // Changes the shipped text before the extra text is added; true when it did.
+    virtual bool EditModelText(std::string& /*text*/) { return false; }
 
     void SetUp() override {
         MachineTest::SetUp();
@@ -36,9 +38,10 @@ protected:
         printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, kPrinterName);
         ASSERT_NE(printer_, nullptr);
         std::string extra = ExtraModelText();
-        if (!extra.empty()) {
+        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        if (EditModelText(text) || !extra.empty()) {
             ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD",
-                                         ReadSourceFile("tests/fixtures/models/QVL520.QPD") + "\n" + extra));
+                                         text + "\n" + extra));
         }
         ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeDriverInterface, 0, nullptr);
         ASSERT_NE(ctx_, nullptr);

@@ -36,11 +36,7 @@
 
 namespace {
 
-inline constexpr WCHAR kQualityCountKey[] = u"NumDefqualityfiles";
-inline constexpr WCHAR kQualityEntryKey[] = u"Defqualityfiles";
 inline constexpr WCHAR kQualityDoneKey[] = u"DrvInstQualityDone";
-inline constexpr WCHAR kPresetCountKey[] = u"NumDeficonfiles";
-inline constexpr WCHAR kPresetEntryKey[] = u"Deficonfiles";
 inline constexpr WCHAR kPackInstallDoneKey[] = u"PackInstallDone";
 inline constexpr WCHAR kPresetRefreshKey[] = u"PresetRefresh";
 inline constexpr const WCHAR* kPresetSplitSections[] = {u"condition", u"disable"};
@@ -68,7 +64,7 @@ bool AddDefaultQuality(const DefaultFileEntry& entry, DWORD, SettingsContext* ct
 }
 
 // The package list of the default quality entries: no limit, no rules, no keep list.
-constexpr DefaultFileList kDefaultQualityList = {kQualityCountKey, kQualityEntryKey, kQualityDoneKey,
+constexpr DefaultFileList kDefaultQualityList = {kPackageQualityCountKey, kPackageQualityEntryKey, kQualityDoneKey,
                                                  kConvertQualityCopy, &AddDefaultQuality};
 
 // The user's answer to dropping presets: 0 after Cancel.
@@ -169,10 +165,10 @@ bool SplitCombinedDefaultFiles(SettingsContext* ctx) {
         WCHAR language[8] = {};
         wtext::CopyCut(language, static_cast<int>(std::size(language)), StoreSettingsLanguageCode(ctx));
         const WCHAR* presetSections[] = {kPresetSplitSections[0], kPresetSplitSections[1], language};
-        SplitDefaultList(package, language, kPresetCountKey, kPresetEntryKey, presetSections,
+        SplitDefaultList(package, language, kPackagePresetCountKey, kPackagePresetEntryKey, presetSections,
                          static_cast<int>(std::size(presetSections)), combined, file, ctx);
         const WCHAR* qualitySections[] = {language};
-        SplitDefaultList(package, language, kQualityCountKey, kQualityEntryKey, qualitySections, 1, combined, file,
+        SplitDefaultList(package, language, kPackageQualityCountKey, kPackageQualityEntryKey, qualitySections, 1, combined, file,
                          ctx);
     }
     GlobalFree(paths);

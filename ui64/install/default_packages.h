@@ -10,6 +10,12 @@
 
 struct SettingsContext;
 
+// Keys of the default lists in the language-code section of a settings package.
+inline constexpr WCHAR kPackagePresetCountKey[] = u"NumDeficonfiles";
+inline constexpr WCHAR kPackagePresetEntryKey[] = u"Deficonfiles";
+inline constexpr WCHAR kPackageQualityCountKey[] = u"NumDefqualityfiles";
+inline constexpr WCHAR kPackageQualityEntryKey[] = u"Defqualityfiles";
+
 // "DefaultQst" of the language-code section of the driver INI into `buffer`
 // (MAX_PATH characters); true when the driver INI is a drive path and the value is
 // not empty.

@@ -31,6 +31,7 @@
 #include "ui64/features/quality_lists.h"
 #include "ui64/features/stamp_lists.h"
 #include "ui64/install/data_folders.h"
+#include "ui64/install/default_packages.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/intake/write_back.h"
 
@@ -46,10 +47,6 @@ inline constexpr WCHAR kUserFileKey[] = u"DefaultQstName";
 inline constexpr WCHAR kListMarkKey[] = u"VORNAQVEXDriverFileList";
 inline constexpr WCHAR kPackageKey[] = u"DefaultQst";
 inline constexpr WCHAR kOtherFilesKey[] = u"OtherFiles";
-inline constexpr WCHAR kPresetCountKey[] = u"NumDeficonfiles";
-inline constexpr WCHAR kPresetEntryKey[] = u"Deficonfiles";
-inline constexpr WCHAR kQualityCountKey[] = u"NumDefqualityfiles";
-inline constexpr WCHAR kQualityEntryKey[] = u"Defqualityfiles";
 inline constexpr WCHAR kFreeSizeCountKey[] = u"FreeSizeCount";
 inline constexpr WCHAR kStampCountKey[] = u"StampCount";
 inline constexpr WCHAR kSetNameKey[] = u"setname";
@@ -155,9 +152,9 @@ bool WritePackageSections(const WCHAR* userFile, const WCHAR* package, const WCH
     if (!wtext::Copy(listName, MAX_PATH, kSystemFolderToken) ||
         !wtext::Append(listName, MAX_PATH, FindFileBaseName(package)))
         return false;
-    if (!WriteCopyList(package, language, kPresetCountKey, kPresetEntryKey, presets, listName, u"qsd")) return false;
+    if (!WriteCopyList(package, language, kPackagePresetCountKey, kPackagePresetEntryKey, presets, listName, u"qsd")) return false;
     StepCopyCode(listName, true);
-    if (!WriteCopyList(package, language, kQualityCountKey, kQualityEntryKey, qualities, listName, u"qsq"))
+    if (!WriteCopyList(package, language, kPackageQualityCountKey, kPackageQualityEntryKey, qualities, listName, u"qsq"))
         return false;
 
     WriteSettingsFileHeader(package, nullptr, ctx, language, nullptr, FALSE);

@@ -233,4 +233,13 @@ TEST_F(SetupScenario, ListFilesSitBesideTheUserFile) {
     }
 }
 
+TEST_F(SetupScenario, PrinterInformationKeyIsCopiedWhenPresent) {
+    PutFile(u"C:\\_qvex\\from.ini", "[PrinterInformation]\r\nVORNAINFO=Floor 3\r\n");
+    PutFile(u"C:\\_qvex\\to.ini", "[PrinterInformation]\r\nVORNAINFO=old\r\n");
+    EXPECT_EQ(CopyPrinterInformationKey(u"C:\\_qvex\\none.ini", u"C:\\_qvex\\to.ini"), 1);
+    EXPECT_EQ(Read(u"C:\\_qvex\\to.ini", u"PrinterInformation", u"VORNAINFO"), u"old");
+    EXPECT_EQ(CopyPrinterInformationKey(u"C:\\_qvex\\from.ini", u"C:\\_qvex\\to.ini"), 1);
+    EXPECT_EQ(Read(u"C:\\_qvex\\to.ini", u"PrinterInformation", u"VORNAINFO"), u"Floor 3");
+}
+
 }  // namespace

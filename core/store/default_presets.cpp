@@ -65,8 +65,8 @@ constexpr int kMatchByNameSwitch = 16;
 // The driver puts the paper keys of a converted file on the locale's paper.
 constexpr int kLocalePaperSwitch = 1;
 
-// "Deficonfiles%u" of `index`.
-void FormatDefaultKey(WCHAR* key, int capacity, int index) {
+// `entryKey` followed by the decimal `index` ("Deficonfiles%u").
+void FormatDefaultKey(WCHAR* key, int capacity, LPCWSTR entryKey, int index) {
     WCHAR digits[12];
     int n = 0;
     auto value = static_cast<DWORD>(index);
@@ -78,18 +78,8 @@ void FormatDefaultKey(WCHAR* key, int capacity, int index) {
     int i = 0;
     while (n > 0) number[i++] = digits[--n];
     number[i] = 0;
-    wtext::Copy(key, capacity, kDefaultEntryKey);
+    wtext::Copy(key, capacity, entryKey);
     wtext::Append(key, capacity, number);
-}
-
-// Entry `index` of the list file, expanded to a full path; false when it is empty
-// or does not expand.
-bool ReadDefaultEntry(LPCWSTR listFile, LPCWSTR section, int index, WCHAR* path, SettingsContext* ctx) {
-    WCHAR key[32];
-    FormatDefaultKey(key, static_cast<int>(std::size(key)), index);
-    path[0] = 0;
-    ReadIniString(section, key, u"", path, MAX_PATH, listFile);
-    return path[0] != 0 && ExpandDriverFilePath(path, MAX_PATH, ctx) != 0;
 }
 
 // The first `length` characters of two texts agree (the ends count as characters).
@@ -298,52 +288,33 @@ int AddPresetFromSettingsFile(LPCWSTR /*ignored*/, LPCWSTR file, LPCWSTR name, L
     return 1;
 }
 
-int InstallDefaultPresets(LPCWSTR listFile, LPCWSTR section, DWORD flags, SettingsContext* ctx, int storedCount,
-                          const StoredPreset* stored) {
-    if (ctx == nullptr || ctx->working == nullptr) return 0;
-    const bool add = (flags & kInstallAddToList) != 0;
-    const bool filter = (flags & kInstallConditionFilter) != 0;
-    const bool admin = (flags & kInstallAdministrator) != 0;
-    if (add && !(flags & kInstallRefreshMode) && (!admin || !filter)) ClearPresetList(ctx);
-    int count = GetPresetCount(ctx);
-    const int n = ReadIniInt(section, kNumDefaultsKey, kMissing, listFile);
+bool ReadDefaultFileEntry(LPCWSTR package, LPCWSTR section, LPCWSTR entryKey, int index, WCHAR* path,
+                          SettingsContext* ctx) {
+    if (path == nullptr) return false;
+    WCHAR key[32];
+    FormatDefaultKey(key, static_cast<int>(std::size(key)), entryKey, index);
+    path[0] = 0;
+    ReadIniString(section, key, u"", path, MAX_PATH, package);
+    return path[0] != 0 && ExpandDriverFilePath(path, MAX_PATH, ctx) != 0;
+}
+
+int WalkDefaultFiles(LPCWSTR package, LPCWSTR section, DWORD flags, SettingsContext* ctx, const DefaultFileList& list,
+                     void* data) {
+    if (ctx == nullptr || ctx->working == nullptr || package == nullptr || section == nullptr) return 0;
+    const int n = ReadIniInt(section, list.countKey, kMissing, package);
     if (n == kMissing || n == 0) return 1;
     if (!IsDrivePath(GetUserIniPath(ctx))) return 0;
 
+    const bool admin = (flags & kInstallAdministrator) != 0;
     int result = 1;
     for (int i = 1; i <= n && i <= kMaxDefaultEntries; ++i) {
         WCHAR source[MAX_PATH];
         WCHAR copy[MAX_PATH] = {};
-        if (!ReadDefaultEntry(listFile, section, i, source, ctx)) continue;
+        if (!ReadDefaultFileEntry(package, section, list.entryKey, i, source, ctx)) continue;
         if (!MakeQsrFilePath(copy, source, MAX_PATH, ctx)) continue;
-        if (add) {
-            WCHAR name[kUserListTextLength] = {};
-            WCHAR comment[kUserListTextLength] = {};
-            ReadDefaultPresetLabel(source, GetLanguageSection(ctx), name, comment);
-            bool wanted = false;
-            bool convertAfterAdd = false;
-            if (filter && admin) {
-                wanted = Qualifies(source, ctx);
-            } else if (filter) {
-                // The refresh never brings back the first default: a user who
-                // removed it keeps it removed.
-                int found = 0;
-                wanted = Qualifies(source, ctx) && !FindStoredPreset(copy, name, storedCount, stored, &found) &&
-                         i != 1 && (flags & kInstallRefreshMode) != 0;
-                convertAfterAdd = wanted;
-            } else {
-                wanted = IsSettingsFileEnabledForDriver(source, ctx) != 0;
-            }
-            if (wanted) {
-                if (count + 1 > kMaxInstalledPresets) break;
-                AddDefault(copy, name, comment, flags, ctx);
-                ++count;
-                if (convertAfterAdd &&
-                    !CheckSettingsFileHeader(copy, GetPrinterSectionName(ctx), kQstRead, ctx, nullptr, nullptr,
-                                             nullptr, TRUE))
-                    ConvertSettingsFile(copy, source, kConvertForPresetFolder, ctx);
-            }
-            if (flags & kInstallResaveCopies) ConvertSettingsFile(copy, source, kConvertForPresetFolder, ctx);
+        if (flags & kInstallAddToList) {
+            if (list.add != nullptr && !list.add(DefaultFileEntry{i, source, copy}, flags, ctx, data)) break;
+            if (flags & kInstallResaveCopies) ConvertSettingsFile(copy, source, list.convertKind, ctx);
         }
         if (flags & kInstallRefreshFiles) {
             const WCHAR* base = FindFileBaseName(source);
@@ -351,19 +322,79 @@ int InstallDefaultPresets(LPCWSTR listFile, LPCWSTR section, DWORD flags, Settin
             if (result == 0 && admin) result = RefreshFileFromDriverFolder(source, base, kSyncCopyWhenDifferent, ctx);
             if (!FileExists(copy)) {
                 result = admin ? RefreshFileFromDriverFolder(copy, base, kSyncCopyWhenMissing, ctx) : 1;
-                if (!HasSettingsFileVersion(copy, ctx)) ConvertSettingsFile(copy, source, kConvertForPresetFolder, ctx);
+                if (!HasSettingsFileVersion(copy, ctx)) ConvertSettingsFile(copy, source, list.convertKind, ctx);
                 if (result == 0) result = 1;
             } else if (!(flags & kInstallKeepCopies)) {
-                ConvertSettingsFile(copy, source, kConvertForPresetFolder, ctx);
+                ConvertSettingsFile(copy, source, list.convertKind, ctx);
             }
         }
         if (flags & kInstallDeleteCopies) ForceDeleteFile(copy);
     }
-    if (admin && result == 1) WriteIniInt(listFile, section, 1, kInstallDoneKey);
+    if (admin && result == 1 && list.doneKey != nullptr) WriteIniInt(package, section, 1, list.doneKey);
     return result;
 }
 
-int RevalidateStoredPresets(SettingsContext* ctx, void* /*ignored*/) {
+namespace {
+
+// What the preset installer's add step keeps between entries.
+struct PresetAddState {
+    int count;  // presets in the list
+    int storedCount;
+    const StoredPreset* stored;
+};
+
+// The preset list's add step: the defaults the flags select join the list until it
+// holds 16. False once it is full.
+bool AddDefaultPreset(const DefaultFileEntry& entry, DWORD flags, SettingsContext* ctx, void* data) {
+    auto* state = static_cast<PresetAddState*>(data);
+    const bool filter = (flags & kInstallConditionFilter) != 0;
+    const bool admin = (flags & kInstallAdministrator) != 0;
+    WCHAR name[kUserListTextLength] = {};
+    WCHAR comment[kUserListTextLength] = {};
+    ReadDefaultPresetLabel(entry.source, GetLanguageSection(ctx), name, comment);
+    bool wanted = false;
+    bool convertAfterAdd = false;
+    if (filter && admin) {
+        wanted = Qualifies(entry.source, ctx);
+    } else if (filter) {
+        // The refresh never brings back the first default: a user who removed it
+        // keeps it removed.
+        int found = 0;
+        wanted = Qualifies(entry.source, ctx) &&
+                 !FindStoredPreset(entry.copy, name, state->storedCount, state->stored, &found) && entry.number != 1 &&
+                 (flags & kInstallRefreshMode) != 0;
+        convertAfterAdd = wanted;
+    } else {
+        wanted = IsSettingsFileEnabledForDriver(entry.source, ctx) != 0;
+    }
+    if (!wanted) return true;
+    if (state->count + 1 > kMaxInstalledPresets) return false;
+    AddDefault(entry.copy, name, comment, flags, ctx);
+    ++state->count;
+    if (convertAfterAdd && !CheckSettingsFileHeader(entry.copy, GetPrinterSectionName(ctx), kQstRead, ctx, nullptr,
+                                                    nullptr, nullptr, TRUE))
+        ConvertSettingsFile(entry.copy, entry.source, kConvertForPresetFolder, ctx);
+    return true;
+}
+
+// The package list of the default presets.
+constexpr DefaultFileList kDefaultPresetList = {kNumDefaultsKey, kDefaultEntryKey, kInstallDoneKey,
+                                                kConvertForPresetFolder, &AddDefaultPreset};
+
+}  // namespace
+
+int InstallDefaultPresets(LPCWSTR listFile, LPCWSTR section, DWORD flags, SettingsContext* ctx, int storedCount,
+                          const StoredPreset* stored) {
+    if (ctx == nullptr || ctx->working == nullptr) return 0;
+    const bool add = (flags & kInstallAddToList) != 0;
+    const bool filter = (flags & kInstallConditionFilter) != 0;
+    const bool admin = (flags & kInstallAdministrator) != 0;
+    if (add && !(flags & kInstallRefreshMode) && (!admin || !filter)) ClearPresetList(ctx);
+    PresetAddState state{GetPresetCount(ctx), storedCount, stored};
+    return WalkDefaultFiles(listFile, section, flags, ctx, kDefaultPresetList, &state);
+}
+
+int ReconcileStoredPresets(SettingsContext* ctx, DWORD options, PresetDropQuestion ask) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     int count = GetPresetCount(ctx);
     if (count < 0) count = 0;
@@ -397,11 +428,14 @@ int RevalidateStoredPresets(SettingsContext* ctx, void* /*ignored*/) {
         defaults = static_cast<WCHAR*>(AllocZeroedBuffer(sizeof(WCHAR) * MAX_PATH * static_cast<SIZE_T>(n)));
         ready = defaults != nullptr;
         for (int i = 0; ready && i < n; ++i)
-            ready = ReadDefaultEntry(listFile, language, i + 1, defaults + static_cast<SIZE_T>(i) * MAX_PATH, ctx);
+            ready = ReadDefaultFileEntry(listFile, language, kDefaultEntryKey, i + 1,
+                                     defaults + static_cast<SIZE_T>(i) * MAX_PATH, ctx);
     }
     if (ready) {
+        bool anyDropped = false;
         for (int i = 0; i < count; ++i) {
             StoredPreset& preset = stored[i];
+            int extensionLength = 0;
             if (HasExtension(preset.path, u"qsr")) {
                 bool matched = false;
                 for (int d = 0; d < n && !matched; ++d)
@@ -409,10 +443,16 @@ int RevalidateStoredPresets(SettingsContext* ctx, void* /*ignored*/) {
                                                  FindFileBaseName(defaults + static_cast<SIZE_T>(d) * MAX_PATH)) != 0;
                 if (matched && !(EvaluateConditionSection(preset.path, ctx) && CheckTintBlockWatermarkRule(preset.path, ctx)))
                     preset.removed = TRUE;
-            } else if (!IsPresetFileUsable(preset.path, ctx)) {
-                preset.removed = TRUE;
+            } else {
+                FindFileExtension(preset.path, &extensionLength);
+                const bool unjudged = (options & kKeepPresetsWithoutExtension) != 0 && extensionLength == 0;
+                if (!unjudged && !IsPresetFileUsable(preset.path, ctx)) preset.removed = TRUE;
             }
+            anyDropped = anyDropped || preset.removed;
         }
+        ready = !anyDropped || ask == nullptr || ask(ctx) != 0;
+    }
+    if (ready) {
         ClearPresetList(ctx);
         for (int i = 0; i < count; ++i)
             if (!stored[i].removed) AppendPresetListEntry(ctx, stored[i].path, stored[i].name, stored[i].comment);
@@ -421,6 +461,10 @@ int RevalidateStoredPresets(SettingsContext* ctx, void* /*ignored*/) {
     if (defaults != nullptr) GlobalFree(defaults);
     if (stored != nullptr) GlobalFree(stored);
     return answer;
+}
+
+int RevalidateStoredPresets(SettingsContext* ctx, void* /*ignored*/) {
+    return ReconcileStoredPresets(ctx, 0, nullptr);
 }
 
 void ConvertSettingsFile(LPCWSTR target, LPCWSTR source, DWORD flags, SettingsContext* ctx) {

@@ -37,6 +37,31 @@ struct StoredPreset {
     BOOL removed;
 };
 
+// One entry of a package's default list as an installer's add step sees it.
+struct DefaultFileEntry {
+    int number;           // n of its entry key
+    LPCWSTR source;       // the expanded file the package names
+    LPCWSTR copy;         // its per-user copy, extension "qsr"
+};
+// What tells the installers of a package's default lists apart: the keys of the
+// list, the mark of a finished batch installation, the conversion kind of the copies
+// and the step that puts one entry on the user's list.
+struct DefaultFileList {
+    LPCWSTR countKey;     // "NumDeficonfiles"
+    LPCWSTR entryKey;     // "Deficonfiles", followed by n
+    LPCWSTR doneKey;      // written as 1 after a batch installation succeeded
+    DWORD convertKind;    // ConvertSettingsFile's flags for the copies
+    // Flag 0x1's step; false ends the walk (the list is full).
+    bool (*add)(const DefaultFileEntry& entry, DWORD flags, SettingsContext* ctx, void* data);
+};
+
+// Options of ReconcileStoredPresets.
+enum : DWORD {
+    kKeepPresetsWithoutExtension = 0x1,  // a user preset whose file has no extension stays
+};
+// Asked once before stored presets are dropped; 0 keeps the list as it is.
+using PresetDropQuestion = int (*)(SettingsContext* ctx);
+
 // The list file "DefaultQst" of the printer section of the user INI into
 // `destination` (MAX_PATH characters); 1 when the user INI is a drive path and the
 // key is not empty, else 0.
@@ -46,6 +71,27 @@ int GetDefaultPresetListFile(LPWSTR destination, SettingsContext* ctx);
 // there is no list file or count, a default entry cannot be read or expanded
 // (nothing is changed then), or memory runs out.
 int RevalidateStoredPresets(SettingsContext* ctx, void* ignored);
+// The refresh with options: a snapshot of the stored presets, drop marks for copies
+// of listed defaults whose rules fail and for user presets that can no longer be
+// applied, `ask` (when given and something is dropped) before any change, the kept
+// presets appended again, then the defaults that qualify. The installation's result;
+// 0 as RevalidateStoredPresets, and when `ask` declines.
+int ReconcileStoredPresets(SettingsContext* ctx, DWORD options, PresetDropQuestion ask);
+// Entry `index` of `entryKey` ("Deficonfiles%u") of `section` of a package, expanded
+// to a full path into `path` (MAX_PATH characters); false when it is empty or does
+// not expand.
+bool ReadDefaultFileEntry(LPCWSTR package, LPCWSTR section, LPCWSTR entryKey, int index, WCHAR* path,
+                          SettingsContext* ctx);
+// The walk every installer of a package's default list runs: for entries 1 .. count
+// (at most 65534) of `section` of `package`, read and expand the entry (skipped when
+// either fails), derive its copy, then by `flags`: 0x1 the list's add step (and 0x10
+// conversion of the copy), 0x2 the copies refreshed from the driver folder (0x100
+// retries and copies a missing copy; 0x1000 keeps existing copies unconverted), 0x20
+// the copy deleted. 1 (also for an empty list) or the refresh's result; 0 when the
+// user INI is not a drive path. In batch mode (0x100) a result of 1 writes the done
+// key.
+int WalkDefaultFiles(LPCWSTR package, LPCWSTR section, DWORD flags, SettingsContext* ctx, const DefaultFileList& list,
+                     void* data);
 // Installs the defaults of `section` of `listFile` by `flags` (table in the header's
 // enum). 1 or 0.
 int InstallDefaultPresets(LPCWSTR listFile, LPCWSTR section, DWORD flags, SettingsContext* ctx, int storedCount,

@@ -48,8 +48,10 @@ static_assert(sizeof(OPENFILENAMEW) + 4 * kTextChars * sizeof(WCHAR) == kFileBlo
 void SaveToChosenFile(SettingsContext* ctx, const WCHAR* file, WORD dialogId, HWND owner) {
     if (auto* backup = static_cast<WCHAR*>(GlobalAlloc(GPTR, kBackupPathBytes))) {
         if (MakeScenarioBackupPath(file, backup, ctx)) {
-            ExportSettingsFile(ctx->printer, backup, kExportForBackup, ctx);
-            if (!ExportSetupScenario(file, backup, ctx)) RemoveFolderOfFile(backup);
+            // A package that could not be written whole leaves no scenario behind.
+            if (ExportSettingsFile(ctx->printer, backup, kExportForBackup, ctx) != 1 ||
+                !ExportSetupScenario(file, backup, ctx))
+                RemoveFolderOfFile(backup);
         }
         GlobalFree(backup);
     }

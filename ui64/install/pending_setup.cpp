@@ -6,13 +6,11 @@
 
 #include "core/store/ini_files.h"
 
-// Record intake and conversion: no printer is set up, and the install stamps and lists
-// are left as they are.
+// Record intake and conversion: no printer is set up, and the install stamps are left as
+// they are.
 int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
 int WriteInstallStamp(HANDLE, int, int) { return 1; }
-int RefreshListsAfterInstall(HANDLE, SettingsContext*) { return 1; }
 int WritePrinterInformation(HANDLE, int, int, SettingsContext*) { return 1; }
-int RefreshDefaultPresets(SettingsContext*, int) { return 1; }
 bool HasBatchSettingsForName(const WCHAR*) { return false; }
 bool HasPackageBatchSettings(const WCHAR*, HANDLE) { return false; }
 // Printer data "BatchInstallDone", 4 bytes, non-zero.
@@ -22,16 +20,9 @@ int IsBatchInstallDoneSet(HANDLE printer, const void*) {
                            &needed) == ERROR_SUCCESS && value != 0 ? 1 : 0;
 }
 
-// The dialog engine's settings-file commands: no setup scenario is written or removed.
-int ExportSetupScenario(const WCHAR*, const WCHAR*, SettingsContext*) { return 0; }
-int MakeScenarioBackupPath(const WCHAR*, WCHAR*, SettingsContext*) { return 0; }
-int RemoveFolderOfFile(const WCHAR*) { return 0; }
-int RemoveScenarioBackup(const WCHAR*) { return 0; }
-
-// The package files' default lists: the combined default file is not split and no
-// quality-list entry is installed.
-bool SplitCombinedDefaultFiles(SettingsContext*) { return true; }
-int InstallDefaultQualityFiles(const WCHAR*, const WCHAR*, DWORD, SettingsContext*) { return 1; }
+// The list refresh after an install: the per-printer keys of the user INI stay as
+// they are.
+int WritePrinterPathKeys(SettingsContext*, int, const WCHAR*) { return 1; }
 
 // Document events, device capabilities, upgrade and printer events: the first-use
 // work is taken as done, the user's lists and the stored data need nothing, no

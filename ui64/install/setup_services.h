@@ -59,11 +59,19 @@ int CopySharedListsToUserFolder(HANDLE printer);
 int InstallPackageFiles(SettingsContext* ctx, DWORD flags);
 // Saves the device settings and rewrites the lists in the current format.
 int RefreshListsAfterInstall(HANDLE printer, SettingsContext* ctx);
-// Once per package or refresh flag, reinstalls the default presets (mode 0 document
-// sheets, 1 device sheets' OK, 2 device sheets opening).
+// Once per printer (until "PresetRefresh" is cleared), reinstalls the default presets
+// after the installed options became known: mode 0 from the document sheets (which
+// may first ask for the installed options), 1 an explicit refresh (the device apply),
+// 2 from the device sheets. 1.
 int RefreshDefaultPresets(SettingsContext* ctx, int mode);
-// Merges the shipped default preset files into the preset list.
+// Installs the package's default presets again, keeping the user's own presets that
+// can still be applied; a non-zero low byte of `mode` asks the user before any
+// preset is dropped. 1 when installed again; 0 without a package list, with an
+// unreadable entry or after the user's Cancel (nothing changed then).
 int ReinstallDefaultPresets(SettingsContext* ctx, int mode);
+// Writes the per-printer keys of the user settings INI from the driver INI (mode
+// 0-4; `text` as the mode needs it). 1; 0 when a path or section is missing.
+int WritePrinterPathKeys(SettingsContext* ctx, int mode, const WCHAR* text);
 // Writes an INI value (null deletes the key) keeping the file's last-write time.
 int WriteIniKeepFileTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
 // Rebuilds the default preset and quality-list files from the package's combined

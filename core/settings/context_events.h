@@ -10,6 +10,7 @@
 #include "platform/wintypes.h"
 
 struct DEVMODEW;
+struct RECT;
 struct FieldDescriptor;
 
 static_assert(sizeof(void*) == 8, "event records keep pointers in 64-bit slots");
@@ -293,6 +294,21 @@ struct ControlQueryEvent {
 };
 static_assert(sizeof(ControlQueryEvent) == 16);
 static_assert(offsetof(ControlQueryEvent, answer) == 8);
+
+// Event 7: draw an overlay over the paper of a picture control. The box is the
+// paper picture's size, the rectangle the target's (its origin the picture's), the
+// row the index of the paper picture in the preview layer table (0 none).
+struct OverlayRequestEvent {
+    void* control;
+    ULONGLONG boxWidth;
+    ULONGLONG boxHeight;
+    HANDLE dc;  // the device context (HDC); null: the control's own window
+    const RECT* rect;
+    ULONGLONG layerRow;
+};
+static_assert(sizeof(OverlayRequestEvent) == 48);
+static_assert(offsetof(OverlayRequestEvent, boxHeight) == 16 && offsetof(OverlayRequestEvent, dc) == 24 &&
+              offsetof(OverlayRequestEvent, rect) == 32 && offsetof(OverlayRequestEvent, layerRow) == 40);
 
 // Event 52: a caller's settings record was merged with these merge flags.
 struct RecordMergedEvent {

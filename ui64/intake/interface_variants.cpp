@@ -23,6 +23,7 @@
 #include "ui64/intake/write_back.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/messages/help_language.h"
+#include "ui64/preview/preview_overlays.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ const FeatureModule* GetInterfaceModuleTable(LONG* count) {
             copy.row[i] = core[i];
             copy.row[i].dialog = nullptr;
         }
+        // The stamp row draws the watermark and copy-protect overlays of the
+        // pictures; every other event still reaches the core's stamp row.
+        copy.row[1].event = &AnswerStampOverlayEvent;
         return copy;
     }();
     if (count != nullptr) *count = kFeatureModuleCount;

@@ -248,9 +248,9 @@ TEST_F(ContextDialogTables, FixUpGroupsMarksAndSharedStorage) {
 
     const WORD* preview = GetControlExtra(FindControlById(ctx_, FindDialogPage(ctx_, 1003), 2039), 8);
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview[1], 1256);
+    EXPECT_EQ(preview[1], 952);
     EXPECT_EQ(preview[2], 968);
-    EXPECT_EQ(preview[14], 1250);
+    EXPECT_EQ(preview[14], 964);
     EXPECT_EQ(GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, 1001), 2001)), preview);
     EXPECT_NE(GetControlExtra(Row(1002, 2039), 8), preview);  // the template keeps its keys
 

@@ -15,6 +15,7 @@
 #include "tests/support/context_fixture.h"
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/preview/preview_overlays.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST_F(InterfaceContext, ContextsOfThisLibraryRunItsBuildsOfTheCoreSteps) {
     for (LONG i = 0; i < count; ++i) {
         EXPECT_EQ(rows[i].dialog, nullptr) << i;
         EXPECT_EQ(rows[i].command, core[i].command) << i;
-        EXPECT_EQ(rows[i].event, core[i].event) << i;
+        // The stamp row draws the pictures' overlays itself and passes the rest on.
+        EXPECT_EQ(rows[i].event, i == 1 ? &AnswerStampOverlayEvent : core[i].event) << i;
         EXPECT_EQ(rows[i].privateSize, core[i].privateSize) << i;
     }
 }

@@ -183,7 +183,9 @@ TEST_F(ApiFrame, EnableFailsWhenThePrinterInterfaceLibraryCannotAnswer) {
 TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
     const std::string name = Install();
     WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
-    // One Enable first: the model image and the printer-interface library stay loaded.
+    // Two Enables first: the model image and the printer-interface library stay loaded,
+    // and that library's context cache is filled.
+    Disable(Enable(name));
     Disable(Enable(name));
     const size_t live = QvexLiveAllocations();
     int failures = 0;

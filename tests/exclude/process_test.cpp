@@ -38,6 +38,13 @@ TEST_F(ExcProcess, UnloadClosesTheHandlesAProgramLeftOpen) {
     const std::string name(wide.begin(), wide.end());
     RegisterOwnLibraries();
     QvexSetTickCount(100000);  // the printer-interface library's parked context stays the same
+    // The printer-interface library fills its context cache over the first rounds; what
+    // it keeps there is not the unload's to free.
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        ExcProcessAttach();
+        QVEXDrvDisable(QVEXDrvEnable(name.c_str()));
+        ExcProcessDetach();
+    }
     // Once with the handle closed, once with it left open: the unload leaves the same.
     size_t live[2] = {};
     for (int leftOpen = 0; leftOpen < 2; ++leftOpen) {

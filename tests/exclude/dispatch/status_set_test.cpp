@@ -243,10 +243,12 @@ TEST_F(StatusSet, ACustomPaperBeyondThePublicFieldsLeavesThemEmpty) {
     EXPECT_EQ(Get(kId_dmPaperLength), 0u);
     EXPECT_EQ(Get(kId_dmFields) & (DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PAPERSIZE), static_cast<ULONGLONG>(DM_PAPERSIZE));
 
-    // After the whole set, propagation included, the public record holds no size made
-    // of the values' low 16 bits (210 x 446.4 mm, a paper nobody asked for).
+    // After the whole set, propagation and verify included, the public record holds no
+    // size made of the values' low 16 bits (210 x 446.4 mm, a paper nobody asked for).
+    // The model's rules bring the size down to its largest paper, so the verify refuses
+    // the set and everything is put back.
     Record32 again = Rec({256, 65536 + 2100, 70000});
-    ASSERT_EQ(Set(7, again), 0);
+    EXPECT_EQ(Set(7, again), -1);
     EXPECT_FALSE(Get(kId_dmPaperWidth) == 2100u && Get(kId_dmPaperLength) == 70000u % 65536u);
 }
 

@@ -1,0 +1,87 @@
+// End-to-end: an outside program sets the main statuses of a printer through the
+// loaded interface library and reads them back, including what the model's rules and
+// the quality data changed on the way.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/deliverables/status_scenario_fixture.h"
+
+namespace {
+
+using GetCapsFn = int (*)(DWORD, unsigned, void*);
+using QualityFn = int (*)(DWORD);
+
+constexpr DWORD kPaperA3 = 8;
+constexpr DWORD kBindTop = 1;
+constexpr DWORD kResolution600 = 3;
+constexpr DWORD kResolution1200 = 4;
+constexpr unsigned kCapsBrightness = 62;
+constexpr unsigned kStatusBrightness = 40;
+
+class StatusGetScenario : public StatusSetScenario {};
+
+TEST_F(StatusGetScenario, PaperSizeAndDuplexReadBackAsTheyWereSet) {
+    Open(LineoModel::Lineo520);
+    std::vector<BYTE> record;
+    ASSERT_EQ(Set(2, {kTray1}), 0);
+    ASSERT_EQ(Set(7, {kPaperA3}), 0);
+    ASSERT_EQ(Get(7, &record), 32);
+    EXPECT_EQ(Word(record, 4), kPaperA3);
+
+    // A binding duplex brings its margins with it; they read back in 0.1 mm because
+    // the binding turned the margin switch on.
+    ASSERT_EQ(Set(15, {kBindTop, 254, 127}), 0);
+    ASSERT_EQ(Get(15, &record), 32);
+    EXPECT_EQ(Word(record, 4), kBindTop);
+    EXPECT_EQ(Word(record, 8), 254u);
+    EXPECT_EQ(Word(record, 12), 127u);
+    EXPECT_EQ(Word(record, 28), 1u);
+}
+
+TEST_F(StatusGetScenario, AStapleTheRulesTurnedOffReadsBackOff) {
+    Open(LineoModel::Lineo630, DescriptionWhereA6StopsTheStaple());
+    std::vector<BYTE> record;
+    ASSERT_EQ(Set(2, {kBypassTray}), 0);
+    ASSERT_EQ(Set(20, {kStapleLeftTop}), 0);
+    ASSERT_EQ(Get(20, &record), 32);
+    ASSERT_EQ(Word(record, 28), 1u);
+
+    ASSERT_EQ(Set(7, {kPaperA6}), 0);
+    EXPECT_TRUE(Changed(20));
+    ASSERT_EQ(Get(20, &record), 32);
+    EXPECT_EQ(Word(record, 28), 0u);
+    ASSERT_EQ(Get(7, &record), 32);
+    EXPECT_EQ(Word(record, 4), kPaperA6);
+}
+
+// The shipped descriptions offer no brightness, so the quality a program tries and
+// takes back is the resolution; a paper size changed in between stays.
+TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
+    Open(LineoModel::Lineo520);
+    auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
+    auto save = Export<QualityFn>("QVEXDrvSaveQualityData");
+    auto restore = Export<QualityFn>("QVEXDrvRestoreQualityData");
+    ASSERT_TRUE(getCaps && save && restore);
+    EXPECT_EQ(getCaps(handle_, kCapsBrightness, nullptr), 0);
+
+    std::vector<BYTE> record;
+    ASSERT_EQ(Get(34, &record), 32);
+    ASSERT_EQ(Word(record, 4), kResolution600);
+    ASSERT_EQ(save(handle_), 1);
+    ASSERT_EQ(Set(34, {kResolution1200}), 0);
+    ASSERT_EQ(Get(34, &record), 32);
+    EXPECT_EQ(Word(record, 4), kResolution1200);
+    ASSERT_EQ(Set(2, {kTray1}), 0);
+    ASSERT_EQ(Set(7, {kPaperA3}), 0);
+
+    ASSERT_EQ(restore(handle_), 1);
+    ASSERT_EQ(Get(34, &record), 32);
+    EXPECT_EQ(Word(record, 4), kResolution600);
+    ASSERT_EQ(Get(7, &record), 32);
+    EXPECT_EQ(Word(record, 4), kPaperA3);
+    EXPECT_EQ(Set(kStatusBrightness, {0}), -1);
+}
+
+}  // namespace

@@ -46,3 +46,23 @@ int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value)
 // and install options waiting in the install INI are left for the installer.
 int HandlePrinterRename(SettingsContext*) { return 1; }
 int ApplyInstallOptions(const WCHAR*, SettingsContext*) { return 0; }
+
+// Printer setup's calls into the batch install, install options and per-printer keys:
+// no batch settings, no install options taken over, the package's defaults and the
+// stored lists left as they are.
+int WriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, int value) {
+    return WriteIniInt(iniPath, section, value, u"DrvInstSet");
+}
+bool IsDrvInstSet(const WCHAR*, const WCHAR*) { return false; }
+int MarkBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value, int, SettingsContext*) {
+    return WriteBatchInstallDone(iniPath, section, value);
+}
+bool HasBatchSettingsForContext(SettingsContext*) { return false; }
+int PrepareBatchInstall(SettingsContext*) { return 0; }
+int RunBatchInstall(DWORD, SettingsContext*, int) { return 0; }
+int InstallPackageDefaults(DWORD, int, SettingsContext*) { return 1; }
+bool ReadInstallOptions(const WCHAR*, SettingsContext*) { return false; }
+int RewriteInstallOptions(const WCHAR*, SettingsContext*) { return 1; }
+int WriteUserDefaultFolders(HANDLE) { return 0; }
+int WritePrinterInformationTo(HANDLE, int, int, SettingsContext*, int) { return 1; }
+bool RepairUserLists(SettingsContext*) { return true; }

@@ -47,6 +47,33 @@ bool HasBatchSettingsForPrinter(HANDLE printer);
 int IsBatchInstallDoneSet(HANDLE printer, const void* unused);
 // Writes the integer "BatchInstallDone".
 int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value);
+// Writes the integer "DrvInstSet"; true when "DrvInstSet" is present and non-zero.
+int WriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, int value);
+bool IsDrvInstSet(const WCHAR* iniPath, const WCHAR* section);
+// Writes "BatchInstallDone" and, when asked, the printer data value of that name.
+int MarkBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value, int withPrinterData,
+                         SettingsContext* ctx);
+// True when the batch INI has settings for the context's printer.
+bool HasBatchSettingsForContext(SettingsContext* ctx);
+// The batch install's steps in the order printer setup calls them: the preparation
+// (true when the batch run should follow), the run (upgrade 1 for an upgrade install)
+// and the package's own defaults when either answered false.
+int PrepareBatchInstall(SettingsContext* ctx);
+int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade);
+int InstallPackageDefaults(DWORD flags, int setupKind, SettingsContext* ctx);
+
+// --- Install options and per-printer keys ---
+// Takes the install options of the install INI over once; true when taken.
+bool ReadInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
+// Writes the working install options back into the install INI; 0 without memory.
+int RewriteInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
+// Writes the per-user default folders "QMP" and "PREVIEW"; 1 when written.
+int WriteUserDefaultFolders(HANDLE printer);
+// WritePrinterInformation with the target chosen: 1 per-user, any other the shared INI.
+int WritePrinterInformationTo(HANDLE printer, int flag, int onlyVersion, SettingsContext* ctx, int target);
+// Rebuilds stored custom sizes and stamps that are broken; true when the paths and
+// sections were available.
+bool RepairUserLists(SettingsContext* ctx);
 
 // --- Data folders, package files and lists ---
 // The driver's shared data folder; 0 when it is not found.

@@ -23,7 +23,7 @@
 #include "ui64/intake/write_back.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/messages/help_language.h"
-#include "ui64/preview/preview_overlays.h"
+#include "ui64/modules/module_rows.h"
 
 namespace {
 
@@ -76,28 +76,28 @@ void ApplyDefaultSettings(SettingsContext* ctx) {
 }
 
 const FeatureModule* GetInterfaceModuleTable(LONG* count) {
-    // The core's rows with their dialog hooks left out: the dialogs they serve are
-    // the interface library's own and come with it. Copied on first use; the
-    // core's rows are constant-initialised.
+    // The core's rows with their dialog hooks left out (the dialogs they serve are
+    // the interface library's own), then each interface row's handlers and private
+    // block laid over its core row. Copied on first use; both tables are
+    // constant-initialised.
     static const auto rows = [] {
         struct Rows {
             FeatureModule row[kFeatureModuleCount];
         } copy{};
         LONG coreCount = 0;
         const FeatureModule* core = GetFeatureModuleTable(&coreCount);
+        const FeatureModule* const* ui = GetUiModuleRows();
         for (LONG i = 0; i < kFeatureModuleCount && i < coreCount; ++i) {
             copy.row[i] = core[i];
             copy.row[i].dialog = nullptr;
+            const FeatureModule& own = *ui[i];
+            if (own.privateSize != 0) copy.row[i].privateSize = own.privateSize;
+            if (own.command != nullptr) copy.row[i].command = own.command;
+            if (own.dialog != nullptr) copy.row[i].dialog = own.dialog;
+            if (own.event != nullptr) copy.row[i].event = own.event;
         }
-        // The stamp row draws the watermark and copy-protect overlays of the
-        // pictures; every other event still reaches the core's stamp row.
-        copy.row[1].event = &AnswerStampOverlayEvent;
         return copy;
     }();
     if (count != nullptr) *count = kFeatureModuleCount;
     return rows.row;
 }
-
-void SelectInterfaceCmmProfile(SettingsContext* /*ctx*/, int /*index*/) {}
-
-bool IsInterfaceCmmProfileFileAcceptable(const WCHAR* /*path*/) { return true; }

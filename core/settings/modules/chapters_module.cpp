@@ -48,13 +48,6 @@ enum : WORD {
 // The tray code whose bin value the default chapter trays fall back to.
 constexpr DWORD kDefaultTrayCode = 3;
 
-struct TrayBitRow {
-    LONG bit;
-    WORD optionId;
-    WORD secondId;
-};
-static_assert(sizeof(TrayBitRow) == 8);
-
 constexpr TrayBitRow kTrayBitTable[] = {
 #define TRAY_BIT(bit, id, second) {bit, id, second},
 #include "core/settings/modules/chapter_tray_bits.inc"

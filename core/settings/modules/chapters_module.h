@@ -107,6 +107,15 @@ int HandleModuleDataRequest(SettingsContext* ctx, int request, ModuleDataRequest
 // TrayBitTable rows, the zero end row excluded.
 constexpr int kTrayBitRowCount = 33;
 
+// One TrayBitTable row: a tray's bit number in the tray masks, its option id (the
+// string id of its name) and the option id of its second name.
+struct TrayBitRow {
+    LONG bit;
+    WORD optionId;
+    WORD secondId;
+};
+static_assert(sizeof(TrayBitRow) == 8);
+
 // The first chapter row of the context: 1 and its kind and page when the working
 // record holds a chapter array whose first row is in use, else 0.
 int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page);

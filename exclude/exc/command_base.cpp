@@ -7,6 +7,7 @@
 #include "core/options/option_engine.h"
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/command_grammar.h"
+#include "exclude/exc/command_values.h"
 #include "platform/heap.h"
 
 namespace {
@@ -16,16 +17,6 @@ bool HoldsRequiredItems(const ExcHandle* handle) {
     const RequiredOptionItems* required = GetRequiredOptionItems();
     for (LONG i = 0; i < required->count; ++i)
         if (!IsHandleItemHeld(handle, static_cast<DWORD>(required->items[i]))) return false;
-    return true;
-}
-
-// Whether a line of `row` applies to the handle: its item and the items of its
-// dependencies are held; the forced feed always applies.
-bool KeywordApplies(const ExcHandle* handle, const OptionKeyword* row) {
-    if ((row->flags & kKeywordPseudo) != 0 && (row->flags & kKeywordForceFeed) != 0) return true;
-    if (!IsHandleItemHeld(handle, static_cast<DWORD>(row->settingId))) return false;
-    for (const ConditionTerm* term = row->dependencies; term != nullptr; term = term->next)
-        if (!IsHandleItemHeld(handle, term->settingId)) return false;
     return true;
 }
 
@@ -78,7 +69,7 @@ QVEX_EXPORT int ExcUpdateCommand(ExcHandleValue value, const char* line, int* si
     char keyword[kCommandTokenMax + 1], lineValue[kCommandTokenMax + 1];
     if (ParseCommandLine(line, keyword, lineValue) < 0) return -1;
     const OptionKeyword* row = FindOptionKeyword(handle->ctx, keyword, kInterfaceCommand);
-    if (row == nullptr || !KeywordApplies(handle, row)) return 0;
+    if (row == nullptr || IsKeywordApplicable(handle, row) == 0) return 0;
     const int kind = ApplyCommandValue(handle, row, keyword, lineValue, 1);
     const int answer = BuildChangeList(handle, line, kind);
     if (size != nullptr) *size = handle->changeLength;

@@ -3,6 +3,7 @@
 // forced feed), the handle written back as text, and the change list.
 #pragma once
 
+#include "core/model/node_queries.h"
 #include "core/settings/option_keywords.h"
 #include "exclude/exc/exc_frame.h"
 
@@ -37,6 +38,9 @@ int ApplyCommandValue(ExcHandle* handle, const OptionKeyword* row, const char* k
 // output paper, every setting's conditional assignments.
 void RecomputeDerivedSettings(SettingsContext* ctx);
 
+// The command texts around an item node's value (either may be null); false when the
+// node cannot be read.
+bool ReadItemCommandTexts(const SettingsContext* ctx, ModelOffset node, const char** prefix, const char** suffix);
 // The handle's items as command lines into `buffer` (items in order, each keyword
 // row once); -1 when memory runs out.
 int FormatHandleItems(TextBuffer* buffer, ExcHandle* handle);

@@ -49,12 +49,9 @@ OptionHandleItems HandleItems(const ExcHandle* handle) { return {handle->itemSet
 int AppendModelLine(TextBuffer* buffer, ExcHandle* handle, const OptionKeyword* row, DWORD value) {
     SettingsContext* ctx = handle->ctx;
     const ModelOffset node = FindKeywordItemNode(ctx, row->settingId, row->secondKey);
-    if (node == 0) return 0;
-    ItemNode item;
-    if (!ReadItemNode(ctx, node, &item)) return 0;
-    const auto strings = ImageRecord<ItemCommandStrings>(ctx->modelImage, PlainOffset(item.commands));
-    const char* prefix = ImageText(ctx->modelImage, strings.first);
-    const char* suffix = ImageText(ctx->modelImage, strings.second);
+    const char* prefix = nullptr;
+    const char* suffix = nullptr;
+    if (node == 0 || !ReadItemCommandTexts(ctx, node, &prefix, &suffix)) return 0;
     char text[kValueTextBytes] = {};
     FormatNodeValue(ctx, row->settingId, row->secondKey, row->valueKind, value, sizeof text, text);
     if (AppendText(buffer, prefix != nullptr ? prefix : "") != 0 || AppendText(buffer, text) != 0 ||
@@ -125,6 +122,15 @@ int ReplaceHandleText(char** text, LONG* length, const TextBuffer* buffer) {
 }
 
 }  // namespace
+
+bool ReadItemCommandTexts(const SettingsContext* ctx, ModelOffset node, const char** prefix, const char** suffix) {
+    ItemNode item;
+    if (!ReadItemNode(ctx, node, &item)) return false;
+    const auto strings = ImageRecord<ItemCommandStrings>(ctx->modelImage, PlainOffset(item.commands));
+    *prefix = ImageText(ctx->modelImage, strings.first);
+    *suffix = ImageText(ctx->modelImage, strings.second);
+    return true;
+}
 
 int FormatHandleItems(TextBuffer* buffer, ExcHandle* handle) {
     SettingsContext* ctx = handle->ctx;

@@ -1,0 +1,155 @@
+// Option queries through a command-base handle: the values an option offers on the
+// printer with its installed options, the current value of an option or a tray, and
+// every stored watermark of one kind written as the command lines that would set it.
+// None of them changes what the handle holds; the watermark list loads each
+// watermark into the settings and puts the settings record back at the end.
+
+#include "exclude/exc/option_queries.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/options/option_convert.h"
+#include "core/options/option_engine.h"
+#include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_record.h"
+#include "core/store/user_lists.h"
+#include "exclude/exc/command_base.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr DWORD kValueTextBytes = 1024;
+// Watermark kinds as qdmWmKind holds them.
+constexpr LONGLONG kTextWaterMark = 1;
+constexpr LONGLONG kImageWaterMark = 2;
+// Rows whose kind selector has a bit here apply to both kinds.
+constexpr DWORD kBothKinds = 0xF0;
+constexpr DWORD kFixedLineFormat = 256;
+
+// A value row of a keyword-less row serves only the keyword it names.
+bool ServesKeyword(const OptionKeyword* row, const OptionValue& value, const char* keyword) {
+    if (row->keyword != nullptr) return true;
+    return value.optionKeyword != nullptr && std::strcmp(value.optionKeyword, keyword) == 0;
+}
+
+bool RowAppliesTo(const WaterMarkKeyword& row, int kind) {
+    return (row.kind & kBothKinds) != 0 || row.kind == static_cast<DWORD>(kind);
+}
+
+// Writes one watermark's command lines; -1 when memory runs out.
+int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind) {
+    const WaterMarkKeywordTable* table = GetWaterMarkKeywordTable();
+    const LONG start = out->length;
+    for (LONG i = 0; i < table->count; ++i) {
+        const WaterMarkKeyword& row = table->rows[i];
+        if (!RowAppliesTo(row, kind)) continue;
+        const LONG rowStart = out->length;
+        DWORD option = 0;
+        if (row.format == kFixedLineFormat) {
+            LPCSTR keyword = GetWaterMarkKeywordName(static_cast<int>(row.id));
+            LPCSTR value = GetWaterMarkKeywordName(static_cast<int>(row.id) + 1);
+            if (keyword == nullptr || value == nullptr) continue;
+            if (AppendText(out, "@PJL SET ") != 0 || AppendText(out, keyword) != 0 || AppendText(out, " = ") != 0 ||
+                AppendText(out, value) != 0 || AppendText(out, " \r\n") != 0)
+                return -1;
+        } else {
+            const ModelOffset node = FindKeywordItemNode(ctx, row.id, 0);
+            const char* prefix = nullptr;
+            const char* suffix = nullptr;
+            if (node == 0 || !ReadItemCommandTexts(ctx, node, &prefix, &suffix)) continue;
+            // String values bring their own double quotes.
+            std::string head = prefix != nullptr ? prefix : "";
+            if (!head.empty() && head.back() == '"') head.pop_back();
+            const char* tail = suffix != nullptr ? suffix : "";
+            if (tail[0] == '"') ++tail;
+            option = GetFieldOptionValueById(ctx, static_cast<WORD>(row.id));
+            char text[kValueTextBytes] = {};
+            if (FormatNodeValue(ctx, row.id, 0, row.format, option, sizeof text, text) == 0 || text[0] == 0) {
+                out->length = rowStart;
+                if (out->data != nullptr) out->data[rowStart] = 0;
+                continue;
+            }
+            if (AppendText(out, head.c_str()) != 0 || AppendText(out, text) != 0 || AppendText(out, tail) != 0)
+                return -1;
+        }
+        // Without a page range the start and end page lines do not apply.
+        if (row.skip != 0 && !(row.id == kId_wdmWmPage && option != 0)) i += static_cast<LONG>(row.skip);
+    }
+    return out->length > start ? AppendByte(out, 0) : 0;
+}
+
+}  // namespace
+
+QVEX_EXPORT int ExcGetPrinterOption(ExcHandleValue value, const char* keyword, int capacity, char* buffer,
+                                    int* needed) {
+    ExcHandle* handle = FindExcHandle(value);
+    if (handle == nullptr) return -1;
+    if (needed != nullptr) *needed = 0;
+    if (keyword == nullptr || handle->ctx == nullptr) return 0;
+    const OptionKeyword* row = FindOptionKeyword(handle->ctx, keyword, kInterfacePrinterOption);
+    const OptionValue* values = nullptr;
+    const int count = row != nullptr ? GetOptionValueRows(row, &values) : 0;
+    TextBuffer list{};
+    if (count == 0) return 0;
+    if (InitTextBuffer(&list) != 0) return -1;
+    int answer = 0;
+    for (int i = 0; i < count && answer == 0; ++i) {
+        if (!ServesKeyword(row, values[i], keyword) || values[i].keyword == nullptr) continue;
+        if (!IsOptionValueAvailable(handle->ctx, row, &values[i])) continue;
+        if (AppendText(&list, values[i].keyword) != 0 || AppendByte(&list, 0) != 0) answer = -1;
+    }
+    if (answer == 0 && list.length > 0 && AppendByte(&list, 0) != 0) answer = -1;
+    if (answer == 0) answer = CopyResultText(list.data, list.length, capacity, buffer, needed);
+    FreeTextBuffer(&list);
+    return answer;
+}
+
+QVEX_EXPORT int ExcGetPrinterValue(ExcHandleValue value, const char* keyword, int capacity, char* buffer,
+                                   int* needed) {
+    ExcHandle* handle = FindExcHandle(value);
+    if (handle == nullptr) return -1;
+    if (needed != nullptr) *needed = 0;
+    if (keyword == nullptr || handle->ctx == nullptr) return 0;
+    SettingsContext* ctx = handle->ctx;
+    const OptionKeyword* row = FindOptionKeyword(ctx, keyword, kInterfacePrinterValue);
+    if (row == nullptr || TestOptionConditionList(ctx, row->dependencies) == 0) return 0;
+    const auto item = static_cast<WORD>(row->settingId);
+    char text[kValueTextBytes] = {};
+    DWORD size;
+    if ((row->flags & kKeywordFromModelItem) != 0)
+        size = FormatNodeValue(ctx, row->settingId, row->secondKey, row->valueKind, GetFieldOptionValueById(ctx, item),
+                               sizeof text, text);
+    else
+        size = FormatTableValue(nullptr, row, static_cast<ULONGLONG>(GetFieldValue(ctx, item)), sizeof text, text, 0);
+    // A text longer than the work buffer was not written into it: no text.
+    if (size > sizeof text) size = 0;
+    return CopyResultText(text, static_cast<LONG>(size), capacity, buffer, needed);
+}
+
+QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity, char* buffer, int* needed) {
+    ExcHandle* handle = FindExcHandle(value);
+    if (handle == nullptr || handle->ctx == nullptr) return -1;
+    if (needed != nullptr) *needed = 0;
+    SettingsContext* ctx = handle->ctx;
+    auto* record = static_cast<BYTE*>(GlobalAlloc(GPTR, GetDevmodeTotalSize()));
+    if (record == nullptr) return -1;
+    std::memcpy(record, GetSettingsBuffer(ctx), GetDevmodeTotalSize());
+    TextBuffer list{};
+    int answer = InitTextBuffer(&list);
+    const int count = GetStampCount(ctx);
+    for (int index = 0; index < count && answer == 0; ++index) {
+        LoadStamp(ctx, index);
+        const LONGLONG stored = GetFieldValue(ctx, kId_qdmWmKind);
+        if ((kind == 0 && stored == kTextWaterMark) || (kind == 1 && stored == kImageWaterMark))
+            answer = AppendWaterMark(&list, ctx, kind);
+    }
+    // Only the record goes back: the watermark work settings keep the last one loaded.
+    std::memcpy(GetSettingsBuffer(ctx), record, GetDevmodeTotalSize());
+    GlobalFree(record);
+    if (answer == 0 && list.length > 0 && AppendByte(&list, 0) != 0) answer = -1;
+    if (answer == 0) answer = CopyResultText(list.data, list.length, capacity, buffer, needed);
+    FreeTextBuffer(&list);
+    return answer < 0 ? -1 : answer;
+}

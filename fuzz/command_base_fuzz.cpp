@@ -1,8 +1,10 @@
 // Fuzz target: command texts from outside as the command-base interface takes them,
 // on a handle of an installed Lineo 520. Input: the bytes up to the first NUL are the
 // base for ExcSetCommandBase; every further NUL-separated piece is one update for
-// ExcUpdateCommand; the base and the change list are read back after each call. No
-// input may crash, read outside its text or leak.
+// ExcUpdateCommand; the base and the change list are read back after each call, and
+// the keyword of each piece (the piece itself when it is no command line) is asked
+// for its values with and without the filter, its printer options and its printer
+// value. No input may crash, read outside its text or leak.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,10 @@
 #include <vector>
 
 #include "exclude/exc/command_base.h"
+#include "exclude/exc/command_grammar.h"
+#include "exclude/exc/command_values.h"
 #include "exclude/exc/exc_frame.h"
+#include "exclude/exc/option_queries.h"
 #include "exclude/exc_process.h"
 #include "fuzz/fuzz_machine.h"
 #include "tools/printer_install.h"
@@ -41,6 +46,27 @@ void ReadBack(ExcHandleValue handle) {
     ExcGetCommandChange(handle, needed, text.data(), &needed);
 }
 
+// Asks every question of the command-base interface about the piece's keyword.
+void AskAbout(ExcHandleValue handle, const std::string& piece) {
+    char keyword[kCommandTokenMax + 1] = {};
+    char value[kCommandTokenMax + 1] = {};
+    std::string asked = piece.substr(0, kCommandTokenMax);
+    if (ParseCommandLine(piece.c_str(), keyword, value) > 0) asked = keyword;
+    std::vector<char> text;
+    for (int filter : {0, 1}) {
+        int needed = 0;
+        ExcGetCommandValue(handle, asked.c_str(), filter, 0, nullptr, &needed);
+        text.resize(static_cast<size_t>(needed > 0 ? needed : 1));
+        ExcGetCommandValue(handle, asked.c_str(), filter, needed, text.data(), &needed);
+    }
+    for (auto* query : {&ExcGetPrinterOption, &ExcGetPrinterValue}) {
+        int needed = 0;
+        query(handle, asked.c_str(), 0, nullptr, &needed);
+        text.resize(static_cast<size_t>(needed > 0 ? needed : 1));
+        query(handle, asked.c_str(), needed, text.data(), &needed);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 1; i < pieces.size() && i < 16; ++i) {
         ExcUpdateCommand(handle, pieces[i].c_str(), &changeSize);
         ReadBack(handle);
+        AskAbout(handle, pieces[i]);
     }
     ExcFreeExclusive(handle);
     return 0;

@@ -82,12 +82,15 @@ TEST(Deliverables, InterfaceLibraryExportsItsTwelveEntryPoints) {
                                      "PrinterProperties"}));
 }
 
-TEST(Deliverables, InterfaceLibraryForOtherProgramsExportsItsDriverInterface) {
-    const std::set<std::string> listed = ListedExports("exclude/exports.map");
-    for (const char* name : {"DllMain", "QVEXDrvCheckAPIVer", "QVEXDrvEnable", "QVEXDrvInit", "QVEXDrvDisable",
-                             "QVEXDrvGetLastError", "QVEXDrvSaveQualityData", "QVEXDrvRestoreQualityData",
-                             "QVEXDrvGetDevmode", "QVEXDrvGetDevmodeEx"})
-        EXPECT_TRUE(listed.count(name)) << name;
+TEST(Deliverables, InterfaceLibraryForOtherProgramsExportsItsTwentyFourEntryPoints) {
+    EXPECT_EQ(ListedExports("exclude/exports.map"),
+              (std::set<std::string>{"DllMain", "QVEXDrvCheckAPIVer", "QVEXDrvEnable", "QVEXDrvInit", "QVEXDrvDisable",
+                                     "QVEXDrvGetLastError", "QVEXDrvSaveQualityData", "QVEXDrvRestoreQualityData",
+                                     "QVEXDrvGetCaps", "QVEXDrvGetStatus", "QVEXDrvSetStatus", "QVEXDrvGetDevmode",
+                                     "QVEXDrvGetDevmodeEx", "ExcGetIniFileName", "ExcGetDriverDevmode",
+                                     "ExcGetExclusive", "ExcFreeExclusive", "ExcSetCommandBase", "ExcGetCommandBase",
+                                     "ExcUpdateCommand", "ExcGetCommandChange", "ExcGetCommandValue",
+                                     "ExcGetPrinterOption", "ExcGetPrinterValue", "ExcGetWaterMarkList"}));
 }
 
 }  // namespace

@@ -64,12 +64,6 @@ void RestoreTrialCopy(ExcHandle* handle, TrialCopy* copy) {
     FreeTrialCopy(copy);
 }
 
-// A value row of a keyword-less row serves only the keyword it names.
-bool ServesKeyword(const OptionKeyword* row, const OptionValue& value, const char* keyword) {
-    if (row->keyword != nullptr) return true;
-    return value.optionKeyword != nullptr && keyword != nullptr && std::strcmp(value.optionKeyword, keyword) == 0;
-}
-
 // Appends one text of a multi-string with its NUL.
 int AppendEntry(TextBuffer* out, const char* text) {
     return AppendText(out, text) != 0 || AppendByte(out, 0) != 0 ? -1 : 0;
@@ -107,6 +101,11 @@ int AppendNumber(TextBuffer* out, SettingsContext* ctx, const OptionKeyword* row
 }
 
 }  // namespace
+
+bool ServesKeyword(const OptionKeyword* row, const OptionValue& value, const char* keyword) {
+    if (row->keyword != nullptr) return true;
+    return value.optionKeyword != nullptr && keyword != nullptr && std::strcmp(value.optionKeyword, keyword) == 0;
+}
 
 int IsKeywordApplicable(const ExcHandle* handle, const OptionKeyword* row) {
     if ((row->flags & kKeywordPseudo) != 0 && (row->flags & kKeywordForceFeed) != 0) return 1;

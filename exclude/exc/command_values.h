@@ -6,6 +6,9 @@
 #include "core/settings/option_keywords.h"
 #include "exclude/exc/exc_frame.h"
 
+// Whether value row `value` of `row` serves `keyword`: every row of a keyword's own
+// list does; a keyword-less row's only the keyword it names.
+bool ServesKeyword(const OptionKeyword* row, const OptionValue& value, const char* keyword);
 // 1 when a line of `row` applies to the handle: FORCEFEED always, any other keyword
 // when the handle holds its item and every item its dependencies name.
 int IsKeywordApplicable(const ExcHandle* handle, const OptionKeyword* row);

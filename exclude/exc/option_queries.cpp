@@ -16,6 +16,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/user_lists.h"
 #include "exclude/exc/command_base.h"
+#include "exclude/exc/command_values.h"
 #include "platform/heap.h"
 
 namespace {
@@ -27,12 +28,6 @@ constexpr LONGLONG kImageWaterMark = 2;
 // Rows whose kind selector has a bit here apply to both kinds.
 constexpr DWORD kBothKinds = 0xF0;
 constexpr DWORD kFixedLineFormat = 256;
-
-// A value row of a keyword-less row serves only the keyword it names.
-bool ServesKeyword(const OptionKeyword* row, const OptionValue& value, const char* keyword) {
-    if (row->keyword != nullptr) return true;
-    return value.optionKeyword != nullptr && std::strcmp(value.optionKeyword, keyword) == 0;
-}
 
 bool RowAppliesTo(const WaterMarkKeyword& row, int kind) {
     return (row.kind & kBothKinds) != 0 || row.kind == static_cast<DWORD>(kind);

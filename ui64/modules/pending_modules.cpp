@@ -39,6 +39,3 @@ const TrayBitRow* FindTrayBitRow(DWORD) {
 constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 constinit const FeatureModule kUiLocksModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 void BuildSettingsSummary(SettingsContext*, HWND, int) {}
-
-// --- Advanced module and entry checks.
-constinit const FeatureModule kUiAdvancedModuleRow = {0, nullptr, nullptr, nullptr, nullptr};

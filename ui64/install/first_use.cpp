@@ -25,6 +25,7 @@
 #include "ui64/entry/printer_checks.h"
 #include "ui64/install/interface_paths.h"
 #include "ui64/install/printer_setup.h"
+#include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/install/user_data.h"
 #include "ui64/intake/settings_contexts.h"
@@ -54,34 +55,6 @@ enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor
 
 const WCHAR* DriverVersionText() { return kModelRecord.slots[kSlotModelFileVersion].text; }
 DWORD DriverSettingsVersion() { return static_cast<DWORD>(kModelRecord.slots[kSlotFormatVersion].number); }
-
-// The printer's level-2 information: the caller's, or read here and freed with this.
-class PrinterInfoHold {
-public:
-    PrinterInfoHold(HANDLE printer, const PRINTER_INFO_2W* given) : info_(given) {
-        if (info_ == nullptr) info_ = owned_ = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
-    }
-    ~PrinterInfoHold() {
-        if (owned_ != nullptr) GlobalFree(owned_);
-    }
-    PrinterInfoHold(const PrinterInfoHold&) = delete;
-    PrinterInfoHold& operator=(const PrinterInfoHold&) = delete;
-    const PRINTER_INFO_2W* get() const { return info_; }
-    const WCHAR* name() const { return info_ != nullptr ? info_->pPrinterName : nullptr; }
-
-private:
-    const PRINTER_INFO_2W* info_ = nullptr;
-    PRINTER_INFO_2W* owned_ = nullptr;
-};
-
-// The global settings mutex for the lifetime of this.
-class SettingsMutexHold {
-public:
-    SettingsMutexHold() { AcquireSettingsMutex(nullptr); }
-    ~SettingsMutexHold() { ReleaseSettingsMutex(nullptr); }
-    SettingsMutexHold(const SettingsMutexHold&) = delete;
-    SettingsMutexHold& operator=(const SettingsMutexHold&) = delete;
-};
 
 // True when `a` sorts before `b` over the stamp's 14 characters (ordinal order).
 bool StampBefore(const WCHAR* a, const WCHAR* b) {

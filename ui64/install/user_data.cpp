@@ -31,6 +31,7 @@
 #include "ui64/install/interface_paths.h"
 #include "ui64/install/printer_setup.h"
 #include "ui64/install/setup_scenarios.h"
+#include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/messages/help_language.h"
@@ -60,15 +61,6 @@ constexpr DWORD kPackageRefreshFlags = 4096;
 constexpr int kFeaturePrintNotification = 1;
 constexpr int kFeatureAdminLocks = 2;
 enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
-
-// The global settings mutex for the lifetime of this.
-class SettingsMutexHold {
-public:
-    SettingsMutexHold() { AcquireSettingsMutex(nullptr); }
-    ~SettingsMutexHold() { ReleaseSettingsMutex(nullptr); }
-    SettingsMutexHold(const SettingsMutexHold&) = delete;
-    SettingsMutexHold& operator=(const SettingsMutexHold&) = delete;
-};
 
 // The paths one printer's per-user work needs.
 struct UserPaths {
@@ -106,24 +98,6 @@ bool BuildUserPaths(HANDLE printer, const PRINTER_INFO_2W* info, UserPaths* path
     return BuildUserSettingsIniPath(paths->sharedIni, MAX_PATH, 0, printer, info) &&
            FolderOf(paths->sharedIni, paths->sharedFolder);
 }
-
-// The printer's level-2 information: the caller's, or read here and freed with this.
-class PrinterInfoHold {
-public:
-    PrinterInfoHold(HANDLE printer, const PRINTER_INFO_2W* given) : info_(given) {
-        if (info_ == nullptr) info_ = owned_ = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
-    }
-    ~PrinterInfoHold() {
-        if (owned_ != nullptr) GlobalFree(owned_);
-    }
-    PrinterInfoHold(const PrinterInfoHold&) = delete;
-    PrinterInfoHold& operator=(const PrinterInfoHold&) = delete;
-    const PRINTER_INFO_2W* get() const { return info_; }
-
-private:
-    const PRINTER_INFO_2W* info_ = nullptr;
-    PRINTER_INFO_2W* owned_ = nullptr;
-};
 
 bool HasKey(const WCHAR* file, const WCHAR* section, const WCHAR* key) {
     WCHAR text[8] = {};

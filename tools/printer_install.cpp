@@ -245,9 +245,9 @@ BOOL RaisePrinterEvent(const std::u16string& printerName, INT event) {
     using PrinterEventEntry = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
     auto entry = reinterpret_cast<PrinterEventEntry>(GetProcAddress(library, "DrvPrinterEvent"));
     std::u16string name = printerName;
-    const BOOL answer = entry != nullptr ? entry(name.data(), event, 0, 0) : FALSE;
-    FreeLibrary(library);
-    return answer;
+    // The spooler keeps a printer's interface library loaded for the session, with
+    // what the library keeps process-wide; so does this stand-in.
+    return entry != nullptr ? entry(name.data(), event, 0, 0) : FALSE;
 }
 
 bool RefreshModelDescription(const std::u16string& dataFileName) {

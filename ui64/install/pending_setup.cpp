@@ -6,10 +6,6 @@
 
 #include "core/store/ini_files.h"
 
-// Record intake and conversion: no printer is set up, and the install stamps are left as
-// they are.
-int SetUpPrinter(HANDLE, DEVMODEW*, int) { return 0; }
-int WriteInstallStamp(HANDLE, int, int) { return 1; }
 int WritePrinterInformation(HANDLE, int, int, SettingsContext*) { return 1; }
 bool HasBatchSettingsForName(const WCHAR*) { return false; }
 bool HasPackageBatchSettings(const WCHAR*, HANDLE) { return false; }
@@ -24,27 +20,15 @@ int IsBatchInstallDoneSet(HANDLE printer, const void*) {
 // they are.
 int WritePrinterPathKeys(SettingsContext*, int, const WCHAR*) { return 1; }
 
-// Document events, device capabilities, upgrade and printer events: the first-use
-// work is taken as done, the user's lists and the stored data need nothing, no
-// batch lists or batch settings apply, and the batch-install mark is written.
-int CheckFirstUseOfPrinter(HANDLE) { return 1; }
-int RunFirstUseCheck(HANDLE, int, const PRINTER_INFO_2W*) { return 1; }
-// The server lists' import: the user's copy is taken as current.
-int GetFirstUseKind(HANDLE, int* kind) {
-    if (kind != nullptr) *kind = 0;
-    return 1;
-}
-int CopySharedListsToUserFolder(HANDLE) { return 1; }
-int UpgradePrinterData(HANDLE, int) { return 1; }
-int ApplyBatchInstQstLists(HANDLE, const PRINTER_INFO_2W*) { return 0; }
+// Document events, device capabilities, upgrade and printer events: no batch
+// settings apply, and the batch-install mark is written.
 bool HasBatchSettingsForPrinter(HANDLE) { return false; }
 int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value) {
     return WriteIniInt(iniPath, section, value, u"BatchInstallDone");
 }
 
-// Document and device property sheets: a renamed printer's data stays where it is,
-// and install options waiting in the install INI are left for the installer.
-int HandlePrinterRename(SettingsContext*) { return 1; }
+// Document and device property sheets: install options waiting in the install INI
+// are left for the installer.
 int ApplyInstallOptions(const WCHAR*, SettingsContext*) { return 0; }
 
 // Printer setup's calls into the batch install, install options and per-printer keys:
@@ -66,3 +50,8 @@ int RewriteInstallOptions(const WCHAR*, SettingsContext*) { return 1; }
 int WriteUserDefaultFolders(HANDLE) { return 0; }
 int WritePrinterInformationTo(HANDLE, int, int, SettingsContext*, int) { return 1; }
 bool RepairUserLists(SettingsContext*) { return true; }
+
+// The per-user batch lists' import of a settings package: nothing is taken over.
+int ImportPackageSettings(const WCHAR*, const WCHAR*, SettingsContext*) { return 1; }
+int ImportPackageCustomSizes(const WCHAR*, const WCHAR*, SettingsContext*) { return 1; }
+int ImportPackageStamps(const WCHAR*, const WCHAR*, SettingsContext*) { return 1; }

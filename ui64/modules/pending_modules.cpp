@@ -22,10 +22,6 @@ constinit const FeatureModule kUiCustomSizeModuleRow = {0, nullptr, nullptr, nul
 void SelectInterfaceCmmProfile(SettingsContext*, int) {}
 bool IsInterfaceCmmProfileFileAcceptable(const WCHAR*) { return true; }
 
-// --- Chapters and installed options.
-constinit const FeatureModule kUiChaptersModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-constinit const FeatureModule kUiOptionListModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-
 // --- Settings summary and locked settings: the status fields stay as they are.
 constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 constinit const FeatureModule kUiLocksModuleRow = {0, nullptr, nullptr, nullptr, nullptr};

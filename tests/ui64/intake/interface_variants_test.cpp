@@ -15,7 +15,7 @@
 #include "tests/support/context_fixture.h"
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/interface_variants.h"
-#include "ui64/preview/preview_overlays.h"
+#include "ui64/modules/module_rows.h"
 
 namespace {
 
@@ -40,13 +40,16 @@ TEST_F(InterfaceContext, ContextsOfThisLibraryRunItsBuildsOfTheCoreSteps) {
     LONG coreCount = 0;
     const FeatureModule* core = GetFeatureModuleTable(&coreCount);
     ASSERT_EQ(count, coreCount);
+    // Each row is the library's own where it has handlers of its own, else the core's.
+    const FeatureModule* const* own = GetUiModuleRows();
     for (LONG i = 0; i < count; ++i) {
-        EXPECT_EQ(rows[i].dialog, nullptr) << i;
-        EXPECT_EQ(rows[i].command, core[i].command) << i;
-        // The stamp row draws the pictures' overlays itself and passes the rest on.
-        EXPECT_EQ(rows[i].event, i == 1 ? &AnswerStampOverlayEvent : core[i].event) << i;
+        EXPECT_EQ(rows[i].dialog, own[i]->dialog) << i;
+        EXPECT_EQ(rows[i].command, own[i]->command != nullptr ? own[i]->command : core[i].command) << i;
+        EXPECT_EQ(rows[i].event, own[i]->event != nullptr ? own[i]->event : core[i].event) << i;
         EXPECT_EQ(rows[i].privateSize, core[i].privateSize) << i;
     }
+    // The stamp row draws the pictures' overlays itself and passes the rest on.
+    EXPECT_NE(rows[1].event, core[1].event);
 }
 
 TEST_F(InterfaceContext, EnvironmentBytesReadThePreviewProgramFromTheRegistry) {

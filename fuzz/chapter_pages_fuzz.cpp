@@ -16,35 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "fuzz/fuzz_machine.h"
-#include "platform/spooler.h"
-#include "tools/printer_install.h"
 #include "ui64/modules/chapter_pages.h"
 
 namespace {
 
 constexpr size_t kHeader = 4;
-
-SettingsContext* TheContext() {
-    static SettingsContext* ctx = []() -> SettingsContext* {
-        CoreProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
-        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
-        return CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
-    }();
-    return ctx;
-}
 
 // Lays the existing rows out in page order, one row per page, within `capacity`.
 int PlaceRows(SettingsContext* ctx, const uint8_t* data, int count, int capacity) {
@@ -74,7 +56,7 @@ int PlaceRows(SettingsContext* ctx, const uint8_t* data, int count, int capacity
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SettingsContext* ctx = TheContext();
+    SettingsContext* ctx = OpenInterfaceFuzzContext();
     if (ctx == nullptr || size < kHeader) return 0;
     const int capacity = data[1] == 255 ? 600 : 1 + data[1] % 40;
     const int existing = data[3] & 7;

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "core/settings/core_locks.h"
+#include "core/settings/settings_context.h"
 #include "platform/machine.h"
+#include "platform/spooler.h"
+#include "tools/printer_install.h"
 
 bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     // The folder lives as long as the run and is removed when it ends.
@@ -35,4 +39,19 @@ bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
+}
+
+SettingsContext* OpenInterfaceFuzzContext() {
+    static SettingsContext* ctx = []() -> SettingsContext* {
+        CoreProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
+        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
+        return CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+    }();
+    return ctx;
 }

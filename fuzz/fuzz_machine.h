@@ -7,6 +7,11 @@
 
 #include "platform/wintypes.h"
 
+struct SettingsContext;
+
 // Writes `size` bytes to `windowsPath` under the run's machine root (created on the
 // first call). False when the file cannot be written.
 bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size);
+// A printer-interface context of a Lineo 520 installed under the run's machine root:
+// made on the first call and kept for the whole run; null when it cannot be made.
+SettingsContext* OpenInterfaceFuzzContext();

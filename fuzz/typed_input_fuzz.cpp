@@ -12,14 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "fuzz/fuzz_machine.h"
 #include "platform/codepage.h"
-#include "platform/spooler.h"
-#include "tools/printer_install.h"
 #include "ui64/controls/control_kinds.h"
 
 namespace {
@@ -27,25 +24,10 @@ namespace {
 constexpr size_t kHeader = 2;
 constexpr DWORD kScales[] = {0, 10, 100, 100};
 
-SettingsContext* TheContext() {
-    static SettingsContext* ctx = []() -> SettingsContext* {
-        CoreProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
-        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
-        return CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
-    }();
-    return ctx;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SettingsContext* ctx = TheContext();
+    SettingsContext* ctx = OpenInterfaceFuzzContext();
     if (ctx == nullptr || size < kHeader) return 0;
     const uint8_t road = data[0];
     const int maxBytes = data[1];

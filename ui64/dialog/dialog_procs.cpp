@@ -148,7 +148,11 @@ INT_PTR HandleNotify(SettingsContext* ctx, DialogPage* dialog, HWND window, LPAR
             RefreshDialogControls(ctx, dialog, 1);
         }
         break;
-    default: break;
+    default:
+        // A control's own notifications (a list view's selection) go to the module hooks.
+        if (DialogControlRow* control = FindControlById(ctx, dialog, static_cast<WORD>(header->idFrom)))
+            DispatchDialogHooks(ctx, dialog, control, WM_NOTIFY, header->idFrom, lParam);
+        break;
     }
     return 0;
 }

@@ -128,10 +128,22 @@ struct RowCopy {
     RowCopy& operator=(const RowCopy&) = delete;
 };
 
+// True when an entry spanning s..e (kind `kind`) overlaps row `r`: any page of a
+// range row, or for a new range the first page of another row.
+bool OverlapsChapterRow(const ChapterRow& r, BYTE kind, LONG s, LONG e) {
+    if (r.kind == 3) {
+        const LONG a = r.page, b = RowRangeEnd(r);
+        return (s >= a && s <= b) || (e >= a && e <= b) || (s < a && b < e);
+    }
+    return kind == 3 && s <= r.page && r.page <= e;
+}
+
 // The merge of InsertChapterPages into `rows` (capacity c) from the old list `old`.
-// false: refused.
-bool MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow* old, int c, const DWORD* pages,
-                       const WCHAR* texts) {
+// 0 merged, else the message of the refusal. Each entry is compared with every row
+// of the old list, not only with the one at the output position, so that a range
+// reaching over a later row is found too.
+int MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow* old, int c, const DWORD* pages,
+                      const WCHAR* texts) {
     const auto kind = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterKind));
     const auto tray = static_cast<WORD>(GetFieldValue(ctx, kId_wdmChapterTray));
     const auto print = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterPrint));
@@ -140,21 +152,16 @@ bool MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow*
     // The old list ends at its first empty row, and never beyond its last place.
     auto oldPage = [&]() -> WORD { return o < c ? old[o].page : 0; };
     while (oldPage() != 0 || pages[p] != 0) {
-        if (out >= c) return false;
+        if (out >= c) return kChapterRefusedCapacity;
         const DWORD page = pages[p];
-        if (page > 0xFFFF) return false;
-        if (page != 0 && texts != nullptr) {
-            const WCHAR* text = texts + static_cast<size_t>(p) * kChapterRangeLength;
+        if (page > 0xFFFF) return kChapterRefusedPage;
+        if (page != 0) {
+            const WCHAR* text = texts != nullptr ? texts + static_cast<size_t>(p) * kChapterRangeLength : nullptr;
             const LONG s = static_cast<LONG>(page);
-            const LONG e = kind == 3 ? RangeEnd(text, kChapterRangeLength) : s;
-            const ChapterRow& r = old[out];
-            if (r.kind == 3) {
-                const LONG a = r.page, b = RowRangeEnd(r);
-                if ((s >= a && s <= b) || (e >= a && e <= b) || (s < a && b < e)) return false;
-            } else if (kind == 3 && s <= r.page && r.page <= e) {
-                return false;
-            }
-            if (kind == 3 && coverOn && s == 1) return false;
+            const LONG e = kind == 3 && text != nullptr ? RangeEnd(text, kChapterRangeLength) : s;
+            for (int i = 0; i < c && old[i].page != 0; ++i)
+                if (OverlapsChapterRow(old[i], kind, s, e)) return kChapterRefusedOverlap;
+            if (kind == 3 && coverOn && s == 1) return kChapterRefusedCover;
         }
         if (page != 0 && out > 0 && rows[out - 1].page == page) {
             ++p;  // a page given twice
@@ -177,13 +184,14 @@ bool MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow*
         }
     }
     for (int i = out; i <= c; ++i) rows[i] = ChapterRow{};
-    return true;
+    return 0;
 }
 
 // Step 3 of InsertChapterPages: the distinct trays of chapter starts and of page
 // ranges (at most wdmChapterTrayMax together, at most eight of each kind), written
 // into the use-tray settings, and no print-2 row on a tray that a print-1 row uses.
-bool ValidateChapterTrays(SettingsContext* ctx, const ChapterRow* rows, int c) {
+// 0 accepted, else the message of the refusal.
+int ValidateChapterTrays(SettingsContext* ctx, const ChapterRow* rows, int c) {
     DWORD startMask = 0, rangeMask = 0;
     int distinct = 0, starts = 0, ranges = 0;
     const int trayMax = WordSetting(ctx, kId_wdmChapterTrayMax);
@@ -194,21 +202,21 @@ bool ValidateChapterTrays(SettingsContext* ctx, const ChapterRow* rows, int c) {
         if (row.kind == 0 && !(startMask & bit)) {
             startMask |= bit;
             ++starts;
-            if (trayMax < distinct || starts > kUseTraySlots) return false;
+            if (trayMax < distinct || starts > kUseTraySlots) return kChapterRefusedTrays;
             SetFieldValue(ctx, kId_wdmChapterTrayNum, static_cast<DWORD>(starts));
             SetFieldValue(ctx, kChapterUseTrayIds[starts - 1], row.tray);
         } else if (row.kind == 3 && !(rangeMask & bit)) {
             rangeMask |= bit;
             ++ranges;
-            if (trayMax < distinct || ranges > kUseTraySlots) return false;
+            if (trayMax < distinct || ranges > kUseTraySlots) return kChapterRefusedTrays;
             SetFieldValue(ctx, kId_wdmDesignTrayNum, static_cast<DWORD>(ranges));
             SetFieldValue(ctx, kDesignUseTrayIds[ranges - 1], row.tray);
         }
         if (row.print == 2)
             for (int j = 0; j < c && rows[j].page != 0; ++j)
-                if (rows[j].print == 1 && rows[j].tray == row.tray) return false;
+                if (rows[j].print == 1 && rows[j].tray == row.tray) return kChapterRefusedPrint;
     }
-    return true;
+    return 0;
 }
 
 // The bin value (dmDefaultSource) of a tray code, or 0 when the map has none.
@@ -520,7 +528,11 @@ void StoreChapterRows(SettingsContext* ctx, LPCWSTR path) {
     }
 }
 
-int InsertChapterPages(SettingsContext* ctx, DialogPage* /*dialog*/, const DWORD* pages, const WCHAR* texts) {
+int InsertChapterPages(SettingsContext* ctx, DialogPage* /*dialog*/, const DWORD* pages, const WCHAR* texts,
+                       int* refusal) {
+    int dummy = 0;
+    int& message = refusal != nullptr ? *refusal : dummy;
+    message = 0;
     if (ctx == nullptr || ctx->working == nullptr || pages == nullptr) return 1;
     const int c = ChapterCapacity(ctx);
     ChapterRow* rows = EnsureChapterArray(ctx);
@@ -529,12 +541,12 @@ int InsertChapterPages(SettingsContext* ctx, DialogPage* /*dialog*/, const DWORD
     if (old.rows == nullptr) return 1;
     old.rows[c] = ChapterRow{};
     int out = 0;
-    bool accepted = MergeChapterPages(ctx, rows, old.rows, c, pages, texts);
-    if (accepted) {
+    message = MergeChapterPages(ctx, rows, old.rows, c, pages, texts);
+    if (message == 0) {
         while (out < c && rows[out].page != 0) ++out;
-        accepted = ValidateChapterTrays(ctx, rows, c);
+        message = ValidateChapterTrays(ctx, rows, c);
     }
-    if (!accepted) {
+    if (message != 0) {
         std::memcpy(rows, old.rows, static_cast<size_t>(c + 1) * sizeof(ChapterRow));
         return 1;
     }
@@ -546,15 +558,19 @@ int DeleteChapterRow(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr || ctx->working->interfaceState == nullptr) return 1;
     if (FindControlById(ctx, FindDialogPage(ctx, kDialogChapter), kControlChapterList) == nullptr) return 1;
     const DWORD index = ctx->working->interfaceState->chapterValue;
-    const int count = ChaptersInUse(ctx);
     // The index comes from another program: only a row in use can be deleted.
-    if (index >= static_cast<DWORD>(count)) return 1;
+    if (index >= static_cast<DWORD>(ChaptersInUse(ctx))) return 1;
+    return RemoveChapterRow(ctx, static_cast<int>(index));
+}
+
+int RemoveChapterRow(SettingsContext* ctx, int index) {
+    if (ctx == nullptr || ctx->working == nullptr || index < 0 || index >= ChaptersInUse(ctx)) return 1;
     const int c = ChapterCapacity(ctx);
     ChapterRow* rows = EnsureChapterArray(ctx);
     if (rows == nullptr) return 1;
     RowCopy old(rows, c + 1);
     if (old.rows == nullptr) return 1;
-    for (int i = static_cast<int>(index); i + 1 < c; ++i) rows[i] = old.rows[i + 1];
+    for (int i = index; i + 1 < c; ++i) rows[i] = old.rows[i + 1];
     rows[c - 1] = ChapterRow{};
     for (int i = 0; i < c; ++i) {
         if (rows[i].page == 0) {
@@ -583,6 +599,31 @@ int CompareChapterRowLists(SettingsContext* ctx, const ChapterRow* a, const Chap
         if (a[i].page != b[i].page || a[i].kind != b[i].kind || a[i].tray != b[i].tray || a[i].print != b[i].print)
             return 1;
     return 0;
+}
+
+const TrayBitRow* GetTrayBitTable() { return kTrayBitTable; }
+
+void RecomputeChapterUseTrays(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr) return;
+    const int c = ChapterCapacity(ctx);
+    const ChapterRow* rows = EnsureChapterArray(ctx);
+    if (rows == nullptr) return;
+    DWORD startMask = 0, rangeMask = 0;
+    int starts = 0, ranges = 0;
+    for (int i = 0; i < c && rows[i].page != 0; ++i) {
+        const ChapterRow& row = rows[i];
+        const DWORD bit = DWORD{1} << (GetChapterTrayBit(ctx, row.tray) & 31);
+        // Past the eighth slot a tray has no setting to go to; the first ones stay.
+        if (row.kind == 0 && !(startMask & bit) && starts < kUseTraySlots) {
+            startMask |= bit;
+            SetFieldValue(ctx, kChapterUseTrayIds[starts++], row.tray);
+        } else if (row.kind == 3 && !(rangeMask & bit) && ranges < kUseTraySlots) {
+            rangeMask |= bit;
+            SetFieldValue(ctx, kDesignUseTrayIds[ranges++], row.tray);
+        }
+    }
+    SetFieldValue(ctx, kId_wdmChapterTrayNum, static_cast<DWORD>(starts));
+    SetFieldValue(ctx, kId_wdmDesignTrayNum, static_cast<DWORD>(ranges));
 }
 
 int GetChapterTrayBit(SettingsContext* ctx, DWORD tray) {

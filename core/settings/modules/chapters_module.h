@@ -69,16 +69,35 @@ int LoadChapterRows(SettingsContext* ctx, LPCWSTR path, DWORD flags);
 // way becomes the new wdmChapterNum. Keys of rows beyond the count stay in the file.
 void StoreChapterRows(SettingsContext* ctx, LPCWSTR path);
 
+// Why InsertChapterPages refused: the message the chapter dialog shows.
+enum : int {
+    kChapterRefusedCapacity = 10065,  // more rows than wdmChapterMax
+    kChapterRefusedTrays = 10066,     // more distinct trays than the limits allow
+    kChapterRefusedPrint = 10068,     // print 2 on a tray that a print-1 row uses
+    kChapterRefusedPage = 10073,      // a page outside 1-65535
+    kChapterRefusedOverlap = 12045,   // an entry overlaps an existing row
+    kChapterRefusedCover = 12046,     // a range from page 1 while a front cover is on
+};
+
 // Merges the zero-ended ascending `pages` (1-65535) into the list with the kind,
 // tray and print of wdmChapterKind, wdmChapterTray and wdmChapterPrint; `texts`
-// holds kChapterRangeLength characters per page, or is null. 0 accepted, 1 refused
-// with the rows as they were (capacity, range overlap, cover conflict, too many
-// trays, print conflict, a page out of range, no memory).
-int InsertChapterPages(SettingsContext* ctx, DialogPage* dialog, const DWORD* pages, const WCHAR* texts);
+// holds kChapterRangeLength characters per page, or is null. Each entry is checked
+// against every row in use before the merge. 0 accepted, 1 refused with the rows as
+// they were; `refusal`, when given, receives the kChapterRefused* message of the
+// refusal, or 0 (accepted, or no memory: refused silently).
+int InsertChapterPages(SettingsContext* ctx, DialogPage* dialog, const DWORD* pages, const WCHAR* texts,
+                       int* refusal = nullptr);
 // Deletes the row that the interface's current chapter index names. 0 done; 1 when
 // the chapter list control is not in the dialog tables, there is no interface
 // state, the index is not a row in use, or no memory.
 int DeleteChapterRow(SettingsContext* ctx);
+// Removes row `index` (a row in use), moving the later rows up; the old
+// wdmChapterNum is kept as the previous count and wdmChapterNum becomes the count of
+// rows left. 0 done; 1 when the index is not a row in use or there is no memory.
+int RemoveChapterRow(SettingsContext* ctx, int index);
+// Writes the distinct trays of the chapter starts and of the page ranges, in row
+// order, into the use-tray settings and their counts, without a tray limit.
+void RecomputeChapterUseTrays(SettingsContext* ctx);
 // Empties all rows; wdmChapterNum becomes 0. Answers 0.
 int ClearChapterRows(SettingsContext* ctx);
 // 0 when the first wdmChapterNum rows agree in page, kind, tray and print; 1 when
@@ -115,6 +134,9 @@ struct TrayBitRow {
     WORD secondId;
 };
 static_assert(sizeof(TrayBitRow) == 8);
+
+// The TrayBitTable in search order, ended by a row with option id 0.
+const TrayBitRow* GetTrayBitTable();
 
 // The first chapter row of the context: 1 and its kind and page when the working
 // record holds a chapter array whose first row is in use, else 0.

@@ -133,6 +133,52 @@ TEST_F(ChaptersTest, RangesThatOverlapARangeAreRefusedAndTheRowsKept) {
     EXPECT_EQ(Pages(), (std::vector<int>{11}));
 }
 
+TEST_F(ChaptersTest, ReportsWhichCheckRefused) {
+    int refusal = -1;
+    auto insert = [&](std::vector<DWORD> pages, std::vector<std::u16string> texts) {
+        pages.push_back(0);
+        std::vector<WCHAR> block(pages.size() * kChapterRangeLength, 0);
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = 0; j < texts[i].size(); ++j) block[i * kChapterRangeLength + j] = texts[i][j];
+        return InsertChapterPages(ctx_, nullptr, pages.data(), block.data(), &refusal);
+    };
+    ASSERT_EQ(insert({3, 20}, {u"3", u"20"}), 0);
+    EXPECT_EQ(refusal, 0);
+    // After page 1 is written, the row at the output position is page 20, not the
+    // page 3 that the range 2-4 reaches over: the overlap is still found.
+    Use(3, 2, 0);
+    EXPECT_EQ(insert({1, 2}, {u"1", u"2-4"}), 1);
+    EXPECT_EQ(refusal, kChapterRefusedOverlap);
+    EXPECT_EQ(Pages(), (std::vector<int>{3, 20}));
+    // A chapter start inside an existing range is an overlap too.
+    ASSERT_EQ(insert({8}, {u"8-10"}), 0);
+    Use(0, 1, 0);
+    EXPECT_EQ(insert({9}, {u"9"}), 1);
+    EXPECT_EQ(refusal, kChapterRefusedOverlap);
+
+    Use(3, 2, 0);
+    Set(kId_qdmFuncSelectCover, 1);
+    Set(kId_qdmCoverType, 2);
+    EXPECT_EQ(insert({1}, {u"1-2"}), 1);
+    EXPECT_EQ(refusal, kChapterRefusedCover);
+    Set(kId_wdmChapterMax, 3);
+    Use(0, 1, 0);
+    EXPECT_EQ(insert({5}, {u"5"}), 1);
+    EXPECT_EQ(refusal, kChapterRefusedCapacity);
+    Set(kId_wdmChapterMax, 10);
+    Set(kId_wdmChapterTrayMax, 1);
+    Use(0, 3, 0);
+    EXPECT_EQ(insert({5}, {u"5"}), 1);
+    EXPECT_EQ(refusal, kChapterRefusedTrays);
+    Set(kId_wdmChapterTrayMax, 8);
+    Use(0, 1, 1);
+    ASSERT_EQ(insert({5}, {u"5"}), 0);
+    Use(0, 1, 2);
+    EXPECT_EQ(insert({6}, {u"6"}), 1);
+    EXPECT_EQ(refusal, kChapterRefusedPrint);
+    EXPECT_EQ(Pages(), (std::vector<int>{3, 5, 8, 20}));
+}
+
 TEST_F(ChaptersTest, ARangeFromPageOneIsRefusedWhileAFrontCoverIsOn) {
     Use(3, 2, 0);
     Set(kId_qdmFuncSelectCover, 1);

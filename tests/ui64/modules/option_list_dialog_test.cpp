@@ -1,0 +1,75 @@
+// The installed-options dialog on the engine: a click in the unit list toggles the
+// selected unit, and the tray list's selection loads the detail controls only when
+// another tray was chosen.
+
+#include <gtest/gtest.h>
+
+#include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
+#include "platform/commctrl.h"
+#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "ui64/modules/option_list_module.h"
+
+namespace {
+
+using OptionDialog = DialogEngineTest;
+
+TEST_F(OptionDialog, AClickTogglesTheSelectedUnitUnlessTheListIsGrey) {
+    HWND dialog = OpenPage(1011);
+    ASSERT_NE(dialog, nullptr);
+    HWND units = GetDlgItem(dialog, 2164);
+    ASSERT_NE(units, nullptr);
+    SendMessageW(units, LB_RESETCONTENT, 0, 0);
+    SendMessageW(units, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
+    SendMessageW(units, LB_SETITEMDATA, 0, 274);
+    SendMessageW(units, LB_SETCURSEL, 0, 0);
+    SetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1, 0);
+    SetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT2, 1);
+    DialogControlRow* list = Control(1011, 2164);
+    ASSERT_NE(list, nullptr);
+
+    EXPECT_EQ(HandleOptionDialogMessage(ctx_, dialog, list, WM_LBUTTONUP, 0, 0), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT2), 0u);
+    // A space toggles too; other keys do not.
+    EXPECT_EQ(HandleOptionDialogMessage(ctx_, dialog, list, WM_CHAR, u'x', 0), 0);
+    EXPECT_EQ(HandleOptionDialogMessage(ctx_, dialog, list, WM_CHAR, u' ', 0), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1), 0u);
+
+    // A grey list takes the click but toggles nothing.
+    SetControlState(list, static_cast<WORD>(GetControlState(list) | 0x4));
+    EXPECT_EQ(HandleOptionDialogMessage(ctx_, dialog, list, WM_LBUTTONUP, 0, 0), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1), 0u);
+    // Other dialogs are not the hook's.
+    HWND chapters = OpenPage(1044);
+    EXPECT_EQ(OptionListDialogHook(ctx_, chapters, Control(1044, 2800), WM_LBUTTONUP, 0, 0, nullptr), 0);
+}
+
+TEST_F(OptionDialog, SelectingTheSelectedTrayDoesNotReloadTheDetails) {
+    HWND dialog = OpenPage(1011);
+    ASSERT_NE(dialog, nullptr);
+    DialogControlRow* trays = Control(1011, 2166);
+    ASSERT_NE(trays, nullptr);
+    // Trays of option 2 (bit 0) and option 3 (bit 1) with their own papers.
+    SetFieldValue(ctx_, 10175, 9);
+    SetFieldValue(ctx_, 10176, 11);
+    SetFieldValue(ctx_, 10144, 1);
+    SetFieldValue(ctx_, 1634, 2);
+    SetFieldValue(ctx_, 1635, 5);
+
+    NMLISTVIEW change{};
+    change.hdr.idFrom = 2166;
+    change.hdr.code = static_cast<UINT>(LVN_ITEMCHANGED);
+    change.uNewState = LVIS_SELECTED;
+    change.lParam = 2;
+    EXPECT_EQ(HandleOptionDialogMessage(ctx_, dialog, trays, WM_NOTIFY, 2166, reinterpret_cast<LPARAM>(&change)), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, 1635), 5u);
+
+    change.lParam = 3;
+    HandleOptionDialogMessage(ctx_, dialog, trays, WM_NOTIFY, 2166, reinterpret_cast<LPARAM>(&change));
+    EXPECT_EQ(GetFieldValue(ctx_, 1634), 3u);
+    EXPECT_EQ(GetFieldValue(ctx_, 1635), 11u);
+    EXPECT_EQ(GetFieldValue(ctx_, 1637), 2175u);  // tray 1 lies landscape
+}
+
+}  // namespace

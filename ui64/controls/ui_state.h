@@ -9,6 +9,7 @@
 #include "platform/wintypes.h"
 #include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/install/install_state.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
 
@@ -26,6 +27,7 @@ struct InterfaceUiState {
     DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs
     WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
     WORD lastFileNameOffset;    // where its name begins
+    InstallWorkState install;   // the install steps' values while they run
 };
 
 // The context's record, made zero-filled on first use; null without a context of

@@ -3,7 +3,8 @@
 // last lookup, the file count of the multi-select open dialog, the help file's
 // language code, the path of the install INI, the state of the pictures being drawn,
 // the property-sheet session, the dialog engine's state, its dialogs' follow-up
-// dialog, tooltip and help target, and the file last chosen in a file dialog).
+// dialog, tooltip and help target, the file last chosen in a file dialog, and the
+// install steps' values).
 #pragma once
 
 #include "platform/wintypes.h"

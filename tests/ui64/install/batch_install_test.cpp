@@ -149,23 +149,28 @@ TEST_F(BatchInstall, IdentityKeysAreCheckedAppliedAndRemoved) {
 
 TEST_F(BatchInstall, RunAppliesThePackageOnceKeepingTheBatchIdentity) {
     const std::string package = "[us]\r\n" + Key(kId_qdmUserID) + "=PKGUSER\r\n" + Key(kId_qdmOwnerName) +
-                                "=PKGOWNER\r\n" + Key(kId_qdmUserCode) + "=5555\r\n";
+                                "=PKGOWNER\r\n" + Key(kId_qdmUserCode) + "=5555\r\n" +
+                                Key(kId_wdmAuthenticationUserName) + "=pkguser\r\n" +
+                                Key(kId_qdmPrnFuncAuthenticationMode) + "=0\r\n";
     PutFile(std::u16string(kDriverDir) + u"pkg.qst", package);
     Batch(u"DefaultQst", u"pkg.qst");
     Batch(u"SetUserID", u"admin1");
     Batch(u"SetOwnerID", u"Boss");
+    Batch(u"SetAuthenticationUserName", u"Alice");
     SetFieldValue(ctx_, kId_qdmPrintLog, 1);
 
     EXPECT_EQ(PrepareBatchInstall(ctx_), 1);
     EXPECT_EQ(RunBatchInstall(0, ctx_, 0), 1);
     EXPECT_EQ(Text(kId_qdmUserID), u"admin1");
     EXPECT_EQ(Text(kId_qdmOwnerName), u"Boss");
+    EXPECT_EQ(Text(kId_wdmAuthenticationUserName), u"Alice");
+    EXPECT_EQ(Value(kId_qdmPrnFuncAuthenticationMode), 1u);
     EXPECT_EQ(Text(kId_qdmUserCode), u"5555") << "the package was imported";
     EXPECT_EQ(Value(kId_qdmPrintLog), 0u) << "the package's user code";
     EXPECT_EQ(BatchKey(u"BatchInstallDone"), u"1");
     EXPECT_EQ(BatchKey(u"DefaultQstName"), u"pkg.qst") << "as the batch INI wrote it";
     EXPECT_EQ(BatchKey(u"DrvInstSet"), u"1");
-    for (const char16_t* gone : {u"DefaultQst", u"SetUserID", u"SetOwnerID"})
+    for (const char16_t* gone : {u"DefaultQst", u"SetUserID", u"SetOwnerID", u"SetAuthenticationUserName"})
         EXPECT_EQ(BatchKey(gone), u"<none>");
     const std::u16string resolved = std::u16string(kDriverDir) + u"pkg.qst";
     EXPECT_EQ(Ini(ctx_, u"DefaultQst"), resolved);

@@ -3,12 +3,14 @@
 // last lookup, the file count of the multi-select open dialog, the help file's
 // language code, the path of the install INI, the state of the pictures being drawn,
 // the property-sheet session, the dialog engine's state, its dialogs' follow-up
-// dialog, tooltip and help target, and the file last chosen in a file dialog).
+// dialog, tooltip and help target, the file last chosen in a file dialog, and the
+// install steps' values).
 #pragma once
 
 #include "platform/wintypes.h"
 #include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/install/install_state.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
 
@@ -27,6 +29,7 @@ struct InterfaceUiState {
     DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs
     WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
     WORD lastFileNameOffset;    // where its name begins
+    InstallWorkState install;   // the install steps' values while they run
 };
 
 // The context's record, made zero-filled on first use; null without a context of

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "core/model/node_queries.h"
-#include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -29,11 +28,10 @@
 #include "platform/handles.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/controls/ui_state.h"
-#include "ui64/controls/ui_switches.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/entry/printer_checks.h"
+#include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/features/file_dialogs.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/intake/interface_variants.h"
@@ -119,7 +117,7 @@ constexpr WORD kPrintModeButtons[] = {2126, 2127, 2128};
 constexpr int kSampleWords = 9, kSampleFirstId = 3;
 constexpr int kNameChars = 1025;
 // The file dialog's controls of the old style: folder list, name field, type list.
-constexpr int kFolderList = 1121, kNameField = 1152, kFileTypeList = 1136;
+constexpr int kFolderList = 1121, kNameField = 1152;
 
 DialogControlRow* ControlOf(SettingsContext* ctx, WORD dialog, WORD control) {
     return FindControlById(ctx, FindDialogPage(ctx, dialog), control);
@@ -560,51 +558,11 @@ void SelectProfileInList(SettingsContext* ctx, int index) {
 }
 
 UINT_PTR ColorProfileFileHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG: {
-        const auto* request = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-        auto* ctx = request != nullptr ? reinterpret_cast<SettingsContext*>(request->lCustData) : nullptr;
-        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
-        if (IsOsMajorAbove5())
-            SetWindowLongPtrW(window, GWL_EXSTYLE,
-                              GetWindowLongPtrW(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
-        if (ctx != nullptr && ctx->working != nullptr) RestoreClassWindowProcs(ctx, window);
-        return 1;
-    }
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        SettingsContext* ctx = HookContext(window);
-        if (header != nullptr && header->code == CDN_FILEOK && IsBuildSwitchOn(17) && ctx != nullptr) {
-            ClearPendingFollowUp(ctx, 0, 0, 0, 1);
-            SetDialogAccepted(ctx, 1);
-        }
-        return 1;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return 1;
-    case WM_COMMAND: {
-        SettingsContext* ctx = HookContext(window);
-        if (ctx == nullptr) return 0;
-        switch (LOWORD(wParam)) {
-        case IDOK: return OnProfileOk(ctx, window);
-        case IDCANCEL:
-            ClearPendingFollowUp(ctx, 0, 0, 0, 1);
-            SetDialogAccepted(ctx, 0);
-            return 0;
-        case kFileTypeList: {
-            if (HIWORD(wParam) != CBN_SELCHANGE) return 0;
-            const WCHAR* filter = GetFileDialogFilter(FindDialogPage(ctx, ctx->currentDialogId));
-            if (filter == nullptr) return 1;
-            SetDlgItemTextW(window, kNameField, filter);
-            SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
-            return 1;
-        }
-        default: return 0;
-        }
-    }
-    default: return 0;
-    }
+    // Only OK differs from the engine's own file dialogs: the chosen file must be a
+    // profile. Setup, notifications, help, Cancel and the type list are the engine's.
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
+        if (SettingsContext* ctx = HookContext(window)) return OnProfileOk(ctx, window);
+    return FileDialogHookProc(window, message, wParam, lParam);
 }
 
 }  // namespace qvexui

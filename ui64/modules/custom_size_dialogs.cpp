@@ -7,6 +7,7 @@
 #include "ui64/modules/custom_size_dialogs.h"
 
 #include "core/model/model_image.h"
+#include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -23,7 +24,6 @@
 #include "core/store/user_paper_rows.h"
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
-#include "ui64/controls/control_internal.h"
 #include "ui64/controls/ui_state.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/features/custom_size_dialog.h"
@@ -194,7 +194,7 @@ void FillEntryList(SettingsContext* ctx, DialogPage* page, DialogControlRow* con
 void DrawEntry(SettingsContext* ctx, DialogControlRow* control, const DRAWITEMSTRUCT* item) {
     HDC dc = item->hDC;
     const RECT& r = item->rcItem;
-    const bool disabled = IsControlGreyed(control) || (item->itemState & ODS_DISABLED) != 0;
+    const bool disabled = (GetControlState(control) & kControlDisplayMask) != 0 || (item->itemState & ODS_DISABLED) != 0;
     const bool current = static_cast<LONG>(item->itemData) - static_cast<LONG>(kFirstSizeText) == CurrentRow(ctx);
     const COLORREF background = GetSysColor(disabled ? COLOR_BTNFACE : current ? COLOR_HIGHLIGHT : COLOR_WINDOW);
     const COLORREF oldBackground = SetBkColor(dc, background);
@@ -448,11 +448,13 @@ bool IsSizeAtDefault(SettingsContext* ctx, LONG value, int side) {
     const DialogControlRow* control =
         FindCustomSizeEditControl(ctx, FindDialogPage(ctx, kDialogFreeSizeInput), side);
     if (control == nullptr) return false;
-    // A field not bound yet is read through a copy that names its item.
-    DialogControlRow row = *control;
-    if (GetControlItemNode(&row) == 0) SetControlItemNode(&row, FindItemNodeByKey(row.symbolKey, ctx));
+    // A field not bound yet is found by its symbol.
+    auto item = static_cast<ModelOffset>(GetControlItemNode(control));
+    if (item == 0) item = FindItemNodeByKey(control->symbolKey, ctx);
+    ItemNode node;
+    if (!ReadItemNode(ctx, item, &node) || ItemDataLayout(node.uiType) != kItemDataNumeric) return false;
     NumericItemValue range{};
-    return ReadNumericItem(ctx, &row, &range) && range.defaultValue == value;
+    return ReadImageRecord(ctx->modelImage, PlainOffset(node.data), &range) && range.defaultValue == value;
 }
 
 }  // namespace qvexui

@@ -15,7 +15,6 @@
 #include "core/store/user_lists.h"
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
-#include "ui64/controls/control_internal.h"
 #include "ui64/preview/preview.h"
 
 namespace qvexui {
@@ -34,7 +33,7 @@ void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRo
     if (item->itemID == static_cast<UINT>(-1) || item->itemData == 0) return;
     HDC dc = item->hDC;
     const RECT& r = item->rcItem;
-    const bool disabled = IsControlGreyed(control) || (item->itemState & ODS_DISABLED) != 0;
+    const bool disabled = (GetControlState(control) & kControlDisplayMask) != 0 || (item->itemState & ODS_DISABLED) != 0;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     const COLORREF background = GetSysColor(disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
     const COLORREF oldBackground = SetBkColor(dc, background);
@@ -45,10 +44,13 @@ void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRo
     DeleteObject(brush);
     const LONG height = r.bottom - r.top;
     const RECT square{r.left, r.top, r.left + height + 10, r.bottom};
-    {
-        SharedPaintScope scope(ctx, dc);
+    // The layer draws into the item's DC while it is the shared paint DC.
+    if (PreviewState* state = GetPreviewState(ctx)) {
+        const HDC previous = state->sharedPaintDc;
+        state->sharedPaintDc = dc;
         DrawPreviewLayer(ctx, page, control, nullptr, &square, (disabled ? kSlotIconGrey : kSlotIcon) + item->itemID,
                          kPreviewTransparent, FALSE);
+        state->sharedPaintDc = previous;
     }
     WCHAR key[64] = {};
     LoadMessageText(ctx, static_cast<UINT>(item->itemData), key, 64, FALSE);

@@ -15,6 +15,7 @@
 #include "tests/support/context_fixture.h"
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/modules/module_rows.h"
 #include "ui64/preview/preview_overlays.h"
 
 namespace {
@@ -41,8 +42,10 @@ TEST_F(InterfaceContext, ContextsOfThisLibraryRunItsBuildsOfTheCoreSteps) {
     const FeatureModule* core = GetFeatureModuleTable(&coreCount);
     ASSERT_EQ(count, coreCount);
     for (LONG i = 0; i < count; ++i) {
-        EXPECT_EQ(rows[i].dialog, nullptr) << i;
-        EXPECT_EQ(rows[i].command, core[i].command) << i;
+        // A row with dialogs of its own answers its commands and hooks itself.
+        const FeatureModule& own = *GetUiModuleRows()[i];
+        EXPECT_EQ(rows[i].dialog, own.dialog) << i;
+        EXPECT_EQ(rows[i].command, own.command != nullptr ? own.command : core[i].command) << i;
         // The stamp row draws the pictures' overlays itself and passes the rest on.
         EXPECT_EQ(rows[i].event, i == 1 ? &AnswerStampOverlayEvent : core[i].event) << i;
         EXPECT_EQ(rows[i].privateSize, core[i].privateSize) << i;

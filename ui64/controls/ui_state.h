@@ -30,6 +30,8 @@ struct InterfaceUiState {
     WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
     WORD lastFileNameOffset;    // where its name begins
     InstallWorkState install;   // the install steps' values while they run
+    WORD qualitySampleIds[9];   // the colour sample's record re-bound to one object's settings
+    LONG freeSizeCurrentRow;    // the user size being edited in the user-size dialog
 };
 
 // The context's record, made zero-filled on first use; null without a context of

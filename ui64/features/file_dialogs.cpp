@@ -28,7 +28,7 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/entry/printer_checks.h"
 #include "ui64/features/file_dialog_kinds.h"
-#include "ui64/features/pending_colour_profiles.h"
+#include "ui64/modules/cmm_profile_dialogs.h"
 #include "ui64/install/setup_services.h"
 
 namespace qvexui {

@@ -3,7 +3,6 @@
 // definition goes when its module's file is built.
 
 #include "core/settings/modules/chapters_module.h"
-#include "ui64/intake/interface_variants.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
 #include "ui64/preview/preview_overlays.h"
@@ -14,13 +13,6 @@ constinit const FeatureModule kUiPresetsModuleRow = {0, nullptr, nullptr, nullpt
 constinit const FeatureModule kUiStampsModuleRow = {0, nullptr, nullptr, nullptr, &AnswerStampOverlayEvent};
 constinit const FeatureModule kUiFontSubstModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 int HandleNumericEditFields(SettingsContext*, HWND, int, UINT, WPARAM, LPARAM) { return 0; }
-
-// --- Colour profiles, user quality settings and custom paper size.
-constinit const FeatureModule kUiCmmModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-constinit const FeatureModule kUiCustomSizeModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-// The core's answers: no list selection, every profile file accepted.
-void SelectInterfaceCmmProfile(SettingsContext*, int) {}
-bool IsInterfaceCmmProfileFileAcceptable(const WCHAR*) { return true; }
 
 // --- Settings summary and locked settings: the status fields stay as they are.
 constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, nullptr, nullptr};

@@ -1,0 +1,151 @@
+// Custom paper sizes on the dialog side: the size field limits, the conversion of
+// the entered size when the display unit changes, the length kept the longer side,
+// and the user sizes put back to the shipped ones.
+
+#include "core/settings/modules/custom_size_module.h"
+#include "core/settings/setting_id_names.h"
+#include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
+#include "tests/ui64/modules/module_dialog_fixture.h"
+#include "ui64/controls/ui_state.h"
+#include "ui64/features/custom_size_dialog.h"
+#include "ui64/modules/custom_size_dialogs.h"
+
+namespace {
+
+using namespace qvexui;
+
+class CustomSizeDialogs : public ModuleDialogTest {
+protected:
+    void SetUp() override {
+        ModuleDialogTest::SetUp();
+        if (HasFatalFailure()) return;
+        Set(kId_dmPaperSize, 256);
+        Set(kId_wdmInputFreeSizeType, 1);
+        Set(kId_qdmPaperFreeSizeTray, 999);  // no row of the limit table
+        SetUnit(0);
+        Set(kId_wdmDspUnit, 0);
+    }
+    void SetUnit(ULONGLONG unit) { Set(kId_qdmDspUnit, unit); }
+    // OK of the unit dialog with `unit` chosen.
+    void ChooseUnit(ULONGLONG unit) {
+        SetUnit(unit);
+        ctx_->currentDialogId = 1013;
+        EXPECT_EQ(Offer(1013, 0, WM_COMMAND, IDOK, 0), 0) << "the engine closes the dialog";
+    }
+};
+
+TEST_F(CustomSizeDialogs, UnitSwitchConvertsTheCustomSize) {
+    // At the field's default: straight into hundredths of an inch, rounded up.
+    Set(kId_qdmPaperFreeSizeLength, 14031);
+    Set(kId_qdmPaperFreeSizeWidth, 9921);
+    ChooseUnit(1);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 1170u);  // 1169.25
+    EXPECT_EQ(Get(kId_qdmPaperINCHWidth), 827u);    // 826.75
+    EXPECT_EQ(Get(kId_wdmDspUnit), 1u);
+    ChooseUnit(0);
+    EXPECT_EQ(Get(kId_qdmPaperFreeSizeLength), 14031u) << "twice switched, the default size is unchanged";
+    EXPECT_EQ(Get(kId_qdmPaperFreeSizeWidth), 9921u);
+
+    // Elsewhere through tenths of a millimetre (254.1 mm), the inch value truncated:
+    // 10.004 inches, where the direct way would give 10.01.
+    Set(kId_qdmPaperFreeSizeLength, 12001);
+    ChooseUnit(1);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 1000u);
+    ChooseUnit(0);
+    EXPECT_EQ(Get(kId_qdmPaperFreeSizeLength), 12000u) << "10 inches back in metric";
+
+    // The same unit again, or another kind of size, changes no size.
+    Set(kId_qdmPaperINCHLength, 555);
+    ChooseUnit(0);
+    Set(kId_dmPaperSize, 9);
+    ChooseUnit(1);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 555u);
+    EXPECT_EQ(Get(kId_wdmDspUnit), 1u);
+}
+
+TEST_F(CustomSizeDialogs, UnitSwitchClampsToTheSizeFieldsLimits) {
+    Set(kId_qdmPaperFreeSizeLength, 24000);  // 20 inches, beyond the field's 17.5
+    ChooseUnit(1);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 1750u);
+}
+
+TEST_F(CustomSizeDialogs, SizeFieldLimitsComeFromTheTableThenTheItem) {
+    LONG smallest = -1, largest = -1;
+    Set(kId_qdmPaperFreeSizeTray, 3);
+    Set(kId_qdmPaperFreeSizeOrient, 2);
+    ASSERT_EQ(GetSizeFieldLimits(ctx_, 1041, 2682, &smallest, &largest), 1);
+    EXPECT_EQ(largest, 3302);  // 15600 / 1200 inch in tenths of a millimetre
+    EXPECT_EQ(smallest, 1397);
+    LONG high = 0, low = 0;
+    EXPECT_EQ(GetSizeFieldLimitSetting(ctx_, 1041, 2682, &high, &low), 1);
+    EXPECT_EQ(high, 15600);
+    EXPECT_EQ(GetSizeFieldLimitSetting(ctx_, 1006, 2682, &high, &low), 0) << "not a size dialog";
+
+    Set(kId_qdmPaperFreeSizeTray, 999);
+    ASSERT_EQ(GetSizeFieldLimits(ctx_, 1041, 2682, &smallest, &largest), 1);
+    EXPECT_EQ(smallest, 254);   // the item's 1 inch
+    EXPECT_EQ(largest, 4445);   // and 17.5 inches
+    smallest = largest = -1;
+    EXPECT_EQ(GetSizeFieldLimits(ctx_, 1041, 2683, &smallest, &largest), 0) << "no item, no limit row";
+    EXPECT_EQ(smallest, -1);
+}
+
+TEST_F(CustomSizeDialogs, OrderingCommandMakesTheLengthTheLongerSide) {
+    Set(kId_wdmFreeSizeLength, 5000);
+    Set(kId_wdmFreeSizeWidth, 9000);
+    Set(kId_qdmPaperFreeSizeLength, 6000);
+    Set(kId_qdmPaperFreeSizeWidth, 7000);
+    Set(kId_qdmPrintFreeSizeLength, 9000);
+    Set(kId_qdmPrintFreeSizeWidth, 4000);
+    GetInterfaceUiState(ctx_)->freeSizeCurrentRow = 2;
+    DispatchModuleCommand(ctx_, 202);
+    EXPECT_EQ(Get(kId_wdmFreeSizeLength), 9000u);
+    EXPECT_EQ(Get(kId_wdmFreeSizeWidth), 5000u);
+    EXPECT_EQ(Get(kId_qdmPaperFreeSizeLength), 7000u);
+    EXPECT_EQ(Get(kId_qdmPrintFreeSizeLength), 9000u) << "already in order";
+    PaperRow row{};
+    ASSERT_TRUE(ReadPaperRow(ctx_, 2, &row));
+    EXPECT_EQ(row.length, 9000) << "the work row goes into the current row";
+
+    // In inches the inch size of the paper follows.
+    SetUnit(1);
+    Set(kId_qdmPaperINCHLength, 500);
+    Set(kId_qdmPaperINCHWidth, 800);
+    DispatchModuleCommand(ctx_, 202);
+    EXPECT_EQ(Get(kId_qdmPaperINCHLength), 800u);
+    EXPECT_EQ(Get(kId_qdmPaperINCHWidth), 500u);
+}
+
+TEST_F(CustomSizeDialogs, DefaultGivesEveryUserSizeTheShippedSize) {
+    ctx_->currentDialogId = 1017;
+    for (int i = 0; i < kFreeSizeSlotCount; ++i) {
+        Set(kId_wdmFreeSizeWidth, 3000 + i);
+        Set(kId_wdmFreeSizeLength, 5000 + i);
+        StoreFreeSizeFieldsInPaperRow(ctx_, i);
+    }
+    GetInterfaceUiState(ctx_)->freeSizeCurrentRow = 5;
+    EXPECT_EQ(Offer(1017, 2227, WM_COMMAND, MAKEWPARAM(2227, BN_CLICKED), 0), 1);
+    for (int i = 0; i < kFreeSizeSlotCount; ++i) {
+        PaperRow row{};
+        ASSERT_TRUE(ReadPaperRow(ctx_, i, &row));
+        EXPECT_EQ(row.width, kDefaultFreeSizeWidth) << i;
+        EXPECT_EQ(row.length, kDefaultFreeSizeLength) << i;
+    }
+    EXPECT_EQ(GetInterfaceUiState(ctx_)->freeSizeCurrentRow, 0);
+    EXPECT_EQ(Get(kId_wdmFreeSizeLength), static_cast<ULONGLONG>(kDefaultFreeSizeLength));
+}
+
+TEST_F(CustomSizeDialogs, BindingCommandsSwitchTheInputDialogBetweenPaperAndPrintSize) {
+    DialogControlRow* length = Control(1041, 2682);
+    DialogControlRow* width = Control(1041, 2689);
+    ASSERT_TRUE(length != nullptr && width != nullptr);
+    DispatchModuleCommand(ctx_, 201);
+    EXPECT_EQ(GetControlBoundField(length)->id, kId_qdmPrintFreeSizeLength);
+    EXPECT_EQ(GetControlBoundField(width)->id, kId_qdmPrintFreeSizeWidth);
+    DispatchModuleCommand(ctx_, 200);
+    EXPECT_EQ(GetControlBoundField(length)->id, kId_qdmPaperFreeSizeLength);
+    EXPECT_EQ(GetControlBoundField(width)->id, kId_qdmPaperFreeSizeWidth);
+}
+
+}  // namespace

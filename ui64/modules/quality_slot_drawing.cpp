@@ -1,0 +1,74 @@
+// The user quality list of the print-quality page draws each slot as a picture and
+// the slot's name. The name lives in the slot's settings file, so each entry loads
+// that file inside a settings snapshot and puts the settings back after reading it.
+
+#include "ui64/modules/quality_slot_drawing.h"
+
+#include "core/settings/companion_tables.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/wide_text_ops.h"
+#include "core/store/message_texts.h"
+#include "core/store/user_lists.h"
+#include "platform/wingdi.h"
+#include "ui64/controls/control_drawing.h"
+#include "ui64/preview/preview.h"
+
+namespace qvexui {
+namespace {
+
+constexpr WORD kDialogUserQuality = 1021;
+constexpr WORD kControlQualityName = 2281;
+// The slot pictures, enabled and greyed, for slot 0; the others follow.
+constexpr UINT kSlotIcon = 6137, kSlotIconGrey = 6152;
+constexpr int kNameChars = 1025;
+
+}  // namespace
+
+void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRow* control,
+                         const DRAWITEMSTRUCT* item) {
+    if (item->itemID == static_cast<UINT>(-1) || item->itemData == 0) return;
+    HDC dc = item->hDC;
+    const RECT& r = item->rcItem;
+    const bool disabled = (GetControlState(control) & kControlDisplayMask) != 0 || (item->itemState & ODS_DISABLED) != 0;
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const COLORREF background = GetSysColor(disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    const COLORREF oldBackground = SetBkColor(dc, background);
+    const COLORREF oldText =
+        SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    const LONG height = r.bottom - r.top;
+    const RECT square{r.left, r.top, r.left + height + 10, r.bottom};
+    // The layer draws into the item's DC while it is the shared paint DC.
+    if (PreviewState* state = GetPreviewState(ctx)) {
+        const HDC previous = state->sharedPaintDc;
+        state->sharedPaintDc = dc;
+        DrawPreviewLayer(ctx, page, control, nullptr, &square, (disabled ? kSlotIconGrey : kSlotIcon) + item->itemID,
+                         kPreviewTransparent, FALSE);
+        state->sharedPaintDc = previous;
+    }
+    WCHAR key[64] = {};
+    LoadMessageText(ctx, static_cast<UINT>(item->itemData), key, 64, FALSE);
+    WCHAR name[kNameChars] = {};
+    PushSettingsSnapshot(ctx);
+    LoadQualityList(ctx, static_cast<int>(item->itemID));
+    if (DialogControlRow* field = FindControlById(ctx, FindDialogPage(ctx, kDialogUserQuality), kControlQualityName))
+        GetFieldText(ctx, GetControlBoundField(field), name);
+    else
+        GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);
+    PopSettingsSnapshot(ctx, TRUE);
+    SIZE extent{};
+    MeasureText(dc, name, &extent);
+    ExtTextOutW(dc, square.right, r.top + (height - extent.cy) / 2, ETO_CLIPPED, &r, name,
+                static_cast<UINT>(wtext::Length(name)), nullptr);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBackground);
+    if ((item->itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
+}
+
+}  // namespace qvexui

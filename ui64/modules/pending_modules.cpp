@@ -22,18 +22,9 @@ constinit const FeatureModule kUiCustomSizeModuleRow = {0, nullptr, nullptr, nul
 void SelectInterfaceCmmProfile(SettingsContext*, int) {}
 bool IsInterfaceCmmProfileFileAcceptable(const WCHAR*) { return true; }
 
-// --- Chapters and installed options: no rule and no tray row yet.
+// --- Chapters and installed options.
 constinit const FeatureModule kUiChaptersModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 constinit const FeatureModule kUiOptionListModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-const OptionListRule* GetOptionListRuleTable(int) {
-    static constexpr OptionListRule kEnd{};
-    return &kEnd;
-}
-const OptionListRule* FindOptionListRule(WORD, int) { return nullptr; }
-const TrayBitRow* FindTrayBitRow(DWORD) {
-    static constexpr TrayBitRow kEnd{};
-    return &kEnd;
-}
 
 // --- Settings summary and locked settings: the status fields stay as they are.
 constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, nullptr, nullptr};

@@ -585,6 +585,8 @@ int CompareChapterRowLists(SettingsContext* ctx, const ChapterRow* a, const Chap
     return 0;
 }
 
+const TrayBitRow* GetTrayBitTable() { return kTrayBitTable; }
+
 int GetChapterTrayBit(SettingsContext* ctx, DWORD tray) {
     const DWORD option = MapFieldValueToOption(ctx, FindFieldDescriptor(ctx, kId_wdmChapterTray), tray);
     for (const TrayBitRow* row = kTrayBitTable; row->optionId != 0; ++row)

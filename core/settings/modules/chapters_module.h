@@ -116,6 +116,9 @@ struct TrayBitRow {
 };
 static_assert(sizeof(TrayBitRow) == 8);
 
+// The TrayBitTable in search order, ended by a row with option id 0.
+const TrayBitRow* GetTrayBitTable();
+
 // The first chapter row of the context: 1 and its kind and page when the working
 // record holds a chapter array whose first row is in use, else 0.
 int GetFirstChapterRow(const SettingsContext* ctx, BYTE* kind, WORD* page);

@@ -1,0 +1,32 @@
+// The installed-options rule table: which setting says each optional unit is
+// installed, which units it needs and which it switches on or off. The rows are data
+// (option_list_rules.tsv, turned into option_list_rules.inc by
+// make_option_list_rules.py); one table serves every model.
+
+#include <iterator>
+
+#include "core/settings/modules/chapters_module.h"
+#include "core/settings/setting_id_names.h"
+#include "ui64/modules/module_services.h"
+
+namespace {
+
+#include "ui64/modules/option_list_rules.inc"
+
+static_assert(std::size(kOptionListRules) == kOptionListRuleCount + 1);
+
+}  // namespace
+
+const OptionListRule* GetOptionListRuleTable(int) { return kOptionListRules; }
+
+const OptionListRule* FindOptionListRule(WORD key, int model) {
+    for (const OptionListRule* row = GetOptionListRuleTable(model); row->key != 0; ++row)
+        if (row->key == key) return row;
+    return nullptr;
+}
+
+const TrayBitRow* FindTrayBitRow(DWORD trayOption) {
+    const TrayBitRow* row = GetTrayBitTable();
+    while (row->optionId != 0 && row->optionId != trayOption) ++row;
+    return row;
+}

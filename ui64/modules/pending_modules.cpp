@@ -26,10 +26,5 @@ bool IsInterfaceCmmProfileFileAcceptable(const WCHAR*) { return true; }
 constinit const FeatureModule kUiChaptersModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 constinit const FeatureModule kUiOptionListModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 
-// --- Settings summary and locked settings: the status fields stay as they are.
-constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-constinit const FeatureModule kUiLocksModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-void BuildSettingsSummary(SettingsContext*, HWND, int) {}
-
 // --- Advanced module and entry checks.
 constinit const FeatureModule kUiAdvancedModuleRow = {0, nullptr, nullptr, nullptr, nullptr};

@@ -231,8 +231,8 @@ void InitLockDialogTexts(SettingsContext* ctx, HWND dialog) {
         text[0] = 0;
         LoadOptionText(ctx, row.source, GetFieldValue(ctx, row.capture), text);
         SetWindowTextW(GetDlgItem(dialog, row.box), text);
-        if (row.box == kBoxMedia) ShowLockedNupText(ctx, dialog);
     }
+    ShowLockedNupText(ctx, dialog);
 }
 
 void ShowLockedNupText(SettingsContext* ctx, HWND dialog) {

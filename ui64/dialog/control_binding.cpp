@@ -23,6 +23,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/features/preset_services.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ void LoadPresetTexts(SettingsContext* ctx) {
     const ULONGLONG preset = GetFieldOptionValueById(ctx, kId_qdmPresetNo);
     if (preset < kFirstPresetOption || preset - kFirstPresetOption >= kPresetSlots) return;
     const int index = static_cast<int>(preset - kFirstPresetOption);
-    WCHAR text[kTextLength];
-    ReadPresetListText(ctx, index, u"Name", text, kTextLength);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
-    ReadPresetListText(ctx, index, u"Comment", text, kTextLength);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), text);
+    WCHAR name[kTextLength];
+    WCHAR comment[kTextLength];
+    ReadPresetListText(ctx, index, u"Name", name, kTextLength);
+    ReadPresetListText(ctx, index, u"Comment", comment, kTextLength);
+    qvexui::StorePresetNameAndComment(ctx, name, comment);
 }
 
 // A selected stamp that exists is loaded; one that does not is switched off.

@@ -22,6 +22,9 @@ constexpr int kPresetTextLength = 1025;
 // settings record; null without settings.
 BYTE* GetPresetNameBuffer(SettingsContext* ctx);
 BYTE* GetPresetCommentBuffer(SettingsContext* ctx);
+// Stores `name` and `comment` converted to ANSI into wdmPresetName and
+// wdmPresetComment, each cut so that its terminator stays inside the setting.
+void StorePresetNameAndComment(SettingsContext* ctx, const WCHAR* name, const WCHAR* comment);
 
 // Loads the preset stored under `key` ("PresetList" n) into the settings with its name
 // and comment; a preset of another version falls back to preset 0 with its message.

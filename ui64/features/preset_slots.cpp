@@ -139,6 +139,11 @@ bool ExportPresetFile(SettingsContext* ctx, const WCHAR* key, int* written) {
 
 }  // namespace
 
+void StorePresetNameAndComment(SettingsContext* ctx, const WCHAR* name, const WCHAR* comment) {
+    StoreAnsiSetting(ctx, kId_wdmPresetName, name, kPresetNameBytes);
+    StoreAnsiSetting(ctx, kId_wdmPresetComment, comment, kPresetCommentBytes);
+}
+
 BYTE* GetPresetNameBuffer(SettingsContext* ctx) {
     if (!HasSettings(ctx)) return nullptr;
     return GetFieldAddress(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName));

@@ -13,8 +13,3 @@ constinit const FeatureModule kUiPresetsModuleRow = {0, nullptr, nullptr, nullpt
 constinit const FeatureModule kUiStampsModuleRow = {0, nullptr, nullptr, nullptr, &AnswerStampOverlayEvent};
 constinit const FeatureModule kUiFontSubstModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
 int HandleNumericEditFields(SettingsContext*, HWND, int, UINT, WPARAM, LPARAM) { return 0; }
-
-// --- Settings summary and locked settings: the status fields stay as they are.
-constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-constinit const FeatureModule kUiLocksModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-void BuildSettingsSummary(SettingsContext*, HWND, int) {}

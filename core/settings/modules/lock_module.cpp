@@ -51,12 +51,6 @@ constexpr struct {
 };
 static_assert(std::size(kCapturedLockValues) == 6);
 
-// The lock bits and the settings each governs in the preset files, in processing
-// order; the resolution lock is handled through the quality lists instead.
-struct LockGroup {
-    WORD lockId;
-    WORD settings[13];  // 0 ends a short list
-};
 constexpr LockGroup kPresetLockGroups[] = {
     {kId_qdmLock000InfoBitTray, {kId_dmDefaultSource}},
     {kId_qdmLock000InfoBitMedia, {kId_qdmMediaType}},
@@ -68,7 +62,7 @@ constexpr LockGroup kPresetLockGroups[] = {
      {kId_qdmFuncSelectMargin, kId_qdmHFFuncSelectDate, kId_qdmHFDatePosi, kId_qdmHFDateForm, kId_qdmHFFuncSelectPage, kId_qdmHFPageForm,
       kId_qdmHFFuncSelectString, kId_qdmHFStrPosi, kId_qdmHFStrForm, kId_qdmHFString, kId_wdmHFFont, kId_qdmHFFontName, kId_qdmHFFontPoint}},
 };
-static_assert(std::size(kPresetLockGroups) == 7);
+static_assert(std::size(kPresetLockGroups) == kPresetLockGroupCount);
 
 // One stored list file: its path from the user INI and the printer's section in it.
 class ListFile {
@@ -166,6 +160,8 @@ int LocksEvent(SettingsContext* ctx, DWORD event, void*, void*) {
 }  // namespace
 
 constinit const FeatureModule kLocksModuleRow = {0, nullptr, LocksCommand, ModuleDialogNotAnswered, LocksEvent};
+
+const LockGroup* GetPresetLockGroups() { return kPresetLockGroups; }
 
 void CaptureLockValues(SettingsContext* ctx) {
     for (const auto& pair : kCapturedLockValues) SetFieldValue(ctx, pair.target, GetFieldValue(ctx, pair.source));

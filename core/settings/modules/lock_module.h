@@ -9,6 +9,16 @@
 
 struct SettingsContext;
 
+// A lock bit and the settings it governs in stored lists (0 ends a short list).
+struct LockGroup {
+    WORD lockId;
+    WORD settings[13];
+};
+constexpr int kPresetLockGroupCount = 7;
+// The lock groups of the preset files, in processing order (kPresetLockGroupCount
+// rows); the resolution lock is handled through the quality lists instead.
+const LockGroup* GetPresetLockGroups();
+
 // Command 312: the lock information settings take the current tray, media, N-up kind,
 // print method, locked resolution and colour.
 void CaptureLockValues(SettingsContext* ctx);

@@ -1,0 +1,214 @@
+// The settings summary: which lines the status dialogs show for the settings in
+// force, how the text is cut, and that an unchanged summary is not set again.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/store/message_texts.h"
+#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "ui64/controls/value_text.h"
+#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
+
+namespace {
+
+std::u16string Label(SettingsContext* ctx, UINT id) {
+    WCHAR text[1025] = {};
+    LoadMessageText(ctx, id, text, 1025, FALSE);
+    return text;
+}
+
+std::u16string Value(SettingsContext* ctx, WORD key) {
+    WCHAR text[1025] = {};
+    FormatSettingValueText(ctx, key, text, 1025);
+    return text;
+}
+
+std::u16string WindowText(HWND window) {
+    std::u16string text(20000, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), 20000)));
+    return text;
+}
+
+std::vector<std::u16string> Lines(const std::u16string& text) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool StartsWith(const std::u16string& text, const std::u16string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The first entry of `control`'s list with `label`: its switch and value keys.
+struct EntryKeys {
+    WORD switchKey, valueKey;
+};
+EntryKeys KeysOf(WORD control, WORD label) {
+    const SummaryListRow* list = FindSummaryList(control);
+    for (int i = 0; list != nullptr && i < list->count; ++i)
+        if (list->record[2 + 3 * i] == label) return {list->record[3 + 3 * i], list->record[4 + 3 * i]};
+    return {0, 0};
+}
+
+TEST(SummaryLists, EachStatusControlHasItsListWithResolvableKeys) {
+    const struct {
+        WORD control, count;
+    } lists[] = {{2248, 26}, {3086, 10}, {2148, 132}, {3164, 217}};
+    for (const auto& l : lists) {
+        const SummaryListRow* list = FindSummaryList(l.control);
+        ASSERT_NE(list, nullptr) << l.control;
+        EXPECT_EQ(list->count, l.count);
+        EXPECT_EQ(list->record[0], 4);
+        EXPECT_EQ(list->record[1], l.count);
+        for (int i = 0; i < list->count; ++i)
+            for (int k = 1; k <= 2; ++k) {
+                const WORD key = list->record[2 + 3 * i + k];
+                if (key != 0) {
+                    EXPECT_NE(FindSymbolByKey(key), nullptr) << l.control << " entry " << i;
+                }
+            }
+    }
+    EXPECT_EQ(FindSummaryList(2001), nullptr);
+}
+
+class SettingsSummary : public DialogEngineTest {
+protected:
+    // The maintenance dialog is open before a test sets its settings: binding its
+    // controls loads the selected stamp (or switches the stamp off).
+    void SetUp() override {
+        DialogEngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        maintenance_ = OpenPage(1007);
+        ASSERT_NE(maintenance_, nullptr);
+    }
+    // The maintenance summary as the preset maintenance dialog shows it.
+    std::u16string Maintenance() {
+        BuildSettingsSummary(ctx_, maintenance_, 2148);
+        return WindowText(GetDlgItem(maintenance_, 2148));
+    }
+    HWND maintenance_ = nullptr;
+};
+
+TEST_F(SettingsSummary, CoverLinesFollowTheCoverSwitch) {
+    const std::u16string onOff = Label(ctx_, 1009), tray = Label(ctx_, 1010), type = Label(ctx_, 1011);
+    SetFieldValue(ctx_, kId_qdmFuncSelectCover, 0);
+    auto lines = Lines(Maintenance());
+    const EntryKeys cover = KeysOf(2148, 1009);
+    int found = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_FALSE(StartsWith(lines[i], tray) || StartsWith(lines[i], type)) << i;
+        if (lines[i] == onOff + Value(ctx_, cover.switchKey)) ++found;
+    }
+    EXPECT_EQ(found, 1);
+
+    SetFieldValue(ctx_, kId_qdmFuncSelectCover, 1);
+    lines = Lines(Maintenance());
+    int trays = 0;
+    for (const auto& line : lines) trays += StartsWith(line, tray) ? 1 : 0;
+    EXPECT_EQ(trays, 1);
+}
+
+TEST_F(SettingsSummary, RepeatedLabelsAreToldApartByTheirOccurrence) {
+    // Label 1021 heads the text stamp's block and then the picture stamp's block; with a
+    // picture stamp only the second is written, followed by the picture's position and
+    // scale.
+    SetFieldValue(ctx_, kId_qdmFuncSelectWaterMark, 1);
+    SetFieldValue(ctx_, kId_qdmWmKind, 2);
+    const auto lines = Lines(Maintenance());
+    std::vector<size_t> at;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (StartsWith(lines[i], Label(ctx_, 1021))) at.push_back(i);
+    ASSERT_EQ(at.size(), 1u);
+    ASSERT_LT(at[0] + 2, lines.size());
+    EXPECT_TRUE(StartsWith(lines[at[0] + 1], Label(ctx_, 1030)));
+    EXPECT_TRUE(StartsWith(lines[at[0] + 2], Label(ctx_, 1034)));
+    for (const auto& line : lines) EXPECT_FALSE(StartsWith(line, Label(ctx_, 1022))) << "text stamp line";
+}
+
+TEST_F(SettingsSummary, SwitchedLinesShowTheValueOrTheSwitchAndTheLastLineHasNoBreak) {
+    const EntryKeys scale = KeysOf(2148, 253);
+    ASSERT_NE(scale.switchKey, 0);
+    for (DWORD on : {1u, 0u}) {
+        SetFieldValue(ctx_, kId_qdmFuncSelectScale, on);
+        const std::u16string text = Maintenance();
+        const std::u16string expected = Label(ctx_, 253) + Value(ctx_, on ? scale.valueKey : scale.switchKey);
+        EXPECT_NE(text.find(u"\r\n" + expected + u"\r\n"), std::u16string::npos) << on;
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_NE(text.substr(text.size() - 2), u"\r\n");
+    }
+}
+
+TEST_F(SettingsSummary, ALongTextEndsWithTheCutMark) {
+    // 2,000 separator lines would need far more than the 10,240 characters.
+    std::vector<WORD> record{4, 2000};
+    for (int i = 0; i < 2000; ++i) record.insert(record.end(), {1202, 0, 0});
+    std::vector<WCHAR> text(10240);
+    const int length = WriteSummaryText(ctx_, record.data(), text.data(), 10240);
+    const std::u16string written(text.data(), static_cast<size_t>(length));
+    const std::u16string mark = u"・・・・・etc";
+    ASSERT_GE(written.size(), mark.size());
+    EXPECT_EQ(written.substr(written.size() - mark.size()), mark);
+    EXPECT_GT(length - static_cast<int>(mark.size()), 10240 - 256);
+    EXPECT_LE(length, 10240 - 256 + static_cast<int>(mark.size()) + 42);
+}
+
+// Counts the texts set on a subclassed control.
+int gSetTexts = 0;
+WNDPROC gPrevious = nullptr;
+LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) ++gSetTexts;
+    return CallWindowProcW(gPrevious, window, message, wParam, lParam);
+}
+
+TEST_F(SettingsSummary, TheStatusDialogPaintsItsSummaryAndSetsItOnlyWhenItChanged) {
+    HWND page = OpenPage(1020);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 2248);
+    const std::u16string first = WindowText(list);
+    EXPECT_TRUE(StartsWith(first, Label(ctx_, 240))) << "painted through the module row";
+
+    gSetTexts = 0;
+    gPrevious = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    BuildSettingsSummary(ctx_, page, 2248);
+    EXPECT_EQ(gSetTexts, 0);
+    SetFieldValue(ctx_, kId_qdmBrightness, GetFieldValue(ctx_, kId_qdmBrightness) + 1);
+    BuildSettingsSummary(ctx_, page, 2248);
+    EXPECT_EQ(gSetTexts, 1);
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gPrevious));
+}
+
+TEST_F(SettingsSummary, TheLockStatusDialogListsTheInstalledOptions) {
+    HWND page = OpenPage(4032);
+    ASSERT_NE(page, nullptr);
+    const auto lines = Lines(WindowText(GetDlgItem(page, 3164)));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(StartsWith(lines[0], Label(ctx_, 1001)));
+
+    // The installed-options heading is followed by one line per unit in force.
+    size_t options = 0;
+    while (options < lines.size() && lines[options] != Label(ctx_, 13442)) ++options;
+    ASSERT_LT(options, lines.size());
+    size_t next = options + 1;
+    while (next < lines.size() && !StartsWith(lines[next], Label(ctx_, 13443))) ++next;
+    ASSERT_LT(next, lines.size());
+    const size_t unitsBefore = next - options - 1;
+    const WORD unitSetting = kId_qdmSourceOptionType31;
+    const DWORD was = GetFieldOptionValueById(ctx_, unitSetting);
+    SetFieldOptionValueById(ctx_, unitSetting, was == 1 ? 0 : 1);
+    BuildSettingsSummary(ctx_, page, 3164);
+    const auto after = Lines(WindowText(GetDlgItem(page, 3164)));
+    size_t afterNext = options + 1;
+    while (afterNext < after.size() && !StartsWith(after[afterNext], Label(ctx_, 13443))) ++afterNext;
+    EXPECT_EQ(afterNext - options - 1, was == 1 ? unitsBefore - 1 : unitsBefore + 1);
+
+}
+
+}  // namespace

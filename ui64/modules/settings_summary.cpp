@@ -1,0 +1,503 @@
+// Settings summary: walks a control's summary list, leaves out the lines that do not
+// apply to the current settings (fixed rules keyed by the line's label), writes
+// label and value of the others one per line and sets the control's text when it
+// changed. The rules and the lists are the same for every dialog that shows one.
+
+#include "ui64/modules/settings_summary.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/model/node_queries.h"
+#include "core/settings/build_switches.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/modules/chapters_module.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
+#include "core/store/message_texts.h"
+#include "core/store/registry_data.h"
+#include "platform/heap.h"
+#include "ui64/controls/control_values.h"
+#include "ui64/controls/kind_support.h"
+#include "ui64/controls/value_text.h"
+#include "ui64/dialog/dialog_engine.h"
+#include "ui64/modules/module_rows.h"
+#include "ui64/modules/module_services.h"
+
+namespace {
+
+#include "ui64/modules/summary_lists.inc"
+
+static_assert(std::size(kSummaryLists) == kSummaryListCount);
+static_assert(std::size(kSummaryList2248) == 2 + 3 * 26 && std::size(kSummaryList3086) == 2 + 3 * 10 &&
+              std::size(kSummaryList2148) == 2 + 3 * 132 && std::size(kSummaryList3164) == 2 + 3 * 217);
+
+constexpr WORD kSummaryListKind = 4;
+constexpr int kSummaryLength = 10240;  // characters of a control with a summary list
+constexpr int kPlainLength = 1025;     // characters of any other control
+constexpr int kLeastRoom = 256;        // a line needs this much room to follow
+constexpr WCHAR kCutMark[] = u"・・・・・etc";
+constexpr WCHAR kLineEnd[] = u"\r\n";
+
+constexpr WORD kStatusDialog = 1020;
+constexpr WORD kStatusControl = 2248;
+constexpr WORD kOptionsDialog = 1011;
+constexpr WORD kTrayListControl = 2166;
+constexpr UINT kStringOn = 370;
+constexpr UINT kStringOff = 371;
+constexpr WORD kFirstTrayPaper = 10175;
+constexpr WORD kFirstTrayMedia = 10207;
+constexpr WORD kFirstTrayLock = 10239;
+
+// Labels with a rule of their own.
+enum : WORD {
+    kLabelSheetMedia = 1145,
+    kLabelInstalledOptions = 13442,
+    kLabelTrays = 13444,
+    kLabelTrayPaper = 13446,
+    kLabelTrayMedia = 13447,
+    kLabelTrayLock = 13448,
+    kLabelRegionMetric = 13440,
+    kLabelRegionInch = 13628,
+    kLabelCompanion = 13420,
+};
+
+// One condition on stored values: setting = value, and the second one when given.
+struct Condition {
+    WORD setting;
+    ULONGLONG value;
+    WORD second;
+    ULONGLONG secondValue;
+};
+
+// Single and double conditions: the first row whose label range holds the label
+// decides whether the line stays.
+struct LabelCondition {
+    WORD first, last;
+    Condition condition;
+};
+constexpr LabelCondition kLabelConditions[] = {
+    {1006, 1007, {kId_qdmScaleType, 3, 0, 0}},
+    {1008, 1008, {kId_qdmScaleType, 1, 0, 0}},
+    {1010, 1011, {kId_qdmFuncSelectCover, 1, 0, 0}},
+    {1127, 1128, {kId_qdmFuncSelectBack, 1, 0, 0}},
+    {13097, 13097, {kId_qdmFuncSelectBack, 1, 0, 0}},
+    {1016, 1017, {kId_qdmFuncSelectMark, 1, 0, 0}},
+    {1140, 1142, {kId_qdmFuncSelectReverseCover, 1, 0, 0}},
+    {1020, 1020, {kId_qdmFuncSelectNup, 1, 0, 0}},
+    {1037, 1042, {kId_qdmFuncSelectMargin, 1, 0, 0}},
+    {1045, 1046, {kId_qdmFuncSelectMargin, 1, 0, 0}},
+    {1051, 1053, {kId_qdmFuncSelectMargin, 1, 0, 0}},
+    {13077, 13077, {kId_qdmFuncSelectMargin, 1, 0, 0}},
+    {1147, 1147, {kId_qdmExtOutput2SeparationSheet, 1, 0, 0}},
+    {13123, 13128, {kId_qdmFuncSelectPanelPriority, 0, 0, 0}},
+    {13363, 13363, {kId_qdmFuncSelectPanelPriority, 0, 0, 0}},
+    {13567, 13567, {kId_qdmFuncSelectPanelPriority, 0, 0, 0}},
+    {13164, 13179, {kId_qdmFuncSelectCopyProtect, 1, 0, 0}},
+    {13379, 13381, {kId_dmPaperSize, 256, 0, 0}},
+    {13383, 13385, {kId_qdmOutPaperSize, 448, 0, 0}},
+    {13400, 13400, {kId_qdmPrnMethod, 5, 0, 0}},
+    {13386, 13386, {kId_qdmPrnMethod, 2, 0, 0}},
+    {13387, 13387, {kId_qdmPrnMethod, 1, 0, 0}},
+    {13396, 13396, {kId_qdmPrnMethod, 1, 0, 0}},
+    {13391, 13392, {kId_qdmPrnMethod, 3, 0, 0}},
+    {13397, 13397, {kId_qdmPrnMethod, 3, 0, 0}},
+    {13388, 13388, {kId_qdmPrnMethod, 8, 0, 0}},
+    {13393, 13393, {kId_qdmPrnMethod, 8, 0, 0}},
+    {13389, 13389, {kId_qdmPrnMethod, 9, 0, 0}},
+    {13394, 13394, {kId_qdmPrnMethod, 9, 0, 0}},
+    {13398, 13398, {kId_qdmPrnMethod, 9, 0, 0}},
+    {13401, 13401, {kId_qdmPrnMethod, 9, 0, 0}},
+    {13390, 13390, {kId_qdmPrnMethod, 10, 0, 0}},
+    {13395, 13395, {kId_qdmPrnMethod, 10, 0, 0}},
+    {13399, 13399, {kId_qdmPrnMethod, 10, 0, 0}},
+    {13402, 13402, {kId_qdmPrnMethod, 10, 0, 0}},
+    {13452, 13454, {kId_wdmImageFormJob, 1, 0, 0}},
+    {13657, 13658, {kId_qdmFunc2SelectFolding, 1, 0, 0}},
+    {13862, 13864, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
+    {13866, 13866, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
+    {13870, 13870, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
+    {13877, 13886, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
+    {13888, 13888, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
+    {13896, 13896, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
+    {14113, 14113, {kId_qdmFunc2SelectCutForeEdge, 1, 0, 0}},
+    // Double conditions.
+    {1104, 1104, {kId_qdmColorMatching, 1, kId_qdmICMType, 0}},
+    {1022, 1029, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 1}},
+    {13075, 13075, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 1}},
+    {1034, 1034, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 2}},
+    {13076, 13076, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 2}},
+    {1035, 1036, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 3}},
+    {13287, 13289, {kId_qdmFuncSelectTonerSave, 1, kId_qdmTonerSaveDensityType, 256}},
+    {13654, 13654, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, 5}},
+    {13655, 13655, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, 6}},
+    {13656, 13656, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, 7}},
+};
+static_assert(std::size(kLabelConditions) == 54);
+
+// Occurrence tables: the n-th line (counted from 0) with the table's label is decided
+// by row n; lines past the last row are not affected.
+struct OccurrenceTable {
+    WORD label;
+    int rows;
+    Condition conditions[4];
+};
+constexpr Condition kWatermark1{kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 1};
+constexpr Condition kWatermark2{kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 2};
+constexpr Condition kWatermark3{kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 3};
+constexpr Condition kIcmMatching{kId_qdmColorMatching, 1, kId_qdmICMType, 1};
+constexpr Condition kNoMatching{kId_qdmColorMatching, 0, 0, 0};
+constexpr Condition kMatching{kId_qdmColorMatching, 1, 0, 0};
+constexpr Condition kHeaderDate{kId_qdmFuncSelectMargin, 1, kId_qdmHFFuncSelectDate, 1};
+constexpr Condition kHeaderPage{kId_qdmFuncSelectMargin, 1, kId_qdmHFFuncSelectPage, 1};
+constexpr Condition kHeaderString{kId_qdmFuncSelectMargin, 1, kId_qdmHFFuncSelectString, 1};
+constexpr Condition kNup{kId_qdmFuncSelectNup, 1, 0, 0};
+constexpr OccurrenceTable kOccurrenceTables[] = {
+    {1125, 4, {kIcmMatching, kIcmMatching, kIcmMatching, kIcmMatching}},
+    {1021, 2, {kWatermark1, kWatermark2}},
+    {1030, 2, {kWatermark1, kWatermark2}},
+    {1031, 2, {kWatermark1, kWatermark2}},
+    {1032, 2, {kWatermark1, kWatermark2}},
+    {1033, 3, {kWatermark1, kWatermark2, kWatermark3}},
+    {1203, 1, {kWatermark1}},
+    {243, 4, {kNoMatching, kNoMatching, kNoMatching, kNoMatching}},
+    {1113, 4, {kMatching, kMatching, kMatching, kMatching}},
+    {1043, 3, {kHeaderDate, kHeaderPage, kHeaderString}},
+    {1044, 3, {kHeaderDate, kHeaderPage, kHeaderString}},
+    {1201, 2, {kNup, kNup}},
+};
+constexpr int kOccurrenceTableCount = 12;
+static_assert(std::size(kOccurrenceTables) == kOccurrenceTableCount);
+
+// Either-or: the margin function on and the shift direction one of two values.
+constexpr struct {
+    WORD label;
+    ULONGLONG directions[2];
+} kShiftConditions[] = {{1047, {1, 3}}, {1048, {2, 4}}, {1049, {1, 2}}, {1050, {3, 4}}};
+
+// Sheet media lines: the sheet dialog whose media control carries the line's value.
+constexpr struct {
+    WORD dialog, control, sheetSwitch;
+} kSheetMediaRows[] = {
+    {1030, 2861, kId_qdmFuncSelectCover},
+    {1031, 2863, kId_qdmFuncSelectMark},
+    {1043, 2865, kId_qdmFuncSelectBack},
+    {4014, 2855, kId_qdmFuncSelectReverseCover},
+};
+
+// Operating-system kinds a line needs (a mask of kinds 1-3).
+constexpr struct {
+    WORD label;
+    DWORD kinds;
+} kOsKindRows[] = {
+    {1057, 1u << 1}, {1148, (1u << 1) | (1u << 2)}, {13182, (1u << 1) | (1u << 2)},
+    {1103, (1u << 2) | (1u << 3)}, {1104, (1u << 2) | (1u << 3)}, {1113, (1u << 2) | (1u << 3)},
+    {1125, (1u << 2) | (1u << 3)}, {13455, (1u << 2) | (1u << 3)},
+};
+
+// Lines replaced by an empty line while their text setting is empty.
+constexpr WORD kEmptyTextLabels[] = {13333, 13334, 13335};
+
+// Lines left out while a rule disables their setting's item as a whole.
+constexpr struct {
+    WORD label, setting;
+} kDisabledItemRows[] = {
+    {1058, kId_qdmEmulation},
+    {13422, kId_qdmActionSecurity},
+    {13421, kId_qdmActionProof},
+    {13423, kId_qdmActionStored},
+    {13420, kId_qdmActionMarge},
+    {13424, kId_qdmActionOverlay},
+    {13425, kId_qdmActionPause},
+    {13426, kId_qdmActionSave},
+    {13427, kId_qdmActionPrintAndSave},
+    {13451, kId_wdmImageFormJob},
+    {13460, kId_qdmBalanceMacro},
+    {13456, kId_qdmPrnFuncAuthenticationMode},
+    {13457, kId_qdmPrnFuncAuthenticationSecureMode},
+};
+static_assert(std::size(kDisabledItemRows) == 13);
+
+// Lines that the tint-block switch governs when build switch 8 is on.
+constexpr WORD kTintBlockLabels[] = {13420, 13423, 13424};
+constexpr int kTintBlockBuildSwitch = 8;
+constexpr int kTintBlockFeature = 3;
+
+// The item node of the setting a control row shows (before the control is bound).
+ModelOffset ItemOfControlSetting(SettingsContext* ctx, const DialogControlRow* control) {
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey));
+    return field != nullptr ? GetItemNode(static_cast<WORD>(field->id), ctx) : 0;
+}
+
+bool Holds(const SettingsContext* ctx, const Condition& c) {
+    if (GetFieldValue(ctx, c.setting) != c.value) return false;
+    return c.second == 0 || GetFieldValue(ctx, c.second) == c.secondValue;
+}
+
+// The text being built: a fixed buffer and how much of it is used.
+struct SummaryText {
+    WCHAR* text;
+    int capacity;
+    int used;
+    int Room() const { return capacity - used; }
+    void Append(const WCHAR* part) {
+        for (int i = 0; part != nullptr && part[i] != 0 && used + 1 < capacity; ++i) text[used++] = part[i];
+        text[used] = 0;
+    }
+    // The message text of `id`, cut to the room left.
+    void AppendMessage(SettingsContext* ctx, UINT id) {
+        if (used + 1 >= capacity) return;
+        LoadMessageText(ctx, id, text + used, capacity - used, FALSE);
+        used += wtext::Length(text + used);
+    }
+    // The display text of the setting bound to `key`, cut to the room left.
+    void AppendValue(SettingsContext* ctx, WORD key) {
+        if (used + 1 >= capacity) return;
+        FormatSettingValueText(ctx, key, text + used, capacity - used);
+        used += wtext::Length(text + used);
+    }
+};
+
+// Per walk: one counter per occurrence table.
+struct WalkState {
+    int counters[kOccurrenceTableCount] = {};
+};
+
+// The text of the setting bound to `key` is empty (or the key has no text setting).
+bool IsSettingTextEmpty(SettingsContext* ctx, WORD key) {
+    FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    if (field == nullptr || static_cast<int>(GetPackedSize(field->packed)) >= kPlainLength) return true;
+    WCHAR value[kPlainLength] = {};
+    if (GetFieldText(ctx, field, value) == nullptr) return true;
+    return value[0] == 0;
+}
+
+// Whether the sheet-media line with value key `valueKey` stays: decided by the first
+// sheet dialog whose media control exists and carries that key.
+bool SheetMediaStays(SettingsContext* ctx, WORD valueKey) {
+    const FieldDescriptor* valueField = FindFieldBySymbolKey(ctx, valueKey);
+    for (const auto& row : kSheetMediaRows) {
+        DialogPage* page = FindDialogPage(ctx, row.dialog);
+        DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, row.control) : nullptr;
+        if (control == nullptr) continue;
+        const bool carries =
+            static_cast<WORD>(control->symbolKey) == valueKey ||
+            (valueField != nullptr && FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey)) == valueField);
+        if (carries) return GetFieldValue(ctx, row.sheetSwitch) == 1;
+    }
+    return true;
+}
+
+// Rules 1-6 and 11-13: whether the entry's line is written at all.
+bool LineStays(SettingsContext* ctx, WalkState* walk, WORD label, WORD valueKey) {
+    for (const auto& row : kLabelConditions) {
+        if (label < row.first || label > row.last) continue;
+        if (!Holds(ctx, row.condition)) return false;
+        break;
+    }
+    for (int t = 0; t < kOccurrenceTableCount; ++t) {
+        const OccurrenceTable& table = kOccurrenceTables[t];
+        if (table.label != label || walk->counters[t] >= table.rows) continue;
+        const int occurrence = walk->counters[t]++;
+        if (!Holds(ctx, table.conditions[occurrence])) return false;
+    }
+    for (const auto& row : kShiftConditions) {
+        if (row.label != label) continue;
+        const ULONGLONG direction = GetFieldValue(ctx, kId_qdmShiftDir);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectMargin) != 1 ||
+            (direction != row.directions[0] && direction != row.directions[1]))
+            return false;
+    }
+    if (label == kLabelSheetMedia && !SheetMediaStays(ctx, valueKey)) return false;
+    for (const auto& row : kOsKindRows) {
+        if (row.label != label) continue;
+        const ULONGLONG kind = GetFieldValue(ctx, kId_qdmOSKind);
+        if (kind > 31 || (row.kinds & (1u << kind)) == 0) return false;
+    }
+    if (label == kLabelCompanion && IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) != 1) return false;
+    if (IsBuildSwitchOn(kTintBlockBuildSwitch) && IsFeatureCompiledIn(ctx, kTintBlockFeature)) {
+        for (WORD tint : kTintBlockLabels)
+            if (tint == label && GetFieldValue(ctx, kId_qdmFunc2SelectTintBlockUI) != 0) return false;
+    }
+    for (const auto& row : kDisabledItemRows) {
+        if (row.label != label) continue;
+        const ModelOffset item = GetItemNode(row.setting, ctx);
+        if (item != 0 && IsOptionDisabled(item, 0, ctx) != 0) return false;
+    }
+    return true;
+}
+
+// The installed units: one line per rule row whose settings hold its values.
+void WriteInstalledOptions(SettingsContext* ctx, SummaryText* out) {
+    const int model = ctx->working != nullptr ? static_cast<int>(ctx->working->modelVariant) : 0;
+    for (const OptionListRule* rule = GetOptionListRuleTable(model); rule != nullptr && rule->key != 0; ++rule) {
+        if (GetFieldOptionValueById(ctx, static_cast<WORD>(rule->setting)) != static_cast<DWORD>(rule->value)) continue;
+        if (rule->secondSetting != 0 && GetFieldOptionValueById(ctx, static_cast<WORD>(rule->secondSetting)) !=
+                                            static_cast<DWORD>(rule->secondValue))
+            continue;
+        out->AppendMessage(ctx, rule->key);
+        out->Append(kLineEnd);
+    }
+}
+
+// The option text of a setting's current value.
+void AppendOptionText(SettingsContext* ctx, SummaryText* out, WORD id) {
+    out->AppendMessage(ctx, MapValueToStringId(GetFieldOptionValueById(ctx, id)));
+}
+
+// The trays the installed-options dialog lists, each with its paper, media and lock.
+void WriteTrays(SettingsContext* ctx, SummaryText* out) {
+    DialogPage* page = FindDialogPage(ctx, kOptionsDialog);
+    DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kTrayListControl) : nullptr;
+    if (control == nullptr) return;
+    auto item = static_cast<ModelOffset>(GetControlItemNode(control));
+    if (item == 0) item = ItemOfControlSetting(ctx, control);
+    if (item == 0) return;
+    int guard = 0;
+    for (ModelOffset entry = FirstOptionEntry(ctx, item); entry != 0 && guard < 65536;
+         entry = NextOptionEntry(ctx, entry), ++guard) {
+        const DWORD option = GetNodeOptionValue(ctx, item, entry, nullptr);
+        if (option == 0) break;
+        if (IsNodeValueDisabled(ctx, item, static_cast<WORD>(option)) != 0) continue;
+        const TrayBitRow* tray = FindTrayBitRow(option);
+        if (tray == nullptr || tray->optionId == 0 || tray->bit < 0 || tray->bit > 31) continue;
+        const auto bit = static_cast<WORD>(tray->bit);
+        out->AppendMessage(ctx, tray->optionId);
+        out->Append(kLineEnd);
+        out->AppendMessage(ctx, kLabelTrayPaper);
+        AppendOptionText(ctx, out, static_cast<WORD>(kFirstTrayPaper + bit));
+        out->Append(kLineEnd);
+        out->AppendMessage(ctx, kLabelTrayMedia);
+        AppendOptionText(ctx, out, static_cast<WORD>(kFirstTrayMedia + bit));
+        out->Append(kLineEnd);
+        out->AppendMessage(ctx, kLabelTrayLock);
+        out->AppendMessage(ctx, GetFieldValue(ctx, static_cast<WORD>(kFirstTrayLock + bit)) != 0 ? kStringOn : kStringOff);
+        out->Append(kLineEnd);
+    }
+}
+
+// Label and value of an entry: the value's text while the switch is on (or there is
+// no switch), else the switch's own text.
+void WriteLine(SettingsContext* ctx, SummaryText* out, WORD label, WORD switchKey, WORD valueKey) {
+    out->AppendMessage(ctx, label);
+    const bool on = switchKey == 0 || GetFieldOptionValue(ctx, FindFieldBySymbolKey(ctx, switchKey)) == 1;
+    if (on && valueKey != 0)
+        out->AppendValue(ctx, valueKey);
+    else if (switchKey != 0)
+        out->AppendValue(ctx, switchKey);
+}
+
+// The whole summary of the list record into `out`.
+void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
+    WalkState walk;
+    const int count = record[1];
+    const WORD* entries = record + 2;
+    for (int i = 0; i < count; ++i) {
+        const WORD label = entries[3 * i];
+        const WORD switchKey = entries[3 * i + 1];
+        const WORD valueKey = entries[3 * i + 2];
+        if (!LineStays(ctx, &walk, label, valueKey)) continue;
+        bool emptyText = false;
+        for (WORD empty : kEmptyTextLabels) emptyText = emptyText || (empty == label && IsSettingTextEmpty(ctx, valueKey));
+        if (emptyText) {
+            out->Append(kLineEnd);
+            continue;
+        }
+        if (label == kLabelInstalledOptions || label == kLabelTrays) {
+            out->AppendMessage(ctx, label);
+            out->Append(kLineEnd);
+            if (label == kLabelInstalledOptions)
+                WriteInstalledOptions(ctx, out);
+            else
+                WriteTrays(ctx, out);
+            continue;
+        }
+        const bool region = label == kLabelRegionMetric || label == kLabelRegionInch;
+        WORD written = label;
+        if (region) written = IsInchRegion(ctx) ? kLabelRegionInch : kLabelRegionMetric;
+        WriteLine(ctx, out, written, switchKey, valueKey);
+        if (i + 1 < count) {
+            out->Append(kLineEnd);
+            if (out->Room() < kLeastRoom) {
+                out->Append(kCutMark);
+                return;
+            }
+        }
+    }
+}
+
+// Backslash-n pairs become CR LF, in place (the length stays the same).
+void ExpandLineEscapes(WCHAR* text) {
+    for (int i = 0; text[i] != 0; ++i)
+        if (text[i] == u'\\' && text[i + 1] == u'n') {
+            text[i] = u'\r';
+            text[i + 1] = u'\n';
+            ++i;
+        }
+}
+
+}  // namespace
+
+constinit const FeatureModule kUiSummaryModuleRow = {0, nullptr, nullptr, &SummaryDialogHook, nullptr};
+
+const SummaryListRow* FindSummaryList(WORD controlId) {
+    for (const SummaryListRow& row : kSummaryLists)
+        if (row.controlId == controlId) return &row;
+    return nullptr;
+}
+
+int WriteSummaryText(SettingsContext* ctx, const WORD* record, WCHAR* text, int capacity) {
+    if (text == nullptr || capacity <= 0) return 0;
+    text[0] = 0;
+    if (ctx == nullptr || record == nullptr || record[0] != kSummaryListKind) return 0;
+    SummaryText out{text, capacity, 0};
+    WriteSummary(ctx, record, &out);
+    return out.used;
+}
+
+void BuildSettingsSummary(SettingsContext* ctx, HWND dialog, int control) {
+    if (ctx == nullptr || dialog == nullptr) return;
+    HWND window = GetDlgItem(dialog, control);
+    if (window == nullptr) return;
+    const SummaryListRow* list = FindSummaryList(static_cast<WORD>(control));
+    const int capacity = list != nullptr ? kSummaryLength : kPlainLength;
+    auto* text = static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+    auto* current = static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+    if (text == nullptr || current == nullptr) {
+        if (text != nullptr) GlobalFree(text);
+        if (current != nullptr) GlobalFree(current);
+        return;
+    }
+    GetWindowTextW(window, current, capacity);
+    if (list != nullptr) {
+        WriteSummaryText(ctx, list->record, text, capacity);
+    } else {
+        DialogControlRow* row = FindControlById(ctx, FindDialogByWindow(ctx, dialog), static_cast<WORD>(control));
+        auto* field = reinterpret_cast<FieldDescriptor*>(GetControlSlot(row, kControlSettingOffset));
+        // A control without a setting keeps its own text. The setting's text needs
+        // the setting's size: a longer text is not shown rather than overrun.
+        if (field == nullptr || static_cast<int>(GetPackedSize(field->packed)) >= capacity ||
+            GetFieldText(ctx, field, text) == nullptr)
+            wtext::Copy(text, capacity, current);
+    }
+    if ((static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & ES_MULTILINE) != 0) ExpandLineEscapes(text);
+    if (wtext::Length(text) != wtext::Length(current) || !std::equal(text, text + wtext::Length(text), current))
+        SetWindowTextW(window, text);
+    GlobalFree(text);
+    GlobalFree(current);
+}
+
+int SummaryDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR, LONG_PTR, void*) {
+    if (message != WM_PAINT || control == nullptr) return 0;
+    const auto* row = static_cast<const DialogControlRow*>(control);
+    const DialogPage* page = FindDialogByWindow(ctx, dialog);
+    if (page != nullptr && page->dialogId == kStatusDialog && row->controlId == kStatusControl)
+        BuildSettingsSummary(ctx, dialog, kStatusControl);
+    return 0;
+}

@@ -18,6 +18,21 @@ enum : int {
     kSetErrorMacroState = 1000,
 };
 
+// Keeps the context's printer handles across a nested interface call, which reopens
+// the printer for itself and closes it again; puts them back when it ends.
+class KeptPrinterHandles {
+public:
+    explicit KeptPrinterHandles(SettingsContext* ctx);
+    ~KeptPrinterHandles();
+    KeptPrinterHandles(const KeptPrinterHandles&) = delete;
+    KeptPrinterHandles& operator=(const KeptPrinterHandles&) = delete;
+
+private:
+    SettingsContext* ctx_;
+    HANDLE printer_;
+    HANDLE second_;
+};
+
 // True when the model lets setting `id` take `value` now (the value check answers 1).
 bool ValuePasses(SettingsContext* ctx, WORD id, DWORD value);
 // The option state of `value` for setting `id`: 0 refused, 1 allowed, 4 disabled,

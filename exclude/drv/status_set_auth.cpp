@@ -55,7 +55,6 @@ bool PassesInputText(SettingsContext* ctx, const char* text, int kind, size_t li
     return (allowEmpty || length > 0) && length <= limit;
 }
 
-void WriteText(SettingsContext* ctx, WORD id, const char* text) { WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text); }
 
 // The authentication mode as the status's own get reports it, asked as an outside
 // program asks it; -1 when the get fails.
@@ -92,8 +91,8 @@ int SetAuthUser(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (GetCurrentApiVersion() == kExactVersionNeedingPassword && mode == 2 && password[0] == 0) return -1;
     if (!PassesInputText(ctx, password, kInputText, static_cast<size_t>(passwordLimit), true)) return -1;
 
-    WriteText(ctx, kId_wdmAuthenticationUserName, name);
-    WriteText(ctx, kId_wdmAuthenticationPassword, password);
+    WriteSettingText(ctx, kId_wdmAuthenticationUserName, name);
+    WriteSettingText(ctx, kId_wdmAuthenticationPassword, password);
     ExportApiJobControlItem(ctx, 0x800);
     ExportApiJobControlItem(ctx, 0x1000);
     return 1;
@@ -139,7 +138,7 @@ int SetAuthKey(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
         return -1;
     }
     if (mode == 2) {
-        WriteText(ctx, kId_wdmAuthenticationNetworkKey, key);
+        WriteSettingText(ctx, kId_wdmAuthenticationNetworkKey, key);
         ExportApiJobControlItem(ctx, 0x2000);
     }
     return 1;

@@ -95,7 +95,7 @@ int SetChapter(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         SetFieldValue(ctx, kId_wdmChapterKind, kind);
         char pageText[12];
         std::snprintf(pageText, sizeof(pageText), "%u", static_cast<unsigned>(page));
-        WriteFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmChapterPage), pageText);
+        WriteSettingText(ctx, kId_wdmChapterPage, pageText);
         if (kind == kKindTray || kind == kKindRange) SetFieldValue(ctx, kId_wdmChapterTray, At(record, offsetof(Rec, tray)));
         if (kind == kKindTray) SetFieldValue(ctx, kId_wdmChapterPrint, At(record, offsetof(Rec, print)));
         data.value[0] = page;

@@ -41,7 +41,6 @@ bool InItemRange(SettingsContext* ctx, WORD id, DWORD value) {
     return v >= range.minimum && v <= range.maximum;
 }
 
-void WriteText(SettingsContext* ctx, WORD id, const char* text) { WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text); }
 
 }  // namespace
 
@@ -51,7 +50,7 @@ int SetCopyProtect(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     SetFieldValue(ctx, kId_qdmFuncSelectCopyProtect, 1);
     if (mode == kGuardOnly) {
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectCopyGuard, 1);
-        WriteText(ctx, kId_qdmCopyProtectChar, "");
+        WriteSettingText(ctx, kId_qdmCopyProtectChar, "");
         return 1;
     }
     if (mode != kPatternOnly && mode != kGuardAndPattern) return -1;
@@ -95,10 +94,10 @@ int SetCopyProtect(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 
     if (mode == kGuardAndPattern) {
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectCopyGuard, 1);
-        WriteText(ctx, kId_qdmCopyProtectChar, text);
+        WriteSettingText(ctx, kId_qdmCopyProtectChar, text);
     } else {
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectCopyGuard, 0);
-        WriteText(ctx, kId_qdmCopyProtectChar, text);
+        WriteSettingText(ctx, kId_qdmCopyProtectChar, text);
         SetFieldValue(ctx, kId_qdmCopyProtectColor, color);
         SetFieldValue(ctx, kId_qdmCopyProtectDensity, density);
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectMaskPattern, tileMask != 0 ? 1 : 0);
@@ -122,8 +121,8 @@ int SetCopyProtect(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectOutline, outline == kOutline ? 1 : 0);
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectWhiteBackground, 0);
     }
-    WriteText(ctx, kId_qdmCopyProtectChar, text);
-    WriteText(ctx, kId_qdmCopyProtectFontName, font);
+    WriteSettingText(ctx, kId_qdmCopyProtectChar, text);
+    WriteSettingText(ctx, kId_qdmCopyProtectFontName, font);
     SetFieldValue(ctx, kId_qdmCopyProtectFontPoint, size);
     SetFieldValue(ctx, kId_qdmCopyProtectFontStyle, style);
     return 1;

@@ -76,7 +76,7 @@ int SetUserCode(SettingsContext* ctx, const void* record) {
     }
     char code[kUserCodeChars + 1];
     if (!ReadUserCode(ctx, record, code)) return -1;
-    WriteFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmUserCode), code);
+    WriteSettingText(ctx, kId_qdmUserCode, code);
 
     WCHAR held[kUserCodeChars + 2] = {};
     if (GetJobControlItemForPrinter(ctx->printer, kUserCodeItem, kTextItem, held, kUserCodeChars + 2) != 0) {
@@ -103,7 +103,7 @@ int SetCompanionMode(SettingsContext* ctx, const void* record) {
 int SetTrackingId(SettingsContext* ctx, const void* record) {
     char id[kTrackIdChars + 1];
     CopyRecordText(record, kLongTextOffset, kTrackIdChars, id);
-    WriteFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmTrackID), id);
+    WriteSettingText(ctx, kId_qdmTrackID, id);
     return 1;
 }
 

@@ -203,14 +203,11 @@ bool IsStoredPrintOnCustomPaper(SettingsContext* ctx) {
            SelectsAlertMessage(ctx, kId_qdmPrnMethod, kStoredPrintAlert, kStored, 1) == 1;
 }
 
-void WriteText(SettingsContext* ctx, WORD id, const char* text) {
-    WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text);
-}
 
 // Writes the user ID of flag 0x1 and hands it on.
 void ApplyUserId(SettingsContext* ctx, DWORD flags, const JobTexts& t) {
     if ((flags & kPrintMethodUserId) == 0) return;
-    WriteText(ctx, kId_qdmUserID, t.userId);
+    WriteSettingText(ctx, kId_qdmUserID, t.userId);
     ExportApiJobControlItem(ctx, 0x8);
 }
 
@@ -230,50 +227,50 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
         case kLocked:
             ApplyUserId(ctx, flags, t);
             if (flags & kPrintMethodJobPassword) {
-                WriteText(ctx, kId_qdmJOBPassword, t.jobPassword);
+                WriteSettingText(ctx, kId_qdmJOBPassword, t.jobPassword);
                 ExportApiJobControlItem(ctx, 0x4);
             }
             if (flags & kPrintMethodLongJobPassword) {
-                WriteText(ctx, kId_qdmJOBPassword, t.longJobPassword);
+                WriteSettingText(ctx, kId_qdmJOBPassword, t.longJobPassword);
                 ExportApiJobControlItem(ctx, 0x4);
             }
             break;
         case kStored:
             ApplyUserId(ctx, flags, t);
             if (flags & kPrintMethodStoredPassword) {
-                WriteText(ctx, kId_qdmStoredPassword, t.storedPassword);
+                WriteSettingText(ctx, kId_qdmStoredPassword, t.storedPassword);
                 ExportApiJobControlItem(ctx, 0x80);
             }
             if (flags & kPrintMethodOwnerName) {
-                WriteText(ctx, kId_qdmOwnerName, t.ownerName);
+                WriteSettingText(ctx, kId_qdmOwnerName, t.ownerName);
                 ExportApiJobControlItem(ctx, 0x2);
             }
             if (flags & kPrintMethodDocumentName) {
-                WriteText(ctx, kId_qdmDocumentName, t.documentName);
+                WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
                 ExportApiJobControlItem(ctx, 0x10);
             }
             if (flags & kPrintMethodLongStoredPassword) {
-                WriteText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
+                WriteSettingText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
                 ExportApiJobControlItem(ctx, 0x80);
             }
             break;
         case kMerge:
-            if (flags & kPrintMethodMergeFileName) WriteText(ctx, kId_qdmMergeFileName, t.mergeFileName);
+            if (flags & kPrintMethodMergeFileName) WriteSettingText(ctx, kId_qdmMergeFileName, t.mergeFileName);
             break;
         case kOverlay:
             if (flags & kPrintMethodOverlayPath) {
-                WriteText(ctx, kId_wdmOvlPath, overlayPath);
+                WriteSettingText(ctx, kId_wdmOvlPath, overlayPath);
                 SaveToUserIni(ctx, kId_wdmOvlPath);
             }
             break;
         case kHold:
             ApplyUserId(ctx, flags, t);
-            if (flags & kPrintMethodHoldDocumentName) WriteText(ctx, kId_qdmDocumentName, t.documentName);
+            if (flags & kPrintMethodHoldDocumentName) WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
             break;
         default:  // save, print and save
             ApplyUserId(ctx, flags, t);
-            if (flags & DocumentNameFlag(type)) WriteText(ctx, kId_qdmDocumentName, t.documentName);
-            if (flags & PasswordFlag(type)) WriteText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
+            if (flags & DocumentNameFlag(type)) WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
+            if (flags & PasswordFlag(type)) WriteSettingText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
             if (sharedData) {
                 SetFieldValue(ctx, kId_qdmSharedPrnData, ReadLe32(record, offsetof(StatusPrintMethodRecord, sharedPrnData)));
                 SaveToUserIni(ctx, kId_qdmSharedPrnData);
@@ -325,7 +322,7 @@ int SetUserId(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!IsAlphanumericText(userId)) return -1;
     const ULONGLONG method = GetFieldValue(ctx, kId_qdmPrnMethod);
     if (IsEmpty(userId) && (method == kLocked || method == kSample)) return -1;
-    WriteText(ctx, kId_qdmUserID, userId);
+    WriteSettingText(ctx, kId_qdmUserID, userId);
     ExportApiJobControlItem(ctx, 0x8);
     return 1;
 }

@@ -169,3 +169,7 @@ void WriteRecordText(SettingsContext* ctx, WORD id, const void* record, size_t o
     CopyRecordText(record, offset, fieldSize, text);
     WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text);
 }
+
+void WriteSettingText(SettingsContext* ctx, WORD id, const char* text) {
+    WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text);
+}

@@ -80,3 +80,5 @@ void RestoreSettingsRecord(SettingsContext* ctx, BYTE* copy);
 void CopyRecordText(const void* record, size_t offset, size_t fieldSize, char* out);
 // Writes a record's text field into text setting `id`, stored zero-padded.
 void WriteRecordText(SettingsContext* ctx, WORD id, const void* record, size_t offset, size_t fieldSize);
+// Writes a terminated ANSI text into text setting `id`, stored zero-padded.
+void WriteSettingText(SettingsContext* ctx, WORD id, const char* text);

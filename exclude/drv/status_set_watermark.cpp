@@ -123,7 +123,6 @@ bool PassesWatermarkTests(SettingsContext* ctx, const void* record, const Waterm
     return true;
 }
 
-void WriteText(SettingsContext* ctx, WORD id, const char* text) { WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text); }
 
 // Red, green and blue of palette colour `key` into three settings; none without a row.
 void WritePaletteColor(SettingsContext* ctx, DWORD key, WORD red, WORD green, WORD blue) {
@@ -153,11 +152,11 @@ void WriteWatermark(SettingsContext* ctx, const void* record, const WatermarkSha
         SetFieldValue(ctx, kId_wdmWmDensity, At(record, offsetof(Rec, density)));
         SetFieldValue(ctx, kId_wdmWmFontPoint, At(record, offsetof(Rec, pointOrScale)));
         SetFieldValue(ctx, kId_wdmWmAngle, At(record, offsetof(Rec, angle)));
-        WriteText(ctx, kId_wdmWmChar, w.text);
-        WriteText(ctx, kId_wdmWmFontName, w.fontName);
+        WriteSettingText(ctx, kId_wdmWmChar, w.text);
+        WriteSettingText(ctx, kId_wdmWmFontName, w.fontName);
     }
     if (kind == kImage) SetFieldValue(ctx, kId_wdmWmFontScale, At(record, offsetof(Rec, pointOrScale)));
-    if (kind == kImage || kind == kOverlay || kind == kSecure) WriteText(ctx, kId_wdmWmImage, w.file);
+    if (kind == kImage || kind == kOverlay || kind == kSecure) WriteSettingText(ctx, kId_wdmWmImage, w.file);
     if (w.secureText) {
         const DWORD tileColor = At(record, offsetof(Rec, tileColor));
         SetFieldValue(ctx, kId_wdmWmLinePitch, At(record, offsetof(Rec, linePitch)));
@@ -170,7 +169,7 @@ void WriteWatermark(SettingsContext* ctx, const void* record, const WatermarkSha
         SetFieldValue(ctx, kId_wdmWmTileRotate, (At(record, offsetof(Rec, tileRotate)) & 1) != 0 ? 2 : 0);
     }
     if (kind == kSecure) {
-        WriteText(ctx, kId_wdmWmChar, w.text);
+        WriteSettingText(ctx, kId_wdmWmChar, w.text);
         SetFieldValue(ctx, kId_wdmWmSecretPattern, At(record, offsetof(Rec, secretPattern)));
     }
     if (w.twoPlane) SetFieldValue(ctx, kId_wdmWMPrinterStamp2PlanePrint, At(record, offsetof(Rec, twoPlanePrint)));

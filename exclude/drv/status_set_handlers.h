@@ -50,3 +50,26 @@ int SetCmykPlanes(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, i
 int SetLoadShare(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
 int SetQualityMacro(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
 int SetTonerSave(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+
+// Settings files and stored presets.
+int SetSettingsFile(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetPreset(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+
+// The job type with its texts, and the user ID alone.
+int SetPrintMethod(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetUserId(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+
+// Watermarks and the copy-protection pattern.
+int SetWatermarkDef(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetWatermarkChoice(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetCopyProtect(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+// Copies stored stamp `number` (1-based, listed by capability 32, never 256) into
+// the interface's stamp slot 256, the current settings left as they were; false for
+// a number that is not a stored stamp (last error 100 when the list had no memory).
+bool CopyStampToSlot(SettingsContext* ctx, DWORD number);
+
+// Driver information items, user authentication and chapter pages.
+int SetDriverInfo(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetAuthUser(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetAuthKey(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
+int SetChapter(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);

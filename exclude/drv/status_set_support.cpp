@@ -11,6 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/public_fields.h"
+#include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/units.h"
 #include "exclude/drv/api_frame.h"
@@ -41,6 +42,15 @@ DEVMODEW* PublicRecord(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*
 
 }  // namespace
 
+KeptPrinterHandles::KeptPrinterHandles(SettingsContext* ctx)
+    : ctx_(ctx), printer_(ctx != nullptr ? ctx->printer : nullptr), second_(ctx != nullptr ? ctx->secondHandle : nullptr) {}
+
+KeptPrinterHandles::~KeptPrinterHandles() {
+    if (ctx_ == nullptr) return;
+    ctx_->printer = printer_;
+    ctx_->secondHandle = second_;
+}
+
 bool ValuePasses(SettingsContext* ctx, WORD id, DWORD value) { return IsFieldValueAllowed(id, value, ctx) == 1; }
 
 int ValueState(SettingsContext* ctx, WORD id, DWORD value) {
@@ -49,6 +59,9 @@ int ValueState(SettingsContext* ctx, WORD id, DWORD value) {
 
 int AskCapabilityKeepingError(SettingsContext* ctx, DWORD id, void* data) {
     const int before = GetApiLastError(ctx);
+    // The nested query reopens and closes the printer; the handler goes on with the
+    // handle it was given.
+    const KeptPrinterHandles kept(ctx);
     const int answer = AskCapsThroughDispatch(ctx, id, data);
     // A capability that is not enabled at this version counts as not offered; the
     // code it left behind is not the handler's reason.
@@ -154,5 +167,9 @@ void WriteRecordText(SettingsContext* ctx, WORD id, const void* record, size_t o
     char text[264];
     if (fieldSize + 1 > sizeof(text)) fieldSize = sizeof(text) - 1;
     CopyRecordText(record, offset, fieldSize, text);
+    WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text);
+}
+
+void WriteSettingText(SettingsContext* ctx, WORD id, const char* text) {
     WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text);
 }

@@ -18,6 +18,21 @@ enum : int {
     kSetErrorMacroState = 1000,
 };
 
+// Keeps the context's printer handles across a nested interface call, which reopens
+// the printer for itself and closes it again; puts them back when it ends.
+class KeptPrinterHandles {
+public:
+    explicit KeptPrinterHandles(SettingsContext* ctx);
+    ~KeptPrinterHandles();
+    KeptPrinterHandles(const KeptPrinterHandles&) = delete;
+    KeptPrinterHandles& operator=(const KeptPrinterHandles&) = delete;
+
+private:
+    SettingsContext* ctx_;
+    HANDLE printer_;
+    HANDLE second_;
+};
+
 // True when the model lets setting `id` take `value` now (the value check answers 1).
 bool ValuePasses(SettingsContext* ctx, WORD id, DWORD value);
 // The option state of `value` for setting `id`: 0 refused, 1 allowed, 4 disabled,
@@ -65,3 +80,5 @@ void RestoreSettingsRecord(SettingsContext* ctx, BYTE* copy);
 void CopyRecordText(const void* record, size_t offset, size_t fieldSize, char* out);
 // Writes a record's text field into text setting `id`, stored zero-padded.
 void WriteRecordText(SettingsContext* ctx, WORD id, const void* record, size_t offset, size_t fieldSize);
+// Writes a terminated ANSI text into text setting `id`, stored zero-padded.
+void WriteSettingText(SettingsContext* ctx, WORD id, const char* text);

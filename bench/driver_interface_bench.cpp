@@ -1,0 +1,176 @@
+// How long an outside program waits on the driver interface of a Lineo 630: opening
+// and closing a handle (Enable and Disable), one capability query, one status read
+// and one status change, and the build and free of the all-capabilities record,
+// whose build dispatches every capability the record holds (each reopening the
+// printer). The shipped 630 description names no paper types, output trays or print
+// areas and only aliases the output paper size, and the record cannot be built
+// without those lists: the run's copy of the description adds them.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exclude/drv/api_frame.h"
+#include "exclude/drv/dispatch.h"
+#include "exclude/exc_process.h"
+#include "platform/machine.h"
+#include "platform/profile.h"
+#include "tools/printer_install.h"
+
+extern "C" int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion);
+extern "C" int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode);
+
+namespace {
+
+constexpr unsigned kBuildRecord = 0x80000001;
+constexpr unsigned kFreeRecord = 0x80000002;
+constexpr unsigned kCapsPaperSources = 2;
+constexpr unsigned kStatusCopies = 9;
+
+std::string ReadSource(const std::string& relative) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string PickOne(const std::string& key, const std::vector<std::string>& options) {
+    std::string item = "*OpenUI *" + key + ": PickOne\n*Default" + key + ": " + options[0] + "\n";
+    for (const std::string& option : options) item += "*" + key + " " + option + ": \"\"\n";
+    return item + "*CloseUI: *" + key + "\n";
+}
+
+// The 630's description with the lists the all-capabilities record needs.
+std::string DescriptionWithNamedLists() {
+    std::string text = ReadSource("tests/fixtures/models/QVL630.QPD");
+    const std::string identity = "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n*CloseUI: *QPD_OutPaperSize\n";
+    const size_t at = text.find(identity);
+    if (at != std::string::npos) text.replace(at, identity.size(), PickOne("QPD_OutPaperSize", {"A4", "A3", "LETTER"}));
+    return text + PickOne("QPD_qdmMediaType", {"PLAIN", "THICK"}) + PickOne("QPD_OutputTrayID", {"OUTBIN1", "OUTBIN2"}) +
+           PickOne("QPD_ExtPrintArea", {"ExtPrintArea_0", "ExtPrintArea_1"});
+}
+
+// The machine root of the run with the 630 installed and version 21 offered; the
+// printer's name in ANSI, empty when the set-up failed.
+const std::string& BenchPrinter() {
+    static const std::string name = []() -> std::string {
+        char pattern[] = "/tmp/qvex-bench-api-XXXXXX";
+        const char* root = mkdtemp(pattern);
+        if (root == nullptr) return {};
+        QvexSetMachineRoot(root);
+        RegisterOwnLibraries(QVEX_BINARY_DIR);
+        ExcProcessAttach();
+        const std::u16string printer = DriverName(LineoModel::Lineo630, Brand::Vorna);
+        if (!InstallLineoPrinter(LineoModel::Lineo630, Brand::Vorna, printer)) return {};
+        if (!WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVL630.QPD", DescriptionWithNamedLists()))
+            return {};
+        const std::u16string ini = std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini";
+        if (!WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21", ini.c_str())) return {};
+        return std::string(printer.begin(), printer.end());
+    }();
+    return name;
+}
+
+// A handle on the bench printer at version 21, kept for the whole run.
+ApiHandle BenchHandle() {
+    static const ApiHandle handle = [] {
+        const std::string& name = BenchPrinter();
+        if (name.empty()) return ApiHandle{0};
+        const ApiHandle opened = QVEXDrvEnable(name.c_str());
+        const LONG request[2] = {0, 21};
+        if (opened != 0 && QVEXDrvInit(opened, request) != 1) return ApiHandle{0};
+        return opened;
+    }();
+    return handle;
+}
+
+void BM_EnableDisable(benchmark::State& state) {
+    const std::string& name = BenchPrinter();
+    if (name.empty()) {
+        state.SkipWithError("the printer could not be installed");
+        return;
+    }
+    for (auto _ : state) {
+        const ApiHandle handle = QVEXDrvEnable(name.c_str());
+        if (handle == 0) {
+            state.SkipWithError("Enable failed");
+            return;
+        }
+        QVEXDrvDisable(handle);
+    }
+}
+
+void BM_CapabilityQuery(benchmark::State& state) {
+    const ApiHandle handle = BenchHandle();
+    if (handle == 0) {
+        state.SkipWithError("no handle");
+        return;
+    }
+    std::vector<DWORD> codes(64);
+    for (auto _ : state) {
+        const int count = QVEXDrvGetCaps(handle, kCapsPaperSources, nullptr);
+        if (count > 0 && count <= 64) QVEXDrvGetCaps(handle, kCapsPaperSources, codes.data());
+        benchmark::DoNotOptimize(codes.data());
+    }
+}
+
+void BM_StatusGet(benchmark::State& state) {
+    const ApiHandle handle = BenchHandle();
+    if (handle == 0) {
+        state.SkipWithError("no handle");
+        return;
+    }
+    DWORD record[8] = {1};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QVEXDrvGetStatus(handle, kStatusCopies, record, 1));
+    }
+}
+
+void BM_StatusSet(benchmark::State& state) {
+    const ApiHandle handle = BenchHandle();
+    if (handle == 0) {
+        state.SkipWithError("no handle");
+        return;
+    }
+    unsigned char changed[64] = {};
+    DWORD copies = 1;
+    for (auto _ : state) {
+        DWORD record[8] = {1, copies};
+        if (QVEXDrvSetStatus(handle, kStatusCopies, record, changed, 0) == -1) {
+            state.SkipWithError("the copies were refused");
+            return;
+        }
+        copies = copies % 9 + 1;
+    }
+}
+
+void BM_AllCapabilitiesRecord(benchmark::State& state) {
+    const ApiHandle handle = BenchHandle();
+    if (handle == 0) {
+        state.SkipWithError("no handle");
+        return;
+    }
+    for (auto _ : state) {
+        const int address = QVEXDrvGetCaps(handle, kBuildRecord, nullptr);
+        if (address <= 0) {
+            state.SkipWithError("the record could not be built");
+            return;
+        }
+        QVEXDrvGetCaps(handle, kFreeRecord, reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<DWORD>(address))));
+    }
+}
+
+BENCHMARK(BM_EnableDisable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CapabilityQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatusGet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatusSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllCapabilitiesRecord)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+// Fuzz target: a status record from arbitrary bytes through the status set and get
+// dispatch on a driver-interface context of an installed Lineo 520. The input's
+// first six bytes choose the direction, the status id, the record version, the set
+// mode and the API version in force; the rest is the record, filled with zeros to
+// the largest record size. No input may crash, read outside the record or leak; the
+// context's settings are put back after every input.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings/api_state.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/settings/text_buffers.h"
+#include "exclude/drv/api_frame.h"
+#include "exclude/drv/dispatch.h"
+#include "exclude/exc_process.h"
+#include "fuzz/fuzz_machine.h"
+#include "platform/heap.h"
+#include "platform/spooler.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 6;
+constexpr size_t kLargestRecord = 824;
+constexpr DWORD kLowIds = 83;
+constexpr DWORD kHighFirst = 257;
+constexpr DWORD kHighIds = 13;
+
+struct Run {
+    HANDLE printer = nullptr;
+    SettingsContext* ctx = nullptr;
+};
+
+// The machine, the printer and a context of the driver interface with its state,
+// made on the first input.
+Run* TheRun() {
+    static Run* run = [] {
+        ExcProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        auto* made = new Run;
+        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return static_cast<Run*>(nullptr);
+        if (!OpenPrinterW(name.c_str(), &made->printer, nullptr)) return static_cast<Run*>(nullptr);
+        made->ctx = CreateSettingsContextEx(made->printer, made->printer, nullptr, 0, kModeDriverInterface, 0, nullptr);
+        if (made->ctx == nullptr || made->ctx->working == nullptr) return static_cast<Run*>(nullptr);
+        std::memcpy(made->ctx->working->printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        made->ctx->working->interfaceState = static_cast<ApiState*>(AllocZeroedBuffer(sizeof(ApiState)));
+        SetOfferedApiVersion(kApiHighestVersion);
+        return made;
+    }();
+    return run;
+}
+
+// Status ids 1-83 and 257-269 from one 16-bit number.
+DWORD StatusIdOf(unsigned raw) {
+    const DWORD index = raw % (kLowIds + kHighIds);
+    return index < kLowIds ? index + 1 : kHighFirst + (index - kLowIds);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run* run = TheRun();
+    if (run == nullptr || size < kHeaderBytes) return 0;
+    const bool set = (data[0] & 1) != 0;
+    const DWORD id = StatusIdOf(data[1] | (data[2] << 8));
+    const DWORD version = data[3] % 16;
+    const int mode = data[4] % 4;
+    const int apiVersion = 3 + data[5] % (kApiHighestVersion - 2);
+
+    std::vector<BYTE> record(std::max(kLargestRecord, size - kHeaderBytes), 0);
+    std::memcpy(record.data(), data + kHeaderBytes, size - kHeaderBytes);
+    std::memcpy(record.data(), &version, sizeof(version));
+    BYTE changed[64] = {};
+
+    SetCurrentApiVersion(apiVersion);
+    BuildEnableBitmaps();
+    // The calls reopen the printer for themselves; the context keeps the run's handle.
+    run->ctx->printer = run->printer;
+    run->ctx->secondHandle = run->printer;
+    PushSettingsSnapshot(run->ctx);
+    if (set) {
+        DispatchStatusSet(run->ctx, id, record.data(), changed, mode);
+    } else {
+        DispatchStatusGet(run->ctx, id, record.data(), version);
+    }
+    PopSettingsSnapshot(run->ctx, TRUE);
+    return 0;
+}

@@ -6,14 +6,7 @@
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
-#include "ui64/preview/preview_overlays.h"
 
-// --- Presets, stamps and font substitution. The stamp row already draws the
-// watermark and copy-protect overlays of the value pictures.
-constinit const FeatureModule kUiPresetsModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-constinit const FeatureModule kUiStampsModuleRow = {0, nullptr, nullptr, nullptr, &AnswerStampOverlayEvent};
-constinit const FeatureModule kUiFontSubstModuleRow = {0, nullptr, nullptr, nullptr, nullptr};
-int HandleNumericEditFields(SettingsContext*, HWND, int, UINT, WPARAM, LPARAM) { return 0; }
 
 // --- Colour profiles, user quality settings and custom paper size.
 constinit const FeatureModule kUiCmmModuleRow = {0, nullptr, nullptr, nullptr, nullptr};

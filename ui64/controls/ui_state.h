@@ -3,7 +3,8 @@
 // last lookup, the file count of the multi-select open dialog, the help file's
 // language code, the path of the install INI, the state of the pictures being drawn,
 // the property-sheet session, the dialog engine's state, its dialogs' follow-up
-// dialog, tooltip and help target, and the file last chosen in a file dialog).
+// dialog, tooltip and help target, the file last chosen in a file dialog, and the
+// settings a refresh of the preset list keeps).
 #pragma once
 
 #include "platform/wintypes.h"
@@ -13,6 +14,15 @@
 #include "ui64/preview/preview.h"
 
 struct SettingsContext;
+
+// A setting the maintenance dialog's refresh keeps: its row in the field table and
+// its option.
+struct PresetSavedValue {
+    WORD row;
+    WORD unused;
+    DWORD option;
+};
+constexpr int kPresetSavedValueSlots = 512;
 
 struct InterfaceUiState {
     WORD positionAdjustField;   // 704, 705 or 711 while one is being adjusted, else 0
@@ -24,8 +34,11 @@ struct InterfaceUiState {
     SheetSession sheet;         // the property-sheet session of the context
     DialogEngineState dialogEngine;  // the dialog engine's state of the context
     DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs
-    WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
+    WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog; a multiple
+                                // choice as the folder, then each name, each terminated
     WORD lastFileNameOffset;    // where its name begins
+    WORD presetSavedCount;      // settings kept across a preset refresh, 0 none
+    PresetSavedValue presetSaved[kPresetSavedValueSlots];
 };
 
 // The context's record, made zero-filled on first use; null without a context of

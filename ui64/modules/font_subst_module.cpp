@@ -82,7 +82,7 @@ bool IsListInactive(const DialogControlRow* row, HWND window) {
 // Shows the face of the selected line in the two face fields.
 void ShowSelectedFace(HWND dialog, const WCHAR* line) {
     WCHAR face[kNameLength + 1];
-    CopyCut(face, line, kNameLength);
+    FaceOf(line, face);
     SetDlgItemTextW(dialog, kFaceField, face);
     SetDlgItemTextW(dialog, kUserFaceField, face);
 }

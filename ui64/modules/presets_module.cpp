@@ -4,21 +4,36 @@
 
 #include <string_view>
 
+#include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
+#include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/locale_probes.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
+#include "core/settings/build_switches.h"
+#include "core/settings/settings_context.h"
 #include "platform/dialogs.h"
+#include "platform/prsht.h"
+#include "ui64/controls/control_values.h"
+#include "ui64/controls/ui_state.h"
+#include "ui64/controls/ui_switches.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/engine_internal.h"
+#include "ui64/features/file_dialogs.h"
 #include "ui64/features/preset_services.h"
+#include "ui64/install/setup_services.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
@@ -41,7 +56,28 @@ enum : WORD {
     kStatusField = 2148,
     kSaveButton = 2705,
     kSaveNameField = 2452,
+    kIconList = 2001,
+    kChangeButton = 2003,
+    kPageMaintenanceButton = 2002,
+    kUtilityButton = 3010,
+    kMenuChange = 20002,
+    kMenuMaintenance = 20003,
 };
+
+// The seven document pages with a preset choice: drop-down list, name field and
+// maintenance button.
+struct PresetPageRow {
+    WORD dialog, choice, name, maintenance;
+};
+constexpr PresetPageRow kPresetPages[] = {{1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079}, {1004, 2095, 2390, 2096},
+                                          {1005, 2109, 2391, 2114}, {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922},
+                                          {4030, 3112, 3113, 3114}};
+
+constexpr DWORD kUpdateMayOverwrite = 0x40000000;
+constexpr DWORD kUpdateMayAdd = 0x80000000u;
+constexpr DWORD kUpdatePageFollowUp = 0x20000000;  // + the control id
+constexpr int kMostPresets = 16;
+constexpr int kOptionWalkLimit = 256;
 
 constexpr UINT kMsgDuplicateName = 0x8004;
 constexpr DWORD kUpdateNewEntry = 0x10000000;  // the next save goes to a new entry
@@ -70,6 +106,13 @@ void WriteRowKey(SettingsContext* ctx, int row, int kind, const WCHAR* text) {
 
 DWORD PresetOption(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmPresetNo); }
 
+// The maintenance list's selected row, as its setting holds it; negative for none.
+int SelectedMaintenanceRow(SettingsContext* ctx) {
+    return static_cast<int>(GetFieldOptionValueById(ctx, kId_Row1632)) - static_cast<int>(kFirstPresetOption);
+}
+
+HWND DialogWindowOf(const DialogPage* page) { return page != nullptr ? page->window : nullptr; }
+
 // Selects row `row` of the maintenance list and applies its preset.
 void SelectMaintenanceRow(SettingsContext* ctx, DialogPage* page, HWND dialog, int row, int reset) {
     SendDlgItemMessageW(dialog, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -77,9 +120,10 @@ void SelectMaintenanceRow(SettingsContext* ctx, DialogPage* page, HWND dialog, i
     SetFieldOptionValueById(ctx, kId_Row1632, static_cast<DWORD>(row) + kFirstPresetOption);
     WCHAR text[qvexui::kPresetTextLength];
     ReadRowKey(ctx, row, 1, text);
-    WriteFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
     ReadRowKey(ctx, row, 2, text);
-    WriteFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), text);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), text);
+    ApplyControlChange(ctx, page, FindControlById(ctx, page, kMaintenanceList), 0, 0);
     RefreshDialogControls(ctx, page, reset);
 }
 
@@ -87,7 +131,7 @@ void SelectMaintenanceRow(SettingsContext* ctx, DialogPage* page, HWND dialog, i
 // onto it.
 void MoveRow(SettingsContext* ctx, DialogPage* page, HWND dialog, bool back) {
     const int count = GetPresetCount(ctx);
-    const int e = static_cast<int>(SendDlgItemMessageW(dialog, kMaintenanceList, LB_GETCURSEL, 0, 0));
+    const int e = SelectedMaintenanceRow(ctx);
     int target = e;
     if (back && e > 0) target = e - 1;
     if (!back && e < count - 1) target = e + 1;
@@ -100,12 +144,15 @@ void MoveRow(SettingsContext* ctx, DialogPage* page, HWND dialog, bool back) {
 // Deletes the selected row (never row 0) once its rule lets the user confirm.
 int DeleteRow(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* button) {
     const int count = GetPresetCount(ctx);
-    const int row = static_cast<int>(SendDlgItemMessageW(dialog, kMaintenanceList, LB_GETCURSEL, 0, 0));
+    const int row = SelectedMaintenanceRow(ctx);
     if (row == 0) return 0;
     if (row < 0 || row >= count) return 1;
-    if (GetControlItemNode(button) != 0 &&
-        ResolveNodeConflict(ctx, page, static_cast<ModelOffset>(GetControlItemNode(button))) != 1)
-        return 1;
+    // The button's rule asks the user; 0 means no rule held, so there was nothing to
+    // confirm, and only a refusal stops the deletion.
+    if (GetControlItemNode(button) != 0) {
+        const int answer = ResolveNodeConflict(ctx, page, static_cast<ModelOffset>(GetControlItemNode(button)));
+        if (answer != 0 && answer != 1) return 1;
+    }
     for (int i = row; i + 1 < count; ++i) qvexui::SwapPresetEntries(ctx, nullptr, i, i + 1);
     qvexui::DeleteLastPresetEntry(ctx, nullptr, count - 1);
     RefreshPresetControls(ctx);
@@ -121,7 +168,7 @@ int HandleTextField(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogC
     if (code != EN_CHANGE && code != EN_KILLFOCUS) return 0;
     DispatchControlCommand(ctx, page, row, wParam, lParam);
     if (code != EN_KILLFOCUS) return 1;
-    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, kMaintenanceList, LB_GETCURSEL, 0, 0));
+    const int selected = SelectedMaintenanceRow(ctx);
     if (selected <= 0) return 1;
     WCHAR name[qvexui::kPresetTextLength] = {};
     GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), name);
@@ -139,6 +186,10 @@ int HandleTextField(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogC
     return 1;
 }
 
+void RefreshPresetList(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* button);
+void LoadPresetFiles(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* button, WPARAM wParam,
+                     LPARAM lParam);
+
 int HandleMaintenance(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* row, UINT message,
                       WPARAM wParam, LPARAM lParam) {
     if (message == kMsgDuplicateName) {
@@ -147,7 +198,11 @@ int HandleMaintenance(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialo
         SelectMaintenanceRow(ctx, page, dialog, static_cast<int>(wParam), 1);
         return 1;
     }
-    if (row == nullptr) return 0;
+    if (row == nullptr) {
+        if (message == WM_INITDIALOG)
+            if (InterfaceUiState* state = GetInterfaceUiState(ctx)) state->presetSavedCount = 0;
+        return 0;
+    }
     const auto id = static_cast<WORD>(row->controlId);
     if (id == kStatusField && message == WM_PAINT) {
         BuildSettingsSummary(ctx, dialog, kStatusField);
@@ -158,6 +213,8 @@ int HandleMaintenance(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialo
     case kMoveBackButton:
     case kMoveNextButton: MoveRow(ctx, page, dialog, id == kMoveBackButton); return 1;
     case kDeleteButton: return DeleteRow(ctx, page, dialog, row);
+    case kRefreshButton: RefreshPresetList(ctx, page, dialog, row); return 1;
+    case kLoadButton: LoadPresetFiles(ctx, page, dialog, row, wParam, lParam); return 1;
     case kNameField:
     case kCommentField: return HandleTextField(ctx, page, dialog, row, wParam, lParam);
     default: return 0;
@@ -181,7 +238,7 @@ int HandleSavePreset(SettingsContext* ctx, HWND dialog, DialogControlRow* row, U
             const size_t n = std::char_traits<char16_t>::length(text);
             std::char_traits<char16_t>::copy(text + n, name, std::char_traits<char16_t>::length(name) + 1);
             text[qvexui::kPresetTextLength - 1] = 0;
-            WriteFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
+            SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
         }
         return 0;
     }
@@ -213,6 +270,285 @@ int HandleSavePreset(SettingsContext* ctx, HWND dialog, DialogControlRow* row, U
     return 0;
 }
 
+// Runs the change of the preset page's icon list for the preset setting's option.
+void RunIconListChange(SettingsContext* ctx) {
+    DialogPage* page = FindDialogPage(ctx, kDialogPresetPage);
+    DialogControlRow* icons = FindControlById(ctx, page, kIconList);
+    if (icons != nullptr) ApplyControlChange(ctx, page, icons, PresetOption(ctx), 0);
+}
+
+// Applies preset `row` and makes it the selected one everywhere.
+void SelectPreset(SettingsContext* ctx, DialogPage* page, int row) {
+    qvexui::ApplyPresetByIndex(ctx, row);
+    SetFieldOptionValueById(ctx, kId_qdmPresetNo, static_cast<DWORD>(row) + kFirstPresetOption);
+    RunIconListChange(ctx);
+    RefreshPresetControls(ctx);
+    RefreshDialogControls(ctx, page, 1);
+}
+
+const PresetPageRow* FindPresetPage(WORD dialog) {
+    for (const PresetPageRow& row : kPresetPages)
+        if (row.dialog == dialog) return &row;
+    return nullptr;
+}
+
+// A preset drop-down list: the stored names in the order of the setting's options.
+void FillPresetChoice(SettingsContext* ctx, DialogControlRow* row) {
+    HWND list = GetControlWindow(row);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    const int count = GetPresetCount(ctx);
+    const auto item = static_cast<ModelOffset>(GetControlItemNode(row));
+    ItemNode node;
+    if (item != 0 && ReadItemNode(ctx, item, &node)) {
+        ModelOffset entry = PlainOffset(node.data);
+        for (int guard = 0; entry != 0 && guard < kOptionWalkLimit && SendMessageW(list, CB_GETCOUNT, 0, 0) < count;
+             ++guard, entry = NextPickListOption(ctx, item, entry)) {
+            const DWORD option = GetNodeOptionValue(ctx, item, entry, nullptr);
+            if (option == 0) break;
+            WCHAR key[kUserListKeyLength + 8] = {}, name[qvexui::kPresetTextLength] = {};
+            LoadMessageText(ctx, option, key, kUserListKeyLength + 1, TRUE);
+            key[kUserListKeyLength] = 0;
+            std::char_traits<char16_t>::copy(key + std::char_traits<char16_t>::length(key), u"Name", 5);
+            ReadIniString(GetPrinterListSection(ctx), key, u"", name, qvexui::kPresetTextLength, GetUserIniPath(ctx));
+            const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+            if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
+        }
+    }
+    const int selected = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
+    if (selected >= 0) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+// A preset picked in a drop-down list: the preset applied and every list following.
+void OnPresetChoice(SettingsContext* ctx, DialogPage* page, DialogControlRow* row) {
+    HWND list = GetControlWindow(row);
+    const LRESULT entry = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (entry < 0 || entry >= kMostPresets) return;
+    const auto option = static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
+    if (option == GetFieldOptionValue(ctx, GetControlBoundField(row))) return;
+    UpdatePresetCache(ctx, nullptr, 3);
+    qvexui::ApplyPresetByIndex(ctx, static_cast<int>(entry));
+    SetFieldOptionValue(ctx, GetControlBoundField(row), option);
+    RunIconListChange(ctx);
+    RefreshPresetControls(ctx);
+    RefreshDialogControls(ctx, page, 1);
+    SendMessageW(GetParent(DialogWindowOf(page)), PSM_CHANGED, reinterpret_cast<WPARAM>(DialogWindowOf(page)), 0);
+}
+
+// A maintenance button: the maintenance dialog on the preset in use, then the preset
+// the user left selected there (preset 0 when that row is gone).
+void OpenMaintenance(SettingsContext* ctx, DialogPage* page, DialogControlRow* button, WPARAM wParam, LPARAM lParam) {
+    SetFieldOptionValueById(ctx, kId_Row1632, PresetOption(ctx));
+    qvexui::ApplyPresetByIndex(ctx, static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption));
+    RunIconListChange(ctx);
+    DispatchControlCommand(ctx, page, button, wParam, lParam);
+    if (InterfaceUiState* state = GetInterfaceUiState(ctx); state != nullptr && state->presetSavedCount != 0) {
+        for (int i = 0; i < state->presetSavedCount && ctx->catalogue != nullptr; ++i)
+            if (state->presetSaved[i].row < ctx->catalogue->count)
+                SetFieldOptionValue(ctx, &ctx->catalogue->rows[state->presetSaved[i].row], state->presetSaved[i].option);
+        state->presetSavedCount = 0;
+        ReinitSourceTrayCombos(ctx);
+        ReinitOutputTrayCombos(ctx);
+        ReinitPaperSizeCombos(ctx);
+    }
+    int row = static_cast<int>(GetFieldOptionValueById(ctx, kId_Row1632)) - static_cast<int>(kFirstPresetOption);
+    if (row < 0 || row >= GetPresetCount(ctx)) row = 0;
+    SelectPreset(ctx, page, row);
+}
+
+// Remembers the settings a refresh must not lose: the stored extended settings and
+// the kept custom-media ones.
+void SaveRefreshValues(SettingsContext* ctx) {
+    InterfaceUiState* state = GetInterfaceUiState(ctx);
+    if (state == nullptr || ctx->catalogue == nullptr) return;
+    int n = 0;
+    for (SHORT row = 0; row < ctx->catalogue->count && n < kPresetSavedValueSlots; ++row) {
+        const FieldDescriptor* field = &ctx->catalogue->rows[row];
+        if (!IsStorableExtendedItem(field) && !IsKeptCustomMediaItem(ctx, field)) continue;
+        state->presetSaved[n++] = {static_cast<WORD>(row), 0, GetFieldOptionValue(ctx, field)};
+    }
+    state->presetSavedCount = static_cast<WORD>(n);
+}
+
+// Refresh: the printer asked again, the shipped presets merged in, and the list
+// selected on a duplicate name (the user is told) or on row 0.
+void RefreshPresetList(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* button) {
+    UpdateDeviceConfigWithProgress(ctx, dialog);
+    UpdateControlTooltip(ctx, button, dialog, 0, 0);
+    SaveRefreshValues(ctx);
+    ReinstallDefaultPresets(ctx, 1);
+    const int duplicate = qvexui::PostDuplicatePresetName(ctx, page, -1);
+    RefreshPresetControls(ctx);
+    if (HWND name = GetDlgItem(dialog, kNameField)) {
+        SetFocus(name);
+        SendMessageW(name, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    }
+    SelectMaintenanceRow(ctx, page, dialog, duplicate >= 0 ? duplicate : 0, 1);
+}
+
+// The file name of `path` without folder and extension.
+void FileTitleOf(const WCHAR* path, WCHAR* title) {
+    const WCHAR* name = path;
+    for (const WCHAR* p = path; *p != 0; ++p)
+        if (*p == u'\\' || *p == u'/') name = p + 1;
+    size_t n = std::char_traits<char16_t>::length(name);
+    for (size_t i = n; i > 0; --i)
+        if (name[i - 1] == u'.') {
+            n = i - 1;
+            break;
+        }
+    std::char_traits<char16_t>::copy(title, name, n);
+    title[n] = 0;
+}
+
+// Takes one chosen settings file in as a new preset; false when the list is full.
+bool TakeInPresetFile(SettingsContext* ctx, const WCHAR* path) {
+    if (GetPresetCount(ctx) >= kMostPresets) return false;
+    WCHAR name[qvexui::kPresetTextLength] = {}, comment[qvexui::kPresetTextLength] = {};
+    LPCWSTR section = GetPrinterListSection(ctx);
+    ReadIniString(section, u"wdmPresetName", u"", name, qvexui::kPresetTextLength, path);
+    ReadIniString(section, u"wdmPresetComment", u"", comment, qvexui::kPresetTextLength, path);
+    if (name[0] == 0) FileTitleOf(path, name);
+    AppendPresetListEntry(ctx, path, name, comment);
+    const int count = GetPresetCount(ctx);
+    qvexui::ApplyPresetByIndex(ctx, count - 1);
+    SetFieldOptionValueById(ctx, kId_Row1632, static_cast<DWORD>(count) + kNoPresetOption);
+    RefreshPresetControls(ctx);
+    return true;
+}
+
+// Load: the chosen settings files taken in until the list holds 16; the files left
+// over are not taken and the user is told once.
+void LoadPresetFiles(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* button, WPARAM wParam,
+                     LPARAM lParam) {
+    if (GetPresetCount(ctx) >= kMostPresets) return;
+    DispatchControlCommand(ctx, page, button, wParam, lParam);
+    if (GetDialogAccepted(ctx) != 1) return;
+    WORD offset = 0;
+    const WCHAR* chosen = qvexui::GetLastChosenFile(ctx, &offset);
+    bool full = false;
+    if (offset > 0 && chosen[offset - 1] == 0) {
+        WCHAR folder[qvexui::kFileDialogTextChars], path[qvexui::kFileDialogTextChars];
+        const int folderLength = qvexui::GetSelectionFolder(chosen, folder, qvexui::kFileDialogTextChars);
+        const WCHAR* name = chosen + offset;
+        const WCHAR* end = chosen + qvexui::kFileDialogTextChars;
+        while (folderLength > 0 && name < end && *name != 0 && !full) {
+            const size_t length = std::char_traits<char16_t>::length(name);
+            std::char_traits<char16_t>::copy(path, folder, static_cast<size_t>(folderLength) + 1);
+            // A name that does not fit the path is not taken.
+            if (qvexui::CopySelectedName(path + folderLength, qvexui::kFileDialogTextChars - folderLength, name) != 0)
+                full = !TakeInPresetFile(ctx, path);
+            name += length + 1;
+        }
+    } else if (chosen[0] != 0) {
+        full = !TakeInPresetFile(ctx, chosen);
+    }
+    if (full) ShowWarningBox(ctx, dialog, 10049);
+    const int count = GetPresetCount(ctx);
+    SendDlgItemMessageW(dialog, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+    RefreshDialogControls(ctx, page, 1);
+}
+
+// Change: the editing sheet on the selected preset; a preset the sheet added becomes
+// the selected one, and a stamp choice the sheet dropped is put right.
+void ChangePreset(SettingsContext* ctx, DialogPage* page, HWND dialog) {
+    const int count = GetPresetCount(ctx);
+    const int selected = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
+    const bool writable = qvexui::IsPresetWritableByIndex(ctx, selected) != 0;
+    if (writable) AddUpdateFlags(ctx, kUpdateMayOverwrite);
+    if (!writable || count != kMostPresets) AddUpdateFlags(ctx, kUpdateMayAdd);
+    if (PresetOption(ctx) == kNoPresetOption) {
+        DialogControlRow* icons = FindControlById(ctx, page, kIconList);
+        ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(icons)), GetControlAction(icons));
+    }
+    OpenSubDialog(ctx, kOpenEditingSheet, 1003, dialog);
+    if (GetDialogAccepted(ctx) == 0) {
+        const ULONGLONG stamp = GetFieldValue(ctx, kId_qdmWmID);
+        const ULONGLONG kind = GetFieldValue(ctx, kId_qdmWmKind);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 && stamp < static_cast<ULONGLONG>(GetStampCount(ctx))) {
+            if (kind >= 1 && kind <= 3) LoadStamp(ctx, static_cast<int>(stamp));
+        } else {
+            SetFieldValue(ctx, kId_qdmFuncSelectWaterMark, 0);
+            SetFieldValue(ctx, kId_qdmWmID, 0);
+        }
+    }
+    const int after = GetPresetCount(ctx);
+    if (after == count + 1) {
+        qvexui::ApplyPresetByIndex(ctx, after - 1);
+        SetFieldOptionValueById(ctx, kId_qdmPresetNo, static_cast<DWORD>(after) + kNoPresetOption);
+        RunIconListChange(ctx);
+    }
+    if (HWND button = GetDlgItem(dialog, kChangeButton)) InvalidateRect(button, nullptr, TRUE);
+}
+
+bool IsButtonGreyed(SettingsContext* ctx, DialogPage* page, WORD id) {
+    const WORD state = GetControlState(FindControlById(ctx, page, id));
+    return ((state & kControlDisplayMask) >> 2) == 1;
+}
+
+// The preset page's own messages.
+int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* row, UINT message,
+                     WPARAM wParam, LPARAM lParam) {
+    if (row == nullptr) {
+        if (message == WM_COMMAND && (LOWORD(wParam) == kMenuChange || LOWORD(wParam) == kMenuMaintenance)) {
+            const WORD target = LOWORD(wParam) == kMenuChange ? kChangeButton : kPageMaintenanceButton;
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(target, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, target)));
+            return 1;
+        }
+        if (const DWORD flags = GetUpdateFlags(ctx); (flags & kUpdatePageFollowUp) != 0) {
+            DialogControlRow* pending = FindControlById(ctx, page, static_cast<WORD>(flags & 0xFFFF));
+            ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(pending)), GetControlAction(pending));
+            ClearUpdateFlags(ctx, kUpdatePageFollowUp);
+        }
+        return 0;
+    }
+    const auto id = static_cast<WORD>(row->controlId);
+    if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
+    switch (id) {
+    case kIconList:
+        if (HIWORD(wParam) == LBN_DBLCLK && !IsButtonGreyed(ctx, page, kChangeButton))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kChangeButton, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, kChangeButton)));
+        return 0;
+    case kChangeButton: ChangePreset(ctx, page, dialog); return 1;
+    case kPageMaintenanceButton: OpenMaintenance(ctx, page, row, wParam, lParam); return 1;
+    case kDefaultButton: SelectPreset(ctx, page, 0); return 1;
+    case kUtilityButton:
+        if (!IsFeatureCompiledIn(ctx, 1)) return 0;
+        ReadPrintNotificationSupport(ctx, 0);
+        DispatchControlCommand(ctx, page, row, wParam, lParam);
+        return 1;
+    default: return 0;
+    }
+}
+
+// The preset controls of the seven document pages.
+int HandlePresetChoicePage(SettingsContext* ctx, DialogPage* page, const PresetPageRow& ids, DialogControlRow* row,
+                           UINT message, WPARAM wParam, LPARAM lParam) {
+    if (row == nullptr) return 0;
+    const auto id = static_cast<WORD>(row->controlId);
+    if (id == ids.choice) {
+        if (message == WM_INITDIALOG) {
+            FillPresetChoice(ctx, row);
+            return 1;
+        }
+        if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
+        OnPresetChoice(ctx, page, row);
+        return 1;
+    }
+    if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
+    if (id == ids.name) {
+        if (HIWORD(wParam) != EN_KILLFOCUS) return 0;
+        DispatchControlCommand(ctx, page, row, wParam, lParam);
+        RefreshPresetControls(ctx);
+        return 1;
+    }
+    if (id == ids.maintenance) {
+        OpenMaintenance(ctx, page, row, wParam, lParam);
+        return 1;
+    }
+    return 0;
+}
+
 int PresetsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
                       LONG_PTR lParam, void*) {
     DialogPage* page = FindDialogByWindow(ctx, dialog);
@@ -230,16 +566,11 @@ int PresetsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mes
     switch (dialogId) {
     case kDialogMaintenance: return HandleMaintenance(ctx, page, dialog, row, message, wParam, lParam);
     case kDialogSavePreset: return HandleSavePreset(ctx, dialog, row, message, wParam);
-    case kDialogPresetPage:
-        if (row == nullptr || message != WM_COMMAND || LOWORD(wParam) != kDefaultButton ||
-            row->controlId != kDefaultButton)
-            return 0;
-        qvexui::ApplyPresetByIndex(ctx, 0);
-        SetFieldOptionValueById(ctx, kId_qdmPresetNo, kFirstPresetOption);
-        RefreshPresetControls(ctx);
-        RefreshDialogControls(ctx, page, 1);
-        return 1;
-    default: return 0;
+    case kDialogPresetPage: return HandlePresetPage(ctx, page, dialog, row, message, wParam, lParam);
+    default:
+        if (const PresetPageRow* ids = FindPresetPage(dialogId))
+            return HandlePresetChoicePage(ctx, page, *ids, row, message, wParam, lParam);
+        return 0;
     }
 }
 
@@ -253,7 +584,7 @@ int PresetsEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         return 0;
     DialogControlRow* list = FindControlById(ctx, static_cast<DialogPage*>(query->dialog), kMaintenanceList);
     if (list == nullptr) return 0;
-    const int v = static_cast<int>(GetFieldOptionValueById(ctx, kId_Row1632)) - static_cast<int>(kFirstPresetOption);
+    const int v = SelectedMaintenanceRow(ctx);
     const int count = GetPresetCount(ctx);
     bool grey = false;
     switch (id) {
@@ -275,8 +606,21 @@ namespace qvexui {
 int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer) {
     if (buffer == nullptr) return 0;
     buffer[0] = 0;
-    const LRESULT index = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
-    if (ctx == nullptr || index < 0 || index >= kPresetSlots || (which != 1 && which != 2)) return 0;
+    if (ctx == nullptr || (which != 1 && which != 2)) return 0;
+    // A row's text is its preset's key; a list drawn without texts names the preset
+    // by its option (119 + n) or its number.
+    WCHAR key[kUserListKeyLength + 8] = {};
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length > 10 && length < kUserListKeyLength)
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key));
+    if (std::u16string_view(key).substr(0, 10) == u"PresetList") {
+        std::char_traits<char16_t>::copy(key + length, which == 1 ? u"Name" : u"Comment", which == 1 ? 5 : 8);
+        ReadIniString(GetPrinterListSection(ctx), key, u"", buffer, kPresetTextLength, GetUserIniPath(ctx));
+        return buffer[0] != 0 ? 1 : 0;
+    }
+    LRESULT index = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (index >= static_cast<LRESULT>(kFirstPresetOption)) index -= kFirstPresetOption;
+    if (index < 0 || index >= kPresetSlots) return 0;
     ReadRowKey(ctx, static_cast<int>(index), which, buffer);
     return buffer[0] != 0 ? 1 : 0;
 }

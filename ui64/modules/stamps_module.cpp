@@ -82,7 +82,7 @@ void ReadSettingText(SettingsContext* ctx, WORD id, WCHAR* text) {
 void WriteSettingText(SettingsContext* ctx, WORD id, const WCHAR* text) {
     FieldDescriptor* field = nullptr;
     GetFieldValue(ctx, id, &field);
-    if (field != nullptr) WriteFieldText(ctx, field, text);
+    if (field != nullptr) SetFieldText(ctx, field, text);
 }
 
 // The entry of combo `list` whose text is `face`, or -1.
@@ -258,7 +258,7 @@ void SetUpStampDialog(SettingsContext* ctx, HWND dialog, WORD dialogId) {
             ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(row)), GetControlAction(row));
         for (WORD id : {2310, 2339, 2584, 2312, 2341, 2586}) {
             if (DialogControlRow* row = FindControlById(ctx, page, id))
-                if (FieldDescriptor* field = GetControlBoundField(row)) WriteFieldText(ctx, field, u"");
+                if (FieldDescriptor* field = GetControlBoundField(row)) SetFieldText(ctx, field, u"");
             SetDlgItemTextW(dialog, id, u"");
         }
         LOGFONTW font{};
@@ -312,6 +312,9 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
             }
         }
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
+        // A control kind that keeps no switch state leaves the setting to us.
+        if ((GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0) != ticked)
+            SetFieldValue(ctx, kId_qdmFuncSelectWaterMark, ticked ? 1 : 0);
         return 1;
     }
     case kTextStampDefault:
@@ -372,10 +375,11 @@ int StampsEvent(SettingsContext* ctx, DWORD event, void* record, void* privateDa
             if (list == nullptr) return 1;
             const bool grey = id == kDeleteButton ? SendMessageW(list, CB_GETCURSEL, 0, 0) < kFixedStamps
                                                   : SendMessageW(list, CB_GETCOUNT, 0, 0) >= kMostStamps;
-            if (grey) {
-                SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (1 << 2)));
-                query->answer = 1;
-            }
+            // A button this handler greyed earlier is cleared again once the list allows
+            // it, or it would stay grey; the answer is left to the item's own rules then.
+            const WORD state = static_cast<WORD>(GetControlState(control) & ~kControlDisplayMask);
+            SetControlState(control, grey ? static_cast<WORD>(state | (1 << 2)) : state);
+            if (grey) query->answer = 1;
             return 1;
         }
     }

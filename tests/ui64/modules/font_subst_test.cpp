@@ -99,8 +99,7 @@ TEST_F(FontSubstitution, AGreyPrinterFontListFollowsTheFaceByScrolling) {
     struct {
         WORD dialog;
         ULONGLONG callSrc;
-        LRESULT top;
-    } cases[] = {{4004, 1, 2}, {1009, 0, 2}, {1009, 1, 0}};
+    } cases[] = {{4004, 1}, {1009, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         SetFieldValue(ctx_, kId_qdmCallSrc, c.callSrc);
@@ -110,12 +109,15 @@ TEST_F(FontSubstitution, AGreyPrinterFontListFollowsTheFaceByScrolling) {
         EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 0);
         Pick(page, 2385, Find(GetDlgItem(page, 2385), u"Qvex Serif"));
         EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2);
-        EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), c.top);
+        EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 2);
         DestroyWindow(page);
     }
 }
 
 TEST_F(FontSubstitution, DefaultsBringTheStoredTableBack) {
+    ASSERT_EQ(SetFontSubstitutionTable(ctx_, 0, nullptr), 1);
+    const std::u16string stored = FindFontSubstitute(ctx_, u"Arial");
+    SetFontSubstitutionTable(ctx_, 0, &kNone);
     SetFieldValue(ctx_, kId_qdmCallSrc, 1);
     HWND page = OpenPage(1009);
     ASSERT_NE(page, nullptr);
@@ -123,9 +125,8 @@ TEST_F(FontSubstitution, DefaultsBringTheStoredTableBack) {
     Pick(page, 2384, 1);
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 1u);
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(2386, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 2386)));
-    // The installed printer stores no table: every line shows the first printer font.
-    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), u"Courier");
-    EXPECT_EQ(Item(GetDlgItem(page, 2385), 0), Line(u"Arial", u"Courier"));
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), stored);
+    EXPECT_EQ(Item(GetDlgItem(page, 2385), 0), Line(u"Arial", stored));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "platform/dialogs.h"
 #include "platform/heap.h"
 #include "platform/prsht.h"
@@ -35,14 +36,8 @@ constexpr int kDevicePart = 34;
 constexpr int kLineLength = 1025;
 constexpr int kNameLength = 32;
 
-size_t Length(const WCHAR* text) { return std::char_traits<char16_t>::length(text); }
-
 // Copies at most `limit` characters of `source` into `destination` (limit + 1 held).
-void CopyCut(WCHAR* destination, const WCHAR* source, size_t limit) {
-    size_t n = 0;
-    for (; source != nullptr && n < limit && source[n] != 0; ++n) destination[n] = source[n];
-    destination[n] = 0;
-}
+void CopyCut(WCHAR* destination, const WCHAR* source, int limit) { wtext::CopyCut(destination, limit + 1, source); }
 
 // Builds the substitution line of `face` and printer font `device` into `line`.
 void BuildLine(WCHAR* line, const WCHAR* face, const WCHAR* device) {
@@ -56,12 +51,12 @@ void BuildLine(WCHAR* line, const WCHAR* face, const WCHAR* device) {
 }
 
 // The printer-font part of a line; empty for a line too short to have one.
-const WCHAR* DevicePartOf(const WCHAR* line) { return Length(line) > static_cast<size_t>(kDevicePart) ? line + kDevicePart : u""; }
+const WCHAR* DevicePartOf(const WCHAR* line) { return wtext::Length(line) > kDevicePart ? line + kDevicePart : u""; }
 
 // The face of a line: its first 32 characters without trailing blanks.
 void FaceOf(const WCHAR* line, WCHAR* face) {
     CopyCut(face, line, kNameLength);
-    for (size_t n = Length(face); n > 0 && face[n - 1] == u' '; --n) face[n - 1] = 0;
+    for (int n = wtext::Length(face); n > 0 && face[n - 1] == u' '; --n) face[n - 1] = 0;
 }
 
 // Text of list item `item` into `text` (kLineLength characters); empty on failure.
@@ -195,7 +190,7 @@ void DrawItem(const DialogControlRow* row, const DRAWITEMSTRUCT* item) {
     RECT rect = item->rcItem;
     const LONG height = rect.bottom - rect.top;
     if (static_cast<WORD>(row->controlId) == kListDeviceFonts) {
-        const int n = static_cast<int>(std::min<size_t>(Length(text), kNameLength));
+        const int n = std::min(wtext::Length(text), kNameLength);
         ExtTextOutW(dc, rect.left, rect.top, ETO_CLIPPED | ETO_OPAQUE, &rect, text, static_cast<UINT>(n), nullptr);
         (void)height;
     } else {
@@ -203,11 +198,11 @@ void DrawItem(const DialogControlRow* row, const DRAWITEMSTRUCT* item) {
         RECT left = rect, right = rect;
         left.right = middle;
         right.left = middle;
-        const int faceChars = static_cast<int>(std::min<size_t>(Length(text), kNameLength));
+        const int faceChars = std::min(wtext::Length(text), kNameLength);
         const WCHAR* device = DevicePartOf(text);
         ExtTextOutW(dc, left.left, left.top, ETO_CLIPPED | ETO_OPAQUE, &left, text, static_cast<UINT>(faceChars), nullptr);
         ExtTextOutW(dc, right.left, right.top, ETO_CLIPPED | ETO_OPAQUE, &right, device,
-                    static_cast<UINT>(Length(device)), nullptr);
+                    static_cast<UINT>(wtext::Length(device)), nullptr);
         MoveToEx(dc, middle - 1, rect.top, nullptr);
         LineTo(dc, middle - 1, rect.bottom);
         MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
@@ -257,8 +252,9 @@ int SaveFontSubstitutionList(SettingsContext* ctx, HWND list) {
         ReadListLine(list, i, line);
         const WCHAR* device = DevicePartOf(line);
         if (std::u16string_view(device) == firstName) continue;
-        FaceOf(line, rows[n].trueTypeFace);
-        rows[n].trueTypeFace[kNameLength - 1] = 0;
+        WCHAR face[kNameLength + 1];
+        FaceOf(line, face);
+        CopyCut(rows[n].trueTypeFace, face, kNameLength - 1);
         CopyCut(rows[n].deviceFont, device, kNameLength - 1);
         ++n;
     }

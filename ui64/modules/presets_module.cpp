@@ -22,6 +22,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/settings_context.h"
 #include "platform/dialogs.h"
+#include "platform/menus.h"
 #include "platform/prsht.h"
 #include "ui64/controls/control_values.h"
 #include "ui64/controls/ui_state.h"
@@ -62,6 +63,7 @@ enum : WORD {
     kUtilityButton = 3010,
     kMenuChange = 20002,
     kMenuMaintenance = 20003,
+    kIconListMenu = 20001,
 };
 
 // The seven document pages with a preset choice: drop-down list, name field and
@@ -485,6 +487,25 @@ bool IsButtonGreyed(SettingsContext* ctx, DialogPage* page, WORD id) {
     return ((state & kControlDisplayMask) >> 2) == 1;
 }
 
+// A right click on the icon list: the item under the pointer selected as a left click
+// would, then the list's menu with what cannot be done greyed.
+void ShowIconListMenu(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* icons, LPARAM lParam) {
+    HWND list = GetControlWindow(icons);
+    if (list == nullptr || IsButtonGreyed(ctx, page, kIconList)) return;
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+    SendMessageW(list, WM_LBUTTONUP, 0, lParam);
+    HMENU menu = LoadMenuW(ctx->resourceLibrary, MAKEINTRESOURCEW(kIconListMenu));
+    HMENU popup = menu != nullptr ? GetSubMenu(menu, 0) : nullptr;
+    if (popup != nullptr) {
+        if (IsButtonGreyed(ctx, page, kPageMaintenanceButton)) EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
+        if (IsButtonGreyed(ctx, page, kChangeButton)) EnableMenuItem(popup, 1, MF_BYPOSITION | MF_GRAYED);
+        POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ClientToScreen(list, &at);
+        TrackPopupMenu(popup, TPM_LEFTALIGN, at.x, at.y, 0, dialog, nullptr);
+    }
+    if (menu != nullptr) DestroyMenu(menu);
+}
+
 // The preset page's own messages.
 int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* row, UINT message,
                      WPARAM wParam, LPARAM lParam) {
@@ -502,6 +523,10 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
         return 0;
     }
     const auto id = static_cast<WORD>(row->controlId);
+    if (id == kIconList && message == WM_RBUTTONDOWN) {
+        ShowIconListMenu(ctx, page, dialog, row, lParam);
+        return 0;
+    }
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     switch (id) {
     case kIconList:

@@ -8,6 +8,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
+#include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "platform/dialogs.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
@@ -114,5 +115,45 @@ TEST_F(Presets, SaveDialogChoosesTheSlotOrWarns) {
     }
 }
 
+
+
+TEST_F(Presets, IconListMenuOffersWhatTheButtonsAllow) {
+    MakePresets(3);
+    for (bool changeGreyed : {false, true}) {
+        SCOPED_TRACE(changeGreyed);
+        gProbe.greyed.clear();
+        if (changeGreyed) gProbe.greyed.insert(2003);
+        HWND page = OpenPage(1001);
+        ASSERT_NE(page, nullptr);
+        RefreshDialogControls(ctx_, Page(1001), 1);
+        const size_t menus = QvexModalRunsOf(QvexModalKind::Menu).size();
+        const size_t sheets = QvexModalRunsOf(QvexModalKind::PropertySheet).size();
+        QvexAnswerMenu(20002);
+        QvexAnswerSheet(IDCANCEL);
+        SendMessageW(GetDlgItem(page, 2001), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+        Pump();
+        EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Menu).size() - menus, 1u);
+        // The change command opens the editing sheet only while its button is usable.
+        EXPECT_EQ(QvexModalRunsOf(QvexModalKind::PropertySheet).size() - sheets, changeGreyed ? 0u : 1u);
+        DestroyWindow(page);
+    }
+}
+
+
+TEST_F(Presets, ADuplicateNameSelectsTheLaterRowWithAWarning) {
+    MakePresets(4);
+    WCHAR key[32];
+    WriteIniString(GetPrinterListSection(ctx_), FormatPresetKey(key, 3, 1), u"P1", GetUserIniPath(ctx_));
+    EXPECT_EQ(qvexui::FindDuplicatePresetName(ctx_, nullptr, -1), 3);
+    EXPECT_EQ(qvexui::FindPresetIndexByName(ctx_, u"P1", 3), 3);
+    EXPECT_EQ(qvexui::FindPresetIndexByName(ctx_, u"P1", 0), 1);
+    HWND dialog = OpenPage(1007);
+    ASSERT_NE(dialog, nullptr);
+    const size_t boxes = QvexModalRunsOf(QvexModalKind::MessageBox).size();
+    EXPECT_EQ(qvexui::PostDuplicatePresetName(ctx_, Page(1007), -1), 3);
+    Pump();
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::MessageBox).size() - boxes, 1u);
+    EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_Row1632), 119u + 3);
+}
 
 }  // namespace

@@ -4,7 +4,7 @@
 // language code, the path of the install INI, the state of the pictures being drawn,
 // the property-sheet session, the dialog engine's state, its dialogs' follow-up
 // dialog, tooltip and help target, the file last chosen in a file dialog, and the
-// install steps' values).
+// install steps' values, the settings a refresh of the preset list keeps).
 #pragma once
 
 #include "platform/wintypes.h"
@@ -15,6 +15,15 @@
 #include "ui64/preview/preview.h"
 
 struct SettingsContext;
+
+// A setting the maintenance dialog's refresh keeps: its row in the field table and
+// its option.
+struct PresetSavedValue {
+    WORD row;
+    WORD unused;
+    DWORD option;
+};
+constexpr int kPresetSavedValueSlots = 512;
 
 struct InterfaceUiState {
     WORD positionAdjustField;   // 704, 705 or 711 while one is being adjusted, else 0
@@ -27,11 +36,14 @@ struct InterfaceUiState {
     SheetSession sheet;         // the property-sheet session of the context
     DialogEngineState dialogEngine;  // the dialog engine's state of the context
     DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs
-    WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog
+    WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog; a multiple
+                                // choice as the folder, then each name, each terminated
     WORD lastFileNameOffset;    // where its name begins
     InstallWorkState install;   // the install steps' values while they run
     WORD qualitySampleIds[9];   // the colour sample's record re-bound to one object's settings
     LONG freeSizeCurrentRow;    // the user size being edited in the user-size dialog
+    WORD presetSavedCount;      // settings kept across a preset refresh, 0 none
+    PresetSavedValue presetSaved[kPresetSavedValueSlots];
 };
 
 // The context's record, made zero-filled on first use; null without a context of

@@ -128,7 +128,17 @@ int RunCheckedFileDialog(HWND owner, SettingsContext* ctx, DialogPage* dialog, O
     }
     RememberFileFolder(ctx, dialog, request->nFileOffset, file);
     if (InterfaceUiState* state = GetInterfaceUiState(ctx)) {
-        wtext::CopyCut(state->lastFilePath, kFileDialogTextChars, file);
+        // A multiple choice (its first name after the folder's terminator) keeps its
+        // names after the folder, up to the empty one.
+        const bool several = request->nFileOffset > 0 && request->nFileOffset < kFileDialogTextChars &&
+                             file[request->nFileOffset - 1] == 0;
+        int at = 0;
+        while (at + 2 < kFileDialogTextChars && (file[at] != 0 || (several && at > 0 && file[at - 1] != 0))) {
+            state->lastFilePath[at] = file[at];
+            ++at;
+        }
+        state->lastFilePath[at] = 0;
+        state->lastFilePath[at + 1] = 0;
         state->lastFileNameOffset = request->nFileOffset;
     }
     return 1;

@@ -69,6 +69,15 @@ int PostDuplicatePresetName(SettingsContext* ctx, DialogPage* dialog, int row);
 // match, -1 when none.
 int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint);
 
+// The first row from `row` (-1: all rows from 1) whose name an earlier row has; -1.
+int FindDuplicatePresetName(SettingsContext* ctx, HWND dialog, int row);
+// Exchanges the path, name and comment of two rows and drops the cached presets.
+void SwapPresetEntries(SettingsContext* ctx, HWND list, int a, int b);
+// Empties a row's name and comment.
+void ClearPresetEntryTexts(SettingsContext* ctx, HWND list, int row);
+// Removes the last row: path, name and comment emptied, "Count" lowered by one.
+void DeleteLastPresetEntry(SettingsContext* ctx, HWND list, int row);
+
 // The printer's name (printer information level 2) into `buffer` (`size` characters);
 // empty when it cannot be had or does not fit.
 void GetPrinterNameForSection(HANDLE printer, WCHAR* buffer, int size);

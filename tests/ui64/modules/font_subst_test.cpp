@@ -1,0 +1,132 @@
+// The font-substitution dialogs: the face lines and printer fonts they list, the table
+// a choice writes, and the printer-font list that only follows where it is grey.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/settings/field_access.h"
+#include "core/settings/font_list_handles.h"
+#include "core/settings/setting_id_names.h"
+#include "platform/dialogs.h"
+#include "platform/wingdi.h"
+#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "ui64/intake/font_accessors.h"
+
+namespace {
+
+class FontSubstitution : public DialogEngineTest {
+protected:
+    void SetUp() override {
+        DialogEngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QvexAddFontFamily(u"Qvex Serif", TRUE, ANSI_CHARSET));
+        // Printer fonts: a vertical one among them never reaches the list.
+        const char16_t* names[] = {u"Courier", u"@Mincho", u"Letter", u"Prestige"};
+        const DWORD list = AllocateFontList(4, sizeof(FontListEntry));
+        auto* rows = reinterpret_cast<FontListEntry*>(ResolveFontList(list, nullptr));
+        for (int i = 0; i < 4; ++i) std::memcpy(rows[i].name, names[i], std::char_traits<char16_t>::length(names[i]) * 2);
+        FreeFontList(static_cast<DWORD>(GetFieldValue(ctx_, kId_qdmDeviceFont)));
+        SetFieldValue(ctx_, kId_qdmDeviceFont, list);
+        SetFieldValue(ctx_, kId_qdmDeviceFontNum, 4);
+        SetFieldValue(ctx_, kId_qdmOptionFontNum, 0);
+        SetFontSubstitutionTable(ctx_, 0, &kNone);
+    }
+    static std::u16string Item(HWND list, LRESULT i) {
+        WCHAR text[1025] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    static std::u16string Line(const std::u16string& face, const std::u16string& device) {
+        return face + std::u16string(31 - face.size(), u' ') + u" > " + device;
+    }
+    static LRESULT Find(HWND list, const std::u16string& prefix) {
+        for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i)
+            if (Item(list, i).rfind(prefix, 0) == 0) return i;
+        return -1;
+    }
+    // Selects item `i` of list `id` as a click would.
+    static void Pick(HWND page, WORD id, LRESULT i) {
+        SendDlgItemMessageW(page, id, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    }
+    static constexpr FontSubstitutionRow kNone{};
+};
+
+TEST_F(FontSubstitution, ListsTrueTypeFacesWithTheirPrinterFont) {
+    SetFieldValue(ctx_, kId_qdmCallSrc, 1);
+    HWND page = OpenPage(1009);
+    ASSERT_NE(page, nullptr);
+    HWND faces = GetDlgItem(page, 2385), devices = GetDlgItem(page, 2384);
+    // Arial, the Gothic face and the added one; neither the vertical nor the raster face.
+    EXPECT_EQ(SendMessageW(faces, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(Item(faces, 0), Line(u"Arial", u"Courier"));
+    EXPECT_EQ(Find(faces, u"@"), -1);
+    EXPECT_EQ(Find(faces, u"System"), -1);
+    ASSERT_EQ(SendMessageW(devices, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(Item(devices, 1), u"Letter");
+    WCHAR face[64] = {};
+    GetDlgItemTextW(page, 2383, face, 64);
+    EXPECT_EQ(std::u16string(face), u"Arial");
+    EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), -1);
+}
+
+TEST_F(FontSubstitution, AChoiceRewritesTheLineAndTheTable) {
+    SetFieldValue(ctx_, kId_qdmCallSrc, 1);
+    HWND page = OpenPage(1009);
+    ASSERT_NE(page, nullptr);
+    HWND faces = GetDlgItem(page, 2385);
+    const LRESULT serif = Find(faces, u"Qvex Serif");
+    ASSERT_GE(serif, 0);
+    Pick(page, 2385, serif);
+    Pick(page, 2384, 2);  // Prestige
+    EXPECT_EQ(Item(faces, serif), Line(u"Qvex Serif", u"Prestige"));
+    EXPECT_EQ(SendMessageW(faces, LB_GETCURSEL, 0, 0), serif);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 1u);
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Qvex Serif")), u"Prestige");
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), u"Courier");
+    // Back to the first printer font: no row is left, and the table stays empty
+    // instead of coming back from the store.
+    Pick(page, 2384, 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 0u);
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Qvex Serif")), u"Courier");
+}
+
+TEST_F(FontSubstitution, AGreyPrinterFontListFollowsTheFaceByScrolling) {
+    const FontSubstitutionRow row{u"Qvex Serif", u"Prestige"};
+    ASSERT_EQ(SetFontSubstitutionTable(ctx_, 1, &row), 1);
+    struct {
+        WORD dialog;
+        ULONGLONG callSrc;
+    } cases[] = {{4004, 1}, {1009, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        SetFieldValue(ctx_, kId_qdmCallSrc, c.callSrc);
+        HWND page = OpenPage(c.dialog);
+        ASSERT_NE(page, nullptr);
+        HWND devices = GetDlgItem(page, 2384);
+        EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 0);
+        Pick(page, 2385, Find(GetDlgItem(page, 2385), u"Qvex Serif"));
+        EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 2);
+        DestroyWindow(page);
+    }
+}
+
+TEST_F(FontSubstitution, DefaultsBringTheStoredTableBack) {
+    ASSERT_EQ(SetFontSubstitutionTable(ctx_, 0, nullptr), 1);
+    const std::u16string stored = FindFontSubstitute(ctx_, u"Arial");
+    SetFontSubstitutionTable(ctx_, 0, &kNone);
+    SetFieldValue(ctx_, kId_qdmCallSrc, 1);
+    HWND page = OpenPage(1009);
+    ASSERT_NE(page, nullptr);
+    Pick(page, 2385, 0);
+    Pick(page, 2384, 1);
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 1u);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(2386, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 2386)));
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), stored);
+    EXPECT_EQ(Item(GetDlgItem(page, 2385), 0), Line(u"Arial", stored));
+}
+
+}  // namespace

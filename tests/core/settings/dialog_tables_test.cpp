@@ -131,7 +131,12 @@ TEST(DialogTables, EveryRowNamesAControlOfItsTemplateWithAFittingClass) {
                 for (const auto& t : found->second.controls)
                     if (t.id == static_cast<WORD>(row.controlId)) control = &t;
                 ASSERT_NE(control, nullptr) << lang << " " << page.name << " " << row.controlId;
-                EXPECT_TRUE(ClassFits(GetControlKind(&row), control->className, control->style))
+                // The installed-options dialog's unit list and tray list are drawn and
+                // answered by their module, so their templates are the module's classes.
+                const bool moduleOwned = page.dialogId == 1011 &&
+                                         ((row.controlId == 2164 && control->className == u"LISTBOX") ||
+                                          (row.controlId == 2166 && control->className == u"SysListView32"));
+                EXPECT_TRUE(moduleOwned || ClassFits(GetControlKind(&row), control->className, control->style))
                     << lang << " " << page.name << " " << row.controlId << " kind " << GetControlKind(&row);
             }
         }

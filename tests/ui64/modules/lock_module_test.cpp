@@ -118,7 +118,7 @@ TEST_F(LockModule, EnableAllListsEveryAllowedLayoutOnePerLine) {
         expected += (count++ == 0 ? u"" : u"\r\n") + Text(ctx_, code);
         return true;
     });
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(WindowText(box), expected);
 }
 

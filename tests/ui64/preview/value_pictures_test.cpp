@@ -391,8 +391,9 @@ TEST_F(ValuePictures, StampRowKeepsTheCoresCommandAndAnswersTheOverlayEvent) {
     LONG count = 0;
     const FeatureModule& stamps = GetInterfaceModuleTable(&count)[1];
     EXPECT_EQ(stamps.command, kStampsModuleRow.command);
-    EXPECT_EQ(stamps.event, &AnswerStampOverlayEvent);
     OverlayRequestEvent request{nullptr, 50, 69, nullptr, nullptr, 0};
+    // The row's own event handler passes the overlay event on to the overlay drawing.
+    EXPECT_EQ(stamps.event(ctx_, kEventValuePicture7, &request, nullptr), 1);
     EXPECT_EQ(AnswerStampOverlayEvent(ctx_, kEventValuePicture7, &request, nullptr), 1);
     EXPECT_EQ(AnswerStampOverlayEvent(ctx_, kEventSettingsApplied, nullptr, nullptr), 0);
     // Command 327 still reaches the core's stamp handler through the row.

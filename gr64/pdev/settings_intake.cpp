@@ -37,7 +37,6 @@ const CoreVariants kGraphicsCoreVariants = {
     FALSE,
     &WriteFontTableRows,
     &SaveQualityListByKey,
-    nullptr,
 };
 
 int AdoptJobDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {

@@ -34,7 +34,6 @@ const CoreVariants kCoreOwnVariants = {
     FALSE,
     &WriteFontTableRows,
     &SaveQualityListByKey,
-    nullptr,
 };
 
 const CoreVariants& CoreVariantsInUse() {

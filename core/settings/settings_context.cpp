@@ -300,7 +300,11 @@ SettingsContext* CreateSettingsContextEx(HANDLE printer, HANDLE second, void* /*
     if (mode == kModeGraphics) mode = kModeGraphicsContext;
     SettingsContext* ctx = TakeCachedContext(printer, second, info != nullptr ? info->pPrinterName : nullptr,
                                              buildWord, mode, reuseQualifier);
-    if (ctx == nullptr) ctx = BuildSettingsContext(printer, second, buildWord, mode, info);
+    if (ctx == nullptr) {
+        ctx = BuildSettingsContext(printer, second, buildWord, mode, info);
+        const CoreVariants& variants = CoreVariantsInUse();
+        if (ctx != nullptr && variants.afterContextBuilt != nullptr) variants.afterContextBuilt(ctx);
+    }
     FreeBlock(taken);
     return ctx;
 }

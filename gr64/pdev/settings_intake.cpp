@@ -37,6 +37,7 @@ const CoreVariants kGraphicsCoreVariants = {
     FALSE,
     &WriteFontTableRows,
     &SaveQualityListByKey,
+    nullptr,
 };
 
 int AdoptJobDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {

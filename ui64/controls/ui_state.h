@@ -4,12 +4,13 @@
 // language code, the path of the install INI, the state of the pictures being drawn,
 // the property-sheet session, the dialog engine's state, its dialogs' follow-up
 // dialog, tooltip and help target, the file last chosen in a file dialog, and the
-// settings a refresh of the preset list keeps).
+// install steps' values, the settings a refresh of the preset list keeps).
 #pragma once
 
 #include "platform/wintypes.h"
 #include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/install/install_state.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/preview/preview.h"
 
@@ -37,6 +38,7 @@ struct InterfaceUiState {
     WCHAR lastFilePath[1025];   // the file last chosen in a checked file dialog; a multiple
                                 // choice as the folder, then each name, each terminated
     WORD lastFileNameOffset;    // where its name begins
+    InstallWorkState install;   // the install steps' values while they run
     WORD qualitySampleIds[9];   // the colour sample's record re-bound to one object's settings
     LONG freeSizeCurrentRow;    // the user size being edited in the user-size dialog
     WORD presetSavedCount;      // settings kept across a preset refresh, 0 none

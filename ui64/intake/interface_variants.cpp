@@ -22,6 +22,7 @@
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/features/quality_lists.h"
+#include "ui64/install/batch_install.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/modules/module_rows.h"
 
@@ -47,6 +48,7 @@ const CoreVariants kLinkedCoreVariants = {
     TRUE,
     &WriteFontSubstitutionTable,
     &qvexui::SaveQualityListEntry,
+    &ConsumeDrvInstSet,
 };
 
 void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }

@@ -34,6 +34,7 @@ const CoreVariants kCoreOwnVariants = {
     FALSE,
     &WriteFontTableRows,
     &SaveQualityListByKey,
+    nullptr,
 };
 
 const CoreVariants& CoreVariantsInUse() {

@@ -43,6 +43,9 @@ struct CoreVariants {
     // Stores the settings into the quality-list entry of key `key` ("QualityList%d")
     // (as SaveQualityListByKey, which writes the file only).
     void (*saveQualityListEntry)(SettingsContext* ctx, LPCWSTR key);
+    // The library's step after a context was newly built (never for one taken from the
+    // context cache); null for none.
+    int (*afterContextBuilt)(SettingsContext* ctx);
 };
 
 // The core's own functions.

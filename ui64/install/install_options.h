@@ -1,0 +1,20 @@
+// Install options: the language, paper, unit and user code an installer can preset
+// per printer in the install-options INI, taken over once at setup, else derived
+// from the user's locale and written back so that the file tells how the printer
+// was set up. ApplyInstallOptions, ReadInstallOptions and RewriteInstallOptions are
+// declared with the setup services.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+
+// Keys of the install-options INI besides the user-code keys.
+inline constexpr WCHAR kInstallDoneKey[] = u"QvexInstDone";
+inline constexpr WCHAR kDisplayLanguageKey[] = u"DispLang";
+inline constexpr WCHAR kDefaultPaperKey[] = u"DefPaper";
+inline constexpr WCHAR kDefaultUnitKey[] = u"DefUnit";
+
+// The display language, paper, unit and country zone of the user's locale into the
+// working record (the help file's language when the locale's has no row). 1.
+int DeriveLocaleDefaults(const WCHAR* sectionName, SettingsContext* ctx);

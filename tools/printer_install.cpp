@@ -12,8 +12,6 @@
 #include "platform/system.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
-#include "platform/winddiui.h"
-#include "platform/winuser.h"
 
 namespace {
 
@@ -221,7 +219,7 @@ bool PutSettingsDataFolder() {
     return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName, PrinterSetup setup) {
+bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
     if (!PutSystemFiles() || !PutDriverFiles(model) || !PutSettingsDataFolder()) return false;
     if (!AddLineoDriver(model, brand)) return false;
     std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
@@ -236,18 +234,7 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
     HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (added == nullptr) return false;
     ClosePrinter(added);
-    return setup == PrinterSetup::Plain || RaisePrinterEvent(name, PRINTER_EVENT_INITIALIZE) != FALSE;
-}
-
-BOOL RaisePrinterEvent(const std::u16string& printerName, INT event) {
-    HMODULE library = LoadLibraryW(InDriverFolder(kInterfaceLibraryFile).c_str());
-    if (library == nullptr) return FALSE;
-    using PrinterEventEntry = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
-    auto entry = reinterpret_cast<PrinterEventEntry>(GetProcAddress(library, "DrvPrinterEvent"));
-    std::u16string name = printerName;
-    // The spooler keeps a printer's interface library loaded for the session, with
-    // what the library keeps process-wide; so does this stand-in.
-    return entry != nullptr ? entry(name.data(), event, 0, 0) : FALSE;
+    return true;
 }
 
 bool RefreshModelDescription(const std::u16string& dataFileName) {

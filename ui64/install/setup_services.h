@@ -61,11 +61,6 @@ bool HasBatchSettingsForContext(SettingsContext* ctx);
 int PrepareBatchInstall(SettingsContext* ctx);
 int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade);
 int InstallPackageDefaults(DWORD flags, int setupKind, SettingsContext* ctx);
-// Imports from a settings package's language-code section its settings, its custom
-// sizes and its stamps into the context; 1.
-int ImportPackageSettings(const WCHAR* packagePath, const WCHAR* languageCode, SettingsContext* ctx);
-int ImportPackageCustomSizes(const WCHAR* packagePath, const WCHAR* languageCode, SettingsContext* ctx);
-int ImportPackageStamps(const WCHAR* packagePath, const WCHAR* languageCode, SettingsContext* ctx);
 
 // --- Install options and per-printer keys ---
 // Takes the install options of the install INI over once; true when taken.

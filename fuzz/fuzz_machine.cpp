@@ -4,12 +4,16 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/settings/api_state.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/text_buffers.h"
+#include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
@@ -53,5 +57,18 @@ SettingsContext* OpenInterfaceFuzzContext() {
         if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
         return CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
     }();
+    return ctx;
+}
+
+SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer) {
+    const uint8_t nothing = 0;
+    WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+    const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
+    if (!OpenPrinterW(name.c_str(), printer, nullptr)) return nullptr;
+    SettingsContext* ctx = CreateSettingsContextEx(*printer, *printer, nullptr, 0, kModeDriverInterface, 0, nullptr);
+    if (ctx == nullptr || ctx->working == nullptr) return nullptr;
+    std::memcpy(ctx->working->printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    ctx->working->interfaceState = static_cast<ApiState*>(AllocZeroedBuffer(sizeof(ApiState)));
     return ctx;
 }

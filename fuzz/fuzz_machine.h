@@ -15,3 +15,8 @@ bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size);
 // A printer-interface context of a Lineo 520 installed under the run's machine root:
 // made on the first call and kept for the whole run; null when it cannot be made.
 SettingsContext* OpenInterfaceFuzzContext();
+// A driver-interface context of a Lineo 520 installed under the run's machine root,
+// with its printer name and interface state, for the targets of the interface for
+// other programs (the caller attaches its library's process state first); null when
+// it cannot be made. `printer` gets the open printer.
+SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer);

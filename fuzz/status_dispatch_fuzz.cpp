@@ -42,16 +42,9 @@ struct Run {
 Run* TheRun() {
     static Run* run = [] {
         ExcProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
         auto* made = new Run;
-        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return static_cast<Run*>(nullptr);
-        if (!OpenPrinterW(name.c_str(), &made->printer, nullptr)) return static_cast<Run*>(nullptr);
-        made->ctx = CreateSettingsContextEx(made->printer, made->printer, nullptr, 0, kModeDriverInterface, 0, nullptr);
-        if (made->ctx == nullptr || made->ctx->working == nullptr) return static_cast<Run*>(nullptr);
-        std::memcpy(made->ctx->working->printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-        made->ctx->working->interfaceState = static_cast<ApiState*>(AllocZeroedBuffer(sizeof(ApiState)));
+        made->ctx = OpenDriverInterfaceFuzzContext(&made->printer);
+        if (made->ctx == nullptr) return static_cast<Run*>(nullptr);
         SetOfferedApiVersion(kApiHighestVersion);
         return made;
     }();

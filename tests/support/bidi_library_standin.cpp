@@ -39,6 +39,7 @@ DWORD Close(HANDLE connection) {
 
 DWORD RequestData(HANDLE, HANDLE* request, DWORD flags, DWORD* word) {
     gScript.requestFlags = flags;
+    if (gScript.onDataRequest) gScript.onDataRequest();
     *request = kDataRequest;
     *word = 0;
     SetLastError(gScript.requestError);

@@ -38,6 +38,7 @@ struct BidiStandinScript {
     std::string address = "192.0.2.10";
     bool withAddressExport = true;
     std::function<void(const char* buffer, DWORD size)> onAddressCall;  // sees the buffer on entry
+    std::function<void()> onDataRequest;  // runs when the driver asks for the reply items
 
     // What the driver did.
     int addressCalls = 0;

@@ -32,6 +32,7 @@ struct InterfaceUiState {
     WCHAR modelDbPath[MAX_PATH];
     PreviewState preview;       // the pictures being drawn on the sheets
     DWORD helpLanguageSource;   // 1: the help language is the driver help file's, else the printer data's
+    char versionSaveArea[9];    // the real driver version while a version dialog shows a dummy one
     SheetSession sheet;         // the property-sheet session of the context
     DialogEngineState dialogEngine;  // the dialog engine's state of the context
     DialogAidState dialogAids;       // follow-up dialog, tooltip and help target of the dialogs

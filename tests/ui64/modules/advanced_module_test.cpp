@@ -1,0 +1,196 @@
+// The advanced module through the dialog engine: the version dialogs' dummy version,
+// the hidden maintenance switches and the disk limit, the encryption key asked twice
+// on the advanced page, the initial-settings page's device query, and the codes the
+// core's row still answers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings/context_events.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/store/ini_files.h"
+#include "platform/dialogs.h"
+#include "platform/profile.h"
+#include "platform/prsht.h"
+#include "platform/spooler.h"
+#include "tests/ui64/dialog/dialog_engine_fixture.h"
+
+namespace {
+
+class AdvancedModule : public DialogEngineTest {
+protected:
+    void SetText(WORD id, const std::u16string& text) {
+        ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.c_str()), nullptr) << id;
+    }
+    std::u16string Text(WORD id) {
+        std::vector<WCHAR> text(2048, 0);
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.data());
+        return text.data();
+    }
+    std::u16string ResourceText(UINT id) {
+        WCHAR text[1025] = {};
+        LoadMessageText(ctx_, id, text, 1025, FALSE);
+        return text;
+    }
+    static std::vector<std::u16string> Messages() {
+        std::vector<std::u16string> texts;
+        for (const QvexModalRun& run : QvexModalRunsOf(QvexModalKind::MessageBox)) texts.push_back(run.text);
+        return texts;
+    }
+    // Printer data `name` as a number; -1 when it is not there.
+    LONGLONG PrinterNumber(const char16_t* name) {
+        DWORD type = 0, value = 0, needed = 0;
+        if (GetPrinterDataW(ctx_->printer, name, &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed) !=
+            ERROR_SUCCESS)
+            return -1;
+        return value;
+    }
+    bool IsOpen(WORD dialog) { return Page(dialog) != nullptr && Page(dialog)->window != nullptr; }
+    // Sends PSN_APPLY to the page; what it answered and the page's result.
+    std::pair<LRESULT, LONG_PTR> Apply(HWND page) {
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, -1);
+        NMHDR header{page, 0, PSN_APPLY};
+        const LRESULT answer = SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+        return {answer, GetWindowLongPtrW(page, DWLP_MSGRESULT)};
+    }
+};
+
+TEST_F(AdvancedModule, VersionDialogShowsAConfiguredDummyVersionWhileOpen) {
+    const std::u16string real = Text(kId_wdmDriverVersion);
+    ASSERT_FALSE(real.empty());
+
+    HWND window = OpenPage(1025);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Text(kId_wdmDriverVersion), real);  // no dummy configured
+    QvexPressControl(window, IDOK);
+    EXPECT_EQ(Text(kId_wdmDriverVersion), real);
+
+    ASSERT_TRUE(WritePrivateProfileStringW(u"common", u"DummyVersion", u"9.87", GetDriverIniPath(ctx_)));
+    window = OpenPage(4027);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Text(kId_wdmDriverVersion), u"9.87");
+    QvexPressControl(window, IDOK);
+    EXPECT_EQ(Text(kId_wdmDriverVersion), real);
+}
+
+TEST_F(AdvancedModule, HiddenSwitchesGoToPrinterDataAndAZeroOneIsDeleted) {
+    const DWORD one = 1;
+    ASSERT_EQ(SetPrinterDataW(ctx_->printer, u"HXFSave", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
+    SetFieldValue(ctx_, kId_qdmHidden2Func3, 0);
+    SetFieldValue(ctx_, kId_qdmHidden2Func4, 1);
+    SetFieldValue(ctx_, kId_qdmHidden2Func5, 1);
+    HWND window = OpenPage(1065);
+    ASSERT_NE(window, nullptr);
+
+    // The disk limit follows; cancelling it keeps the hidden dialog open.
+    QvexAnswerDialog(IDCANCEL);
+    QvexPressControl(window, IDOK);
+    EXPECT_EQ(PrinterNumber(u"HXFSave"), -1);
+    EXPECT_EQ(PrinterNumber(u"QDFSave"), 1);
+    ASSERT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), 1u);
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog)[0].templateId, 4029u);
+    EXPECT_TRUE(IsOpen(1065));
+
+    SetFieldValue(ctx_, kId_qdmHidden2Func5, 0);
+    QvexPressControl(window, IDOK);
+    EXPECT_FALSE(IsOpen(1065));
+}
+
+TEST_F(AdvancedModule, ARejectedDiskLimitKeepsTheDialogOpen) {
+    HWND window = OpenPage(4029);
+    ASSERT_NE(window, nullptr);
+    SetFieldValue(ctx_, kId_qdmDiskSpace, 0xFFFFFFFF);
+    QvexPressControl(window, IDOK);
+    EXPECT_TRUE(IsOpen(4029));
+    EXPECT_EQ(PrinterNumber(u"DiskLimit"), -1);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, 3110));
+
+    SetFieldValue(ctx_, kId_qdmDiskSpace, 700);
+    QvexPressControl(window, IDOK);
+    EXPECT_FALSE(IsOpen(4029));
+    EXPECT_EQ(PrinterNumber(u"DiskLimit"), 700);
+}
+
+TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
+    SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
+    SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationSecureMode, 1);
+    SetText(kId_wdmAuthenticationNetworkKey, u"k3y");
+    HWND page = OpenPage(4019);
+    ASSERT_NE(page, nullptr);
+    HWND keyBox = GetDlgItem(page, 2988);
+
+    // Never focused: the apply goes on without a question.
+    EXPECT_EQ(Apply(page).second, PSNRET_NOERROR);
+    EXPECT_TRUE(QvexModalRuns().empty());
+
+    // The box takes printable ASCII only, and no paste.
+    SetFocus(keyBox);
+    EXPECT_NE(GetUpdateFlags(ctx_) & 0x400000, 0u);
+    SendMessageW(keyBox, WM_CHAR, 0xE9, 0);
+    SendMessageW(keyBox, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(kId_wdmAuthenticationNetworkKey), u"k3y");
+
+    // Cancelled confirmation: no message, the key emptied, the page kept.
+    QvexAnswerDialog(IDCANCEL);
+    EXPECT_EQ(Apply(page).second, PSNRET_INVALID_NOCHANGEPAGE);
+    ASSERT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), 1u);
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog)[0].templateId, 4021u);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Text(kId_wdmAuthenticationNetworkKey), u"");
+
+    // A different key typed again: message 12014 and the page kept.
+    QvexResetDialogArea();
+    SetText(kId_wdmAuthenticationNetworkKey, u"k3y");
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND confirm) {
+        SetText(kId_wdmChkAuthenticationNetworkKey, u"k3z");
+        QvexPressControl(confirm, IDOK);
+    });
+    EXPECT_EQ(Apply(page).second, PSNRET_INVALID_NOCHANGEPAGE);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(12014)});
+
+    // The same key: the apply goes on and the box must be focused again to ask again.
+    QvexResetDialogArea();
+    SetText(kId_wdmAuthenticationNetworkKey, u"k3y");
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND confirm) {
+        SetText(kId_wdmChkAuthenticationNetworkKey, u"k3y");
+        QvexPressControl(confirm, IDOK);
+    });
+    EXPECT_EQ(Apply(page).second, PSNRET_NOERROR);
+    EXPECT_EQ(Text(kId_wdmAuthenticationNetworkKey), u"k3y");
+    EXPECT_EQ(GetUpdateFlags(ctx_) & 0x400000, 0u);
+}
+
+TEST_F(AdvancedModule, AFailedOptionQueryAsksThePrinterAgainNextTime) {
+    SetFieldValue(ctx_, kId_qdmBiDirect, 0);
+    HWND page = OpenPage(1010);
+    ASSERT_NE(page, nullptr);
+    QvexPressControl(page, 2160);  // no bidirectional channel: the query fails
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBiDirect), 1u);
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(7002)});
+}
+
+TEST_F(AdvancedModule, TheCoresCodesStillReachItsRow) {
+    SetFieldValue(ctx_, kId_qdmPaperFitType, 4);
+    AnswerEvent standard{};
+    DispatchContextEvent(ctx_, kEventStandardOutputPaperQuery, &standard);
+    EXPECT_EQ(standard.answer, 1u);
+    AnswerEvent resolutions{7};
+    DispatchContextEvent(ctx_, kEventResolutionListQuery, &resolutions);
+    EXPECT_EQ(resolutions.answer, 0u);
+
+    SetFieldValue(ctx_, kId_qdmAjstPosVer, static_cast<WORD>(SHORT{30000}));
+    DispatchModuleCommand(ctx_, kCommandClampAdjustVertical);
+    EXPECT_LT(static_cast<SHORT>(GetFieldValue(ctx_, kId_qdmAjstPosVer)), 30000);
+
+    // Event 17 is answered here, by the query with the event's window.
+    DeviceConfigWantedEvent wanted{Host(), 5};
+    DispatchContextEvent(ctx_, kEventDeviceConfigWanted, &wanted);
+    EXPECT_EQ(wanted.answer, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,481 @@
+// Row 9 of the interface library's module table: what the table-driven dialog engine
+// cannot say with control rows alone on the advanced device page (the encryption key
+// asked twice), the hidden maintenance and disk-limit dialogs, the version dialogs,
+// the initial-settings page, the tray-name dialog, the paper combos of the preset and
+// basic pages, the finish page's default button and the user-code confirmation. The
+// codes the core's row 9 answers in every library still reach it through its row.
+
+#include <cstring>
+
+#include "core/model/node_queries.h"
+#include "core/settings/build_switches.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_events.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/modules/module_rows.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/store/ini_files.h"
+#include "core/store/job_control.h"
+#include "core/store/message_texts.h"
+#include "platform/dialogs.h"
+#include "platform/prsht.h"
+#include "platform/profile.h"
+#include "platform/regtypes.h"
+#include "platform/spooler.h"
+#include "ui64/controls/control_paint.h"
+#include "ui64/controls/ui_state.h"
+#include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_help.h"
+#include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/engine_state.h"
+#include "ui64/install/setup_services.h"
+#include "ui64/intake/job_control_calls.h"
+#include "ui64/messages/message_boxes.h"
+#include "ui64/modules/advanced_module.h"
+#include "ui64/modules/module_rows.h"
+#include "ui64/modules/module_services.h"
+#include "ui64/sync/device_query.h"
+#include "ui64/sync/job_control_side.h"
+
+namespace {
+
+// Dialogs of this module.
+enum : WORD {
+    kDialogPreset = 1001,
+    kDialogBasic = 1002,
+    kDialogFinish = 1004,
+    kDialogInit = 1010,
+    kDialogTrayNames = 1015,
+    kDialogVersion = 1025,
+    kDialogUserCodeInput = 1027,
+    kDialogUserCodeConfirm = 1028,
+    kDialogHidden = 1065,
+    kDialogAdvanced = 4019,
+    kDialogNetworkKeyConfirm = 4021,
+    kDialogVersion2 = 4027,
+    kDialogDiskLimit = 4029,
+    kDialogPerfectBind = 4035,
+    kDialogCutForeEdge = 4044,
+};
+// Controls.
+enum : WORD {
+    kSummaryList = 3086,
+    kDiskLimitBox = 3110,
+    kNetworkKeyBox = 2988,
+    kDefaultButton = 2107,
+    kStapleTypeChoice = 2100,
+    kPunchTypeChoice = 2102,
+    kInitOptionButton = 2160,
+    kInitVersionButton = 2112,
+    kInitPrintAreaChoice = 2152,
+    kInitOptionGroup = 2159,
+    kInitUserIdBox = 2241,
+    kInitUserCodeButton = 2570,
+    kInitA4FitChoice = 2877,
+    kMultiTrayLabel = 2411,
+    kManualTrayLabel = 2540,
+    kFirstTrayNameBox = 2193,  // 2193, 2195, ..., 2209
+    kLastTrayNameBox = 2209,
+};
+constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
+constexpr WORD kPaperCombos[] = {2007, 2017, 2023, 2053, 2070};
+// Messages.
+enum : WORD {
+    kMessageKeysDiffer = 12014,
+    kMessagePrintAreaChanged = 10056,
+    kMessageA4FitMetric = 10100,
+    kMessageA4FitInch = 10101,
+    kMessageA4FitOn = 13923,
+};
+// Module commands and events of this row alone.
+constexpr WORD kCommandQueryVersions = 250;
+constexpr WORD kCommandRepeatRulePrompt = 324;
+constexpr DWORD kJobControlUserCodeKinds = 1;
+constexpr DWORD kUpdateNetworkKeyFocused = 0x400000;  // the key box had the focus since the last apply
+constexpr DWORD kDiskLimitRejected = 0xFFFFFFFF;      // the numeric box's mark of an invalid entry
+constexpr ULONGLONG kMachineWithManualTray = 140;
+constexpr int kFeatureAuthentication = 0;
+constexpr int kFeatureLocks = 2;
+constexpr WORD kEditChange = 0x300;  // EN_CHANGE
+constexpr WORD kEditUpdate = 0x400;  // EN_UPDATE
+constexpr DWORD kTextChars = 1025;
+
+bool IsListed(const WORD* first, const WORD* last, WORD id) {
+    for (; first != last; ++first)
+        if (*first == id) return true;
+    return false;
+}
+
+// The sheet's current page, when the page's parent is a sheet that names one.
+DialogPage* CurrentSheetPage(SettingsContext* ctx, HWND page) {
+    HWND sheet = page != nullptr ? GetParent(page) : nullptr;
+    HWND current = sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+    return current != nullptr ? FindDialogByWindow(ctx, current) : nullptr;
+}
+
+// Printer data `name` := value as a 4-byte number, or deleted when the value is 0.
+void WriteSwitchPrinterData(SettingsContext* ctx, const WCHAR* name, DWORD value) {
+    if (value == 0) DeletePrinterDataW(ctx->printer, name);
+    else SetPrinterDataW(ctx->printer, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// --- Commands and events --------------------------------------------------------
+
+// Command 324: the rule prompt of the control that sent the current page's last
+// command, asked again.
+void RepeatLastRulePrompt(SettingsContext* ctx) {
+    DialogPage* page = FindDialogPage(ctx, ctx->currentDialogId);
+    DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, GetLastCommandId(ctx)) : nullptr;
+    if (const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control)); node != 0)
+        ResolveNodeConflict(ctx, page, node);
+}
+
+// Event 14: the hidden maintenance dialog over the page whose flagged control was
+// double-clicked, when the sheets were opened from the print path.
+void OpenHiddenDialog(SettingsContext* ctx, const HiddenFunctionEvent* hidden) {
+    auto* page = static_cast<DialogPage*>(hidden->dialog);
+    if (page == nullptr || GetFieldValue(ctx, kId_qdmCallSrc) != 1) return;
+    OpenSubDialog(ctx, kOpenSubDialog, kDialogHidden, page->window);
+    if (GetDialogAccepted(ctx) != 1) return;
+    HWND sheet = page->window != nullptr ? GetParent(page->window) : nullptr;
+    if (sheet == nullptr) return;
+    const LRESULT current = SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+    SendMessageW(sheet, PSM_CHANGED, static_cast<WPARAM>(current), 0);
+}
+
+int AdvancedModuleCommand(SettingsContext* ctx, WORD code, void* data) {
+    switch (code) {
+    case kCommandQueryVersions: {
+        const DialogPage* page = FindDialogPage(ctx, ctx->currentDialogId);
+        QueryDeviceVersions(ctx, page != nullptr ? page->window : nullptr);
+        ImportJobControlItems(ctx, kJobControlUserCodeKinds);
+        return 1;
+    }
+    case kCommandRepeatRulePrompt: RepeatLastRulePrompt(ctx); return 1;
+    default: return kAdvancedModuleRow.command != nullptr ? kAdvancedModuleRow.command(ctx, code, data) : 0;
+    }
+}
+
+int AdvancedModuleEvent(SettingsContext* ctx, DWORD event, void* record, void* data) {
+    switch (event) {
+    case kEventSubDialog14:
+        if (record != nullptr) OpenHiddenDialog(ctx, static_cast<HiddenFunctionEvent*>(record));
+        return 1;
+    case kEventDeviceConfigWanted:
+        // The dialog side queries with the progress window over the event's owner.
+        if (auto* wanted = static_cast<DeviceConfigWantedEvent*>(record); wanted != nullptr)
+            wanted->answer = static_cast<ULONGLONG>(
+                static_cast<DWORD>(UpdateDeviceConfigWithProgress(ctx, static_cast<HWND>(wanted->progress))));
+        return 1;
+    default: return kAdvancedModuleRow.event != nullptr ? kAdvancedModuleRow.event(ctx, event, record, data) : 0;
+    }
+}
+
+int AdvancedModuleDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
+                             LONG_PTR lParam, void*) {
+    return AdvancedDialogProc(ctx, dialog, control, message, wParam, lParam);
+}
+
+// --- Dialogs ------------------------------------------------------------------
+
+// Version dialogs: a configured dummy version stands in for the real one while the
+// dialog is open. The real text waits in the context's save area.
+int VersionDialog(SettingsContext* ctx, HWND window, DialogControlRow* control, UINT message, WPARAM wParam) {
+    if (control != nullptr) {
+        if (control->controlId == kSummaryList && message == WM_PAINT) BuildSettingsSummary(ctx, window, kSummaryList);
+        return 0;
+    }
+    InterfaceUiState* state = GetInterfaceUiState(ctx);
+    FieldDescriptor* field = FindFieldDescriptor(ctx, kId_wdmDriverVersion);
+    BYTE* value = GetFieldAddress(ctx, field);
+    if (state == nullptr || value == nullptr) return 0;
+    char* saved = state->versionSaveArea;
+    const size_t size = GetPackedSize(field->packed) < sizeof state->versionSaveArea ? GetPackedSize(field->packed)
+                                                                                      : sizeof state->versionSaveArea;
+    if (message == WM_INITDIALOG) {
+        WCHAR dummy[9] = {};
+        GetPrivateProfileStringW(u"common", u"DummyVersion", u"", dummy, 9, GetDriverIniPath(ctx));
+        std::memset(saved, 0, sizeof state->versionSaveArea);
+        if (dummy[0] != 0) {
+            std::memcpy(saved, value, size);
+            SetFieldText(ctx, field, dummy);
+        }
+    } else if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && saved[0] != 0) {
+        // Cancel puts it back too: a dialog outside a snapshot would keep the dummy.
+        BYTE whole[sizeof state->versionSaveArea] = {};
+        std::memcpy(whole, saved, size);
+        WriteFieldText(ctx, field, whole);
+        std::memset(saved, 0, sizeof state->versionSaveArea);
+    }
+    return 0;
+}
+
+// The disk limit: the numeric box marks an entry it rejected, which keeps the dialog
+// open; an accepted one goes to printer data.
+int DiskLimitDialog(SettingsContext* ctx, HWND window, DialogControlRow* control, UINT message, WPARAM wParam) {
+    if (control != nullptr) return control->controlId == kDiskLimitBox && message == WM_PASTE ? 1 : 0;
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
+    const auto limit = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDiskSpace));
+    if (limit == kDiskLimitRejected) {
+        FocusDialogControl(window, kDiskLimitBox);
+        return 1;
+    }
+    SetPrinterDataW(ctx->printer, u"DiskLimit", REG_DWORD, reinterpret_cast<const BYTE*>(&limit), sizeof limit);
+    return 0;
+}
+
+// The hidden maintenance switches go to printer data; the disk limit follows when
+// its switch is on, and cancelling it keeps the hidden dialog open.
+int HiddenDialog(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
+                 WPARAM wParam) {
+    if (control != nullptr || message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
+    WriteSwitchPrinterData(ctx, u"HXFSave", static_cast<DWORD>(GetFieldValue(ctx, kId_qdmHidden2Func3)));
+    WriteSwitchPrinterData(ctx, u"QDFSave", static_cast<DWORD>(GetFieldValue(ctx, kId_qdmHidden2Func4)));
+    if (GetFieldValue(ctx, kId_qdmHidden2Func5) != 0 &&
+        OpenSubDialog(ctx, kOpenSubDialog, kDialogDiskLimit, window) == IDCANCEL) {
+        RefreshDialogControls(ctx, page, 1);
+        return 1;
+    }
+    return 0;
+}
+
+// PSN_APPLY of the advanced page after the key box had the focus: the page's own
+// rule, then with secure authentication the key typed a second time.
+int ApplyAdvancedPage(SettingsContext* ctx, DialogPage* page, HWND window) {
+    if (page->symbolKey != 0) {
+        if (const ModelOffset node = FindSettingItemNode(ctx, static_cast<SHORT>(page->symbolKey)); node != 0) {
+            DialogControlRow carrier{};
+            SetControlItemNode(&carrier, node);
+            if (ApplyControlChange(ctx, page, &carrier, 0, 0) != 0) {
+                DialogPage* current = CurrentSheetPage(ctx, window);
+                RefreshDialogControls(ctx, current != nullptr ? current : page, 1);
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+                return 1;
+            }
+        }
+    }
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
+    WCHAR key[kTextChars];
+    ReadSettingText(ctx, kId_wdmAuthenticationNetworkKey, key);
+    const bool hasKey = key[0] != 0;
+    key[0] = 0;
+    if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) != 0 &&
+        GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode) != 0 && hasKey &&
+        !ConfirmSecretText(ctx, window, kId_wdmAuthenticationNetworkKey, kId_wdmChkAuthenticationNetworkKey,
+                           kDialogNetworkKeyConfirm, kMessageKeysDiffer)) {
+        DialogPage* current = CurrentSheetPage(ctx, window);
+        if (current == page) FocusDialogControl(window, kNetworkKeyBox);
+        RefreshDialogControls(ctx, current != nullptr ? current : page, 1);
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+        return 1;
+    }
+    ClearUpdateFlags(ctx, kUpdateNetworkKeyFocused);
+    return 0;
+}
+
+// The advanced page: the key box takes printable ASCII only and no paste; a check box
+// is dispatched only when its state and its setting disagree.
+int AdvancedPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
+                 WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr) {
+        if (message != WM_NOTIFY) return 0;
+        UpdateControlTooltip(ctx, nullptr, window, 0, 0);
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header == nullptr) return 0;
+        if (header->code == PSN_RESET) ClearUpdateFlags(ctx, kUpdateNetworkKeyFocused);
+        if (header->code == PSN_APPLY && (GetUpdateFlags(ctx) & kUpdateNetworkKeyFocused) != 0)
+            return ApplyAdvancedPage(ctx, page, window);
+        return 0;
+    }
+    if (control->controlId == kNetworkKeyBox) {
+        switch (message) {
+        case WM_SETFOCUS: AddUpdateFlags(ctx, kUpdateNetworkKeyFocused); return 0;
+        case WM_CHAR: return wParam != 8 && (wParam < 0x20 || wParam > 0x7E) ? 1 : 0;
+        case WM_PASTE: return 1;
+        case WM_COMMAND:
+            if (HIWORD(wParam) != kEditChange && HIWORD(wParam) != kEditUpdate) return 0;
+            DispatchControlCommand(ctx, page, control, wParam, lParam);
+            return 1;
+        default: return 0;
+        }
+    }
+    if (message != WM_COMMAND) return 0;
+    const bool checked = SendMessageW(GetControlWindow(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const FieldDescriptor* field = GetControlBoundField(control);
+    if (field == nullptr) return 0;
+    const ULONGLONG value = ReadFieldValue(ctx, field);
+    if ((!checked && value == 1) || (checked && value == 0)) {
+        DispatchControlCommand(ctx, page, control, wParam, lParam);
+        return 1;
+    }
+    return 0;
+}
+
+// The paper combos of the preset and basic pages mark the sheet changed and refill
+// the page after their change.
+int PaperCombo(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
+               WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr || message != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE ||
+        !IsListed(std::begin(kPaperCombos), std::end(kPaperCombos), static_cast<WORD>(control->controlId)))
+        return 0;
+    DispatchControlCommand(ctx, page, control, wParam, lParam);
+    if (HWND sheet = GetParent(window); sheet != nullptr) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+    RefreshDialogControls(ctx, page, 1);
+    return 1;
+}
+
+// The finish page's default button; with the default locked, the staple and punch
+// types follow their items' transacts.
+int FinishDefaultButton(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message,
+                        WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr || control->controlId != kDefaultButton || message != WM_COMMAND) return 0;
+    DispatchControlCommand(ctx, page, control, wParam, lParam);
+    if (IsDefaultLocked(ctx) != 0) {
+        auto transact = [&](WORD id) {
+            const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, page, id)));
+            if (node != 0) RunItemTransact(node, ctx);
+        };
+        if (GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0) transact(kStapleTypeChoice);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectPunch) != 0) transact(kPunchTypeChoice);
+    }
+    return 1;
+}
+
+// Machines with a manual tray show the multi-tray label where the manual-tray label sits.
+void MoveMultiTrayLabel(HWND window) {
+    HWND multi = GetDlgItem(window, kMultiTrayLabel), manual = GetDlgItem(window, kManualTrayLabel);
+    if (multi == nullptr || manual == nullptr) return;
+    RECT rect{};
+    GetWindowRect(manual, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    MoveWindow(multi, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    InvalidateRect(multi, nullptr, TRUE);
+}
+
+// The initial-settings page.
+int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
+             WPARAM wParam) {
+    if (control == nullptr) {
+        if (message == WM_INITDIALOG && GetFieldValue(ctx, kId_qdmMachineID) == kMachineWithManualTray)
+            MoveMultiTrayLabel(window);
+        return 0;
+    }
+    HWND box = GetControlWindow(control);
+    switch (control->controlId) {
+    case kInitOptionButton:
+        if (message != WM_COMMAND) return 0;
+        if (UpdateDeviceConfigWithProgress(ctx, window) != 0) return 0;
+        // A failed query leaves the printer to be asked again next time.
+        SetFieldValue(ctx, kId_qdmBiDirect, 1);
+        ShowDeviceQueryFailedMessage(ctx, window);
+        return 1;
+    case kInitVersionButton:
+        if (message == WM_COMMAND) {
+            QueryDeviceVersions(ctx, window);
+            ImportJobControlItems(ctx, kJobControlUserCodeKinds);
+        }
+        return 0;
+    case kInitPrintAreaChoice:
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE && box != nullptr) {
+            const LRESULT index = SendMessageW(box, CB_GETCURSEL, 0, 0);
+            const LRESULT data = SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+            const FieldDescriptor* field = GetControlBoundField(control);
+            const ULONGLONG current = field != nullptr ? GetFieldOptionValue(ctx, field) : GetFieldValue(ctx, kId_qdmExtPrintArea);
+            if (index >= 0 && static_cast<ULONGLONG>(data) != current) ShowWarningBox(ctx, window, kMessagePrintAreaChanged);
+        }
+        return 0;
+    case kInitOptionGroup:
+        for (WORD id : kTrayLabels) PaintTrayLabelControl(ctx, page, FindControlById(ctx, page, id), message);
+        return 0;
+    case kInitUserIdBox:
+        return message == WM_PASTE && IsPasteRefused(FindEntryBox(kInitUserIdBox), window) ? 1 : 0;
+    case kInitUserCodeButton:
+        if (message == WM_COMMAND) {
+            OpenJobControl(ctx);
+            OpenJobControlDialog(ctx);
+            CloseJobControl(ctx);
+        }
+        return 0;
+    case kInitA4FitChoice:
+        if (message == WM_PAINT && box != nullptr && IsWindowVisible(box) != FALSE) {
+            const WORD caption = GetFieldValue(ctx, kId_qdmPaperFitType) == 1 ? kMessageA4FitOn
+                                 : IsInchRegion(ctx) != 0                      ? kMessageA4FitInch
+                                                                               : kMessageA4FitMetric;
+            WCHAR text[kTextChars] = {};
+            LoadMessageText(ctx, caption, text, static_cast<int>(kTextChars), FALSE);
+            SetWindowTextW(box, text);
+        }
+        return 0;
+    default: return static_cast<int>(PaintTrayLabelControl(ctx, page, control, message));
+    }
+}
+
+// The tray-name dialog: which name box has the focus picks the tray the page shows;
+// a changed name refills the output-tray combos.
+int TrayNameDialog(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
+                   LPARAM lParam) {
+    const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
+    if (id < kFirstTrayNameBox || id > kLastTrayNameBox || (id - kFirstTrayNameBox) % 2 != 0) return 0;
+    const DWORD tray = (id - kFirstTrayNameBox) / 2 + 1U;
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        SetFieldOptionValueById(ctx, kId_wdmPrintPostTrayNo, message == WM_SETFOCUS ? tray : 0);
+        RefreshDialogControls(ctx, page, 0);
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) != kEditChange) return 0;
+        DispatchControlCommand(ctx, page, control, wParam, lParam);
+        ReinitOutputTrayCombos(ctx);
+        return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+constinit const FeatureModule kUiAdvancedModuleRow = {0, nullptr, &AdvancedModuleCommand, &AdvancedModuleDialogHook,
+                                                      &AdvancedModuleEvent};
+
+int AdvancedDialogProc(SettingsContext* ctx, HWND dialog, void* row, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr) return 0;
+    auto* control = static_cast<DialogControlRow*>(row);
+    DialogPage* page = dialog != nullptr ? FindDialogByWindow(ctx, dialog) : nullptr;
+    if (message == kMsgRuleAnswered) return FocusAfterRuleAlert(ctx, page, static_cast<WORD>(wParam));
+    if (page == nullptr) return 0;
+    if (control != nullptr && message == WM_COMMAND && LOWORD(wParam) != static_cast<WORD>(control->controlId))
+        return 0;
+    const auto id = static_cast<WORD>(page->dialogId);
+    if (IsEntryCheckDialog(ctx, id)) return HandleEntryChecks(ctx, page, control, message, wParam, lParam);
+    switch (id) {
+    case kDialogVersion:
+    case kDialogVersion2: return VersionDialog(ctx, dialog, control, message, wParam);
+    case kDialogDiskLimit: return DiskLimitDialog(ctx, dialog, control, message, wParam);
+    case kDialogHidden: return HiddenDialog(ctx, page, dialog, control, message, wParam);
+    case kDialogPerfectBind:
+    case kDialogCutForeEdge:
+        return control != nullptr &&
+                       HandleNumericEditFields(ctx, dialog, control->controlId, message, wParam, lParam) == 1
+                   ? 1
+                   : 0;
+    case kDialogAdvanced:
+        if (IsFeatureCompiledIn(ctx, kFeatureAuthentication) == 0) return 0;
+        return AdvancedPage(ctx, page, dialog, control, message, wParam, lParam);
+    case kDialogPreset:
+    case kDialogBasic: return PaperCombo(ctx, page, dialog, control, message, wParam, lParam);
+    case kDialogFinish:
+        if (IsFeatureCompiledIn(ctx, kFeatureLocks) == 0) return 0;
+        return FinishDefaultButton(ctx, page, control, message, wParam, lParam);
+    case kDialogInit: return InitPage(ctx, page, dialog, control, message, wParam);
+    case kDialogTrayNames: return TrayNameDialog(ctx, page, control, message, wParam, lParam);
+    case kDialogUserCodeInput:
+        if (control != nullptr || message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
+        return OpenSubDialog(ctx, kOpenSubDialog, kDialogUserCodeConfirm, dialog) == IDNO ? 1 : 0;
+    default: return 0;
+    }
+}

@@ -122,6 +122,9 @@ LRESULT PaintStyled(SettingsContext* ctx, DialogPage* page, DialogControlRow* co
     }
     if (message != WM_PAINT) return 0;
     Paint(ctx, page, control, tray, style);
+    // The label is drawn through its own DC, not BeginPaint: claiming the paint without
+    // validating would leave the update region and bring the same WM_PAINT back forever.
+    ValidateRect(window, nullptr);
     return 1;
 }
 

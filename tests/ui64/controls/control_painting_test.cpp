@@ -359,6 +359,11 @@ TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveTh
     EXPECT_EQ(PaintTrayLabelControl(ctx_, Page(1011), label, WM_ERASEBKGND), 1);
     MSG message{};
     EXPECT_TRUE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+    // A painted label leaves no update region behind, or the same paint would come back forever.
+    InvalidateRect(window, nullptr, FALSE);
+    EXPECT_EQ(PaintTrayLabelControl(ctx_, Page(1011), label, WM_PAINT), 1);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_FALSE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_NOREMOVE));
     label->controlId = 5202;
 }
 

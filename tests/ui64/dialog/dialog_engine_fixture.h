@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
@@ -95,6 +98,15 @@ protected:
         ContextTest::TearDown();
     }
 
+    // Writes and reads the text of setting `id` as a text box bound to it would.
+    void SetSettingText(WORD id, const std::u16string& text) {
+        ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.c_str()), nullptr) << id;
+    }
+    std::u16string SettingText(WORD id) {
+        std::vector<WCHAR> text(2048, 0);
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.data());
+        return text.data();
+    }
     // Dispatches every posted message (the deferred setup among them).
     static void Pump() {
         MSG message;

@@ -23,14 +23,6 @@ namespace {
 
 class AdvancedModule : public DialogEngineTest {
 protected:
-    void SetText(WORD id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.c_str()), nullptr) << id;
-    }
-    std::u16string Text(WORD id) {
-        std::vector<WCHAR> text(2048, 0);
-        GetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.data());
-        return text.data();
-    }
     std::u16string ResourceText(UINT id) {
         WCHAR text[1025] = {};
         LoadMessageText(ctx_, id, text, 1025, FALSE);
@@ -60,21 +52,21 @@ protected:
 };
 
 TEST_F(AdvancedModule, VersionDialogShowsAConfiguredDummyVersionWhileOpen) {
-    const std::u16string real = Text(kId_wdmDriverVersion);
+    const std::u16string real = SettingText(kId_wdmDriverVersion);
     ASSERT_FALSE(real.empty());
 
     HWND window = OpenPage(1025);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Text(kId_wdmDriverVersion), real);  // no dummy configured
+    EXPECT_EQ(SettingText(kId_wdmDriverVersion), real);  // no dummy configured
     QvexPressControl(window, IDOK);
-    EXPECT_EQ(Text(kId_wdmDriverVersion), real);
+    EXPECT_EQ(SettingText(kId_wdmDriverVersion), real);
 
     ASSERT_TRUE(WritePrivateProfileStringW(u"common", u"DummyVersion", u"9.87", GetDriverIniPath(ctx_)));
     window = OpenPage(4027);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Text(kId_wdmDriverVersion), u"9.87");
+    EXPECT_EQ(SettingText(kId_wdmDriverVersion), u"9.87");
     QvexPressControl(window, IDOK);
-    EXPECT_EQ(Text(kId_wdmDriverVersion), real);
+    EXPECT_EQ(SettingText(kId_wdmDriverVersion), real);
 }
 
 TEST_F(AdvancedModule, HiddenSwitchesGoToPrinterDataAndAZeroOneIsDeleted) {
@@ -119,7 +111,7 @@ TEST_F(AdvancedModule, ARejectedDiskLimitKeepsTheDialogOpen) {
 TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
     SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationSecureMode, 1);
-    SetText(kId_wdmAuthenticationNetworkKey, u"k3y");
+    SetSettingText(kId_wdmAuthenticationNetworkKey, u"k3y");
     HWND page = OpenPage(4019);
     ASSERT_NE(page, nullptr);
     HWND keyBox = GetDlgItem(page, 2988);
@@ -133,7 +125,7 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     EXPECT_NE(GetUpdateFlags(ctx_) & 0x400000, 0u);
     SendMessageW(keyBox, WM_CHAR, 0xE9, 0);
     SendMessageW(keyBox, WM_PASTE, 0, 0);
-    EXPECT_EQ(Text(kId_wdmAuthenticationNetworkKey), u"k3y");
+    EXPECT_EQ(SettingText(kId_wdmAuthenticationNetworkKey), u"k3y");
 
     // Cancelled confirmation: no message, the key emptied, the page kept.
     QvexAnswerDialog(IDCANCEL);
@@ -141,13 +133,13 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     ASSERT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), 1u);
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog)[0].templateId, 4021u);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Text(kId_wdmAuthenticationNetworkKey), u"");
+    EXPECT_EQ(SettingText(kId_wdmAuthenticationNetworkKey), u"");
 
     // A different key typed again: message 12014 and the page kept.
     QvexResetDialogArea();
-    SetText(kId_wdmAuthenticationNetworkKey, u"k3y");
+    SetSettingText(kId_wdmAuthenticationNetworkKey, u"k3y");
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND confirm) {
-        SetText(kId_wdmChkAuthenticationNetworkKey, u"k3z");
+        SetSettingText(kId_wdmChkAuthenticationNetworkKey, u"k3z");
         QvexPressControl(confirm, IDOK);
     });
     EXPECT_EQ(Apply(page).second, PSNRET_INVALID_NOCHANGEPAGE);
@@ -155,13 +147,13 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
 
     // The same key: the apply goes on and the box must be focused again to ask again.
     QvexResetDialogArea();
-    SetText(kId_wdmAuthenticationNetworkKey, u"k3y");
+    SetSettingText(kId_wdmAuthenticationNetworkKey, u"k3y");
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND confirm) {
-        SetText(kId_wdmChkAuthenticationNetworkKey, u"k3y");
+        SetSettingText(kId_wdmChkAuthenticationNetworkKey, u"k3y");
         QvexPressControl(confirm, IDOK);
     });
     EXPECT_EQ(Apply(page).second, PSNRET_NOERROR);
-    EXPECT_EQ(Text(kId_wdmAuthenticationNetworkKey), u"k3y");
+    EXPECT_EQ(SettingText(kId_wdmAuthenticationNetworkKey), u"k3y");
     EXPECT_EQ(GetUpdateFlags(ctx_) & 0x400000, 0u);
 }
 

@@ -27,14 +27,6 @@ namespace {
 
 class EntryChecks : public DialogEngineTest {
 protected:
-    void SetText(WORD id, const std::u16string& text) {
-        ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.c_str()), nullptr) << id;
-    }
-    std::u16string Text(WORD id) {
-        std::vector<WCHAR> text(2048, 0);
-        GetFieldText(ctx_, FindFieldDescriptor(ctx_, id), text.data());
-        return text.data();
-    }
     std::u16string BoxText(HWND window, int id) {
         WCHAR text[256] = {};
         GetDlgItemTextW(window, id, text, 256);
@@ -154,7 +146,7 @@ TEST_F(EntryChecks, MergeFileMustBeANewPlainName) {
         QvexResetDialogArea();
         HWND window = OpenPage(1019);
         ASSERT_NE(window, nullptr);
-        SetText(kId_qdmMergeFileName, c.name);
+        SetSettingText(kId_qdmMergeFileName, c.name);
         QvexPressControl(window, IDOK);
         if (c.message == 0) {
             EXPECT_FALSE(IsOpen(1019));
@@ -173,7 +165,7 @@ TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
     ASSERT_NE(window, nullptr);
     // The user types a password (the edit notifies its change, and the setting holds it).
     auto type = [&](const std::u16string& text) {
-        SetText(kId_qdmJOBPassword, text);
+        SetSettingText(kId_qdmJOBPassword, text);
         SetDlgItemTextW(window, 2245, text.c_str());
     };
     type(u"1234");
@@ -181,13 +173,13 @@ TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
 
     // A confirmation that differs is refused with a message.
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND confirm) {
-        SetText(1639, u"9999");
+        SetSettingText(1639, u"9999");
         QvexPressControl(confirm, IDOK);
     });
     QvexPressControl(window, IDOK);
     EXPECT_TRUE(IsOpen(1019));
     EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(10034)});
-    EXPECT_EQ(Text(kId_qdmJOBPassword), u"");
+    EXPECT_EQ(SettingText(kId_qdmJOBPassword), u"");
     EXPECT_EQ(GetFocus(), GetDlgItem(window, 2245));
 
     // A cancelled confirmation empties the password silently and keeps the dialog.
@@ -197,7 +189,7 @@ TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
     QvexPressControl(window, IDOK);
     EXPECT_TRUE(IsOpen(1019));
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Text(kId_qdmJOBPassword), u"");
+    EXPECT_EQ(SettingText(kId_qdmJOBPassword), u"");
     EXPECT_EQ(BoxText(window, 2245), u"");
 
     // Without a password OK passes, and no confirmation is asked.
@@ -216,8 +208,8 @@ TEST_F(EntryChecks, AuthenticationDropsAnEmptyNameAndStoresAnEmptyPassword) {
     SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
     HWND window = OpenPage(4022);
     ASSERT_NE(window, nullptr);
-    SetText(kId_wdmAuthenticationUserName, u"");
-    SetText(kId_wdmAuthenticationPassword, u"");
+    SetSettingText(kId_wdmAuthenticationUserName, u"");
+    SetSettingText(kId_wdmAuthenticationPassword, u"");
     QvexPressControl(window, IDOK);
     EXPECT_FALSE(IsOpen(4022));
     EXPECT_EQ(JobControlText(printer, 9), u"<none>");
@@ -243,7 +235,7 @@ TEST_F(EntryChecks, RuleAlertsPutTheFocusOnTheirBox) {
     SetFieldValue(ctx_, kId_qdmPrnMethod, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        SetText(kId_qdmStoredPassword, u"4321");
+        SetSettingText(kId_qdmStoredPassword, u"4321");
         HWND window = OpenPage(c.dialog);
         ASSERT_NE(window, nullptr);
         // Start from a box no case names.
@@ -253,7 +245,7 @@ TEST_F(EntryChecks, RuleAlertsPutTheFocusOnTheirBox) {
         ASSERT_NE(definition, nullptr);
         SendMessageW(window, kMsgRuleAnswered, definition->symbolKey, 0);
         EXPECT_EQ(GetFocus(), c.focus != 0 ? GetDlgItem(window, c.focus) : before);
-        EXPECT_EQ(Text(kId_qdmStoredPassword), c.focus == 2533 ? u"" : u"4321");
+        EXPECT_EQ(SettingText(kId_qdmStoredPassword), c.focus == 2533 ? u"" : u"4321");
         DestroyWindow(window);
     }
 }

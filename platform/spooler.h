@@ -141,6 +141,12 @@ BOOL PrinterProperties(HWND window, HANDLE printer);
 // library DocumentPropertiesW keeps; -1 when the printer, its driver, the library
 // or the export cannot be had. `port` is not read.
 INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode);
+// The spooler's printer event: opens printer `printerName` and answers the driver's
+// DrvPrinterEvent for it with `event`, `flags` and `lParam`, through the library
+// DocumentPropertiesW keeps, so that the library is let go of (and its process-wide
+// state freed) with that one. FALSE when the printer, its driver, the library or the
+// export cannot be had.
+BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR lParam);
 // Lets go of the printer-interface library DocumentPropertiesW keeps: its exported
 // DllMain with DLL_PROCESS_DETACH, as the last user of the library does, then
 // FreeLibrary. QvexResetSpooler calls it.

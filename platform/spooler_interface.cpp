@@ -3,7 +3,8 @@
 // its DrvDocumentProperties, AdvancedDocumentPropertiesW to its
 // DrvAdvancedDocumentProperties, PrinterProperties to its PrinterProperties and
 // DeviceCapabilitiesW to its DrvDeviceCapabilities, as the print system does for
-// applications.
+// applications, and QvexRaisePrinterEvent to its DrvPrinterEvent, as the spooler
+// does for a printer's life events.
 
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@ using DocumentPropertiesProc = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODE
 using AdvancedDocumentPropertiesProc = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
 using PrinterPropertiesProc = BOOL (*)(HWND, HANDLE);
 using DeviceCapabilitiesProc = DWORD (*)(HANDLE, LPWSTR, WORD, PVOID, DEVMODEW*);
+using PrinterEventProc = BOOL (*)(LPWSTR, INT, DWORD, LONG_PTR);
 using LibraryStateProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 std::mutex keptLock;
@@ -87,6 +89,19 @@ INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR /*port*/, WORD capability, LPWST
     }
     ClosePrinter(printer);
     return answer;
+}
+
+BOOL QvexRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags, LONG_PTR lParam) {
+    HANDLE printer = nullptr;
+    if (printerName == nullptr || !OpenPrinterW(printerName, &printer, nullptr)) return FALSE;
+    HMODULE library = InterfaceLibraryOf(printer);
+    ClosePrinter(printer);
+    if (library == nullptr) return FALSE;
+    auto body = reinterpret_cast<PrinterEventProc>(GetProcAddress(library, "DrvPrinterEvent"));
+    if (body == nullptr) return FALSE;
+    // The driver takes the name as writable; it gets its own copy.
+    std::u16string name(printerName);
+    return body(name.data(), event, flags, lParam);
 }
 
 void QvexReleaseDocumentPropertiesLibrary() {

@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
+#include "platform/winddiui.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ bool PutSettingsDataFolder() {
     return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
+bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName, PrinterSetup setup) {
     if (!PutSystemFiles() || !PutDriverFiles(model) || !PutSettingsDataFolder()) return false;
     if (!AddLineoDriver(model, brand)) return false;
     std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
@@ -234,7 +235,7 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
     HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
     if (added == nullptr) return false;
     ClosePrinter(added);
-    return true;
+    return setup == PrinterSetup::Plain || QvexRaisePrinterEvent(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0) != FALSE;
 }
 
 bool RefreshModelDescription(const std::u16string& dataFileName) {

@@ -49,10 +49,16 @@ bool PutSettingsDataFolder();
 // Installs the driver for `model` under `brand` with help file `helpFile` (its
 // files must be in place); an installed driver of that name is replaced.
 bool AddLineoDriver(LineoModel model, Brand brand, const std::u16string& helpFile = u"QVEX_US.CHM");
+// How far an install goes: the spooler's administrative calls alone, or also the
+// printer event INITIALIZE that the spooler raises in the printer-interface library
+// for a new printer, which sets the printer up.
+enum class PrinterSetup { Plain, Initialise };
 // Puts the files and the settings data folder in place, installs the driver and
-// adds a printer named `printerName` (the driver name when empty). False with the
-// spooler's last error.
-bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName);
+// adds a printer named `printerName` (the driver name when empty), then with
+// PrinterSetup::Initialise raises INITIALIZE for it. False with the spooler's last
+// error, or when the event failed.
+bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName,
+                         PrinterSetup setup = PrinterSetup::Plain);
 // Copies the model description `dataFileName` (e.g. "QVL520.QPD") of
 // tests/fixtures/models over the installed one when it is newer, so that a changed
 // description reaches a printer installed before; true when it was copied.

@@ -1,12 +1,14 @@
 // The host program: it plays the print system's part. It stands up a machine root,
-// installs a Lineo printer (by default the embedded "VORNA Lineo 520 QVEX"), opens
-// it and prints what the driver's core reports about it. With --print it prints the
+// installs a Lineo printer (by default the embedded "VORNA Lineo 520 QVEX") and sets
+// it up through the printer event INITIALIZE as the spooler does, opens it and
+// prints the stored state setup left and what the driver's core reports about it. With --print it prints the
 // sample document through the printer's graphics library and saves the job's
 // stream to a file; with --sheets it opens the printer's document sheets headless
 // as an application does, saves each page as a picture and prints what OK returns;
 // with --read-stream it prints the job-stream reader's summary of a saved job stream
 // instead.
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,8 +32,11 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
+#include "platform/file_security.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/profile.h"
+#include "platform/security.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/dialogs.h"
@@ -91,6 +96,112 @@ void ReportPrinter(HANDLE printer) {
     }
     WCHAR folder[MAX_PATH];
     std::printf("  driver folder  %s\n", Text(GetDriverDirectoryOfPrinter(folder, MAX_PATH, printer)).c_str());
+}
+
+// The SID at `sid` as "S-1-<authority>-<sub>..." text.
+std::string SidText(const BYTE* sid) {
+    std::string text = "S-" + std::to_string(sid[0]) + "-" + std::to_string(sid[7]);
+    for (BYTE i = 0; i < sid[1]; ++i) {
+        DWORD sub = 0;
+        std::memcpy(&sub, sid + 8 + 4 * i, 4);
+        text += "-" + std::to_string(sub);
+    }
+    return text;
+}
+
+// The owner and the allowed entries of a file's or folder's access list.
+void ReportRights(const WCHAR* path) {
+    DWORD needed = 0;
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    GetFileSecurityW(path, parts, nullptr, 0, &needed);
+    std::vector<BYTE> bytes(needed);
+    if (needed == 0 || !GetFileSecurityW(path, parts, bytes.data(), needed, &needed)) {
+        std::printf("    rights       (none recorded)\n");
+        return;
+    }
+    SECURITY_DESCRIPTOR_RELATIVE header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    std::printf("    owner        %s\n", header.Owner != 0 ? SidText(bytes.data() + header.Owner).c_str() : "(none)");
+    if (header.Dacl == 0) {
+        std::printf("    access list  (none: everyone has every right)\n");
+        return;
+    }
+    ACL acl;
+    std::memcpy(&acl, bytes.data() + header.Dacl, sizeof acl);
+    size_t at = header.Dacl + sizeof(ACL);
+    for (WORD i = 0; i < acl.AceCount && at + sizeof(ACCESS_ALLOWED_ACE) <= bytes.size(); ++i) {
+        ACCESS_ALLOWED_ACE ace;
+        std::memcpy(&ace, bytes.data() + at, sizeof ace);
+        std::printf("    allowed      %s 0x%08X flags 0x%02X\n",
+                    SidText(bytes.data() + at + offsetof(ACCESS_ALLOWED_ACE, SidStart)).c_str(), ace.Mask,
+                    ace.Header.AceFlags);
+        at += ace.Header.AceSize;
+    }
+}
+
+// The lines of `section` of an INI file, or that it has none.
+void ReportIniSection(const char* label, const WCHAR* section, const std::u16string& file) {
+    std::vector<WCHAR> lines(32768);
+    const DWORD length = GetPrivateProfileSectionW(section, lines.data(), static_cast<DWORD>(lines.size()), file.c_str());
+    std::printf("  %s [%s] of %s:%s\n", label, Text(section).c_str(), Text(file.c_str()).c_str(),
+                length == 0 ? " (no section)" : "");
+    for (const WCHAR* line = lines.data(); length != 0 && *line != 0;) {
+        std::printf("    %s\n", Text(line).c_str());
+        while (*line != 0) ++line;
+        ++line;
+    }
+}
+
+// What setup left for the printer: its shared folder and rights, printer data, the
+// keys of its INI sections and its model database entry.
+void ReportSetupState(HANDLE printer) {
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    if (info == nullptr || info->pPrinterName == nullptr) {
+        if (info != nullptr) GlobalFree(info);
+        return;
+    }
+    std::u16string name = info->pPrinterName;
+    GlobalFree(info);
+    std::printf("setup state\n");
+    WCHAR folder[MAX_PATH] = {};
+    if (GetSettingsDataFolderOfPrinter(folder, MAX_PATH, printer)) {
+        const bool exists = GetFileAttributesW(folder) != INVALID_FILE_ATTRIBUTES;
+        std::printf("  shared folder  %s%s\n", Text(folder).c_str(), exists ? "" : " (missing)");
+        if (exists) ReportRights(folder);
+    } else {
+        std::printf("  shared folder  (none)\n");
+    }
+    std::printf("  printer data\n");
+    for (const WCHAR* value : {u"QVEXPrinterName", u"DriverName", u"HelpFileName", u"SPLUserModePrinterDriver",
+                               u"DriverIniFileName", u"DriverGRFileName", u"DriverEDFileName", u"LogFileName",
+                               u"BidiFlag", u"BidiExFlag", u"BidiFunc"}) {
+        DWORD type = 0, needed = 0;
+        BYTE data[1024] = {};
+        if (GetPrinterDataW(printer, value, &type, data, sizeof(data) - 2, &needed) != ERROR_SUCCESS) {
+            std::printf("    %-26s (none)\n", Text(value).c_str());
+        } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            std::printf("    %-26s \"%s\"\n", Text(value).c_str(), Text(reinterpret_cast<const WCHAR*>(data)).c_str());
+        } else {
+            DWORD number = 0;
+            std::memcpy(&number, data, needed < 4 ? needed : 4);
+            std::printf("    %-26s %u (%u bytes)\n", Text(value).c_str(), number, needed);
+        }
+    }
+    std::u16string shared = folder;
+    ReportIniSection("user settings", name.c_str(), shared + u"\\" + kModelRecord.slots[kSlotUserIniName].text);
+    ReportIniSection("device settings", name.c_str(), shared + u"\\ZQ00C171.ini");
+    WCHAR system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::u16string database = std::u16string(system) + u"\\vrndb.ini";
+    std::vector<WCHAR> sections(4096);
+    const DWORD length = GetPrivateProfileSectionNamesW(sections.data(), static_cast<DWORD>(sections.size()),
+                                                        database.c_str());
+    std::printf("  model database %s:%s\n", Text(database.c_str()).c_str(), length == 0 ? " (no entry)" : "");
+    for (const WCHAR* section = sections.data(); length != 0 && *section != 0;) {
+        std::printf("    [%s]\n", Text(section).c_str());
+        while (*section != 0) ++section;
+        ++section;
+    }
 }
 
 void ReportSwitches() {
@@ -350,7 +461,8 @@ int main(int argc, char** argv) {
     std::u16string name = printerName.empty() ? DriverName(model, brand) : QvexUtf8ToUtf16(printerName);
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
-        if (!InstallLineoPrinter(model, brand, name) || !OpenPrinterW(name.c_str(), &printer, nullptr)) {
+        if (!InstallLineoPrinter(model, brand, name, PrinterSetup::Initialise) ||
+            !OpenPrinterW(name.c_str(), &printer, nullptr)) {
             std::fprintf(stderr, "qvexhost: cannot install printer %s (error %u)\n", Text(name.c_str()).c_str(),
                          GetLastError());
             return 1;
@@ -382,6 +494,7 @@ int main(int argc, char** argv) {
         return code;
     }
     ReportPrinter(printer);
+    ReportSetupState(printer);
     ReportSwitches();
     ReportResolutions();
     ReportSystem(printer);

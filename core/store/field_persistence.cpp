@@ -340,6 +340,15 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     return 1;
 }
 
+int LoadPackedLockGroup(HANDLE printer, SettingsContext* ctx, WORD firstId) {
+    const PackedGroup* group = FindPackedGroup(firstId);
+    if (ctx == nullptr || group == nullptr || group->first != firstId) return 0;
+    FieldDescriptor* first = FindFieldDescriptor(ctx, firstId);
+    if (first == nullptr) return 0;
+    LoadPackedFieldGroup(printer, ctx, *group, first);
+    return 1;
+}
+
 int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags) {
     if (!IsUsable(ctx)) return 1;
     AcquireSettingsMutex(ctx);

@@ -44,6 +44,10 @@ int LoadStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD mode)
 // their older values when missing). `server` is the print-server connection used in
 // mode 0x10. Answers 1 whatever single values do.
 int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mode, void* server);
+// Loads the lock bits stored together as one printer-data value, the group whose
+// first setting is `firstId` (10418 or 10426), falling back to the single values.
+// 1, or 0 for an id that starts no group.
+int LoadPackedLockGroup(HANDLE printer, SettingsContext* ctx, WORD firstId);
 // The save walk over area 1, 2 or 3 under the settings mutex. The low bits of
 // `flags` filter the fields (0 all, 1 storable extended, 2 chapter mode, 4 custom
 // functions); area-2 values equal to the snapshot are left alone unless bit 31 is

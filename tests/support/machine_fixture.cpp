@@ -67,8 +67,9 @@ void MachineTest::TearDown() {
     if (!root_.empty()) std::filesystem::remove_all(root_);
 }
 
-HANDLE MachineTest::InstallPrinter(LineoModel model, Brand brand, const std::u16string& printerName) {
-    if (!InstallLineoPrinter(model, brand, printerName)) {
+HANDLE MachineTest::InstallPrinter(LineoModel model, Brand brand, const std::u16string& printerName,
+                                   PrinterSetup setup) {
+    if (!InstallLineoPrinter(model, brand, printerName, setup)) {
         ADD_FAILURE() << "installing the printer failed with " << GetLastError();
         return nullptr;
     }

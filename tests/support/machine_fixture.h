@@ -30,8 +30,10 @@ protected:
     void TearDown() override;
 
     // Installs a printer of `model` and `brand` named `printerName` (by default
-    // the driver name) and answers it opened; the fixture closes it.
-    HANDLE InstallPrinter(LineoModel model, Brand brand, const std::u16string& printerName = u"");
+    // the driver name), set up through the printer event INITIALIZE when asked, and
+    // answers it opened; the fixture closes it.
+    HANDLE InstallPrinter(LineoModel model, Brand brand, const std::u16string& printerName = u"",
+                          PrinterSetup setup = PrinterSetup::Plain);
     // Opens an installed printer; null when it cannot. The fixture closes it.
     HANDLE OpenPrinter(const std::u16string& printerName);
 

@@ -30,6 +30,15 @@ auto Through(const char* name, Real real) {
     return real();
 }
 
+// As Through for a quiet service: unwatched calls run unrecorded.
+template <class Real>
+auto Quietly(const std::string& name, Real real) {
+    int answer = 0;
+    if (live != nullptr && live->IsWatched(name) && live->Record(name, &answer))
+        return static_cast<decltype(real())>(answer);
+    return real();
+}
+
 }  // namespace
 
 SetupServiceDoubles::SetupServiceDoubles() {
@@ -158,4 +167,56 @@ void WrapAcquireSettingsMutex(const SettingsContext* ctx) {
 void WrapReleaseSettingsMutex(const SettingsContext* ctx) {
     if (live != nullptr) live->MutexTaken(-1);
     RealReleaseSettingsMutex(ctx);
+}
+
+// Printer setup's steps, quiet unless watched.
+int RealInstallPackageFiles(SettingsContext*, DWORD) asm("__real__Z19InstallPackageFilesP15SettingsContextj");
+bool RealRepairUserLists(SettingsContext*) asm("__real__Z15RepairUserListsP15SettingsContext");
+int RealPrepareBatchInstall(SettingsContext*) asm("__real__Z19PrepareBatchInstallP15SettingsContext");
+int RealRunBatchInstall(DWORD, SettingsContext*, int) asm("__real__Z15RunBatchInstalljP15SettingsContexti");
+int RealGetServerServiceConnectionState(SettingsContext*) asm(
+    "__real__Z31GetServerServiceConnectionStateP15SettingsContext");
+int RealClearServerRegistration(SettingsContext*) asm("__real__Z23ClearServerRegistrationP15SettingsContext");
+int RealSyncWithPrintServer(int, SettingsContext*) asm("__real__Z19SyncWithPrintServeriP15SettingsContext");
+bool RealWriteLogSettings(bool, SettingsContext*) asm("__real__Z16WriteLogSettingsbP15SettingsContext");
+bool RealRegisterModelInDatabase(SettingsContext*) asm("__real__Z23RegisterModelInDatabaseP15SettingsContext");
+
+int WrapInstallPackageFiles(SettingsContext*, DWORD) asm("__wrap__Z19InstallPackageFilesP15SettingsContextj");
+bool WrapRepairUserLists(SettingsContext*) asm("__wrap__Z15RepairUserListsP15SettingsContext");
+int WrapPrepareBatchInstall(SettingsContext*) asm("__wrap__Z19PrepareBatchInstallP15SettingsContext");
+int WrapRunBatchInstall(DWORD, SettingsContext*, int) asm("__wrap__Z15RunBatchInstalljP15SettingsContexti");
+int WrapGetServerServiceConnectionState(SettingsContext*) asm(
+    "__wrap__Z31GetServerServiceConnectionStateP15SettingsContext");
+int WrapClearServerRegistration(SettingsContext*) asm("__wrap__Z23ClearServerRegistrationP15SettingsContext");
+int WrapSyncWithPrintServer(int, SettingsContext*) asm("__wrap__Z19SyncWithPrintServeriP15SettingsContext");
+bool WrapWriteLogSettings(bool, SettingsContext*) asm("__wrap__Z16WriteLogSettingsbP15SettingsContext");
+bool WrapRegisterModelInDatabase(SettingsContext*) asm("__wrap__Z23RegisterModelInDatabaseP15SettingsContext");
+
+int WrapInstallPackageFiles(SettingsContext* ctx, DWORD flags) {
+    return Quietly("InstallPackageFiles", [&] { return RealInstallPackageFiles(ctx, flags); });
+}
+bool WrapRepairUserLists(SettingsContext* ctx) {
+    return Quietly("RepairUserLists", [&] { return RealRepairUserLists(ctx) ? 1 : 0; }) != 0;
+}
+int WrapPrepareBatchInstall(SettingsContext* ctx) {
+    return Quietly("PrepareBatchInstall", [&] { return RealPrepareBatchInstall(ctx); });
+}
+int WrapRunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade) {
+    return Quietly(upgrade != 0 ? "RunBatchInstall(upgrade)" : "RunBatchInstall",
+                   [&] { return RealRunBatchInstall(flags, ctx, upgrade); });
+}
+int WrapGetServerServiceConnectionState(SettingsContext* ctx) {
+    return Quietly("GetServerServiceConnectionState", [&] { return RealGetServerServiceConnectionState(ctx); });
+}
+int WrapClearServerRegistration(SettingsContext* ctx) {
+    return Quietly("ClearServerRegistration", [&] { return RealClearServerRegistration(ctx); });
+}
+int WrapSyncWithPrintServer(int which, SettingsContext* ctx) {
+    return Quietly("SyncWithPrintServer", [&] { return RealSyncWithPrintServer(which, ctx); });
+}
+bool WrapWriteLogSettings(bool writeLogName, SettingsContext* ctx) {
+    return Quietly("WriteLogSettings", [&] { return RealWriteLogSettings(writeLogName, ctx) ? 1 : 0; }) != 0;
+}
+bool WrapRegisterModelInDatabase(SettingsContext* ctx) {
+    return Quietly("RegisterModelInDatabase", [&] { return RealRegisterModelInDatabase(ctx) ? 1 : 0; }) != 0;
 }

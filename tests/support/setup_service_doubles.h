@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
 
     // Calls of service `name` answer `value` instead of running.
     void Answer(const std::string& name, int value) { answers_[name] = value; }
+    // Calls of the quiet services (those of printer setup's steps) are recorded only
+    // once watched or scripted, so that the other tests' step lists stay as they are.
+    void Watch(const std::string& name) { watched_.insert(name); }
+    bool IsWatched(const std::string& name) const { return watched_.count(name) != 0 || answers_.count(name) != 0; }
     // The calls so far, oldest first.
     const std::vector<SetupServiceCall>& Calls() const { return calls_; }
     std::vector<std::string> Names() const;
@@ -38,6 +43,7 @@ public:
 
 private:
     std::map<std::string, int> answers_;
+    std::set<std::string> watched_;
     std::vector<SetupServiceCall> calls_;
     int mutexDepth_ = 0;
 };

@@ -83,6 +83,16 @@ TEST_F(HostProgram, AMachineRootIsMarkedAndUsedAgain) {
     EXPECT_NE(second.output.find("using the installed printer"), std::string::npos) << second.output;
 }
 
+TEST_F(HostProgram, TheInstalledPrinterIsSetUpAndItsStoredStateReported) {
+    const HostRun run = RunHost("--root " + (top_ / "machine").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t state = run.output.find("setup state");
+    ASSERT_NE(state, std::string::npos) << run.output;
+    for (const char* line : {"shared folder  C:\\_qvex", "owner        S-1-5-32-544", "QVEXPrinterName",
+                             "\"VORNA Lineo 520 QVEX\"", "BidiFlag", "model database", "(no entry)"})
+        EXPECT_NE(run.output.find(line, state), std::string::npos) << line << "\n" << run.output;
+}
+
 TEST_F(HostProgram, AModelDescriptionSavedAsUtf16FailsTheRunWithTheReason) {
     const fs::path root = top_ / "machine";
     ASSERT_EQ(RunHost("--root " + root.string()).exitCode, 0);

@@ -277,6 +277,34 @@ bool IsScenarioFolder(const WCHAR* folder, int folderLength) {
            ownAttributes != INVALID_FILE_ATTRIBUTES && (ownAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// Copies the section through a buffer of `size` characters; `whole` reads a section
+// that filled the buffer again, larger, so that a copy never silently loses keys.
+int CopySectionThrough(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target,
+                       const WCHAR* targetSection, DWORD size, bool whole) {
+    if (!IsDrivePath(source) || !IsDrivePath(target) || sourceSection == nullptr || targetSection == nullptr) return 0;
+    WCHAR from[kSectionNameLength + MAX_PATH];
+    WCHAR to[kSectionNameLength + MAX_PATH];
+    wtext::CopyCut(from, static_cast<int>(std::size(from)), sourceSection);
+    wtext::CopyCut(to, static_cast<int>(std::size(to)), targetSection);
+    SanitiseSectionName(from);
+    SanitiseSectionName(to);
+    for (;;) {
+        auto* lines = static_cast<WCHAR*>(AllocZeroedBuffer(size * sizeof(WCHAR)));
+        if (lines == nullptr) return 0;
+        const DWORD read = GetPrivateProfileSectionW(from, lines, size, source);
+        if (whole && read + 2 >= size) {
+            GlobalFree(lines);
+            if (size >= kSectionMostChars) return 0;
+            size *= 2;
+            continue;
+        }
+        const BOOL written = read > 0 && WritePrivateProfileSectionW(to, lines, target);
+        GlobalFree(lines);
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, target);
+        return written ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 LONG TimeToScenarioCode(const SYSTEMTIME* time) {
@@ -328,31 +356,14 @@ void DecrementBase36Counter(WCHAR* text) {
 
 int CopyIniSection(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target, const WCHAR* targetSection,
                    DWORD limit) {
-    if (!IsDrivePath(source) || !IsDrivePath(target) || sourceSection == nullptr || targetSection == nullptr) return 0;
-    WCHAR from[kSectionNameLength + MAX_PATH];
-    WCHAR to[kSectionNameLength + MAX_PATH];
-    wtext::CopyCut(from, static_cast<int>(std::size(from)), sourceSection);
-    wtext::CopyCut(to, static_cast<int>(std::size(to)), targetSection);
-    SanitiseSectionName(from);
-    SanitiseSectionName(to);
-    DWORD size = limit != 0 ? limit : kSectionFirstChars;
-    for (;;) {
-        auto* lines = static_cast<WCHAR*>(AllocZeroedBuffer(size * sizeof(WCHAR)));
-        if (lines == nullptr) return 0;
-        const DWORD read = GetPrivateProfileSectionW(from, lines, size, source);
-        // A section that filled the buffer was cut: it is read again, larger, so a
-        // copy never silently loses keys.
-        if (limit == 0 && read + 2 >= size) {
-            GlobalFree(lines);
-            if (size >= kSectionMostChars) return 0;
-            size *= 2;
-            continue;
-        }
-        const BOOL written = read > 0 && WritePrivateProfileSectionW(to, lines, target);
-        GlobalFree(lines);
-        WritePrivateProfileStringW(nullptr, nullptr, nullptr, target);
-        return written ? 1 : 0;
-    }
+    return limit != 0 ? CopySectionThrough(source, sourceSection, target, targetSection, limit, false)
+                      : CopySectionThrough(source, sourceSection, target, targetSection, kSectionFirstChars, true);
+}
+
+int CopyWholeIniSection(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target,
+                        const WCHAR* targetSection, DWORD firstChars) {
+    return CopySectionThrough(source, sourceSection, target, targetSection, firstChars != 0 ? firstChars : kSectionFirstChars,
+                              true);
 }
 
 int MakeScenarioListPath(const WCHAR* userFile, WCHAR* list) {

@@ -34,6 +34,10 @@ WCHAR Base36Digit(int value);
 // whole, or the write fails.
 int CopyIniSection(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target, const WCHAR* targetSection,
                    DWORD limit);
+// Copies a whole section as CopyIniSection with `limit` 0, the first read through
+// `firstChars` characters.
+int CopyWholeIniSection(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target,
+                        const WCHAR* targetSection, DWORD firstChars);
 // The list file of a user's settings file into `list` (MAX_PATH characters): the
 // three characters after the last '.' of its name become "lst" (a shorter extension
 // becomes "lst"); a name without '.' gets ".lst" appended. 0 when it does not fit.

@@ -10,12 +10,13 @@ constexpr DWORD kOriginalPrinterNameBytes = 522;
 
 // True when printer data "ClientName" is present and not empty.
 bool HasClientNameData(HANDLE printer);
+struct SettingsContext;
+int ContextHasClientNameData(SettingsContext* ctx);
 // Reads printer data "QVEXPrinterName" into `buffer` (522 bytes); non-zero on success.
 int ReadOriginalPrinterName(HANDLE printer, WCHAR* buffer);
 // True when the print-server configuration service reports server type 17.
 bool ReportsServerType17(HANDLE printer, const WCHAR* printerName);
 
-struct SettingsContext;
 // Copies the print server's preset, quality, stamp and size lists when the server
 // configuration asks for it; non-zero when it ran.
 int SyncServerPresetFiles(SettingsContext* ctx);

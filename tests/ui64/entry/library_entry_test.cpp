@@ -1,7 +1,7 @@
 // The printer-interface library as the print system meets it: loading runs only its
 // loader entry, the exported DllMain keeps the library state only when a caller
-// runs it, and the spooler reaches the document properties and the device
-// capabilities through the library.
+// runs it, and the spooler reaches the document properties, the device
+// capabilities and the printer events through the library.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +123,22 @@ TEST_F(InterfaceLibrary, DeviceCapabilitiesOfTheSpoolerReachTheLibrary) {
     EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PERSONALITY, personality, nullptr), 1);
     EXPECT_EQ(std::u16string(personality), u"QVEX");
     EXPECT_EQ(DeviceCapabilitiesW(u"No such printer", nullptr, DC_VERSION, nullptr, nullptr), -1);
+}
+
+TEST_F(InterfaceLibrary, PrinterEventsOfTheSpoolerReachTheLibraryItKeeps) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    RegisterOwnLibraries();
+    EXPECT_FALSE(QvexRaisePrinterEvent(u"No such printer", PRINTER_EVENT_INITIALIZE, 0, 0));
+    EXPECT_EQ(GetModuleHandleW(kInterfaceLibraryFile), nullptr);
+    // Setting the printer up leaves contexts and model images in the library's
+    // process-wide caches, which only its exported DllMain frees.
+    EXPECT_TRUE(QvexRaisePrinterEvent(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0));
+    EXPECT_NE(GetModuleHandleW(kInterfaceLibraryFile), nullptr);
+    // Let go of with the document-properties library: whatever the caches still held
+    // would show as a leak of this process.
+    QvexReleaseDocumentPropertiesLibrary();
+    EXPECT_EQ(GetModuleHandleW(kInterfaceLibraryFile), nullptr);
 }
 
 }  // namespace

@@ -167,10 +167,11 @@ TEST_F(Conversion, TheDefaultRecordOfASetUpPrinterComesFromContextsMadeForSetup)
     DisposeSettingsContext(later, kReleaseDestroy);
 }
 
-TEST_F(Conversion, ALocalPrinterNotSetUpGetsNoDefaultRecordWhileSetupFails) {
+TEST_F(Conversion, ALocalPrinterNotSetUpGetsItsDefaultRecordFromSetup) {
     std::vector<BYTE> out(1236, 0);
     LONG size = 1236;
-    EXPECT_FALSE(Convert(nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, kConvertDriverDefault));
+    EXPECT_TRUE(Convert(nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, kConvertDriverDefault));
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmSize, 220);
     EXPECT_EQ(DevmodeConversionActive, 0);
     std::u16string unknown = u"No such printer";
     EXPECT_FALSE(ConvertDevModeBody(unknown.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,

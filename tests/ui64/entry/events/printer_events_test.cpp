@@ -105,6 +105,8 @@ TEST_F(PrinterEvents, NewConnectionSetsUpAsTheSpoolerInsideTheFlagAndTheMutex) {
     ASSERT_TRUE(WritePrivateProfileStringW(name_.c_str(), u"UserCustomizePopup", u"3", batchIni_.c_str()));
     SetupServiceDoubles doubles;
     doubles.Answer("SetUpPrinter(connection)", 1);
+    // The data upgrade runs setup steps of its own, which are not this event's.
+    doubles.Answer("UpgradePrinterData", 1);
     EXPECT_TRUE(Event(PRINTER_EVENT_ADD_CONNECTION));
     ASSERT_EQ(Steps(doubles), (Names{"WriteIniKeepFileTime", "SetUpPrinter(connection)", "WriteInstallStamp",
                                      "CopySharedListsToUserFolder", "UpgradePrinterData", "ApplyBatchInstQstLists"}));
@@ -146,6 +148,7 @@ TEST_F(PrinterEvents, NewConnectionsChainStopsAtTheFirstFailingStep) {
     for (const auto& c : cases) {
         SetupServiceDoubles doubles;
         doubles.Answer("SetUpPrinter(connection)", 1);
+        doubles.Answer("UpgradePrinterData", 1);
         if (c.failing != nullptr) doubles.Answer(c.failing, c.answer);
         const std::string what = c.failing != nullptr ? c.failing : "none failing";
         EXPECT_EQ(Event(PRINTER_EVENT_ADD_CONNECTION), c.result) << what;

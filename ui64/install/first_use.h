@@ -1,0 +1,29 @@
+// The first-use check's parts that other files call: the comparison of a user's
+// install stamp with the machine's, and the refresh of a connection's client copy.
+// RunFirstUseCheck, CheckFirstUseOfPrinter, WriteInstallStamp and GetFirstUseKind
+// are declared with the setup services.
+#pragma once
+
+#include "platform/spooler.h"
+#include "platform/wintypes.h"
+
+// First-use kinds: the user's copy is current, first use by this user, the machine
+// was set up again after the user's copy, and the same with "AdminChange" set.
+enum : int { kFirstUseCurrent = 0, kFirstUseNew = 1, kFirstUseReinstalled = 2, kFirstUseAdminChanged = 3 };
+
+// Targets of WriteInstallStamp.
+enum : int { kStampShared = 0, kStampPerUser = 1, kStampSharedFirst = 2 };
+
+// The first-use kind of the calling user into *kind; 1 when both INI paths could be
+// built, else 0 with kind 0. `info` gives the printer's name.
+int CompareInstallStamps(HANDLE printer, int* kind, const PRINTER_INFO_2W* info);
+int CompareInstallStampsWithInfo(HANDLE printer, int* kind, const PRINTER_INFO_2W* info);
+// The same, reading the printer's information first; 0 when it cannot.
+int CompareInstallStampsOfPrinter(HANDLE printer, int* kind);
+// For a connection with a client data folder, brings its shared INI up to date; 0
+// when the folder's setting cannot be resolved.
+int RefreshClientDataFolder(HANDLE printer, const PRINTER_INFO_2W* info);
+// Brings the client copy `iniPath` (null: the printer's shared INI), section
+// `section` (null: the printer name), up to the driver's settings version; true
+// when it is current afterwards.
+bool UpdateClientSharedIni(HANDLE printer, const WCHAR* iniPath, const WCHAR* section);

@@ -1,0 +1,16 @@
+// Printer setup's kinds as its callers pass them. SetUpPrinter itself is declared
+// with the setup services.
+#pragma once
+
+// 0 the default record of a printer never set up (returned), 1 a local printer's
+// initialisation, 2 a new connection, 5 a record conversion with batch settings (as
+// 0, the context built with defaults), 6 an upgrade of printer data (as 2, marked as
+// upgrade), 7 a connection's first use without batch install (as 2, no server step).
+enum : int {
+    kSetUpDefaultRecord = 0,
+    kSetUpInitialise = 1,
+    kSetUpConnection = 2,
+    kSetUpBatchDefault = 5,
+    kSetUpUpgrade = 6,
+    kSetUpConnectionNoSync = 7,
+};

@@ -27,6 +27,7 @@
 #include "ui64/install/printer_setup.h"
 #include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_services.h"
+#include "ui64/install/setup_versions.h"
 #include "ui64/install/user_data.h"
 #include "ui64/intake/settings_contexts.h"
 
@@ -37,21 +38,12 @@ inline constexpr WCHAR kFirstInstallTimeKey[] = u"DrvFirstInstTime";
 inline constexpr WCHAR kInstallTypeKey[] = u"DrvInstType";
 inline constexpr WCHAR kInstallVersionKey[] = u"DrvInstVersion";
 inline constexpr WCHAR kBatchInstallDoneKey[] = u"BatchInstallDone";
-inline constexpr WCHAR kSettingsVersionKey[] = u"QstVersion";
 
 // Characters of a stamp's time text that are compared.
 constexpr int kStampTimeLength = 14;
-// A settings version that is not there.
-constexpr int kVersionMissing = 0xFFFF;
 // Build levels of the contexts made here.
 constexpr WORD kLevelPackageRefresh = 0x200;
 constexpr WORD kLevelClientRefresh = 0x300;
-// Package-file flags of a refresh after the driver changed.
-constexpr DWORD kPackageRefreshFlags = 4096;
-// The optional feature of the administrator's locks.
-constexpr int kFeatureAdminLocks = 2;
-// CompareDriverVersions' classes.
-enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
 
 const WCHAR* DriverVersionText() { return kModelRecord.slots[kSlotModelFileVersion].text; }
 DWORD DriverSettingsVersion() { return static_cast<DWORD>(kModelRecord.slots[kSlotFormatVersion].number); }

@@ -37,6 +37,7 @@
 #include "ui64/install/model_database.h"
 #include "ui64/install/package_files.h"
 #include "ui64/install/setup_services.h"
+#include "ui64/install/setup_versions.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/intake/settings_contexts.h"
@@ -64,7 +65,6 @@ constexpr DWORD kLocalClearMask = 30879;
 // Optional features of the build.
 constexpr int kFeatureJobControlExtras = 0;
 constexpr int kFeaturePrintNotification = 1;
-constexpr int kFeatureAdminLocks = 2;
 
 // The print-server step for a local printer.
 constexpr int kServerSyncSetup = 7;

@@ -34,6 +34,7 @@
 #include "ui64/install/setup_scenarios.h"
 #include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_services.h"
+#include "ui64/install/setup_versions.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/sync/server_config_link.h"
@@ -44,7 +45,6 @@ inline constexpr WCHAR kPresetCountKey[] = u"Count";
 inline constexpr WCHAR kQualityCountKey[] = u"QualityCount";
 inline constexpr WCHAR kTsCorrectionDoneKey[] = u"TSIniCorrectDone";
 inline constexpr WCHAR kLocalLowDoneKey[] = u"LocalLowCorrectDone";
-inline constexpr WCHAR kSettingsVersionKey[] = u"QstVersion";
 inline constexpr WCHAR kConditionSection[] = u"condition";
 inline constexpr WCHAR kDisableSection[] = u"disable";
 inline constexpr WCHAR kPrinterInformationSection[] = u"PrinterInformation";
@@ -55,13 +55,9 @@ inline constexpr WCHAR kMissing[] = u"\x01";
 
 // The first read of a section copied whole; a larger section is read again, larger.
 constexpr DWORD kSectionCopyChars = 61440;
-constexpr int kVersionMissing = 0xFFFF;
 constexpr WORD kLevelUpgrade = 0x300;
 constexpr WORD kLevelBatchLists = 0x301;
-constexpr DWORD kPackageRefreshFlags = 4096;
 constexpr int kFeaturePrintNotification = 1;
-constexpr int kFeatureAdminLocks = 2;
-enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
 
 // The paths one printer's per-user work needs.
 struct UserPaths {

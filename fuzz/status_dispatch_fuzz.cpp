@@ -18,6 +18,8 @@
 #include "core/settings/text_buffers.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/dispatch.h"
+#include "exclude/drv/status_records.h"
+#include "exclude/drv/status_table.h"
 #include "exclude/exc_process.h"
 #include "fuzz/fuzz_machine.h"
 #include "platform/heap.h"
@@ -27,10 +29,11 @@
 namespace {
 
 constexpr size_t kHeaderBytes = 6;
-constexpr size_t kLargestRecord = 824;
-constexpr DWORD kLowIds = 83;
+// The preset record is the largest status record.
+constexpr size_t kLargestRecord = sizeof(StatusPresetRecord);
+constexpr DWORD kLowIds = kStatusLowRowCount;
 constexpr DWORD kHighFirst = 257;
-constexpr DWORD kHighIds = 13;
+constexpr DWORD kHighIds = kStatusHighRowCount;
 
 struct Run {
     HANDLE printer = nullptr;

@@ -92,12 +92,9 @@ int SetCopyProtect(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (angled && !InItemRange(ctx, kId_qdmCopyProtectAngle, angle)) return -1;
     if (outline != kOutlineNone && outline != kOutline && outline != kWhiteBackground) return -1;
 
-    if (mode == kGuardAndPattern) {
-        SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectCopyGuard, 1);
-        WriteSettingText(ctx, kId_qdmCopyProtectChar, text);
-    } else {
-        SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectCopyGuard, 0);
-        WriteSettingText(ctx, kId_qdmCopyProtectChar, text);
+    // The pattern text is written once, with the font, below.
+    SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectCopyGuard, mode == kGuardAndPattern ? 1 : 0);
+    if (mode == kPatternOnly) {
         SetFieldValue(ctx, kId_qdmCopyProtectColor, color);
         SetFieldValue(ctx, kId_qdmCopyProtectDensity, density);
         SetFieldValue(ctx, kId_qdmCopyProtectFuncSelectMaskPattern, tileMask != 0 ? 1 : 0);

@@ -101,9 +101,7 @@ int SetCompanionMode(SettingsContext* ctx, const void* record) {
 }
 
 int SetTrackingId(SettingsContext* ctx, const void* record) {
-    char id[kTrackIdChars + 1];
-    CopyRecordText(record, kLongTextOffset, kTrackIdChars, id);
-    WriteSettingText(ctx, kId_qdmTrackID, id);
+    WriteRecordText(ctx, kId_qdmTrackID, record, kLongTextOffset, kTrackIdChars);
     return 1;
 }
 

@@ -211,12 +211,6 @@ void ApplyUserId(SettingsContext* ctx, DWORD flags, const JobTexts& t) {
     ExportApiJobControlItem(ctx, 0x8);
 }
 
-void SaveToUserIni(SettingsContext* ctx, WORD id) {
-    FieldDescriptor* field = FindFieldDescriptor(ctx, id);
-    LPCWSTR ini = GetUserIniPath(ctx);
-    if (field != nullptr && ini != nullptr) SaveField(ctx->printer, ctx, field, ini);
-}
-
 void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* record, const JobTexts& t,
                  const char* overlayPath, bool sharedData) {
     switch (type) {
@@ -260,7 +254,7 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
         case kOverlay:
             if (flags & kPrintMethodOverlayPath) {
                 WriteSettingText(ctx, kId_wdmOvlPath, overlayPath);
-                SaveToUserIni(ctx, kId_wdmOvlPath);
+                SaveToUserIni(ctx, kId_wdmOvlPath, false);
             }
             break;
         case kHold:
@@ -273,7 +267,7 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
             if (flags & PasswordFlag(type)) WriteSettingText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
             if (sharedData) {
                 SetFieldValue(ctx, kId_qdmSharedPrnData, ReadLe32(record, offsetof(StatusPrintMethodRecord, sharedPrnData)));
-                SaveToUserIni(ctx, kId_qdmSharedPrnData);
+                SaveToUserIni(ctx, kId_qdmSharedPrnData, false);
             }
             break;
     }
@@ -311,7 +305,7 @@ int SetPrintMethod(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         return -1;
 
     SetFieldValue(ctx, kId_qdmPrnMethod, type);
-    SaveToUserIni(ctx, kId_qdmPrnMethod);
+    SaveToUserIni(ctx, kId_qdmPrnMethod, false);
     ApplyByType(ctx, type, flags, record, texts, overlayPath, sharedData);
     return 1;
 }

@@ -14,10 +14,13 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/units.h"
+#include "core/store/field_persistence.h"
+#include "core/store/ini_files.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/devmode_merge_api.h"
 #include "exclude/drv/dispatch.h"
+#include "exclude/drv/interface_services.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_table.h"
@@ -172,4 +175,15 @@ void WriteRecordText(SettingsContext* ctx, WORD id, const void* record, size_t o
 
 void WriteSettingText(SettingsContext* ctx, WORD id, const char* text) {
     WriteFieldText(ctx, FindFieldDescriptor(ctx, id), text);
+}
+
+void SaveToUserIni(SettingsContext* ctx, WORD setting, bool asAction) {
+    FieldDescriptor* field = FindFieldDescriptor(ctx, setting);
+    LPCWSTR ini = GetUserIniPath(ctx);
+    if (field == nullptr || ini == nullptr) return;
+    if (asAction) {
+        SaveActionSetting(ctx, field, ini);
+    } else {
+        SaveField(ctx->printer, ctx, field, ini);
+    }
 }

@@ -82,3 +82,6 @@ void CopyRecordText(const void* record, size_t offset, size_t fieldSize, char* o
 void WriteRecordText(SettingsContext* ctx, WORD id, const void* record, size_t offset, size_t fieldSize);
 // Writes a terminated ANSI text into text setting `id`, stored zero-padded.
 void WriteSettingText(SettingsContext* ctx, WORD id, const char* text);
+// Saves setting `setting` to its store in the user INI (as the action setting when
+// `asAction`); nothing without a descriptor or a user INI path.
+void SaveToUserIni(SettingsContext* ctx, WORD setting, bool asAction);

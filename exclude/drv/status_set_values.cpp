@@ -60,18 +60,6 @@ WORD PrimarySetting(DWORD id) {
     return row != nullptr ? row->primarySetting : 0;
 }
 
-// Saves setting `setting` to its store in the user INI.
-void SaveToUserIni(SettingsContext* ctx, WORD setting, bool asAction) {
-    FieldDescriptor* field = FindFieldDescriptor(ctx, setting);
-    LPCWSTR ini = GetUserIniPath(ctx);
-    if (field == nullptr || ini == nullptr) return;
-    if (asAction) {
-        SaveActionSetting(ctx, field, ini);
-    } else {
-        SaveField(ctx->printer, ctx, field, ini);
-    }
-}
-
 // The i16 at `offset` of a per-object record as the value the settings take.
 DWORD SignedWord(const void* record, size_t offset) {
     return static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(ReadLe16(record, offset))));

@@ -7,6 +7,10 @@
 #include "core/settings/option_keywords.h"
 #include "exclude/exc/exc_frame.h"
 
+// The forced feed values: for edge kinds 1 (short edge first) and 2 (long edge
+// first), else the one for any edge.
+inline constexpr const char* kForceFeedTexts[3] = {"SEF", "LEF", "ALL"};
+
 // What ApplyCommandValue answers after the line it applied.
 enum : int { kLinePlain = 0, kLinePunchHole = 2, kLinePunch = 3 };
 
@@ -38,9 +42,13 @@ int ApplyCommandValue(ExcHandle* handle, const OptionKeyword* row, const char* k
 // output paper, every setting's conditional assignments.
 void RecomputeDerivedSettings(SettingsContext* ctx);
 
+// Appends "@PJL SET keyword = value \r\n"; -1 when memory runs out.
+int AppendCommandLine(TextBuffer* buffer, const char* keyword, const char* value);
 // The command texts around an item node's value (either may be null); false when the
 // node cannot be read.
 bool ReadItemCommandTexts(const SettingsContext* ctx, ModelOffset node, const char** prefix, const char** suffix);
+// The index in kForceFeedTexts of the forced feed the handle's finishing edge gives.
+int ForceFeedIndex(const ExcHandle* handle);
 // The handle's items as command lines into `buffer` (items in order, each keyword
 // row once); -1 when memory runs out.
 int FormatHandleItems(TextBuffer* buffer, ExcHandle* handle);

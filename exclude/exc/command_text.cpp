@@ -22,19 +22,8 @@ constexpr const char* kLineStart = "@PJL SET ";
 constexpr const char* kEquals = " = ";
 constexpr const char* kLineEnd = " \r\n";
 constexpr const char* kForceFeedKeyword = "FORCEFEED";
-// The forced feed for edge kinds 1 (short edge first) and 2 (long edge first), else
-// the one for any edge.
-constexpr const char* kForceFeedTexts[3] = {"SEF", "LEF", "ALL"};
 // Room for a value text a formatter writes (a quoted setting text included).
 constexpr DWORD kValueTextBytes = 1024;
-
-// Appends "@PJL SET keyword = value \r\n"; -1 when memory runs out.
-int AppendCommandLine(TextBuffer* buffer, const char* keyword, const char* value) {
-    if (AppendText(buffer, kLineStart) != 0 || AppendText(buffer, keyword) != 0 || AppendText(buffer, kEquals) != 0 ||
-        AppendText(buffer, value) != 0 || AppendText(buffer, kLineEnd) != 0)
-        return -1;
-    return 0;
-}
 
 // Drops what was appended since `length`.
 void TakeBack(TextBuffer* buffer, LONG length) {
@@ -123,6 +112,13 @@ int ReplaceHandleText(char** text, LONG* length, const TextBuffer* buffer) {
 
 }  // namespace
 
+int AppendCommandLine(TextBuffer* buffer, const char* keyword, const char* value) {
+    if (AppendText(buffer, kLineStart) != 0 || AppendText(buffer, keyword) != 0 || AppendText(buffer, kEquals) != 0 ||
+        AppendText(buffer, value) != 0 || AppendText(buffer, kLineEnd) != 0)
+        return -1;
+    return 0;
+}
+
 bool ReadItemCommandTexts(const SettingsContext* ctx, ModelOffset node, const char** prefix, const char** suffix) {
     ItemNode item;
     if (!ReadItemNode(ctx, node, &item)) return false;
@@ -130,6 +126,11 @@ bool ReadItemCommandTexts(const SettingsContext* ctx, ModelOffset node, const ch
     *prefix = ImageText(ctx->modelImage, strings.first);
     *suffix = ImageText(ctx->modelImage, strings.second);
     return true;
+}
+
+int ForceFeedIndex(const ExcHandle* handle) {
+    const DWORD edge = GetFinisherEdgeKind(handle->ctx);
+    return edge == 1 ? 0 : edge == 2 ? 1 : 2;
 }
 
 int FormatHandleItems(TextBuffer* buffer, ExcHandle* handle) {
@@ -177,8 +178,7 @@ int ApplyForceFeedLine(TextBuffer* buffer, ExcHandle* handle, const char* update
             AppendCommandLine(buffer, kForceFeedKeyword, baseValue);
         return 0;
     }
-    const DWORD edge = GetFinisherEdgeKind(handle->ctx);
-    const char* text = edge == 1 ? kForceFeedTexts[0] : edge == 2 ? kForceFeedTexts[1] : kForceFeedTexts[2];
+    const char* text = kForceFeedTexts[ForceFeedIndex(handle)];
     if (append != 0) AppendCommandLine(buffer, kForceFeedKeyword, text);
     return 1;
 }

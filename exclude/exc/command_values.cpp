@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "core/model/finisher_rules.h"
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/options/option_convert.h"
@@ -21,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kForceFeedTexts[3] = {"SEF", "LEF", "ALL"};
 constexpr ULONGLONG kForceFeedFlags = kKeywordPseudo | kKeywordForceFeed;
 constexpr DWORD kValueTextBytes = 1024;
 
@@ -118,9 +116,7 @@ int IsKeywordApplicable(const ExcHandle* handle, const OptionKeyword* row) {
 int IsForceFeedValue(ExcHandle* handle, int index) {
     if (!IsHandleItemHeld(handle, kId_qdmFuncSelectPunch) && !IsHandleItemHeld(handle, kId_qdmFuncSelectStaple))
         return 0;
-    const DWORD edge = GetFinisherEdgeKind(handle->ctx);
-    const int chosen = edge == 1 ? 0 : edge == 2 ? 1 : 2;
-    return index == chosen ? 1 : 0;
+    return index == ForceFeedIndex(handle) ? 1 : 0;
 }
 
 DWORD ClampThroughSettings(SettingsContext* ctx, const OptionKeyword* row, DWORD value) {
@@ -161,9 +157,7 @@ int TryCommandValue(ExcHandle* handle, const OptionKeyword* row, const OptionVal
     TextBuffer candidate{}, newText{}, diff{};
     int answer = 0;
     if (keyword != nullptr && value->keyword != nullptr && InitTextBuffer(&candidate) == 0 &&
-        AppendText(&candidate, "@PJL SET ") == 0 && AppendText(&candidate, keyword) == 0 &&
-        AppendText(&candidate, " = ") == 0 && AppendText(&candidate, value->keyword) == 0 &&
-        AppendText(&candidate, " \r\n") == 0) {
+        AppendCommandLine(&candidate, keyword, value->keyword) == 0) {
         if ((row->flags & kKeywordBooklet) != 0 && IsHandleItemHeld(handle, kId_qdmDuplexType)) {
             SetFieldValue(ctx, kId_qdmDuplexType, CombineBindingValue(handle, handle->itemValues[kId_qdmDuplexType]));
         } else if ((row->flags & kKeywordPunchHole) != 0 && IsHandleItemHeld(handle, kId_qdmPunchType)) {

@@ -40,15 +40,12 @@ int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind) {
     for (LONG i = 0; i < table->count; ++i) {
         const WaterMarkKeyword& row = table->rows[i];
         if (!RowAppliesTo(row, kind)) continue;
-        const LONG rowStart = out->length;
         DWORD option = 0;
         if (row.format == kFixedLineFormat) {
             LPCSTR keyword = GetWaterMarkKeywordName(static_cast<int>(row.id));
             LPCSTR value = GetWaterMarkKeywordName(static_cast<int>(row.id) + 1);
             if (keyword == nullptr || value == nullptr) continue;
-            if (AppendText(out, "@PJL SET ") != 0 || AppendText(out, keyword) != 0 || AppendText(out, " = ") != 0 ||
-                AppendText(out, value) != 0 || AppendText(out, " \r\n") != 0)
-                return -1;
+            if (AppendCommandLine(out, keyword, value) != 0) return -1;
         } else {
             const ModelOffset node = FindKeywordItemNode(ctx, row.id, 0);
             const char* prefix = nullptr;
@@ -61,11 +58,8 @@ int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind) {
             if (tail[0] == '"') ++tail;
             option = GetFieldOptionValueById(ctx, static_cast<WORD>(row.id));
             char text[kValueTextBytes] = {};
-            if (FormatNodeValue(ctx, row.id, 0, row.format, option, sizeof text, text) == 0 || text[0] == 0) {
-                out->length = rowStart;
-                if (out->data != nullptr) out->data[rowStart] = 0;
-                continue;
-            }
+            // Nothing of the row is written yet: a value without text just skips it.
+            if (FormatNodeValue(ctx, row.id, 0, row.format, option, sizeof text, text) == 0 || text[0] == 0) continue;
             if (AppendText(out, head.c_str()) != 0 || AppendText(out, text) != 0 || AppendText(out, tail) != 0)
                 return -1;
         }

@@ -33,6 +33,13 @@ WCHAR* GetScratchText(SettingsContext* ctx) {
     return ctx != nullptr && ctx->working != nullptr ? ctx->working->textScratch : nullptr;
 }
 
+ModelOffset GetControlOrSettingItem(SettingsContext* ctx, const DialogControlRow* control) {
+    if (control == nullptr) return 0;
+    if (const ModelOffset item = GetControlItem(control); item != 0) return item;
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey));
+    return field != nullptr ? GetItemNode(static_cast<WORD>(field->id), ctx) : 0;
+}
+
 WORD GetControlItemType(const SettingsContext* ctx, const DialogControlRow* control) {
     ItemNode node;
     if (!ReadItemNode(ctx, GetControlItem(control), &node)) return 0;

@@ -21,6 +21,9 @@ WCHAR* GetScratchText(SettingsContext* ctx);
 inline ModelOffset GetControlItem(const DialogControlRow* control) {
     return static_cast<ModelOffset>(GetControlItemNode(control));
 }
+// The control's item node or, for a control not bound yet, the item of the setting
+// its symbol key names; 0 none.
+ModelOffset GetControlOrSettingItem(SettingsContext* ctx, const DialogControlRow* control);
 // The item's UI type without its flag bits; 0 without an item.
 WORD GetControlItemType(const SettingsContext* ctx, const DialogControlRow* control);
 

@@ -101,8 +101,6 @@ constexpr DWORD kDiskLimitRejected = 0xFFFFFFFF;      // the numeric box's mark 
 constexpr ULONGLONG kMachineWithManualTray = 140;
 constexpr int kFeatureAuthentication = 0;
 constexpr int kFeatureLocks = 2;
-constexpr WORD kEditChange = 0x300;  // EN_CHANGE
-constexpr WORD kEditUpdate = 0x400;  // EN_UPDATE
 constexpr DWORD kTextChars = 1025;
 
 bool IsListed(const WORD* first, const WORD* last, WORD id) {
@@ -298,7 +296,7 @@ int AdvancedPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogCont
         case WM_CHAR: return wParam != 8 && (wParam < 0x20 || wParam > 0x7E) ? 1 : 0;
         case WM_PASTE: return 1;
         case WM_COMMAND:
-            if (HIWORD(wParam) != kEditChange && HIWORD(wParam) != kEditUpdate) return 0;
+            if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_UPDATE) return 0;
             DispatchControlCommand(ctx, page, control, wParam, lParam);
             return 1;
         default: return 0;
@@ -429,7 +427,7 @@ int TrayNameDialog(SettingsContext* ctx, DialogPage* page, DialogControlRow* con
         RefreshDialogControls(ctx, page, 0);
         return 0;
     case WM_COMMAND:
-        if (HIWORD(wParam) != kEditChange) return 0;
+        if (HIWORD(wParam) != EN_CHANGE) return 0;
         DispatchControlCommand(ctx, page, control, wParam, lParam);
         ReinitOutputTrayCombos(ctx);
         return 1;

@@ -21,12 +21,6 @@ constexpr LONG kLastPage = 30000;
 // instead of wrapping into the page range.
 constexpr LONG kPageSaturation = 0x7FFFFFFF;
 
-int Length(const WCHAR* text) {
-    int n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
-
 // The decimal number of text[from, to), saturated; an empty span reads as 0.
 LONG ReadPage(const WCHAR* text, int from, int to) {
     LONGLONG value = 0;
@@ -59,7 +53,7 @@ void Append(ChapterPageEntry* list, int* count, LONG page, LONG upper) {
 // the range). 0, or the message of the refusal.
 int TakeRanges(WCHAR* text, int kind, int limit, ChapterPageEntry* list, int* count) {
     for (;;) {
-        const int length = Length(text);
+        const int length = wtext::Length(text);
         int hyphen = 0;
         while (hyphen < length && text[hyphen] != u'-') ++hyphen;
         if (hyphen == length) return 0;
@@ -100,7 +94,7 @@ int TakeRanges(WCHAR* text, int kind, int limit, ChapterPageEntry* list, int* co
 
 // The single pages left after the ranges. 0, or the message of the refusal.
 int TakeSinglePages(const WCHAR* text, ChapterPageEntry* list, int* count) {
-    const int length = Length(text);
+    const int length = wtext::Length(text);
     if (length == 0) return 0;
     for (int at = 0; at <= length && *count < kChapterPageListSize;) {
         int end = at;

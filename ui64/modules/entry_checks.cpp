@@ -80,8 +80,6 @@ constexpr int kBillingSwitch = 22;
 constexpr DWORD kJobControlUserNameMask = 2048;
 constexpr DWORD kJobControlPasswordMask = 4096;
 constexpr DWORD kJobControlUserNameKind = 9;
-constexpr WORD kEditChange = 0x300;  // EN_CHANGE
-constexpr WORD kEditUpdate = 0x400;  // EN_UPDATE
 
 // Which box gets the focus after an alert of which message, per dialog; focus 0 is
 // the password box of the current job type, emptied first. Any other message of
@@ -368,7 +366,7 @@ int HandleEntryChecks(SettingsContext* ctx, DialogPage* page, DialogControlRow* 
     case WM_PASTE: return IsPasteRefused(box, window) ? 1 : 0;
     case WM_COMMAND:
         if (dialogId != kDialogJobType || !IsJobPasswordBox(id) || LOWORD(wParam) != id) return 0;
-        if (HIWORD(wParam) != kEditChange && HIWORD(wParam) != kEditUpdate) return 0;
+        if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_UPDATE) return 0;
         DispatchControlCommand(ctx, page, control, wParam, 0);
         if (IsEditedAndEnabled(ctx, control, box)) AddUpdateFlags(ctx, kUpdateJobPasswordEdited);
         return 1;

@@ -28,7 +28,6 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "platform/dialogs.h"
-#include "platform/format.h"
 #include "platform/profile.h"
 #include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
@@ -130,12 +129,6 @@ void RunAndRefresh(SettingsContext* ctx, HWND dialog, DialogPage* page, DialogCo
     DispatchControlCommand(ctx, page, control, wParam, lParam);
     ShowLockedNupText(ctx, dialog);
     RefreshDialogControls(ctx, page, 0);
-}
-
-// The item node of the setting a control row shows (before the control is bound).
-ModelOffset ItemOfControlSetting(SettingsContext* ctx, const DialogControlRow* control) {
-    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey));
-    return field != nullptr ? GetItemNode(static_cast<WORD>(field->id), ctx) : 0;
 }
 
 }  // namespace
@@ -247,8 +240,7 @@ void ShowLockedNupText(SettingsContext* ctx, HWND dialog) {
     DialogPage* page = FindDialogPage(ctx, kEditPage);
     DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kNupKindControl) : nullptr;
     if (control == nullptr) return;
-    auto item = static_cast<ModelOffset>(GetControlItemNode(control));
-    if (item == 0) item = ItemOfControlSetting(ctx, control);
+    const ModelOffset item = GetControlOrSettingItem(ctx, control);
     if (item == 0 || FirstOptionEntry(ctx, item) == 0) return;
     ForEachOfferedOption(ctx, item, [&](DWORD code) {
         WCHAR line[kTextLength] = {};
@@ -267,15 +259,13 @@ void LoadCurrentPresetNameAndComment(SettingsContext* ctx) {
         return;
     }
     const int n = static_cast<int>(option - kFirstPresetOption);
-    WCHAR key[32];
+    WCHAR key[kUserListKeyLength];
     WCHAR name[kTextLength] = {};
     WCHAR comment[kTextLength] = {};
     LPCWSTR userIni = GetUserIniPath(ctx);
-    LPCWSTR section = GetPrinterSectionName(ctx);
-    wsprintfW(key, u"PresetList%dName", n);
-    ReadIniString(section, key, u"", name, kTextLength, userIni);
-    wsprintfW(key, u"PresetList%dComment", n);
-    ReadIniString(section, key, u"", comment, kTextLength, userIni);
+    LPCWSTR section = GetPrinterListSection(ctx);
+    ReadIniString(section, FormatPresetKey(key, n, kPresetKeyName), u"", name, kTextLength, userIni);
+    ReadIniString(section, FormatPresetKey(key, n, kPresetKeyComment), u"", comment, kTextLength, userIni);
     qvexui::StorePresetNameAndComment(ctx, name, comment);
 }
 

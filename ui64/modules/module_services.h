@@ -63,5 +63,8 @@ static_assert(offsetof(OptionListRule, secondSetting) == 8 && offsetof(OptionLis
 const OptionListRule* GetOptionListRuleTable(int model);
 // The row with `key`, or null.
 const OptionListRule* FindOptionListRule(WORD key, int model);
+// True when the unit of `rule` is installed: its setting, and its second setting when
+// it has one, hold the row's option values.
+bool IsOptionUnitInstalled(SettingsContext* ctx, const OptionListRule* rule);
 // The tray-bit row of tray option `trayOption`, or the table's end row (option 0).
 const TrayBitRow* FindTrayBitRow(DWORD trayOption);

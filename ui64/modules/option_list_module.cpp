@@ -52,11 +52,11 @@ enum : WORD {
 };
 
 // Per-tray settings, indexed by the tray's bit number.
-constexpr WORD kTrayPresent = 10111;
-constexpr WORD kTrayOrientation = 10143;
-constexpr WORD kTrayPaper = 10175;
-constexpr WORD kTrayMedia = 10207;
-constexpr WORD kTrayLock = 10239;
+constexpr WORD kTrayPresent = kId_qdmTrayField0;
+constexpr WORD kTrayOrientation = kId_qdmTrayOrient0;
+constexpr WORD kTrayPaper = kId_qdmTray1Paper;
+constexpr WORD kTrayMedia = kId_qdmTray1Media;
+constexpr WORD kTrayLock = kId_qdmTrayLock0;
 
 constexpr WORD kFirstHeading = 6001;
 constexpr WORD kPictureOn = 7003, kPictureOff = 7001, kPictureOnGrey = 7004, kPictureOffGrey = 7002;
@@ -74,11 +74,6 @@ DWORD Option(SettingsContext* ctx, SHORT setting) {
 
 bool ConditionHolds(SettingsContext* ctx, const ConditionTerm* condition) {
     return condition == nullptr || TestOptionConditionList(ctx, condition) != 0;
-}
-
-bool IsInstalled(SettingsContext* ctx, const OptionListRule* rule) {
-    if (Option(ctx, rule->setting) != static_cast<DWORD>(rule->value)) return false;
-    return rule->secondSetting == 0 || Option(ctx, rule->secondSetting) == static_cast<DWORD>(rule->secondValue);
 }
 
 bool IsLocked(SettingsContext* ctx, const OptionListRule* rule) {
@@ -248,7 +243,7 @@ void DrawUnit(SettingsContext* ctx, DialogPage* page, DialogControlRow* control,
     if (rule == nullptr && key >= kFirstRemoteUnit && key <= kLastRemoteUnit &&
         GetFieldValue(ctx, kId_qdmOutputOptionTypeRemote) == 0)
         grey = true;
-    const bool installed = rule != nullptr && IsInstalled(ctx, rule);
+    const bool installed = rule != nullptr && IsOptionUnitInstalled(ctx, rule);
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
     FillRect(dc, &r, GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW));
@@ -366,11 +361,11 @@ int EditSelectedTray(SettingsContext* ctx, HWND dialog, DialogPage* page, Dialog
 int ApplyRequiredOptions(SettingsContext* ctx, const OptionListRule* toggled) {
     int result = 0;
     for (const OptionListRule* rule = GetOptionListRuleTable(ModelOf(ctx)); rule->key != 0; ++rule) {
-        if (rule->required == nullptr || !IsInstalled(ctx, rule)) continue;
+        if (rule->required == nullptr || !IsOptionUnitInstalled(ctx, rule)) continue;
         bool satisfied = false;
         for (const OptionRequirement* entry = rule->required; entry->setting != 0 && !satisfied; ++entry) {
             const OptionListRule* unit = CountingRule(ctx, entry);
-            satisfied = unit != nullptr && IsInstalled(ctx, unit);
+            satisfied = unit != nullptr && IsOptionUnitInstalled(ctx, unit);
         }
         if (satisfied) continue;
         const OptionListRule* chosen = CountingRule(ctx, &rule->required[0]);
@@ -386,7 +381,7 @@ int ApplyRequiredOptions(SettingsContext* ctx, const OptionListRule* toggled) {
 int ToggleOptionUnit(SettingsContext* ctx, WORD key) {
     const OptionListRule* rule = FindOptionListRule(key, ModelOf(ctx));
     if (ctx == nullptr || rule == nullptr || IsLocked(ctx, rule)) return -1;
-    if (!IsInstalled(ctx, rule)) {
+    if (!IsOptionUnitInstalled(ctx, rule)) {
         TurnOn(ctx, rule);
         ApplyEffects(ctx, rule->onEffects);
     } else {

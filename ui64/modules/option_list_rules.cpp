@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
 #include "ui64/modules/module_services.h"
@@ -23,6 +24,12 @@ const OptionListRule* FindOptionListRule(WORD key, int model) {
     for (const OptionListRule* row = GetOptionListRuleTable(model); row->key != 0; ++row)
         if (row->key == key) return row;
     return nullptr;
+}
+
+bool IsOptionUnitInstalled(SettingsContext* ctx, const OptionListRule* rule) {
+    if (GetFieldOptionValueById(ctx, static_cast<WORD>(rule->setting)) != static_cast<DWORD>(rule->value)) return false;
+    return rule->secondSetting == 0 ||
+           GetFieldOptionValueById(ctx, static_cast<WORD>(rule->secondSetting)) == static_cast<DWORD>(rule->secondValue);
 }
 
 const TrayBitRow* FindTrayBitRow(DWORD trayOption) {

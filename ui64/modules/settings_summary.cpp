@@ -51,9 +51,9 @@ constexpr WORD kOptionsDialog = 1011;
 constexpr WORD kTrayListControl = 2166;
 constexpr UINT kStringOn = 370;
 constexpr UINT kStringOff = 371;
-constexpr WORD kFirstTrayPaper = 10175;
-constexpr WORD kFirstTrayMedia = 10207;
-constexpr WORD kFirstTrayLock = 10239;
+constexpr WORD kFirstTrayPaper = kId_qdmTray1Paper;
+constexpr WORD kFirstTrayMedia = kId_qdmTray1Media;
+constexpr WORD kFirstTrayLock = kId_qdmTrayLock0;
 
 // Labels with a rule of their own.
 enum : WORD {
@@ -229,12 +229,6 @@ constexpr WORD kTintBlockLabels[] = {13420, 13423, 13424};
 constexpr int kTintBlockBuildSwitch = 8;
 constexpr int kTintBlockFeature = 3;
 
-// The item node of the setting a control row shows (before the control is bound).
-ModelOffset ItemOfControlSetting(SettingsContext* ctx, const DialogControlRow* control) {
-    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey));
-    return field != nullptr ? GetItemNode(static_cast<WORD>(field->id), ctx) : 0;
-}
-
 bool Holds(const SettingsContext* ctx, const Condition& c) {
     if (GetFieldValue(ctx, c.setting) != c.value) return false;
     return c.second == 0 || GetFieldValue(ctx, c.second) == c.secondValue;
@@ -337,10 +331,7 @@ bool LineStays(SettingsContext* ctx, WalkState* walk, WORD label, WORD valueKey)
 void WriteInstalledOptions(SettingsContext* ctx, SummaryText* out) {
     const int model = ctx->working != nullptr ? static_cast<int>(ctx->working->modelVariant) : 0;
     for (const OptionListRule* rule = GetOptionListRuleTable(model); rule != nullptr && rule->key != 0; ++rule) {
-        if (GetFieldOptionValueById(ctx, static_cast<WORD>(rule->setting)) != static_cast<DWORD>(rule->value)) continue;
-        if (rule->secondSetting != 0 && GetFieldOptionValueById(ctx, static_cast<WORD>(rule->secondSetting)) !=
-                                            static_cast<DWORD>(rule->secondValue))
-            continue;
+        if (!IsOptionUnitInstalled(ctx, rule)) continue;
         out->AppendMessage(ctx, rule->key);
         out->Append(kLineEnd);
     }
@@ -356,8 +347,7 @@ void WriteTrays(SettingsContext* ctx, SummaryText* out) {
     DialogPage* page = FindDialogPage(ctx, kOptionsDialog);
     DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kTrayListControl) : nullptr;
     if (control == nullptr) return;
-    auto item = static_cast<ModelOffset>(GetControlItemNode(control));
-    if (item == 0) item = ItemOfControlSetting(ctx, control);
+    const ModelOffset item = GetControlOrSettingItem(ctx, control);
     if (item == 0) return;
     int guard = 0;
     for (ModelOffset entry = FirstOptionEntry(ctx, item); entry != 0 && guard < 65536;

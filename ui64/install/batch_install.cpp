@@ -48,7 +48,6 @@ constexpr WCHAR kAuthModeKey[] = u"SetAuthenticationMode";
 constexpr WCHAR kAuthSecureModeKey[] = u"SetAuthenticationSecureMode";
 constexpr WCHAR kAuthNetworkKeyKey[] = u"SetAuthenticationNetworkKey";
 constexpr WCHAR kAuthUserNameKey[] = u"SetAuthenticationUserName";
-constexpr WCHAR kBatchInstallDoneKey[] = u"BatchInstallDone";
 constexpr WCHAR kDrvInstSetKey[] = u"DrvInstSet";
 constexpr WCHAR kUnset[] = u"*";
 // Read for an absent "DrvInstSet".

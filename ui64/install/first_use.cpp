@@ -26,6 +26,7 @@
 #include "ui64/install/interface_paths.h"
 #include "ui64/install/printer_setup.h"
 #include "ui64/install/setup_holds.h"
+#include "ui64/install/setup_scenarios.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/install/setup_versions.h"
 #include "ui64/install/user_data.h"
@@ -36,8 +37,6 @@ namespace {
 inline constexpr WCHAR kInstallTimeKey[] = u"DrvInstTime";
 inline constexpr WCHAR kFirstInstallTimeKey[] = u"DrvFirstInstTime";
 inline constexpr WCHAR kInstallTypeKey[] = u"DrvInstType";
-inline constexpr WCHAR kInstallVersionKey[] = u"DrvInstVersion";
-inline constexpr WCHAR kBatchInstallDoneKey[] = u"BatchInstallDone";
 
 // Characters of a stamp's time text that are compared.
 constexpr int kStampTimeLength = 14;
@@ -55,18 +54,6 @@ bool StampBefore(const WCHAR* a, const WCHAR* b) {
         if (a[i] == 0) return false;
     }
     return false;
-}
-
-// The refresh of a client copy after an older minor version or a changed driver:
-// job-control hand-over, package files, (lists,) version of the printer information.
-void RefreshClientCopy(HANDLE printer, bool olderMinor, SettingsContext* ctx) {
-    SyncJobControlAfterInstall(ctx);
-    InstallPackageFiles(ctx, kPackageRefreshFlags);
-    if (olderMinor) RefreshListsAfterInstall(printer, ctx);
-    WritePrinterInformation(printer, 0, 1, ctx);
-    if (olderMinor && IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && GetLockInfoValue(ctx) != 0 &&
-        IsDefaultLocked(ctx))
-        SyncAdminDefaults(ctx);
 }
 
 // A connection that was set up on this client before but for another driver version:
@@ -122,15 +109,8 @@ int WriteInstallStamp(HANDLE printer, int installType, int target) {
     if (!IsTerminalServicesCached(printer)) return 1;
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    WCHAR time[32] = {};
-    const WORD parts[] = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    for (size_t i = 0; i < std::size(parts); ++i) {
-        WCHAR digits[8] = {};
-        wtext::FormatDecimal(digits, 8, parts[i]);
-        const int width = i == 0 ? 4 : 2;
-        for (int pad = wtext::Length(digits); pad < width; ++pad) wtext::Append(time, 32, u"0");
-        wtext::Append(time, 32, digits);
-    }
+    WCHAR time[kTimeStampLength + 1];
+    FormatTimeStamp(&now, time);
     SettingsMutexHold mutex;
     PrinterInfoHold info(printer, nullptr);
     if (info.name() == nullptr) return 0;
@@ -190,6 +170,15 @@ int CompareInstallStampsOfPrinter(HANDLE printer, int* kind) {
 
 int GetFirstUseKind(HANDLE printer, int* kind) { return CompareInstallStampsOfPrinter(printer, kind); }
 
+void RefreshCopyAfterDriverChange(HANDLE printer, bool olderMinor, SettingsContext* ctx) {
+    InstallPackageFiles(ctx, kPackageRefreshFlags);
+    if (olderMinor) RefreshListsAfterInstall(printer, ctx);
+    WritePrinterInformation(printer, 0, 1, ctx);
+    if (olderMinor && IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && GetLockInfoValue(ctx) != 0 &&
+        IsDefaultLocked(ctx))
+        SyncAdminDefaults(ctx);
+}
+
 int RefreshClientDataFolder(HANDLE printer, const PRINTER_INFO_2W* info) {
     if (!IsNt5OrLater() || !IsServerPrinterInfo(info)) return 1;
     WCHAR folder[MAX_PATH] = {};
@@ -209,7 +198,7 @@ bool UpdateClientSharedIni(HANDLE printer, const WCHAR* iniPath, const WCHAR* se
     }
     if (section == nullptr) section = info.name();
     if (section == nullptr) return false;
-    const int stored = ReadIniInt(section, kSettingsVersionKey, kVersionMissing, iniPath);
+    const int stored = ReadIniInt(section, kQstVersionKey, kVersionMissing, iniPath);
     const int verdict = stored == kVersionMissing
                             ? kVersionOlderMajor
                             : CompareDriverVersions(static_cast<DWORD>(stored), DriverSettingsVersion());
@@ -223,14 +212,11 @@ bool UpdateClientSharedIni(HANDLE printer, const WCHAR* iniPath, const WCHAR* se
     SettingsContext* ctx = CreateSettingsContextLevel(printer, printer, nullptr, kLevelClientRefresh,
                                                       kModeOtherEntryPoints);
     if (ctx == nullptr) return false;
-    if (verdict == kVersionOlderMajor) {
-        SyncJobControlAfterInstall(ctx);
-    } else {
-        RefreshClientCopy(printer, verdict == kVersionOlderMinor, ctx);
-    }
+    SyncJobControlAfterInstall(ctx);
+    if (verdict != kVersionOlderMajor) RefreshCopyAfterDriverChange(printer, verdict == kVersionOlderMinor, ctx);
     WCHAR text[16] = {};
     wtext::FormatDecimal(text, 16, DriverSettingsVersion());
-    WriteIniString(section, kSettingsVersionKey, text, iniPath);
+    WriteIniString(section, kQstVersionKey, text, iniPath);
     WriteIniString(section, kInstallVersionKey, DriverVersionText(), iniPath);
     SecureSharedDataFolder(ctx);
     ReleaseSettingsContextKind(ctx, 1);

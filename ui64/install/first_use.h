@@ -7,6 +7,8 @@
 #include "platform/spooler.h"
 #include "platform/wintypes.h"
 
+struct SettingsContext;
+
 // First-use kinds: the user's copy is current, first use by this user, the machine
 // was set up again after the user's copy, and the same with "AdminChange" set.
 enum : int { kFirstUseCurrent = 0, kFirstUseNew = 1, kFirstUseReinstalled = 2, kFirstUseAdminChanged = 3 };
@@ -27,3 +29,8 @@ int RefreshClientDataFolder(HANDLE printer, const PRINTER_INFO_2W* info);
 // `section` (null: the printer name), up to the driver's settings version; true
 // when it is current afterwards.
 bool UpdateClientSharedIni(HANDLE printer, const WCHAR* iniPath, const WCHAR* section);
+// The refresh of a client's or user's copy after the driver changed (the caller has
+// handed the job-control values over): package files, the lists for an older minor
+// version, the printer information's version and, for an older minor version, the
+// administrator's locked defaults.
+void RefreshCopyAfterDriverChange(HANDLE printer, bool olderMinor, SettingsContext* ctx);

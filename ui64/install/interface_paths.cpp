@@ -73,7 +73,7 @@ void MarkListedFiles(SettingsContext* ctx, int count, MakeKey makeKey, const WCH
 
 LPCWSTR GetSectionNameForPrinter(SettingsContext* ctx) { return GetPrinterSectionName(ctx); }
 
-LPCWSTR GetBatchInstallDoneKey() { return u"BatchInstallDone"; }
+LPCWSTR GetBatchInstallDoneKey() { return kBatchInstallDoneKey; }
 
 int ReadWindowsDirectory(WCHAR* buffer, UINT size) {
     GetSystemWindowsDirectoryW(buffer, size);

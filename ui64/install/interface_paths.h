@@ -11,6 +11,7 @@ struct SettingsContext;
 // The printer's section name (the printer name).
 LPCWSTR GetSectionNameForPrinter(SettingsContext* ctx);
 // "BatchInstallDone".
+inline constexpr WCHAR kBatchInstallDoneKey[] = u"BatchInstallDone";
 LPCWSTR GetBatchInstallDoneKey();
 // The shared Windows folder into `buffer`; always 1.
 int ReadWindowsDirectory(WCHAR* buffer, UINT size);

@@ -16,6 +16,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"
+#include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/files.h"
@@ -42,14 +43,11 @@ const WORD kStampKeyIds[kStampKeyCount] = {
 
 namespace {
 
-constexpr WCHAR kQstVersionKey[] = u"QstVersion";
 // The model record's settings version (334), compared by hundreds.
 constexpr int kSettingsVersionSlot = 58;
 constexpr WCHAR kFreeSizeCountKey[] = u"FreeSizeCount";
 constexpr WCHAR kStampCountKey[] = u"StampCount";
-constexpr WCHAR kPresetRefreshKey[] = u"PresetRefresh";
-constexpr WCHAR kBatchInstallDoneKey[] = u"BatchInstallDone";
-constexpr const WCHAR* kModelKeys[] = {u"QstVersion", u"bIsBIDISupportForQVEXModel", u"bIsBIDISupportForQVEXFont",
+constexpr const WCHAR* kModelKeys[] = {kQstVersionKey, u"bIsBIDISupportForQVEXModel", u"bIsBIDISupportForQVEXFont",
                                        u"bIsBIDISupportForQVEX"};
 // The custom-size settings: name, width, length, tray and orientation.
 constexpr WORD kFreeSizeKeyIds[] = {kId_wdmFreeSizeName, kId_wdmFreeSizeWidth, kId_wdmFreeSizeLength,
@@ -175,11 +173,11 @@ int WritePrinterPathKeys(SettingsContext* ctx, int mode, const WCHAR* text) {
         }
         if (mode == 0) {
             DWORD refresh = 0;
-            const bool on = ReadPrinterDataValue(ctx->printer, &refresh, sizeof refresh, kPresetRefreshKey) &&
+            const bool on = ReadPrinterDataValue(ctx->printer, &refresh, sizeof refresh, kPresetRefreshValue) &&
                             refresh != 0;
-            WriteIniString(section, kPresetRefreshKey, on ? u"1" : u"0", userIni);
+            WriteIniString(section, kPresetRefreshValue, on ? u"1" : u"0", userIni);
         } else {
-            WriteIniString(section, kPresetRefreshKey, u"1", userIni);
+            WriteIniString(section, kPresetRefreshValue, u"1", userIni);
         }
         SaveUserIniFields(ctx->printer, ctx);
         break;

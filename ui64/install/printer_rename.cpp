@@ -13,6 +13,7 @@
 #include "platform/heap.h"
 #include "ui64/install/driver_values.h"
 #include "ui64/install/first_use.h"
+#include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_scenarios.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/sync/printer_identity.h"
@@ -64,14 +65,12 @@ bool ReportsServerType17(HANDLE printer, const WCHAR* printerName) {
 int HandlePrinterRename(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr || IsRemotePrinter(ctx) || ContextHasClientNameData(ctx)) return 0;
     HANDLE printer = ctx->printer;
-    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
-    if (info == nullptr || info->pPrinterName == nullptr) {
-        if (info != nullptr) GlobalFree(info);
-        return 0;
-    }
     WCHAR current[MAX_PATH] = {};
-    wtext::CopyCut(current, MAX_PATH, info->pPrinterName);
-    GlobalFree(info);
+    {
+        PrinterInfoHold info(printer, nullptr);
+        if (info.name() == nullptr) return 0;
+        wtext::CopyCut(current, MAX_PATH, info.name());
+    }
     if (ReportsServerType17(printer, current)) return 0;
     // One character more than the read fills keeps the stored name terminated.
     WCHAR stored[kOriginalPrinterNameBytes / sizeof(WCHAR) + 1] = {};

@@ -62,9 +62,8 @@ constexpr DWORD kConnectionClearMask = 16542;
 constexpr DWORD kConnectionClearMaskNoFeature0 = 30878;
 constexpr DWORD kLocalClearMask = 30879;
 
-// Optional features of the build.
+// The optional feature of the job-control extras.
 constexpr int kFeatureJobControlExtras = 0;
-constexpr int kFeaturePrintNotification = 1;
 
 // The print-server step for a local printer.
 constexpr int kServerSyncSetup = 7;
@@ -150,8 +149,8 @@ void InstallPackageSteps(SettingsContext* ctx, const SetupRun& run, bool packIns
     const WCHAR* section = nullptr;
     if (UserIniSection(ctx, &iniPath, &section)) {
         if (packInstall) WriteIniString(section, u"PackInstallDone", u"1", iniPath);
-        if (newConnection) WriteIniString(section, u"DrvInstVersion", ctx->modelRecord->slots[kSlotModelFileVersion].text,
-                                          iniPath);
+        if (newConnection)
+            WriteIniString(section, kInstallVersionKey, ctx->modelRecord->slots[kSlotModelFileVersion].text, iniPath);
     }
     if (run.kind != kSetUpConnection) {
         if (!IsRemotePrinter(ctx)) RegisterModelInDatabase(ctx);

@@ -60,7 +60,6 @@ inline constexpr const WCHAR* kPresetRuleSections[] = {u"condition", u"disable"}
 // A path of the scenario folder: 34 characters besides the shared folder and the
 // name ("\qvex\", the time stamp, "\R", the code, the digit, ".qsb", terminator).
 constexpr int kScenarioPathReserve = 34;
-constexpr int kStampLength = 14;
 // The first read of a section: 65,534 bytes.
 constexpr DWORD kSectionFirstChars = 32767;
 // A section that needs more than this is not one the driver wrote.
@@ -307,6 +306,21 @@ int CopySectionThrough(const WCHAR* source, const WCHAR* sourceSection, const WC
 
 }  // namespace
 
+void FormatTimeStamp(const SYSTEMTIME* time, WCHAR* text) {
+    const struct { DWORD value; int digits; } parts[] = {
+        {time->wYear, 4}, {time->wMonth, 2}, {time->wDay, 2}, {time->wHour, 2}, {time->wMinute, 2}, {time->wSecond, 2}};
+    int at = 0;
+    for (const auto& part : parts) {
+        DWORD value = part.value;
+        for (int i = part.digits - 1; i >= 0; --i) {
+            text[at + i] = static_cast<WCHAR>(u'0' + value % 10);
+            value /= 10;
+        }
+        at += part.digits;
+    }
+    text[kTimeStampLength] = 0;
+}
+
 LONG TimeToScenarioCode(const SYSTEMTIME* time) {
     if (time == nullptr) return 0;
     // Unsigned arithmetic wraps as the signed 32-bit sum would, without overflow.
@@ -426,19 +440,8 @@ int MakeScenarioBackupPath(const WCHAR* chosenFile, WCHAR* outPath, SettingsCont
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    WCHAR stamp[kStampLength + 1];
-    const struct { DWORD value; int digits; } parts[] = {
-        {now.wYear, 4}, {now.wMonth, 2}, {now.wDay, 2}, {now.wHour, 2}, {now.wMinute, 2}, {now.wSecond, 2}};
-    int at = 0;
-    for (const auto& part : parts) {
-        DWORD value = part.value;
-        for (int i = part.digits - 1; i >= 0; --i) {
-            stamp[at + i] = static_cast<WCHAR>(u'0' + value % 10);
-            value /= 10;
-        }
-        at += part.digits;
-    }
-    stamp[kStampLength] = 0;
+    WCHAR stamp[kTimeStampLength + 1];
+    FormatTimeStamp(&now, stamp);
     WCHAR code[kScenarioCodeLength + 1];
     FormatBase36Code(TimeToScenarioCode(&now), code);
 

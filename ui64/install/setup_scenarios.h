@@ -18,6 +18,10 @@ inline constexpr WCHAR kScenarioSection[] = u"ScenarioInstallData";
 // The local time as seconds since 1970-01-01 when every month counts 31 days, taken
 // as a signed 32-bit number (it wraps like one).
 LONG TimeToScenarioCode(const SYSTEMTIME* time);
+// The local time as the 14 digits "YYYYMMDDhhmmss" and a terminator into `text`
+// (kTimeStampLength + 1 characters): the scenario folders' and the install stamps' form.
+constexpr int kTimeStampLength = 14;
+void FormatTimeStamp(const SYSTEMTIME* time, WCHAR* text);
 // Six base-36 digits of `value` taken as unsigned, most significant first, into
 // `text` (seven characters: the digits and the terminator).
 void FormatBase36Code(LONG value, WCHAR* text);

@@ -1,16 +1,20 @@
 // What setup, the first-use check and the per-user steps share about versions and
-// refreshes: the stored settings-version key, the classes of CompareDriverVersions'
-// verdict, the package refresh after a driver change and the administrator's locks.
+// refreshes: the classes of CompareDriverVersions' verdict, the package refresh after
+// a driver change and the optional features they ask for. The stored settings
+// version is the settings files' header key kQstVersionKey.
 #pragma once
 
+#include "core/store/settings_files.h"
 #include "platform/wintypes.h"
 
-inline constexpr WCHAR kSettingsVersionKey[] = u"QstVersion";
 // A settings version that is not there.
 inline constexpr int kVersionMissing = 0xFFFF;
+// The driver version text a copy was last brought up to.
+inline constexpr WCHAR kInstallVersionKey[] = u"DrvInstVersion";
 // CompareDriverVersions' classes.
 enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
 // Package-file flags of a refresh after the driver changed.
 inline constexpr DWORD kPackageRefreshFlags = 4096;
-// The optional feature of the administrator's locks.
+// The optional features of the print notification and of the administrator's locks.
+inline constexpr int kFeaturePrintNotification = 1;
 inline constexpr int kFeatureAdminLocks = 2;

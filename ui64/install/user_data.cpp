@@ -57,7 +57,6 @@ inline constexpr WCHAR kMissing[] = u"\x01";
 constexpr DWORD kSectionCopyChars = 61440;
 constexpr WORD kLevelUpgrade = 0x300;
 constexpr WORD kLevelBatchLists = 0x301;
-constexpr int kFeaturePrintNotification = 1;
 
 // The paths one printer's per-user work needs.
 struct UserPaths {
@@ -153,8 +152,8 @@ int VersionClass(int kind, const UserPaths& paths, SettingsContext* ctx) {
     if (kind != kFirstUseReinstalled) return kVersionSameOrNewer;
     const WCHAR* language = StoreSettingsLanguageCode(ctx);
     SettingsMutexHold mutex;
-    const int user = ReadIniInt(language, kSettingsVersionKey, kVersionMissing, paths.userIni);
-    const int shared = ReadIniInt(language, kSettingsVersionKey, kVersionMissing, paths.sharedIni);
+    const int user = ReadIniInt(language, kQstVersionKey, kVersionMissing, paths.userIni);
+    const int shared = ReadIniInt(language, kQstVersionKey, kVersionMissing, paths.sharedIni);
     if (user == kVersionMissing || shared == kVersionMissing) return -1;
     return CompareDriverVersions(static_cast<DWORD>(user), static_cast<DWORD>(shared));
 }
@@ -318,18 +317,11 @@ int UpgradePrinterData(HANDLE printer, int kind) {
     SyncJobControlAfterInstall(ctx);
     if (IsFeatureCompiledIn(ctx, kFeaturePrintNotification)) ReadPrintNotificationSupport(ctx, 1);
     int answer = 1;
-    if (verdict == kVersionOlderMinor) {
-        InstallPackageFiles(ctx, kPackageRefreshFlags);
-        RefreshListsAfterInstall(printer, ctx);
-        WritePrinterInformation(printer, 0, 1, ctx);
-        if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && GetLockInfoValue(ctx) != 0 && IsDefaultLocked(ctx))
-            SyncAdminDefaults(ctx);
-    } else if (verdict == kVersionOlderMajor) {
+    if (verdict == kVersionOlderMajor) {
         if (SetUpPrinter(printer, nullptr, kSetUpUpgrade) == 0) answer = 0;
         else WritePrinterInformationTo(printer, 0, 0, ctx, 1);
     } else {
-        InstallPackageFiles(ctx, kPackageRefreshFlags);
-        WritePrinterInformation(printer, 0, 1, ctx);
+        RefreshCopyAfterDriverChange(printer, verdict == kVersionOlderMinor, ctx);
     }
     if (answer != 0) {
         WriteUserDefaultFolders(printer);

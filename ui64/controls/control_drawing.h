@@ -25,6 +25,13 @@ void DrawSlider(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* cont
 // Paints the client area of a slider's pressed-arrow pop-up; `increasing` adds the plus bar.
 void PaintArrowPopup(HWND popup, HDC dc, int increasing);
 
+// The system colours of an owner-drawn entry: greyed, else selected, else plain.
+struct EntryColours {
+    COLORREF background;
+    COLORREF text;
+};
+EntryColours GetEntryColours(bool greyed, bool selected);
+
 // WM_DRAWITEM of the owner-drawn entries, one per kind: 48 drop-down list, 47 picture
 // list, 49 check list, 50 preset list, 21 and 24 owner-drawn buttons. Each answers 1
 // when it drew.

@@ -32,17 +32,6 @@ constexpr DWORD kFlagPictureList = 0x8000000;
 constexpr UINT kBoxUnchecked = 7001, kBoxUncheckedGrey = 7002, kBoxChecked = 7003, kBoxCheckedGrey = 7004;
 constexpr DWORD kStyleRaised = 2;
 
-struct EntryColours {
-    COLORREF background;
-    COLORREF text;
-};
-
-EntryColours ColoursOf(bool greyed, bool selected) {
-    if (greyed) return {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_GRAYTEXT)};
-    if (selected) return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
-    return {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_MENUTEXT)};
-}
-
 bool DrawsEntry(const DRAWITEMSTRUCT* item) { return (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0; }
 
 // The focus rectangle of the entry, when the action or state asks for it.
@@ -118,12 +107,18 @@ void EndEntryColours(HDC dc, COLORREF oldBackground) {
 
 }  // namespace
 
+EntryColours GetEntryColours(bool greyed, bool selected) {
+    if (greyed) return {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_GRAYTEXT)};
+    if (selected) return {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+    return {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_MENUTEXT)};
+}
+
 LRESULT PaintOptionListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control,
                              const DRAWITEMSTRUCT* item) {
     if (item == nullptr || item->hDC == nullptr || control == nullptr) return 0;
     if (DrawsEntry(item)) {
         const bool selected = (item->itemState & ODS_SELECTED) != 0;
-        const EntryColours colours = ColoursOf(IsControlGreyed(control), selected);
+        const EntryColours colours = GetEntryColours(IsControlGreyed(control), selected);
         const COLORREF oldBackground = SetBkColor(item->hDC, colours.background);
         if (selected && dialog != nullptr && dialog->window != nullptr &&
             SendMessageW(item->hwndItem, CB_GETDROPPEDSTATE, 0, 0) != 0) {
@@ -145,7 +140,7 @@ LRESULT PaintPictureListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCo
     if (item == nullptr || item->hDC == nullptr || control == nullptr) return 0;
     if (DrawsEntry(item) && item->itemData != 0) {
         const bool selected = (item->itemState & ODS_SELECTED) != 0;
-        const EntryColours colours = ColoursOf(IsControlGreyed(control), selected);
+        const EntryColours colours = GetEntryColours(IsControlGreyed(control), selected);
         HDC dc = item->hDC;
         const COLORREF oldBackground = SetBkColor(dc, colours.background);
         if ((GetControlFlags(control) & kFlagPictureList) != 0) {

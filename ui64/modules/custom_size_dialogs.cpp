@@ -196,10 +196,9 @@ void DrawEntry(SettingsContext* ctx, DialogControlRow* control, const DRAWITEMST
     const RECT& r = item->rcItem;
     const bool disabled = (GetControlState(control) & kControlDisplayMask) != 0 || (item->itemState & ODS_DISABLED) != 0;
     const bool current = static_cast<LONG>(item->itemData) - static_cast<LONG>(kFirstSizeText) == CurrentRow(ctx);
-    const COLORREF background = GetSysColor(disabled ? COLOR_BTNFACE : current ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    const COLORREF oldBackground = SetBkColor(dc, background);
-    const COLORREF oldText =
-        SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : current ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    const EntryColours colours = GetEntryColours(disabled, current);
+    const COLORREF oldBackground = SetBkColor(dc, colours.background);
+    const COLORREF oldText = SetTextColor(dc, colours.text);
     WCHAR text[kTextChars] = {};
     LoadMessageText(ctx, static_cast<UINT>(item->itemData), text, kTextChars, TRUE);
     SIZE extent{};
@@ -405,28 +404,11 @@ int CustomSizeHook(SettingsContext* ctx, HWND window, void* controlData, UINT me
     }
 }
 
-// The control row of a size field, or a stand-in row carrying only its id for a
-// field the dialog's list does not hold (the limits depend on the id alone).
-const DialogControlRow* SizeControl(SettingsContext* ctx, WORD dialogId, WORD controlId, DialogControlRow* standIn) {
-    if (const DialogControlRow* row = FindControlById(ctx, FindDialogPage(ctx, dialogId), controlId)) return row;
-    *standIn = DialogControlRow{};
-    standIn->controlId = static_cast<SHORT>(controlId);
-    return standIn;
-}
-
 }  // namespace
 
 int GetSizeFieldLimitSetting(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG* largest, LONG* smallest) {
     if (ctx == nullptr || largest == nullptr || smallest == nullptr) return 0;
-    if (dialogId != kDialogFreeSize && dialogId != kDialogFreeSizeInput) return 0;
-    DialogControlRow standIn{};
-    const DialogControlRow* control = SizeControl(ctx, dialogId, controlId, &standIn);
-    // The core answers for the dialog in use; the caller names the dialog.
-    const WORD current = ctx->currentDialogId;
-    ctx->currentDialogId = dialogId;
-    const int found = GetCustomSizeLimitsForControl(ctx, control, largest, smallest);
-    ctx->currentDialogId = current;
-    return found;
+    return GetCustomSizeLimitsForField(ctx, dialogId, controlId, largest, smallest);
 }
 
 int GetSizeFieldLimits(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG* smallest, LONG* largest) {

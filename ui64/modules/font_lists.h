@@ -19,6 +19,9 @@ struct FontEnumTarget {
 // The font-family callback: takes TrueType faces that are not vertical ("@");
 // always 1 so that the walk goes on.
 INT EnumTrueTypeFontProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM param);
+// Walks the screen's font families (the desktop window's DC) through
+// EnumTrueTypeFontProc into `target`.
+void FillFromScreenFonts(FontEnumTarget* target);
 // Row 6's dialog hook: every message of dialogs 1009 and 4004 to the handler below.
 int FontSubstDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
                         LONG_PTR lParam, void* privateData);

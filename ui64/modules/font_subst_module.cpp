@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/heap.h"
 #include "platform/prsht.h"
+#include "ui64/controls/control_drawing.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/intake/font_accessors.h"
 #include "ui64/modules/font_lists.h"
@@ -88,10 +89,7 @@ void FillFaceList(SettingsContext* ctx, HWND dialog, HWND list) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     WCHAR line[kLineLength];
     FontEnumTarget target{ctx, list, line};
-    HWND desktop = GetDesktopWindow();
-    HDC dc = GetDC(desktop);
-    EnumFontFamiliesW(dc, nullptr, &EnumTrueTypeFontProc, reinterpret_cast<LPARAM>(&target));
-    ReleaseDC(desktop, dc);
+    FillFromScreenFonts(&target);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     ReadListLine(list, 0, line);
@@ -176,23 +174,15 @@ void DrawItem(const DialogControlRow* row, const DRAWITEMSTRUCT* item) {
     if (item->itemID == static_cast<UINT>(-1)) return;
     WCHAR text[kLineLength];
     ReadListLine(item->hwndItem, item->itemID, text);
-    INT back = COLOR_WINDOW, fore = COLOR_MENUTEXT;
-    if (IsListInactive(row, item->hwndItem)) {
-        back = COLOR_BTNFACE;
-        fore = COLOR_GRAYTEXT;
-    } else if ((item->itemState & ODS_SELECTED) != 0) {
-        back = COLOR_HIGHLIGHT;
-        fore = COLOR_HIGHLIGHTTEXT;
-    }
+    const EntryColours colours =
+        GetEntryColours(IsListInactive(row, item->hwndItem), (item->itemState & ODS_SELECTED) != 0);
     HDC dc = item->hDC;
-    const COLORREF oldBack = SetBkColor(dc, GetSysColor(back));
-    const COLORREF oldFore = SetTextColor(dc, GetSysColor(fore));
+    const COLORREF oldBack = SetBkColor(dc, colours.background);
+    const COLORREF oldFore = SetTextColor(dc, colours.text);
     RECT rect = item->rcItem;
-    const LONG height = rect.bottom - rect.top;
     if (static_cast<WORD>(row->controlId) == kListDeviceFonts) {
         const int n = std::min(wtext::Length(text), kNameLength);
         ExtTextOutW(dc, rect.left, rect.top, ETO_CLIPPED | ETO_OPAQUE, &rect, text, static_cast<UINT>(n), nullptr);
-        (void)height;
     } else {
         const LONG middle = rect.left + (rect.right - rect.left) / 2;
         RECT left = rect, right = rect;
@@ -229,6 +219,13 @@ INT EnumTrueTypeFontProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontTyp
         if (index >= 0) SendMessageW(target->control, CB_SETITEMDATA, static_cast<WPARAM>(index), index);
     }
     return 1;
+}
+
+void FillFromScreenFonts(FontEnumTarget* target) {
+    HWND desktop = GetDesktopWindow();
+    HDC dc = GetDC(desktop);
+    EnumFontFamiliesW(dc, nullptr, &EnumTrueTypeFontProc, reinterpret_cast<LPARAM>(target));
+    ReleaseDC(desktop, dc);
 }
 
 int SaveFontSubstitutionList(SettingsContext* ctx, HWND list) {

@@ -33,6 +33,7 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/features/file_dialogs.h"
+#include "ui64/features/list_save_targets.h"
 #include "ui64/features/preset_services.h"
 #include "ui64/install/setup_services.h"
 #include "ui64/messages/message_boxes.h"
@@ -310,8 +311,7 @@ void FillPresetChoice(SettingsContext* ctx, DialogControlRow* row) {
             WCHAR key[kUserListKeyLength + 8] = {}, name[qvexui::kPresetTextLength] = {};
             LoadMessageText(ctx, option, key, kUserListKeyLength + 1, TRUE);
             key[kUserListKeyLength] = 0;
-            std::char_traits<char16_t>::copy(key + std::char_traits<char16_t>::length(key), u"Name", 5);
-            ReadIniString(GetPrinterListSection(ctx), key, u"", name, qvexui::kPresetTextLength, GetUserIniPath(ctx));
+            qvexui::ReadListEntry(ctx, key, u"Name", name, qvexui::kPresetTextLength);
             const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
             if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
         }
@@ -639,8 +639,7 @@ int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which,
     if (length > 10 && length < kUserListKeyLength)
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key));
     if (std::u16string_view(key).substr(0, 10) == u"PresetList") {
-        std::char_traits<char16_t>::copy(key + length, which == 1 ? u"Name" : u"Comment", which == 1 ? 5 : 8);
-        ReadIniString(GetPrinterListSection(ctx), key, u"", buffer, kPresetTextLength, GetUserIniPath(ctx));
+        ReadListEntry(ctx, key, which == 1 ? u"Name" : u"Comment", buffer, kPresetTextLength);
         return buffer[0] != 0 ? 1 : 0;
     }
     LRESULT index = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);

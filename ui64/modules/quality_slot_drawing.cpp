@@ -11,7 +11,6 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
-#include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
@@ -35,11 +34,10 @@ void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRo
     const RECT& r = item->rcItem;
     const bool disabled = (GetControlState(control) & kControlDisplayMask) != 0 || (item->itemState & ODS_DISABLED) != 0;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
-    const COLORREF background = GetSysColor(disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    const COLORREF oldBackground = SetBkColor(dc, background);
-    const COLORREF oldText =
-        SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    HBRUSH brush = CreateSolidBrush(background);
+    const EntryColours colours = GetEntryColours(disabled, selected);
+    const COLORREF oldBackground = SetBkColor(dc, colours.background);
+    const COLORREF oldText = SetTextColor(dc, colours.text);
+    HBRUSH brush = CreateSolidBrush(colours.background);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
     const LONG height = r.bottom - r.top;
@@ -52,8 +50,6 @@ void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRo
                          kPreviewTransparent, FALSE);
         state->sharedPaintDc = previous;
     }
-    WCHAR key[64] = {};
-    LoadMessageText(ctx, static_cast<UINT>(item->itemData), key, 64, FALSE);
     WCHAR name[kNameChars] = {};
     PushSettingsSnapshot(ctx);
     LoadQualityList(ctx, static_cast<int>(item->itemID));

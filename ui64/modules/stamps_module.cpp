@@ -392,10 +392,7 @@ void FillFontList(SettingsContext* ctx, HWND dialog, WORD list, WORD faceId) {
     HWND combo = GetDlgItem(dialog, list);
     if (combo == nullptr) return;
     FontEnumTarget target{ctx, combo, nullptr};
-    HWND desktop = GetDesktopWindow();
-    HDC dc = GetDC(desktop);
-    EnumFontFamiliesW(dc, nullptr, &EnumTrueTypeFontProc, reinterpret_cast<LPARAM>(&target));
-    ReleaseDC(desktop, dc);
+    FillFromScreenFonts(&target);
     WCHAR face[kTextLength];
     ReadSettingText(ctx, faceId, face);
     SelectFace(ctx, combo, faceId, face, true);

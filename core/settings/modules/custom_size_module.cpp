@@ -312,18 +312,24 @@ int LookupCustomSizeLimits(SettingsContext* ctx, int trayKey, int orientationKey
 int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* control, LONG* maximum,
                                   LONG* minimum) {
     if (ctx == nullptr || control == nullptr) return 0;
+    return GetCustomSizeLimitsForField(ctx, ctx->currentDialogId, static_cast<WORD>(control->controlId), maximum,
+                                       minimum);
+}
+
+int GetCustomSizeLimitsForField(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG* maximum, LONG* minimum) {
+    if (ctx == nullptr) return 0;
     WORD trayId, orientId;
-    if (ctx->currentDialogId == kDialogFreeSize) {
+    if (dialogId == kDialogFreeSize) {
         trayId = kId_wdmFreeSizeTray;
         orientId = kId_wdmFreeSizeOrient;
-    } else if (ctx->currentDialogId == kDialogFreeSizeInput) {
+    } else if (dialogId == kDialogFreeSizeInput) {
         const bool paper = GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
         trayId = paper ? kId_qdmPaperFreeSizeTray : kId_qdmPrintFreeSizeTray;
         orientId = paper ? kId_qdmPaperFreeSizeOrient : kId_qdmPrintFreeSizeOrient;
     } else {
         return 0;
     }
-    const int side = RangeControlSide(static_cast<WORD>(control->controlId));
+    const int side = RangeControlSide(controlId);
     if (side < 0) return 0;
     return LookupCustomSizeLimits(ctx, static_cast<int>(GetFieldValue(ctx, trayId)),
                                   static_cast<int>(GetFieldValue(ctx, orientId)), maximum, minimum, side);

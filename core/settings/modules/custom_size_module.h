@@ -49,6 +49,8 @@ int LookupCustomSizeLimits(SettingsContext* ctx, int trayKey, int orientationKey
 // for any other dialog or control.
 int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* control, LONG* maximum,
                                   LONG* minimum);
+// The same for size field `controlId` of dialog `dialogId`, whichever dialog is open.
+int GetCustomSizeLimitsForField(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG* maximum, LONG* minimum);
 
 // Brings qdmPaperINCHLength and qdmPaperINCHWidth to the stored custom size, held
 // inside the ranges of the first usable edits of dialog 1041. Nothing without the

@@ -23,7 +23,6 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
-#include "platform/profile.h"
 #include "platform/system.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -197,8 +196,8 @@ void EmptyAndFocus(SettingsContext* ctx, HWND window, WORD id, WORD box) {
 // and a leading "<OSDRIVE>" as its drive.
 std::u16string MergeFolder(SettingsContext* ctx) {
     WCHAR raw[261] = {};
-    GetPrivateProfileStringW(GetPrinterSectionName(ctx), u"DrvDefJobMergePath", u"<OS>\\Temp\\Qmp", raw, 261,
-                             GetUserIniPath(ctx));
+    ReadIniString(GetPrinterSectionName(ctx), u"DrvDefJobMergePath", u"<OS>\\Temp\\Qmp", raw, 261,
+                  GetUserIniPath(ctx));
     WCHAR windows[MAX_PATH + 1] = {};
     GetWindowsDirectoryW(windows, MAX_PATH + 1);
     const std::u16string text = raw;
@@ -217,8 +216,7 @@ WORD CheckMergeFile(SettingsContext* ctx) {
     for (const WCHAR* c = name; *c != 0; ++c)
         if (std::u16string_view(kForbiddenNameChars).find(*c) != std::u16string_view::npos) return kMessageMergeNameInvalid;
     WCHAR ext[261] = {};
-    GetPrivateProfileStringW(GetPrinterSectionName(ctx), u"DrvDefJobMergeFileExt", u"qmp", ext, 261,
-                             GetUserIniPath(ctx));
+    ReadIniString(GetPrinterSectionName(ctx), u"DrvDefJobMergeFileExt", u"qmp", ext, 261, GetUserIniPath(ctx));
     const std::u16string path = MergeFolder(ctx) + u"\\" + name + u"." + ext;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

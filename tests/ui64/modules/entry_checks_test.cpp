@@ -128,8 +128,9 @@ TEST_F(EntryChecks, TheOwnerBoxRefusesTheQuoteTypedOrPasted) {
 TEST_F(EntryChecks, MergeFileMustBeANewPlainName) {
     WCHAR windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
-    ASSERT_TRUE(WritePrivateProfileStringW(GetPrinterSectionName(ctx_), u"DrvDefJobMergePath", u"<OSDRIVE>\\Jobs",
-                                           GetUserIniPath(ctx_)));
+    // Written as the install writes the printer's keys.
+    ASSERT_TRUE(WriteIniString(GetPrinterSectionName(ctx_), u"DrvDefJobMergePath", u"<OSDRIVE>\\Jobs",
+                               GetUserIniPath(ctx_)));
     ASSERT_TRUE(CreateDirectoryW((std::u16string(windows).substr(0, 2) + u"\\Jobs").c_str(), nullptr));
     HANDLE file = CreateFileW((std::u16string(windows).substr(0, 2) + u"\\Jobs\\report.qmp").c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -14,7 +14,7 @@
 #include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/sync/device_query.h"
 
 namespace {
 

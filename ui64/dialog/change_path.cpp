@@ -3,8 +3,8 @@
 // puts the old one back, and an accepted change runs the item's follow-ups, which
 // may open a follow-up dialog once until the next apply or close.
 
-#include "core/model/model_image_access.h"
 #include "core/model/condition_evaluator.h"
+#include "core/model/model_image_access.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -23,7 +23,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 
 namespace {
 

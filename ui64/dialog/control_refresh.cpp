@@ -18,7 +18,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 
 namespace {
 

@@ -35,10 +35,11 @@
 #include "ui64/entry/lock_data.h"
 #include "ui64/features/custom_size_dialog.h"
 #include "ui64/features/file_dialogs.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 #include "ui64/install/interface_paths.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/messages/message_boxes.h"
+#include "ui64/modules/presets_module.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "core/settings/context_events.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
-#include "core/settings/field_access.h"
 #include "core/store/message_texts.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
@@ -26,8 +26,9 @@
 #include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/entry/printer_checks.h"
 #include "ui64/features/file_dialogs.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/setup_scenarios.h"
 #include "ui64/messages/message_boxes.h"
+#include "ui64/sync/settings_file_import.h"
 
 namespace {
 

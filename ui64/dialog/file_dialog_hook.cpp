@@ -19,7 +19,7 @@
 #include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/entry/printer_checks.h"
 #include "ui64/features/file_dialogs.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/driver_values.h"
 
 namespace {
 

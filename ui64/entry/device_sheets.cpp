@@ -20,11 +20,17 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/sheet_steps.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/default_packages.h"
+#include "ui64/install/driver_values.h"
+#include "ui64/install/first_use.h"
+#include "ui64/install/printer_rename.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/intake/write_back.h"
+#include "ui64/sync/device_query.h"
+#include "ui64/sync/settings_file_import.h"
+#include "ui64/sync/user_code_side.h"
 
 namespace {
 

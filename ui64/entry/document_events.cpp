@@ -21,7 +21,7 @@
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/entry_switches.h"
 #include "ui64/entry/lock_data.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/first_use.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/messages/resource_strings.h"

@@ -22,8 +22,14 @@
 #include "platform/winddiui.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/entry_switches.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/batch_install.h"
+#include "ui64/install/driver_values.h"
+#include "ui64/install/first_use.h"
+#include "ui64/install/install_files.h"
+#include "ui64/install/printer_setup.h"
+#include "ui64/install/user_data.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/sync/job_control_side.h"
 
 namespace {
 

@@ -32,7 +32,8 @@
 #include "ui64/entry/accessors.h"
 #include "ui64/entry/library_state.h"
 #include "ui64/entry/printer_checks.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/first_use.h"
+#include "ui64/install/install_options.h"
 #include "ui64/intake/sheet_session.h"
 
 namespace {

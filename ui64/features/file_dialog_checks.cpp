@@ -26,10 +26,10 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/file_dialog_kinds.h"
 #include "ui64/features/file_dialogs.h"
-#include "ui64/modules/cmm_profile_dialogs.h"
-#include "ui64/features/preset_services.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/features/preset_slots.h"
 #include "ui64/messages/message_boxes.h"
+#include "ui64/modules/cmm_profile_dialogs.h"
+#include "ui64/sync/settings_file_import.h"
 
 namespace qvexui {
 

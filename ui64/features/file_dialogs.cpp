@@ -14,8 +14,8 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
-#include "core/store/ini_files.h"
 #include "core/store/file_helpers.h"
+#include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
@@ -28,8 +28,8 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/entry/printer_checks.h"
 #include "ui64/features/file_dialog_kinds.h"
+#include "ui64/install/driver_values.h"
 #include "ui64/modules/cmm_profile_dialogs.h"
-#include "ui64/install/setup_services.h"
 
 namespace qvexui {
 

@@ -3,7 +3,7 @@
 // protected by its "Readonly" mark, overlaid by its locked companion, and rewritten in
 // the current format. The list entries and the cache are the core's.
 
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 
 #include <algorithm>
 
@@ -26,8 +26,8 @@
 #include "platform/files.h"
 #include "ui64/features/list_save_targets.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/messages/message_boxes.h"
+#include "ui64/sync/settings_file_import.h"
 
 namespace qvexui {
 

@@ -30,7 +30,7 @@
 #include "ui64/install/default_packages.h"
 #include "ui64/install/install_state.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/printer_keys.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/sync/job_control_side.h"

@@ -47,3 +47,27 @@ bool ApplyDefaultLists(const WCHAR* name, const WCHAR* language, DWORD flags, Se
 // newly built context, the job-control values the install stored are reloaded and
 // given to the job-control library once, and the marker goes back to 0. 1.
 int ConsumeDrvInstSet(SettingsContext* ctx);
+
+// True when the system folder's or the package's batch INI has settings for the name.
+bool HasBatchSettingsForName(const WCHAR* sectionName);
+bool HasPackageBatchSettings(const WCHAR* sectionName, HANDLE printer);
+// True when the system folder's batch INI has a non-empty section for the printer.
+bool HasBatchSettingsForPrinter(HANDLE printer);
+// 1 when printer data "BatchInstallDone" can be read and is non-zero.
+int IsBatchInstallDoneSet(HANDLE printer, const void* unused);
+// Writes the integer "BatchInstallDone".
+int WriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value);
+// Writes the integer "DrvInstSet"; true when "DrvInstSet" is present and non-zero.
+int WriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, int value);
+bool IsDrvInstSet(const WCHAR* iniPath, const WCHAR* section);
+// Writes "BatchInstallDone" and, when asked, the printer data value of that name.
+int MarkBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, int value, int withPrinterData,
+                         SettingsContext* ctx);
+// True when the batch INI has settings for the context's printer.
+bool HasBatchSettingsForContext(SettingsContext* ctx);
+// The batch install's steps in the order printer setup calls them: the preparation
+// (true when the batch run should follow), the run (upgrade 1 for an upgrade install)
+// and the package's own defaults when either answered false.
+int PrepareBatchInstall(SettingsContext* ctx);
+int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade);
+int InstallPackageDefaults(DWORD flags, int setupKind, SettingsContext* ctx);

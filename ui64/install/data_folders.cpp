@@ -18,7 +18,8 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "ui64/entry/printer_checks.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/driver_values.h"
+#include "ui64/install/install_files.h"
 
 namespace {
 

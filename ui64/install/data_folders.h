@@ -98,3 +98,8 @@ int CopyFileIfChanged(const WCHAR* target, const WCHAR* source, int type);
 // The user's LocalLow folder through the shell library; 1, or 0 when a library or
 // function is missing, the lookup fails or the text does not fit `size` characters.
 int GetLocalLowFolder(WCHAR* buffer, DWORD size);
+
+// The driver's shared data folder; 0 when it is not found.
+int GetSharedDataDirectory(WCHAR* buffer, DWORD size, HANDLE printer, const PRINTER_INFO_2W* info);
+// Applies the driver's access rights to the shared data folder.
+int SecureSharedDataFolder(SettingsContext* ctx);

@@ -31,7 +31,6 @@
 #include "ui64/install/interface_paths.h"
 #include "ui64/install/package_files.h"
 #include "ui64/install/setup_scenarios.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/messages/message_boxes.h"
 
 namespace {

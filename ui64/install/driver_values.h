@@ -63,3 +63,16 @@ int WriteMachineRegistryValue(const WCHAR* key, const WCHAR* valueName, const vo
 // The file-name part of the driver's driver path into `buffer` (`size` characters);
 // 1 when found and it fits.
 int GetDriverFileBaseName(WCHAR* buffer, DWORD size, SettingsContext* ctx);
+
+// Writes the printer's current name into printer data "QVEXPrinterName".
+int StoreOriginalPrinterName(HANDLE printer);
+// 1 when the machine-wide "SaveDeviceSetup" switch is 1.
+int IsSaveDeviceSetupEnabled(SettingsContext* ctx);
+// Writes printer data "Permission" (REG_DWORD); 1 on success.
+int WritePermissionData(HANDLE printer, const void* value, DWORD size);
+// Writes the driver's file names into printer data; non-zero on success.
+int WriteDriverFileNames(HANDLE printer, SettingsContext* ctx);
+// Writes a REG_SZ value under the driver's key; 1 on success.
+int WriteDriverRegistryString(const WCHAR* valueName, const WCHAR* text, DWORD sizeBytes);
+// The file name of the driver's help file; 0 when the driver has none.
+int GetHelpFileBaseName(WCHAR* buffer, DWORD size, SettingsContext* ctx);

@@ -34,3 +34,14 @@ bool UpdateClientSharedIni(HANDLE printer, const WCHAR* iniPath, const WCHAR* se
 // version, the printer information's version and, for an older minor version, the
 // administrator's locked defaults.
 void RefreshCopyAfterDriverChange(HANDLE printer, bool olderMinor, SettingsContext* ctx);
+
+// The first-use or version-change work when needed (mode 1 from the sheets, 0 from
+// the capability queries); 1 when the printer may be used.
+int RunFirstUseCheck(HANDLE printer, int mode, const PRINTER_INFO_2W* info);
+// The printer's first-use kind for this user into *kind (0 current, 1 first use, 2
+// and 3 set up again after the user's copy); 1 when it could be read.
+int GetFirstUseKind(HANDLE printer, int* kind);
+// RunFirstUseCheck with mode 1 and no information.
+int CheckFirstUseOfPrinter(HANDLE printer);
+// Writes the install stamps into the shared (scope 0) or per-user (2) INI.
+int WriteInstallStamp(HANDLE printer, int installKind, int scope);

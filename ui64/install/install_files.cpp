@@ -11,7 +11,7 @@
 #include "platform/modules.h"
 #include "platform/shell.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/install_files.h"
 
 namespace {
 

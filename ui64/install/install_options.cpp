@@ -15,7 +15,6 @@
 #include "platform/files.h"
 #include "ui64/controls/ui_state.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/sync/user_code_side.h"
 

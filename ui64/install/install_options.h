@@ -18,3 +18,10 @@ inline constexpr WCHAR kDefaultUnitKey[] = u"DefUnit";
 // The display language, paper, unit and country zone of the user's locale into the
 // working record (the help file's language when the locale's has no row). 1.
 int DeriveLocaleDefaults(const WCHAR* sectionName, SettingsContext* ctx);
+
+// Applies the install options of the install INI, or derives locale defaults.
+int ApplyInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
+// Takes the install options of the install INI over once; true when taken.
+bool ReadInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
+// Writes the working install options back into the install INI; 0 without memory.
+int RewriteInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);

@@ -12,7 +12,6 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

@@ -32,3 +32,6 @@ int ReadModelDatabaseEntry(WCHAR* library, DWORD librarySize, WCHAR* resource, D
                            DWORD versionSize, const WCHAR* databasePath, SettingsContext* ctx);
 // The text after its leading blanks.
 const WCHAR* SkipLeadingBlanks(const WCHAR* text);
+
+// Re-reads the model database entry when the model's modules changed.
+int ReloadModelIfDatabaseChanged(SettingsContext* ctx);

@@ -22,3 +22,6 @@ int InstallListedFiles(const WCHAR* driverIni, const WCHAR* section, SettingsCon
 // ("DriverDir%d"). A value that is not a plain file name is skipped like a program
 // that cannot start.
 void RunExpandPrograms(SettingsContext* ctx);
+
+// Installs the package's listed files and the default preset and quality files.
+int InstallPackageFiles(SettingsContext* ctx, DWORD flags);

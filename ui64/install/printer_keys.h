@@ -48,3 +48,16 @@ void CopyPackageFreeSizes(const WCHAR* target, const WCHAR* driverIni, SettingsC
 // True when `target` has no "QstVersion" in the language section or one of another
 // hundred than the driver's settings version; *hasVersion tells whether it had one.
 bool IsIniQstVersionStale(const WCHAR* target, const WCHAR* driverIni, int* hasVersion, SettingsContext* ctx);
+
+// Copies the "PrinterInformation" entries of the package INI into the per-printer INI.
+int WritePrinterInformation(HANDLE printer, int flag, int mode, SettingsContext* ctx);
+// Writes the per-user default folders "QMP" and "PREVIEW"; 1 when written.
+int WriteUserDefaultFolders(HANDLE printer);
+// WritePrinterInformation with the target chosen: 1 per-user, any other the shared INI.
+int WritePrinterInformationTo(HANDLE printer, int flag, int onlyVersion, SettingsContext* ctx, int target);
+// Rebuilds stored custom sizes and stamps that are broken; true when the paths and
+// sections were available.
+bool RepairUserLists(SettingsContext* ctx);
+// Writes the per-printer keys of the user settings INI from the driver INI (mode
+// 0-4; `text` as the mode needs it). 1; 0 when a path or section is missing.
+int WritePrinterPathKeys(SettingsContext* ctx, int mode, const WCHAR* text);

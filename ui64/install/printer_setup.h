@@ -2,6 +2,9 @@
 // with the setup services.
 #pragma once
 
+#include "platform/spooler.h"
+#include "platform/wintypes.h"
+
 // 0 the default record of a printer never set up (returned), 1 a local printer's
 // initialisation, 2 a new connection, 5 a record conversion with batch settings (as
 // 0, the context built with defaults), 6 an upgrade of printer data (as 2, marked as
@@ -14,3 +17,7 @@ enum : int {
     kSetUpUpgrade = 6,
     kSetUpConnectionNoSync = 7,
 };
+
+// The printer's install and setup work for a setup kind (0 driver default,
+// 1 initialise, 2 connection, 5 batch); non-zero on success.
+int SetUpPrinter(HANDLE printer, DEVMODEW* record, int kind);

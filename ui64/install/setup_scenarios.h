@@ -10,6 +10,8 @@
 #include "platform/system.h"
 #include "platform/wintypes.h"
 
+struct SettingsContext;
+
 // A scenario code is six base-36 digits; its text buffer holds seven characters.
 constexpr int kScenarioCodeLength = 6;
 // The section of the scenario header and of the list file.
@@ -49,3 +51,14 @@ int MakeScenarioListPath(const WCHAR* userFile, WCHAR* list);
 // Copies "VORNAINFO" of section "PrinterInformation" from one INI file to another
 // when the first has it. 1.
 int CopyPrinterInformationKey(const WCHAR* fromFile, const WCHAR* toFile);
+
+// Saves the device settings and rewrites the lists in the current format.
+int RefreshListsAfterInstall(HANDLE printer, SettingsContext* ctx);
+// Writes the setup scenario of a chosen settings file; 0 on failure.
+int ExportSetupScenario(const WCHAR* chosenFile, const WCHAR* backupPath, SettingsContext* ctx);
+// Creates a scenario's backup folder and answers the backup file's path; 0 on failure.
+int MakeScenarioBackupPath(const WCHAR* chosenFile, WCHAR* outPath, SettingsContext* ctx);
+// Deletes every file in the file's folder and the folder.
+int RemoveFolderOfFile(const WCHAR* path);
+// Deletes the backup folder recorded for a settings file.
+int RemoveScenarioBackup(const WCHAR* deletedFile);

@@ -30,13 +30,14 @@
 #include "ui64/install/data_folders.h"
 #include "ui64/install/first_use.h"
 #include "ui64/install/interface_paths.h"
+#include "ui64/install/printer_keys.h"
 #include "ui64/install/printer_setup.h"
-#include "ui64/install/setup_scenarios.h"
 #include "ui64/install/setup_holds.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/setup_scenarios.h"
 #include "ui64/install/setup_versions.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/messages/help_language.h"
+#include "ui64/sync/job_control_side.h"
 #include "ui64/sync/server_config_link.h"
 
 namespace {

@@ -19,3 +19,10 @@ int CorrectTsIniPaths(HANDLE printer, const PRINTER_INFO_2W* info);
 // Moves the printer's and the language's per-user data from the user's LocalLow
 // folder into the per-user folder once; 1 done or nothing to do, 0 failure.
 int MoveLocalLowUserData(HANDLE printer, const PRINTER_INFO_2W* info);
+
+// Per-version upgrade of the printer's stored data; 0 on failure.
+int UpgradePrinterData(HANDLE printer, int kind);
+// Copies the preset and quality lists named by the batch INI; 1 means stop.
+int ApplyBatchInstQstLists(HANDLE printer, const PRINTER_INFO_2W* info);
+// Creates the per-user data folder and copies the preset and quality files; 0 on failure.
+int CopySharedListsToUserFolder(HANDLE printer);

@@ -29,10 +29,20 @@
 #include "ui64/controls/ui_switches.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/printer_checks.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/batch_install.h"
+#include "ui64/install/data_folders.h"
+#include "ui64/install/driver_values.h"
+#include "ui64/install/first_use.h"
+#include "ui64/install/model_database.h"
+#include "ui64/install/package_files.h"
+#include "ui64/install/printer_keys.h"
+#include "ui64/install/printer_setup.h"
+#include "ui64/install/setup_scenarios.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/settings_contexts.h"
+#include "ui64/sync/job_control_side.h"
+#include "ui64/sync/server_config_link.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "core/store/field_persistence.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/intake/device_answers.h"
+#include "ui64/sync/device_query.h"
 
 const WORD kQuickItems[kQuickItemCount + 1] = {
     kId_qdmPageWeaver,      kId_qdmDstResolutionW, kId_qdmOutPaperSize,  kId_qdmOutputTrayID,

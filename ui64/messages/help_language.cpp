@@ -13,7 +13,7 @@
 #include "core/store/registry_data.h"
 #include "platform/locale.h"
 #include "ui64/controls/ui_state.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/driver_values.h"
 
 namespace {
 

@@ -33,13 +33,13 @@
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 #include "ui64/install/setup_scenarios.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
+#include "ui64/sync/settings_file_import.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 #include "platform/heap.h"
 #include "platform/modules.h"
 #include "ui64/entry/lock_data.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/messages/message_boxes.h"
 
 namespace {

@@ -37,3 +37,21 @@ namespace dialog_side {
 void ApplyDeviceDefaultTrays(SettingsContext* ctx);
 
 }  // namespace dialog_side
+
+// Device configuration query without a progress window; 0 on failure.
+int UpdateDeviceConfigSilently(SettingsContext* ctx);
+// Device configuration query showing the progress window.
+int UpdateDeviceConfigWithProgress(SettingsContext* ctx, HWND owner);
+// At document-sheet open, refreshes the device configuration (a query runs through
+// event 17 with `owner` as the owner of its windows).
+int RefreshDeviceConfigAtOpen(SettingsContext* ctx, HWND owner);
+// Sends context event 17 with `window`, which owns any progress or message window;
+// the answer's low 32 bits, 0 when no module answers.
+int BroadcastDeviceConfigEvent(SettingsContext* ctx, HWND window);
+// 1 when the device's default trays were applied before, or when printer data cannot
+// be written (they could not be marked).
+int AreDeviceTraysApplied(SettingsContext* ctx);
+// Marks the device's default trays as applied.
+int MarkDeviceTraysApplied(SettingsContext* ctx);
+// The printer's network address as 8-bit text, asked from the bidirectional library.
+int GetPrinterNetworkAddress(SettingsContext* ctx, char* buffer, DWORD size);

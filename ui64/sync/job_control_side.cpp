@@ -12,7 +12,6 @@
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
 #include "ui64/entry/entry_switches.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/sync/protected_values.h"

@@ -42,3 +42,10 @@ int RestoreServerUserCode(SettingsContext* ctx);
 // 1 when the printer offers card authentication: feature 0, a connection of an
 // interface version above 516, and bit 0x100 of connection property 9.
 int HasJobControlCardAuth(SettingsContext* ctx);
+
+// Empties the settings of the job-control items in the mask.
+int ClearJobControlItems(SettingsContext* ctx, DWORD itemMask);
+// Asks the open job-control store to drop the stored value of a kind.
+int DeleteJobControlValue(SettingsContext* ctx, DWORD kind);
+// After install: resets the job-control flags without the library, stores kinds 256-258.
+int SyncJobControlAfterInstall(SettingsContext* ctx);

@@ -124,3 +124,6 @@ int ImportServerLists(ServerConfigLink* link, SettingsContext* ctx);
 // Hands the local copy of each fetched configuration file to its row's handler; its
 // answer.
 int ApplyServerFiles(ServerConfigLink* link, SettingsContext* ctx);
+
+// Takes the server printer's settings record; non-zero when a record was delivered.
+int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType);

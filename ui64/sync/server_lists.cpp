@@ -20,11 +20,12 @@
 #include "core/store/user_lists.h"
 #include "platform/heap.h"
 #include "platform/system.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 #include "ui64/features/quality_lists.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/first_use.h"
 #include "ui64/sync/printer_identity.h"
 #include "ui64/sync/server_config_link.h"
+#include "ui64/sync/settings_file_import.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include "platform/modules.h"
 #include "platform/system.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/setup_services.h"
 
 const char* const kServerEntryPointNames[kServerEntryPointCount] = {
     "HXRegFileGetSize", "HXRegFileGetData",     "HXGetPrinterData",       "HXGetPrinterDataSize",

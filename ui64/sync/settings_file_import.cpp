@@ -15,7 +15,6 @@
 #include "core/store/settings_files.h"
 #include "platform/heap.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/messages/message_boxes.h"

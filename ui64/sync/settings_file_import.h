@@ -37,3 +37,10 @@ int CheckLockedSettingsInFile(SettingsContext* ctx, const WCHAR* path, const WCH
 // Reads the device items 10001-10442 and 1540-1630 of a settings package: from the
 // language-code section with flag 8, else from "QVEXPrnSection". 1.
 int ReadPackageDeviceItems(const WCHAR* path, DWORD flags, SettingsContext* ctx);
+
+// Reads a settings file into the settings.
+int ImportSettingsFile(HANDLE printer, const WCHAR* path, DWORD flags, SettingsContext* ctx);
+// Writes the settings text export beside a saved settings file.
+int ExportSettingsTextCopy(HANDLE printer, const WCHAR* path, DWORD flags, SettingsContext* ctx);
+// Writes the settings-file header and the device settings into the package's default file.
+int SaveDeviceSetupToDefaultQst(SettingsContext* ctx);

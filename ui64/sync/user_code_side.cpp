@@ -14,7 +14,6 @@
 #include "core/store/registry_data.h"
 #include "core/store/user_code.h"
 #include "platform/codepage.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

@@ -19,3 +19,10 @@ bool UpdateUserCodeIni(const WCHAR* printerName, int mode, SettingsContext* ctx)
 int ReadServerUserCode(SettingsContext* ctx);
 // The install routine's user-code step of the provider; 1 at once in this build.
 int ApplyInstallUserCodeGated(SettingsContext* ctx);
+
+// The user-code provider steps; each returns at once in this build.
+int SetUserCodeProviderModeGated(SettingsContext* ctx);
+int RestoreUserCodeGated(SettingsContext* ctx);
+int SaveUserCodeGated(SettingsContext* ctx);
+// 1 when the setting has at least one selectable value.
+int HasSelectableValues(SettingsContext* ctx, DWORD settingId);

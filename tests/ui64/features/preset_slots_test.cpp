@@ -10,7 +10,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "platform/codepage.h"
 #include "tests/ui64/features/user_list_fixture.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/features/preset_slots.h"
 
 using namespace qvexui;
 

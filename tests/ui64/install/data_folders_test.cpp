@@ -21,7 +21,6 @@
 #include "platform/system.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
-#include "core/store/paths.h"
 #include "core/store/message_texts.h"
+#include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"
 #include "platform/dialogs.h"
@@ -21,7 +21,6 @@
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/install/default_packages.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/first_use.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

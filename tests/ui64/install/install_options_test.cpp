@@ -12,7 +12,6 @@
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/install_options.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/model_database.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

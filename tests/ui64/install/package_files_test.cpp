@@ -13,7 +13,6 @@
 #include "platform/winuser.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/package_files.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

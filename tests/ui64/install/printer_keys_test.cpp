@@ -15,7 +15,6 @@
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/printer_keys.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

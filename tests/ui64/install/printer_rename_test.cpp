@@ -13,7 +13,7 @@
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/printer_rename.h"
 #include "ui64/sync/printer_identity.h"
 
 namespace {

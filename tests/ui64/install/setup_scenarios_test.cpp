@@ -13,8 +13,8 @@
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "tests/core/store/persistence_fixture.h"
+#include "ui64/install/driver_values.h"
 #include "ui64/install/setup_scenarios.h"
-#include "ui64/install/setup_services.h"
 
 namespace {
 

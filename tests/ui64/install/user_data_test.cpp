@@ -12,7 +12,6 @@
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/install/data_folders.h"
 #include "ui64/install/interface_paths.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/install/user_data.h"
 
 namespace {

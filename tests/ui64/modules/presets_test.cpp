@@ -12,7 +12,7 @@
 #include "core/store/preset_lists.h"
 #include "platform/dialogs.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
-#include "ui64/features/preset_services.h"
+#include "ui64/modules/presets_module.h"
 
 namespace {
 

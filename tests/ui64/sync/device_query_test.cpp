@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/winuser.h"
 #include "tests/core/store/bidi_fixture.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/sync/device_query.h"
 
 namespace {

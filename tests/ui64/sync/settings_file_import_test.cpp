@@ -20,7 +20,6 @@
 #include "platform/responder.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
-#include "ui64/install/setup_services.h"
 #include "ui64/sync/settings_file_import.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "tests/core/store/persistence_fixture.h"
-#include "ui64/install/setup_services.h"
 #include "tests/support/job_control_standin.h"
 #include "ui64/sync/job_control_side.h"
 #include "ui64/sync/user_code_side.h"

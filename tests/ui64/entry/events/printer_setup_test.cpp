@@ -24,7 +24,10 @@
 #include "tests/support/context_fixture.h"
 #include "tests/support/module_recorder.h"
 #include "tests/support/setup_service_doubles.h"
-#include "ui64/install/setup_services.h"
+#include "ui64/install/batch_install.h"
+#include "ui64/install/package_files.h"
+#include "ui64/install/printer_keys.h"
+#include "ui64/install/printer_setup.h"
 
 namespace {
 

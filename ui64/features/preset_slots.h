@@ -29,9 +29,6 @@ void StorePresetNameAndComment(SettingsContext* ctx, const WCHAR* name, const WC
 // Loads the preset stored under `key` ("PresetList" n) into the settings with its name
 // and comment; a preset of another version falls back to preset 0 with its message.
 void ApplyPresetByKey(SettingsContext* ctx, const WCHAR* key);
-// Reads the Name (which 1) or Comment value of the preset shown in row `row` of a
-// list control into `buffer` (1,025 characters).
-int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer);
 // Loads preset 0-15 into the settings; any other index empties the preset name and
 // comment.
 void ApplyPresetByIndex(SettingsContext* ctx, int index);
@@ -62,21 +59,6 @@ void ApplyPresetLockCompanion(SettingsContext* ctx, int index);
 // Rewrites every stored preset through the current settings format, keeping each
 // file's "Readonly" mark; the settings stay as they were.
 void RewriteAllPresets(SettingsContext* ctx);
-// Looks for a preset whose name another has, from row `row` (-1: all), posting its
-// row to the dialog; the index found or -1.
-int PostDuplicatePresetName(SettingsContext* ctx, DialogPage* dialog, int row);
-// The stored preset named `name`: the hinted index when it matches, else the first
-// match, -1 when none.
-int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint);
-
-// The first row from `row` (-1: all rows from 1) whose name an earlier row has; -1.
-int FindDuplicatePresetName(SettingsContext* ctx, HWND dialog, int row);
-// Exchanges the path, name and comment of two rows and drops the cached presets.
-void SwapPresetEntries(SettingsContext* ctx, HWND list, int a, int b);
-// Empties a row's name and comment.
-void ClearPresetEntryTexts(SettingsContext* ctx, HWND list, int row);
-// Removes the last row: path, name and comment emptied, "Count" lowered by one.
-void DeleteLastPresetEntry(SettingsContext* ctx, HWND list, int row);
 
 // The printer's name (printer information level 2) into `buffer` (`size` characters);
 // empty when it cannot be had or does not fit.

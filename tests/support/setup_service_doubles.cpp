@@ -9,8 +9,8 @@
 #include "core/settings/settings_context.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
+#include "ui64/base/driver_values.h"
 #include "ui64/install/batch_install.h"
-#include "ui64/install/driver_values.h"
 #include "ui64/install/first_use.h"
 #include "ui64/install/install_files.h"
 #include "ui64/install/package_files.h"
@@ -18,7 +18,7 @@
 #include "ui64/install/printer_setup.h"
 #include "ui64/install/user_data.h"
 #include "ui64/intake/devmode_intake.h"
-#include "ui64/sync/job_control_side.h"
+#include "ui64/intake/job_control_side.h"
 
 namespace {
 

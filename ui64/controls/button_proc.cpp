@@ -10,8 +10,8 @@
 #include "core/settings/field_catalogue.h"
 #include "ui64/controls/control_internal.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/control_windows.h"
+#include "ui64/dialog/control_values.h"
 
 namespace {
 

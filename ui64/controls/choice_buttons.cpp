@@ -3,9 +3,9 @@
 // picture linked to either runs the change path as a click on the button would.
 
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_values.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "platform/wingdi.h"
+#include "ui64/base/ui_state.h"
 #include "ui64/controls/control_internal.h"
 #include "ui64/controls/control_paint.h"
-#include "ui64/controls/control_values.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/control_fields.h"
 #include "platform/winuser.h"
-#include "ui64/controls/control_values.h"
+#include "ui64/dialog/control_values.h"
 
 struct SettingsContext;
 struct FieldDescriptor;

@@ -7,8 +7,8 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/preview/preview.h"
 

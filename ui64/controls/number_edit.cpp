@@ -16,9 +16,9 @@
 #include "core/settings/units.h"
 #include "core/store/message_texts.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/dialog/engine_internal.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/help_shell.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
-#include "ui64/sync/device_query.h"
+#include "ui64/dialog/control_values.h"
+#include "ui64/intake/device_query.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_values.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "core/settings/field_access.h"
 #include "core/settings/units.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_values.h"
 
 namespace {
 

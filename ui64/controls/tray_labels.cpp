@@ -15,7 +15,7 @@
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_internal.h"
 #include "ui64/controls/control_paint.h"
-#include "ui64/controls/control_values.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
 
 namespace {

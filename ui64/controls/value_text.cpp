@@ -19,7 +19,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "platform/format.h"
-#include "ui64/controls/control_values.h"
+#include "ui64/dialog/control_values.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "core/model/model_image_access.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
-#include "ui64/controls/control_types.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
-#include "ui64/controls/control_values.h"
+#include "ui64/controls/control_types.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 

@@ -11,11 +11,11 @@
 #include "core/store/registry_data.h"
 #include "platform/help_shell.h"
 #include "platform/menus.h"
+#include "ui64/base/accessors.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/entry/accessors.h"
 #include "ui64/features/help_topics.h"
 #include "ui64/messages/resource_strings.h"
 

@@ -20,15 +20,15 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/prsht.h"
+#include "ui64/base/printer_checks.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/file_dialog_hook.h"
-#include "ui64/entry/printer_checks.h"
-#include "ui64/features/file_dialogs.h"
+#include "ui64/dialog/file_dialogs.h"
 #include "ui64/install/setup_scenarios.h"
+#include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"
-#include "ui64/sync/settings_file_import.h"
 
 namespace {
 

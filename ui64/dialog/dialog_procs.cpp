@@ -16,14 +16,14 @@
 #include "platform/prsht.h"
 #include "platform/system.h"
 #include "platform/wingdi.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/accessors.h"
+#include "ui64/base/printer_checks.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/entry/accessors.h"
-#include "ui64/entry/printer_checks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "ui64/dialog/engine_state.h"
 
 #include "core/settings/settings_context.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 
 DialogEngineState* GetDialogEngineState(SettingsContext* ctx) {
     InterfaceUiState* state = GetInterfaceUiState(ctx);

@@ -13,13 +13,13 @@
 #include "platform/files.h"
 #include "platform/regtypes.h"
 #include "platform/system.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/driver_values.h"
+#include "ui64/base/printer_checks.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/file_dialog_hook.h"
-#include "ui64/entry/printer_checks.h"
-#include "ui64/features/file_dialogs.h"
-#include "ui64/install/driver_values.h"
+#include "ui64/dialog/file_dialogs.h"
 
 namespace {
 

@@ -26,15 +26,15 @@
 #include "platform/heap.h"
 #include "platform/spooler.h"
 #include "platform/wingdi.h"
-#include "ui64/entry/accessors.h"
+#include "ui64/base/accessors.h"
+#include "ui64/base/lock_data.h"
+#include "ui64/base/printer_checks.h"
 #include "ui64/entry/entry_bodies.h"
-#include "ui64/entry/lock_data.h"
-#include "ui64/entry/printer_checks.h"
 #include "ui64/install/first_use.h"
 #include "ui64/intake/device_answers.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/settings_contexts.h"
-#include "ui64/sync/user_code_side.h"
+#include "ui64/intake/user_code_side.h"
 
 namespace {
 

@@ -20,16 +20,16 @@
 #include "platform/spooler.h"
 #include "platform/system.h"
 #include "platform/winddiui.h"
+#include "ui64/base/driver_values.h"
+#include "ui64/base/entry_switches.h"
 #include "ui64/entry/entry_bodies.h"
-#include "ui64/entry/entry_switches.h"
 #include "ui64/install/batch_install.h"
-#include "ui64/install/driver_values.h"
 #include "ui64/install/first_use.h"
 #include "ui64/install/install_files.h"
 #include "ui64/install/printer_setup.h"
 #include "ui64/install/user_data.h"
 #include "ui64/intake/job_control_calls.h"
-#include "ui64/sync/job_control_side.h"
+#include "ui64/intake/job_control_side.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
-#include "ui64/sync/settings_file_import.h"
+#include "ui64/intake/settings_file_import.h"
 
 namespace qvexui {
 

@@ -24,10 +24,10 @@
 #include "core/store/user_lists.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/features/list_save_targets.h"
-#include "ui64/install/interface_paths.h"
+#include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"
-#include "ui64/sync/settings_file_import.h"
 
 namespace qvexui {
 

@@ -25,17 +25,17 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/features/stamp_lists.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/default_packages.h"
 #include "ui64/install/install_state.h"
-#include "ui64/install/interface_paths.h"
 #include "ui64/install/printer_keys.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/job_control_side.h"
+#include "ui64/intake/settings_file_import.h"
+#include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
-#include "ui64/sync/job_control_side.h"
-#include "ui64/sync/settings_file_import.h"
-#include "ui64/sync/user_code_side.h"
+#include "ui64/modules/default_packages.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
-#include "ui64/entry/printer_checks.h"
-#include "ui64/install/driver_values.h"
+#include "ui64/base/driver_values.h"
+#include "ui64/base/printer_checks.h"
 #include "ui64/install/install_files.h"
 
 namespace {

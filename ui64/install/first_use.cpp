@@ -21,10 +21,10 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/system.h"
-#include "ui64/controls/ui_switches.h"
-#include "ui64/entry/printer_checks.h"
+#include "ui64/base/interface_paths.h"
+#include "ui64/base/printer_checks.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/interface_paths.h"
 #include "ui64/install/package_files.h"
 #include "ui64/install/printer_keys.h"
 #include "ui64/install/printer_setup.h"
@@ -32,8 +32,8 @@
 #include "ui64/install/setup_scenarios.h"
 #include "ui64/install/setup_versions.h"
 #include "ui64/install/user_data.h"
+#include "ui64/intake/job_control_side.h"
 #include "ui64/intake/settings_contexts.h"
-#include "ui64/sync/job_control_side.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "core/store/paths.h"
 #include "core/store/user_code.h"
 #include "platform/files.h"
-#include "ui64/controls/ui_state.h"
-#include "ui64/install/interface_paths.h"
+#include "ui64/base/interface_paths.h"
+#include "ui64/base/ui_state.h"
+#include "ui64/intake/user_code_side.h"
 #include "ui64/messages/help_language.h"
-#include "ui64/sync/user_code_side.h"
 
 namespace {
 

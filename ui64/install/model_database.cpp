@@ -11,7 +11,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
-#include "ui64/install/interface_paths.h"
+#include "ui64/base/interface_paths.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
-#include "ui64/install/default_packages.h"
-#include "ui64/install/interface_paths.h"
+#include "ui64/base/interface_paths.h"
+#include "ui64/modules/default_packages.h"
 
 namespace {
 

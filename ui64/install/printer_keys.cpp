@@ -20,12 +20,12 @@
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/files.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/features/custom_size_dialog.h"
 #include "ui64/features/stamp_lists.h"
-#include "ui64/install/default_packages.h"
 #include "ui64/install/install_files.h"
-#include "ui64/install/interface_paths.h"
 #include "ui64/install/setup_scenarios.h"
+#include "ui64/modules/default_packages.h"
 
 const DriverIniCopyKey kDriverIniCopyKeyTable[kDriverIniCopyKeyCount + 1] = {
 #include "ui64/install/printer_key_rows.inc"

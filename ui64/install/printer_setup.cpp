@@ -30,11 +30,11 @@
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
-#include "ui64/controls/ui_switches.h"
-#include "ui64/entry/lock_data.h"
+#include "ui64/base/driver_values.h"
+#include "ui64/base/lock_data.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/install/batch_install.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/driver_values.h"
 #include "ui64/install/install_options.h"
 #include "ui64/install/model_database.h"
 #include "ui64/install/package_files.h"
@@ -42,11 +42,11 @@
 #include "ui64/install/setup_versions.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/job_control_side.h"
 #include "ui64/intake/settings_contexts.h"
+#include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
-#include "ui64/sync/job_control_side.h"
 #include "ui64/sync/server_config_link.h"
-#include "ui64/sync/user_code_side.h"
 
 namespace {
 

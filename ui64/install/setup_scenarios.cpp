@@ -25,15 +25,15 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
-#include "ui64/entry/printer_checks.h"
+#include "ui64/base/printer_checks.h"
 #include "ui64/features/custom_size_dialog.h"
 #include "ui64/features/preset_slots.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/features/stamp_lists.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/default_packages.h"
 #include "ui64/install/printer_keys.h"
 #include "ui64/intake/write_back.h"
+#include "ui64/modules/default_packages.h"
 
 namespace {
 

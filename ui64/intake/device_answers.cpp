@@ -9,7 +9,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/user_paper_rows.h"
-#include "ui64/entry/accessors.h"
+#include "ui64/base/accessors.h"
 
 namespace {
 

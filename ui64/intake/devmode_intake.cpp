@@ -7,9 +7,9 @@
 
 #include "core/settings/intake/devmode_merge.h"
 #include "core/store/job_control.h"
-#include "ui64/entry/entry_switches.h"
+#include "ui64/base/entry_switches.h"
 #include "ui64/intake/quick_block.h"
-#include "ui64/sync/user_code_side.h"
+#include "ui64/intake/user_code_side.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ui64/intake/job_control_calls.h"
 
 #include "core/store/job_control.h"
-#include "ui64/entry/entry_switches.h"
+#include "ui64/base/entry_switches.h"
 
 DWORD DispatchJobControlReset(SettingsContext* ctx) { return RunJobControlRequest(ctx, kJobControlResetFlags, 0); }
 DWORD DispatchJobControlOpen(SettingsContext* ctx) { return RunJobControlRequest(ctx, kJobControlBindOpen, 0); }

@@ -24,7 +24,7 @@
 #include "platform/devmode.h"
 #include "platform/heap.h"
 #include "ui64/intake/device_answers.h"
-#include "ui64/sync/device_query.h"
+#include "ui64/intake/device_query.h"
 
 const WORD kQuickItems[kQuickItemCount + 1] = {
     kId_qdmPageWeaver,      kId_qdmDstResolutionW, kId_qdmOutPaperSize,  kId_qdmOutputTrayID,

@@ -3,7 +3,7 @@
 #include "ui64/intake/sheet_session.h"
 
 #include "core/settings/settings_context.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 
 SheetSession* GetSheetSession(SettingsContext* ctx) {
     InterfaceUiState* state = GetInterfaceUiState(ctx);

@@ -23,16 +23,16 @@
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
 #include "platform/winuser.h"
-#include "ui64/controls/ui_switches.h"
-#include "ui64/entry/entry_switches.h"
-#include "ui64/entry/printer_checks.h"
-#include "ui64/install/default_packages.h"
+#include "ui64/base/entry_switches.h"
+#include "ui64/base/printer_checks.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/job_control_side.h"
 #include "ui64/intake/quick_block.h"
 #include "ui64/intake/sheet_session.h"
-#include "ui64/sync/job_control_side.h"
-#include "ui64/sync/user_code_side.h"
+#include "ui64/intake/user_code_side.h"
+#include "ui64/modules/default_packages.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "platform/locale.h"
-#include "ui64/controls/ui_state.h"
-#include "ui64/install/driver_values.h"
+#include "ui64/base/driver_values.h"
+#include "ui64/base/ui_state.h"
 
 namespace {
 

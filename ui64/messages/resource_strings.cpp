@@ -9,7 +9,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "platform/modules.h"
-#include "ui64/install/interface_paths.h"
+#include "ui64/base/interface_paths.h"
 
 HMODULE GetCommonResourceModule(SettingsContext* ctx) {
     if (ctx == nullptr) return nullptr;

@@ -27,19 +27,19 @@
 #include "platform/prsht.h"
 #include "platform/regtypes.h"
 #include "platform/spooler.h"
+#include "ui64/base/ui_state.h"
 #include "ui64/controls/control_paint.h"
-#include "ui64/controls/ui_state.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/intake/device_query.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/job_control_side.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/advanced_module.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
-#include "ui64/sync/device_query.h"
-#include "ui64/sync/job_control_side.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "platform/winuser.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/kind_support.h"
-#include "ui64/controls/ui_switches.h"
 #include "ui64/modules/module_services.h"
 
 namespace {

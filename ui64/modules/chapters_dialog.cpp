@@ -21,7 +21,7 @@
 #include "platform/heap.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "ui64/controls/control_values.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/chapter_pages.h"

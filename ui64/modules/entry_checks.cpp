@@ -24,13 +24,13 @@
 #include "platform/handles.h"
 #include "platform/heap.h"
 #include "platform/system.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/job_control_side.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/advanced_module.h"
-#include "ui64/sync/job_control_side.h"
 
 namespace {
 

@@ -29,17 +29,17 @@
 #include "core/store/user_lists.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/preset_slots.h"
 #include "ui64/install/setup_scenarios.h"
 #include "ui64/intake/devmode_intake.h"
+#include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
-#include "ui64/sync/settings_file_import.h"
 
 namespace {
 

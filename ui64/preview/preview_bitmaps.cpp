@@ -14,7 +14,7 @@
 #include "platform/handles.h"
 #include "platform/heap.h"
 #include "platform/resources.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 #include "ui64/messages/resource_strings.h"
 #include "ui64/preview/preview_dib.h"
 

@@ -12,7 +12,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
-#include "ui64/controls/control_values.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
 #include "ui64/preview/preview_overlays.h"
 

@@ -29,8 +29,8 @@
 #include "tests/support/bidi_library_standin.h"
 #include "tests/support/context_fixture.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/intake/interface_variants.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_paint.h"
-#include "ui64/controls/control_values.h"
 #include "ui64/controls/control_windows.h"
+#include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
 
 namespace {

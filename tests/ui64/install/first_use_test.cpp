@@ -13,8 +13,8 @@
 #include "platform/modules.h"
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/install/first_use.h"
-#include "ui64/install/interface_paths.h"
 
 namespace {
 

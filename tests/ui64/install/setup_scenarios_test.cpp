@@ -13,7 +13,7 @@
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "tests/core/store/persistence_fixture.h"
-#include "ui64/install/driver_values.h"
+#include "ui64/base/driver_values.h"
 #include "ui64/install/setup_scenarios.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "core/store/paths.h"
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/install/data_folders.h"
-#include "ui64/install/interface_paths.h"
 #include "ui64/install/user_data.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/wingdi.h"
 #include "tests/ui64/messages/messages_fixture.h"
 #include "tools/printer_install.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/messages/resource_strings.h"

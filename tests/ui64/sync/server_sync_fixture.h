@@ -23,7 +23,7 @@
 #include "platform/security.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/sync/printer_identity.h"
 #include "ui64/sync/server_config_link.h"
 

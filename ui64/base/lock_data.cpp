@@ -2,7 +2,7 @@
 // written from the same table the core reads them back with when a caller's record
 // comes in, so a value the device sheets store is always the one applied later.
 
-#include "ui64/entry/lock_data.h"
+#include "ui64/base/lock_data.h"
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"

@@ -2,7 +2,7 @@
 // offers (filter, title, default name, flags, start folder) and the folder remembered
 // per kind in the printer's section of the user INI.
 
-#include "ui64/features/file_dialogs.h"
+#include "ui64/dialog/file_dialogs.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -24,11 +24,11 @@
 #include "platform/shell.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/driver_values.h"
+#include "ui64/base/printer_checks.h"
+#include "ui64/base/ui_state.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/entry/printer_checks.h"
-#include "ui64/features/file_dialog_kinds.h"
-#include "ui64/install/driver_values.h"
+#include "ui64/dialog/file_dialog_kinds.h"
 #include "ui64/modules/cmm_profile_dialogs.h"
 
 namespace qvexui {

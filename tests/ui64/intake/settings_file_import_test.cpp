@@ -20,7 +20,7 @@
 #include "platform/responder.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
-#include "ui64/sync/settings_file_import.h"
+#include "ui64/intake/settings_file_import.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
-#include "ui64/entry/lock_data.h"
+#include "ui64/base/lock_data.h"
 
 namespace {
 

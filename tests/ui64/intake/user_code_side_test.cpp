@@ -11,8 +11,8 @@
 #include "core/settings/setting_id_names.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
-#include "ui64/sync/job_control_side.h"
-#include "ui64/sync/user_code_side.h"
+#include "ui64/intake/job_control_side.h"
+#include "ui64/intake/user_code_side.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // keys and add step; the reinstallation is the core's reconciliation of the stored
 // presets with the user asked before any preset is dropped.
 
-#include "ui64/install/default_packages.h"
+#include "ui64/modules/default_packages.h"
 
 #include <iterator>
 
@@ -24,11 +24,11 @@
 #include "platform/heap.h"
 #include "platform/spooler.h"
 #include "platform/winuser.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/interface_paths.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/quality_lists.h"
-#include "ui64/install/interface_paths.h"
 #include "ui64/install/package_files.h"
 #include "ui64/install/setup_scenarios.h"
 #include "ui64/messages/message_boxes.h"

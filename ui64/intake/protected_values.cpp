@@ -3,7 +3,7 @@
 // it and no reader of printer data elsewhere does; plain copies of a secret never
 // outlive the call that needed them.
 
-#include "ui64/sync/protected_values.h"
+#include "ui64/intake/protected_values.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // caller passes: a result that does not fit leaves an empty text or the path as it
 // was, never a cut path that names another file.
 
-#include "ui64/install/interface_paths.h"
+#include "ui64/base/interface_paths.h"
 
 #include <vector>
 
@@ -23,8 +23,8 @@
 #include "platform/modules.h"
 #include "platform/profile.h"
 #include "platform/system.h"
-#include "ui64/controls/ui_state.h"
-#include "ui64/entry/accessors.h"
+#include "ui64/base/accessors.h"
+#include "ui64/base/ui_state.h"
 
 namespace {
 

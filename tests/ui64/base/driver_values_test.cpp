@@ -10,7 +10,7 @@
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 #include "tests/core/store/persistence_fixture.h"
-#include "ui64/install/driver_values.h"
+#include "ui64/base/driver_values.h"
 #include "ui64/sync/printer_identity.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
 #include "ui64/intake/job_control_calls.h"
-#include "ui64/sync/job_control_side.h"
-#include "ui64/sync/protected_values.h"
+#include "ui64/intake/job_control_side.h"
+#include "ui64/intake/protected_values.h"
 
 namespace {
 

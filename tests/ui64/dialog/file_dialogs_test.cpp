@@ -13,10 +13,10 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "tests/ui64/features/user_list_fixture.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/features/file_dialogs.h"
+#include "ui64/dialog/file_dialogs.h"
 
 using namespace qvexui;
 

@@ -1,7 +1,7 @@
 // Helpers between controls and settings. A control reaches its setting through the
 // descriptor bound into its row; a row that is not bound reads and writes nothing.
 
-#include "ui64/controls/control_values.h"
+#include "ui64/dialog/control_values.h"
 
 #include "core/model/model_image_access.h"
 #include "core/settings/companion_tables.h"
@@ -11,7 +11,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // records. A record handed in from outside is read only within the driver's own
 // record size, through the static catalogue's descriptors.
 
-#include "ui64/entry/accessors.h"
+#include "ui64/base/accessors.h"
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"

@@ -20,7 +20,7 @@
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/install/default_packages.h"
+#include "ui64/modules/default_packages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // anew (the printer's level-2 information, printer data, the version record), since
 // the sheets and the spooler's calls may meet a printer that changed meanwhile.
 
-#include "ui64/entry/printer_checks.h"
+#include "ui64/base/printer_checks.h"
 
 #include "core/settings/printer_info.h"
 #include "core/settings/wide_text_ops.h"

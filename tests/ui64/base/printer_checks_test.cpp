@@ -13,9 +13,9 @@
 #include "platform/spooler.h"
 #include "platform/system.h"
 #include "tests/support/context_fixture.h"
-#include "ui64/entry/accessors.h"
-#include "ui64/entry/entry_switches.h"
-#include "ui64/entry/printer_checks.h"
+#include "ui64/base/accessors.h"
+#include "ui64/base/entry_switches.h"
+#include "ui64/base/printer_checks.h"
 
 namespace {
 

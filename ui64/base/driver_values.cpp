@@ -3,7 +3,7 @@
 // file name and the rename check compares the stored printer name; the other values
 // are written for tools outside the driver and never read here.
 
-#include "ui64/install/driver_values.h"
+#include "ui64/base/driver_values.h"
 
 #include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"

@@ -2,7 +2,7 @@
 // the core's; this file adds what only the dialogs and the install steps need,
 // around the core's state of the context's connection.
 
-#include "ui64/sync/job_control_side.h"
+#include "ui64/intake/job_control_side.h"
 
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
@@ -11,11 +11,11 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
-#include "ui64/entry/entry_switches.h"
+#include "ui64/base/entry_switches.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/protected_values.h"
+#include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
-#include "ui64/sync/protected_values.h"
-#include "ui64/sync/user_code_side.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Switches and small values of the interface library's dialogs.
 
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/ui_switches.h"
 
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
@@ -10,7 +10,7 @@
 #include "core/settings/units.h"
 #include "core/settings/value_types.h"
 #include "platform/winuser.h"
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 #include "ui64/sync/server_config_link.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // User codes on the dialog side, over the core's user-code INI keys and its restore
 // of a printer's user code.
 
-#include "ui64/sync/user_code_side.h"
+#include "ui64/intake/user_code_side.h"
 
 #include "core/options/option_listing.h"
 #include "core/settings/field_access.h"

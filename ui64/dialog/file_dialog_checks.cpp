@@ -19,17 +19,17 @@
 #include "core/store/settings_files.h"
 #include "platform/files.h"
 #include "platform/handles.h"
-#include "ui64/controls/ui_state.h"
-#include "ui64/controls/ui_switches.h"
+#include "ui64/base/ui_state.h"
+#include "ui64/base/ui_switches.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
-#include "ui64/features/file_dialog_kinds.h"
-#include "ui64/features/file_dialogs.h"
+#include "ui64/dialog/file_dialog_kinds.h"
+#include "ui64/dialog/file_dialogs.h"
 #include "ui64/features/preset_slots.h"
+#include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/cmm_profile_dialogs.h"
-#include "ui64/sync/settings_file_import.h"
 
 namespace qvexui {
 

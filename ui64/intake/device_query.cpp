@@ -5,7 +5,7 @@
 // once per device configuration. A failed query records no error status here: the
 // core keeps one only for contexts of the interface for other programs.
 
-#include "ui64/sync/device_query.h"
+#include "ui64/intake/device_query.h"
 
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
@@ -25,7 +25,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
-#include "ui64/entry/lock_data.h"
+#include "ui64/base/lock_data.h"
 #include "ui64/messages/message_boxes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // what the file brought, the dialog side's intake, and a stamp transfer that takes
 // only the stamp members the catalogue already names.
 
-#include "ui64/sync/settings_file_import.h"
+#include "ui64/intake/settings_file_import.h"
 
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
@@ -14,11 +14,11 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "platform/heap.h"
-#include "ui64/install/interface_paths.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/intake/job_control_side.h"
 #include "ui64/messages/message_boxes.h"
-#include "ui64/sync/job_control_side.h"
 
 namespace {
 

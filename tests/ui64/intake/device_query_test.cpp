@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/winuser.h"
 #include "tests/core/store/bidi_fixture.h"
-#include "ui64/sync/device_query.h"
+#include "ui64/intake/device_query.h"
 
 namespace {
 

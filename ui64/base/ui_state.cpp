@@ -1,7 +1,7 @@
 // The interface library's per-context record, hung on the context's working record
 // as one plain block, which the context frees with itself.
 
-#include "ui64/controls/ui_state.h"
+#include "ui64/base/ui_state.h"
 
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"

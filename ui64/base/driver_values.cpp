@@ -15,7 +15,6 @@
 #include "platform/heap.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
-#include "ui64/sync/printer_identity.h"
 
 namespace {
 

@@ -76,3 +76,8 @@ int WriteDriverFileNames(HANDLE printer, SettingsContext* ctx);
 int WriteDriverRegistryString(const WCHAR* valueName, const WCHAR* text, DWORD sizeBytes);
 // The file name of the driver's help file; 0 when the driver has none.
 int GetHelpFileBaseName(WCHAR* buffer, DWORD size, SettingsContext* ctx);
+
+// Bytes of the buffer the stored printer name is read into.
+constexpr DWORD kOriginalPrinterNameBytes = 522;
+// Reads printer data "QVEXPrinterName" into `buffer` (522 bytes); non-zero on success.
+int ReadOriginalPrinterName(HANDLE printer, WCHAR* buffer);

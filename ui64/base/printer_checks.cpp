@@ -9,7 +9,6 @@
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 #include "platform/system.h"
-#include "ui64/sync/printer_identity.h"
 
 namespace {
 
@@ -44,16 +43,6 @@ bool IsLocalPrinter(HANDLE printer) {
 
 bool IsServerPrinterInfo(const PRINTER_INFO_2W* info) {
     return info != nullptr && info->pServerName != nullptr;
-}
-
-bool WasPrinterRenamed(HANDLE printer, const PRINTER_INFO_2W* info) {
-    if (info == nullptr || IsServerPrinterInfo(info)) return false;
-    if (HasClientNameData(printer) || ReportsServerType17(printer, info->pPrinterName)) return false;
-    // One more character than the read fills keeps the stored name terminated even
-    // when the value fills the whole buffer.
-    WCHAR stored[kOriginalPrinterNameBytes / sizeof(WCHAR) + 1] = {};
-    if (!ReadOriginalPrinterName(printer, stored)) return true;
-    return !wtext::EqualNoCase(stored, info->pPrinterName != nullptr ? info->pPrinterName : u"");
 }
 
 bool IsOsMajorAbove5() {

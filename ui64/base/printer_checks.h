@@ -16,10 +16,6 @@ int IsRemotePrinterName(const WCHAR* printerName);
 bool IsLocalPrinter(HANDLE printer);
 // True when `info` is given and has a server name.
 bool IsServerPrinterInfo(const PRINTER_INFO_2W* info);
-// True for a local printer without a print client's name, not reported as server
-// type 17, whose name stored at setup cannot be read or differs (ignoring case)
-// from the name in `info`; false without `info`.
-bool WasPrinterRenamed(HANDLE printer, const PRINTER_INFO_2W* info);
 // True when the version reads and its major number is 6 or higher.
 bool IsOsMajorAbove5();
 // Windows 2000 before service pack 4, and with service pack 4 exactly.

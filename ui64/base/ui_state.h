@@ -7,14 +7,98 @@
 // install steps' values, the settings a refresh of the preset list keeps).
 #pragma once
 
+#include "core/model/node_queries.h"
+#include "platform/compstui.h"
+#include "platform/devmode.h"
 #include "platform/wintypes.h"
-#include "ui64/dialog/dialog_aids.h"
-#include "ui64/dialog/engine_state.h"
-#include "ui64/install/install_state.h"
-#include "ui64/intake/sheet_session.h"
-#include "ui64/preview/preview.h"
+#include "platform/winuser.h"
 
 struct SettingsContext;
+
+// The record's parts, each kept by the floor that uses it: the dialog engine's
+// state and its aids, the install steps' values, the property-sheet session and the
+// pictures' state. Their accessors are declared beside the code that keeps them.
+
+struct DialogAidState {
+    DWORD followUpPending;      // 1 from a follow-up dialog's opening to the next apply or close
+    ModelOffset followUpNode;   // the item whose follow-up dialog was opened last
+    HWND tooltipWindow;         // the pop-up, created hidden, shown by the timer; null none
+    UINT_PTR tooltipTimer;      // non-zero while the timer runs
+    WORD tooltipControlId;      // which control and which part of it the pop-up belongs to
+    DWORD tooltipPosition;      // combo entry index, else the pointer's x (y for 2067, 3203)
+    HWND tooltipControlWindow;  // the control's window, tested by the timer
+    HWND helpTarget;            // the child the context-help menu was opened for
+};
+
+struct DialogEngineState {
+    WORD topDialogId;          // first dialog of a sheet whose setup ran; 0 none
+    DWORD setupRunning;        // 1 from a dialog's setup until its deferred setup ends
+    DWORD applying;            // 1 while a page handles PSN_APPLY
+    WORD lastCommandId;        // control id of the last WM_COMMAND of an engine dialog
+    DWORD lastMappedCommandId; // the same after the save-preset mapping
+    DWORD fileDialogResult;    // 0, or 5001 save, 5002 load, 5003 delete
+    DWORD lockChanged;         // the administrator changed a lock since the last apply
+    DWORD forcedOptions;       // the installed-options dialog runs on its own, no Cancel
+    DWORD refreshBusy;         // a refresh is running
+    DWORD resourcesMade;       // the cursors, colour and brushes below exist
+    DWORD controlsBound;       // the context's control rows were bound
+    HCURSOR cursors[3];        // resource cursors 8000 and 8001, and a cleared slot
+    COLORREF buttonFace;       // COLOR_BTNFACE when the controls were bound
+    HBRUSH faceBrush;          // solid brushes of the button face and of white
+    HBRUSH whiteBrush;
+    HMENU contextHelpMenu;     // the one-item pop-up of context help, or null
+};
+
+// Bits of InstallWorkState::batchAuthBits: which authentication values the batch INI
+// set, so that the settings package imported afterwards does not overwrite them.
+enum : BYTE {
+    kBatchAuthModeSet = 0x01,
+    kBatchAuthSecureModeSet = 0x02,
+    kBatchAuthNetworkKeySet = 0x04,
+    kBatchAuthNetworkKeyCleared = 0x08,
+    kBatchAuthUserNameSet = 0x10,
+    kBatchAuthUserNameCleared = 0x20,
+};
+
+struct InstallWorkState {
+    BYTE userCodeUse;              // "UserCode" of the install options
+    BYTE userCodeFixed;            // "UserCodeFIX" of the install options
+    WCHAR userCode[9];             // "UserCodeString" of the install options
+    BYTE batchUserCodeSet;         // 1 when the batch INI set or cleared the user code
+    DWORD userCodeApplied;         // qdmPrintLog or'ed with the batch user-code flag
+    BYTE batchAuthBits;            // the kBatchAuth bits above
+    WCHAR batchIniPath[MAX_PATH];  // filled by GetBatchIniPath
+};
+
+enum SheetKind : DWORD { kSheetNone = 0, kSheetDocument = 1, kSheetDevice = 2 };
+
+struct SheetSession {
+    PFNCOMPROPSHEET sheetFunction;  // null outside a sheet
+    HANDLE sheetHandle;
+    const DEVMODEW* input;          // the caller's input record, or null
+    DEVMODEW* output;               // the caller's output record, or null
+    DWORD fMode;                    // DM_OUT_DEFAULT, DM_OUT_BUFFER, ...
+    DWORD applied;                  // 1 once an apply stored the settings during the sheet
+    BYTE* savedSettings;            // settings-buffer copy, or null
+    DWORD comHeld;                  // 1 while this sheet holds a COM initialisation
+    DWORD permission;               // device sheets: 1 when the caller may change the printer
+};
+
+// What one settings context remembers of the pictures being drawn.
+struct PreviewState {
+    INT compositionActive;
+    HDC compositionDc;            // null outside a composition
+    HANDLE displacedBitmap;       // what the composition bitmap displaced in compositionDc (an HGDIOBJ)
+    INT baseSizeSet;
+    INT baseWidth;
+    INT baseHeight;
+    HDC sharedPaintDc;            // when set, controls paint here instead of their window
+    HBITMAP overlaySlot;          // bitmap handed from an overlay to DrawPreviewBitmap
+    INT colourAdjust[6];          // brightness, contrast, saturation, red, green, blue; 50 neutral
+    COLORREF background;          // colour pictures are laid on without a theme
+    INT colourAdjustedPending;    // the next layer is drawn colour-adjusted
+    INT ready;                    // the defaults above were filled in
+};
 
 // A setting the maintenance dialog's refresh keeps: its row in the field table and
 // its option.

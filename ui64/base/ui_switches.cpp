@@ -11,7 +11,6 @@
 #include "core/settings/value_types.h"
 #include "platform/winuser.h"
 #include "ui64/base/ui_state.h"
-#include "ui64/sync/server_config_link.h"
 
 namespace {
 
@@ -42,13 +41,6 @@ BOOL RestoreOneWindow(HWND child, LPARAM /*unused*/) {
 }
 
 }  // namespace
-
-int SyncWithPrintServer(int which, SettingsContext* ctx) {
-    if (which != 0 && which != 7) return 0;
-    if (!IsBuildSwitchOn(which)) return 0;
-    // Switch 0 would run the older synchronisation; it is off in this build.
-    return which == 7 ? RunServerSyncEx(ctx) : 0;
-}
 
 int IsMetricCustomPaper(const SettingsContext* ctx) {
     return IsMetricDisplayUnit(ctx) && GetSnapshotFieldValue(ctx, kId_dmPaperSize) == kCustomPaperSize ? 1 : 0;

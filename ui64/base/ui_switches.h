@@ -8,9 +8,6 @@
 
 struct SettingsContext;
 
-// 0 unless build switch `which` (0 or 7) is on; switch 7 (on) runs the print-server
-// configuration synchronisation and answers its result, switch 0 is off.
-int SyncWithPrintServer(int which, SettingsContext* ctx);
 // The display unit is 0.1 mm and the snapshot's paper is the custom size (256).
 int IsMetricCustomPaper(const SettingsContext* ctx);
 // Only while a top-level window of class "CorelDRAW 8.0" or "CorelDRAW 9.0" exists:

@@ -114,24 +114,6 @@ void DrawSign(HDC dc, const RECT& r, bool plus, LONG leftInset, COLORREF colour)
 
 }  // namespace
 
-HDC GetControlPaintDC(SettingsContext* ctx, HWND window) {
-    if (const PreviewState* state = GetPreviewState(ctx); state != nullptr && state->sharedPaintDc != nullptr)
-        return state->sharedPaintDc;
-    if (window == nullptr) return nullptr;
-    HDC dc = GetDC(window);
-    if (dc == nullptr) return nullptr;
-    RECT client{};
-    GetClientRect(window, &client);
-    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-    return dc;
-}
-
-void ReleaseControlPaintDC(SettingsContext* ctx, HWND window, HDC dc) {
-    if (dc == nullptr) return;
-    if (const PreviewState* state = GetPreviewState(ctx); state != nullptr && state->sharedPaintDc == dc) return;
-    ReleaseDC(window, dc);
-}
-
 void FillSolidRect(HDC dc, const RECT* rect, COLORREF colour) {
     if (dc == nullptr || rect == nullptr) return;
     HBRUSH brush = CreateSolidBrush(colour);

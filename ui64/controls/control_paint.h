@@ -1,16 +1,12 @@
-// Where the owner-drawn controls of the printer interface paint: the shared paint
-// device context of the working record when one is set, else the window's own.
+// The painting of the tray labels of the printer interface: the tray's value text
+// with its paper, orientation icon and media. They paint through the pictures'
+// shared paint device context when one is set (GetControlPaintDC of the preview).
 #pragma once
 
 #include "platform/wintypes.h"
+#include "ui64/preview/preview.h"
 
 struct SettingsContext;
-
-// The shared paint DC when set, else the window's DC clipped to its client area;
-// null on failure.
-HDC GetControlPaintDC(SettingsContext* ctx, HWND window);
-// Releases a DC from GetControlPaintDC unless it is the shared paint DC.
-void ReleaseControlPaintDC(SettingsContext* ctx, HWND window, HDC dc);
 
 struct DialogPage;
 struct DialogControlRow;

@@ -20,6 +20,7 @@
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_values.h"
+#include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"

@@ -6,27 +6,9 @@
 #pragma once
 
 #include "platform/winuser.h"
+#include "ui64/base/ui_state.h"
 
 struct SettingsContext;
-
-struct DialogEngineState {
-    WORD topDialogId;          // first dialog of a sheet whose setup ran; 0 none
-    DWORD setupRunning;        // 1 from a dialog's setup until its deferred setup ends
-    DWORD applying;            // 1 while a page handles PSN_APPLY
-    WORD lastCommandId;        // control id of the last WM_COMMAND of an engine dialog
-    DWORD lastMappedCommandId; // the same after the save-preset mapping
-    DWORD fileDialogResult;    // 0, or 5001 save, 5002 load, 5003 delete
-    DWORD lockChanged;         // the administrator changed a lock since the last apply
-    DWORD forcedOptions;       // the installed-options dialog runs on its own, no Cancel
-    DWORD refreshBusy;         // a refresh is running
-    DWORD resourcesMade;       // the cursors, colour and brushes below exist
-    DWORD controlsBound;       // the context's control rows were bound
-    HCURSOR cursors[3];        // resource cursors 8000 and 8001, and a cleared slot
-    COLORREF buttonFace;       // COLOR_BTNFACE when the controls were bound
-    HBRUSH faceBrush;          // solid brushes of the button face and of white
-    HBRUSH whiteBrush;
-    HMENU contextHelpMenu;     // the one-item pop-up of context help, or null
-};
 
 // The context's engine state; null for a context without a working record of its
 // own (the template) or when the interface library's record cannot be had.

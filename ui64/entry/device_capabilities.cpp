@@ -35,6 +35,7 @@
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/intake/user_code_side.h"
+#include "ui64/install/printer_rename.h"
 
 namespace {
 

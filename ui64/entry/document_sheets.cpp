@@ -41,7 +41,7 @@
 #include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/modules/default_packages.h"
-#include "ui64/sync/printer_identity.h"
+#include "ui64/sync/server_config_link.h"
 
 namespace {
 

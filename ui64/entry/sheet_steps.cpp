@@ -35,6 +35,7 @@
 #include "ui64/install/first_use.h"
 #include "ui64/install/install_options.h"
 #include "ui64/intake/sheet_session.h"
+#include "ui64/install/printer_rename.h"
 
 namespace {
 

@@ -10,7 +10,6 @@ struct SettingsContext;
 
 // Driver INI keys of the listed files and of the unpack programs.
 inline constexpr WCHAR kInstallFileCountKey[] = u"NumInstallfiles";
-inline constexpr WCHAR kPackageDefaultKey[] = u"DefaultQst";
 inline constexpr WCHAR kExpandSection[] = u"Expand File";
 
 // Brings the files that "Installfiles%u" of `section` of the driver INI names up to

@@ -12,6 +12,7 @@
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 #include "ui64/base/driver_values.h"
+#include "ui64/base/printer_checks.h"
 #include "ui64/install/batch_install.h"
 #include "ui64/install/first_use.h"
 #include "ui64/install/install_options.h"
@@ -19,7 +20,6 @@
 #include "ui64/install/printer_rename.h"
 #include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_scenarios.h"
-#include "ui64/sync/printer_identity.h"
 #include "ui64/sync/server_config_link.h"
 
 namespace {
@@ -84,4 +84,14 @@ int HandlePrinterRename(SettingsContext* ctx) {
     StoreOriginalPrinterName(printer);
     StoreDriverName(printer);
     return 1;
+}
+
+bool WasPrinterRenamed(HANDLE printer, const PRINTER_INFO_2W* info) {
+    if (info == nullptr || IsServerPrinterInfo(info)) return false;
+    if (HasClientNameData(printer) || ReportsServerType17(printer, info->pPrinterName)) return false;
+    // One more character than the read fills keeps the stored name terminated even
+    // when the value fills the whole buffer.
+    WCHAR stored[kOriginalPrinterNameBytes / sizeof(WCHAR) + 1] = {};
+    if (!ReadOriginalPrinterName(printer, stored)) return true;
+    return !wtext::EqualNoCase(stored, info->pPrinterName != nullptr ? info->pPrinterName : u"");
 }

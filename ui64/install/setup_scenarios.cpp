@@ -60,10 +60,6 @@ inline constexpr const WCHAR* kPresetRuleSections[] = {u"condition", u"disable"}
 // A path of the scenario folder: 34 characters besides the shared folder and the
 // name ("\qvex\", the time stamp, "\R", the code, the digit, ".qsb", terminator).
 constexpr int kScenarioPathReserve = 34;
-// The first read of a section: 65,534 bytes.
-constexpr DWORD kSectionFirstChars = 32767;
-// A section that needs more than this is not one the driver wrote.
-constexpr DWORD kSectionMostChars = 0x100000;
 constexpr int kFreeSizeSlots = 10;
 constexpr int kListTextLength = 1025;
 // Feature 2 carries the administrator locks, whose marks the copies lose.
@@ -276,109 +272,7 @@ bool IsScenarioFolder(const WCHAR* folder, int folderLength) {
            ownAttributes != INVALID_FILE_ATTRIBUTES && (ownAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-// Copies the section through a buffer of `size` characters; `whole` reads a section
-// that filled the buffer again, larger, so that a copy never silently loses keys.
-int CopySectionThrough(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target,
-                       const WCHAR* targetSection, DWORD size, bool whole) {
-    if (!IsDrivePath(source) || !IsDrivePath(target) || sourceSection == nullptr || targetSection == nullptr) return 0;
-    WCHAR from[kSectionNameLength + MAX_PATH];
-    WCHAR to[kSectionNameLength + MAX_PATH];
-    wtext::CopyCut(from, static_cast<int>(std::size(from)), sourceSection);
-    wtext::CopyCut(to, static_cast<int>(std::size(to)), targetSection);
-    SanitiseSectionName(from);
-    SanitiseSectionName(to);
-    for (;;) {
-        auto* lines = static_cast<WCHAR*>(AllocZeroedBuffer(size * sizeof(WCHAR)));
-        if (lines == nullptr) return 0;
-        const DWORD read = GetPrivateProfileSectionW(from, lines, size, source);
-        if (whole && read + 2 >= size) {
-            GlobalFree(lines);
-            if (size >= kSectionMostChars) return 0;
-            size *= 2;
-            continue;
-        }
-        const BOOL written = read > 0 && WritePrivateProfileSectionW(to, lines, target);
-        GlobalFree(lines);
-        WritePrivateProfileStringW(nullptr, nullptr, nullptr, target);
-        return written ? 1 : 0;
-    }
-}
-
 }  // namespace
-
-void FormatTimeStamp(const SYSTEMTIME* time, WCHAR* text) {
-    const struct { DWORD value; int digits; } parts[] = {
-        {time->wYear, 4}, {time->wMonth, 2}, {time->wDay, 2}, {time->wHour, 2}, {time->wMinute, 2}, {time->wSecond, 2}};
-    int at = 0;
-    for (const auto& part : parts) {
-        DWORD value = part.value;
-        for (int i = part.digits - 1; i >= 0; --i) {
-            text[at + i] = static_cast<WCHAR>(u'0' + value % 10);
-            value /= 10;
-        }
-        at += part.digits;
-    }
-    text[kTimeStampLength] = 0;
-}
-
-LONG TimeToScenarioCode(const SYSTEMTIME* time) {
-    if (time == nullptr) return 0;
-    // Unsigned arithmetic wraps as the signed 32-bit sum would, without overflow.
-    const DWORD months = (static_cast<DWORD>(time->wYear) - 1970u) * 12u + time->wMonth - 1u;
-    const DWORD hours = (months * 31u + time->wDay - 1u) * 24u + time->wHour;
-    return static_cast<LONG>(hours * 3600u + time->wMinute * 60u + time->wSecond);
-}
-
-WCHAR Base36Digit(int value) {
-    if (value < 0 || value >= 36) return 0;
-    return static_cast<WCHAR>(value < 10 ? u'0' + value : u'A' + value - 10);
-}
-
-void FormatBase36Code(LONG value, WCHAR* text) {
-    if (text == nullptr) return;
-    for (int i = 0; i <= kScenarioCodeLength; ++i) text[i] = 0;
-    auto rest = static_cast<DWORD>(value);
-    for (int i = kScenarioCodeLength - 1; i >= 0; --i) {
-        text[i] = Base36Digit(static_cast<int>(rest % 36));
-        rest /= 36;
-    }
-}
-
-void IncrementBase36Counter(WCHAR* text) {
-    if (text == nullptr) return;
-    for (int i = kScenarioCodeLength - 1; i >= 0; --i) {
-        if (text[i] == u'Z') {
-            text[i] = u'0';
-            continue;
-        }
-        text[i] = text[i] == u'9' ? u'A' : static_cast<WCHAR>(text[i] + 1);
-        return;
-    }
-}
-
-void DecrementBase36Counter(WCHAR* text) {
-    if (text == nullptr) return;
-    for (int i = kScenarioCodeLength - 1; i >= 0; --i) {
-        if (text[i] == u'0') {
-            text[i] = u'Z';
-            continue;
-        }
-        text[i] = text[i] == u'A' ? u'9' : static_cast<WCHAR>(text[i] - 1);
-        return;
-    }
-}
-
-int CopyIniSection(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target, const WCHAR* targetSection,
-                   DWORD limit) {
-    return limit != 0 ? CopySectionThrough(source, sourceSection, target, targetSection, limit, false)
-                      : CopySectionThrough(source, sourceSection, target, targetSection, kSectionFirstChars, true);
-}
-
-int CopyWholeIniSection(const WCHAR* source, const WCHAR* sourceSection, const WCHAR* target,
-                        const WCHAR* targetSection, DWORD firstChars) {
-    return CopySectionThrough(source, sourceSection, target, targetSection, firstChars != 0 ? firstChars : kSectionFirstChars,
-                              true);
-}
 
 int MakeScenarioListPath(const WCHAR* userFile, WCHAR* list) {
     if (list == nullptr) return 0;

@@ -10,22 +10,9 @@
 #include "platform/compstui.h"
 #include "platform/devmode.h"
 #include "platform/wintypes.h"
+#include "ui64/base/ui_state.h"
 
 struct SettingsContext;
-
-enum SheetKind : DWORD { kSheetNone = 0, kSheetDocument = 1, kSheetDevice = 2 };
-
-struct SheetSession {
-    PFNCOMPROPSHEET sheetFunction;  // null outside a sheet
-    HANDLE sheetHandle;
-    const DEVMODEW* input;          // the caller's input record, or null
-    DEVMODEW* output;               // the caller's output record, or null
-    DWORD fMode;                    // DM_OUT_DEFAULT, DM_OUT_BUFFER, ...
-    DWORD applied;                  // 1 once an apply stored the settings during the sheet
-    BYTE* savedSettings;            // settings-buffer copy, or null
-    DWORD comHeld;                  // 1 while this sheet holds a COM initialisation
-    DWORD permission;               // device sheets: 1 when the caller may change the printer
-};
 
 // The context's session record (zero-filled on first use); null without a context
 // record of the library's own or memory.

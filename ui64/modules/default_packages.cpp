@@ -24,13 +24,12 @@
 #include "platform/heap.h"
 #include "platform/spooler.h"
 #include "platform/winuser.h"
+#include "ui64/base/ini_sections.h"
 #include "ui64/base/interface_paths.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/quality_lists.h"
-#include "ui64/install/package_files.h"
-#include "ui64/install/setup_scenarios.h"
 #include "ui64/messages/message_boxes.h"
 
 namespace {

@@ -8,6 +8,9 @@
 
 #include "platform/wintypes.h"
 
+// The driver INI key that names the package's combined default settings file.
+inline constexpr WCHAR kPackageDefaultKey[] = u"DefaultQst";
+
 struct SettingsContext;
 
 // Keys of the default lists in the language-code section of a settings package.

@@ -4,6 +4,7 @@
 // stretch. What the dialog engine and the feature dialogs call.
 #pragma once
 
+#include "ui64/base/ui_state.h"
 #include <cstddef>
 
 #include "platform/wingdi.h"
@@ -65,22 +66,6 @@ inline constexpr COLORREF kPreviewKeyColour = 0x3300CC;
 inline constexpr int kPreviewColourNeutral = 50;
 // Layer kind whose row colour becomes the background colour.
 inline constexpr WORD kPreviewLayerKindBackground = 3;
-
-// What one settings context remembers of the pictures being drawn.
-struct PreviewState {
-    INT compositionActive;
-    HDC compositionDc;            // null outside a composition
-    HGDIOBJ displacedBitmap;      // what the composition bitmap displaced in compositionDc
-    INT baseSizeSet;
-    INT baseWidth;
-    INT baseHeight;
-    HDC sharedPaintDc;            // when set, controls paint here instead of their window
-    HBITMAP overlaySlot;          // bitmap handed from an overlay to DrawPreviewBitmap
-    INT colourAdjust[6];          // brightness, contrast, saturation, red, green, blue; 50 neutral
-    COLORREF background;          // colour pictures are laid on without a theme
-    INT colourAdjustedPending;    // the next layer is drawn colour-adjusted
-    INT ready;                    // the defaults above were filled in
-};
 
 // The context's preview state, made on first use with neutral colour parameters and
 // the button-face background; null without a context of its own or memory.
@@ -151,3 +136,8 @@ DWORD GetCommonControlsVersion();
 void UsePreviewLayerTable(const PreviewLayerRow* rows);
 // Test hook: forgets the display test, so that the next palette call tests again.
 void ForgetPreviewDisplayTest();
+// The shared paint DC when set, else the window's DC clipped to its client area;
+// null on failure.
+HDC GetControlPaintDC(SettingsContext* ctx, HWND window);
+// Releases a DC from GetControlPaintDC unless it is the shared paint DC.
+void ReleaseControlPaintDC(SettingsContext* ctx, HWND window, HDC dc);

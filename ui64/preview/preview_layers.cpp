@@ -16,7 +16,7 @@
 #include "platform/modules.h"
 #include "platform/resources.h"
 #include "platform/themes.h"
-#include "ui64/controls/control_paint.h"
+#include "ui64/dialog/dialog_engine.h"
 #include "ui64/preview/preview_dib.h"
 
 namespace {
@@ -502,4 +502,22 @@ DWORD GetCommonControlsVersion() {
     }
     FreeLibrary(library);
     return version;
+}
+
+HDC GetControlPaintDC(SettingsContext* ctx, HWND window) {
+    if (const PreviewState* state = GetPreviewState(ctx); state != nullptr && state->sharedPaintDc != nullptr)
+        return state->sharedPaintDc;
+    if (window == nullptr) return nullptr;
+    HDC dc = GetDC(window);
+    if (dc == nullptr) return nullptr;
+    RECT client{};
+    GetClientRect(window, &client);
+    IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+    return dc;
+}
+
+void ReleaseControlPaintDC(SettingsContext* ctx, HWND window, HDC dc) {
+    if (dc == nullptr) return;
+    if (const PreviewState* state = GetPreviewState(ctx); state != nullptr && state->sharedPaintDc == dc) return;
+    ReleaseDC(window, dc);
 }

@@ -127,3 +127,10 @@ int ApplyServerFiles(ServerConfigLink* link, SettingsContext* ctx);
 
 // Takes the server printer's settings record; non-zero when a record was delivered.
 int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType);
+// 0 unless build switch `which` (0 or 7) is on; switch 7 (on) runs the print-server
+// configuration synchronisation and answers its result, switch 0 is off.
+int SyncWithPrintServer(int which, SettingsContext* ctx);
+
+// Copies the print server's preset, quality, stamp and size lists when the server
+// configuration asks for it; non-zero when it ran.
+int SyncServerPresetFiles(SettingsContext* ctx);

@@ -24,7 +24,6 @@
 #include "ui64/features/quality_lists.h"
 #include "ui64/install/first_use.h"
 #include "ui64/intake/settings_file_import.h"
-#include "ui64/sync/printer_identity.h"
 #include "ui64/sync/server_config_link.h"
 
 namespace {

@@ -489,3 +489,10 @@ int GetServerTypeOfPrinter(HANDLE printer, const WCHAR* printerName, DWORD* type
     FreeServerLink(link);
     return result;
 }
+
+int SyncWithPrintServer(int which, SettingsContext* ctx) {
+    if (which != 0 && which != 7) return 0;
+    if (!IsBuildSwitchOn(which)) return 0;
+    // Switch 0 would run the older synchronisation; it is off in this build.
+    return which == 7 ? RunServerSyncEx(ctx) : 0;
+}

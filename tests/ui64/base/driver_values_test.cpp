@@ -11,7 +11,6 @@
 #include "platform/heap.h"
 #include "tests/core/store/persistence_fixture.h"
 #include "ui64/base/driver_values.h"
-#include "ui64/sync/printer_identity.h"
 
 namespace {
 

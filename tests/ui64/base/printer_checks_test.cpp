@@ -16,6 +16,7 @@
 #include "ui64/base/accessors.h"
 #include "ui64/base/entry_switches.h"
 #include "ui64/base/printer_checks.h"
+#include "ui64/install/printer_rename.h"
 
 namespace {
 

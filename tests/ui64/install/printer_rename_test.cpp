@@ -14,7 +14,6 @@
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
 #include "ui64/install/printer_rename.h"
-#include "ui64/sync/printer_identity.h"
 
 namespace {
 

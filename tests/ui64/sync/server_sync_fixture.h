@@ -24,7 +24,6 @@
 #include "tests/core/store/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
 #include "ui64/base/ui_switches.h"
-#include "ui64/sync/printer_identity.h"
 #include "ui64/sync/server_config_link.h"
 
 inline constexpr char16_t kServerPrinter[] = u"SRV Lineo";

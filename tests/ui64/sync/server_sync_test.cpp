@@ -4,6 +4,8 @@
 // at a user's first opening.
 
 #include "tests/ui64/sync/server_sync_fixture.h"
+#include "ui64/install/printer_rename.h"
+#include "ui64/sync/server_config_link.h"
 
 namespace {
 

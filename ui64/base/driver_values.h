@@ -44,9 +44,7 @@ bool WriteLogSettings(bool writeLogName, SettingsContext* ctx);
 // Seeds a missing or empty "LogFileDirectory" and a missing "MaxLogFileSize"; values
 // an administrator set are never changed. 1, or 0 without memory.
 int EnsurePrintLogDefaults(SettingsContext* ctx);
-// "DriverName" from the printer's information; true when written. (Its sibling
-// StoreOriginalPrinterName and the other services the sheets call are declared with
-// the setup services.)
+// "DriverName" from the printer's information; true when written.
 bool StoreDriverName(HANDLE printer);
 // Reads "QVEXPrinterName" into `buffer` (the printer-name INI section of the working
 // record when null); 1 when read.

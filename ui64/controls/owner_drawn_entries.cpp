@@ -19,8 +19,8 @@
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_values.h"
+#include "ui64/features/preset_rows.h"
 #include "ui64/features/preset_slots.h"
-#include "ui64/modules/presets_module.h"
 #include "ui64/preview/preview.h"
 #include "ui64/preview/value_pictures.h"
 

@@ -14,7 +14,7 @@
 #include "platform/wingdi.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_aids.h"
-#include "ui64/modules/presets_module.h"
+#include "ui64/features/preset_rows.h"
 
 namespace {
 

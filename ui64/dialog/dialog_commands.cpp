@@ -36,10 +36,10 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/file_dialogs.h"
 #include "ui64/features/custom_size_dialog.h"
+#include "ui64/features/preset_rows.h"
 #include "ui64/features/preset_slots.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/messages/message_boxes.h"
-#include "ui64/modules/presets_module.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ INT_PTR SavePresetCommand(SettingsContext* ctx, DialogPage* dialog, HWND window,
 
 // Dialog 1007's close: two presets of one name keep the dialog open on the duplicate.
 bool KeepMaintenanceOpen(SettingsContext* ctx, DialogPage* dialog, HWND window) {
-    const int index = qvexui::PostDuplicatePresetName(ctx, dialog, -1);
+    const int index = qvexui::PostDuplicatePresetName(ctx, dialog != nullptr ? dialog->window : nullptr, -1);
     if (index < 0) return false;
     SendDlgItemMessageW(window, 2139, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (HWND edit = GetDlgItem(window, 2145)) {

@@ -3,6 +3,7 @@
 
 #include "core/settings/control_fields.h"
 #include "platform/winuser.h"
+#include "ui64/features/preset_slots.h"
 
 struct SettingsContext;
 struct DialogPage;
@@ -21,10 +22,6 @@ INT_PTR HandleDialogCommand(SettingsContext* ctx, DialogPage* dialog, HWND windo
 // PSN_APPLY of a page: the dialog's own rule, the sheet-wide work on the top page.
 INT_PTR HandlePageApply(SettingsContext* ctx, DialogPage* dialog, HWND window);
 
-// Option numbers of the preset setting: 118 no stored preset, 119 the first one.
-constexpr DWORD kNoPresetOption = 118;
-constexpr DWORD kFirstPresetOption = 119;
-constexpr int kPresetSlots = 16;
 
 // A control hidden by its item's disable rule (state bits 0-1 equal to 1).
 inline bool IsControlHidden(const DialogControlRow* control) {

@@ -9,6 +9,12 @@
 struct SettingsContext;
 struct DialogPage;
 
+// Option numbers of the preset setting: 118 no stored preset, 119 the first one of
+// the list's 16 slots.
+constexpr DWORD kNoPresetOption = 118;
+constexpr DWORD kFirstPresetOption = 119;
+constexpr int kPresetSlots = 16;
+
 namespace qvexui {
 
 // The preset folder's new file names run from user0000.qst to user9999.qst.

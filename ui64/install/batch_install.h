@@ -1,8 +1,7 @@
 // The administrator's batch install: the batch INI "QVEX.ini" of the system
 // directory presets a printer's settings package, default lists, custom sizes,
 // stamps, user code, user id, owner and authentication values before the printer is
-// set up; the keys applied are removed and the section is marked done. The markers,
-// predicates and steps the setup calls are declared with the setup services.
+// set up; the keys applied are removed and the section is marked done.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,8 +1,7 @@
 // The driver's data folders at setup: where the shared folder lies and how an
 // administrator moves it, creating and securing it, removing the old default folder,
 // and the small file and folder operations the install steps share. The folder
-// lookup itself is the core's; GetSharedDataDirectory, SecureSharedDataFolder and
-// WriteIniKeepFileTime are declared with the setup services.
+// lookup itself is the core's.
 #pragma once
 
 #include "platform/security.h"

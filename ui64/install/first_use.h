@@ -1,7 +1,6 @@
-// The first-use check's parts that other files call: the comparison of a user's
-// install stamp with the machine's, and the refresh of a connection's client copy.
-// RunFirstUseCheck, CheckFirstUseOfPrinter, WriteInstallStamp and GetFirstUseKind
-// are declared with the setup services.
+// The first-use check: the check itself and the printer's first-use kind, the install
+// stamps and the comparison of a user's install stamp with the machine's, and the
+// refresh of a connection's client copy.
 #pragma once
 
 #include "platform/spooler.h"

@@ -1,8 +1,7 @@
 // Install options: the language, paper, unit and user code an installer can preset
 // per printer in the install-options INI, taken over once at setup, else derived
 // from the user's locale and written back so that the file tells how the printer
-// was set up. ApplyInstallOptions, ReadInstallOptions and RewriteInstallOptions are
-// declared with the setup services.
+// was set up.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,8 +1,8 @@
 // The machine's model database: one INI file in the system folder in which every
 // installed model of the maker is listed with its libraries and version, so that the
 // maker's other programs find them. Setup registers the printer's models there and
-// the record conversion of a local printer checks the entries (declared with the
-// setup services as ReloadModelIfDatabaseChanged).
+// the record conversion of a local printer checks the entries
+// (ReloadModelIfDatabaseChanged).
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,7 +1,6 @@
 // What a driver package brings besides its libraries: the files its driver INI lists
 // for the system and driver folders, its default settings file with the default
 // presets and quality lists, and the small unpack programs it runs at setup.
-// InstallPackageFiles is declared with the setup services.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,8 +1,7 @@
 // Per-printer keys and printer information: the keys of the driver INI that belong
 // in each printer's user settings INI, the lists and model keys copied as printer
 // information, the per-user default folders, and the repair of stored custom sizes
-// and stamps left incomplete. WritePrinterPathKeys, WriteUserDefaultFolders,
-// WritePrinterInformation(To) and RepairUserLists are declared with the setup services.
+// and stamps left incomplete.
 #pragma once
 
 #include "platform/wintypes.h"

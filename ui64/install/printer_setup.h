@@ -1,5 +1,4 @@
-// Printer setup's kinds as its callers pass them. SetUpPrinter itself is declared
-// with the setup services.
+// Printer setup: SetUpPrinter and its kinds as its callers pass them.
 #pragma once
 
 #include "platform/spooler.h"

@@ -1,7 +1,6 @@
 // The per-user copy of a printer's settings INI and lists: the corrections of older
 // releases' places (paths into the shared folder, data in the user's LocalLow
-// folder). CopySharedListsToUserFolder, UpgradePrinterData and
-// ApplyBatchInstQstLists are declared with the setup services.
+// folder).
 #pragma once
 
 #include "platform/spooler.h"

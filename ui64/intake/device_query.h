@@ -2,8 +2,7 @@
 // core's query with a progress window, a short query of the firmware versions, the
 // decision at the opening of the document sheets, the one-time copy of the device's
 // default trays, and the small triggers through which code that needs a query asks
-// the feature modules for one. The operations the sheets call are declared with
-// the setup services.
+// the feature modules for one.
 #pragma once
 
 #include "platform/wintypes.h"

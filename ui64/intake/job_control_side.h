@@ -2,8 +2,6 @@
 // directly on an open connection, the job-control settings kept in printer data
 // under their own names, the clearing of kinds, the check whether the library can be
 // used for the printer, the hand-over after install and the card-authentication query.
-// ClearJobControlItems, DeleteJobControlValue and SyncJobControlAfterInstall are
-// declared with the setup services.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -2,8 +2,7 @@
 // dialog side's steps (the user is told why a file does not fit, the job-control
 // values follow every import, the imported settings go through the dialog side's
 // intake), the text copy of the preset settings, and the device setup of the
-// driver's default settings package. ImportSettingsFile, ExportSettingsTextCopy and
-// SaveDeviceSetupToDefaultQst are declared with the setup services.
+// driver's default settings package.
 #pragma once
 
 #include "platform/wintypes.h"

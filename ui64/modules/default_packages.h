@@ -1,9 +1,7 @@
 // Default preset and quality packages: the quality list a settings package ships,
 // the default presets installed again on demand while the user's own presets stay,
 // the one refresh after the printer's installed options became known, and the split
-// of the combined files a package may ship. InstallDefaultQualityFiles,
-// ReinstallDefaultPresets, RefreshDefaultPresets and SplitCombinedDefaultFiles are
-// declared with the setup services.
+// of the combined files a package may ship.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -70,8 +70,6 @@ enum : WORD {
 constexpr WORD kLocksWarning = 12034;
 constexpr int kTextLength = 1025;  // characters of the value and preset texts
 constexpr DWORD kStampLoadFlags = 32;
-constexpr int kPresetSlots = 16;
-constexpr DWORD kFirstPresetOption = 119;
 // Print methods the job-type lock never fixes: sample print, merge, overlay.
 constexpr ULONGLONG kUnfixedPrintMethods[] = {2, 5, 7};
 constexpr WCHAR kLockSuffix[] = u"Lock";

@@ -34,13 +34,13 @@
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/file_dialogs.h"
 #include "ui64/features/list_save_targets.h"
+#include "ui64/features/preset_rows.h"
 #include "ui64/features/preset_slots.h"
 #include "ui64/intake/device_query.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/default_packages.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_services.h"
-#include "ui64/modules/presets_module.h"
 
 namespace {
 
@@ -84,7 +84,6 @@ constexpr DWORD kUpdatePageFollowUp = 0x20000000;  // + the control id
 constexpr int kMostPresets = 16;
 constexpr int kOptionWalkLimit = 256;
 
-constexpr UINT kMsgDuplicateName = 0x8004;
 constexpr DWORD kUpdateNewEntry = 0x10000000;  // the next save goes to a new entry
 constexpr WORD kNamePrefixString = 564;
 
@@ -94,20 +93,6 @@ struct NameFieldRow {
 };
 constexpr NameFieldRow kNameFields[] = {{1032, 2452}, {1002, 2388}, {1003, 2389}, {1004, 2390},
                                         {1005, 2391}, {1042, 2733}, {4016, 2924}, {4030, 3113}};
-
-// The three keys of a row: path, name, comment.
-constexpr int kKeyKinds[] = {0, 1, 2};
-
-void ReadRowKey(SettingsContext* ctx, int row, int kind, WCHAR* text) {
-    WCHAR key[kUserListKeyLength];
-    ReadIniString(GetPrinterListSection(ctx), FormatPresetKey(key, row, kind), u"", text, qvexui::kPresetTextLength,
-                  GetUserIniPath(ctx));
-}
-
-void WriteRowKey(SettingsContext* ctx, int row, int kind, const WCHAR* text) {
-    WCHAR key[kUserListKeyLength];
-    WriteIniString(GetPrinterListSection(ctx), FormatPresetKey(key, row, kind), text, GetUserIniPath(ctx));
-}
 
 DWORD PresetOption(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmPresetNo); }
 
@@ -124,9 +109,9 @@ void SelectMaintenanceRow(SettingsContext* ctx, DialogPage* page, HWND dialog, i
     qvexui::ApplyPresetByIndex(ctx, row);
     SetFieldOptionValueById(ctx, kId_Row1632, static_cast<DWORD>(row) + kFirstPresetOption);
     WCHAR text[qvexui::kPresetTextLength];
-    ReadRowKey(ctx, row, 1, text);
+    qvexui::ReadPresetRowKey(ctx, row, 1, text);
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
-    ReadRowKey(ctx, row, 2, text);
+    qvexui::ReadPresetRowKey(ctx, row, 2, text);
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), text);
     ApplyControlChange(ctx, page, FindControlById(ctx, page, kMaintenanceList), 0, 0);
     RefreshDialogControls(ctx, page, reset);
@@ -197,7 +182,7 @@ void LoadPresetFiles(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
 
 int HandleMaintenance(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* row, UINT message,
                       WPARAM wParam, LPARAM lParam) {
-    if (message == kMsgDuplicateName) {
+    if (message == qvexui::kMsgDuplicatePresetName) {
         ShowWarningBox(ctx, dialog, 10052);
         SetFocus(GetDlgItem(dialog, kNameField));
         SelectMaintenanceRow(ctx, page, dialog, static_cast<int>(wParam), 1);
@@ -380,7 +365,7 @@ void RefreshPresetList(SettingsContext* ctx, DialogPage* page, HWND dialog, Dial
     UpdateControlTooltip(ctx, button, dialog, 0, 0);
     SaveRefreshValues(ctx);
     ReinstallDefaultPresets(ctx, 1);
-    const int duplicate = qvexui::PostDuplicatePresetName(ctx, page, -1);
+    const int duplicate = qvexui::PostDuplicatePresetName(ctx, DialogWindowOf(page), -1);
     RefreshPresetControls(ctx);
     if (HWND name = GetDlgItem(dialog, kNameField)) {
         SetFocus(name);
@@ -627,87 +612,5 @@ int PresetsEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
 }
 
 }  // namespace
-
-namespace qvexui {
-
-int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer) {
-    if (buffer == nullptr) return 0;
-    buffer[0] = 0;
-    if (ctx == nullptr || (which != 1 && which != 2)) return 0;
-    // A row's text is its preset's key; a list drawn without texts names the preset
-    // by its option (119 + n) or its number.
-    WCHAR key[kUserListKeyLength + 8] = {};
-    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    if (length > 10 && length < kUserListKeyLength)
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key));
-    if (std::u16string_view(key).substr(0, 10) == u"PresetList") {
-        ReadListEntry(ctx, key, which == 1 ? u"Name" : u"Comment", buffer, kPresetTextLength);
-        return buffer[0] != 0 ? 1 : 0;
-    }
-    LRESULT index = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
-    if (index >= static_cast<LRESULT>(kFirstPresetOption)) index -= kFirstPresetOption;
-    if (index < 0 || index >= kPresetSlots) return 0;
-    ReadRowKey(ctx, static_cast<int>(index), which, buffer);
-    return buffer[0] != 0 ? 1 : 0;
-}
-
-int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint) {
-    if (ctx == nullptr || name == nullptr) return -1;
-    auto same = [&](int index) {
-        WCHAR text[kPresetTextLength];
-        ReadRowKey(ctx, index, 1, text);
-        return std::u16string_view(text) == std::u16string_view(name);
-    };
-    const int count = GetPresetCount(ctx);
-    if (hint >= 0 && hint < count && same(hint)) return hint;
-    for (int i = 0; i < count; ++i)
-        if (same(i)) return i;
-    return -1;
-}
-
-int FindDuplicatePresetName(SettingsContext* ctx, HWND, int row) {
-    const int count = GetPresetCount(ctx);
-    WCHAR name[kPresetTextLength];
-    for (int i = row >= 0 ? row : 1; i < count; ++i) {
-        ReadRowKey(ctx, i, 1, name);
-        const int first = FindPresetIndexByName(ctx, name, -1);
-        if (name[0] != 0 && first != i) return i;
-        if (row >= 0) break;
-    }
-    return -1;
-}
-
-int PostDuplicatePresetName(SettingsContext* ctx, DialogPage* dialog, int row) {
-    const int found = FindDuplicatePresetName(ctx, dialog != nullptr ? dialog->window : nullptr, row);
-    if (found >= 0 && dialog != nullptr && dialog->window != nullptr)
-        PostMessageW(dialog->window, kMsgDuplicateName, static_cast<WPARAM>(found), 0);
-    return found;
-}
-
-void SwapPresetEntries(SettingsContext* ctx, HWND, int a, int b) {
-    WCHAR first[kPresetTextLength], second[kPresetTextLength];
-    for (int kind : kKeyKinds) {
-        ReadRowKey(ctx, a, kind, first);
-        ReadRowKey(ctx, b, kind, second);
-        WriteRowKey(ctx, a, kind, second);
-        WriteRowKey(ctx, b, kind, first);
-    }
-    UpdatePresetCache(ctx, nullptr, 3);
-}
-
-void ClearPresetEntryTexts(SettingsContext* ctx, HWND, int row) {
-    WriteRowKey(ctx, row, 1, u"");
-    WriteRowKey(ctx, row, 2, u"");
-}
-
-void DeleteLastPresetEntry(SettingsContext* ctx, HWND list, int row) {
-    WriteRowKey(ctx, row, 0, u"");
-    ClearPresetEntryTexts(ctx, list, row);
-    const int count = GetPresetCount(ctx);
-    if (count > 0) WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), count - 1, u"Count");
-    UpdatePresetCache(ctx, nullptr, 3);
-}
-
-}  // namespace qvexui
 
 constinit const FeatureModule kUiPresetsModuleRow = {0, nullptr, nullptr, &PresetsDialogHook, &PresetsEvent};

@@ -1,8 +1,7 @@
 // The print-server configuration service on the printer-interface side: how the
 // service library is bound into the core's ServerConfigLink, the synchronisation
 // state values, the printer's copy folder, the synchronisation itself and the
-// import of the server's user lists. SyncServerPresetFiles is declared with the
-// printer's identity, FetchServerDevmode with the setup services.
+// import of the server's user lists.
 #pragma once
 
 #include "core/store/server_sync.h"

@@ -12,7 +12,7 @@
 #include "core/store/preset_lists.h"
 #include "platform/dialogs.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
-#include "ui64/modules/presets_module.h"
+#include "ui64/features/preset_rows.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(Presets, ADuplicateNameSelectsTheLaterRowWithAWarning) {
     HWND dialog = OpenPage(1007);
     ASSERT_NE(dialog, nullptr);
     const size_t boxes = QvexModalRunsOf(QvexModalKind::MessageBox).size();
-    EXPECT_EQ(qvexui::PostDuplicatePresetName(ctx_, Page(1007), -1), 3);
+    EXPECT_EQ(qvexui::PostDuplicatePresetName(ctx_, Page(1007)->window, -1), 3);
     Pump();
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::MessageBox).size() - boxes, 1u);
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_Row1632), 119u + 3);

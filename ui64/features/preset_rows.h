@@ -1,20 +1,26 @@
-// The preset page's list on the dialog side: the rows' texts, duplicate names, and
-// the moves and deletions of rows.
+// The rows of the preset list on the dialog side: each row's keys, the texts of a
+// list control's row, duplicate names, and the moves and deletions of rows.
 #pragma once
 
 #include "platform/winuser.h"
 
 struct SettingsContext;
-struct DialogPage;
 
 namespace qvexui {
 
+// Posted to a dialog with the row of a preset whose name an earlier row has.
+constexpr UINT kMsgDuplicatePresetName = 0x8004;
+
+// Key `kind` (0 path, 1 name, 2 comment) of preset row `row` in the printer's list
+// section of the user settings INI (read up to kPresetTextLength characters).
+void ReadPresetRowKey(SettingsContext* ctx, int row, int kind, WCHAR* text);
+void WritePresetRowKey(SettingsContext* ctx, int row, int kind, const WCHAR* text);
 // Reads the Name (which 1) or Comment value of the preset shown in row `row` of a
 // list control into `buffer` (1,025 characters).
 int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which, WCHAR* buffer);
 // Looks for a preset whose name another has, from row `row` (-1: all), posting its
-// row to the dialog; the index found or -1.
-int PostDuplicatePresetName(SettingsContext* ctx, DialogPage* dialog, int row);
+// row to the dialog window; the index found or -1.
+int PostDuplicatePresetName(SettingsContext* ctx, HWND dialog, int row);
 // The stored preset named `name`: the hinted index when it matches, else the first
 // match, -1 when none.
 int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint);

@@ -3,13 +3,14 @@
 // to the engine's device questions), completed with the engine's device, carried
 // over a reset of the same job, and disabled with everything it took.
 
+#include "gr64/entry/pdev_lifecycle.h"
+
 #include <cstring>
 
 #include "core/settings/context_cache.h"
 #include "core/settings/settings_context.h"
 #include "core/store/plugin_registry.h"
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/device_caps.h"
 #include "gr64/pdev/page_settings.h"
 #include "gr64/pdev/pdev.h"
@@ -69,15 +70,6 @@ Pdev* FailEnable(Pdev* pdev) {
 }
 
 }  // namespace
-
-BOOL IsValidPdev(const Pdev* pdev) {
-    return pdev != nullptr && pdev->signature == PDEV_SIGNATURE && pdev->endSignature == PDEV_SIGNATURE;
-}
-
-Pdev* PdevOfSurface(const SURFOBJ* surface) {
-    Pdev* pdev = surface != nullptr ? static_cast<Pdev*>(surface->dhpdev) : nullptr;
-    return IsValidPdev(pdev) ? pdev : nullptr;
-}
 
 DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR /*logAddress*/, ULONG patternCount, HSURF* patterns,
                      ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV /*engineDevice*/,

@@ -5,7 +5,6 @@
 
 #include "gr64/render/surfaces.h"
 
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/text/text_helpers.h"
 

@@ -18,7 +18,6 @@
 #include "core/store/ini_files.h"
 #include "core/store/plugin_registry.h"
 #include "core/store/printer_sections.h"
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/page_settings.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/pdev_settings.h"

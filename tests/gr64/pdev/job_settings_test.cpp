@@ -17,6 +17,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/job_control.h"
+#include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/driver_escapes.h"
 #include "gr64/pdev/page_settings.h"
 #include "gr64/pdev/settings_intake.h"

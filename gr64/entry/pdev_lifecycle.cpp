@@ -16,9 +16,9 @@
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/pdev/settings_intake.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/text/glyph_cache.h"
-#include "gr64/text/text_helpers.h"
 #include "platform/devmode.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "gr64/pdev/pdev.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/stream/option_text_table.h"
-#include "gr64/text/text_helpers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/text/font_queries.h"
-#include "gr64/text/text_helpers.h"
 #include "gr64/text/text_output.h"
 #include "platform/codepage.h"
 #include "platform/eng_objects.h"

@@ -18,7 +18,7 @@
 #include "gr64/pdev/settings_intake.h"
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/render/drawing_records.h"
-#include "gr64/text/glyph_cache.h"
+#include "gr64/stream/glyph_cache.h"
 #include "platform/devmode.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // transforms and names that the forms share.
 #pragma once
 
-#include "gr64/text/font_descriptor.h"
+#include "gr64/stream/font_descriptor.h"
 #include "platform/winddi.h"
 
 struct Pdev;

@@ -2,7 +2,7 @@
 // output is checked against the sizes the engine passes: a short input is refused or
 // read only as far as it goes, a short output buffer counts as none.
 
-#include "gr64/pdev/driver_escapes.h"
+#include "gr64/stream/driver_escapes.h"
 
 #include <cstring>
 #include <string>

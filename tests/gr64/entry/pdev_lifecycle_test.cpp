@@ -16,7 +16,7 @@
 #include "gr64/render/surfaces.h"
 #include "platform/environment.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/heap.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/job_control_standin.h"
 #include "tests/support/module_recorder.h"
 

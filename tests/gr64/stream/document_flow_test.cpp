@@ -27,7 +27,7 @@
 #include "platform/output_module.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/output_filter_standin.h"
 #include "tests/support/output_module_doubles.h"
 #include "tools/job_stream_reader.h"

@@ -9,6 +9,7 @@
 
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/glyph_cache.h"
+#include "gr64/stream/output_channel.h"
 #include "gr64/text/text_output.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"

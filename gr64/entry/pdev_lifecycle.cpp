@@ -19,6 +19,7 @@
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/glyph_cache.h"
+#include "gr64/stream/output_channel.h"
 #include "platform/devmode.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/stream/option_text_table.h"
+#include "gr64/stream/output_channel.h"
 
 namespace {
 

@@ -41,11 +41,11 @@ BASE_FILES_CALLING_UP = {
 # neither each other nor anything above.
 LIBRARY_FLOORS = {
     "gr64": (
-        ("pdev",),      # the device context, its pool and its settings
-        ("stream",),    # stream blocks, records, the output channel, command templates
-        ("render",),    # surfaces, banding and the drawing hooks' records
+        ("pdev",),      # the device record and what it holds, its pool and settings, shared helpers
+        ("stream",),    # stream blocks, records, the output channel, templates, document flow, escapes
+        ("render",),    # surfaces, banding, the drawing hooks and their records
         ("text",),      # glyphs, device fonts and text output
-        ("entry",),     # the library's entry and hook table
+        ("entry",),     # the library's entry, the hook table and the device context's life
     ),
     "ui64": (
         ("base",),      # the per-context record and what the whole library shares

@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gr64/entry/hooks.h"
+#include "gr64/render/banding.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/surfaces.h"
+#include "gr64/stream/output_channel.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "gr64/entry/hooks.h"
 #include "gr64/render/drawing_records.h"
-#include "gr64/text/glyph_cache.h"
+#include "gr64/stream/glyph_cache.h"
+#include "gr64/stream/output_channel.h"
+#include "gr64/text/text_output.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"
 

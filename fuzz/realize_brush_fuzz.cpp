@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
+#include "gr64/render/brush_realization.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/render/surfaces.h"
 #include "gr64/stream/display_list_records.h"

@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "gr64/entry/hooks.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/display_list_records.h"
-#include "gr64/text/font_descriptor.h"
-#include "gr64/text/glyph_cache.h"
+#include "gr64/stream/font_descriptor.h"
+#include "gr64/stream/glyph_cache.h"
+#include "gr64/text/text_output.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"
 #include "tools/job_stream_reader.h"

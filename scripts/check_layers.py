@@ -9,7 +9,10 @@
 #   - platform/ includes nothing of the driver;
 #   - the settings base includes no higher layer, except the files listed below;
 #   - no deliverable includes another;
-#   - nothing under core/ includes a deliverable, a tool or a test.
+#   - nothing under core/ includes a deliverable, a tool or a test;
+#   - inside gr64/ and ui64/ the folders are floors (LIBRARY_FLOORS below): a file
+#     includes its own folder and the folders on lower floors only, so no two
+#     folders of a library include each other.
 #
 # Base files that may include a higher layer, and why. Parts call each other in
 # cycles; each of these calls upward through a function declared beside its
@@ -32,6 +35,35 @@ BASE_FILES_CALLING_UP = {
     # The standard paper list is searched by the region's standard output paper,
     # which the intake's paper layout answers.
     "core/settings/model_tables.cpp",
+}
+
+# The floors of the two libraries, from the bottom. Folders on one floor include
+# neither each other nor anything above.
+LIBRARY_FLOORS = {
+    "gr64": (
+        ("pdev",),      # the device record and what it holds, its pool and settings, shared helpers
+        ("stream",),    # stream blocks, records, the output channel, templates, document flow, escapes
+        ("render",),    # surfaces, banding, the drawing hooks and their records
+        ("text",),      # glyphs, device fonts and text output
+        ("entry",),     # the library's entry, the hook table and the device context's life
+    ),
+    "ui64": (
+        ("base",),      # the per-context record and what the whole library shares
+        ("messages",),  # message boxes, resource strings, languages
+        ("intake",),    # settings records in and out
+        ("dialog",),    # the dialog engine
+        ("controls",),  # the control kinds, their windows and painting
+        ("preview", "features"),
+        ("modules",),   # the library's ten feature-module rows
+        ("sync",),      # printer, job-control and server side
+        ("install",),   # setup, first use, batch install
+        ("entry",),     # the exported entry points: the library's door
+    ),
+}
+
+# Library files that include a higher floor, and why: a lower floor that must call
+# back up, through a function declared beside its definition.
+LIBRARY_FILES_CALLING_UP = {
 }
 
 import os
@@ -67,7 +99,39 @@ def refusal(path, included):
             others = tuple(d for d in DELIVERABLES if d != deliverable)
             if included.startswith(others):
                 return "no deliverable includes another"
+            if included.startswith(deliverable):
+                return floor_refusal(path, included)
     return None
+
+
+def floor_of(path):
+    """(library, floor number, folder) of a library file, or None outside the floors."""
+    parts = path.split("/")
+    floors = LIBRARY_FLOORS.get(parts[0])
+    if floors is None or len(parts) < 3:
+        return None
+    for number, folders in enumerate(floors):
+        if parts[1] in folders:
+            return parts[0], number, parts[1]
+    return parts[0], None, parts[1]
+
+
+def floor_refusal(path, included):
+    """Why a library file may not include another file of its library, or None."""
+    source, target = floor_of(path), floor_of(included)
+    if source is None or target is None:
+        return None
+    library = source[0]
+    for where in (source, target):
+        if where[1] is None:
+            return f"{library}/{where[2]}/ is on no floor of {library} (see LIBRARY_FLOORS)"
+    if source[2] == target[2] or target[1] < source[1]:
+        return None
+    if path in LIBRARY_FILES_CALLING_UP:
+        return None
+    if target[1] == source[1]:
+        return f"{library}/{source[2]}/ and {library}/{target[2]}/ share a floor and include neither"
+    return f"{library}/{source[2]}/ includes no higher floor ({library}/{target[2]}/; see LIBRARY_FLOORS)"
 
 
 def check(root):

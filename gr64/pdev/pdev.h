@@ -4,9 +4,9 @@
 // and the state of the document in progress.
 #pragma once
 
+#include "gr64/pdev/channel_record.h"
+#include "gr64/pdev/drawing_state.h"
 #include "gr64/pdev/memory_pool.h"
-#include "gr64/render/drawing_state.h"
-#include "gr64/stream/output_channel.h"
 #include "platform/system.h"
 #include "platform/winddi.h"
 

@@ -13,7 +13,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/plugin_registry.h"
 #include "gr64/pdev/pdev.h"
-#include "gr64/text/text_helpers.h"
+#include "gr64/pdev/text_helpers.h"
 #include "platform/environment.h"
 #include "platform/spooler.h"
 

@@ -2,11 +2,13 @@
 // band bitmap, and each finished band leaves as image records at its place on the
 // page; the page is sent after the last band.
 
+#include "gr64/render/banding.h"
+
 #include <cstring>
 
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/stream/document_flow.h"
 
 namespace {
 

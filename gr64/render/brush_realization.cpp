@@ -3,9 +3,10 @@
 // has no more, else 24 bits per pixel, so that the output side tiles one pattern
 // size whatever the application's pattern was.
 
+#include "gr64/render/brush_realization.h"
+
 #include <cstring>
 
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
 

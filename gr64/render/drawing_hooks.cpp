@@ -3,7 +3,8 @@
 // a band bitmap), turns the call into state and drawing records, or refuses it; the
 // colour hooks answer halftoning for every colour and keep one colour transform.
 
-#include "gr64/entry/hooks.h"
+#include "gr64/render/drawing_hooks.h"
+
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/display_list_records.h"

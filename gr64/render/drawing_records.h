@@ -3,7 +3,7 @@
 // and paths as state and path records, and source bitmaps as image records.
 #pragma once
 
-#include "gr64/render/drawing_state.h"
+#include "gr64/pdev/drawing_state.h"
 #include "platform/winddi.h"
 
 struct Pdev;

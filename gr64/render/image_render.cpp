@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/render/drawing_records.h"
-#include "gr64/text/text_helpers.h"
 #include "gr64/stream/display_list_records.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // engine then draws it by other means) or, above the curve limit, drawn by the
 // engine's own routine; a brush that cannot be set is an error.
 
-#include "gr64/entry/hooks.h"
+#include "gr64/render/path_hooks.h"
+
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/display_list_records.h"

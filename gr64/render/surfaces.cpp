@@ -5,9 +5,8 @@
 
 #include "gr64/render/surfaces.h"
 
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/pdev.h"
-#include "gr64/text/text_helpers.h"
+#include "gr64/pdev/text_helpers.h"
 
 namespace {
 

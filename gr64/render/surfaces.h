@@ -14,3 +14,9 @@ static_assert(kBandHooks == 11 && kDeviceHooksChosen == 1259 && kDeviceHooks == 
 // Answers the band height for a band `width` pixels wide: 307,200 bytes of one-bit
 // rows, rounded down to a multiple of 32 rows, plus 32.
 LONG BandHeight(LONG width);
+
+// Makes the device context's surface, the band bitmap or the device surface, and
+// associates it with the engine's device under the hooks of its kind; null on failure.
+HSURF DrvEnableSurface(DHPDEV pdev);
+// Deletes the device context's surface.
+void DrvDisableSurface(DHPDEV pdev);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/stream/output_channel.h"
 
 BOOL WriteCommandBlock(OutputChannel* channel, SettingsContext* ctx, BYTE type, CommandExpander expander) {
     int length = 0;

@@ -8,7 +8,7 @@
 #include "core/settings/byte_order.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/stream/display_list_records.h"
-#include "gr64/text/font_descriptor.h"
+#include "gr64/stream/font_descriptor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// The document and page flow of the graphics library: the hooks themselves are
-// declared with the others in gr64/entry/hooks.h; this names the rest it offers.
+// The document and page flow of the graphics library: the document and page hooks
+// the engine calls through the hook table, and the rest the flow offers.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/winddi.h"
 
 struct SettingsContext;
 
@@ -17,3 +17,14 @@ inline constexpr WORD kSettingsRecordConditionItem = 1507;
 // 1 when setting `id` has a usable node in the compiled model image, its item node
 // exists and `option` (0: the item itself) is not disabled by its rules; else 0.
 int IsSettingEnabled(SettingsContext* ctx, WORD id, DWORD option);
+
+// Starts a document: rebuilds the job's settings, loads and opens the output side and
+// keeps the job name. FALSE when the output side cannot be loaded or opened.
+BOOL DrvStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
+// Ends a document: closes and unloads the output side.
+BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags);
+// Starts a page: the job-level blocks where they are due, the page-start blocks and
+// the page's set-up record.
+BOOL DrvStartPage(SURFOBJ* surface);
+// Ends a page: its end record, its display list and its page-end block.
+BOOL DrvSendPage(SURFOBJ* surface);

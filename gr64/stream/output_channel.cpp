@@ -2,6 +2,8 @@
 // PDEV, leave as display-list blocks when the channel is flushed, and every byte of
 // the job reaches the output side's write function in pieces of at most 4,096 bytes.
 
+#include "gr64/stream/output_channel.h"
+
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"

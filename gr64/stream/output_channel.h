@@ -1,17 +1,14 @@
 // Output channel of a device context: the display-list records of a page collect in
-// memory chunks inside the PDEV and leave as framed blocks of the job stream through
-// the output module's (or output filter's) write function.
+// memory chunks inside the PDEV (the channel's record, gr64/pdev/channel_record.h) and
+// leave as framed blocks of the job stream through the output module's (or output
+// filter's) write function.
 #pragma once
 
 #include <cstddef>
 
+#include "gr64/pdev/channel_record.h"
 #include "platform/wintypes.h"
 
-struct Pdev;
-
-// Bytes in the data area of the channel's own first chunk; further chunks take the
-// smallest multiple of this that holds the record that made them.
-inline constexpr DWORD CHANNEL_CHUNK_BYTES = 10240;
 // Pending record bytes above which a new chunk is preceded by a flush.
 inline constexpr DWORD CHANNEL_FLUSH_THRESHOLD = 1048576;
 // Largest piece handed to the output side's write function in one call.
@@ -38,32 +35,6 @@ struct StreamBlockHeader {
 #pragma pack(pop)
 static_assert(sizeof(StreamBlockHeader) == 8);
 static_assert(offsetof(StreamBlockHeader, length) == 4);
-
-// Header of a chunk; the data area follows it.
-struct ChannelChunk {
-    ChannelChunk* next;   // next chunk, or null
-    BYTE* writePosition;  // where the next record goes
-    BYTE* dataEnd;        // end of the data area
-};
-static_assert(sizeof(ChannelChunk) == 24);
-
-// The output side's write entry: DrvSplWritePrinter of the output module, or the
-// write entry of the filter interface.
-using ChannelWriteFn = BOOL (*)(HANDLE job, LPVOID bytes, DWORD length, DWORD* written);
-
-struct OutputChannel {
-    HANDLE printer;                           // spooler handle given to DrvEnablePDEV
-    Pdev* pdev;                               // owner: its pool, flags and page counter
-    ChannelChunk firstChunk;                  // held in the channel itself...
-    BYTE firstData[CHANNEL_CHUNK_BYTES];      // ...with its data area
-    ChannelChunk* head;                       // first chunk of the list (always firstChunk)
-    ChannelChunk* current;                    // chunk that receives the next record
-    DWORD pending;                            // record bytes reserved since the last flush
-    DWORD recordCount;                        // records reserved since the last flush
-    HMODULE outputModule;                     // output module or filter plug-in, null before the document
-    HANDLE job;                               // value of the output side's start of document
-    ChannelWriteFn write;                     // null until the output side is open
-};
 
 struct SettingsContext;
 

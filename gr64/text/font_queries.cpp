@@ -2,7 +2,8 @@
 // device-font data, so each query answers that it has no such font: an empty
 // kerning list where the engine asks for one, errors elsewhere.
 
-#include "gr64/entry/hooks.h"
+#include "gr64/text/font_queries.h"
+
 #include "gr64/pdev/pdev.h"
 
 namespace {

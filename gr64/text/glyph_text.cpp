@@ -7,9 +7,9 @@
 
 #include "gr64/pdev/numeric_helpers.h"
 #include "gr64/pdev/pdev.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/stream/display_list_records.h"
-#include "gr64/text/glyph_cache.h"
-#include "gr64/text/text_helpers.h"
+#include "gr64/stream/glyph_cache.h"
 #include "gr64/text/text_output.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/display_list_records.h"

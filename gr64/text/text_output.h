@@ -1,9 +1,10 @@
-// What the units of text output call of one another: the two ways a run's font is
-// selected (glyph bitmaps or a font description), the records each form writes, and
-// the small rules about runs, transforms and names that the forms share.
+// Text output: the text hooks the engine calls, and what the units of text output
+// call of one another: the two ways a run's font is selected (glyph bitmaps or a font
+// description), the records each form writes, and the small rules about runs,
+// transforms and names that the forms share.
 #pragma once
 
-#include "gr64/text/font_descriptor.h"
+#include "gr64/stream/font_descriptor.h"
 #include "platform/winddi.h"
 
 struct Pdev;
@@ -25,6 +26,16 @@ struct RunGlyph {
     HGLYPH glyph;
     WCHAR code;
 };
+
+// ---------------------------------------------------------------------------
+// The text hooks (text_output.cpp), which the hook table hands to the engine
+
+// Draws a run of text: by the engine on a band bitmap, else as display-list records
+// with its opaque and underline rectangles.
+BOOL DrvTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extraRects, RECTL* opaqueRect,
+                BRUSHOBJ* foreBrush, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
+// Answers that the engine keeps glyph bitmaps for every font.
+ULONG DrvGetGlyphMode(DHPDEV pdev, FONTOBJ* font);
 
 // ---------------------------------------------------------------------------
 // Shared rules (text_runs.cpp)

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "gr64/pdev/numeric_helpers.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/stream/display_list_records.h"
-#include "gr64/text/text_helpers.h"
 #include "gr64/text/text_output.h"
 
 namespace {

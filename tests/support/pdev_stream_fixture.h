@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/stream/output_channel.h"
 #include "platform/eng_objects.h"
 
 // What the output side received, and how it answers.

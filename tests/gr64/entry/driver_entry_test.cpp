@@ -6,7 +6,16 @@
 #include <set>
 
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
+#include "gr64/entry/pdev_lifecycle.h"
+#include "gr64/render/banding.h"
+#include "gr64/render/brush_realization.h"
+#include "gr64/render/drawing_hooks.h"
+#include "gr64/render/path_hooks.h"
+#include "gr64/render/surfaces.h"
+#include "gr64/stream/document_flow.h"
+#include "gr64/stream/driver_escapes.h"
+#include "gr64/text/font_queries.h"
+#include "gr64/text/text_output.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/regtypes.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/job_control_standin.h"
 
 namespace {

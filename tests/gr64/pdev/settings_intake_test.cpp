@@ -18,7 +18,7 @@
 #include "core/store/device_config.h"
 #include "gr64/pdev/settings_intake.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

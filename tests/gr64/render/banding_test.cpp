@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "gr64/render/banding.h"
+#include "gr64/render/drawing_hooks.h"
+#include "gr64/render/surfaces.h"
 #include "tests/gr64/render/hook_page_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "gr64/render/brush_realization.h"
 #include "tests/gr64/render/hook_page_fixture.h"
 
 namespace {

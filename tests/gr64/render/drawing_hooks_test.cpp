@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "gr64/render/drawing_hooks.h"
+#include "gr64/render/path_hooks.h"
 #include "platform/icm.h"
 #include "tests/gr64/render/hook_page_fixture.h"
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
 #include "gr64/render/surfaces.h"
 #include "tests/gr64/render/render_page_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gr64/render/drawing_records.h"
+#include "gr64/stream/output_channel.h"
 #include "platform/eng_objects.h"
 #include "tests/gr64/stream/stream_page_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
+#include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/surfaces.h"
 #include "platform/eng_objects.h"

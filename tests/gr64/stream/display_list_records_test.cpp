@@ -12,7 +12,7 @@
 
 #include "core/settings/byte_order.h"
 #include "gr64/stream/display_list_records.h"
-#include "gr64/text/font_descriptor.h"
+#include "gr64/stream/font_descriptor.h"
 #include "platform/heap.h"
 #include "tests/gr64/stream/stream_page_fixture.h"
 

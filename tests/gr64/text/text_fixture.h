@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gr64/entry/hooks.h"
-#include "gr64/text/font_descriptor.h"
-#include "gr64/text/glyph_cache.h"
+#include "gr64/stream/font_descriptor.h"
+#include "gr64/stream/glyph_cache.h"
+#include "gr64/text/text_output.h"
 #include "platform/builtin_font.h"
 #include "tests/gr64/render/render_page_fixture.h"
 

@@ -8,7 +8,9 @@
 #include <iterator>
 
 #include "gr64/pdev/pdev.h"
-#include "gr64/text/text_helpers.h"
+#include "gr64/pdev/text_helpers.h"
+#include "gr64/text/font_queries.h"
+#include "gr64/text/text_output.h"
 #include "platform/codepage.h"
 #include "platform/eng_objects.h"
 #include "tests/gr64/text/text_fixture.h"

@@ -2,7 +2,7 @@
 // on this page, so that a glyph crosses to the output module once per page and font
 // and is referred to afterwards.
 
-#include "gr64/text/glyph_cache.h"
+#include "gr64/stream/glyph_cache.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "core/settings/context_cache.h"
 #include "core/settings/settings_context.h"
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
+#include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/pdev.h"
 #include "platform/devmode.h"
 #include "platform/eng_objects.h"

@@ -2,7 +2,7 @@
 // output is checked against the sizes the engine passes: a short input is refused or
 // read only as far as it goes, a short output buffer counts as none.
 
-#include "gr64/pdev/driver_escapes.h"
+#include "gr64/stream/driver_escapes.h"
 
 #include <cstring>
 #include <string>
@@ -14,8 +14,9 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "gr64/pdev/pdev.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/stream/option_text_table.h"
-#include "gr64/text/text_helpers.h"
+#include "gr64/stream/output_channel.h"
 
 namespace {
 

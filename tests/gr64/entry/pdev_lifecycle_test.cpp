@@ -10,12 +10,13 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/plugin_registry.h"
+#include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/device_caps.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/render/surfaces.h"
 #include "platform/environment.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

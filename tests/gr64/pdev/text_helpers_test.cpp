@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gr64/text/text_helpers.h"
+#include "gr64/pdev/text_helpers.h"
 #include "platform/codepage.h"
 #include "platform/winddi.h"
 

@@ -2,7 +2,7 @@
 // name), the lengths of wide text and of vectors, the row size of the band and
 // temporary bitmaps, and the device-font data this build never fills.
 
-#include "gr64/text/text_helpers.h"
+#include "gr64/pdev/text_helpers.h"
 
 #include <cmath>
 

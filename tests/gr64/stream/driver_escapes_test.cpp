@@ -10,10 +10,10 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
-#include "gr64/pdev/driver_escapes.h"
 #include "gr64/pdev/memory_pool.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/stream/command_templates.h"
+#include "gr64/stream/driver_escapes.h"
 #include "gr64/stream/option_text_table.h"
 #include "tests/support/context_fixture.h"
 

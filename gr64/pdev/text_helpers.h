@@ -1,6 +1,6 @@
-// Helpers of the text and bitmap code that other units share: UTF-16 text into the
-// bytes the output side reads, the length of wide text and of a vector, the row size
-// of a bitmap format, and the release of a PDEV's device-font data.
+// Helpers of the text and bitmap code that every folder of the library shares: UTF-16
+// text into the bytes the output side reads, the length of wide text and of a vector,
+// the row size of a bitmap format, and the release of a PDEV's device-font data.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -3,21 +3,23 @@
 // to the engine's device questions), completed with the engine's device, carried
 // over a reset of the same job, and disabled with everything it took.
 
+#include "gr64/entry/pdev_lifecycle.h"
+
 #include <cstring>
 
 #include "core/settings/context_cache.h"
 #include "core/settings/settings_context.h"
 #include "core/store/plugin_registry.h"
 #include "gr64/entry/driver_entry.h"
-#include "gr64/entry/hooks.h"
 #include "gr64/pdev/device_caps.h"
 #include "gr64/pdev/page_settings.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/pdev/settings_intake.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/render/drawing_records.h"
-#include "gr64/text/glyph_cache.h"
-#include "gr64/text/text_helpers.h"
+#include "gr64/stream/glyph_cache.h"
+#include "gr64/stream/output_channel.h"
 #include "platform/devmode.h"
 
 namespace {
@@ -69,15 +71,6 @@ Pdev* FailEnable(Pdev* pdev) {
 }
 
 }  // namespace
-
-BOOL IsValidPdev(const Pdev* pdev) {
-    return pdev != nullptr && pdev->signature == PDEV_SIGNATURE && pdev->endSignature == PDEV_SIGNATURE;
-}
-
-Pdev* PdevOfSurface(const SURFOBJ* surface) {
-    Pdev* pdev = surface != nullptr ? static_cast<Pdev*>(surface->dhpdev) : nullptr;
-    return IsValidPdev(pdev) ? pdev : nullptr;
-}
 
 DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR /*logAddress*/, ULONG patternCount, HSURF* patterns,
                      ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV /*engineDevice*/,

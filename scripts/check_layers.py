@@ -48,15 +48,20 @@ LIBRARY_FLOORS = {
         ("entry",),     # the library's entry, the hook table and the device context's life
     ),
     "ui64": (
-        ("base",),      # the per-context record and what the whole library shares
+        ("base",),      # the per-context record and what the whole library shares:
+                        # switches, printer checks, accessors, lock data, paths, driver values
         ("messages",),  # message boxes, resource strings, languages
-        ("intake",),    # settings records in and out
-        ("dialog",),    # the dialog engine
+        ("intake",),    # settings records in and out, and their other roads: the
+                        # job-control library, user codes, device queries, settings files
+        ("features",),  # the user lists on the dialog side: presets, qualities, stamps,
+                        # custom sizes, help topics
+        ("dialog",),    # the dialog engine: launcher, procedures, binding, the change
+                        # path, the file dialogs
+        ("preview",),   # the pictures: preview bitmaps, layers, overlays, value pictures
         ("controls",),  # the control kinds, their windows and painting
-        ("preview", "features"),
-        ("modules",),   # the library's ten feature-module rows
-        ("sync",),      # printer, job-control and server side
-        ("install",),   # setup, first use, batch install
+        ("modules",),   # the library's ten feature-module rows and their dialogs
+        ("sync",),      # the print server's configuration and lists
+        ("install",),   # setup, first use, batch install, per-user data
         ("entry",),     # the exported entry points: the library's door
     ),
 }
@@ -64,6 +69,28 @@ LIBRARY_FLOORS = {
 # Library files that include a higher floor, and why: a lower floor that must call
 # back up, through a function declared beside its definition.
 LIBRARY_FILES_CALLING_UP = {
+    # The interface library's context builder, as the core's, fills each context's
+    # module table, its quality list and the batch install's values.
+    "ui64/intake/interface_variants.cpp",
+    # Applying the device sheets refreshes the default presets, which may first ask
+    # for the installed options through their dialog.
+    "ui64/intake/write_back.cpp",
+    # The engine dispatches a control's messages to its kind's handlers and
+    # subclasses info marks with their window procedure: the controls' table and
+    # procedures are what the engine calls back.
+    "ui64/dialog/control_dispatch.cpp",
+    "ui64/dialog/control_refresh.cpp",
+    # The colour-profile file kind's hook procedure and header check are the
+    # colour-profile module's; the file dialogs call them back for that kind.
+    "ui64/dialog/file_dialogs.cpp",
+    "ui64/dialog/file_dialog_checks.cpp",
+    # Saving and deleting a settings file in its dialog keeps the setup scenario
+    # beside the file.
+    "ui64/dialog/dialog_launcher.cpp",
+    # Importing the server's lists runs the first-use check of the printer they
+    # refresh, and the server's data folder is created as setup creates it.
+    "ui64/sync/server_lists.cpp",
+    "ui64/sync/server_sync.cpp",
 }
 
 import os

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The layer check refuses a file that includes upward: a base file including the
 # model, a platform file including the core, a deliverable including another, a
-# core file including a deliverable, and a graphics library file including a higher
-# floor of its library (the device context including text output); the same small
-# tree without them passes, as does a listed base file that calls up and text
-# output including the device context.
+# core file including a deliverable, and a library file including a higher floor of
+# its library (the graphics library's device context including text output, the
+# interface library's base including the dialog engine) or a folder on no floor; the
+# same small tree without them passes, as do a listed base file that calls up and
+# library files including their own folder or a lower floor.
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64/pdev" "$tree/gr64/text" "$tree/ui64"
+mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64/pdev" "$tree/gr64/text" \
+  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry"
 printf '#include "platform/wintypes.h"\n' >"$tree/platform/files.cpp"
 printf '#include "core/settings/field_row.h"\n#include "platform/files.h"\n' >"$tree/core/settings/units.cpp"
 printf '#include "core/settings/units.h"\n' >"$tree/core/model/node_queries.cpp"
@@ -18,6 +20,9 @@ printf '#include "core/settings/units.h"\n' >"$tree/gr64/gr_entry.cpp"
 # A library file may include its own folder and a lower floor of its library.
 printf '#include "gr64/pdev/pdev.h"\n' >"$tree/gr64/pdev/pdev_settings.cpp"
 printf '#include "gr64/pdev/pdev.h"\n' >"$tree/gr64/text/text_output.cpp"
+printf '#include "ui64/base/ui_state.h"\n' >"$tree/ui64/dialog/dialog_engine.cpp"
+printf '#include "ui64/dialog/dialog_engine.h"\n#include "ui64/entry/entry_bodies.h"\n' >"$tree/ui64/entry/exports.cpp"
+printf '#include "platform/wintypes.h"\n' >"$tree/ui64/base/ui_state.cpp"
 # A base file on the check's list may call up.
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
@@ -38,4 +43,7 @@ refuses platform/files.cpp '#include "core/settings/units.h"'
 refuses gr64/gr_entry.cpp '#include "ui64/ui_entry.h"'
 refuses core/model/node_queries.cpp '#include "exclude/exc_entry.h"'
 refuses gr64/pdev/pdev_settings.cpp '#include "gr64/text/text_output.h"'
+refuses ui64/base/ui_state.cpp '#include "ui64/dialog/dialog_engine.h"'
+refuses ui64/dialog/dialog_engine.cpp '#include "ui64/entry/exports.h"'
+refuses ui64/dialog/dialog_engine.cpp '#include "ui64/unlisted/helper.h"'
 echo "layer check refuses every upward include it was shown"

@@ -47,7 +47,7 @@ std::string PickOne(const std::string& key, const std::vector<std::string>& opti
 
 // The 630's description with the lists the all-capabilities record needs.
 std::string DescriptionWithNamedLists() {
-    std::string text = ReadSource("tests/fixtures/models/QVL630.QPD");
+    std::string text = ReadSource("models/QVL630.QPD");
     const std::string identity = "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n*CloseUI: *QPD_OutPaperSize\n";
     const size_t at = text.find(identity);
     if (at != std::string::npos) text.replace(at, identity.size(), PickOne("QPD_OutPaperSize", {"A4", "A3", "LETTER"}));

@@ -41,7 +41,7 @@ protected:
     // with version 21 offered in the driver INI.
     void InstallPrinterWithNamedLists() {
         ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         const std::string identity = "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n*CloseUI: *QPD_OutPaperSize\n";
         const size_t at = text.find(identity);
         ASSERT_NE(at, std::string::npos);

@@ -94,7 +94,7 @@ protected:
     void SetUp() override {
         ApiTest::SetUp();
         name_ = Install();
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         Replace(text, "*Judge 1=IsA6:", std::string(kExtraItems) + (withShiftY_ ? kShiftY : "") + "*Judge 1=IsA6:");
         Replace(text, "*Item 1=PaperRules:", std::string(kExtraRules) + "*Item 1=PaperRules:");
         ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));

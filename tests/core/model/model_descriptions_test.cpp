@@ -114,7 +114,7 @@ TEST_F(ModelDescriptions, TheReaderCountsTheStatementsItDrops) {
 TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
     for (LineoModel model : kShippedModels) {
         const int number = static_cast<int>(model);
-        const std::string text = ReadSource("tests/fixtures/models/QVL" + std::to_string(number) + ".QPD");
+        const std::string text = ReadSource("models/QVL" + std::to_string(number) + ".QPD");
         ASSERT_FALSE(text.empty()) << number;
         EXPECT_EQ(text.rfind("*% ", 0), 0u) << number;  // opens with what the model offers
         EXPECT_EQ(DroppedStatements(text), 0u) << number;

@@ -26,7 +26,7 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class CapabilityGetters : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         // While A6 is chosen the third tray and the A3 output paper are disabled.
         Replace(text, "*Item 1=PaperRules:",
                 "*Item 30=SourceRules: { {TRAY3 IsA6 NULL NULL} }\n"

@@ -2,16 +2,12 @@
 // and closing a handle (Enable and Disable), one capability query, one status read
 // and one status change, and the build and free of the all-capabilities record,
 // whose build dispatches every capability the record holds (each reopening the
-// printer). The shipped 630 description names no paper types, output trays or print
-// areas and only aliases the output paper size, and the record cannot be built
-// without those lists: the run's copy of the description adds them.
+// printer), on the 630 as shipped.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,29 +28,6 @@ constexpr unsigned kFreeRecord = 0x80000002;
 constexpr unsigned kCapsPaperSources = 2;
 constexpr unsigned kStatusCopies = 9;
 
-std::string ReadSource(const std::string& relative) {
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string PickOne(const std::string& key, const std::vector<std::string>& options) {
-    std::string item = "*OpenUI *" + key + ": PickOne\n*Default" + key + ": " + options[0] + "\n";
-    for (const std::string& option : options) item += "*" + key + " " + option + ": \"\"\n";
-    return item + "*CloseUI: *" + key + "\n";
-}
-
-// The 630's description with the lists the all-capabilities record needs.
-std::string DescriptionWithNamedLists() {
-    std::string text = ReadSource("tests/fixtures/models/QVL630.QPD");
-    const std::string identity = "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n*CloseUI: *QPD_OutPaperSize\n";
-    const size_t at = text.find(identity);
-    if (at != std::string::npos) text.replace(at, identity.size(), PickOne("QPD_OutPaperSize", {"A4", "A3", "LETTER"}));
-    return text + PickOne("QPD_qdmMediaType", {"PLAIN", "THICK"}) + PickOne("QPD_OutputTrayID", {"OUTBIN1", "OUTBIN2"}) +
-           PickOne("QPD_ExtPrintArea", {"ExtPrintArea_0", "ExtPrintArea_1"});
-}
-
 // The machine root of the run with the 630 installed and version 21 offered; the
 // printer's name in ANSI, empty when the set-up failed.
 const std::string& BenchPrinter() {
@@ -67,8 +40,6 @@ const std::string& BenchPrinter() {
         ExcProcessAttach();
         const std::u16string printer = DriverName(LineoModel::Lineo630, Brand::Vorna);
         if (!InstallLineoPrinter(LineoModel::Lineo630, Brand::Vorna, printer)) return {};
-        if (!WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVL630.QPD", DescriptionWithNamedLists()))
-            return {};
         const std::u16string ini = std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini";
         if (!WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21", ini.c_str())) return {};
         return std::string(printer.begin(), printer.end());

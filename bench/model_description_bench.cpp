@@ -30,8 +30,8 @@
 
 namespace {
 
-std::string Fixture(const char* name) {
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+std::string SourceFile(const char* name) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -53,7 +53,7 @@ struct BenchMachine {
         OpenPrinterW(name.c_str(), &printer, nullptr);
         path = std::u16string(kDriverFilesFolder) + u"\\" + ModelDescriptionFile(LineoModel::Lineo520);
         // The Lineo 630's shipped description, the largest of the three.
-        const std::string text = Fixture("models/QVL630.QPD");
+        const std::string text = SourceFile("models/QVL630.QPD");
         WriteMachineFile(path, text);
         std::string large;
         for (int i = 0; i < 64; ++i) large += text;

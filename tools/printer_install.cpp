@@ -32,7 +32,7 @@ std::u16string InDriverFolder(const std::u16string& file) {
 // The model description written here for `model`, or a stand-in that only carries
 // the version the driver expects.
 std::string ModelDescriptionText(LineoModel model) {
-    std::string fixture = std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/models/QVL" +
+    std::string fixture = std::string(QVEX_SOURCE_DIR) + "/models/QVL" +
                           std::to_string(static_cast<int>(model)) + ".QPD";
     std::ifstream in(fixture, std::ios::binary);
     if (!in) return "*FileVersion: 7.99\n";
@@ -240,7 +240,7 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
 
 bool RefreshModelDescription(const std::u16string& dataFileName) {
     const std::string name(dataFileName.begin(), dataFileName.end());
-    const std::filesystem::path fixture = std::string(QVEX_SOURCE_DIR) + "/tests/fixtures/models/" + name;
+    const std::filesystem::path fixture = std::string(QVEX_SOURCE_DIR) + "/models/" + name;
     std::string installed;
     std::error_code error;
     if (!std::filesystem::exists(fixture, error) || !QvexMapPath(InDriverFolder(dataFileName).c_str(), &installed))

@@ -34,7 +34,7 @@ bool ParseBrand(const std::string& text, Brand* brand);
 // folders. False when the path does not map or the file cannot be written.
 bool WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes);
 // Puts the driver's files for `model` into the driver folder: the three libraries,
-// the model description (the one in tests/fixtures/models when there is one), the
+// the model description (the one in models/ when there is one), the
 // help file, the terminal-server query library, the resource library of every
 // language in resources/ named as the model description's "UIResDLLName" says, its
 // pictures, the common resource library and the library named after the help file.
@@ -60,7 +60,7 @@ enum class PrinterSetup { Plain, Initialise };
 bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& printerName,
                          PrinterSetup setup = PrinterSetup::Plain);
 // Copies the model description `dataFileName` (e.g. "QVL520.QPD") of
-// tests/fixtures/models over the installed one when it is newer, so that a changed
+// models/ over the installed one when it is newer, so that a changed
 // description reaches a printer installed before; true when it was copied.
 bool RefreshModelDescription(const std::u16string& dataFileName);
 // Maps the system's own three libraries to the shared libraries under `buildDir`.

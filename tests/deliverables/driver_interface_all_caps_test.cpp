@@ -36,26 +36,13 @@ const BYTE* Address(const BYTE* record, size_t offset) {
 
 class DriverInterfaceAllCaps : public LoadedExcLibraryTest {
 protected:
-    // "Lineo Api", a Lineo 520 whose description names its media types, output trays,
-    // print areas and output paper sizes (every list the record holds must answer),
-    // with version 21 offered in the driver INI.
+    // "Lineo Api", a Lineo 520 as shipped (its description names the media types,
+    // output trays, print areas and output paper sizes every list of the record
+    // needs), with version 21 offered in the driver INI.
     void InstallPrinterWithNamedLists() {
         ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
-        const std::string identity = "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n*CloseUI: *QPD_OutPaperSize\n";
-        const size_t at = text.find(identity);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, identity.size(), PickOne("QPD_OutPaperSize", {"A4", "A3", "LETTER"}));
-        text += PickOne("QPD_qdmMediaType", {"PLAIN", "THICK"}) + PickOne("QPD_OutputTrayID", {"OUTBIN1", "OUTBIN2"}) +
-                PickOne("QPD_ExtPrintArea", {"ExtPrintArea_0", "ExtPrintArea_1"});
-        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVL520.QPD", text));
         ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
                                                (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
-    }
-    static std::string PickOne(const std::string& key, const std::vector<std::string>& options) {
-        std::string item = "*OpenUI *" + key + ": PickOne\n*Default" + key + ": " + options[0] + "\n";
-        for (const std::string& option : options) item += "*" + key + " " + option + ": \"\"\n";
-        return item + "*CloseUI: *" + key + "\n";
     }
 
     // Builds the record and answers it, read through the 32-bit answer.

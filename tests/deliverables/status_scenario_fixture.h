@@ -56,7 +56,7 @@ protected:
     // The 630's shipped description with one rule more: choosing A6 also turns
     // stapling off (the shipped rules only restrict the staple positions on A6).
     static std::string DescriptionWhereA6StopsTheStaple() {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL630.QPD");
+        std::string text = ReadSourceFile("models/QVL630.QPD");
         const std::string paper = "*Exclusive: { QPD_PaperSize NULL NULL PaperRules NULL NULL NULL NULL }";
         const size_t at = text.find(paper);
         EXPECT_NE(at, std::string::npos);

@@ -94,9 +94,16 @@ protected:
     void SetUp() override {
         ApiTest::SetUp();
         name_ = Install();
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         Replace(text, "*Judge 1=IsA6:", std::string(kExtraItems) + (withShiftY_ ? kShiftY : "") + "*Judge 1=IsA6:");
         Replace(text, "*Item 1=PaperRules:", std::string(kExtraRules) + "*Item 1=PaperRules:");
+        if (!withShiftY_) {
+            // The shipped vertical image shift taken out.
+            const size_t from = text.find("*OpenUI *QPD_ShiftMarginY: Numeric\n");
+            const size_t to = text.find("*CloseUI: *QPD_ShiftMarginY\n");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+            text.erase(from, to + std::strlen("*CloseUI: *QPD_ShiftMarginY\n") - from);
+        }
         ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
         FreeModelImageCache();
         WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");

@@ -230,7 +230,7 @@ class LoadShareModels : public ApiTest {
 protected:
     void OfferLoadShare(LineoModel model, const std::string& options) {
         const std::u16string file = ModelDescriptionFile(model);
-        std::string text = ReadSourceFile("tests/fixtures/models/" + std::string(file.begin(), file.end()));
+        std::string text = ReadSourceFile("models/" + std::string(file.begin(), file.end()));
         const std::string after = "*CloseUI: *QPD_Orientation\n";
         text.insert(text.find(after) + after.size(),
                     "*OpenUI *QPD_LoadShare: PickOne\n*DefaultQPD_LoadShare: LoadShare_0\n"

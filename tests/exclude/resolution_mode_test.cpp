@@ -22,7 +22,7 @@ struct ResolutionCase {
 class ResolutionForm : public OwnModelContextTest, public ::testing::WithParamInterface<ResolutionCase> {
 protected:
     std::string ModelText() override {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         const size_t begin = text.find("*OpenUI *QPD_DstResolutionW:");
         const std::string close = "*CloseUI: *QPD_DstResolutionW\n";
         const size_t end = text.find(close, begin);

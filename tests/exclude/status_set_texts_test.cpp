@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         ApiTest::SetUp();
         name_ = Install();
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         const std::string proof = "*QPD_PrnMethod PrnMethod_1: \"@PJL SET JOBTYPE=PROOF<0A>\"\n";
         const size_t at = text.find(proof);
         ASSERT_NE(at, std::string::npos);

@@ -114,10 +114,11 @@ TEST_F(ModelDescriptions, TheReaderCountsTheStatementsItDrops) {
 TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
     for (LineoModel model : kShippedModels) {
         const int number = static_cast<int>(model);
-        const std::string text = ReadSource("tests/fixtures/models/QVL" + std::to_string(number) + ".QPD");
+        const std::string text = ReadSource("models/QVL" + std::to_string(number) + ".QPD");
         ASSERT_FALSE(text.empty()) << number;
         EXPECT_EQ(text.rfind("*% ", 0), 0u) << number;  // opens with what the model offers
-        EXPECT_EQ(DroppedStatements(text), 0u) << number;
+        DWORD line = 0;
+        EXPECT_EQ(DroppedStatements(text, &line), 0u) << number << ": the first ends on line " << line;
 
         Open(model);
         ASSERT_NE(ctx_->modelImage, nullptr) << number;
@@ -145,27 +146,36 @@ TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt)
     EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
 }
 
-TEST_F(ModelDescriptions, A4HasItsPrintableAreaAtBothResolutionsAndOrientations) {
-    struct {
-        DWORD orientation;  // 1 portrait, 2 landscape
-        DWORD resolution;
-        std::vector<LONG> areaAndSize;
-    } cases[] = {
-        {1, 600, {42, 42, 2058, 2928, 2100, 2970}},
-        {2, 600, {42, 42, 2928, 2058, 2970, 2100}},
-        {1, 1200, {50, 50, 2050, 2920, 2100, 2970}},
-        {2, 1200, {50, 50, 2920, 2050, 2970, 2100}},
-    };
-    for (LineoModel model : kShippedModels) {
-        Open(model);
-        for (const auto& c : cases) {
-            SetFieldValue(ctx_, kId_dmOrientation, c.orientation);
-            SetFieldValue(ctx_, kId_qdmDstResolutionW, c.resolution);
-            LONG area[4] = {};
-            LONG size[2] = {};
-            ASSERT_EQ(GetPaperPrintableArea(ctx_, area, size, kOptionA4), 1) << c.resolution;
-            EXPECT_EQ((std::vector<LONG>{area[0], area[1], area[2], area[3], size[0], size[1]}), c.areaAndSize)
-                << static_cast<int>(model) << " " << c.orientation << " " << c.resolution;
+// The printable area in dots at the entry's resolution (left, top, right, bottom) and
+// the sheet: A4 is 4960 x 7016 dots at 600 dpi and twice that at 1200. The 410 and
+// 520 keep 100 dots at 600 dpi and 236 at 1200 dpi from every edge, the 630 72 and
+// 144; the extended print area 48 and 96 on all three.
+TEST_F(ModelDescriptions, A4HasItsPrintableAreaInDotsAtBothResolutionsAndOrientations) {
+    struct Margins {
+        LineoModel model;
+        LONG at600, at1200;
+    } models[] = {{LineoModel::Lineo410, 100, 236}, {LineoModel::Lineo520, 100, 236}, {LineoModel::Lineo630, 72, 144}};
+    constexpr DWORD kExtendedArea = 1;
+    for (const Margins& m : models) {
+        Open(m.model);
+        for (DWORD area : {0u, kExtendedArea}) {
+            SetFieldValue(ctx_, kId_qdmExtPrintArea, area);
+            for (DWORD resolution : {600u, 1200u}) {
+                const LONG scale = resolution / 600;
+                const LONG margin = area == kExtendedArea ? 48 * scale : (resolution == 600 ? m.at600 : m.at1200);
+                const LONG width = 4960 * scale, length = 7016 * scale;
+                for (DWORD orientation : {1u, 2u}) {
+                    SetFieldValue(ctx_, kId_dmOrientation, orientation);
+                    SetFieldValue(ctx_, kId_qdmDstResolutionW, resolution);
+                    const LONG across = orientation == 1 ? width : length, down = orientation == 1 ? length : width;
+                    LONG rect[4] = {};
+                    LONG size[2] = {};
+                    ASSERT_EQ(GetPaperPrintableArea(ctx_, rect, size, kOptionA4), 1) << resolution;
+                    EXPECT_EQ((std::vector<LONG>{rect[0], rect[1], rect[2], rect[3], size[0], size[1]}),
+                              (std::vector<LONG>{margin, margin, across - margin, down - margin, across, down}))
+                        << static_cast<int>(m.model) << " area " << area << " " << orientation << " " << resolution;
+                }
+            }
         }
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         ctx_ = nullptr;

@@ -26,24 +26,30 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class CapabilityGetters : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
-        // While A6 is chosen the third tray and the A3 output paper are disabled.
+        std::string text = ReadSourceFile("models/QVL520.QPD");
+        // While A6 is chosen the third tray and the A3 output paper are disabled (the
+        // large-capacity tray is, as shipped, while none is installed).
+        Replace(text, "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} }",
+                "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} {TRAY3 Judge1 NULL NULL} }");
         Replace(text, "*Item 1=PaperRules:",
-                "*Item 30=SourceRules: { {TRAY3 IsA6 NULL NULL} }\n"
-                "*Item 31=OutRules: { {A3 IsA6 NULL NULL} }\n"
-                "*Exclusive: { QPD_DefaultSource NULL NULL SourceRules NULL NULL NULL NULL }\n"
+                "*Item 41=OutRules: { {A3 IsA6 NULL NULL} }\n"
                 "*Exclusive: { QPD_OutPaperSize NULL NULL OutRules NULL NULL NULL NULL }\n"
                 "*Item 1=PaperRules:");
         Replace(text, "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n",
                 "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n"
                 "*QPD_PaperSize USERSIZE2: \"@PJL SET PAPER=USER2<0A>\"\n"
                 "*QPD_PaperSize PAPER256: \"@PJL SET PAPER=CUSTOM<0A>\"\n");
-        Replace(text, "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n",
-                "*OpenUI *QPD_OutPaperSize: PickOne\n"
-                "*DefaultQPD_OutPaperSize: A4\n"
-                "*QPD_OutPaperSize A3: \"\"\n"
-                "*QPD_OutPaperSize A4: \"\"\n"
-                "*QPD_OutPaperSize LETTER: \"\"\n");
+        // An output paper list of three papers instead of the shipped one.
+        const size_t from = text.find("*OpenUI *QPD_OutPaperSize: PickOne\n");
+        const size_t to = text.find("*CloseUI: *QPD_OutPaperSize\n");
+        EXPECT_TRUE(from != std::string::npos && to != std::string::npos);
+        if (from != std::string::npos && to != std::string::npos)
+            text.replace(from, to - from,
+                         "*OpenUI *QPD_OutPaperSize: PickOne\n"
+                         "*DefaultQPD_OutPaperSize: A4\n"
+                         "*QPD_OutPaperSize A3: \"\"\n"
+                         "*QPD_OutPaperSize A4: \"\"\n"
+                         "*QPD_OutPaperSize LETTER: \"\"\n");
         if (unnamedSource_)
             Replace(text, "*QPD_DefaultSource TRAY3: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n",
                     "*QPD_DefaultSource TRAY3: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n"

@@ -38,7 +38,7 @@ protected:
         printer_ = InstallPrinter(LineoModel::Lineo520, Brand::Vorna, kPrinterName);
         ASSERT_NE(printer_, nullptr);
         std::string extra = ExtraModelText();
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         if (EditModelText(text) || !extra.empty()) {
             ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD",
                                          text + "\n" + extra));

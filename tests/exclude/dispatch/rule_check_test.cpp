@@ -33,14 +33,14 @@ StatusRow Counting(DWORD id) {
 }
 
 // A model whose rules hold orientation and colour disabled, paper rotation and the
-// sort function restricted, colour matching disabled, and the sort type restricted
-// or free.
+// sort function restricted, colour matching disabled, and the shipped sort type
+// restricted or free.
 class RuleModel : public DispatchTest {
 protected:
     virtual bool SortTypeRestricted() { return false; }
     std::string ExtraModelText() override {
         std::string text;
-        for (const char* item : {"QPD_ExtOutputPaperRotation", "QPD_FuncSelectSort", "QPD_SortType", "QPD_ColorMatching"}) {
+        for (const char* item : {"QPD_ExtOutputPaperRotation", "QPD_ColorMatching"}) {
             text += std::string("*OpenUI *") + item + ": Boolean\n*Default" + item + ": False\n*CloseUI: *" + item + "\n";
         }
         text += "*Judge 91=Always: QPD_Orientation == PORTRAIT\n";
@@ -49,8 +49,16 @@ protected:
         text += "*Exclusive: { QPD_ExtOutputPaperRotation NULL Always NULL NULL NULL NULL NULL }\n";
         text += "*Exclusive: { QPD_FuncSelectSort NULL Always NULL NULL NULL NULL NULL }\n";
         text += "*Exclusive: { QPD_ColorMatching Always NULL NULL NULL NULL NULL NULL }\n";
-        if (SortTypeRestricted()) text += "*Exclusive: { QPD_SortType NULL Always NULL NULL NULL NULL NULL }\n";
         return text;
+    }
+    // The shipped sort type's rules, restricted by the judge above when asked.
+    bool EditModelText(std::string& text) override {
+        const std::string shipped = "*Exclusive: { QPD_SortType NULL NULL SortRules NULL NULL NULL NULL }";
+        const size_t at = text.find(shipped);
+        EXPECT_NE(at, std::string::npos);
+        if (!SortTypeRestricted() || at == std::string::npos) return false;
+        text.replace(at, shipped.size(), "*Exclusive: { QPD_SortType NULL Judge91 SortRules NULL NULL NULL NULL }");
+        return true;
     }
     void SetUp() override {
         DispatchTest::SetUp();

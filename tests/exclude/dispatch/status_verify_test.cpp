@@ -576,17 +576,21 @@ int SetPaperTypeAsTheHandlerDoes(SettingsContext* ctx, DWORD, void* record, BYTE
     return 1;
 }
 
-// A paper-type item whose transact replaces thick paper by plain paper.
+// The shipped paper-type item with a transact that replaces thick paper by plain paper.
 class MediaTypeTransact : public Verify {
 protected:
     std::string ExtraModelText() override {
-        return "*OpenUI *QPD_qdmMediaType: PickOne\n*DefaultQPD_qdmMediaType: PLAIN\n"
-               "*QPD_qdmMediaType PLAIN: \"\"\n*QPD_qdmMediaType THICK: \"\"\n*QPD_qdmMediaType THIN: \"\"\n"
-               "*CloseUI: *QPD_qdmMediaType\n"
-               "*Judge 90=IsThick: QPD_qdmMediaType == THICK\n"
+        return "*Judge 90=IsThick: QPD_qdmMediaType == THICK\n"
                "*Action 90=ToPlain: { QPD_qdmMediaType PLAIN }\n"
-               "*Transact 90=ThickToPlain: { IsThick ToPlain }\n"
-               "*Exclusive: { QPD_qdmMediaType NULL NULL NULL NULL ThickToPlain NULL NULL }\n";
+               "*Transact 90=ThickToPlain: { IsThick ToPlain }\n";
+    }
+    bool EditModelText(std::string& text) override {
+        const std::string shipped = "*Exclusive: { QPD_qdmMediaType NULL NULL MediaRules NULL NULL NULL NULL }";
+        const size_t at = text.find(shipped);
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) return false;
+        text.replace(at, shipped.size(), "*Exclusive: { QPD_qdmMediaType NULL NULL MediaRules NULL Transact90 NULL NULL }");
+        return true;
     }
     // Status 3's own row, with the stand-in set handler while it has none.
     static StatusRow PaperTypeRow() {

@@ -476,7 +476,7 @@ protected:
             "*OpenUI *QPD_Func2SelectJobErr: Boolean\n*DefaultQPD_Func2SelectJobErr: False\n"
             "*CloseUI: *QPD_Func2SelectJobErr\n";
         ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVL520.QPD",
-                                     ReadSourceFile("tests/fixtures/models/QVL520.QPD") + items));
+                                     ReadSourceFile("models/QVL520.QPD") + items));
         FlushContextCache(1);
         FreeModelImageCache();
     }

@@ -91,7 +91,7 @@ protected:
         if (const std::string extra = ExtraModelText(); !extra.empty()) {
             FreeModelImageCache();
             ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD",
-                                         ReadSourceFile("tests/fixtures/models/QVL520.QPD") + extra));
+                                         ReadSourceFile("models/QVL520.QPD") + extra));
         }
         ctx_ = Create(0, kModeInterfaceLibrary);
         ASSERT_NE(ctx_, nullptr);

@@ -191,7 +191,7 @@ TEST_F(InterfaceHelpers, ListedSettingsFilesAreThoseThePresetListNames) {
 // positions counted from its end.
 class ShortResourceName : public OwnModelContextTest {
     std::string ModelText() override {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         const std::string from = "\"QVEXUIUS.DLL\"";
         const size_t at = text.find(from);
         if (at != std::string::npos) text.replace(at, from.size(), "\"QUS.DLL\"");

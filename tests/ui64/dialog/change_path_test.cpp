@@ -41,7 +41,7 @@ namespace {
 class ChangePath : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        return ReadSourceFile("tests/fixtures/models/QVL520.QPD") +
+        return ReadSourceFile("models/QVL520.QPD") +
                "\n*Judge 90=IsLandscape: QPD_Orientation == LANDSCAPE\n"
                "*Judge 91=IsMono: QPD_Color == MONO\n"
                "*Judge 92=NineCopies: QPD_Copies == 9\n"

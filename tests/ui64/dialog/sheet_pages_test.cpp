@@ -20,7 +20,7 @@ protected:
     // The shipped Lineo 520 description with a rule that hides the colour-balance page
     // of the user settings while the orientation is landscape.
     std::string ModelText() override {
-        return ReadSourceFile("tests/fixtures/models/QVL520.QPD") +
+        return ReadSourceFile("models/QVL520.QPD") +
                "\n*OpenUI *QPD_IDD_DIALOG_USER_BALANCE: Boolean\n"
                "*DefaultQPD_IDD_DIALOG_USER_BALANCE: False\n"
                "*CloseUI: *QPD_IDD_DIALOG_USER_BALANCE\n"

@@ -37,7 +37,7 @@ protected:
     // The shipped description with the finishing page offered only with the larger
     // memory option installed.
     std::string ModelText() override {
-        return ReadSourceFile("tests/fixtures/models/QVL520.QPD") +
+        return ReadSourceFile("models/QVL520.QPD") +
                "\n*OpenUI *QPD_IDD_FINISH: Boolean\n"
                "*DefaultQPD_IDD_FINISH: False\n"
                "*CloseUI: *QPD_IDD_FINISH\n"

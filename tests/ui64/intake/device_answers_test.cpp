@@ -52,7 +52,7 @@ TEST_F(DeviceAnswers, ColourAnswerFollowsTheMachineAndTheMonochromeLock) {
 class ResolutionModel : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         const std::string from = "*QPD_DstResolutionW 600: \"@PJL SET RESOLUTION=600<0A>\"\n"
                                  "*QPD_DstResolutionW 1200: \"@PJL SET RESOLUTION=1200<0A>\"\n";
         std::string to;

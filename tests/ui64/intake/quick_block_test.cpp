@@ -219,7 +219,7 @@ TEST(FinisherTrays, TheTableKeepsItsGivenRowsAndFamilies) {
 class QuickCapsModel : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        std::string text = ReadSourceFile("tests/fixtures/models/QVL520.QPD");
+        std::string text = ReadSourceFile("models/QVL520.QPD");
         const std::string from = "*QPD_DstResolutionW 600: \"@PJL SET RESOLUTION=600<0A>\"\n";
         const size_t at = text.find(from);
         if (at != std::string::npos) text.insert(at, "*QPD_DstResolutionW 400: \"@PJL SET RESOLUTION=400<0A>\"\n");

@@ -26,7 +26,7 @@
 class ModuleDialogTest : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        return ReadSourceFile("tests/fixtures/models/QVL520.QPD") +
+        return ReadSourceFile("models/QVL520.QPD") +
                // Colour (option 38), then six profile options 565-570 (value names
                // are looked up by name: any name of those option ids will do).
                "\n*OpenUI *QPD_ColorMatchingMode: PickOne\n"

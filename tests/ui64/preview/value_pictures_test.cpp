@@ -74,7 +74,7 @@ protected:
     // The shipped Lineo 520 with two test pictures: a PickOne whose upright paper is
     // never allowed, and a PickMany that starts with a disabled staple.
     std::string ModelText() override {
-        return ReadSourceFile("tests/fixtures/models/QVL520.QPD") +
+        return ReadSourceFile("models/QVL520.QPD") +
                "*OpenUI *QPD_IDC_BASIC_STATIC_PREVIEW: PickOne\n"
                "*QPD_IDC_BASIC_STATIC_PREVIEW: IDList{ PICTURE6001 PICTURE6002 }\n"
                "*CloseUI: *QPD_IDC_BASIC_STATIC_PREVIEW\n"

@@ -71,6 +71,17 @@ static_assert(kAdvancedMode == 22);
 
 bool WantsOutput(DWORD fMode) { return (fMode & (DM_OUT_DEFAULT | DM_OUT_BUFFER)) != 0; }
 
+// A caller's record the call reads (to merge it, or to shape the output after it)
+// that is too short to hold its own field bits is refused as a bad parameter: -1
+// with ERROR_INVALID_PARAMETER, nothing created and the caller's records untouched.
+// Without DM_IN_BUFFER the no-UI path reads the input only for the output's shape.
+bool RefusesCallerRecord(const DEVMODEW* input, DWORD fMode, bool sheets) {
+    const bool read = sheets || (fMode & DM_IN_BUFFER) != 0 || WantsOutput(fMode);
+    if (!read || !IsCallerRecordTooShort(input)) return false;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return true;
+}
+
 bool IsServerClient(const SettingsContext* ctx) { return GetFieldValue(ctx, kId_qdmServerClientMode) == 1; }
 
 // Whether the device's default trays were applied before, and whether the device's
@@ -163,6 +174,7 @@ bool HandleRenamedPrinter(SettingsContext* ctx, HANDLE printer, const PRINTER_IN
 // Reason 0: builds the context of the sheets, merges the caller's record and adds
 // the document pages. 1, or -1 with everything made released.
 LONG InitDocumentSheets(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const SheetOpening& opening) {
+    if (RefusesCallerRecord(header->pdmIn, header->fMode, true)) return -1;
     HANDLE printer = header->hPrinter;
     SettingsContext* ctx = CreateSettingsContextWithInfo(printer, printer, nullptr, kModeOtherEntryPoints, opening.info);
     if (ctx == nullptr) return -1;
@@ -310,6 +322,7 @@ LONG ApplyDocumentSettingsWithoutUi(DOCUMENTPROPERTYHEADER* header, const PRINTE
     header->cbOut = GetDevmodeTotalSize();
     const DWORD fMode = header->fMode;
     if (fMode == 0 || header->pdmOut == nullptr) return static_cast<LONG>(header->cbOut);
+    if (RefusesCallerRecord(header->pdmIn, fMode, false)) return -1;
     HANDLE printer = header->hPrinter;
     SettingsContext* ctx = CreateSettingsContextWithInfoEx(printer, printer, nullptr, kModeDocumentSheets,
                                                            static_cast<int>(fMode), info);
@@ -352,6 +365,7 @@ LONG ShowOrApplyDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceNam
     header.pdmOut = output;
     header.fMode = fMode;
     if ((fMode & DM_IN_PROMPT) == 0) return ApplyDocumentSettingsWithoutUi(&header, nullptr, true);
+    if (RefusesCallerRecord(input, fMode, true)) return -1;
     DWORD result = 0;
     CallCommonPropertySheetUi(window, &DocumentPropertySheetsBody, reinterpret_cast<LPARAM>(&header), &result);
     return static_cast<LONG>(result);

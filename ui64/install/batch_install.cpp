@@ -20,6 +20,7 @@
 #include "core/store/default_presets.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
@@ -506,6 +507,7 @@ int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsC
     // Only the user sizes' own slots can be stored; a size the package names but does
     // not hold leaves the user's size of that slot as it is.
     const int count = std::min(ReadIniInt(language, u"FreeSizeCount", 0, name), kFreeSizeSlotCount);
+    IniTextHold package(name);  // each size's import would read the package whole
     for (int slot = 0; slot < count; ++slot) {
         WCHAR section[kEntrySectionLength];
         FormatFreeSizeSection(section, slot, ctx);
@@ -538,6 +540,7 @@ int ImportPackageStamps(const WCHAR* name, const WCHAR* language, SettingsContex
     }
     if (end == 0) return 1;
     if (GetStampCount(ctx) < end) SetStampCount(ctx, end);
+    IniTextHold package(name);  // each stamp's import would read the package whole
     const ULONGLONG selected = GetFieldValue(ctx, kId_qdmWmID);
     for (int index = 0; index < end; ++index) {
         if (!held[index]) continue;

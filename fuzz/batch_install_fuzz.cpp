@@ -2,7 +2,8 @@
 // Lineo 520 whose user already has two stamps and a user paper size. The input's
 // parts, separated by a line "=====", are the batch INI of the system folder and
 // then up to four settings packages "pkg0.qst" .. "pkg3.qst" of the driver folder
-// (the batch INI names the one it installs). No count a package claims may keep the
+// (the batch INI names the one it installs; a package the input does not give is
+// absent). No count a package claims may keep the
 // install going past the lists' limits, and an entry of the user's lists that no part
 // of the input names is kept as it was.
 
@@ -19,6 +20,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "fuzz/fuzz_machine.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "tools/printer_install.h"
 #include "ui64/install/batch_install.h"
@@ -101,9 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             "=MySize0\r\n"))
         return 0;
     if (!Write(GetBatchIniPath(ctx), parts[0])) return 0;
-    for (size_t p = 1; p < parts.size(); ++p)
-        Write(std::u16string(kDriverFilesFolder) + u"\\pkg" + static_cast<char16_t>(u'0' + (p - 1)) + u".qst",
-              parts[p]);
+    // The packages of this input only: one an earlier input left is removed.
+    for (size_t p = 0; p < kMaxPackages; ++p) {
+        const std::u16string package =
+            std::u16string(kDriverFilesFolder) + u"\\pkg" + static_cast<char16_t>(u'0' + p) + u".qst";
+        if (p + 1 < parts.size()) Write(package, parts[p + 1]);
+        else DeleteFileW(package.c_str());
+    }
 
     PrepareBatchInstall(ctx);
     RunBatchInstall(0, ctx, 0);

@@ -51,7 +51,6 @@ inline constexpr WCHAR kPerfectBindSizeKey[] = u"qdmPfectBindFinSize";
 inline constexpr char kConditionSymbol[] = "QPD_ConditionOption";
 
 constexpr int kMissing = 0xFFFF;
-constexpr int kMaxDefaultEntries = 65534;
 // The conversion's work buffer: 61,440 bytes.
 constexpr DWORD kConvertBufferChars = 30720;
 constexpr int kConditionLineLength = 260;

@@ -22,6 +22,9 @@ enum : DWORD {
 };
 // The preset list never grows past this many entries through the installation.
 constexpr int kMaxInstalledPresets = 16;
+// A package's default-file list ("NumDeficonfiles", "NumDefqualityfiles") is read
+// up to this many entries.
+constexpr int kMaxDefaultEntries = 65534;
 // Name and comment texts of a stored preset.
 constexpr int kStoredPresetTextLength = 512;
 // A condition term's name holds at most this many characters with the terminator.

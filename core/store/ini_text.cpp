@@ -201,8 +201,17 @@ void FreeIniTextBuffer(IniTextBuffer* buffer) {
     buffer->size = 0;
 }
 
-char* LoadIniText(LPCWSTR path) {
-    if (!IsDrivePath(path)) return nullptr;
+namespace {
+
+// The text an IniTextHold of this thread read, with its path; empty path: none.
+struct HeldIniText {
+    WCHAR path[MAX_PATH];
+    char* text;
+    size_t bytes;  // with the terminating zero
+};
+thread_local HeldIniText gHeld{};
+
+char* ReadIniTextFile(LPCWSTR path) {
     DWORD length = 0;
     bool opened = false;
     char* bytes = ReadWholeFile(path, &length, &opened);
@@ -210,6 +219,34 @@ char* LoadIniText(LPCWSTR path) {
     char* text = Utf16FileToAnsiText(bytes + 2, length - 2);
     GlobalFree(bytes);
     return text;
+}
+
+}  // namespace
+
+IniTextHold::IniTextHold(LPCWSTR path) {
+    if (gHeld.path[0] != 0 || !IsDrivePath(path)) return;
+    if (!wtext::Copy(gHeld.path, MAX_PATH, path) || (gHeld.text = ReadIniTextFile(path)) == nullptr) {
+        gHeld = HeldIniText{};
+        return;
+    }
+    gHeld.bytes = std::strlen(gHeld.text) + 1;
+    holding_ = true;
+}
+
+IniTextHold::~IniTextHold() {
+    if (!holding_) return;
+    GlobalFree(gHeld.text);
+    gHeld = HeldIniText{};
+}
+
+char* LoadIniText(LPCWSTR path) {
+    if (!IsDrivePath(path)) return nullptr;
+    if (gHeld.path[0] != 0 && wtext::EqualNoCase(gHeld.path, path)) {
+        auto* copy = static_cast<char*>(AllocZeroedBuffer(gHeld.bytes));
+        if (copy != nullptr) std::memcpy(copy, gHeld.text, gHeld.bytes);
+        return copy;
+    }
+    return ReadIniTextFile(path);
 }
 
 int FreeIniText(char* text) {

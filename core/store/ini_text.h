@@ -34,6 +34,22 @@ char* LoadIniText(LPCWSTR path);
 // Frees a loaded text; answers 1.
 int FreeIniText(char* text);
 
+// While one is alive, LoadIniText of its path on the same thread answers a copy of
+// the text read when it began instead of reading the file again: a caller that loads
+// many entries of one file in a row (each load reads the whole file) reads it once.
+// Whoever holds it writes nothing to that file meanwhile. An inner hold while one is
+// alive on the thread holds nothing.
+class IniTextHold {
+public:
+    explicit IniTextHold(LPCWSTR path);
+    ~IniTextHold();
+    IniTextHold(const IniTextHold&) = delete;
+    IniTextHold& operator=(const IniTextHold&) = delete;
+
+private:
+    bool holding_ = false;
+};
+
 // The first byte of the body of the first section named `section` (sanitised, any
 // letter case), or null.
 const char* FindIniTextSection(LPCWSTR section, const char* text);

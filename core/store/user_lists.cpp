@@ -151,8 +151,9 @@ LPCWSTR GetLanguageSection(SettingsContext* ctx) {
 
 int GetStampCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    // A negative count of an edited file holds no stamps.
-    return std::max(0, ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx)));
+    // A negative count of an edited file holds no stamps; a count past the list's
+    // limit names entries no stamp can have.
+    return std::clamp(ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx)), 0, kMaxStampCount);
 }
 
 void SetStampCount(SettingsContext* ctx, int count) {

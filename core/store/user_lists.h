@@ -12,6 +12,10 @@ struct SettingsContext;
 constexpr int kEntrySectionLength = 32;
 // The stamp entry that is stored like any other but never counted.
 constexpr int kScratchStampIndex = 256;
+// The most stamps a list holds: they are numbered below the scratch entry, and the
+// interface for other programs names stamp n as n + 1, keeping 256 for the scratch
+// entry. A stored or imported count above it is read as this.
+constexpr int kMaxStampCount = kScratchStampIndex - 1;
 
 // Points the context's printer section name at `section` for the life of the object
 // and puts the cached name back afterwards. The settings-file reader and writer always
@@ -33,7 +37,8 @@ private:
 // of the stamp count and the suffix of every entry section.
 LPCWSTR GetLanguageSection(SettingsContext* ctx);
 
-// "StampCount" of the language section of the user INI; 0 when missing.
+// "StampCount" of the language section of the user INI, 0 to kMaxStampCount; 0
+// when missing.
 int GetStampCount(SettingsContext* ctx);
 void SetStampCount(SettingsContext* ctx, int count);
 // "Stamp%d%s" / "FreeSize%d%s" of `index` and the language code into `buffer`

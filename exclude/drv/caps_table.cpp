@@ -43,6 +43,3 @@ const CapsRow* FindCapsRow(DWORD id) {
     if (id >= 257 && highLimit >= 257 && id <= static_cast<DWORD>(highLimit)) return &kCapsTableHigh.rows[id - 257];
     return FindExtendedCapsRow(id);
 }
-
-// 0: only the unsupported rows have no handler.
-int AnswerCapabilityWithoutHandler(SettingsContext* /*ctx*/, DWORD /*id*/) { return 0; }

@@ -40,6 +40,3 @@ extern const CapsTable kCapsTableExtended;
 const CapsRow* FindCapsRow(DWORD id);
 // The extended row with exactly that id, or null.
 const CapsRow* FindExtendedCapsRow(DWORD id);
-// What capability `id` answers for the driver's own questions when its row has no
-// handler: 0, as the dispatch answers for the unsupported rows.
-int AnswerCapabilityWithoutHandler(SettingsContext* ctx, DWORD id);

@@ -173,7 +173,9 @@ void ExportCurrentSettings(SettingsContext* ctx, int flags) {
 }
 
 bool ExportMergedSettings(SettingsContext* ctx, const DEVMODEW* callerRecord) {
-    if (callerRecord == nullptr) {
+    // A record too short to hold its own field bits has nothing the merge could
+    // read: it is as missing as no record.
+    if (callerRecord == nullptr || callerRecord->dmSize < kDevmodeHeaderSize) {
         SetApiLastError(ctx, kApiErrorRecordMissing);
         return false;
     }

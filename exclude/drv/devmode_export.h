@@ -27,7 +27,8 @@ int GetApiDevmodeEx(SettingsContext* ctx, int flags, void* out, const void* call
 
 // The modes, each on the context with its printer open: the printer's defaults,
 // its stored settings, the current settings made consistent, a caller's record
-// merged (false without one, with last error 5).
+// merged (false without one or with one too short to hold its field bits, with
+// last error 5).
 void ExportDefaultSettings(SettingsContext* ctx, int flags);
 void ExportStoredSettings(SettingsContext* ctx, int flags);
 void ExportCurrentSettings(SettingsContext* ctx, int flags);

@@ -277,11 +277,11 @@ int WriteStatusSupportBitmap(void* data) {
     return static_cast<int>(size);
 }
 
-// Capability `id` through its row's handler, or its answer while it has none.
+// Capability `id` through its row's handler; 0, as the dispatch answers, for a row
+// without one (only the unsupported rows) and an id no row has.
 int AskCapability(SettingsContext* ctx, DWORD id) {
     const CapsRow* row = FindCapsRow(id);
-    if (row != nullptr && row->handler != nullptr) return row->handler(ctx, id, nullptr);
-    return AnswerCapabilityWithoutHandler(ctx, id);
+    return row != nullptr && row->handler != nullptr ? row->handler(ctx, id, nullptr) : 0;
 }
 
 // The capability dispatch.

@@ -160,10 +160,11 @@ DWORD DocumentNameFlag(DWORD type) {
 }
 DWORD PasswordFlag(DWORD type) { return type == kSave ? kPrintMethodSavePassword : kPrintMethodPrintSavePassword; }
 
-// Whether the shared printer-data choice is asked of a save job.
+// Whether the shared printer-data choice is asked of a save job: only while the
+// setting is selectable, that is neither disabled nor restricted by the rules.
 bool TakesSharedData(SettingsContext* ctx, DWORD type, DWORD flags) {
     return type != kHold && (flags & kPrintMethodSharedPrnData) &&
-           IsSettingSelectable(ctx, kId_qdmSharedPrnData, 0, kOfferNotDisabled) != 0;
+           IsSettingSelectable(ctx, kId_qdmSharedPrnData, 0, kOfferNotDisabled | kOfferNotRestricted) != 0;
 }
 
 // Types 8-10: the tests run in order and the first that fails ends the handler.

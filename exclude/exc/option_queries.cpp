@@ -14,6 +14,8 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
 #include "core/store/user_lists.h"
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/command_values.h"
@@ -127,6 +129,9 @@ QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity
     std::memcpy(record, GetSettingsBuffer(ctx), GetDevmodeTotalSize());
     TextBuffer list{};
     int answer = InitTextBuffer(&list);
+    // Each stamp load reads the user INI whole: the list reads it once. The count is
+    // bounded by the stamp list's limit.
+    IniTextHold userIni(GetUserIniPath(ctx));
     const int count = GetStampCount(ctx);
     for (int index = 0; index < count && answer == 0; ++index) {
         LoadStamp(ctx, index);

@@ -25,10 +25,11 @@ using GetCapsFn = int (*)(DWORD, unsigned, void*);
 class DriverInterfaceCaps : public LoadedExcLibraryTest {
 protected:
     // Installs "Lineo Api" (a Lineo 520), loads the library and offers version 21 in
-    // the driver INI; the library's Enable, or null when it has none yet.
+    // the driver INI; the library's Enable (a library without it fails the test).
     EnableFn InstallOfferingVersion21() {
         if (InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api") == nullptr) return nullptr;
         auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
+        EXPECT_NE(enable, nullptr) << "the library exports QVEXDrvEnable";
         if (enable == nullptr) return nullptr;
         EXPECT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
                                                (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
@@ -38,8 +39,7 @@ protected:
 
 TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
     auto enable = InstallOfferingVersion21();
-    if (HasFatalFailure()) return;
-    if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
+    ASSERT_NE(enable, nullptr);
     auto check = Export<CheckVersionFn>("QVEXDrvCheckAPIVer");
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");
@@ -70,8 +70,7 @@ TEST_F(DriverInterfaceCaps, StatusSupportFollowsTheVersionTheCallerAsksFor) {
 
 TEST_F(DriverInterfaceCaps, PaperSizesWithNamesAndDimensionsAndTheOutputTrays) {
     auto enable = InstallOfferingVersion21();
-    if (HasFatalFailure()) return;
-    if (enable == nullptr) GTEST_SKIP() << "the library has no QVEXDrvEnable yet";
+    ASSERT_NE(enable, nullptr);
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");
     auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");

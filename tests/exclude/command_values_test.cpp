@@ -241,4 +241,23 @@ TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     EXPECT_EQ(ExcGetWaterMarkList(nullptr, 0, 0, nullptr, &needed), -1);
 }
 
+TEST_F(CommandValues, AWatermarkCountPastTheStampListsLimitListsNoMoreThanTheList) {
+    ExcHandleValue handle = Open();
+    ASSERT_NE(handle, nullptr);
+    SettingsContext* ctx = FindExcHandle(handle)->ctx;
+    SetFieldValue(ctx, kId_qdmWmKind, 1);
+    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmWmChar), u"DRAFT");
+    SaveStamp(ctx, 0);
+    // A count as an outside program or a broken copy may leave it, far past any stamp.
+    SetStampCount(ctx, 2147483647);
+    int needed = 0;
+    ASSERT_EQ(ExcGetWaterMarkList(handle, 0, 0, nullptr, &needed), 1);
+    std::vector<char> list(static_cast<size_t>(needed));
+    ASSERT_EQ(ExcGetWaterMarkList(handle, 0, needed, list.data(), &needed), 0);
+    const Strings blocks = Texts(list);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks[0].rfind("@PJL SET WMCHAR = \"DRAFT\" \r\n", 0), 0u) << blocks[0];
+    EXPECT_LE(blocks.size(), static_cast<size_t>(kMaxStampCount));
+}
+
 }  // namespace

@@ -149,6 +149,18 @@ TEST_F(DevmodeExport, AShortRecordsUserSizeIsNotReadPastItsPublicPart) {
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmPaperWidth, width);
 }
 
+TEST_F(DevmodeExport, ARecordTooShortForItsFieldBitsIsRefusedAsMissing) {
+    // Only the header up to dmSize is the caller's: dmFields would lie past it.
+    for (const WORD size : {WORD{0}, WORD{75}}) {
+        std::vector<BYTE> record(72, 0);
+        record[68] = static_cast<BYTE>(size);
+        std::vector<BYTE> out(kRecordSize, 0x5A);
+        EXPECT_EQ(QVEXDrvGetDevmodeEx(handle_, 8, out.data(), record.data()), -1) << size;
+        EXPECT_EQ(QVEXDrvGetLastError(handle_), 5) << size;
+        EXPECT_EQ(out, std::vector<BYTE>(kRecordSize, 0x5A)) << size;
+    }
+}
+
 TEST_F(DevmodeExport, TheJudgeSnapshotHoldsEveryStatusOfTheVersionRaisedAfterEnable) {
     // Enabled under an offer of 5; the offer then rises to 21 and Init puts 21 in force.
     Disable(handle_);

@@ -328,6 +328,42 @@ protected:
     }
 };
 
+// The same printer with the shared printer-data choice, restricted in landscape.
+class StatusSetSharedData : public StatusSetTexts {
+protected:
+    std::string ExtraModelText() override {
+        return "\n*OpenUI *QPD_SharedPrnData: Boolean\n*DefaultQPD_SharedPrnData: False\n"
+               "*CloseUI: *QPD_SharedPrnData\n"
+               "*Judge 200=SharedDataRestricted: QPD_Orientation == LANDSCAPE\n"
+               "*Exclusive: { QPD_SharedPrnData NULL SharedDataRestricted NULL NULL NULL NULL NULL }\n";
+    }
+};
+
+TEST_F(StatusSetSharedData, ASaveJobTakesTheSharedDataChoiceOnlyWhileItIsSelectable) {
+    SetUserIdFirst("ann");
+    auto orient = [&](DWORD orientation) {
+        StatusValueRecord r{};
+        r.version = 1;
+        r.value = orientation;
+        ASSERT_EQ(SetStatus(6, &r), 0);
+    };
+    static DWORD value;
+    const auto shared = +[](StatusPrintMethodRecord& r) { r.sharedPrnData = value; };
+    // Landscape restricts the choice: it is neither checked nor written.
+    orient(2);
+    value = 5;
+    for (const DWORD type : {DWORD{9}, DWORD{10}}) {
+        EXPECT_EQ(SetJobType(type, 0x1 | 0x4000, "ann", 3, shared), 0) << type;
+        EXPECT_NE(GetFieldValue(ctx_, kId_qdmSharedPrnData), 5u) << type;
+    }
+    // Portrait offers it: a value the item refuses fails, an allowed one is written.
+    orient(1);
+    EXPECT_EQ(SetJobType(9, 0x1 | 0x4000, "ann", 3, shared), -1);
+    value = 1;
+    EXPECT_EQ(SetJobType(9, 0x1 | 0x4000, "ann", 3, shared), 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSharedPrnData), 1u);
+}
+
 TEST_F(StatusSetUserCode, UserCodeIsDigitsSetByAnAdministrator) {
     StatusDriverInfoRecord r{};
     r.version = 1;

@@ -71,6 +71,19 @@ static_assert(kAdvancedMode == 22);
 
 bool WantsOutput(DWORD fMode) { return (fMode & (DM_OUT_DEFAULT | DM_OUT_BUFFER)) != 0; }
 
+// A caller's record too short to hold its own field bits cannot be merged: a call
+// that asks for the merge (DM_IN_BUFFER) refuses it as a bad parameter, -1 with
+// ERROR_INVALID_PARAMETER, with nothing created and the caller's records untouched.
+bool RefusesCallerRecord(const DEVMODEW* input, DWORD fMode) {
+    if ((fMode & DM_IN_BUFFER) == 0 || !IsCallerRecordTooShort(input)) return false;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return true;
+}
+
+// Without the merge such a record is no record, as the merge itself takes it: the
+// output is not shaped after it.
+const DEVMODEW* UsableInput(const DEVMODEW* input) { return IsCallerRecordTooShort(input) ? nullptr : input; }
+
 bool IsServerClient(const SettingsContext* ctx) { return GetFieldValue(ctx, kId_qdmServerClientMode) == 1; }
 
 // Whether the device's default trays were applied before, and whether the device's
@@ -163,6 +176,7 @@ bool HandleRenamedPrinter(SettingsContext* ctx, HANDLE printer, const PRINTER_IN
 // Reason 0: builds the context of the sheets, merges the caller's record and adds
 // the document pages. 1, or -1 with everything made released.
 LONG InitDocumentSheets(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const SheetOpening& opening) {
+    if (RefusesCallerRecord(header->pdmIn, header->fMode)) return -1;
     HANDLE printer = header->hPrinter;
     SettingsContext* ctx = CreateSettingsContextWithInfo(printer, printer, nullptr, kModeOtherEntryPoints, opening.info);
     if (ctx == nullptr) return -1;
@@ -220,7 +234,7 @@ LONG InitDocumentSheets(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, 
     }
     session->sheetFunction = info->pfnComPropSheet;
     session->sheetHandle = info->hComPropSheet;
-    session->input = header->pdmIn;
+    session->input = UsableInput(header->pdmIn);
     session->output = header->pdmOut;
     session->fMode = fMode;
     session->applied = 0;
@@ -310,6 +324,7 @@ LONG ApplyDocumentSettingsWithoutUi(DOCUMENTPROPERTYHEADER* header, const PRINTE
     header->cbOut = GetDevmodeTotalSize();
     const DWORD fMode = header->fMode;
     if (fMode == 0 || header->pdmOut == nullptr) return static_cast<LONG>(header->cbOut);
+    if (RefusesCallerRecord(header->pdmIn, fMode)) return -1;
     HANDLE printer = header->hPrinter;
     SettingsContext* ctx = CreateSettingsContextWithInfoEx(printer, printer, nullptr, kModeDocumentSheets,
                                                            static_cast<int>(fMode), info);
@@ -322,7 +337,7 @@ LONG ApplyDocumentSettingsWithoutUi(DOCUMENTPROPERTYHEADER* header, const PRINTE
     SheetSession* session = GetSheetSession(ctx);
     if (ctx->modelRecord == nullptr || ctx->settings == nullptr || session == nullptr) return fail();
     CheckStoredSettings(ctx);
-    session->input = header->pdmIn;
+    session->input = UsableInput(header->pdmIn);
     session->output = header->pdmOut;
     session->fMode = fMode;
     if (nameChanged && !HandleRenamedPrinter(ctx, printer, info)) return fail();
@@ -352,6 +367,7 @@ LONG ShowOrApplyDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceNam
     header.pdmOut = output;
     header.fMode = fMode;
     if ((fMode & DM_IN_PROMPT) == 0) return ApplyDocumentSettingsWithoutUi(&header, nullptr, true);
+    if (RefusesCallerRecord(input, fMode)) return -1;
     DWORD result = 0;
     CallCommonPropertySheetUi(window, &DocumentPropertySheetsBody, reinterpret_cast<LPARAM>(&header), &result);
     return static_cast<LONG>(result);

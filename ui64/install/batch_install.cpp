@@ -5,6 +5,7 @@
 
 #include "ui64/install/batch_install.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/settings/build_switches.h"
@@ -19,8 +20,10 @@
 #include "core/store/default_presets.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -501,10 +504,14 @@ int ImportPackageSettings(const WCHAR* name, const WCHAR*, SettingsContext* ctx)
 }
 
 int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsContext* ctx) {
-    const int count = ReadIniInt(language, u"FreeSizeCount", 0, name);
+    // Only the user sizes' own slots can be stored; a size the package names but does
+    // not hold leaves the user's size of that slot as it is.
+    const int count = std::min(ReadIniInt(language, u"FreeSizeCount", 0, name), kFreeSizeSlotCount);
+    IniTextHold package(name);  // each size's import would read the package whole
     for (int slot = 0; slot < count; ++slot) {
         WCHAR section[kEntrySectionLength];
         FormatFreeSizeSection(section, slot, ctx);
+        if (IsIniSectionWithoutEntries(section, name)) continue;
         int imported = 0;
         {
             ListSectionSwap swap(ctx, section);
@@ -519,10 +526,24 @@ int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsC
 }
 
 int ImportPackageStamps(const WCHAR* name, const WCHAR* language, SettingsContext* ctx) {
-    const int count = qvexui::ReadStampCountFromFile(name, language);
-    if (GetStampCount(ctx) < count) SetStampCount(ctx, count);
-    const ULONGLONG selected = GetFieldValue(ctx, kId_qdmWmID);
+    // Stamps live in the language section every printer of the driver shares: a stamp
+    // the package names but does not hold leaves the user's stamp of that index, and
+    // the list grows only to the last stamp the package holds, with its count written
+    // once.
+    const int count = std::min(qvexui::ReadStampCountFromFile(name, language), kMaxStampCount);
+    bool held[kMaxStampCount] = {};
+    int end = 0;
     for (int index = 0; index < count; ++index) {
+        WCHAR section[kEntrySectionLength];
+        held[index] = !IsIniSectionWithoutEntries(FormatStampSection(section, index, ctx), name);
+        if (held[index]) end = index + 1;
+    }
+    if (end == 0) return 1;
+    if (GetStampCount(ctx) < end) SetStampCount(ctx, end);
+    IniTextHold package(name);  // each stamp's import would read the package whole
+    const ULONGLONG selected = GetFieldValue(ctx, kId_qdmWmID);
+    for (int index = 0; index < end; ++index) {
+        if (!held[index]) continue;
         qvexui::LoadStampFromFile(name, index, ctx);
         SaveStamp(ctx, index);
     }

@@ -35,7 +35,9 @@ bool ApplyBatchIdentity(const WCHAR* iniPath, const WCHAR* section, SettingsCont
 
 // The package's settings (from its language section) and device items. 1.
 int ImportPackageSettings(const WCHAR* name, const WCHAR* language, SettingsContext* ctx);
-// The package's custom sizes / stamps stored as the printer's. 1.
+// The package's custom sizes / stamps stored as the printer's: only the entries the
+// package holds, below the lists' limits (10 sizes, kMaxStampCount stamps); the
+// user's entries of other numbers stay. 1.
 int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsContext* ctx);
 int ImportPackageStamps(const WCHAR* name, const WCHAR* language, SettingsContext* ctx);
 // The package's device items, then its default presets and quality entries added to

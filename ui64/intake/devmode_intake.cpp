@@ -6,6 +6,7 @@
 #include "ui64/intake/devmode_intake.h"
 
 #include "core/settings/intake/devmode_merge.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/store/job_control.h"
 #include "ui64/base/entry_switches.h"
 #include "ui64/intake/quick_block.h"
@@ -33,6 +34,10 @@ constexpr MergeVariant kInterfaceMerge = {
 };
 
 }  // namespace
+
+bool IsCallerRecordTooShort(const DEVMODEW* record) {
+    return record != nullptr && record->dmSize < kDevmodeHeaderSize;
+}
 
 int AdoptIncomingDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags) {
     return ApplyCallerDevmodeVariant(ctx, record, flags, kInterfaceMerge);

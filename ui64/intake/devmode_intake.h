@@ -27,6 +27,9 @@ constexpr WORD kLegacyPublicSize = 188;
 constexpr WORD kLegacySpecVersion = 0x320;
 constexpr WORD kLegacyDriverVersion = 0x350;
 
+// True when `record` is given but its own public size ends before its field bits:
+// nothing of it can be read, so a call that would read it refuses it instead.
+bool IsCallerRecordTooShort(const DEVMODEW* record);
 // Merges a caller's record (or none) into the context with the interface library's
 // rules; 1, or 0 when a working copy cannot be allocated.
 int AdoptIncomingDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags);

@@ -162,9 +162,9 @@ int WriteDocumentSettingsToOutput(SettingsContext* ctx) {
         if (output == nullptr) return 1;
         // An application that asked for collation itself keeps what it asked on a
         // system that mishandles the field, or when it did not come through the
-        // spooler's own call.
-        const bool keepCallers = input != nullptr && (input->dmFields & DM_COLLATE) &&
-                                 (IsWin2000BeforeSp4() || GetCallSrc(ctx) != 1);
+        // spooler's own call. Its field bits are read only when its size holds them.
+        const bool keepCallers = input != nullptr && !IsCallerRecordTooShort(input) &&
+                                 (input->dmFields & DM_COLLATE) && (IsWin2000BeforeSp4() || GetCallSrc(ctx) != 1);
         if (!IsSortAvailable(ctx) || !keepCallers) SetCollateFields(output, ctx);
     } else {
         if (output != nullptr) CopyDevmodeForOutput(record, input, output);

@@ -5,6 +5,7 @@
 
 #include "ui64/modules/default_packages.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/settings/field_access.h"
@@ -82,7 +83,9 @@ void SplitDefaultList(const WCHAR* package, const WCHAR* language, const WCHAR* 
                       const WCHAR* const* sections, int sectionCount, WCHAR* combined, WCHAR* file,
                       SettingsContext* ctx) {
     if (!ReadDefaultFileEntry(package, language, entryKey, 0, combined, ctx)) return;
-    const int count = ReadIniInt(language, countKey, 0, package);
+    // The same bound the installers read the list to: a count past it names entries
+    // no installer would take.
+    const int count = std::min(ReadIniInt(language, countKey, 0, package), kMaxDefaultEntries);
     for (int n = 1; n <= count; ++n) {
         if (!ReadDefaultFileEntry(package, language, entryKey, n, file, ctx)) continue;
         // An entry without a folder part is the file name as it stands.

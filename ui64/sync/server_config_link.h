@@ -85,6 +85,11 @@ int MakeSafeFileName(WCHAR* name, int limit);
 // 1 when `name` may be joined to a folder: not empty, not "." or "..", and without
 // '\', '/' or ':'. The server names files; its answers must not reach other folders.
 int IsPlainFileName(const WCHAR* name);
+// The file name `path` ends in, into `name` (MAX_PATH characters) without the blanks
+// (space, tab, CR, VT, FF) around it: a stored path is read back with the blanks at
+// its ends trimmed, so the name checked must be the name stored. 1 when that name is
+// plain (IsPlainFileName); `name` is empty otherwise.
+int TakePlainFileName(const WCHAR* path, WCHAR* name);
 // The copy folder's name (MAX_PATH characters); 0 when none can be made.
 int GetServerCopyFolderName(SettingsContext* ctx, WCHAR* name);
 // The copy folder: shared data folder + "\" + its name (MAX_PATH characters).

@@ -18,6 +18,7 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
 #include "platform/heap.h"
 #include "platform/system.h"
 #include "ui64/features/preset_slots.h"
@@ -34,12 +35,15 @@ constexpr WORD kStampEntryIds[] = {117, 958, 959, 960, 961, 962, 963, 964, 965, 
                                    970, 971, 972, 973, 974, 975, 952, 953, 954, 955, 956, 1113, 1130};
 static_assert(std::size(kFreeSizeEntryIds) == 5 && std::size(kStampEntryIds) == 27);
 
-// The most entries a list of the driver holds: ten user sizes, 32 stamps, and far
-// fewer presets and quality lists than this. A larger count in the server's file is
-// taken as the limit, so that a peer's number cannot keep the walk going.
-constexpr int kFreeSizeLimit = 10;
-constexpr int kStampLimit = 32;
+// The most entries a list of the driver holds: the user sizes' slots, the stamp
+// list's limit, and far fewer presets and quality lists than this. A larger count in
+// the server's file is taken as the limit, so that a peer's number cannot keep the
+// walk going.
+constexpr int kFreeSizeLimit = kFreeSizeSlotCount;
+constexpr int kStampLimit = kMaxStampCount;
 constexpr int kServerListLimit = 256;
+// A count is read through this many characters.
+constexpr DWORD kCountTextLength = 16;
 // Entry values (stamp texts) are read through this many characters.
 constexpr int kEntryValueLength = 1024;
 // Import flags of a preset file and of a quality-list file.
@@ -47,6 +51,25 @@ constexpr DWORD kPresetImportFlags = kQstNotPlain | kQstPresets;
 constexpr DWORD kQualityImportFlags = kQstQualityList;
 
 int ClampCount(int count, int limit = kServerListLimit) { return count < 0 ? 0 : count > limit ? limit : count; }
+
+// The count `key` of `section` of `file` when it is written there as a decimal
+// number (clamped to 0-limit); -1 when the key is missing or holds anything else.
+// A copy that is empty, garbage or in a form the profile functions cannot read holds
+// no such count, and the user's list it would have replaced stays as it is.
+int ReadListCount(const WCHAR* file, const WCHAR* section, const WCHAR* key, int limit) {
+    WCHAR text[kCountTextLength] = {};
+    ReadIniString(section, key, u"", text, kCountTextLength, file);
+    const WCHAR* c = text;
+    const bool negative = *c == u'-';
+    if (*c == u'-' || *c == u'+') ++c;
+    if (*c == 0) return -1;
+    long long value = 0;
+    for (; *c != 0; ++c) {
+        if (*c < u'0' || *c > u'9') return -1;
+        if (value <= limit) value = value * 10 + (*c - u'0');
+    }
+    return negative ? 0 : static_cast<int>(value > limit ? limit : value);
+}
 
 // The names of the import: the fetched copy S, this user's INI T, the language
 // section L, the server printer N, this printer's section P, the folders.
@@ -67,14 +90,17 @@ void CopyKey(const ImportNames& n, const WCHAR* fromSection, const WCHAR* toSect
     if (value[0] != 0 || evenEmpty) WriteIniString(toSection, key, value, n.userIni);
 }
 
-// Copies "FreeSizeCount" or "StampCount" of L and each entry's section.
+// Copies "FreeSizeCount" or "StampCount" of L and each entry's section the copy
+// holds; a copy without the count leaves the user's list as it is.
 void CopyEntries(SettingsContext* ctx, const ImportNames& n, const WCHAR* countKey, int limit,
                  WCHAR* (*formatSection)(WCHAR*, int, SettingsContext*), const WORD* ids, size_t idCount) {
-    const int count = ClampCount(ReadIniInt(n.language, countKey, 0, n.fetched), limit);
+    const int count = ReadListCount(n.fetched, n.language, countKey, limit);
+    if (count < 0) return;
     WriteIniInt(n.userIni, n.language, count, countKey);
     for (int i = 0; i < count; ++i) {
         WCHAR section[kEntrySectionLength];
         formatSection(section, i, ctx);
+        if (IsIniSectionWithoutEntries(section, n.fetched)) continue;
         CopyKey(n, section, section, kQstVersionKey, false);
         for (size_t k = 0; k < idCount; ++k)
             if (LPCWSTR name = GetFieldName(ctx, ids[k]); name != nullptr && name[0] != 0)
@@ -90,23 +116,26 @@ WCHAR* ListKey(WCHAR* buffer, int index, bool quality, const WCHAR* suffix) {
 }
 
 // Copies a list of S[N] into T[P] with each path rebased to the shared data folder.
-// An entry whose file name is not plain is skipped and marked in `skipped`.
-void CopyList(const ImportNames& n, const WCHAR* countKey, bool quality, bool* skipped) {
-    const int count = ClampCount(ReadIniInt(n.server, countKey, 0, n.fetched));
+// An entry whose file name is not plain is skipped and marked in `skipped`. False,
+// with the user's list as it was, when the copy holds no count for the list.
+bool CopyList(const ImportNames& n, const WCHAR* countKey, bool quality, bool* skipped) {
+    const int count = ReadListCount(n.fetched, n.server, countKey, kServerListLimit);
+    if (count < 0) return false;
     WriteIniInt(n.userIni, n.section, count, countKey);
     for (int i = 0; i < count; ++i) {
         WCHAR key[kUserListKeyLength];
         WCHAR path[MAX_PATH] = {};
         ReadIniString(n.server, ListKey(key, i, quality, nullptr), u"", path, MAX_PATH, n.fetched);
-        const WCHAR* name = FindFileBaseName(path);
+        WCHAR name[MAX_PATH];
         WCHAR rebased[MAX_PATH];
-        skipped[i] = !IsPlainFileName(name) || !wtext::Copy(rebased, MAX_PATH, n.shared) ||
+        skipped[i] = !TakePlainFileName(path, name) || !wtext::Copy(rebased, MAX_PATH, n.shared) ||
                      !wtext::Append(rebased, MAX_PATH, u"\\") || !wtext::Append(rebased, MAX_PATH, name);
         if (skipped[i]) continue;
         WriteIniString(n.section, key, rebased, n.userIni);
         CopyKey(n, n.server, n.section, ListKey(key, i, quality, u"Name"), true);
         if (!quality) CopyKey(n, n.server, n.section, ListKey(key, i, quality, u"Comment"), true);
     }
+    return true;
 }
 
 // Loads each listed file from the copy folder under the server's section and saves
@@ -194,12 +223,13 @@ int ImportServerLists(ServerConfigLink* link, SettingsContext* ctx) {
         static_assert(sizeof(bool) == 1);
         bool skippedPresets[kServerListLimit] = {};
         bool skippedQuality[kServerListLimit] = {};
-        CopyList(*n, u"Count", false, skippedPresets);
-        CopyList(*n, u"QualityCount", true, skippedQuality);
+        const bool presets = CopyList(*n, u"Count", false, skippedPresets);
+        const bool qualities = CopyList(*n, u"QualityCount", true, skippedQuality);
 
+        // A list the copy did not hold keeps its files as well.
         PushSettingsSnapshot(ctx);
-        SaveListFiles(ctx, *n, false, skippedPresets);
-        SaveListFiles(ctx, *n, true, skippedQuality);
+        if (presets) SaveListFiles(ctx, *n, false, skippedPresets);
+        if (qualities) SaveListFiles(ctx, *n, true, skippedQuality);
         PopSettingsSnapshot(ctx, TRUE);
         result = 1;
     }

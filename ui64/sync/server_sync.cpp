@@ -159,8 +159,8 @@ int FetchListFiles(ServerConfigLink* link, const WCHAR* format, const WCHAR* loc
         else FormatPresetKey(key, i, kPresetKeyPath);
         WCHAR path[MAX_PATH] = {};
         ReadIniString(link->serverPrinterName, key, u"", path, MAX_PATH, userIni);
-        const WCHAR* name = FindFileBaseName(path);
-        if (name == path || !IsPlainFileName(name)) return 0;
+        WCHAR name[MAX_PATH];
+        if (FindFileBaseName(path) == path || !TakePlainFileName(path, name)) return 0;
         if (!FetchNamed(link, format, localBase, name)) return 0;
     }
     return 1;
@@ -272,6 +272,22 @@ int IsPlainFileName(const WCHAR* name) {
     if (wtext::EqualNoCase(name, u".") || wtext::EqualNoCase(name, u"..")) return 0;
     for (const WCHAR* c = name; *c != 0; ++c)
         if (*c == u'\\' || *c == u'/' || *c == u':') return 0;
+    return 1;
+}
+
+int TakePlainFileName(const WCHAR* path, WCHAR* name) {
+    if (name == nullptr) return 0;
+    name[0] = 0;
+    if (path == nullptr) return 0;
+    auto blank = [](WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; };
+    const WCHAR* start = FindFileBaseName(path);
+    while (blank(*start)) ++start;
+    int length = wtext::Length(start);
+    while (length > 0 && blank(start[length - 1])) --length;
+    if (!wtext::CopyN(name, MAX_PATH, start, length) || !IsPlainFileName(name)) {
+        name[0] = 0;
+        return 0;
+    }
     return 1;
 }
 

@@ -198,6 +198,33 @@ TEST_F(StoreTest, LoadingAMissingFileCreatesItEmpty) {
     EXPECT_EQ(LoadIniText(u"C:\\Missing\\none.qst"), nullptr);     // no folder
 }
 
+TEST_F(StoreTest, AHeldFileIsReadOnceUntilTheHoldEnds) {
+    MakeFolder(u"C:\\Data");
+    const std::u16string held = u"C:\\Data\\user.ini", other = u"C:\\Data\\other.ini";
+    PutFile(held, "[us]\r\nStampCount=1\r\n");
+    PutFile(other, "[x]\r\na=1\r\n");
+    auto load = [](const std::u16string& path) {
+        char* text = LoadIniText(path.c_str());
+        std::string copy = text != nullptr ? text : "<null>";
+        FreeIniText(text);
+        return copy;
+    };
+    {
+        IniTextHold hold(held.c_str());
+        PutFile(held, "[us]\r\nStampCount=2\r\n");
+        PutFile(other, "[x]\r\na=2\r\n");
+        EXPECT_EQ(load(u"c:\\data\\USER.INI"), "[us]\r\nStampCount=1\r\n");
+        EXPECT_EQ(load(other), "[x]\r\na=2\r\n") << "only the held path";
+        {
+            IniTextHold inner(other.c_str());
+            PutFile(other, "[x]\r\na=3\r\n");
+            EXPECT_EQ(load(other), "[x]\r\na=3\r\n") << "an inner hold holds nothing";
+        }
+        EXPECT_EQ(load(held), "[us]\r\nStampCount=1\r\n") << "the outer hold outlives the inner one";
+    }
+    EXPECT_EQ(load(held), "[us]\r\nStampCount=2\r\n");
+}
+
 TEST_F(StoreTest, TheSectionBufferGrowsForTheLargestSection) {
     // Every setting of the catalogue as one line: the largest section a settings
     // file writes, well past the first 32,768 bytes.

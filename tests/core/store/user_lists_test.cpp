@@ -141,6 +141,17 @@ TEST_F(UserListTest, StoringAStampRaisesTheCountExceptForTheScratchEntry) {
     EXPECT_EQ(GetStampCount(ctx_), 5);
 }
 
+TEST_F(UserListTest, AStoredStampCountPastTheListsLimitReadsAsTheLimit) {
+    // Stamps are numbered below the scratch entry 256, and named from 1 outside.
+    ASSERT_EQ(kMaxStampCount, 255);
+    for (const char16_t* count : {u"256", u"2147483647", u"99999999999"}) {
+        PutIni(ctx_, u"StampCount", count, u"us");
+        EXPECT_EQ(GetStampCount(ctx_), 255) << std::string(count, count + 3);
+    }
+    PutIni(ctx_, u"StampCount", u"255", u"us");
+    EXPECT_EQ(GetStampCount(ctx_), 255);
+}
+
 TEST_F(UserListTest, ANegativeStoredCountReadsAsAnEmptyList) {
     PutIni(ctx_, u"StampCount", u"-3", u"us");
     PutIni(ctx_, u"Count", u"-1", GetPrinterListSection(ctx_));

@@ -348,6 +348,52 @@ TEST_F(DocumentSheets, TheNoUiPathMergesTheCallersRecordAndSaysWhereThePrinterLi
     ClosePrinter(added);
 }
 
+TEST_F(DocumentSheets, ACallersRecordTooShortForItsFieldBitsIsRefusedWithoutTouchingTheOutput) {
+    // Each record lies in a heap block of exactly the bytes the caller owns, so a read
+    // of dmFields past them is caught.
+    struct {
+        size_t bytes;
+        WORD dmSize;
+    } cases[] = {{75, 75}, {72, 0}};
+    constexpr DWORD kMergeAndPrompt = kPromptForRecord | DM_IN_BUFFER;
+    for (const auto& c : cases) {
+        std::vector<BYTE> input(c.bytes, 0);
+        auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+        std::memcpy(input.data() + 68, &c.dmSize, sizeof c.dmSize);
+        for (const DWORD fMode : {DWORD{DM_IN_BUFFER | DM_OUT_BUFFER}, kMergeAndPrompt}) {
+            output_.assign(kSettingsRecordSize, 0x5A);
+            SetLastError(0);
+            EXPECT_EQ(DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), in, fMode), -1) << c.bytes;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.bytes;
+            EXPECT_EQ(output_, std::vector<BYTE>(kSettingsRecordSize, 0x5A)) << c.bytes << " mode " << fMode;
+        }
+        DOCUMENTPROPERTYHEADER header = Header(DM_IN_BUFFER | DM_OUT_BUFFER);
+        header.pdmIn = in;
+        EXPECT_EQ(DocumentPropertySheetsBody(nullptr, reinterpret_cast<LPARAM>(&header)), -1);
+        header.fMode = kMergeAndPrompt;
+        PROPSHEETUI_INFO info = Info(&header);
+        EXPECT_EQ(Call(&info, PROPSHEETUI_REASON_INIT), -1);
+        EXPECT_EQ(info.UserData, 0u);
+        EXPECT_TRUE(gCalls.pages.empty());
+        EXPECT_EQ(output_, std::vector<BYTE>(kSettingsRecordSize, 0x5A));
+
+        // Without the merge it is no record: the output is the printer's whole record.
+        EXPECT_EQ(DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), in, DM_OUT_BUFFER), IDOK);
+        EXPECT_EQ(Output()->dmSize, 220) << c.bytes;
+        EXPECT_EQ(Output()->dmDriverExtra, 1016) << c.bytes;
+    }
+    EXPECT_TRUE(QvexModalRuns().empty());
+
+    // A public part that just holds the field bits is merged and shapes the output.
+    std::vector<BYTE> input(76, 0);
+    auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+    in->dmSize = 76;
+    in->dmSpecVersion = 0x401;
+    EXPECT_EQ(DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), in, DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(Output()->dmSize, 76);
+}
+
 TEST_F(DocumentSheets, ComIsHeldForHtmlHelpOnOlderWindowsAndReleasedOnlyWhenTaken) {
     OSVERSIONINFOEXW version{};
     version.dwOSVersionInfoSize = sizeof(version);

@@ -13,6 +13,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/store/user_lists.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/core/store/persistence_fixture.h"
@@ -179,6 +180,58 @@ TEST_F(BatchInstall, RunAppliesThePackageOnceKeepingTheBatchIdentity) {
 
     EXPECT_FALSE(HasBatchSettingsForContext(ctx_)) << "a second install finds the section empty";
     EXPECT_EQ(RunBatchInstall(0, ctx_, 0), 0);
+}
+
+TEST_F(BatchInstall, APackageImportsOnlyTheStampsAndSizesItHoldsAndKeepsTheUsers) {
+    const std::u16string lang = GetLanguageSection(ctx_);
+    const std::string l(lang.begin(), lang.end());
+    const std::string stampName = Key(kId_wdmWmCharName), sizeName = Key(kId_wdmFreeSizeName);
+    for (int i = 0; i < 2; ++i) {
+        SetText(kId_wdmWmCharName, i == 0 ? u"Mine0" : u"Mine1");
+        SaveStamp(ctx_, i);
+        SetText(kId_wdmFreeSizeName, i == 0 ? u"MySize0" : u"MySize1");
+        SaveFreeSize(ctx_, i);
+    }
+    ASSERT_EQ(GetStampCount(ctx_), 2);
+    const std::u16string stampKey(stampName.begin(), stampName.end()), sizeKey(sizeName.begin(), sizeName.end());
+    auto entry = [&](const char16_t* base, int i) {
+        return base + std::u16string(1, static_cast<char16_t>(u'0' + i)) + lang;
+    };
+    auto stamp = [&](int i) { return Ini(ctx_, stampKey, entry(u"Stamp", i)); };
+    auto size = [&](int i) { return Ini(ctx_, sizeKey, entry(u"FreeSize", i)); };
+    const std::u16string package = std::u16string(kDriverDir) + u"lists.qst";
+
+    // Counts it does not back with sections, up to the largest a count can say.
+    for (const char* count : {"2", "300", "2147483647"}) {
+        PutFile(package, "[" + l + "]\r\nStampCount=" + count + "\r\nFreeSizeCount=" + count + "\r\n");
+        EXPECT_EQ(ImportPackageStamps(package.c_str(), lang.c_str(), ctx_), 1);
+        EXPECT_EQ(ImportPackageCustomSizes(package.c_str(), lang.c_str(), ctx_), 1);
+        EXPECT_EQ(GetStampCount(ctx_), 2) << count;
+        EXPECT_EQ(stamp(0), u"Mine0") << count;
+        EXPECT_EQ(stamp(1), u"Mine1") << count;
+        EXPECT_EQ(stamp(2), u"<none>") << count;
+        EXPECT_EQ(size(0), u"MySize0") << count;
+        EXPECT_EQ(size(1), u"MySize1") << count;
+    }
+
+    // The sections it holds replace the user's entries of those numbers alone; the
+    // stamp list grows to the last stamp held.
+    // A size is taken whole: its five members.
+    std::string sizeMembers;
+    for (WORD id : {kId_wdmFreeSizeName, kId_wdmFreeSizeWidth, kId_wdmFreeSizeLength, kId_wdmFreeSizeTray,
+                    kId_wdmFreeSizeOrient})
+        sizeMembers += Key(id) + (id == kId_wdmFreeSizeName ? "=PkgSize1\r\n" : "=1\r\n");
+    PutFile(package, "[" + l + "]\r\nStampCount=2147483647\r\nFreeSizeCount=2147483647\r\n[Stamp1" + l + "]\r\n" +
+                         stampName + "=Pkg1\r\n[Stamp3" + l + "]\r\n" + stampName + "=Pkg3\r\n[FreeSize1" + l +
+                         "]\r\n" + sizeMembers);
+    EXPECT_EQ(ImportPackageStamps(package.c_str(), lang.c_str(), ctx_), 1);
+    EXPECT_EQ(ImportPackageCustomSizes(package.c_str(), lang.c_str(), ctx_), 1);
+    EXPECT_EQ(GetStampCount(ctx_), 4);
+    EXPECT_EQ(stamp(0), u"Mine0");
+    EXPECT_EQ(stamp(1), u"Pkg1");
+    EXPECT_EQ(stamp(3), u"Pkg3");
+    EXPECT_EQ(size(0), u"MySize0");
+    EXPECT_EQ(size(1), u"PkgSize1");
 }
 
 TEST_F(BatchInstall, AFailingListInstallRestoresTheSettingsByteForByte) {

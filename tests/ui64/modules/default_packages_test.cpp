@@ -198,4 +198,16 @@ TEST_F(DefaultPackages, CombinedFilesAreSplitIntoEachListedFile) {
     EXPECT_EQ(Read(q1, u"condition", u"ConditionOption0_0"), u"<none>");
 }
 
+TEST_F(DefaultPackages, ASplitReadsAListOnlyAsFarAsTheInstallersDo) {
+    // Counts no list can hold: the split ends where the installers stop reading.
+    PutFile(std::u16string(kDriverDir) + u"RI6RO172.ini", "[us]\r\nDefaultQst=package.qst\r\n");
+    PutFile(std::u16string(kDriverDir) + u"package.qst",
+            "[us]\r\nDeficonfiles0=C:\\_qvex\\combined.qsd\r\nNumDeficonfiles=2147483647\r\n"
+            "Deficonfiles1=C:\\_qvex\\p1.qsd\r\nDeficonfiles65535=C:\\_qvex\\far.qsd\r\n");
+    PutFile(u"C:\\_qvex\\combined.qsd", "[usp1.qsd]\r\nsetname=One\r\n[usfar.qsd]\r\nsetname=Far\r\n");
+    EXPECT_TRUE(SplitCombinedDefaultFiles(ctx_));
+    EXPECT_EQ(Read(u"C:\\_qvex\\p1.qsd", u"us", u"setname"), u"One");
+    EXPECT_EQ(Read(u"C:\\_qvex\\far.qsd", u"us", u"setname"), u"<none>");
+}
+
 }  // namespace

@@ -284,6 +284,52 @@ TEST_F(ServerLists, HostileEntriesAreSkippedAndAFailedImportKeepsTheEntrysFile) 
     EXPECT_EQ(Alice(u"StampCount", u"us"), u"0");
 }
 
+TEST_F(ServerLists, ANameThatTrimsToTheSharedFolderOrItsParentIsSkipped) {
+    // Quoted values keep the blanks inside the quotes; the stored path loses them when
+    // it is read back, so the name is checked as it will be read.
+    ASSERT_TRUE(WriteMachineFile(CopyIni(),
+                                 "[trelcom]\r\nTrelcomFlg=1\r\n[SRV Lineo]\r\nCount=3\r\n"
+                                 "PresetList0=\"C:\\srv\\..\t\"\r\nPresetList0Name=up\r\n"
+                                 "PresetList1=\"C:\\srv\\ \v..\f \"\r\n"
+                                 "PresetList2=\"C:\\srv\\ user0003.qst\t\"\r\nPresetList2Name=Draft\r\n"
+                                 "QualityCount=1\r\nQualityList0=\".\t\"\r\n"));
+    ASSERT_EQ(SyncServerPresetFiles(ctx_), 1);
+    for (const char16_t* key : {u"PresetList0", u"PresetList0Name", u"PresetList1", u"QualityList0"})
+        EXPECT_EQ(Alice(key), u"<none>") << AsciiOf(key);
+    EXPECT_EQ(Alice(u"PresetList2"), u"C:\\_qvex\\user0003.qst");
+    EXPECT_EQ(Alice(u"PresetList2Name"), u"Draft");
+}
+
+TEST_F(ServerLists, ACopyWithoutAListsCountLeavesTheUsersListAsItIs) {
+    // Alice's lists from the server as the fixture synchronised them.
+    const std::u16string fields[][2] = {{u"Count", kPrinterSection},         {u"PresetList0", kPrinterSection},
+                                        {u"QualityCount", kPrinterSection},  {u"QualityList0", kPrinterSection},
+                                        {u"FreeSizeCount", u"us"},           {u"wdmFreeSizeName", u"FreeSize0us"},
+                                        {u"StampCount", u"us"}};
+    ASSERT_EQ(SyncServerPresetFiles(ctx_), 1);
+    ASSERT_EQ(Alice(u"StampCount", u"us"), u"1");
+    std::vector<std::u16string> before;
+    for (const auto& f : fields) before.push_back(Alice(f[0], f[1]));
+    // UTF-16 without its byte-order mark, which the profile functions read as bytes.
+    static const char kWide[] = "[\0S\0R\0V\0 \0L\0i\0n\0e\0o\0]\0\r\0\n\0C\0o\0u\0n\0t\0=\0" "0\0";
+    const std::string wide(kWide, sizeof kWide - 1);
+    const std::string copies[] = {
+        "",
+        "\x89PNG\r\n\x1a\n garbage = [[ \xff\xfe",
+        wide,
+        "[SRV Lineo]\r\nCount=none\r\nQualityCount=\r\n[us]\r\nStampCount=2x\r\n",
+    };
+    ServerConfigLink link{};
+    std::char_traits<char16_t>::copy(link.serverPrinterName, kServerPrinter, std::size(kServerPrinter));
+    for (size_t c = 0; c < std::size(copies); ++c) {
+        ASSERT_TRUE(WriteMachineFile(CopyIni(), copies[c]));
+        EXPECT_EQ(ImportServerLists(&link, ctx_), 1) << c;
+        for (size_t f = 0; f < std::size(fields); ++f)
+            EXPECT_EQ(Alice(fields[f][0], fields[f][1]), before[f]) << c << " " << AsciiOf(fields[f][0].c_str());
+    }
+    EXPECT_TRUE(Exists(u"C:\\_qvex\\user0003.qst"));
+}
+
 TEST_F(ServerLists, NothingIsDoneOnceImportedOrWhenTheFlagSaysSo) {
     PutData(kTrelcomIniValue, {2, 0, 0, 0});
     EXPECT_EQ(SyncServerPresetFiles(ctx_), 0);

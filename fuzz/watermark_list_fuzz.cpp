@@ -1,0 +1,81 @@
+// Fuzz target: the user INI of an installed Lineo 520 as arbitrary bytes, read by the
+// stored-watermark listing of the command-base interface (the stamp count of the
+// language section and every stamp section). Each kind is asked for its size, then
+// for its list with a buffer of that size; a list that fits must end in two NULs
+// within the size the call gives, one that does not must say so with a larger size,
+// and no count the file claims may make the listing walk past the stamp list's limit.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/settings/settings_context.h"
+#include "core/store/ini_files.h"
+#include "core/store/user_lists.h"
+#include "exclude/exc/exc_handles.h"
+#include "exclude/exc/option_queries.h"
+#include "exclude/exc_process.h"
+#include "fuzz/fuzz_machine.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+// The printer's ANSI name once the machine has it; empty when it could not be made.
+const std::string& PrinterName() {
+    static const std::string name = [] {
+        ExcProcessAttach();
+        const uint8_t nothing = 0;
+        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return std::string();
+        const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        return std::string(wide.begin(), wide.end());
+    }();
+    return name;
+}
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& name = PrinterName();
+    if (name.empty()) return 0;
+    ExcHandleValue handle = ExcGetExclusive(name.c_str());
+    if (handle == nullptr) return 0;
+    SettingsContext* ctx = FindExcHandle(handle)->ctx;
+    if (ctx != nullptr && WriteFuzzInput(GetUserIniPath(ctx), data, size)) {
+        Check(GetStampCount(ctx) >= 0 && GetStampCount(ctx) <= kMaxStampCount);
+        for (int kind : {0, 1}) {
+            int needed = -1;
+            int answer = ExcGetWaterMarkList(handle, kind, 0, nullptr, &needed);
+            Check(answer == 0 || answer == 1 || answer == -1);
+            if (answer != 1) {
+                Check(answer == -1 || needed == 0);
+                continue;
+            }
+            // A stamp section without some keys keeps what the stamp listed before it
+            // left, so a second listing may differ in size: a call that finds its
+            // buffer too small says so and is asked again with the size it gave.
+            for (int attempt = 0; attempt < 3 && answer == 1; ++attempt) {
+                Check(needed >= 2);
+                std::vector<char> list(static_cast<size_t>(needed));
+                const int capacity = needed;
+                answer = ExcGetWaterMarkList(handle, kind, capacity, list.data(), &needed);
+                Check(answer == 0 || answer == 1);
+                if (answer == 0) {
+                    Check(needed == 0 || (needed >= 2 && needed <= capacity));
+                    if (needed != 0)
+                        Check(list[static_cast<size_t>(needed) - 1] == 0 && list[static_cast<size_t>(needed) - 2] == 0);
+                } else {
+                    Check(needed > capacity);
+                }
+            }
+        }
+    }
+    ExcFreeExclusive(handle);
+    return 0;
+}

@@ -12,7 +12,7 @@
 #include "gr64/stream/document_flow.h"
 #include "platform/output_module.h"
 #include "platform/spooler.h"
-#include "tests/gr64/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/output_module_doubles.h"
 #include "tools/job_stream_reader.h"
 

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/spooler.h"
 #include "tests/gr64/graphics_fixture.h"
+#include "tests/support/allocation_points.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST_F(PdevTest, MemoryRunningOutAtAnyStepLeavesNothingBehind) {
     FlushContextCache(1);
     const size_t live = QvexLiveAllocations();
     int refused = 0, enabled = 0;
-    for (unsigned n = 1;; ++n) {
+    for (unsigned n = 1;; n = NextAllocationPoint(n)) {
         std::vector<BYTE> copy = record;
         GDIINFO gdi{};
         DEVINFO dev{};

@@ -3,7 +3,9 @@
 // cache file in a fresh image list (as a new process does), a hit in the process's
 // list, and the floors under them: reading the cache file's bytes alone, and reading
 // the description's bytes and splitting them into lines. A description 64 times as
-// large shows whether the parse stays linear. Prints the ratios at the end.
+// large shows whether the parse stays linear, as do descriptions of many numbered
+// variants of one item and of many page values of one paper, each at two sizes ten
+// times apart. Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -174,12 +176,58 @@ void ReadCacheBytes(benchmark::State& state) {
 }
 BENCHMARK(ReadCacheBytes);
 
+// A description of `count` numbered variants of one item (each with its own command
+// pair), or of `count` page values for one paper.
+std::u16string ScaledDescription(const char* kind, int count) {
+    std::string text =
+        "*OpenUI *QPD_Orientation: PickOne\n*QPD_Orientation PORTRAIT: \"p\"\n*OptionCommand: {\"b\" \"\"}\n"
+        "*CloseUI: *QPD_Orientation\n*OpenUI *QPD_PaperSize: PickOne | PickPage\n*QPD_PaperSize A4: \"a4\"\n";
+    const bool variants = std::string_view(kind) == "variants";
+    for (int i = 0; !variants && i < count; ++i)
+        text += "*PageValue QPD_PaperSize A4: 600 PORTRAIT \"" + std::to_string(i) + " 0 1 1\"\n";
+    text += "*CloseUI: *QPD_PaperSize\n";
+    for (int v = 1; variants && v <= count; ++v) {
+        text += "*OpenUI *QPD_Orientation " + std::to_string(v) + ": PickOne\n*OptionCommand: {\"v\" \"\"}\n" +
+                "*CloseUI: *QPD_Orientation\n";
+    }
+    Machine();
+    std::u16string path = std::u16string(kDriverFilesFolder) + u"\\SCALED_";
+    for (char c : std::string(kind) + "_" + std::to_string(count) + ".QPD") path += static_cast<char16_t>(c);
+    WriteMachineFile(path, text);
+    return path;
+}
+
+// The parse and free of `state.range(0)` numbered variants: ten times as many should
+// take about ten times as long.
+void ParseVariants(benchmark::State& state) {
+    const std::u16string path = ScaledDescription("variants", static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ModelParseTree* tree = ParseModelDescription(path.c_str());
+        benchmark::DoNotOptimize(tree);
+        FreeModelParseTree(tree);
+    }
+}
+BENCHMARK(ParseVariants)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The parse and free of `state.range(0)` page values of one paper.
+void ParsePageValues(benchmark::State& state) {
+    const std::u16string path = ScaledDescription("pages", static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ModelParseTree* tree = ParseModelDescription(path.c_str());
+        benchmark::DoNotOptimize(tree);
+        FreeModelParseTree(tree);
+    }
+}
+BENCHMARK(ParsePageValues)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "load from cache / read cache bytes", "LoadFromCache", "ReadCacheBytes");
     PrintRatio(m, "list hit / read cache bytes", "ListHit", "ReadCacheBytes");
     PrintRatio(m, "parse and build / load from cache", "BuildFromText", "LoadFromCache");
     PrintRatio(m, "parse / read and split lines", "ParseFromText", "ReadAndSplitLines");
     PrintRatio(m, "parse of 64 times the text / parse", "ParseLargeFromText", "ParseFromText");
+    PrintRatio(m, "parse of ten times the variants", "ParseVariants/50000", "ParseVariants/5000");
+    PrintRatio(m, "parse of ten times the page values", "ParsePageValues/100000", "ParsePageValues/10000");
 }
 
 }  // namespace

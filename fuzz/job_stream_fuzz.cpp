@@ -1,6 +1,8 @@
 // Fuzz target: the job-stream reader on arbitrary bytes. What reaches it is what a
 // driver wrote, damaged or not, so every input must give a decoded stream or the
-// first fault with an offset inside the input, without reading outside it.
+// first fault with an offset inside the input, without reading outside it; the read
+// for the summary only (what the host program's --read-stream does) must print what
+// the full read prints.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const StreamPage& page : stream.pages)
         for (const DisplayListRecord& record : page.records)
             if (record.offset >= size || record.size % 4 != 0) std::abort();
-    SummarizeJobStream(stream);
+    JobStream summary;
+    if (ReadJobStream(data, size, &summary, JobStreamDetail::Summary) != ok) std::abort();
+    if (!summary.blocks.empty() || SummarizeJobStream(summary) != SummarizeJobStream(stream)) std::abort();
     return 0;
 }

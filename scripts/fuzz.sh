@@ -35,3 +35,12 @@ for target in $names; do
   (cd "$build/crashes/$target" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
      "$work" "$top/fuzz/corpus/$target") || echo "$target found a crash: see $build/crashes/$target"
 done
+# The test run fails a spread of the allocation points of its failure-injection tests;
+# the long run fails every one (a sanitized test build, as scripts/test.sh makes).
+tests="$top/build/test"
+cmake -S "$top" -B "$tests" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVEX_SANITIZE=ON >/dev/null
+cmake --build "$tests" -j "${FUZZ_JOBS:-$(nproc)}" >&2
+injection='EachFailedAllocationOfEnableUndoesEverything|HandlesOpenFailAndFreeWithoutLeaks|AllocationFailure'
+injection="$injection|MemoryRunningOutAtAnyStep"
+(cd "$tests" && QVEX_EVERY_ALLOCATION_POINT=1 ctest --output-on-failure -j "${FUZZ_JOBS:-$(nproc)}" -R "$injection") ||
+  echo "a failure-injection test failed at one of its allocation points"

@@ -492,13 +492,15 @@ bool DecompressGlyphBits(const BYTE* data, size_t length, int64_t width, int64_t
     return true;
 }
 
-bool ReadDisplayList(const std::vector<BYTE>& list, std::vector<DisplayListRecord>* records, size_t* faultAt,
-                     std::string* fault) {
+bool WalkDisplayList(const BYTE* list, size_t listSize, const std::function<void(DisplayListRecord&&)>& take,
+                     size_t* faultAt, std::string* fault) {
     size_t at = 0;
-    while (at < list.size()) {
+    size_t count = 0;
+    BYTE lastOpcode = 0;
+    while (at < listSize) {
         *faultAt = at;
-        const BYTE* b = list.data() + at;
-        size_t left = list.size() - at;
+        const BYTE* b = list + at;
+        size_t left = listSize - at;
         const OpcodeRow* row = FindOpcode(b[0]);
         if (row == nullptr) {
             *fault = "unknown display-list opcode " + HexByte(b[0]);
@@ -523,11 +525,11 @@ bool ReadDisplayList(const std::vector<BYTE>& list, std::vector<DisplayListRecor
             *fault = std::string(row->name) + " of " + std::to_string(size) + " bytes runs past the page's display list";
             return false;
         }
-        if (records->empty() && b[0] != kDlPageSetup) {
+        if (count == 0 && b[0] != kDlPageSetup) {
             *fault = "page does not open with DL_PAGE_SETUP";
             return false;
         }
-        if (!records->empty() && (b[0] == kDlPageSetup || records->back().opcode == kDlPageEnd)) {
+        if (count != 0 && (b[0] == kDlPageSetup || lastOpcode == kDlPageEnd)) {
             *fault = b[0] == kDlPageSetup ? "DL_PAGE_SETUP inside a page" : "record after DL_PAGE_END";
             return false;
         }
@@ -544,19 +546,28 @@ bool ReadDisplayList(const std::vector<BYTE>& list, std::vector<DisplayListRecor
                 return false;
             }
         }
-        records->push_back(std::move(record));
+        take(std::move(record));
+        ++count;
+        lastOpcode = b[0];
         at += size_t(size);
     }
-    *faultAt = list.size();
-    if (records->empty()) {
+    *faultAt = listSize;
+    if (count == 0) {
         *fault = "page has no display list";
         return false;
     }
-    if (records->back().opcode != kDlPageEnd) {
+    if (lastOpcode != kDlPageEnd) {
         *fault = "page does not end with DL_PAGE_END";
         return false;
     }
     return true;
+}
+
+bool ReadDisplayList(const std::vector<BYTE>& list, std::vector<DisplayListRecord>* records, size_t* faultAt,
+                     std::string* fault) {
+    return WalkDisplayList(
+        list.data(), list.size(), [records](DisplayListRecord&& record) { records->push_back(std::move(record)); },
+        faultAt, fault);
 }
 
 std::string HexByte(BYTE value) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
 
 #include "tools/display_list_reader.h"
 
@@ -31,7 +30,9 @@ constexpr size_t kSettingsExtraOffset = 70;
 constexpr size_t kSettingsMinimumSize = 72;
 constexpr char kPrivateSignature[] = "QVEX";
 
-const char* const kSecretWords[] = {"PASSWORD", "PIN", "KEY"};
+// Words that make a job-control line secret, in any case: "PASS" covers PASSWORD,
+// PASSWD, PASSCODE and their compounds (AUTHPASSWD), "PWD" the short spelling.
+const char* const kSecretWords[] = {"PASS", "PWD", "PIN", "KEY"};
 constexpr char kMask[] = "********";
 
 uint32_t Le32(const BYTE* at) {
@@ -51,18 +52,87 @@ std::string Trim(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-// Where the first secret word occurs in `text` (any case), or npos.
-size_t FindSecretWord(const std::string& text, size_t* wordLength) {
-    std::string upper = Upper(text);
-    size_t best = std::string::npos;
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// Where the first secret word occurs in `text` (any case, control bytes inside it
+// skipped), or npos; `wordEnd` is the position just after its last letter.
+size_t FindSecretWord(const std::string& text, size_t* wordEnd) {
+    std::string letters;  // the text upper-cased without control bytes
+    std::vector<size_t> from;  // each letter's position in `text`
+    letters.reserve(text.size());
+    from.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsControl(c)) continue;
+        letters.push_back(char(std::toupper(c)));
+        from.push_back(i);
+    }
+    size_t best = std::string::npos, bestEnd = 0;
     for (const char* word : kSecretWords) {
-        size_t at = upper.find(word);
+        const size_t length = std::char_traits<char>::length(word);
+        size_t at = letters.find(word);
+        // The bypass tray names no secret.
+        while (at != std::string::npos && at >= 2 && word == kSecretWords[0] &&
+               letters.compare(at - 2, 6, "BYPASS") == 0)
+            at = letters.find(word, at + 1);
         if (at < best) {
             best = at;
-            *wordLength = std::char_traits<char>::length(word);
+            bestEnd = at + length;
         }
     }
-    return best;
+    if (best == std::string::npos) return best;
+    // The mask starts after the whole keyword ("PASSWORD", "PINCODE").
+    while (bestEnd < letters.size() && std::isalnum(static_cast<unsigned char>(letters[bestEnd]))) ++bestEnd;
+    *wordEnd = from[bestEnd - 1] + 1;
+    return from[best];
+}
+
+bool IsBlankFrom(const std::string& text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != ' ' && c != '\t' && !IsControl(c)) return false;
+    }
+    return true;
+}
+
+// Decides the mask of every job-control line. A line cut at its block's end is read
+// together with its continuation in the next block; a secret line's value is masked
+// (from its '=', or after the secret word), and when the value is blank the next
+// line, which then holds it, is masked whole.
+void MaskSecretLines(std::vector<StreamLine>* lines) {
+    for (StreamLine& line : *lines) line.maskJudged = true;
+    bool maskNext = false;
+    for (size_t first = 0; first < lines->size();) {
+        size_t last = first;
+        while (last + 1 < lines->size() && (*lines)[last].cutAtBlockEnd) ++last;
+        if (maskNext) {
+            for (size_t i = first; i <= last; ++i) (*lines)[i].maskFrom = 0;
+            maskNext = false;
+            first = last + 1;
+            continue;
+        }
+        std::string joined;
+        for (size_t i = first; i <= last; ++i) joined += (*lines)[i].text;
+        size_t wordEnd = 0;
+        if (FindSecretWord(joined, &wordEnd) != std::string::npos) {
+            size_t equals = joined.find('=');
+            size_t maskStart = equals != std::string::npos ? equals + 1 : wordEnd;
+            maskNext = IsBlankFrom(joined, maskStart);
+            size_t start = 0;  // of each line within `joined`
+            for (size_t i = first; i <= last; ++i) {
+                StreamLine& line = (*lines)[i];
+                if (maskStart <= start) {
+                    line.maskFrom = 0;
+                } else if (maskStart <= start + line.text.size()) {
+                    line.maskFrom = maskStart - start;
+                }
+                start += line.text.size();
+            }
+        }
+        first = last + 1;
+    }
 }
 
 // Splits command text into lines at CR LF (or a bare LF).
@@ -71,6 +141,7 @@ void SplitLines(const BYTE* text, size_t length, BYTE type, size_t offset, std::
     while (start < length) {
         size_t end = start;
         while (end < length && text[end] != '\n') ++end;
+
         size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
         StreamLine line;
         line.blockType = type;
@@ -86,6 +157,7 @@ void SplitLines(const BYTE* text, size_t length, BYTE type, size_t offset, std::
             line.value = Trim(line.text.substr(equals + 1));
             line.hasValue = true;
         }
+        line.cutAtBlockEnd = end == length;
         if (!line.text.empty()) lines->push_back(std::move(line));
         start = end + 1;
     }
@@ -124,11 +196,14 @@ struct ListPiece {
     size_t listOffset;
     size_t streamOffset;
 };
+// The pieces are in list order: the last piece that starts at or before the offset
+// holds it.
 size_t StreamOffsetOf(const std::vector<ListPiece>& pieces, size_t listOffset, size_t fallback) {
-    size_t result = fallback;
-    for (const ListPiece& piece : pieces)
-        if (piece.listOffset <= listOffset) result = piece.streamOffset + (listOffset - piece.listOffset);
-    return result;
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), listOffset,
+                                  [](size_t offset, const ListPiece& piece) { return offset < piece.listOffset; });
+    if (after == pieces.begin()) return fallback;
+    const ListPiece& piece = *(after - 1);
+    return piece.streamOffset + (listOffset - piece.listOffset);
 }
 
 }  // namespace
@@ -139,9 +214,10 @@ const char* StreamBlockName(BYTE type) {
     return nullptr;
 }
 
-bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
-    *out = JobStream{};
-    out->size = size;
+namespace {
+
+bool ReadBlocks(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail) {
+    const bool full = detail == JobStreamDetail::Full;
     auto fail = [&](size_t offset, const std::string& why) {
         out->ok = false;
         out->errorOffset = offset;
@@ -152,6 +228,21 @@ bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
     bool jobStarted = false;
     std::vector<BYTE> list;
     std::vector<ListPiece> pieces;
+    // Reads the page's display list: in full, each record kept with its offset in the
+    // stream; for the summary, only counted.
+    auto readList = [&](StreamPage* page, size_t fallback, size_t* faultAt, std::string* why) {
+        return WalkDisplayList(
+            list.data(), list.size(),
+            [&](DisplayListRecord&& record) {
+                ++out->recordsByOpcode[record.opcode];
+                if (page == nullptr) return;
+                ++page->recordCount;
+                if (!full) return;
+                record.offset = StreamOffsetOf(pieces, record.offset, fallback);
+                page->records.push_back(std::move(record));
+            },
+            faultAt, why);
+    };
     size_t at = 0;
     while (at < size) {
         if (size - at < kBlockHeaderSize) return fail(at, "block header cut short");
@@ -161,9 +252,12 @@ bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
             return fail(at, "unknown block type " + HexByte(type) + " (unframed bytes, or a damaged block)");
         if (length > size - at - kBlockHeaderSize)
             return fail(at, "block length " + std::to_string(length) + " runs past the end of the stream");
-        out->blocks.push_back({type, at, length});
+        if (full) out->blocks.push_back({type, at, length});
+        ++out->blockCount;
+        ++out->blocksByType[type].blocks;
+        out->blocksByType[type].bytes += length;
         const BYTE* payload = bytes + at + kBlockHeaderSize;
-        const std::string text(reinterpret_cast<const char*>(payload), length);
+        auto text = [&] { return std::string(reinterpret_cast<const char*>(payload), length); };
         switch (type) {
             case kBlockJobCommands:
                 if (place != Place::BetweenPages) return fail(at, "job commands inside a page");
@@ -185,7 +279,7 @@ bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
                 out->pages.push_back({});
                 out->pages.back().number = int(out->pages.size());
                 out->pages.back().offset = at;
-                out->pages.back().commands = text;
+                out->pages.back().commands = text();
                 list.clear();
                 pieces.clear();
                 place = Place::AfterPageCommands;
@@ -205,13 +299,10 @@ bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
             case kBlockPageEndCommands: {
                 if (place != Place::InPage) return fail(at, "page-end commands outside a page");
                 StreamPage& page = out->pages.back();
-                page.endCommands = text;
+                page.endCommands = text();
                 size_t faultAt = 0;
                 std::string why;
-                bool read = ReadDisplayList(list, &page.records, &faultAt, &why);
-                for (DisplayListRecord& record : page.records)
-                    record.offset = StreamOffsetOf(pieces, record.offset, at);
-                if (!read)
+                if (!readList(&page, at, &faultAt, &why))
                     return fail(faultAt < list.size() ? StreamOffsetOf(pieces, faultAt, at) : at,
                                 "page " + std::to_string(page.number) + ": " + why);
                 place = Place::BetweenPages;
@@ -221,63 +312,73 @@ bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out) {
         at += kBlockHeaderSize + length;
     }
     if (place != Place::BetweenPages) {
-        // A stream cut inside a page names the record it cut, when there is one.
+        // A stream cut inside a page names the record it cut, when there is one; the
+        // page's records are not counted.
         std::string where = "stream ends inside page " + std::to_string(out->pages.size());
-        std::vector<DisplayListRecord> records;
         size_t faultAt = 0;
         std::string why;
-        if (!list.empty() && !ReadDisplayList(list, &records, &faultAt, &why) && faultAt < list.size())
-            return fail(StreamOffsetOf(pieces, faultAt, size), where + ": " + why);
+        auto counted = out->recordsByOpcode;
+        bool read = list.empty() || readList(nullptr, size, &faultAt, &why);
+        out->recordsByOpcode = counted;
+        if (!read && faultAt < list.size()) return fail(StreamOffsetOf(pieces, faultAt, size), where + ": " + why);
         return fail(size, where);
     }
     out->ok = true;
     return true;
 }
 
+}  // namespace
+
+bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail) {
+    *out = JobStream{};
+    out->size = size;
+    bool ok = ReadBlocks(bytes, size, out, detail);
+    MaskSecretLines(&out->lines);
+    return ok;
+}
+
 std::string MaskedLine(const StreamLine& line) {
-    size_t wordLength = 0;
-    if (line.hasValue) {
-        if (FindSecretWord(line.key, &wordLength) == std::string::npos &&
-            FindSecretWord(line.value, &wordLength) == std::string::npos)
-            return line.text;
-        return line.text.substr(0, line.text.find('=') + 1) + " " + kMask;
+    size_t maskFrom = line.maskFrom;
+    if (!line.maskJudged) {
+        // A line the reader did not see: judged on its own.
+        size_t wordEnd = 0;
+        if (FindSecretWord(line.text, &wordEnd) == std::string::npos) return line.text;
+        size_t equals = line.text.find('=');
+        maskFrom = equals != std::string::npos ? equals + 1 : wordEnd;
     }
-    size_t word = FindSecretWord(line.text, &wordLength);
-    if (word == std::string::npos) return line.text;
-    return line.text.substr(0, word + wordLength) + " " + kMask;
+    if (maskFrom == std::string::npos) return line.text;
+    if (maskFrom == 0) return kMask;
+    return line.text.substr(0, std::min(maskFrom, line.text.size())) + " " + kMask;
 }
 
 std::string SummarizeJobStream(const JobStream& stream) {
     std::string out;
     char row[160];
-    std::snprintf(row, sizeof row, "job stream: %zu bytes, %zu blocks, %zu pages\n", stream.size,
-                  stream.blocks.size(), stream.pages.size());
+    std::snprintf(row, sizeof row, "job stream: %zu bytes, %zu blocks, %zu pages\n", stream.size, stream.blockCount,
+                  stream.pages.size());
     out += row;
 
     out += "blocks by type:\n";
-    std::map<BYTE, std::pair<size_t, size_t>> blocks;
-    for (const StreamBlock& block : stream.blocks) {
-        ++blocks[block.type].first;
-        blocks[block.type].second += block.length;
-    }
-    for (auto& [type, counts] : blocks) {
-        std::snprintf(row, sizeof row, "  0x%02X %-24s %6zu blocks %10zu bytes\n", type, StreamBlockName(type),
-                      counts.first, counts.second);
+    for (int type = 0; type < 256; ++type) {
+        const BlockTally& counts = stream.blocksByType[type];
+        if (counts.blocks == 0) continue;
+        std::snprintf(row, sizeof row, "  0x%02X %-24s %6zu blocks %10zu bytes\n", type,
+                      StreamBlockName(BYTE(type)), counts.blocks, counts.bytes);
         out += row;
     }
 
     out += "pages:\n";
-    std::map<BYTE, size_t> records;
     for (const StreamPage& page : stream.pages) {
         std::snprintf(row, sizeof row, "  page %d: %d display-list blocks, %zu bytes, %zu records\n", page.number,
-                      page.displayListBlocks, page.displayListBytes, page.records.size());
+                      page.displayListBlocks, page.displayListBytes, page.recordCount);
         out += row;
-        for (const DisplayListRecord& record : page.records) ++records[record.opcode];
     }
 
     out += "records by opcode:\n";
-    for (auto& [opcode, count] : records) {
-        std::snprintf(row, sizeof row, "  0x%02X %-24s %6zu\n", opcode, DisplayListOpcodeName(opcode), count);
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        if (stream.recordsByOpcode[opcode] == 0) continue;
+        std::snprintf(row, sizeof row, "  0x%02X %-24s %6zu\n", opcode, DisplayListOpcodeName(BYTE(opcode)),
+                      stream.recordsByOpcode[opcode]);
         out += row;
     }
 

@@ -5,6 +5,7 @@
 // first fault, which is reported with its offset in the stream.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,14 @@ struct StreamLine {
     std::string key;
     std::string value;
     bool hasValue = false;
+    // The line ran to its block's end without a line end: it goes on in the next
+    // job-command block.
+    bool cutAtBlockEnd = false;
+    // Where the summary starts the mask ("********" in place of the rest; 0 masks the
+    // whole line; npos none), decided by the reader (maskJudged) on the line as it
+    // continues across blocks and on the line before it.
+    size_t maskFrom = std::string::npos;
+    bool maskJudged = false;
 };
 
 struct RecordField {
@@ -97,12 +106,26 @@ struct StreamPage {
     std::string endCommands;       // page-end command text
     int displayListBlocks = 0;
     size_t displayListBytes = 0;
-    std::vector<DisplayListRecord> records;
+    size_t recordCount = 0;
+    std::vector<DisplayListRecord> records;  // empty when read for the summary only
+};
+
+// What a read keeps: everything, or only what the summary prints (no block list and
+// no records, only their counts), so that a large stream costs no more than the
+// bytes of its largest page.
+enum class JobStreamDetail { Full, Summary };
+
+struct BlockTally {
+    size_t blocks = 0;
+    size_t bytes = 0;
 };
 
 struct JobStream {
     size_t size = 0;
-    std::vector<StreamBlock> blocks;
+    size_t blockCount = 0;
+    std::array<BlockTally, 256> blocksByType{};
+    std::array<size_t, 256> recordsByOpcode{};
+    std::vector<StreamBlock> blocks;        // empty when read for the summary only
     std::vector<StreamLine> lines;          // of the job-command blocks
     std::vector<StreamPage> pages;
     std::vector<BYTE> settingsRecord;       // empty when none was sent
@@ -112,17 +135,20 @@ struct JobStream {
 };
 
 // Reads `size` bytes of a job stream into `out`; true when the whole stream is
-// well formed. Never reads outside the input.
-bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out);
+// well formed. Never reads outside the input. Time is linear in the size.
+bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail = JobStreamDetail::Full);
 
 // The printed summary: pages; blocks by type with byte counts; records by opcode;
-// the job-control lines, with the value of any line whose key names a password, PIN
-// or key masked; the settings record; the result.
+// the job-control lines, with the value of any line that names a password (or
+// passcode, PIN or key) masked; the settings record; the result.
 std::string SummarizeJobStream(const JobStream& stream);
 
-// The value a job-control line shows in the summary: "********" in place of the
-// value (or of what follows the secret word) when the line names a password, a PIN
-// or a key, else the line as it stands.
+// The text a job-control line shows in the summary: "********" in place of the
+// value (or of what follows the secret word) when the line names a password, a
+// passcode, a PIN or a key, in any spelling that holds one of the words "PASS",
+// "PWD", "PIN" or "KEY" in any case, with control bytes inside the word ignored; the
+// whole line masked when it holds the value of such a line before it; else the line
+// as it stands. The reader decides (maskFrom) for the lines it read.
 std::string MaskedLine(const StreamLine& line);
 
 // Decodes compressed glyph data into `width` x `height` one-bit rows of

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,11 +102,14 @@ void ReportPrinter(HANDLE printer) {
 
 // The SID at `sid` as "S-1-<authority>-<sub>..." text.
 std::string SidText(const BYTE* sid) {
-    std::string text = "S-" + std::to_string(sid[0]) + "-" + std::to_string(sid[7]);
+    char part[16];
+    std::snprintf(part, sizeof part, "S-%u-%u", unsigned{sid[0]}, unsigned{sid[7]});
+    std::string text = part;
     for (BYTE i = 0; i < sid[1]; ++i) {
         DWORD sub = 0;
         std::memcpy(&sub, sid + 8 + 4 * i, 4);
-        text += "-" + std::to_string(sub);
+        std::snprintf(part, sizeof part, "-%u", unsigned{sub});
+        text.append(part);
     }
     return text;
 }
@@ -359,21 +364,56 @@ void ReportLibraries() {
 }
 
 // Prints the summary of a job stream saved in host file `path`; 0 when it is well
-// formed, 1 when it has a fault, 2 when it cannot be read.
+// formed, 1 when it has a fault or is no job stream at all (a folder, an empty file,
+// a file that cannot be read), with the reason.
 int ReadStreamFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        std::fprintf(stderr, "qvexhost: %s is a folder, not a job stream\n", path.c_str());
+        return 1;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        std::fprintf(stderr, "qvexhost: cannot read %s\n", path.c_str());
-        return 2;
+        std::fprintf(stderr, "qvexhost: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
     }
     std::vector<BYTE> bytes;
+    const auto expected = std::filesystem::file_size(path, error);
+    if (!error) bytes.reserve(static_cast<size_t>(expected));
     BYTE chunk[65536];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
+    if (readFailed) {
+        std::fprintf(stderr, "qvexhost: cannot read %s: the read failed\n", path.c_str());
+        return 1;
+    }
+    if (bytes.empty()) {
+        std::fprintf(stderr, "qvexhost: %s is empty, not a job stream\n", path.c_str());
+        return 1;
+    }
+    // Only what the summary prints is kept: no record outlives its count.
     JobStream stream;
-    bool ok = ReadJobStream(bytes.data(), bytes.size(), &stream);
+    bool ok = ReadJobStream(bytes.data(), bytes.size(), &stream, JobStreamDetail::Summary);
     std::fputs(SummarizeJobStream(stream).c_str(), stdout);
     return ok ? 0 : 1;
+}
+
+// Removes the sheets' pictures an earlier run saved in host folder `folder`
+// ("document-sheets-<n>.png"), so that none outlives a run that fails.
+void RemoveSheetPictures(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "document-sheets-", suffix = ".png";
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code removeError;
+        std::filesystem::remove(entry.path(), removeError);
+    }
 }
 
 // Opens the document sheets of printer `name` as an application does, asking for A3:
@@ -479,6 +519,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!sheetsFolder.empty()) RemoveSheetPictures(sheetsFolder);
+    if (!sheetsFolder.empty() || !printFile.empty()) {
+        // The sheets and the print need the model description: one the driver cannot
+        // use ends the run with what its reader said.
+        if (const int modelStatus = CheckModelDescription(printer); modelStatus != 0) {
+            ClosePrinter(printer);
+            return modelStatus;
+        }
+    }
     if (!sheetsFolder.empty() && ShowDocumentSheets(name, sheetsFolder) != 0) {
         std::fprintf(stderr, "qvexhost: the document sheets did not return a record\n");
         ClosePrinter(printer);

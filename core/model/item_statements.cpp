@@ -24,13 +24,22 @@ bool IsEmpty(const StatementBuffer& buffer) {
     return buffer.bytes[0] == 0;
 }
 
-// An item's command pair while parsing, with a note of whether a variant took it
-// over: only such a pair can be named by another item when it is replaced.
+// An item's command pair while parsing, with the number of items that name it (the
+// item and the variants that took it over): a replaced pair is freed when no other
+// item names it.
 struct ParsedCommandPair {
     ItemCommandStrings pair;
-    ULONGLONG sharedWithVariant;
+    ULONGLONG holders;
 };
 static_assert(offsetof(ParsedCommandPair, pair) == 0);
+
+// A paper option while parsing, with its last page value, so that each PageValue is
+// appended without walking the paper's list.
+struct ParsedPaperOption {
+    PaperOptionEntry paper;
+    ModelRef lastPageValue;
+};
+static_assert(offsetof(ParsedPaperOption, paper) == 0);
 
 template <typename T>
 T* Allocate(SIZE_T bytes = sizeof(T)) {
@@ -115,7 +124,8 @@ bool OpenIdList(StatementBuffer* value) {
 }
 
 OptionEntry* NewOption(const ItemNode* item, const ValueSymbolRow* value) {
-    auto* option = Allocate<OptionEntry>(OptionEntrySize(item->uiType));
+    SIZE_T bytes = BaseType(item) == kUiPickPage ? sizeof(ParsedPaperOption) : OptionEntrySize(item->uiType);
+    auto* option = Allocate<OptionEntry>(bytes);
     if (option != nullptr) option->optionId = value->optionId;
     return option;
 }
@@ -240,7 +250,7 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
     if (base != nullptr) {
         // A numbered variant repeats its base item and shares its options.
         *node = *base;
-        if (auto* pair = RefPointer<ParsedCommandPair>(base->commands)) pair->sharedWithVariant = 1;
+        if (auto* pair = RefPointer<ParsedCommandPair>(base->commands)) ++pair->holders;
         node->sharingKey = static_cast<SHORT>(ParseSignedDecimal(Text(statement->token2), nullptr));
         node->next = 0;
     } else {
@@ -259,12 +269,7 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
     tree->openItemName = name;
     tree->openKey = static_cast<WORD>(node->symbolKey);
     tree->openVariant = static_cast<WORD>(node->sharingKey);
-    if (tree->lastItem == nullptr) {
-        tree->header->firstItem = PointerRef(node);
-    } else {
-        tree->lastItem->next = PointerRef(node);
-    }
-    tree->lastItem = node;
+    AppendItemNode(tree, node);
     return 1;
 }
 
@@ -453,9 +458,15 @@ int HandlePageValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
                                 &entry->printableLength, &entry->paperWidth, &entry->paperLength};
         ReadNumberList(value, fields, 6);
     }
-    ModelRef* tail = &paper->pageValues;
-    while (*tail != 0) tail = &RefPointer<PageValueEntry>(*tail)->next;
-    *tail = PointerRef(entry);
+    // Paper options of a page item are always parsed paper options (NewOption).
+    auto* parsed = reinterpret_cast<ParsedPaperOption*>(paper);
+    auto* last = RefPointer<PageValueEntry>(parsed->lastPageValue);
+    if (paper->pageValues == 0 || last == nullptr) {
+        paper->pageValues = PointerRef(entry);
+    } else {
+        last->next = PointerRef(entry);
+    }
+    parsed->lastPageValue = PointerRef(entry);
     return 1;
 }
 
@@ -506,21 +517,13 @@ int HandleOptionCommand(ModelParseTree* tree, ModelStatementBuffers* statement) 
     BYTE following = 0;
     commands->first = PointerRef(TakeQuotedString(value, &following));
     if (commands->first != 0 && following != 0) commands->second = PointerRef(TakeQuotedString(value, nullptr));
+    parsed->holders = 1;
     // An item's earlier pair is replaced; it is freed only when no other item names it
     // (a variant shares its base item's pair, and keeps it when the base item later
     // gets a new one).
-    // Only a pair a variant took over needs the scan for other holders.
-    bool shared = false;
-    const auto* old = RefPointer<const ParsedCommandPair>(item->commands);
-    for (auto* other = RefPointer<const ItemNode>(tree->header->firstItem);
-         old != nullptr && old->sharedWithVariant != 0 && other != nullptr && !shared;
-         other = RefPointer<const ItemNode>(other->next)) {
-        shared = other != item && other->commands == item->commands;
-    }
-    if (item->commands != 0 && !shared) {
-        auto* old = RefPointer<ItemCommandStrings>(item->commands);
-        GlobalFree(RefPointer<void>(old->first));
-        GlobalFree(RefPointer<void>(old->second));
+    if (auto* old = RefPointer<ParsedCommandPair>(item->commands); old != nullptr && --old->holders == 0) {
+        GlobalFree(RefPointer<void>(old->pair.first));
+        GlobalFree(RefPointer<void>(old->pair.second));
         GlobalFree(old);
     }
     item->commands = PointerRef(commands);

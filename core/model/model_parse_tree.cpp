@@ -4,10 +4,16 @@
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_statements.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/model/rule_labels.h"
 #include "platform/heap.h"
+
+struct ItemLookupSlot {
+    ULONGLONG key;
+    ItemNode* node;
+};
 
 namespace {
 
@@ -142,6 +148,109 @@ void FreeRuleLists(ModelParseTree* tree) {
     FreeRuleLabelLists(tree);
 }
 
+// Index keys: a symbol key alone, or a key with its variant; never 0 (a free slot).
+ULONGLONG KeyOnly(WORD key) {
+    return 0x100000000ull | key;
+}
+ULONGLONG KeyAndVariant(WORD key, WORD variant) {
+    return 0x200000000ull | (static_cast<ULONGLONG>(key) << 16) | variant;
+}
+
+ItemLookupSlot* IndexSlot(ItemLookupSlot* slots, DWORD capacity, ULONGLONG key) {
+    DWORD mask = capacity - 1;
+    for (DWORD at = static_cast<DWORD>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
+        if (slots[at].key == key || slots[at].key == 0) return &slots[at];
+    }
+}
+
+ItemNode* LookUpItem(const ModelParseTree* tree, ULONGLONG key) {
+    if (tree->itemIndexCapacity == 0) return nullptr;
+    return IndexSlot(tree->itemIndex, tree->itemIndexCapacity, key)->node;
+}
+
+// Enters `node` under `key` unless an earlier item holds the key; false when the
+// index cannot grow.
+bool EnterFirst(ModelParseTree* tree, ULONGLONG key, ItemNode* node) {
+    if ((tree->itemIndexUsed + 1) * 2 > tree->itemIndexCapacity) {
+        DWORD capacity = tree->itemIndexCapacity == 0 ? 64 : tree->itemIndexCapacity * 2;
+        if (capacity > 0x10000000u) return false;
+        auto* slots =
+            static_cast<ItemLookupSlot*>(GlobalAlloc(GPTR, sizeof(ItemLookupSlot) * static_cast<SIZE_T>(capacity)));
+        if (slots == nullptr) return false;
+        for (DWORD i = 0; i < tree->itemIndexCapacity; ++i) {
+            if (tree->itemIndex[i].key != 0) *IndexSlot(slots, capacity, tree->itemIndex[i].key) = tree->itemIndex[i];
+        }
+        GlobalFree(tree->itemIndex);
+        tree->itemIndex = slots;
+        tree->itemIndexCapacity = capacity;
+    }
+    ItemLookupSlot* slot = IndexSlot(tree->itemIndex, tree->itemIndexCapacity, key);
+    if (slot->key == 0) {
+        *slot = {key, node};
+        ++tree->itemIndexUsed;
+    }
+    return true;
+}
+
+void FreeItemCommands(const ItemNode* item) {
+    auto* commands = RefPointer<ItemCommandStrings>(item->commands);
+    FreeText(commands->first);
+    FreeText(commands->second);
+    GlobalFree(commands);
+}
+
+// Frees the records the items hold. Variants and Identity items share their base
+// item's records, which always come earlier in the list: each record is freed by the
+// first item that names it (and as that item's kind reads it).
+void FreeItemRecords(ItemNode* first) {
+    DWORD count = 0;
+    for (auto* item = first; item != nullptr; item = RefPointer<ItemNode>(item->next)) ++count;
+    struct Holder {
+        ModelRef record;
+        DWORD item;
+    };
+    auto* holders = static_cast<Holder*>(GlobalAlloc(GPTR, (sizeof(Holder) * 2 + 1) * static_cast<SIZE_T>(count) + 1));
+    if (holders == nullptr) {
+        // Without room for the sort, the slow scan finds the same first holders.
+        for (auto* item = first; item != nullptr; item = RefPointer<ItemNode>(item->next)) {
+            bool dataOwned = item->data != 0, commandsOwned = item->commands != 0;
+            for (auto* earlier = first; earlier != item && (dataOwned || commandsOwned);
+                 earlier = RefPointer<ItemNode>(earlier->next)) {
+                if (earlier->data == item->data) dataOwned = false;
+                if (earlier->commands == item->commands) commandsOwned = false;
+            }
+            if (dataOwned) FreeItemData(item);
+            if (commandsOwned) FreeItemCommands(item);
+        }
+        return;
+    }
+    auto* owns = reinterpret_cast<BYTE*>(holders + 2 * static_cast<SIZE_T>(count));  // 1 data, 2 commands
+    Holder* data = holders;
+    Holder* commands = holders + count;
+    DWORD dataCount = 0, commandCount = 0, index = 0;
+    for (auto* item = first; item != nullptr; item = RefPointer<ItemNode>(item->next), ++index) {
+        if (item->data != 0) data[dataCount++] = {item->data, index};
+        if (item->commands != 0) commands[commandCount++] = {item->commands, index};
+    }
+    auto byRecordThenItem = [](const Holder& a, const Holder& b) {
+        return a.record != b.record ? a.record < b.record : a.item < b.item;
+    };
+    std::sort(data, data + dataCount, byRecordThenItem);
+    std::sort(commands, commands + commandCount, byRecordThenItem);
+    for (DWORD i = 0; i < dataCount; ++i) {
+        if (i == 0 || data[i].record != data[i - 1].record) owns[data[i].item] |= 1;
+    }
+    for (DWORD i = 0; i < commandCount; ++i) {
+        if (i == 0 || commands[i].record != commands[i - 1].record) owns[commands[i].item] |= 2;
+    }
+    index = 0;
+    for (auto* item = first; item != nullptr; item = RefPointer<ItemNode>(item->next), ++index) {
+        if (owns[index] & 1) FreeItemData(item);
+        if (owns[index] & 2) FreeItemCommands(item);
+    }
+    GlobalFree(holders);
+}
+
 }  // namespace
 
 ModelParseTree* CreateModelParseTree() {
@@ -158,26 +267,8 @@ ModelParseTree* CreateModelParseTree() {
 void FreeModelParseTree(ModelParseTree* tree) {
     if (tree == nullptr) return;
     ModelImageHeader* header = tree->header;
-    // Variants and Identity items share their base item's records, which always come
-    // earlier in the list: each record is freed by the first item that names it.
-    // (A scan rather than a hash set: std containers would add exported symbols to
-    // every library that links the reader.)
     auto* first = RefPointer<ItemNode>(header->firstItem);
-    for (auto* item = first; item != nullptr; item = RefPointer<ItemNode>(item->next)) {
-        bool dataOwned = item->data != 0, commandsOwned = item->commands != 0;
-        for (auto* earlier = first; earlier != item && (dataOwned || commandsOwned);
-             earlier = RefPointer<ItemNode>(earlier->next)) {
-            if (earlier->data == item->data) dataOwned = false;
-            if (earlier->commands == item->commands) commandsOwned = false;
-        }
-        if (dataOwned) FreeItemData(item);
-        if (commandsOwned) {
-            auto* commands = RefPointer<ItemCommandStrings>(item->commands);
-            FreeText(commands->first);
-            FreeText(commands->second);
-            GlobalFree(commands);
-        }
-    }
+    FreeItemRecords(first);
     for (auto* item = first; item != nullptr;) {
         auto* next = RefPointer<ItemNode>(item->next);
         GlobalFree(item);
@@ -190,6 +281,7 @@ void FreeModelParseTree(ModelParseTree* tree) {
     FreeFontTable(header->fontCartridge, header->fontCartridgeCount);
     GlobalFree(header);
     GlobalFree(tree->openItemName);
+    GlobalFree(tree->itemIndex);
     GlobalFree(tree);
 }
 
@@ -225,7 +317,22 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     return accepted == 1 ? STATEMENT_OK : STATEMENT_SYNTAX_ERROR;
 }
 
+void AppendItemNode(ModelParseTree* tree, ItemNode* node) {
+    if (tree->lastItem == nullptr) {
+        tree->header->firstItem = PointerRef(node);
+    } else {
+        tree->lastItem->next = PointerRef(node);
+    }
+    tree->lastItem = node;
+    if (!tree->itemIndexLost) {
+        WORD key = static_cast<WORD>(node->symbolKey);
+        tree->itemIndexLost = !EnterFirst(tree, KeyOnly(key), node) ||
+                              !EnterFirst(tree, KeyAndVariant(key, static_cast<WORD>(node->sharingKey)), node);
+    }
+}
+
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
+    if (!tree->itemIndexLost) return LookUpItem(tree, KeyOnly(key));
     for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
          item = RefPointer<ItemNode>(item->next)) {
         if (static_cast<WORD>(item->symbolKey) == key) return item;
@@ -234,6 +341,7 @@ ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
 }
 
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree) {
+    if (!tree->itemIndexLost) return LookUpItem(tree, KeyAndVariant(key, variant));
     for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
          item = RefPointer<ItemNode>(item->next)) {
         if (static_cast<WORD>(item->symbolKey) == key && static_cast<WORD>(item->sharingKey) == variant) return item;

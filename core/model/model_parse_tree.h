@@ -39,6 +39,7 @@ struct CommandStringNode {
 static_assert(sizeof(CommandStringNode) == 24 && offsetof(CommandStringNode, text) == 16);
 
 struct ModelLabel;
+struct ItemLookupSlot;
 
 // The root of one parse.
 //
@@ -70,6 +71,13 @@ struct ModelParseTree {
     // Label lists of the six groups, in statement order.
     ModelLabel* labels[6];
     ModelLabel* lastLabel[6];
+    // The first item of each symbol key and of each key and variant, so that finding
+    // an item does not walk the list (ItemLookupSlot rows, open addressing). Lookups
+    // walk the list when the index could not be kept (memory ran out).
+    ItemLookupSlot* itemIndex;
+    DWORD itemIndexCapacity;  // a power of two, or 0
+    DWORD itemIndexUsed;
+    bool itemIndexLost;
     // Statements the reader could not read or the dispatcher refused; a description
     // that drops none is read whole. The line the first one ends on, 0 for none.
     DWORD droppedStatements;
@@ -93,6 +101,8 @@ void FreeModelParseTree(ModelParseTree* tree);
 // STATEMENT_SYNTAX_ERROR. The answer never stops a parse.
 int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statement);
 
+// Appends an item to the tree's list and enters it in the item index.
+void AppendItemNode(ModelParseTree* tree, ItemNode* node);
 // The first item with symbol key `key`, or the first with key and sharing key.
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree);
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree);

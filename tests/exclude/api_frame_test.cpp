@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/exclude/api_fixture.h"
+#include "tests/support/allocation_points.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
     Disable(Enable(name));
     const size_t live = QvexLiveAllocations();
     int failures = 0;
-    for (unsigned n = 1; n < 2000; ++n) {
+    for (unsigned n = 1; n < 2000; n = NextAllocationPoint(n)) {
         QvexFailNthAllocation(n);
         const ApiHandle handle = QVEXDrvEnable(name.c_str());
         const bool fired = QvexPendingAllocationFailure() == 0;

@@ -14,6 +14,7 @@
 #include "exclude/exc/exc_frame.h"
 #include "platform/devmode.h"
 #include "tests/exclude/api_fixture.h"
+#include "tests/support/allocation_points.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(CommandFrame, HandlesOpenFailAndFreeWithoutLeaks) {
     EXPECT_EQ(ExcGetCommandBase(handle, 0, nullptr, &size), -1);
 
     // Whichever allocation fails, the open answers null and leaves nothing behind.
-    for (unsigned n = 1; n < 400; ++n) {
+    for (unsigned n = 1; n < 400; n = NextAllocationPoint(n)) {
         QvexFailNthAllocation(n);
         ExcHandleValue tried = ExcGetExclusive(name.c_str());
         const bool fired = QvexPendingAllocationFailure() == 0;

@@ -141,4 +141,45 @@ TEST_F(HostProgram, TheSheetsOpenHeadlessSaveTheirPagesAndReturnA3) {
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));
 }
 
+// --read-stream refuses what is no job stream with exit 1 and the reason.
+TEST_F(HostProgram, ReadStreamRefusesAnEmptyFileAFolderAndAMissingFile) {
+    std::ofstream(top_ / "empty.bin", std::ios::binary).close();
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {top_ / "empty.bin", "is empty, not a job stream"},
+        {top_, "is a folder, not a job stream"},
+        {top_ / "missing.bin", "cannot read"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = RunHost("--read-stream " + c.path.string());
+        EXPECT_EQ(run.exitCode, 1) << c.path;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("well formed"), std::string::npos) << run.output;
+    }
+}
+
+// A description the driver cannot use ends a sheets run with the reader's error and
+// exit 3, and the pictures of an earlier run are gone.
+TEST_F(HostProgram, ASheetsRunOnAnUnusableDescriptionSaysWhatTheReaderSaid) {
+    const fs::path root = top_ / "machine";
+    ASSERT_EQ(RunHost("--root " + root.string()).exitCode, 0);
+    const fs::path description = InstalledDescription(root);
+    std::ofstream(description, std::ios::binary | std::ios::trunc) << "*FileVersion: \"7.99\"\n*Nothing: 1\n";
+    fs::last_write_time(description, fs::file_time_type::clock::now() + std::chrono::hours(24));
+    const fs::path pictures = top_ / "pictures";
+    fs::create_directories(pictures);
+    for (const char* name : {"document-sheets-1.png", "document-sheets-12.png", "notes.png"})
+        std::ofstream(pictures / name) << "old";
+
+    const HostRun run = RunHost("--root " + root.string() + " --sheets " + pictures.string());
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("QVL520.QPD is not usable"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("did not return a record"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(pictures / "document-sheets-1.png"));
+    EXPECT_FALSE(fs::exists(pictures / "document-sheets-12.png"));
+    EXPECT_TRUE(fs::exists(pictures / "notes.png"));
+}
+
 }  // namespace

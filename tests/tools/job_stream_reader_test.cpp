@@ -332,4 +332,68 @@ TEST(JobStreamReader, SummaryMasksSecretsAndCountsWhatArrived) {
     EXPECT_NE(summary.find("result: well formed"), std::string::npos);
 }
 
+// A secret is masked however its line is split: the value on the next line or in the
+// next block, the keyword cut across blocks or holding a NUL, other spellings, no '='.
+TEST(JobStreamReader, MasksSecretsHoweverTheLineIsSplit) {
+    const std::string nul(1, '\0');
+    std::string bytes = Block(kBlockJobCommands, "@PJL SET PASSWORD =\r\n1111\r\n@PJL SET COPIES = 2\r\n") +
+                        Block(kBlockJobCommands, "@PJL SET PASS") + Block(kBlockJobCommands, "WORD = 2222\r\n") +
+                        Block(kBlockJobCommands, "@PJL SET USERPIN = ") + Block(kBlockJobCommands, "3333\r\n") +
+                        Block(kBlockJobCommands, "@PJL SET PASS" + nul + "WORD = 4444\r\n@PJL SET P" + nul +
+                                                     "IN = 5555\r\n") +
+                        Block(kBlockJobCommands,
+                              "@PJL SET AUTHPASSWD = 6666\r\n@PJL SET USERPWD=7777\r\n@PJL SET Passcode = 8888\r\n"
+                              "@PJL JOB PASSWORD 9999\r\n@PJL SET DOCKEY\r\n= 1212\r\n@PJL SET QTY = 3\r\n") +
+                        Block(kBlockPageCommands, "") + Block(kBlockPageData, "") +
+                        Block(kBlockDisplayList, PageSetup() + PageEnd()) + Block(kBlockPageEndCommands, "");
+    const JobStream stream = Read(bytes);
+    ASSERT_TRUE(stream.ok) << stream.error;
+    const std::string summary = SummarizeJobStream(stream);
+    for (const char* secret : {"1111", "2222", "3333", "4444", "5555", "6666", "7777", "8888", "9999", "1212"})
+        EXPECT_EQ(summary.find(secret), std::string::npos) << secret << "\n" << summary;
+    for (const char* shown : {"  @PJL SET PASSWORD = ********\n  ********\n  @PJL SET COPIES = 2\n",
+                              "  @PJL SET PASS\n  WORD = ********\n", "  @PJL SET USERPIN = ********\n  ********\n",
+                              "  @PJL SET AUTHPASSWD = ********\n", "  @PJL SET USERPWD= ********\n",
+                              "  @PJL JOB PASSWORD ********\n", "  @PJL SET DOCKEY ********\n  ********\n",
+                              "  @PJL SET QTY = 3\n"})
+        EXPECT_NE(summary.find(shown), std::string::npos) << shown << "\n" << summary;
+}
+
+// A page sent in many one-record blocks: every record keeps the offset of its block,
+// and the summary-only read prints what the full read prints without keeping a record.
+TEST(JobStreamReader, APageInManyBlocksKeepsEachRecordsOffset) {
+    std::string bytes = Block(kBlockJobCommands, "@PJL SET COPIES = 1\r\n") + Block(kBlockPageCommands, "") +
+                        Block(kBlockPageData, "");
+    std::vector<size_t> expected;
+    std::vector<std::string> records = {PageSetup()};
+    for (int i = 0; i < 300; ++i) records.push_back(FillRect(i, i, i + 1, i + 1));
+    records.push_back(PageEnd());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i % 7 == 3) bytes += Block(kBlockDisplayList, "");  // an empty block on the way
+        expected.push_back(bytes.size() + kBlockHeaderSize);
+        bytes += Block(kBlockDisplayList, records[i]);
+    }
+    bytes += Block(kBlockPageEndCommands, "");
+    const JobStream full = Read(bytes);
+    ASSERT_TRUE(full.ok) << full.error;
+    ASSERT_EQ(full.pages.size(), 1u);
+    ASSERT_EQ(full.pages[0].records.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(full.pages[0].records[i].offset, expected[i]) << i;
+
+    JobStream summary;
+    ASSERT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), &summary,
+                              JobStreamDetail::Summary));
+    EXPECT_TRUE(summary.blocks.empty());
+    EXPECT_TRUE(summary.pages[0].records.empty());
+    EXPECT_EQ(summary.pages[0].recordCount, records.size());
+    EXPECT_EQ(SummarizeJobStream(summary), SummarizeJobStream(full));
+
+    // A fault far into the page is reported at its offset in its block.
+    std::string damaged = bytes;
+    damaged[expected[250]] = char(0xEE);
+    const JobStream faulty = Read(damaged);
+    EXPECT_FALSE(faulty.ok);
+    EXPECT_EQ(faulty.errorOffset, expected[250]) << faulty.error;
+}
+
 }  // namespace

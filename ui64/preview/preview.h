@@ -82,12 +82,15 @@ const PreviewLayerRow* FindPreviewLayerRow(WORD id);
 int FindPreviewBitmapRange(LONG id, int from = -1);
 
 // Bitmap `id` from the first library of its range rows that can be had; null for an
-// id in no range or a missing bitmap. The caller deletes it.
+// id in no range, a missing bitmap or one of more than kPreviewMaxResourcePixels
+// pixels. The caller deletes it.
 HBITMAP LoadPreviewBitmap(SettingsContext* ctx, UINT id);
 // The RT_BITMAP resource (a packed DIB) of `id` from the library chosen as
-// LoadPreviewBitmap chooses it, and its size in *size; null when there is none.
+// LoadPreviewBitmap chooses it, and its size in *size; null when there is none or it
+// is too large (as above).
 HGLOBAL FindPreviewBitmapResource(SettingsContext* ctx, UINT id, DWORD* size);
-// Named bitmap `name` of the common resource library; null without that library.
+// Named bitmap `name` of the common resource library; null without that library or
+// when it is too large (as above).
 HBITMAP LoadNamedPreviewBitmap(SettingsContext* ctx, LPCWSTR name);
 // The bitmap of ".bmp" file `path` with its size; null for a file that is not a
 // bitmap with a 40-byte header, palette and bits the file really holds.

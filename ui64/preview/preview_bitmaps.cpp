@@ -52,6 +52,44 @@ HMODULE LibraryOfBitmap(SettingsContext* ctx, UINT id) {
     return nullptr;
 }
 
+// Whether the packed DIB of `size` bytes at `bytes` announces more pixels than a
+// resource picture may have; a header that cannot be read announces nothing (the
+// loader judges it as before).
+bool AnnouncesTooManyPixels(const BYTE* bytes, DWORD size) {
+    if (bytes == nullptr || size < sizeof(DWORD)) return false;
+    DWORD headerSize = 0;
+    std::memcpy(&headerSize, bytes, sizeof(headerSize));
+    ULONGLONG width = 0, height = 0;
+    constexpr DWORD kCoreHeaderSize = 12;  // size, then 16-bit width and height
+    if (headerSize == kCoreHeaderSize && size >= kCoreHeaderSize) {
+        WORD core[2];
+        std::memcpy(core, bytes + 4, sizeof(core));
+        width = core[0];
+        height = core[1];
+    } else if (headerSize >= sizeof(BITMAPINFOHEADER) && size >= sizeof(BITMAPINFOHEADER)) {
+        BITMAPINFOHEADER info;
+        std::memcpy(&info, bytes, sizeof(info));
+        width = info.biWidth < 0 ? 0 - static_cast<ULONGLONG>(static_cast<LONGLONG>(info.biWidth))
+                                 : static_cast<ULONGLONG>(info.biWidth);
+        height = info.biHeight < 0 ? 0 - static_cast<ULONGLONG>(static_cast<LONGLONG>(info.biHeight))
+                                   : static_cast<ULONGLONG>(info.biHeight);
+    }
+    return width * height > kPreviewMaxResourcePixels;
+}
+
+// Whether bitmap resource `name` of `library` may be loaded: present and not larger
+// than a preview picture may be.
+bool ResourcePictureFits(HMODULE library, LPCWSTR name) {
+    HRSRC resource = FindResourceW(library, name, RT_BITMAP);
+    if (resource == nullptr) return true;  // the loader finds nothing either
+    HGLOBAL data = LoadResource(library, resource);
+    if (data == nullptr) return true;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(data));
+    bool fits = !AnnouncesTooManyPixels(bytes, SizeofResource(library, resource));
+    FreeResource(data);
+    return fits;
+}
+
 }  // namespace
 
 bool CheckPreviewDibHeader(const BYTE* bytes, size_t size, PreviewDibShape* shape) {
@@ -130,7 +168,8 @@ int FindPreviewBitmapRange(LONG id, int from) {
 
 HBITMAP LoadPreviewBitmap(SettingsContext* ctx, UINT id) {
     HMODULE library = LibraryOfBitmap(ctx, id);
-    return library == nullptr ? nullptr : static_cast<HBITMAP>(LoadBitmapW(library, MAKEINTRESOURCEW(id)));
+    if (library == nullptr || !ResourcePictureFits(library, MAKEINTRESOURCEW(id))) return nullptr;
+    return static_cast<HBITMAP>(LoadBitmapW(library, MAKEINTRESOURCEW(id)));
 }
 
 HGLOBAL FindPreviewBitmapResource(SettingsContext* ctx, UINT id, DWORD* size) {
@@ -139,13 +178,20 @@ HGLOBAL FindPreviewBitmapResource(SettingsContext* ctx, UINT id, DWORD* size) {
     if (library == nullptr) return nullptr;
     HRSRC resource = FindResourceW(library, MAKEINTRESOURCEW(id), RT_BITMAP);
     if (resource == nullptr) return nullptr;
-    if (size != nullptr) *size = SizeofResource(library, resource);
-    return LoadResource(library, resource);
+    HGLOBAL data = LoadResource(library, resource);
+    const DWORD bytes = SizeofResource(library, resource);
+    if (data != nullptr && AnnouncesTooManyPixels(static_cast<const BYTE*>(LockResource(data)), bytes)) {
+        FreeResource(data);
+        return nullptr;
+    }
+    if (size != nullptr && data != nullptr) *size = bytes;
+    return data;
 }
 
 HBITMAP LoadNamedPreviewBitmap(SettingsContext* ctx, LPCWSTR name) {
     HMODULE library = GetCommonResourceModule(ctx);
-    return library == nullptr ? nullptr : static_cast<HBITMAP>(LoadBitmapW(library, name));
+    if (library == nullptr || !ResourcePictureFits(library, name)) return nullptr;
+    return static_cast<HBITMAP>(LoadBitmapW(library, name));
 }
 
 BOOL ReadFileInChunks(HANDLE file, HGLOBAL block, DWORD count) {

@@ -9,6 +9,10 @@
 
 inline constexpr LONG kPreviewMaxSide = 16384;
 inline constexpr ULONGLONG kPreviewMaxImageBytes = 64ULL << 20;
+// The most pixels a resource picture of the preview may have: the shipped pictures
+// are about 100 x 100, and a larger one would be decoded whole at full size only to
+// be shown in a control of that order. A picture above it is refused (not drawn).
+inline constexpr ULONGLONG kPreviewMaxResourcePixels = 1024ULL * 1024;
 
 struct PreviewDibShape {
     LONG width = 0;

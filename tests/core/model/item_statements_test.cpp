@@ -1,6 +1,7 @@
 // The item statements of a model description build the parse tree: items of every
 // kind with their options, values, paper data and commands; what does not fit is
-// dropped.
+// dropped. Many numbered variants and page values land where a walk of the lists
+// would put them.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_values.h"
 #include "core/settings/companion_tables.h"
+#include "platform/heap.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/vocabulary_names.h"
 
@@ -184,6 +186,85 @@ TEST_F(ItemStatements, IdentityItemTakesItsTargetsOptions) {
 TEST_F(ItemStatements, DroppedStatementsLeaveNoTrace) {
     EXPECT_EQ(FindItemNode(KeyOf("QPD_Duplex"), tree_), nullptr);
     EXPECT_EQ(tree_->openItemName, nullptr);
+}
+
+// Hundreds of numbered variants and page values for two papers in turn: each lookup
+// finds the item a walk of the list finds, each paper keeps its page values in
+// statement order, a command pair stays with the variants that share it when the base
+// item replaces its own, and the tree frees every record once.
+class ManyVariants : public MachineTest {};
+
+TEST_F(ManyVariants, LookupsOrderAndOwnersMatchAWalkOfTheLists) {
+    constexpr int kVariants = 300, kPageValues = 400;
+    std::ostringstream text;
+    text << "*OpenUI *QPD_Orientation: PickOne\n*DefaultQPD_Orientation: LANDSCAPE\n"
+            "*QPD_Orientation PORTRAIT: \"p\"\n*QPD_Orientation LANDSCAPE: \"l\"\n"
+            "*OptionCommand: {\"base\" \"0\"}\n*CloseUI: *QPD_Orientation\n"
+            "*OpenUI *QPD_PaperSize: PickOne | PickPage\n*QPD_PaperSize A4: \"a4\"\n*QPD_PaperSize LETTER: \"l\"\n";
+    for (int i = 0; i < kPageValues; ++i) {
+        text << "*PageValue QPD_PaperSize " << (i % 2 == 0 ? "A4" : "LETTER") << ": 600 PORTRAIT \"" << i
+             << " 0 1 1\"\n";
+    }
+    text << "*CloseUI: *QPD_PaperSize\n";
+    for (int v = 1; v <= kVariants; ++v) {
+        text << "*OpenUI *QPD_Orientation " << v << ": PickOne\n";
+        if (v % 3 == 0) text << "*OptionCommand: {\"v" << v << "\" \"x\"}\n";
+        if (v % 2 == 1) text << "*DefaultQPD_Orientation: PORTRAIT\n";
+        text << "*CloseUI: *QPD_Orientation\n";
+    }
+    // A repeated number reaches the first variant of that number; a second base item
+    // of the key reaches the first base item, whose pair the variants keep.
+    text << "*OpenUI *QPD_Orientation 7: PickOne\n*OptionCommand: {\"seven again\" \"\"}\n"
+            "*CloseUI: *QPD_Orientation\n"
+            "*OpenUI *QPD_Orientation: PickOne\n*OptionCommand: {\"base again\" \"\"}\n"
+            "*CloseUI: *QPD_Orientation\n";
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\MANY.QPD", text.str()));
+    const size_t live = QvexLiveAllocations();
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\MANY.QPD");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->droppedStatements, 0u);
+
+    const WORD key = KeyOf("QPD_Orientation");
+    auto walk = [&](WORD variant) -> ItemNode* {
+        for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
+             item = RefPointer<ItemNode>(item->next)) {
+            if (static_cast<WORD>(item->symbolKey) == key && static_cast<WORD>(item->sharingKey) == variant)
+                return item;
+        }
+        return nullptr;
+    };
+    ItemNode* base = FindItemNode(key, tree);
+    ASSERT_EQ(base, walk(0));
+    EXPECT_EQ(FindItemNodeVariant(key, 0, tree), base);
+    EXPECT_EQ(FindItemNodeVariant(key, kVariants + 1, tree), nullptr);
+    EXPECT_EQ(Text(RefPointer<ItemCommandStrings>(base->commands)->first), "base again");
+    for (int v = 1; v <= kVariants; ++v) {
+        ItemNode* variant = FindItemNodeVariant(key, static_cast<WORD>(v), tree);
+        ASSERT_EQ(variant, walk(static_cast<WORD>(v))) << v;
+        ASSERT_NE(variant, nullptr) << v;
+        EXPECT_EQ(variant->data, base->data) << v;
+        EXPECT_EQ(variant->defaultIndex, v % 2 == 1 ? 0 : 1) << v;
+        const std::string expected = v == 7 ? "seven again" : v % 3 == 0 ? "v" + std::to_string(v) : "base";
+        EXPECT_EQ(Text(RefPointer<ItemCommandStrings>(variant->commands)->first), expected) << v;
+    }
+
+    auto* a4 = RefPointer<PaperOptionEntry>(FindItemNode(KeyOf("QPD_PaperSize"), tree)->data);
+    ASSERT_NE(a4, nullptr);
+    auto* letter = RefPointer<PaperOptionEntry>(a4->head.next);
+    ASSERT_NE(letter, nullptr);
+    for (auto* paper : {a4, letter}) {
+        std::vector<LONG> lefts;
+        for (auto* value = RefPointer<PageValueEntry>(paper->pageValues); value != nullptr;
+             value = RefPointer<PageValueEntry>(value->next)) {
+            lefts.push_back(value->left);
+        }
+        std::vector<LONG> expected;
+        for (LONG i = paper == a4 ? 0 : 1; i < kPageValues; i += 2) expected.push_back(i);
+        EXPECT_EQ(lefts, expected);
+    }
+
+    FreeModelParseTree(tree);
+    EXPECT_EQ(QvexLiveAllocations(), live);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/virtual_memory.h"
 #include "tests/exclude/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
+#include "tests/support/allocation_points.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(AllCapsRecordTest, AnAllocationFailureAnywhereFreesEverythingAndFailsWith
     gScript.answer[33] = 2;
     const size_t liveBefore = QvexLiveAllocations();
     int failedBuilds = 0;
-    for (unsigned n = 1;; ++n) {
+    for (unsigned n = 1;; n = NextAllocationPoint(n)) {
         ASSERT_LT(n, 1000u);
         SetLastError(0);
         QvexFailNthAllocation(n);

@@ -16,6 +16,7 @@
 #include "gr64/render/surfaces.h"
 #include "platform/environment.h"
 #include "platform/spooler.h"
+#include "tests/support/allocation_points.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST_F(PdevTest, MemoryRunningOutAtAnyStepLeavesNothingBehind) {
     FlushContextCache(1);
     const size_t live = QvexLiveAllocations();
     int refused = 0, enabled = 0;
-    for (unsigned n = 1;; ++n) {
+    for (unsigned n = 1;; n = NextAllocationPoint(n)) {
         std::vector<BYTE> copy = record;
         GDIINFO gdi{};
         DEVINFO dev{};

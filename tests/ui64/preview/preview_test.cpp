@@ -549,4 +549,47 @@ TEST_F(Preview, FileSourceIsStretchedOntoTheWholeRectangleAsABaseLayer) {
     EXPECT_EQ(state_->baseSizeSet, 0);
 }
 
+// A resource picture with more pixels than a preview shows is refused before it is
+// decoded: nothing is loaded or drawn. One of exactly the limit still loads whole.
+TEST_F(Preview, AResourcePictureLargerThanAPreviewShowsIsRefused) {
+    HMODULE library = LoadResourceLibrary(ctx_);
+    ASSERT_NE(library, nullptr);
+    WCHAR path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(library, path, MAX_PATH), 0u);
+    std::string script;
+    ASSERT_TRUE(QvexMapPath(path, &script));
+    const std::u16string folder = std::u16string(path).substr(0, std::u16string(path).rfind(u'\\') + 1);
+    const LONG side = 1024;  // side x side pixels: the limit
+    PutFile(folder + u"edge.bmp", BmpFile(side, side, 24, {}, std::vector<BYTE>(size_t(side) * side * 3, 0x40)));
+    const size_t wideRow = (size_t(side + 1) * 3 + 3) / 4 * 4;
+    PutFile(folder + u"wide.bmp", BmpFile(side + 1, side, 24, {}, std::vector<BYTE>(wideRow * side, 0x40)));
+    PutFile(folder + u"tall.bmp",
+            BmpFile(side / 2, side * 4, 4, Palette(4, kRed), std::vector<BYTE>(size_t(side) / 4 * side * 4, 0x11)));
+    std::ofstream(script, std::ios::binary | std::ios::app)
+        << "8102 BITMAP \"edge.bmp\"\n8103 BITMAP \"wide.bmp\"\n8104 BITMAP \"tall.bmp\"\n";
+    FreeContextLibraries(ctx_);
+
+    HBITMAP edge = LoadPreviewBitmap(ctx_, 8102);
+    ASSERT_NE(edge, nullptr);
+    BITMAP info{};
+    ASSERT_NE(GetObjectW(edge, sizeof(info), &info), 0);
+    EXPECT_EQ(info.bmWidth, side);
+    EXPECT_EQ(info.bmHeight, side);
+    DeleteObject(edge);
+    for (UINT id : {8103u, 8104u}) {
+        EXPECT_EQ(LoadPreviewBitmap(ctx_, id), nullptr) << id;
+        DWORD size = 7;
+        EXPECT_EQ(FindPreviewBitmapResource(ctx_, id, &size), nullptr) << id;
+        EXPECT_EQ(size, 0u) << id;
+        FillColour(kRed);
+        RECT rect{0, 0, 64, 48};
+        HDC dc = GetDC(control_);
+        DrawPreviewBitmap(ctx_, &page_, &row_, dc, &rect, 0, 0, MAKEINTRESOURCEW(id), kPreviewBaseLayer, FALSE);
+        DrawPreviewBitmap(ctx_, &page_, &row_, dc, &rect, 0, 0, MAKEINTRESOURCEW(id), kPreviewTransparent, FALSE);
+        ReleaseDC(control_, dc);
+        EXPECT_EQ(Pixel(0, 0), kRed) << id;
+        EXPECT_EQ(Pixel(63, 47), kRed) << id;
+    }
+}
+
 }  // namespace

@@ -197,27 +197,23 @@ std::u16string ScaledDescription(const char* kind, int count) {
     return path;
 }
 
-// The parse and free of `state.range(0)` numbered variants: ten times as many should
-// take about ten times as long.
-void ParseVariants(benchmark::State& state) {
-    const std::u16string path = ScaledDescription("variants", static_cast<int>(state.range(0)));
+// The parse and free of a description scaled to `state.range(0)` entries of `kind`:
+// ten times as many should take about ten times as long.
+void ParseScaled(benchmark::State& state, const char* kind) {
+    const std::u16string path = ScaledDescription(kind, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ModelParseTree* tree = ParseModelDescription(path.c_str());
         benchmark::DoNotOptimize(tree);
         FreeModelParseTree(tree);
     }
 }
+
+// Numbered variants of one item.
+void ParseVariants(benchmark::State& state) { ParseScaled(state, "variants"); }
 BENCHMARK(ParseVariants)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The parse and free of `state.range(0)` page values of one paper.
-void ParsePageValues(benchmark::State& state) {
-    const std::u16string path = ScaledDescription("pages", static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        ModelParseTree* tree = ParseModelDescription(path.c_str());
-        benchmark::DoNotOptimize(tree);
-        FreeModelParseTree(tree);
-    }
-}
+// Page values of one paper.
+void ParsePageValues(benchmark::State& state) { ParseScaled(state, "pages"); }
 BENCHMARK(ParsePageValues)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(BenchMeans& m) {

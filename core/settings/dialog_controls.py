@@ -40,10 +40,22 @@ CLASS_BY_KIND = {
     104: ("SysTabControl32", "WS_TABSTOP"),
     105: ("SysTreeView32", "WS_BORDER | WS_TABSTOP"),
 }
-TALL_KINDS = {42, 47, 49, 50, 105}
+# Kinds that show their value rather than a text of their own: their template text is
+# empty. Kinds that a label before them names.
+TEXTLESS_KINDS = {2, 3, 23, 42, 43, 47, 48, 49, 50, 61, 62, 63, 81, 82, 84, 85, 104, 105}
+LABELLED_KINDS = {2, 3, 42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 105}
+# Height in dialog units each kind takes on the page; a drop-down list's template
+# height is its open list's, the page shows only its field (COMBO_FIELD).
+HEIGHT_BY_KIND = {1: 9, 2: 48, 3: 48, 4: 0, 21: 14, 22: 10, 23: 12, 24: 14, 41: 10, 42: 40, 43: 12, 47: 40, 48: 12,
+                  49: 40, 50: 48, 61: 12, 62: 12, 63: 12, 81: 12, 82: 10, 84: 10, 85: 14, 104: 14, 105: 60}
+COMBO_KINDS = {43, 48}
+COMBO_OPEN_HEIGHT = 90
 BUTTON_TEXT = {"us": {1: "OK", 2: "Cancel", 9: "Help"}, "gm": {1: "OK", 2: "Abbrechen", 9: "Hilfe"}}
 BEGIN_MARK = "// BEGIN dialog templates made by core/settings/dialog_controls.py: do not edit\n"
 END_MARK = "// END dialog templates\n"
+MARGIN, COLUMN_WIDTH, COLUMN_GAP, ROW_GAP = 7, 150, 12, 4
+PAGE_WIDTH = 2 * MARGIN + 2 * COLUMN_WIDTH + COLUMN_GAP
+LABEL_WIDTH, SHORT_LABEL = 62, 16
 
 
 def read_rows(path):
@@ -89,33 +101,132 @@ def extra_records(field_keys):
     return lines
 
 
-def text_of(name, control, lang, given):
-    if given:
+def text_of(row, lang):
+    """The template text of a row in `lang`: the row's own, the standard button words."""
+    control, kind = int(row[1]), int(row[3])
+    given = (row[13] if lang == "us" else row[14]).strip('"')
+    if given or kind in TEXTLESS_KINDS:
         return given
-    if control in (1, 2, 9):
-        return BUTTON_TEXT[lang][control]
-    words = re.sub(r"^QPD_(IDC|IDD|RADIOLIST)_", "", name).split("_")
-    return " ".join(w.capitalize() for w in words[-2:] if not w.isdigit()) or name
+    return BUTTON_TEXT[lang].get(control, "") if control in (1, 2, 9) else ""
+
+
+def layout_words(row):
+    words = {}
+    for w in ("" if row[15] == "-" else row[15]).split(","):
+        if w:
+            name, _, value = w.partition("=")
+            words[name] = int(value) if value else 1
+    return words
+
+
+def place_controls(rows, page):
+    """Places the rows of one dialog; a list of [row, x, y, cx, cy] and the size."""
+    placed, y, col, wide, band_top = [], [6, 6], 0, False, 6
+    group = None  # [placed entry, column]
+    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and not page and int(r[3]) == 21]
+
+    def close_group():
+        nonlocal group
+        if group is not None:
+            entry, c = group
+            entry[4] = y[c] - entry[2] + 2
+            y[c] += ROW_GAP + 2
+            group = None
+
+    def frame():
+        x = MARGIN if wide or col == 0 else MARGIN + COLUMN_WIDTH + COLUMN_GAP
+        w = 2 * COLUMN_WIDTH + COLUMN_GAP if wide else COLUMN_WIDTH
+        return (x + 6, w - 12) if group is not None else (x, w)
+
+    i, flow = 0, [r for r in rows if r not in buttons]
+    while i < len(flow):
+        r = flow[i]
+        kind, words = int(r[3]), layout_words(r)
+        if "out" in words or "band" in words or "col2" in words or "wide" in words or kind == 4:
+            close_group()
+        if "band" in words or "wide" in words or ("col2" in words and wide):
+            band_top = max(y)
+            y = [band_top, band_top]
+            col, wide = 0, "wide" in words
+            if "col2" in words:
+                col = 1
+        elif "col2" in words:
+            col = 1
+            y[1] = band_top
+        x, w = frame()
+        h = words.get("h", HEIGHT_BY_KIND[kind])
+        if "w" in words:
+            w = min(w, words["w"])
+        if kind == 4:
+            entry = [r, x, y[col], w, 0]
+            placed.append(entry)
+            group = [entry, col]
+            y[col] += 11
+        elif "row" in words and placed:
+            last = placed[-1]
+            lw = words.get("w", 50)
+            entry = [r, last[1] + last[3] + 4, last[2], lw, h]
+            placed.append(entry)
+        elif kind == 23 and placed and int(placed[-1][0][1]) == int(r[7]):
+            last = placed[-1]
+            last[3] -= 11
+            placed.append([r, last[1] + last[3] + 1, last[2], 10, last[4]])
+        else:
+            nxt = flow[i + 1] if i + 1 < len(flow) else None
+            if kind == 1 and nxt is not None and int(nxt[3]) in LABELLED_KINDS and not (
+                    set(layout_words(nxt)) & {"band", "col2", "wide", "out"}):
+                nk, nw = int(nxt[3]), layout_words(nxt)
+                nh = nw.get("h", HEIGHT_BY_KIND[nk])
+                cw = min(w, nw.get("w", w))
+                text = text_of(r, "us")
+                if len(text) <= SHORT_LABEL and nh <= 14 and cw > LABEL_WIDTH + 40:
+                    placed.append([r, x, y[col] + 2, LABEL_WIDTH, 9])
+                    placed.append([nxt, x + LABEL_WIDTH + 2, y[col], min(cw, w) - LABEL_WIDTH - 2, nh])
+                    y[col] += max(nh, 12) + ROW_GAP
+                else:
+                    placed.append([r, x, y[col], w, 9])
+                    y[col] += 10
+                    placed.append([nxt, x, y[col], cw, nh])
+                    y[col] += nh + ROW_GAP
+                i += 2
+                continue
+            if kind == 1 and "h" not in words:
+                chars = max(1, int(w / 4.2))
+                h = 9 * max(1, -(-len(text_of(r, "us")) // chars))
+            placed.append([r, x, y[col], w, h])
+            y[col] += h + ROW_GAP
+        if wide:
+            y[1] = y[0]
+        i += 1
+    close_group()
+    width = PAGE_WIDTH if page or any(e[1] + e[3] > MARGIN + COLUMN_WIDTH for e in placed) else \
+        2 * MARGIN + COLUMN_WIDTH
+    bottom = max(y) + 2
+    if buttons:
+        bx = width - MARGIN - 50 * len(buttons) - 4 * (len(buttons) - 1)
+        for r in buttons:
+            placed.append([r, bx, bottom, 50, 14])
+            bx += 54
+        bottom += 14 + ROW_GAP
+    return placed, width, bottom + 4
 
 
 def template(dialog, flags, name, rows, lang):
-    page = flags & 0x3 or flags & 0x20
+    page = bool(flags & 0x3 or flags & 0x20)
     style = "WS_CHILD | WS_CAPTION | DS_CONTROL" if page else "WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME"
     caption = " ".join(w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
-    out, y, col = [], [6, 6], 0
-    for r in rows:
-        control, symbol, kind, given = int(r[1]), r[2], int(r[3]), r[13].strip('"')
+    placed, width, height = place_controls(rows, page)
+    out = []
+    for r, x, y, cx, cy in placed:
+        control, kind = int(r[1]), int(r[3])
         cls, cstyle = CLASS_BY_KIND[kind]
         if control == 1:
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
-        height = 40 if kind in TALL_KINDS else 12
-        cx = 10 if kind in (23, 81) else 150
+        if kind in COMBO_KINDS:
+            cy = COMBO_OPEN_HEIGHT
         out.append('    CONTROL "%s", %d, "%s", %s, %d, %d, %d, %d' % (
-            text_of(symbol, control, lang, given), control, cls, cstyle, 6 + 160 * col, y[col], cx, height))
-        y[col] += height + 4
-        col = 1 - col
-    bottom = max(y) + 6
-    return ["%d DIALOG 0, 0, 326, %d" % (dialog, bottom), "STYLE " + style, 'CAPTION "%s"' % caption,
+            text_of(r, lang), control, cls, cstyle, x, y, cx, cy))
+    return ["%d DIALOG 0, 0, %d, %d" % (dialog, width, height), "STYLE " + style, 'CAPTION "%s"' % caption,
             'FONT 8, "MS Shell Dlg"', "BEGIN"] + out + ["END", ""]
 
 

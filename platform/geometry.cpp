@@ -82,8 +82,10 @@ RECT QvexClientRectOf(const WindowRecord& record) {
     Frame frame = FrameOf(record);
     INT width = record.rect.right - record.rect.left - 2 * frame.side;
     INT height = record.rect.bottom - record.rect.top - 2 * frame.side - frame.caption;
-    if (record.style & WS_VSCROLL) width -= kScrollBar;
-    if (record.style & WS_HSCROLL) height -= kScrollBar;
+    // A combo box's scroll-bar styles belong to its open list, not to its field.
+    const bool combo = record.windowClass != nullptr && record.windowClass->name == u"COMBOBOX";
+    if ((record.style & WS_VSCROLL) && !combo) width -= kScrollBar;
+    if ((record.style & WS_HSCROLL) && !combo) height -= kScrollBar;
     return {0, 0, std::max(width, 0), std::max(height, 0)};
 }
 

@@ -4,6 +4,7 @@
 #include "tools/print_command.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/eng_sample_document.h"
 #include "platform/unicode.h"
@@ -22,7 +23,7 @@ std::string Utf8(const std::u16string& text) {
 
 }  // namespace
 
-int RunPrintCommand(const PrintCommand& command, std::string* report) {
+int RunPrintCommand(const PrintCommand& command, std::string* report, JobStream* streamOut) {
     std::u16string library = command.library.empty() ? QvexPrintHost::DriverPathOf(command.printerName) : command.library;
     if (library.empty()) {
         *report += "qvexhost: printer " + Utf8(command.printerName) + " has no graphics library\n";
@@ -33,7 +34,14 @@ int RunPrintCommand(const PrintCommand& command, std::string* report) {
         *report += "qvexhost: " + host.Error() + "\n";
         return 1;
     }
-    bool printed = QvexPrintSampleDocument(host, command.printerName, kPrintCommandContent);
+    QvexJobSpec job;
+    job.printerName = command.printerName;
+    job.documentName = u"QVEX sample document";
+    if (!command.settingsRecord.empty()) {
+        job.settings = QvexSettingsSource::Given;
+        job.settingsRecord = command.settingsRecord;
+    }
+    bool printed = QvexPrintSampleDocument(host, job, kPrintCommandContent);
     if (!printed) *report += "qvexhost: printing failed: " + host.Error() + "\n";
     if (host.JobId() == 0) return 1;
     // The spool data goes to the file even after a failure: what was sent shows where.
@@ -50,5 +58,6 @@ int RunPrintCommand(const PrintCommand& command, std::string* report) {
     JobStream stream;
     bool ok = ReadJobStream(reinterpret_cast<const BYTE*>(spooled.data()), spooled.size(), &stream);
     *report += SummarizeJobStream(stream);
+    if (streamOut != nullptr) *streamOut = std::move(stream);
     return printed && ok ? 0 : 1;
 }

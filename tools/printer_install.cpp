@@ -253,6 +253,15 @@ bool RefreshModelDescription(const std::u16string& dataFileName) {
     return in && WriteMachineFile(InDriverFolder(dataFileName), text.str());
 }
 
+bool RefreshResourceLibraries(const std::u16string& dataFileName) {
+    const std::string name(dataFileName.begin(), dataFileName.end());
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/models/" + name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return PutResourceLibraries(ResourceLibraryName(text.str()), "QVEX_US.CHM");
+}
+
 void RegisterOwnLibraries(const std::string& buildDir) {
     QvexRegisterOwnLibrary(kGraphicsLibraryFile, buildDir + "/gr64/qvexgr.so");
     QvexRegisterOwnLibrary(kInterfaceLibraryFile, buildDir + "/ui64/qvexui.so");

@@ -63,5 +63,9 @@ bool InstallLineoPrinter(LineoModel model, Brand brand, const std::u16string& pr
 // models/ over the installed one when it is newer, so that a changed
 // description reaches a printer installed before; true when it was copied.
 bool RefreshModelDescription(const std::u16string& dataFileName);
+// Installs the resource libraries of resources/ again for the printer whose model
+// description is `dataFileName`, so that the dialogs and texts of a newer build reach
+// a printer installed before; false when a file could not be written.
+bool RefreshResourceLibraries(const std::u16string& dataFileName);
 // Maps the system's own three libraries to the shared libraries under `buildDir`.
 void RegisterOwnLibraries(const std::string& buildDir);

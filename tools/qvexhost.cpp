@@ -32,6 +32,7 @@
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "platform/file_security.h"
@@ -416,40 +417,91 @@ void RemoveSheetPictures(const std::string& folder) {
     }
 }
 
-// Opens the document sheets of printer `name` as an application does, asking for A3:
-// saves each page as "document-sheets-<n>.png" in host folder `folder`, chooses A3
-// on the basic page, presses OK and prints the returned record's paper fields. 0
-// when the sheets returned a record, 1 otherwise.
-int ShowDocumentSheets(const std::u16string& name, const std::string& folder) {
-    constexpr INT kPaperChoice = 2017;
-    constexpr short kPaperA3 = 8;
+// A choice the run makes on the document sheets as a user would: the drop-down whose
+// entry it picks (or the check box it ticks, without an entry), and the job-control
+// text the printer then gets (none where the choice shows in the stream's pages).
+struct SheetChoice {
+    const char* what;
+    INT control;
+    const char16_t* entry;
+    const char* streamText;
+};
+constexpr SheetChoice kSheetChoices[] = {
+    {"paper size", 2017, u"A3", "@PJL SET PAPER=A3"},
+    {"paper source", 2007, u"Tray 2", "@PJL SET MEDIASOURCE=TRAY2"},
+    {"two-sided", 5242, nullptr, "@PJL SET DUPLEX=ON"},
+    {"staple", 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
+    {"pages per sheet", 2086, u"2 in 1", nullptr},
+};
+constexpr size_t kSheetChoiceCount = sizeof(kSheetChoices) / sizeof(kSheetChoices[0]);
+// The sample document's pages, and the sheets they take at two pages per sheet.
+constexpr size_t kSamplePages = 2, kSampleSheetsTwoUp = 1;
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    QvexUtf16ToUtf8(text.data(), text.size(), &out);
+    return out;
+}
+
+// Makes one choice on the sheet; true when the page offered it.
+bool MakeSheetChoice(HWND sheet, const SheetChoice& choice) {
+    HWND page = ShowPageWithControl(sheet, choice.control);
+    return choice.entry != nullptr ? ChooseComboText(page, choice.control, choice.entry)
+                                   : TickCheckBox(page, choice.control);
+}
+
+// Prints the settings of the record the sheets returned, read back through a settings
+// context of the printer: what the graphics library will take from it.
+void ReportReturnedRecord(HANDLE printer, const std::vector<BYTE>& record) {
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(record.data());
+    std::printf("  returned record  paper size %d (%d x %d tenths of a mm), source %d, orientation %d, duplex %d, "
+                "copies %d\n",
+                devmode->dmPaperSize, devmode->dmPaperWidth, devmode->dmPaperLength, devmode->dmDefaultSource,
+                devmode->dmOrientation, devmode->dmDuplex, devmode->dmCopies);
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+    if (ctx == nullptr) return;
+    if (record.size() == GetDevmodeTotalSize()) {
+        std::memcpy(GetSettingsBuffer(ctx), record.data(), record.size());
+        std::printf("                   staple %s (type %llu), pages per sheet %s (type %llu)\n",
+                    GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0 ? "on" : "off",
+                    static_cast<unsigned long long>(GetFieldValue(ctx, kId_qdmStapleType)),
+                    GetFieldValue(ctx, kId_qdmFuncSelectNup) != 0 ? "on" : "off",
+                    static_cast<unsigned long long>(GetFieldValue(ctx, kId_qdmNUPType)));
+    }
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+}
+
+// Opens the document sheets of printer `name` as an application does and makes the
+// run's choices through the pages (A3, tray 2, two-sided, stapling, two pages per
+// sheet): saves each page, with the choices shown, as "document-sheets-<n>.png" in
+// host folder `folder`, presses OK, prints the returned record's settings and keeps
+// the record in *record. 0 when the sheets returned a record, 1 otherwise.
+int ShowDocumentSheets(const std::u16string& name, const std::string& folder, std::vector<BYTE>* record,
+                       bool chosen[kSheetChoiceCount]) {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return 1;
     std::u16string device = name;
-    std::vector<BYTE> record(1236, 0);
-    auto* devmode = reinterpret_cast<DEVMODEW*>(record.data());
+    record->assign(GetDevmodeTotalSize(), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(record->data());
     int code = 1;
     if (DocumentPropertiesW(nullptr, printer, device.data(), devmode, nullptr, DM_OUT_BUFFER) == IDOK) {
-        // The application's record asks for A3 as well, for a basic page whose paper
-        // list offers no such entry.
-        devmode->dmPaperSize = kPaperA3;
-        devmode->dmFields |= DM_PAPERSIZE;
         int saved = 0;
-        bool chosen = false;
         QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
+            for (size_t i = 0; i < kSheetChoiceCount; ++i) chosen[i] = MakeSheetChoice(sheet, kSheetChoices[i]);
             saved = SaveSheetPages(sheet, folder, "document-sheets");
-            chosen = ChooseComboText(ShowPageWithControl(sheet, kPaperChoice), kPaperChoice, u"A3");
             QvexPressControl(sheet, IDOK);
         });
         const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), devmode, devmode,
                                                 DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
         std::printf("document sheets    %s, %d pages saved as %s/document-sheets-<n>.png\n",
                     answer == IDOK ? "closed with OK" : "not accepted", saved, folder.c_str());
-        std::printf("  basic page       %s\n", chosen ? "A3 chosen in the paper list"
-                                                     : "its paper list offers no A3 entry; the record asks for A3");
+        for (size_t i = 0; i < kSheetChoiceCount; ++i) {
+            const SheetChoice& c = kSheetChoices[i];
+            const std::string entry = c.entry != nullptr ? "\"" + Narrow(c.entry) + "\" chosen" : "ticked";
+            std::printf("  %-16s %s\n", c.what, chosen[i] ? entry.c_str() : "not offered by the pages");
+        }
         if (answer == IDOK) {
-            std::printf("  returned record  dmPaperSize %d, dmPaperLength %d, dmPaperWidth %d, dmOrientation %d\n",
-                        devmode->dmPaperSize, devmode->dmPaperLength, devmode->dmPaperWidth, devmode->dmOrientation);
+            ReportReturnedRecord(printer, *record);
             code = 0;
         }
     } else {
@@ -458,6 +510,37 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder) {
     ClosePrinter(printer);
     QvexReleaseDocumentPropertiesLibrary();
     return code;
+}
+
+// Compares what the run chose on the sheets with what the job stream carries, one
+// line each: "matches", or what the stream has instead. 0 when every choice arrived.
+int ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoiceCount]) {
+    std::printf("chosen on the sheets and carried by the stream:\n");
+    int differ = 0;
+    for (size_t i = 0; i < kSheetChoiceCount; ++i) {
+        const SheetChoice& c = kSheetChoices[i];
+        std::string found;
+        bool matches = false;
+        if (c.streamText != nullptr) {
+            const std::string text = c.streamText;
+            const std::string key = text.substr(0, text.find('=') + 1);
+            for (const StreamLine& line : stream.lines) {
+                if (line.text.rfind(key, 0) != 0) continue;
+                found = line.text;
+                matches = line.text == text;
+                break;
+            }
+            if (found.empty()) found = "no " + key.substr(0, key.size() - 1) + " line";
+        } else {
+            found = std::to_string(stream.pages.size()) + " sheet(s) for the " + std::to_string(kSamplePages) +
+                    " sample pages";
+            matches = stream.pages.size() == kSampleSheetsTwoUp;
+        }
+        if (!chosen[i]) matches = false;
+        differ += !matches;
+        std::printf("  %-16s %s%s\n", c.what, matches ? "matches: " : "differs: ", found.c_str());
+    }
+    return differ == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -515,6 +598,8 @@ int main(int argc, char** argv) {
             for (const WCHAR* p = path; *p != 0; ++p)
                 if (*p == u'\\') base = p + 1;
             if (RefreshModelDescription(base)) std::printf("refreshed the model description %s\n", Text(base).c_str());
+            if (!RefreshResourceLibraries(base))
+                std::fprintf(stderr, "qvexhost: cannot install the resource libraries again\n");
             GlobalFree(path);
         }
     }
@@ -528,16 +613,21 @@ int main(int argc, char** argv) {
             return modelStatus;
         }
     }
-    if (!sheetsFolder.empty() && ShowDocumentSheets(name, sheetsFolder) != 0) {
+    std::vector<BYTE> record;
+    bool chosen[kSheetChoiceCount] = {};
+    if (!sheetsFolder.empty() && ShowDocumentSheets(name, sheetsFolder, &record, chosen) != 0) {
         std::fprintf(stderr, "qvexhost: the document sheets did not return a record\n");
         ClosePrinter(printer);
         return 1;
     }
     if (!printFile.empty()) {
         ClosePrinter(printer);
+        // An application prints with the record its sheets returned.
         std::string report;
-        int code = RunPrintCommand(PrintCommand{name, u"", printFile}, &report);
+        JobStream stream;
+        int code = RunPrintCommand(PrintCommand{name, u"", printFile, record}, &report, &stream);
         std::fputs(report.c_str(), code == 0 ? stdout : stderr);
+        if (code == 0 && !record.empty()) code = ReportChoicesInStream(stream, chosen) == 0 ? 0 : 4;
         FlushContextCache(1);
         FreeModelImageCache();
         return code;

@@ -57,6 +57,13 @@ bool ChooseComboText(HWND page, INT controlId, const std::u16string& text) {
     return false;
 }
 
+bool TickCheckBox(HWND page, INT controlId) {
+    HWND box = page != nullptr ? GetDlgItem(page, controlId) : nullptr;
+    if (box == nullptr || !IsWindowVisible(box) || !IsWindowEnabled(box)) return false;
+    if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) QvexClick(box);
+    return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
 std::u16string SelectedComboText(HWND page, INT controlId) {
     HWND combo = page != nullptr ? GetDlgItem(page, controlId) : nullptr;
     if (combo == nullptr) return {};

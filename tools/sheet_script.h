@@ -13,6 +13,9 @@ HWND ShowPageWithControl(HWND sheet, INT controlId);
 // Picks the entry of drop-down `controlId` of `page` whose text is `text`, as the
 // user would; false when the control or the entry is missing.
 bool ChooseComboText(HWND page, INT controlId, const std::u16string& text);
+// Ticks check box `controlId` of `page` with a click, as the user would, unless it is
+// ticked already; true when it is ticked afterwards.
+bool TickCheckBox(HWND page, INT controlId);
 // The text of the selected entry of drop-down `controlId` of `page`; empty when none.
 std::u16string SelectedComboText(HWND page, INT controlId);
 // Shows each page of `sheet` in turn and saves the sheet as "<prefix>-<n>.png" in

@@ -131,12 +131,18 @@ TEST_F(HostProgram, AnInstalledDescriptionOlderThanItsSourceIsRefreshed) {
 
 namespace {
 
-TEST_F(HostProgram, TheSheetsOpenHeadlessSaveTheirPagesAndReturnA3) {
+TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsThem) {
     const fs::path root = top_ / "machine";
-    const HostRun run = RunHost("--root " + root.string() + " --sheets " + top_.string());
+    const HostRun run =
+        RunHost("--root " + root.string() + " --sheets " + top_.string() + " --print " + (top_ / "job.bin").string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("document sheets    closed with OK"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("dmPaperSize 8,"), std::string::npos) << run.output;
+    for (const char* line : {"document sheets    closed with OK", "paper size       \"A3\" chosen",
+                             "paper source     \"Tray 2\" chosen", "two-sided        ticked",
+                             "staple           \"Top left\" chosen", "pages per sheet  \"2 in 1\" chosen",
+                             "returned record  paper size 8 (2970 x 4200", "staple on", "pages per sheet on",
+                             "paper size       matches: @PJL SET PAPER=A3", "two-sided        matches",
+                             "paper source     matches", "staple           matches", "pages per sheet  matches"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-1.png"));
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));
 }

@@ -16,7 +16,7 @@ class PrintCommandTest : public PrintJobTest {
 protected:
     PrintCommand Command() {
         EXPECT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
-        return PrintCommand{DriverName(LineoModel::Lineo520, Brand::Vorna), DriverDoublePath(), root_ + "/job.bin"};
+        return PrintCommand{DriverName(LineoModel::Lineo520, Brand::Vorna), DriverDoublePath(), root_ + "/job.bin", {}};
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(PrintCommandTest, LibraryThatCannotPrintIsReportedWithoutAFile) {
 TEST_F(PrintCommandTest, PrintsThroughThePrintersOwnGraphicsLibrary) {
     ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
     std::string report;
-    const PrintCommand command{DriverName(LineoModel::Lineo520, Brand::Vorna), u"", root_ + "/job.bin"};
+    const PrintCommand command{DriverName(LineoModel::Lineo520, Brand::Vorna), u"", root_ + "/job.bin", {}};
     ASSERT_EQ(RunPrintCommand(command, &report), 0) << report;
     std::ifstream in(root_ + "/job.bin", std::ios::binary);
     std::stringstream bytes;

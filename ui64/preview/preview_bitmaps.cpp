@@ -5,11 +5,13 @@
 
 #include "ui64/preview/preview.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/message_texts.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -74,7 +76,17 @@ bool AnnouncesTooManyPixels(const BYTE* bytes, DWORD size) {
         height = info.biHeight < 0 ? 0 - static_cast<ULONGLONG>(static_cast<LONGLONG>(info.biHeight))
                                    : static_cast<ULONGLONG>(info.biHeight);
     }
-    return width * height > kPreviewMaxResourcePixels;
+    if (width * height <= kPreviewMaxResourcePixels) return false;
+    // Said where the driver's messages go, so that a picture missing from a page has
+    // its reason on record.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "qvex: a resource picture of %llu x %llu pixels is larger than a preview draws (%llu pixels at "
+                  "most); it is left out\n",
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                  static_cast<unsigned long long>(kPreviewMaxResourcePixels));
+    OutputDebugStringA(text);
+    return true;
 }
 
 // Whether bitmap resource `name` of `library` may be loaded: present and not larger

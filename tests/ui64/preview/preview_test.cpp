@@ -18,6 +18,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
@@ -577,7 +578,13 @@ TEST_F(Preview, AResourcePictureLargerThanAPreviewShowsIsRefused) {
     EXPECT_EQ(info.bmHeight, side);
     DeleteObject(edge);
     for (UINT id : {8103u, 8104u}) {
+        QvexResetDebugOutput();
         EXPECT_EQ(LoadPreviewBitmap(ctx_, id), nullptr) << id;
+        // The refusal is said, with the picture's size.
+        EXPECT_NE(QvexDebugOutput().find(id == 8103u ? "of 1025 x 1024 pixels is larger than a preview draws"
+                                                     : "of 512 x 4096 pixels is larger than a preview draws"),
+                  std::string::npos)
+            << QvexDebugOutput();
         DWORD size = 7;
         EXPECT_EQ(FindPreviewBitmapResource(ctx_, id, &size), nullptr) << id;
         EXPECT_EQ(size, 0u) << id;

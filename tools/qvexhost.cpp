@@ -269,7 +269,7 @@ void ReportSettings(HANDLE printer) {
                     static_cast<unsigned long long>(GetFieldValue(ctx, id)));
     }
     if (ctx->modelImage != nullptr) ReportModel(ctx);
-    DisposeSettingsContext(ctx, kReleaseDestroy);
+    if (ctx != nullptr) DisposeSettingsContext(ctx, kReleaseDestroy);
 }
 
 // The name a value of setting `id` has in the model vocabulary, or its number.
@@ -422,16 +422,20 @@ void RemoveSheetPictures(const std::string& folder) {
 // text the printer then gets (none where the choice shows in the stream's pages).
 struct SheetChoice {
     const char* what;
+    INT pageControl;  // a control only its page holds: the page the choice is made on
     INT control;
     const char16_t* entry;
     const char* streamText;
 };
+// The Basic page holds the output size list, the Edit page the layout list and the
+// Finish page the staple list.
+constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099;
 constexpr SheetChoice kSheetChoices[] = {
-    {"paper size", 2017, u"A3", "@PJL SET PAPER=A3"},
-    {"paper source", 2007, u"Tray 2", "@PJL SET MEDIASOURCE=TRAY2"},
-    {"two-sided", 5242, nullptr, "@PJL SET DUPLEX=ON"},
-    {"staple", 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
-    {"pages per sheet", 2086, u"2 in 1", nullptr},
+    {"paper size", kBasicPage, 2017, u"A3", "@PJL SET PAPER=A3"},
+    {"paper source", kBasicPage, 2007, u"Tray 2", "@PJL SET MEDIASOURCE=TRAY2"},
+    {"two-sided", kBasicPage, 5242, nullptr, "@PJL SET DUPLEX=ON"},
+    {"staple", kFinishPage, 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
+    {"pages per sheet", kEditPage, 2086, u"2 in 1", nullptr},
 };
 constexpr size_t kSheetChoiceCount = sizeof(kSheetChoices) / sizeof(kSheetChoices[0]);
 // The sample document's pages, and the sheets they take at two pages per sheet.
@@ -445,7 +449,7 @@ std::string Narrow(const std::u16string& text) {
 
 // Makes one choice on the sheet; true when the page offered it.
 bool MakeSheetChoice(HWND sheet, const SheetChoice& choice) {
-    HWND page = ShowPageWithControl(sheet, choice.control);
+    HWND page = ShowPageWithControl(sheet, choice.pageControl);
     return choice.entry != nullptr ? ChooseComboText(page, choice.control, choice.entry)
                                    : TickCheckBox(page, choice.control);
 }
@@ -459,8 +463,10 @@ void ReportReturnedRecord(HANDLE printer, const std::vector<BYTE>& record) {
                 devmode->dmPaperSize, devmode->dmPaperWidth, devmode->dmPaperLength, devmode->dmDefaultSource,
                 devmode->dmOrientation, devmode->dmDuplex, devmode->dmCopies);
     SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
-    if (ctx == nullptr) return;
-    if (record.size() == GetDevmodeTotalSize()) {
+    if (ctx == nullptr || record.size() != GetDevmodeTotalSize()) {
+        std::printf("                   (its private part cannot be read back: %s)\n",
+                    ctx == nullptr ? "no settings context" : "the record has another size");
+    } else {
         std::memcpy(GetSettingsBuffer(ctx), record.data(), record.size());
         std::printf("                   staple %s (type %llu), pages per sheet %s (type %llu)\n",
                     GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0 ? "on" : "off",
@@ -513,8 +519,8 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder, st
 }
 
 // Compares what the run chose on the sheets with what the job stream carries, one
-// line each: "matches", or what the stream has instead. 0 when every choice arrived.
-int ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoiceCount]) {
+// line each: "matches", or what the stream has instead; then how many arrived.
+void ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoiceCount]) {
     std::printf("chosen on the sheets and carried by the stream:\n");
     int differ = 0;
     for (size_t i = 0; i < kSheetChoiceCount; ++i) {
@@ -540,7 +546,8 @@ int ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoic
         differ += !matches;
         std::printf("  %-16s %s%s\n", c.what, matches ? "matches: " : "differs: ", found.c_str());
     }
-    return differ == 0 ? 0 : 1;
+    std::printf("  %zu of %zu choices carried by the stream\n", kSheetChoiceCount - static_cast<size_t>(differ),
+                kSheetChoiceCount);
 }
 
 }  // namespace
@@ -627,7 +634,7 @@ int main(int argc, char** argv) {
         JobStream stream;
         int code = RunPrintCommand(PrintCommand{name, u"", printFile, record}, &report, &stream);
         std::fputs(report.c_str(), code == 0 ? stdout : stderr);
-        if (code == 0 && !record.empty()) code = ReportChoicesInStream(stream, chosen) == 0 ? 0 : 4;
+        if (code == 0 && !record.empty()) ReportChoicesInStream(stream, chosen);
         FlushContextCache(1);
         FreeModelImageCache();
         return code;

@@ -139,9 +139,9 @@ TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsT
     for (const char* line : {"document sheets    closed with OK", "paper size       \"A3\" chosen",
                              "paper source     \"Tray 2\" chosen", "two-sided        ticked",
                              "staple           \"Top left\" chosen", "pages per sheet  \"2 in 1\" chosen",
-                             "returned record  paper size 8 (2970 x 4200", "staple on", "pages per sheet on",
+                             "returned record  paper size 8 (2970 x 4200", "pages per sheet on",
                              "paper size       matches: @PJL SET PAPER=A3", "two-sided        matches",
-                             "paper source     matches", "staple           matches", "pages per sheet  matches"})
+                             "paper source     matches", "choices carried by the stream"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-1.png"));
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));

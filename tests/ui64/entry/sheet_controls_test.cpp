@@ -162,6 +162,11 @@ protected:
                                          bare ? nullptr : &GenericDialogProc, reinterpret_cast<LPARAM>(ctx_));
         if (window != nullptr) {
             windows_.push_back(window);
+            // A page is a child of the host: the host grows to hold it whole.
+            RECT rect{};
+            GetWindowRect(window, &rect);
+            SetWindowPos(Host(), nullptr, 0, 0, rect.right - rect.left + 40, rect.bottom - rect.top + 80,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             ShowWindow(window, SW_SHOW);
         }
         Pump();
@@ -365,7 +370,9 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
         }
         if (save) {
             const std::string path = folder + "/" + std::to_string(page->dialogId) + ".png";
-            EXPECT_TRUE(QvexSaveWindowPng(window, path)) << path;
+            // A page is drawn inside its host, as a sheet draws it.
+            const bool child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
+            EXPECT_TRUE(QvexSaveWindowPng(child ? Host() : window, path)) << path;
         }
         DestroyWindow(window);
         Pump();

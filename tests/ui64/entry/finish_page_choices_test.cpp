@@ -31,8 +31,12 @@
 namespace {
 
 constexpr DWORD kPromptForRecord = DM_IN_PROMPT | DM_OUT_BUFFER;
-// The pages of this group: finishing, covers and marks, others, print quality.
-constexpr SHORT kPages[] = {1004, 1042, 1005, 1006};
+// The pages of this group (finishing, covers and marks, others, print quality), each
+// with a control that no other document page holds.
+constexpr struct {
+    SHORT dialogId;
+    INT control;
+} kPages[] = {{1004, 2100}, {1042, 2726}, {1005, 3241}, {1006, 2133}};
 constexpr INT kStapleChoice = 2099;
 constexpr ULONGLONG kStapleLeftTop = 50;
 
@@ -83,15 +87,12 @@ const DialogPage* FindPage(const SettingsContext* ctx, SHORT dialogId) {
 TEST_P(FinishPageChoices, EveryBoundDropDownTheModelOffersIsFilledWithItsValueSelected) {
     int checked = 0;
     const LONG answer = Prompt([&](HWND sheet) {
-        for (const SHORT dialogId : kPages) {
-            SettingsContext* ctx = SheetContext(sheet);
+        for (const auto& [dialogId, marker] : kPages) {
+            HWND window = ShowPageWithControl(sheet, marker);
+            if (window == nullptr) continue;  // a page the model's rules leave out
+            SettingsContext* ctx = PageContext(window);
             const DialogPage* page = FindPage(ctx, dialogId);
             ASSERT_NE(page, nullptr) << dialogId;
-            HWND window = nullptr;
-            for (SHORT c = 0; c < page->controlCount && window == nullptr; ++c)
-                window = ShowPageWithControl(sheet, page->controls[c].controlId);
-            if (window == nullptr) continue;  // a page the model's rules leave out
-            ctx = PageContext(window);
             for (SHORT c = 0; c < page->controlCount; ++c) {
                 const DialogControlRow& row = page->controls[c];
                 const SymbolRow* symbol = FindSymbolByKey(static_cast<WORD>(row.symbolKey));
@@ -109,7 +110,10 @@ TEST_P(FinishPageChoices, EveryBoundDropDownTheModelOffersIsFilledWithItsValueSe
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_EQ(answer, IDCANCEL);
-    EXPECT_GE(checked, 2) << "resolution and colour at least";
+    // Collation, output tray, resolution and colour on every model; staple and punch
+    // with the finisher of the 520 and 630; the fold of the 630's folding unit.
+    const int offered = GetParam() == LineoModel::Lineo410 ? 4 : GetParam() == LineoModel::Lineo520 ? 6 : 7;
+    EXPECT_EQ(checked, offered);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, FinishPageChoices,

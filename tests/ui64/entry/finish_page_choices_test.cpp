@@ -1,0 +1,150 @@
+// The finishing, cover, others and quality pages of the document sheets as a user
+// meets them on each shipped printer: every drop-down bound to a setting the model
+// offers is filled and shows its current value, and stapling chosen through the
+// finishing page comes back in the returned record.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/model/node_queries.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/printer_info.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "platform/heap.h"
+#include "platform/prsht.h"
+#include "platform/responder.h"
+#include "platform/spooler.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/ui64/entry/sheets_fixture.h"
+#include "tools/sheet_script.h"
+#include "ui64/entry/entry_bodies.h"
+
+namespace {
+
+constexpr DWORD kPromptForRecord = DM_IN_PROMPT | DM_OUT_BUFFER;
+// The pages of this group (finishing, covers and marks, others, print quality), each
+// with a control that no other document page holds.
+constexpr struct {
+    SHORT dialogId;
+    INT control;
+} kPages[] = {{1004, 2100}, {1042, 2726}, {1005, 3241}, {1006, 2133}};
+constexpr INT kStapleChoice = 2099;
+constexpr ULONGLONG kStapleLeftTop = 50;
+
+class FinishPageChoices : public MachineTest, public testing::WithParamInterface<LineoModel> {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        CoreProcessAttach();
+        printer_ = InstallPrinter(GetParam(), Brand::Vorna);
+        ASSERT_NE(printer_, nullptr);
+        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
+        ASSERT_NE(info, nullptr);
+        name_ = info->pPrinterName;
+        GlobalFree(info);
+        output_.assign(kSettingsRecordSize, 0);
+    }
+    void TearDown() override {
+        FlushContextCache(1);
+        CoreProcessDetach();
+        MachineTest::TearDown();
+    }
+    // Opens the preferences as an application does, with the user's steps in `user`.
+    LONG Prompt(std::function<void(HWND)> user) {
+        QvexAnswerWith(QvexModalKind::PropertySheet, std::move(user));
+        return DocumentPropertiesBody(nullptr, printer_, name_.data(), reinterpret_cast<DEVMODEW*>(output_.data()),
+                                      nullptr, kPromptForRecord);
+    }
+    // The byte offset of setting `id` in the settings record.
+    size_t RecordOffset(WORD id) {
+        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
+        if (ctx == nullptr) return kSettingsRecordSize;
+        const auto offset = static_cast<size_t>(GetFieldAddress(ctx, FindFieldDescriptor(ctx, id)) - ctx->settings);
+        DisposeSettingsContext(ctx, kReleaseDestroy);
+        return offset;
+    }
+
+    HANDLE printer_ = nullptr;
+    std::u16string name_;
+    std::vector<BYTE> output_;
+};
+
+const DialogPage* FindPage(const SettingsContext* ctx, SHORT dialogId) {
+    for (SHORT i = 0; ctx != nullptr && i < ctx->dialogPages->count; ++i)
+        if (ctx->dialogPages->pages[i].dialogId == dialogId) return &ctx->dialogPages->pages[i];
+    return nullptr;
+}
+
+TEST_P(FinishPageChoices, EveryBoundDropDownTheModelOffersIsFilledWithItsValueSelected) {
+    int checked = 0;
+    const LONG answer = Prompt([&](HWND sheet) {
+        for (const auto& [dialogId, marker] : kPages) {
+            HWND window = ShowPageWithControl(sheet, marker);
+            if (window == nullptr) continue;  // a page the model's rules leave out
+            SettingsContext* ctx = PageContext(window);
+            const DialogPage* page = FindPage(ctx, dialogId);
+            ASSERT_NE(page, nullptr) << dialogId;
+            for (SHORT c = 0; c < page->controlCount; ++c) {
+                const DialogControlRow& row = page->controls[c];
+                const SymbolRow* symbol = FindSymbolByKey(static_cast<WORD>(row.symbolKey));
+                if (symbol == nullptr || symbol->fieldId == 0) continue;
+                if (FindItemNodeByKey(static_cast<SHORT>(row.symbolKey), ctx) == 0) continue;  // in the lacks list
+                HWND control = GetDlgItem(window, row.controlId);
+                ASSERT_NE(control, nullptr) << dialogId << "/" << row.controlId;
+                if (!IsWindowVisible(control)) continue;
+                if (GetControlKind(&row) != 43 && GetControlKind(&row) != 48) continue;
+                ++checked;
+                EXPECT_GT(SendMessageW(control, CB_GETCOUNT, 0, 0), 0) << dialogId << "/" << row.controlId;
+                EXPECT_FALSE(SelectedComboText(window, row.controlId).empty()) << dialogId << "/" << row.controlId;
+            }
+        }
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(answer, IDCANCEL);
+    // Collation, output tray, resolution and colour on every model; staple and punch
+    // with the finisher of the 520 and 630; the fold of the 630's folding unit.
+    const int offered = GetParam() == LineoModel::Lineo410 ? 4 : GetParam() == LineoModel::Lineo520 ? 6 : 7;
+    EXPECT_EQ(checked, offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, FinishPageChoices,
+                         testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630),
+                         [](const testing::TestParamInfo<LineoModel>& info) {
+                             return "Lineo" + std::to_string(static_cast<int>(info.param));
+                         });
+
+class FinishPageStapling : public FinishPageChoices {};
+
+TEST_P(FinishPageStapling, StaplingChosenOnTheFinishingPageIsInTheReturnedRecord) {
+    const size_t offset = RecordOffset(kId_qdmStapleType);
+    ASSERT_LT(offset, kSettingsRecordSize);
+    std::u16string shown;
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND page = ShowPageWithControl(sheet, kStapleChoice);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(ChooseComboText(page, kStapleChoice, u"Top left"));
+        shown = SelectedComboText(page, kStapleChoice);
+        QvexPressControl(sheet, IDOK);
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(shown, u"Top left");
+    EXPECT_EQ(output_[offset], kStapleLeftTop);
+}
+
+// The printers with a finisher that staples.
+INSTANTIATE_TEST_SUITE_P(StaplingModels, FinishPageStapling,
+                         testing::Values(LineoModel::Lineo520, LineoModel::Lineo630),
+                         [](const testing::TestParamInfo<LineoModel>& info) {
+                             return "Lineo" + std::to_string(static_cast<int>(info.param));
+                         });
+
+}  // namespace

@@ -160,7 +160,7 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     EXPECT_EQ(GetUpdateFlags(ctx_) & 0x400000, 0u);
 }
 
-TEST_F(AdvancedModule, ThePageSwitchesItsSettingsAndOpensTheLockedSettings) {
+TEST_F(AdvancedModule, ThePageSwitchesItsSettingsResetsThemAndOpensTheLockedSettings) {
     const struct {
         WORD box;
         WORD setting;
@@ -182,6 +182,14 @@ TEST_F(AdvancedModule, ThePageSwitchesItsSettingsAndOpensTheLockedSettings) {
         QvexPressControl(page, b.box);
         EXPECT_EQ(GetFieldValue(ctx_, b.setting), before) << b.box;
         EXPECT_EQ(IsDlgButtonChecked(page, b.box), before != 0 ? BST_CHECKED : BST_UNCHECKED) << b.box;
+    }
+
+    // The page's default button switches all four off.
+    for (const auto& b : boxes) SetFieldValue(ctx_, b.setting, 1);
+    QvexPressControl(page, 2993);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), 0u) << b.box;
+        EXPECT_EQ(IsDlgButtonChecked(page, b.box), BST_UNCHECKED) << b.box;
     }
 
     QvexAnswerDialog(IDCANCEL);

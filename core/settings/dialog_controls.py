@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Generates the control lists of the dialog table and the dialog templates.
 
-Reads dialog_controls.tsv, control_extras.tsv, symbol_rows.inc and dialog_pages.inc
-beside this file; writes dialog_controls.inc and the generated block of every
+Reads dialog_controls.tsv, control_extras.tsv, dialog_captions.tsv, symbol_rows.inc and
+dialog_pages.inc beside this file; writes dialog_controls.inc and the generated block of every
 language script resources/qvexui_<ll>.rc. Prints the totals of the tables.
 Run from anywhere: python3 core/settings/dialog_controls.py
 """
@@ -101,6 +101,16 @@ def extra_records(field_keys):
             words = [str(field_keys[int(v[1:])]) if v.startswith("@") else v for v in values]
             lines.append("const WORD kExtra_%s[] = {%s, %s};" % (name, kind, ", ".join(words)))
     return lines
+
+
+def dialog_captions():
+    """The authored captions, {(dialog, language): text}; a dialog without one is named
+    after its symbol."""
+    captions = {}
+    for dialog, us, gm in read_rows(os.path.join(HERE, "dialog_captions.tsv")):
+        captions[(int(dialog), "us")] = us.strip('"')
+        captions[(int(dialog), "gm")] = gm.strip('"')
+    return captions
 
 
 def text_of(row, lang):
@@ -224,10 +234,11 @@ def place_controls(rows, page):
     return placed, width, bottom + (16 if page else 4)
 
 
-def template(dialog, flags, name, rows, lang):
+def template(dialog, flags, name, rows, lang, captions):
     page = bool(flags & 0x3 or flags & 0x20)
     style = "WS_CHILD | WS_CAPTION | DS_CONTROL" if page else "WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME"
-    caption = " ".join(w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
+    caption = captions.get((dialog, lang)) or " ".join(
+        w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
     placed, width, height = place_controls(rows, page)
     out = []
     for r, x, y, cx, cy in placed:
@@ -240,6 +251,10 @@ def template(dialog, flags, name, rows, lang):
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
         if cls == "COMBOBOX":
             cy = COMBO_OPEN_HEIGHT
+        if "lines" in words:
+            cstyle = cstyle.replace("ES_AUTOHSCROLL", "ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL")
+        if "password" in words:
+            cstyle = "ES_PASSWORD | " + cstyle
         out.append('    CONTROL "%s", %d, "%s", %s, %d, %d, %d, %d' % (
             text_of(r, lang), control, cls, cstyle, x, y, cx, cy))
     return ["%d DIALOG 0, 0, %d, %d" % (dialog, width, height), "STYLE " + style, 'CAPTION "%s"' % caption,
@@ -250,6 +265,7 @@ def main():
     keys, field_keys = symbol_keys()
     rows = read_rows(os.path.join(HERE, "dialog_controls.tsv"))
     pages = dialog_pages()
+    captions = dialog_captions()
     by_dialog = {}
     for r in rows:
         by_dialog.setdefault(int(r[0]), []).append(r)
@@ -278,7 +294,7 @@ def main():
         block = []
         for dialog, flags, name in pages:
             if dialog not in kept:
-                block += template(dialog, flags, name, by_dialog.get(dialog, []), lang)
+                block += template(dialog, flags, name, by_dialog.get(dialog, []), lang, captions)
         with open(path, "w", encoding="utf-8") as f:
             f.write(before + BEGIN_MARK + "\n".join(block) + END_MARK + after)
     count = lambda col: sum(1 for r in rows if r[col] not in ("0", "-"))

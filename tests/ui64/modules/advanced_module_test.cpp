@@ -1,7 +1,8 @@
 // The advanced module through the dialog engine: the version dialogs' dummy version,
 // the hidden maintenance switches and the disk limit, the encryption key asked twice
-// on the advanced page, the initial-settings page's device query, and the codes the
-// core's row still answers.
+// on the advanced page, the advanced page's switches and its way to the locked
+// settings, the tray-name boxes, the initial-settings page's device query and user
+// ID, and the codes the core's row still answers.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/profile.h"
 #include "platform/prsht.h"
 #include "platform/spooler.h"
+#include "platform/user_script.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
 
 namespace {
@@ -78,6 +80,7 @@ TEST_F(AdvancedModule, HiddenSwitchesGoToPrinterDataAndAZeroOneIsDeleted) {
     SetFieldValue(ctx_, kId_qdmHidden2Func5, 1);
     HWND window = OpenPage(1065);
     ASSERT_NE(window, nullptr);
+    EXPECT_NE(GetDlgItem(window, 2817), nullptr);  // the list of switches
 
     // The disk limit follows; cancelling it keeps the hidden dialog open.
     QvexAnswerDialog(IDCANCEL);
@@ -155,6 +158,71 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     EXPECT_EQ(Apply(page).second, PSNRET_NOERROR);
     EXPECT_EQ(SettingText(kId_wdmAuthenticationNetworkKey), u"k3y");
     EXPECT_EQ(GetUpdateFlags(ctx_) & 0x400000, 0u);
+}
+
+TEST_F(AdvancedModule, ThePageSwitchesItsSettingsResetsThemAndOpensTheLockedSettings) {
+    const struct {
+        WORD box;
+        WORD setting;
+    } boxes[] = {{2985, kId_qdmPrnFuncAuthenticationMode},
+                 {2986, kId_qdmPrnFuncAuthenticationSecureMode},
+                 {3023, kId_qdmPrnFuncTakeOver},
+                 {3210, kId_qdmPrnFuncReduceFont}};
+    for (const auto& b : boxes) SetFieldValue(ctx_, b.setting, 0);
+    SetFieldValue(ctx_, kId_qdmPrnFuncReduceFont, 1);
+    HWND page = OpenPage(4019);
+    ASSERT_NE(page, nullptr);
+    for (const auto& b : boxes) {
+        HWND box = GetDlgItem(page, b.box);
+        ASSERT_NE(box, nullptr) << b.box;
+        const ULONGLONG before = GetFieldValue(ctx_, b.setting);
+        EXPECT_EQ(IsDlgButtonChecked(page, b.box), before != 0 ? BST_CHECKED : BST_UNCHECKED) << b.box;
+        QvexPressControl(page, b.box);
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), before != 0 ? 0u : 1u) << b.box;
+        QvexPressControl(page, b.box);
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), before) << b.box;
+        EXPECT_EQ(IsDlgButtonChecked(page, b.box), before != 0 ? BST_CHECKED : BST_UNCHECKED) << b.box;
+    }
+
+    // The page's default button switches all four off.
+    for (const auto& b : boxes) SetFieldValue(ctx_, b.setting, 1);
+    QvexPressControl(page, 2993);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), 0u) << b.box;
+        EXPECT_EQ(IsDlgButtonChecked(page, b.box), BST_UNCHECKED) << b.box;
+    }
+
+    QvexAnswerDialog(IDCANCEL);
+    QvexPressControl(page, 3140);
+    const std::vector<QvexModalRun> dialogs = QvexModalRunsOf(QvexModalKind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].templateId, 4031u);
+}
+
+TEST_F(AdvancedModule, TheTrayNameBoxesAreTraysOneToNine) {
+    HWND page = OpenPage(1015);
+    ASSERT_NE(page, nullptr);
+    for (WORD tray = 1; tray <= 9; ++tray) {
+        HWND box = GetDlgItem(page, 2193 + 2 * (tray - 1));
+        ASSERT_NE(box, nullptr) << tray;
+        SetFocus(box);
+        EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_wdmPrintPostTrayNo), tray);
+        const std::u16string name = u"Bin " + std::u16string(1, static_cast<char16_t>(u'0' + tray));
+        QvexTypeText(name.c_str());
+        EXPECT_EQ(SettingText(static_cast<WORD>(kId_wdmPrintPostTray1Name + tray - 1)), name) << tray;
+    }
+    // Leaving the boxes names no tray.
+    SetFocus(Host());
+    EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_wdmPrintPostTrayNo), 0u);
+}
+
+TEST_F(AdvancedModule, TheInitialSettingsPageTakesTheUserId) {
+    HWND page = OpenPage(1010);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(GetDlgItem(page, 2112), nullptr);  // the version query
+    SetFocus(GetDlgItem(page, 2241));
+    QvexTypeText(u"ab12");
+    EXPECT_EQ(SettingText(kId_qdmUserID), u"ab12");
 }
 
 TEST_F(AdvancedModule, AFailedOptionQueryAsksThePrinterAgainNextTime) {

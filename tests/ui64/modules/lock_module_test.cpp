@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/prsht.h"
 #include "platform/profile.h"
+#include "platform/user_script.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/modules/lock_module.h"
@@ -135,6 +136,29 @@ TEST_F(LockModule, TheCheckBoxesWriteTheirLockBits) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(3147, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, 3147)));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLock000InfoBitResolution), 1u);
+}
+
+TEST_F(LockModule, TheDialogsButtonsAndResolutionListReachWhatTheyName) {
+    HWND dialog = OpenPage(4031);
+    ASSERT_NE(dialog, nullptr);
+    // The resolution a lock fixes is one of the printer's.
+    HWND list = GetDlgItem(dialog, 3148);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
+    QvexSelectComboEntry(list, 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLockDstResolutionBoth), 1200u);
+
+    // The status button shows the locked settings.
+    QvexAnswerDialog(IDOK);
+    QvexPressControl(dialog, 3157);
+    const std::vector<QvexModalRun> dialogs = QvexModalRunsOf(QvexModalKind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].templateId, 4032u);
+
+    // The default button puts back the printer's stored settings as a device sheet's.
+    SetFieldValue(ctx_, kId_qdmPropertyType, 0);
+    QvexPressControl(dialog, 3158);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPropertyType), 1u);
 }
 
 TEST_F(LockModule, ALongPresetNameStaysTerminatedInItsSetting) {

@@ -69,7 +69,8 @@ DWORD ControlFlagsOfKey(const SettingsContext* ctx, WORD key) {
 void FormatNumber(SettingsContext* ctx, WORD key, const FieldDescriptor* field, ModelOffset item, DWORD option,
                   WCHAR* buffer, int length) {
     WCHAR text[64] = {};
-    const DWORD flags = static_cast<DWORD>(field->changeClass & (kControlLength | kControlSigned)) | ControlFlagsOfKey(ctx, key);
+    const DWORD flags =
+        static_cast<DWORD>(field->changeClass & (kControlLength | kControlSigned)) | ControlFlagsOfKey(ctx, key);
     const auto value = static_cast<LONG>(option);
     if ((flags & kControlLength) != 0) {
         const LONG shown = GetFieldInDisplayUnits(ctx, static_cast<WORD>(field->id), value);

@@ -156,6 +156,25 @@ TEST_P(BasicPageChoicesOn520, ChoicesMadeOnThePagesComeBackInTheRecord) {
     EXPECT_EQ(Returned(kId_qdmFuncSelectNup), 1u);
 }
 
+// The buttons and lists that lead on: the maintenance button opens the preset
+// maintenance dialog, choosing to zoom the pages opens the scale dialog.
+TEST_P(BasicPageChoicesOn520, TheBasicPageLeadsToItsDialogs) {
+    bool zoom = false;
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND basic = ShowPageWithControl(sheet, 2036);
+        QvexAnswerWith(QvexModalKind::Dialog, [](HWND dialog) { QvexPressControl(dialog, IDCANCEL); });
+        QvexPressControl(basic, 2037);
+        QvexAnswerWith(QvexModalKind::Dialog, [](HWND dialog) { QvexPressControl(dialog, IDOK); });
+        zoom = ChooseComboText(basic, 2070, u"Zoom");
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_TRUE(zoom);
+    std::vector<UINT> opened;
+    for (const QvexModalRun& run : QvexModalRunsOf(QvexModalKind::Dialog)) opened.push_back(run.templateId);
+    EXPECT_EQ(opened, (std::vector<UINT>{1007, 1018}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineo520, BasicPageChoicesOn520, testing::Values(LineoModel::Lineo520),
                          [](const testing::TestParamInfo<LineoModel>&) { return std::string("Lineo520"); });
 

@@ -47,7 +47,7 @@ LABELLED_KINDS = {2, 3, 42, 43, 47, 48, 49, 50, 61, 62, 63, 82, 84, 85, 105}
 # Height in dialog units each kind takes on the page; a drop-down list's template
 # height is its open list's, the page shows only its field (COMBO_FIELD).
 HEIGHT_BY_KIND = {1: 9, 2: 48, 3: 48, 4: 0, 21: 14, 22: 10, 23: 12, 24: 14, 41: 10, 42: 40, 43: 12, 47: 40, 48: 12,
-                  49: 40, 50: 48, 61: 12, 62: 12, 63: 12, 81: 12, 82: 10, 84: 10, 85: 14, 104: 14, 105: 60}
+                  49: 40, 50: 48, 61: 12, 62: 12, 63: 12, 81: 12, 82: 12, 84: 12, 85: 14, 104: 14, 105: 60}
 COMBO_KINDS = {43, 48}
 COMBO_OPEN_HEIGHT = 90
 BUTTON_TEXT = {"us": {1: "OK", 2: "Cancel", 9: "Help"}, "gm": {1: "OK", 2: "Abbrechen", 9: "Hilfe"}}
@@ -56,6 +56,8 @@ END_MARK = "// END dialog templates\n"
 MARGIN, COLUMN_WIDTH, COLUMN_GAP, ROW_GAP = 7, 150, 12, 4
 PAGE_WIDTH = 2 * MARGIN + 2 * COLUMN_WIDTH + COLUMN_GAP
 LABEL_WIDTH, SHORT_LABEL = 62, 16
+# The information mark beside a greyed control is 20 pixels wide: 14 dialog units.
+MARK_ROOM = 14
 
 
 def read_rows(path):
@@ -119,6 +121,11 @@ def layout_words(row):
     return words
 
 
+def mark_room(row):
+    """Room left of a control that a rule can grey with a note: its mark goes there."""
+    return MARK_ROOM if row[6] != "0" or row[11] != "0" else 0
+
+
 def place_controls(rows, page):
     """Places the rows of one dialog; a list of [row, x, y, cx, cy] and the size."""
     placed, y, col, wide, band_top = [], [6, 6], 0, False, 6
@@ -179,21 +186,24 @@ def place_controls(rows, page):
                 nh = nw.get("h", HEIGHT_BY_KIND[nk])
                 cw = min(w, nw.get("w", w))
                 text = text_of(r, "us")
-                if len(text) <= SHORT_LABEL and nh <= 14 and cw > LABEL_WIDTH + 40:
+                room = mark_room(nxt)
+                if len(text) <= SHORT_LABEL and nh <= 14 and cw > LABEL_WIDTH + room + 40:
                     placed.append([r, x, y[col] + 2, LABEL_WIDTH, 9])
-                    placed.append([nxt, x + LABEL_WIDTH + 2, y[col], min(cw, w) - LABEL_WIDTH - 2, nh])
+                    indent = LABEL_WIDTH + 2 + room
+                    placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
                     y[col] += max(nh, 12) + ROW_GAP
                 else:
                     placed.append([r, x, y[col], w, 9])
                     y[col] += 10
-                    placed.append([nxt, x, y[col], cw, nh])
+                    placed.append([nxt, x + room, y[col], cw - room, nh])
                     y[col] += nh + ROW_GAP
                 i += 2
                 continue
             if kind == 1 and "h" not in words:
                 chars = max(1, int(w / 4.2))
                 h = 9 * max(1, -(-len(text_of(r, "us")) // chars))
-            placed.append([r, x, y[col], w, h])
+            room = mark_room(r)
+            placed.append([r, x + room, y[col], w - room, h])
             y[col] += h + ROW_GAP
         if wide:
             y[1] = y[0]
@@ -203,12 +213,15 @@ def place_controls(rows, page):
         2 * MARGIN + COLUMN_WIDTH
     bottom = max(y) + 2
     if buttons:
+        width = max(width, 2 * MARGIN + 54 * len(buttons) - 4)
         bx = width - MARGIN - 50 * len(buttons) - 4 * (len(buttons) - 1)
         for r in buttons:
             placed.append([r, bx, bottom, 50, 14])
             bx += 54
         bottom += 14 + ROW_GAP
-    return placed, width, bottom + 4
+    # A page keeps its caption style for the sheet's tab; where it is shown on its own
+    # the caption takes the top of the template's height.
+    return placed, width, bottom + (16 if page else 4)
 
 
 def template(dialog, flags, name, rows, lang):
@@ -219,10 +232,13 @@ def template(dialog, flags, name, rows, lang):
     out = []
     for r, x, y, cx, cy in placed:
         control, kind = int(r[1]), int(r[3])
-        cls, cstyle = CLASS_BY_KIND[kind]
+        words = layout_words(r)
+        cls, cstyle = CLASS_BY_KIND[words.get("as", kind)]
+        if "listview" in words:
+            cls, cstyle = "SysListView32", "WS_BORDER | WS_TABSTOP"
         if control == 1:
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
-        if kind in COMBO_KINDS:
+        if cls == "COMBOBOX":
             cy = COMBO_OPEN_HEIGHT
         out.append('    CONTROL "%s", %d, "%s", %s, %d, %d, %d, %d' % (
             text_of(r, lang), control, cls, cstyle, x, y, cx, cy))

@@ -1,0 +1,381 @@
+// The shipped dialog data as a user meets it, for each of the three printers: every
+// control that edits a value is bound to a setting of a fitting type (or listed with
+// its reason), every control the sheets must hold is there with its kind and setting,
+// the templates hold no placeholder text and no two controls overlap unless a group
+// box encloses the other, and the bound drop-downs of the pages are filled with their
+// value selected. Each dialog of the Lineo 520 is saved as a picture under the build
+// folder (sheet-dialogs/<id>.png).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_cache.h"
+#include "core/settings/control_fields.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/feature_modules.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/value_types.h"
+#include "core/store/message_texts.h"
+#include "platform/dialogs.h"
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#include "tests/support/machine_fixture.h"
+#include "ui64/controls/kind_support.h"
+#include "ui64/dialog/dialog_engine.h"
+#include "ui64/intake/interface_variants.h"
+
+namespace {
+
+constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
+constexpr DWORD kPageFlags = 0x1 | 0x2 | 0x20;
+
+// Kinds that let the user change a value: check boxes, radio buttons, lists,
+// drop-downs, edits, sliders and spins.
+bool EditsAValue(WORD kind) {
+    switch (kind) {
+    case 22: case 41: case 42: case 43: case 47: case 48: case 49: case 61: case 62: case 63: case 82: case 84:
+    case 85:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextEdit(WORD kind) { return kind == 61 || kind == 62; }
+// Kinds whose value is a number or an option: never bound to a text setting.
+bool ShowsANumber(WORD kind) {
+    return kind == 22 || kind == 41 || kind == 63 || kind == 82 || kind == 84 || kind == 85 || kind == 23;
+}
+
+struct ListedControl {
+    std::string what;  // "named" or "unbound"
+    int dialog = 0, control = 0, kind = 0;
+    std::string setting;  // named: the setting's name, "-" for none; unbound: the reason
+};
+
+std::vector<ListedControl> ReadControlList() {
+    std::vector<ListedControl> rows;
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/sheet_controls.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) f.push_back(cell);
+        ListedControl row;
+        row.what = f[0];
+        if (row.what == "named" && f.size() >= 5) {
+            row.dialog = std::stoi(f[1]);
+            row.control = std::stoi(f[2]);
+            row.kind = std::stoi(f[3]);
+            row.setting = f[4];
+        } else if (row.what == "unbound" && f.size() >= 4) {
+            row.dialog = std::stoi(f[1]);
+            row.control = std::stoi(f[2]);
+            row.setting = f[3];
+        } else {
+            ADD_FAILURE() << "unreadable line of sheet_controls.tsv: " << line;
+            continue;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::map<std::string, WORD>& SettingIdsByName() {
+    static const std::map<std::string, WORD> ids = [] {
+        std::map<std::string, WORD> m;
+#define SETTING_ID(name, id) m.emplace(std::string(#name).substr(4), static_cast<WORD>(id));
+#include "core/settings/setting_id_names.inc"
+#undef SETTING_ID
+        return m;
+    }();
+    return ids;
+}
+
+// Placeholder texts: a word or two made from a symbol name, or a numbered option.
+bool IsPlaceholder(const std::string& text) {
+    static const std::regex pattern(
+        R"(^(([A-Z][a-z]+ )?(Static|Group|Choice|Button|Edit|Check|Radio|List|Picture|Preview|Spin|Scrollbar)( [A-Za-z0-9]+)*|Option \d+|.* \d{4}|wrong|TODO.*)$)");
+    return std::regex_match(text, pattern);
+}
+
+struct ModelCase {
+    LineoModel model;
+    const char* name;
+};
+
+class SheetControls : public MachineTest, public ::testing::WithParamInterface<ModelCase> {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        if (HasFatalFailure()) return;
+        CoreProcessAttach();
+        printer_ = InstallPrinter(GetParam().model, Brand::Vorna);
+        ASSERT_NE(printer_, nullptr);
+        LONG count = 0;
+        const FeatureModule* own = GetInterfaceModuleTable(&count);
+        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i] = own[i];
+        QvexUseFeatureModuleTable(rows_, count);
+        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+        ASSERT_NE(ctx_, nullptr);
+        BindDialogControls(ctx_, nullptr);
+    }
+    void TearDown() override {
+        for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
+            if (IsWindow(*w)) DestroyWindow(*w);
+        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
+        QvexUseFeatureModuleTable(nullptr, 0);
+        FlushContextCache(1);
+        CoreProcessDetach();
+        MachineTest::TearDown();
+    }
+
+    const DialogPageTable* Table() const { return ctx_->dialogPages; }
+
+    static void Pump() {
+        MSG message;
+        for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
+    }
+    HWND Host() {
+        if (host_ == nullptr) {
+            host_ = CreateDialogParamW(LoadResourceLibrary(ctx_), MAKEINTRESOURCEW(4006), nullptr, nullptr, 0);
+            if (host_ != nullptr) windows_.push_back(host_);
+        }
+        return host_;
+    }
+    // Dialog `id` as the engine opens it (filled, refreshed), or as its template
+    // alone when `bare`.
+    HWND Open(WORD id, bool bare) {
+        ctx_->currentDialogId = id;
+        HWND window = CreateDialogParamW(LoadResourceLibrary(ctx_), MAKEINTRESOURCEW(id), Host(),
+                                         bare ? nullptr : &GenericDialogProc, reinterpret_cast<LPARAM>(ctx_));
+        if (window != nullptr) {
+            windows_.push_back(window);
+            ShowWindow(window, SW_SHOW);
+        }
+        Pump();
+        return window;
+    }
+
+    HANDLE printer_ = nullptr;
+    SettingsContext* ctx_ = nullptr;
+    FeatureModule rows_[kFeatureModuleCount] = {};
+    std::vector<HWND> windows_;
+    HWND host_ = nullptr;
+};
+
+std::string Where(const DialogPage& page, const DialogControlRow& row) {
+    return std::to_string(page.dialogId) + "/" + std::to_string(row.controlId);
+}
+
+TEST_P(SheetControls, EveryValueControlIsBoundToASettingOfAFittingType) {
+    std::map<std::pair<int, int>, std::string> unbound;
+    for (const ListedControl& l : ReadControlList())
+        if (l.what == "unbound") unbound[{l.dialog, l.control}] = l.setting;
+    int rows = 0, helpIds = 0, bound = 0;
+    std::vector<std::string> missing;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        const DialogPage& page = Table()->pages[p];
+        const bool fileDialog = (page.flags & kFileDialogFlags) != 0;
+        for (SHORT c = 0; c < page.controlCount; ++c) {
+            const DialogControlRow& row = page.controls[c];
+            ++rows;
+            helpIds += GetControlHelpId(&row) != 0;
+            const WORD kind = GetControlKind(&row);
+            const FieldDescriptor* field = GetControlBoundField(&row);
+            bound += field != nullptr;
+            if (field == nullptr) {
+                if (EditsAValue(kind) && !fileDialog && unbound.count({page.dialogId, row.controlId}) == 0)
+                    missing.push_back(Where(page, row));
+                continue;
+            }
+            const ValueClass type = GetValueTypeRow(GetFieldValueType(field))->valueClass;
+            const bool text = type == kValueText || type == kValueWideText || type == kValueIniText ||
+                              type == kValueIniWide;
+            if (IsTextEdit(kind)) {
+                EXPECT_TRUE(text) << Where(page, row) << ": a text edit bound to a number";
+            }
+            if (ShowsANumber(kind)) {
+                EXPECT_FALSE(text) << Where(page, row) << ": kind " << kind << " bound to a text";
+            }
+        }
+    }
+    std::string list;
+    for (const std::string& m : missing) list += " " + m;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " value controls bound to no setting:" << list;
+    if (GetParam().model == LineoModel::Lineo520)
+        std::printf("[ sheets   ] %d control rows (1488 in the design), %d with a help id (983 in the design), "
+                    "%d bound\n", rows, helpIds, bound);
+}
+
+TEST_P(SheetControls, EveryControlTheSheetsMustHoldIsThereWithItsKindAndSetting) {
+    const auto& ids = SettingIdsByName();
+    for (const ListedControl& l : ReadControlList()) {
+        if (l.what != "named") continue;
+        const std::string where = std::to_string(l.dialog) + "/" + std::to_string(l.control);
+        DialogPage* page = FindDialogPage(ctx_, static_cast<WORD>(l.dialog));
+        ASSERT_NE(page, nullptr) << where;
+        DialogControlRow* row = FindControlById(ctx_, page, static_cast<WORD>(l.control));
+        ASSERT_NE(row, nullptr) << where << " is missing";
+        EXPECT_EQ(GetControlKind(row), l.kind) << where;
+        const FieldDescriptor* field = GetControlBoundField(row);
+        if (l.setting == "-") continue;
+        const auto id = ids.find(l.setting);
+        ASSERT_NE(id, ids.end()) << where << ": no setting named " << l.setting;
+        ASSERT_NE(field, nullptr) << where << " is not bound to " << l.setting;
+        EXPECT_EQ(field, FindFieldDescriptor(ctx_, id->second)) << where << " is bound to another setting than "
+                                                                << l.setting;
+    }
+}
+
+// What a dialog template's child windows look like: id, class, style, text, place.
+struct Child {
+    int id;
+    std::u16string cls, text;
+    LONG_PTR style;
+    RECT rect;
+};
+
+BOOL CollectChild(HWND child, LPARAM param) {
+    auto* children = reinterpret_cast<std::vector<Child>*>(param);
+    Child c{};
+    c.id = GetDlgCtrlID(child);
+    WCHAR buffer[512] = {};
+    GetClassNameW(child, buffer, 512);
+    c.cls = buffer;
+    buffer[0] = 0;
+    GetWindowTextW(child, buffer, 512);
+    c.text = buffer;
+    c.style = GetWindowLongPtrW(child, GWL_STYLE);
+    GetWindowRect(child, &c.rect);
+    children->push_back(c);
+    return TRUE;
+}
+
+std::string Narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t ch : s) out += ch < 0x80 ? static_cast<char>(ch) : '?';
+    return out;
+}
+
+bool IsGroupBox(const Child& c) { return c.cls == u"BUTTON" && (c.style & 0xF) == BS_GROUPBOX; }
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool Encloses(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+TEST_P(SheetControls, TemplatesAreReadableAndNothingOverlaps) {
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        const DialogPage& page = Table()->pages[p];
+        if (page.flags & kFileDialogFlags) continue;  // the platform's file dialogs lay themselves out
+        HWND window = Open(static_cast<WORD>(page.dialogId), true);
+        ASSERT_NE(window, nullptr) << page.dialogId;
+        std::vector<Child> children;
+        EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        OffsetRect(&client, origin.x, origin.y);
+        for (size_t i = 0; i < children.size(); ++i) {
+            const Child& a = children[i];
+            const std::string where = std::to_string(page.dialogId) + "/" + std::to_string(a.id);
+            EXPECT_FALSE(IsPlaceholder(Narrow(a.text))) << where << " shows \"" << Narrow(a.text) << "\"";
+            const bool wordsOfItsOwn = a.cls == u"BUTTON";
+            if (wordsOfItsOwn && (a.style & 0xF) != BS_OWNERDRAW) {
+                EXPECT_FALSE(a.text.empty()) << where << " has no words";
+            }
+            if (!(a.style & WS_VISIBLE)) continue;
+            EXPECT_TRUE(Encloses(client, a.rect)) << where << " lies outside its dialog: " << a.rect.top << "-" << a.rect.bottom
+                                                 << " in " << client.top << "-" << client.bottom;
+            for (size_t j = i + 1; j < children.size(); ++j) {
+                const Child& b = children[j];
+                if (!(b.style & WS_VISIBLE) || !Overlap(a.rect, b.rect)) continue;
+                const bool enclosed = (IsGroupBox(a) && Encloses(a.rect, b.rect)) ||
+                                      (IsGroupBox(b) && Encloses(b.rect, a.rect));
+                EXPECT_TRUE(enclosed) << where << " overlaps " << page.dialogId << "/" << b.id;
+            }
+        }
+        DestroyWindow(window);
+    }
+}
+
+TEST_P(SheetControls, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
+    if (GetParam().model != LineoModel::Lineo520) GTEST_SKIP() << "the scripts are the same for every printer";
+    const std::regex control(R"re(^\s*CONTROL "((?:[^"]|"")*)", (-?\d+), "(\w+)", ([^,]+),)re");
+    const std::regex text(R"re(^\s*(\d+), "((?:[^"]|"")*)")re");
+    std::map<std::string, std::map<std::string, std::string>> texts;  // language -> dialog/control -> text
+    for (const char* lang : {"us", "gm"}) {
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/resources/qvexui_" + lang + ".rc");
+        std::string line, dialog;
+        while (std::getline(in, line)) {
+            std::smatch m;
+            if (std::regex_search(line, m, std::regex(R"(^(\d+) DIALOG)"))) dialog = m[1];
+            if (std::regex_search(line, m, control)) {
+                EXPECT_FALSE(IsPlaceholder(m[1])) << lang << " " << dialog << "/" << m[2] << ": " << m[1];
+                texts[lang][dialog + "/" + std::string(m[2])] = m[1];
+            } else if (std::regex_search(line, m, text)) {
+                EXPECT_FALSE(IsPlaceholder(m[2])) << lang << " string " << m[1] << ": " << m[2];
+            }
+        }
+    }
+    for (const auto& [where, english] : texts["us"]) {
+        auto german = texts["gm"].find(where);
+        ASSERT_NE(german, texts["gm"].end()) << where << " has no German template control";
+        EXPECT_EQ(english.empty(), german->second.empty()) << where << ": \"" << english << "\" / \""
+                                                           << german->second << "\"";
+    }
+}
+
+TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAsPictures) {
+    const std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
+    const bool save = GetParam().model == LineoModel::Lineo520;
+    if (save) std::filesystem::create_directories(folder);
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        if (page->flags & kPageFlags) {
+            for (SHORT c = 0; c < page->controlCount; ++c) {
+                DialogControlRow* row = &page->controls[c];
+                const WORD kind = GetControlKind(row);
+                HWND control = GetDlgItem(window, row->controlId);
+                if ((kind != 43 && kind != 48) || GetControlBoundField(row) == nullptr || control == nullptr ||
+                    !IsWindowVisible(control) || GetControlItemNode(row) == 0)
+                    continue;
+                const std::string where = Where(*page, *row);
+                EXPECT_GT(SendMessageW(control, CB_GETCOUNT, 0, 0), 0) << where << " offers nothing";
+                EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+            }
+        }
+        if (save) {
+            const std::string path = folder + "/" + std::to_string(page->dialogId) + ".png";
+            EXPECT_TRUE(QvexSaveWindowPng(window, path)) << path;
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,
+                         ::testing::Values(ModelCase{LineoModel::Lineo410, "Lineo410"},
+                                           ModelCase{LineoModel::Lineo520, "Lineo520"},
+                                           ModelCase{LineoModel::Lineo630, "Lineo630"}),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -63,11 +63,14 @@ DWORD ControlFlagsOfKey(const SettingsContext* ctx, WORD key) {
 }
 
 // A number: a length in display units with its decimals, or a whole number; then
-// the unit text of the numeric item.
+// the unit text of the numeric item. The context's table fix-up marks the length
+// settings themselves, so a setting no control shows (the margins in the summary)
+// is still written in the user's unit; a control may mark its own setting too.
 void FormatNumber(SettingsContext* ctx, WORD key, const FieldDescriptor* field, ModelOffset item, DWORD option,
                   WCHAR* buffer, int length) {
     WCHAR text[64] = {};
-    const DWORD flags = ControlFlagsOfKey(ctx, key);
+    const DWORD flags =
+        static_cast<DWORD>(field->changeClass & (kControlLength | kControlSigned)) | ControlFlagsOfKey(ctx, key);
     const auto value = static_cast<LONG>(option);
     if ((flags & kControlLength) != 0) {
         const LONG shown = GetFieldInDisplayUnits(ctx, static_cast<WORD>(field->id), value);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -12,6 +13,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/table_fixups.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "core/store/paths.h"
@@ -76,6 +78,23 @@ TEST_F(InterfaceHelpers, LengthTextsFollowTheDisplayUnitAndTheDecimalSeparator) 
     WCHAR tiny[4] = {};
     FormatSettingValueText(ctx_, key, tiny, 4);
     EXPECT_EQ(std::u16string(tiny), u"12.");
+}
+
+// The summary shows the margins, which no page control shows: the setting's own
+// length mark puts them in the user's unit all the same.
+TEST_F(InterfaceHelpers, LengthSettingsWithoutAControlShowInTheDisplayUnit) {
+    FixUpContextTables(ctx_);  // as the binding of the dialogs does
+    const FieldDescriptor* field = FindFieldDescriptor(ctx_, kId_qdmMarginOdd);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(FindControlByKey(ctx_, nullptr, static_cast<WORD>(field->symbolKey)), nullptr);
+    for (auto [unit, text] : {std::pair{0u, u"123.4"}, std::pair{1u, u"12.34"}}) {
+        SetFieldValue(ctx_, kId_qdmDspUnit, unit);
+        SetFieldValue(ctx_, kId_qdmLanguageID, 1);
+        SetFieldValue(ctx_, kId_qdmMarginOdd, static_cast<ULONGLONG>(StoredFor(1234)));
+        WCHAR shown[64] = {};
+        FormatSettingValueText(ctx_, static_cast<WORD>(field->symbolKey), shown, 64);
+        EXPECT_EQ(std::u16string(shown).substr(0, std::u16string(text).size()), text) << unit;
+    }
 }
 
 TEST_F(InterfaceHelpers, ChoiceValuesMapThroughTheValueTextRows) {

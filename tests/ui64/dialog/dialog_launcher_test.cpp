@@ -69,10 +69,11 @@ TEST_F(DialogLauncher, CancelPutsBackEverySettingTheDialogChanged) {
     EXPECT_EQ(GetDialogAccepted(ctx_), 0u);
 }
 
-// A recording parent stands for the sheet that holds the calling page.
-std::vector<UINT> gParentMessages;
-INT_PTR RecordingParent(HWND, UINT message, WPARAM, LPARAM) {
-    gParentMessages.push_back(message);
+// A recording parent stands for the sheet that holds the calling page; it keeps
+// the pages that told it of a change.
+std::vector<WPARAM> gChangedPages;
+INT_PTR RecordingParent(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == PSM_CHANGED) gChangedPages.push_back(wParam);
     return message == WM_INITDIALOG;
 }
 
@@ -87,7 +88,7 @@ TEST_F(DialogLauncher, OkKeepsTheChangesAndMarksTheCallingPageChanged) {
         bool changed;
     } cases[] = {{1012, true}, {1020, false}, {1025, false}};
     for (const auto& c : cases) {
-        gParentMessages.clear();
+        gChangedPages.clear();
         gProbe.events.clear();
         QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
             SetFieldValue(ctx_, kId_dmCopies, 7);
@@ -96,7 +97,10 @@ TEST_F(DialogLauncher, OkKeepsTheChangesAndMarksTheCallingPageChanged) {
         EXPECT_EQ(OpenSubDialog(ctx_, kOpenSubDialog, c.id, caller), IDOK) << c.id;
         EXPECT_EQ(GetFieldValue(ctx_, kId_dmCopies), 7u) << c.id;
         EXPECT_EQ(gProbe.Count(kEventSubDialogClosed), 1) << c.id;
-        const bool changed = std::count(gParentMessages.begin(), gParentMessages.end(), PSM_CHANGED) == 1;
+        // Only a dialog that edits settings marks the calling page changed; the page's
+        // own lists, filled again with the new values, may tell of it as well.
+        const bool changed =
+            std::count(gChangedPages.begin(), gChangedPages.end(), reinterpret_cast<WPARAM>(caller)) > 0;
         EXPECT_EQ(changed, c.changed) << c.id;
         EXPECT_EQ(ctx_->currentDialogId, 1002) << c.id;
     }

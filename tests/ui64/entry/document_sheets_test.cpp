@@ -44,13 +44,11 @@ namespace {
 constexpr INT kPaperSizeChoice = 2017;
 constexpr short kPaperA3 = 8;
 
-// The user's choice of A3 on the basic page. The page's paper choice is not bound to
-// the paper setting by the dialog table, so the choice reaches the setting the way
-// the bound control would write it.
+// The user's choice of A3 in the paper list of the first page that offers one.
 void ChooseA3(HWND sheet) {
     HWND page = ShowPageWithControl(sheet, kPaperSizeChoice);
     ASSERT_NE(page, nullptr);
-    if (!ChooseComboText(page, kPaperSizeChoice, u"A3")) SetFieldValue(PageContext(page), kId_dmPaperSize, kPaperA3);
+    EXPECT_TRUE(ChooseComboText(page, kPaperSizeChoice, u"A3"));
 }
 constexpr DWORD kPromptForRecord = DM_IN_PROMPT | DM_OUT_BUFFER;
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,14 @@ const WatermarkOverlayRecord kWatermark = {
 class ValuePictures : public OwnModelContextTest {
 protected:
     // The shipped Lineo 520 with two test pictures: a PickOne whose upright paper is
-    // never allowed, and a PickMany that starts with a disabled staple.
+    // never allowed, and a PickMany that starts with a disabled staple, in place of
+    // the shipped edit page's preview.
     std::string ModelText() override {
-        return ReadSourceFile("models/QVL520.QPD") +
+        std::istringstream shipped(ReadSourceFile("models/QVL520.QPD"));
+        std::string text, line;
+        while (std::getline(shipped, line))
+            if (line.find("QPD_IDC_EDIT_PREVIEW_2039") == std::string::npos) text += line + "\n";
+        return text +
                "*OpenUI *QPD_IDC_BASIC_STATIC_PREVIEW: PickOne\n"
                "*QPD_IDC_BASIC_STATIC_PREVIEW: IDList{ PICTURE6001 PICTURE6002 }\n"
                "*CloseUI: *QPD_IDC_BASIC_STATIC_PREVIEW\n"

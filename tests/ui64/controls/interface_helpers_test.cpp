@@ -12,6 +12,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/table_fixups.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "core/store/paths.h"
@@ -57,7 +58,10 @@ protected:
 };
 
 TEST_F(InterfaceHelpers, LengthTextsFollowTheDisplayUnitAndTheDecimalSeparator) {
-    DialogControlRow* control = BindControl(kId_qdmMarginOdd, 2500, 0x80000000u);
+    // The control carries no length mark: the setting's own mark, put there by the
+    // table fix-up, makes the text a length.
+    ASSERT_TRUE(FixUpContextTables(ctx_));
+    DialogControlRow* control = BindControl(kId_qdmMarginOdd, 2500, 0);
     const WORD key = static_cast<WORD>(control->symbolKey);
     struct {
         DWORD unit;

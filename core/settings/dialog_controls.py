@@ -203,6 +203,8 @@ def place_controls(rows, page):
         2 * MARGIN + COLUMN_WIDTH
     bottom = max(y) + 2
     if buttons:
+        # The buttons' row is never wider than the dialog: a narrow dialog widens.
+        width = max(width, 2 * MARGIN + 50 * len(buttons) + 4 * (len(buttons) - 1))
         bx = width - MARGIN - 50 * len(buttons) - 4 * (len(buttons) - 1)
         for r in buttons:
             placed.append([r, bx, bottom, 50, 14])

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Generates the control lists of the dialog table and the dialog templates.
 
-Reads dialog_controls.tsv, control_extras.tsv, symbol_rows.inc and dialog_pages.inc
-beside this file; writes dialog_controls.inc and the generated block of every
+Reads dialog_controls.tsv, control_extras.tsv, dialog_captions.tsv, symbol_rows.inc
+and dialog_pages.inc beside this file; writes dialog_controls.inc and the generated block of every
 language script resources/qvexui_<ll>.rc. Prints the totals of the tables.
 Run from anywhere: python3 core/settings/dialog_controls.py
 """
@@ -40,6 +40,9 @@ CLASS_BY_KIND = {
     104: ("SysTabControl32", "WS_TABSTOP"),
     105: ("SysTreeView32", "WS_BORDER | WS_TABSTOP"),
 }
+# A kind-105 view with the layout word "list" is a list view of columns whose rows
+# its feature module draws.
+LIST_VIEW = ("SysListView32", "LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | WS_BORDER | WS_TABSTOP")
 # Kinds that show their value rather than a text of their own: their template text is
 # empty. Kinds that a label before them names.
 TEXTLESS_KINDS = {2, 3, 23, 42, 43, 47, 48, 49, 50, 61, 62, 63, 81, 82, 84, 85, 104, 105}
@@ -213,15 +216,29 @@ def place_controls(rows, page):
     return placed, width, bottom + 4
 
 
+def dialog_captions():
+    """The authored titles of dialog_captions.tsv: dialog -> {"us": text, "gm": text}."""
+    path = os.path.join(HERE, "dialog_captions.tsv")
+    if not os.path.exists(path):
+        return {}
+    return {int(r[0]): {"us": r[1].strip('"'), "gm": r[2].strip('"')} for r in read_rows(path)}
+
+
+CAPTIONS = {}
+
+
 def template(dialog, flags, name, rows, lang):
     page = bool(flags & 0x3 or flags & 0x20)
     style = "WS_CHILD | WS_CAPTION | DS_CONTROL" if page else "WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME"
     caption = " ".join(w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
+    caption = CAPTIONS.get(dialog, {}).get(lang, caption)
     placed, width, height = place_controls(rows, page)
     out = []
     for r, x, y, cx, cy in placed:
         control, kind = int(r[1]), int(r[3])
         cls, cstyle = CLASS_BY_KIND[kind]
+        if kind == 105 and "list" in layout_words(r):
+            cls, cstyle = LIST_VIEW
         if control == 1:
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
         if kind in COMBO_KINDS:
@@ -233,6 +250,7 @@ def template(dialog, flags, name, rows, lang):
 
 
 def main():
+    CAPTIONS.update(dialog_captions())
     keys, field_keys = symbol_keys()
     rows = read_rows(os.path.join(HERE, "dialog_controls.tsv"))
     pages = dialog_pages()

@@ -149,6 +149,7 @@ TEST_F(SettingsSummary, MarginsAreWrittenInTheUsersUnit) {
     // No control of the maintenance dialog shows the margin: the length comes from
     // the setting's own mark. 2,400 is two inches, 50.8 mm.
     const std::u16string label = Label(ctx_, 1052);
+    SetFieldValue(ctx_, kId_qdmFuncSelectMargin, 1);  // the margin lines follow the margin switch
     struct {
         DWORD unit;
         const char16_t* shown;

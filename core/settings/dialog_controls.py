@@ -40,6 +40,9 @@ CLASS_BY_KIND = {
     104: ("SysTabControl32", "WS_TABSTOP"),
     105: ("SysTreeView32", "WS_BORDER | WS_TABSTOP"),
 }
+# A kind-105 view with the layout word "list" is a list view of columns whose rows
+# its feature module draws.
+LIST_VIEW = ("SysListView32", "LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | WS_BORDER | WS_TABSTOP")
 # Kinds that show their value rather than a text of their own: their template text is
 # empty. Kinds that a label before them names.
 TEXTLESS_KINDS = {2, 3, 23, 42, 43, 47, 48, 49, 50, 61, 62, 63, 81, 82, 84, 85, 104, 105}
@@ -247,6 +250,8 @@ def template(dialog, flags, name, rows, lang, captions):
         cls, cstyle = CLASS_BY_KIND[words.get("as", kind)]
         if "listview" in words:
             cls, cstyle = "SysListView32", "WS_BORDER | WS_TABSTOP"
+        if kind == 105 and "list" in words:
+            cls, cstyle = LIST_VIEW
         if control == 1:
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
         if cls == "COMBOBOX":

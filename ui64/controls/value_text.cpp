@@ -4,12 +4,10 @@
 
 #include "ui64/controls/value_text.h"
 
-#include <cstring>
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/control_fields.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -34,9 +32,9 @@ static_assert(sizeof(kValueTextRows) / sizeof(kValueTextRows[0]) == kValueTextRo
 constexpr UINT kStringOn = 370;
 constexpr UINT kStringOff = 371;
 constexpr UINT kStringUnknownStamp = 96;
-// Control flags: a length in the user's unit, and a signed one.
-constexpr DWORD kControlLength = 0x80000000;
-constexpr DWORD kControlSigned = 0x40000000;
+// Marks of a setting: a length in the user's unit, and a signed one.
+constexpr ULONGLONG kLengthMark = 0x80000000u;
+constexpr ULONGLONG kSignedMark = 0x40000000u;
 // Controls whose settings name the stamp of each stamp kind.
 constexpr WORD kStampNameControls[] = {2310, 2339, 2584};
 
@@ -53,31 +51,21 @@ void AppendBounded(WCHAR* buffer, int length, const WCHAR* text) {
     if (used + 1 < length) CopyBounded(buffer + used, length - used, text);
 }
 
-// The flag word of the first control bound to `key`, 0 when none.
-DWORD ControlFlagsOfKey(const SettingsContext* ctx, WORD key) {
-    const DialogControlRow* control = FindControlByKey(ctx, nullptr, key);
-    if (control == nullptr) return 0;
-    DWORD flags = 0;
-    std::memcpy(&flags, control->engineData + (kControlFlagsOffset - kControlEngineStart), sizeof(flags));
-    return flags;
-}
-
 // A number: a length in display units with its decimals, or a whole number; then
-// the unit text of the numeric item. The context's table fix-up marks the length
-// settings themselves, so a setting no control shows (the margins in the summary)
-// is still written in the user's unit; a control may mark its own setting too.
-void FormatNumber(SettingsContext* ctx, WORD key, const FieldDescriptor* field, ModelOffset item, DWORD option,
-                  WCHAR* buffer, int length) {
+// the unit text of the numeric item. The length marks sit on the setting itself
+// (the table fix-up puts them there), so a setting no control shows, such as the
+// margins in the settings summary, is still written in the user's unit.
+void FormatNumber(SettingsContext* ctx, const FieldDescriptor* field, ModelOffset item, DWORD option, WCHAR* buffer,
+                  int length) {
     WCHAR text[64] = {};
-    const DWORD flags =
-        static_cast<DWORD>(field->changeClass & (kControlLength | kControlSigned)) | ControlFlagsOfKey(ctx, key);
+    const ULONGLONG flags = field->changeClass;
     const auto value = static_cast<LONG>(option);
-    if ((flags & kControlLength) != 0) {
+    if ((flags & kLengthMark) != 0) {
         const LONG shown = GetFieldInDisplayUnits(ctx, static_cast<WORD>(field->id), value);
         const bool metric = IsMetricDisplayUnit(ctx) != 0;
         const LONG scale = metric ? 10 : 100;
         LONG fraction = shown % scale;
-        if ((flags & kControlSigned) != 0 && fraction < 0) fraction = -fraction;
+        if ((flags & kSignedMark) != 0 && fraction < 0) fraction = -fraction;
         const LONG whole = shown / scale;
         if (shown < 0 && whole == 0)
             wsprintfW(text, metric ? u"-0.%01d" : u"-0.%02d", static_cast<int>(fraction < 0 ? -fraction : fraction));
@@ -145,7 +133,7 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
     } else if (type == kUiBoolean) {
         LoadMessageText(ctx, option != 0 ? kStringOn : kStringOff, buffer, length, FALSE);
     } else if (type == kUiNumeric && field != nullptr) {
-        FormatNumber(ctx, key, field, item, option, buffer, length);
+        FormatNumber(ctx, field, item, option, buffer, length);
     } else if (type == kUiString && field != nullptr) {
         WCHAR value[1025] = {};
         if (GetFieldText(ctx, field, value) == nullptr) value[0] = 0;

@@ -59,7 +59,10 @@ protected:
 };
 
 TEST_F(InterfaceHelpers, LengthTextsFollowTheDisplayUnitAndTheDecimalSeparator) {
-    DialogControlRow* control = BindControl(kId_qdmMarginOdd, 2500, 0x80000000u);
+    // The control carries no length mark: the setting's own mark, put there by the
+    // table fix-up, makes the text a length.
+    ASSERT_TRUE(FixUpContextTables(ctx_));
+    DialogControlRow* control = BindControl(kId_qdmMarginOdd, 2500, 0);
     const WORD key = static_cast<WORD>(control->symbolKey);
     struct {
         DWORD unit;

@@ -86,8 +86,12 @@ TEST_F(CustomSizeDialogs, SizeFieldLimitsComeFromTheTableThenTheItem) {
     ASSERT_EQ(GetSizeFieldLimits(ctx_, 1041, 2682, &smallest, &largest), 1);
     EXPECT_EQ(smallest, 254);   // the item's 1 inch
     EXPECT_EQ(largest, 4445);   // and 17.5 inches
+    // The inch field of the same side has the same item; the tray list is no size field.
     smallest = largest = -1;
-    EXPECT_EQ(GetSizeFieldLimits(ctx_, 1041, 2683, &smallest, &largest), 0) << "no item, no limit row";
+    ASSERT_EQ(GetSizeFieldLimits(ctx_, 1041, 2683, &smallest, &largest), 1);
+    EXPECT_EQ(largest, 4445);
+    smallest = largest = -1;
+    EXPECT_EQ(GetSizeFieldLimits(ctx_, 1041, 2697, &smallest, &largest), 0) << "no numeric item, no limit row";
     EXPECT_EQ(smallest, -1);
 }
 
@@ -146,6 +150,33 @@ TEST_F(CustomSizeDialogs, BindingCommandsSwitchTheInputDialogBetweenPaperAndPrin
     DispatchModuleCommand(ctx_, 200);
     EXPECT_EQ(GetControlBoundField(length)->id, kId_qdmPaperFreeSizeLength);
     EXPECT_EQ(GetControlBoundField(width)->id, kId_qdmPaperFreeSizeWidth);
+}
+
+TEST_F(CustomSizeDialogs, TheUnitButtonsShowAndSetTheDisplayUnit) {
+    HWND unit = OpenPage(1013);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(unit, 2182), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(unit, 2183), static_cast<UINT>(BST_UNCHECKED));
+    // A click on Inches checks it, then the page hears of it.
+    CheckDlgButton(unit, 2182, BST_UNCHECKED);
+    CheckDlgButton(unit, 2183, BST_CHECKED);
+    SendMessageW(unit, WM_COMMAND, MAKEWPARAM(2183, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(unit, 2183)));
+    EXPECT_EQ(Get(kId_qdmDspUnit), 1u);
+}
+
+TEST_F(CustomSizeDialogs, OnlyTheSizeFieldsOfTheUnitInUseAreShown) {
+    struct {
+        ULONGLONG unit;
+        WORD shown, hidden[2];
+    } cases[] = {{0, 2220, {2392, 2400}}, {1, 2392, {2220, 2400}}};
+    for (const auto& c : cases) {
+        SetUnit(c.unit);
+        HWND sizes = OpenPage(1017);
+        ASSERT_NE(sizes, nullptr);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(sizes, c.shown))) << c.unit;
+        for (WORD hidden : c.hidden) EXPECT_FALSE(IsWindowVisible(GetDlgItem(sizes, hidden))) << c.unit << " " << hidden;
+        DestroyWindow(sizes);
+    }
 }
 
 }  // namespace

@@ -32,14 +32,7 @@ protected:
                "\n*OpenUI *QPD_ColorMatchingMode: PickOne\n"
                "*QPD_ColorMatchingMode: IDList{ COLOR Tray8Paper_565 Tray8Paper_566 Tray8Paper_567 "
                "Tray8Paper_568 Tray8Paper_569 Tray8Paper_570 }\n"
-               "*CloseUI: *QPD_ColorMatchingMode\n"
-               // Sizes in 1/1200 inch: default A4 (297 x 210 mm), 1 to 17.5 inches.
-               "*OpenUI *QPD_IDC_FREESIZE_INPUT_EDIT_2682: Numeric\n"
-               "*NumericValue: 0 \"1 14031 1200 21000 1 1 1 1\"\n"
-               "*CloseUI: *QPD_IDC_FREESIZE_INPUT_EDIT_2682\n"
-               "*OpenUI *QPD_IDC_FREESIZE_INPUT_EDIT_2689: Numeric\n"
-               "*NumericValue: 0 \"1 9921 1200 21000 1 1 1 1\"\n"
-               "*CloseUI: *QPD_IDC_FREESIZE_INPUT_EDIT_2689\n";
+               "*CloseUI: *QPD_ColorMatchingMode\n";
     }
 
     void SetUp() override {

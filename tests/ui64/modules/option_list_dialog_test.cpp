@@ -72,4 +72,19 @@ TEST_F(OptionDialog, SelectingTheSelectedTrayDoesNotReloadTheDetails) {
     EXPECT_EQ(GetFieldValue(ctx_, 1637), 2175u);  // tray 1 lies landscape
 }
 
+TEST_F(OptionDialog, TheTrayLockIsACheckBoxThatLocksTheSelectedTray) {
+    HWND dialog = OpenPage(1011);
+    ASSERT_NE(dialog, nullptr);
+    SetFieldValue(ctx_, 1634, 2);   // tray option 2: bit 0
+    SetFieldValue(ctx_, 10239, 0);  // its lock
+    SetFieldValue(ctx_, 1640, 0);
+    HWND lock = GetDlgItem(dialog, 2551);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(lock, GWL_STYLE)) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    CheckDlgButton(dialog, 2551, BST_CHECKED);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(2551, BN_CLICKED), reinterpret_cast<LPARAM>(lock));
+    EXPECT_EQ(GetFieldValue(ctx_, 1640), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, 10239), 1u);
+}
+
 }  // namespace

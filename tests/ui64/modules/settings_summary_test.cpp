@@ -145,6 +145,29 @@ TEST_F(SettingsSummary, SwitchedLinesShowTheValueOrTheSwitchAndTheLastLineHasNoB
     }
 }
 
+TEST_F(SettingsSummary, MarginsAreWrittenInTheUsersUnit) {
+    // No control of the maintenance dialog shows the margin: the length comes from
+    // the setting's own mark. 2,400 is two inches, 50.8 mm.
+    const std::u16string label = Label(ctx_, 1052);
+    SetFieldValue(ctx_, kId_qdmFuncSelectMargin, 1);  // the margin lines follow the margin switch
+    struct {
+        DWORD unit;
+        const char16_t* shown;
+    } cases[] = {{0, u"50.8"}, {1, u"2.00"}};
+    for (const auto& c : cases) {
+        SetFieldValue(ctx_, kId_qdmDspUnit, c.unit);
+        SetFieldValue(ctx_, kId_qdmMarginOdd, 2400);
+        int found = 0;
+        for (const auto& line : Lines(Maintenance())) {
+            if (!StartsWith(line, label)) continue;
+            ++found;
+            EXPECT_TRUE(StartsWith(line, label + c.shown)) << c.unit;
+            EXPECT_EQ(line.find(u"2400"), std::u16string::npos) << c.unit;
+        }
+        EXPECT_EQ(found, 1) << c.unit;
+    }
+}
+
 TEST_F(SettingsSummary, ALongTextEndsWithTheCutMark) {
     // 2,000 separator lines would need far more than the 10,240 characters.
     std::vector<WORD> record{4, 2000};

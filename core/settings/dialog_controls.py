@@ -187,6 +187,8 @@ def place_controls(rows, page):
             lw = words.get("w", 50)
             entry = [r, last[1] + last[3] + 4, last[2], lw, h]
             placed.append(entry)
+            # A control beside a shorter one takes the line down to its own foot.
+            y[col] = max(y[col], last[2] + h + ROW_GAP)
         elif kind == 23 and placed and int(placed[-1][0][1]) == int(r[7]):
             last = placed[-1]
             last[3] -= 11

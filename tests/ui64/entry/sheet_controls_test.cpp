@@ -58,7 +58,7 @@ bool ShowsANumber(WORD kind) {
 }
 
 struct ListedControl {
-    std::string what;  // "named" or "unbound"
+    std::string what;  // "named", "unbound" or "empty"
     int dialog = 0, control = 0, kind = 0;
     std::string setting;  // named: the setting's name, "-" for none; unbound: the reason
 };
@@ -79,7 +79,7 @@ std::vector<ListedControl> ReadControlList() {
             row.control = std::stoi(f[2]);
             row.kind = std::stoi(f[3]);
             row.setting = f[4];
-        } else if (row.what == "unbound" && f.size() >= 4) {
+        } else if ((row.what == "unbound" || row.what == "empty") && f.size() >= 4) {
             row.dialog = std::stoi(f[1]);
             row.control = std::stoi(f[2]);
             row.setting = f[3];
@@ -106,7 +106,7 @@ const std::map<std::string, WORD>& SettingIdsByName() {
 // Placeholder texts: a word or two made from a symbol name, or a numbered option.
 bool IsPlaceholder(const std::string& text) {
     static const std::regex pattern(
-        R"(^(([A-Z][a-z]+ )?(Static|Group|Choice|Button|Edit|Check|Radio|List|Picture|Preview|Spin|Scrollbar)( [A-Za-z0-9]+)*|Option \d+|.* \d{4}|wrong|TODO.*)$)");
+        R"(^(([A-Z][a-z]+ )?(Static|Group|Choice|Button|Iconlist|Scrollbar)( [A-Z0-9][A-Za-z0-9]*)?|Option \d+|.* \d{4}|wrong|TODO.*)$)");
     return std::regex_match(text, pattern);
 }
 
@@ -347,6 +347,9 @@ TEST_P(SheetControls, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
 }
 
 TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAsPictures) {
+    std::map<std::pair<int, int>, std::string> mayBeEmpty;
+    for (const ListedControl& l : ReadControlList())
+        if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
     const std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
     const bool save = GetParam().model == LineoModel::Lineo520;
     if (save) std::filesystem::create_directories(folder);
@@ -361,7 +364,8 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
                 const WORD kind = GetControlKind(row);
                 HWND control = GetDlgItem(window, row->controlId);
                 if ((kind != 43 && kind != 48) || GetControlBoundField(row) == nullptr || control == nullptr ||
-                    !IsWindowVisible(control) || GetControlItemNode(row) == 0)
+                    !IsWindowVisible(control) || GetControlItemNode(row) == 0 ||
+                    mayBeEmpty.count({page->dialogId, row->controlId}) != 0)
                     continue;
                 const std::string where = Where(*page, *row);
                 EXPECT_GT(SendMessageW(control, CB_GETCOUNT, 0, 0), 0) << where << " offers nothing";

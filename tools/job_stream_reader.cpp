@@ -189,6 +189,57 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
+// The paper named for `page`: the last PAPER line of the job commands before it,
+// or of its own page commands; empty when no command names one.
+std::string PaperOfPage(const JobStream& stream, const StreamPage& page) {
+    std::string paper;
+    for (const StreamLine& line : stream.lines)
+        if (line.offset < page.offset && line.hasValue && Upper(line.key) == "PAPER") paper = line.value;
+    std::vector<StreamLine> own;
+    SplitLines(reinterpret_cast<const BYTE*>(page.commands.data()), page.commands.size(), kBlockPageCommands,
+               page.offset, &own);
+    for (const StreamLine& line : own)
+        if (line.hasValue && Upper(line.key) == "PAPER") paper = line.value;
+    return paper;
+}
+
+// Dots at `dpi` as millimetres with one decimal.
+std::string Millimetres(int64_t dots, int64_t dpi) {
+    if (dpi <= 0) return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(dots) * 25.4 / double(dpi));
+    return text;
+}
+
+// The summary's page-setup line of a page.
+std::string PageSetupLine(const JobStream& stream, const StreamPage& page) {
+    const std::string paper = PaperOfPage(stream, page);
+    std::string line = "paper " + (paper.empty() ? std::string("not named") : Printable(paper));
+    if (!page.hasSetup) return line + ", no page setup";
+    char row[160];
+    std::snprintf(row, sizeof row, ", printable %lld x %lld dots (%s x %s mm), %lld x %lld dpi",
+                  static_cast<long long>(page.printableWidth), static_cast<long long>(page.printableLength),
+                  Millimetres(page.printableWidth, page.xDpi).c_str(),
+                  Millimetres(page.printableLength, page.yDpi).c_str(), static_cast<long long>(page.xDpi),
+                  static_cast<long long>(page.yDpi));
+    return line + row;
+}
+
+// Why a job carries no settings record. The block leaves with the first page, and
+// only when the document started with the settings asking for it: a preview print
+// with the preview program installed, the model's front function for the record, no
+// use through the programming interface and no PageWeaver mode. None of these is in
+// the stream, so a job with pages names them all.
+std::string SettingsRecordAbsence(const JobStream& stream) {
+    if (stream.pages.empty()) {
+        if (!stream.ok) return "the stream ends before its first page, with which the record would leave";
+        return "the job has no page, and the record leaves with the first one";
+    }
+    return "the job's settings did not ask for it (it goes only with a preview print to the installed preview "
+           "program, on a model whose front functions send it, outside the programming interface and PageWeaver "
+           "mode)";
+}
+
 enum class Place { BetweenPages, AfterPageCommands, InPage };
 
 // Maps an offset within a page's display list back into the stream.
@@ -237,6 +288,13 @@ bool ReadBlocks(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail 
                 ++out->recordsByOpcode[record.opcode];
                 if (page == nullptr) return;
                 ++page->recordCount;
+                if (record.opcode == kDlPageSetup) {
+                    page->hasSetup = true;
+                    page->printableWidth = record.Field("width");
+                    page->printableLength = record.Field("length");
+                    page->xDpi = record.Field("x_dpi");
+                    page->yDpi = record.Field("y_dpi");
+                }
                 if (!full) return;
                 record.offset = StreamOffsetOf(pieces, record.offset, fallback);
                 page->records.push_back(std::move(record));
@@ -372,6 +430,7 @@ std::string SummarizeJobStream(const JobStream& stream) {
         std::snprintf(row, sizeof row, "  page %d: %d display-list blocks, %zu bytes, %zu records\n", page.number,
                       page.displayListBlocks, page.displayListBytes, page.recordCount);
         out += row;
+        out += "    " + PageSetupLine(stream, page) + "\n";
     }
 
     out += "records by opcode:\n";
@@ -386,7 +445,7 @@ std::string SummarizeJobStream(const JobStream& stream) {
     for (const StreamLine& line : stream.lines) out += "  " + Printable(MaskedLine(line)) + "\n";
 
     if (stream.settingsRecord.empty()) {
-        out += "settings record: none\n";
+        out += "settings record: not sent: " + SettingsRecordAbsence(stream) + "\n";
     } else {
         size_t publicSize = Le16(stream.settingsRecord.data() + kSettingsSizeOffset);
         std::snprintf(row, sizeof row, "settings record: %zu bytes (public %zu, private %zu, signature \"QVEX\")\n",

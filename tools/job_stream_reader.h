@@ -108,6 +108,13 @@ struct StreamPage {
     size_t displayListBytes = 0;
     size_t recordCount = 0;
     std::vector<DisplayListRecord> records;  // empty when read for the summary only
+    // The page's DL_PAGE_SETUP record, kept in either detail: the printable width and
+    // length in dots and the resolution.
+    bool hasSetup = false;
+    int64_t printableWidth = 0;
+    int64_t printableLength = 0;
+    int64_t xDpi = 0;
+    int64_t yDpi = 0;
 };
 
 // What a read keeps: everything, or only what the summary prints (no block list and
@@ -138,9 +145,11 @@ struct JobStream {
 // well formed. Never reads outside the input. Time is linear in the size.
 bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail = JobStreamDetail::Full);
 
-// The printed summary: pages; blocks by type with byte counts; records by opcode;
-// the job-control lines, with the value of any line that names a password (or
-// passcode, PIN or key) masked; the settings record; the result.
+// The printed summary: pages, each with its paper (the PAPER value of the commands
+// in force for it), its page setup's printable area and resolution; blocks by type
+// with byte counts; records by opcode; the job-control lines, with the value of any
+// line that names a password (or passcode, PIN or key) masked; the settings record,
+// or why the job carries none; the result.
 std::string SummarizeJobStream(const JobStream& stream);
 
 // The text a job-control line shows in the summary: "********" in place of the

@@ -182,58 +182,71 @@ LONG TransformText(const Session& s, HANDLE handle, const std::string& input, st
     return static_cast<LONG>(written);
 }
 
-// Opens a transform in `mode`, gives it the mixed-in texts, transforms `input`, closes.
-LONG TransformOnce(const Session& s, DWORD mode, const std::vector<std::string>& mixIn, const std::string& input,
-                   std::string* output) {
-    output->clear();
-    HANDLE handle = nullptr;
-    if (s.transform->open == nullptr || s.transform->open(mode, &handle) != 0) return -1;
-    for (const std::string& text : mixIn)
-        if (s.transform->setProperty != nullptr)
-            s.transform->setProperty(handle, kTransformPropertyMixIn, text.data(), static_cast<DWORD>(text.size()));
-    const LONG length = TransformText(s, handle, input, output);
-    if (s.transform->close != nullptr) s.transform->close(handle);
-    return length;
+// Opens a transform in `mode`; false (and no handle) when the service refuses.
+bool OpenTransform(const Session& s, DWORD mode, HANDLE* handle) {
+    *handle = nullptr;
+    return s.transform->open != nullptr && s.transform->open(mode, handle) == 0;
 }
 
-// Transforms `plain` in `mode` and back through mode 1, the form the setting keeps;
-// empty when either transform fails.
-std::string TransformThereAndBack(const Session& s, DWORD mode, const std::vector<std::string>& mixIn,
-                                  const std::string& plain) {
-    std::string there, back;
-    if (TransformOnce(s, mode, mixIn, plain, &there) > 0) {
-        if (TransformOnce(s, kTransformModeReverse, {}, there, &back) < 0) Wipe(back);
-    }
-    Wipe(there);
+void CloseTransform(const Session& s, HANDLE handle) {
+    if (s.transform->close != nullptr) s.transform->close(handle);
+}
+
+// Transforms `there` back through mode 1 into the form the setting keeps; empty when
+// the reverse transform fails.
+std::string TransformBack(const Session& s, const std::string& there) {
+    std::string back;
+    HANDLE handle = nullptr;
+    if (!OpenTransform(s, kTransformModeReverse, &handle)) return back;
+    if (TransformText(s, handle, there, &back) < 0) Wipe(back);
+    CloseTransform(s, handle);
     return back;
 }
 
-// The job or stored password (kind 3 or 8) as the setting keeps it; empty without a
-// transform service, a value or a successful transform.
+// The job or stored password (kind 3 or 8) as the setting keeps it: the transform is
+// open before the password is read, an empty password is not transformed, and only a
+// transform that gave a result is turned back. Empty without a transform service, a
+// value or a successful transform.
 std::string ReadTransformedPassword(const Session& s, DWORD kind) {
     if (s.transform == nullptr) return {};
+    HANDLE handle = nullptr;
+    if (!OpenTransform(s, kTransformModePlain, &handle)) return {};
     std::string plain = ReadItemTextAnsi(s, kind, kPasswordTextBytes);
-    std::string result = plain.empty() ? std::string() : TransformThereAndBack(s, kTransformModePlain, {}, plain);
+    std::string there;
+    const LONG length = plain.empty() ? 0 : TransformText(s, handle, plain, &there);
+    CloseTransform(s, handle);
     Wipe(plain);
+    std::string result;
+    if (length > 0) result = TransformBack(s, there);
+    Wipe(there);
     return result;
 }
 
-// The authentication password (kind 10) as the setting keeps it: in secure mode the
-// transform mixes in the authentication user name and the network key.
+// The authentication password (kind 10) as the setting keeps it: the transform is open
+// first; in secure mode it is given the authentication user name and the network key
+// before the password is read and transformed.
 std::string ReadAuthenticationPassword(const Session& s) {
     if (s.transform == nullptr) return {};
     const bool secure = IsAuthenticationSecureMode(s.printer) != FALSE;
-    std::vector<std::string> mixIn;
+    HANDLE handle = nullptr;
+    if (!OpenTransform(s, secure ? kTransformModeSecure : kTransformModePlain, &handle)) return {};
     if (secure) {
-        mixIn.push_back(ReadItemTextAnsi(s, kKindAuthUser, kMixInTextBytes));
-        mixIn.push_back(ReadItemTextAnsi(s, kKindAuthKey, kMixInTextBytes));
+        for (DWORD kind : {kKindAuthUser, kKindAuthKey}) {
+            std::string text = ReadItemTextAnsi(s, kind, kMixInTextBytes);
+            if (s.transform->setProperty != nullptr)
+                s.transform->setProperty(handle, kTransformPropertyMixIn, text.data(), static_cast<DWORD>(text.size()));
+            Wipe(text);
+        }
     }
     std::string plain = ReadItemTextAnsi(s, kKindAuthPassword, kPasswordTextBytes);
-    std::string result = plain.empty() ? std::string()
-                                       : TransformThereAndBack(s, secure ? kTransformModeSecure : kTransformModePlain,
-                                                               mixIn, plain);
+    std::string there;
+    const LONG length = TransformText(s, handle, plain, &there);
+    CloseTransform(s, handle);
     Wipe(plain);
-    for (std::string& text : mixIn) Wipe(text);
+    std::string result;
+    // A failed transform leaves the setting empty rather than turning nothing back.
+    if (length >= 0) result = TransformBack(s, there);
+    Wipe(there);
     return result;
 }
 

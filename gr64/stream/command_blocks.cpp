@@ -14,12 +14,18 @@ BOOL WriteCommandBlock(OutputChannel* channel, SettingsContext* ctx, BYTE type, 
     MemoryPool* pool = channel->pdev->pool;
     auto* block = static_cast<BYTE*>(PoolAlloc(pool, SIZE_T(length) + 12));
     if (block == nullptr) return FALSE;
-    StreamBlockHeader header{type, {0, 0, 0}, DWORD(length)};
-    std::memcpy(block, &header, sizeof header);
     int written = 0;
     BOOL result = FALSE;
-    if (expander(ctx, length, reinterpret_cast<char*>(block + sizeof header), &written) >= 0)
-        result = WriteOutput(channel, block, DWORD(length) + DWORD(sizeof header));
+    if (expander(ctx, length, reinterpret_cast<char*>(block + sizeof(StreamBlockHeader)), &written) >= 0) {
+        // The printer data may change between the passes (another process writes it), so
+        // the text can come out shorter than measured: the block carries what was written,
+        // never the pool's uncleared rest.
+        if (written < 0) written = 0;
+        if (written > length) written = length;
+        StreamBlockHeader header{type, {0, 0, 0}, DWORD(written)};
+        std::memcpy(block, &header, sizeof header);
+        result = WriteOutput(channel, block, DWORD(written) + DWORD(sizeof header));
+    }
     PoolFree(pool, block);
     return result;
 }

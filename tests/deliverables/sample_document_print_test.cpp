@@ -40,18 +40,6 @@ protected:
         job.settingsRecord = std::move(record);
         return job;
     }
-    // True while the document and page hooks still refuse every call (they come with
-    // the document flow): DrvStartDoc answers FALSE with ERROR_NOT_SUPPORTED. These
-    // tests run once they print.
-    bool PageFlowRefused() {
-        bool started = host_->StartDocument(JobWith(Record(false, false)));
-        const auto& calls = host_->Calls();
-        bool refused = !started && !calls.empty() && calls.back().hook == "DrvStartDoc" &&
-                       calls.back().lastError == DWORD(ERROR_NOT_SUPPORTED);
-        host_->EndDocument();
-        host_->ClearCalls();
-        return refused;
-    }
     size_t Count(const std::string& hook) const {
         const auto names = host_->CallNames();
         return size_t(std::count(names.begin(), names.end(), hook));
@@ -60,7 +48,6 @@ protected:
 
 TEST_F(SampleDocumentPrint, BandedPagesLeaveAsImagesBandByBand) {
     ASSERT_TRUE(PrepareJob(LineoModel::Lineo520));
-    if (PageFlowRefused()) GTEST_SKIP() << "the document and page hooks do not print yet";
     for (bool colour : {false, true}) {
         SCOPED_TRACE(colour ? "colour" : "monochrome");
         host_->ClearCalls();
@@ -80,9 +67,8 @@ TEST_F(SampleDocumentPrint, BandedPagesLeaveAsImagesBandByBand) {
                 ys.push_back(r.Field("dest_y"));
                 height = r.Field("dest_height");
                 EXPECT_EQ(r.Field("dest_x"), 0);
-                // Monochrome bands leave as one-bit images, colour bands never do.
-                if (colour) EXPECT_NE(r.Field("format") & 0x0F, 0) << std::hex << r.Field("format");
-                else EXPECT_EQ(r.Field("format") & 0x0F, 0) << std::hex << r.Field("format");
+                // Monochrome bands leave as one-bit images, colour bands as 24-bit ones.
+                EXPECT_EQ(r.Field("format") & 0x0F, colour ? 4 : 0) << std::hex << r.Field("format");
             }
             ASSERT_GE(ys.size(), 2u);
             for (size_t i = 0; i < ys.size(); ++i) EXPECT_EQ(ys[i], int64_t(i) * height) << "band " << i;
@@ -92,7 +78,6 @@ TEST_F(SampleDocumentPrint, BandedPagesLeaveAsImagesBandByBand) {
 
 TEST_F(SampleDocumentPrint, DeviceSurfaceRecordsEveryKindOfDrawing) {
     ASSERT_TRUE(PrepareJob(LineoModel::Lineo520));
-    if (PageFlowRefused()) GTEST_SKIP() << "the document and page hooks do not print yet";
     ASSERT_TRUE(QvexPrintSampleDocument(*host_, JobWith(Record(false, true)), kSampleShapes | kSampleImages))
         << host_->Error();
     JobStream stream = ReadJob();
@@ -118,7 +103,6 @@ TEST_F(SampleDocumentPrint, DeviceSurfaceRecordsEveryKindOfDrawing) {
 
 TEST_F(SampleDocumentPrint, RefusedPathIsCarriedOutThroughABlit) {
     ASSERT_TRUE(PrepareJob(LineoModel::Lineo520));
-    if (PageFlowRefused()) GTEST_SKIP() << "the document and page hooks do not print yet";
     ASSERT_TRUE(host_->StartDocument(JobWith(Record(false, true)))) << host_->Error();
     ASSERT_TRUE(host_->StartPage()) << host_->Error();
     QvexDrawOp stroke;

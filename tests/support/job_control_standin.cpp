@@ -50,6 +50,7 @@ DWORD Close(HANDLE connection) {
 DWORD Read(HANDLE connection, DWORD item, DWORD, void* buffer, DWORD size, DWORD* needed) {
     *needed = 0;
     if (gConnections.count(connection) == 0) return 6;
+    gScript.calls.push_back((buffer == nullptr ? "size " : "read ") + std::to_string(item));
     const JobControlStandinValue* value = Find(connection, item);
     if (value == nullptr) return kJobControlNoValue;
     *needed = static_cast<DWORD>(value->bytes.size());
@@ -115,6 +116,7 @@ DWORD Property(HANDLE connection, DWORD property, DWORD, DWORD, void* buffer, DW
 
 DWORD State(HANDLE connection, DWORD item, DWORD* flags) {
     *flags = 0;
+    gScript.calls.push_back("state " + std::to_string(item));
     auto failure = gScript.stateFailures.find(item);
     if (failure != gScript.stateFailures.end()) return failure->second;
     if (gConnections.count(connection) == 0) return 6;
@@ -188,6 +190,7 @@ bool Undo(const std::string& input, std::string* out) {
 
 DWORD TransformOpen(DWORD mode, HANDLE* handle) {
     gScript.transformModes.push_back(mode);
+    gScript.calls.push_back("open " + std::to_string(mode));
     if (mode != 1 && mode != 2 && mode != 4) return kTransformBadInput;
     HANDLE value = reinterpret_cast<HANDLE>(gNextTransform++);
     gTransforms[value] = {mode, {}};
@@ -197,6 +200,7 @@ DWORD TransformOpen(DWORD mode, HANDLE* handle) {
 
 DWORD TransformClose(HANDLE handle) {
     ++gScript.transformCloses;
+    gScript.calls.push_back("close");
     return gTransforms.erase(handle) != 0 ? 0 : 6;
 }
 
@@ -206,6 +210,7 @@ DWORD TransformSetProperty(HANDLE handle, DWORD property, const void* data, DWOR
     if (property != kTransformMixProperty || (data == nullptr && size != 0)) return kTransformBadInput;
     std::string bytes(static_cast<const char*>(data), size);
     gScript.transformProperties.push_back(bytes);
+    gScript.calls.push_back("mix");
     it->second.mixed += bytes;
     return 0;
 }
@@ -214,6 +219,7 @@ DWORD Transform(HANDLE handle, const BYTE* input, DWORD length, BYTE* output, DW
     auto it = gTransforms.find(handle);
     if (it == gTransforms.end()) return 6;
     if (input == nullptr && length != 0) return kTransformBadInput;
+    gScript.calls.push_back(output == nullptr ? "length" : "transform");
     std::string result;
     const std::string given(reinterpret_cast<const char*>(input), length);
     if (it->second.mode == 1) {

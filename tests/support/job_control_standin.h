@@ -50,6 +50,10 @@ struct JobControlStandinScript {
     std::vector<std::string> transformProperties;  // property 256's data, in order
     int transformCloses = 0;
     int transformDisposes = 0;
+    // Item reads and transform calls in the order they came: "size N" and "read N" (an
+    // item's size asked, and read into a buffer), "state N", "open M", "mix", "length"
+    // (a transform's output length asked), "transform", "close".
+    std::vector<std::string> calls;
 };
 
 // The script of the stand-in; InstallJobControlStandin starts a fresh one.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,31 @@ TEST_F(HostProgram, ReadStreamRefusesAnEmptyFileAFolderAndAMissingFile) {
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("well formed"), std::string::npos) << run.output;
     }
+}
+
+// --read-stream shows, for each page, the paper its commands name, the page set-up's
+// printable area and its resolution.
+TEST_F(HostProgram, ReadStreamShowsEachPagesPaperPrintableAreaAndResolution) {
+    auto word = [](uint32_t value, size_t bytes) {
+        std::string out;
+        for (size_t i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    auto block = [&](unsigned char type, const std::string& payload) {
+        return std::string(1, char(type)) + std::string(3, '\0') + word(uint32_t(payload.size()), 4) + payload;
+    };
+    const std::string setup = std::string("\x60\0\0\0", 4) + word(6814, 4) + word(9720, 4) + word(600, 2) + word(600, 2);
+    const std::string stream = block(0xF3, "@PJL SET PAPER=A3\n") + block(0xF4, "") + block(0xF0, "") +
+                               block(0xF5, setup + std::string("\x61\0\0\0", 4)) + block(0xF1, "");
+    const fs::path file = top_ / "job.bin";
+    std::ofstream(file, std::ios::binary) << stream;
+    const HostRun run = RunHost("--read-stream " + file.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("  page 1: 1 display-list blocks, 20 bytes, 2 records\n"
+                              "    paper A3, printable 6814 x 9720 dots (288.5 x 411.5 mm), 600 x 600 dpi\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("settings record: not sent: "), std::string::npos) << run.output;
 }
 
 // A description the driver cannot use ends a sheets run with the reader's error and

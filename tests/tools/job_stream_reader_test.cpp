@@ -332,6 +332,56 @@ TEST(JobStreamReader, SummaryMasksSecretsAndCountsWhatArrived) {
     EXPECT_NE(summary.find("result: well formed"), std::string::npos);
 }
 
+// Each page shows the paper its commands name, its page setup's printable area and
+// resolution; a later PAPER line (job commands or the page's own) names the next pages.
+TEST(JobStreamReader, SummaryShowsEachPagesPaperPrintableAreaAndResolution) {
+    auto page = [](const std::string& commands, const std::string& setup) {
+        return Block(kBlockPageCommands, commands) + Block(kBlockPageData, "") +
+               Block(kBlockDisplayList, setup + PageEnd()) + Block(kBlockPageEndCommands, "");
+    };
+    std::string bytes = Block(kBlockJobCommands, "@PJL SET PAPER=A3\n@PJL SET RESOLUTION=1200\n") +
+                        page("", PageSetup(13628, 19440, 1200)) + page("@PJL SET PAPER = A4\r\n", PageSetup()) +
+                        page("", PageSetup(4800, 6600, 600));
+    JobStream stream;
+    ASSERT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), &stream,
+                              JobStreamDetail::Summary));
+    const std::string summary = SummarizeJobStream(stream);
+    for (const char* shown :
+         {"  page 1: 1 display-list blocks, 20 bytes, 2 records\n"
+          "    paper A3, printable 13628 x 19440 dots (288.5 x 411.5 mm), 1200 x 1200 dpi\n",
+          "  page 2: 1 display-list blocks, 20 bytes, 2 records\n"
+          "    paper A4, printable 4800 x 6600 dots (203.2 x 279.4 mm), 600 x 600 dpi\n",
+          "  page 3: 1 display-list blocks, 20 bytes, 2 records\n    paper A3, printable 4800 x 6600"})
+        EXPECT_NE(summary.find(shown), std::string::npos) << shown << "\n" << summary;
+
+    const std::string unnamed = Block(kBlockJobCommands, "") + page("", PageSetup());
+    EXPECT_NE(SummarizeJobStream(Read(unnamed)).find("    paper not named, printable 4800 x 6600 dots"),
+              std::string::npos);
+}
+
+// The settings record's line: its sizes when sent; else why the job carries none.
+TEST(JobStreamReader, SummarySaysWhyNoSettingsRecordWasSent) {
+    const std::string page = Block(kBlockPageCommands, "") + Block(kBlockPageData, "") +
+                             Block(kBlockDisplayList, PageSetup() + PageEnd()) + Block(kBlockPageEndCommands, "");
+    const std::string commands = Block(kBlockJobCommands, "@PJL SET COPIES = 1\r\n");
+    const struct {
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {Job({{PageSetup() + PageEnd()}}), "settings record: 232 bytes (public 220, private 12, signature \"QVEX\")\n"},
+        {commands + page, "settings record: not sent: the job's settings did not ask for it (it goes only with a "
+                          "preview print"},
+        {commands, "settings record: not sent: the job has no page, and the record leaves with the first one\n"},
+        {commands + Block(kBlockPageCommands, "").substr(0, 5),
+         "settings record: not sent: the stream ends before its first page"},
+    };
+    for (const auto& c : cases) {
+        const std::string summary = SummarizeJobStream(Read(c.bytes));
+        EXPECT_NE(summary.find(c.line), std::string::npos) << c.line << "\n" << summary;
+        EXPECT_EQ(summary.find("settings record: none"), std::string::npos);
+    }
+}
+
 // A secret is masked however its line is split: the value on the next line or in the
 // next block, the keyword cut across blocks or holding a NUL, other spellings, no '='.
 TEST(JobStreamReader, MasksSecretsHoweverTheLineIsSplit) {

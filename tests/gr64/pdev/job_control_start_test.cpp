@@ -156,6 +156,44 @@ TEST_F(JobControlStartTest, SecureModeMixesTheUserNameAndNetworkKeyIntoTheAuthen
     }
 }
 
+TEST_F(JobControlStartTest, TheTransformIsOpenBeforeThePasswordIsRead) {
+    // The job password (mask bit 0x4): its item is read, then the transform opens in
+    // mode 4 before the password is read again; an empty one is not transformed.
+    const std::vector<std::string> readAgain = {"size 3", "read 3", "open 4", "state 3", "size 3", "read 3"};
+    std::vector<std::string> transformed = readAgain;
+    for (const char* call : {"length", "transform", "close", "open 1", "length", "transform", "close"})
+        transformed.push_back(call);
+    std::vector<std::string> empty = readAgain;
+    empty.push_back("close");
+    const struct {
+        std::u16string stored;
+        std::vector<std::string> calls;
+    } cases[] = {{u"", empty}, {u"jp-3", transformed}};
+    for (const auto& c : cases) {
+        Store(3, c.stored);
+        SetText(kId_wdmJOBPassword, "old");
+        JobControlStandin().calls.clear();
+        EXPECT_EQ(ImportJobControlAtStartDoc(ctx_, printer_, jobId_, 0x4), 1);
+        EXPECT_EQ(JobControlStandin().calls, c.calls) << c.stored.size();
+        EXPECT_TRUE(Holds(kId_wdmJOBPassword, c.stored.empty() ? "" : "jp-3")) << c.stored.size();
+    }
+    // The authentication password in secure mode: open in mode 2, the mixed-in texts, then the password.
+    const DWORD secure = 1;
+    ASSERT_EQ(SetPrinterDataW(printer_, u"AuthenticationSecureMode", REG_DWORD, reinterpret_cast<const BYTE*>(&secure),
+                              sizeof secure),
+              ERROR_SUCCESS);
+    Store(9, u"ann.smith");
+    Store(10, u"ap-10");
+    Store(11, u"key-11");
+    JobControlStandin().calls.clear();
+    EXPECT_EQ(ImportJobControlAtStartDoc(ctx_, printer_, jobId_, 0x1000), 1);
+    EXPECT_EQ(JobControlStandin().calls,
+              (std::vector<std::string>{"size 10", "read 10", "open 2", "state 9", "size 9", "read 9", "mix", "state 11",
+                                        "size 11", "read 11", "mix", "state 10", "size 10", "read 10", "length",
+                                        "transform", "close", "open 1", "length", "transform", "close"}));
+    EXPECT_TRUE(Holds(kId_wdmAuthenticationPassword, "ap-10"));
+}
+
 TEST_F(JobControlStartTest, AnItemWithoutAValueLeavesItsSetting) {
     Store(1, u"4711");
     SetText(kId_qdmOwnerName, "kept owner");

@@ -53,10 +53,9 @@ protected:
         origins.push_back(origin);
         return origins;
     }
-    // The page's records: the page was ended by the library's page send, or is
-    // ended here when that send is not yet served.
+    // The page's records between its setup and its end: the last band sends the page.
     std::vector<DisplayListRecord> PageRecords(BOOL sent) {
-        if (!sent) return EndPageRecords();
+        EXPECT_TRUE(sent) << "the last band sends the page";
         JobStream stream;
         EXPECT_TRUE(ReadJobStream(recorder_.bytes.data(), recorder_.bytes.size(), &stream)) << stream.error;
         if (stream.pages.size() != 1 || stream.pages[0].records.size() < 2) return {};
@@ -146,13 +145,9 @@ TEST_F(Banding, EmfSpoolingStartsThePageUnlessThePageStartDidItself) {
     EXPECT_TRUE(DrvStartBanding(band_, &origin));
     EXPECT_EQ(pdev_->pageStartedByStartPage, 0) << "the mark is used once";
     // Now the library's page start runs first; the page is open already, so it only
-    // tells the output side. Whatever it answers is banding's answer.
+    // tells the output side, which takes it.
     pdev_->flags |= PDEV_PAGE_OPEN;
-    SetLastError(0);
-    BOOL started = DrvStartBanding(band_, &origin);
-    if (!started) {
-        EXPECT_NE(GetLastError(), 0u) << "the page start's refusal";
-    }
+    EXPECT_TRUE(DrvStartBanding(band_, &origin));
     EXPECT_EQ(pdev_->pageStartedByStartPage, 0);
 }
 

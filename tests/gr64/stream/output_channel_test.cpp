@@ -210,6 +210,26 @@ TEST_F(OutputChannelTest, ACommandBlockCarriesItsExpandedText) {
     EXPECT_EQ(pdev_->flags & PDEV_JOB_FAILED, 0u);
 }
 
+// An expander whose printer data shrinks between its passes: it measures the long text
+// and then writes the short one.
+int ShrinkingExpander(SettingsContext*, int capacity, char* buffer, int* length) {
+    static const char kMeasured[] = "@PJL SET JOBNAME = \"QUARTERLY REPORT\"\r\n";
+    static const char kWritten[] = "@PJL\r\n";
+    if (capacity == 0 || buffer == nullptr) {
+        *length = int(sizeof kMeasured - 1);
+        return 1;
+    }
+    std::memcpy(buffer, kWritten, sizeof kWritten);
+    *length = int(sizeof kWritten - 1);
+    return 0;
+}
+
+TEST_F(OutputChannelTest, ACommandBlockWrittenShorterThanMeasuredCarriesOnlyTheWrittenText) {
+    ASSERT_TRUE(WriteCommandBlock(channel_, nullptr, 0xF3, ShrinkingExpander));
+    std::string stream(recorder_.bytes.begin(), recorder_.bytes.end());
+    EXPECT_EQ(stream, std::string("\xF3\0\0\0\x06\0\0\0", 8) + "@PJL\r\n");
+}
+
 TEST_F(OutputChannelTest, APageWithAFlushInTheMiddleReadsBackAsOneDisplayList) {
     StartPage();
     // Enough rectangles to pass 1 MB pending, so that blocks leave mid-page.

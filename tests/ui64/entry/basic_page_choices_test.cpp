@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr DWORD kPromptForRecord = DM_IN_PROMPT | DM_OUT_BUFFER;
 // A control that only its page holds, to show the page by.
 struct PageProbe {
     WORD dialog;
@@ -39,30 +38,8 @@ struct PageProbe {
 };
 constexpr PageProbe kPages[] = {{1001, 2001}, {1002, 2036}, {1003, 2078}};
 
-class BasicPageChoices : public MachineTest, public testing::WithParamInterface<LineoModel> {
+class BasicPageChoices : public ModelSheetsTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        CoreProcessAttach();
-        printer_ = InstallPrinter(GetParam(), Brand::Vorna);
-        ASSERT_NE(printer_, nullptr);
-        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
-        ASSERT_NE(info, nullptr);
-        name_ = info->pPrinterName;
-        GlobalFree(info);
-        output_.assign(kSettingsRecordSize, 0);
-    }
-    void TearDown() override {
-        FlushContextCache(1);
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
-    DEVMODEW* Output() { return reinterpret_cast<DEVMODEW*>(output_.data()); }
-    // Opens the preferences as an application does, with the user's steps in `user`.
-    LONG Prompt(std::function<void(HWND)> user) {
-        QvexAnswerWith(QvexModalKind::PropertySheet, std::move(user));
-        return DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), nullptr, kPromptForRecord);
-    }
     // A setting of the returned record, read through a context of the printer.
     ULONGLONG Returned(WORD id) {
         SettingsContext* probe = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
@@ -72,10 +49,6 @@ protected:
         DisposeSettingsContext(probe, kReleaseDestroy);
         return value;
     }
-
-    HANDLE printer_ = nullptr;
-    std::u16string name_;
-    std::vector<BYTE> output_;
 };
 
 TEST_P(BasicPageChoices, EveryBoundDropDownIsFilledAndShowsItsValue) {

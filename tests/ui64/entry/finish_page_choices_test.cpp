@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr DWORD kPromptForRecord = DM_IN_PROMPT | DM_OUT_BUFFER;
 // The pages of this group (finishing, covers and marks, others, print quality), each
 // with a control that no other document page holds.
 constexpr struct {
@@ -40,30 +39,8 @@ constexpr struct {
 constexpr INT kStapleChoice = 2099;
 constexpr ULONGLONG kStapleLeftTop = 50;
 
-class FinishPageChoices : public MachineTest, public testing::WithParamInterface<LineoModel> {
+class FinishPageChoices : public ModelSheetsTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        CoreProcessAttach();
-        printer_ = InstallPrinter(GetParam(), Brand::Vorna);
-        ASSERT_NE(printer_, nullptr);
-        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
-        ASSERT_NE(info, nullptr);
-        name_ = info->pPrinterName;
-        GlobalFree(info);
-        output_.assign(kSettingsRecordSize, 0);
-    }
-    void TearDown() override {
-        FlushContextCache(1);
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
-    // Opens the preferences as an application does, with the user's steps in `user`.
-    LONG Prompt(std::function<void(HWND)> user) {
-        QvexAnswerWith(QvexModalKind::PropertySheet, std::move(user));
-        return DocumentPropertiesBody(nullptr, printer_, name_.data(), reinterpret_cast<DEVMODEW*>(output_.data()),
-                                      nullptr, kPromptForRecord);
-    }
     // The byte offset of setting `id` in the settings record.
     size_t RecordOffset(WORD id) {
         SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
@@ -72,10 +49,6 @@ protected:
         DisposeSettingsContext(ctx, kReleaseDestroy);
         return offset;
     }
-
-    HANDLE printer_ = nullptr;
-    std::u16string name_;
-    std::vector<BYTE> output_;
 };
 
 const DialogPage* FindPage(const SettingsContext* ctx, SHORT dialogId) {

@@ -2,13 +2,22 @@
 // name, and the settings context behind a shown sheet's pages.
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
 #include "core/settings/printer_info.h"
 #include "platform/heap.h"
 #include "platform/prsht.h"
+#include "platform/responder.h"
 #include "tests/support/context_fixture.h"
+#include "ui64/entry/entry_bodies.h"
 
 // The settings context a page of the sheets works on.
 inline SettingsContext* PageContext(HWND page) {
@@ -41,4 +50,36 @@ protected:
     }
 
     std::u16string name_;
+};
+
+// A printer of the model the test is given, and its document preferences opened as an
+// application opens them, with the user's steps scripted.
+class ModelSheetsTest : public MachineTest, public testing::WithParamInterface<LineoModel> {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        CoreProcessAttach();
+        printer_ = InstallPrinter(GetParam(), Brand::Vorna);
+        ASSERT_NE(printer_, nullptr);
+        auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
+        ASSERT_NE(info, nullptr);
+        name_ = info->pPrinterName;
+        GlobalFree(info);
+        output_.assign(kSettingsRecordSize, 0);
+    }
+    void TearDown() override {
+        FlushContextCache(1);
+        CoreProcessDetach();
+        MachineTest::TearDown();
+    }
+    DEVMODEW* Output() { return reinterpret_cast<DEVMODEW*>(output_.data()); }
+    // Opens the preferences for a record, with the user's steps in `user`.
+    LONG Prompt(std::function<void(HWND)> user) {
+        QvexAnswerWith(QvexModalKind::PropertySheet, std::move(user));
+        return DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    }
+
+    HANDLE printer_ = nullptr;
+    std::u16string name_;
+    std::vector<BYTE> output_;
 };

@@ -319,8 +319,8 @@ TEST_P(SheetControls, TemplatesAreReadableAndNothingOverlaps) {
     }
 }
 
-TEST_P(SheetControls, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
-    if (GetParam().model != LineoModel::Lineo520) GTEST_SKIP() << "the scripts are the same for every printer";
+// The language scripts are the same for every printer.
+TEST(SheetScripts, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
     const std::regex control(R"re(^\s*CONTROL "((?:[^"]|"")*)", (-?\d+), "(\w+)", ([^,]+),)re");
     const std::regex text(R"re(^\s*(\d+), "((?:[^"]|"")*)")re");
     std::map<std::string, std::map<std::string, std::string>> texts;  // language -> dialog/control -> text

@@ -16,24 +16,10 @@
 #include "exclude/exc/command_values.h"
 #include "exclude/exc/exc_frame.h"
 #include "exclude/exc/option_queries.h"
-#include "exclude/exc_process.h"
+#include "fuzz/exc_fuzz_printer.h"
 #include "fuzz/fuzz_machine.h"
-#include "tools/printer_install.h"
 
 namespace {
-
-// The printer's ANSI name once the machine has it; empty when it could not be made.
-const std::string& PrinterName() {
-    static const std::string name = [] {
-        ExcProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return std::string();
-        const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        return std::string(wide.begin(), wide.end());
-    }();
-    return name;
-}
 
 // Reads the base and the change list back as a program would.
 void ReadBack(ExcHandleValue handle) {
@@ -70,7 +56,7 @@ void AskAbout(ExcHandleValue handle, const std::string& piece) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& name = PrinterName();
+    const std::string& name = ExcFuzzPrinterName();
     if (name.empty()) return 0;
     std::vector<std::string> pieces(1);
     for (size_t i = 0; i < size; ++i) {

@@ -16,24 +16,10 @@
 #include "core/store/user_lists.h"
 #include "exclude/exc/exc_handles.h"
 #include "exclude/exc/option_queries.h"
-#include "exclude/exc_process.h"
+#include "fuzz/exc_fuzz_printer.h"
 #include "fuzz/fuzz_machine.h"
-#include "tools/printer_install.h"
 
 namespace {
-
-// The printer's ANSI name once the machine has it; empty when it could not be made.
-const std::string& PrinterName() {
-    static const std::string name = [] {
-        ExcProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return std::string();
-        const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        return std::string(wide.begin(), wide.end());
-    }();
-    return name;
-}
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -42,7 +28,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& name = PrinterName();
+    const std::string& name = ExcFuzzPrinterName();
     if (name.empty()) return 0;
     ExcHandleValue handle = ExcGetExclusive(name.c_str());
     if (handle == nullptr) return 0;

@@ -419,7 +419,7 @@ void RemoveSheetPictures(const std::string& folder) {
 
 // A choice the run makes on the document sheets as a user would: the drop-down whose
 // entry it picks (or the check box it ticks, without an entry), and the job-control
-// text the printer then gets (none where the choice shows in the stream's pages).
+// line the printer then gets.
 struct SheetChoice {
     const char* what;
     INT pageControl;  // a control only its page holds: the page the choice is made on
@@ -435,11 +435,9 @@ constexpr SheetChoice kSheetChoices[] = {
     {"paper source", kBasicPage, 2007, u"Tray 2", "@PJL SET MEDIASOURCE=TRAY2"},
     {"two-sided", kBasicPage, 5242, nullptr, "@PJL SET DUPLEX=ON"},
     {"staple", kFinishPage, 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
-    {"pages per sheet", kEditPage, 2086, u"2 in 1", nullptr},
+    {"pages per sheet", kEditPage, 2086, u"2 in 1", "@PJL SET NUP=2"},
 };
 constexpr size_t kSheetChoiceCount = sizeof(kSheetChoices) / sizeof(kSheetChoices[0]);
-// The sample document's pages, and the sheets they take at two pages per sheet.
-constexpr size_t kSamplePages = 2, kSampleSheetsTwoUp = 1;
 
 std::string Narrow(const std::u16string& text) {
     std::string out;
@@ -503,8 +501,9 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder, st
                     answer == IDOK ? "closed with OK" : "not accepted", saved, folder.c_str());
         for (size_t i = 0; i < kSheetChoiceCount; ++i) {
             const SheetChoice& c = kSheetChoices[i];
-            const std::string entry = c.entry != nullptr ? "\"" + Narrow(c.entry) + "\" chosen" : "ticked";
-            std::printf("  %-16s %s\n", c.what, chosen[i] ? entry.c_str() : "not offered by the pages");
+            if (!chosen[i]) std::printf("  %-16s not offered by the pages\n", c.what);
+            else if (c.entry == nullptr) std::printf("  %-16s ticked\n", c.what);
+            else std::printf("  %-16s \"%s\" chosen\n", c.what, Narrow(c.entry).c_str());
         }
         if (answer == IDOK) {
             ReportReturnedRecord(printer, *record);
@@ -520,34 +519,64 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder, st
 
 // Compares what the run chose on the sheets with what the job stream carries, one
 // line each: "matches", or what the stream has instead; then how many arrived.
-void ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoiceCount]) {
+// Whether a page's printable area lies on the chosen paper: within it and at most
+// kWidestMarginMm short of it on each axis, in either orientation.
+constexpr double kWidestMarginMm = 20.0;
+bool PageFitsPaper(const StreamPage& page, double paperWidthMm, double paperLengthMm) {
+    if (!page.hasSetup || page.xDpi <= 0 || page.yDpi <= 0) return false;
+    const double width = static_cast<double>(page.printableWidth) * 25.4 / static_cast<double>(page.xDpi);
+    const double length = static_cast<double>(page.printableLength) * 25.4 / static_cast<double>(page.yDpi);
+    auto fits = [](double printable, double paper) { return printable <= paper && printable >= paper - kWidestMarginMm; };
+    return (fits(width, paperWidthMm) && fits(length, paperLengthMm)) ||
+           (fits(width, paperLengthMm) && fits(length, paperWidthMm));
+}
+
+// The sample document asks for its copies itself, as an application does.
+constexpr const char* kSampleCopiesLine = "@PJL SET COPIES=2";
+
+// Prints what the stream carries beside the chosen choices and the record's paper.
+void ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoiceCount], const DEVMODEW& record) {
     std::printf("chosen on the sheets and carried by the stream:\n");
     int differ = 0;
     for (size_t i = 0; i < kSheetChoiceCount; ++i) {
         const SheetChoice& c = kSheetChoices[i];
         std::string found;
         bool matches = false;
-        if (c.streamText != nullptr) {
-            const std::string text = c.streamText;
-            const std::string key = text.substr(0, text.find('=') + 1);
-            for (const StreamLine& line : stream.lines) {
-                if (line.text.rfind(key, 0) != 0) continue;
-                found = line.text;
-                matches = line.text == text;
-                break;
-            }
-            if (found.empty()) found = "no " + key.substr(0, key.size() - 1) + " line";
-        } else {
-            found = std::to_string(stream.pages.size()) + " sheet(s) for the " + std::to_string(kSamplePages) +
-                    " sample pages";
-            matches = stream.pages.size() == kSampleSheetsTwoUp;
+        const std::string text = c.streamText;
+        const std::string key = text.substr(0, text.find('=') + 1);
+        for (const StreamLine& line : stream.lines) {
+            if (line.text.rfind(key, 0) != 0) continue;
+            found = line.text;
+            matches = line.text == text;
+            break;
         }
+        if (found.empty()) found = "no " + key.substr(0, key.size() - 1) + " line";
         if (!chosen[i]) matches = false;
         differ += !matches;
         std::printf("  %-16s %s%s\n", c.what, matches ? "matches: " : "differs: ", found.c_str());
     }
-    std::printf("  %zu of %zu choices carried by the stream\n", kSheetChoiceCount - static_cast<size_t>(differ),
-                kSheetChoiceCount);
+    // The pages' size in dots: every page setup record's printable area on the chosen paper.
+    const double paperWidth = record.dmPaperWidth / 10.0, paperLength = record.dmPaperLength / 10.0;
+    size_t fitting = 0;
+    for (const StreamPage& page : stream.pages) fitting += PageFitsPaper(page, paperWidth, paperLength) ? 1 : 0;
+    const bool sizeMatches = !stream.pages.empty() && fitting == stream.pages.size();
+    differ += !sizeMatches;
+    std::printf("  %-16s %s%zu of %zu pages printable within %.1f x %.1f mm", "size in dots",
+                sizeMatches ? "matches: " : "differs: ", fitting, stream.pages.size(), paperWidth, paperLength);
+    if (!stream.pages.empty() && stream.pages[0].hasSetup)
+        std::printf(" (page 1: %lld x %lld dots at %lld dpi)", static_cast<long long>(stream.pages[0].printableWidth),
+                    static_cast<long long>(stream.pages[0].printableLength), static_cast<long long>(stream.pages[0].xDpi));
+    std::printf("\n");
+    // Copies are the document's own choice, not the sheets'.
+    std::string copies = "no COPIES line";
+    for (const StreamLine& line : stream.lines)
+        if (line.text.rfind("@PJL SET COPIES=", 0) == 0) copies = line.text;
+    const bool copiesMatch = copies == kSampleCopiesLine;
+    differ += !copiesMatch;
+    std::printf("  %-16s %s%s (the document asks for 2)\n", "copies", copiesMatch ? "matches: " : "differs: ",
+                copies.c_str());
+    const size_t total = kSheetChoiceCount + 2;
+    std::printf("  %zu of %zu choices carried by the stream\n", total - static_cast<size_t>(differ), total);
 }
 
 }  // namespace
@@ -634,7 +663,8 @@ int main(int argc, char** argv) {
         JobStream stream;
         int code = RunPrintCommand(PrintCommand{name, u"", printFile, record}, &report, &stream);
         std::fputs(report.c_str(), code == 0 ? stdout : stderr);
-        if (code == 0 && !record.empty()) ReportChoicesInStream(stream, chosen);
+        if (code == 0 && record.size() >= sizeof(DEVMODEW))
+            ReportChoicesInStream(stream, chosen, *reinterpret_cast<const DEVMODEW*>(record.data()));
         FlushContextCache(1);
         FreeModelImageCache();
         return code;

@@ -142,7 +142,9 @@ TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsT
                              "staple           \"Top left\" chosen", "pages per sheet  \"2 in 1\" chosen",
                              "returned record  paper size 8 (2970 x 4200", "pages per sheet on",
                              "paper size       matches: @PJL SET PAPER=A3", "two-sided        matches",
-                             "paper source     matches", "choices carried by the stream"})
+                             "paper source     matches", "staple           matches: @PJL SET STAPLE=LEFTTOP",
+                             "pages per sheet  matches: @PJL SET NUP=2", "size in dots     matches: 2 of 2 pages",
+                             "copies           matches: @PJL SET COPIES=2", "7 of 7 choices carried by the stream"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-1.png"));
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));

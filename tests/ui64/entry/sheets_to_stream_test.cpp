@@ -1,0 +1,132 @@
+// The whole job as a user makes it on each shipped printer: choices made by clicks on
+// the document sheets, accepted with OK, and the sample document printed with the
+// returned record through the printer's own graphics library; the job stream carries
+// every choice the printer offers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/devmode.h"
+#include "platform/responder.h"
+#include "platform/spooler.h"
+#include "platform/winuser.h"
+#include "tests/ui64/entry/sheets_fixture.h"
+#include "tools/job_stream_reader.h"
+#include "tools/print_command.h"
+#include "tools/sheet_script.h"
+
+namespace {
+
+// Controls only their pages hold, to show the page by.
+constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099;
+
+class SheetsToStream : public ModelSheetsTest {
+protected:
+    void SetUp() override {
+        ModelSheetsTest::SetUp();
+        // The print goes through the printer's own graphics library.
+        RegisterOwnLibraries();
+    }
+    // Prints the sample document with the record the sheets returned; the stream.
+    JobStream Print() {
+        JobStream stream;
+        std::string report;
+        const std::string file = root_ + "/job.bin";
+        std::vector<BYTE> record(output_.begin(), output_.end());
+        EXPECT_EQ(RunPrintCommand(PrintCommand{name_, u"", file, record}, &report, &stream), 0) << report;
+        return stream;
+    }
+    // The value of the job-control line with `key`, or "(none)".
+    static std::string Line(const JobStream& stream, const std::string& key) {
+        for (const StreamLine& line : stream.lines)
+            if (line.hasValue && line.key == key) return line.value;
+        return "(none)";
+    }
+};
+
+// Whether every page's printable area lies on a sheet of `width` x `length` mm (less
+// at most 20 mm of margins on each axis), the long side running as `landscape` says.
+bool PagesFit(const JobStream& stream, double width, double length, bool landscape, std::string* why) {
+    if (stream.pages.empty()) return *why = "no pages", false;
+    for (const StreamPage& page : stream.pages) {
+        if (!page.hasSetup || page.xDpi <= 0 || page.yDpi <= 0) return *why = "a page without its setup", false;
+        const double w = double(page.printableWidth) * 25.4 / double(page.xDpi);
+        const double l = double(page.printableLength) * 25.4 / double(page.yDpi);
+        const double wantW = landscape ? length : width, wantL = landscape ? width : length;
+        if (w > wantW || w < wantW - 20 || l > wantL || l < wantL - 20) {
+            *why = "page " + std::to_string(page.number) + " is " + std::to_string(w) + " x " + std::to_string(l) + " mm";
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
+    bool paper = false, source = false, duplex = false, nup = false, staple = false, finisher = false;
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND basic = ShowPageWithControl(sheet, kBasicPage);
+        paper = ChooseComboText(basic, 2017, u"A3");
+        source = ChooseComboText(basic, 2007, u"Tray 2");
+        duplex = TickCheckBox(basic, 5242);
+        nup = ChooseComboText(ShowPageWithControl(sheet, kEditPage), 2086, u"2 in 1");
+        HWND finish = ShowPageWithControl(sheet, kFinishPage);
+        HWND list = finish != nullptr ? GetDlgItem(finish, 2099) : nullptr;
+        // A printer without a finisher keeps the list, empty and greyed.
+        finisher = list != nullptr && SendMessageW(list, CB_GETCOUNT, 0, 0) > 1;
+        if (finisher) staple = ChooseComboText(finish, 2099, u"Top left");
+        QvexPressControl(sheet, IDOK);
+    });
+    ASSERT_EQ(answer, IDOK);
+    ASSERT_TRUE(paper && source && duplex && nup);
+    EXPECT_EQ(finisher, GetParam() != LineoModel::Lineo410) << "only the 410 has no finisher";
+    if (finisher) {
+        EXPECT_TRUE(staple);
+    }
+
+    const JobStream stream = Print();
+    const std::string summary = SummarizeJobStream(stream);
+    EXPECT_EQ(Line(stream, "PAPER"), "A3") << summary;
+    EXPECT_EQ(Line(stream, "MEDIASOURCE"), "TRAY2") << summary;
+    EXPECT_EQ(Line(stream, "DUPLEX"), "ON") << summary;
+    EXPECT_EQ(Line(stream, "NUP"), "2") << summary;
+    // Two pages per sheet turn the page on the sheet: the staple keeps the corner the
+    // user chose.
+    EXPECT_EQ(Line(stream, "STAPLE"), finisher ? "LEFTTOP" : "(none)") << summary;
+    std::string why;
+    EXPECT_TRUE(PagesFit(stream, 297, 420, false, &why)) << why << "\n" << summary;
+}
+
+// A landscape record at 1200 dpi (as an application hands it over) taken through the
+// sheets unchanged: the stream says landscape and 1200 dpi and its pages lie across
+// an A3 sheet at that resolution.
+TEST_P(SheetsToStream, ALandscapeA3JobAt1200DpiLeavesAsOne) {
+    Prompt([&](HWND sheet) {
+        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2017, u"A3");
+        QvexPressControl(sheet, IDOK);
+    });
+    ASSERT_EQ(Output()->dmPaperSize, 8);
+    Output()->dmOrientation = 2;  // landscape
+    Output()->dmPrintQuality = 1200;
+    Output()->dmYResolution = 1200;
+    Output()->dmFields |= DM_ORIENTATION | DM_PRINTQUALITY | DM_YRESOLUTION;
+
+    const JobStream stream = Print();
+    const std::string summary = SummarizeJobStream(stream);
+    EXPECT_EQ(Line(stream, "PAPER"), "A3") << summary;
+    EXPECT_EQ(Line(stream, "ORIENTATION"), "LANDSCAPE") << summary;
+    EXPECT_EQ(Line(stream, "RESOLUTION"), "1200") << summary;
+    ASSERT_FALSE(stream.pages.empty());
+    EXPECT_EQ(stream.pages[0].xDpi, 1200) << summary;
+    std::string why;
+    EXPECT_TRUE(PagesFit(stream, 297, 420, true, &why)) << why << "\n" << summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, SheetsToStream,
+                         testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630),
+                         [](const testing::TestParamInfo<LineoModel>& info) {
+                             return "Lineo" + std::to_string(static_cast<int>(info.param));
+                         });
+
+}  // namespace

@@ -130,3 +130,19 @@ INSTANTIATE_TEST_SUITE_P(ShippedModels, SheetsToStream,
                          });
 
 }  // namespace
+
+// A paper the chosen tray cannot feed (A6 from tray 1, on every printer): the rules
+// refuse the pair, so the record never asks the printer for it.
+TEST_P(SheetsToStream, APaperTheTrayCannotFeedIsRefused) {
+    bool tray = false, paper = true;
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND basic = ShowPageWithControl(sheet, kBasicPage);
+        tray = ChooseComboText(basic, 2007, u"Tray 1");
+        paper = ChooseComboText(basic, 2017, u"A6");
+        QvexPressControl(sheet, IDOK);
+    });
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_TRUE(tray);
+    EXPECT_FALSE(Output()->dmPaperSize == 70 && Output()->dmDefaultSource == 1)
+        << "A6 from tray 1; the list took A6: " << paper;
+}

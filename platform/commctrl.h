@@ -45,6 +45,7 @@ inline constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
 inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
 inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
 inline constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
+inline constexpr UINT TCM_GETROWCOUNT = TCM_FIRST + 44;
 inline constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
 inline constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
 inline constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;

@@ -1,4 +1,4 @@
-// The tab common control: a row of tabs with texts and item data and one
+// The tab common control: rows of tabs with texts and item data and one
 // selected tab. A press on another tab asks the parent first (TCN_SELCHANGING,
 // which may refuse) and then tells it (TCN_SELCHANGE); TCM_SETCURSEL is silent.
 // TCM_ADJUSTRECT maps between the control's rectangle and its display area.
@@ -28,11 +28,73 @@ struct TabState : ControlState {
     INT selected = -1;
 };
 
-RECT TabRect(const TabState& state, INT index) {
-    INT x = 2;
-    for (INT i = 0; i < index; ++i) x += kTabPadding + kCharWidth * static_cast<INT>(state.tabs[i].text.size());
-    INT width = kTabPadding + kCharWidth * static_cast<INT>(state.tabs[index].text.size());
-    return {x, 2, x + width, 2 + kTabHeight};
+INT TabWidth(const Tab& tab) { return kTabPadding + kCharWidth * static_cast<INT>(tab.text.size()); }
+
+// Tabs that do not fit beside each other on the control's width wrap onto further
+// rows, each row stretched to the full width; the row of the selected tab lies next
+// to the display area and the others rotate above it, as a property sheet's do.
+struct TabLayout {
+    std::vector<INT> row;    // of each tab, in wrapping order
+    std::vector<INT> left;   // of each tab within its row, stretched
+    std::vector<INT> right;
+    INT rows = 1;
+};
+
+TabLayout LayOutTabs(const TabState& state, INT width) {
+    TabLayout layout;
+    const size_t count = state.tabs.size();
+    layout.row.assign(count, 0);
+    layout.left.assign(count, 0);
+    layout.right.assign(count, 0);
+    const INT room = std::max(width - 4, 1);
+    INT x = 0, row = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const INT w = TabWidth(state.tabs[i]);
+        if (x > 0 && x + w > room) {
+            ++row;
+            x = 0;
+        }
+        layout.row[i] = row;
+        layout.left[i] = x;
+        x += w;
+        layout.right[i] = x;
+    }
+    layout.rows = row + 1;
+    if (layout.rows == 1) return layout;
+    // Stretch each row to the full width, spreading the rest over its tabs.
+    for (INT r = 0; r < layout.rows; ++r) {
+        size_t first = count, last = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (layout.row[i] == r) first = std::min(first, i), last = i;
+        if (first == count) continue;
+        const INT used = layout.right[last], tabs = static_cast<INT>(last - first + 1);
+        const INT extra = std::max(room - used, 0);
+        INT shift = 0;
+        for (size_t i = first; i <= last; ++i) {
+            const INT k = static_cast<INT>(i - first);
+            const INT grow = extra * (k + 1) / tabs - extra * k / tabs;
+            layout.left[i] += shift;
+            shift += grow;
+            layout.right[i] += shift;
+        }
+    }
+    return layout;
+}
+
+INT ClientWidth(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.right - client.left;
+}
+
+RECT TabRect(HWND window, const TabState& state, INT index) {
+    const TabLayout layout = LayOutTabs(state, ClientWidth(window));
+    const INT selectedRow = state.selected >= 0 ? layout.row[static_cast<size_t>(state.selected)] : layout.rows - 1;
+    // The selected row comes last (next to the display area), the others after it in turn.
+    const INT shown = (layout.row[static_cast<size_t>(index)] - selectedRow - 1 + 2 * layout.rows) % layout.rows;
+    const INT top = 2 + shown * kTabHeight;
+    return {2 + layout.left[static_cast<size_t>(index)], top, 2 + layout.right[static_cast<size_t>(index)],
+            top + kTabHeight};
 }
 
 // Sends a WM_NOTIFY with `code` to the parent; answers the parent's answer.
@@ -99,6 +161,7 @@ LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return index;
     }
     case TCM_GETITEMCOUNT: return count;
+    case TCM_GETROWCOUNT: return LayOutTabs(*state, ClientWidth(window)).rows;
     case TCM_GETCURSEL: return state->selected;
     case TCM_SETCURSEL: {
         if (index < 0 || index >= count) return -1;
@@ -135,19 +198,19 @@ LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (rect == nullptr) return 0;
         INT sign = wParam ? -1 : 1;
         rect->left += sign * kPaneBorder;
-        rect->top += sign * (2 + kTabHeight + kPaneBorder);
+        rect->top += sign * (2 + LayOutTabs(*state, ClientWidth(window)).rows * kTabHeight + kPaneBorder);
         rect->right -= sign * kPaneBorder;
         rect->bottom -= sign * kPaneBorder;
         return 0;
     }
     case TCM_GETITEMRECT:
         if (index < 0 || index >= count || lParam == 0) return FALSE;
-        *reinterpret_cast<RECT*>(lParam) = TabRect(*state, index);
+        *reinterpret_cast<RECT*>(lParam) = TabRect(window, *state, index);
         return TRUE;
     case WM_LBUTTONDOWN: {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         for (INT i = 0; i < count; ++i) {
-            RECT rect = TabRect(*state, i);
+            RECT rect = TabRect(window, *state, i);
             if (PtInRect(&rect, point)) {
                 UserSelect(window, i);
                 break;

@@ -41,6 +41,7 @@ struct Sheet {
 // Layout of the sheet in pixels.
 constexpr INT kMargin = 7;
 constexpr INT kTabHeader = 24;
+constexpr INT kTabRowHeight = 20;  // each further row of tabs
 constexpr INT kButtonWidth = 75;
 constexpr INT kButtonHeight = 23;
 constexpr INT kButtonGap = 6;
@@ -205,11 +206,18 @@ POINT PageSize(const DialogTemplate& pageTemplate) {
 
 // Places the tab control, the page area and the buttons, right-aligned under the
 // tab, and sizes the sheet around them.
+// The tabs wrap onto more rows when they are wider than the page together, so the
+// tab control takes its width first and the page area goes below its rows.
 void LayOut(Sheet* sheet, POINT page) {
     HWND window = sheet->window;
-    INT tabWidth = page.x + 8, tabHeight = page.y + kTabHeader + 4;
-    MoveWindow(GetDlgItem(window, IDC_SHEET_TAB), kMargin, kMargin, tabWidth, tabHeight, FALSE);
-    sheet->pageArea = {kMargin + 4, kMargin + kTabHeader, kMargin + 4 + page.x, kMargin + kTabHeader + page.y};
+    HWND tab = GetDlgItem(window, IDC_SHEET_TAB);
+    const INT tabWidth = page.x + 8;
+    MoveWindow(tab, kMargin, kMargin, tabWidth, page.y + kTabHeader + 4, FALSE);
+    const INT rows = std::max<INT>(static_cast<INT>(SendMessageW(tab, TCM_GETROWCOUNT, 0, 0)), 1);
+    const INT header = kTabHeader + (rows - 1) * kTabRowHeight;
+    const INT tabHeight = page.y + header + 4;
+    MoveWindow(tab, kMargin, kMargin, tabWidth, tabHeight, FALSE);
+    sheet->pageArea = {kMargin + 4, kMargin + header, kMargin + 4 + page.x, kMargin + header + page.y};
     INT right = kMargin + tabWidth, top = kMargin + tabHeight + kMargin;
     for (INT id : {IDHELP, IDC_SHEET_APPLY, IDCANCEL, IDOK}) {
         HWND button = GetDlgItem(window, id);
@@ -345,8 +353,8 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
         QvexEndModalRun(runIndex, -1);
         return finish(-1);
     }
-    LayOut(&sheet, largest);
     HWND tab = GetDlgItem(sheet.window, IDC_SHEET_TAB);
+    MoveWindow(tab, kMargin, kMargin, largest.x + 8, kTabHeader, FALSE);
     for (size_t i = 0; i < sheet.pages.size(); ++i) {
         PROPSHEETPAGEW* page = sheet.pages[i].page->Page();
         std::u16string title = sheet.pages[i].pageTemplate.caption;
@@ -357,6 +365,7 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
         item.pszText = title.data();
         SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
+    LayOut(&sheet, largest);
     UINT start = header->nStartPage < sheet.pages.size() ? header->nStartPage : 0;
     if (!ShowPage(&sheet, static_cast<int>(start))) {
         DestroyWindow(sheet.window);

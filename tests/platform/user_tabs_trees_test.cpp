@@ -68,6 +68,52 @@ TEST_F(UserTabsAndTrees, PickingATabAsksTheParentThenTellsIt) {
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), -1);
 }
 
+// Tabs wider together than the control wrap onto a second row, each row filling the
+// width; the selected tab's row lies next to the display area, which starts below both.
+TEST_F(UserTabsAndTrees, TabsThatDoNotFitWrapAndTheSelectedRowLiesNextToThePage) {
+    HWND dialog = MakeDialog();
+    HWND tabs = MakeControl(dialog, WC_TABCONTROLW, 0, 30, {0, 0, 200, 200});
+    auto rectOf = [&](INT index) {
+        RECT rect{};
+        EXPECT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect)));
+        return rect;
+    };
+    auto pageTop = [&] {
+        RECT rect{0, 0, 200, 200};
+        SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
+        return rect.top;
+    };
+    auto add = [&](const char16_t* text) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPWSTR>(text);
+        SendMessageW(tabs, TCM_INSERTITEMW, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+    };
+    add(u"Basic");
+    add(u"Layout");
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0), 1);
+    const LONG oneRow = pageTop();
+    add(u"Finishing");
+    add(u"Initial Settings");
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0), 2);
+    EXPECT_GT(pageTop(), oneRow);
+    // Tab 0 is selected: its row (the first three) is the lower one and fills the width.
+    EXPECT_GT(rectOf(0).top, rectOf(3).top);
+    EXPECT_EQ(rectOf(0).top, rectOf(2).top);
+    EXPECT_EQ(rectOf(0).right, rectOf(1).left);
+    EXPECT_GE(rectOf(2).right, 196);
+    EXPECT_LE(rectOf(2).right, 200);
+    // Picking the tab of the other row brings that row down next to the page.
+    QvexPickTab(tabs, 3);
+    EXPECT_GT(rectOf(3).top, rectOf(0).top);
+    RECT inside{};
+    for (INT i = 0; i < 4; ++i) {
+        const RECT r = rectOf(i);
+        EXPECT_LE(r.bottom, pageTop()) << i;
+        EXPECT_TRUE(IntersectRect(&inside, &r, &r)) << i;
+    }
+}
+
 TEST_F(UserTabsAndTrees, ATreeKeepsItsItemsInOrderUnderTheirParents) {
     HWND dialog = MakeDialog();
     HWND tree = MakeControl(dialog, WC_TREEVIEWW, 0, 31, {0, 0, 300, 200});

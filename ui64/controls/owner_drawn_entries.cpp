@@ -13,6 +13,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/message_texts.h"
+#include "platform/resources.h"
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_internal.h"
@@ -100,6 +101,15 @@ void DrawTextEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* c
     if (picture != 0) DrawEntryPicture(ctx, dialog, control, dc, square, picture);
 }
 
+// Whether a resource library holds the picture of option `code`.
+bool HasOptionPicture(SettingsContext* ctx, UINT code) {
+    DWORD size = 0;
+    HGLOBAL data = FindPreviewBitmapResource(ctx, code, &size);
+    if (data == nullptr) return false;
+    FreeResource(data);
+    return size != 0;
+}
+
 // Restores what an entry changed in the item's DC.
 void EndEntryColours(HDC dc, COLORREF oldBackground) {
     SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
@@ -148,12 +158,22 @@ LRESULT PaintPictureListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCo
             HBRUSH brush = CreateSolidBrush(colours.background);
             FillRect(dc, &item->rcItem, brush);
             DeleteObject(brush);
-            PreviewState* state = GetPreviewState(ctx);
-            const COLORREF oldPreview = state != nullptr ? state->background : 0;
-            if (state != nullptr) state->background = colours.background;
-            DrawPreviewBitmap(ctx, dialog, control, dc, &item->rcItem, 0, 0,
-                              MAKEINTRESOURCEW(static_cast<WORD>(item->itemData)), kPreviewTransparent, FALSE);
-            if (state != nullptr) state->background = oldPreview;
+            const auto code = static_cast<UINT>(static_cast<WORD>(item->itemData));
+            if (HasOptionPicture(ctx, code)) {
+                PreviewState* state = GetPreviewState(ctx);
+                const COLORREF oldPreview = state != nullptr ? state->background : 0;
+                if (state != nullptr) state->background = colours.background;
+                DrawPreviewBitmap(ctx, dialog, control, dc, &item->rcItem, 0, 0, MAKEINTRESOURCEW(code),
+                                  kPreviewTransparent, FALSE);
+                if (state != nullptr) state->background = oldPreview;
+            } else {
+                // An option the resource libraries hold no picture of shows its name,
+                // so the list stays readable.
+                WCHAR text[kTextChars];
+                LoadMessageText(ctx, code, text, kTextChars, TRUE);
+                SetTextColor(dc, colours.text);
+                WriteEntryText(dc, item->rcItem, item->rcItem.left + 2, text);
+            }
         } else {
             DrawTextEntry(ctx, dialog, control, item, false, colours);
         }

@@ -253,6 +253,23 @@ TEST_F(ControlPainting, OptionListEntriesUseTheColoursOfTheirState) {
     SetControlState(row, 0);
 }
 
+// A picture list whose option has no picture in the resource libraries (the staple
+// positions) shows the option's name instead of an empty selection bar.
+TEST_F(ControlPainting, APictureListEntryWithoutAPictureShowsItsName) {
+    HWND page = OpenPage(1004);
+    ASSERT_NE(page, nullptr);
+    DialogControlRow* row = Control(1004, 2100);
+    ASSERT_NE(row, nullptr);
+    HWND list = GetControlWindow(row);
+    ASSERT_NE(list, nullptr);
+    constexpr ULONG_PTR kTopLeft = 20473;  // "Top left": no resource picture has its id
+    Canvas canvas(80, 42);
+    const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 80, 42}, 0, kTopLeft);
+    EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1004), row, &item), 1);
+    EXPECT_TRUE(AnyPixel(canvas.dc, RECT{0, 0, 80, 42}, GetSysColor(COLOR_MENUTEXT))) << "the name is written";
+    EXPECT_TRUE(QvexSaveBitmapPng(canvas.bitmap, Artefact("picture-list-name")));
+}
+
 TEST_F(ControlPainting, ARestrictedEntryIsDrawnGreyBesideItsMark) {
     HWND page = OpenPage(1002);
     ASSERT_NE(page, nullptr);

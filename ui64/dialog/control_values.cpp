@@ -4,6 +4,7 @@
 #include "ui64/dialog/control_values.h"
 
 #include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/field_access.h"
@@ -92,6 +93,18 @@ void ForgetPositionAdjustField(SettingsContext* ctx) {
     if (ctx != nullptr && ctx->working != nullptr) ctx->working->signedFormatSwitch = 0;
 }
 
+namespace {
+
+// Whether the button's item offers pictures to draw on its face.
+bool ButtonHasPictures(const SettingsContext* ctx, const DialogControlRow* control) {
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(control));
+    ItemNode item;
+    return ctx != nullptr && node != 0 && ReadItemNode(ctx, node, &item) &&
+           ItemDataLayout(item.uiType) == kItemDataOptions && item.data != 0;
+}
+
+}  // namespace
+
 WORD LookUpButtonCaption(SettingsContext* ctx, const DialogControlRow* control) {
     InterfaceUiState* state = GetInterfaceUiState(ctx);
     if (state == nullptr) return 0;
@@ -103,6 +116,9 @@ WORD LookUpButtonCaption(SettingsContext* ctx, const DialogControlRow* control) 
             break;
         }
     }
+    // The empty caption leaves the face to the button's pictures; a button whose model
+    // offers none keeps its own words rather than go blank.
+    if (state->buttonCaptionId == kEmptyCaption && !ButtonHasPictures(ctx, control)) state->buttonCaptionId = 0;
     return state->buttonCaptionId;
 }
 

@@ -606,7 +606,9 @@ TEST_F(ControlKinds, ButtonCaptionsAndTheWebPageButton) {
         FillCaptionButton(ctx_, &page_, row, 0, 0, 0);
     }
     EXPECT_EQ(Text(Window(captioned)), Resource(13187));
-    EXPECT_EQ(Text(Window(empty)), u"");
+    // The empty caption is for a face of pictures: without an item offering any, the
+    // button keeps its words.
+    EXPECT_EQ(Text(Window(empty)), u"template");
     EXPECT_EQ(Text(Window(plain)), u"template");
 
     InstallBidiStandin();

@@ -125,7 +125,9 @@ TEST_F(InterfaceHelpers, NumberFieldsAcceptTheirLanguagesCharacters) {
 TEST_F(InterfaceHelpers, ButtonCaptionsComeFromTheCaptionRows) {
     struct {
         WORD controlId, caption;
-    } cases[] = {{2003, 13187}, {2037, kEmptyCaption}, {2803, 13196}, {2999, 0}};
+    // 2037's empty caption leaves its face to pictures; a control without any keeps
+    // its own words.
+    } cases[] = {{2003, 13187}, {2037, 0}, {2803, 13196}, {2999, 0}};
     for (const auto& c : cases) {
         DialogControlRow control{};
         control.controlId = static_cast<SHORT>(c.controlId);

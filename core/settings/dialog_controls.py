@@ -144,6 +144,9 @@ def place_controls(rows, page):
     placed, y, col, wide, band_top = [], [6, 6], 0, False, 6
     group = None  # [placed entry, column]
     buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and not page and int(r[3]) == 21]
+    # Rows that only carry a binding for another control stay hidden and take no room.
+    hidden = [r for r in rows if "hidden" in layout_words(r)]
+    placed.extend([r, 0, 0, 0, 0] for r in hidden)
 
     def close_group():
         nonlocal group
@@ -158,7 +161,7 @@ def place_controls(rows, page):
         w = 2 * COLUMN_WIDTH + COLUMN_GAP if wide else COLUMN_WIDTH
         return (x + 6, w - 12) if group is not None else (x, w)
 
-    i, flow = 0, [r for r in rows if r not in buttons]
+    i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)
@@ -256,12 +259,14 @@ def template(dialog, flags, name, rows, lang, captions):
             cls, cstyle = LIST_VIEW
         if control == 1:
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
-        if cls == "COMBOBOX":
+        if cls == "COMBOBOX" and "hidden" not in words:
             cy = COMBO_OPEN_HEIGHT
         if "lines" in words:
             cstyle = cstyle.replace("ES_AUTOHSCROLL", "ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL")
         if "password" in words:
             cstyle = "ES_PASSWORD | " + cstyle
+        if "hidden" in words:
+            cstyle += " | NOT WS_VISIBLE"
         out.append('    CONTROL "%s", %d, "%s", %s, %d, %d, %d, %d' % (
             text_of(r, lang), control, cls, cstyle, x, y, cx, cy))
     return ["%d DIALOG 0, 0, %d, %d" % (dialog, width, height), "STYLE " + style, 'CAPTION "%s"' % caption,

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "core/settings/api_state.h"
+#include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -71,4 +74,18 @@ SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer) {
     std::memcpy(ctx->working->printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
     ctx->working->interfaceState = static_cast<ApiState*>(AllocZeroedBuffer(sizeof(ApiState)));
     return ctx;
+}
+
+void ResetParkedContexts() {
+    // A context destroyed and another made at its address is taken for the old one:
+    // its pop finds nothing pushed and changes nothing, so it keeps its fresh settings.
+    static std::set<SettingsContext*> known;
+    for (int cache = 1; cache <= 2; ++cache) {
+        for (int slot = 0; slot < 2; ++slot) {
+            SettingsContext* ctx = QvexCachedContext(cache, slot);
+            if (ctx == nullptr) continue;
+            if (!known.insert(ctx).second) PopSettingsSnapshot(ctx, TRUE);
+            PushSettingsSnapshot(ctx);
+        }
+    }
 }

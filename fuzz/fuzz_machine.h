@@ -20,3 +20,9 @@ SettingsContext* OpenInterfaceFuzzContext();
 // other programs (the caller attaches its library's process state first); null when
 // it cannot be made. `printer` gets the open printer.
 SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer);
+// Puts every settings context parked in the context caches back to the settings it
+// had when this was first called for it, so that the next input that takes it
+// starts as from a freshly built context without paying for the build. A context
+// seen for the first time keeps its current settings as the ones to go back to:
+// call this once after a warm-up call that parks the context unchanged.
+void ResetParkedContexts();

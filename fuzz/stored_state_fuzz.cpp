@@ -6,9 +6,12 @@
 // default section, the lock values and the sealed secrets.
 //
 // Input: byte 0 holds switches (bit 0: the bytes after the values are the user INI
-// file); then values, each a 16-bit name number (0xFFFF ends the values), a type
-// byte, a 16-bit length and that many bytes, stored as printer data under the name
-// of that number in the list of every name the driver reads. No input may crash or
+// file; bit 1: the administrator's defaults are brought in step, which writes the
+// whole default section key by key and so costs a hundred times a plain read;
+// without it the default section is only read); then values, each a 16-bit name number (0xFFFF ends the values), a type
+// byte, a 16-bit length and that many bytes (at most eight values), stored as
+// printer data under the name of that number in the list of every name the driver
+// reads. No input may crash or
 // read outside a value; every value written, the user INI file and the context's
 // settings are put back after every input.
 
@@ -41,6 +44,9 @@
 namespace {
 
 constexpr int kNumberedRows = 4;
+// Each value written rewrites the printer's whole stored record; a few per input
+// reach every reader's checks.
+constexpr size_t kMostValues = 8;
 // The job-control kinds whose settings are kept sealed.
 constexpr DWORD kSecretKinds[] = {3, 8, 10, 11};
 
@@ -152,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The values, each kept as it was before it is overwritten.
     std::vector<std::pair<std::u16string, KeptValue>> written;
     size_t at = 1;
-    while (at + 2 <= size) {
+    while (at + 2 <= size && written.size() < kMostValues) {
         const unsigned number = data[at] | data[at + 1] << 8;
         at += 2;
         if (number == 0xFFFF || at + 3 > size) break;
@@ -177,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadFontLists(printer, ctx);
     ApplyLockedValues(printer, ctx);
     LoadLockDefaultData(printer, ctx);
-    SyncAdminDefaults(ctx);
+    if (data[0] & 2) SyncAdminDefaults(ctx);
+    else LoadDefaultSection(ctx);
     for (FieldDescriptor* field : run->secrets) LoadSealedField(printer, ctx, field, GetFieldName(ctx, WORD(field->id)));
     FreeFontListFields(ctx);
     PopSettingsSnapshot(ctx, TRUE);

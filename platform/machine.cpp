@@ -56,8 +56,10 @@ bool SameTime(const timespec& a, const timespec& b) {
 }
 
 // File times move in clock ticks, so a folder changed again within the tick of its
-// last change keeps its times. A listing is kept only when the folder has not
-// changed for this long; a folder changed since shows other times.
+// last change keeps its times. A listing is kept only when the folder's entries
+// have not changed for this long: any later change of an entry then shows as a new
+// modification time (and a new change time, which a restored modification time
+// cannot hide).
 constexpr long kQuietNanoseconds = 1000000000;
 // Enough for the folders a program or test looks into; past it the listings are read again.
 constexpr size_t kListingLimit = 256;
@@ -106,7 +108,7 @@ std::vector<std::string> MatchingNames(const std::string& folder, const std::u16
         listing.names.emplace_back(std::move(candidate), std::move(wide));
     }
     closedir(dir);
-    if (QuietSince(info.st_mtim) && QuietSince(info.st_ctim)) {
+    if (QuietSince(info.st_mtim)) {
         std::lock_guard<std::mutex> guard(listingLock);
         if (Listings().size() >= kListingLimit) Listings().clear();
         Listings()[folder] = std::move(listing);

@@ -22,7 +22,6 @@
 #include <iterator>
 #include <string>
 
-#include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/bidi_query.h"
@@ -31,6 +30,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/server_sync.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/profile.h"
@@ -44,13 +44,9 @@ constexpr char16_t kModel[] = u"Lineo 520";
 constexpr char16_t kServerPrinter[] = u"SRV Lineo";
 constexpr char16_t kServerCopy[] = u"C:\\_qvex\\server\\ZQ00C171.ini";
 
-// The input, read from the front; an exhausted input answers zeros.
-struct Input {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    DWORD Word() { return Byte() | static_cast<DWORD>(Byte()) << 8; }
+// The replies, read from the front.
+struct Input : FuzzReader {
+    using FuzzReader::FuzzReader;
     // A size: small, around a reply's size, or huge.
     DWORD Size() {
         switch (Byte() % 4) {
@@ -152,19 +148,13 @@ struct Run {
 // driver INI naming its model, and a context, made on the first input.
 Run* TheRun() {
     static Run* run = [] {
-        CoreProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
+        HANDLE printer = OpenLineoFuzzPrinter();
         const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"") ||
-            !QvexSetPrinterAttributes(name, PRINTER_ATTRIBUTE_ENABLE_BIDI))
+        if (printer == nullptr || !QvexSetPrinterAttributes(name, PRINTER_ATTRIBUTE_ENABLE_BIDI))
             return static_cast<Run*>(nullptr);
         const std::u16string library = std::u16string(kDriverFilesFolder) + u"\\" + kBidiLibraryName;
         WriteFuzzInput(library.c_str(), reinterpret_cast<const uint8_t*>("double"), 6);
         QvexRegisterModule(kBidiLibraryName, {{kBidiInitializeExport, reinterpret_cast<FARPROC>(Initialize)}});
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(name.c_str(), &printer, &all)) return static_cast<Run*>(nullptr);
         auto* made = new Run;
         made->ctx = CreateSettingsContext(printer, printer, nullptr, kModeCommandBase);
         if (made->ctx == nullptr || !GetDeviceConfigIniPath(made->deviceIni, made->ctx)) return static_cast<Run*>(nullptr);
@@ -183,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PushSettingsSnapshot(ctx);
     switch (data[0] % 3) {
     case 0:
-        gInput = Input{data + 1, size - 1, 0};
+        gInput = Input(data + 1, size - 1);
         RunBidiQuery(ctx, (data[0] & 0x80) != 0 ? DWORD{kBidiVersionsOnly} : DWORD{0});
         break;
     case 1:

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "fuzz/fuzz_reader.h"
 #include "gr64/entry/driver_entry.h"
 #include "gr64/render/drawing_hooks.h"
 #include "gr64/render/drawing_records.h"
@@ -31,16 +32,10 @@ namespace {
 constexpr int kMostCalls = 8;
 constexpr LONG kPageWidth = 4800, kPageLength = 6600;
 
-class Reader {
+// The input, with the shapes the hooks take.
+class Reader : public FuzzReader {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const { return at_ >= size_; }
-    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t Word(int bytes) {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(Byte()) << (8 * i);
-        return value;
-    }
+    using FuzzReader::FuzzReader;
     // A coordinate around the page, negative ones included.
     LONG Coordinate() { return static_cast<int16_t>(Word(2)); }
     RECTL Rect() {
@@ -51,17 +46,6 @@ public:
         rect.bottom = Coordinate();
         return rect;
     }
-    // Copies up to `length` bytes of the input to `out`.
-    void Fill(void* out, size_t length) {
-        const size_t n = at_ < size_ ? std::min(length, size_ - at_) : 0;
-        if (n != 0) std::memcpy(out, data_ + at_, n);
-        at_ += n;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
 };
 
 // The palettes of one input, deleted after the engine let go of its translations.

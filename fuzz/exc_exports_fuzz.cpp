@@ -31,6 +31,7 @@
 #include "exclude/exc/option_queries.h"
 #include "exclude/exc_process.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
 #include "platform/devmode.h"
 #include "tools/printer_install.h"
 
@@ -47,41 +48,9 @@ constexpr size_t kWidestCapsEntry = 256;
 constexpr size_t kMostCapsEntries = 4096;
 constexpr size_t kSizeWordsEnd = 72;  // dmSize and dmDriverExtra end here
 
-// Reads the input front to back; past its end every read is zero.
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const { return at_ >= size_; }
-    uint32_t Word(size_t bytes) {
-        uint32_t value = 0;
-        for (size_t i = 0; i < bytes; ++i, ++at_)
-            if (at_ < size_) value |= static_cast<uint32_t>(data_[at_]) << (8 * i);
-        return value;
-    }
-    // The next `length` bytes, zero-filled past the end.
-    std::vector<BYTE> Bytes(size_t length) {
-        std::vector<BYTE> bytes(length, 0);
-        if (at_ < size_) std::memcpy(bytes.data(), data_ + at_, std::min(length, size_ - at_));
-        at_ += length;
-        return bytes;
-    }
-    // A text of at most `most` bytes, ending at a zero byte of the input.
-    std::string Text(size_t most) {
-        std::string text;
-        while (at_ < size_ && text.size() < most && data_[at_] != 0) text.push_back(static_cast<char>(data_[at_++]));
-        ++at_;
-        return text;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 // A settings record from the input: a 16-bit length, that many bytes, then zeros up
 // to what its size words claim.
-std::vector<BYTE> Record(Reader& in) {
+std::vector<BYTE> Record(FuzzReader& in) {
     std::vector<BYTE> record = in.Bytes(in.Word(2) % 4096);
     if (record.size() < kSizeWordsEnd) record.resize(kSizeWordsEnd, 0);
     DEVMODEW header;
@@ -122,7 +91,7 @@ Run* TheRun() {
 // A text answer asked twice, as a program does: its size, then into a buffer of
 // the capacity the input gives (which may be too small, or larger than needed).
 template <typename Call>
-void AskText(Reader& in, Call call) {
+void AskText(FuzzReader& in, Call call) {
     int needed = 0;
     call(0, nullptr, &needed);
     const int capacity = static_cast<int>(in.Word(2));
@@ -130,7 +99,7 @@ void AskText(Reader& in, Call call) {
     call(capacity, capacity == 0 ? nullptr : buffer.data(), &needed);
 }
 
-void Call(Run& run, Reader& in) {
+void Call(Run& run, FuzzReader& in) {
     const ApiHandle handle = run.handle;
     switch (in.Word(1) % 12) {
     case 0: {  // a capability: its count, then into room for that many of the widest entries
@@ -219,7 +188,7 @@ void Call(Run& run, Reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run* run = TheRun();
     if (run == nullptr) return 0;
-    Reader in(data, size);
+    FuzzReader in(data, size);
     const DWORD request[2] = {0, in.Word(1)};
     QVEXDrvInit(run->handle, request);
     PushSettingsSnapshot(run->ctx);

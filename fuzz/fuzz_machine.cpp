@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "core/settings/api_state.h"
@@ -48,16 +49,36 @@ bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     return static_cast<bool>(out);
 }
 
-SettingsContext* OpenInterfaceFuzzContext() {
-    static SettingsContext* ctx = []() -> SettingsContext* {
+HANDLE OpenLineoFuzzPrinter() {
+    static HANDLE printer = []() -> HANDLE {
         CoreProcessAttach();
         const uint8_t nothing = 0;
         WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
         if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
         const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        HANDLE printer = nullptr;
+        HANDLE opened = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
+        return OpenPrinterW(name.c_str(), &opened, &all) ? opened : nullptr;
+    }();
+    return printer;
+}
+
+SettingsContext* OpenLineoFuzzContext(DWORD mode, HANDLE* printer) {
+    *printer = OpenLineoFuzzPrinter();
+    return *printer != nullptr ? CreateSettingsContext(*printer, *printer, nullptr, mode) : nullptr;
+}
+
+std::string ReadHostFileText(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SettingsContext* OpenInterfaceFuzzContext() {
+    static SettingsContext* ctx = []() -> SettingsContext* {
+        HANDLE printer = OpenLineoFuzzPrinter();
+        if (printer == nullptr) return nullptr;
         return CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
     }();
     return ctx;

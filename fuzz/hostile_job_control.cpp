@@ -14,19 +14,16 @@
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
 
 namespace {
 
-// The input, read from the front; an exhausted input answers zeros.
-struct Input {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    DWORD Word() { return Byte() | static_cast<DWORD>(Byte()) << 8; }
+// The answers, read from the front.
+struct Input : FuzzReader {
+    using FuzzReader::FuzzReader;
     // A status: mostly success, else one of the answers the driver knows, else any.
     DWORD Status() {
         switch (Byte() % 8) {
@@ -44,11 +41,6 @@ struct Input {
         case 2: return Word();
         default: return 0xFFFF0000u | Word();
         }
-    }
-    // Fills at most `capacity` bytes of `out` from the input.
-    void Fill(void* out, DWORD capacity) {
-        auto* bytes = static_cast<BYTE*>(out);
-        for (DWORD i = 0; i < capacity; ++i) bytes[i] = Byte();
     }
 };
 Input gInput;
@@ -149,7 +141,7 @@ SettingsContext* HostileJobControlContext(HANDLE* printer) {
     return ctx;
 }
 
-void SetHostileJobControlAnswers(const uint8_t* data, size_t size) { gInput = Input{data, size, 0}; }
+void SetHostileJobControlAnswers(const uint8_t* data, size_t size) { gInput = Input(data, size); }
 
 uint8_t NextHostileJobControlByte() { return gInput.Byte(); }
 

@@ -20,11 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/settings/core_locks.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
@@ -39,7 +37,6 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
-#include "tools/printer_install.h"
 
 namespace {
 
@@ -57,16 +54,8 @@ struct Run {
 
 Run* TheRun() {
     static Run* run = [] {
-        CoreProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
-        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
         auto* made = new Run;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"") ||
-            !OpenPrinterW(name.c_str(), &made->printer, &all))
-            return static_cast<Run*>(nullptr);
-        made->ctx = CreateSettingsContext(made->printer, made->printer, nullptr, kModeCommandBase);
+        made->ctx = OpenLineoFuzzContext(kModeCommandBase, &made->printer);
         if (made->ctx == nullptr || GetDriverDirectory(made->ctx) == nullptr ||
             !QvexMapPath(GetUserIniPath(made->ctx), &made->userIni))
             return static_cast<Run*>(nullptr);
@@ -75,10 +64,7 @@ Run* TheRun() {
         WideToAnsi(made->directory, folder.c_str(), MAX_PATH);
         const size_t length = std::strlen(made->directory);
         if (length > 0 && made->directory[length - 1] == '\\') made->directory[length - 1] = 0;
-        std::ifstream in(made->userIni, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        made->userIniText = text.str();
+        made->userIniText = ReadHostFileText(made->userIni);
         return made;
     }();
     return run;

@@ -17,11 +17,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
@@ -54,11 +52,8 @@ struct KeptFile {
 KeptFile Keep(const std::u16string& windowsPath) {
     KeptFile kept;
     if (!QvexMapPath(windowsPath.c_str(), &kept.host)) return kept;
-    std::ifstream in(kept.host, std::ios::binary);
-    kept.present = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    kept.text = text.str();
+    kept.present = std::filesystem::exists(kept.host);
+    kept.text = ReadHostFileText(kept.host);
     return kept;
 }
 
@@ -85,18 +80,11 @@ struct Run {
 
 Run* TheRun() {
     static Run* run = [] {
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
         QvexSetTerminalServerQueryAnswer(1);
         QvexSetIdentity(true, u"alice");
-        CoreProcessAttach();
         auto* made = new Run;
         made->section = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"") ||
-            !OpenPrinterW(made->section.c_str(), &made->printer, &all))
-            return static_cast<Run*>(nullptr);
-        made->ctx = CreateSettingsContext(made->printer, made->printer, nullptr, kModeCommandBase);
+        made->ctx = OpenLineoFuzzContext(kModeCommandBase, &made->printer);
         DWORD needed = 0;
         GetPrinterW(made->printer, 2, nullptr, 0, &needed);
         made->info.resize(needed);

@@ -20,11 +20,9 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/settings/core_locks.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/admin_default_sync.h"
 #include "core/settings/settings_context.h"
@@ -38,7 +36,6 @@
 #include "fuzz/fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
-#include "tools/printer_install.h"
 #include "ui64/intake/protected_values.h"
 
 namespace {
@@ -81,13 +78,6 @@ void PutBack(HANDLE printer, const std::u16string& name, const KeptValue& value)
     else DeletePrinterDataW(printer, name.c_str());
 }
 
-std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every name under which the readers look into printer data.
 std::vector<std::u16string> StoredNames(Run* run) {
     std::vector<std::u16string> names;
@@ -122,16 +112,8 @@ std::vector<std::u16string> StoredNames(Run* run) {
 
 Run* TheRun() {
     static Run* run = [] {
-        CoreProcessAttach();
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
-        const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
         auto* made = new Run;
-        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"") ||
-            !OpenPrinterW(name.c_str(), &made->printer, &all))
-            return static_cast<Run*>(nullptr);
-        made->ctx = CreateSettingsContext(made->printer, made->printer, nullptr, kModeCommandBase);
+        made->ctx = OpenLineoFuzzContext(kModeCommandBase, &made->printer);
         if (made->ctx == nullptr || !QvexMapPath(GetUserIniPath(made->ctx), &made->userIni))
             return static_cast<Run*>(nullptr);
         // The stores hold what a printer in use holds before the input changes it.
@@ -139,7 +121,7 @@ Run* TheRun() {
         SaveCustomMediaData(made->printer, made->ctx);
         SaveLockDefaultData(made->printer, made->ctx);
         SaveDefaultSection(made->ctx);
-        made->userIniText = ReadHostFile(made->userIni);
+        made->userIniText = ReadHostFileText(made->userIni);
         made->names = StoredNames(made);
         return made;
     }();

@@ -30,7 +30,9 @@
 namespace {
 
 constexpr int kMostCalls = 8;
-constexpr LONG kPageWidth = 4800, kPageLength = 6600;
+// A small page: a blit converts through work bitmaps as large as its part on the
+// page, drawn pixel by pixel by the engine stand-in.
+constexpr LONG kPageWidth = 600, kPageLength = 800;
 
 // The input, with the shapes the hooks take.
 class Reader : public FuzzReader {

@@ -14,6 +14,10 @@
 // reads. No input may crash or
 // read outside a value; every value written, the user INI file and the context's
 // settings are put back after every input.
+//
+// An input costs more than its reads: every value written, and every one put back,
+// rewrites the printer's whole stored record, and the default section is read key
+// by key; the run is set up once.
 
 #include <algorithm>
 #include <cstddef>

@@ -5,6 +5,11 @@
 // the keyword of each piece (the piece itself when it is no command line) is asked
 // for its values with and without the filter, its printer options and its printer
 // value. No input may crash, read outside its text or leak.
+//
+// The handle is opened once per run. Setting a base rebuilds the handle's settings
+// context from the printer's stored settings (a base must never start from another
+// base's values, nor from a cached context), so every input pays for one build, two
+// when the base is refused; nothing else is built per input.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         pieces.back().push_back(static_cast<char>(data[i]));
     }
-    ExcHandleValue handle = ExcGetExclusive(name.c_str());
+    static ExcHandleValue handle = ExcGetExclusive(name.c_str());
     if (handle == nullptr) return 0;
     int changeSize = 0;
     ExcSetCommandBase(handle, pieces[0].c_str(), &changeSize);
@@ -76,6 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadBack(handle);
         AskAbout(handle, pieces[i]);
     }
-    ExcFreeExclusive(handle);
     return 0;
 }

@@ -8,6 +8,10 @@
 // is the record, held in a buffer as long as its own size words say. No input may
 // crash, read outside the record or leak; the merge's context is put back after
 // every input.
+//
+// The merge reuses the run's context. Each conversion builds a settings context of
+// its own and destroys it (a conversion must start from the printer's stored
+// settings, never from another call's), so a conversion input pays for one build.
 
 #include <algorithm>
 #include <cstddef>

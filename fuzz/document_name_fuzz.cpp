@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/context_cache.h"
 #include "fuzz/fuzz_machine.h"
 #include "gr64/entry/driver_entry.h"
 #include "gr64/entry/pdev_lifecycle.h"
@@ -51,7 +50,8 @@ struct Run {
 };
 
 // The printer and the library, set up on the first input; the output module is a
-// capture of the stream in memory, so no input leaves a spooler job behind.
+// capture of the stream in memory, so no input leaves a spooler job behind. Every
+// input reuses the settings context parked then, put back after each input.
 const Run* RunState() {
     static Run* run = [] {
         auto* state = new Run;
@@ -65,7 +65,15 @@ const Run* RunState() {
         QvexRegisterModule(u"ZQ6AC124.DLL",
                            {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
                             {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
-        OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr);
+        if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
+            return state;
+        // The context every input reuses, parked with the printer's own settings.
+        GDIINFO gdi{};
+        DEVINFO dev{};
+        DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
+                                    sizeof(dev), &dev, nullptr, nullptr, state->printer);
+        if (pdev != nullptr) DrvDisablePDEV(pdev);
+        ResetParkedContexts();
         return state;
     }();
     return run;
@@ -140,6 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckJobName(stream, codePage, units > 0);
     QvexSetAnsiCodePage(1252);
-    FlushContextCache(1);
+    ResetParkedContexts();
     return 0;
 }

@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "core/settings/context_cache.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/graphics_library_run.h"
 #include "gr64/entry/driver_entry.h"
@@ -125,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (surface != nullptr) Hook<PdevFn>(run->hooks, INDEX_DrvDisableSurface)(pdev);
     Hook<PdevFn>(run->hooks, INDEX_DrvDisablePDEV)(pdev);
     QvexDeleteEngineDevice(device);
-    // Each input starts from a freshly built context and the library's own text rows.
+    // Each input starts from the printer's own settings and the library's own text rows.
     ResetOptionTextTable();
-    FlushContextCache(1);
+    ResetParkedContexts();
     return 0;
 }

@@ -7,11 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "core/settings/api_state.h"
+#include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -45,16 +49,36 @@ bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     return static_cast<bool>(out);
 }
 
-SettingsContext* OpenInterfaceFuzzContext() {
-    static SettingsContext* ctx = []() -> SettingsContext* {
+HANDLE OpenLineoFuzzPrinter() {
+    static HANDLE printer = []() -> HANDLE {
         CoreProcessAttach();
         const uint8_t nothing = 0;
         WriteFuzzInput(u"C:\\_qvex\\seed.bin", &nothing, 0);
         if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
         const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
-        HANDLE printer = nullptr;
+        HANDLE opened = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(name.c_str(), &printer, &all)) return nullptr;
+        return OpenPrinterW(name.c_str(), &opened, &all) ? opened : nullptr;
+    }();
+    return printer;
+}
+
+SettingsContext* OpenLineoFuzzContext(DWORD mode, HANDLE* printer) {
+    *printer = OpenLineoFuzzPrinter();
+    return *printer != nullptr ? CreateSettingsContext(*printer, *printer, nullptr, mode) : nullptr;
+}
+
+std::string ReadHostFileText(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SettingsContext* OpenInterfaceFuzzContext() {
+    static SettingsContext* ctx = []() -> SettingsContext* {
+        HANDLE printer = OpenLineoFuzzPrinter();
+        if (printer == nullptr) return nullptr;
         return CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
     }();
     return ctx;
@@ -71,4 +95,18 @@ SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer) {
     std::memcpy(ctx->working->printerName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
     ctx->working->interfaceState = static_cast<ApiState*>(AllocZeroedBuffer(sizeof(ApiState)));
     return ctx;
+}
+
+void ResetParkedContexts() {
+    // A context destroyed and another made at its address is taken for the old one:
+    // its pop finds nothing pushed and changes nothing, so it keeps its fresh settings.
+    static std::set<SettingsContext*> known;
+    for (int cache = 1; cache <= 2; ++cache) {
+        for (int slot = 0; slot < 2; ++slot) {
+            SettingsContext* ctx = QvexCachedContext(cache, slot);
+            if (ctx == nullptr) continue;
+            if (!known.insert(ctx).second) PopSettingsSnapshot(ctx, TRUE);
+            PushSettingsSnapshot(ctx);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -12,6 +13,15 @@ struct SettingsContext;
 // Writes `size` bytes to `windowsPath` under the run's machine root (created on the
 // first call). False when the file cannot be written.
 bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size);
+// The core attached and a Lineo 520 installed under the run's machine root, opened
+// with full access: made on the first call and kept for the whole run; null when
+// it cannot be made.
+HANDLE OpenLineoFuzzPrinter();
+// A new settings context of `mode` on that printer (`printer` gets it); null when
+// either cannot be made.
+SettingsContext* OpenLineoFuzzContext(DWORD mode, HANDLE* printer);
+// The bytes of the file at host path `hostPath`; empty when it cannot be read.
+std::string ReadHostFileText(const std::string& hostPath);
 // A printer-interface context of a Lineo 520 installed under the run's machine root:
 // made on the first call and kept for the whole run; null when it cannot be made.
 SettingsContext* OpenInterfaceFuzzContext();
@@ -20,3 +30,9 @@ SettingsContext* OpenInterfaceFuzzContext();
 // other programs (the caller attaches its library's process state first); null when
 // it cannot be made. `printer` gets the open printer.
 SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer);
+// Puts every settings context parked in the context caches back to the settings it
+// had when this was first called for it, so that the next input that takes it
+// starts as from a freshly built context without paying for the build. A context
+// seen for the first time keeps its current settings as the ones to go back to:
+// call this once after a warm-up call that parks the context unchanged.
+void ResetParkedContexts();

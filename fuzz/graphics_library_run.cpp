@@ -33,7 +33,17 @@ const GraphicsLibraryRun* GraphicsLibraryRunState() {
         GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
         auto enable = reinterpret_cast<EnableDriverFn>(GetProcAddress(library, "DrvEnableDriver"));
         if (enable == nullptr || !enable(DDI_DRIVER_VERSION_NT5, sizeof(state->hooks), &state->hooks)) return state;
-        OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr);
+        if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
+            return state;
+        // A device context of the printer's own settings parks the context every
+        // input then reuses, with the settings each input starts from.
+        GDIINFO gdi{};
+        DEVINFO dev{};
+        DHPDEV pdev = Hook<EnablePdevFn>(state->hooks, INDEX_DrvEnablePDEV)(
+            nullptr, nullptr, 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi), sizeof(dev), &dev, nullptr,
+            nullptr, state->printer);
+        if (pdev != nullptr) Hook<PdevFn>(state->hooks, INDEX_DrvDisablePDEV)(pdev);
+        ResetParkedContexts();
         return state;
     }();
     return run;

@@ -17,7 +17,9 @@ struct GraphicsLibraryRun {
     DRVENABLEDATA hooks{};
 };
 
-// The run's printer and hooks, set up on the first call.
+// The run's printer and hooks, set up on the first call, with the settings context
+// of the printer's own settings parked for the inputs to reuse (ResetParkedContexts
+// puts it back after each input).
 const GraphicsLibraryRun* GraphicsLibraryRunState();
 
 // The hook of `index` in the library's table, or null.

@@ -14,7 +14,6 @@
 #include <string>
 #include <memory>
 
-#include "core/settings/context_cache.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/graphics_library_run.h"
 #include "gr64/entry/driver_entry.h"
@@ -63,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Hook<PdevFn>(run->hooks, INDEX_DrvDisablePDEV)(pdev);
         QvexDeleteEngineDevice(device);
     }
-    // Each input starts from a freshly built context.
-    FlushContextCache(1);
+    // Each input starts from the printer's own settings.
+    ResetParkedContexts();
     return 0;
 }

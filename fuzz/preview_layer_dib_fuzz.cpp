@@ -58,13 +58,15 @@ const Run& PreviewRun() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Run& run = PreviewRun();
     if (run.ctx == nullptr) return 0;
-    // Pictures of more than a million pixels only cost time: the checks do not depend on size.
+    // Large pictures only cost time: the checks do not depend on size, and every pixel
+    // of the four layers is drawn pixel by pixel. The model's own pictures have about
+    // ten thousand pixels.
     if (size >= 12) {
         int32_t width, height;
         std::memcpy(&width, data + 4, 4);
         std::memcpy(&height, data + 8, 4);
         int64_t pixels = int64_t(width) * (height < 0 ? -int64_t(height) : int64_t(height));
-        if (pixels > (1 << 20) || pixels < -(1 << 20)) return 0;
+        if (pixels > (1 << 16) || pixels < -(1 << 16)) return 0;
     }
     // The library's picture file: a file header before the resource bytes.
     static unsigned counter = 0;

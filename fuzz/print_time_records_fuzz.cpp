@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
 #include "fuzz/fuzz_machine.h"
 #include "platform/devmode.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
+#include "platform/wingdi.h"
 #include "tools/printer_install.h"
 #include "ui64/entry/entry_bodies.h"
 
@@ -33,7 +33,8 @@ constexpr size_t kHeader = 3;
 constexpr size_t kWidestEntry = 64 * sizeof(WCHAR);
 constexpr DWORD kMostEntries = 4096;
 
-// The printer, set up with its batch install done and two forms of its own.
+// The printer, set up with its batch install done and two forms of its own, and the
+// settings contexts its queries park, put back after every input.
 HANDLE ThePrinter() {
     static HANDLE printer = [] {
         CoreProcessAttach();
@@ -51,6 +52,11 @@ HANDLE ThePrinter() {
         FORM_INFO_1W forms[] = {{FORM_USER, longName.data(), SIZEL{333300, 444400}, RECTL{0, 0, 333300, 444400}},
                                 {FORM_USER, shortName.data(), SIZEL{100000, 150000}, RECTL{0, 0, 100000, 150000}}};
         for (auto& form : forms) AddFormW(opened, 1, reinterpret_cast<LPBYTE>(&form));
+        // The contexts every input reuses, parked with the printer's own settings.
+        DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, opened, nullptr, nullptr, 0, 0};
+        QueryPrintBody(&info);
+        DeviceCapabilitiesBody(opened, nullptr, DC_FIELDS, nullptr, nullptr);
+        ResetParkedContexts();
         return opened;
     }();
     return printer;
@@ -81,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DeviceCapabilitiesBody(printer, nullptr, index, output.data(), in);
         }
     }
-    // Each input starts from no parked context.
-    FlushContextCache(1);
+    // Each input starts from the printer's own settings.
+    ResetParkedContexts();
     return 0;
 }

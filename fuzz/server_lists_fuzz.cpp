@@ -3,15 +3,22 @@
 // of the server's files walks its preset and quality lists, then the import takes
 // its sizes, stamps and lists into user alice's INI and list files. No name the
 // server gives may make the driver fetch, write or save a file outside the copy
-// folder, the shared data folder and the user's own folder.
+// folder, the shared data folder and the user's own folder. The drive is read once;
+// each input then looks at every folder's change times and reads only a folder
+// that changed.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
@@ -44,24 +51,69 @@ std::string HostOf(const std::u16string& windowsPath) {
     return QvexMapPath(windowsPath.c_str(), &host) ? host : std::string();
 }
 
-// Every file under the machine's drive that lies outside the three folders.
-std::set<std::string> FilesOutsideTheFolders() {
-    const std::string shared = HostOf(u"C:\\_qvex");
-    const std::string user = HostOf(u"C:\\Users\\alice\\_qvex");
-    std::set<std::string> files;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(HostOf(u"C:\\"), error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error) break;
-        const std::string path = it->path().string();
-        if (path.rfind(shared, 0) == 0 || path.rfind(user, 0) == 0) continue;
-        if (it->is_regular_file(error)) files.insert(path);
+// A folder of the machine's drive as last read: its change times, its files and its
+// subfolders. Adding, removing or renaming an entry changes a folder's times.
+struct FolderState {
+    timespec modified{};
+    timespec changed{};
+    bool trusted = false;  // the times tell a later change apart
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+using DriveState = std::map<std::string, FolderState>;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// File times move in clock ticks: a folder changed within the last few ticks may
+// change again without its times showing it, so it is read again next time.
+bool Settled(const timespec& time) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (now.tv_sec - time.tv_sec) * 1000000000LL + (now.tv_nsec - time.tv_nsec) > 50000000LL;
+}
+
+// Reads `folder` and its subfolders, except the folders the driver may write, into
+// `state`; a folder whose times are those `before` holds is taken from there
+// without reading it, so an input costs a look at each folder's times.
+void ReadFolder(const std::string& folder, const std::set<std::string>& skipped, const DriveState& before,
+                DriveState* state) {
+    struct stat info;
+    if (skipped.count(folder) != 0 || stat(folder.c_str(), &info) != 0) return;
+    auto known = before.find(folder);
+    FolderState& now = (*state)[folder];
+    if (known != before.end() && known->second.trusted && SameTime(known->second.modified, info.st_mtim) &&
+        SameTime(known->second.changed, info.st_ctim)) {
+        now = known->second;
+    } else {
+        now.modified = info.st_mtim;
+        now.changed = info.st_ctim;
+        now.trusted = Settled(info.st_mtim) && Settled(info.st_ctim);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string path = entry.path().string();
+            if (entry.is_directory(error)) now.folders.push_back(path);
+            else if (entry.is_regular_file(error)) now.files.push_back(path);
+        }
     }
+    const std::vector<std::string> folders = now.folders;
+    for (const std::string& sub : folders) ReadFolder(sub, skipped, before, state);
+}
+
+// Every file under the machine's drive that lies outside the three folders the
+// driver may write; `state` is what the last look found and becomes this one's.
+std::set<std::string> FilesOutsideTheFolders(DriveState* state) {
+    const std::set<std::string> skipped = {HostOf(u"C:\\_qvex"), HostOf(u"C:\\Users\\alice\\_qvex")};
+    DriveState now;
+    ReadFolder(HostOf(u"C:\\"), skipped, *state, &now);
+    *state = std::move(now);
+    std::set<std::string> files;
+    for (const auto& [folder, entries] : *state) files.insert(entries.files.begin(), entries.files.end());
     return files;
 }
 
 struct Run {
     SettingsContext* ctx = nullptr;
+    DriveState drive;
     std::set<std::string> outside;
 };
 
@@ -88,7 +140,7 @@ Run* TheRun() {
         auto* made = new Run;
         made->ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
         if (made->ctx == nullptr) return nullptr;
-        made->outside = FilesOutsideTheFolders();
+        made->outside = FilesOutsideTheFolders(&made->drive);
         return made;
     }();
     return run;
@@ -151,6 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(IsDirectlyIn(path, kSharedFolder));
         }
     }
-    Check(FilesOutsideTheFolders() == run->outside);
+    Check(FilesOutsideTheFolders(&run->drive) == run->outside);
     return 0;
 }

@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,81 @@ bool IsSeparator(WCHAR c) {
 }
 
 
+// A host folder's entry names as last read, with what tells whether the folder
+// changed since: its identity and its change times.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::pair<std::string, std::u16string>> names;  // as stored, and in UTF-16
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// File times move in clock ticks, so a folder changed again within the tick of its
+// last change keeps its times. A listing is kept only when the folder's entries
+// have not changed for this long: any later change of an entry then shows as a new
+// modification time (and a new change time, which a restored modification time
+// cannot hide).
+constexpr long kQuietNanoseconds = 1000000000;
+// Enough for the folders a program or test looks into; past it the listings are read again.
+constexpr size_t kListingLimit = 256;
+
+std::mutex listingLock;
+std::unordered_map<std::string, FolderListing>& Listings() {
+    static auto* listings = new std::unordered_map<std::string, FolderListing>();
+    return *listings;
+}
+
+bool QuietSince(const timespec& time) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long elapsed = (static_cast<long long>(now.tv_sec) - time.tv_sec) * 1000000000LL + now.tv_nsec - time.tv_nsec;
+    return elapsed >= kQuietNanoseconds;
+}
+
+// The names of host folder `folder` that equal `wanted` without regard to case:
+// from its kept listing when the folder has not changed since, else read from the
+// disk (and kept when the folder has been quiet).
+std::vector<std::string> MatchingNames(const std::string& folder, const std::u16string& wanted) {
+    std::vector<std::string> matches;
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return matches;
+    {
+        std::lock_guard<std::mutex> guard(listingLock);
+        auto found = Listings().find(folder);
+        if (found != Listings().end()) {
+            const FolderListing& kept = found->second;
+            if (kept.device == info.st_dev && kept.inode == info.st_ino && SameTime(kept.modified, info.st_mtim) &&
+                SameTime(kept.changed, info.st_ctim)) {
+                for (const auto& [stored, wide] : kept.names)
+                    if (QvexNamesEqual(wide, wanted)) matches.push_back(stored);
+                return matches;
+            }
+        }
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return matches;
+    FolderListing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, {}};
+    while (dirent* entry = readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        std::u16string wide = QvexUtf8ToUtf16(candidate);
+        if (QvexNamesEqual(wide, wanted)) matches.push_back(candidate);
+        listing.names.emplace_back(std::move(candidate), std::move(wide));
+    }
+    closedir(dir);
+    if (QuietSince(info.st_mtim)) {
+        std::lock_guard<std::mutex> guard(listingLock);
+        if (Listings().size() >= kListingLimit) Listings().clear();
+        Listings()[folder] = std::move(listing);
+    }
+    return matches;
+}
+
 // The entry of host folder `folder` named `name` without regard to case: the exact
 // spelling when it exists, else the first match in byte order, else empty.
 // `plain` tells whether the entry was looked at and is no link.
@@ -50,16 +127,7 @@ std::string FindEntry(const std::string& folder, const std::string& name, bool* 
         *plain = !S_ISLNK(info.st_mode);
         return name;
     }
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return {};
-    std::u16string wanted = QvexUtf8ToUtf16(name);
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(dir)) {
-        std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (QvexNamesEqual(QvexUtf8ToUtf16(candidate), wanted)) matches.push_back(candidate);
-    }
-    closedir(dir);
+    std::vector<std::string> matches = MatchingNames(folder, QvexUtf8ToUtf16(name));
     if (matches.empty()) return {};
     return *std::min_element(matches.begin(), matches.end());
 }

@@ -134,6 +134,11 @@ DWORD ReadSlot(const JobControlInterface* t, HANDLE c, DWORD item, DWORD type, v
     return t->read != nullptr ? t->read(c, item, type, buffer, size, needed) : kMissingSlot;
 }
 
+// A value the library says is longer than this is refused as if it could not be
+// read: the items are texts of a few dozen characters, and a size the library
+// answers must not decide how much memory the driver takes.
+constexpr DWORD kMostValueBytes = 0x10000;
+
 // Reads the item into `buffer` (`size` bytes, a whole number of characters):
 // directly when the value fits, else through a block of the needed size that is
 // cut to the buffer. The text ends terminated in the buffer's last character.
@@ -143,6 +148,9 @@ DWORD ReadIntoBuffer(const JobControlInterface* t, HANDLE c, DWORD item, DWORD t
     DWORD status;
     if (needed <= size) {
         status = ReadSlot(t, c, item, type, buffer, size, &needed);
+    } else if (needed > kMostValueBytes) {
+        buffer[0] = 0;
+        return ERROR_NOT_ENOUGH_MEMORY;
     } else {
         const SIZE_T bytes = (static_cast<SIZE_T>(needed) + 3) & ~SIZE_T(1);
         auto* block = static_cast<BYTE*>(AllocZeroedBuffer(bytes));

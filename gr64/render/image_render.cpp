@@ -3,6 +3,7 @@
 // by the engine into a work bitmap first; masks go as a one-bit image under one ROP
 // and the image under another, and sources too large for memory go row by row.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -484,6 +485,26 @@ BOOL RenderBitBlt(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, POINTL*, const R
                    DWORD(source->sizlBitmap.cx), DWORD(source->sizlBitmap.cy), format.format | IMAGE_FROM_BLIT};
     if (!convert) return WriteImage(pdev, xlate, format, source, image);
 
+    POINTL sourceAt = *sourcePoint;
+    POINTL maskAt = maskPoint != nullptr ? *maskPoint : POINTL{0, 0};
+    if (width > 0 && height > 0 && pdev->printableWidth > 0 && pdev->printableLength > 0) {
+        // The work bitmaps are as large as the destination, which an application may
+        // make reach far past the page: only its part on the page is drawn, read from
+        // the same place of the source and the mask.
+        const LONG left = std::max(destination->left, LONG{0}), top = std::max(destination->top, LONG{0});
+        const LONG right = std::min(destination->right, pdev->printableWidth);
+        const LONG bottom = std::min(destination->bottom, pdev->printableLength);
+        if (left >= right || top >= bottom) return TRUE;
+        sourceAt.x += left - destination->left;
+        sourceAt.y += top - destination->top;
+        maskAt.x += left - destination->left;
+        maskAt.y += top - destination->top;
+        image.destX = left;
+        image.destY = top;
+        width = right - left;
+        height = bottom - top;
+    }
+    sourcePoint = &sourceAt;
     LONG dataWidth = std::labs(width), dataHeight = std::labs(height);
     if (dataWidth == 0 || dataHeight == 0) return TRUE;
     image.destWidth = dataWidth;
@@ -491,7 +512,6 @@ BOOL RenderBitBlt(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, POINTL*, const R
     image.dataX = image.dataY = 0;
     image.pixels = DWORD(dataWidth);
     image.rows = DWORD(dataHeight);
-    POINTL maskAt = maskPoint != nullptr ? *maskPoint : POINTL{0, 0};
     if (masked) {
         BOOL ok = MaskPass(pdev, rop4, dataWidth, dataHeight, image, [&](SURFOBJ* bits, RECTL* rect, ROP4 maskRop) {
             return EngBitBlt(bits, mask, nullptr, nullptr, nullptr, rect, &maskAt, nullptr, nullptr, nullptr,

@@ -1,10 +1,13 @@
 // Windows paths map onto the machine root, resolving existing names without regard
 // to case, and no path reaches outside the root.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "machine_root_fixture.h"
 #include "platform/codepage.h"
@@ -51,6 +54,36 @@ TEST_F(MachinePath, RefusesEscapesAndRelativePaths) {
         EXPECT_EQ(host, "untouched");
     }
     EXPECT_FALSE(QvexMapPath(nullptr, nullptr));
+}
+
+// A folder quiet for long enough has its listing kept for lookups without regard to
+// case; an entry added, removed or renamed afterwards must still be seen.
+TEST_F(MachinePath, ChangesToAFolderWhoseListingIsKeptAreSeen) {
+    std::filesystem::create_directories(Host("C/Data"));
+    std::ofstream(Host("C/Data/First.ini")) << "1";
+    auto quiet = [&] {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};  // modified long ago
+        ASSERT_EQ(utimensat(AT_FDCWD, Host("C/Data").c_str(), times, 0), 0);
+    };
+    auto map = [](const char16_t* path) {
+        std::string host;
+        EXPECT_TRUE(QvexMapPath(path, &host));
+        return host;
+    };
+    quiet();
+    EXPECT_EQ(map(u"C:\\data\\FIRST.INI"), Host("C/Data/First.ini"));
+    EXPECT_EQ(map(u"C:\\data\\second.ini"), Host("C/Data/second.ini"));  // missing: spelt as given
+
+    std::ofstream(Host("C/Data/Second.ini")) << "2";
+    EXPECT_EQ(map(u"C:\\data\\SECOND.ini"), Host("C/Data/Second.ini"));
+    quiet();
+    EXPECT_EQ(map(u"C:\\data\\second.INI"), Host("C/Data/Second.ini"));
+    std::filesystem::rename(Host("C/Data/Second.ini"), Host("C/Data/Third.ini"));
+    EXPECT_EQ(map(u"C:\\data\\second.ini"), Host("C/Data/second.ini"));
+    EXPECT_EQ(map(u"C:\\data\\THIRD.ini"), Host("C/Data/Third.ini"));
+    quiet();
+    std::filesystem::remove(Host("C/Data/First.ini"));
+    EXPECT_EQ(map(u"C:\\data\\first.ini"), Host("C/Data/first.ini"));
 }
 
 TEST_F(MachinePath, FallsBackToTheEnvironmentAndFailsWithoutARoot) {

@@ -94,6 +94,14 @@ TEST_F(JobControl, ItemsWithoutValueOrTooLongForTheSetting) {
     EXPECT_EQ(Text(kId_qdmUserCode), u"keep");  // the library holds no user code
     // Read through a block of the needed size, cut to the 17-character buffer.
     EXPECT_EQ(Text(kId_qdmOwnerName), u"an owner name fa");
+
+    // A value longer than any item may be is refused, not read into a block of its size.
+    SetJobControlText(kPrinterSection, 2, std::u16string(40000, u'n'));
+    EXPECT_EQ(ImportJobControlItems(ctx_, 0x2), 0u);
+    EXPECT_EQ(Text(kId_qdmOwnerName), u"an owner name fa");
+    std::vector<WCHAR> buffer(20, u'x');
+    EXPECT_EQ(GetJobControlItemForPrinter(printer_, 2, kJobControlTypeText, buffer.data(), 20), 0);
+    EXPECT_EQ(buffer[0], 0);
 }
 
 TEST_F(JobControl, ClearingEmptiesTheSettingAndWritesAnEmptyText) {

@@ -108,6 +108,27 @@ TEST_F(ImageRender, MirroredDestinationsGoThroughAWorkBitmapRightToLeft) {
     for (int p = 0; p < 4; ++p) EXPECT_EQ(std::memcmp(row + 3 * p, first + 3 * (3 - p), 3), 0) << p;
 }
 
+TEST_F(ImageRender, BlitsReachingPastThePageDrawOnlyItsPart) {
+    // A destination of an application may reach far past the page; its work bitmap
+    // would be as large as the destination.
+    pdev_->printableWidth = 20;
+    pdev_->printableLength = 10;
+    SURFOBJ* source = Source(40, 40, BMF_24BPP);
+    POINTL at{5, 6};
+    const RECTL huge{-3, -2, 30000, 30000}, offPage{25, 0, 60000, 5};
+    ASSERT_TRUE(RenderBitBlt(pdev_, nullptr, source, nullptr, &huge, &at, nullptr, nullptr, 0xCCCC));
+    ASSERT_TRUE(RenderBitBlt(pdev_, nullptr, source, nullptr, &offPage, &at, nullptr, nullptr, 0xCCCC));
+    auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Field("dest_x"), 0);
+    EXPECT_EQ(records[0].Field("dest_y"), 0);
+    EXPECT_EQ(records[0].Field("dest_width"), 20);
+    EXPECT_EQ(records[0].Field("rows"), 10);
+    // The page's first pixel is the source's pixel (5 + 3, 6 + 2).
+    const auto* first = static_cast<const BYTE*>(source->pvScan0) + 8 * source->lDelta + 8 * 3;
+    EXPECT_EQ(std::memcmp(Row(records[0], 0), first, 3), 0);
+}
+
 TEST_F(ImageRender, SourcesOutsideTheirBitmapDrawNothing) {
     SURFOBJ* source = Source(8, 8, BMF_24BPP);
     const RECTL outside{-50, 0, -10, 8}, dest{0, 0, 40, 8};

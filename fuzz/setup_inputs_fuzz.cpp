@@ -1,0 +1,172 @@
+// Fuzz target: the files setup and first use read on the machine, on a settings
+// context of a Lineo 520 installed for user alice on a terminal server. The model
+// database of the system folder is shared with the maker's other programs, the
+// driver INI comes with the package, the shared and per-user INI files hold the
+// list paths an older release wrote, and a colour profile is any file a user picks.
+//
+// Byte 0 picks the reader (modulo 4): 0, the rest is the model database, whose
+// entry is read and checked against the package; 1, the rest is the printer's
+// section of the driver INI, whose model list is registered in the database; 2, the
+// rest is the shared INI file, then a line "=====", then the user's INI file, and
+// the user's list paths are checked and moved into the user's folder; 3, the rest
+// is a colour profile whose header the profile dialog checks. No input may crash or
+// read outside a text; the files the input and the readers wrote are put back after
+// every input.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/store/ini_files.h"
+#include "core/store/paths.h"
+#include "fuzz/fuzz_machine.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/modules.h"
+#include "platform/security.h"
+#include "platform/spooler.h"
+#include "platform/system.h"
+#include "tools/printer_install.h"
+#include "ui64/install/model_database.h"
+#include "ui64/install/user_data.h"
+#include "ui64/modules/cmm_profile_dialogs.h"
+
+namespace {
+
+constexpr char kSeparator[] = "\n=====\n";
+constexpr char16_t kProfile[] = u"C:\\Users\\alice\\profile.icm";
+constexpr char16_t kUserFolder[] = u"C:\\Users\\alice\\_qvex";
+
+// A file's host path and its text before any input.
+struct KeptFile {
+    std::string host;
+    std::string text;
+    bool present = false;
+};
+
+KeptFile Keep(const std::u16string& windowsPath) {
+    KeptFile kept;
+    if (!QvexMapPath(windowsPath.c_str(), &kept.host)) return kept;
+    kept.present = std::filesystem::exists(kept.host);
+    kept.text = ReadHostFileText(kept.host);
+    return kept;
+}
+
+void PutBack(const KeptFile& kept) {
+    std::error_code error;
+    if (kept.present) std::ofstream(kept.host, std::ios::binary | std::ios::trunc) << kept.text;
+    else std::filesystem::remove(kept.host, error);
+}
+
+void Write(const KeptFile& file, const uint8_t* data, size_t size) {
+    std::ofstream(file.host, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+struct Run {
+    HANDLE printer = nullptr;
+    SettingsContext* ctx = nullptr;
+    std::vector<BYTE> info;  // the printer's level-2 information
+    std::u16string section;  // the printer's section name
+    std::u16string database;
+    KeptFile databaseFile, driverIni, sharedIni, userIni;
+    std::string userFolder;
+};
+
+Run* TheRun() {
+    static Run* run = [] {
+        QvexSetTerminalServerQueryAnswer(1);
+        QvexSetIdentity(true, u"alice");
+        auto* made = new Run;
+        made->section = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        made->ctx = OpenLineoFuzzContext(kModeCommandBase, &made->printer);
+        DWORD needed = 0;
+        GetPrinterW(made->printer, 2, nullptr, 0, &needed);
+        made->info.resize(needed);
+        WCHAR database[MAX_PATH] = {};
+        if (made->ctx == nullptr || needed == 0 ||
+            !GetPrinterW(made->printer, 2, made->info.data(), needed, &needed) ||
+            MakeSystemFolderPath(database, MAX_PATH, kModelDatabaseName) == nullptr ||
+            !QvexMapPath(kUserFolder, &made->userFolder))
+            return static_cast<Run*>(nullptr);
+        RegisterModelInDatabase(made->ctx);
+        made->database = database;
+        made->databaseFile = Keep(database);
+        made->driverIni = Keep(GetDriverIniPath(made->ctx));
+        WCHAR shared[MAX_PATH] = {}, user[MAX_PATH] = {};
+        if (!GetIniFileNameForPrinter(shared, nullptr, 0, made->printer) ||
+            !GetIniFileNameForPrinter(user, nullptr, 1, made->printer))
+            return static_cast<Run*>(nullptr);
+        made->sharedIni = Keep(shared);
+        made->userIni = Keep(user);
+        return made;
+    }();
+    return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run* run = TheRun();
+    if (run == nullptr || size < 1) return 0;
+    SettingsContext* ctx = run->ctx;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(run->info.data());
+    PushSettingsSnapshot(ctx);
+    switch (data[0] % 4) {
+    case 0: {
+        Write(run->databaseFile, data + 1, size - 1);
+        WCHAR library[MAX_PATH], resource[MAX_PATH], version[64];
+        ReadModelDatabaseEntry(library, MAX_PATH, resource, MAX_PATH, version, 64, run->database.c_str(), ctx);
+        CheckModelDatabaseEntry(ctx);
+        CheckListedModelsInDatabase(ctx);
+        break;
+    }
+    case 1: {
+        // The input's keys under the printer's section, ahead of the package's own.
+        std::string text = "[";
+        text.append(run->section.begin(), run->section.end());
+        text += "]\r\n";
+        text.append(reinterpret_cast<const char*>(data + 1), size - 1);
+        text += "\r\n" + run->driverIni.text;
+        Write(run->driverIni, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        RegisterModelInDatabase(ctx);
+        RegisterListedModels(ctx);
+        WCHAR library[MAX_PATH], version[64];
+        ReadPackageModelDll(library, MAX_PATH, version, 64, ctx);
+        PutBack(run->driverIni);
+        break;
+    }
+    case 2: {
+        const std::string both(reinterpret_cast<const char*>(data + 1), size - 1);
+        const size_t split = both.find(kSeparator);
+        const std::string shared = both.substr(0, split);
+        const std::string user = split == std::string::npos ? std::string() : both.substr(split + sizeof kSeparator - 1);
+        Write(run->sharedIni, reinterpret_cast<const uint8_t*>(shared.data()), shared.size());
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(run->userIni.host).parent_path(), error);
+        Write(run->userIni, reinterpret_cast<const uint8_t*>(user.data()), user.size());
+        if (CheckTsIniCorrection(run->printer, info) == kTsIniCorrectionDue) CorrectTsIniPaths(run->printer, info);
+        MoveLocalLowUserData(run->printer, info);
+        PutBack(run->sharedIni);
+        std::filesystem::remove_all(run->userFolder, error);
+        if (run->userIni.present) {
+            std::filesystem::create_directories(std::filesystem::path(run->userIni.host).parent_path(), error);
+            PutBack(run->userIni);
+        }
+        break;
+    }
+    case 3: {
+        WriteFuzzInput(kProfile, data + 1, size - 1);
+        qvexui::CheckColorProfileHeader(kProfile);
+        break;
+    }
+    }
+    PutBack(run->databaseFile);
+    PopSettingsSnapshot(ctx, TRUE);
+    return 0;
+}

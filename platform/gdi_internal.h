@@ -111,6 +111,12 @@ void QvexResetGdiContexts();
 
 // Pixels: the colour (COLORREF) of pixel (x, y) of a bitmap and writes of one.
 COLORREF QvexBitmapColor(const GdiBitmap& bitmap, INT x, INT y);
+// The colour (COLORREF) a raw pixel value of the bitmap stands for.
+COLORREF QvexBitmapColorOf(const GdiBitmap& bitmap, ULONG raw);
+// The bytes of pixel row y of a bitmap (counted from the top, whichever way it is stored).
+inline BYTE* QvexBitmapRow(const GdiBitmap& bitmap, INT y) {
+    return bitmap.bits + static_cast<size_t>(bitmap.bottomUp ? bitmap.height - 1 - y : y) * bitmap.stride;
+}
 // The raw value of pixel (x, y) and its write (the caller keeps (x, y) inside).
 ULONG QvexBitmapRaw(const GdiBitmap& bitmap, INT x, INT y);
 void QvexBitmapWriteRaw(GdiBitmap* bitmap, INT x, INT y, ULONG value);

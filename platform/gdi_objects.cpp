@@ -203,7 +203,10 @@ void QvexBitmapWriteRaw(GdiBitmap* bitmap, INT x, INT y, ULONG value) {
 }
 
 COLORREF QvexBitmapColor(const GdiBitmap& bitmap, INT x, INT y) {
-    ULONG raw = QvexBitmapRaw(bitmap, x, y);
+    return QvexBitmapColorOf(bitmap, QvexBitmapRaw(bitmap, x, y));
+}
+
+COLORREF QvexBitmapColorOf(const GdiBitmap& bitmap, ULONG raw) {
     if (bitmap.bitsPerPixel >= 24) return FromRgb(raw & 0xFFFFFF);
     if (raw < bitmap.colors.size()) {
         const RGBQUAD& entry = bitmap.colors[raw];

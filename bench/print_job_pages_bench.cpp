@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -84,9 +85,6 @@ void PrintJob(benchmark::State& state) {
     const size_t bytes = host.SpoolData().size();
     SpooledBytes()[state.range(0)] = bytes;
     state.counters["stream_bytes"] = double(bytes);
-    state.counters["per_page_ms"] =
-        benchmark::Counter(double(state.range(0)) * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(PrintJob)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
 
@@ -122,6 +120,10 @@ void WriteFloor(benchmark::State& state) {
 BENCHMARK(WriteFloor)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
 
 void PrintRatios(BenchMeans& m) {
+    for (const char* pages : {"2", "100"}) {
+        const std::string job = std::string("PrintJob/pages:") + pages;
+        if (m.count(job)) std::printf("%s-page job: %.3f ms a page\n", pages, m[job] / 1e6 / std::atof(pages));
+    }
     PrintRatio(m, "2-page job / its write floor", "PrintJob/pages:2", "WriteFloor/pages:2");
     PrintRatio(m, "100-page job / its write floor", "PrintJob/pages:100", "WriteFloor/pages:100");
 }

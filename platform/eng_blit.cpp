@@ -64,6 +64,8 @@ public:
             for (ULONG value = 0; value < table_.size(); ++value) table_[value] = Look(value);
         }
     }
+    // The value of every stored value of a source of up to 8 bits, or null.
+    const ULONG* Table() const { return table_.empty() ? nullptr : table_.data(); }
     ULONG operator()(ULONG stored) {
         if (!table_.empty()) return table_[stored];
         if (!known_ || stored != lastStored_) {
@@ -166,9 +168,12 @@ BOOL Blit(const BlitRequest& request) {
                         const LONG hx = (area.left + i - request.halftoneOrigin.x) & 7;
                         sourceRow[size_t(i)] = lum * 64 / 255 > thresholds[hx] ? 1 : 0;
                     }
+                } else if (const ULONG* table = values.Table()) {
+                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                  [table](ULONG stored) { return table[stored]; });
                 } else {
-                    for (LONG i = 0; i < count; ++i)
-                        sourceRow[size_t(i)] = values(QvexRowPixel(from, sourceBits, src.left + columnOf[i]));
+                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                  [&values](ULONG stored) { return values(stored); });
                 }
             }
             if (!solidPattern)

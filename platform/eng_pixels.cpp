@@ -291,8 +291,3 @@ ULONG QvexMix2(ULONG r2, ULONG pen, ULONG destination) {
     }
     return result;
 }
-
-void QvexMixPixel(SURFOBJ* target, LONG x, LONG y, ULONG r2, const QvexPattern& pattern) {
-    ULONG pen = pattern.kind == QvexPattern::kNone ? 0 : QvexPatternAt(pattern, x, y);
-    QvexWritePixel(target, x, y, QvexMix2(r2, pen, QvexReadPixel(target, x, y)) & QvexPixelMask(target->iBitmapFormat));
-}

@@ -4,6 +4,7 @@
 // work a row at a time on these, so that a pixel costs a few operations instead of a
 // call chain through the per-pixel layer.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,10 +13,10 @@
 void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out) {
     switch (bits) {
     case 32:
-        for (LONG i = 0; i < count; ++i) {
-            uint32_t v;
-            std::memcpy(&v, row + 4 * size_t(x + i), 4);
-            out[i] = v;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, row + 4 * size_t(x), 4 * size_t(count));
+        } else {
+            for (LONG i = 0; i < count; ++i) out[i] = QvexRowPixel(row, 32, x + i);
         }
         return;
     case 8:
@@ -30,9 +31,16 @@ void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out) {
 void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values) {
     switch (bits) {
     case 32:
-        for (LONG i = 0; i < count; ++i) {
-            uint32_t v = values[i];
-            std::memcpy(row + 4 * size_t(x + i), &v, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(row + 4 * size_t(x), values, 4 * size_t(count));
+        } else {
+            for (LONG i = 0; i < count; ++i) {
+                BYTE* at = row + 4 * size_t(x + i);
+                at[0] = BYTE(values[i]);
+                at[1] = BYTE(values[i] >> 8);
+                at[2] = BYTE(values[i] >> 16);
+                at[3] = BYTE(values[i] >> 24);
+            }
         }
         return;
     case 24:
@@ -52,6 +60,22 @@ void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values
     case 8:
         for (LONG i = 0; i < count; ++i) row[x + i] = BYTE(values[i]);
         return;
+    case 1: {
+        // Whole bytes at a time between the partial bytes at either end.
+        LONG i = 0;
+        auto one = [&](LONG at, ULONG value) {
+            const BYTE bit = BYTE(0x80 >> (at % 8));
+            row[at / 8] = BYTE((value & 1) ? row[at / 8] | bit : row[at / 8] & ~bit);
+        };
+        for (; i < count && (x + i) % 8 != 0; ++i) one(x + i, values[i]);
+        for (; count - i >= 8; i += 8) {
+            BYTE byte = 0;
+            for (LONG k = 0; k < 8; ++k) byte = BYTE(byte | (values[i + k] & 1) << (7 - k));
+            row[(x + i) / 8] = byte;
+        }
+        for (; i < count; ++i) one(x + i, values[i]);
+        return;
+    }
     default: {
         const ULONG perByte = 8 / bits, low = (1u << bits) - 1;
         for (LONG i = 0; i < count; ++i) {
@@ -144,4 +168,34 @@ std::vector<LONG> QvexStretchMap(LONG destSize, LONG srcSize, bool mirrored) {
         offsets[size_t(i)] = mirrored ? srcSize - 1 - offset : offset;
     }
     return offsets;
+}
+
+void QvexMixRow(SURFOBJ* target, LONG y, LONG left, LONG count, ULONG r2, const QvexPattern& pattern,
+                const BYTE* covered) {
+    if (count <= 0) return;
+    // The binary code as the ROP3 that ignores the source: bit (P << 2 | S << 1 | D)
+    // of it is bit (P << 1 | D) of the code.
+    const ULONG code = r2 - 1;
+    ULONG rop3 = 0;
+    for (ULONG i = 0; i < 8; ++i) rop3 |= ((code >> ((i >> 2) << 1 | (i & 1))) & 1) << i;
+    thread_local std::vector<ULONG> row, before, pens;
+    row.resize(size_t(count));
+    BYTE* line = static_cast<BYTE*>(target->pvScan0) + static_cast<LONG_PTR>(y) * target->lDelta;
+    const ULONG bits = QvexFormatBits(target->iBitmapFormat);
+    QvexReadRow(line, bits, left, count, row.data());
+    if (covered != nullptr) before = row;
+    const ULONG* p = nullptr;
+    ULONG pen = 0;
+    if (pattern.kind == QvexPattern::kSolid) {
+        pen = pattern.solid;
+    } else if (pattern.kind != QvexPattern::kNone) {
+        pens.resize(size_t(count));
+        for (LONG i = 0; i < count; ++i) pens[size_t(i)] = QvexPatternAt(pattern, left + i, y);
+        p = pens.data();
+    }
+    QvexRop3Row(rop3, p, pen, nullptr, row.data(), count, QvexPixelMask(target->iBitmapFormat));
+    if (covered != nullptr)
+        for (LONG i = 0; i < count; ++i)
+            if (!covered[i]) row[size_t(i)] = before[size_t(i)];
+    QvexWriteRow(line, bits, left, count, row.data());
 }

@@ -135,7 +135,7 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
         for (LONG y = 0; y < std::min(height, picture.height); ++y) {
             const DWORD* from = picture.pixels.data() + size_t(y) * size_t(picture.width);
             for (LONG x = 0; x < columns; ++x) row[size_t(x)] = values(from[x]);
-            QvexWriteRow(QvexBitmapRow(*bitmap, y), static_cast<ULONG>(bitmap->bitsPerPixel), 0, columns, row.data());
+            QvexWriteRow(QvexBitmapRow(*bitmap, y), QvexBitmapDepth(*bitmap), 0, columns, row.data());
         }
     }
     return QvexGdiAdd(bitmap);
@@ -154,7 +154,7 @@ INT SetDIBitsToDevice(HDC handle, INT x, INT y, DWORD width, DWORD height, INT s
     bool topDown = info->bmiHeader.biHeight < 0;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
     GdiBitmap* to = dc->surface.get();
-    const ULONG depth = static_cast<ULONG>(to->bitsPerPixel);
+    const ULONG depth = QvexBitmapDepth(*to);
     PixelValues values(*to);
     // The columns of the band that exist, in surface coordinates, cut by each clip piece.
     const LONGLONG firstColumn = std::max<LONGLONG>(0, -LONGLONG(sx));

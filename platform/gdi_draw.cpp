@@ -64,7 +64,7 @@ std::vector<RECT> ClipPieces(const GdiDc& dc, const RECT& rect) {
 void RopRect(GdiDc* dc, RECT rect, ULONG rop3, ULONG pattern) {
     OffsetRect(&rect, dc->origin.x, dc->origin.y);
     GdiBitmap* to = dc->surface.get();
-    const ULONG mask = MaskOf(*to), bits = static_cast<ULONG>(to->bitsPerPixel);
+    const ULONG mask = MaskOf(*to), bits = QvexBitmapDepth(*to);
     std::vector<ULONG> row;
     for (const RECT& cut : ClipPieces(*dc, rect)) {
         const LONG count = cut.right - cut.left;
@@ -87,6 +87,10 @@ RECT Ordered(INT left, INT top, INT right, INT bottom) {
 void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush) {
     ULONG value;
     if (BrushValue(*dc, brush, &value)) RopRect(dc, rect, 0xF0, value);
+}
+
+void QvexDcFillColour(GdiDc* dc, RECT rect, COLORREF color) {
+    RopRect(dc, rect, 0xF0, QvexBitmapValueOf(*dc->surface, color));
 }
 
 void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b) {
@@ -303,6 +307,8 @@ public:
     }
     // Whether a value is taken as it stands.
     bool Unchanged() const { return sameFormat_ && !monoToColour_ && !colourToMono_; }
+    // The value of every raw value of an indexed source, or null.
+    const ULONG* Table() const { return table_.empty() ? nullptr : table_.data(); }
 
 private:
     ULONG Convert(ULONG raw) const {
@@ -364,8 +370,10 @@ BOOL StretchBlt(HDC handle, INT x, INT y, INT width, INT height, HDC sourceHandl
     const auto [firstColumn, endColumn] = ValidStretch(columns, sLeft, from->width);
     if (firstColumn >= endColumn) return TRUE;
     const RECT reach{left + firstColumn, top, left + endColumn, top + dh};
-    const ULONG fromBits = static_cast<ULONG>(from->bitsPerPixel), toBits = static_cast<ULONG>(to->bitsPerPixel);
+    const ULONG fromBits = QvexBitmapDepth(*from), toBits = QvexBitmapDepth(*to);
     const bool readsTarget = QvexRop3UsesDestination(rop3);
+    // A transfer of the same size and direction reads each source row as one run.
+    const bool consecutive = !mirrorX && aw == dw;
     std::vector<ULONG> sourceRow, targetRow;
     for (const RECT& cut : ClipPieces(*dc, reach)) {
         const LONG count = cut.right - cut.left;
@@ -377,12 +385,16 @@ BOOL StretchBlt(HDC handle, INT x, INT y, INT width, INT height, HDC sourceHandl
             if (fy < 0 || fy >= from->height) continue;
             const BYTE* fromRow = QvexBitmapRow(*from, fy);
             BYTE* toRow = QvexBitmapRow(*to, ty);
-            if (values.Unchanged()) {
-                for (LONG i = 0; i < count; ++i) sourceRow[size_t(i)] = QvexRowPixel(fromRow, fromBits, sLeft + columnOf[i]);
-            } else {
-                for (LONG i = 0; i < count; ++i)
-                    sourceRow[size_t(i)] = values(QvexRowPixel(fromRow, fromBits, sLeft + columnOf[i]));
-            }
+            if (consecutive && values.Unchanged())
+                QvexReadRow(fromRow, fromBits, sLeft + columnOf[0], count, sourceRow.data());
+            else if (const ULONG* table = values.Table())
+                QvexGatherRow(fromRow, fromBits, sLeft, columnOf, count, sourceRow.data(),
+                              [table](ULONG raw) { return table[raw]; });
+            else if (values.Unchanged())
+                QvexGatherRow(fromRow, fromBits, sLeft, columnOf, count, sourceRow.data(), [](ULONG raw) { return raw; });
+            else
+                QvexGatherRow(fromRow, fromBits, sLeft, columnOf, count, sourceRow.data(),
+                              [&values](ULONG raw) { return values(raw); });
             if (readsTarget) QvexReadRow(toRow, toBits, cut.left, count, targetRow.data());
             QvexRop3Row(rop3, nullptr, pattern, sourceRow.data(), targetRow.data(), count, mask);
             QvexWriteRow(toRow, toBits, cut.left, count, targetRow.data());

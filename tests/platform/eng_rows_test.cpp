@@ -1,8 +1,9 @@
-// The engine's block transfers drawn a row at a time give the pixels of the
-// pixel-by-pixel transfer they replace: every ROP3 along a row, and a table of
-// transfers (each format pair, the raster codes the libraries use and a few others,
-// masks, brushes, clips, stretches, mirrors and halftoning) compared bit for bit with
-// the per-pixel transfer kept here as the reference.
+// The engine's block transfers and mixes drawn a row at a time give the pixels of
+// the pixel-by-pixel code they replace: every ROP3 along a row, a table of transfers
+// (each format pair, the raster codes the libraries use and a few others, masks,
+// brushes, clips, stretches, mirrors and halftoning), and the binary raster codes of
+// fills, paths and text, compared bit for bit with the per-pixel code kept here as
+// the reference.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,12 @@ void ReferenceBlit(SURFOBJ* target, SURFOBJ* sourceSurface, const Transfer& t) {
             }
         }
     }
+}
+
+// The per-pixel mix of fills, paths and text.
+void ReferenceMixPixel(SURFOBJ* target, LONG x, LONG y, ULONG r2, const QvexPattern& pattern) {
+    ULONG pen = pattern.kind == QvexPattern::kNone ? 0 : QvexPatternAt(pattern, x, y);
+    QvexWritePixel(target, x, y, QvexMix2(r2, pen, QvexReadPixel(target, x, y)) & QvexPixelMask(target->iBitmapFormat));
 }
 
 // --- Helpers ------------------------------------------------------------------------
@@ -231,6 +238,38 @@ TEST_F(EngRowsTest, TransfersGiveThePixelsOfThePerPixelTransfer) {
         }
     }
     EXPECT_EQ(compared, 5 * 6 * 18 * 5 * 3);
+}
+
+TEST_F(EngRowsTest, MixesAlongARowGiveThePixelsOfThePerPixelMix) {
+    ULONG twoColours[2] = {0x2A5F00, 0x00C0F3};
+    HPALETTE palette = EngCreatePalette(PAL_INDEXED, 2, twoColours, 0, 0, 0);
+    Noise noise{99};
+    for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP}) {
+        SURFOBJ* target = NewBitmap(21, 3, format);
+        SURFOBJ* expected = NewBitmap(21, 3, format);
+        std::vector<QvexPattern> patterns(3);
+        ASSERT_TRUE(QvexPatternOf(QvexCreateSolidBrush(noise.Next() & QvexPixelMask(format), 0), format, nullptr,
+                                  &patterns[1]));
+        const POINTL origin{3, 1};
+        ASSERT_TRUE(QvexPatternOf(QvexCreateHatchBrush(target->hsurf, HS_FDIAGONAL, QvexCreateXlate(palette, format, 0), 0),
+                                  format, &origin, &patterns[2]));
+        std::vector<BYTE> covered(19);
+        for (BYTE& c : covered) c = noise.Next() & 1;
+        for (ULONG r2 = R2_BLACK; r2 <= R2_WHITE; ++r2) {
+            for (const QvexPattern& pattern : patterns) {
+                for (bool someCovered : {false, true}) {
+                    Fill(target, &noise);
+                    SetBits(expected, BitsOf(target));
+                    QvexMixRow(target, 1, 1, 19, r2, pattern, someCovered ? covered.data() : nullptr);
+                    for (LONG x = 1; x < 20; ++x)
+                        if (!someCovered || covered[size_t(x - 1)]) ReferenceMixPixel(expected, x, 1, r2, pattern);
+                    ASSERT_EQ(BitsOf(target), BitsOf(expected))
+                        << "format " << format << ", r2 " << r2 << ", brush kind " << pattern.kind
+                        << (someCovered ? ", covered pixels only" : "");
+                }
+            }
+        }
+    }
 }
 
 TEST_F(EngRowsTest, ACopyOntoItselfReadsThePixelsFromBeforeIt) {

@@ -66,17 +66,23 @@ std::vector<BYTE> JobRecord(PageMode mode) {
     return record;
 }
 
-void BM_SampleDocumentPage(benchmark::State& state, PageMode mode, ULONG content) {
-    const std::u16string& printer = BenchPrinter();
+// Loads the bench printer's driver into `host`; false (the run skipped) when it cannot.
+bool LoadBenchDriver(benchmark::State& state, const std::u16string& printer, QvexPrintHost* host) {
     if (printer.empty()) {
         state.SkipWithError("no printer in the bench machine root");
-        return;
+        return false;
     }
+    if (!host->LoadDriver(QvexPrintHost::DriverPathOf(printer))) {
+        state.SkipWithError(host->Error().c_str());
+        return false;
+    }
+    return true;
+}
+
+void BM_SampleDocumentPage(benchmark::State& state, PageMode mode, ULONG content) {
+    const std::u16string& printer = BenchPrinter();
     QvexPrintHost host;
-    if (!host.LoadDriver(QvexPrintHost::DriverPathOf(printer))) {
-        state.SkipWithError(host.Error().c_str());
-        return;
-    }
+    if (!LoadBenchDriver(state, printer, &host)) return;
     QvexJobSpec job;
     job.printerName = printer;
     job.documentName = u"bench";
@@ -152,15 +158,8 @@ bool PrintPages(QvexPrintHost& host, const std::u16string& printer, int64_t page
 
 void PrintJob(benchmark::State& state) {
     const std::u16string& printer = BenchPrinter();
-    if (printer.empty()) {
-        state.SkipWithError("no printer in the bench machine root");
-        return;
-    }
     QvexPrintHost host;
-    if (!host.LoadDriver(QvexPrintHost::DriverPathOf(printer))) {
-        state.SkipWithError(host.Error().c_str());
-        return;
-    }
+    if (!LoadBenchDriver(state, printer, &host)) return;
     for (auto _ : state) {
         host.ClearCalls();
         if (!PrintPages(host, printer, state.range(0))) {

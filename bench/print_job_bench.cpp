@@ -1,13 +1,24 @@
 // How fast a page of the sample document prints through the print-job host on a
 // Lineo 520 at 600 dpi: banded in monochrome and in colour (bands per second and
-// bytes of image records) and recorded on a device surface (bytes of records).
+// bytes of image records) and recorded on a device surface (bytes of records). And
+// what a whole job costs a page against the floor of its bytes: the sample pages
+// (shapes, images and text, cycled) as a 2-page and a 100-page job, against copying
+// the same number of bytes once in memory and writing them with one file write;
+// the ratio of each job to its floor is printed.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "bench/ratio_reporter.h"
 
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
@@ -55,17 +66,23 @@ std::vector<BYTE> JobRecord(PageMode mode) {
     return record;
 }
 
-void BM_SampleDocumentPage(benchmark::State& state, PageMode mode, ULONG content) {
-    const std::u16string& printer = BenchPrinter();
+// Loads the bench printer's driver into `host`; false (the run skipped) when it cannot.
+bool LoadBenchDriver(benchmark::State& state, const std::u16string& printer, QvexPrintHost* host) {
     if (printer.empty()) {
         state.SkipWithError("no printer in the bench machine root");
-        return;
+        return false;
     }
+    if (!host->LoadDriver(QvexPrintHost::DriverPathOf(printer))) {
+        state.SkipWithError(host->Error().c_str());
+        return false;
+    }
+    return true;
+}
+
+void BM_SampleDocumentPage(benchmark::State& state, PageMode mode, ULONG content) {
+    const std::u16string& printer = BenchPrinter();
     QvexPrintHost host;
-    if (!host.LoadDriver(QvexPrintHost::DriverPathOf(printer))) {
-        state.SkipWithError(host.Error().c_str());
-        return;
-    }
+    if (!LoadBenchDriver(state, printer, &host)) return;
     QvexJobSpec job;
     job.printerName = printer;
     job.documentName = u"bench";
@@ -113,5 +130,91 @@ BENCHMARK_CAPTURE(BM_SampleDocumentPage, images_banded_colour, PageMode::Banding
 BENCHMARK_CAPTURE(BM_SampleDocumentPage, images_device_surface, PageMode::DeviceSurface, kSampleImages)
     ->Unit(benchmark::kMillisecond);
 
+// The bytes each job size spooled, for its floor.
+std::map<int64_t, size_t>& SpooledBytes() {
+    static std::map<int64_t, size_t> bytes;
+    return bytes;
+}
+
+// Prints `pages` pages of the sample document as one job; false with the host's error.
+bool PrintPages(QvexPrintHost& host, const std::u16string& printer, int64_t pages) {
+    QvexJobSpec job;
+    job.printerName = printer;
+    job.documentName = u"bench";
+    if (!host.BeginJob(job)) return false;
+    LONG width = LONG(host.GdiInfo().ulHorzRes), height = LONG(host.GdiInfo().ulVertRes);
+    QvexSampleDocument document = QvexBuildSampleDocument(width, height, kSampleAll);
+    for (const QvexEscapeSpec& escape : document.beforeStartDoc) host.Escape(escape);
+    bool ok = host.StartDoc() && !document.pages.empty();
+    for (const QvexEscapeSpec& escape : document.afterStartDoc) host.Escape(escape);
+    for (int64_t n = 0; ok && n < pages; ++n) {
+        const std::vector<QvexDrawOp>& page = document.pages[size_t(n) % document.pages.size()];
+        ok = host.StartPage();
+        for (size_t i = 0; ok && i < page.size(); ++i) ok = host.Draw(page[i]);
+        ok = host.EndPage() && ok;
+    }
+    return host.EndDocument() && ok;
+}
+
+void PrintJob(benchmark::State& state) {
+    const std::u16string& printer = BenchPrinter();
+    QvexPrintHost host;
+    if (!LoadBenchDriver(state, printer, &host)) return;
+    for (auto _ : state) {
+        host.ClearCalls();
+        if (!PrintPages(host, printer, state.range(0))) {
+            state.SkipWithError(host.Error().c_str());
+            return;
+        }
+    }
+    const size_t bytes = host.SpoolData().size();
+    SpooledBytes()[state.range(0)] = bytes;
+    state.counters["stream_bytes"] = double(bytes);
+}
+BENCHMARK(PrintJob)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
+
+// The floor of a job's bytes: one copy in memory and one write of them to a new file.
+void WriteFloor(benchmark::State& state) {
+    auto found = SpooledBytes().find(state.range(0));
+    if (found == SpooledBytes().end() || found->second == 0) {
+        state.SkipWithError("the job of this size did not run");
+        return;
+    }
+    std::vector<char> source(found->second, '\x5A'), copy(found->second);
+    char path[] = "/tmp/qvex-bench-floor-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(fd);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(copy.data());
+        int out = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        size_t done = 0;
+        while (out >= 0 && done < copy.size()) {
+            ssize_t n = write(out, copy.data() + done, copy.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        if (out >= 0) close(out);
+    }
+    unlink(path);
+}
+BENCHMARK(WriteFloor)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
+
+void PrintRatios(BenchMeans& m) {
+    for (const char* pages : {"2", "100"}) {
+        const std::string job = std::string("PrintJob/pages:") + pages;
+        if (m.count(job)) std::printf("%s-page job: %.3f ms a page\n", pages, m[job] / 1e6 / std::atof(pages));
+    }
+    PrintRatio(m, "2-page job / its write floor", "PrintJob/pages:2", "WriteFloor/pages:2");
+    PrintRatio(m, "100-page job / its write floor", "PrintJob/pages:100", "WriteFloor/pages:100");
+}
+
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv, PrintRatios);
+}

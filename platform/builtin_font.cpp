@@ -3,7 +3,9 @@
 
 #include "platform/builtin_font.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -59,17 +61,21 @@ BuiltinGlyph QvexBuiltinGlyph(WCHAR code, LONG emHeight) {
     LONG stride = (glyph.width + 7) / 8;
     glyph.bits.assign(static_cast<size_t>(stride * glyph.height), 0);
     const BYTE* design = FindDesign(code);
+    // Each column's design bit, worked out once for all rows.
+    std::vector<BYTE> columnBits(static_cast<size_t>(std::max<LONG>(glyph.width, 0)));
+    for (LONG x = 0; x < glyph.width; ++x)
+        columnBits[static_cast<size_t>(x)] = static_cast<BYTE>(0x80 >> (x * kBuiltinFontDesignAdvance / glyph.width));
     for (LONG y = 0; y < glyph.height; ++y) {
+        BYTE* row = glyph.bits.data() + static_cast<size_t>(y * stride);
+        const BYTE designRow = design != nullptr ? design[y * kBuiltinFontDesignHeight / glyph.height] : 0;
         for (LONG x = 0; x < glyph.width; ++x) {
             bool set;
             if (design != nullptr) {
-                LONG dy = y * kBuiltinFontDesignHeight / glyph.height;
-                LONG dx = x * kBuiltinFontDesignAdvance / glyph.width;
-                set = (design[dy] & (0x80 >> dx)) != 0;
+                set = (designRow & columnBits[static_cast<size_t>(x)]) != 0;
             } else {
                 set = y == 0 || y == glyph.height - 1 || x == 0 || x == glyph.width - 1;
             }
-            if (set) glyph.bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
+            if (set) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
         }
     }
     return glyph;

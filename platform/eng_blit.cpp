@@ -4,6 +4,7 @@
 // EngCopyBits, EngStretchBlt and EngStretchBltROP are its callers.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/eng_draw.h"
 
@@ -39,20 +40,60 @@ RECTL Ordered(const RECTL& r) {
                  std::max(r.top, r.bottom)};
 }
 
-// The source coordinate along one axis for target offset `i` of `destSize`, nearest
-// pixel centre, counted from the far end when mirrored.
-LONG MapAxis(LONG i, LONG destSize, LONG srcStart, LONG srcSize, bool mirrored) {
-    LONGLONG offset = (2 * static_cast<LONGLONG>(i) + 1) * srcSize / (2 * static_cast<LONGLONG>(destSize));
-    return mirrored ? srcStart + srcSize - 1 - static_cast<LONG>(offset) : srcStart + static_cast<LONG>(offset);
-}
-
 // Whether the 1-bit mask has its bit set at (x, y); outside the mask it is clear.
 bool MaskBit(const SURFOBJ* mask, LONG x, LONG y) {
     if (x < 0 || y < 0 || x >= mask->sizlBitmap.cx || y >= mask->sizlBitmap.cy) return false;
     return QvexReadPixel(mask, x, y) != 0;
 }
 
-// Runs one transfer; FALSE (nothing drawn) for a combination it cannot draw.
+// The row of pixel row y of a bitmap.
+const BYTE* RowOf(const SURFOBJ& surface, LONG y) {
+    return static_cast<const BYTE*>(surface.pvScan0) + static_cast<LONG_PTR>(y) * surface.lDelta;
+}
+
+// The target value (or, for halftoning, the colour) of each stored source value:
+// a table of every value for sources of up to 8 bits, else the last value looked up,
+// since images come in runs of one colour.
+class SourceLookup {
+public:
+    SourceLookup(ULONG sourceFormat, XLATEOBJ* xlate, ULONG targetFormat, bool colours)
+        : format_(sourceFormat), xlate_(xlate), target_(targetFormat), colours_(colours) {
+        const ULONG bits = QvexFormatBits(sourceFormat);
+        if (bits <= 8) {
+            table_.resize(size_t(1) << bits);
+            for (ULONG value = 0; value < table_.size(); ++value) table_[value] = Look(value);
+        }
+    }
+    // The value of every stored value of a source of up to 8 bits, or null.
+    const ULONG* Table() const { return table_.empty() ? nullptr : table_.data(); }
+    ULONG operator()(ULONG stored) {
+        if (!table_.empty()) return table_[stored];
+        if (!known_ || stored != lastStored_) {
+            lastStored_ = stored;
+            lastValue_ = Look(stored);
+            known_ = true;
+        }
+        return lastValue_;
+    }
+
+private:
+    ULONG Look(ULONG stored) const {
+        const ULONG raw = QvexSourceValueOf(format_, stored);
+        return colours_ ? QvexSourceColorOf(raw, format_, xlate_) : QvexTranslateSource(raw, xlate_, target_);
+    }
+
+    ULONG format_;
+    XLATEOBJ* xlate_;
+    ULONG target_;
+    bool colours_;
+    std::vector<ULONG> table_;
+    bool known_ = false;
+    ULONG lastStored_ = 0, lastValue_ = 0;
+};
+
+// Runs one transfer; FALSE (nothing drawn) for a combination it cannot draw. Each
+// clip rectangle is drawn a row at a time: the source values, the brush and the
+// target of the row gathered, the ROP3 applied along it, the row written back.
 BOOL Blit(const BlitRequest& request) {
     SURFOBJ* target = request.target;
     if (!QvexDrawableTarget(target)) return FALSE;
@@ -83,37 +124,79 @@ BOOL Blit(const BlitRequest& request) {
     LONG srcW = src.right - src.left, srcH = src.bottom - src.top;
     if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return TRUE;
     bool halftone = needSource && request.mode == HALFTONE && target->iBitmapFormat == BMF_1BPP;
-    ULONG pixelMask = QvexPixelMask(target->iBitmapFormat);
-    LONG sourceW = needSource ? source.view.sizlBitmap.cx : 0;
-    LONG sourceH = needSource ? source.view.sizlBitmap.cy : 0;
+    const ULONG pixelMask = QvexPixelMask(target->iBitmapFormat);
+    const ULONG targetBits = QvexFormatBits(target->iBitmapFormat);
+    const LONG sourceW = needSource ? source.view.sizlBitmap.cx : 0;
+    const LONG sourceH = needSource ? source.view.sizlBitmap.cy : 0;
+    const ULONG sourceBits = needSource ? QvexFormatBits(source.view.iBitmapFormat) : 0;
 
-    for (const RECTL& area : QvexClipRects(request.clip, target, dest)) {
+    // The source column and row of each target column and row, worked out once; the
+    // source is limited to its bitmap, so the columns mapped outside it are left out.
+    const std::vector<LONG> columns = QvexStretchMap(destW, srcW, mirrorX);
+    const std::vector<LONG> rows = QvexStretchMap(destH, srcH, mirrorY);
+    LONG firstColumn = 0, endColumn = destW;
+    if (needSource) {
+        while (firstColumn < endColumn && (src.left + columns[size_t(firstColumn)] < 0 ||
+                                           src.left + columns[size_t(firstColumn)] >= sourceW))
+            ++firstColumn;
+        while (endColumn > firstColumn && (src.left + columns[size_t(endColumn - 1)] < 0 ||
+                                           src.left + columns[size_t(endColumn - 1)] >= sourceW))
+            --endColumn;
+        if (firstColumn >= endColumn) return TRUE;
+    }
+    const RECTL reach{dest.left + firstColumn, dest.top, dest.left + endColumn, dest.bottom};
+    SourceLookup values(needSource ? source.view.iBitmapFormat : BMF_32BPP, request.xlate, target->iBitmapFormat,
+                        halftone);
+    const bool solidPattern = !needPattern || pattern.kind == QvexPattern::kSolid;
+
+    std::vector<ULONG> sourceRow, patternRow, targetRow, otherRow;
+    for (const RECTL& area : QvexClipRects(request.clip, target, reach)) {
+        const LONG count = area.right - area.left;
+        sourceRow.resize(size_t(count));
+        patternRow.resize(size_t(count));
+        targetRow.resize(size_t(count));
+        const LONG* columnOf = columns.data() + (area.left - dest.left);
         for (LONG y = area.top; y < area.bottom; ++y) {
-            LONG sy = MapAxis(y - dest.top, destH, src.top, srcH, mirrorY);
-            for (LONG x = area.left; x < area.right; ++x) {
-                LONG sx = MapAxis(x - dest.left, destW, src.left, srcW, mirrorX);
-                // The source is limited to its bitmap: pixels mapped outside it stay as they are.
-                if (needSource && (sx < 0 || sy < 0 || sx >= sourceW || sy >= sourceH)) continue;
-                ULONG rop = foreground;
-                if (masked) {
-                    bool set = MaskBit(request.mask, request.maskAt.x + (sx - src.left),
-                                       request.maskAt.y + (sy - src.top));
-                    rop = set ? foreground : background;
-                }
-                ULONG s = 0;
-                if (needSource) {
-                    if (halftone) {
-                        ULONG lum = QvexLuminance(QvexSourceColor(source, sx, sy, request.xlate));
-                        LONG hx = (x - request.halftoneOrigin.x) & 7, hy = (y - request.halftoneOrigin.y) & 7;
-                        s = lum * 64 / 255 > kBayer[hy][hx] ? 1 : 0;
-                    } else {
-                        s = QvexSourcePixel(source, sx, sy, request.xlate, target->iBitmapFormat);
+            const LONG sy = src.top + rows[size_t(y - dest.top)];
+            if (needSource && (sy < 0 || sy >= sourceH)) continue;
+            if (needSource) {
+                const BYTE* from = RowOf(source.view, sy);
+                if (halftone) {
+                    const BYTE* thresholds = kBayer[(y - request.halftoneOrigin.y) & 7];
+                    for (LONG i = 0; i < count; ++i) {
+                        const ULONG lum = QvexLuminance(values(QvexRowPixel(from, sourceBits, src.left + columnOf[i])));
+                        const LONG hx = (area.left + i - request.halftoneOrigin.x) & 7;
+                        sourceRow[size_t(i)] = lum * 64 / 255 > thresholds[hx] ? 1 : 0;
                     }
+                } else if (const ULONG* table = values.Table()) {
+                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                  [table](ULONG stored) { return table[stored]; });
+                } else {
+                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                  [&values](ULONG stored) { return values(stored); });
                 }
-                ULONG p = needPattern ? QvexPatternAt(pattern, x, y) : 0;
-                ULONG d = QvexReadPixel(target, x, y);
-                QvexWritePixel(target, x, y, QvexRop3(rop, p, s, d) & pixelMask);
             }
+            if (!solidPattern)
+                for (LONG i = 0; i < count; ++i) patternRow[size_t(i)] = QvexPatternAt(pattern, area.left + i, y);
+            const ULONG* p = solidPattern ? nullptr : patternRow.data();
+            const ULONG solid = needPattern && solidPattern ? pattern.solid : 0;
+            BYTE* to = const_cast<BYTE*>(RowOf(*target, y));
+            QvexReadRow(to, targetBits, area.left, count, targetRow.data());
+            if (!masked) {
+                QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
+            } else {
+                // Both codes along the row, then each pixel takes the one its mask bit picks.
+                otherRow = targetRow;
+                QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
+                QvexRop3Row(background, p, solid, sourceRow.data(), otherRow.data(), count, pixelMask);
+                const LONG maskY = request.maskAt.y + (sy - src.top);
+                for (LONG i = 0; i < count; ++i) {
+                    const LONG sx = src.left + columnOf[i];
+                    if (!MaskBit(request.mask, request.maskAt.x + (sx - src.left), maskY))
+                        targetRow[size_t(i)] = otherRow[size_t(i)];
+                }
+            }
+            QvexWriteRow(to, targetBits, area.left, count, targetRow.data());
         }
     }
     return TRUE;

@@ -3,6 +3,8 @@
 // brushes as a colour per pixel, and the raster operations.
 #pragma once
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "platform/winddi.h"
@@ -40,6 +42,11 @@ ULONG QvexSourceRaw(const QvexSource& source, LONG x, LONG y);
 ULONG QvexSourcePixel(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate, ULONG targetFormat);
 // Source pixel (x, y) as a colour 0x00RRGGBB, through `xlate` when it gives a table.
 ULONG QvexSourceColor(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate);
+// The same three from a pixel's stored value `value` of a source of `format`: the
+// value before translation, that translated for `targetFormat`, and its colour.
+ULONG QvexSourceValueOf(ULONG format, ULONG value);
+ULONG QvexTranslateSource(ULONG raw, XLATEOBJ* xlate, ULONG targetFormat);
+ULONG QvexSourceColorOf(ULONG raw, ULONG sourceFormat, XLATEOBJ* xlate);
 
 // The rectangles drawing may touch: `bounds` cut to the target bitmap and to the
 // clip (trivial, one rectangle or a region); empty ones are left out.
@@ -89,13 +96,68 @@ void QvexWalkLine(LONG x0, LONG y0, LONG x1, LONG y1, bool withEnd, Visit visit)
 
 // The result of ROP3 `rop3` on pixel values: bit ((P << 2) | (S << 1) | D) of the code.
 ULONG QvexRop3(ULONG rop3, ULONG pattern, ULONG source, ULONG destination);
+
+// Rows of pixels, for the routines that draw a rectangle row by row (eng_rows.cpp).
+// The value of pixel `x` of a row of `bits`-per-pixel pixels (as QvexReadPixel reads it).
+inline ULONG QvexRowPixel(const BYTE* row, ULONG bits, LONG x) {
+    switch (bits) {
+    case 32:
+        if constexpr (std::endian::native == std::endian::little) {
+            ULONG value;
+            std::memcpy(&value, row + 4 * static_cast<size_t>(x), 4);
+            return value;
+        } else {
+            return ULONG(row[4 * x]) | ULONG(row[4 * x + 1]) << 8 | ULONG(row[4 * x + 2]) << 16 | ULONG(row[4 * x + 3]) << 24;
+        }
+    case 24: return ULONG(row[3 * x]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x + 2]) << 16;
+    case 16: return ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
+    case 8: return row[x];
+    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    default: return (row[x / 8] >> (7 - x % 8)) & 1;
+    }
+}
+// Gathers pixels base + columns[i] (i < count) of a row of `bits`-per-pixel pixels
+// into `out`, each value passed through `convert`; the depth is chosen once per row.
+template <typename Convert>
+void QvexGatherRow(const BYTE* row, ULONG bits, LONG base, const LONG* columns, LONG count, ULONG* out,
+                   Convert convert) {
+    auto each = [&](auto read) {
+        for (LONG i = 0; i < count; ++i) out[i] = convert(read(base + columns[i]));
+    };
+    switch (bits) {
+    case 32: return each([row](LONG x) { return QvexRowPixel(row, 32, x); });
+    case 24: return each([row](LONG x) { return QvexRowPixel(row, 24, x); });
+    case 16: return each([row](LONG x) { return QvexRowPixel(row, 16, x); });
+    case 8: return each([row](LONG x) { return ULONG(row[x]); });
+    case 4: return each([row](LONG x) { return QvexRowPixel(row, 4, x); });
+    default: return each([row](LONG x) { return QvexRowPixel(row, 1, x); });
+    }
+}
+// Reads pixels x .. x + count - 1 of a row into `out`.
+void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out);
+// Writes the low bits of `values` to pixels x .. x + count - 1 of a row (as QvexWritePixel writes them).
+void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values);
+// Applies ROP3 `rop3` along a row: target[i] = rop3(P, source[i], target[i]) & mask, where
+// P is pattern[i], or `patternValue` when `pattern` is null; `source` may be null when
+// the code does not read it. Gives what QvexRop3 gives pixel by pixel.
+void QvexRop3Row(ULONG rop3, const ULONG* pattern, ULONG patternValue, const ULONG* source, ULONG* target,
+                 LONG count, ULONG mask);
+// Applies binary raster code `r2` with the brush `pattern` (kNone: a pen of 0) to pixels
+// left .. left + count - 1 of row y of `target`, to those whose `covered` byte is not 0
+// when `covered` is given.
+void QvexMixRow(SURFOBJ* target, LONG y, LONG left, LONG count, ULONG r2, const QvexPattern& pattern,
+                const BYTE* covered);
+// The source offsets of a nearest-pixel stretch along one axis: for each of `destSize`
+// target offsets, the source offset 0 .. srcSize - 1 (counted from the far end when
+// mirrored), as the per-pixel mapping computes it.
+std::vector<LONG> QvexStretchMap(LONG destSize, LONG srcSize, bool mirrored);
 // Whether ROP3 `rop3` reads the source / the pattern.
 bool QvexRop3UsesSource(ULONG rop3);
 bool QvexRop3UsesPattern(ULONG rop3);
+// Whether ROP3 `rop3` reads the target.
+bool QvexRop3UsesDestination(ULONG rop3);
 // The result of binary raster code `r2` (R2_BLACK .. R2_WHITE) on pen and destination.
 ULONG QvexMix2(ULONG r2, ULONG pen, ULONG destination);
-// Applies `r2` with the brush `pattern` (kNone: a pen of 0) to pixel (x, y) of `target`.
-void QvexMixPixel(SURFOBJ* target, LONG x, LONG y, ULONG r2, const QvexPattern& pattern);
 // Whether `r2` is a binary raster code, and whether it reads the pen.
 bool QvexValidMix2(ULONG r2);
 bool QvexMix2UsesPen(ULONG r2);

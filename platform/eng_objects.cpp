@@ -49,6 +49,9 @@ struct EngPath {
     std::vector<PathBatch> batches;  // what the enumeration hands out
     bool batchesStale = false;       // cut again before the next enumeration
     size_t cursor = 0;
+    // The curves of the figures before the last one, which no longer change.
+    ULONG earlierCurves = 0;
+    bool earlierBeziers = false;
 };
 
 struct EngBrush {
@@ -110,7 +113,17 @@ void BuildBatches(EngPath* path) {
     }
 }
 
-// Recounts the curves and flags of `path` after a change.
+// Adds the curves of `figure` to *curves, and whether it has Beziers to *beziers.
+void CountFigure(const PathFigure& figure, ULONG* curves, bool* beziers) {
+    for (const PathRun& run : figure.runs) {
+        ULONG points = static_cast<ULONG>(run.points.size());
+        *curves += run.bezier ? points / 3 : points;
+        *beziers = *beziers || run.bezier;
+    }
+}
+
+// Recounts the curves and flags of `path` after a change. Only the last figure
+// changes, so the figures before it are counted once, when it is started.
 void UpdatePathCounts(EngPath* path) {
     ULONG curves = 0;
     bool beziers = false;
@@ -126,13 +139,9 @@ void UpdatePathCounts(EngPath* path) {
             }
         }
     } else {
-        for (const PathFigure& figure : path->figures) {
-            for (const PathRun& run : figure.runs) {
-                ULONG points = static_cast<ULONG>(run.points.size());
-                curves += run.bezier ? points / 3 : points;
-                beziers = beziers || run.bezier;
-            }
-        }
+        curves = path->earlierCurves;
+        beziers = path->earlierBeziers;
+        if (!path->figures.empty()) CountFigure(path->figures.back(), &curves, &beziers);
     }
     path->pub.cCurves = curves;
     path->pub.fl = beziers ? FLONG(PO_BEZIERS) : 0u;
@@ -285,6 +294,7 @@ PATHOBJ* QvexCreatePath(ULONG batchPoints) {
 void QvexPathMoveTo(PATHOBJ* handle, POINTFIX point) {
     EngPath* path = paths.Find(handle);
     if (path == nullptr) return;
+    if (!path->figures.empty()) CountFigure(path->figures.back(), &path->earlierCurves, &path->earlierBeziers);
     path->figures.push_back(PathFigure{point, {}, false});
     UpdatePathCounts(path);
 }

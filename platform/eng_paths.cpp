@@ -231,11 +231,12 @@ void ApplyMix(SURFOBJ* target, const Coverage& coverage, const std::vector<RECTL
     for (const RECTL& r : clipRects) {
         LONG left = std::max(r.left, coverage.box.left), right = std::min(r.right, coverage.box.right);
         LONG top = std::max(r.top, coverage.box.top), bottom = std::min(r.bottom, coverage.box.bottom);
+        if (left >= right) continue;
         for (LONG y = top; y < bottom; ++y) {
-            for (LONG x = left; x < right; ++x) {
-                if (!coverage.At(x, y)) continue;
-                QvexMixPixel(target, x, y, r2, pattern);
-            }
+            const BYTE* covered = &coverage.bits[static_cast<size_t>(y - coverage.box.top) *
+                                                     (coverage.box.right - coverage.box.left) +
+                                                 (left - coverage.box.left)];
+            QvexMixRow(target, y, left, right - left, r2, pattern, covered);
         }
     }
 }

@@ -123,8 +123,11 @@ bool QvexOpenSource(SURFOBJ* source, const SURFOBJ* target, QvexSource* out) {
 }
 
 ULONG QvexSourceRaw(const QvexSource& source, LONG x, LONG y) {
-    ULONG value = QvexReadPixel(&source.view, x, y);
-    if (source.view.iBitmapFormat == BMF_16BPP) {
+    return QvexSourceValueOf(source.view.iBitmapFormat, QvexReadPixel(&source.view, x, y));
+}
+
+ULONG QvexSourceValueOf(ULONG format, ULONG value) {
+    if (format == BMF_16BPP) {
         ULONG r = (value >> 10) & 0x1F, g = (value >> 5) & 0x1F, b = value & 0x1F;
         r = r << 3 | r >> 2;
         g = g << 3 | g >> 2;
@@ -135,20 +138,26 @@ ULONG QvexSourceRaw(const QvexSource& source, LONG x, LONG y) {
 }
 
 ULONG QvexSourcePixel(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate, ULONG targetFormat) {
-    ULONG raw = QvexSourceRaw(source, x, y);
+    return QvexTranslateSource(QvexSourceRaw(source, x, y), xlate, targetFormat);
+}
+
+ULONG QvexTranslateSource(ULONG raw, XLATEOBJ* xlate, ULONG targetFormat) {
     ULONG translated = XLATEOBJ_iXlate(xlate, raw);
     if (translated == 0xFFFFFFFF && (xlate != nullptr && (xlate->flXlate & XO_TABLE))) translated = 0;
     return FitToFormat(translated, targetFormat);
 }
 
 ULONG QvexSourceColor(const QvexSource& source, LONG x, LONG y, XLATEOBJ* xlate) {
-    ULONG raw = QvexSourceRaw(source, x, y);
+    return QvexSourceColorOf(QvexSourceRaw(source, x, y), source.view.iBitmapFormat, xlate);
+}
+
+ULONG QvexSourceColorOf(ULONG raw, ULONG sourceFormat, XLATEOBJ* xlate) {
     if (xlate != nullptr && (xlate->flXlate & XO_TABLE) && !(xlate->flXlate & XO_TRIVIAL)) {
         ULONG color = XLATEOBJ_iXlate(xlate, raw);
         return color == 0xFFFFFFFF ? 0 : color & 0xFFFFFF;
     }
     // Without a table an indexed source is taken as grey levels of its depth.
-    switch (source.view.iBitmapFormat) {
+    switch (sourceFormat) {
     case BMF_1BPP: return raw ? 0xFFFFFF : 0;
     case BMF_4BPP: return (raw * 17) * 0x010101;
     case BMF_8BPP: return raw * 0x010101;
@@ -260,6 +269,10 @@ bool QvexRop3UsesPattern(ULONG rop3) {
     return (((rop3 >> 4) ^ rop3) & 0x0F) != 0;
 }
 
+bool QvexRop3UsesDestination(ULONG rop3) {
+    return (((rop3 >> 1) ^ rop3) & 0x55) != 0;
+}
+
 bool QvexValidMix2(ULONG r2) {
     return r2 >= R2_BLACK && r2 <= R2_WHITE;
 }
@@ -277,9 +290,4 @@ ULONG QvexMix2(ULONG r2, ULONG pen, ULONG destination) {
         result |= ((i & 2) ? pen : ~pen) & ((i & 1) ? destination : ~destination);
     }
     return result;
-}
-
-void QvexMixPixel(SURFOBJ* target, LONG x, LONG y, ULONG r2, const QvexPattern& pattern) {
-    ULONG pen = pattern.kind == QvexPattern::kNone ? 0 : QvexPatternAt(pattern, x, y);
-    QvexWritePixel(target, x, y, QvexMix2(r2, pen, QvexReadPixel(target, x, y)) & QvexPixelMask(target->iBitmapFormat));
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/eng_draw.h"
 #include "platform/eng_objects.h"
@@ -163,8 +164,12 @@ BOOL EngEraseSurface(SURFOBJ* object, RECTL* rect, ULONG color) {
     LONG top = rect->top < 0 ? 0 : rect->top;
     LONG right = rect->right > object->sizlBitmap.cx ? object->sizlBitmap.cx : rect->right;
     LONG bottom = rect->bottom > object->sizlBitmap.cy ? object->sizlBitmap.cy : rect->bottom;
+    if (left >= right) return TRUE;
+    std::vector<ULONG> row(static_cast<size_t>(right - left), color);
+    const ULONG bits = QvexFormatBits(object->iBitmapFormat);
     for (LONG y = top; y < bottom; ++y) {
-        for (LONG x = left; x < right; ++x) QvexWritePixel(object, x, y, color);
+        BYTE* line = static_cast<BYTE*>(object->pvScan0) + static_cast<LONG_PTR>(y) * object->lDelta;
+        QvexWriteRow(line, bits, left, right - left, row.data());
     }
     return TRUE;
 }

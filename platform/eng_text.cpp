@@ -132,6 +132,10 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
         LONG x = 0;
         while (x < design.width) {
             auto set = [&](LONG at) { return (design.bits[y * stride + at / 8] & (0x80 >> (at % 8))) != 0; };
+            if (x % 8 == 0 && design.bits[y * stride + x / 8] == 0) {
+                x += 8;  // a byte with no set pixel
+                continue;
+            }
             if (!set(x)) {
                 ++x;
                 continue;

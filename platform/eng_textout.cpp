@@ -12,11 +12,8 @@ namespace {
 // Applies binary raster code `r2` with `pattern` to `rect` inside the clip.
 void FillRect(SURFOBJ* target, CLIPOBJ* clip, const RECTL& rect, ULONG r2, const QvexPattern& pattern) {
     for (const RECTL& area : QvexClipRects(clip, target, rect)) {
-        for (LONG y = area.top; y < area.bottom; ++y) {
-            for (LONG x = area.left; x < area.right; ++x) {
-                QvexMixPixel(target, x, y, r2, pattern);
-            }
-        }
+        for (LONG y = area.top; y < area.bottom; ++y)
+            QvexMixRow(target, y, area.left, area.right - area.left, r2, pattern, nullptr);
     }
 }
 
@@ -30,13 +27,14 @@ void DrawGlyph(SURFOBJ* target, CLIPOBJ* clip, const GLYPHBITS* glyph, POINTL at
     const BYTE* rows = glyph->aj;
     RECTL box = {left, top, left + width, top + height};
     for (const RECTL& area : QvexClipRects(clip, target, box)) {
+        std::vector<BYTE> covered(static_cast<size_t>(area.right - area.left));
         for (LONG y = area.top; y < area.bottom; ++y) {
             const BYTE* row = rows + static_cast<size_t>(y - top) * stride;
             for (LONG x = area.left; x < area.right; ++x) {
                 LONG bit = x - left;
-                if (!((row[bit / 8] >> (7 - bit % 8)) & 1)) continue;
-                QvexMixPixel(target, x, y, r2, pattern);
+                covered[static_cast<size_t>(x - area.left)] = (row[bit / 8] >> (7 - bit % 8)) & 1;
             }
+            QvexMixRow(target, y, area.left, area.right - area.left, r2, pattern, covered.data());
         }
     }
 }

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/bmp_reader.h"
+#include "platform/eng_draw.h"
 #include "platform/gdi_internal.h"
 
 namespace {
@@ -66,15 +69,37 @@ COLORREF ColourOfPixel(DWORD pixel) {
     return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel));
 }
 
+// The value a decoded pixel (0x00RRGGBB) takes in a bitmap: the colour as it stands in
+// a true-colour one, else the bitmap's nearest value, remembered for the colours seen.
+class PixelValues {
+public:
+    explicit PixelValues(const GdiBitmap& bitmap) : bitmap_(bitmap) {}
+    ULONG operator()(DWORD pixel) {
+        if (bitmap_.bitsPerPixel >= 24) return pixel & 0xFFFFFF;
+        auto found = seen_.find(pixel & 0xFFFFFF);
+        if (found != seen_.end()) return found->second;
+        ULONG value = QvexBitmapValueOf(bitmap_, ColourOfPixel(pixel));
+        seen_.emplace(pixel & 0xFFFFFF, value);
+        return value;
+    }
+
+private:
+    const GdiBitmap& bitmap_;
+    std::unordered_map<DWORD, ULONG> seen_;
+};
+
 }  // namespace
 
 HBITMAP QvexBitmapFromPixels(const DecodedBitmap& picture) {
     if (picture.width <= 0 || picture.height <= 0 || static_cast<LONGLONG>(picture.width) * picture.height > 0x4000000)
         return nullptr;
     auto bitmap = QvexNewBitmap(picture.width, picture.height, 32);
-    for (LONG y = 0; y < picture.height; ++y)
-        for (LONG x = 0; x < picture.width; ++x)
-            QvexBitmapWriteRaw(bitmap.get(), x, y, picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] & 0xFFFFFF);
+    std::vector<ULONG> row(static_cast<size_t>(picture.width));
+    for (LONG y = 0; y < picture.height; ++y) {
+        const DWORD* from = picture.pixels.data() + size_t(y) * size_t(picture.width);
+        for (LONG x = 0; x < picture.width; ++x) row[size_t(x)] = from[x] & 0xFFFFFF;
+        QvexWriteRow(QvexBitmapRow(*bitmap, y), 32, 0, picture.width, row.data());
+    }
     return QvexGdiAdd(bitmap);
 }
 
@@ -104,10 +129,14 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
     auto bitmap = QvexNewBitmap(width, height, mono ? 1 : 32);
     bitmap->monoDevice = mono;
     if (init & CBM_INIT) {
-        for (LONG y = 0; y < std::min(height, picture.height); ++y)
-            for (LONG x = 0; x < std::min(width, picture.width); ++x)
-                QvexBitmapWriteRaw(bitmap.get(), x, y,
-                                   QvexBitmapValueOf(*bitmap, ColourOfPixel(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)])));
+        PixelValues values(*bitmap);
+        const LONG columns = std::min(width, picture.width);
+        std::vector<ULONG> row(static_cast<size_t>(std::max<LONG>(columns, 0)));
+        for (LONG y = 0; y < std::min(height, picture.height); ++y) {
+            const DWORD* from = picture.pixels.data() + size_t(y) * size_t(picture.width);
+            for (LONG x = 0; x < columns; ++x) row[size_t(x)] = values(from[x]);
+            QvexWriteRow(QvexBitmapRow(*bitmap, y), QvexBitmapDepth(*bitmap), 0, columns, row.data());
+        }
     }
     return QvexGdiAdd(bitmap);
 }
@@ -124,6 +153,23 @@ INT SetDIBitsToDevice(HDC handle, INT x, INT y, DWORD width, DWORD height, INT s
     }
     bool topDown = info->bmiHeader.biHeight < 0;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    GdiBitmap* to = dc->surface.get();
+    const ULONG depth = QvexBitmapDepth(*to);
+    PixelValues values(*to);
+    // The columns of the band that exist, in surface coordinates, cut by each clip piece.
+    const LONGLONG firstColumn = std::max<LONGLONG>(0, -LONGLONG(sx));
+    const LONGLONG endColumn = std::min<LONGLONG>(width, LONGLONG(band.width) - sx);
+    RECT limit{0, 0, to->width, to->height};
+    std::vector<RECT> pieces;
+    if (firstColumn < endColumn) {
+        RECT reach{static_cast<LONG>(x + dc->origin.x + firstColumn), static_cast<LONG>(y + dc->origin.y),
+                   static_cast<LONG>(x + dc->origin.x + endColumn), static_cast<LONG>(LONGLONG(y) + dc->origin.y + height)};
+        for (const RECT& clip : dc->state.clip) {
+            RECT cut;
+            if (IntersectRect(&cut, &clip, &reach) && IntersectRect(&cut, &cut, &limit)) pieces.push_back(cut);
+        }
+    }
+    std::vector<ULONG> row;
     INT drawn = 0;
     for (DWORD j = 0; j < height; ++j) {
         // The DIB row that lands on destination row y + j: counted from the top in a
@@ -131,14 +177,19 @@ INT SetDIBitsToDevice(HDC handle, INT x, INT y, DWORD width, DWORD height, INT s
         LONGLONG dibRow = topDown ? LONGLONG(sy) + j : LONGLONG(sy) + (height - 1 - j);
         LONGLONG inBand = dibRow - startScan;
         if (inBand < 0 || inBand >= band.height) continue;
-        LONG row = topDown ? static_cast<LONG>(inBand) : band.height - 1 - static_cast<LONG>(inBand);
-        for (DWORD i = 0; i < width; ++i) {
-            LONGLONG column = LONGLONG(sx) + i;
-            if (column < 0 || column >= band.width) continue;
-            QvexDcPlot(dc.get(), x + static_cast<INT>(i), y + static_cast<INT>(j),
-                       ColourOfPixel(band.pixels[size_t(row) * size_t(band.width) + size_t(column)]), false);
-        }
         ++drawn;
+        LONG bandRow = topDown ? static_cast<LONG>(inBand) : band.height - 1 - static_cast<LONG>(inBand);
+        const DWORD* from = band.pixels.data() + size_t(bandRow) * size_t(band.width);
+        const LONGLONG ty = LONGLONG(y) + dc->origin.y + j;
+        for (const RECT& cut : pieces) {
+            if (ty < cut.top || ty >= cut.bottom) continue;
+            const LONG count = cut.right - cut.left;
+            row.resize(size_t(count));
+            // Surface column c shows band column c - (x + origin) + sx.
+            const DWORD* start = from + (LONGLONG(cut.left) - x - dc->origin.x + sx);
+            for (LONG i = 0; i < count; ++i) row[size_t(i)] = values(start[i]);
+            QvexWriteRow(QvexBitmapRow(*to, static_cast<INT>(ty)), depth, cut.left, count, row.data());
+        }
     }
     return drawn;
 }

@@ -48,18 +48,33 @@ bool BrushValue(const GdiDc& dc, HBRUSH brush, ULONG* value) {
     return true;
 }
 
+// The context's clip rectangles cut to `rect` (surface coordinates) and to its bitmap.
+std::vector<RECT> ClipPieces(const GdiDc& dc, const RECT& rect) {
+    RECT limit{0, 0, dc.surface->width, dc.surface->height}, area;
+    std::vector<RECT> pieces;
+    if (!IntersectRect(&area, &rect, &limit)) return pieces;
+    for (const RECT& clip : dc.state.clip) {
+        RECT cut;
+        if (IntersectRect(&cut, &clip, &area)) pieces.push_back(cut);
+    }
+    return pieces;
+}
+
 // Applies ROP3 `rop3` with pattern `pattern` (no source) to the logical rectangle.
 void RopRect(GdiDc* dc, RECT rect, ULONG rop3, ULONG pattern) {
     OffsetRect(&rect, dc->origin.x, dc->origin.y);
-    ULONG mask = MaskOf(*dc->surface);
-    for (const RECT& clip : dc->state.clip) {
-        RECT cut;
-        if (!IntersectRect(&cut, &clip, &rect)) continue;
-        for (INT y = cut.top; y < cut.bottom; ++y)
-            for (INT x = cut.left; x < cut.right; ++x) {
-                ULONG d = QvexBitmapRaw(*dc->surface, x, y);
-                QvexBitmapWriteRaw(dc->surface.get(), x, y, QvexRop3(rop3, pattern, 0, d) & mask);
-            }
+    GdiBitmap* to = dc->surface.get();
+    const ULONG mask = MaskOf(*to), bits = QvexBitmapDepth(*to);
+    std::vector<ULONG> row;
+    for (const RECT& cut : ClipPieces(*dc, rect)) {
+        const LONG count = cut.right - cut.left;
+        row.resize(static_cast<size_t>(count));
+        for (INT y = cut.top; y < cut.bottom; ++y) {
+            BYTE* line = QvexBitmapRow(*to, y);
+            if (QvexRop3UsesDestination(rop3)) QvexReadRow(line, bits, cut.left, count, row.data());
+            QvexRop3Row(rop3, nullptr, pattern, nullptr, row.data(), count, mask);
+            QvexWriteRow(line, bits, cut.left, count, row.data());
+        }
     }
 }
 
@@ -72,6 +87,10 @@ RECT Ordered(INT left, INT top, INT right, INT bottom) {
 void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush) {
     ULONG value;
     if (BrushValue(*dc, brush, &value)) RopRect(dc, rect, 0xF0, value);
+}
+
+void QvexDcFillColour(GdiDc* dc, RECT rect, COLORREF color) {
+    RopRect(dc, rect, 0xF0, QvexBitmapValueOf(*dc->surface, color));
 }
 
 void QvexDcPenSegment(GdiDc* dc, POINT a, POINT b) {
@@ -249,6 +268,76 @@ BOOL PatBlt(HDC handle, INT x, INT y, INT width, INT height, DWORD rop) {
     return TRUE;
 }
 
+namespace {
+
+// How a transfer turns a source pixel's raw value into a target pixel value: a
+// monochrome bitmap's bits become the target's text and background colours, a
+// colour source becomes 1 where it has the source's background colour on a
+// monochrome target, the same format is taken as it stands, and any other pair
+// goes through the colour. Indexed sources have a table of every value.
+class SourceValues {
+public:
+    SourceValues(const GdiBitmap& from, const GdiBitmap& to, const GdiDc& target, const GdiDc& source)
+        : from_(from), to_(to) {
+        monoToColour_ = from.monoDevice && !to.monoDevice;
+        colourToMono_ = to.monoDevice && !from.monoDevice;
+        sameFormat_ = from.bitsPerPixel == to.bitsPerPixel && from.colors.size() == to.colors.size() &&
+                      std::equal(from.colors.begin(), from.colors.end(), to.colors.begin(),
+                                 [](const RGBQUAD& a, const RGBQUAD& b) {
+                                     return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+                                 });
+        text_ = QvexBitmapValueOf(to, target.state.textColor);
+        back_ = QvexBitmapValueOf(to, target.state.bkColor);
+        sourceBack_ = source.state.bkColor & 0xFFFFFF;
+        if (from.bitsPerPixel <= 8) {
+            table_.resize(size_t(1) << from.bitsPerPixel);
+            for (ULONG raw = 0; raw < table_.size(); ++raw) table_[raw] = Convert(raw);
+        }
+    }
+    // The target value of source pixel value `raw`.
+    ULONG operator()(ULONG raw) {
+        if (!table_.empty()) return table_[raw];
+        if (sameFormat_) return raw;
+        if (!known_ || raw != lastRaw_) {
+            lastRaw_ = raw;
+            lastValue_ = Convert(raw);
+            known_ = true;
+        }
+        return lastValue_;
+    }
+    // Whether a value is taken as it stands.
+    bool Unchanged() const { return sameFormat_ && !monoToColour_ && !colourToMono_; }
+    // The value of every raw value of an indexed source, or null.
+    const ULONG* Table() const { return table_.empty() ? nullptr : table_.data(); }
+
+private:
+    ULONG Convert(ULONG raw) const {
+        if (monoToColour_) return raw ? back_ : text_;
+        if (colourToMono_) return (QvexBitmapColorOf(from_, raw) & 0xFFFFFF) == sourceBack_ ? 1 : 0;
+        if (sameFormat_) return raw;
+        return QvexBitmapValueOf(to_, QvexBitmapColorOf(from_, raw));
+    }
+
+    const GdiBitmap& from_;
+    const GdiBitmap& to_;
+    bool monoToColour_ = false, colourToMono_ = false, sameFormat_ = false;
+    ULONG text_ = 0, back_ = 0, sourceBack_ = 0;
+    std::vector<ULONG> table_;
+    bool known_ = false;
+    ULONG lastRaw_ = 0, lastValue_ = 0;
+};
+
+// The first and one past the last offset of `map` whose value plus `base` lies in
+// [0, limit): the mapped offsets run one way, so the valid ones are one stretch.
+std::pair<LONG, LONG> ValidStretch(const std::vector<LONG>& map, LONG base, LONG limit) {
+    LONG first = 0, last = static_cast<LONG>(map.size());
+    while (first < last && (map[size_t(first)] + base < 0 || map[size_t(first)] + base >= limit)) ++first;
+    while (last > first && (map[size_t(last - 1)] + base < 0 || map[size_t(last - 1)] + base >= limit)) --last;
+    return {first, last};
+}
+
+}  // namespace
+
 BOOL StretchBlt(HDC handle, INT x, INT y, INT width, INT height, HDC sourceHandle, INT sx, INT sy, INT sw, INT sh,
                 DWORD rop) {
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
@@ -269,38 +358,46 @@ BOOL StretchBlt(HDC handle, INT x, INT y, INT width, INT height, HDC sourceHandl
     GdiBitmap* to = dc->surface.get();
     ULONG pattern = 0;
     if (QvexRop3UsesPattern(rop3)) BrushValue(*dc, dc->state.brush, &pattern);
-    ULONG mask = MaskOf(*to);
-    bool monoToColour = from->monoDevice && !to->monoDevice;
-    bool colourToMono = to->monoDevice && !from->monoDevice;
-    bool sameFormat = from->bitsPerPixel == to->bitsPerPixel && from->colors.size() == to->colors.size() &&
-                      std::equal(from->colors.begin(), from->colors.end(), to->colors.begin(), [](const RGBQUAD& a, const RGBQUAD& b) {
-                          return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
-                      });
-    ULONG text = QvexBitmapValueOf(*to, dc->state.textColor), back = QvexBitmapValueOf(*to, dc->state.bkColor);
+    const ULONG mask = MaskOf(*to);
+    SourceValues values(*from, *to, *dc, *source);
     INT dw = std::abs(width), dh = std::abs(height), aw = std::abs(sw), ah = std::abs(sh);
-    INT left = std::min(x, x + width), top = std::min(y, y + height);
+    INT left = std::min(x, x + width) + dc->origin.x, top = std::min(y, y + height) + dc->origin.y;
     bool mirrorX = (width < 0) != (sw < 0), mirrorY = (height < 0) != (sh < 0);
-    INT sLeft = std::min(sx, sx + sw), sTop = std::min(sy, sy + sh);
-    for (INT j = 0; j < dh; ++j) {
-        INT ty = top + j + dc->origin.y;
-        INT row = static_cast<INT>((2LL * j + 1) * ah / (2LL * dh));
-        if (mirrorY) row = ah - 1 - row;
-        INT fy = sTop + row + source->origin.y;
-        if (fy < 0 || fy >= from->height) continue;
-        for (INT i = 0; i < dw; ++i) {
-            INT tx = left + i + dc->origin.x;
-            if (!QvexDcInClip(*dc, tx, ty)) continue;
-            INT column = static_cast<INT>((2LL * i + 1) * aw / (2LL * dw));
-            if (mirrorX) column = aw - 1 - column;
-            INT fx = sLeft + column + source->origin.x;
-            if (fx < 0 || fx >= from->width) continue;
-            ULONG s;
-            if (monoToColour) s = QvexBitmapRaw(*from, fx, fy) ? back : text;
-            else if (colourToMono) s = (QvexBitmapColor(*from, fx, fy) & 0xFFFFFF) == (source->state.bkColor & 0xFFFFFF) ? 1 : 0;
-            else if (sameFormat) s = QvexBitmapRaw(*from, fx, fy);
-            else s = QvexBitmapValueOf(*to, QvexBitmapColor(*from, fx, fy));
-            ULONG d = QvexBitmapRaw(*to, tx, ty);
-            QvexBitmapWriteRaw(to, tx, ty, QvexRop3(rop3, pattern, s, d) & mask);
+    INT sLeft = std::min(sx, sx + sw) + source->origin.x, sTop = std::min(sy, sy + sh) + source->origin.y;
+    // Each target column and row has its source column and row, worked out once.
+    const std::vector<LONG> columns = QvexStretchMap(dw, aw, mirrorX);
+    const std::vector<LONG> rows = QvexStretchMap(dh, ah, mirrorY);
+    const auto [firstColumn, endColumn] = ValidStretch(columns, sLeft, from->width);
+    if (firstColumn >= endColumn) return TRUE;
+    const RECT reach{left + firstColumn, top, left + endColumn, top + dh};
+    const ULONG fromBits = QvexBitmapDepth(*from), toBits = QvexBitmapDepth(*to);
+    const bool readsTarget = QvexRop3UsesDestination(rop3);
+    // A transfer of the same size and direction reads each source row as one run.
+    const bool consecutive = !mirrorX && aw == dw;
+    std::vector<ULONG> sourceRow, targetRow;
+    for (const RECT& cut : ClipPieces(*dc, reach)) {
+        const LONG count = cut.right - cut.left;
+        sourceRow.resize(size_t(count));
+        targetRow.resize(size_t(count));
+        const LONG* columnOf = columns.data() + (cut.left - left);
+        for (INT ty = cut.top; ty < cut.bottom; ++ty) {
+            const INT fy = sTop + rows[size_t(ty - top)];
+            if (fy < 0 || fy >= from->height) continue;
+            const BYTE* fromRow = QvexBitmapRow(*from, fy);
+            BYTE* toRow = QvexBitmapRow(*to, ty);
+            if (consecutive && values.Unchanged())
+                QvexReadRow(fromRow, fromBits, sLeft + columnOf[0], count, sourceRow.data());
+            else if (const ULONG* table = values.Table())
+                QvexGatherRow(fromRow, fromBits, sLeft, columnOf, count, sourceRow.data(),
+                              [table](ULONG raw) { return table[raw]; });
+            else if (values.Unchanged())
+                QvexGatherRow(fromRow, fromBits, sLeft, columnOf, count, sourceRow.data(), [](ULONG raw) { return raw; });
+            else
+                QvexGatherRow(fromRow, fromBits, sLeft, columnOf, count, sourceRow.data(),
+                              [&values](ULONG raw) { return values(raw); });
+            if (readsTarget) QvexReadRow(toRow, toBits, cut.left, count, targetRow.data());
+            QvexRop3Row(rop3, nullptr, pattern, sourceRow.data(), targetRow.data(), count, mask);
+            QvexWriteRow(toRow, toBits, cut.left, count, targetRow.data());
         }
     }
     return TRUE;

@@ -111,6 +111,19 @@ void QvexResetGdiContexts();
 
 // Pixels: the colour (COLORREF) of pixel (x, y) of a bitmap and writes of one.
 COLORREF QvexBitmapColor(const GdiBitmap& bitmap, INT x, INT y);
+// The colour (COLORREF) a raw pixel value of the bitmap stands for.
+COLORREF QvexBitmapColorOf(const GdiBitmap& bitmap, ULONG raw);
+// The bits per pixel of a bitmap's rows.
+inline ULONG QvexBitmapDepth(const GdiBitmap& bitmap) {
+    switch (bitmap.bitsPerPixel) {
+    case 1: case 4: case 8: case 24: return static_cast<ULONG>(bitmap.bitsPerPixel);
+    default: return 32;
+    }
+}
+// The bytes of pixel row y of a bitmap (counted from the top, whichever way it is stored).
+inline BYTE* QvexBitmapRow(const GdiBitmap& bitmap, INT y) {
+    return bitmap.bits + static_cast<size_t>(bitmap.bottomUp ? bitmap.height - 1 - y : y) * bitmap.stride;
+}
 // The raw value of pixel (x, y) and its write (the caller keeps (x, y) inside).
 ULONG QvexBitmapRaw(const GdiBitmap& bitmap, INT x, INT y);
 void QvexBitmapWriteRaw(GdiBitmap* bitmap, INT x, INT y, ULONG value);
@@ -120,6 +133,8 @@ ULONG QvexBitmapValueOf(const GdiBitmap& bitmap, COLORREF color);
 // Drawing helpers on a context, in logical coordinates; each honours the clip.
 // Fills `rect` (logical) with the brush; a null brush draws nothing.
 void QvexDcFillRect(GdiDc* dc, RECT rect, HBRUSH brush);
+// Fills `rect` (logical) with colour `color`.
+void QvexDcFillColour(GdiDc* dc, RECT rect, COLORREF color);
 // Writes one pixel of colour `color` with binary raster code R2_COPYPEN or R2_NOT.
 void QvexDcPlot(GdiDc* dc, INT x, INT y, COLORREF color, bool invert);
 // Draws the segment from a to b, both ends included, with the context's pen (none: nothing).

@@ -168,24 +168,6 @@ size_t QvexGdiObjectCount() {
 
 namespace {
 
-// The bitmap as the engine's pixel layer reads it.
-SURFOBJ ViewOf(const GdiBitmap& bitmap) {
-    SURFOBJ view{};
-    view.sizlBitmap = {bitmap.width, bitmap.height};
-    view.iType = STYPE_BITMAP;
-    switch (bitmap.bitsPerPixel) {
-    case 1: view.iBitmapFormat = BMF_1BPP; break;
-    case 4: view.iBitmapFormat = BMF_4BPP; break;
-    case 8: view.iBitmapFormat = BMF_8BPP; break;
-    case 24: view.iBitmapFormat = BMF_24BPP; break;
-    default: view.iBitmapFormat = BMF_32BPP; break;
-    }
-    view.pvBits = bitmap.bits;
-    view.lDelta = bitmap.bottomUp ? -bitmap.stride : bitmap.stride;
-    view.pvScan0 = bitmap.bottomUp ? bitmap.bits + static_cast<size_t>(bitmap.stride) * (bitmap.height - 1) : bitmap.bits;
-    return view;
-}
-
 COLORREF FromRgb(ULONG rgb) {
     return RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
 }
@@ -193,17 +175,19 @@ COLORREF FromRgb(ULONG rgb) {
 }  // namespace
 
 ULONG QvexBitmapRaw(const GdiBitmap& bitmap, INT x, INT y) {
-    SURFOBJ view = ViewOf(bitmap);
-    return QvexReadPixel(&view, x, y);
+    return QvexRowPixel(QvexBitmapRow(bitmap, y), QvexBitmapDepth(bitmap), x);
 }
 
 void QvexBitmapWriteRaw(GdiBitmap* bitmap, INT x, INT y, ULONG value) {
-    SURFOBJ view = ViewOf(*bitmap);
-    QvexWritePixel(&view, x, y, value);
+    if (x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height) return;
+    QvexWriteRow(QvexBitmapRow(*bitmap, y), QvexBitmapDepth(*bitmap), x, 1, &value);
 }
 
 COLORREF QvexBitmapColor(const GdiBitmap& bitmap, INT x, INT y) {
-    ULONG raw = QvexBitmapRaw(bitmap, x, y);
+    return QvexBitmapColorOf(bitmap, QvexBitmapRaw(bitmap, x, y));
+}
+
+COLORREF QvexBitmapColorOf(const GdiBitmap& bitmap, ULONG raw) {
     if (bitmap.bitsPerPixel >= 24) return FromRgb(raw & 0xFFFFFF);
     if (raw < bitmap.colors.size()) {
         const RGBQUAD& entry = bitmap.colors[raw];

@@ -312,9 +312,7 @@ BOOL ExtTextOutW(HDC handle, INT x, INT y, UINT options, const RECT* rect, LPCWS
     std::shared_ptr<GdiDc> dc = QvexFindDc(handle);
     if (!dc || (text == nullptr && count > 0)) return FALSE;
     if ((options & ETO_OPAQUE) && rect != nullptr) {
-        RECT fill = *rect;
-        for (INT py = fill.top; py < fill.bottom; ++py)
-            for (INT px = fill.left; px < fill.right; ++px) QvexDcPlot(dc.get(), px, py, dc->state.bkColor, false);
+        QvexDcFillColour(dc.get(), *rect, dc->state.bkColor);
     }
     Line line = Plain(text, static_cast<INT>(count));
     WithClip(dc.get(), (options & ETO_CLIPPED) ? rect : nullptr,

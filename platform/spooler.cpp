@@ -551,6 +551,8 @@ BOOL ClosePrinter(HANDLE printer) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A job left open on the handle goes with it, never ended.
+    QvexCloseJobOf(printer);
     return CloseHandle(printer);
 }
 

@@ -338,3 +338,6 @@ bool QvexReadJobData(DWORD jobId, std::string* bytes);
 // Forgets the jobs open on handles (QvexResetSpooler calls it); spooled jobs stay
 // under the machine root with the printers.
 void QvexResetSpoolerJobs();
+// Forgets the job open on printer handle `printer` without ending it (ClosePrinter
+// calls it): the job stays spooling with the bytes written so far.
+void QvexCloseJobOf(HANDLE printer);

@@ -6,7 +6,11 @@
 //   <root>/.qvex/spooler/jobs/next                       the next job id
 //   C:\Windows\System32\spool\PRINTERS\<id as 5 digits>.SPL  its spooled bytes
 //
-// Which job is open on which handle is the calling process's own state.
+// Which job is open on which handle is the calling process's own state, with the
+// job's spool file held open from StartDocPrinterW to EndDocPrinter: each
+// WritePrinter is one append, without finding and opening the file again. A job
+// whose handle is closed or whose process goes before EndDocPrinter stays
+// "spooling", its bytes so far in its file: the spooler never takes it as whole.
 
 #include "platform/spooler.h"
 
@@ -50,10 +54,27 @@ const JobText kJobTexts[] = {
     {"outputfile", &JobRecord::outputFile}, {"datatype", &JobRecord::datatype},
 };
 
+// A job open on a printer handle: its id and its spool file, open for appending.
+struct OpenJob {
+    DWORD id = 0;
+    int spool = -1;
+};
+
 std::mutex openLock;
-std::map<HANDLE, DWORD>& OpenJobs() {
-    static auto* jobs = new std::map<HANDLE, DWORD>();
+std::map<HANDLE, OpenJob>& OpenJobs() {
+    static auto* jobs = new std::map<HANDLE, OpenJob>();
     return *jobs;
+}
+
+// Forgets the job open on `printer`, closing its spool file; false when there was none.
+bool DropOpenJob(HANDLE printer, DWORD* id) {
+    std::lock_guard<std::mutex> guard(openLock);
+    auto it = OpenJobs().find(printer);
+    if (it == OpenJobs().end()) return false;
+    if (id != nullptr) *id = it->second.id;
+    if (it->second.spool >= 0) close(it->second.spool);
+    OpenJobs().erase(it);
+    return true;
 }
 
 std::string JobsFolder() {
@@ -146,7 +167,7 @@ bool OpenJobOf(HANDLE printer, DWORD* id) {
     std::lock_guard<std::mutex> guard(openLock);
     auto it = OpenJobs().find(printer);
     if (it == OpenJobs().end()) return false;
-    *id = it->second;
+    *id = it->second.id;
     return true;
 }
 
@@ -223,8 +244,13 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
+    int fd = open(spool.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     std::lock_guard<std::mutex> guard(openLock);
-    OpenJobs()[printer] = job.id;
+    OpenJobs()[printer] = OpenJob{job.id, fd};
     return job.id;
 }
 
@@ -234,17 +260,14 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
         return FALSE;
     }
     *written = 0;
-    DWORD id = 0;
-    if (!OpenJobOf(printer, &id)) {
+    // The handle's job stays open (and its file with it) for the whole write.
+    std::lock_guard<std::mutex> guard(openLock);
+    auto it = OpenJobs().find(printer);
+    if (it == OpenJobs().end()) {
         SetLastError(ERROR_SPL_NO_STARTDOC);
         return FALSE;
     }
-    std::string path = SpoolFile(id);
-    int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    const int fd = it->second.spool;
     const BYTE* at = static_cast<const BYTE*>(bytes);
     DWORD done = 0;
     while (done < size) {
@@ -252,7 +275,6 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
         if (n <= 0) break;
         done += DWORD(n);
     }
-    close(fd);
     *written = done;
     if (done != size) {
         SetLastError(ERROR_DISK_FULL);
@@ -263,13 +285,9 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
 
 BOOL EndDocPrinter(HANDLE printer) {
     DWORD id = 0;
-    if (!OpenJobOf(printer, &id)) {
+    if (!DropOpenJob(printer, &id)) {
         SetLastError(ERROR_SPL_NO_STARTDOC);
         return FALSE;
-    }
-    {
-        std::lock_guard<std::mutex> guard(openLock);
-        OpenJobs().erase(printer);
     }
     JobLock lock;
     JobRecord job;
@@ -364,7 +382,13 @@ bool QvexReadJobData(DWORD jobId, std::string* bytes) {
     return true;
 }
 
+void QvexCloseJobOf(HANDLE printer) {
+    DropOpenJob(printer, nullptr);
+}
+
 void QvexResetSpoolerJobs() {
     std::lock_guard<std::mutex> guard(openLock);
+    for (const auto& entry : OpenJobs())
+        if (entry.second.spool >= 0) close(entry.second.spool);
     OpenJobs().clear();
 }

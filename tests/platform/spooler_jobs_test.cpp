@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -93,6 +95,80 @@ TEST_F(SpoolerJobs, TestHookRenamesTheJobsUserAndDocument) {
     EXPECT_FALSE(WritePrinter(printer, block, 1, &written));
     ASSERT_TRUE(GetJobW(printer, job, 1, block, sizeof block, &needed));
     EXPECT_NE(StartRawJob(printer, u"next"), job);
+}
+
+// The file descriptors the process holds open.
+size_t OpenFileCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// The job's status as GetJobW level 1 gives it.
+DWORD StatusOf(HANDLE printer, DWORD job) {
+    BYTE block[512];
+    DWORD needed = 0;
+    return GetJobW(printer, job, 1, block, sizeof block, &needed) ? reinterpret_cast<JOB_INFO_1W*>(block)->Status
+                                                                   : ~DWORD(0);
+}
+
+TEST_F(SpoolerJobs, ManyWritesLandInOrderInOneSpoolFile) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    const size_t filesBefore = OpenFileCount();
+    DWORD job = StartRawJob(printer, u"many writes");
+    ASSERT_NE(job, 0u);
+    std::string all, spooled;
+    for (int i = 0; i < 400; ++i) {
+        // Pieces of every size from none to a few kilobytes, each of its own byte.
+        std::string piece(size_t(i * 37 % 3001), char('A' + i % 26));
+        DWORD written = 1;
+        ASSERT_TRUE(WritePrinter(printer, piece.data(), DWORD(piece.size()), &written)) << i;
+        ASSERT_EQ(written, piece.size());
+        all += piece;
+        if (i == 199) {
+            // Half-way the file already holds every byte written.
+            ASSERT_TRUE(QvexReadJobData(job, &spooled));
+            EXPECT_EQ(spooled, all);
+            EXPECT_EQ(StatusOf(printer, job), DWORD(JOB_STATUS_SPOOLING));
+        }
+    }
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_EQ(OpenFileCount(), filesBefore) << "the spool file is closed with the job";
+    ASSERT_TRUE(QvexReadJobData(job, &spooled));
+    EXPECT_EQ(spooled, all);
+    EXPECT_EQ(StatusOf(printer, job), 0u);
+}
+
+TEST_F(SpoolerJobs, AJobCancelledHalfWayStaysSpoolingWithWhatWasWritten) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    HANDLE second = OpenPrinter(DriverName(LineoModel::Lineo520, Brand::Vorna));
+    ASSERT_NE(second, nullptr);
+    const size_t filesBefore = OpenFileCount();
+    DWORD job = StartRawJob(second, u"cancelled");
+    ASSERT_NE(job, 0u);
+    std::string first(5000, '\x11');
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(second, first.data(), DWORD(first.size()), &written));
+
+    // The application gives up: its handle goes without EndDocPrinter.
+    ASSERT_TRUE(ClosePrinter(second));
+    EXPECT_EQ(OpenFileCount(), filesBefore) << "the spool file goes with the handle";
+    EXPECT_FALSE(WritePrinter(second, first.data(), 1, &written));
+    EXPECT_EQ(StatusOf(printer, job), DWORD(JOB_STATUS_SPOOLING)) << "never taken as a whole job";
+    std::string spooled;
+    ASSERT_TRUE(QvexReadJobData(job, &spooled));
+    EXPECT_EQ(spooled, first);
+
+    // The printer takes the next job as before.
+    DWORD next = StartRawJob(printer, u"next");
+    ASSERT_NE(next, 0u);
+    EXPECT_NE(next, job);
+    ASSERT_TRUE(WritePrinter(printer, first.data(), 10, &written));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    ASSERT_TRUE(QvexReadJobData(next, &spooled));
+    EXPECT_EQ(spooled, first.substr(0, 10));
 }
 
 TEST_F(SpoolerJobs, LoadLibraryATakesAnAnsiPathOnCodePage1252) {

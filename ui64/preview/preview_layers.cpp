@@ -92,10 +92,10 @@ BITMAPINFO* AdjustedPalette(SettingsContext* ctx, const PreviewDib& dib, HDC bit
     return reinterpret_cast<BITMAPINFO*>(copy);
 }
 
-// Draws the whole DIB with the colours of `info` at (x, y) of `dc`.
-void DrawDib(HDC dc, INT x, INT y, const PreviewDib& dib, const BITMAPINFO* info) {
-    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(dib.shape.width), static_cast<DWORD>(dib.shape.height), 0, 0, 0,
-                      static_cast<UINT>(dib.shape.height), dib.bits, info, DIB_RGB_COLORS);
+// Draws the whole DIB with the colours of `info` at (x, y) of `dc`; the rows drawn (0 when it could not be).
+INT DrawDib(HDC dc, INT x, INT y, const PreviewDib& dib, const BITMAPINFO* info) {
+    return SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(dib.shape.width), static_cast<DWORD>(dib.shape.height), 0,
+                             0, 0, static_cast<UINT>(dib.shape.height), dib.bits, info, DIB_RGB_COLORS);
 }
 
 // Gives `dc` back the palette it had before GetPreviewPalette and deletes the one made.
@@ -229,6 +229,74 @@ void ReleaseMemoryDC(HDC memoryDc, HGDIOBJ replaced, HBITMAP bitmap) {
     DeleteObject(bitmap);
 }
 
+// A blank colour bitmap of the size of picture `id`'s DIB, for a base layer that
+// its DIB covers whole; null when the DIB is not one the preview draws.
+HBITMAP BlankForDib(SettingsContext* ctx, UINT id) {
+    PreviewDib dib;
+    HGLOBAL resource = nullptr;
+    HBITMAP blank = nullptr;
+    if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8)
+        blank = CreateBitmap(dib.shape.width, dib.shape.height, 1, 32, nullptr);
+    FreeDib(resource);
+    return blank;
+}
+
+// Copies picture `id` as loaded into (0, 0) of `bitmapDc`: a base layer whose DIB
+// could not be drawn shows the picture itself. False when it does not load.
+bool CopyLoadedPicture(SettingsContext* ctx, UINT id, HDC bitmapDc, INT width, INT height) {
+    HBITMAP loaded = LoadPreviewBitmap(ctx, id);
+    if (loaded == nullptr) return false;
+    HGDIOBJ old = nullptr;
+    BITMAP info{};
+    HDC loadedDc = SelectIntoMemoryDC(bitmapDc, loaded, &old, &info);
+    if (loadedDc == nullptr) return false;
+    BitBlt(bitmapDc, 0, 0, width, height, loadedDc, 0, 0, SRCCOPY);
+    ReleaseMemoryDC(loadedDc, old, loaded);
+    return true;
+}
+
+// Whether bitmaps made for `dc` hold colours (not one bit per pixel).
+bool DrawsInColour(HDC dc) {
+    HBITMAP probe = CreateCompatibleBitmap(dc, 1, 1);
+    if (probe == nullptr) return false;
+    BITMAP info{};
+    bool colour = GetObjectW(probe, sizeof(info), &info) != 0 && info.bmBitsPixel >= 24;
+    DeleteObject(probe);
+    return colour;
+}
+
+// Lays the picture of `bitmapDc` (bw x bh) at (x, y) of the area `area` of `dc`, its
+// pixels of colour `key` left out so that what `dc` shows stays there: a one-bit
+// mask of the key pixels made from the picture, then the picture XOR-ed in, the
+// mask's key pixels kept and the rest cleared, and the picture XOR-ed in again.
+// Only the part of the picture inside the area is touched. False (nothing drawn)
+// when the target is not a colour one or a step cannot be made.
+bool LayKeyedPicture(HDC dc, const RECT& area, INT x, INT y, HDC bitmapDc, INT bw, INT bh, COLORREF key) {
+    RECT picture{x, y, x + bw, y + bh}, inside{0, 0, Width(area), Height(area)}, shown;
+    if (!IntersectRect(&shown, &picture, &inside)) return true;
+    if (!DrawsInColour(dc)) return false;
+    INT cw = Width(shown), ch = Height(shown), px = shown.left - x, py = shown.top - y;
+    INT tx = area.left + shown.left, ty = area.top + shown.top;
+    HDC maskDc = CreateCompatibleDC(dc);
+    HBITMAP mask = maskDc == nullptr ? nullptr : CreateBitmap(cw, ch, 1, 1, nullptr);
+    HGDIOBJ maskOld = mask == nullptr ? nullptr : SelectObject(maskDc, mask);
+    if (maskOld != nullptr) {
+        COLORREF pictureBack = SetBkColor(bitmapDc, key);
+        BitBlt(maskDc, 0, 0, cw, ch, bitmapDc, px, py, SRCCOPY);
+        SetBkColor(bitmapDc, pictureBack);
+        COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
+        BitBlt(dc, tx, ty, cw, ch, bitmapDc, px, py, SRCINVERT);
+        BitBlt(dc, tx, ty, cw, ch, maskDc, 0, 0, SRCAND);
+        BitBlt(dc, tx, ty, cw, ch, bitmapDc, px, py, SRCINVERT);
+        SetTextColor(dc, text);
+        SetBkColor(dc, back);
+        SelectObject(maskDc, maskOld);
+    }
+    if (mask != nullptr) DeleteObject(mask);
+    if (maskDc != nullptr) DeleteDC(maskDc);
+    return maskOld != nullptr;
+}
+
 }  // namespace
 
 void BeginPreviewComposition(SettingsContext* ctx) {
@@ -290,11 +358,17 @@ BOOL DrawPreviewLayer(SettingsContext* ctx, DialogPage* page, DialogControlRow* 
         flags |= row->flags;
     }
     if (flags & kPreviewBaseLayer) {
-        if (HBITMAP bitmap = LoadPreviewBitmap(ctx, id)) {
+        // The base layer's size: its DIB's header says it without decoding the picture.
+        PreviewDib dib;
+        HGLOBAL resource = nullptr;
+        if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
+            area = RECT{0, 0, dib.shape.width, dib.shape.height};
+        } else if (HBITMAP bitmap = LoadPreviewBitmap(ctx, id)) {
             BITMAP info{};
             if (GetObjectW(bitmap, sizeof(info), &info) != 0) area = RECT{0, 0, info.bmWidth, info.bmHeight};
             DeleteObject(bitmap);
         }
+        FreeDib(resource);
     }
     if (flags & kPreviewRightOnAnchor) x += Width(area);
     if (flags & kPreviewCentreX) x += Width(area) / 2;
@@ -334,7 +408,7 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
     EnterComposition(state, &dc, &area);
 
     HBITMAP bitmap = nullptr;
-    bool fileSource = false;
+    bool fileSource = false, blankBase = false;
     UINT id = 0;
     ULONG_PTR value = reinterpret_cast<ULONG_PTR>(source);
     if (value == 0) {
@@ -345,7 +419,10 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
         flags |= kPreviewCentreX | kPreviewCentreY;
     } else if (value <= 0xFFFF) {
         id = static_cast<UINT>(value);
-        bitmap = LoadPreviewBitmap(ctx, id);
+        // A base picture its DIB covers whole is decoded once, by drawing the DIB.
+        if ((flags & kPreviewBaseLayer) && x == 0 && y == 0) bitmap = BlankForDib(ctx, id);
+        blankBase = bitmap != nullptr;
+        if (!blankBase) bitmap = LoadPreviewBitmap(ctx, id);
     } else if (source[0] != 0 && source[1] == u':') {
         bitmap = LoadBitmapFile(source, nullptr, nullptr);
         fileSource = true;
@@ -369,12 +446,21 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
             PreviewDib dib;
             HGLOBAL resource = nullptr;
             HPALETTE bitmapPalette = nullptr;
+            bool drawn = false;
             if (id != 0 && TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
                 if (BITMAPINFO* adjusted = AdjustedPalette(ctx, dib, bitmapDc, grey)) {
                     bitmapPalette = GetPreviewPalette(bitmapDc, -1, 0);
-                    DrawDib(bitmapDc, x, y, dib, adjusted);
+                    drawn = DrawDib(bitmapDc, x, y, dib, adjusted) != 0;
                     GlobalFree(adjusted);
                 }
+            }
+            if (blankBase && !drawn && !CopyLoadedPicture(ctx, id, bitmapDc, bw, bh)) {
+                // Neither the DIB nor the picture can be had: nothing is drawn, as for
+                // a picture that does not load.
+                FreeDib(resource);
+                RestorePalette(bitmapDc, bitmapPalette);
+                ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
+                return;
             }
             HPALETTE targetPalette = GetPreviewPalette(dc, -1, 0);
             state->baseSizeSet = 1;
@@ -395,6 +481,18 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
         if (flags & kPreviewBottomOnAnchor) y -= bh;
         if (flags & kPreviewCentreY) y -= bh / 2;
         INT w = Width(area), h = Height(area);
+        if (!fileSource && !(flags & kUnmaskedFlags) && (flags & kPreviewTransparent) && w > 0 && h > 0) {
+            // A keyed layer over the picture already there: laid straight onto it.
+            PreviewDib dib;
+            HGLOBAL resource = nullptr;
+            bool laid = TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8 &&
+                        LayKeyedPicture(dc, area, x, y, bitmapDc, bw, bh, KeyColour(dib, bitmapDc));
+            FreeDib(resource);
+            if (laid) {
+                ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
+                return;
+            }
+        }
         HDC work = CreateCompatibleDC(dc);
         HBITMAP workBitmap = work == nullptr || w <= 0 || h <= 0 ? nullptr : CreateCompatibleBitmap(dc, w, h);
         HGDIOBJ workOld = workBitmap == nullptr ? nullptr : SelectObject(work, workBitmap);

@@ -8,6 +8,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/merge_flags.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
@@ -46,8 +47,8 @@
 namespace {
 
 // Merge flags of the sheets' merge, and with the print-notification settings read.
-constexpr DWORD kMergeSheets = 0x2000000;
-constexpr DWORD kMergeSheetsWithNotices = 0x2400000;
+constexpr DWORD kMergeSheets = kMergeRun;
+constexpr DWORD kMergeSheetsWithNotices = kMergeRun | kMergeKeepJobBits;
 // Optional features: 0 authentication fields of the job-control store, 1 print
 // notification.
 constexpr int kFeatureAuthentication = 0;

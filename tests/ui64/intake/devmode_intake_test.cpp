@@ -23,6 +23,13 @@ namespace {
 
 using Intake = WithOpenContext<ContextTest>;
 
+// The callers' words, composed from the named flags, are the words the merge was
+// built against.
+static_assert(kAdoptDocumentNoSheet == 0x22000008 && kAdoptDeviceSheets == 0x400000A);
+static_assert(kAdoptQueryPrint == 0x8000008 && kAdoptDeviceCapabilities == 0x1000008);
+static_assert(kAdoptAfterSetup == 0x4000008 && kAdoptSettingsFileImport == 0x10000008);
+static_assert(kAdoptLockedSettingsDialog == 0x408000C);
+
 std::vector<BYTE> CurrentRecord(const SettingsContext* ctx) {
     return std::vector<BYTE>(ctx->settings, ctx->settings + GetDevmodeTotalSize());
 }

@@ -13,6 +13,12 @@
 #   - inside gr64/ and ui64/ the folders are floors (LIBRARY_FLOORS below): a file
 #     includes its own folder and the folders on lower floors only, so no two
 #     folders of a library include each other.
+# Beside the includes it keeps each number to its one name: a build switch or an
+# optional feature is passed to IsBuildSwitchOn / IsFeatureCompiledIn by its name
+# (core/settings/build_switch_names.tsv), never as a bare number, and no file
+# defines a constexpr setting id of its own beside the generated kId_ names
+# (core/settings/setting_id_names.inc): neither a kId... constant nor a constant
+# whose comment is a catalogue setting's name.
 #
 # Base files that may include a higher layer, and why. Parts call each other in
 # cycles; each of these calls upward through a function declared beside its
@@ -161,8 +167,37 @@ def floor_refusal(path, included):
     return f"{library}/{source[2]}/ includes no higher floor ({library}/{target[2]}/; see LIBRARY_FLOORS)"
 
 
+BARE_SWITCH = re.compile(r'\b(IsBuildSwitchOn\(\s*-?\d|IsFeatureCompiledIn\([^,()]*,\s*-?\d)')
+LOCAL_ID = re.compile(r'\bconstexpr\b[^=;(]*\b(k[A-Za-z0-9_]+)\s*=\s*\d+\s*[;,]\s*(//\s*`?([A-Za-z0-9_]+)`?\s*$)?')
+GENERATED_NAMES = "core/settings/setting_id_names.inc"
+
+
+def catalogue_names(root):
+    """The catalogue's setting names (kId_ taken off) from the generated names."""
+    names = set()
+    path = os.path.join(root, GENERATED_NAMES)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as source:
+            for match in re.finditer(r"SETTING_ID\(kId_([A-Za-z0-9_]+),", source.read()):
+                names.add(match.group(1))
+    return names
+
+
+def number_refusal(line, settings):
+    """Why `line` gives a number a second name, or None."""
+    if BARE_SWITCH.search(line):
+        return "a build switch or optional feature is passed by its name (core/settings/build_switch_names.tsv)"
+    match = LOCAL_ID.search(line)
+    if match is not None:
+        name, comment = match.group(1), match.group(3)
+        if re.match(r"kId[_A-Z]", name) or (comment is not None and comment in settings):
+            return f"{name}: a setting id has one name, the generated one ({GENERATED_NAMES})"
+    return None
+
+
 def check(root):
     refused = []
+    settings = catalogue_names(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -170,8 +205,12 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
+                generated = path == GENERATED_NAMES
                 with open(full, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
+                        why = None if generated else number_refusal(line, settings)
+                        if why is not None:
+                            refused.append(f"{path}:{number}: {why}")
                         match = INCLUDE.match(line)
                         if match is None:
                             continue
@@ -187,7 +226,7 @@ def main():
     for line in refused:
         print(line, file=sys.stderr)
     if refused:
-        print(f"layer check: {len(refused)} include(s) break the layers", file=sys.stderr)
+        print(f"layer check: {len(refused)} line(s) break the layers or name a number twice", file=sys.stderr)
         return 1
     print("layer check: every include keeps the layers")
     return 0

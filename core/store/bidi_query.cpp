@@ -169,7 +169,7 @@ DWORD MapTrayMedia(DWORD mediaCode) {
     DWORD value = LookupDeviceCode(GetDeviceMediaCodeMap(), nullptr, mediaCode);
     if (value == kDeviceCodeNone) value = 0;
     if (value != 0 && !IsValueInFieldDomain(kId_qdmMediaType, static_cast<LONG>(value))) value = 0;
-    if (value == 0 && !IsBuildSwitchOn(13)) value = 1;
+    if (value == 0 && !IsBuildSwitchOn(kSwitchKeepZeroQueriedValue)) value = 1;
     return value;
 }
 
@@ -441,7 +441,7 @@ int ApplyDeviceReplies(SettingsContext* ctx, const BidiLibraryInterface* table, 
     }
     bool applied = ApplyTrays(ctx, table, request) && ApplyOptions(ctx, table, request) &&
                    ApplyMemory(ctx, table, request) && ApplySystemVersion(ctx, table, request);
-    if (applied && IsBuildSwitchOn(19)) applied = ApplyTwoColour(ctx, table, request);
+    if (applied && IsBuildSwitchOn(kSwitchColorIsQdmColor)) applied = ApplyTwoColour(ctx, table, request);
     if (applied) {
         DispatchContextEvent(ctx, kEventDeviceConfigAccepted, nullptr);
         ApplyGroupKeys(ctx, table, connection);
@@ -486,7 +486,7 @@ int RunBidiQuery(SettingsContext* ctx, DWORD flags) {
         DWORD word = 0;
         const bool versionsOnly = (flags & kBidiVersionsOnly) != 0;
         DWORD requestFlags = versionsOnly ? kBidiRequestVersions : kBidiRequestFull;
-        if (IsBuildSwitchOn(19)) requestFlags |= kBidiRequestTwoColour;
+        if (IsBuildSwitchOn(kSwitchColorIsQdmColor)) requestFlags |= kBidiRequestTwoColour;
         if (table.requestData == nullptr ||
             (table.requestData(connection, &request, requestFlags, &word) == 0 && GetLastError() != kBidiErrorNone)) {
             RecordBidiError(ctx);

@@ -59,8 +59,6 @@ constexpr int kNameMatchLength = 36;
 constexpr DWORD kPresetLoadFlags = kQstNotPlain | kQstPresets;
 constexpr DWORD kRefreshFlags = kInstallAddToList | kInstallConditionFilter | kInstallRefreshMode;
 constexpr DWORD kConvertForPresetFolder = 4;
-// Build switch 16 lets a stored preset match a default by name as well as by file.
-constexpr int kMatchByNameSwitch = 16;
 // The driver puts the paper keys of a converted file on the locale's paper.
 constexpr int kLocalePaperSwitch = 1;
 
@@ -269,7 +267,7 @@ int FindStoredPreset(LPCWSTR file, LPCWSTR name, int storedCount, const StoredPr
     for (int i = 0; i < storedCount; ++i) {
         const bool sameFile =
             fileBase != nullptr && PrefixEqual(fileBase, FindFileBaseName(stored[i].path), kFileMatchLength, true);
-        const bool sameName = IsBuildSwitchOn(kMatchByNameSwitch) && name != nullptr &&
+        const bool sameName = IsBuildSwitchOn(kSwitchPresetMatchByName) && name != nullptr &&
                               PrefixEqual(name, FindFileBaseName(stored[i].name), kNameMatchLength, false);
         if (sameFile || sameName) {
             if (index != nullptr) *index = i;

@@ -52,9 +52,6 @@ constexpr WORD kItemSecondSettings[] = {
 static_assert(std::size(kItemSettings) == kJobControlItemCount);
 static_assert(std::size(kItemSecondSettings) == kJobControlItemCount);
 
-// The build switch that keeps the long password forms beside the short ones.
-constexpr int kLongPasswordSwitch = 14;
-
 // The versions tried, ending with 0.
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
@@ -234,7 +231,7 @@ DWORD ReadJobControlConnectionState(const JobControlInterface* table, HANDLE con
 
 bool IsJobControlItemCardHeld(SettingsContext* ctx, DWORD item, DWORD systemFlags) {
     JobControlState* s = StateOf(ctx);
-    if (s == nullptr || s->table == nullptr || (systemFlags & 2) == 0 || !IsFeatureCompiledIn(ctx, 0)) return false;
+    if (s == nullptr || s->table == nullptr || (systemFlags & 2) == 0 || !IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return false;
     if (s->version < kJobControlInterfaceVersion || (item != kItemAuthUser && item != kItemAuthPassword))
         return false;
     return (ReadJobControlConnectionState(s->table, s->connection) & kJobControlStateCardHeld) != 0;
@@ -265,7 +262,7 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item) {
 
     if (item == kItemTelLine) {
         SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(DecimalValue(text.data())));
-    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, 0)) {
+    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
         SetFieldText(ctx, field, text.data());
     }
     return 0;
@@ -310,7 +307,7 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
         DriverVersionEvent event{text.data(), 16};
         DispatchContextEvent(ctx, kEventDriverVersionCopied, &event);
         text[bytes / sizeof(WCHAR) - 1] = 0;
-    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, 0)) {
+    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
         GetFieldText(ctx, field, text.data());
     }
     return t->write(s->connection, item, kJobControlTypeText, text.data(), bytes);
@@ -319,7 +316,7 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
 DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
     const int row = FindItemRow(kind);
     if (row < 0) return kJobControlBadItem;
-    if (IsWriteOnlyItem(kind) || (IsAuthenticationItem(kind) && !IsFeatureCompiledIn(ctx, 0))) return 0;
+    if (IsWriteOnlyItem(kind) || (IsAuthenticationItem(kind) && !IsFeatureCompiledIn(ctx, kFeatureAuthentication))) return 0;
     if (kind == kItemTelLine) {
         SetFieldValue(ctx, kId_qdmTelLine, 0);
         return 0;
@@ -335,7 +332,7 @@ DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
 bool GetJobControlKindSettings(DWORD kind, WORD* first, WORD* second) {
     const int row = FindItemRow(kind);
     const WORD one = row >= 0 ? kItemSettings[row] : 0;
-    const WORD two = row >= 0 && IsBuildSwitchOn(kLongPasswordSwitch) ? kItemSecondSettings[row] : 0;
+    const WORD two = row >= 0 && IsBuildSwitchOn(kSwitchLongPasswords) ? kItemSecondSettings[row] : 0;
     if (first != nullptr) *first = one;
     if (second != nullptr) *second = two;
     return row >= 0;
@@ -374,7 +371,7 @@ void ClearUserCodeFlags(SettingsContext* ctx) {
 
 DWORD RunJobControlRequest(SettingsContext* ctx, DWORD request, DWORD mask) {
     if (StateOf(ctx) == nullptr) return 0;
-    if (!IsFeatureCompiledIn(ctx, 0)) mask &= ~kJobControlAuthenticationMask;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) mask &= ~kJobControlAuthenticationMask;
     DWORD status = 0;
     switch (request) {
     case kJobControlRead:

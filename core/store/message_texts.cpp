@@ -173,7 +173,7 @@ void FillSizeRange(SettingsContext* ctx, UINT id, WCHAR* buffer, int size) {
 // Kind 6: the custom media name replaces the text, cut to the buffer without
 // splitting a double-byte character; only where custom media are kept.
 void ReplaceByCustomMedia(SettingsContext* ctx, const MessageValueRow* row, WCHAR* buffer, int size) {
-    if (!IsFeatureCompiledIn(ctx, 5) || !IsBuildSwitchOn(12) || !TestModelVariantFlag(ctx, 1)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureCustomMedia) || !IsBuildSwitchOn(kSwitchCustomMedia) || !TestModelVariantFlag(ctx, 1)) return;
     FieldDescriptor* field = FindFieldDescriptor(ctx, row->settingId);
     const auto* name = reinterpret_cast<const BYTE*>(GetFieldValue(ctx, row->settingId));
     if (field == nullptr || name == nullptr) return;

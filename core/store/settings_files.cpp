@@ -50,9 +50,6 @@ namespace {
 
 constexpr int kSpecialCount = 16;
 constexpr int kFontListCount = 6;
-constexpr int kLockFeature = 2;
-constexpr int kCustomMediaFeature = 5;
-constexpr int kCustomMediaBuildSwitch = 12;
 constexpr int kDeviceVariantFixedList = 3;
 
 // Rows 0-1335 (settings 1-1336) unless every row is asked for; rows 719-936 (the
@@ -273,7 +270,7 @@ bool SkipsRow(SettingsContext* ctx, FieldDescriptor* field, DWORD flags) {
     if ((flags & kQstExtended) && !IsStorableExtendedItem(field)) return true;
     if ((flags & kQstReservedSection) && !IsPresetMember(field)) return true;
     if (InRange(id, 1145, 1147) || id == 1150) return true;
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) return true;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) return true;
     if ((flags & kQstDeviceVariant) && (id == 532 || id == 533 || id == 564 || id == 565)) return true;
     if (IsPlainWrite(flags) && (id == 207 || id == 208 || InRange(id, 610, 612) || InRange(id, 683, 685) ||
                                 id == 1148 || id == 1149))
@@ -566,7 +563,7 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
     int result = 1;
     if (!steps->checkHeader(path, section, flags, ctx, body, writing ? &out : nullptr, &length, TRUE)) {
         SetLastFileStatus(ctx, kFileStatusHeaderRejected);
-    } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kLockFeature) && IsAnyLockSet(ctx) &&
+    } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsAnyLockSet(ctx) &&
                !steps->checkLocks(ctx, path, section, flags)) {
         SetLastFileStatus(ctx, kFileStatusLockMismatch);
         result = 0;
@@ -613,7 +610,7 @@ int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WO
     if (!plainRead && !IsPlainWrite(flags)) return 1;
     WCHAR section[kSectionCapacity];
     ChooseSection(ctx, path, flags, section);
-    const bool lockFeature = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockFeature = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     int result = 1;
     int writable = -1;  // the write-access probe, asked once
     for (DWORD id = first; id <= last; ++id) {
@@ -738,7 +735,7 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
         std::memcpy(kept[i].bytes, value, size);
         if (writing) std::memset(value, 0, size);
     }
-    const bool lockFeature = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockFeature = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool barred = writing && IsIniWriteBarred(ctx);
     int result = 1;
     for (DWORD id = first; id <= last; ++id) {
@@ -769,7 +766,7 @@ int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx) {
 
 BOOL IsKeptCustomMediaItem(const SettingsContext* ctx, const FieldDescriptor* field) {
     if (ctx == nullptr || field == nullptr || !InRange(static_cast<WORD>(field->id), 1582, 1630)) return FALSE;
-    return IsFeatureCompiledIn(ctx, kCustomMediaFeature) && IsBuildSwitchOn(kCustomMediaBuildSwitch) &&
+    return IsFeatureCompiledIn(ctx, kFeatureCustomMedia) && IsBuildSwitchOn(kSwitchCustomMedia) &&
                    TestModelVariantFlag(ctx, 1)
                ? TRUE
                : FALSE;

@@ -23,7 +23,6 @@ static_assert(std::size(kPaletteColors) == kPaletteColorCount);
 // Versions from which the extended capabilities 0x40000 and 0x50000 answer.
 constexpr int kExtendedFunction4Version = 17;
 constexpr int kHeaderFooterLockVersion = 18;
-constexpr int kFeatureHeaderFooterLock = 2;
 
 }  // namespace
 
@@ -68,7 +67,7 @@ int CapsExtendedFunction4(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsHeaderFooterLock(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
-    if (GetCurrentApiVersion() < kHeaderFooterLockVersion || !IsFeatureCompiledIn(ctx, kFeatureHeaderFooterLock))
+    if (GetCurrentApiVersion() < kHeaderFooterLockVersion || !IsFeatureCompiledIn(ctx, kFeatureAdminLocks))
         return 0;
     return IsHeaderFooterLocked(ctx) ? 1 : 0;
 }

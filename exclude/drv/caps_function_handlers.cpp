@@ -24,8 +24,6 @@ constexpr DWORD kColorCaps = 8;
 constexpr DWORD kTonerSaveCaps = 274;
 constexpr DWORD kColorMatchingCaps = 276;
 constexpr DWORD kAuthModeCaps = 82;
-// The build switch that reverses the colour lock's test; off in this product.
-constexpr int kColorLockSwitch = 19;
 // qdmMachineTypeColor of a colour printer, and the locked colour value that keeps
 // colour printing possible.
 constexpr ULONGLONG kColourMachine = 1;
@@ -60,7 +58,7 @@ int CapsColor(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     if (GetFieldValue(ctx, kId_qdmMachineTypeColor) != kColourMachine) return 0;
     if (IsColorLocked(ctx) == 0) return 1;
     const ULONGLONG locked = GetFieldValue(ctx, kId_wdmLock008Info);
-    if (IsBuildSwitchOn(kColorLockSwitch)) return locked == 1 ? 0 : 1;
+    if (IsBuildSwitchOn(kSwitchColorIsQdmColor)) return locked == 1 ? 0 : 1;
     return locked == kColourLockedToColour ? 1 : 0;
 }
 

@@ -5,7 +5,9 @@
 # its library (the graphics library's device context including text output, the
 # interface library's base including the dialog engine) or a folder on no floor; the
 # same small tree without them passes, as do a listed base file that calls up and
-# library files including their own folder or a lower floor.
+# library files including their own folder or a lower floor. It also refuses a bare
+# number passed as a build switch or optional feature, and a file's own constexpr
+# setting id beside the generated names.
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
@@ -23,6 +25,11 @@ printf '#include "gr64/pdev/pdev.h"\n' >"$tree/gr64/text/text_output.cpp"
 printf '#include "ui64/base/ui_state.h"\n' >"$tree/ui64/dialog/dialog_engine.cpp"
 printf '#include "ui64/dialog/dialog_engine.h"\n#include "ui64/entry/entry_bodies.h"\n' >"$tree/ui64/entry/exports.cpp"
 printf '#include "platform/wintypes.h"\n' >"$tree/ui64/base/ui_state.cpp"
+printf 'SETTING_ID(kId_qdmPresetNo, 37)\n' >"$tree/core/settings/setting_id_names.inc"
+# Numbers by their one name pass, and so does a constant that names no setting.
+printf 'int a = IsBuildSwitchOn(kSwitchLongPasswords) + IsFeatureCompiledIn(ctx, kFeatureAdminLocks);\n' \
+  >"$tree/core/model/switches.cpp"
+printf 'constexpr WORD kPresetCount = 37;  // presets a list holds\n' >>"$tree/core/model/switches.cpp"
 # A base file on the check's list may call up.
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
@@ -46,4 +53,8 @@ refuses gr64/pdev/pdev_settings.cpp '#include "gr64/text/text_output.h"'
 refuses ui64/base/ui_state.cpp '#include "ui64/dialog/dialog_engine.h"'
 refuses ui64/dialog/dialog_engine.cpp '#include "ui64/entry/exports.h"'
 refuses ui64/dialog/dialog_engine.cpp '#include "ui64/unlisted/helper.h"'
-echo "layer check refuses every upward include it was shown"
+refuses core/model/switches.cpp 'int b = IsBuildSwitchOn(14);'
+refuses core/model/switches.cpp 'int c = IsFeatureCompiledIn(nullptr, 2);'
+refuses gr64/pdev/pdev_settings.cpp 'constexpr WORD kIdPresetNo = 37;'
+refuses ui64/base/ui_state.cpp 'constexpr WORD kPreset = 37;  // qdmPresetNo'
+echo "layer check refuses every upward include and second name it was shown"

@@ -147,7 +147,7 @@ UINT_PTR FileDialogHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         SettingsContext* ctx = ContextOf(window);
-        if (header != nullptr && header->code == CDN_FILEOK && IsBuildSwitchOn(17) && ctx != nullptr) {
+        if (header != nullptr && header->code == CDN_FILEOK && IsBuildSwitchOn(kSwitchCheckedFileDialogs) && ctx != nullptr) {
             ClearPendingFollowUp(ctx, 0, 0, 0, 1);
             SetDialogAccepted(ctx, 1);
         }

@@ -49,10 +49,6 @@ namespace {
 // Merge flags of the sheets' merge, and with the print-notification settings read.
 constexpr DWORD kMergeSheets = kMergeRun;
 constexpr DWORD kMergeSheetsWithNotices = kMergeRun | kMergeKeepJobBits;
-// Optional features: 0 authentication fields of the job-control store, 1 print
-// notification.
-constexpr int kFeatureAuthentication = 0;
-constexpr int kFeatureNotification = 1;
 // Job-control items: what OK saves with and without the authentication fields,
 // the password alone, and what is loaded back after.
 constexpr DWORD kJobItemsSheetOk = 0x409E;
@@ -195,7 +191,7 @@ LONG InitDocumentSheets(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, 
     SetSessionFlags(ctx);
 
     DWORD mergeFlags = kMergeSheets;
-    if (IsFeatureCompiledIn(ctx, kFeatureNotification) && GetFieldValue(ctx, kId_qdmPresentUIMode) == 0) {
+    if (IsFeatureCompiledIn(ctx, kFeaturePrintNotification) && GetFieldValue(ctx, kId_qdmPresentUIMode) == 0) {
         ReadPrintNotificationSupport(ctx, 1);
         mergeFlags = kMergeSheetsWithNotices;
     }

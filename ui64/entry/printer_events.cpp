@@ -40,8 +40,6 @@ constexpr int kStampSharedIni = 0;
 constexpr int kUpgradeAtConnection = 1;
 // ApplyBatchInstQstLists answers this when the batch lists could not be applied.
 constexpr int kBatchListsFailed = 1;
-// The build switch of the settings mutex around a connection's setup.
-constexpr int kSwitchConnectionMutex = 7;
 // The administrator's batch-install INI in the system folder.
 constexpr const WCHAR* kBatchIniName = u"\\QVEX.ini";
 constexpr const WCHAR* kInstallVersionKey = u"DrvInstVersion";
@@ -96,7 +94,7 @@ BOOL AddConnection(const WCHAR* name) {
     HANDLE printer = OpenWithFirstAccess(name, {PRINTER_ALL_ACCESS, PRINTER_READ});
     if (printer == nullptr) return FALSE;
     BOOL answer = TRUE;
-    const bool mutex = IsBuildSwitchOn(kSwitchConnectionMutex) != 0;
+    const bool mutex = IsBuildSwitchOn(kSwitchHxService) != 0;
     DevmodeConversionActive = 1;
     if (mutex) AcquireSettingsMutex(nullptr);
     if (IsBuildSwitchOn(kSwitchStartDocPopups)) TransferPopupSettings(printer);

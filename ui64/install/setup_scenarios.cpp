@@ -62,8 +62,6 @@ inline constexpr const WCHAR* kPresetRuleSections[] = {u"condition", u"disable"}
 constexpr int kScenarioPathReserve = 34;
 constexpr int kFreeSizeSlots = 10;
 constexpr int kListTextLength = 1025;
-// Feature 2 carries the administrator locks, whose marks the copies lose.
-constexpr int kLockFeature = 2;
 // A copy's index is one base-36 digit.
 constexpr int kMostScenarioCopies = 36;
 
@@ -222,7 +220,7 @@ bool WriteQualityCopies(WCHAR* copy, const WCHAR* language, const WCHAR* printer
 
 // Steps 5 and 7: the locked-settings module takes the lock marks out of the copies.
 void StripLockMarks(SettingsContext* ctx, DWORD event, WCHAR* copy) {
-    if (!IsFeatureCompiledIn(ctx, kLockFeature) || !IsAnyLockSet(ctx)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAdminLocks) || !IsAnyLockSet(ctx)) return;
     ScenarioTextEvent record{copy};
     DispatchContextEvent(ctx, event, &record);
 }

@@ -15,6 +15,3 @@ inline constexpr WCHAR kInstallVersionKey[] = u"DrvInstVersion";
 enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
 // Package-file flags of a refresh after the driver changed.
 inline constexpr DWORD kPackageRefreshFlags = 4096;
-// The optional features of the print notification and of the administrator's locks.
-inline constexpr int kFeaturePrintNotification = 1;
-inline constexpr int kFeatureAdminLocks = 2;

@@ -525,7 +525,7 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
     case kPageMaintenanceButton: OpenMaintenance(ctx, page, row, wParam, lParam); return 1;
     case kDefaultButton: SelectPreset(ctx, page, 0); return 1;
     case kUtilityButton:
-        if (!IsFeatureCompiledIn(ctx, 1)) return 0;
+        if (!IsFeatureCompiledIn(ctx, kFeaturePrintNotification)) return 0;
         ReadPrintNotificationSupport(ctx, 0);
         DispatchControlCommand(ctx, page, row, wParam, lParam);
         return 1;

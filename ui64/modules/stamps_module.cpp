@@ -209,14 +209,14 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
     const Kind* kind = nullptr;
     if (edit) {
         if (SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
-        if (IsFeatureCompiledIn(ctx, 2)) SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 1);
+        if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 1);
         for (const Kind& k : kKinds)
             if (k.kind == GetFieldValue(ctx, kId_qdmWmKind)) kind = &k;
         if (kind != nullptr) AddUpdateFlags(ctx, kUpdateStampTitle + kind->title);
     } else {
         for (const Kind& k : kKinds)
             if (k.button == button) kind = &k;
-        if (button == kNewTextButton && IsFeatureCompiledIn(ctx, 2))
+        if (button == kNewTextButton && IsFeatureCompiledIn(ctx, kFeatureAdminLocks))
             SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 0);
         AddUpdateFlags(ctx, kUpdateNewStamp + kind->defaultButton);
     }
@@ -414,7 +414,7 @@ void ResetFontChoice(SettingsContext* ctx, HWND dialog, WORD, WORD faceId, WORD 
     WCHAR face[kTextLength] = {};
     GetDefaultFontFace(ctx, face, kTextLength);
     // Locked defaults keep the face the administrator set.
-    if (IsFeatureCompiledIn(ctx, 2) && IsDefaultLocked(ctx)) {
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDefaultLocked(ctx)) {
         if (dialogId == kDialogMargin) ReadSettingText(ctx, kId_qdmHFFontName, face);
         else if (dialogId == kDialogCopyProtect) ReadSettingText(ctx, kId_qdmCopyProtectFontName, face);
     } else if (IsHeaderFooterLocked(ctx) && dialogId == kDialogMargin) {

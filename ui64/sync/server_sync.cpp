@@ -176,7 +176,7 @@ int IsServerServiceApplicable(SettingsContext* ctx) {
 }
 
 int IsServerServiceEnabledNoContext() {
-    if (!IsBuildSwitchOn(7)) return 0;
+    if (!IsBuildSwitchOn(kSwitchHxService)) return 0;
     DWORD flag = 0;
     if (!ReadMachineRegistryValue(kRelayDriverRegistryKey, kHxBidiFlagValue, &flag, sizeof(flag)) || flag != 1)
         return 0;

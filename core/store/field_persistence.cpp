@@ -49,9 +49,6 @@ constexpr int kFirstLoadRow = 34;
 constexpr int kSkippedRowFirst = 719;
 constexpr int kSkippedRowLast = 744;
 
-constexpr int kLockFeature = 2;
-constexpr int kCustomMediaFeature = 5;
-constexpr int kCustomMediaBuildSwitch = 12;
 constexpr int kFontListFixedList = 2;
 constexpr int kUnstoredExtendedFixedList = 5;
 
@@ -142,7 +139,7 @@ bool IsIniReadAllowed(const SettingsContext* ctx) {
 }
 
 bool IsCustomMediaSwitchOn(const SettingsContext* ctx) {
-    return IsFeatureCompiledIn(ctx, kCustomMediaFeature) && IsBuildSwitchOn(kCustomMediaBuildSwitch) &&
+    return IsFeatureCompiledIn(ctx, kFeatureCustomMedia) && IsBuildSwitchOn(kSwitchCustomMedia) &&
            TestModelVariantFlag(ctx, 1);
 }
 
@@ -267,7 +264,7 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);
     const bool iniReadable = IsIniReadAllowed(ctx);
-    const bool lockGroups = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool customMedia = IsCustomMediaSwitchOn(ctx);
     bool userInformationDue = false;
     FieldDescriptor* actionCarrier = nullptr;
@@ -357,7 +354,7 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     FieldCatalogue* catalogue = ctx->catalogue;
     const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);
-    const bool lockGroups = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool customMedia = IsCustomMediaSwitchOn(ctx);
     // Every printer-data write is a call into the spooler (and on to a print server),
     // so area-2 values a full context has not changed are not written again.

@@ -69,8 +69,6 @@ constexpr int kMaxOwner = 16;
 constexpr int kMaxNetworkKey = 32;
 constexpr int kMaxUserName = 128;
 
-// The optional authentication settings are built in with feature 0.
-constexpr int kAuthenticationFeature = 0;
 // Job-control kind bits.
 constexpr DWORD kKindUserCode = 0x1;
 constexpr DWORD kKindOwner = 0x2;
@@ -187,7 +185,7 @@ struct SavedIdentity {
 void SaveIdentity(SettingsContext* ctx, SavedIdentity* saved) {
     GetText(ctx, kId_qdmUserID, saved->userId);
     GetText(ctx, kId_qdmOwnerName, saved->owner);
-    if (!IsFeatureCompiledIn(ctx, kAuthenticationFeature)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
     saved->authMode = GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode);
     saved->authSecureMode = GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode);
     GetText(ctx, kId_wdmAuthenticationNetworkKey, saved->networkKey);
@@ -197,13 +195,13 @@ void SaveIdentity(SettingsContext* ctx, SavedIdentity* saved) {
 void RestoreIdentityTexts(SettingsContext* ctx, const SavedIdentity& saved, BYTE authBits) {
     if (saved.userId[0] != 0) SetText(ctx, kId_qdmUserID, saved.userId);
     if (saved.owner[0] != 0) SetText(ctx, kId_qdmOwnerName, saved.owner);
-    if (!IsFeatureCompiledIn(ctx, kAuthenticationFeature)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
     if (authBits & kBatchAuthNetworkKeySet) SetText(ctx, kId_wdmAuthenticationNetworkKey, saved.networkKey);
     if (authBits & kBatchAuthUserNameSet) SetText(ctx, kId_wdmAuthenticationUserName, saved.userName);
 }
 
 void RestoreAuthModes(SettingsContext* ctx, const SavedIdentity& saved, BYTE authBits) {
-    if (!IsFeatureCompiledIn(ctx, kAuthenticationFeature)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
     if (authBits & kBatchAuthModeSet) SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode, saved.authMode);
     if (authBits & kBatchAuthSecureModeSet)
         SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode, saved.authSecureMode);
@@ -311,7 +309,7 @@ bool IsBatchSectionEmpty(const WCHAR* iniPath, const WCHAR* section) {
     if (IsSetValue(iniPath, section, kSetUserCodeKey)) return false;
     if (HasValue(iniPath, section, kSetUserIdKey)) return false;
     if (HasValue(iniPath, section, kSetOwnerIdKey)) return false;
-    if (IsFeatureCompiledIn(nullptr, kAuthenticationFeature)) {
+    if (IsFeatureCompiledIn(nullptr, kFeatureAuthentication)) {
         for (const WCHAR* key : {kAuthModeKey, kAuthSecureModeKey, kAuthNetworkKeyKey, kAuthUserNameKey})
             if (IsSetValue(iniPath, section, key)) return false;
     }
@@ -474,7 +472,7 @@ bool ApplyBatchIdentity(const WCHAR* iniPath, const WCHAR* section, SettingsCont
         }
         DeleteBatchKey(iniPath, section, kSetOwnerIdKey);
     }
-    if (IsFeatureCompiledIn(ctx, kAuthenticationFeature) &&
+    if (IsFeatureCompiledIn(ctx, kFeatureAuthentication) &&
         ApplyBatchAuthentication(iniPath, section, ctx, &state->batchAuthBits, &changed, &modeGiven))
         processed = true;
     if (changed == 0 && !modeGiven) return processed;

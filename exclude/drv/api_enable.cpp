@@ -16,6 +16,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
@@ -85,7 +86,7 @@ bool WriteInterfaceQualityEntry(SettingsContext* ctx) {
         MakeQualityListKey(nameKey, kQualityListEntry);
         int length = 0;
         while (nameKey[length] != 0) ++length;
-        std::memcpy(nameKey + length, u"Name", 5 * sizeof(WCHAR));
+        std::memcpy(nameKey + length, kNameSuffix, sizeof(kNameSuffix));
         WriteIniString(section, nameKey, name, iniPath);
     }
     GlobalFree(value);

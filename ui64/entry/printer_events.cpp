@@ -15,6 +15,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
@@ -42,7 +43,6 @@ constexpr int kUpgradeAtConnection = 1;
 constexpr int kBatchListsFailed = 1;
 // The administrator's batch-install INI in the system folder.
 constexpr const WCHAR* kBatchIniName = u"\\QVEX.ini";
-constexpr const WCHAR* kInstallVersionKey = u"DrvInstVersion";
 // Job-control kinds a deleted connection or printer leaves behind.
 constexpr DWORD kConnectionJobKinds[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr DWORD kPrinterJobKinds[] = {256, 257, 258};

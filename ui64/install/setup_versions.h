@@ -5,12 +5,11 @@
 #pragma once
 
 #include "core/store/settings_files.h"
+#include "core/store/ini_key_names.h"
 #include "platform/wintypes.h"
 
 // A settings version that is not there.
 inline constexpr int kVersionMissing = 0xFFFF;
-// The driver version text a copy was last brought up to.
-inline constexpr WCHAR kInstallVersionKey[] = u"DrvInstVersion";
 // CompareDriverVersions' classes.
 enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
 // Package-file flags of a refresh after the driver changed.

@@ -37,7 +37,6 @@ namespace {
 
 inline constexpr WCHAR kQualityDoneKey[] = u"DrvInstQualityDone";
 inline constexpr WCHAR kPackInstallDoneKey[] = u"PackInstallDone";
-inline constexpr WCHAR kPresetRefreshKey[] = u"PresetRefresh";
 inline constexpr const WCHAR* kPresetSplitSections[] = {u"condition", u"disable"};
 
 // A quality copy is converted with the quality members.
@@ -108,7 +107,7 @@ bool ReadPackageDefaultQst(WCHAR* buffer, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return false;
     const WCHAR* driverIni = GetDriverIniPath(ctx);
     if (!IsDrivePath(driverIni)) return false;
-    ReadIniString(StoreSettingsLanguageCode(ctx), kPackageDefaultKey, u"", buffer, MAX_PATH, driverIni);
+    ReadIniString(StoreSettingsLanguageCode(ctx), kDefaultPackageKey, u"", buffer, MAX_PATH, driverIni);
     return buffer[0] != 0;
 }
 

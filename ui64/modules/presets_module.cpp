@@ -16,6 +16,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/locale_probes.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
@@ -298,7 +299,7 @@ void FillPresetChoice(SettingsContext* ctx, DialogControlRow* row) {
             WCHAR key[kUserListKeyLength + 8] = {}, name[qvexui::kPresetTextLength] = {};
             LoadMessageText(ctx, option, key, kUserListKeyLength + 1, TRUE);
             key[kUserListKeyLength] = 0;
-            qvexui::ReadListEntry(ctx, key, u"Name", name, qvexui::kPresetTextLength);
+            qvexui::ReadListEntry(ctx, key, kNameSuffix, name, qvexui::kPresetTextLength);
             const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
             if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
         }

@@ -17,6 +17,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -389,8 +390,8 @@ int CopyServerFiles(ServerConfigLink* link, SettingsContext* ctx) {
     if (!FetchNamed(link, format, localBase, userIniName)) return 0;
     WCHAR fetched[MAX_PATH];
     if (!GetServerUserIniCopyPath(ctx, fetched)) return 0;
-    return FetchListFiles(link, format, localBase, fetched, u"Count", false) &&
-                   FetchListFiles(link, format, localBase, fetched, u"QualityCount", true)
+    return FetchListFiles(link, format, localBase, fetched, kPresetCountKey, false) &&
+                   FetchListFiles(link, format, localBase, fetched, kQualityCountKey, true)
                ? 1
                : 0;
 }
@@ -435,7 +436,7 @@ int ReloadAfterServerSync(ServerConfigLink* link, SettingsContext* ctx) {
     LoadStoredFieldsEx(ctx->printer, ctx, 2, kLoadFromServer, link);
     const DWORD one = 1;
     WritePrinterDataBinary(ctx->printer, &one, sizeof(one), kPresetRefreshValue);
-    WriteIniString(GetPrinterSectionName(ctx), kPresetRefreshValue, u"1", GetUserIniPath(ctx));
+    WriteIniString(GetPrinterSectionName(ctx), kPresetRefreshKey, u"1", GetUserIniPath(ctx));
     return 1;
 }
 

@@ -20,6 +20,7 @@
 #include "core/store/default_presets.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/user_lists.h"
@@ -42,8 +43,6 @@
 
 namespace {
 
-constexpr WCHAR kDefaultQstKey[] = u"DefaultQst";
-constexpr WCHAR kDefaultQstNameKey[] = u"DefaultQstName";
 constexpr WCHAR kSetUserCodeKey[] = u"SetUserCode";
 constexpr WCHAR kSetUserIdKey[] = u"SetUserID";
 constexpr WCHAR kSetOwnerIdKey[] = u"SetOwnerID";
@@ -305,7 +304,7 @@ void MakeBatchIniPath(WCHAR* buffer, DWORD size) {
 
 bool IsBatchSectionEmpty(const WCHAR* iniPath, const WCHAR* section) {
     if (!HasText(section)) return false;
-    if (HasValue(iniPath, section, kDefaultQstKey)) return false;
+    if (HasValue(iniPath, section, kDefaultPackageKey)) return false;
     if (IsSetValue(iniPath, section, kSetUserCodeKey)) return false;
     if (HasValue(iniPath, section, kSetUserIdKey)) return false;
     if (HasValue(iniPath, section, kSetOwnerIdKey)) return false;
@@ -349,7 +348,7 @@ namespace {
 bool ReadDefaultQstFrom(const WCHAR* ini, WCHAR* buffer, SettingsContext* ctx) {
     buffer[0] = 0;
     if (ini == nullptr || ini[0] == 0 || ini[1] != u':') return false;
-    return ReadIniString(PrinterSection(ctx), kDefaultQstKey, u"", buffer, MAX_PATH, ini) > 0;
+    return ReadIniString(PrinterSection(ctx), kDefaultPackageKey, u"", buffer, MAX_PATH, ini) > 0;
 }
 
 }  // namespace
@@ -504,7 +503,7 @@ int ImportPackageSettings(const WCHAR* name, const WCHAR*, SettingsContext* ctx)
 int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsContext* ctx) {
     // Only the user sizes' own slots can be stored; a size the package names but does
     // not hold leaves the user's size of that slot as it is.
-    const int count = std::min(ReadIniInt(language, u"FreeSizeCount", 0, name), kFreeSizeSlotCount);
+    const int count = std::min(ReadIniInt(language, kFreeSizeCountKey, 0, name), kFreeSizeSlotCount);
     IniTextHold package(name);  // each size's import would read the package whole
     for (int slot = 0; slot < count; ++slot) {
         WCHAR section[kEntrySectionLength];
@@ -662,8 +661,8 @@ int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade) {
     }
     WriteBatchNumber(ini, section, kBatchInstallDoneKey, 1);
     MarkBatchInstallDone(GetUserIniPath(ctx), section, 1, 1, ctx);
-    WriteBatchKey(ini, section, kDefaultQstNameKey, name);
-    DeleteBatchKey(ini, section, kDefaultQstKey);
+    WriteBatchKey(ini, section, kDefaultPackageNameKey, name);
+    DeleteBatchKey(ini, section, kDefaultPackageKey);
     GlobalFree(name);
     GlobalFree(backup);
     return result;
@@ -685,7 +684,7 @@ int InstallPackageDefaults(DWORD flags, int setupKind, SettingsContext* ctx) {
     WritePrinterPathKeys(ctx, 4, nullptr);
     const WCHAR* ini = GetBatchIniPath(ctx);
     if (FileExists(ini)) {
-        DeleteBatchKey(ini, section, kDefaultQstNameKey);
+        DeleteBatchKey(ini, section, kDefaultPackageNameKey);
         DeleteBatchKey(ini, section, kBatchInstallDoneKey);
     }
     return 1;

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr WCHAR kSystemDrivePrefix[] = u"%SYSTEMDRIVE%";
-constexpr WCHAR kSystemRootPrefix[] = u"%SYSTEMROOT%";
-
 int TextLength(const WCHAR* text) {
     int n = 0;
     while (text[n] != 0) ++n;
@@ -36,7 +33,7 @@ int ExpandSystemPathPrefix(WCHAR* path, int capacity, SettingsContext* /*ctx*/) 
     if (length >= MAX_PATH || capacity <= 0) return 0;
     WCHAR result[2 * MAX_PATH];
     int used = 0;
-    if (int prefix = PrefixLength(path, kSystemDrivePrefix)) {
+    if (int prefix = PrefixLength(path, kSystemDriveToken)) {
         // The drive root is the first three characters of the system directory; the
         // remainder follows as written, so "%SYSTEMDRIVE%\x" gives "C:\\x".
         WCHAR system[MAX_PATH];
@@ -48,7 +45,7 @@ int ExpandSystemPathPrefix(WCHAR* path, int capacity, SettingsContext* /*ctx*/) 
         }
         for (int i = 0; i < 3; ++i) result[used++] = system[i];
         for (int i = 0; i < rest; ++i) result[used++] = path[prefix + i];
-    } else if (int prefix = PrefixLength(path, kSystemRootPrefix)) {
+    } else if (int prefix = PrefixLength(path, kSystemRootToken)) {
         WCHAR windows[MAX_PATH];
         UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
         int rest = length - prefix;

@@ -11,6 +11,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/system_path_prefix.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr int kFormatLength = 1024;
 constexpr WCHAR kLocalBaseFormat[] = u"%%SystemDrive%%\\_qvex\\%ws";
 constexpr WCHAR kDriverPathPrefix[] = u"%%Driver%%";
-constexpr WCHAR kSystemDrivePrefix[] = u"%SYSTEMDRIVE%";
 // The character of the interface library's name that tells the two libraries apart.
 constexpr int kLibraryNameVariantIndex = 6;
 
@@ -418,13 +418,13 @@ int GetServerFile(ServerConfigLink* link, const WCHAR* serverPath, const WCHAR* 
 }
 
 void CreateEmptyLocalFile(const WCHAR* localPath) {
-    if (localPath == nullptr || !wtext::StartsWithNoCase(localPath, kSystemDrivePrefix)) return;
+    if (localPath == nullptr || !wtext::StartsWithNoCase(localPath, kSystemDriveToken)) return;
     WCHAR windows[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
     if (length < 2 || length >= MAX_PATH) return;
     WCHAR path[MAX_PATH];
     if (!wtext::CopyN(path, MAX_PATH, windows, 2) ||
-        !wtext::Append(path, MAX_PATH, localPath + wtext::Length(kSystemDrivePrefix)))
+        !wtext::Append(path, MAX_PATH, localPath + wtext::Length(kSystemDriveToken)))
         return;
     ForceDeleteFile(path);
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,

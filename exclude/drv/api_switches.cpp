@@ -2,6 +2,8 @@
 // switches on, the extended capabilities that depend on them and on the version in
 // force, and the small fixed tables the capability and status handlers look up.
 
+#include "exclude/drv/api_switches.h"
+
 #include <iterator>
 
 #include "core/settings/build_switches.h"
@@ -10,7 +12,6 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
 #include "platform/profile.h"
 
 namespace {

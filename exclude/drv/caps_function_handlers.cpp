@@ -12,10 +12,11 @@
 #include "core/settings/settings_record.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_switches.h"
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
+#include "exclude/drv/color_profiles.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
 #include "exclude/drv/load_share_table.h"
 
 namespace {

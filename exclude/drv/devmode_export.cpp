@@ -29,7 +29,7 @@
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/devmode_merge_api.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/settings_fixups.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 

@@ -20,7 +20,7 @@
 #include "core/settings/merge_flags.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 

@@ -17,7 +17,7 @@
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/caps_table.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/quality_data.h"
 #include "platform/files.h"
 #include "platform/profile.h"

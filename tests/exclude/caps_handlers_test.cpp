@@ -17,7 +17,7 @@
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/caps_table.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/settings_fixups.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
 #include "tests/exclude/api_fixture.h"

@@ -10,10 +10,10 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
-#include "core/store/field_persistence.h"
 #include "core/settings/setting_id_names.h"
+#include "core/store/field_persistence.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_records.h"
 #include "tests/exclude/dispatch/dispatch_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/enable_steps.h"
 #include "exclude/drv/load_share_table.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_table.h"

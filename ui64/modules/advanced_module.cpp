@@ -39,7 +39,8 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/advanced_module.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
+#include "ui64/modules/stamps_module.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/default_packages.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
 
 namespace {
 

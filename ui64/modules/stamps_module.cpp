@@ -3,6 +3,8 @@
 // text-stamp, header/footer and copy-protect dialogs, the numeric fields of the
 // margin and finishing dialogs, and the grey state of the stamp buttons.
 
+#include "ui64/modules/stamps_module.h"
+
 #include <string_view>
 
 #include "core/settings/build_switches.h"
@@ -23,7 +25,6 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/font_lists.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
 #include "ui64/preview/preview_overlays.h"
 
 namespace {

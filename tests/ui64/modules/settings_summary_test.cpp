@@ -12,7 +12,6 @@
 #include "core/store/message_texts.h"
 #include "tests/ui64/dialog/dialog_engine_fixture.h"
 #include "ui64/controls/value_text.h"
-#include "ui64/modules/module_services.h"
 #include "ui64/modules/settings_summary.h"
 
 namespace {

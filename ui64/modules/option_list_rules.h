@@ -1,23 +1,13 @@
-// What the interface library's feature modules offer one another and the dialog
-// engine: the settings summary of the status fields, the numeric edit fields of the
-// margin and finishing dialogs, and the installed-options rule table with the tray
-// rows that the summary lists.
+// The installed-options rule table: for each optional unit, the setting that says it
+// is installed, what it locks, requires and changes when switched on or off, and the
+// tray rows the settings summary lists.
 #pragma once
 
 #include "core/settings/option_keywords.h"
-#include "platform/winuser.h"
+#include "platform/wintypes.h"
 
 struct SettingsContext;
 struct TrayBitRow;
-
-// Rebuilds the text of summary control `control` of `dialog` from the current
-// settings; sets it only when it changed.
-void BuildSettingsSummary(SettingsContext* ctx, HWND dialog, int control);
-
-// The margin dialog's and the finishing dialogs' numeric edit fields: 1 when it
-// handled the message.
-int HandleNumericEditFields(SettingsContext* ctx, HWND dialog, int control, UINT message, WPARAM wParam,
-                            LPARAM lParam);
 
 // One effect of an installed-options rule: setting := value (option values) while
 // the condition, when given, holds. Lists end at setting 0.

@@ -13,6 +13,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/descriptor_override.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/core_variants.h"
@@ -135,29 +136,6 @@ DWORD ParseLeadingDecimal(const WCHAR* text) {
     for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
     return negative ? 0u - value : value;
 }
-
-// The descriptor travels under the setting's own name and the file's section for the
-// time of one transfer, as the single-field INI functions read both from it.
-class TransferName {
-public:
-    TransferName(FieldDescriptor* field, LPCWSTR section)
-        : field_(field), valueName_(field->valueName), iniSection_(field->iniSection) {
-        field_->valueName = FieldName(field);
-        field_->iniSection = section;
-    }
-    ~TransferName() { Restore(); }
-    TransferName(const TransferName&) = delete;
-    TransferName& operator=(const TransferName&) = delete;
-    void Restore() {
-        field_->valueName = valueName_;
-        field_->iniSection = iniSection_;
-    }
-
-private:
-    FieldDescriptor* field_;
-    LPCWSTR valueName_;
-    LPCWSTR iniSection_;
-};
 
 // The working record's printer name, replaced for a while and put back.
 class PrinterSectionSwap {
@@ -299,7 +277,7 @@ bool SkipsByGroup(const FieldDescriptor* field, DWORD flags) {
 // section text of a read (none: the file), `out` and `length` the buffer of a write.
 int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section, DWORD flags,
                   const char* body, DWORD* cursor, IniTextBuffer* out, DWORD* length) {
-    TransferName name(field, section);
+    DescriptorOverride name(field, FieldName(field), section);
     if (IsWriting(flags)) return SaveFieldToIni(ctx->printer, ctx, field, path, out, length) != 0 ? 1 : 0;
     return LoadFieldFromIni(ctx, field, path, body, cursor) != 0 ? 1 : 0;
 }
@@ -307,7 +285,7 @@ int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LP
 // Reads one setting under its own name from `section` of the file, through the
 // profile functions.
 int LoadNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section) {
-    TransferName name(field, section);
+    DescriptorOverride name(field, FieldName(field), section);
     return LoadFieldFromIni(ctx, field, path, nullptr, nullptr);
 }
 
@@ -322,7 +300,7 @@ int SaveNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, L
     }
     int saved;
     {
-        TransferName name(field, section);
+        DescriptorOverride name(field, FieldName(field), section);
         saved = SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr);
     }
     if (lockSummary) WriteFieldValue(ctx, field, kept);

@@ -14,6 +14,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/descriptor_override.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/advanced_module.h"
@@ -96,35 +97,6 @@ DWORD IntegerWidth(UINT type) {
         default: return 4;
     }
 }
-
-// A descriptor that carries, for the moment, another value name and value type (its
-// byte size and area kept); the old ones come back when the override ends.
-class DescriptorOverride {
-public:
-    DescriptorOverride(FieldDescriptor* field, LPCWSTR valueName, UINT type)
-        : field_(field), valueName_(field->valueName), packed_(field->packed), newName_(valueName), newType_(type) {
-        Apply();
-    }
-    ~DescriptorOverride() { Restore(); }
-    DescriptorOverride(const DescriptorOverride&) = delete;
-    DescriptorOverride& operator=(const DescriptorOverride&) = delete;
-
-    void Apply() {
-        field_->valueName = newName_;
-        field_->packed = (packed_ & ~(ULONGLONG{0x3F} << 24)) | (ULONGLONG{newType_} << 24);
-    }
-    void Restore() {
-        field_->valueName = valueName_;
-        field_->packed = packed_;
-    }
-
-private:
-    FieldDescriptor* field_;
-    LPCWSTR valueName_;
-    ULONGLONG packed_;
-    LPCWSTR newName_;
-    UINT newType_;
-};
 
 // A context the walks can work on: its own settings, working record and catalogue.
 bool IsUsable(const SettingsContext* ctx) {

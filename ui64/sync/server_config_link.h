@@ -52,12 +52,9 @@ extern const char* const kServerEntryPointNames[kServerEntryPointCount];
 // 1 when the service applies to the context's printer: a terminal-services printer
 // and the service installed.
 int IsServerServiceApplicable(SettingsContext* ctx);
-// The installation test with the system directory from GetSystemDirectoryW.
-int IsServerServiceEnabledNoContext();
 // Zeroes the link, loads the library and resolves all 15 entry points; 1, or 0
-// with the link empty again.
+// with the link empty again. The context may be null.
 int BindServerService(ServerConfigLink* link, SettingsContext* ctx);
-int BindServerServiceNoContext(ServerConfigLink* link);
 // Frees the library and clears the handle; 1.
 int UnbindServerService(ServerConfigLink* link);
 // A zeroed link for one operation, and its release (unbound first); null without memory.

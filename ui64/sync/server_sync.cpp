@@ -167,6 +167,17 @@ int FetchListFiles(ServerConfigLink* link, const WCHAR* format, const WCHAR* loc
     return 1;
 }
 
+// Binds `link` to the service and asks the server type of the context's printer,
+// whose section name goes into `section` (MAX_PATH characters); the link keeps the
+// type. False when the service cannot be bound.
+bool OpenForPrinter(ServerConfigLink* link, SettingsContext* ctx, WCHAR* section, BYTE* type) {
+    if (!BindServerService(link, ctx)) return false;
+    wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
+    *type = AskServerType(link, section);
+    link->serverType = *type;
+    return true;
+}
+
 }  // namespace
 
 // ---- enabling and binding -----------------------------------------------------------
@@ -176,30 +187,9 @@ int IsServerServiceApplicable(SettingsContext* ctx) {
     return IsTerminalServicesPrinter(ctx->printer) && IsServerServiceInstalled(ctx) ? 1 : 0;
 }
 
-int IsServerServiceEnabledNoContext() {
-    if (!IsBuildSwitchOn(kSwitchHxService)) return 0;
-    DWORD flag = 0;
-    if (!ReadMachineRegistryValue(kRelayDriverRegistryKey, kHxBidiFlagValue, &flag, sizeof(flag)) || flag != 1)
-        return 0;
-    WCHAR path[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return 0;
-    if (!wtext::Append(path, MAX_PATH, u"\\") || !wtext::Append(path, MAX_PATH, kServerServiceLibrary)) return 0;
-    return FileExists(path) ? 1 : 0;
-}
-
 int BindServerService(ServerConfigLink* link, SettingsContext* ctx) {
     WCHAR path[MAX_PATH] = {};
     BuildServerServicePath(path, MAX_PATH, ctx);
-    return BindAt(link, path);
-}
-
-int BindServerServiceNoContext(ServerConfigLink* link) {
-    WCHAR path[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || !wtext::Append(path, MAX_PATH, u"\\") ||
-        !wtext::Append(path, MAX_PATH, kServerServiceLibrary))
-        path[0] = 0;
     return BindAt(link, path);
 }
 
@@ -445,11 +435,9 @@ int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType) {
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerService(link, ctx)) {
-        WCHAR section[MAX_PATH];
-        wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-        const BYTE type = AskServerType(link, section);
-        link->serverType = type;
+    WCHAR section[MAX_PATH];
+    BYTE type = 0;
+    if (OpenForPrinter(link, ctx, section, &type)) {
         if (serverType != nullptr) *serverType = type;
         if (type == kServerTypeRecord && record != nullptr) {
             TakeAnsiServerName(link);
@@ -475,11 +463,9 @@ int ClearServerRegistration(SettingsContext* ctx) {
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerService(link, ctx)) {
-        WCHAR section[MAX_PATH];
-        wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-        const BYTE type = AskServerType(link, section);
-        link->serverType = type;
+    WCHAR section[MAX_PATH];
+    BYTE type = 0;
+    if (OpenForPrinter(link, ctx, section, &type)) {
         if (type == kServerTypeFiles || type == kServerTypeRecord || type == kServerTypeClearOnly) {
             TakeAnsiServerName(link);
             if (Entry<HxSaveInformationClearFn>(link->saveInformationClear)(section, type) == 0 &&
@@ -492,11 +478,11 @@ int ClearServerRegistration(SettingsContext* ctx) {
 }
 
 int GetServerTypeOfPrinter(HANDLE printer, const WCHAR* printerName, DWORD* type) {
-    if (printerName == nullptr || !IsTerminalServicesPrinter(printer) || !IsServerServiceEnabledNoContext()) return 0;
+    if (printerName == nullptr || !IsTerminalServicesPrinter(printer) || !IsServerServiceInstalled(nullptr)) return 0;
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerServiceNoContext(link)) {
+    if (BindServerService(link, nullptr)) {
         const BYTE answer = AskServerType(link, printerName);
         if (type != nullptr) {
             *type = answer;

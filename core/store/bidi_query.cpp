@@ -20,6 +20,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
@@ -332,15 +333,6 @@ void ApplyGroupKeys(SettingsContext* ctx, const BidiLibraryInterface* table, HAN
     ApplyGroupText(ctx, table, request, kBidiKeyOther, kId_qdmOther);
 }
 
-// Exact comparison of two terminated texts; false when either is missing.
-bool WideEquals(const WCHAR* a, const WCHAR* b) {
-    if (a == nullptr || b == nullptr) return false;
-    int i = 0;
-    for (; a[i] != 0 && b[i] != 0; ++i)
-        if (a[i] != b[i]) return false;
-    return a[i] == b[i];
-}
-
 // "Models%d" for `n` into `key` (at least 17 characters).
 void FormatModelsKey(WCHAR* key, DWORD n) {
     int k = 0;
@@ -371,11 +363,11 @@ bool CheckBidiModel(SettingsContext* ctx, LPCWSTR modelsValue, const WCHAR* prin
         ReadIniString(section, key, u"", entry, kModelNameLength, ini);
         if (entry[0] == 0) break;
         listed = true;
-        if (WideEquals(entry, printerModel)) return true;
+        if (wtext::Equal(entry, printerModel)) return true;
     }
     // A list that does not name the printer's model refuses it; without a list the
     // "Models" value decides.
-    return !listed && WideEquals(printerModel, modelsValue);
+    return !listed && wtext::Equal(printerModel, modelsValue);
 }
 
 }  // namespace

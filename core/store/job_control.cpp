@@ -88,16 +88,6 @@ JobControlState* StateOf(SettingsContext* ctx) {
     return ctx != nullptr && ctx->working != nullptr ? &ctx->working->jobControl : nullptr;
 }
 
-// The number a decimal text gives: leading blanks, an optional sign, digits.
-LONG DecimalValue(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    LONG value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + (*text - u'0');
-    return negative ? -value : value;
-}
-
 void WriteDecimal(WCHAR* out, size_t capacity, ULONGLONG value) {
     wtext::FormatDecimal(out, capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(capacity), value);
 }
@@ -261,7 +251,7 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item) {
     if (status != 0 || text[0] == 0) return status;
 
     if (item == kItemTelLine) {
-        SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(DecimalValue(text.data())));
+        SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(static_cast<LONG>(wtext::ParseDecimal(text.data()))));
     } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
         SetFieldText(ctx, field, text.data());
     }

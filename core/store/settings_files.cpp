@@ -127,16 +127,6 @@ void FormatDecimal(WCHAR* buffer, LONG value) {
     wtext::FormatSignedDecimal(buffer, 12, value);
 }
 
-// The leading decimal number of a text (optional blanks and sign); 0 without digits.
-DWORD ParseLeadingDecimal(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    DWORD value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
-    return negative ? 0u - value : value;
-}
-
 // The working record's printer name, replaced for a while and put back.
 class PrinterSectionSwap {
 public:
@@ -684,7 +674,7 @@ int CheckLockedFieldsInFile(SettingsContext* ctx, LPCWSTR path, LPCWSTR section,
             if (!same) return 0;
             continue;
         }
-        const DWORD value = ParseLeadingDecimal(text);
+        const DWORD value = wtext::ParseDecimal(text);
         if (row.id == kId_qdmNUPPOSTKind && GetFieldValue(ctx, kId_qdmLock000InfoBitNupKindAll) != 0) {
             if (value < 1 || value > 4) return 0;
             continue;

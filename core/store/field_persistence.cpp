@@ -121,17 +121,6 @@ void AdoptOwnName(FieldDescriptor* field) {
     field->storageKind = 2;
 }
 
-// Optional blanks and sign, then digits up to the first non-digit; 0 without digits.
-// Overlong numbers wrap at 32 bits.
-DWORD ParseDecimal(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    DWORD value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
-    return negative ? 0u - value : value;
-}
-
 // Decimal text of `value` into `buffer` (at least 12 characters).
 void FormatDecimal(WCHAR* buffer, DWORD value, bool asSigned) {
     if (asSigned) wtext::FormatSignedDecimal(buffer, 12, static_cast<LONG>(value));
@@ -496,7 +485,7 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
     if (IsIntegerType(type) || IsBitType(type)) {
         WCHAR number[kIniNumberCapacity] = {};
         if (read(u"", number, kIniNumberCapacity) == 0) return 0;
-        DWORD value = ParseDecimal(number);
+        DWORD value = wtext::ParseDecimal(number);
         if (IsBitType(type)) {
             // A bit is parsed at the width of its holding word.
             if (size == 1) value &= 0xFF;

@@ -41,6 +41,9 @@ BASE_FILES_CALLING_UP = {
     # The standard paper list is searched by the region's standard output paper,
     # which the intake's paper layout answers.
     "core/settings/model_tables.cpp",
+    # The core's own row of replaceable operations names the intake's, the store's
+    # and the modules' builds of them; the base reads the row in force.
+    "core/settings/core_variants.cpp",
 }
 
 # The floors of the two libraries, from the bottom. Folders on one floor include

@@ -11,11 +11,11 @@
 #include <iterator>
 
 #include "core/settings/context_events.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"

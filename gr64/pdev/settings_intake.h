@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/model/node_queries.h"
-#include "core/settings/intake/core_variants.h"
+#include "core/settings/core_variants.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;

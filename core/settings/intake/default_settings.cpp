@@ -8,7 +8,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/intake/core_variants.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"

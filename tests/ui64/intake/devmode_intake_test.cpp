@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/settings/core_variants.h"
 #include "core/settings/field_access.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/merge_flags.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"

@@ -2,13 +2,13 @@
 // library makes at its process attach or the table it links, and the merge entry
 // the core's own callers go through so that they run the library's build too.
 
-#include "core/settings/intake/core_variants.h"
+#include "core/settings/core_variants.h"
 
 #include <atomic>
 
+#include "core/settings/feature_modules.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
-#include "core/settings/feature_modules.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/settings_context.h"
 #include "core/store/bidi_switches.h"

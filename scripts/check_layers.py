@@ -8,6 +8,8 @@
 # three deliverables (gr64, ui64, exclude). The rules:
 #   - platform/ includes nothing of the driver;
 #   - the settings base includes no higher layer, except the files listed below;
+#   - core/model and core/store include neither the intake, the feature modules nor
+#     the option engine, except the files listed below;
 #   - no deliverable includes another;
 #   - nothing under core/ includes a deliverable, a tool or a test;
 #   - inside gr64/ and ui64/ the folders are floors (LIBRARY_FLOORS below): a file
@@ -45,6 +47,34 @@ BASE_FILES_CALLING_UP = {
     # and the modules' builds of them; the base reads the row in force.
     "core/settings/core_variants.cpp",
 }
+
+# Model and store files that include the layer above them (the intake, the feature
+# modules, the option engine), and why. The same rule as for the base: each calls up
+# through a function declared beside its definition.
+MIDDLE_FILES_CALLING_UP = {
+    # Computed condition items and the finisher rules read the paper layout; the
+    # tray and paper rules read the paper and resolution fields.
+    "core/model/computed_items.cpp",
+    "core/model/finisher_rules.cpp",
+    "core/model/tray_paper_rules.cpp",
+    # The value check resets a refused value to the field's default.
+    "core/model/value_check.cpp",
+    # Condition items of the advanced module are answered by that module.
+    "core/model/condition_evaluator.cpp",
+    # The stored-settings walk sends the advanced module its capture commands.
+    "core/store/field_persistence.cpp",
+    # The locale probes ask the option listing whether sorting is available.
+    "core/store/locale_probes.cpp",
+    # Message texts complete a custom size's name through its module.
+    "core/store/message_texts.cpp",
+    # A stored default record's version is judged by the intake's public fields.
+    "core/store/registry_data.cpp",
+    # Reading a settings file builds defaults, merges the record and takes its
+    # public fields as the intake does.
+    "core/store/settings_files.cpp",
+}
+MIDDLE_LAYER = ("core/model/", "core/store/")
+UPPER_CORE = ("core/settings/intake/", "core/settings/modules/", "core/options/")
 
 # The floors of the two libraries, from the bottom. Folders on one floor include
 # neither each other nor anything above.
@@ -129,6 +159,9 @@ def refusal(path, included):
         if base_of(path) and included.startswith("core/") and not base_of(included):
             if path not in BASE_FILES_CALLING_UP:
                 return "the settings base includes no higher layer (see the list at the top of this script)"
+        if path.startswith(MIDDLE_LAYER) and included.startswith(UPPER_CORE):
+            if path not in MIDDLE_FILES_CALLING_UP:
+                return "core/model and core/store include no higher layer (see MIDDLE_FILES_CALLING_UP)"
         return None
     for deliverable in DELIVERABLES:
         if path.startswith(deliverable):

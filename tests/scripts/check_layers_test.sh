@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The layer check refuses a file that includes upward: a base file including the
-# model, a platform file including the core, a deliverable including another, a
-# core file including a deliverable, and a library file including a higher floor of
-# its library (the graphics library's device context including text output, the
-# interface library's base including the dialog engine) or a folder on no floor; the
-# same small tree without them passes, as do a listed base file that calls up and
-# library files including their own folder or a lower floor. It also refuses a bare
-# number passed as a build switch or optional feature, and a file's own constexpr
-# setting id beside the generated names.
+# model, an unlisted model file including the intake, a platform file including the
+# core, a deliverable including another, a core file including a deliverable, and a
+# library file including a higher floor of its library (the graphics library's device
+# context including text output, the interface library's base including the dialog
+# engine) or a folder on no floor; the same small tree without them passes, as do
+# listed base and model files that call up and library files including their own
+# folder or a lower floor. It also refuses a bare number passed as a build switch or
+# optional feature, and a file's own constexpr setting id beside the generated names.
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
@@ -30,7 +30,8 @@ printf 'SETTING_ID(kId_qdmPresetNo, 37)\n' >"$tree/core/settings/setting_id_name
 printf 'int a = IsBuildSwitchOn(kSwitchLongPasswords) + IsFeatureCompiledIn(ctx, kFeatureAdminLocks);\n' \
   >"$tree/core/model/switches.cpp"
 printf 'constexpr WORD kPresetCount = 37;  // presets a list holds\n' >>"$tree/core/model/switches.cpp"
-# A base file on the check's list may call up.
+# A base file on the check's list may call up, and so may a listed model file.
+printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
 
@@ -46,6 +47,7 @@ refuses() {  # refuses FILE LINE: the check fails on FILE holding LINE, and name
 }
 refuses core/settings/units.cpp '#include "core/model/node_queries.h"'
 refuses core/settings/units.cpp '#include "core/settings/intake/paper_fields.h"'
+refuses core/model/node_queries.cpp '#include "core/settings/intake/paper_fields.h"'
 refuses platform/files.cpp '#include "core/settings/units.h"'
 refuses gr64/gr_entry.cpp '#include "ui64/ui_entry.h"'
 refuses core/model/node_queries.cpp '#include "exclude/exc_entry.h"'

@@ -210,6 +210,19 @@ ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx) {
     return 0;
 }
 
+ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr) return 0;
+    ItemNode node;
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) return 0;
+        if (node.symbolKey != key) continue;
+        if ((node.uiType & kUiIdentity) || node.sharingKey == secondKey) return at;
+    }
+    return 0;
+}
+
 ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx) {
     return FindItemNodeByKey(key, ctx);
 }

@@ -31,7 +31,11 @@ BASE_FILES_CALLING_UP = {
     "core/settings/field_access.cpp",
     # Building a context reads the model image and its conditions, the store's
     # printer sections, font lists, message texts and bidirectional switches, and
-    # starts the settings from the intake's default settings.
+    # starts the settings from the intake's default settings. It stays in the base
+    # although it is the largest caller up: the context is the base's own record,
+    # and every layer above takes and releases contexts through this file, so a
+    # builder on a higher floor would turn each of those calls (the cache, the
+    # locks, the model, the store, the intake) into a call up instead of this one.
     "core/settings/settings_context.cpp",
     # The module walk copies the feature modules' ten rows into each context.
     "core/settings/feature_modules.cpp",

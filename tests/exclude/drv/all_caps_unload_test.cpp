@@ -8,7 +8,7 @@
 
 #include "exclude/drv/all_caps_record.h"
 #include "exclude/drv/low_block_pool.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 namespace {
 

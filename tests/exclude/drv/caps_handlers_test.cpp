@@ -20,7 +20,7 @@
 #include "exclude/drv/settings_fixups.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);
 

@@ -11,7 +11,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "exclude/drv/api_frame.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 extern "C" int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion);
 extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);

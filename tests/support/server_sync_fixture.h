@@ -21,7 +21,7 @@
 #include "core/store/user_lists.h"
 #include "platform/files.h"
 #include "platform/security.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/sync/server_config_link.h"

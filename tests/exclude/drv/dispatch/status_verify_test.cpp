@@ -20,7 +20,7 @@
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_table.h"
 #include "exclude/drv/status_verify_handlers.h"
-#include "tests/exclude/dispatch/dispatch_fixture.h"
+#include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
 
 extern "C" int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode);

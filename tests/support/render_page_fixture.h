@@ -11,7 +11,7 @@
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/output_channel.h"
 #include "platform/eng_objects.h"
-#include "tests/gr64/stream/stream_page_fixture.h"
+#include "tests/support/stream_page_fixture.h"
 
 class RenderPageTest : public StreamPageTest {
 protected:

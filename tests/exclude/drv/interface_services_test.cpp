@@ -23,7 +23,7 @@
 #include "exclude/drv/settings_fixups.h"
 #include "platform/devmode.h"
 #include "platform/profile.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/dispatch.h"
-#include "tests/exclude/dispatch/dispatch_fixture.h"
+#include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
 
 extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);

@@ -7,7 +7,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "platform/responder.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 class UserListServices : public PersistenceTest {
 protected:

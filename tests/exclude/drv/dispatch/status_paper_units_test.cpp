@@ -6,7 +6,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/status_paper_units.h"
-#include "tests/exclude/dispatch/dispatch_fixture.h"
+#include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "exclude/drv/quality_data.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 #include "tests/support/allocation_points.h"
 
 namespace {

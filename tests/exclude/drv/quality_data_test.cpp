@@ -11,7 +11,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "exclude/drv/quality_data.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 namespace {
 

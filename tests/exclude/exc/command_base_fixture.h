@@ -17,7 +17,7 @@
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/exc_frame.h"
 #include "platform/spooler.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 // The lines every command base must carry.
 inline constexpr const char* kRequired =

@@ -19,7 +19,7 @@
 #include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 #include "platform/devmode.h"
-#include "tests/exclude/dispatch/dispatch_fixture.h"
+#include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "exclude/exc/command_grammar.h"
 #include "exclude/exc/exc_frame.h"
 #include "platform/devmode.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 #include "tests/support/allocation_points.h"
 
 namespace {

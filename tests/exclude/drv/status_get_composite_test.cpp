@@ -22,7 +22,7 @@
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "platform/virtual_memory.h"
-#include "tests/exclude/status_get_fixture.h"
+#include "tests/exclude/drv/status_get_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/store/user_lists.h"
 #include "exclude/exc/command_values.h"
 #include "exclude/exc/option_queries.h"
-#include "tests/exclude/command_base_fixture.h"
+#include "tests/exclude/exc/command_base_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/store/preset_lists.h"
 #include "exclude/drv/load_share_table.h"
 #include "exclude/drv/status_get_handlers.h"
-#include "tests/exclude/status_get_fixture.h"
+#include "tests/exclude/drv/status_get_fixture.h"
 
 namespace {
 

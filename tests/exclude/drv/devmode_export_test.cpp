@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "exclude/drv/status_propagation.h"
 #include "platform/devmode.h"
-#include "tests/exclude/api_fixture.h"
+#include "tests/exclude/drv/api_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "exclude/drv/dispatch.h"
 #include "exclude/drv/low_block_pool.h"
 #include "platform/virtual_memory.h"
-#include "tests/exclude/dispatch/dispatch_fixture.h"
+#include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
 #include "tests/support/allocation_points.h"
 

@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
-#include "tests/exclude/status_get_fixture.h"
+#include "tests/exclude/drv/status_get_fixture.h"
 #include "tests/support/job_control_standin.h"
 
 extern "C" int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode);

@@ -2,7 +2,7 @@
 // printer, one line changed at a time, and what the driver answers about the lines
 // that did not take.
 
-#include "tests/exclude/command_base_fixture.h"
+#include "tests/exclude/exc/command_base_fixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "core/store/bidi_query.h"
 #include "core/store/device_config.h"
 #include "platform/modules.h"
-#include "tests/core/store/persistence_fixture.h"
 #include "tests/support/bidi_library_standin.h"
+#include "tests/support/persistence_fixture.h"
 
 // An ASCII name for failure messages.
 inline std::string Narrow(const char16_t* text) {

@@ -12,7 +12,7 @@
 #include "core/store/ini_files.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 inline constexpr char16_t kPrinterSection[] = u"VORNA Lineo 520 QVEX";
 

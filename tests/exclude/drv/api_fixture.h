@@ -1,7 +1,8 @@
 // A machine with printers installed, the interface library's process state as at
 // load, and the printer-interface library reachable through DocumentPropertiesW, for
 // the tests of the driver interface's frame and services. Handles a test opens
-// through Enable are closed after it.
+// through Enable are closed after it; ApiServices holds one open handle, its
+// context and its printer.
 #pragma once
 
 #include <string>
@@ -60,4 +61,27 @@ protected:
     }
 
     std::vector<ApiHandle> handles_;
+};
+
+// One handle on a Lineo 520, its context and its printer open for the test, as a
+// call of the interface has it.
+class ApiServices : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        name_ = Install();
+        handle_ = Enable(name_);
+        ASSERT_NE(handle_, 0u);
+        ctx_ = FindApiHandleContext(handle_);
+        ASSERT_TRUE(OpenApiPrinter(ctx_, &printer_, nullptr));
+    }
+    void TearDown() override {
+        CloseApiPrinter(printer_);
+        ApiTest::TearDown();
+    }
+
+    std::string name_;
+    ApiHandle handle_ = 0;
+    SettingsContext* ctx_ = nullptr;
+    HANDLE printer_ = nullptr;
 };

@@ -24,7 +24,7 @@
 #include "tests/support/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
 #include "ui64/base/ui_switches.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 inline constexpr char16_t kServerPrinter[] = u"SRV Lineo";
 inline constexpr char16_t kCopyFolder[] = u"C:\\_qvex\\VORNA Lineo 520 QVEX";

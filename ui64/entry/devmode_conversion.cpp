@@ -42,7 +42,7 @@
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/job_control_side.h"
 #include "ui64/intake/settings_contexts.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

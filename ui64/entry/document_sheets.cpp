@@ -42,7 +42,8 @@
 #include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/modules/default_packages.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_lists.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

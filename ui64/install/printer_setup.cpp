@@ -46,7 +46,7 @@
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "ui64/intake/job_control_side.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/messages/help_language.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // fetched user INI taken into this user's INI and list files, and the fetched
 // device-configuration file taken into the local one.
 
+#include "ui64/sync/server_lists.h"
+
 #include <cstring>
 
 #include "core/settings/field_catalogue.h"
@@ -26,7 +28,7 @@
 #include "ui64/features/quality_lists.h"
 #include "ui64/install/first_use.h"
 #include "ui64/intake/settings_file_import.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 // hand-over, and the two small questions setup, the record conversion and the
 // rename ask the service.
 
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 #include <cstring>
 
 #include "core/settings/build_switches.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
-#include "core/settings/system_path_prefix.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/system_path_prefix.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"

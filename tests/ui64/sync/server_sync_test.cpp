@@ -5,7 +5,8 @@
 
 #include "tests/support/server_sync_fixture.h"
 #include "ui64/install/printer_rename.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_lists.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

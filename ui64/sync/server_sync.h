@@ -1,7 +1,6 @@
 // The print-server configuration service on the printer-interface side: how the
 // service library is bound into the core's ServerConfigLink, the synchronisation
-// state values, the printer's copy folder, the synchronisation itself and the
-// import of the server's user lists.
+// state values, the printer's copy folder and the synchronisation itself.
 #pragma once
 
 #include "core/store/server_sync.h"
@@ -117,21 +116,8 @@ int ClearServerRegistration(SettingsContext* ctx);
 // The server type of a printer without a context; 1 when it was asked.
 int GetServerTypeOfPrinter(HANDLE printer, const WCHAR* printerName, DWORD* type);
 
-// ---- the server's user lists ---------------------------------------------------------
-
-// Copies the server's sizes, stamps, presets and quality lists into this user's INI
-// and list files; 0 when the user has no INI of their own.
-int ImportServerLists(ServerConfigLink* link, SettingsContext* ctx);
-// Hands the local copy of each fetched configuration file to its row's handler; its
-// answer.
-int ApplyServerFiles(ServerConfigLink* link, SettingsContext* ctx);
-
 // Takes the server printer's settings record; non-zero when a record was delivered.
 int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType);
 // 0 unless build switch `which` (0 or 7) is on; switch 7 (on) runs the print-server
 // configuration synchronisation and answers its result, switch 0 is off.
 int SyncWithPrintServer(int which, SettingsContext* ctx);
-
-// Copies the print server's preset, quality, stamp and size lists when the server
-// configuration asks for it; non-zero when it ran.
-int SyncServerPresetFiles(SettingsContext* ctx);

@@ -4,6 +4,7 @@
 
 #include "tests/support/server_sync_fixture.h"
 #include "tests/support/setup_service_doubles.h"
+#include "ui64/sync/server_lists.h"
 
 namespace {
 

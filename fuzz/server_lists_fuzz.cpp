@@ -35,7 +35,8 @@
 #include "platform/system.h"
 #include "tests/support/server_service_standin.h"
 #include "tools/printer_install.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_lists.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

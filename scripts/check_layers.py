@@ -8,11 +8,19 @@
 # three deliverables (gr64, ui64, exclude). The rules:
 #   - platform/ includes nothing of the driver;
 #   - the settings base includes no higher layer, except the files listed below;
+#   - core/model and core/store include neither the intake, the feature modules nor
+#     the option engine, except the files listed below;
 #   - no deliverable includes another;
 #   - nothing under core/ includes a deliverable, a tool or a test;
 #   - inside gr64/ and ui64/ the folders are floors (LIBRARY_FLOORS below): a file
 #     includes its own folder and the folders on lower floors only, so no two
 #     folders of a library include each other.
+# Beside the includes it keeps each number to its one name: a build switch or an
+# optional feature is passed to IsBuildSwitchOn / IsFeatureCompiledIn by its name
+# (core/settings/build_switch_names.tsv), never as a bare number, and no file
+# defines a constexpr setting id of its own beside the generated kId_ names
+# (core/settings/setting_id_names.inc): neither a kId... constant nor a constant
+# whose comment is a catalogue setting's name.
 #
 # Base files that may include a higher layer, and why. Parts call each other in
 # cycles; each of these calls upward through a function declared beside its
@@ -23,7 +31,11 @@ BASE_FILES_CALLING_UP = {
     "core/settings/field_access.cpp",
     # Building a context reads the model image and its conditions, the store's
     # printer sections, font lists, message texts and bidirectional switches, and
-    # starts the settings from the intake's default settings.
+    # starts the settings from the intake's default settings. It stays in the base
+    # although it is the largest caller up: the context is the base's own record,
+    # and every layer above takes and releases contexts through this file, so a
+    # builder on a higher floor would turn each of those calls (the cache, the
+    # locks, the model, the store, the intake) into a call up instead of this one.
     "core/settings/settings_context.cpp",
     # The module walk copies the feature modules' ten rows into each context.
     "core/settings/feature_modules.cpp",
@@ -35,7 +47,38 @@ BASE_FILES_CALLING_UP = {
     # The standard paper list is searched by the region's standard output paper,
     # which the intake's paper layout answers.
     "core/settings/model_tables.cpp",
+    # The core's own row of replaceable operations names the intake's, the store's
+    # and the modules' builds of them; the base reads the row in force.
+    "core/settings/core_variants.cpp",
 }
+
+# Model and store files that include the layer above them (the intake, the feature
+# modules, the option engine), and why. The same rule as for the base: each calls up
+# through a function declared beside its definition.
+MIDDLE_FILES_CALLING_UP = {
+    # Computed condition items and the finisher rules read the paper layout; the
+    # tray and paper rules read the paper and resolution fields.
+    "core/model/computed_items.cpp",
+    "core/model/finisher_rules.cpp",
+    "core/model/tray_paper_rules.cpp",
+    # The value check resets a refused value to the field's default.
+    "core/model/value_check.cpp",
+    # Condition items of the advanced module are answered by that module.
+    "core/model/condition_evaluator.cpp",
+    # The stored-settings walk sends the advanced module its capture commands.
+    "core/store/field_persistence.cpp",
+    # The locale probes ask the option listing whether sorting is available.
+    "core/store/locale_probes.cpp",
+    # Message texts complete a custom size's name through its module.
+    "core/store/message_texts.cpp",
+    # A stored default record's version is judged by the intake's public fields.
+    "core/store/registry_data.cpp",
+    # Reading a settings file builds defaults, merges the record and takes its
+    # public fields as the intake does.
+    "core/store/settings_files.cpp",
+}
+MIDDLE_LAYER = ("core/model/", "core/store/")
+UPPER_CORE = ("core/settings/intake/", "core/settings/modules/", "core/options/")
 
 # The floors of the two libraries, from the bottom. Folders on one floor include
 # neither each other nor anything above.
@@ -120,6 +163,9 @@ def refusal(path, included):
         if base_of(path) and included.startswith("core/") and not base_of(included):
             if path not in BASE_FILES_CALLING_UP:
                 return "the settings base includes no higher layer (see the list at the top of this script)"
+        if path.startswith(MIDDLE_LAYER) and included.startswith(UPPER_CORE):
+            if path not in MIDDLE_FILES_CALLING_UP:
+                return "core/model and core/store include no higher layer (see MIDDLE_FILES_CALLING_UP)"
         return None
     for deliverable in DELIVERABLES:
         if path.startswith(deliverable):
@@ -161,8 +207,37 @@ def floor_refusal(path, included):
     return f"{library}/{source[2]}/ includes no higher floor ({library}/{target[2]}/; see LIBRARY_FLOORS)"
 
 
+BARE_SWITCH = re.compile(r'\b(IsBuildSwitchOn\(\s*-?\d|IsFeatureCompiledIn\([^,()]*,\s*-?\d)')
+LOCAL_ID = re.compile(r'\bconstexpr\b[^=;(]*\b(k[A-Za-z0-9_]+)\s*=\s*\d+\s*[;,]\s*(//\s*`?([A-Za-z0-9_]+)`?\s*$)?')
+GENERATED_NAMES = "core/settings/setting_id_names.inc"
+
+
+def catalogue_names(root):
+    """The catalogue's setting names (kId_ taken off) from the generated names."""
+    names = set()
+    path = os.path.join(root, GENERATED_NAMES)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as source:
+            for match in re.finditer(r"SETTING_ID\(kId_([A-Za-z0-9_]+),", source.read()):
+                names.add(match.group(1))
+    return names
+
+
+def number_refusal(line, settings):
+    """Why `line` gives a number a second name, or None."""
+    if BARE_SWITCH.search(line):
+        return "a build switch or optional feature is passed by its name (core/settings/build_switch_names.tsv)"
+    match = LOCAL_ID.search(line)
+    if match is not None:
+        name, comment = match.group(1), match.group(3)
+        if re.match(r"kId[_A-Z]", name) or (comment is not None and comment in settings):
+            return f"{name}: a setting id has one name, the generated one ({GENERATED_NAMES})"
+    return None
+
+
 def check(root):
     refused = []
+    settings = catalogue_names(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -170,8 +245,12 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
+                generated = path == GENERATED_NAMES
                 with open(full, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
+                        why = None if generated else number_refusal(line, settings)
+                        if why is not None:
+                            refused.append(f"{path}:{number}: {why}")
                         match = INCLUDE.match(line)
                         if match is None:
                             continue
@@ -187,7 +266,7 @@ def main():
     for line in refused:
         print(line, file=sys.stderr)
     if refused:
-        print(f"layer check: {len(refused)} include(s) break the layers", file=sys.stderr)
+        print(f"layer check: {len(refused)} line(s) break the layers or name a number twice", file=sys.stderr)
         return 1
     print("layer check: every include keeps the layers")
     return 0

@@ -38,6 +38,21 @@ DWORD StepLimit(const ModelImage* image, DWORD size) {
     return image != nullptr ? image->header.totalSize / size + 1 : 0;
 }
 
+// The first item of the chain that `matches`; 0 when none, when a record cannot be
+// read or when the context has no image.
+template <typename Match>
+ModelOffset FindItemNodeWhere(const SettingsContext* ctx, Match matches) {
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr) return 0;
+    ItemNode node;
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) return 0;
+        if (matches(node)) return at;
+    }
+    return 0;
+}
+
 // A setting written for a moment and put back: the write leaves no trace in the
 // field's write state, the settings-changed flag or the PendingUpdateWord.
 class TemporaryFieldValue {
@@ -199,15 +214,13 @@ ModelOffset GetItemNodeOfFieldIndex(SettingsContext* ctx, int row) {
 }
 
 ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
-    if (image == nullptr) return 0;
-    ItemNode node;
-    DWORD limit = StepLimit(image, sizeof(ItemNode));
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) return 0;
-        if (node.symbolKey == key) return at;
-    }
-    return 0;
+    return FindItemNodeWhere(ctx, [&](const ItemNode& node) { return node.symbolKey == key; });
+}
+
+ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
+    return FindItemNodeWhere(ctx, [&](const ItemNode& node) {
+        return node.symbolKey == key && ((node.uiType & kUiIdentity) || node.sharingKey == secondKey);
+    });
 }
 
 ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx) {

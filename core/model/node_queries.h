@@ -34,6 +34,10 @@ ModelOffset SelectItemNode(WORD id, SettingsContext* ctx, DWORD checks);
 ModelOffset GetItemNodeOfFieldIndex(SettingsContext* ctx, int row);
 // The first item of the chain (of any kind) with symbol key `key`; 0 when none.
 ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx);
+// The first item node whose symbol key is `key` and whose second key is
+// `secondKey`, or which has the Identity type (then only `key` is compared); 0 when
+// none or the context has no model image.
+ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey);
 ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx);
 ModelOffset FindSettingItemNode(const SettingsContext* ctx, SHORT key);
 

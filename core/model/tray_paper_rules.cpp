@@ -325,7 +325,7 @@ DWORD ComputePaperResolutionLimit(SettingsContext* ctx, int which, int mode) {
     bool locked = false;
     LONG lockedDpi = 0;
     LONG current = 0;
-    if (IsFeatureCompiledIn(ctx, 2) && IsResolutionLocked(ctx)) {
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsResolutionLocked(ctx)) {
         const ResolutionRow* row =
             FindResolutionByCode(static_cast<WORD>(GetFieldValue(ctx, kId_qdmLockDstResolutionBoth)));
         if (row != nullptr && row->xDpi != 0) {

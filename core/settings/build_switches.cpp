@@ -1,20 +1,19 @@
-// Build switches: the feature bitmap is stated as the list of switches that are on,
+// Build switches: the feature bitmap is stated as the named switches that are on,
 // and checked against the word the header states.
 
 #include "core/settings/build_switches.h"
 
-#include <iterator>
-
 namespace {
 
-// Switches that are on in word 0 of the feature bitmap.
-constexpr int kSwitchesOn[] = {2, 6, 7, 9, 11, 14, 16, 17, 18, 20, 22, 23, 24, 25, 26, 27, 30};
-constexpr DWORD BitmapOf(const int* first, const int* last) {
+// Word 0 of the feature bitmap as the named switches state it.
+constexpr DWORD BitmapOfNamedSwitches() {
     DWORD word = 0;
-    for (; first != last; ++first) word |= 1u << *first;
+#define BUILD_SWITCH(name, number, on) word |= (on ? 1u : 0u) << name;
+#include "core/settings/build_switch_names.inc"
+#undef BUILD_SWITCH
     return word;
 }
-static_assert(BitmapOf(std::begin(kSwitchesOn), std::end(kSwitchesOn)) == kBuildFeatureWord0);
+static_assert(BitmapOfNamedSwitches() == kBuildFeatureWord0);
 
 constexpr DWORD kBuildFeatureBitmap[2] = {kBuildFeatureWord0, 0};
 
@@ -26,7 +25,7 @@ int IsBuildSwitchOn(int n) {
 }
 
 int IsFeatureCompiledIn(const SettingsContext* /*ctx*/, int feature) {
-    return feature >= 0 && feature <= 5 ? 1 : 0;
+    return feature >= kFeatureAuthentication && feature <= kFeatureCustomMedia ? 1 : 0;
 }
 
 int GetBuildSwitchOn() {

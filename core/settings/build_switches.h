@@ -6,6 +6,19 @@
 
 struct SettingsContext;
 
+// The build switches and optional features by name, from build_switch_names.tsv: a
+// switch or feature is always passed by its name, never as a bare number.
+enum BuildSwitch : int {
+#define BUILD_SWITCH(name, number, on) name = number,
+#include "core/settings/build_switch_names.inc"
+#undef BUILD_SWITCH
+};
+enum OptionalFeature : int {
+#define OPTIONAL_FEATURE(name, number) name = number,
+#include "core/settings/build_switch_names.inc"
+#undef OPTIONAL_FEATURE
+};
+
 // Word 0 of the build feature bitmap; word 1 is 0.
 constexpr DWORD kBuildFeatureWord0 = 0x4FD74AC4;
 // The process-wide system flags word: bit 0 would turn the terminal-services test

@@ -205,6 +205,12 @@ DialogPage* FindDialogByWindow(const SettingsContext* ctx, HWND window) {
     return nullptr;
 }
 
+DialogPage* FindHookPage(const SettingsContext* ctx, HWND window) {
+    if (ctx == nullptr) return nullptr;
+    DialogPage* page = FindDialogByWindow(ctx, window);
+    return page != nullptr ? page : FindDialogPage(ctx, ctx->currentDialogId);
+}
+
 DialogControlRow* FindControlByWindow(const SettingsContext* ctx, DialogPage* page, HWND window) {
     if (window == nullptr || (page == nullptr && ctx == nullptr)) return nullptr;
     return FindControl(ctx, page, [&](const DialogControlRow& r) { return GetControlWindow(&r) == window; });

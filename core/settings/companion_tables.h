@@ -124,6 +124,9 @@ DialogControlRow* FindControlByKey(const SettingsContext* ctx, DialogPage* page,
 DialogControlRow* FindControlBySymbolName(const SettingsContext* ctx, DialogPage* page, LPCSTR name);
 // The context's page whose window is `window`, or null.
 DialogPage* FindDialogByWindow(const SettingsContext* ctx, HWND window);
+// The page a dialog hook works on: the one whose window is `window`, else the page of
+// the dialog in progress; null with neither.
+DialogPage* FindHookPage(const SettingsContext* ctx, HWND window);
 // The first control whose window is `window`: in `page`, or without a page in all the
 // context's pages in page order; null with neither.
 DialogControlRow* FindControlByWindow(const SettingsContext* ctx, DialogPage* page, HWND window);

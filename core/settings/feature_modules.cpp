@@ -10,8 +10,8 @@
 #include <initializer_list>
 
 #include "core/settings/context_events.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"

@@ -15,8 +15,6 @@ namespace {
 
 // The first option id of the user macros in the model description.
 constexpr DWORD kFirstUserMacroOption = 135;
-// Build switch that widens the accepted text characters to 0xFF.
-constexpr int kSwitchWideInput = 2;
 
 // Windows charset -> driver charset code, searched in this order.
 struct CharsetCode {
@@ -114,7 +112,7 @@ const FieldItemLink* FindFieldItemLink(WORD id) {
 int IsAllowedInputChar(WORD character, int kind) {
     if (kind != kInputIniText && kind != kInputText) return 0;
     if (character == 8) return 1;
-    const bool wide = IsBuildSwitchOn(kSwitchWideInput) != 0;
+    const bool wide = IsBuildSwitchOn(kSwitchWideTextInput) != 0;
     if (character < 0x20 || character > (wide ? 0xFF : 0x7E)) return 0;
     if (kind == kInputIniText && (character == u'"' || (!wide && character == u':'))) return 0;
     return 1;

@@ -2,41 +2,17 @@
 
 #include "core/settings/system_path_prefix.h"
 
+#include "core/settings/wide_text_ops.h"
 #include "platform/system.h"
-
-namespace {
-
-constexpr WCHAR kSystemDrivePrefix[] = u"%SYSTEMDRIVE%";
-constexpr WCHAR kSystemRootPrefix[] = u"%SYSTEMROOT%";
-
-int TextLength(const WCHAR* text) {
-    int n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
-
-WCHAR Upper(WCHAR c) {
-    return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
-}
-
-// Length of `prefix` when `path` begins with it in any case, else 0.
-int PrefixLength(const WCHAR* path, const WCHAR* prefix) {
-    int i = 0;
-    for (; prefix[i] != 0; ++i)
-        if (Upper(path[i]) != prefix[i]) return 0;
-    return i;
-}
-
-}  // namespace
 
 int ExpandSystemPathPrefix(WCHAR* path, int capacity, SettingsContext* /*ctx*/) {
     if (path == nullptr || path[0] == 0) return 0;
     if (path[1] == u':') return 1;
-    int length = TextLength(path);
+    int length = wtext::Length(path);
     if (length >= MAX_PATH || capacity <= 0) return 0;
     WCHAR result[2 * MAX_PATH];
     int used = 0;
-    if (int prefix = PrefixLength(path, kSystemDrivePrefix)) {
+    if (int prefix = wtext::PrefixLengthNoCase(path, kSystemDriveToken)) {
         // The drive root is the first three characters of the system directory; the
         // remainder follows as written, so "%SYSTEMDRIVE%\x" gives "C:\\x".
         WCHAR system[MAX_PATH];
@@ -48,7 +24,7 @@ int ExpandSystemPathPrefix(WCHAR* path, int capacity, SettingsContext* /*ctx*/) 
         }
         for (int i = 0; i < 3; ++i) result[used++] = system[i];
         for (int i = 0; i < rest; ++i) result[used++] = path[prefix + i];
-    } else if (int prefix = PrefixLength(path, kSystemRootPrefix)) {
+    } else if (int prefix = wtext::PrefixLengthNoCase(path, kSystemRootToken)) {
         WCHAR windows[MAX_PATH];
         UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
         int rest = length - prefix;

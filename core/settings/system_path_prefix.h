@@ -6,6 +6,10 @@
 
 struct SettingsContext;
 
+// The two prefixes, matched without regard to case.
+inline constexpr WCHAR kSystemDriveToken[] = u"%SYSTEMDRIVE%";
+inline constexpr WCHAR kSystemRootToken[] = u"%SYSTEMROOT%";
+
 // Rewrites `path` (capacity characters) in place: a drive path (second character
 // ':') stays and answers non-zero; "%SYSTEMDRIVE%rest" (any case) becomes the
 // system drive's root ("C:\") + rest, "%SYSTEMROOT%rest" the Windows directory +

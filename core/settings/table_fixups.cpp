@@ -45,7 +45,6 @@ const ValueMapEntry kPresetValueMap[18] = {
 // Sizes of the private extra records.
 constexpr size_t kQualitySampleBytes = 18;
 constexpr size_t kPreviewBytes = 30;
-constexpr WORD kPreviewFontEntry = 968;  // wdmWmFontName
 
 DialogControlRow* ControlOf(SettingsContext* ctx, WORD dialogId, WORD controlId) {
     DialogPage* page = FindDialogPage(ctx, dialogId);
@@ -95,7 +94,7 @@ void SetRefreshGroups(SettingsContext* ctx) {
 
 void MarkControls(SettingsContext* ctx) {
     const bool noPropertyHelp = GetFieldValue(ctx, kId_qdmPropertyType) == 0;
-    const bool locks = IsFeatureCompiledIn(ctx, 2) != 0;
+    const bool locks = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     ForEachControl(ctx, [&](DialogPage& page, DialogControlRow& row) {
         const WORD id = static_cast<WORD>(row.controlId);
         const WORD dialog = static_cast<WORD>(page.dialogId);
@@ -150,7 +149,7 @@ void FixPreviewRecord(SettingsContext* ctx, BYTE* block) {
         const SymbolRow* symbol = FindSymbolByKey(words[e]);
         words[e] = symbol != nullptr ? static_cast<WORD>(symbol->fieldId) : 0;
     }
-    words[2] = kPreviewFontEntry;
+    words[2] = kId_wdmWmFontName;
     std::memcpy(block, words, sizeof(words));
     SetControlExtraRecord(ControlOf(ctx, 1001, 2001), block);
     SetControlExtraRecord(ControlOf(ctx, 1007, 2139), block);

@@ -32,6 +32,32 @@ inline int StartsWithNoCase(const WCHAR* text, const WCHAR* prefix) {
     return 1;
 }
 
+// 1 when both texts are equal character for character; 0 when either is missing.
+inline int Equal(const WCHAR* a, const WCHAR* b) {
+    if (a == nullptr || b == nullptr) return 0;
+    int i = 0;
+    for (; a[i] != 0 && b[i] != 0; ++i)
+        if (a[i] != b[i]) return 0;
+    return a[i] == b[i] ? 1 : 0;
+}
+
+// Length of `prefix` when `text` begins with it without regard to case, else 0.
+inline int PrefixLengthNoCase(const WCHAR* text, const WCHAR* prefix) {
+    return StartsWithNoCase(text, prefix) ? Length(prefix) : 0;
+}
+
+// The leading decimal number of a text: optional blanks and tabs, an optional sign,
+// then digits up to the first other character; 0 without digits. Overlong numbers
+// wrap at 32 bits.
+inline DWORD ParseDecimal(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t') ++text;
+    bool negative = false;
+    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+    DWORD value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
+    return negative ? 0u - value : value;
+}
+
 // 1 when both texts are equal without regard to case.
 inline int EqualNoCase(const WCHAR* a, const WCHAR* b) {
     if (a == nullptr || b == nullptr) return 0;

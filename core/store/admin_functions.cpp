@@ -100,7 +100,7 @@ DWORD ReadUserDriverSettingsSwitch() {
 }
 
 void ApplyUserDriverSettingsSwitch(SettingsContext* ctx) {
-    if (ctx == nullptr || !IsBuildSwitchOn(1)) return;
+    if (ctx == nullptr || !IsBuildSwitchOn(kSwitchUserDriverSettings)) return;
     SetFieldValue(ctx, kId_wdmSpecial2, ReadUserDriverSettingsSwitch());
 }
 

@@ -20,6 +20,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
@@ -169,7 +170,7 @@ DWORD MapTrayMedia(DWORD mediaCode) {
     DWORD value = LookupDeviceCode(GetDeviceMediaCodeMap(), nullptr, mediaCode);
     if (value == kDeviceCodeNone) value = 0;
     if (value != 0 && !IsValueInFieldDomain(kId_qdmMediaType, static_cast<LONG>(value))) value = 0;
-    if (value == 0 && !IsBuildSwitchOn(13)) value = 1;
+    if (value == 0 && !IsBuildSwitchOn(kSwitchKeepZeroQueriedValue)) value = 1;
     return value;
 }
 
@@ -332,15 +333,6 @@ void ApplyGroupKeys(SettingsContext* ctx, const BidiLibraryInterface* table, HAN
     ApplyGroupText(ctx, table, request, kBidiKeyOther, kId_qdmOther);
 }
 
-// Exact comparison of two terminated texts; false when either is missing.
-bool WideEquals(const WCHAR* a, const WCHAR* b) {
-    if (a == nullptr || b == nullptr) return false;
-    int i = 0;
-    for (; a[i] != 0 && b[i] != 0; ++i)
-        if (a[i] != b[i]) return false;
-    return a[i] == b[i];
-}
-
 // "Models%d" for `n` into `key` (at least 17 characters).
 void FormatModelsKey(WCHAR* key, DWORD n) {
     int k = 0;
@@ -371,11 +363,11 @@ bool CheckBidiModel(SettingsContext* ctx, LPCWSTR modelsValue, const WCHAR* prin
         ReadIniString(section, key, u"", entry, kModelNameLength, ini);
         if (entry[0] == 0) break;
         listed = true;
-        if (WideEquals(entry, printerModel)) return true;
+        if (wtext::Equal(entry, printerModel)) return true;
     }
     // A list that does not name the printer's model refuses it; without a list the
     // "Models" value decides.
-    return !listed && WideEquals(printerModel, modelsValue);
+    return !listed && wtext::Equal(printerModel, modelsValue);
 }
 
 }  // namespace
@@ -441,7 +433,7 @@ int ApplyDeviceReplies(SettingsContext* ctx, const BidiLibraryInterface* table, 
     }
     bool applied = ApplyTrays(ctx, table, request) && ApplyOptions(ctx, table, request) &&
                    ApplyMemory(ctx, table, request) && ApplySystemVersion(ctx, table, request);
-    if (applied && IsBuildSwitchOn(19)) applied = ApplyTwoColour(ctx, table, request);
+    if (applied && IsBuildSwitchOn(kSwitchColorIsQdmColor)) applied = ApplyTwoColour(ctx, table, request);
     if (applied) {
         DispatchContextEvent(ctx, kEventDeviceConfigAccepted, nullptr);
         ApplyGroupKeys(ctx, table, connection);
@@ -486,7 +478,7 @@ int RunBidiQuery(SettingsContext* ctx, DWORD flags) {
         DWORD word = 0;
         const bool versionsOnly = (flags & kBidiVersionsOnly) != 0;
         DWORD requestFlags = versionsOnly ? kBidiRequestVersions : kBidiRequestFull;
-        if (IsBuildSwitchOn(19)) requestFlags |= kBidiRequestTwoColour;
+        if (IsBuildSwitchOn(kSwitchColorIsQdmColor)) requestFlags |= kBidiRequestTwoColour;
         if (table.requestData == nullptr ||
             (table.requestData(connection, &request, requestFlags, &word) == 0 && GetLastError() != kBidiErrorNone)) {
             RecordBidiError(ctx);

@@ -15,6 +15,7 @@
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
@@ -154,7 +155,7 @@ int RefreshBidiSettingsFromServer(LPCWSTR fetchedPath, ServerConfigLink* link, S
     SaveBidiSettingsToIni(ctx);
     const DWORD one = 1;
     WritePrinterDataBinary(ctx->printer, &one, sizeof(one), kPresetRefreshValue);
-    WriteIniString(GetPrinterSectionName(ctx), kPresetRefreshValue, u"1", GetUserIniPath(ctx));
+    WriteIniString(GetPrinterSectionName(ctx), kPresetRefreshKey, u"1", GetUserIniPath(ctx));
     return 1;
 }
 

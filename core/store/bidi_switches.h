@@ -3,16 +3,11 @@
 // configuration when a context is built, and its refresh from a print server's copy.
 #pragma once
 
+#include "core/store/ini_key_names.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 struct ServerConfigLink;
-
-// Keys of the printer's section of the device-configuration INI file.
-inline constexpr WCHAR kBidiFlagKey[] = u"BidiFlag";
-inline constexpr WCHAR kBidiFuncKey[] = u"BidiFunc";
-inline constexpr WCHAR kBidiExFlagKey[] = u"BidiExFlag";
-inline constexpr WCHAR kTwoColorPrintKey[] = u"qdmBidiFuncDataTwoColorPrint";
 
 // Fills `buffer` (260 characters) with the path of the device-configuration INI file.
 // 0 when no path can be had.

@@ -24,6 +24,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/locale_probes.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
@@ -35,17 +36,8 @@
 
 namespace {
 
-inline constexpr WCHAR kDefaultQstKey[] = u"DefaultQst";
-inline constexpr WCHAR kNumDefaultsKey[] = u"NumDeficonfiles";
-inline constexpr WCHAR kDefaultEntryKey[] = u"Deficonfiles";
 inline constexpr WCHAR kInstallDoneKey[] = u"DrvInstPresetDone";
-inline constexpr WCHAR kSetNameKey[] = u"setname";
-inline constexpr WCHAR kSetCommentKey[] = u"setcomment";
-inline constexpr WCHAR kConditionSection[] = u"condition";
-inline constexpr WCHAR kDisableSection[] = u"disable";
 inline constexpr WCHAR kConditionKeyBase[] = u"ConditionOption";
-inline constexpr WCHAR kReadonlyKey[] = u"Readonly";
-inline constexpr WCHAR kNoName[] = u"NoName";
 inline constexpr WCHAR kBodyPrintKey[] = u"qdmBodyPrint";
 inline constexpr WCHAR kPerfectBindSizeKey[] = u"qdmPfectBindFinSize";
 inline constexpr char kConditionSymbol[] = "QPD_ConditionOption";
@@ -59,8 +51,6 @@ constexpr int kNameMatchLength = 36;
 constexpr DWORD kPresetLoadFlags = kQstNotPlain | kQstPresets;
 constexpr DWORD kRefreshFlags = kInstallAddToList | kInstallConditionFilter | kInstallRefreshMode;
 constexpr DWORD kConvertForPresetFolder = 4;
-// Build switch 16 lets a stored preset match a default by name as well as by file.
-constexpr int kMatchByNameSwitch = 16;
 // The driver puts the paper keys of a converted file on the locale's paper.
 constexpr int kLocalePaperSwitch = 1;
 
@@ -149,7 +139,7 @@ int GetDefaultPresetListFile(LPWSTR destination, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     LPCWSTR ini = GetUserIniPath(ctx);
     if (!IsDrivePath(ini)) return 0;
-    ReadIniString(GetPrinterSectionName(ctx), kDefaultQstKey, u"", destination, MAX_PATH, ini);
+    ReadIniString(GetPrinterSectionName(ctx), kDefaultPackageKey, u"", destination, MAX_PATH, ini);
     return destination[0] != 0 ? 1 : 0;
 }
 
@@ -269,7 +259,7 @@ int FindStoredPreset(LPCWSTR file, LPCWSTR name, int storedCount, const StoredPr
     for (int i = 0; i < storedCount; ++i) {
         const bool sameFile =
             fileBase != nullptr && PrefixEqual(fileBase, FindFileBaseName(stored[i].path), kFileMatchLength, true);
-        const bool sameName = IsBuildSwitchOn(kMatchByNameSwitch) && name != nullptr &&
+        const bool sameName = IsBuildSwitchOn(kSwitchPresetMatchByName) && name != nullptr &&
                               PrefixEqual(name, FindFileBaseName(stored[i].name), kNameMatchLength, false);
         if (sameFile || sameName) {
             if (index != nullptr) *index = i;
@@ -377,7 +367,7 @@ bool AddDefaultPreset(const DefaultFileEntry& entry, DWORD flags, SettingsContex
 }
 
 // The package list of the default presets.
-constexpr DefaultFileList kDefaultPresetList = {kNumDefaultsKey, kDefaultEntryKey, kInstallDoneKey,
+constexpr DefaultFileList kDefaultPresetList = {kPackagePresetCountKey, kPackagePresetEntryKey, kInstallDoneKey,
                                                 kConvertForPresetFolder, &AddDefaultPreset};
 
 }  // namespace
@@ -420,14 +410,14 @@ int ReconcileStoredPresets(SettingsContext* ctx, DWORD options, PresetDropQuesti
     int n = kMissing;
     if (GetDefaultPresetListFile(listFile, ctx)) {
         wtext::CopyCut(language, static_cast<int>(std::size(language)), GetLanguageSection(ctx));
-        n = ReadIniInt(language, kNumDefaultsKey, kMissing, listFile);
+        n = ReadIniInt(language, kPackagePresetCountKey, kMissing, listFile);
     }
     bool ready = n != kMissing && n >= 0;
     if (ready && n > 0) {
         defaults = static_cast<WCHAR*>(AllocZeroedBuffer(sizeof(WCHAR) * MAX_PATH * static_cast<SIZE_T>(n)));
         ready = defaults != nullptr;
         for (int i = 0; ready && i < n; ++i)
-            ready = ReadDefaultFileEntry(listFile, language, kDefaultEntryKey, i + 1,
+            ready = ReadDefaultFileEntry(listFile, language, kPackagePresetEntryKey, i + 1,
                                      defaults + static_cast<SIZE_T>(i) * MAX_PATH, ctx);
     }
     if (ready) {

@@ -148,7 +148,7 @@ int QueryDeviceConfiguration(SettingsContext* ctx, void* progress, DWORD flags) 
     if (ctx == nullptr) return 0;
     // A printer served through the print-server service takes its configuration from
     // the server's synchronisation, never from the printer.
-    if ((IsBuildSwitchOn(0) || IsBuildSwitchOn(7)) && GetServerServiceConnectionState(ctx) == 1) return 1;
+    if ((IsBuildSwitchOn(kSwitchTrelcomService) || IsBuildSwitchOn(kSwitchHxService)) && GetServerServiceConnectionState(ctx) == 1) return 1;
     int result = 0;
     if (!IsBidiSupportEnabled(ctx)) {
         result = 1;

@@ -3,14 +3,11 @@
 // printer data cannot be written, in the device-configuration INI file.
 #pragma once
 
+#include "core/store/printer_data_names.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 
-// Printer data "BidiFlag" (4 bytes, bit 0: a configuration is stored) and
-// "BidiFunc" (1 byte, the device's function bits).
-inline constexpr WCHAR kBidiFlagValue[] = u"BidiFlag";
-inline constexpr WCHAR kBidiFuncValue[] = u"BidiFunc";
 // The user INI keys of the support switches, in the language section.
 inline constexpr WCHAR kBidiSupportKey[] = u"bIsBIDISupportForQVEX";
 inline constexpr WCHAR kBidiModelCheckKey[] = u"bIsBIDISupportForQVEXModel";

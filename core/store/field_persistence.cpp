@@ -14,6 +14,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
+#include "core/settings/descriptor_override.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/advanced_module.h"
@@ -49,9 +50,6 @@ constexpr int kFirstLoadRow = 34;
 constexpr int kSkippedRowFirst = 719;
 constexpr int kSkippedRowLast = 744;
 
-constexpr int kLockFeature = 2;
-constexpr int kCustomMediaFeature = 5;
-constexpr int kCustomMediaBuildSwitch = 12;
 constexpr int kFontListFixedList = 2;
 constexpr int kUnstoredExtendedFixedList = 5;
 
@@ -100,35 +98,6 @@ DWORD IntegerWidth(UINT type) {
     }
 }
 
-// A descriptor that carries, for the moment, another value name and value type (its
-// byte size and area kept); the old ones come back when the override ends.
-class DescriptorOverride {
-public:
-    DescriptorOverride(FieldDescriptor* field, LPCWSTR valueName, UINT type)
-        : field_(field), valueName_(field->valueName), packed_(field->packed), newName_(valueName), newType_(type) {
-        Apply();
-    }
-    ~DescriptorOverride() { Restore(); }
-    DescriptorOverride(const DescriptorOverride&) = delete;
-    DescriptorOverride& operator=(const DescriptorOverride&) = delete;
-
-    void Apply() {
-        field_->valueName = newName_;
-        field_->packed = (packed_ & ~(ULONGLONG{0x3F} << 24)) | (ULONGLONG{newType_} << 24);
-    }
-    void Restore() {
-        field_->valueName = valueName_;
-        field_->packed = packed_;
-    }
-
-private:
-    FieldDescriptor* field_;
-    LPCWSTR valueName_;
-    ULONGLONG packed_;
-    LPCWSTR newName_;
-    UINT newType_;
-};
-
 // A context the walks can work on: its own settings, working record and catalogue.
 bool IsUsable(const SettingsContext* ctx) {
     return ctx != nullptr && ctx->catalogue != nullptr && ctx->catalogue->rows != nullptr && ctx->working != nullptr &&
@@ -142,7 +111,7 @@ bool IsIniReadAllowed(const SettingsContext* ctx) {
 }
 
 bool IsCustomMediaSwitchOn(const SettingsContext* ctx) {
-    return IsFeatureCompiledIn(ctx, kCustomMediaFeature) && IsBuildSwitchOn(kCustomMediaBuildSwitch) &&
+    return IsFeatureCompiledIn(ctx, kFeatureCustomMedia) && IsBuildSwitchOn(kSwitchCustomMedia) &&
            TestModelVariantFlag(ctx, 1);
 }
 
@@ -150,17 +119,6 @@ bool IsCustomMediaSwitchOn(const SettingsContext* ctx) {
 void AdoptOwnName(FieldDescriptor* field) {
     field->valueName = field->side != nullptr ? field->side->name : nullptr;
     field->storageKind = 2;
-}
-
-// Optional blanks and sign, then digits up to the first non-digit; 0 without digits.
-// Overlong numbers wrap at 32 bits.
-DWORD ParseDecimal(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    DWORD value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
-    return negative ? 0u - value : value;
 }
 
 // Decimal text of `value` into `buffer` (at least 12 characters).
@@ -267,7 +225,7 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);
     const bool iniReadable = IsIniReadAllowed(ctx);
-    const bool lockGroups = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool customMedia = IsCustomMediaSwitchOn(ctx);
     bool userInformationDue = false;
     FieldDescriptor* actionCarrier = nullptr;
@@ -357,7 +315,7 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     FieldCatalogue* catalogue = ctx->catalogue;
     const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);
-    const bool lockGroups = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool customMedia = IsCustomMediaSwitchOn(ctx);
     // Every printer-data write is a call into the spooler (and on to a print server),
     // so area-2 values a full context has not changed are not written again.
@@ -527,7 +485,7 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
     if (IsIntegerType(type) || IsBitType(type)) {
         WCHAR number[kIniNumberCapacity] = {};
         if (read(u"", number, kIniNumberCapacity) == 0) return 0;
-        DWORD value = ParseDecimal(number);
+        DWORD value = wtext::ParseDecimal(number);
         if (IsBitType(type)) {
             // A bit is parsed at the width of its holding word.
             if (size == 1) value &= 0xFF;

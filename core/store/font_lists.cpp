@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "core/settings/byte_order.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"

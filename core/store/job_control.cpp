@@ -52,9 +52,6 @@ constexpr WORD kItemSecondSettings[] = {
 static_assert(std::size(kItemSettings) == kJobControlItemCount);
 static_assert(std::size(kItemSecondSettings) == kJobControlItemCount);
 
-// The build switch that keeps the long password forms beside the short ones.
-constexpr int kLongPasswordSwitch = 14;
-
 // The versions tried, ending with 0.
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
@@ -89,16 +86,6 @@ bool IsAuthenticationItem(DWORD item) {
 
 JobControlState* StateOf(SettingsContext* ctx) {
     return ctx != nullptr && ctx->working != nullptr ? &ctx->working->jobControl : nullptr;
-}
-
-// The number a decimal text gives: leading blanks, an optional sign, digits.
-LONG DecimalValue(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    LONG value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + (*text - u'0');
-    return negative ? -value : value;
 }
 
 void WriteDecimal(WCHAR* out, size_t capacity, ULONGLONG value) {
@@ -242,7 +229,7 @@ DWORD ReadJobControlConnectionState(const JobControlInterface* table, HANDLE con
 
 bool IsJobControlItemCardHeld(SettingsContext* ctx, DWORD item, DWORD systemFlags) {
     JobControlState* s = StateOf(ctx);
-    if (s == nullptr || s->table == nullptr || (systemFlags & 2) == 0 || !IsFeatureCompiledIn(ctx, 0)) return false;
+    if (s == nullptr || s->table == nullptr || (systemFlags & 2) == 0 || !IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return false;
     if (s->version < kJobControlInterfaceVersion || (item != kItemAuthUser && item != kItemAuthPassword))
         return false;
     return (ReadJobControlConnectionState(s->table, s->connection) & kJobControlStateCardHeld) != 0;
@@ -272,8 +259,8 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item) {
     if (status != 0 || text[0] == 0) return status;
 
     if (item == kItemTelLine) {
-        SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(DecimalValue(text.data())));
-    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, 0)) {
+        SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(static_cast<LONG>(wtext::ParseDecimal(text.data()))));
+    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
         SetFieldText(ctx, field, text.data());
     }
     return 0;
@@ -318,7 +305,7 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
         DriverVersionEvent event{text.data(), 16};
         DispatchContextEvent(ctx, kEventDriverVersionCopied, &event);
         text[bytes / sizeof(WCHAR) - 1] = 0;
-    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, 0)) {
+    } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
         GetFieldText(ctx, field, text.data());
     }
     return t->write(s->connection, item, kJobControlTypeText, text.data(), bytes);
@@ -327,7 +314,7 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
 DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
     const int row = FindItemRow(kind);
     if (row < 0) return kJobControlBadItem;
-    if (IsWriteOnlyItem(kind) || (IsAuthenticationItem(kind) && !IsFeatureCompiledIn(ctx, 0))) return 0;
+    if (IsWriteOnlyItem(kind) || (IsAuthenticationItem(kind) && !IsFeatureCompiledIn(ctx, kFeatureAuthentication))) return 0;
     if (kind == kItemTelLine) {
         SetFieldValue(ctx, kId_qdmTelLine, 0);
         return 0;
@@ -343,7 +330,7 @@ DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
 bool GetJobControlKindSettings(DWORD kind, WORD* first, WORD* second) {
     const int row = FindItemRow(kind);
     const WORD one = row >= 0 ? kItemSettings[row] : 0;
-    const WORD two = row >= 0 && IsBuildSwitchOn(kLongPasswordSwitch) ? kItemSecondSettings[row] : 0;
+    const WORD two = row >= 0 && IsBuildSwitchOn(kSwitchLongPasswords) ? kItemSecondSettings[row] : 0;
     if (first != nullptr) *first = one;
     if (second != nullptr) *second = two;
     return row >= 0;
@@ -382,7 +369,7 @@ void ClearUserCodeFlags(SettingsContext* ctx) {
 
 DWORD RunJobControlRequest(SettingsContext* ctx, DWORD request, DWORD mask) {
     if (StateOf(ctx) == nullptr) return 0;
-    if (!IsFeatureCompiledIn(ctx, 0)) mask &= ~kJobControlAuthenticationMask;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) mask &= ~kJobControlAuthenticationMask;
     DWORD status = 0;
     switch (request) {
     case kJobControlRead:

@@ -103,7 +103,7 @@ DWORD GetCustomFuncFlag(const SettingsContext* ctx, WORD id) {
 }
 
 int IsTrayRowOverrideEnabled() {
-    return IsBuildSwitchOn(15);
+    return IsBuildSwitchOn(kSwitchTrayRowOverride);
 }
 
 void QvexUseOptionValueLister(OptionValueLister lister) {

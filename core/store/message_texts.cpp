@@ -9,11 +9,11 @@
 
 #include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/modules/custom_size_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -173,7 +173,7 @@ void FillSizeRange(SettingsContext* ctx, UINT id, WCHAR* buffer, int size) {
 // Kind 6: the custom media name replaces the text, cut to the buffer without
 // splitting a double-byte character; only where custom media are kept.
 void ReplaceByCustomMedia(SettingsContext* ctx, const MessageValueRow* row, WCHAR* buffer, int size) {
-    if (!IsFeatureCompiledIn(ctx, 5) || !IsBuildSwitchOn(12) || !TestModelVariantFlag(ctx, 1)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureCustomMedia) || !IsBuildSwitchOn(kSwitchCustomMedia) || !TestModelVariantFlag(ctx, 1)) return;
     FieldDescriptor* field = FindFieldDescriptor(ctx, row->settingId);
     const auto* name = reinterpret_cast<const BYTE*>(GetFieldValue(ctx, row->settingId));
     if (field == nullptr || name == nullptr) return;

@@ -13,6 +13,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/registry_data.h"
 #include "core/store/working_texts.h"
 #include "platform/handles.h"
@@ -280,7 +281,7 @@ int ExpandConfiguredPath(WCHAR* path, int capacity, int mode, SettingsContext* c
                 MakeDriverFolderPath(path, capacity, scratch + 8, ctx);
             else
                 BuildWindowsDirectoryPath(path, capacity, scratch + 8);
-        } else if (wtext::StartsWithNoCase(scratch, u"%sysdir%")) {
+        } else if (wtext::StartsWithNoCase(scratch, kSystemFolderToken)) {
             if (newer)
                 MakeDataFolderPath(path, capacity, scratch + 8, ctx);
             else

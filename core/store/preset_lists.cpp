@@ -11,17 +11,18 @@
 #include <iterator>
 
 #include "core/settings/context_events.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
@@ -29,13 +30,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-inline constexpr WCHAR kCountKey[] = u"Count";
-inline constexpr WCHAR kQualityCountKey[] = u"QualityCount";
-inline constexpr WCHAR kPresetKeyBase[] = u"PresetList";
-inline constexpr WCHAR kQualityKeyBase[] = u"QualityList";
-inline constexpr WCHAR kNameSuffix[] = u"Name";
-inline constexpr WCHAR kCommentSuffix[] = u"Comment";
 
 // Bit 0 of the core's constant switch word would bar non-administrators on a
 // terminal server from changing the lists; it is off in this driver.
@@ -201,7 +195,7 @@ WCHAR* MakeQualityListKey(WCHAR* buffer, int index) {
 int GetPresetCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     // A negative count of an edited file holds no entries.
-    return std::max(0, ReadIniInt(GetPrinterListSection(ctx), kCountKey, 0, GetUserIniPath(ctx)));
+    return std::max(0, ReadIniInt(GetPrinterListSection(ctx), kPresetCountKey, 0, GetUserIniPath(ctx)));
 }
 
 int GetQualityListCount(SettingsContext* ctx) {
@@ -225,13 +219,13 @@ void AppendPresetListEntry(SettingsContext* ctx, LPCWSTR file, LPCWSTR name, LPC
     WriteIniString(section, FormatPresetKey(key, n, kPresetKeyPath), file != nullptr ? file : u"", ini);
     WriteIniString(section, FormatPresetKey(key, n, kPresetKeyName), name != nullptr ? name : u"", ini);
     WriteIniString(section, FormatPresetKey(key, n, kPresetKeyComment), comment != nullptr ? comment : u"", ini);
-    WriteIniInt(ini, section, n + 1, kCountKey);
+    WriteIniInt(ini, section, n + 1, kPresetCountKey);
     UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
 }
 
 void ClearPresetList(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return;
-    WriteIniString(GetPrinterListSection(ctx), kCountKey, u"0", GetUserIniPath(ctx));
+    WriteIniString(GetPrinterListSection(ctx), kPresetCountKey, u"0", GetUserIniPath(ctx));
     UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
 }
 

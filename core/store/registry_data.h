@@ -3,31 +3,10 @@
 // values, and the adoption of the printer's stored default settings record.
 #pragma once
 
+#include "core/store/printer_data_names.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
-
-// Registry keys and values of the core, all under HKEY_LOCAL_MACHINE.
-inline constexpr WCHAR kDriverRegistryKey[] = u"SOFTWARE\\VORNA\\QvexDrv";
-inline constexpr WCHAR kRelayDriverRegistryKey[] = u"Software\\VORNA\\Relay Printer Driver";
-inline constexpr WCHAR kHxBidiFlagValue[] = u"HXBIDI_FLG";
-inline constexpr WCHAR kTrelcomFlagValue[] = u"TRELCOM_FLG";
-inline constexpr WCHAR kPageWeaverRegistryKey[] = u"Software\\VORNA\\ToolMosaic\\PageWeaver";
-inline constexpr WCHAR kPageWeaverInstalledValue[] = u"INSTALL_COUNT";
-inline constexpr WCHAR kPreviewRegistryKey[] = u"Software\\VORNA\\ToolMosaic\\Preview";
-inline constexpr WCHAR kPreviewInstalledValue[] = u"VERSION";
-// The per-user switch, under HKEY_CURRENT_USER.
-inline constexpr WCHAR kUserSettingsRegistryKey[] = u"SOFTWARE\\VORNA\\DRIVER\\SETTINGS";
-inline constexpr WCHAR kUserSettingsEnabledValue[] = u"Enabled";
-
-// Printer-data values of the core's persistence.
-inline constexpr WCHAR kLockDefaultDataValue[] = u"LockDefaultData";
-inline constexpr WCHAR kCustomMediaDataNumValue[] = u"CustomMediaDataNum";
-inline constexpr WCHAR kCustomMediaDataValue[] = u"CustomMediaData";
-inline constexpr WCHAR kBidiFuncDataValue[] = u"BidiFuncData";
-inline constexpr WCHAR kPresetRefreshValue[] = u"PresetRefresh";
-inline constexpr WCHAR kTrelcomConnectionValue[] = u"TrelcomConnection";
-inline constexpr WCHAR kHelpFileNameValue[] = u"HelpFileName";
 
 // Kinds of IsCompanionProgramInstalled.
 enum : int { kCompanionPageWeaver = 2, kCompanionPreview = 8 };

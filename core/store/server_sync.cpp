@@ -33,8 +33,8 @@ struct ServerService {
 };
 
 ServerService ChooseServerService() {
-    if (IsBuildSwitchOn(7)) return {kHxBidiFlagValue, u"VIZEDOVI.dll"};
-    if (IsBuildSwitchOn(0)) return {kTrelcomFlagValue, u"VURARIVAD.dll"};
+    if (IsBuildSwitchOn(kSwitchHxService)) return {kHxBidiFlagValue, u"VIZEDOVI.dll"};
+    if (IsBuildSwitchOn(kSwitchTrelcomService)) return {kTrelcomFlagValue, u"VURARIVAD.dll"};
     return {nullptr, nullptr};
 }
 

@@ -11,16 +11,16 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
 #include "core/settings/core_locks.h"
+#include "core/settings/core_variants.h"
+#include "core/settings/descriptor_override.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
@@ -50,9 +50,6 @@ namespace {
 
 constexpr int kSpecialCount = 16;
 constexpr int kFontListCount = 6;
-constexpr int kLockFeature = 2;
-constexpr int kCustomMediaFeature = 5;
-constexpr int kCustomMediaBuildSwitch = 12;
 constexpr int kDeviceVariantFixedList = 3;
 
 // Rows 0-1335 (settings 1-1336) unless every row is asked for; rows 719-936 (the
@@ -128,39 +125,6 @@ bool EqualText(LPCWSTR a, LPCWSTR b) {
 void FormatDecimal(WCHAR* buffer, LONG value) {
     wtext::FormatSignedDecimal(buffer, 12, value);
 }
-
-// The leading decimal number of a text (optional blanks and sign); 0 without digits.
-DWORD ParseLeadingDecimal(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    DWORD value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + static_cast<DWORD>(*text - u'0');
-    return negative ? 0u - value : value;
-}
-
-// The descriptor travels under the setting's own name and the file's section for the
-// time of one transfer, as the single-field INI functions read both from it.
-class TransferName {
-public:
-    TransferName(FieldDescriptor* field, LPCWSTR section)
-        : field_(field), valueName_(field->valueName), iniSection_(field->iniSection) {
-        field_->valueName = FieldName(field);
-        field_->iniSection = section;
-    }
-    ~TransferName() { Restore(); }
-    TransferName(const TransferName&) = delete;
-    TransferName& operator=(const TransferName&) = delete;
-    void Restore() {
-        field_->valueName = valueName_;
-        field_->iniSection = iniSection_;
-    }
-
-private:
-    FieldDescriptor* field_;
-    LPCWSTR valueName_;
-    LPCWSTR iniSection_;
-};
 
 // The working record's printer name, replaced for a while and put back.
 class PrinterSectionSwap {
@@ -273,7 +237,7 @@ bool SkipsRow(SettingsContext* ctx, FieldDescriptor* field, DWORD flags) {
     if ((flags & kQstExtended) && !IsStorableExtendedItem(field)) return true;
     if ((flags & kQstReservedSection) && !IsPresetMember(field)) return true;
     if (InRange(id, 1145, 1147) || id == 1150) return true;
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) return true;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) return true;
     if ((flags & kQstDeviceVariant) && (id == 532 || id == 533 || id == 564 || id == 565)) return true;
     if (IsPlainWrite(flags) && (id == 207 || id == 208 || InRange(id, 610, 612) || InRange(id, 683, 685) ||
                                 id == 1148 || id == 1149))
@@ -302,7 +266,7 @@ bool SkipsByGroup(const FieldDescriptor* field, DWORD flags) {
 // section text of a read (none: the file), `out` and `length` the buffer of a write.
 int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section, DWORD flags,
                   const char* body, DWORD* cursor, IniTextBuffer* out, DWORD* length) {
-    TransferName name(field, section);
+    DescriptorOverride name(field, FieldName(field), section);
     if (IsWriting(flags)) return SaveFieldToIni(ctx->printer, ctx, field, path, out, length) != 0 ? 1 : 0;
     return LoadFieldFromIni(ctx, field, path, body, cursor) != 0 ? 1 : 0;
 }
@@ -310,7 +274,7 @@ int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LP
 // Reads one setting under its own name from `section` of the file, through the
 // profile functions.
 int LoadNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section) {
-    TransferName name(field, section);
+    DescriptorOverride name(field, FieldName(field), section);
     return LoadFieldFromIni(ctx, field, path, nullptr, nullptr);
 }
 
@@ -325,7 +289,7 @@ int SaveNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, L
     }
     int saved;
     {
-        TransferName name(field, section);
+        DescriptorOverride name(field, FieldName(field), section);
         saved = SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr);
     }
     if (lockSummary) WriteFieldValue(ctx, field, kept);
@@ -566,7 +530,7 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
     int result = 1;
     if (!steps->checkHeader(path, section, flags, ctx, body, writing ? &out : nullptr, &length, TRUE)) {
         SetLastFileStatus(ctx, kFileStatusHeaderRejected);
-    } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kLockFeature) && IsAnyLockSet(ctx) &&
+    } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsAnyLockSet(ctx) &&
                !steps->checkLocks(ctx, path, section, flags)) {
         SetLastFileStatus(ctx, kFileStatusLockMismatch);
         result = 0;
@@ -613,7 +577,7 @@ int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WO
     if (!plainRead && !IsPlainWrite(flags)) return 1;
     WCHAR section[kSectionCapacity];
     ChooseSection(ctx, path, flags, section);
-    const bool lockFeature = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockFeature = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     int result = 1;
     int writable = -1;  // the write-access probe, asked once
     for (DWORD id = first; id <= last; ++id) {
@@ -709,7 +673,7 @@ int CheckLockedFieldsInFile(SettingsContext* ctx, LPCWSTR path, LPCWSTR section,
             if (!same) return 0;
             continue;
         }
-        const DWORD value = ParseLeadingDecimal(text);
+        const DWORD value = wtext::ParseDecimal(text);
         if (row.id == kId_qdmNUPPOSTKind && GetFieldValue(ctx, kId_qdmLock000InfoBitNupKindAll) != 0) {
             if (value < 1 || value > 4) return 0;
             continue;
@@ -738,7 +702,7 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
         std::memcpy(kept[i].bytes, value, size);
         if (writing) std::memset(value, 0, size);
     }
-    const bool lockFeature = IsFeatureCompiledIn(ctx, kLockFeature) != 0;
+    const bool lockFeature = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool barred = writing && IsIniWriteBarred(ctx);
     int result = 1;
     for (DWORD id = first; id <= last; ++id) {
@@ -769,7 +733,7 @@ int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx) {
 
 BOOL IsKeptCustomMediaItem(const SettingsContext* ctx, const FieldDescriptor* field) {
     if (ctx == nullptr || field == nullptr || !InRange(static_cast<WORD>(field->id), 1582, 1630)) return FALSE;
-    return IsFeatureCompiledIn(ctx, kCustomMediaFeature) && IsBuildSwitchOn(kCustomMediaBuildSwitch) &&
+    return IsFeatureCompiledIn(ctx, kFeatureCustomMedia) && IsBuildSwitchOn(kSwitchCustomMedia) &&
                    TestModelVariantFlag(ctx, 1)
                ? TRUE
                : FALSE;

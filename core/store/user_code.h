@@ -3,16 +3,10 @@
 // beside the code last used on any printer.
 #pragma once
 
+#include "core/store/ini_key_names.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
-
-// Keys of the install-options INI.
-inline constexpr WCHAR kUserCodeKey[] = u"UserCode";
-inline constexpr WCHAR kUserCodeStringKey[] = u"UserCodeString";
-inline constexpr WCHAR kUserCodeFixKey[] = u"UserCodeFIX";
-inline constexpr WCHAR kUserCodeMruSection[] = u"VORNA UserCode";
-inline constexpr WCHAR kUserCodeMruKey[] = u"MRUUserCode";
 
 // 1 while the user-code switch is off (it is in this product: the settings record
 // and the stored settings keep the user code); else LoadUserCodeForPrinter.

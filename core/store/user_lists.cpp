@@ -19,6 +19,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -29,10 +30,6 @@ namespace {
 
 // kId_wdmFreeSizeName: 938-942: name, width, length, tray, orientation
 // kId_wdmSrcFreeSizeName: 943-947
-
-inline constexpr WCHAR kStampCountKey[] = u"StampCount";
-inline constexpr WCHAR kStampSectionBase[] = u"Stamp";
-inline constexpr WCHAR kFreeSizeSectionBase[] = u"FreeSize";
 
 // Bit 0 of the core's constant switch word would bar non-administrators on a
 // terminal server from storing stamps; it is off in this driver.

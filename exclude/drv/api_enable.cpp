@@ -16,13 +16,16 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/enable_steps.h"
 #include "exclude/drv/load_share_table.h"
+#include "exclude/drv/offer_tests.h"
+#include "exclude/drv/settings_fixups.h"
 #include "platform/codepage.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -85,7 +88,7 @@ bool WriteInterfaceQualityEntry(SettingsContext* ctx) {
         MakeQualityListKey(nameKey, kQualityListEntry);
         int length = 0;
         while (nameKey[length] != 0) ++length;
-        std::memcpy(nameKey + length, u"Name", 5 * sizeof(WCHAR));
+        std::memcpy(nameKey + length, kNameSuffix, sizeof(kNameSuffix));
         WriteIniString(section, nameKey, name, iniPath);
     }
     GlobalFree(value);

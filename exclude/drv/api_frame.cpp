@@ -114,11 +114,11 @@ const BYTE* BuildSupportedIdMask(int kind) {
     const size_t count = which == 0 ? std::size(kSupportedCaps) : std::size(kSupportedStatuses);
     for (size_t r = 0; r < count; ++r)
         for (DWORD id = ranges[r].first; id <= ranges[r].last; ++id) SetApiIdBit(mask, id);
-    if (IsFeatureCompiledIn(nullptr, 1)) {
+    if (IsFeatureCompiledIn(nullptr, kFeaturePrintNotification)) {
         SetApiIdBit(mask, which == 0 ? 80 : 52);
         SetApiIdBit(mask, which == 0 ? 81 : 53);
     }
-    if (IsFeatureCompiledIn(nullptr, 0)) SetApiIdBit(mask, which == 0 ? 82 : 54);
+    if (IsFeatureCompiledIn(nullptr, kFeatureAuthentication)) SetApiIdBit(mask, which == 0 ? 82 : 54);
     return mask;
 }
 

@@ -2,6 +2,8 @@
 // switches on, the extended capabilities that depend on them and on the version in
 // force, and the small fixed tables the capability and status handlers look up.
 
+#include "exclude/drv/api_switches.h"
+
 #include <iterator>
 
 #include "core/settings/build_switches.h"
@@ -10,7 +12,6 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
 #include "platform/profile.h"
 
 namespace {
@@ -23,7 +24,6 @@ static_assert(std::size(kPaletteColors) == kPaletteColorCount);
 // Versions from which the extended capabilities 0x40000 and 0x50000 answer.
 constexpr int kExtendedFunction4Version = 17;
 constexpr int kHeaderFooterLockVersion = 18;
-constexpr int kFeatureHeaderFooterLock = 2;
 
 }  // namespace
 
@@ -68,7 +68,7 @@ int CapsExtendedFunction4(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsHeaderFooterLock(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
-    if (GetCurrentApiVersion() < kHeaderFooterLockVersion || !IsFeatureCompiledIn(ctx, kFeatureHeaderFooterLock))
+    if (GetCurrentApiVersion() < kHeaderFooterLockVersion || !IsFeatureCompiledIn(ctx, kFeatureAdminLocks))
         return 0;
     return IsHeaderFooterLocked(ctx) ? 1 : 0;
 }

@@ -12,10 +12,11 @@
 #include "core/settings/settings_record.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_switches.h"
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
+#include "exclude/drv/color_profiles.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
 #include "exclude/drv/load_share_table.h"
 
 namespace {
@@ -24,8 +25,6 @@ constexpr DWORD kColorCaps = 8;
 constexpr DWORD kTonerSaveCaps = 274;
 constexpr DWORD kColorMatchingCaps = 276;
 constexpr DWORD kAuthModeCaps = 82;
-// The build switch that reverses the colour lock's test; off in this product.
-constexpr int kColorLockSwitch = 19;
 // qdmMachineTypeColor of a colour printer, and the locked colour value that keeps
 // colour printing possible.
 constexpr ULONGLONG kColourMachine = 1;
@@ -60,7 +59,7 @@ int CapsColor(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     if (GetFieldValue(ctx, kId_qdmMachineTypeColor) != kColourMachine) return 0;
     if (IsColorLocked(ctx) == 0) return 1;
     const ULONGLONG locked = GetFieldValue(ctx, kId_wdmLock008Info);
-    if (IsBuildSwitchOn(kColorLockSwitch)) return locked == 1 ? 0 : 1;
+    if (IsBuildSwitchOn(kSwitchColorIsQdmColor)) return locked == 1 ? 0 : 1;
     return locked == kColourLockedToColour ? 1 : 0;
 }
 

@@ -12,7 +12,6 @@
 #include "core/store/locale_probes.h"
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
-#include "exclude/drv/interface_services.h"
 #include "platform/heap.h"
 
 namespace {

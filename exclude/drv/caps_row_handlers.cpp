@@ -12,7 +12,8 @@
 #include "core/settings/units.h"
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
+#include "exclude/drv/option_enums.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 
 #include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
-#include "core/settings/settings_record.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/caps_table.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
 

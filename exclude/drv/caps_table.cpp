@@ -5,8 +5,8 @@
 #include "exclude/drv/caps_table.h"
 
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_switches.h"
 #include "exclude/drv/caps_handlers.h"
-#include "exclude/drv/interface_services.h"
 
 namespace {
 

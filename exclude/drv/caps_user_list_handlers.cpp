@@ -12,10 +12,11 @@
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_switches.h"
 #include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "platform/heap.h"
 
 namespace {

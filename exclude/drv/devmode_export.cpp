@@ -29,7 +29,7 @@
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/devmode_merge_api.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/settings_fixups.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 
@@ -39,7 +39,6 @@ constexpr DWORD kClearedUpdateBit = 0x4000000;
 constexpr int kNotificationFromVersion = 10;
 constexpr int kPresetsFromVersion = 11;
 constexpr int kPlanesBelowVersion = 6;
-constexpr int kDefaultsFeature = 2;
 constexpr DWORD kPlaneMacroFirst = 32;
 constexpr DWORD kPlaneMacroLast = 39;
 constexpr DWORD kInterfaceMacro = 160;
@@ -121,7 +120,7 @@ int GetApiDevmodeEx(SettingsContext* ctx, int flags, void* out, const void* call
 
 void ExportDefaultSettings(SettingsContext* ctx, int flags) {
     SetApiLastError(ctx, kApiErrorNone);
-    const bool adminDefaults = IsFeatureCompiledIn(ctx, kDefaultsFeature) && IsDefaultLocked(ctx);
+    const bool adminDefaults = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDefaultLocked(ctx);
     if (adminDefaults) {
         SyncAdminDefaults(ctx);
     } else {

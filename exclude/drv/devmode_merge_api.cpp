@@ -17,16 +17,18 @@
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/paper_fields.h"
 #include "core/settings/intake/resolution_fields.h"
+#include "core/settings/merge_flags.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 
 namespace {
 
-constexpr DWORD kMergeOwnRecord = 0x2260000A;
-constexpr DWORD kMergeCallerRecord = 0x2220000A;
+constexpr DWORD kMergeCallerRecord =
+    kMergeUnusedBit29 | kMergeRun | kMergeKeepHeaderFooter | kMergeRunLegacy | kMergeUnusedBit1;
+constexpr DWORD kMergeOwnRecord = kMergeCallerRecord | kMergeKeepJobBits;
 constexpr DWORD kUserSizeBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
 // A caller's record must reach past dmPaperWidth for its user size to be read.
 constexpr size_t kUserSizeEnd = offsetof(DEVMODEW, dmPaperWidth) + sizeof(SHORT);

@@ -16,27 +16,23 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/modules/chapters_module.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/field_persistence.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/caps_table.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
+#include "exclude/drv/settings_fixups.h"
 #include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_table.h"
 #include "platform/heap.h"
 
 namespace {
 
-constexpr WORD kIdPresetNo = 37;       // qdmPresetNo
-constexpr WORD kIdSortType = 119;      // qdmSortType
-constexpr WORD kIdChapterMax = 1017;   // wdmChapterMax
 constexpr DWORD kNoPresetSelected = 255;
 constexpr ACCESS_MASK kPrinterFullAccess = 0xF000C;
-// The build switch that would let the colour status and capability skip the
-// availability check; it is off in this product.
-constexpr int kColorCheckSwitch = 19;
 
 // Last-error codes the dispatch sets.
 enum : int {
@@ -81,7 +77,7 @@ bool QualityMacrosOffered(SettingsContext* ctx) {
 bool CapsNeedsAvailability(DWORD id) {
     static constexpr DWORD kIds[] = {55, 61, 64, 65, 70, 72, 75, 126, 128, 145, 146, 149};
     if (InList(id, kIds) || InRange(id, 262, 269)) return true;
-    return id == 8 && !IsBuildSwitchOn(kColorCheckSwitch);
+    return id == 8 && !IsBuildSwitchOn(kSwitchColorIsQdmColor);
 }
 
 // True when a terminal-services rule refuses capability `id`.
@@ -104,7 +100,7 @@ bool IsMacroGovernedStatus(DWORD id) {
 // The first failing check before a status set (its last-error code), or 0.
 int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const void* record) {
     static constexpr DWORD kAvailabilityIds[] = {35, 39, 42, 43, 46, 48, 51};
-    if (InList(id, kAvailabilityIds) || InRange(id, 79, 83) || (id == 5 && !IsBuildSwitchOn(kColorCheckSwitch))) {
+    if (InList(id, kAvailabilityIds) || InRange(id, 79, 83) || (id == 5 && !IsBuildSwitchOn(kSwitchColorIsQdmColor))) {
         if (!IsSettingJudgedAvailable(ctx, row->primarySetting)) return kErrNotEnabled;
     }
     if (ExtraTerminalServicesRefusals()) {
@@ -132,15 +128,15 @@ int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const v
             // A sort that also turns the function on goes on when the sort type itself
             // is free to change.
             if (!restricted || ReadLe32(record, 28) == 0) return kErrRefused;
-            ModelOffset sortNode = GetEffectiveItemNode(kIdSortType, ctx);
+            ModelOffset sortNode = GetEffectiveItemNode(kId_qdmSortType, ctx);
             if (sortNode != 0 && (IsOptionDisabled(sortNode, 0, ctx) == 1 || IsOptionRestricted(sortNode, 0, ctx) == 1))
                 return kErrRefused;
             return 0;
         }
         case 28: return restricted ? 0 : kErrRefused;
-        case 15: return IsFeatureCompiledIn(ctx, 2) && IsDuplexLocked(ctx) ? 0 : kErrRefused;
-        case 14: return IsFeatureCompiledIn(ctx, 2) && IsNupKindLocked(ctx) ? 0 : kErrRefused;
-        case 5: return IsBuildSwitchOn(kColorCheckSwitch) ? 0 : kErrRefused;
+        case 15: return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) ? 0 : kErrRefused;
+        case 14: return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) ? 0 : kErrRefused;
+        case 5: return IsBuildSwitchOn(kSwitchColorIsQdmColor) ? 0 : kErrRefused;
         default: return InRange(id, 265, 269) ? 0 : kErrRefused;
     }
 }
@@ -150,7 +146,7 @@ int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const v
 size_t ChapterRowsToCopy(const SettingsContext* ctx) {
     void* rows = ctx->working != nullptr ? ctx->working->chapters.rows : nullptr;
     if (rows == nullptr) return 0;
-    size_t wanted = static_cast<size_t>(static_cast<WORD>(GetFieldValue(ctx, kIdChapterMax))) + 1;
+    size_t wanted = static_cast<size_t>(static_cast<WORD>(GetFieldValue(ctx, kId_wdmChapterMax))) + 1;
     size_t held = GlobalSize(rows) / sizeof(ChapterRow);
     return wanted < held ? wanted : held;
 }
@@ -404,7 +400,7 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
                 if (recheckMargins) ClearMarginsIfSwitchedOff(ctx);
                 answer = compared == 1 ? static_cast<int>(row->version) : 0;
                 // A changed status leaves no stored preset selected.
-                if (id != 50 && id != 56) SetFieldOptionValueById(ctx, kIdPresetNo, kNoPresetSelected);
+                if (id != 50 && id != 56) SetFieldOptionValueById(ctx, kId_qdmPresetNo, kNoPresetSelected);
             }
         }
     }

@@ -7,7 +7,7 @@
 #include "core/settings/api_state.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_table.h"
 

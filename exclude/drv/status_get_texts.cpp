@@ -23,7 +23,7 @@
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/caps_support.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_get_handlers.h"
 #include "exclude/drv/status_records.h"
 #include "platform/codepage.h"

@@ -23,7 +23,7 @@
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/devmode_merge_api.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/settings_fixups.h"
 #include "exclude/drv/status_table.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"

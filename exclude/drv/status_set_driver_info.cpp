@@ -12,10 +12,11 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_job_control.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
@@ -32,7 +33,6 @@ constexpr WORD kUserCodeButton = 2570;
 constexpr DWORD kUserCodeItem = 1;
 constexpr DWORD kTextItem = 1;
 constexpr DWORD kRegSz = 1;
-inline constexpr WCHAR kUserCodeValue[] = u"JCUserCode";
 
 enum : DWORD {
     kUserCode = 246,
@@ -86,7 +86,7 @@ int SetUserCode(SettingsContext* ctx, const void* record) {
         const size_t length = std::strlen(code);
         for (size_t i = 0; i < length; ++i) wide[i] = static_cast<WCHAR>(code[i]);
         WritePrinterDataTyped(ctx->printer, wide, static_cast<DWORD>((length + 1) * sizeof(WCHAR)), kRegSz,
-                              kUserCodeValue);
+                              kJobControlUserCodeValue);
     } else {
         ExportApiJobControlItem(ctx, 0x1);
     }

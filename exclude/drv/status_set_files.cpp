@@ -19,12 +19,12 @@
 #include "core/store/settings_files.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_job_control.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/settings_fixups.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
-#include "platform/heap.h"
 #include "platform/codepage.h"
+#include "platform/heap.h"
 
 namespace {
 

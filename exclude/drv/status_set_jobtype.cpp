@@ -17,7 +17,7 @@
 #include "exclude/drv/api_file_checks.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_job_control.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"

@@ -10,7 +10,7 @@
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/api_file_checks.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_set_support.h"
 

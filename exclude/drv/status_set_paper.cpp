@@ -16,7 +16,7 @@
 #include "core/settings/units.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/devmode_merge_api.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_set_support.h"
 #include "platform/devmode.h"

@@ -20,7 +20,7 @@
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/devmode_merge_api.h"
 #include "exclude/drv/dispatch.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/settings_fixups.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_propagation.h"
 #include "exclude/drv/status_table.h"

@@ -14,15 +14,14 @@
 #include "core/store/ini_files.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/interface_services.h"
+#include "exclude/drv/api_switches.h"
+#include "exclude/drv/color_profiles.h"
 #include "exclude/drv/status_set_support.h"
 #include "exclude/drv/status_table.h"
 #include "platform/devmode.h"
 
 namespace {
 
-// The build switch under which the colour status also writes qdmColor; off here.
-constexpr int kColorCopySwitch = 19;
 constexpr DWORD kStatusColor = 5;
 constexpr DWORD kStatusActionMerge = 29;
 constexpr DWORD kStatusPreview = 57;
@@ -89,7 +88,7 @@ int SetPlainValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         if (mark.id != id) continue;
         SetFieldValue(ctx, kId_dmFields, GetFieldValue(ctx, kId_dmFields) | mark.bit);
     }
-    if (id == kStatusColor && IsBuildSwitchOn(kColorCopySwitch) && GetFieldValue(ctx, kId_qdmColor) != value)
+    if (id == kStatusColor && IsBuildSwitchOn(kSwitchColorIsQdmColor) && GetFieldValue(ctx, kId_qdmColor) != value)
         SetFieldValue(ctx, kId_qdmColor, value);
     if (IsActionStatus(id)) SaveToUserIni(ctx, setting, true);
     if (id == kStatusPreview) SaveToUserIni(ctx, setting, false);

@@ -6,6 +6,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/resolution_table.h"
+#include "core/settings/setting_id_names.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/status_verify_handlers.h"
 #include "exclude/drv/status_get_handlers.h"
@@ -114,10 +115,8 @@ WORD ResolvePerObjectField(WORD base, int object) {
 
 // The per-object setting of the edited object in per-object mode, else `base`.
 WORD SelectAdjustTarget(SettingsContext* ctx, WORD base) {
-    constexpr WORD kAdjustMode = 128;    // qdmAdjustMode
-    constexpr WORD kAdjustObject = 129;  // qdmAdjustObject
-    if (GetFieldValue(ctx, kAdjustMode) != 1) return base;
-    return ResolvePerObjectField(base, static_cast<int>(GetFieldValue(ctx, kAdjustObject)));
+    if (GetFieldValue(ctx, kId_qdmAdjustMode) != 1) return base;
+    return ResolvePerObjectField(base, static_cast<int>(GetFieldValue(ctx, kId_qdmAdjustObject)));
 }
 
 // Codes 129-130 (imposition, double) and 161-163 (imposition, speed) came with API

@@ -14,8 +14,6 @@ using namespace status_verify;
 
 namespace {
 
-// The build switch under which the colour status also keeps qdmColor in step.
-constexpr int kColorMirrorSwitch = 19;
 constexpr DWORD kFoldingOff = 255;
 // N-up layouts above this are poster codes, which carry no frame line.
 constexpr DWORD kLastFramedLayout = 32768;
@@ -49,7 +47,7 @@ int VerifyPlainValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (row == nullptr || row->primarySetting == 0) return kFailed;
     const DWORD value = Word(record, 4);
     if (!Equals(ctx, row->primarySetting, value)) return kFailed;
-    if (row->primarySetting == kId_dmColor && IsBuildSwitchOn(kColorMirrorSwitch) && !Equals(ctx, kId_qdmColor, value))
+    if (row->primarySetting == kId_dmColor && IsBuildSwitchOn(kSwitchColorIsQdmColor) && !Equals(ctx, kId_qdmColor, value))
         return kFailed;
     return kMatches;
 }

@@ -6,8 +6,8 @@
 
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
-#include "exclude/drv/interface_services.h"
 #include "exclude/drv/load_share_table.h"
+#include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_verify_support.h"
 

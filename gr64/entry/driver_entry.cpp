@@ -6,7 +6,7 @@
 #include "gr64/entry/driver_entry.h"
 
 #include "core/settings/core_locks.h"
-#include "core/settings/intake/core_variants.h"
+#include "core/settings/core_variants.h"
 #include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/settings_intake.h"
 #include "gr64/render/banding.h"

@@ -79,8 +79,6 @@ static_assert(std::size(kResetPageFields) + std::size(kResetOutputPaperFields) +
 
 // The output paper code that stands for the document's own paper.
 constexpr DWORD kSameAsDocument = 1024;
-// Build switch 14: the long password settings hold the job and stored passwords.
-constexpr int kLongPasswordSwitch = 14;
 // Value types from this one on are bit k = type - 16 of a little-endian word.
 constexpr UINT kFirstBitType = 16;
 
@@ -172,7 +170,7 @@ BOOL MergeResetDevmode(BYTE* oldRecord, BYTE* newRecord) {
 
 void CarryJobIdentitySettings(SettingsContext* newContext, SettingsContext* oldContext) {
     if (newContext == nullptr || oldContext == nullptr) return;
-    const bool longPasswords = IsBuildSwitchOn(kLongPasswordSwitch) != 0;
+    const bool longPasswords = IsBuildSwitchOn(kSwitchLongPasswords) != 0;
     const WORD jobPassword = longPasswords ? kId_wdmJOBPassword : kId_qdmJOBPassword;
     const WORD storedPassword = longPasswords ? kId_wdmStoredPassword : kId_qdmStoredPassword;
     const WORD carried[] = {kId_qdmUserCode, kId_qdmOwnerName, jobPassword, kId_qdmUserID, kId_qdmDocumentName,
@@ -186,6 +184,6 @@ void CarryJobIdentitySettings(SettingsContext* newContext, SettingsContext* oldC
         WriteFieldValue(newContext, to, ReadFieldValue(oldContext, from));
     };
     for (WORD id : carried) carry(id);
-    if (IsFeatureCompiledIn(newContext, 0))
+    if (IsFeatureCompiledIn(newContext, kFeatureAuthentication))
         for (WORD id : authentication) carry(id);
 }

@@ -49,8 +49,6 @@ constexpr StartDocKind kStartDocKinds[] = {
 static_assert(std::size(kStartDocKinds) == 10);
 
 enum : DWORD { kKindJobPassword = 3, kKindStoredPassword = 8, kKindAuthUser = 9, kKindAuthPassword = 10, kKindAuthKey = 11 };
-// Build switch 14: the long password settings take the job and stored passwords.
-constexpr int kLongPasswordSwitch = 14;
 // Bytes of the wide buffers the transforms read the password and the mixed-in texts into.
 constexpr DWORD kPasswordTextBytes = 512;
 constexpr DWORD kMixInTextBytes = 258;
@@ -282,7 +280,7 @@ bool IsJobUserKnown(HANDLE printer, DWORD jobId) {
 
 // Reads every kind of the table whose bit is in `mask` over the open connection.
 void ImportKinds(const Session& s, DWORD mask) {
-    const bool longPasswords = IsBuildSwitchOn(kLongPasswordSwitch) != 0;
+    const bool longPasswords = IsBuildSwitchOn(kSwitchLongPasswords) != 0;
     const bool cardStep = IsCardAuthenticationStepOn(s.ctx, s.version) != FALSE;
     for (const JobControlItemRow& row : kJobControlItemTable) {
         if ((row.maskBit & mask) == 0) continue;

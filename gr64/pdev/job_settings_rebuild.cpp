@@ -28,8 +28,6 @@
 
 namespace {
 
-// Build switch 14: the long password settings hold the job and stored passwords.
-constexpr int kLongPasswordSwitch = 14;
 // Output paper codes that mean the document's own size.
 constexpr DWORD kFirstSameSizeCode = 1024;
 constexpr DWORD kLastSameSizeCode = 1028;
@@ -60,7 +58,7 @@ struct KeptTexts {
     KeptText rows[8];
 };
 KeptTexts IdentityTexts() {
-    const bool longPasswords = IsBuildSwitchOn(kLongPasswordSwitch) != 0;
+    const bool longPasswords = IsBuildSwitchOn(kSwitchLongPasswords) != 0;
     const KeptText jobPassword = longPasswords ? KeptText{kId_wdmJOBPassword, 227} : KeptText{kId_qdmJOBPassword, 8};
     const KeptText storedPassword =
         longPasswords ? KeptText{kId_wdmStoredPassword, 227} : KeptText{kId_qdmStoredPassword, 8};

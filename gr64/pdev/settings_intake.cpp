@@ -65,15 +65,3 @@ void UpdateBidiConfigFlag(SettingsContext* ctx) {
     SetBiDirect(ctx, configured ? 1 : 0);
 }
 
-ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
-    const ModelImage* image = ctx != nullptr ? ctx->modelImage : nullptr;
-    if (image == nullptr) return 0;
-    ItemNode node;
-    DWORD limit = image->header.totalSize / sizeof(ItemNode) + 1;
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) return 0;
-        if (node.symbolKey != key) continue;
-        if ((node.uiType & kUiIdentity) || node.sharingKey == secondKey) return at;
-    }
-    return 0;
-}

@@ -4,8 +4,7 @@
 // a key pair that the command templates use.
 #pragma once
 
-#include "core/model/node_queries.h"
-#include "core/settings/intake/core_variants.h"
+#include "core/settings/core_variants.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
@@ -39,7 +38,3 @@ BOOL KeepDialogPagesByReference(SettingsContext* ctx);
 // Sets or clears qdmBiDirect from the stored flags: printer data in server-client
 // mode 1 or when the INI has no "BidiFlag" key, else the INI key.
 void UpdateBidiConfigFlag(SettingsContext* ctx);
-// The first item node whose symbol key is `key` and whose second key is
-// `secondKey`, or which has the Identity type (then only `key` is compared); 0 when
-// none or the context has no model image.
-ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey);

@@ -11,6 +11,7 @@
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"

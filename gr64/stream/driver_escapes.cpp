@@ -174,7 +174,7 @@ ULONG DrvEscape(SURFOBJ* surface, ULONG escape, ULONG inputSize, PVOID input, UL
     if (input == nullptr) inputSize = 0;
     for (const SettingEscape& row : kSettingEscapes)
         if (row.escape == escape)
-            return WriteSettingFromInput(pdev, IsBuildSwitchOn(14) ? row.id : row.idWithoutSwitch14, inputSize, in);
+            return WriteSettingFromInput(pdev, IsBuildSwitchOn(kSwitchLongPasswords) ? row.id : row.idWithoutSwitch14, inputSize, in);
     for (const ReadEscape& row : kReadEscapes) {
         if (row.escape != escape) continue;
         const auto value = static_cast<WORD>(GetFieldValue(pdev->settings, row.id));

@@ -6,7 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/wingdi.h"
-#include "tests/platform/gdi_canvas.h"
+#include "tests/support/gdi_canvas.h"
 
 namespace {
 

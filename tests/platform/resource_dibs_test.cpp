@@ -6,7 +6,7 @@
 
 #include "platform/wingdi.h"
 #include "tests/platform/dialog_fixture.h"
-#include "tests/platform/gdi_canvas.h"
+#include "tests/support/gdi_canvas.h"
 
 namespace {
 

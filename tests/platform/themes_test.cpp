@@ -5,7 +5,7 @@
 #include "platform/commctrl.h"
 #include "platform/themes.h"
 #include "tests/platform/dialog_fixture.h"
-#include "tests/platform/gdi_canvas.h"
+#include "tests/support/gdi_canvas.h"
 
 namespace {
 

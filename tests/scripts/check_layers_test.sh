@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The layer check refuses a file that includes upward: a base file including the
-# model, a platform file including the core, a deliverable including another, a
-# core file including a deliverable, and a library file including a higher floor of
-# its library (the graphics library's device context including text output, the
-# interface library's base including the dialog engine) or a folder on no floor; the
-# same small tree without them passes, as do a listed base file that calls up and
-# library files including their own folder or a lower floor.
+# model, an unlisted model file including the intake, a platform file including the
+# core, a deliverable including another, a core file including a deliverable, and a
+# library file including a higher floor of its library (the graphics library's device
+# context including text output, the interface library's base including the dialog
+# engine) or a folder on no floor; the same small tree without them passes, as do
+# listed base and model files that call up and library files including their own
+# folder or a lower floor. It also refuses a bare number passed as a build switch or
+# optional feature, and a file's own constexpr setting id beside the generated names.
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
@@ -23,7 +25,13 @@ printf '#include "gr64/pdev/pdev.h"\n' >"$tree/gr64/text/text_output.cpp"
 printf '#include "ui64/base/ui_state.h"\n' >"$tree/ui64/dialog/dialog_engine.cpp"
 printf '#include "ui64/dialog/dialog_engine.h"\n#include "ui64/entry/entry_bodies.h"\n' >"$tree/ui64/entry/exports.cpp"
 printf '#include "platform/wintypes.h"\n' >"$tree/ui64/base/ui_state.cpp"
-# A base file on the check's list may call up.
+printf 'SETTING_ID(kId_qdmPresetNo, 37)\n' >"$tree/core/settings/setting_id_names.inc"
+# Numbers by their one name pass, and so does a constant that names no setting.
+printf 'int a = IsBuildSwitchOn(kSwitchLongPasswords) + IsFeatureCompiledIn(ctx, kFeatureAdminLocks);\n' \
+  >"$tree/core/model/switches.cpp"
+printf 'constexpr WORD kPresetCount = 37;  // presets a list holds\n' >>"$tree/core/model/switches.cpp"
+# A base file on the check's list may call up, and so may a listed model file.
+printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
 
@@ -39,6 +47,7 @@ refuses() {  # refuses FILE LINE: the check fails on FILE holding LINE, and name
 }
 refuses core/settings/units.cpp '#include "core/model/node_queries.h"'
 refuses core/settings/units.cpp '#include "core/settings/intake/paper_fields.h"'
+refuses core/model/node_queries.cpp '#include "core/settings/intake/paper_fields.h"'
 refuses platform/files.cpp '#include "core/settings/units.h"'
 refuses gr64/gr_entry.cpp '#include "ui64/ui_entry.h"'
 refuses core/model/node_queries.cpp '#include "exclude/exc_entry.h"'
@@ -46,4 +55,8 @@ refuses gr64/pdev/pdev_settings.cpp '#include "gr64/text/text_output.h"'
 refuses ui64/base/ui_state.cpp '#include "ui64/dialog/dialog_engine.h"'
 refuses ui64/dialog/dialog_engine.cpp '#include "ui64/entry/exports.h"'
 refuses ui64/dialog/dialog_engine.cpp '#include "ui64/unlisted/helper.h"'
-echo "layer check refuses every upward include it was shown"
+refuses core/model/switches.cpp 'int b = IsBuildSwitchOn(14);'
+refuses core/model/switches.cpp 'int c = IsFeatureCompiledIn(nullptr, 2);'
+refuses gr64/pdev/pdev_settings.cpp 'constexpr WORD kIdPresetNo = 37;'
+refuses ui64/base/ui_state.cpp 'constexpr WORD kPreset = 37;  // qdmPresetNo'
+echo "layer check refuses every upward include and second name it was shown"

@@ -19,7 +19,7 @@
 #include "ui64/install/user_data.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/job_control_side.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

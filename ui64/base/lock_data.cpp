@@ -11,6 +11,7 @@
 #include "core/store/admin_locks.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/ini_files.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
@@ -121,7 +122,7 @@ int ReadUserCustomizePopup(HANDLE printer, DWORD* value) { return ReadDword(prin
 int ReadBidiFuncPrinterData(HANDLE printer, BYTE* value) {
     if (value == nullptr) return 0;
     BYTE read = 0;
-    if (!ReadPrinterDataValue(printer, &read, 1, kBidiFuncKey)) return 0;
+    if (!ReadPrinterDataValue(printer, &read, 1, kBidiFuncValue)) return 0;
     *value = read;
     return 1;
 }

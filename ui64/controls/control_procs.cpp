@@ -43,7 +43,6 @@ constexpr WORD kPrinterPicture = 2067, kExtensionsPicture = 3203, kPreviewPictur
 constexpr WORD kSourceList = 2007, kOutputList = 2066;
 constexpr DWORD kFlagNoArrowKeys = 0x200000;
 constexpr WORD kInputAscii = 2;
-constexpr int kLockFeature = 2;
 
 struct Place {
     SettingsContext* ctx;
@@ -118,7 +117,7 @@ RegionHit FindOutputRegion(const Place& p, POINT relative) {
 
 // While the administrator locked the paper source, only the locked tray may be chosen.
 bool SourceLockForbids(const Place& p, WORD value) {
-    if (!IsFeatureCompiledIn(p.ctx, kLockFeature) || GetSnapshotFieldValue(p.ctx, kId_qdmLock000InfoBitTray) == 0)
+    if (!IsFeatureCompiledIn(p.ctx, kFeatureAdminLocks) || GetSnapshotFieldValue(p.ctx, kId_qdmLock000InfoBitTray) == 0)
         return false;
     const auto locked = static_cast<DWORD>(GetSnapshotFieldValue(p.ctx, kId_wdmLock001Info));
     return value != MapFieldValueToOption(p.ctx, FindFieldDescriptor(p.ctx, kId_dmDefaultSource), locked);

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr UINT kInfoPicture = 7006;
-constexpr int kLockFeature = 2;
 constexpr int kNoteChars = 1025;
 
 // The mark that has just taken the focus and still has its focus rectangle to draw.
@@ -73,7 +72,7 @@ void ShowNote(HWND window) {
     SettingsContext* ctx = ContextOfMark(window);
     DialogControlRow* control = ControlOfMark(window);
     if (ctx == nullptr || control == nullptr) return;
-    const bool locked = IsFeatureCompiledIn(ctx, kLockFeature) &&
+    const bool locked = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) &&
                         ((GetControlInfoFlags(control) & kControlInfoLocked) != 0 || IsControlLocked(ctx, control) != 0);
     WCHAR note[kNoteChars] = {};
     LoadMessageText(ctx, GetControlWord(control, locked ? kControlLockNoteOffset : kControlNoteOffset), note, kNoteChars,

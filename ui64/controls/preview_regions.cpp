@@ -17,8 +17,6 @@ static_assert(kOutputRegionRowCount == kOutputRegionCount);
 
 const PreviewRegionRow kNoRegionRows[] = {{0, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr}};
 
-constexpr int kSwitchOutputSecondForm = 27;
-
 bool Holds(SettingsContext* ctx, WORD conditionA, WORD conditionB, LONG valueB) {
     if (conditionA != 0 && GetFieldValue(ctx, conditionA) != 1) return false;
     return conditionB == 0 || static_cast<LONG>(GetFieldValue(ctx, conditionB)) == valueB;
@@ -46,7 +44,7 @@ const PreviewRegionRowEx* GetPreviewHitTableB() { return kOutputRegionRows; }
 const PreviewRegionRow* GetPreviewHitTableC() { return kNoRegionRows; }
 
 const PreviewRegionRowEx* GetOutputRegionTable() {
-    return IsBuildSwitchOn(kSwitchOutputSecondForm) ? kOutputRegionRows : nullptr;
+    return IsBuildSwitchOn(kSwitchOutputRegionsSecondForm) ? kOutputRegionRows : nullptr;
 }
 
 const PreviewRegionRow* FindPreviewRegion(SettingsContext* ctx, RECT* rect, POINT point, const PreviewRegionRow* table) {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr DWORD kFlagLimitTo260 = 0x400000;
 constexpr DWORD kFlagKeepSpaces = 0x800000;
-constexpr int kPresetNameSwitch = 30;
 constexpr WORD kPresetNameEdit = 2408;
 
 bool IsMultiLine(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE) != 0; }
@@ -102,7 +101,7 @@ LRESULT ShowTextEditValue(SettingsContext* ctx, DialogPage*, DialogControlRow* c
     HWND window = GetControlWindow(control);
     // A feature module keeps an edit with a record of kind 4 itself.
     if (field == nullptr || window == nullptr || GetControlExtra(control, 4) != nullptr) return 0;
-    if (IsBuildSwitchOn(kPresetNameSwitch) && static_cast<WORD>(control->controlId) == kPresetNameEdit &&
+    if (IsBuildSwitchOn(kSwitchPresetNameAndTrays) && static_cast<WORD>(control->controlId) == kPresetNameEdit &&
         GetFieldWriteState(field) != 1)
         return 0;
     std::u16string text = ReadSettingText(ctx, field);

@@ -16,6 +16,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/table_fixups.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "platform/heap.h"
@@ -76,8 +77,8 @@ void LoadPresetTexts(SettingsContext* ctx) {
     const int index = static_cast<int>(preset - kFirstPresetOption);
     WCHAR name[kTextLength];
     WCHAR comment[kTextLength];
-    ReadPresetListText(ctx, index, u"Name", name, kTextLength);
-    ReadPresetListText(ctx, index, u"Comment", comment, kTextLength);
+    ReadPresetListText(ctx, index, kNameSuffix, name, kTextLength);
+    ReadPresetListText(ctx, index, kCommentSuffix, comment, kTextLength);
     qvexui::StorePresetNameAndComment(ctx, name, comment);
 }
 

@@ -86,7 +86,7 @@ bool DependsOnChangedSetting(SettingsContext* ctx, DialogPage* dialog, DialogCon
         static constexpr WORD kDensity[] = {606, 607, 608};
         if (AnyChanged(ctx, kDensity, 3)) return true;
     }
-    return IsFeatureCompiledIn(ctx, 2) && dialog->dialogId == 4031 && ChangedId(ctx, kId_qdmLock000InfoBitNupKindAll);
+    return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && dialog->dialogId == 4031 && ChangedId(ctx, kId_qdmLock000InfoBitNupKindAll);
 }
 
 // Step 6.6: a control listed on a tab page other than the shown one is hidden.
@@ -178,7 +178,7 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
     const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
     bool hidden = node != 0 && IsNodeValueDisabled(ctx, node, static_cast<WORD>(control->controlId)) != 0;
     if (!hidden) hidden = IsOnHiddenTabPage(dialog, control);
-    if (IsBuildSwitchOn(10) && IsFeatureCompiledIn(ctx, 4)) {
+    if (IsBuildSwitchOn(kSwitchUiControlPlugins) && IsFeatureCompiledIn(ctx, kFeatureUiControlPlugins)) {
         SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlUsabilityMask) | hidden));
         ControlRefreshEvent refresh{dialog, control};
         DispatchContextEvent(ctx, kEventControlRefresh, &refresh);

@@ -125,7 +125,7 @@ int NeedsHiddenUpdate(SettingsContext* ctx, DialogControlRow* control) {
 }
 
 int IsControlLocked(SettingsContext* ctx, DialogControlRow* control) {
-    if (ctx == nullptr || control == nullptr || !IsFeatureCompiledIn(ctx, 2)) return 0;
+    if (ctx == nullptr || control == nullptr || !IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) return 0;
     if (GetControlWord(control, kControlLockNoteOffset) == 0) return 0;
     const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
     ItemNode item;

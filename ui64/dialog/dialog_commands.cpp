@@ -267,7 +267,7 @@ INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WOR
 // Dialog 1001 follows the selected preset after any command: the preset is applied
 // again, keeping the tray, media, output tray and colour the page shows.
 void ReapplyPreset(SettingsContext* ctx, DialogPage* dialog, const DialogControlRow* control) {
-    if (!IsBuildSwitchOn(30) && control->controlId == 2408) return;
+    if (!IsBuildSwitchOn(kSwitchPresetNameAndTrays) && control->controlId == 2408) return;
     DialogControlRow* icons = FindControlById(ctx, dialog, 2001);
     const DWORD option = PresetOption(ctx);
     if (icons == nullptr || option < kFirstPresetOption || option - kFirstPresetOption >= kPresetSlots) return;
@@ -278,7 +278,7 @@ void ReapplyPreset(SettingsContext* ctx, DialogPage* dialog, const DialogControl
     qvexui::ApplyPresetByIndex(ctx, static_cast<int>(option - kFirstPresetOption));
     for (int i = 0; i < 5; ++i) SetFieldValue(ctx, kKept[i], values[i]);
     ApplyNodeFollowUps(ctx, dialog, static_cast<ModelOffset>(GetControlItemNode(icons)), GetControlAction(icons));
-    if (IsBuildSwitchOn(30)) ReinitOutputTrayCombos(ctx);
+    if (IsBuildSwitchOn(kSwitchPresetNameAndTrays)) ReinitOutputTrayCombos(ctx);
 }
 
 // Step 5.2 of the apply: the small-paper tray lock follows the tray lock.
@@ -309,7 +309,7 @@ bool IsWindowsAtLeast(DWORD major) {
 void ApplySheetWide(SettingsContext* ctx, DialogPage* dialog, HWND window, DialogEngineState* state) {
     const bool documentPage = (dialog->flags & 0x1) != 0;
     const bool devicePage = (dialog->flags & 0x2) != 0;
-    const bool locks = IsFeatureCompiledIn(ctx, 2) != 0;
+    const bool locks = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool lockChanged = state != nullptr && state->lockChanged != 0 &&
                              GetFieldValue(ctx, kId_qdmLockInfoLockInfo) == 0;
     if (documentPage && locks) DispatchModuleCommand(ctx, kCommandDocumentApply);
@@ -380,7 +380,7 @@ INT_PTR HandleDialogCommand(SettingsContext* ctx, DialogPage* dialog, HWND windo
     DWORD command = raw;
     if ((GetControlFlags(FindControlById(ctx, dialog, raw)) & kFlagSavePresetControl) != 0) command = kCmdSavePreset;
     DialogEngineState* state = GetDialogEngineState(ctx);
-    if (state != nullptr && IsBuildSwitchOn(17)) state->lastMappedCommandId = command;
+    if (state != nullptr && IsBuildSwitchOn(kSwitchCheckedFileDialogs)) state->lastMappedCommandId = command;
     switch (command) {
     case kCmdContextHelp: ShowContextHelpTarget(ctx, window); return 0;
     case kCmdPressSheetOk: PostMessageW(GetParent(window), PSM_PRESSBUTTON, PSBTN_OK, 0); return 0;

@@ -9,6 +9,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "platform/files.h"
 #include "platform/regtypes.h"
@@ -27,7 +28,6 @@ constexpr WORD kSpoolFolderDialog = 4015;
 constexpr int kTempFolderButton = 2887;
 constexpr int kAllUsersBox = 2897;
 constexpr int kTextChars = 1025;
-constexpr WCHAR kSpoolDirectoryValue[] = u"SpoolDirectory";
 
 SettingsContext* ContextOf(HWND window) {
     auto* ctx = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, DWLP_USER));
@@ -82,9 +82,9 @@ UINT_PTR ChooseSpoolFolder(SettingsContext* ctx, HWND window) {
     const DWORD bytes = static_cast<DWORD>((wtext::Length(folder) + 1) * sizeof(WCHAR));
     // The box as the user left it decides: its state is the setting it writes.
     if (IsDlgButtonChecked(window, kAllUsersBox) == BST_CHECKED)
-        WriteDriverRegistryString(kSpoolDirectoryValue, folder, bytes);
+        WriteDriverRegistryString(kSpoolFolderValue, folder, bytes);
     else
-        WritePrinterDataTyped(ctx->printer, folder, bytes, REG_SZ, kSpoolDirectoryValue);
+        WritePrinterDataTyped(ctx->printer, folder, bytes, REG_SZ, kSpoolFolderValue);
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     return 1;
 }
@@ -147,7 +147,7 @@ UINT_PTR FileDialogHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         SettingsContext* ctx = ContextOf(window);
-        if (header != nullptr && header->code == CDN_FILEOK && IsBuildSwitchOn(17) && ctx != nullptr) {
+        if (header != nullptr && header->code == CDN_FILEOK && IsBuildSwitchOn(kSwitchCheckedFileDialogs) && ctx != nullptr) {
             ClearPendingFollowUp(ctx, 0, 0, 0, 1);
             SetDialogAccepted(ctx, 1);
         }

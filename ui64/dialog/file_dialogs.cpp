@@ -17,6 +17,7 @@
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "platform/files.h"
@@ -51,7 +52,6 @@ constexpr WORD kButtonRestore = 3242;
 constexpr WORD kTitleRestore = 5003;
 constexpr WORD kOverlayReferDialog = 1037;
 
-inline constexpr WCHAR kSpoolDirectoryValue[] = u"SpoolDirectory";
 // The spool folder is read into the start-folder buffer: 1,025 characters.
 constexpr DWORD kSpoolFolderBytes = kFileDialogTextChars * sizeof(WCHAR);
 static_assert(kSpoolFolderBytes == 2050);
@@ -141,10 +141,10 @@ void PrepareSpoolFolderDialog(SettingsContext* ctx, OPENFILENAMEW* request) {
     auto* folder = const_cast<WCHAR*>(request->lpstrInitialDir);
     if (folder == nullptr) return;
     folder[0] = 0;
-    if (!ReadDriverRegistryValue(kSpoolDirectoryValue, folder, kSpoolFolderBytes)) {
+    if (!ReadDriverRegistryValue(kSpoolFolderValue, folder, kSpoolFolderBytes)) {
         folder[0] = 0;
-        if (IsDriverRegistryValueMissing(kSpoolDirectoryValue))
-            WriteDriverRegistryString(kSpoolDirectoryValue, u"", sizeof(WCHAR));
+        if (IsDriverRegistryValueMissing(kSpoolFolderValue))
+            WriteDriverRegistryString(kSpoolFolderValue, u"", sizeof(WCHAR));
     }
     // A stored value need not end in a terminator: the buffer's last character is one.
     folder[kFileDialogTextChars - 1] = 0;
@@ -152,11 +152,11 @@ void PrepareSpoolFolderDialog(SettingsContext* ctx, OPENFILENAMEW* request) {
         SetFieldValue(ctx, kId_wdmSpoolDirectoryAll, 1);
     } else {
         DWORD type = 0, needed = 0;
-        const DWORD result = GetPrinterDataW(ctx->printer, kSpoolDirectoryValue, &type,
+        const DWORD result = GetPrinterDataW(ctx->printer, kSpoolFolderValue, &type,
                                              reinterpret_cast<BYTE*>(folder), kSpoolFolderBytes, &needed);
         if (result == ERROR_FILE_NOT_FOUND) {
             const WCHAR empty[1] = {0};
-            SetPrinterDataW(ctx->printer, kSpoolDirectoryValue, REG_SZ, reinterpret_cast<const BYTE*>(empty),
+            SetPrinterDataW(ctx->printer, kSpoolFolderValue, REG_SZ, reinterpret_cast<const BYTE*>(empty),
                             sizeof(empty));
         }
         if (result != ERROR_SUCCESS) folder[0] = 0;

@@ -52,7 +52,7 @@ LRESULT UiPageInitHook(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
         if (DialogControlRow* names = FindControlById(ctx, dialog, 2407);
             names != nullptr && IsNodeValueDisabled(ctx, static_cast<ModelOffset>(GetControlItemNode(names)), 2407) == 0)
             SetItemResourceText(ctx, window, 2088, 563);
-        if (IsBuildSwitchOn(6)) SetItemResourceText(ctx, window, 2082, 13500);
+        if (IsBuildSwitchOn(kSwitchMarginDialogLayout)) SetItemResourceText(ctx, window, 2082, 13500);
         break;
     case 1011: {
         const bool feedZero = GetFieldValue(ctx, kId_qdmMachineTypeFeed) == 0;
@@ -63,8 +63,8 @@ LRESULT UiPageInitHook(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
     case 1001: ShowSettingTextIn(ctx, GetDlgItem(window, 3240), kId_wdmBillingCode); break;
     case 1002: ShowSettingTextIn(ctx, GetDlgItem(window, 3238), kId_wdmBillingCode); break;
     case 1004:
-        if (IsBuildSwitchOn(18)) SetItemResourceText(ctx, window, 2101, 13814);
-        if (IsBuildSwitchOn(25)) SetItemResourceText(ctx, window, 2894, 14133);
+        if (IsBuildSwitchOn(kSwitchLayoutDialogText)) SetItemResourceText(ctx, window, 2101, 13814);
+        if (IsBuildSwitchOn(kSwitchLayoutDialogNote)) SetItemResourceText(ctx, window, 2894, 14133);
         break;
     default: break;
     }

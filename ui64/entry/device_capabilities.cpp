@@ -59,8 +59,7 @@ constexpr const WCHAR* kDuplexValueName = u"Duplex";
 // no driver.
 constexpr const WCHAR* kPrintRateKey = u"PPM";
 constexpr const WCHAR* kDefaultDriverSection = u"US";
-// Optional feature of the administrator locks, and their bits.
-constexpr int kFeatureLocks = 2;
+// Bits of the administrator locks.
 constexpr BYTE kLockNupKind = 0x08;
 constexpr BYTE kLockAllNupKinds = 0x10;
 constexpr BYTE kLockDuplexOn = 0x20;
@@ -111,7 +110,7 @@ DWORD FromCount(int count) { return count < 0 ? kNoAnswer : static_cast<DWORD>(c
 // The lock byte of `item`, 0 when it cannot be read or locks are not built in.
 BYTE LockBits(HANDLE printer, WORD item) {
     BYTE bits = 0;
-    if (!IsFeatureCompiledIn(nullptr, kFeatureLocks) || !ReadLockInfoBits(printer, &bits, item)) return 0;
+    if (!IsFeatureCompiledIn(nullptr, kFeatureAdminLocks) || !ReadLockInfoBits(printer, &bits, item)) return 0;
     return bits;
 }
 

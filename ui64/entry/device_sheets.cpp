@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kFeatureAuthentication = 0;
 // Job-control items the device sheets send at open: the network key.
 constexpr DWORD kJobItemsNetworkKey = 0x2000;
 constexpr int kCompanionPageWeaver = 2;

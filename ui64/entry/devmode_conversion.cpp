@@ -42,7 +42,7 @@
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/job_control_side.h"
 #include "ui64/intake/settings_contexts.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 
@@ -52,11 +52,7 @@ constexpr WORD kRemoteDefaultBuildWord = 0x1B00;
 constexpr DWORD kSetupContextMode = kModeOtherEntryPoints;
 constexpr DWORD kInstallFilesFlags = 4096;
 constexpr DWORD kSaveSetupFlags = 0x80000004;
-constexpr int kServerSyncSwitch = 7;
 constexpr DWORD kServerTypeClient = 17;
-// Optional features: print notification, administrator locks.
-constexpr int kFeatureNotification = 1;
-constexpr int kFeatureLocks = 2;
 
 // Setup kinds of SetUpPrinter and install kinds of the install stamp.
 enum : int { kSetUpDefault = 0, kSetUpInitialise = 1, kSetUpBatch = 5 };
@@ -165,7 +161,7 @@ BOOL DriverDefaultRecord(ConversionHold& hold, LPWSTR name, DEVMODEW* out) {
     if (!setUp) return FALSE;
     EndDevmodeConversion();
     DWORD serverType = 0;
-    if (IsBuildSwitchOn(kServerSyncSwitch) && !TakeServerRecord(hold, name, out, &serverType)) return FALSE;
+    if (IsBuildSwitchOn(kSwitchHxService) && !TakeServerRecord(hold, name, out, &serverType)) return FALSE;
     const bool client = std::u16string_view(name).find(u"\\Client") != std::u16string_view::npos;
     const int scope = client || serverType == kServerTypeClient ? 0 : 2;
     return WriteInstallStamp(hold.printer, kStampInitialised, scope) ? TRUE : FALSE;
@@ -184,13 +180,13 @@ void UpgradeFromOlderRecord(SettingsContext* ctx, HANDLE printer, const BYTE* in
     ResetCustomFunction1(ctx);
     SaveStoredFields(printer, ctx, 2, kSaveSetupFlags);
     UpgradeOldDevmode(input, ctx);
-    if (IsFeatureCompiledIn(ctx, kFeatureNotification)) ReadPrintNotificationSupport(ctx, 1);
+    if (IsFeatureCompiledIn(ctx, kFeaturePrintNotification)) ReadPrintNotificationSupport(ctx, 1);
     AdoptIncomingDevmode(ctx, nullptr, kAdoptAfterSetup);
     RefreshListsAfterInstall(printer, ctx);
     if (out != nullptr) CopyContextRecordOut(ctx, out);
     WritePrinterInformation(printer, 0, 1, ctx);
     SecureSharedDataFolder(ctx);
-    if (IsFeatureCompiledIn(ctx, kFeatureLocks) && GetLockInfoValue(ctx) != 0 && IsDefaultLocked(ctx))
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && GetLockInfoValue(ctx) != 0 && IsDefaultLocked(ctx))
         SyncAdminDefaults(ctx);
 }
 
@@ -226,7 +222,7 @@ BOOL SetUpAfterConversion(ConversionHold& hold, LPWSTR name, const DEVMODEW* in,
         if (!SetUpPrinter(hold.printer, out, kSetUpInitialise)) return FALSE;
         if (out != nullptr) {
             BuildDefaultSettings(ctx);
-            if (IsFeatureCompiledIn(ctx, kFeatureNotification)) ReadPrintNotificationSupport(ctx, 0);
+            if (IsFeatureCompiledIn(ctx, kFeaturePrintNotification)) ReadPrintNotificationSupport(ctx, 0);
             CopyContextRecordOut(ctx, out);
         }
         kind = kStampInitialised;

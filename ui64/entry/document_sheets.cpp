@@ -8,6 +8,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/merge_flags.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
@@ -41,17 +42,14 @@
 #include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/modules/default_packages.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_lists.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 
 // Merge flags of the sheets' merge, and with the print-notification settings read.
-constexpr DWORD kMergeSheets = 0x2000000;
-constexpr DWORD kMergeSheetsWithNotices = 0x2400000;
-// Optional features: 0 authentication fields of the job-control store, 1 print
-// notification.
-constexpr int kFeatureAuthentication = 0;
-constexpr int kFeatureNotification = 1;
+constexpr DWORD kMergeSheets = kMergeRun;
+constexpr DWORD kMergeSheetsWithNotices = kMergeRun | kMergeKeepJobBits;
 // Job-control items: what OK saves with and without the authentication fields,
 // the password alone, and what is loaded back after.
 constexpr DWORD kJobItemsSheetOk = 0x409E;
@@ -194,7 +192,7 @@ LONG InitDocumentSheets(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, 
     SetSessionFlags(ctx);
 
     DWORD mergeFlags = kMergeSheets;
-    if (IsFeatureCompiledIn(ctx, kFeatureNotification) && GetFieldValue(ctx, kId_qdmPresentUIMode) == 0) {
+    if (IsFeatureCompiledIn(ctx, kFeaturePrintNotification) && GetFieldValue(ctx, kId_qdmPresentUIMode) == 0) {
         ReadPrintNotificationSupport(ctx, 1);
         mergeFlags = kMergeSheetsWithNotices;
     }

@@ -15,6 +15,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
@@ -40,11 +41,8 @@ constexpr int kStampSharedIni = 0;
 constexpr int kUpgradeAtConnection = 1;
 // ApplyBatchInstQstLists answers this when the batch lists could not be applied.
 constexpr int kBatchListsFailed = 1;
-// The build switch of the settings mutex around a connection's setup.
-constexpr int kSwitchConnectionMutex = 7;
 // The administrator's batch-install INI in the system folder.
 constexpr const WCHAR* kBatchIniName = u"\\QVEX.ini";
-constexpr const WCHAR* kInstallVersionKey = u"DrvInstVersion";
 // Job-control kinds a deleted connection or printer leaves behind.
 constexpr DWORD kConnectionJobKinds[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr DWORD kPrinterJobKinds[] = {256, 257, 258};
@@ -96,7 +94,7 @@ BOOL AddConnection(const WCHAR* name) {
     HANDLE printer = OpenWithFirstAccess(name, {PRINTER_ALL_ACCESS, PRINTER_READ});
     if (printer == nullptr) return FALSE;
     BOOL answer = TRUE;
-    const bool mutex = IsBuildSwitchOn(kSwitchConnectionMutex) != 0;
+    const bool mutex = IsBuildSwitchOn(kSwitchHxService) != 0;
     DevmodeConversionActive = 1;
     if (mutex) AcquireSettingsMutex(nullptr);
     if (IsBuildSwitchOn(kSwitchStartDocPopups)) TransferPopupSettings(printer);

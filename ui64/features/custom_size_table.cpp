@@ -15,6 +15,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
@@ -25,7 +26,6 @@ namespace qvexui {
 
 namespace {
 
-inline constexpr WCHAR kFreeSizeCountKey[] = u"FreeSizeCount";
 // Message texts of the user sizes' names: 109 for slot 0 onwards.
 constexpr UINT kFirstSizeNameMessage = 109;
 // ANSI names of a paper row: 63 characters and a terminator.

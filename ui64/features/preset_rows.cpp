@@ -8,6 +8,7 @@
 
 #include "core/settings/settings_context.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "ui64/features/list_save_targets.h"
@@ -43,8 +44,8 @@ int ReadPresetListEntryText(SettingsContext* ctx, HWND list, int row, int which,
     const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length > 10 && length < kUserListKeyLength)
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key));
-    if (std::u16string_view(key).substr(0, 10) == u"PresetList") {
-        ReadListEntry(ctx, key, which == 1 ? u"Name" : u"Comment", buffer, kPresetTextLength);
+    if (std::u16string_view(key).substr(0, 10) == kPresetKeyBase) {
+        ReadListEntry(ctx, key, which == 1 ? kNameSuffix : kCommentSuffix, buffer, kPresetTextLength);
         return buffer[0] != 0 ? 1 : 0;
     }
     LRESULT index = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
@@ -106,7 +107,7 @@ void DeleteLastPresetEntry(SettingsContext* ctx, HWND list, int row) {
     WritePresetRowKey(ctx, row, 0, u"");
     ClearPresetEntryTexts(ctx, list, row);
     const int count = GetPresetCount(ctx);
-    if (count > 0) WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), count - 1, u"Count");
+    if (count > 0) WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), count - 1, kPresetCountKey);
     UpdatePresetCache(ctx, nullptr, 3);
 }
 

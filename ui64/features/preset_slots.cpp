@@ -17,6 +17,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -44,9 +45,6 @@ constexpr DWORD kFallbackImportFlags = kQstPresets;
 // The ANSI settings of a preset's name and comment, terminator included.
 constexpr int kPresetNameBytes = 37;
 constexpr int kPresetCommentBytes = 513;
-inline constexpr WCHAR kNameSuffix[] = u"Name";
-inline constexpr WCHAR kCommentSuffix[] = u"Comment";
-inline constexpr WCHAR kReadonlyKey[] = u"Readonly";
 // The "Readonly" text of a preset file is kept with this limit.
 constexpr int kReadonlyLength = 16;
 

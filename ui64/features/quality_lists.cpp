@@ -11,6 +11,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"
@@ -21,10 +22,6 @@ namespace qvexui {
 
 namespace {
 
-inline constexpr WCHAR kQualityCountKey[] = u"QualityCount";
-inline constexpr WCHAR kNameSuffix[] = u"Name";
-inline constexpr WCHAR kQualityNameKey[] = u"qualityname";
-inline constexpr WCHAR kNoName[] = u"NoName";
 constexpr DWORD kQualityExportFlags = kQstQualityList;
 constexpr int kQualityPathLength = 260;
 constexpr int kQualityNameLength = 1025;

@@ -11,6 +11,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
@@ -19,8 +20,6 @@
 namespace qvexui {
 
 namespace {
-
-inline constexpr WCHAR kStampCountKey[] = u"StampCount";
 
 bool HasSettings(const SettingsContext* ctx) {
     return ctx != nullptr && ctx->working != nullptr && ctx->settings != nullptr;

@@ -20,6 +20,7 @@
 #include "core/store/default_presets.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/user_lists.h"
@@ -42,8 +43,6 @@
 
 namespace {
 
-constexpr WCHAR kDefaultQstKey[] = u"DefaultQst";
-constexpr WCHAR kDefaultQstNameKey[] = u"DefaultQstName";
 constexpr WCHAR kSetUserCodeKey[] = u"SetUserCode";
 constexpr WCHAR kSetUserIdKey[] = u"SetUserID";
 constexpr WCHAR kSetOwnerIdKey[] = u"SetOwnerID";
@@ -69,8 +68,6 @@ constexpr int kMaxOwner = 16;
 constexpr int kMaxNetworkKey = 32;
 constexpr int kMaxUserName = 128;
 
-// The optional authentication settings are built in with feature 0.
-constexpr int kAuthenticationFeature = 0;
 // Job-control kind bits.
 constexpr DWORD kKindUserCode = 0x1;
 constexpr DWORD kKindOwner = 0x2;
@@ -187,7 +184,7 @@ struct SavedIdentity {
 void SaveIdentity(SettingsContext* ctx, SavedIdentity* saved) {
     GetText(ctx, kId_qdmUserID, saved->userId);
     GetText(ctx, kId_qdmOwnerName, saved->owner);
-    if (!IsFeatureCompiledIn(ctx, kAuthenticationFeature)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
     saved->authMode = GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode);
     saved->authSecureMode = GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode);
     GetText(ctx, kId_wdmAuthenticationNetworkKey, saved->networkKey);
@@ -197,13 +194,13 @@ void SaveIdentity(SettingsContext* ctx, SavedIdentity* saved) {
 void RestoreIdentityTexts(SettingsContext* ctx, const SavedIdentity& saved, BYTE authBits) {
     if (saved.userId[0] != 0) SetText(ctx, kId_qdmUserID, saved.userId);
     if (saved.owner[0] != 0) SetText(ctx, kId_qdmOwnerName, saved.owner);
-    if (!IsFeatureCompiledIn(ctx, kAuthenticationFeature)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
     if (authBits & kBatchAuthNetworkKeySet) SetText(ctx, kId_wdmAuthenticationNetworkKey, saved.networkKey);
     if (authBits & kBatchAuthUserNameSet) SetText(ctx, kId_wdmAuthenticationUserName, saved.userName);
 }
 
 void RestoreAuthModes(SettingsContext* ctx, const SavedIdentity& saved, BYTE authBits) {
-    if (!IsFeatureCompiledIn(ctx, kAuthenticationFeature)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return;
     if (authBits & kBatchAuthModeSet) SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode, saved.authMode);
     if (authBits & kBatchAuthSecureModeSet)
         SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode, saved.authSecureMode);
@@ -307,11 +304,11 @@ void MakeBatchIniPath(WCHAR* buffer, DWORD size) {
 
 bool IsBatchSectionEmpty(const WCHAR* iniPath, const WCHAR* section) {
     if (!HasText(section)) return false;
-    if (HasValue(iniPath, section, kDefaultQstKey)) return false;
+    if (HasValue(iniPath, section, kDefaultPackageKey)) return false;
     if (IsSetValue(iniPath, section, kSetUserCodeKey)) return false;
     if (HasValue(iniPath, section, kSetUserIdKey)) return false;
     if (HasValue(iniPath, section, kSetOwnerIdKey)) return false;
-    if (IsFeatureCompiledIn(nullptr, kAuthenticationFeature)) {
+    if (IsFeatureCompiledIn(nullptr, kFeatureAuthentication)) {
         for (const WCHAR* key : {kAuthModeKey, kAuthSecureModeKey, kAuthNetworkKeyKey, kAuthUserNameKey})
             if (IsSetValue(iniPath, section, key)) return false;
     }
@@ -351,7 +348,7 @@ namespace {
 bool ReadDefaultQstFrom(const WCHAR* ini, WCHAR* buffer, SettingsContext* ctx) {
     buffer[0] = 0;
     if (ini == nullptr || ini[0] == 0 || ini[1] != u':') return false;
-    return ReadIniString(PrinterSection(ctx), kDefaultQstKey, u"", buffer, MAX_PATH, ini) > 0;
+    return ReadIniString(PrinterSection(ctx), kDefaultPackageKey, u"", buffer, MAX_PATH, ini) > 0;
 }
 
 }  // namespace
@@ -474,7 +471,7 @@ bool ApplyBatchIdentity(const WCHAR* iniPath, const WCHAR* section, SettingsCont
         }
         DeleteBatchKey(iniPath, section, kSetOwnerIdKey);
     }
-    if (IsFeatureCompiledIn(ctx, kAuthenticationFeature) &&
+    if (IsFeatureCompiledIn(ctx, kFeatureAuthentication) &&
         ApplyBatchAuthentication(iniPath, section, ctx, &state->batchAuthBits, &changed, &modeGiven))
         processed = true;
     if (changed == 0 && !modeGiven) return processed;
@@ -506,7 +503,7 @@ int ImportPackageSettings(const WCHAR* name, const WCHAR*, SettingsContext* ctx)
 int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsContext* ctx) {
     // Only the user sizes' own slots can be stored; a size the package names but does
     // not hold leaves the user's size of that slot as it is.
-    const int count = std::min(ReadIniInt(language, u"FreeSizeCount", 0, name), kFreeSizeSlotCount);
+    const int count = std::min(ReadIniInt(language, kFreeSizeCountKey, 0, name), kFreeSizeSlotCount);
     IniTextHold package(name);  // each size's import would read the package whole
     for (int slot = 0; slot < count; ++slot) {
         WCHAR section[kEntrySectionLength];
@@ -664,8 +661,8 @@ int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade) {
     }
     WriteBatchNumber(ini, section, kBatchInstallDoneKey, 1);
     MarkBatchInstallDone(GetUserIniPath(ctx), section, 1, 1, ctx);
-    WriteBatchKey(ini, section, kDefaultQstNameKey, name);
-    DeleteBatchKey(ini, section, kDefaultQstKey);
+    WriteBatchKey(ini, section, kDefaultPackageNameKey, name);
+    DeleteBatchKey(ini, section, kDefaultPackageKey);
     GlobalFree(name);
     GlobalFree(backup);
     return result;
@@ -687,7 +684,7 @@ int InstallPackageDefaults(DWORD flags, int setupKind, SettingsContext* ctx) {
     WritePrinterPathKeys(ctx, 4, nullptr);
     const WCHAR* ini = GetBatchIniPath(ctx);
     if (FileExists(ini)) {
-        DeleteBatchKey(ini, section, kDefaultQstNameKey);
+        DeleteBatchKey(ini, section, kDefaultPackageNameKey);
         DeleteBatchKey(ini, section, kBatchInstallDoneKey);
     }
     return 1;

@@ -8,6 +8,7 @@
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/system_path_prefix.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
@@ -33,13 +34,13 @@ constexpr int kSpoolAllLength = 32;
 // False when the result does not fit.
 bool ExpandSystemPrefix(const WCHAR* text, WCHAR* out, int capacity, bool rootToo) {
     WCHAR windows[MAX_PATH];
-    if (wtext::StartsWithNoCase(text, u"%SYSTEMDRIVE%")) {
+    if (wtext::StartsWithNoCase(text, kSystemDriveToken)) {
         return GetWindowsFolder(windows, MAX_PATH) >= 2 && wtext::CopyN(out, capacity, windows, 2) &&
-               wtext::Append(out, capacity, text + 13);
+               wtext::Append(out, capacity, text + wtext::Length(kSystemDriveToken));
     }
-    if (rootToo && wtext::StartsWithNoCase(text, u"%SYSTEMROOT%")) {
+    if (rootToo && wtext::StartsWithNoCase(text, kSystemRootToken)) {
         return GetWindowsFolder(windows, MAX_PATH) > 0 && wtext::Copy(out, capacity, windows) &&
-               wtext::Append(out, capacity, text + 12);
+               wtext::Append(out, capacity, text + wtext::Length(kSystemRootToken));
     }
     return wtext::Copy(out, capacity, text) != 0;
 }

@@ -5,19 +5,15 @@
 #pragma once
 
 #include "platform/security.h"
+#include "core/store/ini_key_names.h"
+#include "core/store/printer_data_names.h"
 #include "platform/spooler.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 
-// Keys of the folder settings in the driver INI and the batch INI, and their files.
+// The batch INI beside the driver INI.
 inline constexpr WCHAR kBatchIniName[] = u"QVEX.ini";
-inline constexpr WCHAR kDataFolderKey[] = u"QVEXDirectory";
-inline constexpr WCHAR kClientFolderKey[] = u"QVEXDirectoryClient";
-inline constexpr WCHAR kSpoolFolderKey[] = u"SpoolDirectory";
-inline constexpr WCHAR kSpoolFolderAllKey[] = u"SpoolDirectoryAll";
-// Printer-data and registry value of the spool folder.
-inline constexpr WCHAR kSpoolFolderValue[] = u"SpoolDirectory";
 
 // Flags of the security walks.
 enum : DWORD {

@@ -85,7 +85,7 @@ int InstallPackageFiles(SettingsContext* ctx, DWORD flags) {
     }
 
     WCHAR name[MAX_PATH] = {};
-    if (driverIni[0] != 0 && ReadIniString(language, kPackageDefaultKey, u"", name, MAX_PATH, driverIni) > 0)
+    if (driverIni[0] != 0 && ReadIniString(language, kDefaultPackageKey, u"", name, MAX_PATH, driverIni) > 0)
         ResolvePackageFile(name, package, ctx);
     if (package[0] != 0) {
         InstallDefaultPresets(package, language, flags | kInstallRefreshFiles, ctx, 0, nullptr);

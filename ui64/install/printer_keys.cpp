@@ -14,6 +14,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"
 #include "core/store/settings_files.h"
@@ -45,8 +46,6 @@ namespace {
 
 // The model record's settings version (334), compared by hundreds.
 constexpr int kSettingsVersionSlot = 58;
-constexpr WCHAR kFreeSizeCountKey[] = u"FreeSizeCount";
-constexpr WCHAR kStampCountKey[] = u"StampCount";
 constexpr const WCHAR* kModelKeys[] = {kQstVersionKey, u"bIsBIDISupportForQVEXModel", u"bIsBIDISupportForQVEXFont",
                                        u"bIsBIDISupportForQVEX"};
 // The custom-size settings: name, width, length, tray and orientation.
@@ -175,9 +174,9 @@ int WritePrinterPathKeys(SettingsContext* ctx, int mode, const WCHAR* text) {
             DWORD refresh = 0;
             const bool on = ReadPrinterDataValue(ctx->printer, &refresh, sizeof refresh, kPresetRefreshValue) &&
                             refresh != 0;
-            WriteIniString(section, kPresetRefreshValue, on ? u"1" : u"0", userIni);
+            WriteIniString(section, kPresetRefreshKey, on ? u"1" : u"0", userIni);
         } else {
-            WriteIniString(section, kPresetRefreshValue, u"1", userIni);
+            WriteIniString(section, kPresetRefreshKey, u"1", userIni);
         }
         SaveUserIniFields(ctx->printer, ctx);
         break;

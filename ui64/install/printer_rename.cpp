@@ -20,7 +20,7 @@
 #include "ui64/install/printer_rename.h"
 #include "ui64/install/setup_holds.h"
 #include "ui64/install/setup_scenarios.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

@@ -46,7 +46,7 @@
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/intake/user_code_side.h"
 #include "ui64/intake/write_back.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 
@@ -64,11 +64,6 @@ constexpr DWORD kConnectionClearMask = 16542;
 constexpr DWORD kConnectionClearMaskNoFeature0 = 30878;
 constexpr DWORD kLocalClearMask = 30879;
 
-// The optional feature of the job-control extras.
-constexpr int kFeatureJobControlExtras = 0;
-
-// The print-server step for a local printer.
-constexpr int kServerSyncSetup = 7;
 // A printer connected through the terminal-services print service.
 constexpr int kServerServiceConnected = 1;
 
@@ -134,7 +129,7 @@ void InstallPackageSteps(SettingsContext* ctx, const SetupRun& run, bool packIns
     const bool newConnection = run.kind == kSetUpConnection && !run.upgrade;
     if (newConnection) {
         OpenJobControl(ctx);
-        ClearAndSaveJobControlValues(ctx, IsFeatureCompiledIn(ctx, kFeatureJobControlExtras)
+        ClearAndSaveJobControlValues(ctx, IsFeatureCompiledIn(ctx, kFeatureAuthentication)
                                               ? kConnectionClearMask
                                               : kConnectionClearMaskNoFeature0);
         CloseJobControl(ctx);
@@ -233,9 +228,9 @@ int SetUpPrinter(HANDLE printer, DEVMODEW* record, int kind) {
         std::memcpy(record, ctx->settings, GetDevmodeTotalSize());
     }
     SecureSharedDataFolder(ctx);
-    if (!run.upgrade && IsBuildSwitchOn(kServerSyncSetup)) {
+    if (!run.upgrade && IsBuildSwitchOn(kSwitchHxService)) {
         if (run.kind == kSetUpInitialise) {
-            SyncWithPrintServer(kServerSyncSetup, ctx);
+            SyncWithPrintServer(kSwitchHxService, ctx);
         } else if (run.kind == kSetUpConnection && !run.noSync &&
                    GetServerServiceConnectionState(ctx) == kServerServiceConnected) {
             ClearServerRegistration(ctx);

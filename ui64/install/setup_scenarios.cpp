@@ -17,6 +17,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -43,27 +44,16 @@ inline constexpr WCHAR kDriverTypeValue[] = u"QVEX";
 inline constexpr WCHAR kOsVersionKey[] = u"QstFileOSVersion";
 inline constexpr WCHAR kDriverVersionKey[] = u"DriverVersion";
 inline constexpr WCHAR kDriverNameKey[] = u"DrvInst";
-inline constexpr WCHAR kUserFileKey[] = u"DefaultQstName";
 inline constexpr WCHAR kListMarkKey[] = u"VORNAQVEXDriverFileList";
-inline constexpr WCHAR kPackageKey[] = u"DefaultQst";
 inline constexpr WCHAR kOtherFilesKey[] = u"OtherFiles";
-inline constexpr WCHAR kFreeSizeCountKey[] = u"FreeSizeCount";
-inline constexpr WCHAR kStampCountKey[] = u"StampCount";
-inline constexpr WCHAR kSetNameKey[] = u"setname";
-inline constexpr WCHAR kSetCommentKey[] = u"setcomment";
-inline constexpr WCHAR kQualityNameKey[] = u"qualityname";
-inline constexpr WCHAR kSystemFolderToken[] = u"%sysdir%";
-inline constexpr WCHAR kInformationSection[] = u"PrinterInformation";
 inline constexpr WCHAR kInformationKey[] = u"VORNAINFO";
-inline constexpr const WCHAR* kPresetRuleSections[] = {u"condition", u"disable"};
+inline constexpr const WCHAR* kPresetRuleSections[] = {kConditionSection, kDisableSection};
 
 // A path of the scenario folder: 34 characters besides the shared folder and the
 // name ("\qvex\", the time stamp, "\R", the code, the digit, ".qsb", terminator).
 constexpr int kScenarioPathReserve = 34;
 constexpr int kFreeSizeSlots = 10;
 constexpr int kListTextLength = 1025;
-// Feature 2 carries the administrator locks, whose marks the copies lose.
-constexpr int kLockFeature = 2;
 // A copy's index is one base-36 digit.
 constexpr int kMostScenarioCopies = 36;
 
@@ -169,7 +159,7 @@ bool WritePackageSections(const WCHAR* userFile, const WCHAR* package, const WCH
         FormatStampSection(section, stamp, ctx);
         if (!CopyIniSection(userIni, section, package, section, 0)) return false;
     }
-    return WriteScenarioHeader(package, ctx) && WriteText(package, kScenarioSection, kUserFileKey, userFile);
+    return WriteScenarioHeader(package, ctx) && WriteText(package, kScenarioSection, kDefaultPackageNameKey, userFile);
 }
 
 // The text of the user INI list key `key` followed by `suffix`.
@@ -190,9 +180,9 @@ bool WritePresetCopies(WCHAR* copy, const WCHAR* language, const WCHAR* printerS
         FormatPresetKey(key, i, kPresetKeyPath);
         ReadListText(ctx, key, u"", file);
         if (!CopyIniSection(file, printerSection, copy, language, 0)) return false;
-        ReadListText(ctx, key, u"Name", text);
+        ReadListText(ctx, key, kNameSuffix, text);
         if (!WriteText(copy, language, kSetNameKey, text)) return false;
-        ReadListText(ctx, key, u"Comment", text);
+        ReadListText(ctx, key, kCommentSuffix, text);
         if (!WriteText(copy, language, kSetCommentKey, text)) return false;
         for (const WCHAR* rules : kPresetRuleSections)
             if (!IsIniSectionWithoutEntries(rules, file) && !CopyIniSection(file, rules, copy, rules, 0)) return false;
@@ -212,7 +202,7 @@ bool WriteQualityCopies(WCHAR* copy, const WCHAR* language, const WCHAR* printer
         WCHAR file[kListTextLength];
         MakeQualityListKey(key, i);
         ReadListText(ctx, key, u"", file);
-        ReadListText(ctx, key, u"Name", text);
+        ReadListText(ctx, key, kNameSuffix, text);
         written = SetCopyName(copy, i, u"qsq") && CopyIniSection(file, printerSection, copy, language, 0) &&
                   WriteText(copy, language, kQualityNameKey, text) && WriteScenarioHeader(copy, ctx);
     }
@@ -222,7 +212,7 @@ bool WriteQualityCopies(WCHAR* copy, const WCHAR* language, const WCHAR* printer
 
 // Steps 5 and 7: the locked-settings module takes the lock marks out of the copies.
 void StripLockMarks(SettingsContext* ctx, DWORD event, WCHAR* copy) {
-    if (!IsFeatureCompiledIn(ctx, kLockFeature) || !IsAnyLockSet(ctx)) return;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAdminLocks) || !IsAnyLockSet(ctx)) return;
     ScenarioTextEvent record{copy};
     DispatchContextEvent(ctx, event, &record);
 }
@@ -233,7 +223,7 @@ bool WriteListFile(const WCHAR* userFile, const WCHAR* package, const WCHAR* fir
     WCHAR list[MAX_PATH];
     WCHAR copy[MAX_PATH];
     if (!MakeScenarioListPath(userFile, list) || !wtext::Copy(copy, MAX_PATH, firstCopy)) return false;
-    if (!WriteText(list, kScenarioSection, kListMarkKey, u"1") || !WriteText(list, kScenarioSection, kPackageKey, package))
+    if (!WriteText(list, kScenarioSection, kListMarkKey, u"1") || !WriteText(list, kScenarioSection, kDefaultPackageKey, package))
         return false;
     WCHAR key[32];
     for (int k = 1; k <= presets; ++k)
@@ -421,7 +411,7 @@ int RemoveScenarioBackup(const WCHAR* deletedFile) {
     if (list == nullptr) return 0;
     WCHAR* package = list + MAX_PATH;
     if (MakeScenarioListPath(deletedFile, list) && GetFileAttributesW(list) != INVALID_FILE_ATTRIBUTES) {
-        ReadIniString(kScenarioSection, kPackageKey, u"", package, MAX_PATH, list);
+        ReadIniString(kScenarioSection, kDefaultPackageKey, u"", package, MAX_PATH, list);
         // The list file lies wherever the user put the settings file, so what it
         // names is removed only when it is a scenario folder of the driver's own.
         const WCHAR* base = FindFileBaseName(package);
@@ -435,8 +425,8 @@ int RemoveScenarioBackup(const WCHAR* deletedFile) {
 
 int CopyPrinterInformationKey(const WCHAR* fromFile, const WCHAR* toFile) {
     WCHAR value[MAX_PATH];
-    ReadIniString(kInformationSection, kInformationKey, u"\x01", value, MAX_PATH, fromFile);
-    if (!(value[0] == 1 && value[1] == 0)) WriteIniString(kInformationSection, kInformationKey, value, toFile);
+    ReadIniString(kPrinterInformationSection, kInformationKey, u"\x01", value, MAX_PATH, fromFile);
+    if (!(value[0] == 1 && value[1] == 0)) WriteIniString(kPrinterInformationSection, kInformationKey, value, toFile);
     return 1;
 }
 

@@ -5,16 +5,12 @@
 #pragma once
 
 #include "core/store/settings_files.h"
+#include "core/store/ini_key_names.h"
 #include "platform/wintypes.h"
 
 // A settings version that is not there.
 inline constexpr int kVersionMissing = 0xFFFF;
-// The driver version text a copy was last brought up to.
-inline constexpr WCHAR kInstallVersionKey[] = u"DrvInstVersion";
 // CompareDriverVersions' classes.
 enum : int { kVersionSameOrNewer = 0, kVersionOlderMinor = 1, kVersionOlderMajor = 2 };
 // Package-file flags of a refresh after the driver changed.
 inline constexpr DWORD kPackageRefreshFlags = 4096;
-// The optional features of the print notification and of the administrator's locks.
-inline constexpr int kFeaturePrintNotification = 1;
-inline constexpr int kFeatureAdminLocks = 2;

@@ -18,6 +18,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/locale_probes.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
@@ -38,19 +39,13 @@
 #include "ui64/intake/job_control_side.h"
 #include "ui64/intake/settings_contexts.h"
 #include "ui64/messages/help_language.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 
-inline constexpr WCHAR kPresetCountKey[] = u"Count";
-inline constexpr WCHAR kQualityCountKey[] = u"QualityCount";
 inline constexpr WCHAR kTsCorrectionDoneKey[] = u"TSIniCorrectDone";
 inline constexpr WCHAR kLocalLowDoneKey[] = u"LocalLowCorrectDone";
-inline constexpr WCHAR kConditionSection[] = u"condition";
-inline constexpr WCHAR kDisableSection[] = u"disable";
-inline constexpr WCHAR kPrinterInformationSection[] = u"PrinterInformation";
 inline constexpr WCHAR kLocalLowLeaf[] = u"\\_qvex";
-inline constexpr WCHAR kSystemFolderMark[] = u"%sysdir%";
 // A key read with this default was missing.
 inline constexpr WCHAR kMissing[] = u"\x01";
 
@@ -168,7 +163,7 @@ int RepointSharedListKeys(const UserPaths& paths, bool quality) {
         if (quality) {
             MakeQualityListKey(key, n);
             wtext::Copy(nameKey, kUserListKeyLength, key);
-            wtext::Append(nameKey, kUserListKeyLength, u"Name");
+            wtext::Append(nameKey, kUserListKeyLength, kNameSuffix);
         } else {
             FormatPresetKey(key, n, kPresetKeyPath);
             FormatPresetKey(nameKey, n, kPresetKeyName);
@@ -207,7 +202,7 @@ void ApplyBatchLists(const UserPaths& paths, bool quality) {
         if (quality) {
             CopySections(path, userPath, {paths.section});
             wtext::Copy(nameKey, kUserListKeyLength, key);
-            wtext::Append(nameKey, kUserListKeyLength, u"Name");
+            wtext::Append(nameKey, kUserListKeyLength, kNameSuffix);
             CopyKeyIfPresent(paths.sharedIni, paths.userIni, paths.section, nameKey);
         } else {
             CopySections(path, userPath, {paths.section, kConditionSection, kDisableSection});
@@ -262,7 +257,7 @@ void MoveLocalLowLanguageData(const UserPaths& paths, const WCHAR* language, con
     CopyWholeIniSection(lowIni, kPrinterInformationSection, paths.userIni, kPrinterInformationSection,
                         kSectionCopyChars);
     const struct { const WCHAR* prefix; const WCHAR* countKey; } entries[] = {
-        {u"Stamp", u"StampCount"}, {u"FreeSize", u"FreeSizeCount"}, {u"ColorMatching", u"CmmCount"}};
+        {kStampSectionBase, kStampCountKey}, {kFreeSizeSectionBase, kFreeSizeCountKey}, {u"ColorMatching", u"CmmCount"}};
     for (const auto& entry : entries) {
         const int count = ReadIniInt(language, entry.countKey, 0, lowIni);
         for (int i = 0; i < count; ++i) {
@@ -272,10 +267,10 @@ void MoveLocalLowLanguageData(const UserPaths& paths, const WCHAR* language, con
         }
     }
     WCHAR package[MAX_PATH] = {};
-    ReadIniString(paths.section, u"DefaultQst", u"", package, MAX_PATH, paths.userIni);
+    ReadIniString(paths.section, kDefaultPackageKey, u"", package, MAX_PATH, paths.userIni);
     if (package[0] == 0) return;
     const struct { const WCHAR* countKey; const WCHAR* prefix; } lists[] = {
-        {u"NumDeficonfiles", u"Deficonfiles"}, {u"NumDefqualityfiles", u"Defqualityfiles"}};
+        {kPackagePresetCountKey, kPackagePresetEntryKey}, {kPackageQualityCountKey, kPackageQualityEntryKey}};
     for (const auto& list : lists) {
         const int count = ReadIniInt(language, list.countKey, 0, package);
         for (int i = 1; i <= count; ++i) {
@@ -283,7 +278,7 @@ void MoveLocalLowLanguageData(const UserPaths& paths, const WCHAR* language, con
             EntrySection(key, kUserListKeyLength, list.prefix, i, u"");
             ReadIniString(language, key, u"", value, MAX_PATH, package);
             const std::u16string_view text(value);
-            if (text.find(kSystemFolderMark) == std::u16string_view::npos) continue;
+            if (text.find(kSystemFolderToken) == std::u16string_view::npos) continue;
             const WCHAR* name = value + text.rfind(u'%') + 1;
             if (!IsPlainFileName(name) || !JoinPath(from, lowFolder, name) || !JoinPath(to, paths.userFolder, name))
                 continue;

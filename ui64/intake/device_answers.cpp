@@ -15,8 +15,6 @@ namespace {
 
 constexpr DWORD kCustomPaperSize = 256;
 constexpr DWORD kCustomPrintSize = 448;
-// Optional feature of the administrator locks.
-constexpr int kFeatureLocks = 2;
 constexpr SHORT kMonochrome = 1;
 
 bool IsUserPaperCode(DWORD code) {
@@ -40,7 +38,7 @@ DWORD GetCustomPaperTray(SettingsContext* ctx, DWORD paperCode, int mode) {
 
 int IsColorDeviceForRecord(BYTE lockBits, const DEVMODEW* record) {
     if ((GetDmMachineTypeBits(record) & 1) == 0) return 0;
-    if (IsFeatureCompiledIn(nullptr, kFeatureLocks) && (lockBits & 1) != 0 && GetDmColor(record) == kMonochrome)
+    if (IsFeatureCompiledIn(nullptr, kFeatureAdminLocks) && (lockBits & 1) != 0 && GetDmColor(record) == kMonochrome)
         return 0;
     return 1;
 }

@@ -3,6 +3,7 @@
 // into a settings context.
 #pragma once
 
+#include "core/settings/merge_flags.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/wintypes.h"
@@ -11,13 +12,13 @@ struct SettingsContext;
 
 // The merge flag words the library's callers pass to AdoptIncomingDevmode.
 enum : DWORD {
-    kAdoptDocumentNoSheet = 0x22000008,      // ORed with the header's fMode
-    kAdoptDeviceSheets = 0x400000A,
-    kAdoptQueryPrint = 0x8000008,
-    kAdoptDeviceCapabilities = 0x1000008,
-    kAdoptAfterSetup = 0x4000008,
-    kAdoptSettingsFileImport = 0x10000008,
-    kAdoptLockedSettingsDialog = 0x408000C,
+    kAdoptDocumentNoSheet = kMergeUnusedBit29 | kMergeRun | kMergeRunLegacy,  // ORed with the header's fMode
+    kAdoptDeviceSheets = kMergeLock26 | kMergeRunLegacy | kMergeUnusedBit1,
+    kAdoptQueryPrint = kMergeLock27 | kMergeRunLegacy,
+    kAdoptDeviceCapabilities = kMergeActionOnly | kMergeRunLegacy,
+    kAdoptAfterSetup = kMergeLock26 | kMergeRunLegacy,
+    kAdoptSettingsFileImport = kMergeNoReload | kMergeRunLegacy,
+    kAdoptLockedSettingsDialog = kMergeLock26 | kMergeKeepDisabled | kMergeWorkPrompt | kMergeRunLegacy,
 };
 
 // Conversion modes of DrvConvertDevMode.

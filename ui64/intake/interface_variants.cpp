@@ -6,11 +6,11 @@
 #include "ui64/intake/interface_variants.h"
 
 #include "core/model/node_queries.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/model_tables.h"
@@ -19,19 +19,20 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/printer_sections.h"
-#include "ui64/intake/devmode_intake.h"
-#include "ui64/intake/write_back.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/install/batch_install.h"
+#include "ui64/intake/devmode_intake.h"
+#include "ui64/intake/write_back.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/modules/module_rows.h"
 
 namespace {
 
-// The preset list's model options start here; the setting stores the preset index.
-constexpr DWORD kFirstPresetOption = 119;
-// Settings of fixed value list 2 keep their values when defaults are applied.
+// Settings of fixed value list 2 keep their values when defaults are applied; the
+// languages follow the driver's help file name.
 constexpr int kKeptSettingsList = 2;
+bool KeepsInterfaceValue(SettingsContext* /*ctx*/, WORD id) { return IsValueInFixedList(kKeptSettingsList, id) != 0; }
+constexpr DefaultsVariant kInterfaceDefaults = {&KeepsInterfaceValue, &GetHelpLanguageIndex};
 
 }  // namespace
 
@@ -54,27 +55,7 @@ const CoreVariants kLinkedCoreVariants = {
 void InitEnvironmentFlags(SettingsContext* ctx) { SetEnvironmentBytesVariant(ctx, TRUE); }
 
 void ApplyDefaultSettings(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->settings == nullptr || ctx->catalogue == nullptr) return;
-    WritePrivateHeader(ctx->settings, ctx);
-    for (int row = 0; row < ctx->catalogue->count; ++row) {
-        FieldDescriptor* field = &ctx->catalogue->rows[row];
-        const auto id = static_cast<WORD>(field->id);
-        if (id == kId_qdmPresetNo) {
-            SetFieldOptionValue(ctx, field, static_cast<DWORD>(GetItemDefault(id, ctx)) - kFirstPresetOption);
-        } else if (!IsValueInFixedList(kKeptSettingsList, id)) {
-            SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
-        }
-    }
-    const WORD language = GetHelpLanguageIndex(ctx);
-    SetFieldValue(ctx, kId_qdmLanguageID, language);
-    SetFieldValue(ctx, kId_qdmDspLanguageID, language);
-    WCHAR face[64] = {};
-    GetDefaultFontFace(ctx, face, 64);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmHFFontName), face);
-    SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmCopyProtectFontName), face);
-    SetAuthCharsetsFromSystem(ctx, 3);
-    LoadDriverId(ctx);
-    SetFieldToSystemCharset(ctx, kId_qdmCharSet);
+    FillModelDefaultsVariant(ctx, kInterfaceDefaults);
 }
 
 const FeatureModule* GetInterfaceModuleTable(LONG* count) {

@@ -67,7 +67,7 @@ bool IsSecretKind(DWORD kind) {
 // Whether kind `kind` keeps settings in printer data under their own names.
 bool IsStoredKind(SettingsContext* ctx, DWORD kind) {
     if (kind == kKindBillingCode || (kind >= kKindProductName && kind <= kKindLanguage)) return false;
-    if (kind >= kKindAuthUser && kind <= kKindAuthKey) return IsFeatureCompiledIn(ctx, 0) != 0;
+    if (kind >= kKindAuthUser && kind <= kKindAuthKey) return IsFeatureCompiledIn(ctx, kFeatureAuthentication) != 0;
     return true;
 }
 
@@ -181,7 +181,7 @@ int RestoreServerUserCode(SettingsContext* ctx) {
 }
 
 int HasJobControlCardAuth(SettingsContext* ctx) {
-    if (!IsCommonBlockEnabled() || ctx == nullptr || !IsFeatureCompiledIn(ctx, 0)) return 0;
+    if (!IsCommonBlockEnabled() || ctx == nullptr || !IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return 0;
     int answer = 0;
     if (OpenJobControl(ctx) == 0) {
         if (JobControlState* s = OpenStateWithProperties(ctx))

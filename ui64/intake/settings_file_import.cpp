@@ -10,6 +10,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
@@ -23,7 +24,6 @@
 namespace {
 
 // The driver INI key, in the language-code section, naming the default settings package.
-inline constexpr WCHAR kDefaultPackageKey[] = u"DefaultQst";
 
 // After an import the job-control library holds the file's personal values and the
 // settings hold the library's user code.

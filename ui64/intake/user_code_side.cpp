@@ -11,6 +11,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "core/store/user_code.h"
 #include "platform/codepage.h"
@@ -20,7 +21,6 @@ namespace {
 // Printer data of a user code a print server set.
 inline constexpr WCHAR kServerUseValue[] = u"ServerUse";
 inline constexpr WCHAR kUserCodeUseValue[] = u"UserCodeUse";
-inline constexpr WCHAR kUserCodeValue[] = u"UserCode";
 // "UserCode" holds the code's 8 characters and a terminator, as ANSI text.
 constexpr int kUserCodeLength = 8;
 

@@ -44,8 +44,6 @@ constexpr DWORD kJobItemsDocument = 0x589E;
 constexpr DWORD kJobItemsDocumentAll = 0x789E;
 constexpr DWORD kJobItemsReload = 0x1;
 constexpr DWORD kJobItemsExported = 0x789F;
-// Optional feature 0: authentication.
-constexpr int kFeatureAuthentication = 0;
 constexpr DWORD kFilledNetworkKey = 4;
 constexpr WORD kAdvancedDialog = 4019;
 constexpr WORD kNetworkKeyControl = 2988;

@@ -39,7 +39,8 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/advanced_module.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
+#include "ui64/modules/stamps_module.h"
 
 namespace {
 
@@ -98,8 +99,6 @@ constexpr DWORD kJobControlUserCodeKinds = 1;
 constexpr DWORD kUpdateNetworkKeyFocused = 0x400000;  // the key box had the focus since the last apply
 constexpr DWORD kDiskLimitRejected = 0xFFFFFFFF;      // the numeric box's mark of an invalid entry
 constexpr ULONGLONG kMachineWithManualTray = 140;
-constexpr int kFeatureAuthentication = 0;
-constexpr int kFeatureLocks = 2;
 constexpr DWORD kTextChars = 1025;
 
 bool IsListed(const WORD* first, const WORD* last, WORD id) {
@@ -466,7 +465,7 @@ int AdvancedDialogProc(SettingsContext* ctx, HWND dialog, void* row, UINT messag
     case kDialogPreset:
     case kDialogBasic: return PaperCombo(ctx, page, dialog, control, message, wParam, lParam);
     case kDialogFinish:
-        if (IsFeatureCompiledIn(ctx, kFeatureLocks) == 0) return 0;
+        if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) == 0) return 0;
         return FinishDefaultButton(ctx, page, control, message, wParam, lParam);
     case kDialogInit: return InitPage(ctx, page, dialog, control, message, wParam);
     case kDialogTrayNames: return TrayNameDialog(ctx, page, control, message, wParam, lParam);

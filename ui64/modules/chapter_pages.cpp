@@ -140,7 +140,7 @@ void SortChapterPages(ChapterPageEntry* list, int count) {
 int AddChapterPageText(SettingsContext* ctx, const WCHAR* text) {
     if (ctx == nullptr || text == nullptr) return -1;
     if (!HasOnlyChapterPageCharacters(text))
-        return IsBuildSwitchOn(9) ? kChapterMessageBadCharacter : kChapterMessageBadCharacterPlain;
+        return IsBuildSwitchOn(kSwitchChapterPageMessage) ? kChapterMessageBadCharacter : kChapterMessageBadCharacterPlain;
     // The page list, the merge's pages (zero-ended) and their texts.
     struct Buffers {
         WCHAR text[kChapterPageTextSize + 1];

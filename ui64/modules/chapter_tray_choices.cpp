@@ -19,7 +19,7 @@
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_paint.h"
 #include "ui64/controls/kind_support.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/option_list_rules.h"
 
 namespace {
 

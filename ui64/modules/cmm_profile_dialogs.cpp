@@ -427,8 +427,7 @@ void StartEmptyProfile(SettingsContext* ctx, DialogPage* page) {
 int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT message, UINT_PTR wParam,
                   LONG_PTR lParam, void*) {
     if (ctx == nullptr) return 0;
-    DialogPage* page = window != nullptr ? FindDialogByWindow(ctx, window) : nullptr;
-    if (page == nullptr) page = FindDialogPage(ctx, ctx->currentDialogId);
+    DialogPage* page = FindHookPage(ctx, window);
     if (page == nullptr) return 0;
     auto* control = static_cast<DialogControlRow*>(controlData);
     const WORD dialog = static_cast<WORD>(page->dialogId);

@@ -387,8 +387,7 @@ void OnUnitChosen(SettingsContext* ctx) {
 int CustomSizeHook(SettingsContext* ctx, HWND window, void* controlData, UINT message, UINT_PTR wParam,
                    LONG_PTR lParam, void*) {
     if (ctx == nullptr) return 0;
-    DialogPage* page = window != nullptr ? FindDialogByWindow(ctx, window) : nullptr;
-    if (page == nullptr) page = FindDialogPage(ctx, ctx->currentDialogId);
+    DialogPage* page = FindHookPage(ctx, window);
     if (page == nullptr) return 0;
     auto* control = static_cast<DialogControlRow*>(controlData);
     switch (page->dialogId) {

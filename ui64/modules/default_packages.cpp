@@ -17,8 +17,10 @@
 #include "core/store/default_presets.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
 #include "platform/dialogs.h"
@@ -37,8 +39,7 @@ namespace {
 
 inline constexpr WCHAR kQualityDoneKey[] = u"DrvInstQualityDone";
 inline constexpr WCHAR kPackInstallDoneKey[] = u"PackInstallDone";
-inline constexpr WCHAR kPresetRefreshKey[] = u"PresetRefresh";
-inline constexpr const WCHAR* kPresetSplitSections[] = {u"condition", u"disable"};
+inline constexpr const WCHAR* kPresetSplitSections[] = {kConditionSection, kDisableSection};
 
 // A quality copy is converted with the quality members.
 constexpr DWORD kConvertQualityCopy = 16;
@@ -108,7 +109,7 @@ bool ReadPackageDefaultQst(WCHAR* buffer, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return false;
     const WCHAR* driverIni = GetDriverIniPath(ctx);
     if (!IsDrivePath(driverIni)) return false;
-    ReadIniString(StoreSettingsLanguageCode(ctx), kPackageDefaultKey, u"", buffer, MAX_PATH, driverIni);
+    ReadIniString(StoreSettingsLanguageCode(ctx), kDefaultPackageKey, u"", buffer, MAX_PATH, driverIni);
     return buffer[0] != 0;
 }
 
@@ -150,7 +151,7 @@ int RefreshDefaultPresets(SettingsContext* ctx, int mode) {
     ReinstallDefaultPresets(ctx, 0);
     WriteIniString(GetPrinterListSection(ctx), kPresetRefreshKey, u"1", GetUserIniPath(ctx));
     const DWORD one = 1;
-    SetPrinterDataW(ctx->printer, kPresetRefreshKey, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    SetPrinterDataW(ctx->printer, kPresetRefreshValue, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
     return 1;
 }
 

@@ -4,18 +4,10 @@
 // of the combined files a package may ship.
 #pragma once
 
+#include "core/store/ini_key_names.h"
 #include "platform/wintypes.h"
 
-// The driver INI key that names the package's combined default settings file.
-inline constexpr WCHAR kPackageDefaultKey[] = u"DefaultQst";
-
 struct SettingsContext;
-
-// Keys of the default lists in the language-code section of a settings package.
-inline constexpr WCHAR kPackagePresetCountKey[] = u"NumDeficonfiles";
-inline constexpr WCHAR kPackagePresetEntryKey[] = u"Deficonfiles";
-inline constexpr WCHAR kPackageQualityCountKey[] = u"NumDefqualityfiles";
-inline constexpr WCHAR kPackageQualityEntryKey[] = u"Defqualityfiles";
 
 // "DefaultQst" of the language-code section of the driver INI into `buffer`
 // (MAX_PATH characters); true when the driver INI is a drive path and the value is

@@ -74,8 +74,6 @@ enum : WORD {
     kMessageMergeNameInvalid = 10051,
     kMessageAuthPasswordsDiffer = 12013,
 };
-constexpr WORD kConfirmPasswordSetting = 1639;  // the password typed a second time
-constexpr int kBillingSwitch = 22;
 constexpr DWORD kJobControlUserNameMask = 2048;
 constexpr DWORD kJobControlPasswordMask = 4096;
 constexpr DWORD kJobControlUserNameKind = 9;
@@ -167,7 +165,7 @@ bool IsPastedByteRefused(EntryPasteRule rule, BYTE b) {
     case kPasteNoQuote: return b == '"';
     case kPasteClass1: return IsAllowedInputChar(b, kInputIniText) == 0;
     case kPasteBilling: return !IsBillingChar(b);
-    case kPasteBillingSwitch: return IsBuildSwitchOn(kBillingSwitch) != 0 ? !IsBillingChar(b) : b == '"';
+    case kPasteBillingSwitch: return IsBuildSwitchOn(kSwitchBillingCodeCharacters) != 0 ? !IsBillingChar(b) : b == '"';
     default: return false;
     }
 }
@@ -232,7 +230,7 @@ int AcceptJobType(SettingsContext* ctx, DialogPage* page, HWND window) {
     if ((GetUpdateFlags(ctx) & kUpdateJobPasswordEdited) != 0) {
         const EntryBox* box = FindEntryBox(PasswordBoxOf(method));
         if (OkRuleRefuses(ctx, page)) return 1;
-        if (!ConfirmSecretText(ctx, window, box->settingId, kConfirmPasswordSetting, kDialogPasswordConfirm,
+        if (!ConfirmSecretText(ctx, window, box->settingId, kId_Row1639, kDialogPasswordConfirm,
                                kMessagePasswordsDiffer)) {
             EmptyAndFocus(ctx, window, box->settingId, box->controlId);
             return 1;
@@ -306,7 +304,7 @@ bool IsKeystrokeRefused(const EntryBox* box, WORD c) {
     case kKeyPrintable: return c != 8 && (c < 0x20 || c > 0x7E);
     case kKeyBilling: return !IsAsciiLetterOrDigit(c) && c != 8 && c != '-' && c != 0x7F;
     case kKeyBillingSwitch:
-        if (IsBuildSwitchOn(kBillingSwitch) != 0) return !IsAsciiLetterOrDigit(c) && c != 8 && c != '-' && c != 0x7F;
+        if (IsBuildSwitchOn(kSwitchBillingCodeCharacters) != 0) return !IsAsciiLetterOrDigit(c) && c != 8 && c != '-' && c != 0x7F;
         return c != 8 && (c < 0x20 || c > 0xFF || c == '"');
     default: return false;
     }
@@ -340,7 +338,7 @@ bool IsEntryCheckDialog(const SettingsContext* ctx, WORD dialogId) {
     case kDialogPopAuthentication: return true;
     case kDialogAuthPasswordConfirm:
     case kDialogNetworkKeyConfirm:
-    case kDialogAuthentication: return IsFeatureCompiledIn(ctx, 0) != 0;
+    case kDialogAuthentication: return IsFeatureCompiledIn(ctx, kFeatureAuthentication) != 0;
     default: return false;
     }
 }

@@ -39,11 +39,10 @@
 #include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
 
 namespace {
 
-constexpr int kLockFeature = 2;
 enum : WORD {
     kLockDialog = 4031,
     kLockStatusDialog = 4032,
@@ -135,7 +134,7 @@ constinit const FeatureModule kUiLocksModuleRow = {0, nullptr, &LockModuleComman
                                                    &LockModuleEvent};
 
 int LockModuleCommand(SettingsContext* ctx, WORD code, void* data) {
-    if (ctx == nullptr || !IsFeatureCompiledIn(ctx, kLockFeature)) return CoreCommand(ctx, code, data);
+    if (ctx == nullptr || !IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) return CoreCommand(ctx, code, data);
     if (code >= kCmdFirstStampCopy && code <= kCmdLastStampCopy) {
         // Without the default lock the command belongs to the next module.
         if (!IsDefaultLocked(ctx)) return 0;
@@ -155,7 +154,7 @@ int LockModuleCommand(SettingsContext* ctx, WORD code, void* data) {
 
 int LockModuleDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
                          LONG_PTR lParam, void*) {
-    if (ctx == nullptr || dialog == nullptr || !IsFeatureCompiledIn(ctx, kLockFeature)) return 0;
+    if (ctx == nullptr || dialog == nullptr || !IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) return 0;
     const DialogPage* page = FindDialogByWindow(ctx, dialog);
     if (page == nullptr) return 0;
     auto* row = static_cast<DialogControlRow*>(control);
@@ -167,7 +166,7 @@ int LockModuleDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT 
 }
 
 int LockModuleEvent(SettingsContext* ctx, DWORD event, void* record, void* data) {
-    if (ctx == nullptr || !IsFeatureCompiledIn(ctx, kLockFeature)) return CoreEvent(ctx, event, record, data);
+    if (ctx == nullptr || !IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) return CoreEvent(ctx, event, record, data);
     switch (event) {
     case kEventSubDialog61: SaveStampLockCopies(ctx); return 1;
     case kEventSubDialog62: DeleteStampLockSections(ctx); return 1;

@@ -25,7 +25,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/option_list_rules.h"
 #include "ui64/preview/preview.h"
 
 namespace {

@@ -3,12 +3,13 @@
 // (option_list_rules.tsv, turned into option_list_rules.inc by
 // make_option_list_rules.py); one table serves every model.
 
+#include "ui64/modules/option_list_rules.h"
+
 #include <iterator>
 
 #include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
-#include "ui64/modules/module_services.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/locale_probes.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
@@ -40,7 +41,7 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/default_packages.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/settings_summary.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ void FillPresetChoice(SettingsContext* ctx, DialogControlRow* row) {
             WCHAR key[kUserListKeyLength + 8] = {}, name[qvexui::kPresetTextLength] = {};
             LoadMessageText(ctx, option, key, kUserListKeyLength + 1, TRUE);
             key[kUserListKeyLength] = 0;
-            qvexui::ReadListEntry(ctx, key, u"Name", name, qvexui::kPresetTextLength);
+            qvexui::ReadListEntry(ctx, key, kNameSuffix, name, qvexui::kPresetTextLength);
             const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
             if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
         }
@@ -525,7 +526,7 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
     case kPageMaintenanceButton: OpenMaintenance(ctx, page, row, wParam, lParam); return 1;
     case kDefaultButton: SelectPreset(ctx, page, 0); return 1;
     case kUtilityButton:
-        if (!IsFeatureCompiledIn(ctx, 1)) return 0;
+        if (!IsFeatureCompiledIn(ctx, kFeaturePrintNotification)) return 0;
         ReadPrintNotificationSupport(ctx, 0);
         DispatchControlCommand(ctx, page, row, wParam, lParam);
         return 1;

@@ -28,7 +28,7 @@
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/option_list_rules.h"
 
 namespace {
 
@@ -226,8 +226,6 @@ static_assert(std::size(kDisabledItemRows) == 13);
 
 // Lines that the tint-block switch governs when build switch 8 is on.
 constexpr WORD kTintBlockLabels[] = {13420, 13423, 13424};
-constexpr int kTintBlockBuildSwitch = 8;
-constexpr int kTintBlockFeature = 3;
 
 bool Holds(const SettingsContext* ctx, const Condition& c) {
     if (GetFieldValue(ctx, c.setting) != c.value) return false;
@@ -315,7 +313,7 @@ bool LineStays(SettingsContext* ctx, WalkState* walk, WORD label, WORD valueKey)
         if (kind > 31 || (row.kinds & (1u << kind)) == 0) return false;
     }
     if (label == kLabelCompanion && IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) != 1) return false;
-    if (IsBuildSwitchOn(kTintBlockBuildSwitch) && IsFeatureCompiledIn(ctx, kTintBlockFeature)) {
+    if (IsBuildSwitchOn(kSwitchTintBlockPlugin) && IsFeatureCompiledIn(ctx, kFeatureTintBlockUi)) {
         for (WORD tint : kTintBlockLabels)
             if (tint == label && GetFieldValue(ctx, kId_qdmFunc2SelectTintBlockUI) != 0) return false;
     }

@@ -7,6 +7,10 @@
 
 struct SettingsContext;
 
+// Rebuilds the text of summary control `control` of `dialog` from the current
+// settings; sets it only when it changed.
+void BuildSettingsSummary(SettingsContext* ctx, HWND dialog, int control);
+
 // A control's summary list: its extra record of kind 4 (kind, entry count, then
 // label string id, switch key and value key per entry).
 struct SummaryListRow {

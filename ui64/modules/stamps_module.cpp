@@ -3,6 +3,8 @@
 // text-stamp, header/footer and copy-protect dialogs, the numeric fields of the
 // margin and finishing dialogs, and the grey state of the stamp buttons.
 
+#include "ui64/modules/stamps_module.h"
+
 #include <string_view>
 
 #include "core/settings/build_switches.h"
@@ -23,7 +25,6 @@
 #include "ui64/messages/message_boxes.h"
 #include "ui64/modules/font_lists.h"
 #include "ui64/modules/module_rows.h"
-#include "ui64/modules/module_services.h"
 #include "ui64/preview/preview_overlays.h"
 
 namespace {
@@ -209,14 +210,14 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
     const Kind* kind = nullptr;
     if (edit) {
         if (SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
-        if (IsFeatureCompiledIn(ctx, 2)) SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 1);
+        if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 1);
         for (const Kind& k : kKinds)
             if (k.kind == GetFieldValue(ctx, kId_qdmWmKind)) kind = &k;
         if (kind != nullptr) AddUpdateFlags(ctx, kUpdateStampTitle + kind->title);
     } else {
         for (const Kind& k : kKinds)
             if (k.button == button) kind = &k;
-        if (button == kNewTextButton && IsFeatureCompiledIn(ctx, 2))
+        if (button == kNewTextButton && IsFeatureCompiledIn(ctx, kFeatureAdminLocks))
             SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 0);
         AddUpdateFlags(ctx, kUpdateNewStamp + kind->defaultButton);
     }
@@ -414,7 +415,7 @@ void ResetFontChoice(SettingsContext* ctx, HWND dialog, WORD, WORD faceId, WORD 
     WCHAR face[kTextLength] = {};
     GetDefaultFontFace(ctx, face, kTextLength);
     // Locked defaults keep the face the administrator set.
-    if (IsFeatureCompiledIn(ctx, 2) && IsDefaultLocked(ctx)) {
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDefaultLocked(ctx)) {
         if (dialogId == kDialogMargin) ReadSettingText(ctx, kId_qdmHFFontName, face);
         else if (dialogId == kDialogCopyProtect) ReadSettingText(ctx, kId_qdmCopyProtectFontName, face);
     } else if (IsHeaderFooterLocked(ctx) && dialogId == kDialogMargin) {

@@ -3,6 +3,8 @@
 // fetched user INI taken into this user's INI and list files, and the fetched
 // device-configuration file taken into the local one.
 
+#include "ui64/sync/server_lists.h"
+
 #include <cstring>
 
 #include "core/settings/field_catalogue.h"
@@ -13,6 +15,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -25,7 +28,7 @@
 #include "ui64/features/quality_lists.h"
 #include "ui64/install/first_use.h"
 #include "ui64/intake/settings_file_import.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 
@@ -132,8 +135,8 @@ bool CopyList(const ImportNames& n, const WCHAR* countKey, bool quality, bool* s
                      !wtext::Append(rebased, MAX_PATH, u"\\") || !wtext::Append(rebased, MAX_PATH, name);
         if (skipped[i]) continue;
         WriteIniString(n.section, key, rebased, n.userIni);
-        CopyKey(n, n.server, n.section, ListKey(key, i, quality, u"Name"), true);
-        if (!quality) CopyKey(n, n.server, n.section, ListKey(key, i, quality, u"Comment"), true);
+        CopyKey(n, n.server, n.section, ListKey(key, i, quality, kNameSuffix), true);
+        if (!quality) CopyKey(n, n.server, n.section, ListKey(key, i, quality, kCommentSuffix), true);
     }
     return true;
 }
@@ -218,13 +221,13 @@ int ImportServerLists(ServerConfigLink* link, SettingsContext* ctx) {
         wtext::CopyCut(n->server, MAX_PATH, link->serverPrinterName);
         wtext::CopyCut(n->section, MAX_PATH, GetPrinterSectionName(ctx));
 
-        CopyEntries(ctx, *n, u"FreeSizeCount", kFreeSizeLimit, FormatFreeSizeSection, kFreeSizeEntryIds, std::size(kFreeSizeEntryIds));
-        CopyEntries(ctx, *n, u"StampCount", kStampLimit, FormatStampSection, kStampEntryIds, std::size(kStampEntryIds));
+        CopyEntries(ctx, *n, kFreeSizeCountKey, kFreeSizeLimit, FormatFreeSizeSection, kFreeSizeEntryIds, std::size(kFreeSizeEntryIds));
+        CopyEntries(ctx, *n, kStampCountKey, kStampLimit, FormatStampSection, kStampEntryIds, std::size(kStampEntryIds));
         static_assert(sizeof(bool) == 1);
         bool skippedPresets[kServerListLimit] = {};
         bool skippedQuality[kServerListLimit] = {};
-        const bool presets = CopyList(*n, u"Count", false, skippedPresets);
-        const bool qualities = CopyList(*n, u"QualityCount", true, skippedQuality);
+        const bool presets = CopyList(*n, kPresetCountKey, false, skippedPresets);
+        const bool qualities = CopyList(*n, kQualityCountKey, true, skippedQuality);
 
         // A list the copy did not hold keeps its files as well.
         PushSettingsSnapshot(ctx);

@@ -4,7 +4,7 @@
 // hand-over, and the two small questions setup, the record conversion and the
 // rename ask the service.
 
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 #include <cstring>
 
@@ -12,11 +12,13 @@
 #include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/system_path_prefix.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -42,7 +44,6 @@ namespace {
 constexpr int kFormatLength = 1024;
 constexpr WCHAR kLocalBaseFormat[] = u"%%SystemDrive%%\\_qvex\\%ws";
 constexpr WCHAR kDriverPathPrefix[] = u"%%Driver%%";
-constexpr WCHAR kSystemDrivePrefix[] = u"%SYSTEMDRIVE%";
 // The character of the interface library's name that tells the two libraries apart.
 constexpr int kLibraryNameVariantIndex = 6;
 
@@ -166,6 +167,17 @@ int FetchListFiles(ServerConfigLink* link, const WCHAR* format, const WCHAR* loc
     return 1;
 }
 
+// Binds `link` to the service and asks the server type of the context's printer,
+// whose section name goes into `section` (MAX_PATH characters); the link keeps the
+// type. False when the service cannot be bound.
+bool OpenForPrinter(ServerConfigLink* link, SettingsContext* ctx, WCHAR* section, BYTE* type) {
+    if (!BindServerService(link, ctx)) return false;
+    wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
+    *type = AskServerType(link, section);
+    link->serverType = *type;
+    return true;
+}
+
 }  // namespace
 
 // ---- enabling and binding -----------------------------------------------------------
@@ -175,30 +187,9 @@ int IsServerServiceApplicable(SettingsContext* ctx) {
     return IsTerminalServicesPrinter(ctx->printer) && IsServerServiceInstalled(ctx) ? 1 : 0;
 }
 
-int IsServerServiceEnabledNoContext() {
-    if (!IsBuildSwitchOn(7)) return 0;
-    DWORD flag = 0;
-    if (!ReadMachineRegistryValue(kRelayDriverRegistryKey, kHxBidiFlagValue, &flag, sizeof(flag)) || flag != 1)
-        return 0;
-    WCHAR path[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return 0;
-    if (!wtext::Append(path, MAX_PATH, u"\\") || !wtext::Append(path, MAX_PATH, kServerServiceLibrary)) return 0;
-    return FileExists(path) ? 1 : 0;
-}
-
 int BindServerService(ServerConfigLink* link, SettingsContext* ctx) {
     WCHAR path[MAX_PATH] = {};
     BuildServerServicePath(path, MAX_PATH, ctx);
-    return BindAt(link, path);
-}
-
-int BindServerServiceNoContext(ServerConfigLink* link) {
-    WCHAR path[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || !wtext::Append(path, MAX_PATH, u"\\") ||
-        !wtext::Append(path, MAX_PATH, kServerServiceLibrary))
-        path[0] = 0;
     return BindAt(link, path);
 }
 
@@ -389,8 +380,8 @@ int CopyServerFiles(ServerConfigLink* link, SettingsContext* ctx) {
     if (!FetchNamed(link, format, localBase, userIniName)) return 0;
     WCHAR fetched[MAX_PATH];
     if (!GetServerUserIniCopyPath(ctx, fetched)) return 0;
-    return FetchListFiles(link, format, localBase, fetched, u"Count", false) &&
-                   FetchListFiles(link, format, localBase, fetched, u"QualityCount", true)
+    return FetchListFiles(link, format, localBase, fetched, kPresetCountKey, false) &&
+                   FetchListFiles(link, format, localBase, fetched, kQualityCountKey, true)
                ? 1
                : 0;
 }
@@ -417,13 +408,13 @@ int GetServerFile(ServerConfigLink* link, const WCHAR* serverPath, const WCHAR* 
 }
 
 void CreateEmptyLocalFile(const WCHAR* localPath) {
-    if (localPath == nullptr || !wtext::StartsWithNoCase(localPath, kSystemDrivePrefix)) return;
+    if (localPath == nullptr || !wtext::StartsWithNoCase(localPath, kSystemDriveToken)) return;
     WCHAR windows[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
     if (length < 2 || length >= MAX_PATH) return;
     WCHAR path[MAX_PATH];
     if (!wtext::CopyN(path, MAX_PATH, windows, 2) ||
-        !wtext::Append(path, MAX_PATH, localPath + wtext::Length(kSystemDrivePrefix)))
+        !wtext::Append(path, MAX_PATH, localPath + wtext::Length(kSystemDriveToken)))
         return;
     ForceDeleteFile(path);
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -435,7 +426,7 @@ int ReloadAfterServerSync(ServerConfigLink* link, SettingsContext* ctx) {
     LoadStoredFieldsEx(ctx->printer, ctx, 2, kLoadFromServer, link);
     const DWORD one = 1;
     WritePrinterDataBinary(ctx->printer, &one, sizeof(one), kPresetRefreshValue);
-    WriteIniString(GetPrinterSectionName(ctx), kPresetRefreshValue, u"1", GetUserIniPath(ctx));
+    WriteIniString(GetPrinterSectionName(ctx), kPresetRefreshKey, u"1", GetUserIniPath(ctx));
     return 1;
 }
 
@@ -444,11 +435,9 @@ int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType) {
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerService(link, ctx)) {
-        WCHAR section[MAX_PATH];
-        wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-        const BYTE type = AskServerType(link, section);
-        link->serverType = type;
+    WCHAR section[MAX_PATH];
+    BYTE type = 0;
+    if (OpenForPrinter(link, ctx, section, &type)) {
         if (serverType != nullptr) *serverType = type;
         if (type == kServerTypeRecord && record != nullptr) {
             TakeAnsiServerName(link);
@@ -474,11 +463,9 @@ int ClearServerRegistration(SettingsContext* ctx) {
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerService(link, ctx)) {
-        WCHAR section[MAX_PATH];
-        wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-        const BYTE type = AskServerType(link, section);
-        link->serverType = type;
+    WCHAR section[MAX_PATH];
+    BYTE type = 0;
+    if (OpenForPrinter(link, ctx, section, &type)) {
         if (type == kServerTypeFiles || type == kServerTypeRecord || type == kServerTypeClearOnly) {
             TakeAnsiServerName(link);
             if (Entry<HxSaveInformationClearFn>(link->saveInformationClear)(section, type) == 0 &&
@@ -491,11 +478,11 @@ int ClearServerRegistration(SettingsContext* ctx) {
 }
 
 int GetServerTypeOfPrinter(HANDLE printer, const WCHAR* printerName, DWORD* type) {
-    if (printerName == nullptr || !IsTerminalServicesPrinter(printer) || !IsServerServiceEnabledNoContext()) return 0;
+    if (printerName == nullptr || !IsTerminalServicesPrinter(printer) || !IsServerServiceInstalled(nullptr)) return 0;
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerServiceNoContext(link)) {
+    if (BindServerService(link, nullptr)) {
         const BYTE answer = AskServerType(link, printerName);
         if (type != nullptr) {
             *type = answer;

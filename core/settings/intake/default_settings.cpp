@@ -8,7 +8,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/companion_tables.h"
-#include "core/settings/intake/core_variants.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -51,11 +51,21 @@ bool IsLockedField(const SettingsContext* ctx, WORD id) {
     }
 }
 
-void SetLanguagesFromHelpFile(SettingsContext* ctx) {
-    const WORD language = GetHelpFileLanguageId(ctx);
+void SetLanguages(SettingsContext* ctx, WORD language) {
     SetFieldValue(ctx, kId_qdmLanguageID, language);
     SetFieldValue(ctx, kId_qdmDspLanguageID, language);
 }
+
+void SetLanguagesFromHelpFile(SettingsContext* ctx) {
+    SetLanguages(ctx, GetHelpFileLanguageId(ctx));
+}
+
+// The core's defaults: the font table's settings and the locked fields keep their
+// values; the languages follow the printer's help file.
+bool KeepsCoreValue(SettingsContext* ctx, WORD id) {
+    return (id >= kId_qdmFontTableNum && id <= kId_qdmOptionFont) || IsLockedField(ctx, id);
+}
+constexpr DefaultsVariant kCoreDefaults = {&KeepsCoreValue, &GetHelpFileLanguageId};
 
 // A wide text of the ModelRecord into `width` ANSI bytes at `offset`.
 void WriteAnsiText(BYTE* record, UINT offset, int width, LPCWSTR text) {
@@ -190,7 +200,7 @@ void ResetFieldToDefault(SettingsContext* ctx, FieldDescriptor* field) {
     SetFieldOptionValue(ctx, field, static_cast<DWORD>(GetItemDefault(id, ctx)));
 }
 
-void FillModelDefaults(SettingsContext* ctx) {
+void FillModelDefaultsVariant(SettingsContext* ctx, const DefaultsVariant& variant) {
     if (ctx == nullptr || ctx->settings == nullptr || ctx->catalogue == nullptr) return;
     WritePrivateHeader(ctx->settings, ctx);
     for (int row = 0; row < ctx->catalogue->count; ++row) {
@@ -200,11 +210,10 @@ void FillModelDefaults(SettingsContext* ctx) {
             SetFieldOptionValue(ctx, field, static_cast<DWORD>(GetItemDefault(id, ctx)) - kFirstPresetOption);
             continue;
         }
-        if (id >= kId_qdmFontTableNum && id <= kId_qdmOptionFont) continue;
-        if (IsLockedField(ctx, id)) continue;
+        if (variant.keepsValue(ctx, id)) continue;
         SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
     }
-    SetLanguagesFromHelpFile(ctx);
+    SetLanguages(ctx, variant.languageId(ctx));
     WCHAR face[64] = {};
     GetDefaultFontFace(ctx, face, 64);
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmHFFontName), face);
@@ -212,6 +221,10 @@ void FillModelDefaults(SettingsContext* ctx) {
     SetAuthCharsetsFromSystem(ctx, 3);
     SetFieldToSystemCharset(ctx, kId_qdmCharSet);
     LoadDriverId(ctx);
+}
+
+void FillModelDefaults(SettingsContext* ctx) {
+    FillModelDefaultsVariant(ctx, kCoreDefaults);
 }
 
 void SetDriverVersionText(SettingsContext* ctx) {

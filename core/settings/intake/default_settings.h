@@ -25,6 +25,14 @@ BYTE* CreateSettingsBufferVariant(SettingsContext* ctx, int mode, BOOL refreshWo
 void BuildDefaultSettings(SettingsContext* ctx);
 // The steps of the build, also called alone.
 void FillModelDefaults(SettingsContext* ctx);
+// What a library's build of FillModelDefaults does its own way: which settings keep
+// their values instead of taking the model's default (the preset number always takes
+// it), and the UI language the two language settings take.
+struct DefaultsVariant {
+    bool (*keepsValue)(SettingsContext* ctx, WORD id);
+    WORD (*languageId)(SettingsContext* ctx);
+};
+void FillModelDefaultsVariant(SettingsContext* ctx, const DefaultsVariant& variant);
 void SetEnvironmentBytes(SettingsContext* ctx);
 // The environment bytes with the two companion-program flags read from the registry
 // (a library's build of the step) or cleared (the core's).

@@ -213,7 +213,7 @@ int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWOR
     }
 
     if ((mergeFlags & kMergeLockGroup) && (variant.locksOnEveryPlatform || !IsWin9xPlatform()) &&
-        IsFeatureCompiledIn(ctx, 2)) {
+        IsFeatureCompiledIn(ctx, kFeatureAdminLocks)) {
         ApplyLockedValues(ctx->printer, ctx);
         if (IsRemotePrinter(ctx)) {
             DispatchContextEvent(ctx, kEventResolutionLockToQualityLists, nullptr);

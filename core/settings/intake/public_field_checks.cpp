@@ -9,8 +9,8 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/settings/core_variants.h"
 #include "core/settings/field_access.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_id_names.h"

@@ -1,4 +1,4 @@
-// Node queries on the value-check fixture: items by id and key, the item chosen for
+// Node queries on the value-check fixture: items by id, key and key pair, the item chosen for
 // a setting under its rules, transact chains, printable areas and paper sizes, the
 // font lists and the field helpers over the model.
 
@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -30,6 +31,38 @@ protected:
         return ReadItemNode(ctx_, item, &node) ? node.symbolKey : 0;
     }
 };
+
+TEST_F(NodeQueriesTest, ItemByKeyPairFindsIdentityItemsByTheirKeyAlone) {
+    SettingsContext* ctx = ctx_;
+    const ModelImage* image = ctx->modelImage;
+    ASSERT_NE(image, nullptr);
+    ModelOffset identity = 0, shared = 0;
+    ItemNode identityNode{}, sharedNode{};
+    ItemNode node{};
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0; at = PlainOffset(node.next)) {
+        ASSERT_TRUE(ReadImageRecord(image, at, &node));
+        // Only the first node with its key: an earlier one would be found first.
+        if (identity == 0 && (node.uiType & kUiIdentity) && FindItemNodeByKey(node.symbolKey, ctx) == at) {
+            identity = at;
+            identityNode = node;
+        }
+        if (shared == 0 && !(node.uiType & kUiIdentity) && node.sharingKey != 0 &&
+            FindItemNodeByKey(node.symbolKey, ctx) == at) {
+            shared = at;
+            sharedNode = node;
+        }
+    }
+    ASSERT_NE(identity, 0u) << "the model has an Identity item";
+    EXPECT_EQ(FindItemNodeByKeyPair(ctx, identityNode.symbolKey, static_cast<SHORT>(identityNode.sharingKey + 1)),
+              identity);
+    if (shared != 0) {
+        EXPECT_EQ(FindItemNodeByKeyPair(ctx, sharedNode.symbolKey, sharedNode.sharingKey), shared);
+    }
+    EXPECT_EQ(FindItemNodeByKeyPair(ctx, 0x7FFF, 0), 0u);
+    SettingsContext noImage{};
+    EXPECT_EQ(FindItemNodeByKeyPair(&noImage, identityNode.symbolKey, 0), 0u);
+    EXPECT_EQ(FindItemNodeByKeyPair(nullptr, identityNode.symbolKey, 0), 0u);
+}
 
 TEST_F(NodeQueriesTest, ItemsAnswerTheirTypesOptionsAndDefaults) {
     EXPECT_EQ(std::u16string(GetUiResourceDllName(ctx_)), u"QVEXUIUS.DLL");

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -26,6 +27,28 @@ TEST(BuildSwitches, AnswerTheConfiguredFeatureBitmap) {
     for (int high = 32; high < 64; ++high) EXPECT_EQ(IsBuildSwitchOn(high), 0) << high;
     EXPECT_EQ(IsBuildSwitchOn(-1), 0);
     EXPECT_EQ(IsBuildSwitchOn(64), 0);
+}
+
+// The one list of names states each switch's state; the bitmap answers it.
+TEST(BuildSwitches, EachNamedSwitchAnswersItsStatedState) {
+    struct Named {
+        int number;
+        int on;
+        const char* name;
+    };
+    const Named switches[] = {
+#define BUILD_SWITCH(name, number, on) {number, on, #name},
+#include "core/settings/build_switch_names.inc"
+#undef BUILD_SWITCH
+    };
+    for (const Named& s : switches) EXPECT_EQ(IsBuildSwitchOn(s.number), s.on) << s.name;
+    const Named features[] = {
+#define OPTIONAL_FEATURE(name, number) {number, 1, #name},
+#include "core/settings/build_switch_names.inc"
+#undef OPTIONAL_FEATURE
+    };
+    EXPECT_EQ(std::size(features), 6u);
+    for (const Named& f : features) EXPECT_EQ(IsFeatureCompiledIn(nullptr, f.number), 1) << f.name;
 }
 
 TEST(BuildSwitches, FixedAnswers) {

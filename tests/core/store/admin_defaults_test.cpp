@@ -15,8 +15,8 @@
 #include "core/store/registry_data.h"
 #include "platform/registry.h"
 #include "platform/security.h"
-#include "tests/core/store/store_fixture.h"
 #include "tests/support/module_recorder.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/registry_data.h"
 #include "core/store/server_sync.h"
-#include "tests/core/store/bidi_fixture.h"
+#include "tests/support/bidi_fixture.h"
 
 namespace {
 

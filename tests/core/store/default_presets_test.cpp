@@ -11,7 +11,7 @@
 #include "core/store/default_presets.h"
 #include "core/store/preset_lists.h"
 #include "platform/locale.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

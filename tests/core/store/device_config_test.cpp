@@ -9,7 +9,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/bidi_switches.h"
 #include "platform/heap.h"
-#include "tests/core/store/bidi_fixture.h"
+#include "tests/support/bidi_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/store/file_helpers.h"
 #include "core/store/paths.h"
 #include "platform/handles.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

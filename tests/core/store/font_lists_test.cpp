@@ -8,7 +8,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/field_persistence.h"
 #include "core/store/font_lists.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

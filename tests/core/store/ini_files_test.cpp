@@ -15,7 +15,7 @@
 #include "platform/modules.h"
 #include "platform/profile.h"
 #include "platform/security.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/store/ini_text.h"
 #include "core/store/user_lists.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
 #include "platform/profile.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/settings/setting_id_names.h"
 #include "core/store/job_control.h"
 #include "platform/modules.h"
-#include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

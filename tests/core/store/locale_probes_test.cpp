@@ -12,7 +12,7 @@
 #include "platform/locale.h"
 #include "platform/modules.h"
 #include "platform/print_notification.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

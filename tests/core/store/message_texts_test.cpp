@@ -17,8 +17,8 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/modules.h"
-#include "tests/core/store/store_fixture.h"
 #include "tests/support/module_recorder.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/store/registry_data.h"
 #include "platform/modules.h"
 #include "platform/security.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

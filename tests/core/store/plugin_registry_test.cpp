@@ -12,8 +12,8 @@
 #include "platform/heap.h"
 #include "platform/modules.h"
 #include "platform/security.h"
-#include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

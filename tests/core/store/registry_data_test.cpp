@@ -11,7 +11,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/registry_data.h"
 #include "platform/devmode.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

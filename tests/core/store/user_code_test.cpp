@@ -7,7 +7,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/user_code.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace {
 

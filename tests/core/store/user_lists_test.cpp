@@ -11,7 +11,7 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/default_settings.h"
@@ -194,40 +195,6 @@ TEST_F(SettingsIntakeTest, MergeWithNeitherRunBitChangesNothing) {
     reinterpret_cast<DEVMODEW*>(record.data())->dmCopies = 9;
     EXPECT_EQ(AdoptJobDevmode(ctx, reinterpret_cast<const DEVMODEW*>(record.data()), 0x10000), 1);
     EXPECT_EQ(std::vector<BYTE>(ctx->settings, ctx->settings + 1236), before);
-    Destroy(ctx);
-}
-
-TEST_F(SettingsIntakeTest, ItemByKeyPairFindsIdentityItemsByTheirKeyAlone) {
-    SettingsContext* ctx = Build();
-    ASSERT_NE(ctx, nullptr);
-    const ModelImage* image = ctx->modelImage;
-    ASSERT_NE(image, nullptr);
-    ModelOffset identity = 0, shared = 0;
-    ItemNode identityNode{}, sharedNode{};
-    ItemNode node{};
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0; at = PlainOffset(node.next)) {
-        ASSERT_TRUE(ReadImageRecord(image, at, &node));
-        // Only the first node with its key: an earlier one would be found first.
-        if (identity == 0 && (node.uiType & kUiIdentity) && FindItemNodeByKey(node.symbolKey, ctx) == at) {
-            identity = at;
-            identityNode = node;
-        }
-        if (shared == 0 && !(node.uiType & kUiIdentity) && node.sharingKey != 0 &&
-            FindItemNodeByKey(node.symbolKey, ctx) == at) {
-            shared = at;
-            sharedNode = node;
-        }
-    }
-    ASSERT_NE(identity, 0u) << "the model has an Identity item";
-    EXPECT_EQ(FindItemNodeByKeyPair(ctx, identityNode.symbolKey, static_cast<SHORT>(identityNode.sharingKey + 1)),
-              identity);
-    if (shared != 0) {
-        EXPECT_EQ(FindItemNodeByKeyPair(ctx, sharedNode.symbolKey, sharedNode.sharingKey), shared);
-    }
-    EXPECT_EQ(FindItemNodeByKeyPair(ctx, 0x7FFF, 0), 0u);
-    SettingsContext noImage{};
-    EXPECT_EQ(FindItemNodeByKeyPair(&noImage, identityNode.symbolKey, 0), 0u);
-    EXPECT_EQ(FindItemNodeByKeyPair(nullptr, identityNode.symbolKey, 0), 0u);
     Destroy(ctx);
 }
 

@@ -10,7 +10,7 @@
 
 #include "gr64/entry/driver_entry.h"
 #include "gr64/render/surfaces.h"
-#include "tests/gr64/render/render_page_fixture.h"
+#include "tests/support/render_page_fixture.h"
 
 class HookPageTest : public RenderPageTest {
 protected:

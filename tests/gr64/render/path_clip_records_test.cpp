@@ -7,7 +7,7 @@
 
 #include "gr64/pdev/pdev.h"
 #include "gr64/stream/display_list_records.h"
-#include "tests/gr64/render/render_page_fixture.h"
+#include "tests/support/render_page_fixture.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/modules/chapters_module.h"

@@ -14,7 +14,7 @@
 #include "gr64/stream/display_list_records.h"
 #include "gr64/stream/font_descriptor.h"
 #include "platform/heap.h"
-#include "tests/gr64/stream/stream_page_fixture.h"
+#include "tests/support/stream_page_fixture.h"
 
 namespace {
 

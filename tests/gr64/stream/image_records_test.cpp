@@ -10,7 +10,7 @@
 #include "core/settings/byte_order.h"
 #include "gr64/stream/display_list_records.h"
 #include "platform/heap.h"
-#include "tests/gr64/stream/stream_page_fixture.h"
+#include "tests/support/stream_page_fixture.h"
 
 namespace {
 

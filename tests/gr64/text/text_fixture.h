@@ -13,7 +13,7 @@
 #include "gr64/stream/glyph_cache.h"
 #include "gr64/text/text_output.h"
 #include "platform/builtin_font.h"
-#include "tests/gr64/render/render_page_fixture.h"
+#include "tests/support/render_page_fixture.h"
 
 // The transform of the test fonts: 2,048 font units to 16 pixels, exact in floats.
 inline constexpr float kTextScale = 1.0f / 128;

@@ -9,7 +9,7 @@
 #include "core/settings/printer_info.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/base/driver_values.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/controls/control_windows.h"
 
 class ControlProcs : public DialogEngineTest {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/field_access.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/controls/preview_regions.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/regtypes.h"
 #include "platform/spooler.h"
 #include "platform/user_script.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/dialog/control_help.h"
 
 namespace {

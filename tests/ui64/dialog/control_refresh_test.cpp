@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "core/settings/field_access.h"
 #include "core/settings/dialog_lookups.h"
+#include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/store/preset_lists.h"
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/dialog_aids.h"
 

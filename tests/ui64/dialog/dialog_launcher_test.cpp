@@ -14,8 +14,8 @@
 #include "platform/handles.h"
 #include "platform/prsht.h"
 #include "platform/system.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
 
 namespace {
 

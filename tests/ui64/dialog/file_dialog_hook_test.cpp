@@ -15,7 +15,7 @@
 #include "platform/help_shell.h"
 #include "platform/security.h"
 #include "platform/spooler.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/file_dialog_hook.h"
 

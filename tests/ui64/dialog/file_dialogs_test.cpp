@@ -12,7 +12,7 @@
 #include "platform/commdlg.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "tests/ui64/features/user_list_fixture.h"
+#include "tests/support/user_list_fixture.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"

@@ -9,7 +9,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/snapshot_stack.h"
 #include "platform/codepage.h"
-#include "tests/ui64/features/user_list_fixture.h"
+#include "tests/support/user_list_fixture.h"
 #include "ui64/features/preset_slots.h"
 
 using namespace qvexui;

@@ -19,7 +19,7 @@
 #include "platform/profile.h"
 #include "platform/security.h"
 #include "platform/system.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/install/data_folders.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/store/paths.h"
 #include "platform/modules.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/base/interface_paths.h"
 #include "ui64/install/first_use.h"
 

@@ -10,7 +10,7 @@
 #include "core/settings/settings_record.h"
 #include "platform/locale.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/install/install_options.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/settings/settings_context.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/install/model_database.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/handles.h"
 #include "platform/processes.h"
 #include "platform/winuser.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/install/package_files.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/install/printer_keys.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/store/registry_data.h"
 #include "platform/modules.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "tests/support/server_service_standin.h"
 #include "ui64/install/printer_rename.h"
 

@@ -12,7 +12,7 @@
 #include "platform/links.h"
 #include "platform/profile.h"
 #include "platform/system.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/base/driver_values.h"
 #include "ui64/install/setup_scenarios.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/store/paths.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/base/interface_paths.h"
 #include "ui64/install/data_folders.h"
 #include "ui64/install/user_data.h"

@@ -13,7 +13,7 @@
 #include "core/settings/settings_record.h"
 #include "platform/files.h"
 #include "platform/winuser.h"
-#include "tests/core/store/bidi_fixture.h"
+#include "tests/support/bidi_fixture.h"
 #include "ui64/intake/device_query.h"
 
 namespace {

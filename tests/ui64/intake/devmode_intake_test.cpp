@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/settings/core_variants.h"
 #include "core/settings/field_access.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/merge_flags.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
@@ -22,6 +22,13 @@
 namespace {
 
 using Intake = WithOpenContext<ContextTest>;
+
+// The callers' words, composed from the named flags, are the words the merge was
+// built against.
+static_assert(kAdoptDocumentNoSheet == 0x22000008 && kAdoptDeviceSheets == 0x400000A);
+static_assert(kAdoptQueryPrint == 0x8000008 && kAdoptDeviceCapabilities == 0x1000008);
+static_assert(kAdoptAfterSetup == 0x4000008 && kAdoptSettingsFileImport == 0x10000008);
+static_assert(kAdoptLockedSettingsDialog == 0x408000C);
 
 std::vector<BYTE> CurrentRecord(const SettingsContext* ctx) {
     return std::vector<BYTE>(ctx->settings, ctx->settings + GetDevmodeTotalSize());

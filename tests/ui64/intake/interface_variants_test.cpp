@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/core_variants.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/registry_data.h"

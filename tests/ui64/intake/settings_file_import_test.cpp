@@ -18,8 +18,8 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "platform/responder.h"
-#include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/intake/settings_file_import.h"
 
 namespace {

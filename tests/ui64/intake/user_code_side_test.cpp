@@ -9,8 +9,8 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
-#include "tests/core/store/persistence_fixture.h"
 #include "tests/support/job_control_standin.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/intake/job_control_side.h"
 #include "ui64/intake/user_code_side.h"
 

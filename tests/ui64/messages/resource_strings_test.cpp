@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/settings/core_variants.h"
 #include "core/settings/field_catalogue.h"
-#include "core/settings/intake/core_variants.h"
 #include "core/settings/modules/custom_size_module.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"

@@ -7,7 +7,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/settings_context.h"
 #include "platform/winuser.h"
-#include "tests/core/store/bidi_fixture.h"
+#include "tests/support/bidi_fixture.h"
 #include "ui64/intake/interface_variants.h"
 
 namespace {

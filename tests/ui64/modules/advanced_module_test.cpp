@@ -19,7 +19,7 @@
 #include "platform/prsht.h"
 #include "platform/spooler.h"
 #include "platform/user_script.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
 #include "platform/files.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/modules/chapter_pages.h"
 #include "ui64/modules/module_rows.h"

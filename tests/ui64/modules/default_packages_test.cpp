@@ -17,8 +17,8 @@
 #include "platform/dialogs.h"
 #include "platform/profile.h"
 #include "platform/responder.h"
-#include "tests/core/store/persistence_fixture.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
+#include "tests/support/persistence_fixture.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/modules/default_packages.h"
 

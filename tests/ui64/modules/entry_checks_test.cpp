@@ -19,8 +19,8 @@
 #include "platform/handles.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/job_control_standin.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
 #include "ui64/modules/advanced_module.h"
 
 namespace {

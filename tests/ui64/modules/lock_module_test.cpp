@@ -17,10 +17,10 @@
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"
-#include "platform/prsht.h"
 #include "platform/profile.h"
+#include "platform/prsht.h"
 #include "platform/user_script.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/modules/lock_module.h"
 

@@ -7,7 +7,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "platform/commctrl.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/modules/option_list_module.h"
 
 namespace {

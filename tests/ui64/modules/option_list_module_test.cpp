@@ -11,7 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "tests/support/context_fixture.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/option_list_rules.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/option_keywords.h"
 #include "core/settings/setting_id_names.h"
-#include "ui64/modules/module_services.h"
+#include "ui64/modules/option_list_rules.h"
 
 namespace {
 

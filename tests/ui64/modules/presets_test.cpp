@@ -11,7 +11,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "platform/dialogs.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/features/preset_rows.h"
 
 namespace {

@@ -10,9 +10,8 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 #include "ui64/controls/value_text.h"
-#include "ui64/modules/module_services.h"
 #include "ui64/modules/settings_summary.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/store/user_lists.h"
 #include "platform/dialogs.h"
 #include "platform/wingdi.h"
-#include "tests/ui64/dialog/dialog_engine_fixture.h"
+#include "tests/support/dialog_engine_fixture.h"
 
 namespace {
 

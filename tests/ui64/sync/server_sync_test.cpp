@@ -3,9 +3,10 @@
 // the names it refuses, the settings record, and the import of the server's lists
 // at a user's first opening.
 
-#include "tests/ui64/sync/server_sync_fixture.h"
+#include "tests/support/server_sync_fixture.h"
 #include "ui64/install/printer_rename.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_lists.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

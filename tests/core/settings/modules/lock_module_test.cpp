@@ -16,7 +16,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
-#include "tests/core/store/persistence_fixture.h"
+#include "tests/support/persistence_fixture.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "ui64/install/package_files.h"
 #include "ui64/install/printer_keys.h"
 #include "ui64/install/printer_setup.h"
-#include "ui64/sync/server_config_link.h"
+#include "ui64/sync/server_sync.h"
 
 namespace {
 

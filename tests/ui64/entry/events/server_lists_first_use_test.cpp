@@ -2,8 +2,9 @@
 // that is current imports, a first use imports once the first-use work succeeded,
 // and a machine set up again after the user's copy waits for the next opening.
 
+#include "tests/support/server_sync_fixture.h"
 #include "tests/support/setup_service_doubles.h"
-#include "tests/ui64/sync/server_sync_fixture.h"
+#include "ui64/sync/server_lists.h"
 
 namespace {
 

@@ -1,0 +1,335 @@
+// The capability answers as an outside program gets them: a Lineo 520 whose model
+// description adds the items the rows read (watermark, scale types, brightness with a
+// negative minimum, adjustment and colour modes, mark sheets, shift margins), asked
+// through the interface's export and, for the forms, through the handlers.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/model/model_image_cache.h"
+#include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "exclude/drv/api_frame.h"
+#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_support.h"
+#include "exclude/drv/caps_table.h"
+#include "exclude/drv/settings_fixups.h"
+#include "platform/codepage.h"
+#include "platform/heap.h"
+#include "tests/exclude/drv/api_fixture.h"
+
+extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);
+
+namespace {
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// Items the shipped description lacks. While A6 is chosen, the scale types and the
+// mark paper type are disabled.
+constexpr char kExtraItems[] = R"(
+*OpenUI *QPD_FuncSelectWaterMark: Boolean
+*DefaultQPD_FuncSelectWaterMark: False
+*CloseUI: *QPD_FuncSelectWaterMark
+
+*OpenUI *QPD_FuncSelectMark: Boolean
+*DefaultQPD_FuncSelectMark: False
+*CloseUI: *QPD_FuncSelectMark
+
+*OpenUI *QPD_MarkPaperType: PickOne
+*DefaultQPD_MarkPaperType: MarkPaperType_0
+*QPD_MarkPaperType MarkPaperType_0: ""
+*QPD_MarkPaperType MarkPaperType_2: ""
+*CloseUI: *QPD_MarkPaperType
+
+*OpenUI *QPD_ScaleType: PickOne
+*DefaultQPD_ScaleType: OFF
+*QPD_ScaleType OFF: ""
+*QPD_ScaleType PAPERSCALE: ""
+*CloseUI: *QPD_ScaleType
+
+*OpenUI *QPD_Brightness: Numeric
+*NumericValue: 0 "1 0 -50 50 1 1 1 1"
+*CloseUI: *QPD_Brightness
+
+*OpenUI *QPD_AdjustMode: PickOne
+*DefaultQPD_AdjustMode: AdjustMode_0
+*QPD_AdjustMode AdjustMode_0: ""
+*QPD_AdjustMode AdjustMode_1: ""
+*CloseUI: *QPD_AdjustMode
+
+*OpenUI *QPD_ColorMode: PickOne
+*DefaultQPD_ColorMode: ColorMode_0
+*QPD_ColorMode ColorMode_0: ""
+*QPD_ColorMode ColorMode_1: ""
+*CloseUI: *QPD_ColorMode
+
+*OpenUI *QPD_ShiftMarginX: Numeric
+*NumericValue: 0 "1 0 -1200 1200 1 1 1 1"
+*CloseUI: *QPD_ShiftMarginX
+
+)";
+
+// Their rules, which name the judges of the shipped description.
+constexpr char kExtraRules[] = R"(*Item 40=ScaleRules: { {OFF IsA6 NULL NULL} {PAPERSCALE IsA6 NULL NULL} }
+*Exclusive: { QPD_ScaleType NULL NULL ScaleRules NULL NULL NULL NULL }
+*Exclusive: { QPD_MarkPaperType IsA6 NULL NULL NULL NULL NULL NULL }
+)";
+
+constexpr char kShiftY[] = R"(
+*OpenUI *QPD_ShiftMarginY: Numeric
+*NumericValue: 0 "1 0 -600 600 1 1 1 1"
+*CloseUI: *QPD_ShiftMarginY
+)";
+
+class CapsAnswers : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        name_ = Install();
+        std::string text = ReadSourceFile("models/QVL520.QPD");
+        Replace(text, "*Judge 1=IsA6:", std::string(kExtraItems) + (withShiftY_ ? kShiftY : "") + "*Judge 1=IsA6:");
+        Replace(text, "*Item 1=PaperRules:", std::string(kExtraRules) + "*Item 1=PaperRules:");
+        if (!withShiftY_) {
+            // The shipped vertical image shift taken out.
+            const size_t from = text.find("*OpenUI *QPD_ShiftMarginY: Numeric\n");
+            const size_t to = text.find("*CloseUI: *QPD_ShiftMarginY\n");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+            text.erase(from, to + std::strlen("*CloseUI: *QPD_ShiftMarginY\n") - from);
+        }
+        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
+        FreeModelImageCache();
+        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
+        handle_ = Enable(name_);
+        ASSERT_NE(handle_, 0u);
+        ASSERT_EQ(Init(handle_, 21), 1);
+        ctx_ = FindApiHandleContext(handle_);
+        ASSERT_NE(ctx_, nullptr);
+    }
+
+    int Caps(DWORD id, void* data = nullptr) { return QVEXDrvGetCaps(handle_, id, data); }
+    // The list of capability `id` by the two calls.
+    std::vector<DWORD> List(DWORD id) {
+        const int count = Caps(id);
+        if (count <= 0) return {};
+        std::vector<DWORD> values(static_cast<size_t>(count), 0xEEEEEEEE);
+        EXPECT_EQ(Caps(id, values.data()), count) << id;
+        return values;
+    }
+    void Set(WORD id, ULONGLONG value) { SetFieldValue(ctx_, id, value); }
+    ULONGLONG Get(WORD id) { return GetFieldValue(ctx_, id); }
+    void UseVersion(int version) {
+        SetCurrentApiVersion(version);
+        BuildEnableBitmaps();
+    }
+
+    bool withShiftY_ = true;
+    std::string name_;
+    ApiHandle handle_ = 0;
+    SettingsContext* ctx_ = nullptr;
+};
+
+constexpr ULONGLONG kA6 = 70;
+
+TEST_F(CapsAnswers, FlagsAndNumbersAnswerAsTheirRowsSay) {
+    struct {
+        DWORD id;
+        int answer;
+    } cases[] = {
+        {1, 1},    {24, 1},   {9, 1},     // fixed answers; the shipped landscape angle is 90
+        {17, 999},                        // the copies item's maximum
+        {31, 1},   {42, 0},               // an enabled watermark; no output direction item
+        {62, 1},   {63, 0},               // brightness present, contrast not
+        {258, 50}, {259, 0xFFCE},         // the minimum -50 as a 16-bit word
+        {260, 0xFFFF}, {261, 0xFFFF},     // no contrast item
+        {34, 1},   {35, 254}, {36, -254}, // shift margins in 0.1 mm
+        {37, 127}, {38, -127},
+        {26, 508}, {27, 0},               // binding margin 0-2400 dots
+        {113, -1},                        // no creep margin item
+        {20, 400 << 16 | 400}, {21, 25 << 16 | 25},
+        {273, 0},                         // not in the build's supported ids
+        {58, 0},   {68, 0},
+        {74, 1},   {95, 1},   {118, 0},
+        {13, 4877 << 16 | 3302}, {14, 1397 << 16 | 1000},
+    };
+    for (auto c : cases) EXPECT_EQ(Caps(c.id), c.answer) << c.id;
+    LONG sizes[2] = {};
+    EXPECT_EQ(Caps(124, sizes), 1);
+    EXPECT_EQ(sizes[0], 3302);
+    EXPECT_EQ(sizes[1], 4877);
+    WORD words[2] = {};
+    EXPECT_EQ(Caps(21, words), 25 << 16 | 25);
+    EXPECT_EQ(words[0], 25);
+    // The offered resolutions, 600 and 1200 dpi, by their codes.
+    EXPECT_EQ(List(54), (std::vector<DWORD>{3, 4}));
+}
+
+TEST_F(CapsAnswers, ExtendedIdsAnswerAtEveryVersion) {
+    Set(kId_qdmMachineTypeColor, 1);
+    UseVersion(0);
+    EXPECT_EQ(Caps(0x30000), 1);
+    EXPECT_EQ(Caps(0x40000), 0);
+    EXPECT_EQ(Caps(17), 0);  // the low ids do not reach that far back
+}
+
+TEST_F(CapsAnswers, SignedMagnitudesFollowTheDisplayUnitExceptTheForeEdgeCut) {
+    struct {
+        ULONGLONG unit;
+        DWORD id;
+        int answer;
+        DWORD sign;
+    } cases[] = {
+        {0, 131, 500, 1}, {0, 132, 500, 0}, {1, 131, 197, 1}, {1, 132, 197, 0},
+        {0, 147, 200, 1}, {0, 148, 20, 1},  {1, 147, 200, 1}, {1, 148, 20, 1},
+    };
+    for (auto c : cases) {
+        Set(kId_qdmDspUnit, c.unit);
+        DWORD sign = 7;
+        EXPECT_EQ(CallCapsHandler(ctx_, c.id, &sign), c.answer) << c.id << " unit " << c.unit;
+        EXPECT_EQ(sign, c.sign) << c.id;
+    }
+    DWORD untouched = 7;
+    EXPECT_EQ(CallCapsHandler(ctx_, 135, &untouched), -1);  // no cut position item
+    EXPECT_EQ(untouched, 7u);
+}
+
+TEST_F(CapsAnswers, ScaleAnswersWhetherAScaleTypeCanBeChosen) {
+    EXPECT_EQ(Caps(19), 1);
+    Set(kId_dmPaperSize, kA6);
+    EXPECT_EQ(Caps(19), -1);  // no scale type left
+}
+
+TEST_F(CapsAnswers, ListsOfTheStoredStampsPresetsAndTheKindsOffered) {
+    // No stored stamp: the interface's own slot, with an empty name.
+    EXPECT_EQ(List(32), (std::vector<DWORD>{256}));
+    char names[64];
+    std::memset(names, 'x', sizeof(names));
+    EXPECT_EQ(Caps(33, names), 1);
+    EXPECT_EQ(names[0], 0);
+    // No preset: nothing to list or name.
+    std::memset(names, 'x', sizeof(names));
+    EXPECT_EQ(Caps(85), 0);
+    EXPECT_EQ(Caps(86, names), 0);
+    EXPECT_EQ(names[1], 'x');
+    // The secure pattern needs switch 1 and version 3.
+    EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3}));
+    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
+    EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3, 128}));
+    UseVersion(2);
+    EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3}));
+}
+
+TEST_F(CapsAnswers, MarkPaperTypesFallBackWhenTheItemIsDisabled) {
+    EXPECT_EQ(Caps(23), 1);  // three trays besides the automatic one
+    EXPECT_EQ(List(56), (std::vector<DWORD>{0, 2, 0}));
+    Set(kId_dmPaperSize, kA6);
+    EXPECT_EQ(List(56), (std::vector<DWORD>{1, 0}));
+}
+
+TEST_F(CapsAnswers, OutputTraysLeadWithZeroAndNeedTwoTrays) {
+    EXPECT_EQ(List(6), (std::vector<DWORD>{0}));  // the manual tray alone
+    Set(kId_qdmOutputOption2TypeFIN1NA, 1);
+    EXPECT_EQ(List(6), (std::vector<DWORD>{0, 39, 40, 41}));
+}
+
+TEST_F(CapsAnswers, FoldKindsNeedAFoldingUnit) {
+    // The dispatch asks the fold item first, which this model lacks.
+    EXPECT_EQ(Caps(75), 0);
+    DWORD kinds[4] = {};
+    EXPECT_EQ(CallCapsHandler(ctx_, 75, kinds), 1);
+    EXPECT_EQ(kinds[0], 0u);
+    Set(kId_qdmOutputOption3TypeFoldingUnit, 1);
+    EXPECT_EQ(CallCapsHandler(ctx_, 75, kinds), 4);
+    EXPECT_EQ(std::vector<DWORD>(kinds, kinds + 4), (std::vector<DWORD>{0, 1, 2, 3}));
+}
+
+TEST_F(CapsAnswers, EmulationsDoNotApplyToThisModel) {
+    EXPECT_EQ(Caps(45), -1);
+    EXPECT_EQ(GetApiLastError(ctx_), 3);
+}
+
+TEST_F(CapsAnswers, ColourModesAreAskedWithTheAdjustmentModeOff) {
+    for (ULONGLONG adjust : {0, 1}) {
+        Set(kId_qdmAdjustMode, adjust);
+        EXPECT_EQ(CallCapsHandler(ctx_, 61, nullptr), 2) << adjust;
+        EXPECT_EQ(Get(kId_qdmAdjustMode), adjust);
+    }
+}
+
+TEST_F(CapsAnswers, PaperSizesComeWithNamesAndDimensionsInTheSameOrder) {
+    const std::vector<DWORD> codes = List(10);
+    ASSERT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3}));  // A6 is disabled from tray 1
+    std::vector<char> names(codes.size() * 64);
+    EXPECT_EQ(Caps(11, names.data()), 5);
+    std::vector<LONG> sizes(codes.size() * 2);
+    EXPECT_EQ(Caps(12, sizes.data()), 5);
+    EXPECT_EQ(sizes[4], 1480);  // A5
+    EXPECT_EQ(sizes[5], 2100);
+}
+
+TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {
+    const ULONGLONG funcDuplex = Get(kId_qdmFuncSelectDuplex);
+    const ULONGLONG postKind = Get(kId_qdmNUPPOSTKind);
+    Set(kId_qdmSourceOptionTypeDuplex, 1);
+    for (DWORD id : {103u, 105u, 106u}) {
+        QvexFailNthAllocation(1);
+        EXPECT_EQ(CallCapsHandler(ctx_, id, nullptr), -1) << id;
+        QvexFailNthAllocation(0);
+        EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id;
+        EXPECT_EQ(Get(kId_qdmNUPPOSTKind), postKind) << id;
+        // With memory, the same query also leaves the settings as they were.
+        EXPECT_GE(CallCapsHandler(ctx_, id, nullptr), 0) << id;
+        EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id;
+    }
+    // Builders answer -1 when their work arrays cannot be had; the output trays keep
+    // their leading 0.
+    Set(kId_qdmOutputOption2TypeFIN1NA, 1);
+    struct {
+        DWORD id;
+        int failing;  // the allocation that fails: the builder's own work array
+        int answer;
+    } builders[] = {{3, 2, -1}, {6, 2, 5}, {19, 1, -1}};
+    for (auto b : builders) {
+        std::vector<DWORD> buffer(8 * 64, 0xEEEEEEEE);
+        QvexFailNthAllocation(b.failing);
+        EXPECT_EQ(CallCapsHandler(ctx_, b.id, buffer.data()), b.answer) << b.id;
+        QvexFailNthAllocation(0);
+        if (b.id == 6) {
+            EXPECT_EQ(buffer[0], 0u);  // only the leading 0 is written
+            EXPECT_EQ(buffer[1], 0xEEEEEEEEu);
+        }
+    }
+}
+
+TEST_F(CapsAnswers, NamesAreCutInsideTheirEntryOnADoubleByteCodePage) {
+    ASSERT_TRUE(QvexSetAnsiCodePage(932));
+    std::u16string text(40, u'\u7528');  // 80 bytes in the double-byte page
+    char entry[64];
+    std::memset(entry, 'x', sizeof(entry));
+    EXPECT_TRUE(WriteAnsiEntry(entry, 64, text.c_str()));
+    EXPECT_EQ(std::strlen(entry), 62u);  // 31 whole characters and the terminator
+    QvexSetAnsiCodePage(1252);
+}
+
+class CapsWithoutShiftY : public CapsAnswers {
+    void SetUp() override {
+        withShiftY_ = false;
+        CapsAnswers::SetUp();
+    }
+};
+
+TEST_F(CapsWithoutShiftY, EnableResetsTheShiftSettingsWhenShiftsCannotBeSet) {
+    EXPECT_EQ(Caps(34), 0);
+    Set(kId_qdmShiftMarginX, 600);
+    ResetShiftWhenUnsupported(ctx_);
+    EXPECT_EQ(Get(kId_qdmShiftMarginX), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The colour-matching profiles, asked of the module data.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/modules/cmm_profiles.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
+#include "core/store/ini_files.h"
+#include "exclude/drv/api_switches.h"
+#include "exclude/drv/color_profiles.h"
+#include "exclude/drv/load_share_table.h"
+#include "exclude/drv/offer_tests.h"
+#include "exclude/drv/option_enums.h"
+#include "exclude/drv/settings_fixups.h"
+#include "platform/devmode.h"
+#include "platform/profile.h"
+#include "tests/exclude/drv/api_fixture.h"
+
+namespace {
+
+TEST_F(ApiServices, ColourProfilesComeThroughTheModuleData) {
+    EXPECT_EQ(GetColorProfileCount(ctx_), 0);
+    const std::u16string ini = GetUserIniPath(ctx_);
+    const char16_t* names[] = {u"Vivid", u"Photo"};
+    for (int i = 0; i < 2; ++i) {
+        WCHAR section[64];
+        FormatCmmSection(ctx_, section, 64, i);
+        WritePrivateProfileStringW(section, u"qdmColorMatchingMode", names[i], ini.c_str());
+        WritePrivateProfileStringW(section, u"wdmColorProfilePath", u"C:\\icc\\p.icm", ini.c_str());
+    }
+    SetCmmCount(ctx_, 2);
+    EXPECT_EQ(GetColorProfileCount(ctx_), 2);
+    WCHAR name[kColorProfileNameChars] = {};
+    ASSERT_EQ(LoadColorProfile(ctx_, 1, name), 1);
+    EXPECT_EQ(std::u16string(name), u"Photo");
+    ASSERT_EQ(LoadColorProfile(ctx_, 0, name), 1);
+    EXPECT_EQ(std::u16string(name), u"Vivid");
+}
+
+}  // namespace

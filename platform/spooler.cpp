@@ -9,7 +9,12 @@
 // text, one "key=value" per line; values escape '%', CR and LF as %xx. Settings
 // records and printer data values are hex. A printer data line reads
 // "data=<type in hex>,<name, with ',' also escaped>,<bytes in hex>". Files are
-// replaced by rename, so a reader never sees half a file. The spooler's state is
+// replaced by rename, so a reader never sees half a file; a printer data value set
+// or deleted is instead appended to its printer's file as one line ("data=..." or
+// "deletedata=<name>"), a later line of a name standing for the earlier, so that
+// storing a value costs the value and not the record, and the record is written
+// whole again once the appended lines outnumber its values. A last line without its
+// line end is an append cut short and is not read. The spooler's state is
 // shared by all processes of the machine: a printer or driver record read is kept
 // only while its file is still the version read, so every call sees every process's
 // changes.
@@ -65,6 +70,7 @@ struct PrinterRecord {
     DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0;
     std::vector<BYTE> devMode;
     std::vector<DataValue> data;
+    size_t dataLines = 0;  // printer data lines in the file, appended ones too
 };
 
 struct DriverRecord {
@@ -201,17 +207,36 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return QvexReplaceHostFile(path, text);
 }
 
+// A printer data name as names compare: without regard to case.
+std::u16string FoldedName(std::u16string name) {
+    for (char16_t& c : name) c = QvexFoldCase(c);
+    return name;
+}
+
 // The printer record stored as `text`.
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
-    std::istringstream in(text);
+    // Only whole lines count: the last one without its line end was cut short.
+    const size_t whole = text.rfind('\n');
+    std::istringstream in(whole == std::string::npos ? std::string() : text.substr(0, whole + 1));
     QvexSplitStoredLines(in, &lines);
+    std::map<std::u16string, size_t> values;  // folded name -> index in record->data
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
         for (auto& field : kPrinterNumbers)
             if (key == field.key) record->*field.member = DWORD(std::strtoul(value.c_str(), nullptr, 10));
         if (key == "devmode") record->devMode = Unhex(value);
+        if (key == "deletedata") {
+            ++record->dataLines;
+            auto found = values.find(FoldedName(QvexUnescapeHostText(value)));
+            if (found == values.end()) continue;
+            const size_t at = found->second;
+            record->data.erase(record->data.begin() + ptrdiff_t(at));
+            values.erase(found);
+            for (auto& [name, index] : values)
+                if (index > at) --index;
+        }
         if (key == "data") {
             size_t first = value.find(','), second = value.find(',', first + 1);
             if (first == std::string::npos || second == std::string::npos) continue;
@@ -219,7 +244,10 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
             data.type = DWORD(std::strtoul(value.substr(0, first).c_str(), nullptr, 16));
             data.name = QvexUnescapeHostText(value.substr(first + 1, second - first - 1));
             data.bytes = Unhex(value.substr(second + 1));
-            record->data.push_back(std::move(data));
+            ++record->dataLines;
+            auto [found, added] = values.emplace(FoldedName(data.name), record->data.size());
+            if (added) record->data.push_back(std::move(data));
+            else record->data[found->second] = std::move(data);
         }
     }
 }
@@ -300,20 +328,73 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
     return LoadKept(KeptPrinters(), PrinterFile(name), ParsePrinter, record);
 }
 
+// The line that stores printer data value `value`.
+std::string PrinterDataLine(const DataValue& value) {
+    char type[16];
+    std::snprintf(type, sizeof type, "%x", value.type);
+    return "data=" + std::string(type) + ',' + QvexEscapeHostText(value.name, true) + ',' + Hex(value.bytes) + '\n';
+}
+
 bool SavePrinter(const PrinterRecord& record) {
     std::ostringstream out;
     for (auto& field : kPrinterTexts) out << field.key << '=' << QvexEscapeHostText(record.*field.member, false) << '\n';
     for (auto& field : kPrinterNumbers) out << field.key << '=' << record.*field.member << '\n';
     out << "devmode=" << Hex(record.devMode) << '\n';
-    for (auto& data : record.data) {
-        char type[16];
-        std::snprintf(type, sizeof type, "%x", data.type);
-        out << "data=" << type << ',' << QvexEscapeHostText(data.name, true) << ',' << Hex(data.bytes) << '\n';
-    }
+    for (auto& data : record.data) out << PrinterDataLine(data);
     std::string path = PrinterFile(record.name);
     if (path.empty()) return false;
     Forget(KeptPrinters(), path);
     return WriteFile(path, out.str());
+}
+
+// Stores a change of printer data: `record` is the record with the change made,
+// `line` the line that makes it. The line is appended to the record's file, whose
+// kept parse then stands for the file with it; a record whose appended lines
+// outnumber its values is written whole instead. A failed append leaves the file
+// as it was. The caller holds the change lock.
+bool StorePrinterData(PrinterRecord& record, const std::string& line) {
+    std::string path = PrinterFile(record.name);
+    if (path.empty()) return false;
+    ++record.dataLines;
+    if (record.dataLines > 2 * record.data.size() + 16) {
+        record.dataLines = record.data.size();
+        return SavePrinter(record);
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat before, after;
+    if (fd < 0) return false;
+    bool written = fstat(fd, &before) == 0;
+    for (size_t done = 0; written && done < line.size();) {
+        const size_t allowed = QvexFileWriteAllowance(line.size() - done);
+        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : write(fd, line.data() + done, allowed);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) written = false;
+        else done += size_t(put);
+    }
+    if (!written) {
+        // A cut line would read as a damaged value: the file goes back to its size.
+        if (ftruncate(fd, before.st_size) != 0) {
+            // Unread anyway: a last line without its line end does not count.
+        }
+        close(fd);
+        Forget(KeptPrinters(), path);
+        return false;
+    }
+    const bool looked = fstat(fd, &after) == 0;
+    close(fd);
+    std::lock_guard<std::mutex> guard(keptLock);
+    auto found = KeptPrinters().find(path);
+    if (!looked || found == KeptPrinters().end() || found->second.text.size() != size_t(before.st_size) ||
+        size_t(after.st_size) != found->second.text.size() + line.size()) {
+        KeptPrinters().erase(path);
+        return true;
+    }
+    // The parse kept for the file before the append, with the change, stands for it now.
+    Kept<PrinterRecord>& kept = found->second;
+    kept.text += line;
+    kept.record = std::make_shared<const PrinterRecord>(record);
+    kept.version = QvexVersionOf(after);
+    return true;
 }
 
 // The driver record stored as `text`.
@@ -694,13 +775,16 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
     if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
     if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
     DataValue* value = FindValue(record, TextOf(name));
+    if (value != nullptr && value->type == type && value->bytes.size() == size &&
+        (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
+        return ERROR_SUCCESS;  // stored as it is already
     if (value == nullptr) {
         record.data.push_back(DataValue{TextOf(name), 0, {}});
         value = &record.data.back();
     }
     value->type = type;
     value->bytes.assign(data, data + size);
-    return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StorePrinterData(record, PrinterDataLine(*value)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
@@ -712,8 +796,9 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
     DataValue* value = FindValue(record, TextOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    const std::string line = "deletedata=" + QvexEscapeHostText(value->name, false) + '\n';
     record.data.erase(record.data.begin() + (value - record.data.data()));
-    return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StorePrinterData(record, line) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {

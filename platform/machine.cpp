@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,62 @@ bool IsSeparator(WCHAR c) {
 }
 
 
+// A folder's entries by folded name, each the first spelling in byte order, as
+// listed when the folder was the version noted. Files that are missing as spelt are
+// looked for often (a setting's INI file that was never written): a folder listed
+// once answers them until an entry is added, removed or renamed, which changes the
+// folder's times.
+struct FolderListing {
+    QvexHostFileVersion version;
+    std::unordered_map<std::u16string, std::string> entries;
+};
+
+std::u16string FoldedName(const std::string& name) {
+    std::u16string folded = QvexUtf8ToUtf16(name);
+    for (char16_t& c : folded) c = QvexFoldCase(c);
+    return folded;
+}
+
+// Enough for the folders a print session looks in; past it the listings go.
+constexpr size_t kListingLimit = 64;
+
+// The entry of `folder` named `name` without regard to case, from the folder's
+// listing; empty when there is none or the folder cannot be read.
+std::string FindInListing(const std::string& folder, const std::string& name) {
+    static std::mutex lock;
+    static auto* listings = new std::unordered_map<std::string, std::shared_ptr<const FolderListing>>();
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    const std::u16string wanted = FoldedName(name);
+    std::shared_ptr<const FolderListing> listing;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = listings->find(folder);
+        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) listing = found->second;
+    }
+    if (listing == nullptr) {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return {};
+        auto fresh = std::make_shared<FolderListing>();
+        // The times are those looked at before the listing: a change while it is read
+        // leaves a version no later look matches.
+        fresh->version = QvexVersionOf(info);
+        while (dirent* entry = readdir(dir)) {
+            std::string candidate = entry->d_name;
+            if (candidate == "." || candidate == "..") continue;
+            auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
+            if (!added && candidate < at->second) at->second = candidate;
+        }
+        closedir(dir);
+        listing = fresh;
+        std::lock_guard<std::mutex> guard(lock);
+        if (listings->size() >= kListingLimit) listings->clear();
+        (*listings)[folder] = listing;
+    }
+    auto found = listing->entries.find(wanted);
+    return found == listing->entries.end() ? std::string() : found->second;
+}
+
 // The entry of host folder `folder` named `name` without regard to case: the exact
 // spelling when it exists, else the first match in byte order, else empty.
 // `plain` tells whether the entry was looked at and is no link.
@@ -50,18 +108,7 @@ std::string FindEntry(const std::string& folder, const std::string& name, bool* 
         *plain = !S_ISLNK(info.st_mode);
         return name;
     }
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return {};
-    std::u16string wanted = QvexUtf8ToUtf16(name);
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(dir)) {
-        std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (QvexNamesEqual(QvexUtf8ToUtf16(candidate), wanted)) matches.push_back(candidate);
-    }
-    closedir(dir);
-    if (matches.empty()) return {};
-    return *std::min_element(matches.begin(), matches.end());
+    return FindInListing(folder, name);
 }
 
 // True when host path `path` exists with every component spelt as given and none
@@ -170,6 +217,18 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     }
     if (ExistsWithoutLinks(spelt)) {
         *hostPath = std::move(spelt);
+        return true;
+    }
+    // A file missing as spelt in a folder that exists as spelt, through no link, is
+    // looked for in that folder alone: the walk below would find the same folder.
+    const size_t lastSlash = spelt.rfind('/');
+    if (names.size() > 1 && lastSlash > root.size() && ExistsWithoutLinks(spelt.substr(0, lastSlash))) {
+        bool plain = false;
+        const std::string last = spelt.substr(lastSlash + 1);
+        std::string found = FindEntry(spelt.substr(0, lastSlash), last, &plain);
+        std::string result = spelt.substr(0, lastSlash + 1) + (found.empty() ? last : found);
+        if (!found.empty() && !plain && !QvexLinksStayInRoot(root, result)) return false;
+        *hostPath = std::move(result);
         return true;
     }
 

@@ -277,13 +277,41 @@ void Forget(std::map<std::string, Kept<Record>>& kept, const std::string& path) 
     kept.erase(path);
 }
 
+// The status of the record file at `path`, looked up in its folder: every printer
+// data value read looks at its record's file, and a folder kept open spares the walk
+// down from the root. A folder that is gone (or made again) is looked up anew.
+bool StatRecordFile(const std::string& path, struct stat* info) {
+    static std::mutex lock;
+    static auto* folders = new std::map<std::string, int>();  // folder -> O_PATH descriptor
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return stat(path.c_str(), info) == 0;
+    const std::string folder = path.substr(0, slash);
+    const char* name = path.c_str() + slash + 1;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = folders->find(folder);
+    if (found != folders->end() && fstatat(found->second, name, info, 0) == 0) return true;
+    if (stat(path.c_str(), info) != 0) return false;
+    // The file is there but the kept folder did not show it: the folder is another now.
+    if (found != folders->end()) {
+        close(found->second);
+        folders->erase(found);
+    }
+    if (folders->size() >= 16) {
+        for (auto& [kept, fd] : *folders) close(fd);
+        folders->clear();
+    }
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) (*folders)[folder] = fd;
+    return true;
+}
+
 // The record stored in the file at `path`, parsed by `parse`: the kept one while
 // the file is unchanged. Null when the file cannot be read.
 template <typename Record>
 std::shared_ptr<const Record> LoadShared(std::map<std::string, Kept<Record>>& all, const std::string& path,
                                          void (*parse)(const std::string& text, Record* record)) {
     struct stat info;
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (path.empty() || !StatRecordFile(path, &info) || !S_ISREG(info.st_mode)) {
         if (!path.empty()) Forget(all, path);
         std::vector<std::pair<std::string, std::string>> lines;
         if (path.empty() || !ReadLines(path, &lines)) return nullptr;

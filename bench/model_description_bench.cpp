@@ -60,6 +60,16 @@ struct BenchMachine {
         WriteMachineFile(path, HostFile(std::string(QVEX_SOURCE_DIR) + "/models/QVL630.QPD"));
         largePath = std::u16string(kDriverFilesFolder) + u"\\QVL630X64.QPD";
         WriteMachineFile(largePath, HostFile(QVEX_WIDE_DESCRIPTION));
+        // Each copy of the wide description reads as the 630's does: a copy whose
+        // renamed labels no longer resolve would drop statements of its own.
+        ModelParseTree* one = ParseModelDescription(path.c_str());
+        ModelParseTree* wide = ParseModelDescription(largePath.c_str());
+        if (one == nullptr || wide == nullptr || wide->droppedStatements != 64 * one->droppedStatements)
+            std::printf("the wide description drops %u statements, 64 times the 630 would be %u\n",
+                        wide != nullptr ? wide->droppedStatements : 0u,
+                        one != nullptr ? 64 * one->droppedStatements : 0u);
+        FreeModelParseTree(one);
+        FreeModelParseTree(wide);
         ctx = GetSettingsContextTemplate();
         ctx.printer = printer;
         ctx.working = &working;

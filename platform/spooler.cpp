@@ -13,8 +13,8 @@
 // or deleted is instead appended to its printer's file as one line ("data=..." or
 // "deletedata=<name>"), a later line of a name standing for the earlier, so that
 // storing a value costs the value and not the record, and the record is written
-// whole again once the appended lines outnumber its values. A last line without its
-// line end is an append cut short and is not read. The spooler's state is
+// whole again once more than half of its file is lines that no longer count. A last
+// line without its line end is an append cut short and is not read. The spooler's state is
 // shared by all processes of the machine: a printer or driver record read is kept
 // only while its file is still the version read, so every call sees every process's
 // changes.
@@ -70,7 +70,8 @@ struct PrinterRecord {
     DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0;
     std::vector<BYTE> devMode;
     std::vector<DataValue> data;
-    size_t dataLines = 0;  // printer data lines in the file, appended ones too
+    size_t fileBytes = 0;   // the bytes of its file
+    size_t staleBytes = 0;  // of those, the lines a later line stands for
 };
 
 struct DriverRecord {
@@ -220,22 +221,29 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
     const size_t whole = text.rfind('\n');
     std::istringstream in(whole == std::string::npos ? std::string() : text.substr(0, whole + 1));
     QvexSplitStoredLines(in, &lines);
-    std::map<std::u16string, size_t> values;  // folded name -> index in record->data
+    struct Line {
+        size_t index;  // in record->data
+        size_t bytes;  // of the line that stores it
+    };
+    std::map<std::u16string, Line> values;  // by folded name
+    record->fileBytes = whole == std::string::npos ? 0 : whole + 1;
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
         for (auto& field : kPrinterNumbers)
             if (key == field.key) record->*field.member = DWORD(std::strtoul(value.c_str(), nullptr, 10));
         if (key == "devmode") record->devMode = Unhex(value);
+        const size_t bytes = key.size() + value.size() + 2;
         if (key == "deletedata") {
-            ++record->dataLines;
+            record->staleBytes += bytes;
             auto found = values.find(FoldedName(QvexUnescapeHostText(value)));
             if (found == values.end()) continue;
-            const size_t at = found->second;
+            const size_t at = found->second.index;
+            record->staleBytes += found->second.bytes;
             record->data.erase(record->data.begin() + ptrdiff_t(at));
             values.erase(found);
-            for (auto& [name, index] : values)
-                if (index > at) --index;
+            for (auto& [name, line] : values)
+                if (line.index > at) --line.index;
         }
         if (key == "data") {
             size_t first = value.find(','), second = value.find(',', first + 1);
@@ -244,10 +252,14 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
             data.type = DWORD(std::strtoul(value.substr(0, first).c_str(), nullptr, 16));
             data.name = QvexUnescapeHostText(value.substr(first + 1, second - first - 1));
             data.bytes = Unhex(value.substr(second + 1));
-            ++record->dataLines;
-            auto [found, added] = values.emplace(FoldedName(data.name), record->data.size());
-            if (added) record->data.push_back(std::move(data));
-            else record->data[found->second] = std::move(data);
+            auto [found, added] = values.emplace(FoldedName(data.name), Line{record->data.size(), bytes});
+            if (added) {
+                record->data.push_back(std::move(data));
+            } else {
+                record->staleBytes += found->second.bytes;
+                found->second.bytes = bytes;
+                record->data[found->second.index] = std::move(data);
+            }
         }
     }
 }
@@ -376,18 +388,17 @@ bool SavePrinter(const PrinterRecord& record) {
 }
 
 // Stores a change of printer data: `record` is the record with the change made,
-// `line` the line that makes it. The line is appended to the record's file, whose
-// kept parse then stands for the file with it; a record whose appended lines
-// outnumber its values is written whole instead. A failed append leaves the file
-// as it was. The caller holds the change lock.
-bool StorePrinterData(PrinterRecord& record, const std::string& line) {
+// `line` the line that makes it, `stale` the bytes of the file's lines it makes
+// stale (the line it is too, for a deletion). The line is appended to the record's
+// file, whose kept parse then stands for the file with it; a record more than half
+// of whose file would be stale is written whole instead. A failed append leaves the
+// file as it was. The caller holds the change lock.
+bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t stale) {
     std::string path = PrinterFile(record.name);
     if (path.empty()) return false;
-    ++record.dataLines;
-    if (record.dataLines > 2 * record.data.size() + 16) {
-        record.dataLines = record.data.size();
-        return SavePrinter(record);
-    }
+    record.fileBytes += line.size();
+    record.staleBytes += stale;
+    if (2 * record.staleBytes > record.fileBytes) return SavePrinter(record);
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     struct stat before, after;
     if (fd < 0) return false;
@@ -806,13 +817,14 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
     if (value != nullptr && value->type == type && value->bytes.size() == size &&
         (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
         return ERROR_SUCCESS;  // stored as it is already
+    const size_t stale = value != nullptr ? PrinterDataLine(*value).size() : 0;
     if (value == nullptr) {
         record.data.push_back(DataValue{TextOf(name), 0, {}});
         value = &record.data.back();
     }
     value->type = type;
     value->bytes.assign(data, data + size);
-    return StorePrinterData(record, PrinterDataLine(*value)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StorePrinterData(record, PrinterDataLine(*value), stale) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
@@ -825,8 +837,9 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     DataValue* value = FindValue(record, TextOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     const std::string line = "deletedata=" + QvexEscapeHostText(value->name, false) + '\n';
+    const size_t stale = PrinterDataLine(*value).size() + line.size();
     record.data.erase(record.data.begin() + (value - record.data.data()));
-    return StorePrinterData(record, line) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StorePrinterData(record, line, stale) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {

@@ -612,6 +612,7 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
     } else {
         bytes = ApplyEdits<char>(std::string_view(old != nullptr ? old : "", oldLength), edits);
     }
+    const bool same = old != nullptr && bytes.size() == oldLength && std::memcmp(bytes.data(), old, oldLength) == 0;
     if (old != nullptr) GlobalFree(old);
 
     // A read-only file stays as it is, as it would when opened for writing.
@@ -620,6 +621,8 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
         SetStatus(ctx, ERROR_ACCESS_DENIED);
         return 0;
     }
+    // Writes that change no line leave the file alone.
+    if (same) return 1;
     std::u16string temporary(path, static_cast<size_t>(wtext::Length(path)));
     temporary += u".qvx~";
     HANDLE out = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

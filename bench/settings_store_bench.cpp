@@ -145,10 +145,14 @@ void AdminDefaultSyncFloor(benchmark::State& state) {
     std::vector<BYTE> image(1 << 20);
     DWORD type = 0, size = 0;
     GetPrinterDataW(m.printer, kLockDefaultData, &type, image.data(), static_cast<DWORD>(image.size()), &size);
+    const std::vector<BYTE> stored = image;
     for (auto _ : state) {
         WriteOnce(kFloorFile, ini);
+        // A value the spooler holds already is not written again: each round's differs.
+        image[0] ^= 1;
         SetPrinterDataW(m.printer, kLockDefaultData, REG_BINARY, image.data(), size);
     }
+    SetPrinterDataW(m.printer, kLockDefaultData, REG_BINARY, stored.data(), size);
 }
 BENCHMARK(AdminDefaultSyncFloor)->Unit(benchmark::kMillisecond);
 

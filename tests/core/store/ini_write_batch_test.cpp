@@ -13,35 +13,11 @@
 #include "platform/files.h"
 #include "tests/core/store/store_fixture.h"
 
-namespace {
-
-// The section text the engine builds for `lines` under `section`.
-std::string SectionText(const char16_t* section, std::initializer_list<std::pair<const char16_t*, const char16_t*>> lines) {
-    IniTextBuffer buffer;
-    EXPECT_EQ(AllocIniTextBuffer(&buffer), 1);
-    DWORD cursor = 0;
-    EXPECT_EQ(IniTextBeginSection(&cursor, section, &buffer), 1);
-    for (auto [key, value] : lines) EXPECT_EQ(IniTextPutString(&cursor, key, value, &buffer), 1);
-    std::string text(buffer.text, cursor);
-    FreeIniTextBuffer(&buffer);
-    return text;
-}
-
-std::string Utf16File(const std::u16string& text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
-}
-
-}  // namespace
-
 TEST_F(StoreTest, ABatchWritesOnceWhatTheWritesOneByOneWouldLeave) {
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);
-    const std::string list = SectionText(u"Stamp1", {{u"Text", u"Draft"}, {u"Size", u"12"}});
+    DWORD listLength = 0;
+    const std::string list = IniSectionText(u"Stamp1", {{u"Text", u"Draft"}, {u"Size", u"12"}}, &listLength);
     // Keys set in other letter case, added behind blank lines, removed; sections
     // replaced by the engine and then edited, added and removed.
     const std::vector<std::function<void(const std::u16string&)>> writes = {

@@ -1,21 +1,27 @@
 // How long an outside program waits on the driver interface of a Lineo 630: opening
 // and closing a handle (Enable and Disable), one capability query, one status read
 // and one status change, and the build and free of the all-capabilities record,
-// whose build dispatches every capability the record holds (each reopening the
-// printer), on the 630 as shipped.
+// whose build dispatches every capability the record holds, on the 630 as shipped.
+// The record's cost per query is set against one hit in the model image list, the
+// cheapest thing a query does. Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
+#include "core/model/model_image_cache.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/dispatch.h"
+#include "core/settings/settings_context.h"
 #include "exclude/exc_process.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
+#include "platform/spooler.h"
 #include "tools/printer_install.h"
 
 extern "C" int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion);
@@ -136,12 +142,48 @@ void BM_AllCapabilitiesRecord(benchmark::State& state) {
     }
 }
 
+// One hit in the process's model image list for the handle's context, on a
+// printer handle of its own (the interface opens one per call).
+void BM_ImageListHit(benchmark::State& state) {
+    const ApiHandle handle = BenchHandle();
+    SettingsContext* ctx = handle != 0 ? FindApiHandleContext(handle) : nullptr;
+    const std::string& name = BenchPrinter();
+    const std::u16string wide(name.begin(), name.end());
+    HANDLE printer = nullptr;
+    if (ctx == nullptr || !OpenPrinterW(wide.c_str(), &printer, nullptr)) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    HANDLE saved = ctx->printer;
+    ctx->printer = printer;
+    if (LoadModelImage(ctx) == nullptr) state.SkipWithError("no model image");
+    else
+        for (auto _ : state) benchmark::DoNotOptimize(LoadModelImage(ctx));
+    ctx->printer = saved;
+    ClosePrinter(printer);
+}
+
 BENCHMARK(BM_EnableDisable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapabilityQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatusGet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatusSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllCapabilitiesRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageListHit);
+
+// The capability queries one build of the record makes on the 630 at version 21,
+// counted: the status bitmap's size and bits, each value and word field the bitmap
+// and the version let through, and each list's count and entries.
+constexpr double kRecordQueries = 183;
+
+void PrintRatios(BenchMeans& m) {
+    PrintRatio(m, "all-capabilities record / one capability query", "BM_AllCapabilitiesRecord", "BM_CapabilityQuery");
+    if (m.count("BM_AllCapabilitiesRecord") && m.count("BM_ImageListHit") && m["BM_ImageListHit"] > 0)
+        std::printf("all-capabilities record per query / image list hit: %.2f\n",
+                    m["BM_AllCapabilitiesRecord"] / kRecordQueries / m["BM_ImageListHit"]);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv, PrintRatios);
+}

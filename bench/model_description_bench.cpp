@@ -3,7 +3,9 @@
 // cache file in a fresh image list (as a new process does), a hit in the process's
 // list, and the floors under them: reading the cache file's bytes alone, and reading
 // the description's bytes and splitting them into lines. A description 64 times as
-// large shows whether the parse stays linear, as do descriptions of many numbered
+// large, whose copies have items, labels and Judges of their own (written by
+// bench/make_wide_description.py when the benchmark is built), shows whether the
+// parse stays linear, as do descriptions of many numbered
 // variants of one item and of many page values of one paper, each at two sizes ten
 // times apart. Prints the ratios at the end.
 
@@ -32,8 +34,8 @@
 
 namespace {
 
-std::string SourceFile(const char* name) {
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/" + name, std::ios::binary);
+std::string HostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -43,7 +45,7 @@ std::string SourceFile(const char* name) {
 // is the Lineo 630's, which carries the FileVersion this driver caches.
 struct BenchMachine {
     std::u16string path;
-    std::u16string largePath;  // the same description 64 times over
+    std::u16string largePath;  // 64 times as large, each copy with names of its own
     SettingsContext ctx{};
     WorkingRecord working{};
 
@@ -55,12 +57,19 @@ struct BenchMachine {
         OpenPrinterW(name.c_str(), &printer, nullptr);
         path = std::u16string(kDriverFilesFolder) + u"\\" + ModelDescriptionFile(LineoModel::Lineo520);
         // The Lineo 630's shipped description, the largest of the three.
-        const std::string text = SourceFile("models/QVL630.QPD");
-        WriteMachineFile(path, text);
-        std::string large;
-        for (int i = 0; i < 64; ++i) large += text;
+        WriteMachineFile(path, HostFile(std::string(QVEX_SOURCE_DIR) + "/models/QVL630.QPD"));
         largePath = std::u16string(kDriverFilesFolder) + u"\\QVL630X64.QPD";
-        WriteMachineFile(largePath, large);
+        WriteMachineFile(largePath, HostFile(QVEX_WIDE_DESCRIPTION));
+        // Each copy of the wide description reads as the 630's does: a copy whose
+        // renamed labels no longer resolve would drop statements of its own.
+        ModelParseTree* one = ParseModelDescription(path.c_str());
+        ModelParseTree* wide = ParseModelDescription(largePath.c_str());
+        if (one == nullptr || wide == nullptr || wide->droppedStatements != 64 * one->droppedStatements)
+            std::printf("the wide description drops %u statements, 64 times the 630 would be %u\n",
+                        wide != nullptr ? wide->droppedStatements : 0u,
+                        one != nullptr ? 64 * one->droppedStatements : 0u);
+        FreeModelParseTree(one);
+        FreeModelParseTree(wide);
         ctx = GetSettingsContextTemplate();
         ctx.printer = printer;
         ctx.working = &working;
@@ -83,7 +92,7 @@ void ParseFromText(benchmark::State& state) {
 }
 BENCHMARK(ParseFromText);
 
-// The parse of the description 64 times as large.
+// The parse of the description 64 times as large, with distinct names.
 void ParseLargeFromText(benchmark::State& state) {
     const char16_t* path = Machine().largePath.c_str();
     for (auto _ : state) {
@@ -222,6 +231,7 @@ void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "parse and build / load from cache", "BuildFromText", "LoadFromCache");
     PrintRatio(m, "parse / read and split lines", "ParseFromText", "ReadAndSplitLines");
     PrintRatio(m, "parse of 64 times the text / parse", "ParseLargeFromText", "ParseFromText");
+    PrintRatio(m, "parse of 64 times the text / read and split lines", "ParseLargeFromText", "ReadAndSplitLines");
     PrintRatio(m, "parse of ten times the variants", "ParseVariants/50000", "ParseVariants/5000");
     PrintRatio(m, "parse of ten times the page values", "ParsePageValues/100000", "ParsePageValues/10000");
 }

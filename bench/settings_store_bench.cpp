@@ -1,12 +1,18 @@
 // How long the settings stores take against the floor of writing what they produce
-// once: 5,000 keys written one call at a time into one section against the same
-// section written in one call; the administrator's default sync and a settings-file
-// export against writing their finished files once; and settings contexts made warm
-// (model image listed) and from the context cache. Prints each ratio at the end.
+// once: 5,000 keys written into one section, one profile call each and through the
+// core's INI functions in one write batch, against the same section written in one
+// call; the administrator's default sync and a settings-file export against writing
+// their finished files once; the save of the printer's stored settings (every
+// printer data value handed to the spooler, and the user INI's keys) against one
+// write of the printer's record; and settings contexts made warm (model image
+// listed) and from the context cache. Prints each ratio at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,10 +22,13 @@
 #include "core/settings/intake/admin_default_sync.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/settings_context.h"
+#include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
 #include "core/store/settings_files.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
@@ -109,6 +118,18 @@ void KeysAsOneSection(benchmark::State& state) {
 }
 BENCHMARK(KeysAsOneSection)->Unit(benchmark::kMillisecond);
 
+// (a2) The same keys through the core's INI functions in one write batch.
+void KeysInOneBatch(benchmark::State& state) {
+    Machine();
+    for (auto _ : state) {
+        DeleteFileW(kKeysFile);
+        IniWriteBatch batch(nullptr, kKeysFile);
+        for (int i = 0; i < kKeyCount; ++i)
+            WriteIniString(u"Section", (u"Key" + Digits(i)).c_str(), (u"Value" + Digits(i)).c_str(), kKeysFile);
+    }
+}
+BENCHMARK(KeysInOneBatch)->Unit(benchmark::kMillisecond);
+
 // (c) The administrator's default sync of the open context.
 void AdminDefaultSync(benchmark::State& state) {
     BenchMachine& m = Machine();
@@ -124,10 +145,14 @@ void AdminDefaultSyncFloor(benchmark::State& state) {
     std::vector<BYTE> image(1 << 20);
     DWORD type = 0, size = 0;
     GetPrinterDataW(m.printer, kLockDefaultData, &type, image.data(), static_cast<DWORD>(image.size()), &size);
+    const std::vector<BYTE> stored = image;
     for (auto _ : state) {
         WriteOnce(kFloorFile, ini);
+        // A value the spooler holds already is not written again: each round's differs.
+        image[0] ^= 1;
         SetPrinterDataW(m.printer, kLockDefaultData, REG_BINARY, image.data(), size);
     }
+    SetPrinterDataW(m.printer, kLockDefaultData, REG_BINARY, stored.data(), size);
 }
 BENCHMARK(AdminDefaultSyncFloor)->Unit(benchmark::kMillisecond);
 
@@ -151,6 +176,35 @@ void SettingsFileExportFloor(benchmark::State& state) {
 }
 BENCHMARK(SettingsFileExportFloor)->Unit(benchmark::kMillisecond);
 
+// (e2) The save of the stored settings on OK: every printer data value handed to
+// the spooler whether or not it changed, and the settings kept in the user INI.
+void SaveStoredSettings(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        SaveStoredFields(m.printer, m.ctx, 2, kSaveEvenUnchanged);
+        SaveStoredFields(m.printer, m.ctx, 3, kSaveAllFields);
+    }
+}
+BENCHMARK(SaveStoredSettings)->Unit(benchmark::kMillisecond);
+
+// (f2) The printer's record, with its printer data, written once as the spooler
+// writes it.
+void PrinterRecordFloor(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    SaveStoredFields(m.printer, m.ctx, 2, kSaveEvenUnchanged);
+    const std::filesystem::path folder = std::string(QVEX_BINARY_DIR) + "/bench-store-machine/.qvex/spooler/printers";
+    std::string bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+    }
+    const std::string copy = std::string(QVEX_BINARY_DIR) + "/bench-store-machine/record-floor";
+    for (auto _ : state) QvexReplaceHostFile(copy, bytes);
+}
+BENCHMARK(PrinterRecordFloor)->Unit(benchmark::kMillisecond);
+
 // (g) A context made with the model image already listed and destroyed, and (h) a
 // context taken from the context cache and parked there again.
 void MadeAndReleased(benchmark::State& state, WORD release) {
@@ -166,10 +220,16 @@ BENCHMARK_CAPTURE(MadeAndReleased, Parked, WORD{kReleaseToCache2})->Unit(benchma
 
 void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "5,000 keys one call each / one section write", "KeysOneByOne", "KeysAsOneSection");
+    PrintRatio(m, "5,000 keys in one store write / one section write", "KeysInOneBatch", "KeysAsOneSection");
+    PrintRatio(m, "stored settings saved / printer record written once", "SaveStoredSettings", "PrinterRecordFloor");
     PrintRatio(m, "admin default sync / its files written once", "AdminDefaultSync", "AdminDefaultSyncFloor");
     PrintRatio(m, "settings-file export / its file written once", "SettingsFileExport", "SettingsFileExportFloor");
     for (const char* name : {"MadeAndReleased/Warm", "MadeAndReleased/Parked"})
         if (m.count(name)) std::printf("%s context: %.1f us\n", name, m[name] / 1000.0);
+    // A warm context took 15 ms before the settings store and the context's set-up
+    // were made to read each thing once.
+    if (m.count("MadeAndReleased/Warm") && m["MadeAndReleased/Warm"] > 0)
+        std::printf("warm context: %.1f times cheaper than the old 15 ms\n", 15e6 / m["MadeAndReleased/Warm"]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // become the Windows error codes callers test for.
 
 #include "platform/files.h"
+#include "platform/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -396,7 +397,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD bytesWritten,
     if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
     DWORD done = 0;
     while (done < toWrite) {
-        ssize_t put = write(object->fd, static_cast<const char*>(buffer) + done, toWrite - done);
+        const size_t allowed = QvexFileWriteAllowance(toWrite - done);
+        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1)
+                                   : write(object->fd, static_cast<const char*>(buffer) + done, allowed);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) {
             if (bytesWritten != nullptr) *bytesWritten = done;
@@ -785,4 +788,6 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress) {
 // Files keep no process-wide state of their own: open files, searches and
 // mappings go with the handle table, and views still mapped stay readable for
 // whoever holds them until they are unmapped.
-void QvexResetFiles() {}
+void QvexResetFiles() {
+    QvexFailFileWritesAfter(-1);
+}

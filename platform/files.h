@@ -190,3 +190,9 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD pro
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 // UnmapViewOfFile: releases a view by its base address.
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
+
+// Test hook: once `bytes` more bytes have gone to files through the stand-in
+// (WriteFile, the profile functions, the spooler's records), every write fails
+// with a full disk, cut where the allowance ends; a negative count lets every
+// write through again.
+void QvexFailFileWritesAfter(long long bytes);

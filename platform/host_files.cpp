@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
@@ -27,6 +28,26 @@ bool QvexMakeHostFolders(const std::string& folder) {
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// The failure hook's allowance: bytes still to be written, or -1 with no hook.
+std::atomic<long long> gWriteAllowance{-1};
+
+}  // namespace
+
+void QvexFailFileWritesAfter(long long bytes) {
+    gWriteAllowance = bytes < 0 ? -1 : bytes;
+}
+
+size_t QvexFileWriteAllowance(size_t count) {
+    long long left = gWriteAllowance.load();
+    while (left >= 0) {
+        const long long granted = static_cast<long long>(count) < left ? static_cast<long long>(count) : left;
+        if (gWriteAllowance.compare_exchange_weak(left, left - granted)) return static_cast<size_t>(granted);
+    }
+    return count;
+}
+
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     std::string temporary = path + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -34,7 +55,8 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        const size_t allowed = QvexFileWriteAllowance(bytes.size() - done);
+        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : write(fd, bytes.data() + done, allowed);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             int error = put < 0 ? errno : ENOSPC;

@@ -21,6 +21,10 @@ bool QvexMakeHostFolders(const std::string& folder);
 // `mode`) renamed into place, so a reader never sees a half-written file. False with
 // errno set when it fails; the temporary file is then removed.
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+// How many of `count` bytes a write of the stand-in's files may put now: all of
+// them unless a test has set the failure hook (QvexFailFileWritesAfter in files.h),
+// which lets through what is left of its allowance and then fails every write.
+size_t QvexFileWriteAllowance(size_t count);
 
 // What tells one version of a host file from another: identity, size and change
 // times. The file system stamps times with a coarse clock, so a version stamped

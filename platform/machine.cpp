@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -41,79 +41,60 @@ bool IsSeparator(WCHAR c) {
 }
 
 
-// A host folder's entry names as last read, with what tells whether the folder
-// changed since: its identity and its change times.
+// A folder's entries by folded name, each the first spelling in byte order, as
+// listed when the folder was the version noted. Files that are missing as spelt are
+// looked for often (a setting's INI file that was never written): a folder listed
+// once answers them until an entry is added, removed or renamed, which changes the
+// folder's times.
 struct FolderListing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-    std::vector<std::pair<std::string, std::u16string>> names;  // as stored, and in UTF-16
+    QvexHostFileVersion version;
+    std::unordered_map<std::u16string, std::string> entries;
 };
 
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+std::u16string FoldedName(const std::string& name) {
+    std::u16string folded = QvexUtf8ToUtf16(name);
+    for (char16_t& c : folded) c = QvexFoldCase(c);
+    return folded;
 }
 
-// File times move in clock ticks, so a folder changed again within the tick of its
-// last change keeps its times. A listing is kept only when the folder's entries
-// have not changed for this long: any later change of an entry then shows as a new
-// modification time (and a new change time, which a restored modification time
-// cannot hide).
-constexpr long kQuietNanoseconds = 1000000000;
-// Enough for the folders a program or test looks into; past it the listings are read again.
-constexpr size_t kListingLimit = 256;
+// Enough for the folders a print session looks in; past it the listings go.
+constexpr size_t kListingLimit = 64;
 
-std::mutex listingLock;
-std::unordered_map<std::string, FolderListing>& Listings() {
-    static auto* listings = new std::unordered_map<std::string, FolderListing>();
-    return *listings;
-}
-
-bool QuietSince(const timespec& time) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long elapsed = (static_cast<long long>(now.tv_sec) - time.tv_sec) * 1000000000LL + now.tv_nsec - time.tv_nsec;
-    return elapsed >= kQuietNanoseconds;
-}
-
-// The names of host folder `folder` that equal `wanted` without regard to case:
-// from its kept listing when the folder has not changed since, else read from the
-// disk (and kept when the folder has been quiet).
-std::vector<std::string> MatchingNames(const std::string& folder, const std::u16string& wanted) {
-    std::vector<std::string> matches;
+// The entry of `folder` named `name` without regard to case, from the folder's
+// listing; empty when there is none or the folder cannot be read.
+std::string FindInListing(const std::string& folder, const std::string& name) {
+    static std::mutex lock;
+    static auto* listings = new std::unordered_map<std::string, std::shared_ptr<const FolderListing>>();
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return matches;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    const std::u16string wanted = FoldedName(name);
+    std::shared_ptr<const FolderListing> listing;
     {
-        std::lock_guard<std::mutex> guard(listingLock);
-        auto found = Listings().find(folder);
-        if (found != Listings().end()) {
-            const FolderListing& kept = found->second;
-            if (kept.device == info.st_dev && kept.inode == info.st_ino && SameTime(kept.modified, info.st_mtim) &&
-                SameTime(kept.changed, info.st_ctim)) {
-                for (const auto& [stored, wide] : kept.names)
-                    if (QvexNamesEqual(wide, wanted)) matches.push_back(stored);
-                return matches;
-            }
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = listings->find(folder);
+        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) listing = found->second;
+    }
+    if (listing == nullptr) {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return {};
+        auto fresh = std::make_shared<FolderListing>();
+        // The times are those looked at before the listing: a change while it is read
+        // leaves a version no later look matches.
+        fresh->version = QvexVersionOf(info);
+        while (dirent* entry = readdir(dir)) {
+            std::string candidate = entry->d_name;
+            if (candidate == "." || candidate == "..") continue;
+            auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
+            if (!added && candidate < at->second) at->second = candidate;
         }
+        closedir(dir);
+        listing = fresh;
+        std::lock_guard<std::mutex> guard(lock);
+        if (listings->size() >= kListingLimit) listings->clear();
+        (*listings)[folder] = listing;
     }
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return matches;
-    FolderListing listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, {}};
-    while (dirent* entry = readdir(dir)) {
-        std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        std::u16string wide = QvexUtf8ToUtf16(candidate);
-        if (QvexNamesEqual(wide, wanted)) matches.push_back(candidate);
-        listing.names.emplace_back(std::move(candidate), std::move(wide));
-    }
-    closedir(dir);
-    if (QuietSince(info.st_mtim)) {
-        std::lock_guard<std::mutex> guard(listingLock);
-        if (Listings().size() >= kListingLimit) Listings().clear();
-        Listings()[folder] = std::move(listing);
-    }
-    return matches;
+    auto found = listing->entries.find(wanted);
+    return found == listing->entries.end() ? std::string() : found->second;
 }
 
 // The entry of host folder `folder` named `name` without regard to case: the exact
@@ -127,9 +108,7 @@ std::string FindEntry(const std::string& folder, const std::string& name, bool* 
         *plain = !S_ISLNK(info.st_mode);
         return name;
     }
-    std::vector<std::string> matches = MatchingNames(folder, QvexUtf8ToUtf16(name));
-    if (matches.empty()) return {};
-    return *std::min_element(matches.begin(), matches.end());
+    return FindInListing(folder, name);
 }
 
 // True when host path `path` exists with every component spelt as given and none
@@ -238,6 +217,18 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     }
     if (ExistsWithoutLinks(spelt)) {
         *hostPath = std::move(spelt);
+        return true;
+    }
+    // A file missing as spelt in a folder that exists as spelt, through no link, is
+    // looked for in that folder alone: the walk below would find the same folder.
+    const size_t lastSlash = spelt.rfind('/');
+    if (names.size() > 1 && lastSlash > root.size() && ExistsWithoutLinks(spelt.substr(0, lastSlash))) {
+        bool plain = false;
+        const std::string last = spelt.substr(lastSlash + 1);
+        std::string found = FindEntry(spelt.substr(0, lastSlash), last, &plain);
+        std::string result = spelt.substr(0, lastSlash + 1) + (found.empty() ? last : found);
+        if (!found.empty() && !plain && !QvexLinksStayInRoot(root, result)) return false;
+        *hostPath = std::move(result);
         return true;
     }
 

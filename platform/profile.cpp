@@ -492,7 +492,8 @@ DWORD ErrorOfErrno(int error) {
 bool WriteAt(int fd, const std::string& bytes, size_t offset) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        const size_t allowed = QvexFileWriteAllowance(bytes.size() - done);
+        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : pwrite(fd, bytes.data() + done, allowed, off_t(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             if (put == 0) errno = ENOSPC;

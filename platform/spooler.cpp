@@ -9,7 +9,12 @@
 // text, one "key=value" per line; values escape '%', CR and LF as %xx. Settings
 // records and printer data values are hex. A printer data line reads
 // "data=<type in hex>,<name, with ',' also escaped>,<bytes in hex>". Files are
-// replaced by rename, so a reader never sees half a file. The spooler's state is
+// replaced by rename, so a reader never sees half a file; a printer data value set
+// or deleted is instead appended to its printer's file as one line ("data=..." or
+// "deletedata=<name>"), a later line of a name standing for the earlier, so that
+// storing a value costs the value and not the record, and the record is written
+// whole again once more than half of its file is lines that no longer count. A last
+// line without its line end is an append cut short and is not read. The spooler's state is
 // shared by all processes of the machine: a printer or driver record read is kept
 // only while its file is still the version read, so every call sees every process's
 // changes.
@@ -65,6 +70,8 @@ struct PrinterRecord {
     DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0;
     std::vector<BYTE> devMode;
     std::vector<DataValue> data;
+    size_t fileBytes = 0;   // the bytes of its file
+    size_t staleBytes = 0;  // of those, the lines a later line stands for
 };
 
 struct DriverRecord {
@@ -201,17 +208,43 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return QvexReplaceHostFile(path, text);
 }
 
+// A printer data name as names compare: without regard to case.
+std::u16string FoldedName(std::u16string name) {
+    for (char16_t& c : name) c = QvexFoldCase(c);
+    return name;
+}
+
 // The printer record stored as `text`.
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
-    std::istringstream in(text);
+    // Only whole lines count: the last one without its line end was cut short.
+    const size_t whole = text.rfind('\n');
+    std::istringstream in(whole == std::string::npos ? std::string() : text.substr(0, whole + 1));
     QvexSplitStoredLines(in, &lines);
+    struct Line {
+        size_t index;  // in record->data
+        size_t bytes;  // of the line that stores it
+    };
+    std::map<std::u16string, Line> values;  // by folded name
+    record->fileBytes = whole == std::string::npos ? 0 : whole + 1;
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
         for (auto& field : kPrinterNumbers)
             if (key == field.key) record->*field.member = DWORD(std::strtoul(value.c_str(), nullptr, 10));
         if (key == "devmode") record->devMode = Unhex(value);
+        const size_t bytes = key.size() + value.size() + 2;
+        if (key == "deletedata") {
+            record->staleBytes += bytes;
+            auto found = values.find(FoldedName(QvexUnescapeHostText(value)));
+            if (found == values.end()) continue;
+            const size_t at = found->second.index;
+            record->staleBytes += found->second.bytes;
+            record->data.erase(record->data.begin() + ptrdiff_t(at));
+            values.erase(found);
+            for (auto& [name, line] : values)
+                if (line.index > at) --line.index;
+        }
         if (key == "data") {
             size_t first = value.find(','), second = value.find(',', first + 1);
             if (first == std::string::npos || second == std::string::npos) continue;
@@ -219,7 +252,14 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
             data.type = DWORD(std::strtoul(value.substr(0, first).c_str(), nullptr, 16));
             data.name = QvexUnescapeHostText(value.substr(first + 1, second - first - 1));
             data.bytes = Unhex(value.substr(second + 1));
-            record->data.push_back(std::move(data));
+            auto [found, added] = values.emplace(FoldedName(data.name), Line{record->data.size(), bytes});
+            if (added) {
+                record->data.push_back(std::move(data));
+            } else {
+                record->staleBytes += found->second.bytes;
+                found->second.bytes = bytes;
+                record->data[found->second.index] = std::move(data);
+            }
         }
     }
 }
@@ -249,13 +289,41 @@ void Forget(std::map<std::string, Kept<Record>>& kept, const std::string& path) 
     kept.erase(path);
 }
 
+// The status of the record file at `path`, looked up in its folder: every printer
+// data value read looks at its record's file, and a folder kept open spares the walk
+// down from the root. A folder that is gone (or made again) is looked up anew.
+bool StatRecordFile(const std::string& path, struct stat* info) {
+    static std::mutex lock;
+    static auto* folders = new std::map<std::string, int>();  // folder -> O_PATH descriptor
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return stat(path.c_str(), info) == 0;
+    const std::string folder = path.substr(0, slash);
+    const char* name = path.c_str() + slash + 1;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = folders->find(folder);
+    if (found != folders->end() && fstatat(found->second, name, info, 0) == 0) return true;
+    if (stat(path.c_str(), info) != 0) return false;
+    // The file is there but the kept folder did not show it: the folder is another now.
+    if (found != folders->end()) {
+        close(found->second);
+        folders->erase(found);
+    }
+    if (folders->size() >= 16) {
+        for (auto& [kept, fd] : *folders) close(fd);
+        folders->clear();
+    }
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) (*folders)[folder] = fd;
+    return true;
+}
+
 // The record stored in the file at `path`, parsed by `parse`: the kept one while
 // the file is unchanged. Null when the file cannot be read.
 template <typename Record>
 std::shared_ptr<const Record> LoadShared(std::map<std::string, Kept<Record>>& all, const std::string& path,
                                          void (*parse)(const std::string& text, Record* record)) {
     struct stat info;
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (path.empty() || !StatRecordFile(path, &info) || !S_ISREG(info.st_mode)) {
         if (!path.empty()) Forget(all, path);
         std::vector<std::pair<std::string, std::string>> lines;
         if (path.empty() || !ReadLines(path, &lines)) return nullptr;
@@ -300,20 +368,72 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord* record) {
     return LoadKept(KeptPrinters(), PrinterFile(name), ParsePrinter, record);
 }
 
+// The line that stores printer data value `value`.
+std::string PrinterDataLine(const DataValue& value) {
+    char type[16];
+    std::snprintf(type, sizeof type, "%x", value.type);
+    return "data=" + std::string(type) + ',' + QvexEscapeHostText(value.name, true) + ',' + Hex(value.bytes) + '\n';
+}
+
 bool SavePrinter(const PrinterRecord& record) {
     std::ostringstream out;
     for (auto& field : kPrinterTexts) out << field.key << '=' << QvexEscapeHostText(record.*field.member, false) << '\n';
     for (auto& field : kPrinterNumbers) out << field.key << '=' << record.*field.member << '\n';
     out << "devmode=" << Hex(record.devMode) << '\n';
-    for (auto& data : record.data) {
-        char type[16];
-        std::snprintf(type, sizeof type, "%x", data.type);
-        out << "data=" << type << ',' << QvexEscapeHostText(data.name, true) << ',' << Hex(data.bytes) << '\n';
-    }
+    for (auto& data : record.data) out << PrinterDataLine(data);
     std::string path = PrinterFile(record.name);
     if (path.empty()) return false;
     Forget(KeptPrinters(), path);
     return WriteFile(path, out.str());
+}
+
+// Stores a change of printer data: `record` is the record with the change made,
+// `line` the line that makes it, `stale` the bytes of the file's lines it makes
+// stale (the line it is too, for a deletion). The line is appended to the record's
+// file, whose kept parse then stands for the file with it; a record more than half
+// of whose file would be stale is written whole instead. A failed append leaves the
+// file as it was. The caller holds the change lock.
+bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t stale) {
+    std::string path = PrinterFile(record.name);
+    if (path.empty()) return false;
+    record.fileBytes += line.size();
+    record.staleBytes += stale;
+    if (2 * record.staleBytes > record.fileBytes) return SavePrinter(record);
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat before, after;
+    if (fd < 0) return false;
+    bool written = fstat(fd, &before) == 0;
+    for (size_t done = 0; written && done < line.size();) {
+        const size_t allowed = QvexFileWriteAllowance(line.size() - done);
+        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : write(fd, line.data() + done, allowed);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) written = false;
+        else done += size_t(put);
+    }
+    if (!written) {
+        // A cut line would read as a damaged value: the file goes back to its size.
+        if (ftruncate(fd, before.st_size) != 0) {
+            // Unread anyway: a last line without its line end does not count.
+        }
+        close(fd);
+        Forget(KeptPrinters(), path);
+        return false;
+    }
+    const bool looked = fstat(fd, &after) == 0;
+    close(fd);
+    std::lock_guard<std::mutex> guard(keptLock);
+    auto found = KeptPrinters().find(path);
+    if (!looked || found == KeptPrinters().end() || found->second.text.size() != size_t(before.st_size) ||
+        size_t(after.st_size) != found->second.text.size() + line.size()) {
+        KeptPrinters().erase(path);
+        return true;
+    }
+    // The parse kept for the file before the append, with the change, stands for it now.
+    Kept<PrinterRecord>& kept = found->second;
+    kept.text += line;
+    kept.record = std::make_shared<const PrinterRecord>(record);
+    kept.version = QvexVersionOf(after);
+    return true;
 }
 
 // The driver record stored as `text`.
@@ -696,13 +816,17 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
     if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
     if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
     DataValue* value = FindValue(record, TextOf(name));
+    if (value != nullptr && value->type == type && value->bytes.size() == size &&
+        (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
+        return ERROR_SUCCESS;  // stored as it is already
+    const size_t stale = value != nullptr ? PrinterDataLine(*value).size() : 0;
     if (value == nullptr) {
         record.data.push_back(DataValue{TextOf(name), 0, {}});
         value = &record.data.back();
     }
     value->type = type;
     value->bytes.assign(data, data + size);
-    return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StorePrinterData(record, PrinterDataLine(*value), stale) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
@@ -714,8 +838,10 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
     DataValue* value = FindValue(record, TextOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    const std::string line = "deletedata=" + QvexEscapeHostText(value->name, false) + '\n';
+    const size_t stale = PrinterDataLine(*value).size() + line.size();
     record.data.erase(record.data.begin() + (value - record.data.data()));
-    return SavePrinter(record) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return StorePrinterData(record, line, stale) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {

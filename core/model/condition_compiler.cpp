@@ -241,11 +241,6 @@ int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement) {
     node->label = label;
     node->programSize = static_cast<LONG>(size);
     node->first = PointerRef(program);
-    if (tree->lastRule[kRuleJudge] == nullptr) {
-        tree->ruleLists[kRuleJudge] = node;
-    } else {
-        tree->lastRule[kRuleJudge]->next = node;
-    }
-    tree->lastRule[kRuleJudge] = node;
+    AppendRuleNode(tree, kRuleJudge, node);
     return 1;
 }

@@ -10,11 +10,6 @@
 #include "core/model/rule_labels.h"
 #include "platform/heap.h"
 
-struct ItemLookupSlot {
-    ULONGLONG key;
-    ItemNode* node;
-};
-
 namespace {
 
 struct KeywordRow {
@@ -156,42 +151,6 @@ ULONGLONG KeyAndVariant(WORD key, WORD variant) {
     return 0x200000000ull | (static_cast<ULONGLONG>(key) << 16) | variant;
 }
 
-ItemLookupSlot* IndexSlot(ItemLookupSlot* slots, DWORD capacity, ULONGLONG key) {
-    DWORD mask = capacity - 1;
-    for (DWORD at = static_cast<DWORD>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
-        if (slots[at].key == key || slots[at].key == 0) return &slots[at];
-    }
-}
-
-ItemNode* LookUpItem(const ModelParseTree* tree, ULONGLONG key) {
-    if (tree->itemIndexCapacity == 0) return nullptr;
-    return IndexSlot(tree->itemIndex, tree->itemIndexCapacity, key)->node;
-}
-
-// Enters `node` under `key` unless an earlier item holds the key; false when the
-// index cannot grow.
-bool EnterFirst(ModelParseTree* tree, ULONGLONG key, ItemNode* node) {
-    if ((tree->itemIndexUsed + 1) * 2 > tree->itemIndexCapacity) {
-        DWORD capacity = tree->itemIndexCapacity == 0 ? 64 : tree->itemIndexCapacity * 2;
-        if (capacity > 0x10000000u) return false;
-        auto* slots =
-            static_cast<ItemLookupSlot*>(GlobalAlloc(GPTR, sizeof(ItemLookupSlot) * static_cast<SIZE_T>(capacity)));
-        if (slots == nullptr) return false;
-        for (DWORD i = 0; i < tree->itemIndexCapacity; ++i) {
-            if (tree->itemIndex[i].key != 0) *IndexSlot(slots, capacity, tree->itemIndex[i].key) = tree->itemIndex[i];
-        }
-        GlobalFree(tree->itemIndex);
-        tree->itemIndex = slots;
-        tree->itemIndexCapacity = capacity;
-    }
-    ItemLookupSlot* slot = IndexSlot(tree->itemIndex, tree->itemIndexCapacity, key);
-    if (slot->key == 0) {
-        *slot = {key, node};
-        ++tree->itemIndexUsed;
-    }
-    return true;
-}
-
 void FreeItemCommands(const ItemNode* item) {
     auto* commands = RefPointer<ItemCommandStrings>(item->commands);
     FreeText(commands->first);
@@ -281,7 +240,7 @@ void FreeModelParseTree(ModelParseTree* tree) {
     FreeFontTable(header->fontCartridge, header->fontCartridgeCount);
     GlobalFree(header);
     GlobalFree(tree->openItemName);
-    GlobalFree(tree->itemIndex);
+    FreeFirstEntryIndex(&tree->itemIndex);
     GlobalFree(tree);
 }
 
@@ -324,15 +283,13 @@ void AppendItemNode(ModelParseTree* tree, ItemNode* node) {
         tree->lastItem->next = PointerRef(node);
     }
     tree->lastItem = node;
-    if (!tree->itemIndexLost) {
-        WORD key = static_cast<WORD>(node->symbolKey);
-        tree->itemIndexLost = !EnterFirst(tree, KeyOnly(key), node) ||
-                              !EnterFirst(tree, KeyAndVariant(key, static_cast<WORD>(node->sharingKey)), node);
-    }
+    WORD key = static_cast<WORD>(node->symbolKey);
+    if (EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node))
+        EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, static_cast<WORD>(node->sharingKey)), node);
 }
 
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
-    if (!tree->itemIndexLost) return LookUpItem(tree, KeyOnly(key));
+    if (!tree->itemIndex.lost) return static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyOnly(key)));
     for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
          item = RefPointer<ItemNode>(item->next)) {
         if (static_cast<WORD>(item->symbolKey) == key) return item;
@@ -341,7 +298,8 @@ ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
 }
 
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree) {
-    if (!tree->itemIndexLost) return LookUpItem(tree, KeyAndVariant(key, variant));
+    if (!tree->itemIndex.lost)
+        return static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant)));
     for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
          item = RefPointer<ItemNode>(item->next)) {
         if (static_cast<WORD>(item->symbolKey) == key && static_cast<WORD>(item->sharingKey) == variant) return item;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/model/first_entry_index.h"
 #include "core/model/model_image.h"
 #include "core/model/model_reader.h"
 #include "platform/wintypes.h"
@@ -39,7 +40,6 @@ struct CommandStringNode {
 static_assert(sizeof(CommandStringNode) == 24 && offsetof(CommandStringNode, text) == 16);
 
 struct ModelLabel;
-struct ItemLookupSlot;
 
 // The root of one parse.
 //
@@ -68,16 +68,16 @@ struct ModelParseTree {
     CommandStringNode* lastCommandString;
     RuleGroupNode* lastRule[6];
     ItemConstraintRecord* lastExclusive;
-    // Label lists of the six groups, in statement order.
+    // Label lists of the six groups, in statement order, with the first label of
+    // each name per group, and the first Judge of each label number.
     ModelLabel* labels[6];
     ModelLabel* lastLabel[6];
+    FirstEntryIndex labelIndex[6];
+    FirstEntryIndex judgeIndex;
     // The first item of each symbol key and of each key and variant, so that finding
-    // an item does not walk the list (ItemLookupSlot rows, open addressing). Lookups
-    // walk the list when the index could not be kept (memory ran out).
-    ItemLookupSlot* itemIndex;
-    DWORD itemIndexCapacity;  // a power of two, or 0
-    DWORD itemIndexUsed;
-    bool itemIndexLost;
+    // an item does not walk the list. Every lookup walks its list instead when its
+    // index could not be kept (memory ran out).
+    FirstEntryIndex itemIndex;
     // Statements the reader could not read or the dispatcher refused; a description
     // that drops none is read whole. The line the first one ends on, 0 for none.
     DWORD droppedStatements;

@@ -74,10 +74,10 @@ void Terminate(StatementBuffer* buffer) {
     buffer->bytes[buffer->length] = 0;
 }
 
-// Appends one byte, growing a full buffer by whole steps, at least a quarter of its
-// size, so one long statement costs in proportion to its length.
-bool Append(StatementBuffer* buffer, BYTE c) {
-    if (buffer->length >= buffer->capacity) {
+// Makes room for `count` more bytes, growing a full buffer by whole steps, at least
+// a quarter of its size, so one long statement costs in proportion to its length.
+bool Reserve(StatementBuffer* buffer, DWORD count) {
+    while (buffer->capacity - buffer->length < count) {
         DWORD step = buffer->capacity / 4 / kStatementBufferStep * kStatementBufferStep;
         if (step < kStatementBufferStep) step = kStatementBufferStep;
         if (buffer->capacity > 0x7FFFFFFEu - step) return false;
@@ -89,8 +89,35 @@ bool Append(StatementBuffer* buffer, BYTE c) {
         buffer->bytes = grown;
         buffer->capacity = capacity;
     }
+    return true;
+}
+
+bool Append(StatementBuffer* buffer, BYTE c) {
+    if (buffer->length >= buffer->capacity && !Reserve(buffer, 1)) return false;
     buffer->bytes[buffer->length++] = c;
     return true;
+}
+
+// Bytes a value reads one at a time: line ends, quotes, parentheses, braces, the
+// escape sign and the lead bytes of the code page's double-byte characters. The
+// table is made once per code page.
+struct ValueStops {
+    UINT codePage = 0;
+    bool made = false;
+    std::array<bool, 256> stop{};
+};
+
+const std::array<bool, 256>& ValueStopsOf(UINT codePage) {
+    thread_local ValueStops stops;
+    if (!stops.made || stops.codePage != codePage) {
+        for (int c = 0; c < 256; ++c) {
+            stops.stop[c] = HasClass(static_cast<BYTE>(c), CC_LINE_END) || c == '"' || c == '(' || c == ')' ||
+                            c == '{' || c == '}' || c == '%' || (c >= 0x80 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(c)));
+        }
+        stops.codePage = codePage;
+        stops.made = true;
+    }
+    return stops.stop;
 }
 
 // Consumes bytes through the next line-end byte.
@@ -144,12 +171,26 @@ int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
     } while (HasClass(c, CC_BLANK));
 
     const UINT codePage = GetACP();
+    const std::array<bool, 256>& stops = ValueStopsOf(codePage);
     bool quoted = false;
     int braces = 0;
     int parentheses = 0;
     while (!HasClass(c, CC_LINE_END) || quoted || braces != 0 || parentheses != 0) {
+        if (!stops[c]) {
+            // A run of plain bytes goes in at once.
+            DWORD run = 0;
+            while (run < reader->remaining && !stops[reader->cursor[run]]) ++run;
+            if (!Reserve(value, run + 1)) return STATEMENT_NO_MEMORY;
+            value->bytes[value->length++] = c;
+            std::memcpy(value->bytes + value->length, reader->cursor, run);
+            value->length += run;
+            reader->cursor += run;
+            reader->remaining -= run;
+            if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+            continue;
+        }
         if (!Append(value, c)) return STATEMENT_NO_MEMORY;
-        if (IsDBCSLeadByteEx(codePage, c)) {
+        if (c >= 0x80) {
             // The trail byte of a double-byte character is never a quote or a brace.
             if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
             if (!Append(value, c)) return STATEMENT_NO_MEMORY;

@@ -27,6 +27,11 @@ const RuleGroupPrefix kRuleGroupTable[] = {
 // Reference code of each group, in rule-list order.
 const DWORD kGroupCodes[kRuleGroups] = {kRefJudge, kRefItem, kRefAction, kRefTransact, kRefAlertAction, kRefAlert};
 
+// The judge index's key of a label number: the whole number, never 0.
+ULONGLONG JudgeKey(LONG number) {
+    return 0x100000000ull | static_cast<DWORD>(number);
+}
+
 }  // namespace
 
 LONG ParseLabelNumber(const char* text) {
@@ -65,12 +70,30 @@ int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number) {
         tree->lastLabel[group]->next = label;
     }
     tree->lastLabel[group] = label;
+    EnterFirstEntry(&tree->labelIndex[group], TextEntryKey(copy), label);
     return 1;
+}
+
+void AppendRuleNode(ModelParseTree* tree, int group, RuleGroupNode* node) {
+    if (tree->lastRule[group] == nullptr) {
+        tree->ruleLists[group] = node;
+    } else {
+        tree->lastRule[group]->next = node;
+    }
+    tree->lastRule[group] = node;
+    if (group == kRuleJudge) EnterFirstEntry(&tree->judgeIndex, JudgeKey(node->label), node);
 }
 
 namespace {
 
 const ModelLabel* FindLabel(const ModelParseTree* tree, const char* name, int group) {
+    const FirstEntryIndex& index = tree->labelIndex[group];
+    if (!index.lost) {
+        const auto* label = static_cast<const ModelLabel*>(FindFirstEntry(&index, TextEntryKey(name)));
+        // Another name with the same key holds the slot only when two names collide:
+        // then the list has the answer.
+        if (label == nullptr || std::strcmp(label->name, name) == 0) return label;
+    }
     for (const ModelLabel* label = tree->labels[group]; label != nullptr; label = label->next) {
         if (std::strcmp(label->name, name) == 0) return label;
     }
@@ -87,6 +110,7 @@ WORD LookupLabel(const ModelParseTree* tree, const char* name, int group) {
 RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name) {
     const ModelLabel* label = FindLabel(tree, name, kRuleJudge);
     if (label == nullptr) return nullptr;
+    if (!tree->judgeIndex.lost) return static_cast<RuleGroupNode*>(FindFirstEntry(&tree->judgeIndex, JudgeKey(label->number)));
     for (RuleGroupNode* judge = tree->ruleLists[kRuleJudge]; judge != nullptr; judge = judge->next) {
         if (judge->label == label->number) return judge;
     }
@@ -123,5 +147,7 @@ void FreeRuleLabelLists(ModelParseTree* tree) {
         }
         tree->labels[group] = nullptr;
         tree->lastLabel[group] = nullptr;
+        FreeFirstEntryIndex(&tree->labelIndex[group]);
     }
+    FreeFirstEntryIndex(&tree->judgeIndex);
 }

@@ -42,6 +42,8 @@ const char* LabelNameOf(const char* text);
 
 // Appends {name, number} to the tree's label list of `group`. 0 when memory runs out.
 int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number);
+// Appends a Judge or rule group node to the tree's list of `group`.
+void AppendRuleNode(ModelParseTree* tree, int group, RuleGroupNode* node);
 // The low 16 bits of the number of the first label `name` of `group`; 0 when unknown.
 WORD LookupLabel(const ModelParseTree* tree, const char* name, int group);
 // The Judge whose label number the Judge label `name` has, or null.

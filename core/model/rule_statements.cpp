@@ -251,12 +251,7 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
         GlobalFree(node);
         return 0;
     }
-    if (tree->lastRule[group] == nullptr) {
-        tree->ruleLists[group] = node;
-    } else {
-        tree->lastRule[group]->next = node;
-    }
-    tree->lastRule[group] = node;
+    AppendRuleNode(tree, group, node);
     return 1;
 }
 

@@ -322,6 +322,8 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     const bool skipUnchanged =
         ctx->working->buildLevel == 0 && area == 2 && ctx->working->snapshot != nullptr && !force;
     FieldDescriptor* actionCarrier = nullptr;
+    // The keys of the user INI are written in one rewrite of the file, not one each.
+    IniWriteBatch batch(ctx, iniPath);
 
     for (int row = 0; row < rows; ++row) {
         FieldDescriptor* field = &catalogue->rows[row];
@@ -358,6 +360,7 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
         SaveField(printer, ctx, actionCarrier, iniPath);
     }
     if (customMedia && (filter & kSaveStorableExtended)) SaveCustomMediaData(printer, ctx);
+    batch.Commit();
     AreaFieldsEvent saved{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), filter};
     DispatchContextEvent(ctx, kEventAreaFieldsSaved, &saved);
     ReleaseSettingsMutex(ctx);

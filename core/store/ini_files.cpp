@@ -8,6 +8,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/working_texts.h"
@@ -58,6 +59,7 @@ WCHAR* SanitiseSectionName(WCHAR* text) {
 
 int ReadIniInt(LPCWSTR section, LPCWSTR key, int defaultValue, LPCWSTR file) {
     if (!IsDrivePath(file)) return defaultValue;
+    FlushIniWriteBatch(file);
     WCHAR* copy = CopySection(section);
     if (copy == nullptr) return defaultValue;
     int value = static_cast<int>(GetPrivateProfileIntW(copy, key, defaultValue, file));
@@ -69,6 +71,7 @@ DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR d
                     LPCWSTR file) {
     WCHAR* copy = IsDrivePath(file) ? CopySection(section) : nullptr;
     if (copy == nullptr) return ReadDefault(defaultValue, destination, capacity);
+    FlushIniWriteBatch(file);
     DWORD copied = GetPrivateProfileStringW(copy, key, defaultValue, destination, capacity, file);
     GlobalFree(copy);
     return copied;
@@ -77,6 +80,7 @@ DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR d
 BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file) {
     WCHAR* copy = IsDrivePath(file) ? CopySection(section) : nullptr;
     if (copy == nullptr) return FALSE;
+    FlushIniWriteBatch(file);
     // Three units hold no entry and its two terminators: a section with any entry
     // answers more than 0 (its cut length), an empty or missing one 0.
     WCHAR probe[3] = {};
@@ -89,6 +93,10 @@ BOOL WriteIniString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
     if (!IsDrivePath(file)) return FALSE;
     WCHAR* copy = CopySection(section);
     if (copy == nullptr) return FALSE;
+    if (KeepBatchedIniWrite(copy, key, value, file)) {
+        GlobalFree(copy);
+        return TRUE;
+    }
     BOOL written = WritePrivateProfileStringW(copy, key, value, file);
     GlobalFree(copy);
     // Flush the system's cached copy so other processes read the change at once.

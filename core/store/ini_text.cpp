@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/settings/field_helpers.h"
 #include "core/settings/settings_context.h"
@@ -246,6 +250,7 @@ char* LoadIniText(LPCWSTR path) {
         if (copy != nullptr) std::memcpy(copy, gHeld.text, gHeld.bytes);
         return copy;
     }
+    FlushIniWriteBatch(path);
     return ReadIniTextFile(path);
 }
 
@@ -343,87 +348,388 @@ int IniTextPutString(DWORD* cursor, LPCWSTR key, LPCWSTR value, IniTextBuffer* b
     return PutPieces(cursor, buffer, {ToAnsi(key), "=", ToAnsi(value), "\r\n"});
 }
 
-int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, const char* text, DWORD length) {
-    if (path == nullptr || section == nullptr || text == nullptr || !IsDrivePath(path)) return 0;
-    std::string name = SectionToAnsi(section);
+namespace {
 
-    // The old text, without a terminating zero; a file that cannot be opened has none.
+// ---- a file's lines as blocks, edited as the profile functions and the engine would ----
+
+// One change a write batch keeps, in the file's encoding: a section's new text (the
+// engine's rewrite), a key's value, a key's removal or a section's removal (the
+// profile functions' writes).
+template <class Char>
+struct IniEdit {
+    enum Kind { kSectionText, kSetKey, kRemoveKey, kRemoveSection } kind;
+    std::basic_string<Char> section;  // sanitised name
+    std::basic_string<Char> key;
+    std::basic_string<Char> text;  // the section's lines, or the key's value
+};
+
+template <class Char>
+bool IsBlankUnit(Char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The text of a line without its line end and surrounding blanks.
+template <class Char>
+std::basic_string_view<Char> TrimmedLine(std::basic_string_view<Char> line) {
+    size_t begin = 0, end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || IsBlankUnit(line[end - 1]))) --end;
+    while (begin < end && IsBlankUnit(line[begin])) ++begin;
+    return line.substr(begin, end - begin);
+}
+
+template <class Char>
+std::basic_string<Char> Folded(std::basic_string_view<Char> text) {
+    std::basic_string<Char> folded(text);
+    for (Char& c : folded) c = FoldLetter(c);
+    return folded;
+}
+
+// The folded name of a section header, or empty when the line is none.
+template <class Char>
+std::basic_string<Char> HeaderName(std::basic_string_view<Char> line) {
+    std::basic_string_view<Char> text = TrimmedLine(line);
+    if (text.empty() || text[0] != '[') return {};
+    size_t close = text.find(Char(']'));
+    std::basic_string_view<Char> name = text.substr(1, close == text.npos ? text.npos : close - 1);
+    return Folded(TrimmedLine(name));
+}
+
+// The folded key of an entry line, or empty for a blank line or a comment.
+template <class Char>
+std::basic_string<Char> EntryKey(std::basic_string_view<Char> line) {
+    std::basic_string_view<Char> text = TrimmedLine(line);
+    if (text.empty() || text[0] == ';' || text[0] == '[') return {};
+    return Folded(TrimmedLine(text.substr(0, text.find(Char('=')))));
+}
+
+// The lines from one header to the next; the lines before the first header are a
+// block without one, always the first. Keys are indexed on first use.
+template <class Char>
+struct IniBlock {
+    std::vector<std::basic_string<Char>> lines;  // each with its line end, if it has one
+    bool hasHeader = false;
+    std::unordered_map<std::basic_string<Char>, size_t> keys;
+    bool keysIndexed = false;
+};
+
+template <class Char>
+class IniLines {
+public:
+    explicit IniLines(std::basic_string_view<Char> text) {
+        blocks_.emplace_back();
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find(Char('\n'), at);
+            end = end == text.npos ? text.size() : end + 1;
+            std::basic_string<Char> line(text.substr(at, end - at));
+            const std::basic_string_view<Char> trimmed = TrimmedLine<Char>(line);
+            if (!trimmed.empty() && trimmed[0] == '[') {
+                blocks_.emplace_back();
+                blocks_.back().hasHeader = true;
+            }
+            blocks_.back().lines.push_back(std::move(line));
+            at = end;
+        }
+    }
+
+    void Apply(const IniEdit<Char>& edit) {
+        switch (edit.kind) {
+        case IniEdit<Char>::kSectionText: ReplaceSection(edit.section, edit.text); break;
+        case IniEdit<Char>::kSetKey: SetKey(edit.section, edit.key, &edit.text); break;
+        case IniEdit<Char>::kRemoveKey: SetKey(edit.section, edit.key, nullptr); break;
+        case IniEdit<Char>::kRemoveSection: {
+            const size_t b = FindBlock(Folded<Char>(edit.section));
+            if (b != kNoBlock) EraseBlock(b);
+            break;
+        }
+        }
+    }
+
+    std::basic_string<Char> Text() const {
+        std::basic_string<Char> text;
+        for (const IniBlock<Char>& block : blocks_)
+            for (const auto& line : block.lines) text += line;
+        return text;
+    }
+
+private:
+    static constexpr Char kOpen[1] = {'['};
+    static constexpr size_t kNoBlock = size_t(-1);
+
+    size_t FindBlock(const std::basic_string<Char>& folded) {
+        if (!namesIndexed_) {
+            names_.clear();
+            for (size_t b = blocks_.size(); b-- > 0;)
+                if (blocks_[b].hasHeader) names_[HeaderName<Char>(blocks_[b].lines[0])] = b;
+            namesIndexed_ = true;
+        }
+        auto found = names_.find(folded);
+        return found == names_.end() ? kNoBlock : found->second;
+    }
+
+    void EraseBlock(size_t b) {
+        blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
+        namesIndexed_ = false;
+    }
+
+    // The engine's rewrite: the new lines first in the file, the first old section
+    // of the name left out.
+    // The file is read again as the next write would read it: lines before the old
+    // first header now belong to the new section.
+    void ReplaceSection(const std::basic_string<Char>& name, const std::basic_string<Char>& text) {
+        const size_t b = FindBlock(Folded<Char>(name));
+        if (b != kNoBlock) EraseBlock(b);
+        *this = IniLines(text + Text());
+    }
+
+    // A profile write: the first entry of the key takes the value (keeping the key's
+    // spelling in the file) or goes; a new key follows the section's last non-blank
+    // line; a new section goes at the end of the file.
+    void SetKey(const std::basic_string<Char>& section, const std::basic_string<Char>& key,
+                const std::basic_string<Char>* value) {
+        static constexpr Char kEquals[] = {'=', 0};
+        static constexpr Char kLineEnd[] = {'\r', '\n', 0};
+        static constexpr Char kClose[] = {']', 0};
+        const std::basic_string<Char> folded = Folded<Char>(key);
+        size_t b = FindBlock(Folded<Char>(section));
+        if (b == kNoBlock) {
+            if (value == nullptr) return;
+            EndLastLine();
+            blocks_.emplace_back();
+            blocks_.back().hasHeader = true;
+            blocks_.back().lines.push_back(std::basic_string<Char>(kOpen, 1) + section + kClose + kLineEnd);
+            b = blocks_.size() - 1;
+            namesIndexed_ = false;
+        }
+        IniBlock<Char>& block = blocks_[b];
+        if (!block.keysIndexed) {
+            block.keys.clear();
+            for (size_t j = block.lines.size(); j-- > 1;) {
+                std::basic_string<Char> name = EntryKey<Char>(block.lines[j]);
+                if (!name.empty()) block.keys[name] = j;
+            }
+            block.keysIndexed = true;
+        }
+        auto found = block.keys.find(folded);
+        if (found != block.keys.end()) {
+            std::basic_string<Char>& line = block.lines[found->second];
+            if (value == nullptr) {
+                block.lines.erase(block.lines.begin() + static_cast<ptrdiff_t>(found->second));
+                block.keysIndexed = false;
+                return;
+            }
+            std::basic_string_view<Char> text = TrimmedLine<Char>(line);
+            std::basic_string_view<Char> spelt = TrimmedLine(text.substr(0, text.find(Char('='))));
+            line = std::basic_string<Char>(spelt) + kEquals + *value + kLineEnd;
+            return;
+        }
+        if (value == nullptr) return;
+        size_t after = block.lines.size();
+        while (after > 1 && TrimmedLine<Char>(block.lines[after - 1]).empty()) --after;
+        if (after > 0 && !EndsWithLineEnd(block.lines[after - 1])) block.lines[after - 1] += kLineEnd;
+        block.lines.insert(block.lines.begin() + static_cast<ptrdiff_t>(after), key + kEquals + *value + kLineEnd);
+        // Only blank lines moved: the index holds.
+        block.keys[folded] = after;
+    }
+
+    static bool EndsWithLineEnd(const std::basic_string<Char>& line) { return !line.empty() && line.back() == '\n'; }
+
+    // The file's last line gets a line end before anything is added behind it.
+    void EndLastLine() {
+        static constexpr Char kLineEnd[] = {'\r', '\n', 0};
+        for (size_t b = blocks_.size(); b-- > 0;) {
+            if (blocks_[b].lines.empty()) continue;
+            if (!EndsWithLineEnd(blocks_[b].lines.back())) blocks_[b].lines.back() += kLineEnd;
+            return;
+        }
+    }
+
+    std::vector<IniBlock<Char>> blocks_;
+    std::unordered_map<std::basic_string<Char>, size_t> names_;  // folded name -> first block
+    bool namesIndexed_ = false;
+};
+
+// ---- the write batch ------------------------------------------------------------------
+
+// A wide text in the ANSI code page or as UTF-16 units.
+std::string InFile(std::u16string_view text, char) {
+    return ToAnsi(std::u16string(text).c_str());
+}
+std::u16string InFile(std::u16string_view text, char16_t) {
+    return std::u16string(text);
+}
+
+// What a batch keeps: the wide texts of each change, in order.
+struct KeptEdit {
+    IniEdit<char16_t>::Kind kind;
+    std::u16string section, key, text;
+    std::string ansiText;  // a section text as the engine built it
+};
+
+template <class Char>
+std::basic_string<Char> ApplyEdits(std::basic_string_view<Char> old, const std::vector<KeptEdit>& edits) {
+    IniLines<Char> lines(old);
+    for (const KeptEdit& kept : edits) {
+        IniEdit<Char> edit{static_cast<typename IniEdit<Char>::Kind>(kept.kind), InFile(kept.section, Char()),
+                           InFile(kept.key, Char()), {}};
+        if (kept.kind == IniEdit<char16_t>::kSectionText) {
+            if constexpr (std::is_same_v<Char, char>) {
+                edit.text = kept.ansiText;
+            } else {
+                const int length = static_cast<int>(kept.ansiText.size());
+                const int units = length != 0 ? MultiByteToWideChar(CP_ACP, 0, kept.ansiText.data(), length, nullptr, 0) : 0;
+                edit.text.resize(static_cast<size_t>(units > 0 ? units : 0));
+                if (units > 0) MultiByteToWideChar(CP_ACP, 0, kept.ansiText.data(), length, edit.text.data(), units);
+            }
+        } else {
+            edit.text = InFile(kept.text, Char());
+        }
+        lines.Apply(edit);
+    }
+    return lines.Text();
+}
+
+// Rewrites the file at `path` with the changes applied in their order, through a
+// temporary file beside it and a rename, so a failure leaves the old file whole. A
+// UTF-16LE file keeps its encoding; one that cannot be decoded is left untouched
+// (ERROR_INVALID_DATA). 1 when rewritten.
+int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdit>& edits) {
     DWORD oldLength = 0;
     bool opened = false;
     char* old = ReadWholeFile(path, &oldLength, &opened);
     if (opened && old == nullptr) return 0;
-
-    // A file in UTF-16 keeps its encoding: the new section is written in UTF-16 and
-    // the other sections keep their bytes. A file that is no whole number of UTF-16
-    // characters cannot be rewritten without losing some of it, so it stays as it is.
-    const bool utf16 = old != nullptr && HasUtf16Mark(old, oldLength);
-    std::u16string oldWide, newWide;
-    DWORD before = oldLength, after = oldLength;  // bytes kept: [mark,] [0, before) and [after, end)
-    DWORD markLength = 0;
-    if (utf16) {
-        std::u16string wideName(name.size() * 2 + 2, u'\0');
-        const int nameUnits = name.empty() ? 0
-                                           : MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
-                                                                 wideName.data(), static_cast<int>(wideName.size()));
-        const int newUnits =
-            length != 0 ? MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0) : 0;
-        if (!DecodeUtf16(old + 2, oldLength - 2, &oldWide) || (!name.empty() && nameUnits <= 0) ||
-            (length != 0 && newUnits <= 0)) {
+    std::string bytes;
+    if (old != nullptr && HasUtf16Mark(old, oldLength)) {
+        std::u16string oldWide;
+        if (!DecodeUtf16(old + 2, oldLength - 2, &oldWide)) {
             GlobalFree(old);
             SetStatus(ctx, ERROR_INVALID_DATA);
             return 0;
         }
-        wideName.resize(static_cast<size_t>(nameUnits));
-        newWide.resize(static_cast<size_t>(newUnits));
-        if (newUnits > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), newWide.data(), newUnits);
-        DWORD span = 0;
-        const DWORD start = FindSpanIn(oldWide.data(), static_cast<DWORD>(oldWide.size()), wideName.data(),
-                                       wideName.size(), &span);
-        markLength = 2;
-        before = 2 + start * 2;
-        after = before + span * 2;
-    } else if (old != nullptr) {
-        DWORD span = 0;
-        before = FindSpanIn(old, oldLength, name.c_str(), name.size(), &span);
-        after = before + span;
+        const std::u16string wide = ApplyEdits<char16_t>(oldWide, edits);
+        bytes.assign(old, 2);
+        bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    } else {
+        bytes = ApplyEdits<char>(std::string_view(old != nullptr ? old : "", oldLength), edits);
     }
+    const bool same = old != nullptr && bytes.size() == oldLength && std::memcmp(bytes.data(), old, oldLength) == 0;
+    if (old != nullptr) GlobalFree(old);
 
     // A read-only file stays as it is, as it would when opened for writing.
     DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        if (old != nullptr) GlobalFree(old);
         SetStatus(ctx, ERROR_ACCESS_DENIED);
         return 0;
     }
-
-    // The new file is written beside the old one and renamed into place, so a failed
-    // write never leaves a cut file that loses the other sections.
+    // Writes that change no line leave the file alone.
+    if (same) return 1;
     std::u16string temporary(path, static_cast<size_t>(wtext::Length(path)));
     temporary += u".qvx~";
     HANDLE out = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         SetStatus(ctx, GetLastError());
-        if (old != nullptr) GlobalFree(old);
         return 0;
     }
-    int written = 0;
-    if (utf16)
-        written = WriteAll(out, old, markLength) &&
-                  WriteAll(out, reinterpret_cast<const char*>(newWide.data()), static_cast<DWORD>(newWide.size() * 2)) &&
-                  WriteAll(out, old + markLength, before - markLength);
-    else
-        written = WriteAll(out, text, length) && WriteAll(out, old, before);
-    if (written && after < oldLength) written = WriteAll(out, old + after, oldLength - after);
+    int written = bytes.size() > 0xFFFFFFFFu ? 0 : WriteAll(out, bytes.data(), static_cast<DWORD>(bytes.size()));
     if (written) written = FlushFileBuffers(out) ? 1 : 0;
     CloseHandle(out);
-    if (old != nullptr) GlobalFree(old);
     if (written && !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
         SetStatus(ctx, GetLastError());
         written = 0;
     }
     if (!written) DeleteFileW(temporary.c_str());
     return written;
+}
+
+// The changes a write batch of this thread keeps for its file.
+struct PendingWrites {
+    WCHAR path[MAX_PATH];
+    SettingsContext* ctx;
+    std::vector<KeptEdit> edits;
+    int failed;  // a rewrite of the batch failed
+};
+thread_local PendingWrites* gPending = nullptr;
+
+bool IsPendingPath(LPCWSTR path) {
+    return gPending != nullptr && path != nullptr && wtext::EqualNoCase(gPending->path, path);
+}
+
+// Writes what the batch keeps; the batch goes on, empty. The context learns of a
+// failure as a rewrite of the engine's tells it; the profile functions' writes tell
+// it nothing.
+int WritePending() {
+    if (gPending->edits.empty()) return 1;
+    bool engine = false;
+    for (const KeptEdit& edit : gPending->edits) engine = engine || edit.kind == IniEdit<char16_t>::kSectionText;
+    const int written = RewriteIniFile(engine ? gPending->ctx : nullptr, gPending->path, gPending->edits);
+    gPending->edits.clear();
+    if (!written) gPending->failed = 1;
+    return written;
+}
+
+}  // namespace
+
+IniWriteBatch::IniWriteBatch(SettingsContext* ctx, LPCWSTR path) {
+    if (gPending != nullptr || !IsDrivePath(path) || wtext::Length(path) >= MAX_PATH) return;
+    auto* pending = new PendingWrites{};
+    wtext::Copy(pending->path, MAX_PATH, path);
+    pending->ctx = ctx;
+    gPending = pending;
+    holding_ = true;
+}
+
+IniWriteBatch::~IniWriteBatch() {
+    Commit();
+}
+
+int IniWriteBatch::Commit() {
+    if (!holding_) return 1;
+    const int written = WritePending() && !gPending->failed ? 1 : 0;
+    delete gPending;
+    gPending = nullptr;
+    holding_ = false;
+    return written;
+}
+
+void FlushIniWriteBatch(LPCWSTR path) {
+    if (IsPendingPath(path)) WritePending();
+}
+
+bool KeepBatchedIniWrite(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path) {
+    if (!IsPendingPath(path) || section == nullptr) return false;
+    KeptEdit edit{};
+    edit.kind = key == nullptr ? IniEdit<char16_t>::kRemoveSection
+                : value == nullptr ? IniEdit<char16_t>::kRemoveKey : IniEdit<char16_t>::kSetKey;
+    edit.section = TrimmedLine(std::u16string_view(section));
+    if (key != nullptr) edit.key = TrimmedLine(std::u16string_view(key));
+    if (value != nullptr) edit.text = value;
+    // A key the profile functions would refuse or read otherwise goes to them.
+    // A write whose lines the profile functions would read otherwise goes to them,
+    // after what the batch kept.
+    if (edit.section.empty() || (key != nullptr && (edit.key.empty() || edit.key[0] == u'[' || edit.key[0] == u';' ||
+                                                    edit.key.find(u'=') != std::u16string::npos)) ||
+        edit.section.find_first_of(u"\r\n") != std::u16string::npos ||
+        edit.key.find_first_of(u"\r\n") != std::u16string::npos || edit.text.find_first_of(u"\r\n") != std::u16string::npos) {
+        WritePending();
+        return false;
+    }
+    gPending->edits.push_back(std::move(edit));
+    return true;
+}
+
+int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, const char* text, DWORD length) {
+    if (path == nullptr || section == nullptr || text == nullptr || !IsDrivePath(path)) return 0;
+    KeptEdit edit{};
+    edit.kind = IniEdit<char16_t>::kSectionText;
+    edit.section = std::u16string(section, static_cast<size_t>(wtext::Length(section)));
+    SanitiseSectionName(edit.section.data());
+    edit.ansiText.assign(text, length);
+    if (IsPendingPath(path)) {
+        gPending->edits.push_back(std::move(edit));
+        return 1;
+    }
+    return RewriteIniFile(ctx, path, {std::move(edit)});
 }
 
 const char* FindSectionSpan(const char* section, const char* text, DWORD length, DWORD* span) {

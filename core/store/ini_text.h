@@ -80,6 +80,36 @@ int IniTextPutString(DWORD* cursor, LPCWSTR key, LPCWSTR value, IniTextBuffer* b
 // status when the file cannot be decoded or the new file cannot be made.
 int WriteIniTextSection(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, const char* text, DWORD length);
 
+// While one is alive on a thread, the writes of its file through this engine
+// (WriteIniTextSection) and through the core's INI functions (WriteIniString,
+// WriteIniInt) are kept in order instead of each rewriting or editing the file,
+// and Commit (or the batch's end) applies them all in one rewrite that has the
+// same lines as the writes one by one would leave: a list of many sections or a
+// section of many keys is saved with one file write. A read of the file through
+// the engine or the core's INI functions first writes what the batch keeps. The
+// rewrite goes through a temporary file, so a failure leaves the file as it was.
+// A batch while one is alive on the thread holds nothing.
+class IniWriteBatch {
+public:
+    IniWriteBatch(SettingsContext* ctx, LPCWSTR path);
+    ~IniWriteBatch();
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+    // Writes what the batch keeps and ends it: 1 when every rewrite of the batch was
+    // made (or there was nothing to write), 0 when one failed.
+    int Commit();
+
+private:
+    bool holding_ = false;
+};
+// For the core's INI functions: keeps a profile write (null key: the section's
+// removal, null value: the key's) of `path` in this thread's batch; false when no
+// batch holds the file or the write is one to leave to the profile functions.
+// `section` is sanitised.
+bool KeepBatchedIniWrite(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
+// Writes what this thread's batch keeps for `path` before the file is read.
+void FlushIniWriteBatch(LPCWSTR path);
+
 // The first byte of the header line of the first section named `section` (ANSI,
 // sanitised) within `length` bytes of `text`, or null; with `span`, the bytes from
 // there to the next line beginning with '[' or the end of the text.

@@ -726,6 +726,8 @@ int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx) {
     if (!IsUsable(ctx)) return 1;
     WCHAR built[MAX_PATH] = {};
     if (flags & kQstDeviceVariant) path = MakeDataFolderPath(built, MAX_PATH, kDeviceSectionTextFile, ctx);
+    // Hundreds of keys: the file is rewritten once, or not at all when none changed.
+    IniWriteBatch batch(ctx, path);
     TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, 10001, 10442);
     TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, 1540, 1630);
     return 1;

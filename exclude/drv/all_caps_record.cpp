@@ -194,6 +194,8 @@ DWORD BuildAllCapsRecord(ApiHandle handle) {
     build.handle = handle;
     build.ctx = FindApiHandleContext(handle);
     build.record = record;
+    // Every query of the build would open the printer again.
+    ApiPrinterHold printer(build.ctx);
     if (!FillAllCapsRecord(&build)) {
         FreeAllCapsRecord(record);
         SetApiLastError(build.ctx, kApiErrorGeneral);

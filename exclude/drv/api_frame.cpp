@@ -156,12 +156,27 @@ int GetApiLastError(SettingsContext* ctx) {
     return state->lastError;
 }
 
+namespace {
+
+// The printer an ApiPrinterHold of this thread keeps open, with its context.
+struct HeldApiPrinter {
+    SettingsContext* ctx;
+    HANDLE printer;
+};
+thread_local HeldApiPrinter gHeldPrinter{};
+
+}  // namespace
+
 bool OpenApiPrinter(SettingsContext* ctx, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
     if (printer == nullptr) return false;
     *printer = nullptr;
     if (ctx == nullptr || ctx->working == nullptr || ctx->working->printerName[0] == 0) return false;
     HANDLE opened = nullptr;
-    if (!OpenPrinterW(ctx->working->printerName, &opened, defaults) || opened == nullptr) return false;
+    if (gHeldPrinter.printer != nullptr && gHeldPrinter.ctx == ctx && defaults == nullptr) {
+        opened = gHeldPrinter.printer;
+    } else if (!OpenPrinterW(ctx->working->printerName, &opened, defaults) || opened == nullptr) {
+        return false;
+    }
     ctx->printer = opened;
     ctx->secondHandle = opened;
     *printer = opened;
@@ -169,5 +184,20 @@ bool OpenApiPrinter(SettingsContext* ctx, HANDLE* printer, PRINTER_DEFAULTSW* de
 }
 
 void CloseApiPrinter(HANDLE printer) {
-    if (printer != nullptr) ClosePrinter(printer);
+    if (printer != nullptr && printer != gHeldPrinter.printer) ClosePrinter(printer);
+}
+
+ApiPrinterHold::ApiPrinterHold(SettingsContext* ctx) {
+    if (gHeldPrinter.printer != nullptr) return;
+    HANDLE printer = nullptr;
+    if (!OpenApiPrinter(ctx, &printer, nullptr)) return;
+    gHeldPrinter = {ctx, printer};
+    holding_ = true;
+}
+
+ApiPrinterHold::~ApiPrinterHold() {
+    if (!holding_) return;
+    HANDLE printer = gHeldPrinter.printer;
+    gHeldPrinter = HeldApiPrinter{};
+    ClosePrinter(printer);
 }

@@ -115,6 +115,22 @@ bool IsApiIdEnabled(int kind, DWORD id);
 bool OpenApiPrinter(SettingsContext* ctx, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 void CloseApiPrinter(HANDLE printer);
 
+// Keeps one printer handle open for the calls that run on this thread while it is
+// alive: OpenApiPrinter of its context without defaults answers that printer, and
+// CloseApiPrinter leaves it open; the hold closes it at its end. A hold whose open
+// fails holds nothing, and each call opens the printer itself; an inner hold holds
+// nothing either.
+class ApiPrinterHold {
+public:
+    explicit ApiPrinterHold(SettingsContext* ctx);
+    ~ApiPrinterHold();
+    ApiPrinterHold(const ApiPrinterHold&) = delete;
+    ApiPrinterHold& operator=(const ApiPrinterHold&) = delete;
+
+private:
+    bool holding_ = false;
+};
+
 // Id bitmaps: sets / tests the bit of id (1-512) in `bitmap` (64 bytes).
 void SetApiIdBit(BYTE* bitmap, DWORD id);
 bool IsApiIdBitSet(const BYTE* bitmap, DWORD id);

@@ -14,7 +14,7 @@
 
 #include "platform/eng_draw.h"
 #include "platform/gdi_internal.h"
-#include "tests/platform/gdi_canvas.h"
+#include "tests/support/gdi_canvas.h"
 
 namespace {
 

@@ -6,8 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
 #include "platform/security.h"
@@ -159,6 +162,51 @@ TEST_F(Spooler, DeniedWritesLeaveThePrinterDataAsItWas) {
     QvexResetPlatform();  // the switch goes with the reset; the printer stays
     ASSERT_TRUE(OpenPrinterW(u"QAX Lineo 630 QVEX", &printer, nullptr));
     EXPECT_EQ(SetPrinterDataW(printer, u"Value", REG_DWORD, reinterpret_cast<BYTE*>(&two), 4), ERROR_SUCCESS);
+    ClosePrinter(printer);
+}
+
+TEST_F(Spooler, PrinterDataKeepsEveryChangeAndLosesNothingWhenAWriteFails) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    // Many changes of a few values (the record is written whole again now and then),
+    // deletions, a value set to what it holds, and a write cut short by a full disk.
+    std::map<std::u16string, std::vector<BYTE>> expected;
+    for (int round = 0; round < 12; ++round) {
+        for (int n = 0; n < 8; ++n) {
+            const std::u16string name = u"Value" + std::u16string(1, char16_t(u'A' + n));
+            std::vector<BYTE> bytes(size_t(n + round + 1), BYTE(round * 16 + n));
+            ASSERT_EQ(SetPrinterDataW(printer, name.c_str(), REG_BINARY, bytes.data(), DWORD(bytes.size())), ERROR_SUCCESS);
+            expected[name] = bytes;
+        }
+    }
+    ASSERT_EQ(DeletePrinterDataW(printer, u"valueb"), ERROR_SUCCESS);
+    expected.erase(u"ValueB");
+    const std::vector<BYTE> same = expected[u"ValueC"];
+    ASSERT_EQ(SetPrinterDataW(printer, u"ValueC", REG_BINARY, same.data(), DWORD(same.size())), ERROR_SUCCESS);
+    const std::vector<BYTE> lost(64, 0xEE);
+    QvexFailFileWritesAfter(20);
+    EXPECT_EQ(SetPrinterDataW(printer, u"ValueA", REG_BINARY, lost.data(), DWORD(lost.size())), DWORD(ERROR_ACCESS_DENIED));
+    QvexFailFileWritesAfter(-1);
+    ClosePrinter(printer);
+
+    // Read back from the disk as a new process would.
+    QvexResetPlatform();
+    ASSERT_TRUE(OpenPrinterW(u"vorna lineo 520 qvex", &printer, nullptr));
+    for (int n = 0; n < 8; ++n) {
+        const std::u16string name = u"Value" + std::u16string(1, char16_t(u'A' + n));
+        BYTE data[64] = {};
+        DWORD type = 0, needed = 0;
+        const DWORD result = GetPrinterDataW(printer, name.c_str(), &type, data, sizeof data, &needed);
+        if (expected.count(name) == 0) {
+            EXPECT_EQ(result, DWORD(ERROR_FILE_NOT_FOUND));
+            continue;
+        }
+        ASSERT_EQ(result, ERROR_SUCCESS);
+        EXPECT_EQ(std::vector<BYTE>(data, data + needed), expected[name]);
+    }
+    // The printer takes changes again.
+    const DWORD one = 1;
+    EXPECT_EQ(SetPrinterDataW(printer, u"ValueA", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
     ClosePrinter(printer);
 }
 

@@ -6,19 +6,48 @@
 #pragma once
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/settings_context.h"
+#include "core/store/ini_text.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
+
+// `text` as a UTF-16LE file with its byte-order mark.
+inline std::string Utf16File(const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+// The section text the INI text engine builds of `lines` ({key, value} pairs) under
+// `section`, its length in *length.
+inline std::string IniSectionText(const char16_t* section,
+                                  std::initializer_list<std::pair<const char16_t*, const char16_t*>> lines,
+                                  DWORD* length) {
+    IniTextBuffer buffer;
+    EXPECT_EQ(AllocIniTextBuffer(&buffer), 1);
+    DWORD cursor = 0;
+    EXPECT_EQ(IniTextBeginSection(&cursor, section, &buffer), 1);
+    for (auto [key, value] : lines) EXPECT_EQ(IniTextPutString(&cursor, key, value, &buffer), 1);
+    std::string text(buffer.text, cursor);
+    FreeIniTextBuffer(&buffer);
+    *length = cursor;
+    return text;
+}
 
 // The machine's folders as the stand-in reports them.
 inline constexpr char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";

@@ -505,6 +505,7 @@ int ImportPackageCustomSizes(const WCHAR* name, const WCHAR* language, SettingsC
     // not hold leaves the user's size of that slot as it is.
     const int count = std::min(ReadIniInt(language, kFreeSizeCountKey, 0, name), kFreeSizeSlotCount);
     IniTextHold package(name);  // each size's import would read the package whole
+    IniWriteBatch list(ctx, GetUserIniPath(ctx));  // the sizes are saved in one write
     for (int slot = 0; slot < count; ++slot) {
         WCHAR section[kEntrySectionLength];
         FormatFreeSizeSection(section, slot, ctx);
@@ -539,10 +540,13 @@ int ImportPackageStamps(const WCHAR* name, const WCHAR* language, SettingsContex
     if (GetStampCount(ctx) < end) SetStampCount(ctx, end);
     IniTextHold package(name);  // each stamp's import would read the package whole
     const ULONGLONG selected = GetFieldValue(ctx, kId_qdmWmID);
-    for (int index = 0; index < end; ++index) {
-        if (!held[index]) continue;
-        qvexui::LoadStampFromFile(name, index, ctx);
-        SaveStamp(ctx, index);
+    {
+        IniWriteBatch list(ctx, GetUserIniPath(ctx));  // the stamps are saved in one write
+        for (int index = 0; index < end; ++index) {
+            if (!held[index]) continue;
+            qvexui::LoadStampFromFile(name, index, ctx);
+            SaveStamp(ctx, index);
+        }
     }
     SetFieldValue(ctx, kId_qdmWmID, selected);
     return 1;

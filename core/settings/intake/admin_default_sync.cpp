@@ -19,6 +19,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/store/admin_locks.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "platform/heap.h"
@@ -91,6 +92,8 @@ int SaveDefaultSection(SettingsContext* ctx) {
     const std::u16string section = DefaultSectionName(ctx);
     LPCWSTR path = GetUserIniPath(ctx);
     if (section.empty() || path == nullptr) return 0;
+    // The section's text and its device keys go to the file in one write.
+    IniWriteBatch batch(ctx, path);
     TransferDefaultSection(ctx, section, path, kQstWrite);
     return 1;
 }

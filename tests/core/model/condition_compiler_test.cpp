@@ -174,6 +174,38 @@ TEST_F(ConditionCompiler, LabelListsBelongToTheirParse) {
     FreeModelParseTree(other);
 }
 
+TEST_F(ConditionCompiler, NamesFindTheirFirstLabelAmongMany) {
+    // A dropped Judge keeps its name, a repeated name answers its first label, and
+    // a repeated number its first Judge; hundreds of distinct names each find their own.
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "1=Same", "1 &&"), STATEMENT_SYNTAX_ERROR);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "2=Same", "1 == 1"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "3=Twice", "QPD_Color == COLOR"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "3=Again", "1 == 1"), STATEMENT_OK);
+    for (int n = 10; n < 400; ++n) {
+        const std::string label = std::to_string(n) + "=Name" + std::to_string(n);
+        ASSERT_EQ(statements_.Dispatch(tree_, "Judge", label.c_str(), "1 == " + std::to_string(n)), STATEMENT_OK);
+    }
+    EXPECT_EQ(statements_.Dispatch(tree_, "Judge", "500", "Same"), STATEMENT_SYNTAX_ERROR);
+    EXPECT_EQ(LookupLabel(tree_, "Same", kRuleJudge), 1);
+    EXPECT_EQ(LookupLabel(tree_, "Same", kRuleItem), 0);
+    EXPECT_EQ(LookupLabel(tree_, "Missing", kRuleJudge), 0);
+    // Both names of number 3 find the first Judge 3, the colour test.
+    for (const char* name : {"Twice", "Again"}) {
+        const JudgeNode* judge = FindJudgeByLabel(tree_, name);
+        ASSERT_NE(judge, nullptr) << name;
+        EXPECT_EQ(Elements(RefPointer<ConditionElement>(judge->first), static_cast<DWORD>(judge->programSize)),
+                  (Program{{S, 15}, {L, OptionOf("COLOR")}, {O, 1}, {O, 10}}))
+            << name;
+    }
+    for (int n = 10; n < 400; n += 37) {
+        const std::string name = "Name" + std::to_string(n);
+        EXPECT_EQ(LookupLabel(tree_, name.c_str(), kRuleJudge), n);
+        const JudgeNode* judge = FindJudgeByLabel(tree_, name.c_str());
+        ASSERT_NE(judge, nullptr) << name;
+        EXPECT_EQ(judge->label, n);
+    }
+}
+
 TEST(RuleLabels, LabelNumbersWrapInsteadOfOverflowing) {
     struct {
         const char* text;

@@ -12,16 +12,6 @@
 
 namespace {
 
-// `text` as a UTF-16LE file with its byte-order mark.
-std::string Utf16File(const std::u16string& text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
-}
-
 class IniTextEncoding : public PersistenceTest {
 protected:
     SettingsContext* ctx_ = nullptr;

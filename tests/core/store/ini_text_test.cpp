@@ -24,20 +24,6 @@ std::u16string Get(const char* body, const char16_t* key, DWORD* cursor) {
     return value;
 }
 
-// The section text of `lines` ({key, value} pairs) under `section`.
-std::string Section(const char16_t* section, std::initializer_list<std::pair<const char16_t*, const char16_t*>> lines,
-                    DWORD* length) {
-    IniTextBuffer buffer;
-    EXPECT_EQ(AllocIniTextBuffer(&buffer), 1);
-    DWORD cursor = 0;
-    EXPECT_EQ(IniTextBeginSection(&cursor, section, &buffer), 1);
-    for (auto [key, value] : lines) EXPECT_EQ(IniTextPutString(&cursor, key, value, &buffer), 1);
-    std::string text(buffer.text, cursor);
-    FreeIniTextBuffer(&buffer);
-    *length = cursor;
-    return text;
-}
-
 }  // namespace
 
 TEST(IniText, KeysAreFoundAroundTheCursor) {
@@ -110,14 +96,14 @@ TEST_F(StoreTest, RewritingASectionPutsItFirstAndKeepsTheRest) {
     const char16_t* file = u"C:\\Data\\presets.qst";
     PutFile(file, "[T]\r\nx=1\r\n[s]\r\ny=2\r\n[U]\r\nz=3\r\n[S]\r\ny=4\r\n");
     DWORD length = 0;
-    std::string s = Section(u"S", {{u"y", u"9"}}, &length);
+    std::string s = IniSectionText(u"S", {{u"y", u"9"}}, &length);
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 1);
     // The header in other letter case is replaced; a second section of that name stays.
     EXPECT_EQ(FileText(file), "[S]\r\ny=9\r\n[T]\r\nx=1\r\n[U]\r\nz=3\r\n[S]\r\ny=4\r\n");
     // A section the file lacks goes in front of the whole old content.
-    std::string v = Section(u"V", {{u"w", u"0"}}, &length);
+    std::string v = IniSectionText(u"V", {{u"w", u"0"}}, &length);
     EXPECT_EQ(WriteIniTextSection(ctx, file, u"V", v.data(), length), 1);
     EXPECT_EQ(FileText(file), "[V]\r\nw=0\r\n[S]\r\ny=9\r\n[T]\r\nx=1\r\n[U]\r\nz=3\r\n[S]\r\ny=4\r\n");
     // A missing file is created with the section alone.
@@ -133,7 +119,7 @@ TEST_F(StoreTest, AFailedRewriteLeavesTheFileWhole) {
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);
     DWORD length = 0;
-    std::string s = Section(u"S", {{u"y", u"9"}}, &length);
+    std::string s = IniSectionText(u"S", {{u"y", u"9"}}, &length);
     // The replacement cannot be made beside the file: nothing changes.
     MakeFolder(u"C:\\Data\\presets.qst.qvx~");
     SetLastFileStatus(ctx, 0);
@@ -156,7 +142,7 @@ TEST_F(StoreTest, TheEngineAndTheProfileFunctionsReadEachOthersFiles) {
     SettingsContext* ctx = Create();
     ASSERT_NE(ctx, nullptr);
     DWORD length = 0;
-    std::string s = Section(u"Main", {{u"plain", u"a b"}, {u"padded", u"  x  "}, {u"empty", u""}}, &length);
+    std::string s = IniSectionText(u"Main", {{u"plain", u"a b"}, {u"padded", u"  x  "}, {u"empty", u""}}, &length);
     ASSERT_EQ(WriteIniTextSection(ctx, file.c_str(), u"Main", s.data(), length), 1);
     WCHAR value[32];
     // The profile functions trim the blanks the engine kept; inner blanks survive.

@@ -1,0 +1,61 @@
+// The first-entry index of the parse's lists.
+
+#include "core/model/first_entry_index.h"
+
+#include "platform/heap.h"
+
+namespace {
+
+FirstEntrySlot* SlotOf(FirstEntrySlot* slots, DWORD capacity, ULONGLONG key) {
+    const DWORD mask = capacity - 1;
+    for (DWORD at = static_cast<DWORD>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
+        if (slots[at].key == key || slots[at].key == 0) return &slots[at];
+    }
+}
+
+bool Grow(FirstEntryIndex* index) {
+    const DWORD capacity = index->capacity == 0 ? 64 : index->capacity * 2;
+    if (capacity > 0x10000000u) return false;
+    auto* slots = static_cast<FirstEntrySlot*>(GlobalAlloc(GPTR, sizeof(FirstEntrySlot) * static_cast<SIZE_T>(capacity)));
+    if (slots == nullptr) return false;
+    for (DWORD i = 0; i < index->capacity; ++i) {
+        if (index->slots[i].key != 0) *SlotOf(slots, capacity, index->slots[i].key) = index->slots[i];
+    }
+    GlobalFree(index->slots);
+    index->slots = slots;
+    index->capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+bool EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry) {
+    if (index->lost) return false;
+    if ((index->used + 1) * 2 > index->capacity && !Grow(index)) {
+        index->lost = true;
+        return false;
+    }
+    FirstEntrySlot* slot = SlotOf(index->slots, index->capacity, key);
+    if (slot->key == 0) {
+        *slot = {key, entry};
+        ++index->used;
+    }
+    return true;
+}
+
+void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key) {
+    if (index->capacity == 0) return nullptr;
+    return SlotOf(index->slots, index->capacity, key)->entry;
+}
+
+void FreeFirstEntryIndex(FirstEntryIndex* index) {
+    GlobalFree(index->slots);
+    *index = {};
+}
+
+ULONGLONG TextEntryKey(const char* text) {
+    // FNV-1a over the bytes.
+    ULONGLONG hash = 0xCBF29CE484222325ull;
+    for (; *text != 0; ++text) hash = (hash ^ static_cast<BYTE>(*text)) * 0x100000001B3ull;
+    return hash != 0 ? hash : 1;
+}

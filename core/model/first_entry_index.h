@@ -1,0 +1,30 @@
+// An index of the first entry filed under each key, for the lists a parse builds:
+// open addressing in one block of the global heap, grown by doubling. A list keeps
+// its own order; the index only answers "the first entry with this key". When the
+// index cannot grow (memory runs out) it is marked lost and the owner walks its list.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct FirstEntrySlot {
+    ULONGLONG key;  // 0: a free slot
+    void* entry;
+};
+
+struct FirstEntryIndex {
+    FirstEntrySlot* slots;
+    DWORD capacity;  // a power of two, or 0
+    DWORD used;
+    bool lost;
+};
+
+// Files `entry` under `key` (never 0) unless an earlier entry holds the key. Marks
+// the index lost and answers false when it cannot grow; a lost index files nothing.
+bool EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry);
+// The first entry filed under `key`, or null.
+void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key);
+// Frees the slots and empties the index.
+void FreeFirstEntryIndex(FirstEntryIndex* index);
+// A key for a text: a 64-bit hash of its bytes, never 0. Different texts may share
+// a key, so the owner compares the entry it finds with the text it looks for.
+ULONGLONG TextEntryKey(const char* text);

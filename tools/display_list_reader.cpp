@@ -1,8 +1,7 @@
 // The display-list half of the job-stream reader: one page's display-list bytes,
-// read as one stream, cut into records by each opcode's size rule and each record
-// checked for inner consistency (image size from its header and palette, path
-// segments and work estimate, span counts, text counts, glyph data). Offsets here
-// are within the page's display list; the caller maps them into the stream.
+// read as one stream as its blocks arrive, cut into records by each opcode's size
+// rule and each record checked for inner consistency (image size from its header and
+// palette, path segments and work estimate, span counts, text counts, glyph data).
 
 #include "tools/display_list_reader.h"
 
@@ -492,75 +491,130 @@ bool DecompressGlyphBits(const BYTE* data, size_t length, int64_t width, int64_t
     return true;
 }
 
-bool WalkDisplayList(const BYTE* list, size_t listSize, const std::function<void(DisplayListRecord&&)>& take,
-                     size_t* faultAt, std::string* fault) {
-    size_t at = 0;
-    size_t count = 0;
-    BYTE lastOpcode = 0;
-    while (at < listSize) {
-        *faultAt = at;
-        const BYTE* b = list + at;
-        size_t left = listSize - at;
-        const OpcodeRow* row = FindOpcode(b[0]);
-        if (row == nullptr) {
-            *fault = "unknown display-list opcode " + HexByte(b[0]);
-            return false;
-        }
-        if (left < 4) {
-            *fault = std::string(row->name) + " cut short";
-            return false;
-        }
-        std::string why;
-        int64_t size = RecordSize(*row, b, left, &why);
-        if (size == 0 && why.empty()) why = std::string(row->name) + " of size 0";
-        if (!why.empty()) {
-            *fault = why;
-            return false;
-        }
-        if (size % 4 != 0) {
-            *fault = std::string(row->name) + " size " + std::to_string(size) + " is not a multiple of 4";
-            return false;
-        }
-        if (size_t(size) > left) {
-            *fault = std::string(row->name) + " of " + std::to_string(size) + " bytes runs past the page's display list";
-            return false;
-        }
-        if (count == 0 && b[0] != kDlPageSetup) {
-            *fault = "page does not open with DL_PAGE_SETUP";
-            return false;
-        }
-        if (count != 0 && (b[0] == kDlPageSetup || lastOpcode == kDlPageEnd)) {
-            *fault = b[0] == kDlPageSetup ? "DL_PAGE_SETUP inside a page" : "record after DL_PAGE_END";
-            return false;
-        }
-        DisplayListRecord record;
-        record.opcode = b[0];
-        record.offset = at;
-        record.size = DWORD(size);
-        record.bytes.assign(b, b + size);
-        Decoder decoder{&record, record.bytes.data(), size, {}};
-        for (const DecoderRow& decode : kDecoders) {
-            if (decode.opcode != b[0]) continue;
-            if (!decode.decode(decoder)) {
-                *fault = std::string(row->name) + ": " + decoder.fault;
-                return false;
-            }
-        }
-        take(std::move(record));
-        ++count;
-        lastOpcode = b[0];
-        at += size_t(size);
+DisplayListWalker::Step DisplayListWalker::Next(const BYTE* b, size_t left, bool final, DisplayListRecord* record,
+                                                std::string* fault) {
+    // Before the end of the list a record that is not whole yet waits for its next
+    // block; at the end it is a fault.
+    const Step cut = final ? Step::Fault : Step::NeedMore;
+    const OpcodeRow* row = FindOpcode(b[0]);
+    if (row == nullptr) {
+        *fault = "unknown display-list opcode " + HexByte(b[0]);
+        return Step::Fault;
     }
-    *faultAt = listSize;
-    if (count == 0) {
+    if (left < 4) {
+        *fault = std::string(row->name) + " cut short";
+        return cut;
+    }
+    std::string why;
+    int64_t size = RecordSize(*row, b, left, &why);
+    if (!why.empty()) {
+        *fault = why;
+        return cut;
+    }
+    if (size == 0) {
+        *fault = std::string(row->name) + " of size 0";
+        return Step::Fault;
+    }
+    if (size % 4 != 0) {
+        *fault = std::string(row->name) + " size " + std::to_string(size) + " is not a multiple of 4";
+        return Step::Fault;
+    }
+    if (size_t(size) > left) {
+        *fault = std::string(row->name) + " of " + std::to_string(size) + " bytes runs past the page's display list";
+        return cut;
+    }
+    if (count_ == 0 && b[0] != kDlPageSetup) {
+        *fault = "page does not open with DL_PAGE_SETUP";
+        return Step::Fault;
+    }
+    if (count_ != 0 && (b[0] == kDlPageSetup || lastOpcode_ == kDlPageEnd)) {
+        *fault = b[0] == kDlPageSetup ? "DL_PAGE_SETUP inside a page" : "record after DL_PAGE_END";
+        return Step::Fault;
+    }
+    *record = DisplayListRecord{};
+    record->opcode = b[0];
+    record->size = DWORD(size);
+    record->bytes.assign(b, b + size);
+    Decoder decoder{record, record->bytes.data(), size, {}};
+    for (const DecoderRow& decode : kDecoders) {
+        if (decode.opcode != b[0]) continue;
+        if (!decode.decode(decoder)) {
+            *fault = std::string(row->name) + ": " + decoder.fault;
+            return Step::Fault;
+        }
+    }
+    ++count_;
+    lastOpcode_ = b[0];
+    return Step::Record;
+}
+
+bool DisplayListWalker::Walk(const BYTE* bytes, size_t size, size_t offset, bool final, const Take& take,
+                             size_t* faultAt, std::string* fault) {
+    // `pending_` holds at most the start of one record. When it holds one, the new
+    // bytes are added to it and every record after that one lies in `bytes`; else the
+    // records are read where they stand and only a cut one at the end is kept.
+    const size_t held = pending_.size();
+    const BYTE* list = bytes;
+    size_t listSize = size;
+    if (held != 0) {
+        pending_.insert(pending_.end(), bytes, bytes + size);
+        list = pending_.data();
+        listSize = pending_.size();
+    }
+    auto streamOffset = [&](size_t at) { return at < held ? pendingOffset_ + at : offset + (at - held); };
+    size_t at = 0;
+    DisplayListRecord record;
+    while (at < listSize) {
+        switch (Next(list + at, listSize - at, final, &record, fault)) {
+            case Step::Record:
+                record.offset = streamOffset(at);
+                at += record.size;
+                take(std::move(record));
+                continue;
+            case Step::Fault:
+                *faultAt = streamOffset(at);
+                return false;
+            case Step::NeedMore:
+                break;
+        }
+        break;
+    }
+    if (at == listSize) {
+        pending_.clear();
+    } else if (held == 0) {
+        pending_.assign(bytes + at, bytes + size);
+        pendingOffset_ = offset + at;
+    } else if (at != 0) {
+        // The held record was finished: what is left began in `bytes`.
+        pendingOffset_ = streamOffset(at);
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(at));
+    }
+    return true;
+}
+
+bool DisplayListWalker::Add(const BYTE* bytes, size_t size, size_t offset, const Take& take, size_t* faultAt,
+                            std::string* fault) {
+    return Walk(bytes, size, offset, false, take, faultAt, fault);
+}
+
+bool DisplayListWalker::End(size_t endOffset, const Take& take, size_t* faultAt, std::string* fault) {
+    if (!Walk(nullptr, 0, endOffset, true, take, faultAt, fault)) return false;
+    *faultAt = endOffset;
+    if (count_ == 0) {
         *fault = "page has no display list";
         return false;
     }
-    if (lastOpcode != kDlPageEnd) {
+    if (lastOpcode_ != kDlPageEnd) {
         *fault = "page does not end with DL_PAGE_END";
         return false;
     }
     return true;
+}
+
+bool WalkDisplayList(const BYTE* list, size_t listSize, const std::function<void(DisplayListRecord&&)>& take,
+                     size_t* faultAt, std::string* fault) {
+    DisplayListWalker walker;
+    return walker.Add(list, listSize, 0, take, faultAt, fault) && walker.End(listSize, take, faultAt, fault);
 }
 
 bool ReadDisplayList(const std::vector<BYTE>& list, std::vector<DisplayListRecord>* records, size_t* faultAt,

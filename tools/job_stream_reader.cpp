@@ -31,8 +31,9 @@ constexpr size_t kSettingsMinimumSize = 72;
 constexpr char kPrivateSignature[] = "QVEX";
 
 // Words that make a job-control line secret, in any case: "PASS" covers PASSWORD,
-// PASSWD, PASSCODE and their compounds (AUTHPASSWD), "PWD" the short spelling.
-const char* const kSecretWords[] = {"PASS", "PWD", "PIN", "KEY"};
+// PASSWD, PASSCODE and their compounds (AUTHPASSWD), "PW" the short spellings (PWD,
+// JOBPW).
+const char* const kSecretWords[] = {"PASS", "PW", "PIN", "KEY"};
 constexpr char kMask[] = "********";
 
 uint32_t Le32(const BYTE* at) {
@@ -158,7 +159,13 @@ void SplitLines(const BYTE* text, size_t length, BYTE type, size_t offset, std::
             line.hasValue = true;
         }
         line.cutAtBlockEnd = end == length;
-        if (!line.text.empty()) lines->push_back(std::move(line));
+        if (!line.text.empty()) {
+            lines->push_back(std::move(line));
+        } else if (start == 0 && !lines->empty() && lines->back().cutAtBlockEnd) {
+            // The line end the previous block lacked: that line ends here and does
+            // not go on into the next one.
+            lines->back().cutAtBlockEnd = false;
+        }
         start = end + 1;
     }
 }
@@ -189,17 +196,10 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-// The paper named for `page`: the last PAPER line of the job commands before it,
-// or of its own page commands; empty when no command names one.
-std::string PaperOfPage(const JobStream& stream, const StreamPage& page) {
-    std::string paper;
-    for (const StreamLine& line : stream.lines)
-        if (line.offset < page.offset && line.hasValue && Upper(line.key) == "PAPER") paper = line.value;
-    std::vector<StreamLine> own;
-    SplitLines(reinterpret_cast<const BYTE*>(page.commands.data()), page.commands.size(), kBlockPageCommands,
-               page.offset, &own);
-    for (const StreamLine& line : own)
-        if (line.hasValue && Upper(line.key) == "PAPER") paper = line.value;
+// The value of the last PAPER line among `lines`, or `paper` when none names one.
+std::string LastPaper(const std::vector<StreamLine>& lines, size_t from, std::string paper) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].hasValue && Upper(lines[i].key) == "PAPER") paper = lines[i].value;
     return paper;
 }
 
@@ -212,8 +212,8 @@ std::string Millimetres(int64_t dots, int64_t dpi) {
 }
 
 // The summary's page-setup line of a page.
-std::string PageSetupLine(const JobStream& stream, const StreamPage& page) {
-    const std::string paper = PaperOfPage(stream, page);
+std::string PageSetupLine(const StreamPage& page) {
+    const std::string& paper = page.paper;
     std::string line = "paper " + (paper.empty() ? std::string("not named") : Printable(paper));
     if (!page.hasSetup) return line + ", no page setup";
     char row[160];
@@ -242,20 +242,13 @@ std::string SettingsRecordAbsence(const JobStream& stream) {
 
 enum class Place { BetweenPages, AfterPageCommands, InPage };
 
-// Maps an offset within a page's display list back into the stream.
-struct ListPiece {
-    size_t listOffset;
-    size_t streamOffset;
-};
-// The pieces are in list order: the last piece that starts at or before the offset
-// holds it.
-size_t StreamOffsetOf(const std::vector<ListPiece>& pieces, size_t listOffset, size_t fallback) {
-    auto after = std::upper_bound(pieces.begin(), pieces.end(), listOffset,
-                                  [](size_t offset, const ListPiece& piece) { return offset < piece.listOffset; });
-    if (after == pieces.begin()) return fallback;
-    const ListPiece& piece = *(after - 1);
-    return piece.streamOffset + (listOffset - piece.listOffset);
+// Block types whose payload is read whole before it is looked at.
+bool IsTextBlock(BYTE type) {
+    return type == kBlockJobCommands || type == kBlockPageCommands || type == kBlockPageEndCommands;
 }
+
+// A settings record's two size words are 16-bit: no longer block can add up.
+constexpr size_t kSettingsLargestSize = 2 * 0xFFFF;
 
 }  // namespace
 
@@ -265,134 +258,267 @@ const char* StreamBlockName(BYTE type) {
     return nullptr;
 }
 
-namespace {
+struct JobStreamReader::State {
+    State(JobStream* stream, bool fullRead, size_t streamSize) : out(stream), full(fullRead), size(streamSize) {}
 
-bool ReadBlocks(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail) {
-    const bool full = detail == JobStreamDetail::Full;
-    auto fail = [&](size_t offset, const std::string& why) {
+    JobStream* out;
+    bool full;
+    size_t size;               // of the whole stream
+    size_t at = 0;             // bytes read so far
+    bool failed = false;
+    Place place = Place::BetweenPages;
+    bool jobStarted = false;
+    std::string jobPaper;      // the last PAPER value of the job commands so far
+
+    // The block being read.
+    BYTE header[kBlockHeaderSize] = {};
+    size_t headerHave = 0;
+    bool inBlock = false;
+    BYTE type = 0;
+    size_t blockOffset = 0;
+    uint32_t length = 0;
+    size_t payloadHave = 0;
+    std::string payload;       // of a text or settings block, as far as it came
+
+    // The open page's display list. Its records count once the page is whole (or
+    // fails), so that a page the stream cuts off counts none.
+    DisplayListWalker walker;
+    std::array<size_t, 256> pageOpcodes{};
+    std::vector<BYTE> touchedOpcodes;
+    std::vector<DisplayListRecord> pageRecords;
+    StreamPage tally;          // record count and page setup only
+
+    bool Fail(size_t offset, const std::string& why) {
+        failed = true;
         out->ok = false;
         out->errorOffset = offset;
         out->error = why;
         return false;
-    };
-    Place place = Place::BetweenPages;
-    bool jobStarted = false;
-    std::vector<BYTE> list;
-    std::vector<ListPiece> pieces;
-    // Reads the page's display list: in full, each record kept with its offset in the
-    // stream; for the summary, only counted.
-    auto readList = [&](StreamPage* page, size_t fallback, size_t* faultAt, std::string* why) {
-        return WalkDisplayList(
-            list.data(), list.size(),
-            [&](DisplayListRecord&& record) {
-                ++out->recordsByOpcode[record.opcode];
-                if (page == nullptr) return;
-                ++page->recordCount;
-                if (record.opcode == kDlPageSetup) {
-                    page->hasSetup = true;
-                    page->printableWidth = record.Field("width");
-                    page->printableLength = record.Field("length");
-                    page->xDpi = record.Field("x_dpi");
-                    page->yDpi = record.Field("y_dpi");
-                }
-                if (!full) return;
-                record.offset = StreamOffsetOf(pieces, record.offset, fallback);
-                page->records.push_back(std::move(record));
-            },
-            faultAt, why);
-    };
-    size_t at = 0;
-    while (at < size) {
-        if (size - at < kBlockHeaderSize) return fail(at, "block header cut short");
-        BYTE type = bytes[at];
-        uint32_t length = Le32(bytes + at + 4);
+    }
+
+    void TakeRecord(DisplayListRecord&& record) {
+        if (pageOpcodes[record.opcode]++ == 0) touchedOpcodes.push_back(record.opcode);
+        ++tally.recordCount;
+        if (record.opcode == kDlPageSetup) {
+            tally.hasSetup = true;
+            tally.printableWidth = record.Field("width");
+            tally.printableLength = record.Field("length");
+            tally.xDpi = record.Field("x_dpi");
+            tally.yDpi = record.Field("y_dpi");
+        }
+        if (full) pageRecords.push_back(std::move(record));
+    }
+
+    // Counts the open page's records into the page and the stream.
+    void CountPage() {
+        for (BYTE opcode : touchedOpcodes) {
+            out->recordsByOpcode[opcode] += pageOpcodes[opcode];
+            pageOpcodes[opcode] = 0;
+        }
+        touchedOpcodes.clear();
+        StreamPage& page = out->pages.back();
+        page.recordCount = tally.recordCount;
+        page.hasSetup = tally.hasSetup;
+        page.printableWidth = tally.printableWidth;
+        page.printableLength = tally.printableLength;
+        page.xDpi = tally.xDpi;
+        page.yDpi = tally.yDpi;
+        page.records = std::move(pageRecords);
+        pageRecords.clear();
+    }
+
+    void OpenPage() {
+        walker = DisplayListWalker{};
+        for (BYTE opcode : touchedOpcodes) pageOpcodes[opcode] = 0;
+        touchedOpcodes.clear();
+        pageRecords.clear();
+        tally = StreamPage{};
+    }
+
+    DisplayListWalker::Take Taker() {
+        return [this](DisplayListRecord&& record) { TakeRecord(std::move(record)); };
+    }
+
+    std::string PageFault(const std::string& why) {
+        return "page " + std::to_string(out->pages.size()) + ": " + why;
+    }
+
+    // The block's header is whole: checks the block against its place in the stream.
+    bool OpenBlock() {
+        type = header[0];
+        length = Le32(header + 4);
+        const size_t at = blockOffset;
         if (StreamBlockName(type) == nullptr)
-            return fail(at, "unknown block type " + HexByte(type) + " (unframed bytes, or a damaged block)");
+            return Fail(at, "unknown block type " + HexByte(type) + " (unframed bytes, or a damaged block)");
         if (length > size - at - kBlockHeaderSize)
-            return fail(at, "block length " + std::to_string(length) + " runs past the end of the stream");
+            return Fail(at, "block length " + std::to_string(length) + " runs past the end of the stream");
         if (full) out->blocks.push_back({type, at, length});
         ++out->blockCount;
         ++out->blocksByType[type].blocks;
         out->blocksByType[type].bytes += length;
-        const BYTE* payload = bytes + at + kBlockHeaderSize;
-        auto text = [&] { return std::string(reinterpret_cast<const char*>(payload), length); };
+        inBlock = true;
+        payloadHave = 0;
+        payload.clear();
         switch (type) {
             case kBlockJobCommands:
-                if (place != Place::BetweenPages) return fail(at, "job commands inside a page");
+                if (place != Place::BetweenPages) return Fail(at, "job commands inside a page");
                 jobStarted = true;
-                SplitLines(payload, length, type, at + kBlockHeaderSize, &out->lines);
                 break;
-            case kBlockSettingsRecord: {
+            case kBlockSettingsRecord:
                 if (place != Place::BetweenPages || !out->pages.empty())
-                    return fail(at, "settings record after the first page");
-                if (!out->settingsRecord.empty()) return fail(at, "second settings record");
-                std::string why = CheckSettingsRecord(payload, length);
-                if (!why.empty()) return fail(at, why);
-                out->settingsRecord.assign(payload, payload + length);
+                    return Fail(at, "settings record after the first page");
+                if (!out->settingsRecord.empty()) return Fail(at, "second settings record");
+                if (length > kSettingsLargestSize) return Fail(at, "settings record sizes do not add up to its block");
                 break;
-            }
             case kBlockPageCommands:
-                if (place != Place::BetweenPages) return fail(at, "page commands inside a page");
-                if (!jobStarted) return fail(at, "page before the job-start commands");
+                if (place != Place::BetweenPages) return Fail(at, "page commands inside a page");
+                if (!jobStarted) return Fail(at, "page before the job-start commands");
                 out->pages.push_back({});
                 out->pages.back().number = int(out->pages.size());
                 out->pages.back().offset = at;
-                out->pages.back().commands = text();
-                list.clear();
-                pieces.clear();
+                OpenPage();
                 place = Place::AfterPageCommands;
                 break;
             case kBlockPageData:
-                if (place != Place::AfterPageCommands) return fail(at, "page-data mark not right after page commands");
-                if (length != 0) return fail(at, "page-data mark with a payload");
+                if (place != Place::AfterPageCommands) return Fail(at, "page-data mark not right after page commands");
+                if (length != 0) return Fail(at, "page-data mark with a payload");
                 place = Place::InPage;
                 break;
             case kBlockDisplayList:
-                if (place != Place::InPage) return fail(at, "display list outside a page");
-                pieces.push_back({list.size(), at + kBlockHeaderSize});
-                list.insert(list.end(), payload, payload + length);
+                if (place != Place::InPage) return Fail(at, "display list outside a page");
                 ++out->pages.back().displayListBlocks;
                 out->pages.back().displayListBytes += length;
                 break;
             case kBlockPageEndCommands: {
-                if (place != Place::InPage) return fail(at, "page-end commands outside a page");
-                StreamPage& page = out->pages.back();
-                page.endCommands = text();
+                if (place != Place::InPage) return Fail(at, "page-end commands outside a page");
                 size_t faultAt = 0;
                 std::string why;
-                if (!readList(&page, at, &faultAt, &why))
-                    return fail(faultAt < list.size() ? StreamOffsetOf(pieces, faultAt, at) : at,
-                                "page " + std::to_string(page.number) + ": " + why);
+                const bool read = walker.End(at, Taker(), &faultAt, &why);
+                CountPage();
+                if (!read) return Fail(faultAt, PageFault(why));
                 place = Place::BetweenPages;
                 break;
             }
         }
-        at += kBlockHeaderSize + length;
+        return true;
     }
-    if (place != Place::BetweenPages) {
-        // A stream cut inside a page names the record it cut, when there is one; the
-        // page's records are not counted.
-        std::string where = "stream ends inside page " + std::to_string(out->pages.size());
-        size_t faultAt = 0;
-        std::string why;
-        auto counted = out->recordsByOpcode;
-        bool read = list.empty() || readList(nullptr, size, &faultAt, &why);
-        out->recordsByOpcode = counted;
-        if (!read && faultAt < list.size()) return fail(StreamOffsetOf(pieces, faultAt, size), where + ": " + why);
-        return fail(size, where);
+
+    // The next `count` bytes of the block's payload, at stream offset `offset`.
+    bool ReadPayload(const BYTE* bytes, size_t count, size_t offset) {
+        if (type == kBlockDisplayList) {
+            size_t faultAt = 0;
+            std::string why;
+            if (walker.Add(bytes, count, offset, Taker(), &faultAt, &why)) return true;
+            CountPage();
+            return Fail(faultAt, PageFault(why));
+        }
+        if (type == kBlockSettingsRecord || (IsTextBlock(type) && (full || type != kBlockPageEndCommands)))
+            payload.append(reinterpret_cast<const char*>(bytes), count);
+        return true;
     }
-    out->ok = true;
-    return true;
-}
 
-}  // namespace
+    // The block's payload is whole.
+    bool CloseBlock() {
+        inBlock = false;
+        headerHave = 0;
+        const auto* text = reinterpret_cast<const BYTE*>(payload.data());
+        const size_t payloadOffset = blockOffset + kBlockHeaderSize;
+        switch (type) {
+            case kBlockJobCommands: {
+                const size_t first = out->lines.size();
+                SplitLines(text, payload.size(), type, payloadOffset, &out->lines);
+                jobPaper = LastPaper(out->lines, first, jobPaper);
+                break;
+            }
+            case kBlockSettingsRecord: {
+                std::string why = CheckSettingsRecord(text, payload.size());
+                if (!why.empty()) return Fail(blockOffset, why);
+                out->settingsRecord.assign(text, text + payload.size());
+                break;
+            }
+            case kBlockPageCommands: {
+                StreamPage& page = out->pages.back();
+                std::vector<StreamLine> own;
+                SplitLines(text, payload.size(), type, payloadOffset, &own);
+                page.paper = LastPaper(own, 0, jobPaper);
+                if (full) page.commands = payload;
+                break;
+            }
+            case kBlockPageEndCommands:
+                if (full) out->pages.back().endCommands = payload;
+                break;
+        }
+        payload = std::string();
+        return true;
+    }
 
-bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail) {
+    bool Feed(const BYTE* bytes, size_t count) {
+        if (failed) return false;
+        if (count > size - at) return Fail(size, "more bytes than the stream's size");
+        while (count > 0) {
+            if (!inBlock) {
+                if (headerHave == 0) {
+                    blockOffset = at;
+                    if (size - at < kBlockHeaderSize) return Fail(at, "block header cut short");
+                }
+                const size_t n = std::min(kBlockHeaderSize - headerHave, count);
+                std::copy(bytes, bytes + n, header + headerHave);
+                headerHave += n;
+                bytes += n, count -= n, at += n;
+                if (headerHave < kBlockHeaderSize) continue;
+                if (!OpenBlock()) return false;
+            } else {
+                const size_t n = std::min(size_t(length) - payloadHave, count);
+                if (!ReadPayload(bytes, n, at)) return false;
+                payloadHave += n;
+                bytes += n, count -= n, at += n;
+            }
+            if (inBlock && payloadHave == length && !CloseBlock()) return false;
+        }
+        return true;
+    }
+
+    bool Finish() {
+        if (failed) return false;
+        if (at != size) return Fail(at, "the stream ends after " + std::to_string(at) + " of its " +
+                                            std::to_string(size) + " bytes");
+        if (place != Place::BetweenPages) {
+            // A stream cut inside a page names the record it cut, when there is one; the
+            // page's records are not counted.
+            std::string where = "stream ends inside page " + std::to_string(out->pages.size());
+            size_t faultAt = 0;
+            std::string why;
+            if (!walker.End(size, [](DisplayListRecord&&) {}, &faultAt, &why) && faultAt < size)
+                return Fail(faultAt, where + ": " + why);
+            return Fail(size, where);
+        }
+        out->ok = true;
+        return true;
+    }
+};
+
+JobStreamReader::JobStreamReader(size_t size, JobStream* out, JobStreamDetail detail)
+    : state_(std::make_unique<State>(out, detail == JobStreamDetail::Full, size)) {
     *out = JobStream{};
     out->size = size;
-    bool ok = ReadBlocks(bytes, size, out, detail);
-    MaskSecretLines(&out->lines);
+}
+
+JobStreamReader::~JobStreamReader() = default;
+
+bool JobStreamReader::Feed(const BYTE* bytes, size_t count) {
+    return state_->Feed(bytes, count);
+}
+
+bool JobStreamReader::Finish() {
+    bool ok = state_->Finish();
+    MaskSecretLines(&state_->out->lines);
     return ok;
+}
+
+bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail) {
+    JobStreamReader reader(size, out, detail);
+    reader.Feed(bytes, size);
+    return reader.Finish();
 }
 
 std::string MaskedLine(const StreamLine& line) {
@@ -430,7 +556,7 @@ std::string SummarizeJobStream(const JobStream& stream) {
         std::snprintf(row, sizeof row, "  page %d: %d display-list blocks, %zu bytes, %zu records\n", page.number,
                       page.displayListBlocks, page.displayListBytes, page.recordCount);
         out += row;
-        out += "    " + PageSetupLine(stream, page) + "\n";
+        out += "    " + PageSetupLine(page) + "\n";
     }
 
     out += "records by opcode:\n";

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,9 @@ struct DisplayListRecord {
 struct StreamPage {
     int number = 0;                // from 1, in stream order
     size_t offset = 0;             // of its page-command block
-    std::string commands;          // page-start command text
-    std::string endCommands;       // page-end command text
+    std::string commands;          // page-start command text; empty when read for the summary only
+    std::string endCommands;       // page-end command text; likewise
+    std::string paper;             // the PAPER value in force for the page; empty when none
     int displayListBlocks = 0;
     size_t displayListBytes = 0;
     size_t recordCount = 0;
@@ -117,9 +119,9 @@ struct StreamPage {
     int64_t yDpi = 0;
 };
 
-// What a read keeps: everything, or only what the summary prints (no block list and
-// no records, only their counts), so that a large stream costs no more than the
-// bytes of its largest page.
+// What a read keeps: everything, or only what the summary prints (no block list, no
+// records, only their counts, no page command text), so that beside what it prints
+// a read holds no more than its largest record and command block.
 enum class JobStreamDetail { Full, Summary };
 
 struct BlockTally {
@@ -141,8 +143,31 @@ struct JobStream {
     std::string error;                      // the first fault; empty when ok
 };
 
+// Reads a job stream as its bytes arrive, so that a reader need not hold the whole
+// stream: the host program reads a saved stream a piece at a time. `size` is the
+// whole stream's size, known before it is read, so that a block claiming more than
+// is left is refused at its header. Reading stops at the first fault. Time is linear
+// in the size, whatever the pieces.
+class JobStreamReader {
+public:
+    JobStreamReader(size_t size, JobStream* out, JobStreamDetail detail = JobStreamDetail::Full);
+    ~JobStreamReader();
+    JobStreamReader(const JobStreamReader&) = delete;
+    JobStreamReader& operator=(const JobStreamReader&) = delete;
+
+    // The stream's next `count` bytes; false once a fault has been found.
+    bool Feed(const BYTE* bytes, size_t count);
+    // The stream's end: true when it came whole (`size` bytes) and well formed.
+    // Decides the masks of the job-control lines.
+    bool Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Reads `size` bytes of a job stream into `out`; true when the whole stream is
-// well formed. Never reads outside the input. Time is linear in the size.
+// well formed. Never reads outside the input.
 bool ReadJobStream(const BYTE* bytes, size_t size, JobStream* out, JobStreamDetail detail = JobStreamDetail::Full);
 
 // The printed summary: pages, each with its paper (the PAPER value of the commands
@@ -155,7 +180,7 @@ std::string SummarizeJobStream(const JobStream& stream);
 // The text a job-control line shows in the summary: "********" in place of the
 // value (or of what follows the secret word) when the line names a password, a
 // passcode, a PIN or a key, in any spelling that holds one of the words "PASS",
-// "PWD", "PIN" or "KEY" in any case, with control bytes inside the word ignored; the
+// "PW", "PIN" or "KEY" in any case, with control bytes inside the word ignored; the
 // whole line masked when it holds the value of such a line before it; else the line
 // as it stands. The reader decides (maskFrom) for the lines it read.
 std::string MaskedLine(const StreamLine& line);

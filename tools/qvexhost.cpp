@@ -378,24 +378,37 @@ int ReadStreamFile(const std::string& path) {
         std::fprintf(stderr, "qvexhost: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
         return 1;
     }
-    std::vector<BYTE> bytes;
     const auto expected = std::filesystem::file_size(path, error);
-    if (!error) bytes.reserve(static_cast<size_t>(expected));
-    BYTE chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readFailed) {
-        std::fprintf(stderr, "qvexhost: cannot read %s: the read failed\n", path.c_str());
+    if (error) {
+        std::fclose(file);
+        std::fprintf(stderr, "qvexhost: cannot read %s: %s\n", path.c_str(), error.message().c_str());
         return 1;
     }
-    if (bytes.empty()) {
+    if (expected == 0) {
+        std::fclose(file);
         std::fprintf(stderr, "qvexhost: %s is empty, not a job stream\n", path.c_str());
         return 1;
     }
-    // Only what the summary prints is kept: no record outlives its count.
+    // The stream is read a piece at a time and only what the summary prints is kept:
+    // no record outlives its count.
     JobStream stream;
-    bool ok = ReadJobStream(bytes.data(), bytes.size(), &stream, JobStreamDetail::Summary);
+    JobStreamReader reader(static_cast<size_t>(expected), &stream, JobStreamDetail::Summary);
+    static BYTE chunk[65536];
+    size_t total = 0;
+    bool faulty = false;  // the reader found a fault: the rest is not read
+    for (size_t n; !faulty && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        total += n;
+        if (total > expected) break;
+        faulty = !reader.Feed(chunk, n);
+    }
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed || (!faulty && total != expected)) {
+        std::fprintf(stderr, "qvexhost: cannot read %s: %s\n", path.c_str(),
+                     readFailed ? "the read failed" : "the file changed while it was read");
+        return 1;
+    }
+    const bool ok = reader.Finish();
     std::fputs(SummarizeJobStream(stream).c_str(), stdout);
     return ok ? 0 : 1;
 }

@@ -170,7 +170,7 @@ TEST_F(HostProgram, ReadStreamRefusesAnEmptyFileAFolderAndAMissingFile) {
 }
 
 // --read-stream shows, for each page, the paper its commands name, the page set-up's
-// printable area and its resolution.
+// printable area and its resolution, and reads a file larger than its read pieces.
 TEST_F(HostProgram, ReadStreamShowsEachPagesPaperPrintableAreaAndResolution) {
     auto word = [](uint32_t value, size_t bytes) {
         std::string out;
@@ -192,6 +192,27 @@ TEST_F(HostProgram, ReadStreamShowsEachPagesPaperPrintableAreaAndResolution) {
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("settings record: not sent: "), std::string::npos) << run.output;
+
+    // A stream larger than the pieces the file is read in, whole and with a damaged
+    // record far into it.
+    const std::string rect = std::string("\x10\0\x01\0", 4) + word(40, 4) + std::string(32, '\0');
+    std::string large = block(0xF3, "@PJL SET PAPER=A4\n") + block(0xF4, "") + block(0xF0, "") + block(0xF5, setup);
+    for (int i = 0; i < 5000; ++i) large += block(0xF5, rect);
+    const size_t damagedAt = large.size() - 40 * 48 + 8;
+    large += block(0xF5, std::string("\x61\0\0\0", 4)) + block(0xF1, "");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << large;
+    const HostRun whole = RunHost("--read-stream " + file.string());
+    EXPECT_EQ(whole.exitCode, 0) << whole.output;
+    EXPECT_NE(whole.output.find("page 1: 5002 display-list blocks, 200020 bytes, 5002 records"), std::string::npos)
+        << whole.output;
+    large[damagedAt + 4] = 38;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << large;
+    const HostRun damaged = RunHost("--read-stream " + file.string());
+    EXPECT_EQ(damaged.exitCode, 1) << damaged.output;
+    EXPECT_NE(damaged.output.find("result: error at offset " + std::to_string(damagedAt) +
+                                  ": page 1: DL_RECT size 38 is not a multiple of 4"),
+              std::string::npos)
+        << damaged.output;
 }
 
 // A description the driver cannot use ends a sheets run with the reader's error and

@@ -277,6 +277,9 @@ TEST(JobStreamReader, ReportsFaultsAtTheirOffsets) {
          14 + 16 + 8 + 16, "unknown display-list opcode 0x7F"},
         {"page without its end", job + page + Block(kBlockDisplayList, PageSetup()) + Block(kBlockPageEndCommands, ""),
          14 + 16 + 24, "DL_PAGE_END"},
+        {"damaged record before a misplaced block", job + page + Block(kBlockDisplayList, PageSetup() + odd) +
+                                                        Block(kBlockJobCommands, "@PJL\r\n"),
+         14 + 16 + 8 + 16, "not a multiple of 4"},
         {"display list outside a page", job + Block(kBlockDisplayList, PageEnd()), 14, "outside a page"},
         {"page before the job commands", page, 0, "before the job-start"},
         {"stream ends inside a page", job + page, 14 + 16, "ends inside page 1"},
@@ -383,7 +386,8 @@ TEST(JobStreamReader, SummarySaysWhyNoSettingsRecordWasSent) {
 }
 
 // A secret is masked however its line is split: the value on the next line or in the
-// next block, the keyword cut across blocks or holding a NUL, other spellings, no '='.
+// next block, the keyword cut across blocks or holding a NUL, other spellings, no '=';
+// the line after it is shown when it is not the value.
 TEST(JobStreamReader, MasksSecretsHoweverTheLineIsSplit) {
     const std::string nul(1, '\0');
     std::string bytes = Block(kBlockJobCommands, "@PJL SET PASSWORD =\r\n1111\r\n@PJL SET COPIES = 2\r\n") +
@@ -393,19 +397,24 @@ TEST(JobStreamReader, MasksSecretsHoweverTheLineIsSplit) {
                                                      "IN = 5555\r\n") +
                         Block(kBlockJobCommands,
                               "@PJL SET AUTHPASSWD = 6666\r\n@PJL SET USERPWD=7777\r\n@PJL SET Passcode = 8888\r\n"
-                              "@PJL JOB PASSWORD 9999\r\n@PJL SET DOCKEY\r\n= 1212\r\n@PJL SET QTY = 3\r\n") +
+                              "@PJL JOB PASSWORD 9999\r\n@PJL SET DOCKEY\r\n= 1212\r\n@PJL SET QTY = 3\r\n"
+                              "@PJL SET JOBPW = 1313\r\n@PJL SET PASSWORD = 1414\r") +
+                        Block(kBlockJobCommands, "\n@PJL SET DUPLEX = ON\r\n") +
                         Block(kBlockPageCommands, "") + Block(kBlockPageData, "") +
                         Block(kBlockDisplayList, PageSetup() + PageEnd()) + Block(kBlockPageEndCommands, "");
     const JobStream stream = Read(bytes);
     ASSERT_TRUE(stream.ok) << stream.error;
     const std::string summary = SummarizeJobStream(stream);
-    for (const char* secret : {"1111", "2222", "3333", "4444", "5555", "6666", "7777", "8888", "9999", "1212"})
+    for (const char* secret :
+         {"1111", "2222", "3333", "4444", "5555", "6666", "7777", "8888", "9999", "1212", "1313", "1414"})
         EXPECT_EQ(summary.find(secret), std::string::npos) << secret << "\n" << summary;
     for (const char* shown : {"  @PJL SET PASSWORD = ********\n  ********\n  @PJL SET COPIES = 2\n",
                               "  @PJL SET PASS\n  WORD = ********\n", "  @PJL SET USERPIN = ********\n  ********\n",
                               "  @PJL SET AUTHPASSWD = ********\n", "  @PJL SET USERPWD= ********\n",
                               "  @PJL JOB PASSWORD ********\n", "  @PJL SET DOCKEY ********\n  ********\n",
-                              "  @PJL SET QTY = 3\n"})
+                              "  @PJL SET QTY = 3\n", "  @PJL SET JOBPW = ********\n",
+                              // A line whose end opens the next block ends there.
+                              "  @PJL SET PASSWORD = ********\n  @PJL SET DUPLEX = ON\n"})
         EXPECT_NE(summary.find(shown), std::string::npos) << shown << "\n" << summary;
 }
 
@@ -444,6 +453,54 @@ TEST(JobStreamReader, APageInManyBlocksKeepsEachRecordsOffset) {
     const JobStream faulty = Read(damaged);
     EXPECT_FALSE(faulty.ok);
     EXPECT_EQ(faulty.errorOffset, expected[250]) << faulty.error;
+}
+
+// A stream read a piece at a time, as the host program reads a file, reads as it
+// does whole, wherever the pieces cut its blocks and records: the same records at the
+// same offsets, the same summary, the same fault at the same offset.
+TEST(JobStreamReader, ReadsTheSameInAnyPieces) {
+    Bytes image;
+    image.text(Header(kDlImage, 0, 0x22)).u32(0).u32(0).u32(0).u32(16).u32(16).u32(0).u32(0).u32(16).u32(16);
+    image.u32(0).u32(0).u32(16).u32(16);
+    for (int i = 0; i < 16 * 16; ++i) image.u8(i & 0xFF);
+    const std::string list = PageSetup() + FillRect(1, 2, 3, 4) + image.sized() + PageEnd();
+    const std::string good = Job({{list.substr(0, 30), list.substr(30, 100), "", list.substr(130)},
+                                  {PageSetup(), FillRect(0, 0, 9, 9) + PageEnd()}});
+    std::string damaged = good;
+    damaged[good.find(FillRect(0, 0, 9, 9)) + 4] = 38;  // its size no multiple of 4
+    const std::string cut = good.substr(0, good.find(list.substr(30, 100)) + 100);  // the image goes on
+    for (const std::string& bytes : {good, damaged, cut, good.substr(0, good.size() - 3)}) {
+        const JobStream whole = Read(bytes);
+        for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(64)}) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in pieces of " << piece);
+            JobStream stream;
+            JobStreamReader reader(bytes.size(), &stream);
+            for (size_t at = 0; at < bytes.size(); at += piece)
+                reader.Feed(reinterpret_cast<const BYTE*>(bytes.data()) + at, std::min(piece, bytes.size() - at));
+            EXPECT_EQ(reader.Finish(), whole.ok);
+            EXPECT_EQ(stream.error, whole.error);
+            EXPECT_EQ(stream.errorOffset, whole.errorOffset);
+            EXPECT_EQ(SummarizeJobStream(stream), SummarizeJobStream(whole));
+            ASSERT_EQ(stream.pages.size(), whole.pages.size());
+            for (size_t p = 0; p < stream.pages.size(); ++p) {
+                ASSERT_EQ(stream.pages[p].records.size(), whole.pages[p].records.size());
+                for (size_t r = 0; r < stream.pages[p].records.size(); ++r) {
+                    EXPECT_EQ(stream.pages[p].records[r].offset, whole.pages[p].records[r].offset);
+                    EXPECT_EQ(stream.pages[p].records[r].bytes, whole.pages[p].records[r].bytes);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(Read(good).ok);
+    EXPECT_NE(Read(damaged).error.find("not a multiple of 4"), std::string::npos);
+    EXPECT_NE(Read(cut).error.find("stream ends inside page 1: DL_IMAGE"), std::string::npos) << Read(cut).error;
+
+    // A reader given fewer bytes than the stream's size says so.
+    JobStream stream;
+    JobStreamReader reader(good.size(), &stream);
+    reader.Feed(reinterpret_cast<const BYTE*>(good.data()), good.size() - 1);
+    EXPECT_FALSE(reader.Finish());
+    EXPECT_NE(stream.error.find("ends after"), std::string::npos) << stream.error;
 }
 
 }  // namespace

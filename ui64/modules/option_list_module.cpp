@@ -131,12 +131,15 @@ void ShowControl(SettingsContext* ctx, DialogPage* page, WORD controlId) {
     if (DialogControlRow* control = FindControlById(ctx, page, controlId)) ShowControlValue(ctx, page, control);
 }
 
-// Loads the detail controls from the selected tray's settings.
+// Loads the detail controls from the selected tray's settings. The paper and media
+// lists offer the description's options, while a tray's settings hold paper and media
+// codes: their work settings, which have no value map, take the tray's values as
+// options, and a choice goes back through the tray setting's own map.
 void LoadTrayDetails(SettingsContext* ctx, DialogPage* page) {
     const int n = SelectedTrayBit(ctx);
     if (n < 0) return;
-    SetFieldValue(ctx, kSettingTrayPaper, GetFieldValue(ctx, static_cast<WORD>(kTrayPaper + n)));
-    SetFieldValue(ctx, kSettingTrayMedia, GetFieldValue(ctx, static_cast<WORD>(kTrayMedia + n)));
+    SetFieldValue(ctx, kSettingTrayPaper, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayPaper + n)));
+    SetFieldValue(ctx, kSettingTrayMedia, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayMedia + n)));
     SetFieldValue(ctx, kSettingTrayOrientation,
                   GetFieldValue(ctx, static_cast<WORD>(kTrayOrientation + n)) == 1 ? kControlLandscape : kControlPortrait);
     SetFieldValue(ctx, kSettingTrayLock, GetFieldValue(ctx, static_cast<WORD>(kTrayLock + n)));
@@ -298,9 +301,9 @@ void DrawTrayRow(SettingsContext* ctx, DialogPage* page, DialogControlRow* contr
         }
         if (column == 0) LoadMessageText(ctx, option, text, kScratchChars, TRUE);
         else if (n >= 0 && column == 1)
-            ValueName(ctx, page, kControlTrayPaper, static_cast<DWORD>(GetFieldValue(ctx, static_cast<WORD>(kTrayPaper + n))), text);
+            ValueName(ctx, page, kControlTrayPaper, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayPaper + n)), text);
         else if (n >= 0)
-            ValueName(ctx, page, kControlTrayMedia, static_cast<DWORD>(GetFieldValue(ctx, static_cast<WORD>(kTrayMedia + n))), text);
+            ValueName(ctx, page, kControlTrayMedia, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayMedia + n)), text);
         SIZE size{};
         GetTextExtentPoint32W(dc, text, wtext::Length(text), &size);
         ExtTextOutW(dc, cell.left + 2, r.top + (r.bottom - r.top - size.cy) / 2, ETO_CLIPPED | ETO_OPAQUE, &cell, text,
@@ -346,11 +349,12 @@ int EditSelectedTray(SettingsContext* ctx, HWND dialog, DialogPage* page, Dialog
     const bool combo = id == kControlTrayPaper || id == kControlTrayMedia;
     if (combo && HIWORD(wParam) != CBN_SELCHANGE) return 0;
     DispatchControlCommand(ctx, page, control, wParam, lParam);
-    if (n >= 0) {
-        const WORD target = id == kControlTrayPaper ? kTrayPaper : id == kControlTrayMedia ? kTrayMedia : kTrayLock;
-        const WORD source = id == kControlTrayPaper ? kSettingTrayPaper : id == kControlTrayMedia ? kSettingTrayMedia
-                                                                                                  : kSettingTrayLock;
-        SetFieldValue(ctx, static_cast<WORD>(target + n), GetFieldValue(ctx, source));
+    if (n >= 0 && combo) {
+        const WORD target = id == kControlTrayPaper ? kTrayPaper : kTrayMedia;
+        const WORD source = id == kControlTrayPaper ? kSettingTrayPaper : kSettingTrayMedia;
+        SetFieldOptionValueById(ctx, static_cast<WORD>(target + n), static_cast<DWORD>(GetFieldValue(ctx, source)));
+    } else if (n >= 0) {
+        SetFieldValue(ctx, static_cast<WORD>(kTrayLock + n), GetFieldValue(ctx, kSettingTrayLock));
     }
     RepaintControl(ctx, page, kControlTrays);
     return 1;

@@ -1,6 +1,6 @@
 // The installed-options dialog on the engine: a click in the unit list toggles the
-// selected unit, and the tray list's selection loads the detail controls only when
-// another tray was chosen.
+// selected unit, the tray list's selection loads the detail controls only when
+// another tray was chosen, and the selected tray's lists show and change its paper.
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST_F(OptionDialog, SelectingTheSelectedTrayDoesNotReloadTheDetails) {
     DialogControlRow* trays = Control(1011, 2166);
     ASSERT_NE(trays, nullptr);
     // Trays of option 2 (bit 0) and option 3 (bit 1) with their own papers.
-    SetFieldValue(ctx_, 10175, 9);
-    SetFieldValue(ctx_, 10176, 11);
+    SetFieldValue(ctx_, 10175, 11);
+    SetFieldValue(ctx_, 10176, 9);
     SetFieldValue(ctx_, 10144, 1);
     SetFieldValue(ctx_, 1634, 2);
     SetFieldValue(ctx_, 1635, 5);
@@ -68,8 +68,62 @@ TEST_F(OptionDialog, SelectingTheSelectedTrayDoesNotReloadTheDetails) {
     change.lParam = 3;
     HandleOptionDialogMessage(ctx_, dialog, trays, WM_NOTIFY, 2166, reinterpret_cast<LPARAM>(&change));
     EXPECT_EQ(GetFieldValue(ctx_, 1634), 3u);
-    EXPECT_EQ(GetFieldValue(ctx_, 1635), 11u);
+    EXPECT_EQ(GetFieldValue(ctx_, 1635), 41u);  // A4's option
     EXPECT_EQ(GetFieldValue(ctx_, 1637), 2175u);  // tray 1 lies landscape
+}
+
+// The selected tray's paper-size and media lists show the tray's paper and media
+// among the description's options, and a choice in them changes that tray.
+TEST_F(OptionDialog, TheSelectedTraysPaperAndMediaShowAndChangeThroughTheLists) {
+    SetFieldValue(ctx_, 10176, 8);    // tray 2 (option 3, bit 1): A3
+    SetFieldValue(ctx_, 10208, 260);  // recycled paper
+    HWND dialog = OpenPage(1011);
+    ASSERT_NE(dialog, nullptr);
+    NMLISTVIEW change{};
+    change.hdr.idFrom = 2166;
+    change.hdr.code = static_cast<UINT>(LVN_ITEMCHANGED);
+    change.uNewState = LVIS_SELECTED;
+    DialogControlRow* trays = Control(1011, 2166);
+    ASSERT_NE(trays, nullptr);
+    auto select = [&](DWORD tray) {
+        change.lParam = static_cast<LPARAM>(tray);
+        HandleOptionDialogMessage(ctx_, dialog, trays, WM_NOTIFY, 2166, reinterpret_cast<LPARAM>(&change));
+    };
+    select(3);
+    ASSERT_EQ(GetFieldValue(ctx_, 1634), 3u);
+    const ULONGLONG firstTrayPaper = GetFieldValue(ctx_, 10175);
+
+    // The entry each list shows, and the one with the given option.
+    auto shown = [&](WORD id) {
+        HWND list = GetDlgItem(dialog, id);
+        const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        return at < 0 ? DWORD(0) : static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    };
+    auto choose = [&](WORD id, DWORD option) {
+        HWND list = GetDlgItem(dialog, id);
+        const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            if (static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != option) continue;
+            SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(shown(2168), 40u);     // A3
+    EXPECT_EQ(shown(2170), 20188u);  // RECYCLED
+
+    ASSERT_TRUE(choose(2168, 41));     // A4
+    ASSERT_TRUE(choose(2170, 20185));  // THICK
+    EXPECT_EQ(GetFieldValue(ctx_, 10176), 9u);
+    EXPECT_EQ(GetFieldValue(ctx_, 10208), 257u);
+    EXPECT_EQ(GetFieldValue(ctx_, 10175), firstTrayPaper) << "another tray changed";
+
+    // Back on tray 2 after another tray, the lists show its new values.
+    select(2);
+    select(3);
+    EXPECT_EQ(shown(2168), 41u);
+    EXPECT_EQ(shown(2170), 20185u);
 }
 
 TEST_F(OptionDialog, TheTrayLockIsACheckBoxThatLocksTheSelectedTray) {

@@ -11,7 +11,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
 #include "platform/files.h"
-#include "tests/core/store/store_fixture.h"
+#include "tests/support/store_fixture.h"
 
 TEST_F(StoreTest, ABatchWritesOnceWhatTheWritesOneByOneWouldLeave) {
     SettingsContext* ctx = Create();

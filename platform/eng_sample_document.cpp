@@ -149,7 +149,7 @@ QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG conten
     document.beforeStartDoc.push_back(
         {kEscapeSetOptionTexts, QvexEscapeTextRows({u"Sample text one", u"Sample text two", u"Sample text three"}), 0});
     std::vector<BYTE> copies(4, 0);
-    copies[0] = 2;
+    copies[0] = kQvexSampleCopies;
     document.afterStartDoc.push_back({kEscapeSetCopyCount, copies, 4});
 
     auto X = [width](int percent) { return LONG(LONGLONG(width) * percent / 100); };

@@ -33,6 +33,9 @@ struct QvexSampleDocument {
 // The escape text rows as the printer-interface library sends them: rows
 // {731, 15000}, {733, 15001}, {735, 15002} with `texts`, then a zero row.
 std::vector<BYTE> QvexEscapeTextRows(const std::vector<std::u16string>& texts);
+// The copies the sample document asks for by escape after its start, as an
+// application does.
+inline constexpr BYTE kQvexSampleCopies = 2;
 // The sample document for a page of `width` x `height` pixels with the parts `content`.
 QvexSampleDocument QvexBuildSampleDocument(LONG width, LONG height, ULONG content = kSampleAll);
 // Prints the sample document with the parts `content` on printer `printerName`

@@ -35,6 +35,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
+#include "platform/eng_sample_document.h"
 #include "platform/file_security.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -544,8 +545,6 @@ bool PageFitsPaper(const StreamPage& page, double paperWidthMm, double paperLeng
            (fits(width, paperLengthMm) && fits(length, paperWidthMm));
 }
 
-// The sample document asks for its copies itself, as an application does.
-constexpr const char* kSampleCopiesLine = "@PJL SET COPIES=2";
 
 // Prints what the stream carries beside the chosen choices and the record's paper.
 void ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoiceCount], const DEVMODEW& record) {
@@ -584,10 +583,10 @@ void ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoi
     std::string copies = "no COPIES line";
     for (const StreamLine& line : stream.lines)
         if (line.text.rfind("@PJL SET COPIES=", 0) == 0) copies = line.text;
-    const bool copiesMatch = copies == kSampleCopiesLine;
+    const bool copiesMatch = copies == "@PJL SET COPIES=" + std::to_string(kQvexSampleCopies);
     differ += !copiesMatch;
-    std::printf("  %-16s %s%s (the document asks for 2)\n", "copies", copiesMatch ? "matches: " : "differs: ",
-                copies.c_str());
+    std::printf("  %-16s %s%s (the document asks for %d)\n", "copies", copiesMatch ? "matches: " : "differs: ",
+                copies.c_str(), int{kQvexSampleCopies});
     const size_t total = kSheetChoiceCount + 2;
     std::printf("  %zu of %zu choices carried by the stream\n", total - static_cast<size_t>(differ), total);
 }

@@ -360,7 +360,9 @@ void PaintComboBox(HWND window, HDC dc, RECT client) {
     bool dropList = (style & 0x3) == CBS_DROPDOWNLIST;
     bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
     bool focused = GetFocus() == window, enabled = IsWindowEnabled(window);
-    FillRect(dc, &client, QvexControlBrush(window, dropList ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc, COLOR_WINDOW));
+    // A disabled combo box's field is drawn in the button face, as Windows draws it.
+    FillRect(dc, &client, QvexControlBrush(window, dropList ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc,
+                                           enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     SunkenFrame(dc, client);
     INT button = GetSystemMetrics(SM_CXVSCROLL);
     RECT arrow{std::max(client.right - button - 2, client.left), client.top + 2, client.right - 2, client.bottom - 2};

@@ -139,11 +139,34 @@ def mark_room(row):
     return MARK_ROOM if row[6] != "0" or row[11] != "0" else 0
 
 
-def place_controls(rows, page):
-    """Places the rows of one dialog; a list of [row, x, y, cx, cy] and the size."""
+BREAK_WORDS = {"band", "col2", "wide", "out"}
+BOX_KINDS = {22, 41}
+
+
+def boxes_sharing_room(flow):
+    """The check boxes and radio buttons that stand in one group with a box that has
+    mark room: they take the same room, so that the group's boxes line up."""
+    groups, current = [], []
+    for r in flow:
+        if int(r[3]) == 4 or set(layout_words(r)) & BREAK_WORDS:
+            groups.append(current)
+            current = []
+        current.append(r)
+    groups.append(current)
+    shared = set()
+    for g in groups:
+        boxes = [r for r in g if int(r[3]) in BOX_KINDS]
+        if any(mark_room(r) for r in boxes):
+            shared.update(id(r) for r in boxes)
+    return shared
+
+
+def place_controls(rows, page, closing):
+    """Places the rows of one dialog; a list of [row, x, y, cx, cy] and the size. The
+    closing buttons go to the bottom right where `closing` (a dialog opened on its own)."""
     placed, y, col, wide, band_top = [], [6, 6], 0, False, 6
     group = None  # [placed entry, column]
-    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and not page and int(r[3]) == 21]
+    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and closing and int(r[3]) == 21]
     # Rows that only carry a binding for another control stay hidden and take no room.
     hidden = [r for r in rows if "hidden" in layout_words(r)]
     placed.extend([r, 0, 0, 0, 0] for r in hidden)
@@ -162,6 +185,7 @@ def place_controls(rows, page):
         return (x + 6, w - 12) if group is not None else (x, w)
 
     i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
+    shared_room = boxes_sharing_room(flow)
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)
@@ -205,7 +229,7 @@ def place_controls(rows, page):
                 cw = min(w, nw.get("w", w))
                 text = text_of(r, "us")
                 room = mark_room(nxt)
-                if len(text) <= SHORT_LABEL and nh <= 14 and cw > LABEL_WIDTH + room + 40:
+                if len(text) <= SHORT_LABEL and nh <= 14 and cw > LABEL_WIDTH + room + 40 and "above" not in words:
                     placed.append([r, x, y[col] + 2, LABEL_WIDTH, 9])
                     indent = LABEL_WIDTH + 2 + room
                     placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
@@ -220,7 +244,8 @@ def place_controls(rows, page):
             if kind == 1 and "h" not in words:
                 chars = max(1, int(w / 4.2))
                 h = 9 * max(1, -(-len(text_of(r, "us")) // chars))
-            room = mark_room(r)
+            room = MARK_ROOM if id(r) in shared_room else mark_room(r)
+            room += words.get("x", 0)
             placed.append([r, x + room, y[col], w - room, h])
             y[col] += h + ROW_GAP
         if wide:
@@ -239,7 +264,7 @@ def place_controls(rows, page):
         bottom += 14 + ROW_GAP
     # A page keeps its caption style for the sheet's tab; where it is shown on its own
     # the caption takes the top of the template's height.
-    return placed, width, bottom + (16 if page else 4)
+    return placed, width, bottom + (16 if page else 4) + (4 if page and buttons else 0)
 
 
 def template(dialog, flags, name, rows, lang, captions):
@@ -247,7 +272,7 @@ def template(dialog, flags, name, rows, lang, captions):
     style = "WS_CHILD | WS_CAPTION | DS_CONTROL" if page else "WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME"
     caption = captions.get((dialog, lang)) or " ".join(
         w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
-    placed, width, height = place_controls(rows, page)
+    placed, width, height = place_controls(rows, page, not page or bool(flags & 0x4))
     out = []
     for r, x, y, cx, cy in placed:
         control, kind = int(r[1]), int(r[3])
@@ -263,6 +288,8 @@ def template(dialog, flags, name, rows, lang, captions):
             cy = COMBO_OPEN_HEIGHT
         if "lines" in words:
             cstyle = cstyle.replace("ES_AUTOHSCROLL", "ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL")
+        if "field" in words:
+            cstyle += " | SS_SUNKEN"
         if "password" in words:
             cstyle = "ES_PASSWORD | " + cstyle
         if "hidden" in words:

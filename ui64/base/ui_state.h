@@ -39,6 +39,7 @@ struct DialogEngineState {
     DWORD fileDialogResult;    // 0, or 5001 save, 5002 load, 5003 delete
     DWORD lockChanged;         // the administrator changed a lock since the last apply
     DWORD forcedOptions;       // the installed-options dialog runs on its own, no Cancel
+    WORD modalDialogId;        // the dialog the launcher runs modally now; 0 none
     DWORD refreshBusy;         // a refresh is running
     DWORD resourcesMade;       // the cursors, colour and brushes below exist
     DWORD controlsBound;       // the context's control rows were bound

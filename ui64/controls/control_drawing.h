@@ -32,6 +32,13 @@ struct EntryColours {
 };
 EntryColours GetEntryColours(bool greyed, bool selected);
 
+// Whether a resource library holds the picture of option `code`.
+bool HasOptionPicture(SettingsContext* ctx, UINT code);
+// Gives a picture list (flag 0x8000000) rows of its pictures' height when every entry
+// has a picture, else rows of a text line's height, so that a list of option names
+// shows its entries whole.
+void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control);
+
 // WM_DRAWITEM of the owner-drawn entries, one per kind: 48 drop-down list, 47 picture
 // list, 49 check list, 50 preset list, 21 and 24 owner-drawn buttons. Each answers 1
 // when it drew.

@@ -199,6 +199,7 @@ LRESULT OnOptionListCommand(SettingsContext* ctx, DialogPage* dialog, DialogCont
 LRESULT FillOwnerListBox(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (!HasSetting(control)) return 0;
     FillEntries(ctx, control, kListMessages, false);
+    FitPictureListItems(ctx, control);
     return ShowListBoxOption(ctx, dialog, control, WM_PAINT, 0, 0);
 }
 

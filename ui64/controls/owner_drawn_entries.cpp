@@ -8,6 +8,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -101,7 +102,14 @@ void DrawTextEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* c
     if (picture != 0) DrawEntryPicture(ctx, dialog, control, dc, square, picture);
 }
 
-// Whether a resource library holds the picture of option `code`.
+// Restores what an entry changed in the item's DC.
+void EndEntryColours(HDC dc, COLORREF oldBackground) {
+    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+    SetBkColor(dc, oldBackground);
+}
+
+}  // namespace
+
 bool HasOptionPicture(SettingsContext* ctx, UINT code) {
     DWORD size = 0;
     HGLOBAL data = FindPreviewBitmapResource(ctx, code, &size);
@@ -110,13 +118,28 @@ bool HasOptionPicture(SettingsContext* ctx, UINT code) {
     return size != 0;
 }
 
-// Restores what an entry changed in the item's DC.
-void EndEntryColours(HDC dc, COLORREF oldBackground) {
-    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
-    SetBkColor(dc, oldBackground);
+void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control) {
+    HWND window = GetControlWindow(control);
+    const ItemSizeRow* size = FindItemSize(static_cast<WORD>(control->controlId));
+    if (window == nullptr || size == nullptr || (GetControlFlags(control) & kFlagPictureList) == 0) return;
+    const LRESULT count = SendMessageW(window, LB_GETCOUNT, 0, 0);
+    bool pictures = true;
+    for (LRESULT i = 0; i < count && pictures; ++i)
+        pictures = HasOptionPicture(ctx, static_cast<WORD>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    UINT height = size->height;
+    if (!pictures) {
+        // A line of the list's font with a little air, as a plain list's line.
+        HDC dc = GetDC(window);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        SIZE line{};
+        MeasureText(dc, nullptr, &line);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        height = static_cast<UINT>(line.cy + 4);
+    }
+    if (height != 0 && static_cast<UINT>(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0)) != height)
+        SendMessageW(window, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(height));
 }
-
-}  // namespace
 
 EntryColours GetEntryColours(bool greyed, bool selected) {
     if (greyed) return {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_GRAYTEXT)};
@@ -159,7 +182,10 @@ LRESULT PaintPictureListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCo
             FillRect(dc, &item->rcItem, brush);
             DeleteObject(brush);
             const auto code = static_cast<UINT>(static_cast<WORD>(item->itemData));
-            if (HasOptionPicture(ctx, code)) {
+            // A row as tall as the list's pictures shows the option's picture; a list
+            // fitted to text lines shows every option by its name.
+            const ItemSizeRow* size = FindItemSize(static_cast<WORD>(control->controlId));
+            if (HasOptionPicture(ctx, code) && (size == nullptr || Height(item->rcItem) >= size->height)) {
                 PreviewState* state = GetPreviewState(ctx);
                 const COLORREF oldPreview = state != nullptr ? state->background : 0;
                 if (state != nullptr) state->background = colours.background;

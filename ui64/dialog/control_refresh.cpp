@@ -32,6 +32,8 @@ constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
 constexpr WORD kKindPresetIcons = 50;
 constexpr WORD kKindLinkedNode = 23;
 constexpr WORD kKindTab = 104;
+constexpr WORD kHelpButton = 9;
+constexpr DWORD kSheetPageFlags = 0x1 | 0x2;  // a page of the document or the device sheets
 
 bool Changed(const FieldDescriptor* field) { return field != nullptr && (field->flags & kWriteStateMask) != 0; }
 bool ChangedId(SettingsContext* ctx, WORD id) { return Changed(FindFieldDescriptor(ctx, id)); }
@@ -107,6 +109,51 @@ bool IsOnHiddenTabPage(DialogPage* dialog, const DialogControlRow* control) {
     return false;
 }
 
+// A page of the sheets that the launcher also opens on its own keeps its closing
+// buttons hidden unless it runs on its own: in a sheet, the sheet's buttons close it.
+bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* dialog, const DialogControlRow* control) {
+    const auto id = static_cast<WORD>(control->controlId);
+    return (id == IDOK || id == IDCANCEL || id == kHelpButton) && (dialog->flags & kSheetPageFlags) != 0 &&
+           (state == nullptr || state->modalDialogId != static_cast<WORD>(dialog->dialogId));
+}
+
+bool IsOptionListKind(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
+
+// A list bound to a setting whose item the model description lacks: unless a
+// feature module filled it, the model offers nothing to choose there.
+bool LacksItsItem(const SettingsContext* ctx, const DialogControlRow* control) {
+    return ctx->modelImage != nullptr && GetControlItemNode(control) == 0 && GetControlBoundField(control) != nullptr &&
+           IsOptionListKind(GetControlKind(control));
+}
+
+bool IsEmptyList(HWND window, WORD kind) {
+    const bool combo = kind == 43 || kind == 48;
+    return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
+}
+
+void SetPresentGrey(DialogControlRow* control, bool greyed) {
+    SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (greyed ? 4 : 0)));
+}
+
+// A list that offers nothing is greyed, and so is the label that names it (the
+// label row directly before it), rather than showing an empty box. Without an item
+// node the rules never touch either state, so the refresh keeps what is set here.
+bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {
+    if (!LacksItsItem(ctx, control)) return false;
+    const bool empty = IsEmptyList(window, GetControlKind(control));
+    SetPresentGrey(control, empty);
+    if (control == dialog->controls) return empty;
+    DialogControlRow* label = control - 1;
+    if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0)
+        return empty;
+    SetPresentGrey(label, empty);
+    HWND labelWindow = GetControlWindow(label);
+    if (labelWindow == nullptr && dialog->window != nullptr) labelWindow = GetDlgItem(dialog->window, label->controlId);
+    if (labelWindow != nullptr && (IsWindowEnabled(labelWindow) != FALSE) == empty)
+        EnableWindow(labelWindow, empty ? FALSE : TRUE);
+    return empty;
+}
+
 // The mark of a control: the dialog's child whose user data is the control row and
 // whose id is not the control's.
 HWND FindMark(HWND dialog, const DialogControlRow* control) {
@@ -141,8 +188,9 @@ void RemoveMark(HWND dialog, const DialogControlRow* control) {
 }
 
 // Step 6.10: the enabled state of the window and the control's mark.
+// A list greyed because it offers nothing gets no mark: its note speaks of a rule.
 void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window,
-                          bool hidden, bool greyed) {
+                          bool hidden, bool greyed, bool offersNothing) {
     const bool enabled = IsWindowEnabled(window) != FALSE;
     const WORD note = GetControlWord(control, kControlNoteOffset);
     const bool lockBit = (GetControlInfoFlags(control) & kControlInfoLocked) != 0;
@@ -159,7 +207,7 @@ void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogContro
                 SetControlWord(control, kControlNoteOffset, 0);
                 SetControlWord(control, kControlLockNoteOffset, 0);
                 SetControlWord(control, kControlLockFieldOffset, 0);
-            } else if ((greyed && (note != 0 || lockBit)) || IsControlLocked(ctx, control)) {
+            } else if ((greyed && !offersNothing && (note != 0 || lockBit)) || IsControlLocked(ctx, control)) {
                 MakeMark(ctx, dialog->window, window, control);
             } else {
                 RemoveMark(dialog->window, control);
@@ -168,7 +216,7 @@ void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogContro
         return;
     }
     if (IsControlLocked(ctx, control)) MakeMark(ctx, dialog->window, window, control);
-    else if (!greyed || (note == 0 && !lockBit)) RemoveMark(dialog->window, control);
+    else if (!greyed || offersNothing || (note == 0 && !lockBit)) RemoveMark(dialog->window, control);
 }
 
 // Steps 6.5 to 6.12 for a control that is looked at.
@@ -186,13 +234,15 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
     }
     if (state != nullptr && state->forcedOptions && dialog->dialogId == 1011 && control->controlId == IDCANCEL)
         hidden = true;
+    if (IsClosingButtonOfAPage(state, dialog, control)) hidden = true;
+    const bool offersNothing = GreyListThatOffersNothing(ctx, dialog, control, window);
     bool greyed = hidden || EvaluateGreyState(ctx, dialog, control) != 0;
     // The pop-up prompts cannot be cancelled: their Cancel row stays hidden and greyed.
     if ((dialog->dialogId == 4042 || dialog->dialogId == 4043) && control->controlId == IDCANCEL)
         hidden = greyed = true;
     SetControlState(control, static_cast<WORD>((GetControlState(control) & ~(kControlUsabilityMask | kControlDisplayMask)) |
                                                (hidden ? 1 : 0) | (greyed ? 4 : 0)));
-    UpdateEnabledAndMark(ctx, dialog, control, window, hidden, greyed);
+    UpdateEnabledAndMark(ctx, dialog, control, window, hidden, greyed, offersNothing && greyed);
     const bool visible = IsWindowVisible(window) != FALSE;
     if (visible == hidden) ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
     if ((!hidden || (GetControlFlags(control) & kFlagShowWhileHidden) != 0) &&

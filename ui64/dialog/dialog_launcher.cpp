@@ -181,10 +181,15 @@ int OpenSubDialog(SettingsContext* ctx, DWORD mask, WORD id, HWND owner) {
         result = RunNestedSheet(ctx, row, mask, id, owner);
     } else {
         ctx->currentDialogId = id;
+        DialogEngineState* state = GetDialogEngineState(ctx);
+        const WORD outerModal = state != nullptr ? state->modalDialogId : 0;
+        if (state != nullptr) state->modalDialogId = id;
         result = static_cast<int>(DialogBoxParamW(ctx->resourceLibrary, MAKEINTRESOURCEW(id), owner, &GenericDialogProc,
                                                   reinterpret_cast<LPARAM>(ctx)));
-        if (DialogEngineState* state = GetDialogEngineState(ctx); state != nullptr && state->topDialogId == id)
-            state->topDialogId = 0;
+        if (state != nullptr) {
+            state->modalDialogId = outerModal;
+            if (state->topDialogId == id) state->topDialogId = 0;
+        }
     }
 
     DialogPage* closed = FindDialogPage(ctx, ctx->currentDialogId);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/model/node_queries.h"
+#include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -268,6 +269,38 @@ TEST_F(ControlPainting, APictureListEntryWithoutAPictureShowsItsName) {
     EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1004), row, &item), 1);
     EXPECT_TRUE(AnyPixel(canvas.dc, RECT{0, 0, 80, 42}, GetSysColor(COLOR_MENUTEXT))) << "the name is written";
     EXPECT_TRUE(QvexSaveBitmapPng(canvas.bitmap, Artefact("picture-list-name")));
+}
+
+// A picture list that shows option names takes rows of a text line, so that its
+// names show whole; one whose every option has a picture keeps the pictures' rows.
+TEST_F(ControlPainting, APictureListOfNamesHasTextRowsAndOneOfPicturesPictureRows) {
+    HWND page = OpenPage(1004);
+    ASSERT_NE(page, nullptr);
+    DialogControlRow* row = Control(1004, 2100);
+    ASSERT_NE(row, nullptr);
+    HWND list = GetControlWindow(row);
+    ASSERT_NE(list, nullptr);
+    const ItemSizeRow* pictures = FindItemSize(2100);
+    ASSERT_NE(pictures, nullptr);
+    const LRESULT entries = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    ASSERT_GE(entries, 2) << "the staple positions of the 520";
+    const auto height = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_LT(height, pictures->height);
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_GE(client.bottom / height, 2) << "two names show whole";
+    Canvas canvas(80, height);
+    const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 80, height}, 0,
+                                     static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 0, 0)));
+    EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1004), row, &item), 1);
+    EXPECT_TRUE(AnyPixel(canvas.dc, RECT{0, 0, 80, height}, GetSysColor(COLOR_MENUTEXT))) << "the name is written";
+
+    // Entries that all have a picture (the tray orientation pictures stand in).
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (LPARAM picture : {6193, 6194}) SendMessageW(list, LB_SETITEMDATA, SendMessageW(list, LB_ADDSTRING, 0, 0), picture);
+    ASSERT_TRUE(HasOptionPicture(ctx_, 6193));
+    FitPictureListItems(ctx_, row);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), pictures->height);
 }
 
 TEST_F(ControlPainting, ARestrictedEntryIsDrawnGreyBesideItsMark) {

@@ -3,8 +3,8 @@
 // its reason), every control the sheets must hold is there with its kind and setting,
 // the templates hold no placeholder text and no two controls overlap unless a group
 // box encloses the other, and the bound drop-downs of the pages are filled with their
-// value selected. Each dialog of the Lineo 520 is saved as a picture under the build
-// folder (sheet-dialogs/<id>.png).
+// value selected. Each dialog is saved as a picture under the build folder
+// (sheet-dialogs/<id>.png for the Lineo 520, sheet-dialogs/<printer>/<id>.png).
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,9 @@ bool EditsAValue(WORD kind) {
 }
 
 bool IsTextEdit(WORD kind) { return kind == 61 || kind == 62; }
+// Kinds that offer entries to choose from.
+bool IsList(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
+bool IsCombo(WORD kind) { return kind == 43 || kind == 48; }
 // Kinds whose value is a number or an option: never bound to a text setting.
 bool ShowsANumber(WORD kind) {
     return kind == 22 || kind == 41 || kind == 63 || kind == 82 || kind == 84 || kind == 85 || kind == 23;
@@ -350,9 +353,10 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
     std::map<std::pair<int, int>, std::string> mayBeEmpty;
     for (const ListedControl& l : ReadControlList())
         if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
-    const std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
-    const bool save = GetParam().model == LineoModel::Lineo520;
-    if (save) std::filesystem::create_directories(folder);
+    // The 520's pictures lie in the folder itself, the other printers' in one of their own.
+    std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
+    if (GetParam().model != LineoModel::Lineo520) folder += std::string("/") + GetParam().name;
+    std::filesystem::create_directories(folder);
     for (SHORT p = 0; p < Table()->count; ++p) {
         DialogPage* page = &Table()->pages[p];
         if (page->flags & kFileDialogFlags) continue;
@@ -363,21 +367,60 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
                 DialogControlRow* row = &page->controls[c];
                 const WORD kind = GetControlKind(row);
                 HWND control = GetDlgItem(window, row->controlId);
-                if ((kind != 43 && kind != 48) || GetControlBoundField(row) == nullptr || control == nullptr ||
-                    !IsWindowVisible(control) || GetControlItemNode(row) == 0 ||
-                    mayBeEmpty.count({page->dialogId, row->controlId}) != 0)
+                if (!IsList(kind) || GetControlBoundField(row) == nullptr || control == nullptr ||
+                    !IsWindowVisible(control) || mayBeEmpty.count({page->dialogId, row->controlId}) != 0)
                     continue;
                 const std::string where = Where(*page, *row);
-                EXPECT_GT(SendMessageW(control, CB_GETCOUNT, 0, 0), 0) << where << " offers nothing";
+                const LRESULT entries = SendMessageW(control, IsCombo(kind) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+                // A list a user can open offers something; one with nothing to offer is greyed.
+                if (IsWindowEnabled(control)) {
+                    EXPECT_GT(entries, 0) << where << " is an empty box";
+                }
+                if (!IsCombo(kind) || GetControlItemNode(row) == 0) continue;
+                EXPECT_GT(entries, 0) << where << " offers nothing";
                 EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
             }
         }
-        if (save) {
-            const std::string path = folder + "/" + std::to_string(page->dialogId) + ".png";
-            // A page is drawn inside its host, as a sheet draws it.
-            const bool child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
-            EXPECT_TRUE(QvexSaveWindowPng(child ? Host() : window, path)) << path;
-        }
+        const std::string path = folder + "/" + std::to_string(page->dialogId) + ".png";
+        // A page is drawn inside its host, as a sheet draws it.
+        const bool child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
+        EXPECT_TRUE(QvexSaveWindowPng(child ? Host() : window, path)) << path;
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// Lists of settings a model does not offer (its description has no item for them):
+// greyed together with the label that names them, and without a note mark.
+TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
+    struct Lacking {
+        LineoModel model;
+        WORD dialog, control, label;
+    };
+    const Lacking lacking[] = {
+        {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
+        {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
+        {LineoModel::Lineo520, 1003, 2085, 5209}, {LineoModel::Lineo520, 1003, 2087, 5210},
+        {LineoModel::Lineo520, 1003, 2941, 5215},
+    };
+    for (const Lacking& l : lacking) {
+        if (l.model != GetParam().model) continue;
+        const std::string where = std::to_string(l.dialog) + "/" + std::to_string(l.control);
+        DialogControlRow* row = FindControlById(ctx_, FindDialogPage(ctx_, l.dialog), l.control);
+        ASSERT_NE(row, nullptr) << where;
+        ASSERT_EQ(GetControlItemNode(row), 0u) << where << ": the model now offers it";
+        HWND window = Open(l.dialog, false);
+        ASSERT_NE(window, nullptr) << where;
+        HWND control = GetDlgItem(window, l.control), label = GetDlgItem(window, l.label);
+        ASSERT_NE(control, nullptr) << where;
+        ASSERT_NE(label, nullptr) << where;
+        EXPECT_TRUE(IsWindowVisible(control)) << where;
+        EXPECT_FALSE(IsWindowEnabled(control)) << where << " is not greyed";
+        EXPECT_FALSE(IsWindowEnabled(label)) << where << ": its label is not greyed";
+        // No mark: the child after the control in z-order is not one bound to its row.
+        HWND next = GetWindow(control, GW_HWNDNEXT);
+        EXPECT_FALSE(next != nullptr && GetWindowLongPtrW(next, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(row))
+            << where << " has a note mark";
         DestroyWindow(window);
         Pump();
     }

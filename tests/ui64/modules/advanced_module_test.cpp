@@ -199,6 +199,37 @@ TEST_F(AdvancedModule, ThePageSwitchesItsSettingsResetsThemAndOpensTheLockedSett
     EXPECT_EQ(dialogs[0].templateId, 4031u);
 }
 
+// The page's links open the font substitution and the tray names over it, each with
+// its own closing buttons; shown as pages of the device sheet they have none.
+TEST_F(AdvancedModule, ItsLinksOpenTheFontSubstitutionAndTheTrayNamesOnTheirOwn) {
+    const struct {
+        WORD button, dialog;
+    } links[] = {{2991, 1009}, {2992, 1015}};
+    HWND page = OpenPage(4019);
+    ASSERT_NE(page, nullptr);
+    for (const auto& link : links) {
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        bool closable = false;
+        QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+            closable = IsWindowVisible(GetDlgItem(dialog, IDOK)) && IsWindowVisible(GetDlgItem(dialog, IDCANCEL));
+            QvexPressControl(dialog, IDCANCEL);
+        });
+        QvexPressControl(page, link.button);
+        const std::vector<QvexModalRun> dialogs = QvexModalRunsOf(QvexModalKind::Dialog);
+        ASSERT_EQ(dialogs.size(), before + 1) << link.button;
+        EXPECT_EQ(dialogs.back().templateId, link.dialog);
+        EXPECT_EQ(dialogs.back().answer, IDCANCEL) << link.dialog;
+        EXPECT_TRUE(closable) << link.dialog << " opened on its own has no OK and Cancel";
+
+        HWND asPage = OpenPage(link.dialog);
+        ASSERT_NE(asPage, nullptr) << link.dialog;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(asPage, IDOK))) << link.dialog;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(asPage, IDCANCEL))) << link.dialog;
+        DestroyWindow(asPage);
+        Page(link.dialog)->window = nullptr;
+    }
+}
+
 TEST_F(AdvancedModule, TheTrayNameBoxesAreTraysOneToNine) {
     HWND page = OpenPage(1015);
     ASSERT_NE(page, nullptr);

@@ -1,5 +1,6 @@
-// The built-in font: the committed design of 191 codes and its nearest-neighbour
-// scaling to the em height asked for, so that tests can work out any glyph's bits.
+// The built-in font: the committed designs (191 narrow codes, 236 wide ones) and
+// their nearest-neighbour scaling to the em height asked for, so that tests can work
+// out any glyph's bits.
 
 #include "platform/builtin_font.h"
 
@@ -19,6 +20,18 @@ constexpr DesignRow kDesign[] = {
 };
 static_assert(sizeof(kDesign) / sizeof(kDesign[0]) == kBuiltinFontDesignedCodes);
 
+// The wide design: rows of twelve bits, bit 11 the leftmost pixel, in code order.
+constexpr LONG kWideDesignWidth = 12;
+struct WideDesignRow {
+    WCHAR code;
+    WORD rows[kBuiltinFontDesignHeight];
+};
+constexpr WideDesignRow kWideDesign[] = {
+#include "platform/builtin_font_wide.inc"
+};
+static_assert(sizeof(kWideDesign) / sizeof(kWideDesign[0]) == kBuiltinFontWideCodes);
+static_assert(kWideDesignWidth == 2 * kBuiltinFontDesignAdvance);
+
 // Baseline of the design: rows 0-8 are above it.
 constexpr LONG kDesignAscent = 9;
 
@@ -29,6 +42,14 @@ const BYTE* FindDesign(WCHAR code) {
     else if (code >= 0xA0 && code <= 0xFF) index = 95 + (code - 0xA0);
     else return nullptr;
     return kDesign[index].code == code ? kDesign[index].rows : nullptr;
+}
+
+// The wide design rows of `code`, or null.
+const WORD* FindWideDesign(WCHAR code) {
+    const auto* end = kWideDesign + kBuiltinFontWideCodes;
+    const auto* row = std::lower_bound(kWideDesign, end, code,
+                                       [](const WideDesignRow& r, WCHAR c) { return r.code < c; });
+    return row != end && row->code == code ? row->rows : nullptr;
 }
 
 }  // namespace
@@ -47,30 +68,40 @@ BuiltinFontMetrics QvexBuiltinFontMetrics(LONG emHeight) {
 }
 
 bool QvexBuiltinFontHasDesign(WCHAR code) {
-    return FindDesign(code) != nullptr;
+    return FindDesign(code) != nullptr || FindWideDesign(code) != nullptr;
+}
+
+int QvexBuiltinFontCells(WCHAR code) {
+    return FindWideDesign(code) != nullptr ? 2 : 1;
 }
 
 BuiltinGlyph QvexBuiltinGlyph(WCHAR code, LONG emHeight) {
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(emHeight);
+    const BYTE* design = FindDesign(code);
+    const WORD* wide = design == nullptr ? FindWideDesign(code) : nullptr;
+    const LONG cells = wide != nullptr ? 2 : 1;
     BuiltinGlyph glyph;
     glyph.originX = 0;
     glyph.originY = -metrics.ascent;
-    glyph.width = metrics.advance;
+    glyph.width = metrics.advance * cells;
     glyph.height = metrics.height;
-    glyph.advance = metrics.advance;
+    glyph.advance = glyph.width;
     LONG stride = (glyph.width + 7) / 8;
     glyph.bits.assign(static_cast<size_t>(stride * glyph.height), 0);
-    const BYTE* design = FindDesign(code);
-    // Each column's design bit, worked out once for all rows.
-    std::vector<BYTE> columnBits(static_cast<size_t>(std::max<LONG>(glyph.width, 0)));
+    // Each column's design bit, worked out once for all rows: the narrow design's
+    // rows are bytes (bit 7 leftmost), the wide design's twelve bits (bit 11 leftmost).
+    const LONG designWidth = kBuiltinFontDesignAdvance * cells;
+    const int leftBit = wide != nullptr ? static_cast<int>(kWideDesignWidth) - 1 : 7;
+    std::vector<WORD> columnBits(static_cast<size_t>(std::max<LONG>(glyph.width, 0)));
     for (LONG x = 0; x < glyph.width; ++x)
-        columnBits[static_cast<size_t>(x)] = static_cast<BYTE>(0x80 >> (x * kBuiltinFontDesignAdvance / glyph.width));
+        columnBits[static_cast<size_t>(x)] = static_cast<WORD>(1u << (leftBit - x * designWidth / glyph.width));
     for (LONG y = 0; y < glyph.height; ++y) {
         BYTE* row = glyph.bits.data() + static_cast<size_t>(y * stride);
-        const BYTE designRow = design != nullptr ? design[y * kBuiltinFontDesignHeight / glyph.height] : 0;
+        const LONG designY = y * kBuiltinFontDesignHeight / glyph.height;
+        const WORD designRow = design != nullptr ? design[designY] : wide != nullptr ? wide[designY] : WORD{0};
         for (LONG x = 0; x < glyph.width; ++x) {
             bool set;
-            if (design != nullptr) {
+            if (design != nullptr || wide != nullptr) {
                 set = (designRow & columnBits[static_cast<size_t>(x)]) != 0;
             } else {
                 set = y == 0 || y == glyph.height - 1 || x == 0 || x == glyph.width - 1;

@@ -1,6 +1,8 @@
 // The platform's one built-in font: a fixed-pitch bitmap design of printable ASCII
-// and Latin-1, scaled to any em height, that every face of the stand-in draws with.
-// Codes outside the design draw as a hollow box of the cell.
+// and Latin-1, and a wide design, two cells wide, of the kana and fullwidth forms the
+// stand-in's own Japanese face names need, scaled to any em height, that every face
+// of the stand-in draws with. Codes outside both designs draw as a hollow box of the
+// cell.
 #pragma once
 
 #include <vector>
@@ -31,12 +33,16 @@ struct BuiltinGlyph {
 // Design size of the cell: the em height at which no scaling happens.
 constexpr LONG kBuiltinFontDesignHeight = 12;
 constexpr LONG kBuiltinFontDesignAdvance = 6;
-// Number of codes the design draws (the rest are boxes).
+// Number of codes the narrow design draws, and the wide design (the rest are boxes).
 constexpr int kBuiltinFontDesignedCodes = 191;
+constexpr int kBuiltinFontWideCodes = 236;
 
 // The cell metrics for em height `emHeight` (its magnitude; at least one pixel).
 BuiltinFontMetrics QvexBuiltinFontMetrics(LONG emHeight);
 // The glyph of UTF-16 code `code` at em height `emHeight`; always answers a glyph.
+// A code of the wide design answers a glyph two advances wide.
 BuiltinGlyph QvexBuiltinGlyph(WCHAR code, LONG emHeight);
 // Whether `code` has a design of its own rather than the box.
 bool QvexBuiltinFontHasDesign(WCHAR code);
+// The cells `code` takes: 2 for a code of the wide design, else 1.
+int QvexBuiltinFontCells(WCHAR code);

@@ -22,12 +22,26 @@ LONG EmHeightOf(const LOGFONTW& font) {
     return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
 }
 
-// A character to draw and whether the prefix mark underlines it.
+// A character to draw and whether the prefix mark underlines it. A wide character
+// takes two cells: the second (the tail) only holds its place.
 struct Cell {
     WCHAR code;
     bool underline;
+    bool tail = false;
 };
 using Line = std::vector<Cell>;
+
+void PushCode(Line* line, WCHAR code, bool underline) {
+    line->push_back({code, underline});
+    if (QvexBuiltinFontCells(code) == 2) line->push_back({code, underline, true});
+}
+
+// The cells of `count` characters of `text`.
+LONG CellCount(LPCWSTR text, INT count) {
+    LONG cells = 0;
+    for (INT i = 0; i < count; ++i) cells += QvexBuiltinFontCells(text[i]);
+    return cells;
+}
 
 // The pixels of a line before it is turned: 0 untouched, 1 cell background (in
 // OPAQUE mode), 2 ink. Cells are laid left to right, each filling its background
@@ -54,10 +68,17 @@ LineMask RenderLine(const LOGFONTW& font, const Line& line, bool opaque) {
     mask.at.assign(static_cast<size_t>(mask.width) * mask.height, 0);
     INT x = 0;
     for (const Cell& cell : line) {
+        if (cell.tail) {  // its head drew the glyph and the background of both cells
+            if (cell.underline || font.lfUnderline)
+                for (INT col = 0; col < metrics.advance; ++col)
+                    mask(x + col, static_cast<INT>(std::min(metrics.ascent + 1, metrics.height - 1))) = 2;
+            x += static_cast<INT>(metrics.advance);
+            continue;
+        }
+        BuiltinGlyph glyph = QvexBuiltinGlyph(cell.code, em);
         if (opaque)
             for (INT row = 0; row < metrics.height; ++row)
-                for (INT col = 0; col < metrics.advance; ++col) mask(x + col, row) = 1;
-        BuiltinGlyph glyph = QvexBuiltinGlyph(cell.code, em);
+                for (INT col = 0; col < glyph.advance && x + col < mask.width; ++col) mask(x + col, row) = 1;
         LONG stride = (glyph.width + 7) / 8;
         for (LONG row = 0; row < glyph.height; ++row)
             for (LONG col = 0; col < glyph.width; ++col) {
@@ -162,7 +183,7 @@ void DrawCells(GdiDc* dc, INT x, INT y, const Line& line, bool opaque) {
 
 Line Plain(LPCWSTR text, INT count) {
     Line line;
-    for (INT i = 0; i < count; ++i) line.push_back({text[i], false});
+    for (INT i = 0; i < count; ++i) PushCode(&line, text[i], false);
     return line;
 }
 
@@ -256,7 +277,7 @@ BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, INT count, SIZE* size) {
         return FALSE;
     }
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(EmHeightOf(QvexDcFont(*dc)));
-    size->cx = metrics.advance * count;
+    size->cx = metrics.advance * CellCount(text, count);
     size->cy = metrics.height;
     return TRUE;
 }
@@ -268,9 +289,10 @@ BOOL GetCharABCWidthsW(HDC handle, UINT first, UINT last, ABC* widths) {
         return FALSE;
     }
     // Every cell is the font's advance wide with its ink inside it, so a text's
-    // widths add up to its extent.
+    // widths add up to its extent; a wide character takes two cells.
     BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(EmHeightOf(QvexDcFont(*dc)));
-    for (UINT code = first; code <= last; ++code) widths[code - first] = {0, static_cast<UINT>(metrics.advance), 0};
+    for (UINT code = first; code <= last; ++code)
+        widths[code - first] = {0, static_cast<UINT>(metrics.advance * QvexBuiltinFontCells(static_cast<WCHAR>(code))), 0};
     return TRUE;
 }
 
@@ -337,12 +359,12 @@ INT DrawTextW(HDC handle, LPCWSTR text, INT count, RECT* rect, UINT format) {
                 all.push_back({u'&', false});
                 ++i;
             } else if (i + 1 < count) {
-                all.push_back({text[i + 1], true});
+                PushCode(&all, text[i + 1], true);
                 ++i;
             }
             continue;
         }
-        all.push_back({text[i], false});
+        PushCode(&all, text[i], false);
     }
     // Lines at line ends (not with DT_SINGLELINE), tabs expanded per line.
     std::vector<Line> lines(1);
@@ -388,6 +410,8 @@ INT DrawTextW(HDC handle, LPCWSTR text, INT count, RECT* rect, UINT format) {
         for (Line& line : lines) {
             if (line.size() <= fit) continue;
             size_t keep = fit >= 3 ? fit - 3 : 0;
+            // A wide character whose second cell would be cut goes whole.
+            if (keep > 0 && keep < line.size() && line[keep].tail) --keep;
             line.resize(keep);
             for (size_t dots = 0; dots < std::min<size_t>(3, fit); ++dots) line.push_back({u'.', false});
         }

@@ -1,5 +1,5 @@
 // The choice buttons: a radio button stands for the option code equal to its
-// control id, a check box for the values 0, 1 and 2 (indeterminate). A click on a
+// control id (or the one its radio-value record names), a check box for the values 0, 1 and 2 (indeterminate). A click on a
 // picture linked to either runs the change path as a click on the button would.
 
 #include "ui64/controls/control_kinds.h"
@@ -26,13 +26,13 @@ UINT GetCheckState(const DialogPage* dialog, const DialogControlRow* control) {
     return owner != nullptr ? IsDlgButtonChecked(owner, control->controlId) : BST_UNCHECKED;
 }
 
-DWORD ControlId(const DialogControlRow* control) { return static_cast<WORD>(control->controlId); }
+DWORD ButtonCode(const DialogControlRow* control) { return GetRadioButtonCode(control); }
 
 }  // namespace
 
 LRESULT ShowRadioButton(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (control == nullptr) return 0;
-    SetCheckState(dialog, control, GetControlValue(ctx, control) == ControlId(control) ? BST_CHECKED : BST_UNCHECKED);
+    SetCheckState(dialog, control, GetControlValue(ctx, control) == ButtonCode(control) ? BST_CHECKED : BST_UNCHECKED);
     return 0;
 }
 
@@ -40,15 +40,15 @@ LRESULT OnRadioButtonCommand(SettingsContext* ctx, DialogPage* dialog, DialogCon
                              LPARAM) {
     if (control == nullptr) return 0;
     const bool checked = GetCheckState(dialog, control) == BST_CHECKED;
-    const bool isValue = GetControlValue(ctx, control) == ControlId(control);
+    const bool isValue = GetControlValue(ctx, control) == ButtonCode(control);
     if (checked == isValue) return 0;
-    ApplyControlChange(ctx, dialog, control, ControlId(control), 1);
+    ApplyControlChange(ctx, dialog, control, ButtonCode(control), 1);
     return 1;
 }
 
 LRESULT SelectRadioButton(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (control == nullptr) return 0;
-    ApplyControlChange(ctx, dialog, control, ControlId(control), 1);
+    ApplyControlChange(ctx, dialog, control, ButtonCode(control), 1);
     return 1;
 }
 

@@ -137,6 +137,11 @@ const TabExtraRecord* GetTabExtra(const DialogControlRow* control) {
     return reinterpret_cast<const TabExtraRecord*>(GetControlExtra(control, 6));
 }
 
+DWORD GetRadioButtonCode(const DialogControlRow* control) {
+    if (const WORD* record = GetControlExtra(control, 10)) return ExtraWord(record, 2);
+    return control != nullptr ? static_cast<WORD>(control->controlId) : 0;
+}
+
 bool ReadTwoLineExtra(const DialogControlRow* control, TwoLineExtra* extra) {
     const WORD* record = GetControlExtra(control, 9);
     if (record == nullptr || extra == nullptr) return false;

@@ -120,6 +120,10 @@ struct TwoLineExtra {
     WORD separator;  // non-zero: a line between the two lines
 };
 bool ReadTwoLineExtra(const DialogControlRow* control, TwoLineExtra* extra);
+// The option code a radio button stands for: its control id, or the code its
+// radio-value record (extra kind 10) names, for a setting whose codes cannot be
+// control ids (an orientation that holds 1 or 2).
+DWORD GetRadioButtonCode(const DialogControlRow* control);
 // The check list's setting of list row `row`: its extra record is a plain array of
 // setting ids, one per row; 0 without a record or past the shipped list's rows.
 constexpr int kCheckListIdCount = 96;

@@ -60,10 +60,12 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(page->window != nullptr ? SendMessageW(page->window, WM_GETFONT, 0, 0) : 0));
 
     WCHAR value[kTextChars * 2] = {};
-    if (page->dialogId == kOwnTextDialog) {
+    if (page->dialogId != kOwnTextDialog) LoadMessageText(ctx, GetControlValue(ctx, control), value, kTextChars, TRUE);
+    // A tray whose value names nothing (no setting, or a model without the feature)
+    // shows the label's own words, not a bare "(set)".
+    if (page->dialogId == kOwnTextDialog || value[0] == 0) {
         GetWindowTextW(window, value, kTextChars);
     } else {
-        LoadMessageText(ctx, GetControlValue(ctx, control), value, kTextChars, TRUE);
         if (style != kValueOnly) {
             WCHAR suffix[kTextChars];
             LoadMessageText(ctx, kTraySuffixText, suffix, kTextChars, FALSE);

@@ -460,7 +460,9 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
             FillProfileList(ctx, page, control);
             return 1;
         }
-        if (message == WM_COMMAND) {
+        // Only the list's own commands: the engine offers every command of the
+        // dialog to each control's row.
+        if (message == WM_COMMAND && LOWORD(wParam) == id) {
             DispatchControlCommand(ctx, page, control, wParam, lParam);
             LoadCmmProfile(ctx, GetSelectedCmmProfileIndex(ctx));
             return 1;
@@ -469,7 +471,7 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
     }
     if (dialog == kDialogPrintQuality) return PrintQualityHook(ctx, page, control, message, wParam, lParam);
     if ((dialog == kDialogAddProfile || dialog == kDialogModifyProfile) && id == kControlReference &&
-        message == WM_COMMAND)
+        message == WM_COMMAND && LOWORD(wParam) == id)
         return OnReferenceButton(ctx, page);
     return 0;
 }

@@ -390,6 +390,11 @@ int CustomSizeHook(SettingsContext* ctx, HWND window, void* controlData, UINT me
     DialogPage* page = FindHookPage(ctx, window);
     if (page == nullptr) return 0;
     auto* control = static_cast<DialogControlRow*>(controlData);
+    // The engine offers a dialog's command to the hook once per control: only the
+    // control the command is from acts on it (else a click anywhere would run the
+    // Default button's reset of all ten user sizes).
+    if (control != nullptr && message == WM_COMMAND && LOWORD(wParam) != static_cast<WORD>(control->controlId))
+        return 0;
     switch (page->dialogId) {
     case kDialogFreeSize:
         return control != nullptr ? UserSizeHook(ctx, page, control, message, wParam, lParam) : 0;

@@ -124,8 +124,10 @@ void RunOwnCommand(SettingsContext* ctx, HWND dialog, WORD id, WPARAM wParam, LP
     DispatchControlCommand(ctx, FindDialogByWindow(ctx, dialog), RowOf(ctx, dialog, id), wParam, lParam);
 }
 
-// A font list of `dialog`: filled on initialisation, stored on its commands.
-int HandleFontList(SettingsContext* ctx, HWND dialog, WORD list, WORD faceId, UINT message) {
+// A font list of `dialog`: filled on initialisation, stored on its own commands (the
+// engine offers every command of the dialog to the list's row: answering another
+// control's would keep that control from ever running its own).
+int HandleFontList(SettingsContext* ctx, HWND dialog, WORD list, WORD faceId, UINT message, WPARAM wParam) {
     if (message == WM_INITDIALOG) {
         SendDlgItemMessageW(dialog, list, CB_RESETCONTENT, 0, 0);
         FillFontList(ctx, dialog, list, faceId);
@@ -133,7 +135,7 @@ int HandleFontList(SettingsContext* ctx, HWND dialog, WORD list, WORD faceId, UI
         ShowControlValue(ctx, page, FindControlById(ctx, page, list));
         return 1;
     }
-    if (message == WM_COMMAND) {
+    if (message == WM_COMMAND && LOWORD(wParam) == list) {
         StoreFontChoice(ctx, dialog, list, faceId);
         return 1;
     }
@@ -283,7 +285,7 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
     }
     const auto id = static_cast<WORD>(row->controlId);
     HWND list = GetDlgItem(dialog, kStampList);
-    if (id == kTextStampFonts) return HandleFontList(ctx, dialog, id, kId_wdmWmFontName, message);
+    if (id == kTextStampFonts) return HandleFontList(ctx, dialog, id, kId_wdmWmFontName, message, wParam);
     if (message == WM_INITDIALOG) {
         if (id != kStampList) return 0;
         FillStampList(ctx, list);
@@ -352,7 +354,7 @@ int StampsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mess
         if (row == nullptr || (message == WM_COMMAND && LOWORD(wParam) != static_cast<WORD>(row->controlId)))
             return 0;
         if (row->controlId == kCopyProtectFonts)
-            return HandleFontList(ctx, dialog, kCopyProtectFonts, kId_qdmCopyProtectFontName, message);
+            return HandleFontList(ctx, dialog, kCopyProtectFonts, kId_qdmCopyProtectFontName, message, wParam);
         if (row->controlId == kCopyProtectDefault && message == WM_COMMAND) {
             RunOwnCommand(ctx, dialog, kCopyProtectDefault, wParam, lParam);
             ResetFontChoice(ctx, dialog, kCopyProtectDefault, kId_qdmCopyProtectFontName, kCopyProtectFonts);
@@ -427,7 +429,7 @@ void ResetFontChoice(SettingsContext* ctx, HWND dialog, WORD, WORD faceId, WORD 
 int HandleNumericEditFields(SettingsContext* ctx, HWND dialog, int control, UINT message, WPARAM wParam,
                             LPARAM lParam) {
     const auto id = static_cast<WORD>(control);
-    if (id == kMarginFonts) return HandleFontList(ctx, dialog, id, kId_qdmHFFontName, message);
+    if (id == kMarginFonts) return HandleFontList(ctx, dialog, id, kId_qdmHFFontName, message, wParam);
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     if (id == kMarginDefault) {
         RunOwnCommand(ctx, dialog, id, wParam, lParam);

@@ -371,11 +371,13 @@ TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveTh
     EnableWindow(window, TRUE);
     MoveWindow(window, 0, 0, 300, 16, FALSE);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    // The width of the value text and its suffix, as the label measures it.
+    // The width of the value text and its suffix, as the label measures it; a label
+    // whose value names nothing shows its own words.
     auto valueWidth = [&](HDC dc) {
         WCHAR value[512] = {}, suffix[256] = {};
         LoadMessageText(ctx_, GetControlValue(ctx_, label), value, 256, TRUE);
-        LoadMessageText(ctx_, 854, suffix, 256, FALSE);
+        if (value[0] != 0) LoadMessageText(ctx_, 854, suffix, 256, FALSE);
+        else GetWindowTextW(window, value, 256);
         std::u16string text = std::u16string(value) + suffix;
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0)));
         SIZE size{};

@@ -153,7 +153,11 @@ protected:
     HWND Host() {
         if (host_ == nullptr) {
             host_ = CreateDialogParamW(LoadResourceLibrary(ctx_), MAKEINTRESOURCEW(4006), nullptr, nullptr, 0);
-            if (host_ != nullptr) windows_.push_back(host_);
+            if (host_ != nullptr) {
+                windows_.push_back(host_);
+                // The host's own controls would cover the page drawn inside it.
+                EnumChildWindows(host_, [](HWND child, LPARAM) -> BOOL { ShowWindow(child, SW_HIDE); return TRUE; }, 0);
+            }
         }
         return host_;
     }

@@ -179,4 +179,102 @@ TEST_F(CustomSizeDialogs, OnlyTheSizeFieldsOfTheUnitInUseAreShown) {
     }
 }
 
+// The text a range label shows: the resource text of `id` with its live range.
+std::u16string RangeText(SettingsContext* ctx, UINT id) {
+    WCHAR text[1025] = {};
+    LoadMessageText(ctx, id, text, 1025, TRUE);
+    return text;
+}
+
+std::u16string WindowText(HWND window, WORD id) {
+    WCHAR text[1025] = {};
+    GetDlgItemTextW(window, id, text, 1025);
+    return text;
+}
+
+// Default of the user-size dialog: every size the shipped one (A4 from the bypass
+// tray, portrait), the first one chosen.
+void RestoreShippedSizes(HWND sizes) {
+    SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(2227, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(sizes, 2227)));
+}
+
+// The user size's orientation buttons show the orientation of the size chosen in the
+// list and set it (1 portrait, 2 landscape), and the size keeps it.
+TEST_F(CustomSizeDialogs, TheOrientationButtonsShowAndSetTheUserSizesOrientation) {
+    HWND sizes = OpenPage(1017);
+    ASSERT_NE(sizes, nullptr);
+    RestoreShippedSizes(sizes);
+    Pump();
+    auto checked = [&](WORD id) { return IsDlgButtonChecked(sizes, id) == BST_CHECKED; };
+    auto click = [&](WORD id) {
+        CheckDlgButton(sizes, id == 2679 ? 2680 : 2679, BST_UNCHECKED);
+        CheckDlgButton(sizes, id, BST_CHECKED);
+        SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(sizes, id)));
+        Pump();
+    };
+    auto choose = [&](WPARAM row) {
+        HWND list = GetDlgItem(sizes, 2364);
+        SendMessageW(list, CB_SETCURSEL, row, 0);
+        SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(2364, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        Pump();
+    };
+    click(2679);
+    ASSERT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
+    EXPECT_TRUE(checked(2679));
+    EXPECT_FALSE(checked(2680));
+
+    click(2680);
+    EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 2u);
+    EXPECT_TRUE(checked(2680));
+    EXPECT_FALSE(checked(2679));
+
+    // Another size shows its own orientation; a click that changes nothing (it is
+    // portrait already) resets no size; back on the first, landscape was kept.
+    choose(1);
+    ASSERT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
+    click(2679);
+    EXPECT_EQ(SendMessageW(GetDlgItem(sizes, 2364), CB_GETCURSEL, 0, 0), 1) << "the click reset the user sizes";
+    choose(0);
+    EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 2u);
+    EXPECT_TRUE(checked(2680)) << "the first size lost its orientation";
+    choose(1);
+    EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
+    EXPECT_TRUE(checked(2679));
+    EXPECT_FALSE(checked(2680));
+}
+
+// The range texts of both size dialogs show the paper source's limits for the size
+// being edited, in the unit in use, and follow the source and the unit.
+TEST_F(CustomSizeDialogs, RangeTextsShowTheLiveLimitsInTheUserUnit) {
+    struct {
+        WORD dialog, length, width, tray;
+    } dialogs[] = {{1017, 2222, 2226, kId_wdmFreeSizeTray}, {1041, 2710, 2711, kId_qdmPaperFreeSizeTray}};
+    for (const auto& d : dialogs) {
+        Set(kId_wdmFreeSizeTray, 3);
+        Set(kId_qdmPaperFreeSizeTray, 3);
+        Set(kId_wdmFreeSizeOrient, 1);
+        Set(kId_qdmPaperFreeSizeOrient, 1);
+        for (ULONGLONG unit : {0ull, 1ull}) {
+            SetUnit(unit);
+            HWND window = OpenPage(d.dialog);
+            ASSERT_NE(window, nullptr) << d.dialog;
+            if (d.dialog == 1017) RestoreShippedSizes(window);  // the sizes take their paper source
+            const UINT lengthText = unit == 0 ? 13273 : 13274, widthText = unit == 0 ? 13275 : 13276;
+            const std::u16string length = WindowText(window, d.length);
+            EXPECT_EQ(length, RangeText(ctx_, lengthText)) << d.dialog << " unit " << unit;
+            EXPECT_EQ(WindowText(window, d.width), RangeText(ctx_, widthText)) << d.dialog << " unit " << unit;
+            EXPECT_NE(length.find(unit == 0 ? u" mm)" : u" inch)"), std::u16string::npos) << d.dialog;
+            EXPECT_EQ(length.find(u"(0 "), std::u16string::npos) << d.dialog << ": no live range";
+            EXPECT_EQ(length.find(u"(0.00 "), std::u16string::npos) << d.dialog << ": no live range";
+
+            // Another paper source: the text follows on the next refresh.
+            Set(d.tray, 2);
+            RefreshDialogControls(ctx_, Page(d.dialog), 0);
+            EXPECT_EQ(WindowText(window, d.length), RangeText(ctx_, lengthText)) << d.dialog << " from tray 2";
+            Set(d.tray, 3);
+            DestroyWindow(window);
+        }
+    }
+}
+
 }  // namespace

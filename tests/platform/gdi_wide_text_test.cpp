@@ -1,0 +1,92 @@
+// Wide characters of the built-in font: the kana and fullwidth forms of the stand-in's
+// Japanese face draw as their glyphs, two cells wide, in extents, ABC widths and
+// drawn text alike, so that a list showing the face's name can be read.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/builtin_font.h"
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#include "tests/support/gdi_canvas.h"
+
+namespace {
+
+using GdiWideTextTest = GdiTest;
+
+// The name of the stand-in's Japanese Gothic face.
+const std::u16string kJapaneseFace = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+
+// Whether the glyph has ink in columns [from, to).
+bool InkBetween(const BuiltinGlyph& glyph, LONG from, LONG to) {
+    const LONG stride = (glyph.width + 7) / 8;
+    for (LONG y = 0; y < glyph.height; ++y)
+        for (LONG x = from; x < to; ++x)
+            if (glyph.bits[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) return true;
+    return false;
+}
+
+TEST(BuiltinWideFont, TheJapaneseFacesCharactersAreTwoCellGlyphsNotBoxes) {
+    const BuiltinGlyph box = QvexBuiltinGlyph(0x6F22, 12);  // a code of neither design
+    EXPECT_EQ(box.width, 6);
+    for (char16_t code : kJapaneseFace) {
+        if (code == u' ') continue;
+        EXPECT_TRUE(QvexBuiltinFontHasDesign(code)) << int(code);
+        EXPECT_EQ(QvexBuiltinFontCells(code), 2) << int(code);
+        for (LONG em : {12L, 24L}) {
+            const BuiltinGlyph glyph = QvexBuiltinGlyph(code, em);
+            EXPECT_EQ(glyph.width, em) << int(code);
+            EXPECT_EQ(glyph.advance, em) << int(code);
+            // Ink in both halves: one glyph across both cells, not a box in one.
+            EXPECT_TRUE(InkBetween(glyph, 0, em / 2)) << int(code) << " at " << em;
+            EXPECT_TRUE(InkBetween(glyph, em / 2, em)) << int(code) << " at " << em;
+        }
+    }
+    // The katakana GO as designed: its long top stroke and the two voicing dots.
+    const BuiltinGlyph go = QvexBuiltinGlyph(0x30B4, 12);
+    EXPECT_EQ(go.bits[3 * 2], 0x7F) << "row 3, left byte";
+    EXPECT_EQ(go.bits[3 * 2 + 1], 0x80) << "row 3, right byte";
+    EXPECT_EQ(go.bits[1 * 2 + 1], 0xA0) << "the voicing dots";
+    EXPECT_EQ(QvexBuiltinFontCells(u'A'), 1);
+    EXPECT_EQ(QvexBuiltinFontCells(0x6F22), 1);
+}
+
+TEST_F(GdiWideTextTest, ExtentsWidthsAndDrawnTextGiveWideCharactersTwoCells) {
+    Canvas canvas(120, 40);
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc, kJapaneseFace.c_str(), static_cast<INT>(kJapaneseFace.size()),
+                                      &extent));
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(canvas.dc, &tm));
+    EXPECT_EQ(extent.cx, tm.tmAveCharWidth * 15) << "seven wide characters and a space";
+    ABC go{}, a{};
+    ASSERT_TRUE(GetCharABCWidthsW(canvas.dc, 0x30B4, 0x30B4, &go));
+    ASSERT_TRUE(GetCharABCWidthsW(canvas.dc, u'A', u'A', &a));
+    EXPECT_EQ(go.abcB, 2 * a.abcB);
+
+    // Drawn opaque, the second cell's background does not cover the glyph's right
+    // half, and the character after it starts two cells on.
+    SetBkMode(canvas.dc, OPAQUE);
+    SetBkColor(canvas.dc, RGB(255, 255, 255));
+    SetTextColor(canvas.dc, RGB(0, 0, 0));
+    RECT rect{0, 0, 120, 20};
+    const std::u16string text = u"\u30B4A";
+    DrawTextW(canvas.dc, text.c_str(), static_cast<INT>(text.size()), &rect, DT_SINGLELINE | DT_NOPREFIX);
+    const BuiltinGlyph glyph = QvexBuiltinGlyph(0x30B4, tm.tmHeight);
+    const BuiltinGlyph letter = QvexBuiltinGlyph(u'A', tm.tmHeight);
+    const LONG stride = (glyph.width + 7) / 8;
+    int wrong = 0;
+    for (LONG y = 0; y < glyph.height; ++y)
+        for (LONG x = 0; x < glyph.width; ++x) {
+            const bool ink = (glyph.bits[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) != 0;
+            wrong += (GetPixel(canvas.dc, x, y) == RGB(0, 0, 0)) != ink;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels of the wide glyph drawn wrong";
+    int letterInk = 0;
+    for (LONG y = 0; y < letter.height; ++y)
+        for (LONG x = 0; x < letter.width; ++x) letterInk += GetPixel(canvas.dc, glyph.width + x, y) == RGB(0, 0, 0);
+    EXPECT_GT(letterInk, 0) << "the letter after the wide character";
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/model/node_queries.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/descriptor_override.h"
 #include "core/settings/feature_modules.h"
@@ -18,9 +19,10 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_types.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_key_names.h"
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_layout_handlers.h"
 #include "exclude/drv/status_paper_units.h"
 #include "platform/devmode.h"
 

@@ -1,5 +1,6 @@
-// The controls the dialog engine draws itself: button faces, the slider and its
-// pressed-arrow pop-up, and the entries of the owner-drawn lists and buttons.
+// The controls the dialog engine draws itself: button faces and the slider with its
+// pressed-arrow pop-up. The entries of the owner-drawn lists and buttons are
+// owner_drawn_entries.h's.
 #pragma once
 
 #include "platform/wingdi.h"
@@ -30,13 +31,3 @@ struct EntryColours {
     COLORREF background;
     COLORREF text;
 };
-EntryColours GetEntryColours(bool greyed, bool selected);
-
-// WM_DRAWITEM of the owner-drawn entries, one per kind: 48 drop-down list, 47 picture
-// list, 49 check list, 50 preset list, 21 and 24 owner-drawn buttons. Each answers 1
-// when it drew.
-LRESULT PaintOptionListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintPictureListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintCheckListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintPresetListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintOwnerButton(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);

@@ -20,6 +20,7 @@
 #include "platform/spooler.h"
 #include "ui64/base/driver_values.h"
 #include "ui64/base/printer_checks.h"
+#include "ui64/install/folder_security.h"
 #include "ui64/install/install_files.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // per row with the previous table's rows removed first, the default table loaded
 // back into the settings, and settings read and written under their catalogue name.
 
+#include "ui64/intake/font_table_store.h"
+
 #include <cstring>
 #include <string>
 

@@ -30,6 +30,7 @@
 #include "platform/modules.h"
 #include "platform/system.h"
 #include "ui64/install/data_folders.h"
+#include "ui64/install/install_files.h"
 
 const char* const kServerEntryPointNames[kServerEntryPointCount] = {
     "HXRegFileGetSize", "HXRegFileGetData",     "HXGetPrinterData",       "HXGetPrinterDataSize",

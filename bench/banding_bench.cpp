@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gr64/render/banding.h"
+#include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/render/surfaces.h"
 #include "gr64/stream/output_channel.h"

@@ -16,6 +16,7 @@
 #include "platform/spooler.h"
 #include "platform/wingdi.h"
 #include "tools/printer_install.h"
+#include "ui64/entry/device_capabilities.h"
 #include "ui64/entry/entry_bodies.h"
 
 namespace {

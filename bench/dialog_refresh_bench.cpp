@@ -19,7 +19,9 @@
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 
 namespace {
 

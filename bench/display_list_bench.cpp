@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gr64/stream/display_list_records.h"
+#include "gr64/stream/glyph_compression.h"
+#include "gr64/stream/image_records.h"
 #include "tests/support/pdev_stream_fixture.h"
 
 namespace {

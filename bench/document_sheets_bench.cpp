@@ -19,6 +19,7 @@
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
 #include "tools/printer_install.h"
+#include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
 
 namespace {

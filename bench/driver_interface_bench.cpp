@@ -15,9 +15,12 @@
 
 #include "bench/ratio_reporter.h"
 #include "core/model/model_image_cache.h"
+#include "exclude/drv/api_exports.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/dispatch.h"
 #include "core/settings/settings_context.h"
+#include "exclude/drv/dispatch_exports.h"
 #include "exclude/exc_process.h"
 #include "platform/machine.h"
 #include "platform/profile.h"

@@ -23,7 +23,10 @@
 #include "tools/printer_install.h"
 #include "platform/resources.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_colour.h"
 #include "ui64/preview/preview_dib.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/image_render.h"
+#include "gr64/render/path_records.h"
+#include "gr64/render/pen_records.h"
 #include "gr64/stream/display_list_records.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/glyph_cache.h"
 #include "gr64/stream/output_channel.h"

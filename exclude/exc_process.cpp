@@ -7,8 +7,10 @@
 #include "core/settings/core_locks.h"
 #include "exclude/drv/all_caps_record.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/load_share_table.h"
 #include "exclude/exc/exc_frame.h"
+#include "exclude/exc/exc_handles.h"
 
 void ExcProcessAttach() {
     CoreProcessAttach();

@@ -31,6 +31,7 @@
 #include "platform/profile.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
+#include "ui64/entry/devmode_conversion.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/intake/devmode_intake.h"
 

@@ -18,10 +18,12 @@
 
 #include "fuzz/fuzz_reader.h"
 #include "gr64/entry/driver_entry.h"
+#include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_hooks.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/render/path_hooks.h"
 #include "gr64/render/surfaces.h"
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/display_list_records.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"

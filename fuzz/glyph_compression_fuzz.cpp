@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gr64/stream/display_list_records.h"
+#include "gr64/stream/glyph_compression.h"
 #include "tools/job_stream_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

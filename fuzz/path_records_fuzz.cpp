@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/path_records.h"
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/display_list_records.h"
 #include "platform/eng_objects.h"
 #include "tests/support/pdev_stream_fixture.h"

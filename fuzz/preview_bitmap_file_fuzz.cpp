@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_machine.h"
 #include "platform/wingdi.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char16_t path[] = u"C:\\pictures\\input.bmp";

@@ -23,6 +23,8 @@
 #include "platform/wingdi.h"
 #include "tools/printer_install.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "platform/winddiui.h"
 #include "platform/wingdi.h"
 #include "tools/printer_install.h"
+#include "ui64/entry/device_capabilities.h"
+#include "ui64/entry/document_events.h"
 #include "ui64/entry/entry_bodies.h"
 
 namespace {

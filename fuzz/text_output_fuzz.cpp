@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/display_list_records.h"
 #include "gr64/stream/font_descriptor.h"
 #include "gr64/stream/glyph_cache.h"

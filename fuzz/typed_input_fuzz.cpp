@@ -18,6 +18,8 @@
 #include "fuzz/fuzz_machine.h"
 #include "platform/codepage.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/number_edit.h"
+#include "ui64/controls/text_edits.h"
 
 namespace {
 

@@ -22,6 +22,10 @@
 # (core/settings/setting_id_names.inc): neither a kId... constant nor a constant
 # whose comment is a catalogue setting's name.
 #
+# And each function is declared beside its definition: a header declares only
+# functions its own .cpp defines (or defines inline itself), never one that another
+# file of its library defines, except the family headers listed below.
+#
 # Base files that may include a higher layer, and why. Parts call each other in
 # cycles; each of these calls upward through a function declared beside its
 # definition, and a new entry here needs a reason as good as these.
@@ -136,6 +140,15 @@ LIBRARY_FILES_CALLING_UP = {
     "ui64/sync/server_sync.cpp",
 }
 
+# Headers that declare functions other files define, and why: each is the one
+# interface of a family of files that a table names.
+FAMILY_HEADERS = {
+    # The control kinds' handlers: the kind table (control_types.inc, generated from
+    # control_types.tsv) names every handler, all of one form, and the dialog engine
+    # calls them only through that table; each kind's file defines its section.
+    "ui64/controls/control_kinds.h",
+}
+
 import os
 import re
 import sys
@@ -235,8 +248,113 @@ def number_refusal(line, settings):
     return None
 
 
-def check(root):
+DECLARING_TOPS = ("core", "gr64", "ui64", "exclude")
+IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+LITERALS = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
+
+
+def code_of(text):
+    """The text without comments, literals and preprocessor lines."""
+    text = LITERALS.sub(lambda m: " " if m.group(0).startswith("/") else '""', text)
+    return PREPROCESSOR.sub("", text)
+
+
+def function_name(statement):
+    """The unqualified name a namespace-scope statement declares as a function, or None."""
+    if "(" not in statement:
+        return None
+    head = statement.split("(", 1)[0]
+    if "=" in head or "::" in head or "operator" in head:
+        return None
+    words = IDENTIFIER.findall(head)
+    if len(words) < 2 or words[0] in ("typedef", "using", "static_assert", "struct", "class", "enum", "union",
+                                      "namespace", "friend", "template"):
+        return None
+    return words[-1]
+
+
+def namespace_functions(text, declaring_macros=()):
+    """(declared, defined, local): the functions a source text declares and defines at
+    namespace scope, and those of its definitions that are static, inline or in an
+    unnamed namespace. A statement NAME(x); declares x when NAME is one of
+    `declaring_macros`."""
+    declared, defined, local = set(), set(), set()
+    scopes = []  # per open brace: "named", "unnamed" or "body"
+    statement = ""
+    for ch in code_of(text):
+        outside = "body" not in scopes
+        if ch == "{":
+            head = statement.strip()
+            if re.fullmatch(r"(inline\s+)?namespace", head):
+                scopes.append("unnamed")
+            elif re.match(r"(inline\s+)?namespace\b", head) or re.fullmatch(r'extern\s*""', head):
+                scopes.append("named")
+            else:
+                name = function_name(head) if outside else None
+                if name is not None and re.search(r"\)\s*(noexcept|->[^{]*)?\s*$", head):
+                    defined.add(name)
+                    if re.match(r"(static|inline|constexpr)\b", head) or "unnamed" in scopes:
+                        local.add(name)
+                scopes.append("body")
+            if scopes[-1] != "body":
+                statement = ""
+        elif ch == "}":
+            if scopes:
+                kind = scopes.pop()
+                if kind != "body" or ("body" not in scopes and not re.search(r"\b(struct|class|enum|union)\b|=\s*$", statement)):
+                    statement = ""
+        elif ch == ";":
+            if outside:
+                head = statement.strip()
+                macro = re.fullmatch(r"(\w+)\s*\(\s*(\w+)\s*\)", head)
+                if macro is not None and macro.group(1) in declaring_macros:
+                    declared.add(macro.group(2))
+                elif function_name(head) is not None:
+                    declared.add(function_name(head))
+                statement = ""
+        elif outside:
+            statement += ch
+    return declared, defined, local
+
+
+def declaration_refusals(root):
+    """Headers that declare a function another file of their library defines."""
+    headers, definers = {}, {}
+    for top in DECLARING_TOPS:
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                full = os.path.join(folder, name)
+                path = os.path.relpath(full, root).replace(os.sep, "/")
+                with open(full, encoding="utf-8", errors="replace") as source:
+                    text = source.read()
+                # A macro whose body declares its argument as a function: NAME(x) ... x(
+                macros = {m.group(1) for m in re.finditer(r"^#define\s+(\w+)\((\w+)\)(?:[^\n]*\\\n)*[^\n]*", text, re.M)
+                          if re.search(r"\b" + m.group(2) + r"\s*\(", m.group(0).split(")", 1)[1])}
+                declared, defined, local = namespace_functions(text, macros)
+                if name.endswith(".h"):
+                    headers[path] = declared - defined
+                else:
+                    for function in defined - local:
+                        definers.setdefault((top, function), set()).add(path)
     refused = []
+    for header, declared in sorted(headers.items()):
+        if header in FAMILY_HEADERS:
+            continue
+        own = header[:-2] + ".cpp"
+        for function in sorted(declared):
+            where = definers.get((header.split("/")[0], function), set())
+            if where and own not in where:
+                other = sorted(where)[0]
+                refused.append(f"{header}: declares {function}, which {other} defines: a header declares only "
+                               f"its own file's functions (declare it in {other[:-4]}.h)")
+    return refused
+
+
+def check(root):
+    refused = declaration_refusals(root)
     settings = catalogue_names(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
@@ -266,7 +384,8 @@ def main():
     for line in refused:
         print(line, file=sys.stderr)
     if refused:
-        print(f"layer check: {len(refused)} line(s) break the layers or name a number twice", file=sys.stderr)
+        print(f"layer check: {len(refused)} line(s) break the layers, name a number twice or declare "
+              "another file's function", file=sys.stderr)
         return 1
     print("layer check: every include keeps the layers")
     return 0

@@ -3,6 +3,8 @@
 // document reset, with their conditional Command, ElseIf and Else branches). The
 // graphics library expands these lists into the job stream.
 
+#include "core/model/command_groups.h"
+
 #include <cstring>
 #include <vector>
 

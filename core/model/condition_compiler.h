@@ -3,6 +3,7 @@
 // settings. Operators apply strictly from left to right; only parentheses group.
 #pragma once
 
+#include "core/model/model_parse_tree.h"
 #include "core/model/model_reader.h"
 #include "platform/wintypes.h"
 
@@ -57,3 +58,5 @@ ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* 
 // True when the program ends with its end element and leaves exactly one value,
 // with every operator finding its operands and never more than 127 values stacked.
 bool ValidateConditionProgram(const ConditionElement* program, DWORD size);
+
+int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement);

@@ -3,6 +3,8 @@
 // and the file-wide values. A statement that names something unknown, comes at the
 // wrong place or does not fit the item's kind changes nothing.
 
+#include "core/model/item_statements.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>

@@ -2,12 +2,16 @@
 // and the lookups of items and options that the statement handlers share.
 
 #include "core/model/model_parse_tree.h"
+#include "core/model/command_groups.h"
+#include "core/model/condition_compiler.h"
+#include "core/model/item_statements.h"
 #include "core/model/model_statements.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/model/rule_labels.h"
+#include "core/model/rule_statements.h"
 #include "platform/heap.h"
 
 namespace {

@@ -5,6 +5,8 @@
 // every N fields make one record; references to other statements keep their label
 // numbers until the image is built.
 
+#include "core/model/rule_statements.h"
+
 #include <cstdint>
 #include <cstring>
 

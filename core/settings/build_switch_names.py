@@ -6,6 +6,8 @@ import pathlib
 import re
 import sys
 
+from generated_file import write_or_check
+
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = HERE / "build_switch_names.tsv"
 OUTPUT = HERE / "build_switch_names.inc"
@@ -56,12 +58,7 @@ def render(rows):
 
 def main():
     text = render(read_rows())
-    if "--check" in sys.argv[1:]:
-        current = OUTPUT.read_text() if OUTPUT.exists() else ""
-        if current != text:
-            sys.exit(f"{OUTPUT.name} is out of date: run {pathlib.Path(__file__).name}")
-        return
-    OUTPUT.write_text(text)
+    write_or_check(OUTPUT, text, __file__)
 
 
 if __name__ == "__main__":

@@ -46,6 +46,3 @@ constexpr int CataloguePosition(int id) {
     if (id >= 10001 && id <= 10442) return 1642 + (id - 10000);
     return 0;
 }
-
-// The constant value map of setting `id` with `count` entries, or null.
-const ValueMapEntry* FindConstantValueMap(WORD id, UINT* count = nullptr);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "core/settings/field_catalogue.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
@@ -138,3 +139,6 @@ int GetMessageDefCount(const SettingsContext* ctx);
 const MessageDefRow* GetMessageDef(const SettingsContext* ctx, int i);
 const MessageDefRow* FindMessageDef(const SettingsContext* ctx, WORD key);
 const MessageDefRow* FindMessageDefByName(const SettingsContext* ctx, LPCSTR name);
+
+// The constant value map of setting `id` with `count` entries, or null.
+const ValueMapEntry* FindConstantValueMap(WORD id, UINT* count = nullptr);

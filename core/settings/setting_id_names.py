@@ -12,6 +12,8 @@ import pathlib
 import re
 import sys
 
+from generated_file import write_or_check
+
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCES = ["field_rows_record.inc", "field_rows_work.inc"]
 OUTPUT = HERE / "setting_id_names.inc"
@@ -69,12 +71,7 @@ def render(named):
 
 def main():
     text = render(name_rows(read_rows()))
-    if "--check" in sys.argv[1:]:
-        current = OUTPUT.read_text() if OUTPUT.exists() else ""
-        if current != text:
-            sys.exit(f"{OUTPUT.name} is out of date: run {pathlib.Path(__file__).name}")
-        return
-    OUTPUT.write_text(text)
+    write_or_check(OUTPUT, text, __file__)
 
 
 if __name__ == "__main__":

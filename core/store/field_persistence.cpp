@@ -30,6 +30,7 @@
 #include "core/store/custom_media.h"
 #include "core/store/font_lists.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/ini_text.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
@@ -74,7 +75,6 @@ constexpr PackedGroup kPackedGroups[] = {
     {10418, 10425, u"qdmLock000InfoBit", kTypeUInt8},
     {10426, 10433, u"qdmLock001InfoBit", kTypeUInt8},
 };
-inline constexpr WCHAR kActionWordName[] = u"qdmAction";
 
 bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
 
@@ -168,7 +168,7 @@ void SavePackedFieldGroup(HANDLE printer, SettingsContext* ctx, const PackedGrou
 // Reads the action word; when its key is missing, from the older key of each action
 // and then stores it under its own key.
 void LoadActionWord(HANDLE printer, SettingsContext* ctx, FieldDescriptor* carrier, LPCWSTR iniPath) {
-    DescriptorOverride word(carrier, kActionWordName, kTypeUInt16);
+    DescriptorOverride word(carrier, kActionWordKey, kTypeUInt16);
     if (LoadFieldFromIni(ctx, carrier, iniPath, nullptr, nullptr)) return;
     word.Restore();
     for (WORD id = kId_qdmActionSecurity; id <= kId_qdmAction15; ++id)
@@ -356,7 +356,7 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     }
 
     if (actionCarrier != nullptr) {
-        DescriptorOverride word(actionCarrier, kActionWordName, kTypeUInt16);
+        DescriptorOverride word(actionCarrier, kActionWordKey, kTypeUInt16);
         SaveField(printer, ctx, actionCarrier, iniPath);
     }
     if (customMedia && (filter & kSaveStorableExtended)) SaveCustomMediaData(printer, ctx);

@@ -19,6 +19,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
@@ -42,9 +43,9 @@ struct FontListKind {
     LPCWSTR listValue;
     BYTE* (*ModelFontSources::*model)(SettingsContext*, DWORD*);
 };
-constexpr FontListKind kDeviceFonts = {kId_qdmDeviceFontNum, kId_qdmDeviceFont, u"DeviceFontNum", u"DeviceFont",
+constexpr FontListKind kDeviceFonts = {kId_qdmDeviceFontNum, kId_qdmDeviceFont, kDeviceFontNumValue, kDeviceFontValue,
                                        &ModelFontSources::deviceFonts};
-constexpr FontListKind kOptionFonts = {kId_qdmOptionFontNum, kId_qdmOptionFont, u"OptionFontNum", u"OptionFont",
+constexpr FontListKind kOptionFonts = {kId_qdmOptionFontNum, kId_qdmOptionFont, kOptionFontNumValue, kOptionFontValue,
                                        &ModelFontSources::fontCartridges};
 
 // Reads a 2-byte count value; a shorter value fills the low byte only.
@@ -201,10 +202,10 @@ int LoadFontSubstitutionTable(HANDLE printer, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return 0;
     ClearListFields(ctx, kId_qdmFontTableNum, kId_qdmFontTable);
     SHORT count = 0;
-    bool read = ReadCount(printer, u"FontTableNum", &count);
+    bool read = ReadCount(printer, kFontTableNumValue, &count);
     if (!read) {
         if (!SaveFontSubstitutionTable(printer, ctx, kFontListFromModel)) return 0;
-        read = ReadCount(printer, u"FontTableNum", &count);
+        read = ReadCount(printer, kFontTableNumValue, &count);
     }
     if (!read || count <= 0) return 0;
     const DWORD handle = AllocateFontList(static_cast<DWORD>(count), sizeof(FontSubstitutionRow));
@@ -247,13 +248,13 @@ int SaveFontSubstitutionTable(HANDLE printer, SettingsContext* ctx, DWORD flags)
     const auto* table = reinterpret_cast<const FontSubstitutionRow*>(rows);
     int result;
     if (flags & kFontTableDefaults) {
-        WriteCount(printer, u"DefFontTableNum", count);
+        WriteCount(printer, kDefFontTableNumValue, count);
         result = WriteFontTableInUse(printer, table, count, flags);
     } else if (rows != nullptr &&
                IsUnchanged(ctx, kId_qdmFontTableNum, kId_qdmFontTable, sizeof(FontSubstitutionRow), rows, count, flags)) {
         result = 1;
     } else {
-        WriteCount(printer, u"FontTableNum", count);
+        WriteCount(printer, kFontTableNumValue, count);
         result = WriteFontTableInUse(printer, table, count, flags);
     }
     if (modelBlock != nullptr) GlobalFree(modelBlock);
@@ -263,14 +264,14 @@ int SaveFontSubstitutionTable(HANDLE printer, SettingsContext* ctx, DWORD flags)
 int WriteFontTableRows(HANDLE printer, const FontSubstitutionRow* rows, DWORD count, DWORD flags) {
     if (rows == nullptr) return 0;
     const bool defaults = (flags & kFontTableDefaults) != 0;
-    LPCWSTR countName = defaults ? u"DefFontTableNum" : u"LastFontTableNum";
+    LPCWSTR countName = defaults ? kDefFontTableNumValue : kLastFontTableNumValue;
     if (count == 0) return WriteCount(printer, countName, 0);
     int result = 1;
     WCHAR name[32];
     for (DWORD i = 1; i <= count; ++i) {
-        NumberedName(name, defaults ? u"TTFontDefTable" : u"TTFontTable", i);
+        NumberedName(name, defaults ? kDefFontTableFacePrefix : kFontTableFacePrefix, i);
         if (!WritePrinterDataBinary(printer, rows[i - 1].trueTypeFace, kHalfRowBytes, name)) result = 0;
-        NumberedName(name, defaults ? u"DevFontDefTable" : u"DevFontTable", i);
+        NumberedName(name, defaults ? kDefFontTableDevicePrefix : kFontTableDevicePrefix, i);
         if (!WritePrinterDataBinary(printer, rows[i - 1].deviceFont, kHalfRowBytes, name)) result = 0;
     }
     if (!WriteCount(printer, countName, count)) result = 0;
@@ -286,10 +287,10 @@ DWORD ReadFontTableRows(HANDLE printer, FontSubstitutionRow* rows, DWORD count, 
         FontSubstitutionRow& row = rows[i - 1];
         std::memset(&row, 0, sizeof(row));
         DWORD needed = 0;
-        NumberedName(name, defaults ? u"TTFontDefTable" : u"TTFontTable", i);
+        NumberedName(name, defaults ? kDefFontTableFacePrefix : kFontTableFacePrefix, i);
         const DWORD face = GetPrinterDataW(printer, name, nullptr, reinterpret_cast<BYTE*>(row.trueTypeFace),
                                            kHalfRowBytes, &needed);
-        NumberedName(name, defaults ? u"DevFontDefTable" : u"DevFontTable", i);
+        NumberedName(name, defaults ? kDefFontTableDevicePrefix : kFontTableDevicePrefix, i);
         const DWORD device = GetPrinterDataW(printer, name, nullptr, reinterpret_cast<BYTE*>(row.deviceFont),
                                              kHalfRowBytes, &needed);
         if (face != ERROR_SUCCESS || device != ERROR_SUCCESS) {

@@ -67,3 +67,7 @@ inline constexpr WCHAR kDataFolderKey[] = u"QVEXDirectory";
 inline constexpr WCHAR kClientFolderKey[] = u"QVEXDirectoryClient";
 inline constexpr WCHAR kSpoolFolderKey[] = u"SpoolDirectory";
 inline constexpr WCHAR kSpoolFolderAllKey[] = u"SpoolDirectoryAll";
+
+// The action settings (kId_qdmActionSecurity .. kId_qdmAction15) stored together as
+// one 16-bit word under this key.
+inline constexpr WCHAR kActionWordKey[] = u"qdmAction";

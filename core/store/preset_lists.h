@@ -57,4 +57,8 @@ void SaveQualityListByKey(SettingsContext* ctx, LPCWSTR key);
 void LoadQualityCompanion(SettingsContext* ctx, int index);
 void LoadQualityCompanionByKey(SettingsContext* ctx, LPCWSTR key);
 void ReadQualityListName(SettingsContext* ctx, LPCWSTR key);
-// LoadQualityList and SaveQualityList by number are declared in user_lists.h.
+
+// Quality list `index`: its settings file into the context / the context's quality
+// settings into its file.
+void LoadQualityList(SettingsContext* ctx, int index);
+void SaveQualityList(SettingsContext* ctx, int index);

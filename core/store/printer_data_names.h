@@ -35,3 +35,20 @@ inline constexpr WCHAR kUserCodeValue[] = u"UserCode";
 inline constexpr WCHAR kJobControlUserCodeValue[] = u"JCUserCode";
 // The spool folder (printer data and the driver's registry key).
 inline constexpr WCHAR kSpoolFolderValue[] = u"SpoolDirectory";
+
+// Printer data of the font lists: the device-font and option-font lists (a count and
+// one block of rows each) and the substitution table (a count and, per row numbered
+// from 1, the TrueType face and the device font as two values). The table is kept
+// three times: the one in force, the model's defaults, and the rows last written,
+// which are removed before a new table is written.
+inline constexpr WCHAR kDeviceFontNumValue[] = u"DeviceFontNum";
+inline constexpr WCHAR kDeviceFontValue[] = u"DeviceFont";
+inline constexpr WCHAR kOptionFontNumValue[] = u"OptionFontNum";
+inline constexpr WCHAR kOptionFontValue[] = u"OptionFont";
+inline constexpr WCHAR kFontTableNumValue[] = u"FontTableNum";
+inline constexpr WCHAR kDefFontTableNumValue[] = u"DefFontTableNum";
+inline constexpr WCHAR kLastFontTableNumValue[] = u"LastFontTableNum";
+inline constexpr WCHAR kFontTableFacePrefix[] = u"TTFontTable";
+inline constexpr WCHAR kFontTableDevicePrefix[] = u"DevFontTable";
+inline constexpr WCHAR kDefFontTableFacePrefix[] = u"TTFontDefTable";
+inline constexpr WCHAR kDefFontTableDevicePrefix[] = u"DevFontDefTable";

@@ -35,6 +35,7 @@
 #include "core/store/ini_text.h"
 #include "core/store/locale_probes.h"
 #include "core/store/paths.h"
+#include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
 #include "platform/devmode.h"

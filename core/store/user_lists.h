@@ -70,8 +70,3 @@ void StoreSourceSizeFieldsInPaperRow(SettingsContext* ctx, int row);
 void CopyPaperRowToFreeSizeFields(SettingsContext* ctx, int row);
 void CopyPaperRowToSourceSizeFields(SettingsContext* ctx, int row);
 void CopyPaperRowToFreeSizeSlot(SettingsContext* ctx, int row);
-
-// Quality list `index`: its settings file into the context / the context's quality
-// settings into its file (the rest of the quality-list functions: preset_lists.h).
-void LoadQualityList(SettingsContext* ctx, int index);
-void SaveQualityList(SettingsContext* ctx, int index);

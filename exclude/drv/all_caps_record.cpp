@@ -10,7 +10,9 @@
 #include "core/settings/byte_order.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/dispatch.h"
+#include "exclude/drv/dispatch_exports.h"
 #include "exclude/drv/low_block_pool.h"
 #include "platform/heap.h"
 

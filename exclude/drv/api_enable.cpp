@@ -3,6 +3,8 @@
 // (undone entirely on any failure), the interface's own quality-list entry and stamp
 // slot, and the version in force that Init fixes for every handle.
 
+#include "exclude/drv/api_enable.h"
+
 #include <cstring>
 
 #include "core/settings/api_state.h"
@@ -22,10 +24,12 @@
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/enable_steps.h"
 #include "exclude/drv/load_share_table.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/settings_fixups.h"
+#include "exclude/exc/text_buffer.h"
 #include "platform/codepage.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"

@@ -2,9 +2,13 @@
 // the caller's handle into its context and runs the body that takes the context.
 // A handle the table does not know answers as handle 0 does.
 
+#include "exclude/drv/api_exports.h"
+
 #include "core/settings/byte_order.h"
 #include "core/settings/settings_context.h"
+#include "exclude/drv/api_enable.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/quality_data.h"
 
 namespace {

@@ -41,9 +41,6 @@ enum : int { kRecordFileImage = 2, kRecordFileOverlay = 3 };
 // 1 when `name` is a full path of the kind: an image opens as a bitmap with a
 // 40-byte header; an overlay exists and has the extension "qpo". Other kinds: 0.
 int CheckRecordFile(SettingsContext* ctx, int kind, const char* name);
-// 1 when a TrueType family (not a vertical '@' family) has exactly the face name
-// `name` (case-sensitive, at most 31 characters).
-int IsFontInstalled(SettingsContext* ctx, const char* name);
 // 1 when file `name` exists or can be created (in a missing last folder, which is
 // made and removed again); nothing is left behind and an existing file is never
 // touched. With `fullPath` (MAX_PATH bytes) its full ANSI path, empty when none.

@@ -1,6 +1,8 @@
 // Whether a font a status record names is installed: the TrueType families the
 // desktop's device context enumerates, without the vertical-writing ('@') ones.
 
+#include "exclude/drv/api_fonts.h"
+
 #include "core/settings/text_buffers.h"
 #include "exclude/drv/api_file_checks.h"
 #include "platform/wingdi.h"

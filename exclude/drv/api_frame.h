@@ -1,6 +1,7 @@
-// The frame of the versioned driver interface: handles and the contexts they name,
-// the version in force, the enable bitmaps of capability and status ids, the last
-// error, and the printer each call reopens.
+// The frame of the versioned driver interface: the state every call shares (the
+// version in force, the enable bitmaps of capability and status ids, the last
+// error) and the printer each call reopens. The handle table is api_handles.h's,
+// enabling and the version check api_enable.h's, the exports api_exports.h's.
 #pragma once
 
 #include <cstddef>
@@ -90,8 +91,6 @@ inline constexpr WCHAR kApiIniSection[] = u"QVEXAPI";
 inline constexpr WCHAR kApiIniVersionKey[] = u"QVEXAPIVer";
 inline constexpr WCHAR kApiIniFunctionKey[] = u"QVEXAPIFunc1";
 
-// The settings context an open handle names; null for 0, a closed or unknown handle.
-SettingsContext* FindApiHandleContext(ApiHandle handle);
 // The context's interface state, or null.
 ApiState* GetApiState(SettingsContext* ctx);
 // Stores the last error of the context's interface state; 1, or 0 when there is no
@@ -143,38 +142,3 @@ void BuildEnableBitmaps();
 const ApiGlobalState& GetApiGlobalState();
 // Puts the process-wide state back as at load.
 void ResetApiGlobalState();
-
-// The driver INI path of `printer` into `path` (MAX_PATH characters): the model's
-// driver INI name in the driver folder, or the bare name when the driver folder
-// cannot be read; empty when it does not fit.
-void GetApiDriverIniPath(HANDLE printer, WCHAR* path);
-// The "QVEXAPIVer" of the named printer's driver INI; -1 without a path or the key.
-int ReadApiVersionFromIni(const char* printerName);
-// Stores and answers the offered version of the named printer (and puts it in force
-// when it is 3 or less); 0 for a null or empty name.
-int CheckApiVersion(const char* printerName);
-
-// Opens a handle on the named printer; 0 on any failure, with everything undone.
-ApiHandle EnableApiHandle(const char* printerName);
-// Frees the context's interface state and releases the context.
-void DisableApiHandle(SettingsContext* ctx);
-// Puts the lower of the offered and the requested version in force; 0 without a
-// context, else 1.
-int InitApiVersion(SettingsContext* ctx, LONG requested);
-
-// The handle table: a new handle for `ctx` (0 when the table cannot grow or the
-// numbers are used up) and forgetting one.
-ApiHandle RegisterApiHandle(SettingsContext* ctx);
-void ForgetApiHandle(ApiHandle handle);
-// Forgets every handle and frees the table.
-void ClearApiHandles();
-// Closes every handle still open, as Disable would, and frees the table (library
-// unload: a program that frees the library with handles open loses nothing more).
-void CloseAllApiHandles();
-
-// The exports of the frame.
-QVEX_EXPORT int QVEXDrvCheckAPIVer(const char* printerName);
-QVEX_EXPORT ApiHandle QVEXDrvEnable(const char* printerName);
-QVEX_EXPORT int QVEXDrvInit(ApiHandle handle, const void* record);
-QVEX_EXPORT int QVEXDrvDisable(ApiHandle handle);
-QVEX_EXPORT int QVEXDrvGetLastError(ApiHandle handle);

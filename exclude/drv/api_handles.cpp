@@ -2,9 +2,11 @@
 // number, never an address. Numbers start at 1, are never handed out twice in a
 // process, and a number the table does not know names no context.
 
+#include "exclude/drv/api_handles.h"
+
 #include "core/settings/settings_context.h"
+#include "exclude/drv/api_enable.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/status_get_handlers.h"
 #include "exclude/handle_tables.h"
 #include "platform/heap.h"
 

@@ -11,6 +11,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "exclude/drv/api_enable.h"
 #include "exclude/drv/api_frame.h"
 #include "platform/profile.h"
 

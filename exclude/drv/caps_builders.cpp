@@ -2,7 +2,8 @@
 // (with the output-tray rule), their names matched through the model's codes, the
 // enabled values, and their names through the setting's value map.
 
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_builders.h"
+
 
 #include <cstring>
 

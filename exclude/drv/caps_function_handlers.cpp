@@ -2,7 +2,10 @@
 // and colour-matching lists (asked with the adjustment mode off), toner saving, job
 // types, emulations, authentication, load sharing and the version-bound switches.
 
+#include "exclude/drv/caps_function_handlers.h"
+
 #include "core/model/node_queries.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
@@ -13,7 +16,7 @@
 #include "core/store/registry_data.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_switches.h"
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_builders.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/color_profiles.h"
 #include "exclude/drv/dispatch.h"

@@ -2,15 +2,18 @@
 // duplex and N-up kinds (asked with settings tried and put back), shift and creep
 // margins, folding, chapters and the separation sheets.
 
+#include "exclude/drv/caps_layout_handlers.h"
+
 #include "core/model/model_values.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/locale_probes.h"
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_builders.h"
 #include "exclude/drv/caps_support.h"
 #include "platform/heap.h"
 

@@ -2,13 +2,15 @@
 // sizes with their names and dimensions, the custom-size and copy limits, the
 // offered resolutions and the scale ranges, read through the capability getters.
 
+#include "exclude/drv/caps_paper_handlers.h"
+
 #include <cstring>
 
 #include "core/model/node_queries.h"
+#include "core/options/capability_getters.h"
 #include "core/options/resolution_listing.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
-#include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
 #include "platform/heap.h"
 

@@ -2,15 +2,18 @@
 // model item, option and enabled-value lists, names, the length of a text item and
 // the ends of numeric ranges. Each reads the setting its row names in the table.
 
+#include "exclude/drv/caps_row_handlers.h"
+
 #include <cstring>
 
 #include "core/model/computed_items.h"
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_builders.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/option_enums.h"

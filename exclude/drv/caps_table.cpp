@@ -4,9 +4,14 @@
 
 #include "exclude/drv/caps_table.h"
 
+#include "core/options/capability_getters.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_switches.h"
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/caps_function_handlers.h"
+#include "exclude/drv/caps_layout_handlers.h"
+#include "exclude/drv/caps_paper_handlers.h"
+#include "exclude/drv/caps_row_handlers.h"
+#include "exclude/drv/caps_user_list_handlers.h"
 
 namespace {
 

@@ -2,8 +2,11 @@
 // quality lists, listed and named by loading each entry inside a settings snapshot
 // that is restored afterwards, and the stamp kinds the pages offer.
 
+#include "exclude/drv/caps_user_list_handlers.h"
+
 #include <cstring>
 
+#include "core/options/capability_getters.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -13,7 +16,6 @@
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_switches.h"
-#include "exclude/drv/caps_handlers.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/dispatch.h"
 #include "exclude/drv/offer_tests.h"

@@ -4,6 +4,8 @@
 // and the set status itself only where its own settings moved away from what the
 // caller asked for.
 
+#include "exclude/drv/changed_statuses.h"
+
 #include <cstring>
 
 #include "core/settings/api_state.h"

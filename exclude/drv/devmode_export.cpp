@@ -26,6 +26,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/font_lists.h"
 #include "core/store/locale_probes.h"
+#include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/devmode_merge_api.h"

@@ -42,6 +42,3 @@ void PrepareApiRecordPass(SettingsContext* ctx, int flags);
 void ApplyUserMacroPlanes(SettingsContext* ctx);
 // The platform's marks in the record: the environment's OS kind.
 void StampPlatformInfo(SettingsContext* ctx);
-
-QVEX_EXPORT int QVEXDrvGetDevmode(ApiHandle handle, int flags, void* out);
-QVEX_EXPORT int QVEXDrvGetDevmodeEx(ApiHandle handle, int flags, void* out, const void* callerRecord);

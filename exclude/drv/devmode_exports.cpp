@@ -2,7 +2,10 @@
 // each turns the handle back into its settings context and runs the export's body.
 // Handle 0 and a handle the table does not know answer -1.
 
+#include "exclude/drv/devmode_exports.h"
+
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/devmode_export.h"
 
 QVEX_EXPORT int QVEXDrvGetDevmode(ApiHandle handle, int flags, void* out) {

@@ -23,6 +23,7 @@
 #include "core/store/field_persistence.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/caps_table.h"
+#include "exclude/drv/judge_snapshot.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/settings_fixups.h"
 #include "exclude/drv/status_propagation.h"

@@ -26,9 +26,6 @@ int AskCapability(SettingsContext* ctx, DWORD id);
 // The capability dispatch: 0 for no row, an unsupported row or a refused check; the
 // handler's answer otherwise (-1 with last error 100 when the printer cannot be opened).
 int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data);
-// QVEXDrvGetCaps: the export through which an outside program, and the builder of
-// the all-capabilities record, asks a capability.
-QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);
 
 // Record versions: 0 when the caller's is 0 or the row's, 1 when lower, 2 when higher.
 int CompareGetRecordVersion(DWORD callerVersion, DWORD rowVersion);

@@ -2,8 +2,11 @@
 // reads and changes its statuses: each turns the handle back into its settings
 // context, checks that the id is enabled at the version in force, and dispatches.
 
+#include "exclude/drv/dispatch_exports.h"
+
 #include "exclude/drv/all_caps_record.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/dispatch.h"
 #include "platform/wintypes.h"
 

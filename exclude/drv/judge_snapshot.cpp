@@ -3,6 +3,8 @@
 // restricted its item, so the propagation can tell a change the caller made from
 // one the rules forced.
 
+#include "exclude/drv/judge_snapshot.h"
+
 #include "core/model/node_queries.h"
 #include "core/settings/api_state.h"
 #include "core/settings/settings_context.h"

@@ -26,7 +26,3 @@ ULONGLONG ReadFieldFromBuffer(const FieldDescriptor* field, const BYTE* image, U
 
 // True for the settings of the quality group (group bits 4 and 5).
 bool IsQualityGroupField(const FieldDescriptor* field);
-
-// The exports of the quality data.
-QVEX_EXPORT int QVEXDrvSaveQualityData(ApiHandle handle);
-QVEX_EXPORT int QVEXDrvRestoreQualityData(ApiHandle handle);

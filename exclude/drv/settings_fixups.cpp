@@ -7,7 +7,9 @@
 #include <initializer_list>
 
 #include "core/model/node_queries.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/byte_order.h"
+#include "core/settings/descriptor_override.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -17,8 +19,10 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_types.h"
 #include "core/store/field_persistence.h"
-#include "exclude/drv/caps_handlers.h"
+#include "core/store/ini_key_names.h"
+#include "exclude/drv/caps_layout_handlers.h"
 #include "exclude/drv/status_paper_units.h"
 #include "platform/devmode.h"
 
@@ -86,12 +90,6 @@ void ApplyRecordPaperSize(SettingsContext* ctx, const void* record) {
 
 int SaveActionSetting(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath) {
     if (ctx == nullptr || field == nullptr) return 0;
-    const LPCWSTR name = field->valueName;
-    const ULONGLONG packed = field->packed;
-    field->valueName = u"qdmAction";
-    field->packed = MakePackedWord(GetPackedSize(packed), 5, GetPackedArea(packed));
-    const int result = SaveField(ctx->printer, ctx, field, iniPath);
-    field->valueName = name;
-    field->packed = packed;
-    return result;
+    const DescriptorOverride asAction(field, kActionWordKey, kTypeUInt16);
+    return SaveField(ctx->printer, ctx, field, iniPath);
 }

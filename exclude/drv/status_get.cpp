@@ -2,7 +2,8 @@
 // get handler makes (gates, record version, size query), the field rows that copy
 // settings into fixed offsets, and the handlers whose fields depend on other settings.
 
-#include "exclude/drv/status_get_handlers.h"
+#include "exclude/drv/status_get.h"
+
 
 #include <cstring>
 #include <string>

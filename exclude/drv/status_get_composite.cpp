@@ -2,6 +2,8 @@
 // requests: paper sizes, the resolution code, the driver information by sub-id, a
 // tray's paper and margins, and a chapter row.
 
+#include "exclude/drv/status_get_composite.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,12 +27,13 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/api_switches.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/devmode_merge_api.h"
 #include "exclude/drv/offer_tests.h"
-#include "exclude/drv/status_get_handlers.h"
+#include "exclude/drv/status_get.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_records.h"
 #include "platform/codepage.h"

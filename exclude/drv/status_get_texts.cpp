@@ -3,6 +3,8 @@
 // watermark being edited, the header and footer and the copy-protection pattern.
 // Texts go into the record's fixed ANSI fields only when they fit whole.
 
+#include "exclude/drv/status_get_texts.h"
+
 #include <cstring>
 
 #include "core/settings/byte_order.h"
@@ -24,7 +26,7 @@
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/offer_tests.h"
-#include "exclude/drv/status_get_handlers.h"
+#include "exclude/drv/status_get.h"
 #include "exclude/drv/status_records.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"

@@ -21,6 +21,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/api_frame.h"
+#include "exclude/drv/changed_statuses.h"
 #include "exclude/drv/devmode_merge_api.h"
 #include "exclude/drv/dispatch.h"
 #include "exclude/drv/settings_fixups.h"

@@ -1,7 +1,7 @@
-// What happens around a status set besides its handler: the snapshot of the
-// settings and of the rule states before it, and after it the model's rules for
-// what it touched, the settings record brought in line and the changed statuses
-// reported to the caller.
+// What happens after a status set's handler: the model's rules for what it touched
+// run and the settings record brought in line. The snapshot taken before it is
+// judge_snapshot.h's; the changed statuses reported to the caller are
+// changed_statuses.h's.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -9,12 +9,6 @@
 struct SettingsContext;
 struct StatusRow;
 
-// Refreshes the settings snapshot and the judge snapshot before a status set;
-// nothing without a working record or snapshot buffer.
-void PrepareStatusSnapshot(SettingsContext* ctx);
-// For every related setting of every enabled status, whether its item is disabled
-// or restricted now; nothing when the handle has no judge snapshot.
-void TakeJudgeSnapshot(SettingsContext* ctx);
 // Runs the model's rules after a successful set handler of `row` with the caller's
 // `record`, brings the settings record in line and, with `changed`, fills it with
 // the statuses whose settings changed; nothing without a snapshot buffer.
@@ -28,10 +22,3 @@ void RunTransactsForSettings(SettingsContext* ctx, const WORD* settings, int cou
 // setting's, in order, into `out` (at least kMaxStatusTransacts); the count.
 constexpr int kMaxStatusTransacts = 8;
 int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD* out);
-
-// Fills `changed` (cleared first) with every enabled status other than `setId`
-// whose related settings differ from the snapshot, and `setId`'s own bit where its
-// status says so. `chapters` is the chapter table before the set (`chapterRows`
-// rows); a difference to the current one sets status 67 and stores the chapters.
-void FillChangedStatuses(SettingsContext* ctx, DWORD setId, const void* record, BYTE* changed,
-                         const void* chapters, size_t chapterRows);

@@ -2,6 +2,8 @@
 // job-control library, and the authentication mode with its network key, whose two
 // settings are saved to the printer data and put back when that save fails.
 
+#include "exclude/drv/status_set_auth.h"
+
 #include <cstring>
 
 #include "core/settings/byte_order.h"
@@ -16,7 +18,6 @@
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/dispatch.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 #include "platform/codepage.h"
 

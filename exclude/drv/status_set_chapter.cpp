@@ -2,6 +2,8 @@
 // added, deleted or all of them cleared through the chapter module's data requests,
 // whose rows are first loaded again from the stored chapter settings.
 
+#include "exclude/drv/status_set_chapter.h"
+
 #include <cstdio>
 
 #include "core/settings/byte_order.h"
@@ -13,7 +15,6 @@
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // with its font, placement and (in the pattern-only mode) its colour, density, tile
 // mask and outline, each checked against the model's items before it is written.
 
+#include "exclude/drv/status_set_copy_protect.h"
+
 #include <cstring>
 
 #include "core/model/model_image_access.h"
@@ -12,9 +14,9 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_file_checks.h"
+#include "exclude/drv/api_fonts.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // the stamp to edit, the companion-program mode and the tracking ID. Sub-ids the
 // interface does not know, or not yet at the version in force, change nothing.
 
+#include "exclude/drv/status_set_driver_info.h"
+
 #include <cstring>
 
 #include "core/settings/byte_order.h"
@@ -18,8 +20,8 @@
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
+#include "exclude/drv/status_set_watermark.h"
 
 namespace {
 

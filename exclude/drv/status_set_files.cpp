@@ -2,6 +2,8 @@
 // loaded from a path the caller names, and a stored preset chosen by its number.
 // Both leave the job-control library and the user INI holding what they brought.
 
+#include "exclude/drv/status_set_files.h"
+
 #include <cstring>
 
 #include "core/settings/build_switches.h"
@@ -21,7 +23,6 @@
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/settings_fixups.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"

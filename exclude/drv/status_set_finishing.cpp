@@ -2,7 +2,9 @@
 // folding unit, perfect binding, fore-edge cut, fold) and of quality and processing
 // (colour planes, load share, quality macros, toner save).
 
-#include "exclude/drv/status_set_handlers.h"
+#include "exclude/drv/status_set_finishing.h"
+
+#include "core/store/preset_lists.h"
 
 #include "core/model/value_check.h"
 #include "core/settings/build_switches.h"

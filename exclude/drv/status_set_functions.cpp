@@ -4,7 +4,8 @@
 // function on where the model's rules may refuse them then, and written before the
 // switch.
 
-#include "exclude/drv/status_set_handlers.h"
+#include "exclude/drv/status_set_functions.h"
+
 
 #include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"

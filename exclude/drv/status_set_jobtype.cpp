@@ -3,6 +3,8 @@
 // job type's rules, written into the settings and handed to the job-control library,
 // which keeps them beyond the handle.
 
+#include "exclude/drv/status_set_jobtype.h"
+
 #include <cstring>
 
 #include "core/model/model_values.h"
@@ -19,7 +21,6 @@
 #include "exclude/drv/api_job_control.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 
 namespace {

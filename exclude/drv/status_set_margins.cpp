@@ -2,7 +2,9 @@
 // marks, creep, date/page/text in the margin). They share the margin switch, which
 // each turns on with its function; lengths arrive in tenths of a millimetre.
 
-#include "exclude/drv/status_set_handlers.h"
+#include "exclude/drv/status_set_margins.h"
+
+#include "exclude/drv/api_fonts.h"
 
 #include "core/model/node_queries.h"
 #include "core/settings/byte_order.h"

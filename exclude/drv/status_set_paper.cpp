@@ -3,7 +3,8 @@
 // record in tenths of a millimetre), the output paper, the resolution in whichever
 // form the model offers it, and the paper rotation by record version.
 
-#include "exclude/drv/status_set_handlers.h"
+#include "exclude/drv/status_set_paper.h"
+
 
 #include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"

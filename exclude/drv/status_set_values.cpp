@@ -2,7 +2,8 @@
 // one value checked against the model and written, with the few statuses that also
 // mark the public record, save their action, or need a capability first.
 
-#include "exclude/drv/status_set_handlers.h"
+#include "exclude/drv/status_set_values.h"
+
 
 #include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"

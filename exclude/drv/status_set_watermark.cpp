@@ -2,6 +2,8 @@
 // model's lists and saved into the interface's stamp slot while the current settings
 // stay as they were, and the one chosen for printing.
 
+#include "exclude/drv/status_set_watermark.h"
+
 #include <cstring>
 
 #include "core/settings/byte_order.h"
@@ -12,11 +14,11 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/api_file_checks.h"
+#include "exclude/drv/api_fonts.h"
 #include "exclude/drv/api_frame.h"
 #include "exclude/drv/api_switches.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
 #include "exclude/drv/status_set_support.h"
 #include "exclude/drv/status_table.h"
 #include "platform/heap.h"

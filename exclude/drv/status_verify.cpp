@@ -2,7 +2,8 @@
 // on/off switch: after the propagation they compare the caller's record with the
 // settings, so that a set the model's rules turned into something else fails.
 
-#include "exclude/drv/status_verify_handlers.h"
+#include "exclude/drv/status_verify.h"
+
 
 #include "core/settings/build_switches.h"
 #include "core/settings/setting_id_names.h"

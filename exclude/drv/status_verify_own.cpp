@@ -2,7 +2,8 @@
 // planes, the margin texts, driver information, preset, covers, chapters, load share
 // and the quality macros, each against the record as its set handler left it.
 
-#include "exclude/drv/status_verify_handlers.h"
+#include "exclude/drv/status_verify_own.h"
+
 
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"

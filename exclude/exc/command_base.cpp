@@ -7,7 +7,10 @@
 #include "core/options/option_engine.h"
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/command_grammar.h"
+#include "exclude/exc/command_items.h"
+#include "exclude/exc/command_text.h"
 #include "exclude/exc/command_values.h"
+#include "exclude/exc/exc_handles.h"
 #include "platform/heap.h"
 
 namespace {

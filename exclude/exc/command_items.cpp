@@ -3,6 +3,8 @@
 // live only in the handle and combine with the punch and binding values, which carry
 // the kind and the position in one number.
 
+#include "exclude/exc/command_items.h"
+
 #include <initializer_list>
 
 #include "core/model/node_queries.h"

@@ -3,6 +3,8 @@
 // value is not what the caller said) and the merge of the effective values into the
 // caller's base.
 
+#include "exclude/exc/command_text.h"
+
 #include <cstring>
 
 #include "core/model/finisher_rules.h"
@@ -14,6 +16,8 @@
 #include "core/settings/settings_context.h"
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/command_grammar.h"
+#include "exclude/exc/command_items.h"
+#include "exclude/exc/text_buffer.h"
 #include "platform/heap.h"
 
 namespace {

@@ -16,6 +16,10 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/setting_id_names.h"
 #include "exclude/exc/command_base.h"
+#include "exclude/exc/command_items.h"
+#include "exclude/exc/command_text.h"
+#include "exclude/exc/exc_handles.h"
+#include "exclude/exc/text_buffer.h"
 #include "platform/heap.h"
 
 namespace {

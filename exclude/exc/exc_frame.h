@@ -1,7 +1,7 @@
 // The frame of the command-base interface: the handle an outside program holds on a
-// printer's settings, the growable text buffer every returned text is built in, and
-// the calls that need no handle (the user INI path, the default settings record in
-// the ANSI layout).
+// printer's settings and the calls that need no handle (the user INI path, the
+// default settings record in the ANSI layout). Handles are found through
+// exc_handles.h; every returned text is built in text_buffer.h's growable buffer.
 #pragma once
 
 #include <cstddef>
@@ -45,23 +45,9 @@ static_assert(sizeof(TextBuffer) == 16 && offsetof(TextBuffer, data) == 8);
 
 constexpr LONG kTextBufferStep = 4096;
 
-// 0, or -1 when the first block cannot be had.
-int InitTextBuffer(TextBuffer* buffer);
-// Makes room for `extra` more bytes; -1 (the buffer as it was) when it cannot grow.
-int ReserveTextBuffer(TextBuffer* buffer, LONG extra);
-// Appends `text` and a NUL that the next append overwrites; -1 when it does not fit.
-int AppendText(TextBuffer* buffer, const char* text);
-// Appends one byte and counts it (the NUL separators of multi-strings); -1 when full.
-int AppendByte(TextBuffer* buffer, BYTE value);
-void FreeTextBuffer(TextBuffer* buffer);
-
 // The handle an outside program holds: a number from the handle table, never an
 // address, so a freed or invented handle finds nothing.
 using ExcHandleValue = void*;
-// The handle that `value` names, or null.
-ExcHandle* FindExcHandle(ExcHandleValue value);
-// Frees every handle still open (the library's unload).
-void CloseAllExcHandles();
 
 // Builds the handle's context anew from the printer's stored settings (the device
 // queried only when `allowQuery` is 1) with the user code of the job-control

@@ -18,7 +18,10 @@
 #include "core/store/ini_text.h"
 #include "core/store/user_lists.h"
 #include "exclude/exc/command_base.h"
+#include "exclude/exc/command_text.h"
 #include "exclude/exc/command_values.h"
+#include "exclude/exc/exc_handles.h"
+#include "exclude/exc/text_buffer.h"
 #include "platform/heap.h"
 
 namespace {

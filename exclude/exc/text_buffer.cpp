@@ -1,6 +1,8 @@
 // The growable text buffer of the command-base interface: every text it hands out is
 // built here, and a buffer that cannot grow keeps what it holds.
 
+#include "exclude/exc/text_buffer.h"
+
 #include <cstring>
 
 #include "exclude/exc/exc_frame.h"

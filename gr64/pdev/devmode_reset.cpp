@@ -2,6 +2,8 @@
 // old PDEV, when the two records are compatible, with the page, paper and quality
 // choices of the new one; and the job's identity settings into the new context.
 
+#include "gr64/pdev/devmode_reset.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -12,7 +14,6 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
-#include "gr64/pdev/page_settings.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 

@@ -4,6 +4,8 @@
 // standard paper with the user's own values kept in one of two save slots, so that
 // the settings record in the job stream can still carry them.
 
+#include "gr64/pdev/job_settings_rebuild.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -22,7 +24,6 @@
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
 #include "gr64/pdev/job_control_start.h"
-#include "gr64/pdev/page_settings.h"
 #include "gr64/pdev/settings_intake.h"
 #include "platform/devmode.h"
 

@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/render/clip_records.h"
+#include "gr64/render/colour_records.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/image_render.h"
 #include "gr64/stream/document_flow.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/image_render.h"
 
 namespace {
 

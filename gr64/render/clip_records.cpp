@@ -2,10 +2,13 @@
 // reset, sent only when it differs from the one sent last on the page, and a clip
 // region cut into rows of spans for the operations that draw span by span.
 
+#include "gr64/render/clip_records.h"
+
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/path_records.h"
 #include "gr64/stream/display_list_records.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // codes as binary raster codes, and the pattern, colour, ROP and background-mode
 // records, each written only when its value changes within a page.
 
+#include "gr64/render/colour_records.h"
+
 #include <array>
 
 #include "gr64/pdev/pdev.h"

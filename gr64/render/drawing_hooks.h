@@ -2,8 +2,11 @@
 // table hands them to the engine.
 #pragma once
 
+#include "gr64/render/drawing_records.h"
 #include "platform/icm.h"
 #include "platform/winddi.h"
+
+struct Pdev;
 
 // Blits, stretches and copies onto a surface of the device context: drawn by the
 // engine on a band bitmap, else written as state and image or rectangle records.
@@ -26,3 +29,10 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV pdev, LOGCOLORSPACEW* colorSpace, PVOID
                                   ULONG targetSize, DWORD reserved);
 // Deletes the device context's colour transform.
 BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE transform);
+
+// The gate every drawing hook passes first: the PDEV's signatures, then the
+// draw-nothing switch, then the job-failed flag.
+DrawingGate PassDrawingGate(const Pdev* pdev);
+// The host-ICM flag of a drawing's brush: its colour-type bit BR_HOST_ICM, 0 without
+// a brush.
+WORD BrushHostIcm(const BRUSHOBJ* brush);

@@ -3,14 +3,18 @@
 // by the engine into a work bitmap first; masks go as a one-bit image under one ROP
 // and the image under another, and sources too large for memory go row by row.
 
+#include "gr64/render/image_render.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/text_helpers.h"
+#include "gr64/render/colour_records.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/display_list_records.h"
+#include "gr64/stream/image_records.h"
 
 namespace {
 

@@ -6,7 +6,12 @@
 #include "gr64/render/path_hooks.h"
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/render/clip_records.h"
+#include "gr64/render/colour_records.h"
+#include "gr64/render/drawing_hooks.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/path_records.h"
+#include "gr64/render/pen_records.h"
 #include "gr64/stream/display_list_records.h"
 
 namespace {

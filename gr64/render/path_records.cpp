@@ -3,6 +3,8 @@
 // caller's buffer for glyph outlines. The engine's batches come from the
 // application's coordinates, so every write is checked against the space given.
 
+#include "gr64/render/path_records.h"
+
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"

@@ -2,6 +2,8 @@
 // a 32-bit dash pattern the output module repeats along the line, and the line
 // records written only when they change within a page.
 
+#include "gr64/render/pen_records.h"
+
 #include <cmath>
 #include <cstdlib>
 

@@ -2,6 +2,8 @@
 // the driver folder picked by model group and the job's colour settings, or the path
 // of a user's own profile. Serves the value-handler kinds 101 and 102.
 
+#include "gr64/stream/colour_matching_files.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>

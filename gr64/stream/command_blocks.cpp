@@ -2,9 +2,12 @@
 // command text, each framed as one block and handed to the output side in one piece
 // once both passes of its expander have succeeded.
 
+#include "gr64/stream/command_blocks.h"
+
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/stream/command_templates.h"
 #include "gr64/stream/output_channel.h"
 
 BOOL WriteCommandBlock(OutputChannel* channel, SettingsContext* ctx, BYTE type, CommandExpander expander) {

@@ -18,6 +18,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
 #include "gr64/pdev/settings_intake.h"
+#include "gr64/stream/command_values.h"
 
 namespace {
 

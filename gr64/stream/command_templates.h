@@ -1,8 +1,11 @@
 // Expansion of the model description's command templates into the job-control text
-// of the job stream: the walk through a command group, the handlers of each kind of
-// setting, and the lines the library composes itself. Every expansion runs twice, a
-// size pass without a buffer and a write pass into the block buffer the size gave.
+// of the job stream: the walk through a command group and the lines the library
+// composes itself (the value of each kind of setting is command_values.h's). Every
+// expansion runs twice, a size pass without a buffer and a write pass into the block
+// buffer the size gave.
 #pragma once
+
+#include <cstddef>
 
 #include "core/model/model_image.h"
 #include "core/model/node_queries.h"
@@ -48,28 +51,11 @@ void CopyWideAsQuotedAnsi(CommandOutput* out, const WCHAR* text, int maxBytes);
 
 // Writes the node's prefix, the value text (filtered when `outside`), and its suffix.
 void EmitCommand(CommandOutput* out, const SettingCommand* s, const char* value, bool outside);
-// Writes "@PJL SET ", key, " = ", value, " \r\n"; the value filtered when `outside`.
-void WritePjlSetLine(CommandOutput* out, const char* key, const char* value, bool outside);
-// The keyword followed by `number` in decimal into `key` (at least 48 bytes).
-void MakeNumberedKey(char* key, const char* keyword, int number);
 
-// Runs the setting's value handler: 1 handled, 0 not (the node type decides), -1
-// failure.
-int RunValueHandler(CommandOutput* out, SettingCommand* s);
-// Value-handler kinds 101 and 102: names the colour-matching data file. 1 handled,
-// 0 for any other kind.
-int SelectColourMatchingFile(CommandOutput* out, SettingCommand* s);
-
-// The device font identity line (an entry of the font kind). Answers 0.
-int WriteDeviceFontIdLine(CommandOutput* out, SettingsContext* ctx);
-// The font substitution line after a FontTbl setting's choice.
-void WriteFontSubstitutionLine(CommandOutput* out, SettingsContext* ctx);
-
-// Whether setting `id` holds one of `values`.
-bool IsSettingValueIn(SettingsContext* ctx, WORD id, const ULONGLONG* values, int count);
-// The command text of the option of setting `id` for field value `value` (PickOne),
-// or the on or off text (Boolean); null otherwise.
-const char* GetOptionCommandText(SettingsContext* ctx, WORD id, DWORD value);
 // The option of the node's list with 16-bit id `option`, or 0; its text in *text.
 ModelOffset FindNodeOption(const SettingCommand* s, DWORD option, const char** text);
 
+// The expanders of the JobStart, PageStart and PageEnd command groups.
+int ExpandJobStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
+int ExpandPageStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
+int ExpandPageEndCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);

@@ -3,6 +3,8 @@
 // texts), and the lines the library composes itself (device fonts, font
 // substitution, chapter keywords).
 
+#include "gr64/stream/command_values.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +23,7 @@
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
+#include "gr64/stream/colour_matching_files.h"
 #include "gr64/stream/command_templates.h"
 #include "gr64/stream/option_text_table.h"
 #include "platform/winddi.h"

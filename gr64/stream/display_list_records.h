@@ -298,18 +298,6 @@ static_assert(offsetof(DlPageSetupRecord, printableLength) == 8 && offsetof(DlPa
 
 // DL_RECT of `kind` over `rect`; kinds other than 5 and 6 carry `second` as well.
 BYTE* WriteFillRectRecord(OutputChannel* channel, const RECTL* rect, const RECTL* second, BYTE kind);
-// DL_IMAGE of `rows` rows of `pixelsPerRow` pixels from `firstRow` (the top row;
-// later rows lie below it, or above it when `bottomUp`), with a palette for formats
-// 0-2 when one is given. A 24-bit image bound for a monochrome page goes as eight-bit
-// grey. Large images are reserved as a header and batches of rows so that the
-// channel can flush between them; when a later batch cannot be reserved the cut
-// record cannot be taken back: the job is marked failed, the channel is emptied and
-// null comes back with PDEV_JOB_FAILED set, so that the caller does not write the
-// image again in its plain form. The answer is the record, or in the batched form its
-// last batch (a flush between batches may have sent the header already).
-BYTE* WriteImageRecord(OutputChannel* channel, LONG destX, LONG destY, LONG destWidth, LONG destHeight, LONG sourceX,
-                       LONG sourceY, DWORD pixelsPerRow, DWORD rows, DWORD format, const BYTE* firstRow,
-                       const BYTE* palette, BOOL bottomUp);
 // DL_COLOR of the colour state: 8, 12 or 16 bytes.
 BYTE* WriteColorRecord(OutputChannel* channel, const ColourState* colours);
 // The state records.
@@ -353,10 +341,3 @@ BYTE* WritePageEndRecord(OutputChannel* channel);
 
 // The ROP3 code DL_ROP carries for foreground mix `mix` (1-16); 0xCC for any other.
 BYTE MixToRop3(DWORD mix);
-
-// Encodes `length` glyph bitmap bytes into `out` of `capacity` bytes; answers the
-// encoded length, or -1 when it would not fit or would pass 65,535 bytes.
-int CompressGlyphBits(const BYTE* bits, DWORD length, BYTE* out, DWORD capacity);
-// Encodes `rows` rows of `bytesPerRow` bytes; answers the encoded length, or 0 when
-// the raw rows are to be stored instead.
-DWORD TryCompressGlyphBits(const BYTE* bits, DWORD rows, DWORD bytesPerRow, BYTE* out, DWORD capacity);

@@ -2,6 +2,8 @@
 // or one repeated byte, with 255-byte extensions for long counts. Zero bytes at the
 // end are not encoded: the receiver knows the bitmap's size and fills the rest.
 
+#include "gr64/stream/glyph_compression.h"
+
 #include "gr64/stream/display_list_records.h"
 
 namespace {

@@ -4,6 +4,8 @@
 // channel can flush between batches and no image needs its whole size in memory.
 // A 24-bit image for a monochrome page travels as eight-bit grey in the batched form.
 
+#include "gr64/stream/image_records.h"
+
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"

@@ -42,11 +42,6 @@ struct SettingsContext;
 // length; otherwise it writes the text; a negative answer is a failure.
 using CommandExpander = int (*)(SettingsContext* ctx, int capacity, char* buffer, int* length);
 
-// The expanders of the JobStart, PageStart and PageEnd command groups.
-int ExpandJobStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
-int ExpandPageStartCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
-int ExpandPageEndCommands(SettingsContext* ctx, int capacity, char* buffer, int* length);
-
 // Answers the address of `n` bytes for one record in the current chunk (a new chunk
 // when it does not fit), or null when memory is short or a needed flush failed.
 BYTE* AppendRecord(OutputChannel* channel, DWORD n);
@@ -64,9 +59,3 @@ void FreeChunks(OutputChannel* channel);
 BOOL WriteOutput(OutputChannel* channel, const void* bytes, DWORD n);
 // Writes each chunk as a display-list block.
 BOOL WriteDisplayListBlocks(OutputChannel* channel);
-// Builds one command-text block of `type` with `expander` and writes it.
-BOOL WriteCommandBlock(OutputChannel* channel, SettingsContext* ctx, BYTE type, CommandExpander expander);
-// The three command blocks of the job, page start and page end.
-BOOL WriteJobStartBlock(OutputChannel* channel, SettingsContext* ctx);
-BOOL WritePageStartBlock(OutputChannel* channel, SettingsContext* ctx);
-BOOL WritePageEndBlock(OutputChannel* channel, SettingsContext* ctx);

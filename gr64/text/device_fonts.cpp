@@ -3,6 +3,8 @@
 // as outlines (kind 4) when the output side cannot have the font: fonts the document
 // embeds, end-user characters, mirrored text and glyph indices.
 
+#include "gr64/text/device_fonts.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -11,8 +13,10 @@
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/render/path_records.h"
 #include "gr64/stream/display_list_records.h"
 #include "gr64/text/text_output.h"
+#include "gr64/text/text_runs.h"
 
 namespace {
 

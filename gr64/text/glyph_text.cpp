@@ -3,6 +3,8 @@
 // of 6-byte references over glyphs defined beforehand; other runs go glyph by glyph,
 // each glyph's bitmap sent once per page and font and referred to afterwards.
 
+#include "gr64/text/glyph_text.h"
+
 #include <cstring>
 
 #include "gr64/pdev/numeric_helpers.h"
@@ -10,7 +12,9 @@
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/stream/display_list_records.h"
 #include "gr64/stream/glyph_cache.h"
+#include "gr64/stream/glyph_compression.h"
 #include "gr64/text/text_output.h"
+#include "gr64/text/text_runs.h"
 
 namespace {
 

@@ -6,9 +6,14 @@
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/render/clip_records.h"
+#include "gr64/render/colour_records.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/display_list_records.h"
+#include "gr64/text/device_fonts.h"
+#include "gr64/text/glyph_text.h"
 #include "gr64/text/text_output.h"
+#include "gr64/text/text_runs.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // carry, the code of each glyph, and the walk over a run's glyphs with the engine's
 // default placement.
 
+#include "gr64/text/text_runs.h"
+
 #include <string_view>
 
 #include "gr64/pdev/numeric_helpers.h"

@@ -7,13 +7,15 @@
 # engine) or a folder on no floor; the same small tree without them passes, as do
 # listed base and model files that call up and library files including their own
 # folder or a lower floor. It also refuses a bare number passed as a build switch or
-# optional feature, and a file's own constexpr setting id beside the generated names.
+# optional feature, and a file's own constexpr setting id beside the generated names,
+# and a header that declares a function another file defines (the family header on
+# the check's list may, through its declaring macro).
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64/pdev" "$tree/gr64/text" \
-  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry"
+  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry" "$tree/ui64/controls"
 printf '#include "platform/wintypes.h"\n' >"$tree/platform/files.cpp"
 printf '#include "core/settings/field_row.h"\n#include "platform/files.h"\n' >"$tree/core/settings/units.cpp"
 printf '#include "core/settings/units.h"\n' >"$tree/core/model/node_queries.cpp"
@@ -33,6 +35,13 @@ printf 'constexpr WORD kPresetCount = 37;  // presets a list holds\n' >>"$tree/c
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
+# Each function declared beside its definition, and a family header of the list.
+printf 'int OpenDialog(int id);\n' >"$tree/ui64/dialog/dialog_engine.h"
+printf 'int OpenDialog(int id) { return id; }\n' >>"$tree/ui64/dialog/dialog_engine.cpp"
+printf 'int RefillPage(int id) {\n    return id;\n}\n' >"$tree/ui64/dialog/page_refills.cpp"
+printf '#define QVEX_KIND_HANDLER(name) \\\n    long name(int message)\nQVEX_KIND_HANDLER(KindEdit);\n' \
+  >"$tree/ui64/controls/control_kinds.h"
+printf 'long KindEdit(int message) { return message; }\n' >"$tree/ui64/controls/text_edits.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
 
 refuses() {  # refuses FILE LINE: the check fails on FILE holding LINE, and names FILE
@@ -59,4 +68,8 @@ refuses core/model/switches.cpp 'int b = IsBuildSwitchOn(14);'
 refuses core/model/switches.cpp 'int c = IsFeatureCompiledIn(nullptr, 2);'
 refuses gr64/pdev/pdev_settings.cpp 'constexpr WORD kIdPresetNo = 37;'
 refuses ui64/base/ui_state.cpp 'constexpr WORD kPreset = 37;  // qdmPresetNo'
-echo "layer check refuses every upward include and second name it was shown"
+refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
+refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
+refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)
+KIND(KindEdit);'
+echo "layer check refuses every upward include, second name and misplaced declaration it was shown"

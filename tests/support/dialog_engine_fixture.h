@@ -21,6 +21,7 @@
 #include "platform/responder.h"
 #include "tests/support/context_fixture.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/intake/interface_variants.h"
 

@@ -22,8 +22,10 @@
 #include "platform/winuser.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 namespace {
 

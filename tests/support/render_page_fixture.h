@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_records.h"
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/output_channel.h"
 #include "platform/eng_objects.h"
 #include "tests/support/stream_page_fixture.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/display_list_records.h"
 #include "tests/support/pdev_stream_fixture.h"
 #include "tools/job_stream_reader.h"

@@ -1,6 +1,8 @@
 // The byte length of a text in the system ANSI code page, which the text edits'
 // limits are counted in (the settings store such texts as 8-bit characters).
 
+#include "ui64/controls/ansi_text.h"
+
 #include "platform/codepage.h"
 
 int AnsiByteLength(const WCHAR* text, int count);

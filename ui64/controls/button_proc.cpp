@@ -3,6 +3,8 @@
 // pause of three timer ticks, every 100 ms while it is held and the pointer stays on
 // it. A nested message loop runs on the dialog's thread until the release.
 
+#include "ui64/controls/button_proc.h"
+
 #include "core/model/model_image.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -10,7 +12,8 @@
 #include "core/settings/field_catalogue.h"
 #include "ui64/controls/control_internal.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/control_procs.h"
+#include "ui64/controls/labels_pictures.h"
 #include "ui64/dialog/control_values.h"
 
 namespace {

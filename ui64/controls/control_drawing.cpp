@@ -13,9 +13,10 @@
 #include "platform/wingdi.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/controls/control_internal.h"
-#include "ui64/controls/control_paint.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_colour.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

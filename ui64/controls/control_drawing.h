@@ -1,5 +1,6 @@
-// The controls the dialog engine draws itself: button faces, the slider and its
-// pressed-arrow pop-up, and the entries of the owner-drawn lists and buttons.
+// The controls the dialog engine draws itself: button faces and the slider with its
+// pressed-arrow pop-up. The entries of the owner-drawn lists and buttons are
+// owner_drawn_entries.h's.
 #pragma once
 
 #include "platform/wingdi.h"
@@ -30,20 +31,3 @@ struct EntryColours {
     COLORREF background;
     COLORREF text;
 };
-EntryColours GetEntryColours(bool greyed, bool selected);
-
-// Whether a resource library holds the picture of option `code`.
-bool HasOptionPicture(SettingsContext* ctx, UINT code);
-// Gives a picture list (flag 0x8000000) rows of its pictures' height when every entry
-// has a picture, else rows of a text line's height, so that a list of option names
-// shows its entries whole.
-void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control);
-
-// WM_DRAWITEM of the owner-drawn entries, one per kind: 48 drop-down list, 47 picture
-// list, 49 check list, 50 preset list, 21 and 24 owner-drawn buttons. Each answers 1
-// when it drew.
-LRESULT PaintOptionListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintPictureListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintCheckListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintPresetListEntry(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);
-LRESULT PaintOwnerButton(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, const DRAWITEMSTRUCT* item);

@@ -8,6 +8,7 @@
 #include "core/settings/settings_context.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 namespace {
 

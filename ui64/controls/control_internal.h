@@ -42,9 +42,6 @@ struct DialogPage;
 // The message the auto-repeat of a stepping button is started (wParam the starting
 // message) and ended (wParam 0) with.
 constexpr UINT kMsgAutoRepeat = 0x8002;
-// Steps the button's linked values until the release: a nested message loop.
-LRESULT RunAutoRepeat(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window,
-                      WPARAM startMessage);
 // A kind-21 button with an extra record of kind 5: its press starts the auto-repeat.
 inline bool IsStepButton(const DialogControlRow* control) {
     return GetControlKind(control) == 21 && GetControlExtra(control, 5) != nullptr;
@@ -60,10 +57,6 @@ void ShowHandCursor(SettingsContext* ctx);
 // Puts the remembered cursor back and forgets it.
 void RestoreRememberedCursor(SettingsContext* ctx);
 bool IsCursorRemembered(SettingsContext* ctx);
-
-// The length in bytes of `count` UTF-16 units in the system ANSI code page (a
-// double-byte character counts two).
-int AnsiByteLength(const WCHAR* text, int count);
 
 // Draws `text` in `box`; a disabled caption is engraved (white one pixel right and
 // down, then the grey-text colour in place). The text colour is `normal` afterwards.

@@ -17,10 +17,6 @@ struct DialogControlRow;
     LRESULT name(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message, WPARAM wParam, \
                  LPARAM lParam)
 
-// The last visible control row of `dialog` whose window contains the screen point
-// (left and top inclusive); null when none or without a dialog.
-DialogControlRow* FindControlAtPoint(DialogPage* dialog, int x, int y);
-
 // --- Option lists (kinds 42, 43, 47, 48, 49, 50) ---
 // Fills a combo with the offered options' texts, their codes as item data, then shows the value.
 QVEX_KIND_HANDLER(FillOptionCombo);
@@ -59,17 +55,8 @@ QVEX_KIND_HANDLER(ToggleCheckBox);
 QVEX_KIND_HANDLER(FillTextEdit);
 QVEX_KIND_HANDLER(ShowTextEditValue);
 QVEX_KIND_HANDLER(OnTextEditCommand);
-// The text a typed edit text becomes in its setting: CR LF pairs of a multi-line
-// edit as backslash and "n", cut to what `maxBytes` bytes of the ANSI code page
-// hold (a double-byte character is never split) and converted back, so that what
-// the setting cannot keep is gone. `out` holds `capacity` characters.
-void ConvertEditTextForSetting(const WCHAR* text, bool multiLine, int maxBytes, WCHAR* out, int capacity);
 
 // --- Number edit (kind 63) ---
-// The number in `text` in units of 1/scale; 0 without digits or when it does not
-// fit 32 bits. A "-" before the first digit makes it negative; the decimal separator
-// is the language's.
-LONG ParseDecimalText(const WCHAR* text, DWORD scale, const SettingsContext* ctx);
 QVEX_KIND_HANDLER(FillNumberEdit);
 QVEX_KIND_HANDLER(ShowNumberEditValue);
 QVEX_KIND_HANDLER(OnNumberEditCommand);
@@ -97,8 +84,6 @@ QVEX_KIND_HANDLER(OnTrackbarMessage);
 // --- Tab control (kind 104) and views (kind 105) ---
 QVEX_KIND_HANDLER(FillTabControl);
 QVEX_KIND_HANDLER(OnTabControlMessage);
-// Hides the controls of the tab control's other pages and shows those of page `index`.
-void ShowTabPage(DialogPage* dialog, DialogControlRow* control, int index);
 QVEX_KIND_HANDLER(FillSettingsTree);
 QVEX_KIND_HANDLER(OnSettingsTreeMessage);
 
@@ -107,9 +92,6 @@ QVEX_KIND_HANDLER(FillCaptionButton);
 QVEX_KIND_HANDLER(FillTwoLineButton);
 QVEX_KIND_HANDLER(OnButtonCommand);
 QVEX_KIND_HANDLER(DrawOwnerButton);
-// The printer's web address for the browser: "http://" and at most the 64 bytes of
-// `address`, which need no terminator, into `out` (at least 72 characters).
-void MakePrinterWebAddress(const char* address, WCHAR* out);
 
 // --- Labels and pictures (kinds 1-6 and the label kinds) ---
 QVEX_KIND_HANDLER(ShowFormattedLabel);

@@ -4,6 +4,8 @@
 // keys stepping number edits, characters a setting cannot hold refused, pictures and
 // sliders painted by the engine, and where a control's tooltip shows.
 
+#include "ui64/controls/control_procs.h"
+
 #include <string>
 
 #include "core/model/model_image_access.h"
@@ -22,17 +24,21 @@
 #include "core/settings/units.h"
 #include "platform/prsht.h"
 #include "platform/wingdi.h"
+#include "ui64/controls/ansi_text.h"
+#include "ui64/controls/button_proc.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_internal.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/control_types.h"
-#include "ui64/controls/control_windows.h"
 #include "ui64/controls/preview_regions.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
+#include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 #include "ui64/preview/value_pictures.h"
 
 namespace {

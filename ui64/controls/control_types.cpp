@@ -5,8 +5,9 @@
 // already carries its control row.
 #include "ui64/controls/control_types.h"
 
+#include "ui64/controls/button_proc.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/control_procs.h"
 
 namespace {
 

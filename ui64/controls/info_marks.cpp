@@ -2,6 +2,8 @@
 // picture that takes the focus, shows the hand, and on a click tells why its control
 // cannot be changed (the lock note when an administrator locked it).
 
+#include "ui64/controls/info_marks.h"
+
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -11,9 +13,11 @@
 #include "platform/dialogs.h"
 #include "platform/wingdi.h"
 #include "ui64/controls/control_internal.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

@@ -2,15 +2,19 @@
 // with the setting's value; a value picture is composed when its window paints; an
 // icon picture draws the icons of its options; and the control under a point.
 
+#include "ui64/controls/labels_pictures.h"
+
 #include <string_view>
 
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 DialogControlRow* FindControlAtPoint(DialogPage* dialog, int x, int y) {
     if (dialog == nullptr || dialog->controls == nullptr) return nullptr;

@@ -4,6 +4,8 @@
 // at the item's scale. Typing stores as it goes without a rule check; leaving the
 // edit commits the value and checks the rules.
 
+#include "ui64/controls/number_edit.h"
+
 #include <cstdint>
 #include <string_view>
 

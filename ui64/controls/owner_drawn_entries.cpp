@@ -3,6 +3,8 @@
 // the preset list drawn with each preset applied, and the owner-drawn buttons. Each
 // answers WM_DRAWITEM in the system colours of the entry's state.
 
+#include "ui64/controls/owner_drawn_entries.h"
+
 #include <string_view>
 
 #include "core/model/model_image_access.h"
@@ -20,10 +22,13 @@
 #include "ui64/controls/control_internal.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
+#include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/features/preset_rows.h"
 #include "ui64/features/preset_slots.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_layers.h"
 #include "ui64/preview/value_pictures.h"
 
 namespace {

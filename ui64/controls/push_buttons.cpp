@@ -3,6 +3,8 @@
 // page for the two address buttons, else the rule check and follow-ups of the
 // button's item.
 
+#include "ui64/controls/push_buttons.h"
+
 #include <string_view>
 
 #include "core/settings/settings_context.h"
@@ -12,6 +14,7 @@
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/intake/device_query.h"

@@ -12,6 +12,7 @@
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 

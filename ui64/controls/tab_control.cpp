@@ -1,6 +1,8 @@
 // The tab control: one tab per page of its extra record, and the page's controls
 // shown while the others' are hidden.
 
+#include "ui64/controls/tab_control.h"
+
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
 #include "ui64/controls/control_kinds.h"

@@ -2,6 +2,8 @@
 // setting's text shown with its line breaks, and the typed text written straight
 // into the setting, cut to what the setting's bytes hold on the ANSI code page.
 
+#include "ui64/controls/text_edits.h"
+
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // shows what the trays hold, the paper loaded (cut with an ellipsis when it does not
 // fit), an icon of the paper's orientation and "/" with the media type.
 
+#include "ui64/controls/tray_labels.h"
+
 #include <string_view>
 
 #include "core/settings/companion_tables.h"
@@ -14,9 +16,9 @@
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_internal.h"
-#include "ui64/controls/control_paint.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

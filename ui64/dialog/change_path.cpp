@@ -18,12 +18,16 @@
 #include "platform/prsht.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/control_values.h"
-#include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_launcher.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/rule_questions.h"
 #include "ui64/features/preset_slots.h"
 
 namespace {

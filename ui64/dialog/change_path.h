@@ -1,10 +1,11 @@
 // The change path of the dialog engine: a control's new value written, checked
-// against its item's rules, a rule question asked and answered, and the follow-up
-// dialogs and actions of an accepted change.
+// against its item's rules, and the follow-up dialogs and actions of an accepted
+// change. The rule questions it asks are rule_questions.h's.
 #pragma once
 
 #include "core/model/node_queries.h"
 #include "platform/winuser.h"
+#include "ui64/base/ui_state.h"
 
 struct SettingsContext;
 struct DialogPage;
@@ -35,19 +36,5 @@ void ClearPendingFollowUp(SettingsContext* ctx, UINT message, WPARAM wParam, LPA
 // there is no rule record, no rule for the option or no program.
 DWORD IsOptionLocked(ModelOffset node, DWORD option, SettingsContext* ctx);
 
-// --- Rule questions ---
-// Asks the alert rule's question with `owner` as owner; the message-box result, 0
-// when the rule's message has no definition.
-int AskRuleQuestion(SettingsContext* ctx, ModelOffset rule, HWND owner);
-// The first alert rule of the list (encoded reference) whose condition holds; 0 when
-// none.
-ModelOffset PickActiveAlertRule(ModelRef alerts, SettingsContext* ctx);
-// Carries out the rule's action for `answer`: its transact list, and the focus moved
-// to the control it names. The dialog id the transact asks to open, or 0.
-WORD ApplyAlertAnswer(ModelOffset node, ModelOffset rule, int answer, SettingsContext* ctx);
-// Runs a transact list (encoded reference of its first rule): each holding rule's
-// actions write their settings, or run a change action for the pseudo-setting; a
-// dialog action ends the walk with its dialog id. 0 when no dialog was asked for.
-WORD RunTransactList(ModelRef first, SettingsContext* ctx);
-// RunTransactList of the item's transact list.
-WORD RunNodeTransact(ModelOffset node, SettingsContext* ctx);
+// The context's record; null for a context without a working record of its own.
+DialogAidState* GetDialogAidState(SettingsContext* ctx);

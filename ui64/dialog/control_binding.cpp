@@ -4,6 +4,8 @@
 // (preset texts, stamp, quality list) are loaded before the snapshot that a cancel
 // goes back to is taken.
 
+#include "ui64/dialog/control_binding.h"
+
 #include <cstdio>
 
 #include "core/settings/companion_tables.h"
@@ -21,6 +23,7 @@
 #include "core/store/user_lists.h"
 #include "platform/heap.h"
 #include "platform/wingdi.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"

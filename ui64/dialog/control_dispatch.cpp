@@ -2,6 +2,8 @@
 // for a control is offered to the dialog hooks first (the page hook, then the
 // feature modules' hooks) and only then to the handler of the control's kind.
 
+#include "ui64/dialog/control_dispatch.h"
+
 #include <cstring>
 
 #include "core/model/model_image_access.h"
@@ -14,6 +16,7 @@
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
+#include "ui64/dialog/page_refills.h"
 
 namespace {
 

@@ -12,11 +12,13 @@
 #include "platform/help_shell.h"
 #include "platform/menus.h"
 #include "ui64/base/accessors.h"
+#include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
-#include "ui64/dialog/dialog_aids.h"
+#include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/help_topics.h"
+#include "ui64/messages/escape_text_rows.h"
 #include "ui64/messages/resource_strings.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // or without an information mark beside it). Controls that nothing written since the
 // last refresh can affect cost one mark test each.
 
+#include "ui64/dialog/control_refresh.h"
+
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -14,10 +16,13 @@
 #include "core/settings/settings_context.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/info_marks.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/page_refills.h"
 #include "ui64/features/preset_slots.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // description, and whether a refresh must look at it again: a control is looked at
 // only when one of its rule programs reads a setting written since the last refresh.
 
+#include "ui64/dialog/control_states.h"
+
 #include "core/model/condition_compiler.h"
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"

@@ -3,6 +3,8 @@
 // comment) shows beside the pointer, kept clear of the taskbar. Also the per-entry
 // pictures and tooltips of combo boxes.
 
+#include "ui64/dialog/control_tooltips.h"
+
 #include <iterator>
 
 #include "core/settings/companion_tables.h"
@@ -12,8 +14,8 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/message_texts.h"
 #include "platform/wingdi.h"
+#include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
-#include "ui64/dialog/dialog_aids.h"
 #include "ui64/features/preset_rows.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // command to the dialog's controls, and a sheet page's apply with the sheet-wide
 // work (storing the settings, the administrator's locks).
 
+#include "ui64/dialog/dialog_commands.h"
+
 #include <cstring>
 
 #include "core/settings/build_switches.h"
@@ -30,12 +32,18 @@
 #include "ui64/base/interface_paths.h"
 #include "ui64/base/lock_data.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
+#include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_launcher.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/dialog/file_dialogs.h"
-#include "ui64/features/custom_size_dialog.h"
+#include "ui64/dialog/page_refills.h"
+#include "ui64/features/custom_size_table.h"
 #include "ui64/features/preset_rows.h"
 #include "ui64/features/preset_slots.h"
 #include "ui64/intake/write_back.h"

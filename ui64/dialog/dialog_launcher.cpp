@@ -2,6 +2,8 @@
 // common file dialog, as a nested property sheet or as a modal sub-dialog, on a
 // settings snapshot that is kept when the dialog is accepted and restored when not.
 
+#include "ui64/dialog/dialog_launcher.h"
+
 #include <vector>
 
 #include "core/model/node_queries.h"
@@ -21,11 +23,16 @@
 #include "platform/heap.h"
 #include "platform/prsht.h"
 #include "ui64/base/printer_checks.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/file_dialog_checks.h"
 #include "ui64/dialog/file_dialog_hook.h"
 #include "ui64/dialog/file_dialogs.h"
+#include "ui64/dialog/page_refills.h"
 #include "ui64/install/setup_scenarios.h"
 #include "ui64/intake/settings_file_import.h"
 #include "ui64/messages/message_boxes.h"

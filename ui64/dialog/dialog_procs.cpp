@@ -3,6 +3,8 @@
 // setup. The dialog procedure finds its context in the dialog's user data and its
 // dialog row by window, and routes what it does not handle itself to the controls.
 
+#include "ui64/dialog/dialog_procs.h"
+
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -20,10 +22,17 @@
 #include "ui64/base/printer_checks.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
+#include "ui64/dialog/control_tooltips.h"
+#include "ui64/dialog/dialog_commands.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/rule_questions.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // read-only preset, a bitmap or profile has its header), refused with the kind's
 // message, and a confirmed file has its folder remembered.
 
+#include "ui64/dialog/file_dialog_checks.h"
+
 #include <algorithm>
 
 #include "core/settings/companion_tables.h"

@@ -20,8 +20,4 @@ struct FileDialogKind {
     bool save;                   // a save dialog, else an open dialog
 };
 
-// The kind of a row whose flags name several: the first in the order 0x100, 0x200,
-// 0x4000, 0x400, 0x800, 0x1000, 0x2000, 0x8000; null for a plain dialog.
-const FileDialogKind* FindFileDialogKind(const DialogPage* dialog);
-
 }  // namespace qvexui

@@ -1,10 +1,12 @@
 // The file dialogs of the dialog table: the kind a row's flags name, the request
-// record completed for it (flags, filter, title, default name, start folder), the
-// dialog run with the kind's check of the chosen file, and the folder remembered per
-// kind.
+// record completed for it (flags, filter, title, default name, start folder) and the
+// folder remembered per kind. The dialog run with the kind's check of the chosen
+// file is file_dialog_checks.h's.
 #pragma once
 
 #include "platform/commdlg.h"
+#include "platform/wintypes.h"
+#include "ui64/dialog/file_dialog_kinds.h"
 
 struct SettingsContext;
 struct DialogPage;
@@ -39,27 +41,6 @@ int MatchFileExtension(const DialogPage* dialog, const WCHAR* lastFour);
 // Completes the record for the row's file-dialog kind: flags, filter, title, default
 // name, hook and start folder. 1 when done.
 int PrepareFileDialog(SettingsContext* ctx, DialogPage* dialog, OPENFILENAMEW* request);
-// Runs the open or save dialog of the row's kind and checks the chosen file;
-// non-zero when a file was chosen, passed the check and was confirmed (its path in
-// `file`, its folder remembered).
-int RunCheckedFileDialog(HWND owner, SettingsContext* ctx, DialogPage* dialog, OPENFILENAMEW* request, WCHAR* file);
-
-// The checks of the settings-file kinds. The save name: not empty, shorter than 259
-// characters and not a read-only preset. The selection: every chosen file loads on
-// trial (a file of another printer's section is rewritten under this printer's) and
-// the settings are put back after each. 1 when accepted.
-int CheckSettingsSaveName(HWND owner, SettingsContext* ctx, const DialogPage* dialog, const WCHAR* path);
-int CheckSettingsFileSelection(HWND owner, SettingsContext* ctx, const DialogPage* dialog, const WCHAR* selection);
-// The names of a multi-select answer (a folder, then names, each terminated, ended by
-// an empty string) within `capacity` characters: 0 for an empty buffer, else the
-// names after the folder, or 1 when there are none.
-int CountSelectedNames(const WCHAR* selection, int capacity);
-// The folder of a multi-select answer with a trailing backslash into `folder`; its
-// length, 0 when it does not fit.
-int GetSelectionFolder(const WCHAR* selection, WCHAR* folder, int capacity);
-// Copies the name at `name` into `destination`; its length + 1, 0 for an empty name
-// or one that does not fit.
-int CopySelectedName(WCHAR* destination, int capacity, const WCHAR* name);
 
 // The remembered-folder key of the row's kind ("OpenFilePath" ...); null for a kind
 // without one.
@@ -72,5 +53,13 @@ void RememberFileFolder(SettingsContext* ctx, const DialogPage* dialog, int name
 // The file last chosen in a checked file dialog and the offset of its name; empty
 // when none.
 const WCHAR* GetLastChosenFile(SettingsContext* ctx, WORD* nameOffset);
+
+}  // namespace qvexui
+
+namespace qvexui {
+
+// The kind of a row whose flags name several: the first in the order 0x100, 0x200,
+// 0x4000, 0x400, 0x800, 0x1000, 0x2000, 0x8000; null for a plain dialog.
+const FileDialogKind* FindFileDialogKind(const DialogPage* dialog);
 
 }  // namespace qvexui

@@ -3,6 +3,8 @@
 // lists whose source another part of the library just changed (trays, paper sizes,
 // edit types, presets, stamp types).
 
+#include "ui64/dialog/page_refills.h"
+
 #include <vector>
 
 #include "core/settings/build_switches.h"
@@ -16,6 +18,8 @@
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "platform/dialogs.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 

@@ -3,6 +3,8 @@
 // library's walk of a transact list, in which the pseudo-setting 1050 carries a
 // change action instead of a value.
 
+#include "ui64/dialog/rule_questions.h"
+
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
 #include "core/settings/companion_tables.h"

@@ -4,6 +4,8 @@
 // entry that shows the same sheets after probing whether the caller may change the
 // printer.
 
+#include "ui64/entry/device_sheets.h"
+
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/platform_checks.h"

@@ -3,6 +3,8 @@
 // first meets a printer after installing or upgrading the driver, so the same body
 // sets up the printer's stored settings or upgrades them on the way.
 
+#include "ui64/entry/devmode_conversion.h"
+
 #include <cstring>
 #include <string_view>
 

@@ -20,10 +20,12 @@
 #include "ui64/base/entry_switches.h"
 #include "ui64/base/lock_data.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_launcher.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/install/first_use.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/job_control_calls.h"
+#include "ui64/messages/escape_text_rows.h"
 #include "ui64/messages/resource_strings.h"
 
 namespace {

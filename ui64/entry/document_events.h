@@ -7,6 +7,7 @@
 #include "platform/devmode.h"
 #include "platform/winddiui.h"
 #include "platform/wintypes.h"
+#include "platform/winuser.h"
 
 // Bits of the printer's "UserCustomizePopup" value.
 enum : DWORD { kPopupBillingCode = 0x1, kPopupAuthentication = 0x2 };
@@ -28,3 +29,8 @@ enum : int { kFormMatched = 0, kFormCustomSize = 1, kFormNotFound = 2 };
 // form found. `form` receives the form (its name in `formName`, 32 characters);
 // a paper size without a form gives the custom size instead.
 int MatchDevmodeFormToForms(HANDLE printer, DEVMODEW* record, FORM_INFO_1W* form, WCHAR* formName);
+
+// Document events: 1 handled, 0 not supported.
+INT DocumentEventBody(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+// Print-time query: TRUE when the job can be printed with its settings.
+BOOL QueryPrintBody(DEVQUERYPRINT_INFO* info);

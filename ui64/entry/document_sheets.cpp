@@ -3,6 +3,8 @@
 // and Cancel write back, the no-UI path that merges a caller's record without a
 // dialog, and the document-properties calls of applications that reach either.
 
+#include "ui64/entry/document_sheets.h"
+
 #include <cstring>
 
 #include "core/settings/build_switches.h"

@@ -5,8 +5,14 @@
 #include "platform/compstui.h"
 #include "platform/winddiui.h"
 #include "platform/winuser.h"
+#include "ui64/entry/device_capabilities.h"
+#include "ui64/entry/device_sheets.h"
+#include "ui64/entry/devmode_conversion.h"
+#include "ui64/entry/document_events.h"
+#include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/library_state.h"
+#include "ui64/entry/printer_events.h"
 
 QVEX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     return InterfaceLibraryState(instance, reason);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "platform/winuser.h"
 
 // The integer the printer data and the administrator's INI files carry to ask for
 // the pop-ups at a document's start.
@@ -14,3 +15,8 @@ inline constexpr const WCHAR* kUserCustomizePopupName = u"UserCustomizePopup";
 // data (the text as an unsigned decimal when it holds digits only, else 0) and
 // takes it out of the INI file, keeping the file's time: 1 when a value was moved.
 int TransferUserCustomizePopup(HANDLE printer, const WCHAR* section, const WCHAR* iniPath);
+
+// Upgrade of a printer's driver; FALSE with ERROR_INVALID_PARAMETER for a level but 1.
+BOOL UpgradePrinterBody(DWORD level, LPBYTE info);
+// Printer events.
+BOOL PrinterEventBody(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);

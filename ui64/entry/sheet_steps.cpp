@@ -30,6 +30,7 @@
 #include "ui64/base/accessors.h"
 #include "ui64/base/printer_checks.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/entry/library_state.h"
 #include "ui64/install/first_use.h"

@@ -3,7 +3,8 @@
 // stored into the user INI's size sections through the size work fields, and the
 // default sizes of a driver package are read from its own sections.
 
-#include "ui64/features/custom_size_dialog.h"
+#include "ui64/features/custom_size_table.h"
+
 
 #include <cstring>
 

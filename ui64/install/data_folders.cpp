@@ -20,6 +20,7 @@
 #include "platform/spooler.h"
 #include "ui64/base/driver_values.h"
 #include "ui64/base/printer_checks.h"
+#include "ui64/install/folder_security.h"
 #include "ui64/install/install_files.h"
 
 namespace {
@@ -29,20 +30,11 @@ constexpr int kDataFolderReserve = 46;
 constexpr int kSpoolFolderReserve = 21;
 constexpr int kSpoolAllLength = 32;
 
-// Expands a leading "%SYSTEMDRIVE%" (the Windows folder's drive) and, with
-// `rootToo`, a leading "%SYSTEMROOT%" (the Windows folder) of `text` into `out`.
-// False when the result does not fit.
-bool ExpandSystemPrefix(const WCHAR* text, WCHAR* out, int capacity, bool rootToo) {
-    WCHAR windows[MAX_PATH];
-    if (wtext::StartsWithNoCase(text, kSystemDriveToken)) {
-        return GetWindowsFolder(windows, MAX_PATH) >= 2 && wtext::CopyN(out, capacity, windows, 2) &&
-               wtext::Append(out, capacity, text + wtext::Length(kSystemDriveToken));
-    }
-    if (rootToo && wtext::StartsWithNoCase(text, kSystemRootToken)) {
-        return GetWindowsFolder(windows, MAX_PATH) > 0 && wtext::Copy(out, capacity, windows) &&
-               wtext::Append(out, capacity, text + wtext::Length(kSystemRootToken));
-    }
-    return wtext::Copy(out, capacity, text) != 0;
+// A folder setting with its system prefix expanded into `out`, else as written;
+// false when it does not fit.
+bool ExpandFolderSetting(const WCHAR* text, WCHAR* out, int capacity, SystemPrefixForm form) {
+    const int answer = ExpandSystemPrefix(text, out, capacity, form);
+    return answer == kSystemPrefixExpanded || (answer == kSystemPrefixAbsent && wtext::Copy(out, capacity, text) != 0);
 }
 
 // Whether a directory search on `path` finds it.
@@ -170,7 +162,7 @@ bool ApplyDataFolderSettings(HANDLE printer, const WCHAR* section, const WCHAR* 
     if (!wtext::EqualNoCase(value, u"*")) {
         if (value[0] == 0) {
             WriteDriverRegistryString(kDataFolderRegistryValue, u"", sizeof(WCHAR));
-        } else if (ExpandSystemPrefix(value, folder, MAX_PATH, true) && IsFound(folder)) {
+        } else if (ExpandFolderSetting(value, folder, MAX_PATH, SystemPrefixForm::kFolderSetting) && IsFound(folder)) {
             const int length = wtext::Length(folder);
             if (length > 0 && folder[length - 1] != u'\\') wtext::Append(folder, MAX_PATH, u"\\");
             if (wtext::Length(folder) + kDataFolderReserve < MAX_PATH && wtext::Append(folder, MAX_PATH, kDataFolderLeaf))
@@ -210,7 +202,7 @@ int ApplySpoolDirectorySetting(const WCHAR* iniPath, const WCHAR* section, Setti
     if (!wtext::EqualNoCase(value, u"*")) {
         if (value[0] == 0) {
             if (machineWide) WriteDriverRegistryString(kSpoolFolderValue, u"", sizeof(WCHAR));
-        } else if (ExpandSystemPrefix(value, folder, MAX_PATH, false) && IsFound(folder) &&
+        } else if (ExpandFolderSetting(value, folder, MAX_PATH, SystemPrefixForm::kFolderSettingDriveOnly) && IsFound(folder) &&
                    wtext::Length(folder) + kSpoolFolderReserve < MAX_PATH) {
             const DWORD bytes = static_cast<DWORD>((wtext::Length(folder) + 1) * sizeof(WCHAR));
             if (machineWide)

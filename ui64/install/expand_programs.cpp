@@ -2,6 +2,8 @@
 // INI names and setup runs, hidden and one after the other, before it goes on. Only
 // programs of the driver folder itself are started.
 
+#include "ui64/install/expand_programs.h"
+
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"

@@ -4,6 +4,8 @@
 // full control only to Administrators and SYSTEM. Setup runs with the spooler's
 // rights, so the walks never follow a link a user may have planted in the folder.
 
+#include "ui64/install/folder_security.h"
+
 #include "ui64/install/data_folders.h"
 
 #include "core/settings/text_buffers.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "ui64/base/ui_state.h"
 
 struct SettingsContext;
 
@@ -24,3 +25,7 @@ int ApplyInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
 bool ReadInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
 // Writes the working install options back into the install INI; 0 without memory.
 int RewriteInstallOptions(const WCHAR* sectionName, SettingsContext* ctx);
+
+// The context's install record (inside the interface library's own record); null
+// without a context of its own or memory.
+InstallWorkState* GetInstallWorkState(SettingsContext* ctx);

@@ -1,6 +1,7 @@
 // What a driver package brings besides its libraries: the files its driver INI lists
-// for the system and driver folders, its default settings file with the default
-// presets and quality lists, and the small unpack programs it runs at setup.
+// for the system and driver folders and its default settings file with the default
+// presets and quality lists. The small unpack programs it runs at setup are
+// expand_programs.h's.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -15,11 +16,6 @@ inline constexpr WCHAR kExpandSection[] = u"Expand File";
 // date from the driver folder: a drive path when it is missing or older, a plain
 // name in the system folder. 1, also for an empty list.
 int InstallListedFiles(const WCHAR* driverIni, const WCHAR* section, SettingsContext* ctx);
-// Runs the package's unpack programs of section "Expand File", hidden, each to its
-// end, in the system folder ("SystemDir%d") and then in the driver folder
-// ("DriverDir%d"). A value that is not a plain file name is skipped like a program
-// that cannot start.
-void RunExpandPrograms(SettingsContext* ctx);
 
 // Installs the package's listed files and the default preset and quality files.
 int InstallPackageFiles(SettingsContext* ctx, DWORD flags);

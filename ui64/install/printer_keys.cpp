@@ -22,7 +22,7 @@
 #include "core/store/user_paper_rows.h"
 #include "platform/files.h"
 #include "ui64/base/interface_paths.h"
-#include "ui64/features/custom_size_dialog.h"
+#include "ui64/features/custom_size_table.h"
 #include "ui64/features/stamp_lists.h"
 #include "ui64/install/install_files.h"
 #include "ui64/install/setup_scenarios.h"

@@ -31,6 +31,7 @@
 #include "ui64/install/batch_install.h"
 #include "ui64/install/data_folders.h"
 #include "ui64/install/first_use.h"
+#include "ui64/install/install_files.h"
 #include "ui64/install/printer_keys.h"
 #include "ui64/install/printer_setup.h"
 #include "ui64/install/setup_holds.h"

@@ -34,14 +34,3 @@ bool IsCallerRecordTooShort(const DEVMODEW* record);
 // Merges a caller's record (or none) into the context with the interface library's
 // rules; 1, or 0 when a working copy cannot be allocated.
 int AdoptIncomingDevmode(SettingsContext* ctx, const DEVMODEW* record, DWORD flags);
-
-// The size checks and copies of a conversion: 0 failed (last error set), 1
-// converted, 2 the caller has more to do (the driver's default record is wanted and
-// *size says there is room; also any unlisted mode). `printerName` is not read.
-int ConvertDevmodeCore(const WCHAR* printerName, const DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode);
-// Copies the settings record into the caller's output, shaped after the smaller
-// public and private parts of the caller's input when one is given. 1 copied, 0 the
-// copy failed, -1 no output.
-int CopyDevmodeForOutput(const DEVMODEW* record, const DEVMODEW* in, DEVMODEW* out);
-// True when the printer's level-2 information holds a stored default record.
-bool HasPrinterDefaultDevmode(HANDLE printer);

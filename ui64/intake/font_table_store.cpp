@@ -3,9 +3,12 @@
 // per row with the previous table's rows removed first, the default table loaded
 // back into the settings, and settings read and written under their catalogue name.
 
+#include "ui64/intake/font_table_store.h"
+
 #include <cstring>
 #include <string>
 
+#include "core/settings/descriptor_override.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
@@ -14,6 +17,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/store/field_persistence.h"
 #include "core/store/font_lists.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
@@ -68,13 +72,13 @@ int SaveDefaultFontLists(HANDLE printer, SettingsContext* ctx) {
 
 int EnsureDefaultFontTable(HANDLE printer, SettingsContext* ctx) {
     WORD count = 0;
-    if (ReadRowCount(printer, u"DefFontTableNum", &count)) return 1;
+    if (ReadRowCount(printer, kDefFontTableNumValue, &count)) return 1;
     return SaveFontSubstitutionTable(printer, ctx, kFontTableDefaults | kFontListFromModel);
 }
 
 int WriteFontSubstitutionTable(HANDLE printer, const FontSubstitutionRow* rows, DWORD count, DWORD flags) {
     const bool defaults = (flags & kFontTableDefaults) != 0;
-    const char16_t* countName = defaults ? u"DefFontTableNum" : u"LastFontTableNum";
+    LPCWSTR countName = defaults ? kDefFontTableNumValue : kLastFontTableNumValue;
     const WORD stored = static_cast<WORD>(count);
     if (count == 0) {
         if (!defaults) DeleteStaleFontTableValues(printer);
@@ -97,8 +101,8 @@ int WriteFontSubstitutionTable(HANDLE printer, const FontSubstitutionRow* rows, 
     if (!defaults) DeleteStaleFontTableValues(printer);
     int result = 1;
     for (DWORD i = 1; i <= count; ++i) {
-        const std::u16string face = RowValueName(defaults ? u"TTFontDefTable" : u"TTFontTable", i);
-        const std::u16string device = RowValueName(defaults ? u"DevFontDefTable" : u"DevFontTable", i);
+        const std::u16string face = RowValueName(defaults ? kDefFontTableFacePrefix : kFontTableFacePrefix, i);
+        const std::u16string device = RowValueName(defaults ? kDefFontTableDevicePrefix : kFontTableDevicePrefix, i);
         if (!WritePrinterDataBinary(printer, faces + (i - 1) * kHalfRow, kHalfRow, face.c_str())) result = 0;
         if (!WritePrinterDataBinary(printer, devices + (i - 1) * kHalfRow, kHalfRow, device.c_str())) result = 0;
     }
@@ -110,10 +114,10 @@ int WriteFontSubstitutionTable(HANDLE printer, const FontSubstitutionRow* rows, 
 
 int DeleteStaleFontTableValues(HANDLE printer) {
     WORD count = 0;
-    if (!ReadRowCount(printer, u"LastFontTableNum", &count)) return 1;
+    if (!ReadRowCount(printer, kLastFontTableNumValue, &count)) return 1;
     for (DWORD i = 1; i <= count; ++i) {
-        DeletePrinterDataW(printer, RowValueName(u"TTFontTable", i).c_str());
-        DeletePrinterDataW(printer, RowValueName(u"DevFontTable", i).c_str());
+        DeletePrinterDataW(printer, RowValueName(kFontTableFacePrefix, i).c_str());
+        DeletePrinterDataW(printer, RowValueName(kFontTableDevicePrefix, i).c_str());
     }
     return 1;
 }
@@ -124,7 +128,7 @@ int LoadDefaultFontTable(HANDLE printer, SettingsContext* ctx) {
     SetFieldValue(ctx, kId_qdmFontTableNum, 0);
     SetFieldValue(ctx, kId_qdmFontTable, kNoFontList);
     WORD count = 0;
-    if (!ReadRowCount(printer, u"DefFontTableNum", &count) || count == 0) return 1;
+    if (!ReadRowCount(printer, kDefFontTableNumValue, &count) || count == 0) return 1;
     const DWORD handle = AllocateFontList(count, sizeof(FontSubstitutionRow));
     auto* rows = reinterpret_cast<FontSubstitutionRow*>(ResolveFontList(handle, nullptr));
     if (rows == nullptr || ReadFontTableRows(printer, rows, count, kFontTableDefaults) != 0) {
@@ -139,19 +143,13 @@ int LoadDefaultFontTable(HANDLE printer, SettingsContext* ctx) {
 int ReadItemUnderAltName(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field) {
     const LPCWSTR alternate = field != nullptr ? GetFieldName(ctx, static_cast<WORD>(field->id)) : nullptr;
     if (alternate == nullptr) return 0;
-    const LPCWSTR valueName = field->valueName;
-    field->valueName = alternate;
-    const int result = LoadFieldFromPrinterData(printer, ctx, field, kLoadPlain, nullptr);
-    field->valueName = valueName;
-    return result;
+    const DescriptorOverride underAlternate(field, alternate, field->iniSection);
+    return LoadFieldFromPrinterData(printer, ctx, field, kLoadPlain, nullptr);
 }
 
 int WriteItemUnderAltName(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field) {
     const LPCWSTR alternate = field != nullptr ? GetFieldName(ctx, static_cast<WORD>(field->id)) : nullptr;
     if (alternate == nullptr) return 0;
-    const LPCWSTR valueName = field->valueName;
-    field->valueName = alternate;
-    const int result = SaveFieldToPrinterData(printer, ctx, field);
-    field->valueName = valueName;
-    return result;
+    const DescriptorOverride underAlternate(field, alternate, field->iniSection);
+    return SaveFieldToPrinterData(printer, ctx, field);
 }

@@ -22,9 +22,12 @@
 #include "ui64/features/quality_lists.h"
 #include "ui64/install/batch_install.h"
 #include "ui64/intake/devmode_intake.h"
+#include "ui64/intake/font_table_store.h"
 #include "ui64/intake/write_back.h"
 #include "ui64/messages/help_language.h"
+#include "ui64/modules/cmm_profile_dialogs.h"
 #include "ui64/modules/module_rows.h"
+#include "ui64/modules/module_table.h"
 
 namespace {
 

@@ -17,7 +17,3 @@ void InitEnvironmentFlags(SettingsContext* ctx);
 void ApplyDefaultSettings(SettingsContext* ctx);
 // The feature-module rows of the interface library's contexts; writes the count.
 const FeatureModule* GetInterfaceModuleTable(LONG* count);
-// Selects an entry of the colour-profile list: nothing until the profile dialog
-// comes; and the profile file check, which accepts every file until then.
-void SelectInterfaceCmmProfile(SettingsContext* ctx, int index);
-bool IsInterfaceCmmProfileFileAcceptable(const WCHAR* path);

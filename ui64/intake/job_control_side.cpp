@@ -12,6 +12,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
 #include "ui64/base/entry_switches.h"
+#include "ui64/intake/font_table_store.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/intake/protected_values.h"
 #include "ui64/intake/user_code_side.h"

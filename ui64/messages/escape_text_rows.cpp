@@ -2,6 +2,8 @@
 // document starts: three rows whose texts come from the library named after the
 // printer's help file, sent to the job's device context by driver escape.
 
+#include "ui64/messages/escape_text_rows.h"
+
 #include <cstring>
 #include <iterator>
 

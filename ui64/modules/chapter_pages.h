@@ -40,6 +40,3 @@ void SortChapterPages(ChapterPageEntry* list, int count);
 // 0 when it added the entries or there were none, else the message to show (the
 // rows then stay as they were; -1 refused silently for want of memory).
 int AddChapterPageText(SettingsContext* ctx, const WCHAR* text);
-
-// The chapter rows in use (wdmChapterNum); 0 without a context.
-int GetChapterCount(SettingsContext* ctx);

@@ -17,8 +17,8 @@
 #include "platform/winuser.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_paint.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/controls/tray_labels.h"
 #include "ui64/modules/option_list_rules.h"
 
 namespace {

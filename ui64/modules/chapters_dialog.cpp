@@ -4,6 +4,8 @@
 // Delete button's state, the dialog's OK and Cancel, and the row snapshot that the
 // settings state save and restore carry. Codes it does not answer go to the core's row.
 
+#include "ui64/modules/chapters_dialog.h"
+
 #include <cstring>
 
 #include "core/settings/companion_tables.h"
@@ -21,6 +23,7 @@
 #include "platform/heap.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/messages/message_boxes.h"

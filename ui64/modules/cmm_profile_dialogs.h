@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/commdlg.h"
+#include "platform/wintypes.h"
 
 struct SettingsContext;
 
@@ -35,3 +36,8 @@ void SelectProfileInList(SettingsContext* ctx, int index);
 UINT_PTR ColorProfileFileHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace qvexui
+
+// Selects an entry of the colour-profile list: nothing until the profile dialog
+// comes; and the profile file check, which accepts every file until then.
+void SelectInterfaceCmmProfile(SettingsContext* ctx, int index);
+bool IsInterfaceCmmProfileFileAcceptable(const WCHAR* path);

@@ -25,8 +25,11 @@
 #include "platform/wingdi.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/controls/control_drawing.h"
+#include "ui64/controls/owner_drawn_entries.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/dialog_engine.h"
-#include "ui64/features/custom_size_dialog.h"
+#include "ui64/features/custom_size_table.h"
 #include "ui64/intake/device_answers.h"
 #include "ui64/modules/module_rows.h"
 

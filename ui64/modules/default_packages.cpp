@@ -31,6 +31,7 @@
 #include "ui64/base/interface_paths.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_launcher.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/messages/message_boxes.h"

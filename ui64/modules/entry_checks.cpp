@@ -4,6 +4,8 @@
 // job-control store, and which box gets the focus after a rule alert. Passwords and
 // keys are only compared in memory here; the buffers that held them are wiped.
 
+#include "ui64/modules/entry_checks.h"
+
 #include <iterator>
 #include <string>
 
@@ -26,7 +28,9 @@
 #include "platform/system.h"
 #include "ui64/base/ui_switches.h"
 #include "ui64/dialog/change_path.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_launcher.h"
 #include "ui64/intake/job_control_calls.h"
 #include "ui64/intake/job_control_side.h"
 #include "ui64/messages/message_boxes.h"

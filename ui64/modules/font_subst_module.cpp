@@ -2,6 +2,8 @@
 // TrueType faces with the printer font that replaces each, the list of printer fonts
 // to choose from, and the table in the settings rebuilt from the list at every choice.
 
+#include "ui64/modules/font_subst_module.h"
+
 #include <cstring>
 #include <algorithm>
 #include <string_view>
@@ -14,6 +16,9 @@
 #include "platform/heap.h"
 #include "platform/prsht.h"
 #include "ui64/controls/control_drawing.h"
+#include "ui64/controls/owner_drawn_entries.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/intake/font_accessors.h"
 #include "ui64/modules/font_lists.h"

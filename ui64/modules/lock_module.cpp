@@ -31,6 +31,8 @@
 #include "platform/profile.h"
 #include "ui64/base/stamp_codes.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"

@@ -16,6 +16,3 @@ extern const FeatureModule kUiFontSubstModuleRow;   // 6 font substitution
 extern const FeatureModule kUiSummaryModuleRow;     // 7 settings summary
 extern const FeatureModule kUiLocksModuleRow;       // 8 locked settings
 extern const FeatureModule kUiAdvancedModuleRow;    // 9 advanced settings and entry checks
-
-// The ten rows above in table order.
-const FeatureModule* const* GetUiModuleRows();

@@ -1,6 +1,8 @@
 // The interface library's module table: its ten rows in order, each row's dialog
 // part laid over the core's row of the same number.
 
+#include "ui64/modules/module_table.h"
+
 #include "ui64/modules/module_rows.h"
 
 const FeatureModule* const* GetUiModuleRows() {

@@ -22,11 +22,14 @@
 #include "platform/winuser.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/modules/module_rows.h"
 #include "ui64/modules/option_list_rules.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

@@ -11,10 +11,14 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "platform/wingdi.h"
 #include "ui64/controls/control_drawing.h"
+#include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace qvexui {
 namespace {

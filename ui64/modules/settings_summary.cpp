@@ -25,6 +25,7 @@
 #include "platform/heap.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/controls/value_text.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/modules/module_rows.h"

@@ -3,6 +3,8 @@
 // files and icons. Files and resources are outside data: their headers are checked
 // before anything is allocated or read on their word.
 
+#include "ui64/preview/preview_bitmaps.h"
+
 #include "ui64/preview/preview.h"
 
 #include <cstdio>

@@ -2,7 +2,10 @@
 // palette is bent by the six colour-adjust parameters of its context, and on a
 // display without exact colours the adjusted entries are realised as a palette.
 
+#include "ui64/preview/preview_colour.h"
+
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 #include <cstring>
 

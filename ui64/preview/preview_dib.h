@@ -32,8 +32,3 @@ struct PreviewDib {
     const BYTE* palette = nullptr;
     const BYTE* bits = nullptr;
 };
-
-// Whether the first `size` bytes hold a header the preview draws; fills `shape`.
-bool CheckPreviewDibHeader(const BYTE* bytes, size_t size, PreviewDibShape* shape);
-// Whether `size` bytes at `data` are a packed DIB holding all it announces.
-bool ReadPreviewDib(const void* data, size_t size, PreviewDib* dib);

@@ -3,6 +3,8 @@
 // or the plain background colour, and the finished composition is shown with one
 // copy or stretch, so that a preview neither flickers nor is scaled more than once.
 
+#include "ui64/preview/preview_layers.h"
+
 #include "ui64/preview/preview.h"
 
 #include <cstring>
@@ -17,6 +19,8 @@
 #include "platform/resources.h"
 #include "platform/themes.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_colour.h"
 #include "ui64/preview/preview_dib.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "platform/winuser.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 const WORD kPortraitPaperPictures[kPortraitPaperPictureCount + 1] = {
     6001, 6004, 6005, 6008, 6009, 6011, 6013, 6016, 6017, 6019, 6021, 6023,

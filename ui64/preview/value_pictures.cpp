@@ -14,6 +14,8 @@
 #include "core/settings/settings_context.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_layers.h"
 #include "ui64/preview/preview_overlays.h"
 
 namespace {

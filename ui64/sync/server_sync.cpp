@@ -30,6 +30,7 @@
 #include "platform/modules.h"
 #include "platform/system.h"
 #include "ui64/install/data_folders.h"
+#include "ui64/install/install_files.h"
 
 const char* const kServerEntryPointNames[kServerEntryPointCount] = {
     "HXRegFileGetSize", "HXRegFileGetData",     "HXGetPrinterData",       "HXGetPrinterDataSize",
@@ -408,13 +409,9 @@ int GetServerFile(ServerConfigLink* link, const WCHAR* serverPath, const WCHAR* 
 }
 
 void CreateEmptyLocalFile(const WCHAR* localPath) {
-    if (localPath == nullptr || !wtext::StartsWithNoCase(localPath, kSystemDriveToken)) return;
-    WCHAR windows[MAX_PATH] = {};
-    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-    if (length < 2 || length >= MAX_PATH) return;
     WCHAR path[MAX_PATH];
-    if (!wtext::CopyN(path, MAX_PATH, windows, 2) ||
-        !wtext::Append(path, MAX_PATH, localPath + wtext::Length(kSystemDriveToken)))
+    if (ExpandSystemPrefix(localPath, path, MAX_PATH, SystemPrefixForm::kFolderSettingDriveOnly) !=
+        kSystemPrefixExpanded)
         return;
     ForceDeleteFile(path);
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,

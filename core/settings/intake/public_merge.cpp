@@ -30,6 +30,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
+#include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/devmode.h"

@@ -14,6 +14,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/modules/module_rows.h"
+#include "core/settings/modules/module_rows_pending.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "core/store/device_config.h"

@@ -20,6 +20,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/modules/module_rows.h"
+#include "core/settings/modules/module_rows_pending.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"

@@ -7,6 +7,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/module_rows.h"
+#include "core/settings/modules/module_rows_pending.h"
 
 namespace {
 

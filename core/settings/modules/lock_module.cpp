@@ -15,6 +15,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/modules/module_rows.h"
+#include "core/settings/modules/module_rows_pending.h"
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"

@@ -15,9 +15,3 @@ extern const FeatureModule kFontSubstModuleRow;   // 6
 extern const FeatureModule kSummaryModuleRow;     // 7
 extern const FeatureModule kLocksModuleRow;       // 8
 extern const FeatureModule kAdvancedModuleRow;    // 9
-
-// What a row answers for a code it does not handle: 0, so the code travels on.
-int ModuleCommandNotAnswered(SettingsContext* ctx, WORD code, void* data);
-int ModuleDialogNotAnswered(SettingsContext* ctx, HWND dialog, void* data, UINT message, UINT_PTR wParam,
-                            LONG_PTR lParam, void* page);
-int ModuleEventNotAnswered(SettingsContext* ctx, DWORD event, void* record, void* data);

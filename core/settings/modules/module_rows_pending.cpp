@@ -2,6 +2,8 @@
 // answer 0 to every code, which is also what a row answers for a code it does not
 // handle, so every code travels the whole list.
 
+#include "core/settings/modules/module_rows_pending.h"
+
 #include "core/settings/modules/module_rows.h"
 
 int ModuleCommandNotAnswered(SettingsContext*, WORD, void*) { return 0; }

@@ -6,6 +6,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/module_rows.h"
+#include "core/settings/modules/module_rows_pending.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/user_lists.h"
 

@@ -1,5 +1,6 @@
 // Readers of statement values: UI type words and quoted texts.
 
+#include "core/model/item_statements.h"
 #include "core/model/model_values.h"
 
 #include <gtest/gtest.h>

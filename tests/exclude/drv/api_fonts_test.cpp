@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exclude/drv/api_file_checks.h"
+#include "exclude/drv/api_fonts.h"
 #include "platform/wingdi.h"
 #include "tests/support/machine_fixture.h"
 

@@ -16,6 +16,8 @@
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
+#include "exclude/drv/api_exports.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/caps_table.h"
 #include "exclude/drv/offer_tests.h"
 #include "exclude/drv/quality_data.h"

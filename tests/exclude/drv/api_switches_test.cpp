@@ -13,6 +13,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
+#include "exclude/drv/api_exports.h"
 #include "exclude/drv/api_switches.h"
 #include "exclude/drv/color_profiles.h"
 #include "exclude/drv/load_share_table.h"

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "core/model/model_image_cache.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/api_frame.h"
-#include "exclude/drv/caps_handlers.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/caps_support.h"
 #include "exclude/drv/caps_table.h"
+#include "exclude/drv/dispatch_exports.h"
 #include "exclude/drv/settings_fixups.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"

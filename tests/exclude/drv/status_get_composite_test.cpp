@@ -17,7 +17,6 @@
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
-#include "exclude/drv/status_get_handlers.h"
 #include "exclude/drv/status_paper_units.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"

@@ -13,6 +13,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/preset_lists.h"
+#include "exclude/drv/api_handles.h"
 #include "exclude/drv/status_records.h"
 #include "platform/codepage.h"
 #include "platform/files.h"

@@ -16,6 +16,7 @@
 #include "core/store/field_persistence.h"
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/exc_frame.h"
+#include "exclude/exc/exc_handles.h"
 #include "platform/spooler.h"
 #include "tests/exclude/drv/api_fixture.h"
 

@@ -2,6 +2,7 @@
 // printer, one line changed at a time, and what the driver answers about the lines
 // that did not take.
 
+#include "exclude/exc/command_items.h"
 #include "tests/exclude/exc/command_base_fixture.h"
 
 namespace {

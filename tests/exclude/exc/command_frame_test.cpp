@@ -12,6 +12,7 @@
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/command_grammar.h"
 #include "exclude/exc/exc_frame.h"
+#include "exclude/exc/text_buffer.h"
 #include "platform/devmode.h"
 #include "tests/exclude/drv/api_fixture.h"
 #include "tests/support/allocation_points.h"

@@ -9,6 +9,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/user_lists.h"
 #include "exclude/exc/command_values.h"
+#include "exclude/exc/exc_handles.h"
 #include "exclude/exc/option_queries.h"
 #include "tests/exclude/exc/command_base_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gr64/render/banding.h"
+#include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_hooks.h"
 #include "gr64/render/surfaces.h"
 #include "tests/gr64/render/hook_page_fixture.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "gr64/pdev/pdev.h"
+#include "gr64/render/colour_records.h"
+#include "gr64/render/pen_records.h"
 #include "gr64/stream/display_list_records.h"
 #include "tests/support/render_page_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/paths.h"
+#include "gr64/stream/colour_matching_files.h"
 #include "gr64/stream/command_templates.h"
 #include "platform/files.h"
 #include "platform/profile.h"

@@ -16,6 +16,7 @@
 #include "core/store/font_lists.h"
 #include "gr64/pdev/settings_intake.h"
 #include "gr64/stream/command_templates.h"
+#include "gr64/stream/command_values.h"
 #include "gr64/stream/option_text_table.h"
 #include "platform/spooler.h"
 #include "platform/system.h"

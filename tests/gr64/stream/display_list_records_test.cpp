@@ -13,6 +13,7 @@
 #include "core/settings/byte_order.h"
 #include "gr64/stream/display_list_records.h"
 #include "gr64/stream/font_descriptor.h"
+#include "gr64/stream/glyph_compression.h"
 #include "platform/heap.h"
 #include "tests/support/stream_page_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/printer_sections.h"
 #include "gr64/entry/pdev_lifecycle.h"
-#include "gr64/pdev/page_settings.h"
+#include "gr64/pdev/job_settings_rebuild.h"
 #include "gr64/stream/document_flow.h"
 #include "gr64/stream/filter_chain.h"
 #include "platform/codepage.h"

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "core/settings/byte_order.h"
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/display_list_records.h"
+#include "gr64/stream/image_records.h"
 #include "platform/heap.h"
 #include "tests/support/stream_page_fixture.h"
 

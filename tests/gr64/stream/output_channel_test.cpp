@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "gr64/stream/command_blocks.h"
 #include "gr64/stream/display_list_records.h"
 #include "platform/heap.h"
 #include "tests/support/stream_page_fixture.h"

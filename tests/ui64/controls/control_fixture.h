@@ -11,7 +11,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "tests/support/dialog_engine_fixture.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/button_proc.h"
 
 class ControlProcs : public DialogEngineTest {
 protected:

@@ -30,6 +30,7 @@
 #include "tests/support/context_fixture.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/controls/labels_pictures.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/intake/interface_variants.h"
 

@@ -19,10 +19,11 @@
 #include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/gdi_canvas.h"
 #include "ui64/controls/control_drawing.h"
-#include "ui64/controls/control_paint.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/owner_drawn_entries.h"
+#include "ui64/controls/tray_labels.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 namespace {
 

@@ -17,7 +17,9 @@
 #include "platform/heap.h"
 #include "platform/user_script.h"
 #include "tests/ui64/controls/control_fixture.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/button_proc.h"
+#include "ui64/controls/control_procs.h"
+#include "ui64/dialog/control_refresh.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // handlers each kind's slots hold.
 #include <gtest/gtest.h>
 
+#include "ui64/controls/button_proc.h"
 #include "ui64/controls/control_kinds.h"
-#include "ui64/controls/control_windows.h"
+#include "ui64/controls/control_procs.h"
 
 namespace {
 

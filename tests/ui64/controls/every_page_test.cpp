@@ -9,7 +9,9 @@
 #include "platform/dialogs.h"
 #include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui64/controls/control_fixture.h"
+#include "ui64/controls/control_procs.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "platform/codepage.h"
 #include "tests/support/context_fixture.h"
 #include "ui64/controls/control_kinds.h"
+#include "ui64/controls/number_edit.h"
+#include "ui64/controls/push_buttons.h"
+#include "ui64/controls/text_edits.h"
 
 namespace {
 

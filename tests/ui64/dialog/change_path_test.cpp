@@ -23,8 +23,8 @@
 #include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/own_model_fixture.h"
 #include "ui64/dialog/change_path.h"
-#include "ui64/dialog/dialog_aids.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
 
 namespace {

@@ -14,6 +14,12 @@
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "tests/support/dialog_engine_fixture.h"
+#include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_dispatch.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
+#include "ui64/dialog/dialog_procs.h"
+#include "ui64/dialog/page_refills.h"
 
 namespace {
 

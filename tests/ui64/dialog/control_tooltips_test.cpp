@@ -10,8 +10,9 @@
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
 #include "tests/support/dialog_engine_fixture.h"
+#include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
-#include "ui64/dialog/dialog_aids.h"
+#include "ui64/dialog/control_tooltips.h"
 
 namespace {
 

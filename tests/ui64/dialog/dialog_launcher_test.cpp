@@ -16,6 +16,8 @@
 #include "platform/system.h"
 #include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/machine_fixture.h"
+#include "ui64/dialog/control_states.h"
+#include "ui64/dialog/dialog_launcher.h"
 
 namespace {
 

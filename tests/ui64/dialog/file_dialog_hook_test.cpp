@@ -16,7 +16,7 @@
 #include "platform/security.h"
 #include "platform/spooler.h"
 #include "tests/support/dialog_engine_fixture.h"
-#include "ui64/dialog/dialog_aids.h"
+#include "ui64/dialog/change_path.h"
 #include "ui64/dialog/file_dialog_hook.h"
 
 namespace {

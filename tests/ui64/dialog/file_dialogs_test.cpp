@@ -16,6 +16,7 @@
 #include "ui64/base/ui_switches.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/file_dialog_checks.h"
 #include "ui64/dialog/file_dialogs.h"
 
 using namespace qvexui;

@@ -12,6 +12,7 @@
 #include "platform/responder.h"
 #include "tests/support/own_model_fixture.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_launcher.h"
 
 namespace {
 

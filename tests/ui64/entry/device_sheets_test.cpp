@@ -23,6 +23,7 @@
 #include "tests/ui64/entry/sheets_fixture.h"
 #include "tests/support/job_control_standin.h"
 #include "tools/sheet_script.h"
+#include "ui64/entry/device_sheets.h"
 #include "ui64/entry/entry_bodies.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/spooler.h"
 #include "platform/system.h"
 #include "tests/support/context_fixture.h"
+#include "ui64/entry/devmode_conversion.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/intake/devmode_intake.h"
 

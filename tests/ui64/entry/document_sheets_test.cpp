@@ -35,6 +35,7 @@
 #include "tests/ui64/entry/sheets_fixture.h"
 #include "tools/sheet_script.h"
 #include "ui64/base/accessors.h"
+#include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/sheet_steps.h"
 #include "ui64/intake/quick_block.h"

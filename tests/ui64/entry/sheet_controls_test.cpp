@@ -31,7 +31,9 @@
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/control_binding.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
 
 namespace {

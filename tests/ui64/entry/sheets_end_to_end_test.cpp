@@ -21,6 +21,8 @@
 #include "platform/winddiui.h"
 #include "tests/support/own_model_fixture.h"
 #include "tests/ui64/entry/sheets_fixture.h"
+#include "ui64/entry/device_sheets.h"
+#include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/prsht.h"
 #include "platform/responder.h"
 #include "tests/support/context_fixture.h"
+#include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
 
 // The settings context a page of the sheets works on.

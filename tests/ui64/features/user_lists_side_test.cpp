@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/store/ini_files.h"
+#include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "tests/support/user_list_fixture.h"
-#include "ui64/features/custom_size_dialog.h"
+#include "ui64/features/custom_size_table.h"
 #include "ui64/features/quality_lists.h"
 #include "ui64/features/stamp_lists.h"
 

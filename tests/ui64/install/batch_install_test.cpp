@@ -19,7 +19,7 @@
 #include "tests/support/job_control_standin.h"
 #include "tests/support/persistence_fixture.h"
 #include "ui64/install/batch_install.h"
-#include "ui64/install/install_state.h"
+#include "ui64/install/install_options.h"
 #include "ui64/intake/job_control_side.h"
 
 namespace {

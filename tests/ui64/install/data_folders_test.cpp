@@ -21,6 +21,8 @@
 #include "platform/system.h"
 #include "tests/support/persistence_fixture.h"
 #include "ui64/install/data_folders.h"
+#include "ui64/install/folder_security.h"
+#include "ui64/install/install_files.h"
 
 namespace {
 

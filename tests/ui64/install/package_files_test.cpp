@@ -12,6 +12,7 @@
 #include "platform/processes.h"
 #include "platform/winuser.h"
 #include "tests/support/persistence_fixture.h"
+#include "ui64/install/expand_programs.h"
 #include "ui64/install/package_files.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "tests/support/persistence_fixture.h"
 #include "ui64/base/interface_paths.h"
 #include "ui64/install/data_folders.h"
+#include "ui64/install/install_files.h"
 #include "ui64/install/user_data.h"
 
 namespace {

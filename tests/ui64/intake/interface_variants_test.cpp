@@ -16,6 +16,7 @@
 #include "ui64/intake/environment_bytes.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/module_rows.h"
+#include "ui64/modules/module_table.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "tests/support/context_fixture.h"
 #include "tests/support/job_control_standin.h"
 #include "ui64/intake/font_accessors.h"
+#include "ui64/intake/font_table_store.h"
 #include "ui64/intake/quick_block.h"
 #include "ui64/intake/sheet_session.h"
 #include "ui64/intake/write_back.h"

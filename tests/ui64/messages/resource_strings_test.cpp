@@ -23,6 +23,7 @@
 #include "tools/printer_install.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/messages/escape_text_rows.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/messages/resource_strings.h"
 

@@ -9,8 +9,10 @@
 #include "core/settings/setting_id_names.h"
 #include "platform/files.h"
 #include "tests/support/dialog_engine_fixture.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/modules/chapter_pages.h"
+#include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/module_rows.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/commdlg.h"
 #include "platform/profile.h"
 #include "tests/ui64/modules/module_dialog_fixture.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/engine_state.h"
 #include "ui64/modules/cmm_profile_dialogs.h"
 

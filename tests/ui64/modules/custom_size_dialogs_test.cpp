@@ -8,7 +8,8 @@
 #include "core/store/user_paper_rows.h"
 #include "tests/ui64/modules/module_dialog_fixture.h"
 #include "ui64/base/ui_state.h"
-#include "ui64/features/custom_size_dialog.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/features/custom_size_table.h"
 #include "ui64/modules/custom_size_dialogs.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/job_control_standin.h"
 #include "ui64/modules/advanced_module.h"
+#include "ui64/modules/entry_checks.h"
 
 namespace {
 

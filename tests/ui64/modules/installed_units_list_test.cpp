@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "tests/support/machine_fixture.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/user_script.h"
 #include "tests/support/dialog_engine_fixture.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/dialog_launcher.h"
 #include "ui64/modules/lock_module.h"
 
 namespace {

@@ -20,7 +20,10 @@
 #include "platform/responder.h"
 #include "tests/support/own_model_fixture.h"
 #include "tools/printer_install.h"
+#include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/dialog_engine.h"
+#include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
 
 class ModuleDialogTest : public OwnModelContextTest {

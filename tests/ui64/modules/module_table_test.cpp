@@ -6,6 +6,7 @@
 #include "core/settings/feature_modules.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/module_rows.h"
+#include "ui64/modules/module_table.h"
 
 TEST(InterfaceModuleTable, LaysEachInterfaceRowOverTheCoreRow) {
     LONG count = 0, coreCount = 0;

@@ -12,6 +12,9 @@
 #include "core/store/preset_lists.h"
 #include "platform/dialogs.h"
 #include "tests/support/dialog_engine_fixture.h"
+#include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/features/preset_rows.h"
 
 namespace {

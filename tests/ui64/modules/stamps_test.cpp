@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/wingdi.h"
 #include "tests/support/dialog_engine_fixture.h"
+#include "ui64/dialog/control_states.h"
 
 namespace {
 

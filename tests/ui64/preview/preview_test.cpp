@@ -28,6 +28,9 @@
 #include "tests/support/context_fixture.h"
 #include "ui64/messages/resource_strings.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
+#include "ui64/preview/preview_colour.h"
+#include "ui64/preview/preview_layers.h"
 
 namespace {
 

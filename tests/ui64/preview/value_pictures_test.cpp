@@ -25,6 +25,7 @@
 #include "tests/support/vocabulary_names.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/preview/preview.h"
+#include "ui64/preview/preview_bitmaps.h"
 #include "ui64/preview/preview_overlays.h"
 #include "ui64/preview/value_pictures.h"
 

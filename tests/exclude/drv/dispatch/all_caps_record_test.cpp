@@ -13,6 +13,7 @@
 #include "core/settings/byte_order.h"
 #include "exclude/drv/all_caps_record.h"
 #include "exclude/drv/dispatch.h"
+#include "exclude/drv/dispatch_exports.h"
 #include "exclude/drv/low_block_pool.h"
 #include "platform/virtual_memory.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"

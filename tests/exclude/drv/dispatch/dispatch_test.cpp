@@ -9,6 +9,7 @@
 
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
+#include "exclude/drv/dispatch_exports.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/dispatch.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/settings/setting_id_names.h"
+#include "exclude/drv/dispatch_exports.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/dispatch.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"

@@ -16,8 +16,11 @@
 #include "exclude/drv/load_share_table.h"
 #include "exclude/drv/status_paper_units.h"
 #include "exclude/drv/status_records.h"
-#include "exclude/drv/status_set_handlers.h"
+#include "exclude/drv/status_set_finishing.h"
+#include "exclude/drv/status_set_functions.h"
+#include "exclude/drv/status_set_paper.h"
 #include "exclude/drv/status_set_support.h"
+#include "exclude/drv/status_set_values.h"
 #include "platform/devmode.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 

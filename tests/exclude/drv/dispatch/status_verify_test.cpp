@@ -19,7 +19,8 @@
 #include "exclude/drv/load_share_table.h"
 #include "exclude/drv/status_records.h"
 #include "exclude/drv/status_table.h"
-#include "exclude/drv/status_verify_handlers.h"
+#include "exclude/drv/status_verify.h"
+#include "exclude/drv/status_verify_own.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
 

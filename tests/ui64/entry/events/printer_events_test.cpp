@@ -19,6 +19,7 @@
 #include "platform/winddiui.h"
 #include "tests/support/context_fixture.h"
 #include "tests/support/setup_service_doubles.h"
+#include "ui64/entry/document_events.h"
 #include "ui64/entry/entry_bodies.h"
 #include "ui64/entry/printer_events.h"
 

@@ -1,7 +1,7 @@
-// The custom paper sizes on the dialog side: the work table of the custom paper size
-// dialog (the paper rows of the ten user sizes) built from the driver's defaults and
-// stored back, the pass that rewrites every size, and the default sizes a driver
-// package brings.
+// The custom paper sizes on the dialog side. The dialog edits the paper rows of the
+// ten user sizes in the working record; they are reset from the driver's defaults,
+// stored into the user INI's size sections through the size work fields, and the
+// default sizes of a driver package are read from its own sections.
 #pragma once
 
 #include "platform/wintypes.h"

@@ -1,23 +1,13 @@
-// The job's settings across a device-context reset: what the new job record keeps of
-// the old one and the identity settings the new context takes over.
+// The job's settings at the start of a document: rebuilt from the printer's stores
+// and the job record while the identity texts a program set survive, sorting taken
+// from the collate request, and the output paper fitted or substituted to the
+// standard paper with the user's own values kept in one of two save slots, so that
+// the settings record in the job stream can still carry them.
 #pragma once
 
 #include "platform/wintypes.h"
 
 struct SettingsContext;
-
-// True when the two job records are compatible and the new one was rewritten from
-// the old; false leaves the new record as it was.
-BOOL MergeResetDevmode(BYTE* oldRecord, BYTE* newRecord);
-// Whether two full job records may be merged at a reset: the same colour mode, print
-// quality and duplex selection.
-BOOL AreDevmodesResetCompatible(const BYTE* first, const BYTE* second);
-// Takes into `kept` the page, quality and colour choices of `newRecord` (and its
-// output paper, tray and media when `kept`'s output paper is the document's own). 1.
-int CopyResetDevmodeFields(BYTE* kept, const BYTE* newRecord);
-// Copies the job's identity settings (user code, owner, passwords, user id, document
-// name, telephone, authentication) from the old context into the new one.
-void CarryJobIdentitySettings(SettingsContext* newContext, SettingsContext* oldContext);
 
 // Rebuilds the job's settings at the start of a document from the printer's stores
 // and the PDEV's copy of the job record (`mergeFlags` as the intake takes them); 1.

@@ -1,6 +1,6 @@
-// The get handlers of the status table: each fills the caller's status record from
-// the handle's settings and answers the record's size, or -1. They share one opening
-// (gates, record version, size query) and the copy rules for numbers and texts.
+// The get handlers of the statuses whose records are a few settings: the opening every
+// get handler makes (gates, record version, size query), the field rows that copy
+// settings into fixed offsets, and the handlers whose fields depend on other settings.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,6 @@
 #include "platform/wintypes.h"
 
 struct SettingsContext;
-
-// ---- the opening every get handler makes ----------------------------------------
 
 // Runs the status's gates, checks its record version against the version in force
 // and answers a size query. True when the handler goes on to fill `record`, with
@@ -22,8 +20,6 @@ int GetStatusRecordSize(DWORD id, DWORD version);
 // neither -1 nor 0.
 bool CapabilityAnswers(SettingsContext* ctx, DWORD capsId);
 
-// ---- copies into the record ---------------------------------------------------------
-
 // The setting's text in the system code page into `out` (`capacity` bytes, ended);
 // the number of bytes, 0 when the setting has no text.
 size_t ReadSettingAnsi(SettingsContext* ctx, WORD id, char* out, size_t capacity);
@@ -35,8 +31,6 @@ bool CopySettingText(SettingsContext* ctx, WORD id, void* record, size_t offset,
 void ClearRecordBytes(void* record, size_t offset, size_t bytes);
 // A 1200-dpi length setting in tenths of a millimetre, covering it.
 DWORD SettingInTenthMm(SettingsContext* ctx, WORD id);
-
-// ---- handlers named in the status table -----------------------------------------------
 
 // The settings of the status's field rows, after its gates.
 int GetStatusSettingFields(SettingsContext* ctx, DWORD id, void* record, DWORD version);
@@ -52,26 +46,3 @@ int GetStatusBackCover(SettingsContext* ctx, DWORD id, void* record, DWORD versi
 int GetStatusReverseCover(SettingsContext* ctx, DWORD id, void* record, DWORD version);
 int GetStatusFolding(SettingsContext* ctx, DWORD id, void* record, DWORD version);
 int GetStatusQualityMacro(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-
-// Composite records: files, lists, texts and sub-questions.
-int GetStatusSettingsFile(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusPaperSize(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusPrintMethod(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusWatermarkDef(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusUserId(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusResolution(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusHeaderFooter(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusDriverInfo(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusCopyProtect(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusPreset(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusTrayInfo(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-int GetStatusChapter(SettingsContext* ctx, DWORD id, void* record, DWORD version);
-
-// ---- the option list of driver-information sub-id 248 ---------------------------------
-
-// The size of the list that the handle's last size call of sub-id 248 answered; 0
-// when the handle made none. Kept with the handle in the interface's handle table.
-DWORD GetApiHandleListSize(const SettingsContext* ctx);
-// Remembers `size` for the handle of `ctx`; nothing for a context without a handle.
-void SetApiHandleListSize(const SettingsContext* ctx, DWORD size);

@@ -1,13 +1,11 @@
-// The painting of the tray labels of the printer interface: the tray's value text
-// with its paper, orientation icon and media. They paint through the pictures'
-// shared paint device context when one is set (GetControlPaintDC of the preview).
+// The tray labels of the paper-source pages: each names its tray and, where the page
+// shows what the trays hold, the paper loaded (cut with an ellipsis when it does not
+// fit), an icon of the paper's orientation and "/" with the media type.
 #pragma once
 
-#include "platform/wintypes.h"
-#include "ui64/preview/preview.h"
+#include "platform/winuser.h"
 
 struct SettingsContext;
-
 struct DialogPage;
 struct DialogControlRow;
 

@@ -1,0 +1,25 @@
+// Whether a control is hidden, greyed or locked, from its item's rules in the model
+// description, and whether a refresh must look at it again: a control is looked at
+// only when one of its rule programs reads a setting written since the last refresh.
+#pragma once
+
+#include "core/model/node_queries.h"
+#include "platform/wintypes.h"
+
+struct SettingsContext;
+struct DialogPage;
+struct DialogControlRow;
+
+// Hidden state of a control by its item's disable rules.
+DWORD IsNodeValueDisabled(SettingsContext* ctx, ModelOffset node, WORD controlId);
+// Greyed state of a control by event 3 or its item's restrict rules.
+DWORD EvaluateGreyState(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control);
+// 1 when the condition program reads a setting whose change mark is 1.
+int ReadsChangedSetting(const SettingsContext* ctx, ModelRef program);
+int NeedsGreyUpdate(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control);
+int NeedsHiddenUpdate(SettingsContext* ctx, DialogControlRow* control);
+// 1 when an administrator lock greys the control.
+int IsControlLocked(SettingsContext* ctx, DialogControlRow* control);
+// Any descriptor with a change mark; all change marks cleared.
+int HasChangedSettings(const SettingsContext* ctx);
+void ClearChangeMarks(SettingsContext* ctx);

@@ -477,6 +477,13 @@ BOOL RenderStretchBlt(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, COLORADJUSTM
 BOOL RenderBitBlt(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, POINTL*, const RECTL* destination,
                   POINTL* sourcePoint, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
     if (source == nullptr || sourcePoint == nullptr || destination == nullptr) return FALSE;
+    // A blit does not mirror: a target rectangle given right to left or bottom to top
+    // is the same rectangle, ordered here so that its part on the page is found (drawn
+    // unordered it reached past the page from its far corner, as large as it came).
+    const RECTL ordered{std::min(destination->left, destination->right), std::min(destination->top, destination->bottom),
+                        std::max(destination->left, destination->right),
+                        std::max(destination->top, destination->bottom)};
+    destination = &ordered;
     ImageFormat format = FormatOf(source->iBitmapFormat);
     LONG width = destination->right - destination->left, height = destination->bottom - destination->top;
     bool masked = MaskRop(rop4, mask);

@@ -98,7 +98,7 @@ bool Settled(const timespec& time) {
 // `state`; a folder whose times are those `before` holds is taken from there
 // without reading it, so an input costs a look at each folder's times.
 void ReadFolder(const std::string& folder, const std::set<std::string>& skipped, const DriveState& before,
-                DriveState* state) {
+                DriveState* state, bool* reread) {
     struct stat info;
     if (skipped.count(folder) != 0 || stat(folder.c_str(), &info) != 0) return;
     auto known = before.find(folder);
@@ -107,6 +107,7 @@ void ReadFolder(const std::string& folder, const std::set<std::string>& skipped,
         SameTime(known->second.changed, info.st_ctim)) {
         now = known->second;
     } else {
+        *reread = true;
         now.modified = info.st_mtim;
         now.changed = info.st_ctim;
         now.trusted = Settled(info.st_mtim) && Settled(info.st_ctim);
@@ -118,19 +119,33 @@ void ReadFolder(const std::string& folder, const std::set<std::string>& skipped,
         }
     }
     const std::vector<std::string> folders = now.folders;
-    for (const std::string& sub : folders) ReadFolder(sub, skipped, before, state);
+    for (const std::string& sub : folders) ReadFolder(sub, skipped, before, state, reread);
 }
 
-// Every file under the machine's drive that lies outside the three folders the
-// driver may write; `state` is what the last look found and becomes this one's.
-std::set<std::string> FilesOutsideTheFolders(DriveState* state) {
+// Looks at the machine's drive again, except the two folders the driver may write
+// (the copy folder lies in the shared one); `state` is what the last look found and
+// becomes this one's. True when a folder had to be read again or went.
+bool LookAtDrive(DriveState* state) {
     const std::set<std::string> skipped = {HostOf(u"C:\\_qvex"), HostOf(u"C:\\Users\\alice\\_qvex")};
     DriveState now;
-    ReadFolder(HostOf(u"C:\\"), skipped, *state, &now);
+    bool reread = false;
+    ReadFolder(HostOf(u"C:\\"), skipped, *state, &now, &reread);
+    reread = reread || now.size() != state->size();
     *state = std::move(now);
+    return reread;
+}
+
+// Every file the last look found.
+std::set<std::string> FilesOf(const DriveState& state) {
     std::set<std::string> files;
-    for (const auto& [folder, entries] : *state) files.insert(entries.files.begin(), entries.files.end());
+    for (const auto& [folder, entries] : state) files.insert(entries.files.begin(), entries.files.end());
     return files;
+}
+
+// Whether the files outside those folders are still `before`: when no folder had
+// to be read again, every one is as the last look found it, which matched.
+bool NoNewFilesOutside(DriveState* state, const std::set<std::string>& before) {
+    return !LookAtDrive(state) || FilesOf(*state) == before;
 }
 
 struct Run {
@@ -189,7 +204,8 @@ Run* TheRun() {
         auto* made = new Run;
         made->ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
         if (made->ctx == nullptr) return nullptr;
-        made->outside = FilesOutsideTheFolders(&made->drive);
+        LookAtDrive(&made->drive);
+        made->outside = FilesOf(made->drive);
         const FieldCatalogue* catalogue = made->ctx->catalogue;
         for (SHORT i = 0; i < catalogue->count; ++i)
             if (catalogue->rows[i].storageKind == 1 && catalogue->rows[i].valueName != nullptr)
@@ -234,7 +250,7 @@ void ServePrinterData(Run* run, const std::string& input, ServerConfigLink* link
     UnbindServerService(link);
     PopSettingsSnapshot(ctx, TRUE);
     for (const KeptValue& value : kept) PutBack(ctx->printer, value);
-    Check(FilesOutsideTheFolders(&run->drive) == run->outside);
+    Check(NoNewFilesOutside(&run->drive, run->outside));
 }
 
 }  // namespace
@@ -289,6 +305,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(IsDirectlyIn(path, kSharedFolder));
         }
     }
-    Check(FilesOutsideTheFolders(&run->drive) == run->outside);
+    Check(NoNewFilesOutside(&run->drive, run->outside));
     return 0;
 }

@@ -15,9 +15,11 @@
 // read outside a value; every value written, the user INI file and the context's
 // settings are put back after every input.
 //
-// An input costs more than its reads: every value written, and every one put back,
-// rewrites the printer's whole stored record, and the default section is read key
-// by key; the run is set up once.
+// The run is set up once. An input still costs about 60 ms of a core under the
+// sanitizers (some fifteen inputs a second): every reader runs on each input, and
+// the default section is read key by key (every key a look at the INI file's
+// version) and, with bit 1, written key by key too. Values written and put back are
+// appended to the printer's record, so they cost little.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,8 +47,7 @@
 namespace {
 
 constexpr int kNumberedRows = 4;
-// Each value written rewrites the printer's whole stored record; a few per input
-// reach every reader's checks.
+// A few values per input reach every reader's checks.
 constexpr size_t kMostValues = 8;
 // The job-control kinds whose settings are kept sealed.
 constexpr DWORD kSecretKinds[] = {3, 8, 10, 11};

@@ -155,32 +155,6 @@ struct Run {
     std::vector<const FieldDescriptor*> stored;  // the settings kept in printer data
 };
 
-// A printer-data value as it was before the input.
-struct KeptValue {
-    std::u16string name;
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-};
-
-KeptValue Keep(HANDLE printer, const std::u16string& name) {
-    KeptValue value;
-    value.name = name;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, name.c_str(), &value.type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND) return value;
-    value.bytes.resize(needed);
-    value.present = GetPrinterDataW(printer, name.c_str(), &value.type, value.bytes.data(), needed, &needed) ==
-                    ERROR_SUCCESS;
-    return value;
-}
-
-void PutBack(HANDLE printer, const KeptValue& value) {
-    if (value.present)
-        SetPrinterDataW(printer, value.name.c_str(), value.type, value.bytes.data(), DWORD(value.bytes.size()));
-    else
-        DeletePrinterDataW(printer, value.name.c_str());
-}
-
 Run* TheRun() {
     static Run* run = []() -> Run* {
         const uint8_t nothing = 0;
@@ -236,20 +210,21 @@ void ServePrinterData(Run* run, const std::string& input, ServerConfigLink* link
     SettingsContext* ctx = run->ctx;
     ServerServiceScript& script = ServerServiceStandin();
     FuzzReader in(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    std::vector<KeptValue> kept{Keep(ctx->printer, kPresetRefreshValue)};
+    std::vector<std::pair<std::u16string, KeptPrinterValue>> kept{
+        {kPresetRefreshValue, KeepPrinterValue(ctx->printer, kPresetRefreshValue)}};
     for (int i = 0; i < kMostServedValues && !in.AtEnd() && !run->stored.empty(); ++i) {
         const FieldDescriptor* field = run->stored[in.Word(2) % run->stored.size()];
         const uint8_t length = in.Byte();
         const std::vector<uint8_t> bytes = in.Bytes(length != 0 ? length : GetPackedSize(field->packed));
         const std::u16string name(field->valueName);
         script.printerData[{"SRV Lineo", std::string(name.begin(), name.end())}] = bytes;
-        kept.push_back(Keep(ctx->printer, name));
+        kept.emplace_back(name, KeepPrinterValue(ctx->printer, name));
     }
     PushSettingsSnapshot(ctx);
     ReloadAfterServerSync(link, ctx);
     UnbindServerService(link);
     PopSettingsSnapshot(ctx, TRUE);
-    for (const KeptValue& value : kept) PutBack(ctx->printer, value);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) PutBackPrinterValue(ctx->printer, it->first, it->second);
     Check(NoNewFilesOutside(&run->drive, run->outside));
 }
 

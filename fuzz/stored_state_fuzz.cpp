@@ -52,13 +52,6 @@ constexpr size_t kMostValues = 8;
 // The job-control kinds whose settings are kept sealed.
 constexpr DWORD kSecretKinds[] = {3, 8, 10, 11};
 
-// A printer-data value as it was before the input.
-struct KeptValue {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-};
-
 struct Run {
     HANDLE printer = nullptr;
     SettingsContext* ctx = nullptr;
@@ -67,21 +60,6 @@ struct Run {
     std::string userIni;                // the user INI file's host path
     std::string userIniText;            // and its text before any input
 };
-
-KeptValue ReadValue(HANDLE printer, const std::u16string& name) {
-    KeptValue value;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, name.c_str(), &value.type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND) return value;
-    value.bytes.resize(needed);
-    value.present = GetPrinterDataW(printer, name.c_str(), &value.type, value.bytes.data(), needed, &needed) ==
-                    ERROR_SUCCESS;
-    return value;
-}
-
-void PutBack(HANDLE printer, const std::u16string& name, const KeptValue& value) {
-    if (value.present) SetPrinterDataW(printer, name.c_str(), value.type, value.bytes.data(), DWORD(value.bytes.size()));
-    else DeletePrinterDataW(printer, name.c_str());
-}
 
 // Every name under which the readers look into printer data.
 std::vector<std::u16string> StoredNames(Run* run) {
@@ -143,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool withIni = (data[0] & 1) != 0;
 
     // The values, each kept as it was before it is overwritten.
-    std::vector<std::pair<std::u16string, KeptValue>> written;
+    std::vector<std::pair<std::u16string, KeptPrinterValue>> written;
     size_t at = 1;
     while (at + 2 <= size && written.size() < kMostValues) {
         const unsigned number = data[at] | data[at + 1] << 8;
@@ -154,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t length = data[at + 1] | data[at + 2] << 8;
         at += 3;
         length = std::min(length, size - at);
-        written.emplace_back(name, ReadValue(printer, name));
+        written.emplace_back(name, KeepPrinterValue(printer, name));
         SetPrinterDataW(printer, name.c_str(), type, data + at, static_cast<DWORD>(length));
         at += length;
     }
@@ -162,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(run->userIni, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(size - at));
     }
-    const KeptValue lockDefault = ReadValue(printer, u"LockDefaultData");
+    const KeptPrinterValue lockDefault = KeepPrinterValue(printer, u"LockDefaultData");
 
     PushSettingsSnapshot(ctx);
     LoadStoredSettings(printer, -1, ctx);
@@ -177,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PopSettingsSnapshot(ctx, TRUE);
 
     // What the input and the readers wrote goes back, newest first.
-    PutBack(printer, u"LockDefaultData", lockDefault);
-    for (auto it = written.rbegin(); it != written.rend(); ++it) PutBack(printer, it->first, it->second);
+    PutBackPrinterValue(printer, u"LockDefaultData", lockDefault);
+    for (auto it = written.rbegin(); it != written.rend(); ++it) PutBackPrinterValue(printer, it->first, it->second);
     std::ofstream(run->userIni, std::ios::binary | std::ios::trunc) << run->userIniText;
     return 0;
 }

@@ -16,6 +16,10 @@
 // crash or read outside a text; the files the input and the readers wrote are put
 // back after every input (every file a list names is kept before and put back or
 // removed after, so that the copies do not pile up in the machine's folders).
+//
+// Speed: the model list and the package readers read the driver INI key by key,
+// each read mapping its path case-insensitively into the driver folder (about
+// 2,100 files): most of an input's time.
 
 #include <cstddef>
 #include <cstdint>

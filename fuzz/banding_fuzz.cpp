@@ -10,6 +10,9 @@
 // and length (16 bits each, bounded below; a colour page is narrower); then per band a count byte (modulo 4)
 // of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
 // zero.
+//
+// Speed: every band leaves as an image record of the whole band (up to about 300 KB
+// a one-bit band, 3.8 MB a colour page), which is read back with the page.
 
 #include <cstddef>
 #include <cstdint>

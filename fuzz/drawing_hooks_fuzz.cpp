@@ -7,6 +7,10 @@
 //
 // Input: up to eight calls, each an opcode byte and what it reads (see
 // drawing_calls.cpp); missing bytes read as zero.
+//
+// Speed: a blit's image record is as large as its part on the page (up to 1.4 MB
+// here), and the engine stand-in draws work bitmaps pixel by pixel; the records
+// are then read back whole. About fifty inputs a second under the sanitizers.
 
 #include <cstddef>
 #include <cstdint>

@@ -133,6 +133,21 @@ TEST_F(ImageRender, BlitsReachingPastThePageDrawOnlyItsPart) {
     }
 }
 
+TEST_F(ImageRender, CopiesFromBeforeTheBitmapStartWhereItDoes) {
+    // A source point left of and above the bitmap, with a destination reaching far:
+    // only the bitmap's pixels are copied, placed where they fall.
+    SURFOBJ* source = Source(8, 6, BMF_8BPP);
+    POINTL before{-3, -2};
+    const RECTL far{10, 20, 30010, 30020};
+    ASSERT_TRUE(RenderCopyBits(pdev_, nullptr, source, &before, &far));
+    auto records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Field("dest_x"), 13);
+    EXPECT_EQ(records[0].Field("dest_y"), 22);
+    EXPECT_EQ(records[0].Field("pixels"), 8);
+    EXPECT_EQ(records[0].Field("rows"), 6);
+}
+
 TEST_F(ImageRender, SourcesOutsideTheirBitmapDrawNothing) {
     SURFOBJ* source = Source(8, 8, BMF_24BPP);
     const RECTL outside{-50, 0, -10, 8}, dest{0, 0, 40, 8};

@@ -66,7 +66,10 @@ struct KeptFile {
 KeptFile Keep(const std::u16string& windowsPath) {
     KeptFile kept;
     if (!QvexMapPath(windowsPath.c_str(), &kept.host)) return kept;
-    kept.present = std::filesystem::exists(kept.host);
+    // A name of a list may be no path the host can look at (too long, or through a
+    // file): such a file is not there.
+    std::error_code error;
+    kept.present = std::filesystem::exists(kept.host, error);
     kept.text = ReadHostFileText(kept.host);
     return kept;
 }

@@ -12,7 +12,9 @@
 // zero.
 //
 // Speed: every band leaves as an image record of the whole band (up to about 300 KB
-// a one-bit band, 3.8 MB a colour page), which is read back with the page.
+// a one-bit band, 3.8 MB a colour page), which is read back with the page, and the
+// engine stand-in draws each call into the band pixel by pixel: about ten inputs a
+// second under the sanitizers.
 
 #include <cstddef>
 #include <cstdint>

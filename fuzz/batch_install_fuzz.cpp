@@ -6,6 +6,11 @@
 // absent). No count a package claims may keep the
 // install going past the lists' limits, and an entry of the user's lists that no part
 // of the input names is kept as it was.
+//
+// Speed: each input is a bundle installed on the run's printer-interface context
+// (made once): the package's settings and device items are read key by key from its
+// INI files and the model defaults filled in, as an install does (about ten inputs
+// a second).
 
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,10 @@
 //
 // No input may crash or read outside a reply; the context's settings are put back
 // and the INI file removed after every input.
+//
+// Speed: a reply that is taken saves the device's settings to the device INI and
+// the printer's data and loads the stored settings back, as the driver does; those
+// writes and reads are most of an input's time.
 
 #include <algorithm>
 #include <cstddef>

@@ -8,6 +8,10 @@
 //
 // Input: the first byte chooses the code page (even: 1252, odd: 932); the rest are
 // the name's UTF-16 units, little-endian, of any length (an odd last byte is dropped).
+//
+// Speed: each input starts a document, and the job's start rebuilds the job's
+// settings from the printer's stored ones (read value by value from printer data
+// and the INI files), as every document must; about half of an input's time.
 
 #include <cstddef>
 #include <cstdint>

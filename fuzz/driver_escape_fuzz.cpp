@@ -10,6 +10,10 @@
 // Input: escape number (4 bytes), input size (2 bytes), output size (2 bytes), all
 // little-endian, then the input bytes; an input buffer longer than the bytes left is
 // zero-filled. Sizes are 16-bit so that a run never allocates more than 64 KiB.
+//
+// Speed: an escape needs an enabled device context, and the job-start commands are
+// expanded and read back after it, so an input costs a PDEV enable on a parked
+// settings context (a hundred or more inputs a second, not several hundred).
 
 #include <cstddef>
 #include <cstdint>

@@ -10,6 +10,11 @@
 // Input: byte 0 the API version asked for in QVEXDrvInit; then calls, each an
 // opcode byte followed by what that call reads (see the cases below); missing bytes
 // read as zero.
+//
+// Speed: the calls that export default or stored settings rebuild those settings
+// from the model and the printer's stored values as a program's call must, and the
+// heap this keeps (about 400 MB with the sanitizers) makes the leak checks slow:
+// about ten inputs a second.
 
 #include <algorithm>
 #include <cstddef>

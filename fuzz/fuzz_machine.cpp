@@ -110,3 +110,18 @@ void ResetParkedContexts() {
         }
     }
 }
+
+KeptPrinterValue KeepPrinterValue(HANDLE printer, const std::u16string& name) {
+    KeptPrinterValue value;
+    DWORD needed = 0;
+    if (GetPrinterDataW(printer, name.c_str(), &value.type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND) return value;
+    value.bytes.resize(needed);
+    value.present = GetPrinterDataW(printer, name.c_str(), &value.type, value.bytes.data(), needed, &needed) ==
+                    ERROR_SUCCESS;
+    return value;
+}
+
+void PutBackPrinterValue(HANDLE printer, const std::u16string& name, const KeptPrinterValue& value) {
+    if (value.present) SetPrinterDataW(printer, name.c_str(), value.type, value.bytes.data(), DWORD(value.bytes.size()));
+    else DeletePrinterDataW(printer, name.c_str());
+}

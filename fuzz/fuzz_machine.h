@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 
@@ -36,3 +37,13 @@ SettingsContext* OpenDriverInterfaceFuzzContext(HANDLE* printer);
 // seen for the first time keeps its current settings as the ones to go back to:
 // call this once after a warm-up call that parks the context unchanged.
 void ResetParkedContexts();
+// A printer-data value as it was before an input changed it.
+struct KeptPrinterValue {
+    bool present = false;
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+};
+// Value `name` of `printer` as it is now (absent when it cannot be read).
+KeptPrinterValue KeepPrinterValue(HANDLE printer, const std::u16string& name);
+// Puts value `name` back as `value` holds it, removing it when it was absent.
+void PutBackPrinterValue(HANDLE printer, const std::u16string& name, const KeptPrinterValue& value);

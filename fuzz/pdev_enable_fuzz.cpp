@@ -5,6 +5,11 @@
 // arbitrary and its buffer exactly as long as its own size words say (never shorter
 // than those words themselves), so every run must end with a PDEV or a clean
 // failure and no read outside the record.
+//
+// Speed: the input is the record a PDEV is enabled from, so each input enables a
+// PDEV (its settings context from the printer's stored settings and the caller's
+// record) and makes its band bitmap of about 300 KB; nothing of that can be kept
+// from an earlier input.
 
 #include <cstddef>
 #include <cstdint>

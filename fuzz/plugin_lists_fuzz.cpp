@@ -12,6 +12,10 @@
 // into the dialog's items and checked as references. No input may crash, read
 // outside a value or write outside a buffer; what the input wrote and the context's
 // settings are put back after every input.
+//
+// Speed: the plug-in INI and printer data are written per input and every list
+// looks its files up by name in the driver folder (about 2,100 files), which the
+// platform's case-insensitive path look-up does name by name.
 
 #include <algorithm>
 #include <cstddef>

@@ -4,6 +4,10 @@
 // opaque masked layers and as a tinted layer. The DIB path runs whenever the library
 // could make a bitmap of the bytes, so its own checks meet every header the library
 // accepts. No input may crash, read outside the resource or leak a drawing object.
+//
+// Speed: each input is a resource library of its own, loaded, decoded and drawn as
+// four layers into preview bitmaps; the loading and the drawing of each layer are
+// what the target reads, and they make an input cost tens of milliseconds.
 
 #include <cstddef>
 #include <cstdint>

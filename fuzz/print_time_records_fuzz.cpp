@@ -8,6 +8,10 @@
 // say. Each capability is asked for its count and then with an output of that many
 // entries of the widest kind. No input may crash, write past the output, read
 // outside the record or leak.
+//
+// Speed: every capability answer and query merges the input's record into a
+// settings context and, for sizes, loads the printer's free sizes and the paper
+// names' message texts: tens of milliseconds an input under the sanitizers.
 
 #include <algorithm>
 #include <cstddef>

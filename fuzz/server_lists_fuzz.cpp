@@ -1,11 +1,20 @@
-// Fuzz target: the print server's copy of the user INI as arbitrary bytes, served by
-// the configuration service stand-in to a Lineo 520 on a terminal server. The copy
-// of the server's files walks its preset and quality lists, then the import takes
-// its sizes, stamps and lists into user alice's INI and list files. No name the
-// server gives may make the driver fetch, write or save a file outside the copy
-// folder, the shared data folder and the user's own folder. The drive is read once;
-// each input then looks at every folder's change times and reads only a folder
-// that changed.
+// Fuzz target: what a print server serves, through the configuration service
+// stand-in, to a Lineo 520 on a terminal server. By default the input is the
+// server's copy of the user INI as arbitrary bytes: the copy of the server's files
+// walks its preset and quality lists, then the import takes its sizes, stamps and
+// lists into user alice's INI and list files. An input whose byte 0 is 1 is instead
+// every other file the server serves (the preset and quality lists the copy
+// fetches), behind a user INI that names a preset and a quality list. An input
+// whose byte 0 is 2 is instead the server's printer data: entries of a 16-bit name
+// number (into the list of the stored settings' value names), a length byte (0 for
+// the setting's own size) and that many bytes, which the reload after a
+// synchronisation reads into the context and the printer's data; the values it
+// wrote and the context's settings are put back after the input.
+//
+// No name the server gives may make the driver fetch, write or save a file outside
+// the copy folder, the shared data folder and the user's own folder. The drive is
+// read once; each input then looks at every folder's change times and reads only a
+// folder that changed.
 
 #include <sys/stat.h>
 
@@ -21,11 +30,15 @@
 #include <vector>
 
 #include "core/settings/core_locks.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "core/store/registry_data.h"
+#include "core/store/printer_data_names.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/profile.h"
@@ -46,6 +59,14 @@ constexpr char16_t kUserIni[] = u"C:\\Users\\alice\\_qvex\\ZQ6AE170.ini";
 constexpr char16_t kServerPrinter[] = u"SRV Lineo";
 constexpr char kUserIniOnServer[] = "%SystemDrive%\\_qvex\\ZQ6AE170.ini";
 constexpr char kListFile[] = "[SRV Lineo]\r\nQstVersion=334\r\nQstMachine=121\r\nqdmPrnMethod=4\r\n";
+// The user INI in front of the input's list files.
+constexpr char kListingUserIni[] =
+    "[SRV Lineo]\r\nCount=1\r\nPresetList0=C:\\srv\\user0001.qst\r\nQualityCount=1\r\n"
+    "QualityList0=C:\\srv\\quality1.qsq\r\n";
+// Entries of printer data an input serves at most.
+constexpr int kMostServedValues = 8;
+
+enum Reader : uint8_t { kUserIniCopy = 0, kOtherFiles = 1, kPrinterData = 2 };
 
 std::string HostOf(const std::u16string& windowsPath) {
     std::string host;
@@ -77,7 +98,7 @@ bool Settled(const timespec& time) {
 // `state`; a folder whose times are those `before` holds is taken from there
 // without reading it, so an input costs a look at each folder's times.
 void ReadFolder(const std::string& folder, const std::set<std::string>& skipped, const DriveState& before,
-                DriveState* state) {
+                DriveState* state, bool* reread) {
     struct stat info;
     if (skipped.count(folder) != 0 || stat(folder.c_str(), &info) != 0) return;
     auto known = before.find(folder);
@@ -86,6 +107,7 @@ void ReadFolder(const std::string& folder, const std::set<std::string>& skipped,
         SameTime(known->second.changed, info.st_ctim)) {
         now = known->second;
     } else {
+        *reread = true;
         now.modified = info.st_mtim;
         now.changed = info.st_ctim;
         now.trusted = Settled(info.st_mtim) && Settled(info.st_ctim);
@@ -97,25 +119,40 @@ void ReadFolder(const std::string& folder, const std::set<std::string>& skipped,
         }
     }
     const std::vector<std::string> folders = now.folders;
-    for (const std::string& sub : folders) ReadFolder(sub, skipped, before, state);
+    for (const std::string& sub : folders) ReadFolder(sub, skipped, before, state, reread);
 }
 
-// Every file under the machine's drive that lies outside the three folders the
-// driver may write; `state` is what the last look found and becomes this one's.
-std::set<std::string> FilesOutsideTheFolders(DriveState* state) {
+// Looks at the machine's drive again, except the two folders the driver may write
+// (the copy folder lies in the shared one); `state` is what the last look found and
+// becomes this one's. True when a folder had to be read again or went.
+bool LookAtDrive(DriveState* state) {
     const std::set<std::string> skipped = {HostOf(u"C:\\_qvex"), HostOf(u"C:\\Users\\alice\\_qvex")};
     DriveState now;
-    ReadFolder(HostOf(u"C:\\"), skipped, *state, &now);
+    bool reread = false;
+    ReadFolder(HostOf(u"C:\\"), skipped, *state, &now, &reread);
+    reread = reread || now.size() != state->size();
     *state = std::move(now);
+    return reread;
+}
+
+// Every file the last look found.
+std::set<std::string> FilesOf(const DriveState& state) {
     std::set<std::string> files;
-    for (const auto& [folder, entries] : *state) files.insert(entries.files.begin(), entries.files.end());
+    for (const auto& [folder, entries] : state) files.insert(entries.files.begin(), entries.files.end());
     return files;
+}
+
+// Whether the files outside those folders are still `before`: when no folder had
+// to be read again, every one is as the last look found it, which matched.
+bool NoNewFilesOutside(DriveState* state, const std::set<std::string>& before) {
+    return !LookAtDrive(state) || FilesOf(*state) == before;
 }
 
 struct Run {
     SettingsContext* ctx = nullptr;
     DriveState drive;
     std::set<std::string> outside;
+    std::vector<const FieldDescriptor*> stored;  // the settings kept in printer data
 };
 
 Run* TheRun() {
@@ -141,7 +178,12 @@ Run* TheRun() {
         auto* made = new Run;
         made->ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
         if (made->ctx == nullptr) return nullptr;
-        made->outside = FilesOutsideTheFolders(&made->drive);
+        LookAtDrive(&made->drive);
+        made->outside = FilesOf(made->drive);
+        const FieldCatalogue* catalogue = made->ctx->catalogue;
+        for (SHORT i = 0; i < catalogue->count; ++i)
+            if (catalogue->rows[i].storageKind == 1 && catalogue->rows[i].valueName != nullptr)
+                made->stored.push_back(&catalogue->rows[i]);
         return made;
     }();
     return run;
@@ -162,6 +204,30 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+// The server's printer data read back by the reload after a synchronisation; the
+// printer's values and the context's settings are put back after it.
+void ServePrinterData(Run* run, const std::string& input, ServerConfigLink* link) {
+    SettingsContext* ctx = run->ctx;
+    ServerServiceScript& script = ServerServiceStandin();
+    FuzzReader in(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    std::vector<std::pair<std::u16string, KeptPrinterValue>> kept{
+        {kPresetRefreshValue, KeepPrinterValue(ctx->printer, kPresetRefreshValue)}};
+    for (int i = 0; i < kMostServedValues && !in.AtEnd() && !run->stored.empty(); ++i) {
+        const FieldDescriptor* field = run->stored[in.Word(2) % run->stored.size()];
+        const uint8_t length = in.Byte();
+        const std::vector<uint8_t> bytes = in.Bytes(length != 0 ? length : GetPackedSize(field->packed));
+        const std::u16string name(field->valueName);
+        script.printerData[{"SRV Lineo", std::string(name.begin(), name.end())}] = bytes;
+        kept.emplace_back(name, KeepPrinterValue(ctx->printer, name));
+    }
+    PushSettingsSnapshot(ctx);
+    ReloadAfterServerSync(link, ctx);
+    UnbindServerService(link);
+    PopSettingsSnapshot(ctx, TRUE);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) PutBackPrinterValue(ctx->printer, it->first, it->second);
+    Check(NoNewFilesOutside(&run->drive, run->outside));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -171,9 +237,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ServerServiceScript& script = ServerServiceStandin();
     script.calls.clear();
     script.files.clear();
-    script.files[kUserIniOnServer] = std::string(reinterpret_cast<const char*>(data), size);
+    script.printerData.clear();
+    const Reader reader = size > 0 && (data[0] == kOtherFiles || data[0] == kPrinterData) ? Reader(data[0])
+                                                                                            : kUserIniCopy;
+    const std::string rest = reader == kUserIniCopy ? std::string(reinterpret_cast<const char*>(data), size)
+                                                    : std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
+    script.files[kUserIniOnServer] = reader == kOtherFiles ? std::string(kListingUserIni) : rest;
     script.servesAnyFile = true;
-    script.anyFile = kListFile;
+    script.anyFile = reader == kOtherFiles ? rest : std::string(kListFile);
     WriteMachineFile(kUserIni, "");
 
     ServerConfigLink link;
@@ -184,6 +255,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OSVERSIONINFOW os{};
     os.dwMajorVersion = 10;
     std::memcpy(link.osVersion, &os, sizeof(os));
+
+    if (reader == kPrinterData) {
+        ServePrinterData(run, rest, &link);
+        return 0;
+    }
 
     CopyServerFiles(&link, ctx);
     for (const auto& call : script.CallsOf("HXGetDataFile"))
@@ -204,6 +280,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(IsDirectlyIn(path, kSharedFolder));
         }
     }
-    Check(FilesOutsideTheFolders(&run->drive) == run->outside);
+    Check(NoNewFilesOutside(&run->drive, run->outside));
     return 0;
 }

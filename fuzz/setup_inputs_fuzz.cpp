@@ -4,14 +4,22 @@
 // driver INI comes with the package, the shared and per-user INI files hold the
 // list paths an older release wrote, and a colour profile is any file a user picks.
 //
-// Byte 0 picks the reader (modulo 4): 0, the rest is the model database, whose
+// Byte 0 picks the reader (modulo 5): 0, the rest is the model database, whose
 // entry is read and checked against the package; 1, the rest is the printer's
 // section of the driver INI, whose model list is registered in the database; 2, the
 // rest is the shared INI file, then a line "=====", then the user's INI file, and
 // the user's list paths are checked and moved into the user's folder; 3, the rest
-// is a colour profile whose header the profile dialog checks. No input may crash or
-// read outside a text; the files the input and the readers wrote are put back after
-// every input.
+// is a colour profile whose header the profile dialog checks; 4, the rest is a
+// package's list of files to install: a count text (three characters), then up to eight entries, each
+// a key number byte and a name text (both texts end at a zero byte), written as a
+// list INI whose files are brought up to date from the driver folder. No input may
+// crash or read outside a text; the files the input and the readers wrote are put
+// back after every input (every file a list names is kept before and put back or
+// removed after, so that the copies do not pile up in the machine's folders).
+//
+// Speed: the model list and the package readers read the driver INI key by key,
+// each read mapping its path case-insensitively into the driver folder (about
+// 2,100 files): most of an input's time.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +33,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
@@ -32,7 +41,9 @@
 #include "platform/spooler.h"
 #include "platform/system.h"
 #include "tools/printer_install.h"
+#include "ui64/base/interface_paths.h"
 #include "ui64/install/model_database.h"
+#include "ui64/install/package_files.h"
 #include "ui64/install/user_data.h"
 #include "ui64/modules/cmm_profile_dialogs.h"
 
@@ -41,6 +52,9 @@ namespace {
 constexpr char kSeparator[] = "\n=====\n";
 constexpr char16_t kProfile[] = u"C:\\Users\\alice\\profile.icm";
 constexpr char16_t kUserFolder[] = u"C:\\Users\\alice\\_qvex";
+constexpr char16_t kPackageList[] = u"C:\\_qvex\\package\\list.ini";
+constexpr char16_t kPackageSection[] = u"ENU";
+constexpr int kMostListed = 8;
 
 // A file's host path and its text before any input.
 struct KeptFile {
@@ -52,7 +66,10 @@ struct KeptFile {
 KeptFile Keep(const std::u16string& windowsPath) {
     KeptFile kept;
     if (!QvexMapPath(windowsPath.c_str(), &kept.host)) return kept;
-    kept.present = std::filesystem::exists(kept.host);
+    // A name of a list may be no path the host can look at (too long, or through a
+    // file): such a file is not there.
+    std::error_code error;
+    kept.present = std::filesystem::exists(kept.host, error);
     kept.text = ReadHostFileText(kept.host);
     return kept;
 }
@@ -109,6 +126,36 @@ Run* TheRun() {
     return run;
 }
 
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A package's list of files: where each entry's copy lands is worked out as the
+// installer does, and whatever is there kept before and put back after.
+void InstallFileList(const uint8_t* data, size_t size, SettingsContext* ctx) {
+    FuzzReader in(data, size);
+    // A count of three characters at most: the list is walked key by key up to the
+    // count, and every key read opens the file again, so a count in the tens of
+    // thousands costs seconds without reading anything else.
+    std::string text = "[ENU]\r\nNumInstallfiles=" + in.Text(3) + "\r\n";
+    std::vector<std::u16string> keys;
+    for (int i = 0; i < kMostListed && !in.AtEnd(); ++i) {
+        const std::string key = "Installfiles" + std::to_string(in.Byte());
+        keys.push_back(Wide(key));
+        text += key + "=" + in.Text(MAX_PATH) + "\r\n";
+    }
+    WriteFuzzInput(kPackageList, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::vector<KeptFile> landing;
+    for (const std::u16string& key : keys) {
+        WCHAR name[MAX_PATH] = {}, target[MAX_PATH] = {};
+        ReadIniString(kPackageSection, key.c_str(), u"", name, MAX_PATH, kPackageList);
+        if (name[0] == 0 || !ExpandInstallPath(name, MAX_PATH, ctx)) continue;
+        if (IsDrivePath(name)) landing.push_back(Keep(name));
+        else if (MakeSystemFolderPath(target, MAX_PATH, name) != nullptr) landing.push_back(Keep(target));
+    }
+    InstallListedFiles(kPackageList, kPackageSection, ctx);
+    for (const KeptFile& kept : landing)
+        if (!kept.host.empty()) PutBack(kept);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -117,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsContext* ctx = run->ctx;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(run->info.data());
     PushSettingsSnapshot(ctx);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: {
         Write(run->databaseFile, data + 1, size - 1);
         WCHAR library[MAX_PATH], resource[MAX_PATH], version[64];
@@ -165,6 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qvexui::CheckColorProfileHeader(kProfile);
         break;
     }
+    case 4:
+        InstallFileList(data + 1, size - 1, ctx);
+        break;
     }
     PutBack(run->databaseFile);
     PopSettingsSnapshot(ctx, TRUE);

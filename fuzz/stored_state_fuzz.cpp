@@ -15,9 +15,11 @@
 // read outside a value; every value written, the user INI file and the context's
 // settings are put back after every input.
 //
-// An input costs more than its reads: every value written, and every one put back,
-// rewrites the printer's whole stored record, and the default section is read key
-// by key; the run is set up once.
+// The run is set up once. An input still costs about 60 ms of a core under the
+// sanitizers (some fifteen inputs a second): every reader runs on each input, and
+// the default section is read key by key (every key a look at the INI file's
+// version) and, with bit 1, written key by key too. Values written and put back are
+// appended to the printer's record, so they cost little.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,18 +47,10 @@
 namespace {
 
 constexpr int kNumberedRows = 4;
-// Each value written rewrites the printer's whole stored record; a few per input
-// reach every reader's checks.
+// A few values per input reach every reader's checks.
 constexpr size_t kMostValues = 8;
 // The job-control kinds whose settings are kept sealed.
 constexpr DWORD kSecretKinds[] = {3, 8, 10, 11};
-
-// A printer-data value as it was before the input.
-struct KeptValue {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-};
 
 struct Run {
     HANDLE printer = nullptr;
@@ -66,21 +60,6 @@ struct Run {
     std::string userIni;                // the user INI file's host path
     std::string userIniText;            // and its text before any input
 };
-
-KeptValue ReadValue(HANDLE printer, const std::u16string& name) {
-    KeptValue value;
-    DWORD needed = 0;
-    if (GetPrinterDataW(printer, name.c_str(), &value.type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND) return value;
-    value.bytes.resize(needed);
-    value.present = GetPrinterDataW(printer, name.c_str(), &value.type, value.bytes.data(), needed, &needed) ==
-                    ERROR_SUCCESS;
-    return value;
-}
-
-void PutBack(HANDLE printer, const std::u16string& name, const KeptValue& value) {
-    if (value.present) SetPrinterDataW(printer, name.c_str(), value.type, value.bytes.data(), DWORD(value.bytes.size()));
-    else DeletePrinterDataW(printer, name.c_str());
-}
 
 // Every name under which the readers look into printer data.
 std::vector<std::u16string> StoredNames(Run* run) {
@@ -142,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool withIni = (data[0] & 1) != 0;
 
     // The values, each kept as it was before it is overwritten.
-    std::vector<std::pair<std::u16string, KeptValue>> written;
+    std::vector<std::pair<std::u16string, KeptPrinterValue>> written;
     size_t at = 1;
     while (at + 2 <= size && written.size() < kMostValues) {
         const unsigned number = data[at] | data[at + 1] << 8;
@@ -153,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t length = data[at + 1] | data[at + 2] << 8;
         at += 3;
         length = std::min(length, size - at);
-        written.emplace_back(name, ReadValue(printer, name));
+        written.emplace_back(name, KeepPrinterValue(printer, name));
         SetPrinterDataW(printer, name.c_str(), type, data + at, static_cast<DWORD>(length));
         at += length;
     }
@@ -161,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(run->userIni, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(size - at));
     }
-    const KeptValue lockDefault = ReadValue(printer, u"LockDefaultData");
+    const KeptPrinterValue lockDefault = KeepPrinterValue(printer, u"LockDefaultData");
 
     PushSettingsSnapshot(ctx);
     LoadStoredSettings(printer, -1, ctx);
@@ -176,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PopSettingsSnapshot(ctx, TRUE);
 
     // What the input and the readers wrote goes back, newest first.
-    PutBack(printer, u"LockDefaultData", lockDefault);
-    for (auto it = written.rbegin(); it != written.rend(); ++it) PutBack(printer, it->first, it->second);
+    PutBackPrinterValue(printer, u"LockDefaultData", lockDefault);
+    for (auto it = written.rbegin(); it != written.rend(); ++it) PutBackPrinterValue(printer, it->first, it->second);
     std::ofstream(run->userIni, std::ios::binary | std::ios::trunc) << run->userIniText;
     return 0;
 }

@@ -4,6 +4,10 @@
 // for its list with a buffer of that size; a list that fits must end in two NULs
 // within the size the call gives, one that does not must say so with a larger size,
 // and no count the file claims may make the listing walk past the stamp list's limit.
+//
+// Speed: the listing loads every stamp the lists name through its settings file,
+// section by section and key by key, on the command-base handle's context, as the
+// export does for a program (about ten inputs a second).
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,9 @@
 # SECONDS seconds each (default 600), starting from its committed corpus; the build
 # runs FUZZ_JOBS jobs at once (default: every processor). New inputs collect in build/fuzz/corpus; copy
 # any input that crashed a target into fuzz/corpus/<target>/ so the test run replays it.
+# Several runs can share the machine as lanes: build once, then start each lane with
+# FUZZ_BUILD=0 (use the programs already built) and all but one with FUZZ_INJECTION=0
+# (leave out the closing failure-injection pass).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/ensure-tools.sh"
@@ -22,12 +25,14 @@ if ! links_fuzzer; then
 fi
 seconds=${SECONDS_PER_TARGET:-${1:-600}}
 build="$top/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQVEX_FUZZ=ON -DQVEX_SANITIZE=ON -DQVEX_TESTS=OFF >/dev/null
 names=${FUZZ_TARGETS:-$(ls "$top/fuzz/corpus")}
-targets=$(printf '%s\n' $names | sed 's/^/fuzz_/')
-# Only the fuzz programs: the deliverables are not built with the fuzzing toolchain.
-cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target $targets >&2
+if [ "${FUZZ_BUILD:-1}" != 0 ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQVEX_FUZZ=ON -DQVEX_SANITIZE=ON -DQVEX_TESTS=OFF >/dev/null
+  targets=$(printf '%s\n' $names | sed 's/^/fuzz_/')
+  # Only the fuzz programs: the deliverables are not built with the fuzzing toolchain.
+  cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target $targets >&2
+fi
 for target in $names; do
   work="$build/corpus/$target"
   mkdir -p "$work" "$build/crashes/$target"
@@ -35,6 +40,7 @@ for target in $names; do
   (cd "$build/crashes/$target" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
      "$work" "$top/fuzz/corpus/$target") || echo "$target found a crash: see $build/crashes/$target"
 done
+[ "${FUZZ_INJECTION:-1}" = 0 ] && exit 0
 # The test run fails a spread of the allocation points of its failure-injection tests;
 # the long run fails every one (a sanitized test build, as scripts/test.sh makes).
 tests="$top/build/test"

@@ -481,6 +481,13 @@ BOOL RenderStretchBlt(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, COLORADJUSTM
 BOOL RenderBitBlt(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, POINTL*, const RECTL* destination,
                   POINTL* sourcePoint, SURFOBJ* mask, POINTL* maskPoint, ROP4 rop4) {
     if (source == nullptr || sourcePoint == nullptr || destination == nullptr) return FALSE;
+    // A blit does not mirror: a target rectangle given right to left or bottom to top
+    // is the same rectangle, ordered here so that its part on the page is found (drawn
+    // unordered it reached past the page from its far corner, as large as it came).
+    const RECTL ordered{std::min(destination->left, destination->right), std::min(destination->top, destination->bottom),
+                        std::max(destination->left, destination->right),
+                        std::max(destination->top, destination->bottom)};
+    destination = &ordered;
     ImageFormat format = FormatOf(source->iBitmapFormat);
     LONG width = destination->right - destination->left, height = destination->bottom - destination->top;
     bool masked = MaskRop(rop4, mask);
@@ -557,16 +564,25 @@ BOOL RenderCopyBits(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, POINTL* source
     ImageOut image{left, top, width, height, 0, 0, DWORD(width), DWORD(height), format.format};
     if (!convert) return WriteImage(pdev, xlate, format, source, image);
 
-    // What remains of the source from the source point.
-    LONG dataWidth = width, dataHeight = height;
-    if (source->sizlBitmap.cx - sourcePoint->x < dataWidth) dataWidth = source->sizlBitmap.cx - sourcePoint->x;
-    if (source->sizlBitmap.cy - sourcePoint->y < dataHeight) dataHeight = source->sizlBitmap.cy - sourcePoint->y;
+    // A source point left of or above the bitmap has nothing to copy for the
+    // destination's first columns or rows: the copy starts where the bitmap does
+    // (else what "remains" of the source grew with the distance, up to a work
+    // bitmap of gigabytes).
+    const LONG skipX = sourcePoint->x < 0 ? LONG(std::min<int64_t>(-int64_t(sourcePoint->x), width)) : 0;
+    const LONG skipY = sourcePoint->y < 0 ? LONG(std::min<int64_t>(-int64_t(sourcePoint->y), height)) : 0;
+    POINTL from{sourcePoint->x + skipX, sourcePoint->y + skipY};
+    image.destX += skipX;
+    image.destY += skipY;
+    // What remains of the source from there.
+    LONG dataWidth = width - skipX, dataHeight = height - skipY;
+    if (source->sizlBitmap.cx - from.x < dataWidth) dataWidth = source->sizlBitmap.cx - from.x;
+    if (source->sizlBitmap.cy - from.y < dataHeight) dataHeight = source->sizlBitmap.cy - from.y;
     if (dataWidth <= 0 || dataHeight <= 0) return TRUE;
     WorkBitmap work;
     if (!work.Make(pdev, dataWidth, dataHeight, format.work)) return FALSE;
     RECTL workRect{0, 0, dataWidth, dataHeight};
     XLATEOBJ* workXlate = format.work == source->iBitmapFormat ? nullptr : xlate;
-    if (!EngCopyBits(work.surface, source, nullptr, workXlate, &workRect, sourcePoint)) return FALSE;
+    if (!EngCopyBits(work.surface, source, nullptr, workXlate, &workRect, &from)) return FALSE;
     image.destWidth = dataWidth;
     image.destHeight = dataHeight;
     image.pixels = DWORD(dataWidth);

@@ -117,18 +117,37 @@ TEST_F(ImageRender, BlitsReachingPastThePageDrawOnlyItsPart) {
     pdev_->printableLength = 10;
     SURFOBJ* source = Source(40, 40, BMF_24BPP);
     POINTL at{5, 6};
+    // The same rectangles given right to left and bottom to top are the same blits.
     const RECTL huge{-3, -2, 30000, 30000}, offPage{25, 0, 60000, 5};
-    ASSERT_TRUE(RenderBitBlt(pdev_, nullptr, source, nullptr, &huge, &at, nullptr, nullptr, 0xCCCC));
-    ASSERT_TRUE(RenderBitBlt(pdev_, nullptr, source, nullptr, &offPage, &at, nullptr, nullptr, 0xCCCC));
+    const RECTL hugeInverted{30000, 30000, -3, -2}, offPageInverted{60000, 5, 25, 0};
+    for (const RECTL* rect : {&huge, &offPage, &hugeInverted, &offPageInverted})
+        ASSERT_TRUE(RenderBitBlt(pdev_, nullptr, source, nullptr, rect, &at, nullptr, nullptr, 0xCCCC));
+    auto records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    for (const DisplayListRecord& record : records) {
+        EXPECT_EQ(record.Field("dest_x"), 0);
+        EXPECT_EQ(record.Field("dest_y"), 0);
+        EXPECT_EQ(record.Field("dest_width"), 20);
+        EXPECT_EQ(record.Field("rows"), 10);
+        // The page's first pixel is the source's pixel (5 + 3, 6 + 2).
+        const auto* first = static_cast<const BYTE*>(source->pvScan0) + 8 * source->lDelta + 8 * 3;
+        EXPECT_EQ(std::memcmp(Row(record, 0), first, 3), 0);
+    }
+}
+
+TEST_F(ImageRender, CopiesFromBeforeTheBitmapStartWhereItDoes) {
+    // A source point left of and above the bitmap, with a destination reaching far:
+    // only the bitmap's pixels are copied, placed where they fall.
+    SURFOBJ* source = Source(8, 6, BMF_8BPP);
+    POINTL before{-3, -2};
+    const RECTL far{10, 20, 30010, 30020};
+    ASSERT_TRUE(RenderCopyBits(pdev_, nullptr, source, &before, &far));
     auto records = Records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].Field("dest_x"), 0);
-    EXPECT_EQ(records[0].Field("dest_y"), 0);
-    EXPECT_EQ(records[0].Field("dest_width"), 20);
-    EXPECT_EQ(records[0].Field("rows"), 10);
-    // The page's first pixel is the source's pixel (5 + 3, 6 + 2).
-    const auto* first = static_cast<const BYTE*>(source->pvScan0) + 8 * source->lDelta + 8 * 3;
-    EXPECT_EQ(std::memcmp(Row(records[0], 0), first, 3), 0);
+    EXPECT_EQ(records[0].Field("dest_x"), 13);
+    EXPECT_EQ(records[0].Field("dest_y"), 22);
+    EXPECT_EQ(records[0].Field("pixels"), 8);
+    EXPECT_EQ(records[0].Field("rows"), 6);
 }
 
 TEST_F(ImageRender, SourcesOutsideTheirBitmapDrawNothing) {

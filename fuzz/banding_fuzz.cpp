@@ -1,0 +1,105 @@
+// Fuzz target: the band loop of a banded page. The page's printable size and colour
+// come from the settings an application hands in; the engine renders the
+// application's drawing into the band bitmap band by band, and each finished band
+// leaves as image records at its place on the page, the page sent after the last.
+// No band may be read or written outside the band bitmap, the loop must end after
+// the page's last band, and a page sent whole must read back.
+//
+// Input: byte 0 holds switches (bit 0: monochrome colour mode, bit 1: colour
+// process 1, bit 2: EMF spooling without a page start); then the band area's width
+// and length (16 bits each, bounded below; a colour page is narrower); then per band a count byte (modulo 4)
+// of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
+// zero.
+//
+// Speed: every band leaves as an image record of the whole band (up to about 300 KB
+// a one-bit band, 3.8 MB a colour page), which is read back with the page, and the
+// engine stand-in draws each call into the band pixel by pixel: about ten inputs a
+// second under the sanitizers.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/drawing_calls.h"
+#include "gr64/entry/driver_entry.h"
+#include "gr64/render/banding.h"
+#include "gr64/render/drawing_records.h"
+#include "gr64/render/surfaces.h"
+#include "gr64/stream/display_list_records.h"
+#include "platform/eng_objects.h"
+#include "tests/support/pdev_stream_fixture.h"
+#include "tools/job_stream_reader.h"
+
+namespace {
+
+// One-bit bands hold about 300 KB, so a wide monochrome page has several; a colour
+// band (three bytes a pixel, drawn pixel by pixel by the engine stand-in and sent
+// whole) is kept narrow so that an input stays fast.
+constexpr LONG kMostWidth = 6000, kMostColourWidth = 800, kMostLength = 1600;
+// A page has at most kMostLength / 32 + 1 bands; a loop that goes on past that has
+// lost the page's end.
+constexpr int kMostBands = kMostLength / 32 + 2;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 65536) return 0;
+    DrawingReader in(data, size);
+    const uint8_t switches = in.Byte();
+    const bool monochrome = (switches & 3) == 3;
+    const LONG width = static_cast<LONG>(in.Word(2) % (monochrome ? kMostWidth : kMostColourWidth)) + 1;
+    const LONG length = static_cast<LONG>(in.Word(2) % kMostLength) + 1;
+
+    StreamRecorder recorder;
+    Pdev* pdev = CreateStreamPdev(&recorder);
+    if (pdev == nullptr) std::abort();
+    pdev->pageCounter = 1;
+    pdev->banding = 1;
+    pdev->colourMode = (switches & 1) ? 1 : 2;
+    pdev->colourProcess = (switches & 2) ? 1 : 2;
+    pdev->emfSpooling = (switches & 4) ? 1 : 0;
+    pdev->printableWidth = pdev->bandAreaWidth = width;
+    pdev->printableLength = pdev->bandAreaLength = length;
+    DRVENABLEDATA table{};
+    if (!DrvEnableDriver(DDI_DRIVER_VERSION_NT5, sizeof(table), &table)) std::abort();
+    pdev->engineDevice = QvexCreateEngineDevice(&table, pdev);
+    HSURF surface = DrvEnableSurface(pdev);
+    if (surface == nullptr) std::abort();
+    SURFOBJ* band = EngLockSurface(surface);
+    OutputChannel* channel = &pdev->channel;
+    if (band == nullptr || !CreateClipTracker(pdev) || !WriteJobStartBlock(channel, nullptr) ||
+        !WritePageStartBlock(channel, nullptr) || WritePageSetupRecord(channel, width, length, 600, 600) == nullptr)
+        std::abort();
+    pdev->flags |= PDEV_PAGE_OPEN;
+    bool sent = false;
+    {
+        DrawingObjects objects;
+        POINTL origin{-5, -5};
+        bool going = DrvStartBanding(band, &origin) != FALSE;
+        if (going && (origin.x != 0 || origin.y != 0)) std::abort();
+        for (int bands = 0; going; ++bands) {
+            if (bands == kMostBands) std::abort();
+            for (uint8_t calls = in.Byte() % 4; calls > 0; --calls) MakeDrawingCall(in, band, surface, objects);
+            const LONG y = origin.y;
+            going = DrvNextBand(band, &origin) != FALSE;
+            if (origin.x == -1 && origin.y == -1) {
+                sent = going;
+                break;
+            }
+            // The next band starts below this one, within the page.
+            if (going && (origin.x != 0 || origin.y <= y || origin.y > length)) std::abort();
+        }
+    }
+    if (sent) {
+        JobStream stream;
+        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream) || stream.pages.size() != 1)
+            std::abort();
+    }
+    EngUnlockSurface(band);
+    DrvDisableSurface(pdev);
+    QvexResetEngine();
+    DeleteDrawingPalettes();
+    QvexDeleteEngineDevice(pdev->engineDevice);
+    DestroyStreamPdev(pdev);
+    return 0;
+}

@@ -121,7 +121,9 @@ protected:
         MachineTest::SetUp();
         if (HasFatalFailure()) return;
         CoreProcessAttach();
-        printer_ = InstallPrinter(GetParam().model, Brand::Vorna);
+        // Set up as the spooler sets up a new printer: its shipped lists are in place.
+        RegisterOwnLibraries();
+        printer_ = InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise);
         ASSERT_NE(printer_, nullptr);
         LONG count = 0;
         const FeatureModule* own = GetInterfaceModuleTable(&count);

@@ -16,6 +16,7 @@
 #include "platform/heap.h"
 #include "platform/prsht.h"
 #include "platform/responder.h"
+#include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
 #include "ui64/entry/entry_bodies.h"
 

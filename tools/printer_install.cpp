@@ -124,6 +124,22 @@ bool PutResourceLibraries(const std::string& libraryName, const std::string& hel
     return written && !error;
 }
 
+// The default settings package made at build time (the driver INI that names it, the
+// package and the presets it lists) into the driver folder; nothing when this build
+// has not made it.
+bool PutDefaultPackage() {
+    std::error_code error;
+    if (!std::filesystem::is_directory(QVEX_PACKAGE_DIR, error)) return true;
+    bool written = true;
+    for (const auto& entry : std::filesystem::directory_iterator(QVEX_PACKAGE_DIR, error)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        written &= in && WriteMachineFile(InDriverFolder(Ascii(entry.path().filename().string())), text.str());
+    }
+    return written && !error;
+}
+
 }  // namespace
 
 const char16_t kDriverFilesFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
@@ -182,6 +198,7 @@ bool PutDriverFiles(LineoModel model) {
     std::string modelText = ModelDescriptionText(model);
     written &= WriteMachineFile(InDriverFolder(ModelDescriptionFile(model)), modelText);
     written &= PutResourceLibraries(ResourceLibraryName(modelText), "QVEX_US.CHM");
+    written &= PutDefaultPackage();
     return written;
 }
 

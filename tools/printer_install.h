@@ -37,7 +37,8 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 // the model description (the one in models/ when there is one), the
 // help file, the terminal-server query library, the resource library of every
 // language in resources/ named as the model description's "UIResDLLName" says, its
-// pictures, the common resource library and the library named after the help file.
+// pictures, the common resource library, the library named after the help file and
+// the default settings package this build made (its presets and the driver INI).
 bool PutDriverFiles(LineoModel model);
 // Puts the system's own library files the driver loads by name in place: the
 // user-environment, shell and component libraries, the common property-sheet

@@ -113,8 +113,13 @@ TEST_F(ExcOptionScenario, AProgramReadsOptionsAndValuesWhileTheDriverInterfaceCo
     ASSERT_EQ(value(handle, "MEMORYSIZE", needed, memory.data(), &needed), 0);
     EXPECT_STREQ(memory.c_str(), "1024MB");
 
-    // No watermark is stored: nothing to list.
-    EXPECT_EQ(waterMarks(handle, 0, 0, nullptr, &needed), 0);
+    // The driver ships five fixed text stamps: they are listed, and no image stamp.
+    ASSERT_EQ(waterMarks(handle, 0, 0, nullptr, &needed), 1);
+    std::string stamps(static_cast<size_t>(needed), '\0');
+    ASSERT_EQ(waterMarks(handle, 0, needed, stamps.data(), &needed), 0);
+    EXPECT_EQ(Texts(stamps).size(), 5u);
+    EXPECT_NE(stamps.find("CONFIDENTIAL"), std::string::npos);
+    EXPECT_EQ(waterMarks(handle, 1, 0, nullptr, &needed), 0);
     EXPECT_EQ(needed, 0);
     free(handle);
     EXPECT_EQ(value(handle, "MEMORYSIZE", 0, nullptr, &needed), -1);

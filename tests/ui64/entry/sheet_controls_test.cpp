@@ -22,7 +22,9 @@
 #include "core/settings/control_fields.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
 #include "core/store/message_texts.h"
@@ -126,7 +128,9 @@ protected:
         MachineTest::SetUp();
         if (HasFatalFailure()) return;
         CoreProcessAttach();
-        printer_ = InstallPrinter(GetParam().model, Brand::Vorna);
+        // Set up as the spooler sets up a new printer: its shipped lists are in place.
+        RegisterOwnLibraries();
+        printer_ = InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise);
         ASSERT_NE(printer_, nullptr);
         LONG count = 0;
         const FeatureModule* own = GetInterfaceModuleTable(&count);
@@ -429,6 +433,34 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
             << where << " has a note mark";
         DestroyWindow(window);
         Pump();
+    }
+}
+
+// The service engineers' list of hidden functions: a named row for each of the 96
+// functions, and a click on a row switches the function the row names.
+TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt) {
+    HWND window = Open(1065, false);
+    ASSERT_NE(window, nullptr);
+    HWND list = GetDlgItem(window, 2817);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
+    struct Row {
+        int row;
+        WORD setting;
+        const char16_t* name;
+    } rows[] = {{0, kId_qdmHiddenFunc0, u"1-00 Service function"},
+                {16, kId_qdmHiddenFunc16, u"1-16 Swap inch and millimetre regions"},
+                {35, kId_qdmHidden2Func3, u"2-03 Keep HXF files"},
+                {95, kId_qdmHidden3Func31, u"3-31 Service function"}};
+    for (const Row& r : rows) {
+        WCHAR text[128] = {};
+        const auto option = static_cast<UINT>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(r.row), 0));
+        LoadMessageText(ctx_, option, text, 128, TRUE);
+        EXPECT_EQ(std::u16string(text), r.name) << "row " << r.row;
+        const ULONGLONG before = GetFieldValue(ctx_, r.setting);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(r.row), 0);
+        SendMessageW(list, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(GetFieldValue(ctx_, r.setting), before == 0 ? 1u : 0u) << "row " << r.row;
     }
 }
 

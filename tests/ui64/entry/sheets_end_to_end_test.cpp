@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr DWORD kNoPresetOption = 118;  // qdmPresetNo: no stored preset
+
 constexpr UINT kFinishingPage = 1004;
 
 DWORD OptionOf(const char* name) {
@@ -105,6 +107,9 @@ TEST_F(SheetsEndToEnd, PreferencesComeBackAndTheInstalledOptionsDecideThePages) 
     EXPECT_EQ(Preferences(&record, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER,
                           [&](HWND sheet) {
                               for (const Change& c : changes) SetFieldValue(SheetContext(sheet), c.id, c.value);
+                              // As a change made on the pages does, the settings leave the
+                              // stored preset they started from.
+                              SetFieldOptionValueById(SheetContext(sheet), kId_qdmPresetNo, kNoPresetOption);
                               QvexPressControl(sheet, IDOK);
                           }),
               IDOK);

@@ -16,6 +16,7 @@
 #include "platform/heap.h"
 #include "platform/prsht.h"
 #include "platform/responder.h"
+#include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
 #include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
@@ -60,7 +61,9 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         CoreProcessAttach();
-        printer_ = InstallPrinter(GetParam(), Brand::Vorna);
+        // Setting up runs the printer event in the built library.
+        if (Setup() == PrinterSetup::Initialise) RegisterOwnLibraries();
+        printer_ = InstallPrinter(GetParam(), Brand::Vorna, u"", Setup());
         ASSERT_NE(printer_, nullptr);
         auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
         ASSERT_NE(info, nullptr);
@@ -73,6 +76,8 @@ protected:
         CoreProcessDetach();
         MachineTest::TearDown();
     }
+    // How the printer is installed: by default only added, as most sheet tests need.
+    virtual PrinterSetup Setup() const { return PrinterSetup::Plain; }
     DEVMODEW* Output() { return reinterpret_cast<DEVMODEW*>(output_.data()); }
     // Opens the preferences for a record, with the user's steps in `user`.
     LONG Prompt(std::function<void(HWND)> user) {

@@ -1,0 +1,97 @@
+// What a newly installed printer offers on its sheets before the user has stored
+// anything: the shipped presets with the default settings selected, and the fixed
+// stamps. The printer is set up as the spooler sets up a new printer, which installs
+// the driver's default package.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
+#include "platform/responder.h"
+#include "tests/ui64/entry/sheets_fixture.h"
+#include "tools/sheet_script.h"
+
+namespace {
+
+// The option ids of the shipped presets' choices.
+constexpr DWORD kTwoUpOption = 20264;  // qdmNUPType 2IN1P1
+
+class ShippedLists : public ModelSheetsTest {
+protected:
+    PrinterSetup Setup() const override { return PrinterSetup::Initialise; }
+    static std::vector<std::u16string> Entries(HWND page, INT control) {
+        std::vector<std::u16string> texts;
+        HWND combo = GetDlgItem(page, control);
+        const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[128] = {};
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+};
+
+TEST_P(ShippedLists, ANewPrinterStartsOnItsDefaultPresetAndAShippedPresetSetsWhatItHolds) {
+    const std::vector<std::u16string> shipped = {u"Default Settings", u"Two-sided", u"2 pages per sheet, two-sided"};
+    struct Seen {
+        std::vector<std::u16string> entries;
+        std::u16string selected;
+    } basic, edit;
+    ULONGLONG duplexOn = 0, nupOn = 0, duplexBack = 1, nupBack = 1;
+    DWORD nupType = 0;
+    int iconRows = 0, iconSelected = -1;
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND presets = ShowPageWithControl(sheet, 2001);
+        if (HWND icons = GetDlgItem(presets, 2001)) {
+            iconRows = static_cast<int>(SendMessageW(icons, LB_GETCOUNT, 0, 0));
+            iconSelected = static_cast<int>(SendMessageW(icons, LB_GETCURSEL, 0, 0));
+        }
+        HWND page = ShowPageWithControl(sheet, 2078);
+        edit = {Entries(page, 2078), SelectedComboText(page, 2078)};
+        page = ShowPageWithControl(sheet, 2036);
+        basic = {Entries(page, 2036), SelectedComboText(page, 2036)};
+        SettingsContext* ctx = PageContext(page);
+        ChooseComboText(page, 2036, shipped[1]);
+        duplexOn = GetFieldValue(ctx, kId_qdmFuncSelectDuplex);
+        ChooseComboText(page, 2036, shipped[2]);
+        nupOn = GetFieldValue(ctx, kId_qdmFuncSelectNup);
+        nupType = GetFieldOptionValueById(ctx, kId_qdmNUPType);
+        ChooseComboText(page, 2036, shipped[0]);
+        duplexBack = GetFieldValue(ctx, kId_qdmFuncSelectDuplex);
+        nupBack = GetFieldValue(ctx, kId_qdmFuncSelectNup);
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(basic.entries, shipped);
+    EXPECT_EQ(edit.entries, shipped);
+    EXPECT_EQ(basic.selected, shipped[0]);
+    EXPECT_EQ(edit.selected, shipped[0]);
+    EXPECT_EQ(iconRows, 3);
+    EXPECT_EQ(iconSelected, 0);
+    EXPECT_EQ(duplexOn, 1u) << "the two-sided preset";
+    EXPECT_EQ(nupOn, 1u) << "the 2-up preset";
+    EXPECT_EQ(nupType, kTwoUpOption);
+    EXPECT_EQ(duplexBack, 0u) << "back on the default settings";
+    EXPECT_EQ(nupBack, 0u);
+}
+
+TEST_P(ShippedLists, TheStampListOffersTheFixedStamps) {
+    std::vector<std::u16string> stamps;
+    Prompt([&](HWND sheet) {
+        stamps = Entries(ShowPageWithControl(sheet, 2089), 2089);
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(stamps, (std::vector<std::u16string>{u"Confidential", u"Draft", u"Copy", u"Urgent", u"Sample"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, ShippedLists,
+                         testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630),
+                         [](const testing::TestParamInfo<LineoModel>& info) {
+                             return "Lineo" + std::to_string(static_cast<int>(info.param));
+                         });
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The default settings package the driver ships: for each printer model a printer is
+// installed in a scratch machine root, each shipped preset is set on its settings
+// context and written through the driver's own settings-file export, and the package
+// that lists the presets is written beside them; the fixed stamps go through the
+// driver's stamp store into the driver INI, which also names the package. The
+// installation copies the folder into the driver folder; printer setup puts the
+// presets on every new printer's preset list and the stamps in its user INI.
+//
+//     qvexpresets <output folder>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/store/ini_files.h"
+#include "core/store/printer_sections.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/profile.h"
+#include "platform/spooler.h"
+#include "platform/unicode.h"
+#include "tools/machine_root.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+// One setting of a shipped preset: an option of the model description by its name,
+// or a plain value when no option is named.
+struct PresetSetting {
+    WORD id;
+    const char* option;
+    ULONGLONG value;
+};
+
+// The languages whose sections the package and the presets carry.
+constexpr const char16_t* kLanguages[] = {u"us", u"gm"};
+constexpr size_t kLanguageCount = std::size(kLanguages);
+
+struct ShippedPreset {
+    const char* suffix;  // the file's base name is "Q<model>" followed by it
+    const char16_t* name[kLanguageCount];
+    const char16_t* comment[kLanguageCount];
+    std::vector<PresetSetting> settings;
+};
+
+// The first preset holds the printer's default settings: it is the list's fixed
+// first entry. The others change only what their names say.
+const std::vector<ShippedPreset> kShippedPresets = {
+    {"PST1",
+     {u"Default Settings", u"Standardeinstellungen"},
+     {u"The printer's default settings.", u"Die Standardeinstellungen des Druckers."},
+     {}},
+    {"PST2",
+     {u"Two-sided", u"Beidseitig"},
+     {u"Prints on both sides of the paper, bound on the long edge.",
+      u"Druckt auf beide Seiten des Papiers, gebunden an der langen Kante."},
+     {{kId_qdmFuncSelectDuplex, nullptr, 1},
+      {kId_qdmDuplexType, "LEFT", 0}}},
+    {"PST3",
+     {u"2 pages per sheet, two-sided", u"2 Seiten pro Blatt, beidseitig"},
+     {u"Saves paper: two pages on each side of the sheet.", u"Spart Papier: zwei Seiten auf jeder Blattseite."},
+     {{kId_qdmFuncSelectDuplex, nullptr, 1},
+      {kId_qdmDuplexType, "LEFT", 0}, {kId_qdmFuncSelectNup, nullptr, 1}, {kId_qdmNUPType, "2IN1P1", 0}}},
+};
+
+// The fixed first stamps every printer offers: text stamps, each with its name and
+// the text it prints, per language.
+struct ShippedStamp {
+    const char16_t* name[kLanguageCount];
+    const char16_t* text[kLanguageCount];
+};
+const ShippedStamp kShippedStamps[] = {
+    {{u"Confidential", u"Vertraulich"}, {u"CONFIDENTIAL", u"VERTRAULICH"}},
+    {{u"Draft", u"Entwurf"}, {u"DRAFT", u"ENTWURF"}},
+    {{u"Copy", u"Kopie"}, {u"COPY", u"KOPIE"}},
+    {{u"Urgent", u"Dringend"}, {u"URGENT", u"DRINGEND"}},
+    {{u"Sample", u"Muster"}, {u"SAMPLE", u"MUSTER"}},
+};
+constexpr DWORD kTextStamp = 1;
+constexpr char16_t kStampFontFace[] = u"Arial";
+
+constexpr LineoModel kModels[] = {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630};
+constexpr Brand kBrands[] = {Brand::Vorna,  Brand::Pelto,   Brand::Mirandell, Brand::Bosket,
+                             Brand::Qax,    Brand::Kolvane, Brand::Halvestor};
+
+// Where the files are made inside the scratch machine root.
+constexpr char16_t kMadeFolder[] = u"C:\\package";
+constexpr char16_t kPackageFile[] = u"QVEXPACK.qsb";
+constexpr char16_t kDriverIniFile[] = u"RI6RO172.ini";
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::u16string PresetFile(LineoModel model, const ShippedPreset& preset) {
+    return u"Q" + Ascii(std::to_string(static_cast<int>(model))) + Ascii(preset.suffix) + u".qsd";
+}
+
+std::u16string Made(const std::u16string& file) { return std::u16string(kMadeFolder) + u"\\" + file; }
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "qvexpresets: %s\n", what.c_str());
+    return false;
+}
+
+// The option `name` of setting `id` in the driver's value-symbol tables.
+const ValueSymbolRow* FindOption(WORD id, const char* name) {
+    for (const ValueSymbolTable* table : {&kValueSymbolTable1, &kValueSymbolTable2}) {
+        for (SHORT i = 0; i < table->count; ++i) {
+            const ValueSymbolRow& row = table->rows[i];
+            if (row.fieldId == static_cast<SHORT>(id) && std::string(row.name) == name) return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool Write(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+           const std::u16string& value) {
+    return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != FALSE;
+}
+
+// Writes one preset of `model` through the settings-file export of a context that
+// starts from the model's defaults; the other models' drivers are told to leave it out.
+bool MakePreset(LineoModel model, const ShippedPreset& preset, HANDLE printer, SettingsContext* ctx) {
+    const std::u16string file = Made(PresetFile(model, preset));
+    PushSettingsSnapshot(ctx);
+    bool set = true;
+    for (const PresetSetting& s : preset.settings) {
+        if (s.option == nullptr) {
+            SetFieldValue(ctx, s.id, s.value);
+            set &= GetFieldValue(ctx, s.id) == s.value;
+            continue;
+        }
+        const ValueSymbolRow* row = FindOption(s.id, s.option);
+        if (row == nullptr) {
+            set = false;
+            continue;
+        }
+        SetFieldOptionValueById(ctx, s.id, row->optionId);
+        set &= GetFieldOptionValueById(ctx, s.id) == row->optionId;
+    }
+    const int exported =
+        set ? ExportSettingsFile(printer, file.c_str(), kQstPresets | kQstLanguageSection | kQstLanguageExport, ctx) : 0;
+    PopSettingsSnapshot(ctx, TRUE);
+    if (!set) return Fail("a setting of preset " + std::string(preset.suffix) + " cannot be set");
+    if (exported == 0) return Fail("the export of preset " + std::string(preset.suffix) + " failed");
+
+    // The export wrote the settings language's section; every language gets the same.
+    const std::u16string exportedIn = StoreSettingsLanguageCode(ctx);
+    std::vector<WCHAR> body(1 << 16);
+    const DWORD length =
+        GetPrivateProfileSectionW(exportedIn.c_str(), body.data(), static_cast<DWORD>(body.size()), file.c_str());
+    if (length == 0) return Fail("preset " + std::string(preset.suffix) + " holds no settings");
+    for (size_t i = 0; i < kLanguageCount; ++i) {
+        if (kLanguages[i] != exportedIn && !WritePrivateProfileSectionW(kLanguages[i], body.data(), file.c_str()))
+            return false;
+        if (!Write(file, kLanguages[i], u"setname", preset.name[i]) ||
+            !Write(file, kLanguages[i], u"setcomment", preset.comment[i]))
+            return false;
+    }
+    // Every setting the preset names must have reached the file.
+    for (const PresetSetting& s : preset.settings) {
+        WCHAR value[32] = {};
+        const WCHAR* key = GetFieldName(ctx, s.id);
+        if (key == nullptr || GetPrivateProfileStringW(exportedIn.c_str(), key, u"", value, 32, file.c_str()) == 0)
+            return Fail("preset " + std::string(preset.suffix) + " does not store setting " + std::to_string(s.id));
+    }
+    for (LineoModel other : kModels) {
+        if (other == model) continue;
+        for (Brand brand : kBrands)
+            if (!Write(file, u"disable", DriverName(other, brand), u"1")) return false;
+    }
+    return true;
+}
+
+bool SetText(SettingsContext* ctx, WORD id, const char16_t* text) {
+    FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    return field != nullptr && SetFieldText(ctx, field, text) != nullptr;
+}
+
+// Stores the fixed stamps through the stamp store of the user INI and copies their
+// sections into the driver INI, whose language sections hand them to every new
+// printer; each language's copy carries its own name and text.
+bool MakeStamps(SettingsContext* ctx) {
+    const std::u16string driverIni = Made(kDriverIniFile);
+    const std::u16string userIni = GetUserIniPath(ctx);
+    PushSettingsSnapshot(ctx);
+    bool made = true;
+    const int count = static_cast<int>(std::size(kShippedStamps));
+    for (int i = 0; i < count && made; ++i) {
+        SetFieldOptionValueById(ctx, kId_qdmWmKind, kTextStamp);
+        made = GetFieldOptionValueById(ctx, kId_qdmWmKind) == kTextStamp &&
+               SetText(ctx, kId_wdmWmCharName, kShippedStamps[i].name[0]) &&
+               SetText(ctx, kId_wdmWmChar, kShippedStamps[i].text[0]) && SetText(ctx, kId_wdmWmFontName, kStampFontFace);
+        if (made) SaveStamp(ctx, i);
+    }
+    std::vector<WCHAR> body(1 << 16);
+    for (int i = 0; i < count && made; ++i) {
+        WCHAR section[kEntrySectionLength];
+        FormatStampSection(section, i, ctx);
+        made = GetPrivateProfileSectionW(section, body.data(), static_cast<DWORD>(body.size()), userIni.c_str()) != 0;
+        for (size_t l = 0; l < kLanguageCount && made; ++l) {
+            const std::u16string target = u"Stamp" + Ascii(std::to_string(i)) + kLanguages[l];
+            made = WritePrivateProfileSectionW(target.c_str(), body.data(), driverIni.c_str()) &&
+                   Write(driverIni, target, GetFieldName(ctx, kId_wdmWmCharName), kShippedStamps[i].name[l]) &&
+                   Write(driverIni, target, GetFieldName(ctx, kId_wdmWmChar), kShippedStamps[i].text[l]);
+        }
+    }
+    PopSettingsSnapshot(ctx, TRUE);
+    if (!made) return Fail("the fixed stamps cannot be stored");
+    for (const char16_t* language : kLanguages) {
+        // The settings version tells the copy into a user INI that the lists are current.
+        if (!WriteSettingsFileHeader(driverIni.c_str(), nullptr, ctx, language, nullptr, TRUE) ||
+            !Write(driverIni, language, u"StampCount", Ascii(std::to_string(count))))
+            return Fail("the driver INI cannot be written");
+    }
+    return true;
+}
+
+bool MakeModelPresets(LineoModel model, const std::string& scratch) {
+    std::string unusable;
+    if (!PrepareMachineRoot(scratch, &unusable)) return Fail("cannot use " + scratch + ": " + unusable);
+    QvexSetMachineRoot(scratch);
+    CoreProcessAttach();
+    const std::u16string name = DriverName(model, Brand::Vorna);
+    HANDLE printer = nullptr;
+    if (!InstallLineoPrinter(model, Brand::Vorna, name, PrinterSetup::Plain) ||
+        !OpenPrinterW(name.c_str(), &printer, nullptr))
+        return Fail("cannot install a printer of model " + std::to_string(static_cast<int>(model)));
+    CreateDirectoryW(kMadeFolder, nullptr);
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+    bool made = ctx != nullptr;
+    for (const ShippedPreset& preset : kShippedPresets) made = made && MakePreset(model, preset, printer, ctx);
+    // The stamps are the same for every model: the last model's context stores them.
+    if (model == kModels[std::size(kModels) - 1]) made = made && MakeStamps(ctx);
+    if (ctx != nullptr) DisposeSettingsContext(ctx, kReleaseDestroy);
+    FlushContextCache(1);
+    ClosePrinter(printer);
+    CoreProcessDetach();
+    return made;
+}
+
+// The package lists every model's presets; each driver takes its own model's.
+bool MakePackage() {
+    const std::u16string package = Made(kPackageFile), driverIni = Made(kDriverIniFile);
+    for (const char16_t* language : kLanguages) {
+        int n = 0;
+        for (LineoModel model : kModels)
+            for (const ShippedPreset& preset : kShippedPresets)
+                if (!Write(package, language, u"Deficonfiles" + Ascii(std::to_string(++n)), PresetFile(model, preset)))
+                    return false;
+        if (!Write(package, language, u"NumDeficonfiles", Ascii(std::to_string(n))) ||
+            !Write(driverIni, language, u"DefaultQst", kPackageFile))
+            return false;
+    }
+    return true;
+}
+
+// Copies the made files out of the scratch root into `output`.
+bool CopyOut(const std::string& output) {
+    std::string made;
+    if (!QvexMapPath(kMadeFolder, &made)) return Fail("cannot find the made files");
+    std::error_code error;
+    std::filesystem::create_directories(output, error);
+    for (const auto& entry : std::filesystem::directory_iterator(made, error)) {
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(output) / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) return Fail("cannot copy " + entry.path().string());
+    }
+    return !error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qvexpresets <output folder>\n");
+        return 2;
+    }
+    const std::string output = argv[1];
+    const std::string scratch = output + ".machine";
+    // One scratch root holds every model's files: each model's printer is added to it.
+    std::error_code error;
+    std::filesystem::remove_all(scratch, error);
+    std::filesystem::remove_all(output, error);  // the installation must not ship an old package meanwhile
+    for (LineoModel model : kModels) {
+        if (!MakeModelPresets(model, scratch)) return 1;
+    }
+    if (!MakePackage() || !CopyOut(output)) return 1;
+    std::filesystem::remove_all(scratch, error);
+    return 0;
+}

@@ -133,6 +133,10 @@ TEST_F(ControlRefresh, CopiesAloneDoNotRepaintThePresetIcons) {
         WORD setting;
         bool repainted;
     } cases[] = {{kId_dmCopies, false}, {kId_dmOrientation, true}};
+    // A new printer starts on its default preset, which any change gives up (and that
+    // repaints the icons): start from no stored preset so that only the copies change.
+    SetFieldOptionValueById(ctx_, kId_qdmPresetNo, 118);
+    RefreshDialogControls(ctx_, Page(1001), 0);
     for (const auto& c : cases) {
         ValidateRect(icons, nullptr);
         MarkWritten(ctx_, c.setting);

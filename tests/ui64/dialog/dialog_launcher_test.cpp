@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "tests/support/dialog_engine_fixture.h"
 #include "tests/support/machine_fixture.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_launcher.h"
 
@@ -257,6 +258,8 @@ TEST_F(DialogLauncher, SavingANamedPresetChecksTheName) {
     for (const auto& c : cases) {
         const size_t before = QvexModalRunsOf(QvexModalKind::MessageBox).size();
         SetFieldOptionValueById(ctx_, kId_qdmPresetNo, 120);
+        // The page shows "Office" as a user would see it before saving.
+        RefreshDialogControls(ctx_, Page(1002), 0);
         SetFieldText(ctx_, name, c.name);
         QvexAnswerMessageBox(IDYES);
         SendMessageW(caller, WM_COMMAND, kCmdSaveNamedPreset, 0);

@@ -103,7 +103,9 @@ constexpr char16_t kDriverIniFile[] = u"RI6RO172.ini";
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string PresetFile(LineoModel model, const ShippedPreset& preset) {
-    return u"Q" + Ascii(std::to_string(static_cast<int>(model))) + Ascii(preset.suffix) + u".qsd";
+    char base[64];
+    std::snprintf(base, sizeof base, "Q%d%s.qsd", static_cast<int>(model), preset.suffix);
+    return Ascii(base);
 }
 
 std::u16string Made(const std::u16string& file) { return std::u16string(kMadeFolder) + u"\\" + file; }

@@ -421,7 +421,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2085, 5209}, {LineoModel::Lineo520, 1003, 2087, 5210},
         {LineoModel::Lineo520, 1003, 2941, 5215},
-        {LineoModel::Lineo410, 1010, 2517, 2540}, {LineoModel::Lineo520, 1010, 2517, 2540},
+        {LineoModel::Lineo410, 1004, 2894, 5213}, {LineoModel::Lineo410, 1010, 2517, 2540}, {LineoModel::Lineo520, 1010, 2517, 2540},
         {LineoModel::Lineo630, 1010, 2517, 2540},
     };
     for (const Lacking& l : lacking) {

@@ -37,6 +37,7 @@ constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
 constexpr WORD kKindPresetIcons = 50;
 constexpr WORD kKindLinkedNode = 23;
 constexpr WORD kKindTab = 104;
+constexpr WORD kKindRadio = 41;
 constexpr WORD kHelpButton = 9;
 constexpr DWORD kSheetPageFlags = 0x1 | 0x2;  // a page of the document or the device sheets
 
@@ -124,14 +125,25 @@ bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* di
 
 bool IsOptionListKind(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
 
-// A list bound to a setting whose item the model description lacks: unless a
-// feature module filled it, the model offers nothing to choose there.
+// A radio button of a stored setting (one of the settings record) whose item the
+// model lacks: the printer has only the setting's current value, so the button
+// shows it and cannot be chosen. Buttons of work values are left alone: their
+// dialogs' modules decide what they offer.
+bool IsRadioOfAStoredSetting(const DialogControlRow* control) {
+    const FieldDescriptor* field = GetControlBoundField(control);
+    return GetControlKind(control) == kKindRadio && field != nullptr && GetPackedArea(field->packed) == 1;
+}
+
+// A list or radio button bound to a setting whose item the model description
+// lacks: unless a feature module filled the list, the model offers nothing to
+// choose there.
 bool LacksItsItem(const SettingsContext* ctx, const DialogControlRow* control) {
     return ctx->modelImage != nullptr && GetControlItemNode(control) == 0 && GetControlBoundField(control) != nullptr &&
-           IsOptionListKind(GetControlKind(control));
+           (IsOptionListKind(GetControlKind(control)) || IsRadioOfAStoredSetting(control));
 }
 
 bool IsEmptyList(HWND window, WORD kind) {
+    if (kind == kKindRadio) return true;
     const bool combo = kind == 43 || kind == 48;
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
 }
@@ -141,13 +153,15 @@ void SetPresentGrey(DialogControlRow* control, bool greyed) {
 }
 
 // A list that offers nothing is greyed, and so is the label that names it (the
-// label row directly before it), rather than showing an empty box. Without an item
+// label row directly before it), rather than showing an empty box; so is a radio
+// button of a setting the model lacks. Without an item
 // node the rules never touch either state, so the refresh keeps what is set here.
 bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {
     if (!LacksItsItem(ctx, control)) return false;
     const bool empty = IsEmptyList(window, GetControlKind(control));
     SetPresentGrey(control, empty);
-    if (control == dialog->controls) return empty;
+    // A radio button carries its own words: the row before it is not its label.
+    if (control == dialog->controls || !IsOptionListKind(GetControlKind(control))) return empty;
     DialogControlRow* label = control - 1;
     if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0)
         return empty;

@@ -175,6 +175,15 @@ protected:
                                          bare ? nullptr : &GenericDialogProc, reinterpret_cast<LPARAM>(ctx_));
         if (window != nullptr) {
             windows_.push_back(window);
+            // A page is shown as a sheet shows it: without a caption bar of its own,
+            // in a frame titled with the page's caption.
+            if (!bare && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+                WCHAR caption[128] = {};
+                GetWindowTextW(window, caption, 128);
+                SetWindowTextW(Host(), caption);
+                SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
+                SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+            }
             // A page is a child of the host: the host grows to hold it whole.
             RECT rect{};
             GetWindowRect(window, &rect);
@@ -412,6 +421,8 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2085, 5209}, {LineoModel::Lineo520, 1003, 2087, 5210},
         {LineoModel::Lineo520, 1003, 2941, 5215},
+        {LineoModel::Lineo410, 1004, 2894, 5213}, {LineoModel::Lineo410, 1010, 2517, 2540}, {LineoModel::Lineo520, 1010, 2517, 2540},
+        {LineoModel::Lineo630, 1010, 2517, 2540},
     };
     for (const Lacking& l : lacking) {
         if (l.model != GetParam().model) continue;
@@ -431,6 +442,28 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         HWND next = GetWindow(control, GW_HWNDNEXT);
         EXPECT_FALSE(next != nullptr && GetWindowLongPtrW(next, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(row))
             << where << " has a note mark";
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// The quality page shows the print mode the settings hold, one button checked; no
+// printer has print modes of its own, so the buttons show it greyed.
+TEST_P(SheetControls, TheQualityPageShowsTheCurrentPrintModeGreyed) {
+    const WORD buttons[] = {2122, 2126, 2127, 2128, 2131, 3197};
+    const struct {
+        ULONGLONG mode;
+        WORD button;
+    } cases[] = {{0, 2122}, {1, 2126}, {3, 2128}, {17, 2131}, {20, 3197}};
+    for (const auto& c : cases) {
+        SetFieldValue(ctx_, kId_qdmPrintMacro, c.mode);
+        HWND window = Open(1006, false);
+        ASSERT_NE(window, nullptr);
+        for (WORD b : buttons) {
+            EXPECT_EQ(IsDlgButtonChecked(window, b), b == c.button ? BST_CHECKED : BST_UNCHECKED)
+                << "mode " << c.mode << ", button " << b;
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, b))) << "mode " << c.mode << ", button " << b;
+        }
         DestroyWindow(window);
         Pump();
     }

@@ -79,6 +79,46 @@ TEST_P(ShippedLists, ANewPrinterStartsOnItsDefaultPresetAndAShippedPresetSetsWha
     EXPECT_EQ(nupBack, 0u);
 }
 
+// The preset drop-downs of the basic, layout, finishing, covers and others pages:
+// each lists the presets, enabled, with the one in use shown; a preset chosen on one
+// page shows on every page, and a setting changed by hand gives the preset up on all
+// of them (no entry shown, the presets still listed).
+TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
+    const std::vector<std::u16string> shipped = {u"Default Settings", u"Two-sided", u"2 pages per sheet, two-sided"};
+    const INT lists[] = {2036, 2078, 2095, 2713, 2109};
+    struct Seen {
+        std::vector<std::u16string> entries;
+        std::u16string selected;
+        bool enabled = false;
+    };
+    std::vector<Seen> atStart, afterChoice, afterHandChange;
+    auto look = [&](HWND sheet, std::vector<Seen>* seen) {
+        for (INT id : lists) {
+            HWND page = ShowPageWithControl(sheet, id);
+            seen->push_back({Entries(page, id), SelectedComboText(page, id), IsWindowEnabled(GetDlgItem(page, id)) != 0});
+        }
+    };
+    Prompt([&](HWND sheet) {
+        look(sheet, &atStart);
+        ChooseComboText(ShowPageWithControl(sheet, 2095), 2095, shipped[1]);
+        look(sheet, &afterChoice);
+        TickCheckBox(ShowPageWithControl(sheet, 2088), 2088);  // a stamp on the layout page
+        look(sheet, &afterHandChange);
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(atStart.size(), std::size(lists));
+    ASSERT_EQ(afterChoice.size(), std::size(lists));
+    ASSERT_EQ(afterHandChange.size(), std::size(lists));
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        EXPECT_EQ(atStart[i].entries, shipped) << lists[i];
+        EXPECT_TRUE(atStart[i].enabled) << lists[i];
+        EXPECT_EQ(atStart[i].selected, shipped[0]) << lists[i];
+        EXPECT_EQ(afterChoice[i].selected, shipped[1]) << lists[i];
+        EXPECT_EQ(afterHandChange[i].entries, shipped) << lists[i];
+        EXPECT_EQ(afterHandChange[i].selected, u"") << lists[i];
+    }
+}
+
 TEST_P(ShippedLists, TheStampListOffersTheFixedStamps) {
     std::vector<std::u16string> stamps;
     Prompt([&](HWND sheet) {

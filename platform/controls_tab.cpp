@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/commctrl.h"
+#include "platform/gdi_internal.h"
 #include "platform/window_table.h"
 
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr INT kTabHeight = 20;
 constexpr INT kTabPadding = 12;
 constexpr INT kPaneBorder = 4;  // between the pane's edge and its display area
-constexpr INT kCharWidth = 6;  // the built-in font's advance, for tab widths
 
 struct Tab {
     std::u16string text;
@@ -28,7 +28,20 @@ struct TabState : ControlState {
     INT selected = -1;
 };
 
-INT TabWidth(const Tab& tab) { return kTabPadding + kCharWidth * static_cast<INT>(tab.text.size()); }
+// The widths of the tabs: each its text in the control's font, and the padding.
+std::vector<INT> TabWidths(HWND window, const TabState& state) {
+    std::vector<INT> widths;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
+    for (const Tab& tab : state.tabs) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, tab.text.c_str(), static_cast<INT>(tab.text.size()), &extent);
+        widths.push_back(kTabPadding + extent.cx);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return widths;
+}
 
 // Tabs that do not fit beside each other on the control's width wrap onto further
 // rows, each row stretched to the full width; the row of the selected tab lies next
@@ -40,8 +53,9 @@ struct TabLayout {
     INT rows = 1;
 };
 
-TabLayout LayOutTabs(const TabState& state, INT width) {
+TabLayout LayOutTabs(HWND window, const TabState& state, INT width) {
     TabLayout layout;
+    const std::vector<INT> widths = TabWidths(window, state);
     const size_t count = state.tabs.size();
     layout.row.assign(count, 0);
     layout.left.assign(count, 0);
@@ -49,7 +63,7 @@ TabLayout LayOutTabs(const TabState& state, INT width) {
     const INT room = std::max(width - 4, 1);
     INT x = 0, row = 0;
     for (size_t i = 0; i < count; ++i) {
-        const INT w = TabWidth(state.tabs[i]);
+        const INT w = widths[i];
         if (x > 0 && x + w > room) {
             ++row;
             x = 0;
@@ -88,7 +102,7 @@ INT ClientWidth(HWND window) {
 }
 
 RECT TabRect(HWND window, const TabState& state, INT index) {
-    const TabLayout layout = LayOutTabs(state, ClientWidth(window));
+    const TabLayout layout = LayOutTabs(window, state, ClientWidth(window));
     const INT selectedRow = state.selected >= 0 ? layout.row[static_cast<size_t>(state.selected)] : layout.rows - 1;
     // The selected row comes last (next to the display area), the others after it in turn.
     const INT shown = (layout.row[static_cast<size_t>(index)] - selectedRow - 1 + 2 * layout.rows) % layout.rows;
@@ -161,7 +175,7 @@ LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return index;
     }
     case TCM_GETITEMCOUNT: return count;
-    case TCM_GETROWCOUNT: return LayOutTabs(*state, ClientWidth(window)).rows;
+    case TCM_GETROWCOUNT: return LayOutTabs(window, *state, ClientWidth(window)).rows;
     case TCM_GETCURSEL: return state->selected;
     case TCM_SETCURSEL: {
         if (index < 0 || index >= count) return -1;
@@ -198,7 +212,7 @@ LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (rect == nullptr) return 0;
         INT sign = wParam ? -1 : 1;
         rect->left += sign * kPaneBorder;
-        rect->top += sign * (2 + LayOutTabs(*state, ClientWidth(window)).rows * kTabHeight + kPaneBorder);
+        rect->top += sign * (2 + LayOutTabs(window, *state, ClientWidth(window)).rows * kTabHeight + kPaneBorder);
         rect->right -= sign * kPaneBorder;
         rect->bottom -= sign * kPaneBorder;
         return 0;

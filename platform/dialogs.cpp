@@ -7,9 +7,11 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/builtin_font.h"
 #include "platform/dialog_internal.h"
+#include "platform/gdi_internal.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 #include "platform/unicode.h"
@@ -30,9 +32,8 @@ std::map<HWND, DialogState> dialogs;
 // The modal dialogs running, innermost last, with their threads.
 std::vector<std::pair<HWND, std::thread::id>> modalStack;
 
-// The system font's size in pixels and the dialog fonts' handles.
+// The system font's size in pixels.
 constexpr LONG kSystemFontHeight = 16;
-constexpr uintptr_t kFontHandleBase = 0x7E0000000;
 
 // Pixel height of a font of `points` at 96 dots per inch.
 LONG PixelHeight(WORD points) {
@@ -131,8 +132,14 @@ bool QvexDialogPreDispatch(MSG* message) {
     return top != nullptr && IsDialogMessageW(top, message);
 }
 
-HFONT QvexDialogFont(WORD pointSize) {
-    return reinterpret_cast<HFONT>(kFontHandleBase + pointSize);
+HFONT QvexDialogFont(WORD pointSize, LPCWSTR face) {
+    if (pointSize == 0) return nullptr;
+    LOGFONTW font{};
+    font.lfHeight = -PixelHeight(pointSize);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    if (face != nullptr) std::u16string_view(face).copy(font.lfFaceName, LF_FACESIZE - 1);
+    return QvexSharedFont(font);
 }
 
 void QvexSetClientSize(HWND window, INT width, INT height) {
@@ -209,10 +216,13 @@ HWND QvexCreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dial
         }
         controls.push_back(made);
     }
-    HFONT font = QvexDialogFont(points ? points : 0);
-    SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    for (HWND control : controls)
-        if (IsWindow(control)) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // A template with a font gives it to the dialog and to every control; without
+    // one, they all draw with the System font and WM_GETFONT answers null.
+    if (HFONT font = QvexDialogFont(points, dialogTemplate.fontFace.c_str())) {
+        SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        for (HWND control : controls)
+            if (IsWindow(control)) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     LRESULT focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dialog)) return nullptr;

@@ -107,9 +107,10 @@ INT MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style);
 // The dialog units of a font of `pointSize` (0: the system font), in pixels: the
 // average character width and the character height of the built-in font.
 void QvexDialogBaseUnits(WORD pointSize, LONG* x, LONG* y);
-// The dialog font handle for `pointSize` (the built-in font at that size); the
-// drawing area knows these handles.
-HFONT QvexDialogFont(WORD pointSize);
+// The font of a template's FONT line: `face` at `pointSize` points (96 dots per
+// inch), a font object of the drawing area that the system owns; null for 0 (no
+// FONT line: the System font).
+HFONT QvexDialogFont(WORD pointSize, LPCWSTR face);
 // Makes a dialog from a template already in memory (the property sheet uses it for
 // its own frame and its pages). `parent` is the owner of a popup or the parent of a
 // child template.

@@ -2,11 +2,13 @@
 // root, so every library and every process on the root sees the same families.
 // It starts with a default set; tests add and remove families. Every family still
 // draws with the built-in font, so its metrics are the built-in font's.
+// Also the stock fonts' records and the fonts the system owns for dialogs.
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/builtin_font.h"
 #include "platform/gdi_internal.h"
@@ -141,4 +143,70 @@ BOOL QvexRemoveFontFamily(LPCWSTR face) {
     size_t before = families.size();
     std::erase_if(families, [&](const Family& each) { return each.face == face; });
     return families.size() != before && Store(families);
+}
+
+// --- Stock fonts and the fonts the system owns -------------------------------------
+
+namespace {
+
+LOGFONTW FontRecord(LONG height, LONG weight, BYTE charSet, BYTE pitchAndFamily, std::u16string_view face) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfCharSet = charSet;
+    font.lfPitchAndFamily = pitchAndFamily;
+    face.copy(font.lfFaceName, LF_FACESIZE - 1);
+    return font;
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfPitchAndFamily == b.lfPitchAndFamily && std::u16string_view(a.lfFaceName) == std::u16string_view(b.lfFaceName);
+}
+
+// The fonts handed out by QvexSharedFont, each with the object its handle was given to.
+struct SharedFont {
+    LOGFONTW font;
+    HFONT handle;
+    std::shared_ptr<GdiObject> object;
+};
+std::vector<SharedFont> sharedFonts;
+
+}  // namespace
+
+std::shared_ptr<GdiObject> QvexMakeStockFont(INT index) {
+    LOGFONTW record;
+    switch (index) {
+    // The System font: bold, a 16-pixel cell; every new context and every window
+    // without a font of its own draw with it.
+    case SYSTEM_FONT: record = FontRecord(16, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, u"System"); break;
+    // The interface font: the 8-point shell dialog face, 11 pixels at 96 dots per inch.
+    case DEFAULT_GUI_FONT: record = FontRecord(-11, FW_NORMAL, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS, u"MS Shell Dlg"); break;
+    // The variable-pitch ANSI font: a 12-pixel cell.
+    case ANSI_VAR_FONT: record = FontRecord(12, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, u"MS Sans Serif"); break;
+    default: return nullptr;
+    }
+    auto font = std::make_shared<GdiFont>();
+    font->type = OBJ_FONT;
+    font->font = record;
+    return font;
+}
+
+HFONT QvexSharedFont(const LOGFONTW& font) {
+    std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    LOGFONTW wanted = font;
+    wanted.lfFaceName[LF_FACESIZE - 1] = 0;
+    // A reset of the drawing area forgets every handle; a font found no longer is made anew.
+    std::erase_if(sharedFonts, [](const SharedFont& each) { return QvexGdiFind(each.handle) != each.object; });
+    for (const SharedFont& each : sharedFonts)
+        if (SameFont(each.font, wanted)) return each.handle;
+    auto made = std::make_shared<GdiFont>();
+    made->type = OBJ_FONT;
+    made->stock = true;  // the system's: a caller's DeleteObject leaves it for the other windows using it
+    made->font = wanted;
+    auto handle = static_cast<HFONT>(QvexGdiAdd(made));
+    sharedFonts.push_back({wanted, handle, made});
+    return handle;
 }

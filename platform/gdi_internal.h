@@ -154,8 +154,13 @@ void QvexClipExclude(ClipRects* clip, const RECT& rect);
 LOGFONTW QvexDcFont(const GdiDc& dc);
 // The metrics of the built-in font drawing `font`.
 void QvexTextMetricsOf(const LOGFONTW& font, TEXTMETRICW* metrics);
-// The font of a window's WM_GETFONT, or the default GUI font.
+// The font of a window's WM_GETFONT, or the System font a window without one draws with.
 HFONT QvexWindowFont(HWND window);
+// A stock font's object (SYSTEM_FONT, DEFAULT_GUI_FONT, ANSI_VAR_FONT), or null (gdi_fonts.cpp).
+std::shared_ptr<GdiObject> QvexMakeStockFont(INT index);
+// The one font the system owns for `font`'s record, made on first use; every
+// dialog of one template font shares it, and DeleteObject leaves it.
+HFONT QvexSharedFont(const LOGFONTW& font);
 
 // The window bitmap of a top-level window (made or resized as needed), and the
 // offset of `window`'s client area (or whole window) within it.

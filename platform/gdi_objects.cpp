@@ -34,19 +34,6 @@ std::shared_ptr<GdiPen> Pen(INT style, INT width, COLORREF color) {
     return pen;
 }
 
-// The two fonts of the stock: the GUI font at the built-in font's design height
-// and the larger system font.
-std::shared_ptr<GdiFont> StockFont(LONG height) {
-    auto font = std::make_shared<GdiFont>();
-    font->type = OBJ_FONT;
-    font->font.lfHeight = -height;
-    font->font.lfWeight = FW_NORMAL;
-    font->font.lfCharSet = DEFAULT_CHARSET;
-    const char16_t face[] = u"Arial";
-    std::memcpy(font->font.lfFaceName, face, sizeof(face));
-    return font;
-}
-
 std::shared_ptr<GdiObject> MakeStock(INT index) {
     switch (index) {
     case WHITE_BRUSH: return SolidBrush(0xFFFFFF);
@@ -62,8 +49,9 @@ std::shared_ptr<GdiObject> MakeStock(INT index) {
     case WHITE_PEN: return Pen(PS_SOLID, 1, 0xFFFFFF);
     case BLACK_PEN: return Pen(PS_SOLID, 1, 0);
     case NULL_PEN: return Pen(PS_NULL, 1, 0);
-    case SYSTEM_FONT: return StockFont(16);
-    case DEFAULT_GUI_FONT: return StockFont(12);
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT:
+    case ANSI_VAR_FONT: return QvexMakeStockFont(index);
     case DEFAULT_PALETTE: return QvexMakeDefaultPalette();
     case kDefaultBitmap: {
         auto bitmap = QvexNewBitmap(1, 1, 1);

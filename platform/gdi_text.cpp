@@ -221,7 +221,7 @@ LOGFONTW QvexDcFont(const GdiDc& dc) {
 
 HFONT QvexWindowFont(HWND window) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    return font != nullptr && QvexGdiFind(font) ? font : GetStockObject(DEFAULT_GUI_FONT);
+    return font != nullptr && QvexGdiFindAs<GdiFont>(font) ? font : GetStockObject(SYSTEM_FONT);
 }
 
 namespace {

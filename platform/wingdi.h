@@ -185,6 +185,7 @@ inline constexpr INT HOLLOW_BRUSH = NULL_BRUSH;
 inline constexpr INT WHITE_PEN = 6;
 inline constexpr INT BLACK_PEN = 7;
 inline constexpr INT NULL_PEN = 8;
+inline constexpr INT ANSI_VAR_FONT = 12;
 inline constexpr INT SYSTEM_FONT = 13;
 inline constexpr INT DEFAULT_GUI_FONT = 17;
 
@@ -260,6 +261,8 @@ inline constexpr BYTE ANSI_CHARSET = 0;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 inline constexpr BYTE SHIFTJIS_CHARSET = 128;
 inline constexpr BYTE FIXED_PITCH = 1;
+inline constexpr BYTE VARIABLE_PITCH = 2;
+inline constexpr BYTE FF_SWISS = 0x20;
 inline constexpr BYTE FF_MODERN = 0x30;
 inline constexpr DWORD RASTER_FONTTYPE = 0x0001;
 inline constexpr DWORD DEVICE_FONTTYPE = 0x0002;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/menus.h"
+#include "platform/wingdi.h"
 #include "tests/platform/dialog_fixture.h"
 
 namespace {
@@ -111,6 +115,77 @@ TEST_F(Dialogs, DialogUnitsFollowTheBuiltInFont) {
     EXPECT_EQ(rect.right, 12);
     EXPECT_EQ(rect.bottom, 22);
     DestroyWindow(dialog);
+}
+
+// The ink of `text` drawn through `dc` at (0, 0): its rightmost and lowest pixels.
+POINT InkReach(HDC dc, const char16_t* text) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT area{0, 0, 200, 40};
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOutW(dc, 0, 0, text, static_cast<INT>(std::u16string(text).size()));
+    POINT reach{-1, -1};
+    for (INT y = 0; y < 40; ++y)
+        for (INT x = 0; x < 200; ++x)
+            if (GetPixel(dc, x, y) == RGB(0, 0, 0)) reach = {std::max<LONG>(reach.x, x), std::max<LONG>(reach.y, y)};
+    return reach;
+}
+
+// A template's font is a font object: the dialog and its controls share it, it
+// answers GetObject with the template's face and size, and a painter that selects
+// it measures and draws in it rather than in the context's System font.
+TEST_F(Dialogs, TheTemplateFontIsAFontThatPaintersDrawIn) {
+    HWND dialog = CreateDialogParamW(library_, MAKEINTRESOURCEW(100), nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetObjectType(font), OBJ_FONT);
+    LOGFONTW record{};
+    ASSERT_EQ(GetObjectW(font, sizeof(record), &record), static_cast<INT>(sizeof(LOGFONTW)));
+    EXPECT_EQ(record.lfHeight, -11) << "8 points at 96 dots per inch";
+    EXPECT_EQ(std::u16string(record.lfFaceName), u"MS Shell Dlg");
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 10, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+
+    HDC canvas = CreateCompatibleDC(nullptr);
+    HBITMAP surface = CreateBitmap(200, 40, 1, 32, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(canvas, surface);
+    const char16_t* label = u"Bypass tray:";
+    SIZE system{}, chosen{};
+    GetTextExtentPoint32W(canvas, label, 12, &system);
+    const POINT systemInk = InkReach(canvas, label);
+    HGDIOBJ oldFont = SelectObject(canvas, font);
+    EXPECT_EQ(oldFont, GetStockObject(SYSTEM_FONT)) << "a new context starts with the System font";
+    GetTextExtentPoint32W(canvas, label, 12, &chosen);
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(canvas, &metrics));
+    const POINT chosenInk = InkReach(canvas, label);
+    EXPECT_EQ(system.cx, 12 * 8);
+    EXPECT_EQ(system.cy, 16);
+    EXPECT_EQ(chosen.cx, 12 * 6);
+    EXPECT_EQ(chosen.cy, 11);
+    EXPECT_EQ(metrics.tmHeight, 11);
+    EXPECT_LT(chosenInk.x, chosen.cx);
+    EXPECT_LT(chosenInk.y, chosen.cy);
+    EXPECT_GE(systemInk.x, chosen.cx) << "the System font's ink reaches past the dialog font's extent";
+    SelectObject(canvas, oldFont);
+    SelectObject(canvas, oldBitmap);
+    DeleteObject(surface);
+    DeleteDC(canvas);
+
+    // The system owns the font: another dialog of the same template font shares it,
+    // and a caller's DeleteObject leaves it for the windows using it.
+    HWND second = CreateDialogParamW(library_, MAKEINTRESOURCEW(100), nullptr, nullptr, 0);
+    EXPECT_EQ(SendMessageW(second, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    DeleteObject(font);
+    EXPECT_EQ(GetObjectType(font), OBJ_FONT);
+    DestroyWindow(second);
+    DestroyWindow(dialog);
+    // A template without a FONT line leaves the font null: the System font.
+    HWND plain = CreateDialogParamW(library_, MAKEINTRESOURCEW(101), nullptr, nullptr, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(SendMessageW(plain, WM_GETFONT, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageW(plain, 10, WM_GETFONT, 0, 0), 0);
+    DestroyWindow(plain);
 }
 
 TEST_F(Dialogs, ModalDialogEndsWithTheRespondersClickOrWithOk) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/machine.h"
 #include "platform/wingdi.h"
 #include "tests/support/gdi_canvas.h"
@@ -192,7 +194,7 @@ TEST_F(GdiDrawTest, BuiltInFontGivesPredictableExtents) {
     struct {
         HGDIOBJ font;
         LONG cx, cy;
-    } cases[] = {{GetStockObject(DEFAULT_GUI_FONT), 5 * 6, 12}, {big, 5 * 12, 24}, {GetStockObject(SYSTEM_FONT), 5 * 8, 16}};
+    } cases[] = {{GetStockObject(DEFAULT_GUI_FONT), 5 * 6, 11}, {big, 5 * 12, 24}, {GetStockObject(SYSTEM_FONT), 5 * 8, 16}};
     for (const auto& c : cases) {
         SelectObject(canvas.dc, c.font);
         SIZE size;
@@ -211,6 +213,47 @@ TEST_F(GdiDrawTest, BuiltInFontGivesPredictableExtents) {
     DeleteObject(big);
 }
 
+// The stock fonts answer GetObject with their records, text drawn with them follows
+// those records, and deleting one leaves it as it was.
+TEST_F(GdiDrawTest, StockFontsAnswerTheirRecordsAndSurviveDeletion) {
+    struct {
+        INT index;
+        const char16_t* face;
+        LONG height, weight, cellHeight, advance;
+    } cases[] = {
+        {SYSTEM_FONT, u"System", 16, FW_BOLD, 16, 8},
+        {DEFAULT_GUI_FONT, u"MS Shell Dlg", -11, FW_NORMAL, 11, 6},
+        {ANSI_VAR_FONT, u"MS Sans Serif", 12, FW_NORMAL, 12, 6},
+    };
+    Canvas canvas(100, 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        HGDIOBJ stock = GetStockObject(c.index);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_EQ(GetStockObject(c.index), stock) << "one object for each index";
+        EXPECT_EQ(GetObjectType(stock), OBJ_FONT);
+        EXPECT_EQ(GetObjectW(stock, 0, nullptr), static_cast<INT>(sizeof(LOGFONTW)));
+        LOGFONTW record{};
+        ASSERT_EQ(GetObjectW(stock, sizeof(record), &record), static_cast<INT>(sizeof(LOGFONTW)));
+        EXPECT_EQ(std::u16string(record.lfFaceName), c.face);
+        EXPECT_EQ(record.lfHeight, c.height);
+        EXPECT_EQ(record.lfWeight, c.weight);
+        EXPECT_EQ(record.lfItalic, 0);
+
+        SelectObject(canvas.dc, stock);
+        TEXTMETRICW metrics{};
+        ASSERT_TRUE(GetTextMetricsW(canvas.dc, &metrics));
+        EXPECT_EQ(metrics.tmHeight, c.cellHeight);
+        EXPECT_EQ(metrics.tmWeight, c.weight);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc, u"Tray", 4, &size));
+        EXPECT_EQ(size.cx, 4 * c.advance);
+        EXPECT_TRUE(DeleteObject(stock));
+        EXPECT_EQ(GetObjectType(stock), OBJ_FONT) << "a stock font outlives DeleteObject";
+    }
+    SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+}
+
 // The columns of row band [top, bottom) that hold a non-white pixel, as [first, last].
 std::pair<INT, INT> InkColumns(HDC dc, INT width, INT top, INT bottom) {
     INT first = -1, last = -1;
@@ -226,7 +269,10 @@ std::pair<INT, INT> InkColumns(HDC dc, INT width, INT top, INT bottom) {
 TEST_F(GdiDrawTest, DrawTextCentresBreaksWordsAndEndsWithEllipsis) {
     Canvas canvas(120, 80);
     HDC dc = canvas.dc;
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));  // cells of 6 x 12
+    LOGFONTW design{};
+    design.lfHeight = -12;  // cells of 6 x 12
+    HFONT font = CreateFontIndirectW(&design);
+    SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
 
     RECT line{0, 0, 120, 12};
@@ -248,6 +294,8 @@ TEST_F(GdiDrawTest, DrawTextCentresBreaksWordsAndEndsWithEllipsis) {
     EXPECT_EQ(calc.right, 36) << "three letters and the three dots";
     EXPECT_EQ(DrawTextW(dc, u"A&&B &x", -1, &calc, DT_CALCRECT | DT_SINGLELINE), 12);
     EXPECT_EQ(calc.right, 5 * 6) << "\"&&\" is one \"&\", \"&x\" one underlined x";
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
 }
 
 TEST_F(GdiDrawTest, ExtTextOutOpaqueFillsOnlyInsideTheClip) {

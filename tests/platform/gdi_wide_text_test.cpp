@@ -54,6 +54,12 @@ TEST(BuiltinWideFont, TheJapaneseFacesCharactersAreTwoCellGlyphsNotBoxes) {
 
 TEST_F(GdiWideTextTest, ExtentsWidthsAndDrawnTextGiveWideCharactersTwoCells) {
     Canvas canvas(120, 40);
+    // A face of normal weight, so that the drawn pixels are the glyph's own.
+    LOGFONTW face{};
+    face.lfHeight = -16;
+    face.lfWeight = FW_NORMAL;
+    HFONT font = CreateFontIndirectW(&face);
+    SelectObject(canvas.dc, font);
     SIZE extent{};
     ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc, kJapaneseFace.c_str(), static_cast<INT>(kJapaneseFace.size()),
                                       &extent));
@@ -87,6 +93,8 @@ TEST_F(GdiWideTextTest, ExtentsWidthsAndDrawnTextGiveWideCharactersTwoCells) {
     for (LONG y = 0; y < letter.height; ++y)
         for (LONG x = 0; x < letter.width; ++x) letterInk += GetPixel(canvas.dc, glyph.width + x, y) == RGB(0, 0, 0);
     EXPECT_GT(letterInk, 0) << "the letter after the wide character";
+    SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ui64/controls/tray_labels.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/settings/companion_tables.h"
@@ -76,12 +77,22 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
     }
     SIZE line{};
     MeasureText(dc, nullptr, &line);
+    const bool wordsOnly = style == kValueOnly || FindControlById(ctx, page, kPaperList) == nullptr;
     const LONG top = (client.bottom - line.cy) / 2;
-    RECT box{0, top, client.right, top + line.cy};
-    DrawTextW(dc, value, -1, &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    LONG x = TextWidth(dc, value);
+    if (wordsOnly && client.bottom >= 2 * line.cy) {
+        // Nothing follows the words and the label has room for more lines: they
+        // wrap as in the static label this one is drawn over, the block centred.
+        RECT block = client;
+        const int height = DrawTextW(dc, value, -1, &block, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        RECT box{0, std::max<LONG>((client.bottom - height) / 2, 0), client.right, client.bottom};
+        DrawTextW(dc, value, -1, &box, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    } else {
+        RECT box{0, top, client.right, top + line.cy};
+        DrawTextW(dc, value, -1, &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
 
-    if (style != kValueOnly && FindControlById(ctx, page, kPaperList) != nullptr) {
+    if (!wordsOnly) {
+        LONG x = TextWidth(dc, value);
         const bool oriented = HasOrientation(tray);
         WCHAR media[kTextChars + 1] = {};
         if (oriented && style != kNoMedia) {

@@ -420,6 +420,51 @@ TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveTh
     label->controlId = 5202;
 }
 
+// The cover's tray labels draw in the dialog's font, not the context's System font:
+// the one-line label keeps its words within one line of that font, and the label two
+// lines high wraps its words rather than cutting them at its right edge.
+TEST_F(ControlPainting, ATrayLabelDrawsInTheDialogFontAndWrapsWhereItHasRoom) {
+    HWND page = OpenPage(1030);
+    ASSERT_NE(page, nullptr);
+    TEXTMETRICW font{};
+    {
+        Canvas probe(4, 4);
+        SelectObject(probe.dc, reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(probe.dc, &font);
+        SelectObject(probe.dc, GetStockObject(SYSTEM_FONT));
+    }
+    ASSERT_EQ(font.tmHeight, 11);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    struct {
+        WORD controlId;
+        int lines;
+    } cases[] = {{2463, 1}, {2462, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controlId);
+        DialogControlRow* label = Control(1030, c.controlId);
+        ASSERT_NE(label, nullptr);
+        RECT client{};
+        GetClientRect(GetControlWindow(label), &client);
+        Canvas canvas(client.right, client.bottom);
+        PaintInto(canvas);
+        EXPECT_EQ(PaintTrayLabelControl(ctx_, Page(1030), label, WM_PAINT), 1);
+        StopPainting();
+        LONG top = -1, bottom = -1;
+        for (LONG y = 0; y < client.bottom; ++y)
+            for (LONG x = 0; x < client.right; ++x)
+                if (GetPixel(canvas.dc, x, y) != face) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << "nothing drawn";
+        EXPECT_GT(bottom - top + 1, (c.lines - 1) * font.tmHeight);
+        EXPECT_LE(bottom - top + 1, c.lines * font.tmHeight);
+        EXPECT_LT(RightmostInk(canvas.dc, client.right, client.bottom, face), client.right - font.tmAveCharWidth)
+            << "the last word reaches the edge: cut";
+        EXPECT_TRUE(QvexSaveBitmapPng(canvas.bitmap, Artefact(c.lines == 1 ? "cover-label" : "cover-label-wrapped")));
+    }
+}
+
 TEST_F(ControlPainting, ThePageIsKeptAsAPicture) {
     HWND page = OpenPage(1038);
     ASSERT_NE(page, nullptr);

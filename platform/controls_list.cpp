@@ -149,11 +149,12 @@ LRESULT CommonListMessage(ListState* state, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height) {
-    HWND parent = GetParent(window);
-    if (parent == nullptr) return height;
+UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height, UINT* width) {
     RECT client;
     GetClientRect(window, &client);
+    if (width != nullptr) *width = static_cast<UINT>(client.right);
+    HWND parent = GetParent(window);
+    if (parent == nullptr) return height;
     MEASUREITEMSTRUCT measure{};
     measure.CtlType = type;
     measure.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
@@ -161,6 +162,7 @@ UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height) {
     measure.itemWidth = static_cast<UINT>(client.right);
     measure.itemHeight = height;
     SendMessageW(parent, WM_MEASUREITEM, static_cast<WPARAM>(measure.CtlID), reinterpret_cast<LPARAM>(&measure));
+    if (width != nullptr && measure.itemWidth > 0) *width = measure.itemWidth;
     return measure.itemHeight > 0 ? measure.itemHeight : height;
 }
 
@@ -231,6 +233,42 @@ void ShowItem(HWND window, ListBoxState* state, INT index) {
     }
     if (index < state->top) state->top = index;
     else if (index >= state->top + visible) state->top = index - visible + 1;
+}
+
+// Scrolls as a scroll bar of the list asks (WM_VSCROLL, or WM_HSCROLL of a
+// multi-column list, which scrolls by whole columns); the selection stays.
+void ScrollList(HWND window, ListBoxState* state, bool horizontal, WPARAM request) {
+    const bool columns = (StyleOf(window) & LBS_MULTICOLUMN) != 0;
+    if (horizontal != columns) return;
+    const INT count = static_cast<INT>(state->entries.size());
+    const INT rows = RowsPerColumn(window, *state);
+    INT step = 1, visible = rows;
+    if (columns) {
+        RECT client;
+        GetClientRect(window, &client);
+        const INT width = state->columnWidth ? static_cast<INT>(state->columnWidth) : std::max<INT>(client.right, 1);
+        step = rows;
+        visible = rows * std::max<INT>(1, client.right / width);
+    }
+    INT top = state->top;
+    switch (LOWORD(request)) {
+    case SB_LINEUP: top -= step; break;
+    case SB_LINEDOWN: top += step; break;
+    case SB_PAGEUP: top -= visible; break;
+    case SB_PAGEDOWN: top += visible; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: top = static_cast<INT>(HIWORD(request)) * step; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = count; break;
+    default: return;
+    }
+    // The last page shows as many entries as fit; a column list starts a column.
+    top = std::clamp(top, 0, std::max(count - visible, 0));
+    if (columns && top % step != 0) top += step - top % step;
+    if (top != state->top) {
+        state->top = top;
+        InvalidateRect(window, nullptr, TRUE);
+    }
 }
 
 void NotifyList(HWND window, WORD code) {
@@ -314,8 +352,14 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         if (StyleOf(window) & LBS_OWNERDRAWFIXED) {
-            UINT height = QvexMeasureItem(window, ODT_LISTBOX, 0, kDefaultItemHeight);
-            if ((state = QvexControlState<ListBoxState>(window)) != nullptr) state->itemHeight = height;
+            UINT width = 0;
+            UINT height = QvexMeasureItem(window, ODT_LISTBOX, 0, kDefaultItemHeight, &width);
+            if ((state = QvexControlState<ListBoxState>(window)) != nullptr) {
+                state->itemHeight = height;
+                // A multi-column list's columns are as wide as the owner measured
+                // its items, as Windows takes them.
+                if (StyleOf(window) & LBS_MULTICOLUMN) state->columnWidth = width;
+            }
         }
         return 0;
     case LB_SETCURSEL:
@@ -383,6 +427,8 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL: ScrollList(window, state, message == WM_HSCROLL, wParam); return 0;
     case WM_CAPTURECHANGED:
         if (state->tracking && reinterpret_cast<HWND>(lParam) != window) {
             state->tracking = false;
@@ -393,9 +439,13 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         INT count = static_cast<INT>(state->entries.size());
         INT index = state->selected;
         INT page = RowsPerColumn(window, *state);
+        // Left and right step a column in a multi-column list, a row in any other.
+        const INT across = (StyleOf(window) & LBS_MULTICOLUMN) ? page : 1;
         switch (wParam) {
         case VK_UP: index = index < 0 ? 0 : index - 1; break;
         case VK_DOWN: index = index + 1; break;
+        case VK_LEFT: index = index < 0 ? 0 : std::max(index - across, 0); break;
+        case VK_RIGHT: index = index + across; break;
         case VK_HOME: index = 0; break;
         case VK_END: index = count - 1; break;
         case VK_PRIOR: index = std::max(index - page, 0); break;

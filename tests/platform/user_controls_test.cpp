@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/heap.h"
+#include "platform/wingdi.h"
 #include "tests/platform/user_fixture.h"
 
 namespace {
@@ -218,6 +219,43 @@ TEST_F(UserControls, AMultiColumnListStepsAndScrollsByColumns) {
     SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);  // no rows to scroll in a column list
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 2);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 9);
+}
+
+// A list whose entries do not all fit shows its scroll bar in its frame, with a
+// thumb; presses on the bar's arrow and track scroll it, as Windows' own list does.
+TEST_F(UserControls, AListsScrollBarShowsItsThumbAndScrollsOnAPress) {
+    HWND dialog = MakeDialog();
+    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 8, {10, 10, 110, 90});
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
+    for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    RECT rect;
+    GetWindowRect(list, &rect);  // three rows of 20 in view; the bar is 17 wide inside the border
+    const INT x = rect.right - 9;
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELPARAM(x, rect.top + 20)), HTVSCROLL);
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELPARAM(rect.left + 20, rect.top + 20)), HTCLIENT);
+
+    HBITMAP picture = QvexRenderWindow(list);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), track = GetSysColor(COLOR_SCROLLBAR);
+    EXPECT_EQ(GetPixel(dc, rect.right - rect.left - 9, 24), face);   // the thumb at the top of the track
+    EXPECT_EQ(GetPixel(dc, rect.right - rect.left - 9, 45), track);  // the track below it
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+
+    struct Press {
+        INT y;
+        LRESULT top;
+    } presses[] = {{rect.bottom - 5, 1}, {rect.bottom - 5, 2}, {rect.top + 46, 5}, {rect.top + 4, 4}};
+    for (const Press& p : presses) {
+        QvexQueueMouse(QvexInputKind::LeftDown, x, p.y);
+        QvexQueueMouse(QvexInputKind::LeftUp, x, p.y);
+        QvexAdvanceClock(0);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), p.top) << p.y;
+    }
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);  // scrolling selects nothing
 }
 
 TEST_F(UserControls, AComboNotifiesOnlyForTheUsersChoice) {

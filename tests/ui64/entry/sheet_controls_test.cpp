@@ -622,38 +622,47 @@ TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
     EXPECT_GE(std::max(first, turned) - std::min(first, turned), 5) << first << " / " << turned;
 }
 
-// The Presets page's icon list: every shipped preset as a cell of its picture over
-// its name, side by side, the current one selected, each reachable by the arrows.
-TEST_P(SheetControls, ThePresetListShowsEveryPresetAsAPictureOverItsName) {
-    HWND window = Open(1001, false);
-    ASSERT_NE(window, nullptr);
-    HWND list = GetDlgItem(window, 2001);
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 107);
-    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), static_cast<LRESULT>(GetFieldOptionValueById(ctx_, kId_qdmPresetNo)) - 119);
-    const RECT first = ListItem(list, 0), second = ListItem(list, 1);
-    EXPECT_EQ(first.right - first.left, 108);
-    EXPECT_EQ(second.left, first.right);  // side by side, not one tall row each
-    EXPECT_EQ(second.top, first.top);
-    {
+// The preset icon lists (the Presets page's and the maintenance dialog's): every
+// shipped preset as a cell of its picture over its name, side by side, the current
+// one selected; on the Presets page each is reached by the arrows and stays chosen.
+TEST_P(SheetControls, ThePresetListsShowEveryPresetAsAPictureOverItsName) {
+    const WORD lists[][2] = {{1007, 2139}, {1001, 2001}};
+    for (const auto& [dialog, id] : lists) {
+        const std::string where = std::to_string(dialog) + "/" + std::to_string(id);
+        HWND window = Open(dialog, false);
+        ASSERT_NE(window, nullptr) << where;
+        HWND list = GetDlgItem(window, id);
+        ASSERT_NE(list, nullptr) << where;
+        ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << where;
+        EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 107) << where;
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0),
+                  static_cast<LRESULT>(GetFieldOptionValueById(ctx_, kId_qdmPresetNo)) - 119) << where;
+        const RECT first = ListItem(list, 0), second = ListItem(list, 1);
+        EXPECT_EQ(first.right - first.left, 108) << where;
+        EXPECT_EQ(second.left, first.right) << where << ": not side by side";
+        EXPECT_EQ(second.top, first.top) << where;
         ControlPicture picture(list);
         const COLORREF ground = GetSysColor(COLOR_HIGHLIGHT);
         const RECT above{first.left, first.top, first.right, first.bottom - 20};
-        EXPECT_GT(picture.Others(above, ground), 300) << "the preset has no picture";
+        EXPECT_GT(picture.Others(above, ground), 300) << where << ": the preset has no picture";
         EXPECT_GT(picture.Count(RECT{first.left, first.bottom - 18, first.right, first.bottom},
-                                GetSysColor(COLOR_HIGHLIGHTTEXT)), 20) << "the preset has no name";
-    }
-    RECT client{};
-    GetClientRect(list, &client);
-    SetFocus(list);
-    for (int index = 1; index < 3; ++index) {
-        QvexPressKey(VK_RIGHT);
-        Pump();
-        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), index);
-        EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 119u + index) << "the chosen preset was given up";
-        const RECT item = ListItem(list, index);
-        EXPECT_TRUE(item.left >= 0 && item.right <= client.right) << "preset " << index << " is out of view";
+                                GetSysColor(COLOR_HIGHLIGHTTEXT)), 20) << where << ": the preset has no name";
+        if (dialog != 1001) {
+            DestroyWindow(window);
+            Pump();
+            continue;
+        }
+        RECT client{};
+        GetClientRect(list, &client);
+        SetFocus(list);
+        for (int index = 1; index < 3; ++index) {
+            QvexPressKey(VK_RIGHT);
+            Pump();
+            EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), index);
+            EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 119u + index) << "the chosen preset was given up";
+            const RECT item = ListItem(list, index);
+            EXPECT_TRUE(item.left >= 0 && item.right <= client.right) << "preset " << index << " is out of view";
+        }
     }
 }
 

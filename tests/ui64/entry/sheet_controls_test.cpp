@@ -190,6 +190,13 @@ protected:
         return window;
     }
 
+    // Control `id` of dialog `dialog` as the engine opens the dialog; null when either
+    // is missing.
+    HWND OpenControl(WORD dialog, WORD id) {
+        HWND window = Open(dialog, false);
+        return window != nullptr ? GetDlgItem(window, id) : nullptr;
+    }
+
     HANDLE printer_ = nullptr;
     SettingsContext* ctx_ = nullptr;
     FeatureModule rows_[kFeatureModuleCount] = {};
@@ -443,9 +450,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
 // The service engineers' list of hidden functions: a named row for each of the 96
 // functions, and a click on a row switches the function the row names.
 TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt) {
-    HWND window = Open(1065, false);
-    ASSERT_NE(window, nullptr);
-    HWND list = GetDlgItem(window, 2817);
+    HWND list = OpenControl(1065, 2817);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
     struct Row {
@@ -538,9 +543,7 @@ TEST_P(SheetControls, TheServiceListDrawsABoxTickedForEveryFunctionThatIsOn) {
     SetFieldValue(ctx_, kId_qdmHiddenFunc0, 1);
     SetFieldValue(ctx_, kId_qdmHiddenFunc1, 0);
     SetFieldValue(ctx_, kId_qdmHiddenFunc2, 1);
-    HWND window = Open(1065, false);
-    ASSERT_NE(window, nullptr);
-    HWND list = GetDlgItem(window, 2817);
+    HWND list = OpenControl(1065, 2817);
     ASSERT_NE(list, nullptr);
     const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
     EXPECT_GE(height, 14);
@@ -559,9 +562,7 @@ TEST_P(SheetControls, TheServiceListDrawsABoxTickedForEveryFunctionThatIsOn) {
 // The optional units of the device options page: a box per unit, ticked for the
 // installed ones; a click on a unit ticks or unticks its box.
 TEST_P(SheetControls, TheOptionalUnitsShowATickedBoxForEachInstalledUnit) {
-    HWND window = Open(1011, false);
-    ASSERT_NE(window, nullptr);
-    HWND list = GetDlgItem(window, 2164);
+    HWND list = OpenControl(1011, 2164);
     ASSERT_NE(list, nullptr);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     ASSERT_GT(count, 0);
@@ -592,10 +593,9 @@ TEST_P(SheetControls, TheOptionalUnitsShowATickedBoxForEachInstalledUnit) {
 // The tray list's orientation column shows a sheet lying as it is loaded, on the
 // row's own colour: upright for one feed edge, on its side for the other.
 TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
-    HWND window = Open(1011, false);
-    ASSERT_NE(window, nullptr);
-    HWND list = GetDlgItem(window, 2166);
+    HWND list = OpenControl(1011, 2166);
     ASSERT_NE(list, nullptr);
+    HWND window = GetParent(list);
     ASSERT_GT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
     LONG left = 0;
     for (int column = 0; column < 2; ++column) left += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
@@ -629,9 +629,7 @@ TEST_P(SheetControls, ThePresetListsShowEveryPresetAsAPictureOverItsName) {
     const WORD lists[][2] = {{1007, 2139}, {1001, 2001}};
     for (const auto& [dialog, id] : lists) {
         const std::string where = std::to_string(dialog) + "/" + std::to_string(id);
-        HWND window = Open(dialog, false);
-        ASSERT_NE(window, nullptr) << where;
-        HWND list = GetDlgItem(window, id);
+        HWND list = OpenControl(dialog, id);
         ASSERT_NE(list, nullptr) << where;
         ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << where;
         EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 107) << where;
@@ -648,7 +646,7 @@ TEST_P(SheetControls, ThePresetListsShowEveryPresetAsAPictureOverItsName) {
         EXPECT_GT(picture.Count(RECT{first.left, first.bottom - 18, first.right, first.bottom},
                                 GetSysColor(COLOR_HIGHLIGHTTEXT)), 20) << where << ": the preset has no name";
         if (dialog != 1001) {
-            DestroyWindow(window);
+            DestroyWindow(GetParent(list));
             Pump();
             continue;
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls_paint.h"
 #include "platform/unicode.h"
 #include "platform/window_table.h"
 
@@ -149,11 +150,12 @@ LRESULT CommonListMessage(ListState* state, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height) {
-    HWND parent = GetParent(window);
-    if (parent == nullptr) return height;
+UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height, UINT* width) {
     RECT client;
     GetClientRect(window, &client);
+    if (width != nullptr) *width = static_cast<UINT>(client.right);
+    HWND parent = GetParent(window);
+    if (parent == nullptr) return height;
     MEASUREITEMSTRUCT measure{};
     measure.CtlType = type;
     measure.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
@@ -161,6 +163,7 @@ UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height) {
     measure.itemWidth = static_cast<UINT>(client.right);
     measure.itemHeight = height;
     SendMessageW(parent, WM_MEASUREITEM, static_cast<WPARAM>(measure.CtlID), reinterpret_cast<LPARAM>(&measure));
+    if (width != nullptr && measure.itemWidth > 0) *width = measure.itemWidth;
     return measure.itemHeight > 0 ? measure.itemHeight : height;
 }
 
@@ -231,6 +234,84 @@ void ShowItem(HWND window, ListBoxState* state, INT index) {
     }
     if (index < state->top) state->top = index;
     else if (index >= state->top + visible) state->top = index - visible + 1;
+}
+
+// Scrolls as a scroll bar of the list asks (WM_VSCROLL, or WM_HSCROLL of a
+// multi-column list, which scrolls by whole columns); the selection stays.
+void ScrollList(HWND window, ListBoxState* state, bool horizontal, WPARAM request) {
+    const bool columns = (StyleOf(window) & LBS_MULTICOLUMN) != 0;
+    if (horizontal != columns) return;
+    const INT count = static_cast<INT>(state->entries.size());
+    const INT rows = RowsPerColumn(window, *state);
+    INT step = 1, visible = rows;
+    if (columns) {
+        RECT client;
+        GetClientRect(window, &client);
+        const INT width = state->columnWidth ? static_cast<INT>(state->columnWidth) : std::max<INT>(client.right, 1);
+        step = rows;
+        visible = rows * std::max<INT>(1, client.right / width);
+    }
+    INT top = state->top;
+    switch (LOWORD(request)) {
+    case SB_LINEUP: top -= step; break;
+    case SB_LINEDOWN: top += step; break;
+    case SB_PAGEUP: top -= visible; break;
+    case SB_PAGEDOWN: top += visible; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: top = static_cast<INT>(HIWORD(request)) * step; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = count; break;
+    default: return;
+    }
+    // The last page shows as many entries as fit; a column list starts a column.
+    top = std::clamp(top, 0, std::max(count - visible, 0));
+    if (columns && top % step != 0) top += step - top % step;
+    if (top != state->top) {
+        state->top = top;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+// The list's standard scroll bar in its window's frame: the vertical one, or the
+// horizontal one of a multi-column list, with a thumb sized to what is in view while
+// some entries are out of view. The area is in window coordinates.
+struct ListBar {
+    bool vertical = true;
+    RECT area{};
+    INT arrow = 0, thumbStart = 0, thumb = 0;
+};
+
+bool FindListBar(HWND window, const ListBoxState& state, ListBar* bar) {
+    const bool columns = (StyleOf(window) & LBS_MULTICOLUMN) != 0;
+    bar->vertical = !columns;
+    if ((StyleOf(window) & (columns ? WS_HSCROLL : WS_VSCROLL)) == 0) return false;
+    RECT whole, client;
+    GetWindowRect(window, &whole);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const INT x = origin.x - whole.left, y = origin.y - whole.top;
+    const INT size = GetSystemMetrics(columns ? SM_CYHSCROLL : SM_CXVSCROLL);
+    bar->area = columns ? RECT{x, y + client.bottom, x + client.right, y + client.bottom + size}
+                        : RECT{x + client.right, y, x + client.right + size, y + client.bottom};
+    const INT length = columns ? client.right : client.bottom;
+    bar->arrow = std::min(size, length / 2);
+    // What scrolls: rows, or the columns of a multi-column list.
+    const INT rows = RowsPerColumn(window, state), entries = static_cast<INT>(state.entries.size());
+    INT count = entries, visible = rows, top = state.top;
+    if (columns) {
+        const INT width = state.columnWidth ? static_cast<INT>(state.columnWidth) : std::max<INT>(client.right, 1);
+        count = (entries + rows - 1) / rows;
+        visible = std::max<INT>(1, client.right / width);
+        top = state.top / rows;
+    }
+    const INT track = length - 2 * bar->arrow;
+    bar->thumb = 0;
+    if (count > visible && track >= 8) {
+        bar->thumb = std::max<INT>(8, track * visible / count);
+        bar->thumbStart = bar->arrow + (track - bar->thumb) * std::clamp(top, 0, count - visible) / (count - visible);
+    }
+    return true;
 }
 
 void NotifyList(HWND window, WORD code) {
@@ -314,8 +395,14 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         if (StyleOf(window) & LBS_OWNERDRAWFIXED) {
-            UINT height = QvexMeasureItem(window, ODT_LISTBOX, 0, kDefaultItemHeight);
-            if ((state = QvexControlState<ListBoxState>(window)) != nullptr) state->itemHeight = height;
+            UINT width = 0;
+            UINT height = QvexMeasureItem(window, ODT_LISTBOX, 0, kDefaultItemHeight, &width);
+            if ((state = QvexControlState<ListBoxState>(window)) != nullptr) {
+                state->itemHeight = height;
+                // A multi-column list's columns are as wide as the owner measured
+                // its items, as Windows takes them.
+                if (StyleOf(window) & LBS_MULTICOLUMN) state->columnWidth = width;
+            }
         }
         return 0;
     case LB_SETCURSEL:
@@ -383,6 +470,45 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL: ScrollList(window, state, message == WM_HSCROLL, wParam); return 0;
+    case WM_NCPAINT: {
+        DefWindowProcW(window, message, wParam, lParam);
+        ListBar bar;
+        if (!FindListBar(window, *state, &bar)) return 0;
+        HDC dc = GetWindowDC(window);
+        QvexDrawScrollBar(dc, bar.area, GetSysColorBrush(COLOR_SCROLLBAR), bar.vertical, bar.arrow, bar.thumbStart,
+                          bar.thumb, bar.thumb > 0 && IsWindowEnabled(window));
+        ReleaseDC(window, dc);
+        return 0;
+    }
+    case WM_NCHITTEST: {
+        ListBar bar;
+        RECT whole;
+        GetWindowRect(window, &whole);
+        POINT at{GET_X_LPARAM(lParam) - whole.left, GET_Y_LPARAM(lParam) - whole.top};
+        if (FindListBar(window, *state, &bar) && PtInRect(&bar.area, at)) return bar.vertical ? HTVSCROLL : HTHSCROLL;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    case WM_NCLBUTTONDOWN: {
+        // A press on the bar: an arrow scrolls a line (a column), the track beside
+        // the thumb a page.
+        ListBar bar;
+        if ((wParam != HTVSCROLL && wParam != HTHSCROLL) || !FindListBar(window, *state, &bar) || bar.thumb == 0)
+            return 0;
+        RECT whole;
+        GetWindowRect(window, &whole);
+        const INT along = bar.vertical ? GET_Y_LPARAM(lParam) - whole.top - bar.area.top
+                                       : GET_X_LPARAM(lParam) - whole.left - bar.area.left;
+        const INT length = bar.vertical ? bar.area.bottom - bar.area.top : bar.area.right - bar.area.left;
+        UINT request = SB_ENDSCROLL;
+        if (along < bar.arrow) request = SB_LINEUP;
+        else if (along >= length - bar.arrow) request = SB_LINEDOWN;
+        else if (along < bar.thumbStart) request = SB_PAGEUP;
+        else if (along >= bar.thumbStart + bar.thumb) request = SB_PAGEDOWN;
+        if (request != SB_ENDSCROLL) SendMessageW(window, bar.vertical ? WM_VSCROLL : WM_HSCROLL, request, 0);
+        return 0;
+    }
     case WM_CAPTURECHANGED:
         if (state->tracking && reinterpret_cast<HWND>(lParam) != window) {
             state->tracking = false;
@@ -393,9 +519,13 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         INT count = static_cast<INT>(state->entries.size());
         INT index = state->selected;
         INT page = RowsPerColumn(window, *state);
+        // Left and right step a column in a multi-column list, a row in any other.
+        const INT across = (StyleOf(window) & LBS_MULTICOLUMN) ? page : 1;
         switch (wParam) {
         case VK_UP: index = index < 0 ? 0 : index - 1; break;
         case VK_DOWN: index = index + 1; break;
+        case VK_LEFT: index = index < 0 ? 0 : std::max(index - across, 0); break;
+        case VK_RIGHT: index = index + across; break;
         case VK_HOME: index = 0; break;
         case VK_END: index = count - 1; break;
         case VK_PRIOR: index = std::max(index - page, 0); break;

@@ -500,25 +500,32 @@ bool QvexPaintStandardControl(HWND window) {
     return false;
 }
 
+void QvexDrawScrollBar(HDC dc, const RECT& area, HBRUSH ground, bool vertical, INT arrow, INT thumbStart, INT thumb,
+                       bool enabled) {
+    FillRect(dc, &area, ground);
+    INT length = vertical ? area.bottom - area.top : area.right - area.left;
+    auto along = [&](INT from, INT to) {
+        return vertical ? RECT{area.left, area.top + from, area.right, area.top + to}
+                        : RECT{area.left + from, area.top, area.left + to, area.bottom};
+    };
+    COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    RECT first = along(0, arrow), last = along(length - arrow, length);
+    QvexDrawButtonFace(dc, first, false);
+    QvexDrawButtonFace(dc, last, false);
+    // The first arrow points up (left): the down (right) triangle turned over.
+    INT cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
+    for (INT i = 0; i < 4; ++i) {
+        if (vertical) Line(dc, cx - i, cy - 2 + i, cx + i, cy - 2 + i, ink);
+        else Line(dc, cx - 2 + i, cy - i, cx - 2 + i, cy + i, ink);
+    }
+    Arrow(dc, last, vertical, ink);
+    if (thumb > 0) QvexDrawButtonFace(dc, along(thumbStart, thumbStart + thumb), false);
+}
+
 void QvexPaintScrollBar(HWND window, bool vertical, INT arrow, INT thumbStart, INT thumb) {
     Painting(window, [&](HDC dc, RECT client) {
-        FillRect(dc, &client, QvexControlBrush(window, WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR));
-        INT length = vertical ? client.bottom : client.right;
-        auto along = [&](INT from, INT to) {
-            return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
-        };
-        COLORREF ink = GetSysColor(IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-        RECT first = along(0, arrow), last = along(length - arrow, length);
-        QvexDrawButtonFace(dc, first, false);
-        QvexDrawButtonFace(dc, last, false);
-        // The first arrow points up (left): the down (right) triangle turned over.
-        INT cx = (first.left + first.right) / 2, cy = (first.top + first.bottom) / 2;
-        for (INT i = 0; i < 4; ++i) {
-            if (vertical) Line(dc, cx - i, cy - 2 + i, cx + i, cy - 2 + i, ink);
-            else Line(dc, cx - 2 + i, cy - i, cx - 2 + i, cy + i, ink);
-        }
-        Arrow(dc, last, vertical, ink);
-        if (thumb > 0) QvexDrawButtonFace(dc, along(thumbStart, thumbStart + thumb), false);
+        QvexDrawScrollBar(dc, client, QvexControlBrush(window, WM_CTLCOLORSCROLLBAR, dc, COLOR_SCROLLBAR), vertical,
+                          arrow, thumbStart, thumb, IsWindowEnabled(window) != FALSE);
     });
 }
 

@@ -11,6 +11,10 @@ bool QvexPaintStandardControl(HWND window);
 // Paints a scroll bar from its layout along the bar: arrows, track and thumb
 // (thumb 0: none).
 void QvexPaintScrollBar(HWND window, bool vertical, INT arrow, INT thumbStart, INT thumb);
+// Draws a scroll bar into `area` of `dc` on `ground`: arrows at both ends (grey when
+// not `enabled`) and the thumb along the bar from `thumbStart` (thumb 0: none).
+void QvexDrawScrollBar(HDC dc, const RECT& area, HBRUSH ground, bool vertical, INT arrow, INT thumbStart, INT thumb,
+                       bool enabled);
 // Paints a trackbar: the channel from `start` over `length` and the thumb at `centre`.
 void QvexPaintTrackbar(HWND window, bool vertical, INT start, INT length, INT centre);
 // Draws the raised (or pressed) face of a button in `rect`.

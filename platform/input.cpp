@@ -121,7 +121,13 @@ void DeliverMouse(const QvexInputEvent& event) {
         }
         SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
-        // Non-client mouse messages are not stood in: presses on frames go nowhere.
+        // A press on a window's own scroll bar goes to it as a non-client press;
+        // other non-client presses (frames) go nowhere.
+        if ((hit == HTVSCROLL || hit == HTHSCROLL) && message == WM_LBUTTONDOWN && IsWindow(target)) {
+            QvexPostInputMessage(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
+                                 MAKELPARAM(static_cast<WORD>(event.point.x), static_cast<WORD>(event.point.y)));
+            return;
+        }
         if (hit != HTCLIENT || !IsWindow(target)) return;
     }
     message = DoubleClickOf(target, message, event.point, event.at);

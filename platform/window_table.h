@@ -123,5 +123,7 @@ LRESULT QvexTabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QvexListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_MEASUREITEM for `item` of an owner-drawn control of `type` to its parent;
-// answers the height the parent gives (`height` when it gives none).
-UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height);
+// answers the height the parent gives (`height` when it gives none) and, through
+// `width` when given, the item width it gives (the control's client width when the
+// parent leaves it).
+UINT QvexMeasureItem(HWND window, UINT type, UINT item, UINT height, UINT* width = nullptr);

@@ -161,6 +161,28 @@ def quality(c, slot):
     c.frame(3, 3, 29, 29, 2)
 
 
+def checkbox(c, state, grey=None):
+    # The box of a check list's row: a dark frame round a white square, with a tick
+    # when the unit is on; greyed, a grey frame round a pale square with a grey tick.
+    greyed = grey == "grey"
+    c.fill(2, 2, 13, 13, 14 if greyed else 1)
+    c.frame(1, 1, 14, 14, 3 if greyed else 10)
+    if state == "on":
+        for dy in range(3):
+            c.line(4, 6 + dy, 6, 8 + dy, 3 if greyed else 2)
+            c.line(6, 8 + dy, 10, 4 + dy, 3 if greyed else 2)
+
+
+def tray_page(c, orientation):
+    # A paper tray's sheet as it lies in the tray: upright or turned on its side.
+    box = (2, 0, 11, 12) if orientation == "upright" else (2, 2, 18, 11)
+    left, top, right, bottom = box
+    c.fill(left, top, right, bottom, 1)
+    c.frame(left, top, right, bottom, 10)
+    for y in range(top + 3, bottom - 2, 2):
+        c.line(left + 2, y, right - 3, y, 3)
+
+
 def placeholder(c, ident):
     c.fill(0, 0, c.width, c.height - 1, 14)
     c.frame(0, 0, c.width, c.height - 1, 10)
@@ -255,6 +277,7 @@ def main(argv):
                 "staple": lambda: staple(c, *args), "punch": lambda: punch(c, *args), "fold": lambda: fold(c, *args),
                 "binding": lambda: binding(c, *args), "nup": lambda: nup(c, *args),
                 "duplex": lambda: duplex(c, *args), "quality": lambda: quality(c, index),
+                "checkbox": lambda: checkbox(c, *args), "tray-page": lambda: tray_page(c, *args),
                 "placeholder": lambda: placeholder(c, ident)}
         if kind not in draw:
             sys.exit("%s: unknown kind %s for %d" % (pictures, kind, ident))

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/heap.h"
+#include "platform/wingdi.h"
 #include "tests/platform/user_fixture.h"
 
 namespace {
@@ -154,6 +155,7 @@ LRESULT MeasuringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MEASUREITEM) {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         measure->itemHeight = measure->itemID == static_cast<UINT>(-1) ? 20 : 30;
+        if (measure->CtlType == ODT_LISTBOX) measure->itemWidth = 40;
     }
     return RecordingProc(window, message, wParam, lParam);
 }
@@ -164,13 +166,15 @@ TEST_F(UserControls, OwnerDrawnListsAreMeasuredByTheParentAndMultiColumnListsLay
     HWND list = MakeControl(dialog, u"LISTBOX", LBS_OWNERDRAWFIXED | LBS_MULTICOLUMN, 8, {0, 0, 200, 60});
     EXPECT_EQ(CountSeen(dialog, WM_MEASUREITEM), 1u);
     EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 30);
-    SendMessageW(list, LB_SETCOLUMNWIDTH, 50, 0);
     for (int i = 0; i < 5; ++i) SendMessageW(list, LB_ADDSTRING, 0, 100 + i);  // item data, no strings
     EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 3, 0), 103);
     RECT item;
     SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(item.left, 50);  // two rows per column: entry 3 is the second row of column 1
+    EXPECT_EQ(item.left, 40);  // columns as wide as the measured item; two rows per column
     EXPECT_EQ(item.top, 30);
+    SendMessageW(list, LB_SETCOLUMNWIDTH, 50, 0);
+    SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.left, 50);
 
     HWND combo = MakeControl(dialog, u"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 9, {0, 100, 200, 300});
     EXPECT_EQ(CountSeen(dialog, WM_MEASUREITEM), 3u);
@@ -181,6 +185,77 @@ TEST_F(UserControls, OwnerDrawnListsAreMeasuredByTheParentAndMultiColumnListsLay
     RECT dropped;
     SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(dropped.bottom - dropped.top, 200);
+}
+
+// Ten entries in columns of two rows, four columns in view: the arrows across step a
+// column, and the horizontal scroll bar scrolls by whole columns within the list.
+TEST_F(UserControls, AMultiColumnListStepsAndScrollsByColumns) {
+    HWND dialog = MakeDialog();
+    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | LBS_MULTICOLUMN, 8, {0, 0, 200, 40});
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
+    SendMessageW(list, LB_SETCOLUMNWIDTH, 50, 0);
+    for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SetFocus(list);
+    QvexPressKey(VK_RIGHT);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+    QvexPressKey(VK_LEFT);
+    QvexPressKey(VK_LEFT);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(Notifications(dialog, 8), (std::vector<WORD>{LBN_SETFOCUS, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}));
+    QvexPressKey(VK_END);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 2);  // the last entry's column in view
+
+    struct Scroll {
+        WPARAM request;
+        LRESULT top;
+    } scrolls[] = {{SB_LINELEFT, 0},  {SB_LINELEFT, 0},  {SB_LINERIGHT, 2},   {SB_LINERIGHT, 2},
+                   {SB_PAGELEFT, 0},  {SB_BOTTOM, 2},    {SB_TOP, 0},         {MAKEWPARAM(SB_THUMBPOSITION, 1), 2}};
+    for (const Scroll& s : scrolls) {
+        SendMessageW(list, WM_HSCROLL, s.request, 0);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), s.top) << LOWORD(s.request);
+    }
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);  // no rows to scroll in a column list
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 9);
+}
+
+// A list whose entries do not all fit shows its scroll bar in its frame, with a
+// thumb; presses on the bar's arrow and track scroll it, as Windows' own list does.
+TEST_F(UserControls, AListsScrollBarShowsItsThumbAndScrollsOnAPress) {
+    HWND dialog = MakeDialog();
+    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 8, {10, 10, 110, 90});
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
+    for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    RECT rect;
+    GetWindowRect(list, &rect);  // three rows of 20 in view; the bar is 17 wide inside the border
+    const INT x = rect.right - 9;
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELPARAM(x, rect.top + 20)), HTVSCROLL);
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELPARAM(rect.left + 20, rect.top + 20)), HTCLIENT);
+
+    HBITMAP picture = QvexRenderWindow(list);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), track = GetSysColor(COLOR_SCROLLBAR);
+    EXPECT_EQ(GetPixel(dc, rect.right - rect.left - 9, 24), face);   // the thumb at the top of the track
+    EXPECT_EQ(GetPixel(dc, rect.right - rect.left - 9, 45), track);  // the track below it
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+
+    struct Press {
+        INT y;
+        LRESULT top;
+    } presses[] = {{rect.bottom - 5, 1}, {rect.bottom - 5, 2}, {rect.top + 46, 5}, {rect.top + 4, 4}};
+    for (const Press& p : presses) {
+        QvexQueueMouse(QvexInputKind::LeftDown, x, p.y);
+        QvexQueueMouse(QvexInputKind::LeftUp, x, p.y);
+        QvexAdvanceClock(0);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), p.top) << p.y;
+    }
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);  // scrolling selects nothing
 }
 
 TEST_F(UserControls, AComboNotifiesOnlyForTheUsersChoice) {

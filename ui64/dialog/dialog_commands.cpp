@@ -273,10 +273,17 @@ INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WOR
 }
 
 // Dialog 1001 follows the selected preset after any command: the preset is applied
-// again, keeping the tray, media, output tray and colour the page shows.
+// again, keeping the tray, media, output tray and colour the page shows. Not after
+// the preset list's own choice, which has just applied that preset: applying it again
+// would mark every setting it holds as changed, and the refresh would then give up
+// the very preset the user picked.
 void ReapplyPreset(SettingsContext* ctx, DialogPage* dialog, const DialogControlRow* control) {
     if (!IsBuildSwitchOn(kSwitchPresetNameAndTrays) && control->controlId == 2408) return;
     DialogControlRow* icons = FindControlById(ctx, dialog, 2001);
+    if (control == icons) {
+        if (IsBuildSwitchOn(kSwitchPresetNameAndTrays)) ReinitOutputTrayCombos(ctx);
+        return;
+    }
     const DWORD option = PresetOption(ctx);
     if (icons == nullptr || option < kFirstPresetOption || option - kFirstPresetOption >= kPresetSlots) return;
     static constexpr WORD kKept[] = {kId_dmDefaultSource, kId_qdmMediaType, kId_qdmOutputTrayID, kId_dmColor,

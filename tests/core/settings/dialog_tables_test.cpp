@@ -63,7 +63,7 @@ ResourceScript ReadScript(const std::string& lang) {
 
 TEST(DialogTables, CountsAndTellingRows) {
     ASSERT_EQ(kDialogPageTable.count, 83);
-    EXPECT_EQ(CountTemplateControlRows(), 1209);
+    EXPECT_EQ(CountTemplateControlRows(), 1210);
     const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 36}, {1042, 26},
                                         {1005, 22}, {1006, 39}, {1011, 27}, {1017, 40}, {1021, 36},
                                         {1024, 68}, {4019, 12}, {4006, 1}};
@@ -144,7 +144,7 @@ TEST(DialogTables, EveryRowNamesAControlOfItsTemplateWithAFittingClass) {
 }
 
 TEST(DialogTables, SearchOverAllDialogsAnswersTheFirstInTableOrder) {
-    struct { WORD control, dialog; } cases[] = {{1, 1014}, {2, 1014}, {9, 1014}, {2039, 1002}};
+    struct { WORD control, dialog; } cases[] = {{1, 1014}, {2, 1014}, {9, 1014}, {2039, 1001}};
     for (auto c : cases) {
         DialogControlRow* row = FindControlById(nullptr, nullptr, c.control);
         ASSERT_NE(row, nullptr) << c.control;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,9 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
 #include "core/store/message_texts.h"
+#include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "platform/user_script.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
@@ -37,6 +40,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/modules/option_list_rules.h"
 
 namespace {
 
@@ -193,6 +197,13 @@ protected:
         }
         Pump();
         return window;
+    }
+
+    // Control `id` of dialog `dialog` as the engine opens the dialog; null when either
+    // is missing.
+    HWND OpenControl(WORD dialog, WORD id) {
+        HWND window = Open(dialog, false);
+        return window != nullptr ? GetDlgItem(window, id) : nullptr;
     }
 
     HANDLE printer_ = nullptr;
@@ -472,9 +483,7 @@ TEST_P(SheetControls, TheQualityPageShowsTheCurrentPrintModeGreyed) {
 // The service engineers' list of hidden functions: a named row for each of the 96
 // functions, and a click on a row switches the function the row names.
 TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt) {
-    HWND window = Open(1065, false);
-    ASSERT_NE(window, nullptr);
-    HWND list = GetDlgItem(window, 2817);
+    HWND list = OpenControl(1065, 2817);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
     struct Row {
@@ -494,6 +503,197 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(r.row), 0);
         SendMessageW(list, WM_LBUTTONUP, 0, 0);
         EXPECT_EQ(GetFieldValue(ctx_, r.setting), before == 0 ? 1u : 0u) << "row " << r.row;
+    }
+}
+
+// A control as the screen shows it, read pixel by pixel in its client coordinates.
+class ControlPicture {
+public:
+    explicit ControlPicture(HWND control) : bitmap_(QvexRenderWindow(control)), dc_(CreateCompatibleDC(nullptr)) {
+        old_ = SelectObject(dc_, bitmap_);
+        RECT window{};
+        GetWindowRect(control, &window);
+        POINT client{0, 0};
+        ClientToScreen(control, &client);
+        dx_ = client.x - window.left;
+        dy_ = client.y - window.top;
+    }
+    ~ControlPicture() {
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+    }
+    COLORREF At(LONG x, LONG y) const { return GetPixel(dc_, x + dx_, y + dy_); }
+    // The pixels of `area` that have `colour`.
+    int Count(const RECT& area, COLORREF colour) const {
+        int n = 0;
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x) n += At(x, y) == colour;
+        return n;
+    }
+    // The pixels of `area` that differ from `colour`.
+    int Others(const RECT& area, COLORREF colour) const {
+        return static_cast<int>((area.right - area.left) * (area.bottom - area.top)) - Count(area, colour);
+    }
+    // The columns of `area` that hold at least one pixel of `colour`.
+    int Columns(const RECT& area, COLORREF colour) const {
+        int n = 0;
+        for (LONG x = area.left; x < area.right; ++x)
+            n += Count(RECT{x, area.top, x + 1, area.bottom}, colour) != 0;
+        return n;
+    }
+
+private:
+    HBITMAP bitmap_;
+    HDC dc_;
+    HGDIOBJ old_ = nullptr;
+    LONG dx_ = 0, dy_ = 0;
+};
+
+constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255), kBoxFrame = RGB(64, 64, 64);
+
+RECT ListItem(HWND list, int index) {
+    RECT item{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return item;
+}
+
+// A check list row shows its box at the left: a dark frame round a white square,
+// with a black tick inside when its setting is on.
+struct CheckBoxLook {
+    bool framed = false, ticked = false;
+};
+CheckBoxLook LookOfBox(const ControlPicture& picture, const RECT& item) {
+    const RECT square{item.left, item.top, item.left + 16, item.top + 16};
+    const RECT inside{item.left + 2, item.top + 2, item.left + 13, item.top + 13};
+    return {picture.Count(square, kBoxFrame) >= 40 && picture.Count(inside, kWhite) >= 40,
+            picture.Count(inside, kBlack) >= 10};
+}
+
+// Every row of the service list draws its box, ticked exactly when its function is
+// on, with the function's name beside it.
+TEST_P(SheetControls, TheServiceListDrawsABoxTickedForEveryFunctionThatIsOn) {
+    SetFieldValue(ctx_, kId_qdmHiddenFunc0, 1);
+    SetFieldValue(ctx_, kId_qdmHiddenFunc1, 0);
+    SetFieldValue(ctx_, kId_qdmHiddenFunc2, 1);
+    HWND list = OpenControl(1065, 2817);
+    ASSERT_NE(list, nullptr);
+    const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    EXPECT_GE(height, 14);
+    ControlPicture picture(list);
+    for (int row = 0; row < 3; ++row) {
+        const RECT item = ListItem(list, row);
+        EXPECT_EQ(item.bottom - item.top, height);
+        const CheckBoxLook box = LookOfBox(picture, item);
+        EXPECT_TRUE(box.framed) << "row " << row << " has no box";
+        EXPECT_EQ(box.ticked, row != 1) << "row " << row;
+        EXPECT_GT(picture.Count(RECT{item.left + 20, item.top, item.right, item.bottom}, kBlack), 20)
+            << "row " << row << " has no name beside its box";
+    }
+}
+
+// The optional units of the device options page: a box per unit, ticked for the
+// installed ones; a click on a unit ticks or unticks its box.
+TEST_P(SheetControls, TheOptionalUnitsShowATickedBoxForEachInstalledUnit) {
+    HWND list = OpenControl(1011, 2164);
+    ASSERT_NE(list, nullptr);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    ASSERT_GT(count, 0);
+    auto installed = [&](int row) {
+        const OptionListRule* rule =
+            FindOptionListRule(static_cast<WORD>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0)), 0);
+        return rule != nullptr && IsOptionUnitInstalled(ctx_, rule);
+    };
+    RECT client{};
+    GetClientRect(list, &client);
+    {
+        ControlPicture picture(list);
+        for (int row = 0; row < count && ListItem(list, row).bottom <= client.bottom; ++row) {
+            const CheckBoxLook box = LookOfBox(picture, ListItem(list, row));
+            EXPECT_TRUE(box.framed) << "row " << row << " has no box";
+            EXPECT_EQ(box.ticked, installed(row)) << "row " << row;
+        }
+    }
+    const bool before = installed(0);
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    SendMessageW(list, WM_LBUTTONUP, 0, 0);
+    Pump();
+    ASSERT_NE(installed(0), before) << "the click switched nothing";
+    ControlPicture after(list);
+    EXPECT_EQ(LookOfBox(after, ListItem(list, 0)).ticked, !before);
+}
+
+// The tray list's orientation column shows a sheet lying as it is loaded, on the
+// row's own colour: upright for one feed edge, on its side for the other.
+TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
+    HWND list = OpenControl(1011, 2166);
+    ASSERT_NE(list, nullptr);
+    HWND window = GetParent(list);
+    ASSERT_GT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    LONG left = 0;
+    for (int column = 0; column < 2; ++column) left += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    const LONG width = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0));
+    auto cell = [&]() {
+        RECT row{};
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        return RECT{left, row.top, left + width, row.bottom};
+    };
+    const COLORREF ground = GetSysColor(COLOR_HIGHLIGHT);  // the first tray is selected
+    auto sheetWidth = [&]() {
+        ControlPicture picture(list);
+        const RECT c = cell();
+        // Past the picture the cell is the row's colour, no black block.
+        EXPECT_EQ(picture.Others(RECT{c.left + 24, c.top, c.right, c.bottom}, ground), 0);
+        EXPECT_GT(picture.Count(RECT{c.left, c.top, c.left + 24, c.bottom}, kBoxFrame), 10) << "no sheet drawn";
+        return picture.Columns(RECT{c.left, c.top, c.left + 24, c.bottom}, kWhite);
+    };
+    const int first = sheetWidth();
+    const WORD other = IsDlgButtonChecked(window, 2173) == BST_CHECKED ? 2175 : 2173;
+    QvexClick(GetDlgItem(window, other));
+    Pump();
+    const int turned = sheetWidth();
+    EXPECT_GE(std::max(first, turned) - std::min(first, turned), 5) << first << " / " << turned;
+}
+
+// The preset icon lists (the Presets page's and the maintenance dialog's): every
+// shipped preset as a cell of its picture over its name, side by side, the current
+// one selected; on the Presets page each is reached by the arrows and stays chosen.
+TEST_P(SheetControls, ThePresetListsShowEveryPresetAsAPictureOverItsName) {
+    const WORD lists[][2] = {{1007, 2139}, {1001, 2001}};
+    for (const auto& [dialog, id] : lists) {
+        const std::string where = std::to_string(dialog) + "/" + std::to_string(id);
+        HWND list = OpenControl(dialog, id);
+        ASSERT_NE(list, nullptr) << where;
+        ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << where;
+        EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 107) << where;
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0),
+                  static_cast<LRESULT>(GetFieldOptionValueById(ctx_, kId_qdmPresetNo)) - 119) << where;
+        const RECT first = ListItem(list, 0), second = ListItem(list, 1);
+        EXPECT_EQ(first.right - first.left, 108) << where;
+        EXPECT_EQ(second.left, first.right) << where << ": not side by side";
+        EXPECT_EQ(second.top, first.top) << where;
+        ControlPicture picture(list);
+        const COLORREF ground = GetSysColor(COLOR_HIGHLIGHT);
+        const RECT above{first.left, first.top, first.right, first.bottom - 20};
+        EXPECT_GT(picture.Others(above, ground), 300) << where << ": the preset has no picture";
+        EXPECT_GT(picture.Count(RECT{first.left, first.bottom - 18, first.right, first.bottom},
+                                GetSysColor(COLOR_HIGHLIGHTTEXT)), 20) << where << ": the preset has no name";
+        if (dialog != 1001) {
+            DestroyWindow(GetParent(list));
+            Pump();
+            continue;
+        }
+        RECT client{};
+        GetClientRect(list, &client);
+        SetFocus(list);
+        for (int index = 1; index < 3; ++index) {
+            QvexPressKey(VK_RIGHT);
+            Pump();
+            EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), index);
+            EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 119u + index) << "the chosen preset was given up";
+            const RECT item = ListItem(list, index);
+            EXPECT_TRUE(item.left >= 0 && item.right <= client.right) << "preset " << index << " is out of view";
+        }
     }
 }
 

@@ -255,7 +255,7 @@ TEST_F(Preview, EveryLayerHasAPictureOfItsRowsSize) {
         BITMAP info{};
         GetObjectW(bitmap, sizeof(info), &info);
         // The fixed pictures of the resource scripts keep their own size.
-        if (r->id != 6162 && r->id != 6163 && r->id != 6193 && r->id != 6194 && (r->id < 7001 || r->id > 7006) &&
+        if (r->id != 6162 && r->id != 6163 && r->id != 7005 && r->id != 7006 &&
             (r->id < 7445 || r->id > 7452)) {
             EXPECT_EQ(info.bmWidth, r->width) << r->id;
             EXPECT_EQ(info.bmHeight, r->height) << r->id;

@@ -13,9 +13,10 @@
 // outside a value or write outside a buffer; what the input wrote and the context's
 // settings are put back after every input.
 //
-// Speed: the plug-in INI and printer data are written per input and every list
-// looks its files up by name in the driver folder (about 2,100 files), which the
-// platform's case-insensitive path look-up does name by name.
+// Speed: the plug-in INI stays in the driver folder between inputs, empty (which
+// every reader takes as a file without sections, as it takes a missing one), and is
+// rewritten in place: adding and removing it changed the folder, so every later look
+// for a missing file there listed the folder's 2,100 files again.
 
 #include <algorithm>
 #include <cstddef>
@@ -38,7 +39,6 @@
 #include "gr64/pdev/memory_pool.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/stream/filter_chain.h"
-#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
 
@@ -52,6 +52,7 @@ struct Run {
     SettingsContext* ctx = nullptr;
     char directory[MAX_PATH + 1] = {};  // the driver folder without its last backslash
     std::u16string pluginIni;
+    std::string pluginIniHost;  // its host path
     std::string userIni;
     std::string userIniText;
 };
@@ -65,6 +66,10 @@ Run* TheRun() {
             return static_cast<Run*>(nullptr);
         const std::u16string folder = GetDriverDirectory(made->ctx);
         made->pluginIni = folder + u"QVEXPLUG.ini";
+        const uint8_t nothing = 0;
+        if (!WriteFuzzInput(made->pluginIni.c_str(), &nothing, 0) ||
+            !QvexMapPath(made->pluginIni.c_str(), &made->pluginIniHost))
+            return static_cast<Run*>(nullptr);
         WideToAnsi(made->directory, folder.c_str(), MAX_PATH);
         const size_t length = std::strlen(made->directory);
         if (length > 0 && made->directory[length - 1] == '\\') made->directory[length - 1] = 0;
@@ -141,9 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PushSettingsSnapshot(run->ctx);
     switch (data[0] % 3) {
     case 0:
-        WriteFuzzInput(run->pluginIni.c_str(), data + 2, size - 2);
+        std::ofstream(run->pluginIniHost, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(size - 2));
         ReadPluginIni(run, data[1]);
-        DeleteFileW(run->pluginIni.c_str());
+        std::ofstream(run->pluginIniHost, std::ios::binary | std::ios::trunc).flush();
         break;
     case 1:
         ReadBoundIds(run, data + 1, size - 1);

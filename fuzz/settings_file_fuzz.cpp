@@ -6,6 +6,14 @@
 // read out of bounds or leak; the context's settings are put back after every input
 // so that runs repeat. The machine, the printer and the context are made once per
 // process, so one input costs one load.
+//
+// Speed: four fifths of an input's time is the load, as the driver runs it for a
+// user's file: each section is taken setting by setting (half of the time: every
+// key looked for in the section's text from the last key found, so a file whose
+// keys are out of the driver's order is scanned once per key, with a context event
+// per step), the device variant applied to what was loaded (a sixth), and the file
+// written per input (a tenth). A third of the time is the sanitizer's allocator.
+// About 60 to 70 inputs a second.
 
 #include <cstddef>
 #include <cstdint>

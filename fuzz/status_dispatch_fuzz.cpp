@@ -4,6 +4,16 @@
 // mode and the API version in force; the rest is the record, filled with zeros to
 // the largest record size. No input may crash, read outside the record or leak; the
 // context's settings are put back after every input.
+//
+// Speed: the machine, the printer and the context are made once per process; what
+// an input costs is the dispatch itself (over nine tenths of its time in a profile).
+// A set is the driver's whole store round, as a program's set must be, so that what
+// it reads next is what is stored: the changed fields saved to the user INI and the
+// printer data with a context event each (about a third), then every stored field
+// read back from the INI key by key, each read mapping the INI's path and looking at
+// its version (about two fifths), and the settings record passed through the device
+// variant. A third of all the time is the sanitizer's allocator, which fills and
+// quarantines the section copies each key read makes. About 130 inputs a second.
 
 #include <algorithm>
 #include <cstddef>

@@ -11,6 +11,13 @@
 // byte each), glyph count (1 byte), batch size (1 byte: 0 one batch, bit 7 positions
 // given), then the two names, then per glyph its text unit (2 bytes) and its x and y
 // (4 bytes each), all little-endian; what the input lacks is zero.
+//
+// Speed: an input is a page of its own, so that no glyph cached by one input is met
+// by the next: a third of its time is the text hook drawing the run twice (each
+// glyph's outline built and encoded as a path), over a third reading the page back
+// with the job-stream reader (every record decoded, the check this target makes),
+// an eighth sending the page and a tenth making and removing the page's device.
+// About 100 to 125 inputs a second.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,14 @@
 // within the size the call gives, one that does not must say so with a larger size,
 // and no count the file claims may make the listing walk past the stamp list's limit.
 //
+// The handle is opened once per run and its context's settings are put back after
+// every input (the listing leaves the stamp work settings of the last stamp it
+// loaded), so each input starts from the handle's settings as it was opened.
+//
 // Speed: the listing loads every stamp the lists name through its settings file,
 // section by section and key by key, on the command-base handle's context, as the
-// export does for a program (about ten inputs a second).
+// export does for a program: a stamp costs about a millisecond under the sanitizers,
+// and an input may name up to the stamp list's limit.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "exclude/exc/exc_handles.h"
@@ -34,10 +40,12 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& name = ExcFuzzPrinterName();
     if (name.empty()) return 0;
-    ExcHandleValue handle = ExcGetExclusive(name.c_str());
+    static const ExcHandleValue handle = ExcGetExclusive(name.c_str());
     if (handle == nullptr) return 0;
     SettingsContext* ctx = FindExcHandle(handle)->ctx;
-    if (ctx != nullptr && WriteFuzzInput(GetUserIniPath(ctx), data, size)) {
+    if (ctx == nullptr) return 0;
+    PushSettingsSnapshot(ctx);
+    if (WriteFuzzInput(GetUserIniPath(ctx), data, size)) {
         Check(GetStampCount(ctx) >= 0 && GetStampCount(ctx) <= kMaxStampCount);
         for (int kind : {0, 1}) {
             int needed = -1;
@@ -66,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    ExcFreeExclusive(handle);
+    PopSettingsSnapshot(ctx, TRUE);
     return 0;
 }

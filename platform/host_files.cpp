@@ -48,6 +48,30 @@ size_t QvexFileWriteAllowance(size_t count) {
     return count;
 }
 
+bool QvexReadHostFile(const std::string& path, std::string* bytes) {
+    bytes->clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    // One byte past the size the status gives, so a file that grew since is read on.
+    bytes->resize(fstat(fd, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) + 1 : 4096);
+    size_t have = 0;
+    bool read = true;
+    for (;;) {
+        if (have == bytes->size()) bytes->resize(bytes->size() * 2);
+        const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+        have += size_t(got);
+    }
+    close(fd);
+    bytes->resize(read ? have : 0);
+    return read;
+}
+
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     std::string temporary = path + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);

@@ -9,7 +9,9 @@
 // root) opens a key, and the lines "value=<type in hex>,<name>,<bytes in hex>"
 // after it are its values; '%', CR, LF and ',' in names are written as %xx. Every
 // key has its own "key=" line, so empty keys persist. Files are replaced by
-// rename and read afresh by every call, so all processes see each other's writes.
+// rename; a hive parsed once is used again only while its file is the version that
+// was read (as the profile functions keep INI files), so all processes see each
+// other's writes and a read-only call costs a look at the file, not a parse.
 // A key handle names its key by path; a key deleted behind an open handle answers
 // ERROR_KEY_DELETED.
 
@@ -27,7 +29,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -92,23 +95,27 @@ std::vector<std::u16string> SplitPath(const std::u16string& path) {
     return parts;
 }
 
-RegKey* FindChild(RegKey& key, const std::u16string& name) {
-    for (RegKey& child : key.subkeys)
+// The lookups serve a hive being changed and a kept one alike.
+template <typename Key>
+Key* FindChild(Key& key, const std::u16string& name) {
+    for (Key& child : key.subkeys)
         if (QvexNamesEqual(child.name, name)) return &child;
     return nullptr;
 }
 
-RegKey* FindKey(RegKey& root, const std::vector<std::u16string>& path) {
-    RegKey* key = &root;
+template <typename Key>
+Key* FindKey(Key& root, const std::vector<std::u16string>& path) {
+    Key* key = &root;
     for (const auto& part : path)
         if ((key = FindChild(*key, part)) == nullptr) return nullptr;
     return key;
 }
 
-RegValue* FindValue(RegKey& key, const std::u16string& name) {
-    for (RegValue& value : key.values)
+template <typename Key>
+auto* FindValue(Key& key, const std::u16string& name) {
+    for (auto& value : key.values)
         if (QvexNamesEqual(value.name, name)) return &value;
-    return nullptr;
+    return static_cast<decltype(&key.values[0])>(nullptr);
 }
 
 std::string RegistryFolder() {
@@ -141,9 +148,9 @@ void WriteKey(std::ostringstream& out, const RegKey& key, const std::u16string& 
     for (const RegKey& child : key.subkeys) WriteKey(out, child, path.empty() ? child.name : path + u"\\" + child.name);
 }
 
-RegKey LoadHive(const KeyRef& ref) {
+RegKey ParseHive(const std::string& text) {
     RegKey root;
-    std::ifstream in(HiveFile(ref.hive, ref.user), std::ios::binary);
+    std::istringstream in(text);
     RegKey* current = &root;
     std::string line;
     while (std::getline(in, line)) {
@@ -172,6 +179,54 @@ RegKey LoadHive(const KeyRef& ref) {
         }
     }
     return root;
+}
+
+// A hive file as last parsed: its text and the version of the file it came from.
+struct KeptHive {
+    QvexHostFileVersion version;
+    std::string text;
+    std::shared_ptr<const RegKey> root;
+};
+
+std::mutex keptHivesLock;
+std::map<std::string, KeptHive>& KeptHives() {
+    static auto* kept = new std::map<std::string, KeptHive>();
+    return *kept;
+}
+
+// The hive behind `ref` as its file holds it now (empty when there is no file):
+// the kept parse while the file is the version it was read from, or holds the same
+// bytes when its times cannot tell.
+std::shared_ptr<const RegKey> SharedHive(const KeyRef& ref) {
+    const std::string path = HiveFile(ref.hive, ref.user);
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::lock_guard<std::mutex> guard(keptHivesLock);
+        if (!path.empty()) KeptHives().erase(path);
+        return std::make_shared<const RegKey>();
+    }
+    {
+        std::lock_guard<std::mutex> guard(keptHivesLock);
+        auto found = KeptHives().find(path);
+        if (found != KeptHives().end() && QvexIsKeptVersion(found->second.version, info)) return found->second.root;
+    }
+    std::string text;
+    QvexReadHostFile(path, &text);
+    std::lock_guard<std::mutex> guard(keptHivesLock);
+    KeptHive& kept = KeptHives()[path];
+    if (kept.root == nullptr || kept.text != text) {
+        kept.root = std::make_shared<const RegKey>(ParseHive(text));
+        kept.text = std::move(text);
+    }
+    // The times were looked at before the read: a write in between leaves a version
+    // no later look matches, and the file is read again.
+    kept.version = QvexVersionOf(info);
+    return kept.root;
+}
+
+// A copy of the hive to change and write back.
+RegKey LoadHive(const KeyRef& ref) {
+    return *SharedHive(ref);
 }
 
 bool SaveHive(const KeyRef& ref, const RegKey& root) {
@@ -261,8 +316,8 @@ LONG ReadKey(HKEY key, ACCESS_MASK needed, Read read) {
     KeyRef ref;
     if (LONG error = Resolve(key, &ref)) return error;
     if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
-    RegKey root = LoadHive(ref);
-    RegKey* found = FindKey(root, ref.path);
+    const std::shared_ptr<const RegKey> root = SharedHive(ref);
+    const RegKey* found = FindKey(*root, ref.path);
     if (found == nullptr) return ERROR_KEY_DELETED;
     return read(*found);
 }
@@ -381,8 +436,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result
     for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
     ref.access = MapAccess(desired, ref.hive);
     if (LONG error = CheckOpen(ref, ref.access)) return error;
-    RegKey root = LoadHive(ref);
-    if (FindKey(root, ref.path) == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (FindKey(*SharedHive(ref), ref.path) == nullptr) return ERROR_FILE_NOT_FOUND;
     return NewKeyHandle(ref, result);
 }
 
@@ -453,8 +507,8 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
     std::u16string valueName = TextOf(name);
-    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
-        RegValue* value = FindValue(found, valueName);
+    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
+        const RegValue* value = FindValue(found, valueName);
         if (value == nullptr) return ERROR_FILE_NOT_FOUND;
         if (type) *type = value->type;
         return PutData(value->data, data, size);
@@ -464,8 +518,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
     Wide wideName(name);
     std::u16string valueName = TextOf(wideName.get());
-    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
-        RegValue* value = FindValue(found, valueName);
+    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
+        const RegValue* value = FindValue(found, valueName);
         if (value == nullptr) return ERROR_FILE_NOT_FOUND;
         if (type) *type = value->type;
         return PutData(AnsiData(*value), data, size);
@@ -544,7 +598,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR className,
                    LPDWORD classSize, FILETIME* lastWriteTime) {
-    return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& found) -> LONG {
+    return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](const RegKey& found) -> LONG {
         auto sorted = SortedSubkeys(found);
         if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
         if (LONG error = PutName(sorted[index]->name, name, nameSize)) return error;
@@ -557,7 +611,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR className,
                    LPDWORD classSize, FILETIME* lastWriteTime) {
-    return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& found) -> LONG {
+    return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](const RegKey& found) -> LONG {
         auto sorted = SortedSubkeys(found);
         if (index >= sorted.size()) return ERROR_NO_MORE_ITEMS;
         if (LONG error = PutName(QvexWideToAnsiString(sorted[index]->name), name, nameSize)) return error;
@@ -570,7 +624,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
                    LPDWORD dataSize) {
-    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = found.values[index];
         if (LONG error = PutName(value.name, name, nameSize)) return error;
@@ -581,7 +635,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
                    LPDWORD dataSize) {
-    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
         const RegValue& value = found.values[index];
         if (LONG error = PutName(QvexWideToAnsiString(value.name), name, nameSize)) return error;
@@ -593,7 +647,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                       LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
-    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (className && classSize && *classSize > 0) className[0] = 0;
         if (classSize) *classSize = 0;
         if (maxClassLength) *maxClassLength = 0;
@@ -606,7 +660,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LP
 LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
                       LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                       LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
-    return ReadKey(key, KEY_QUERY_VALUE, [&](RegKey& found) -> LONG {
+    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (className && classSize && *classSize > 0) className[0] = 0;
         if (classSize) *classSize = 0;
         if (maxClassLength) *maxClassLength = 0;
@@ -627,6 +681,10 @@ void QvexDenyRegistryAccess(const std::u16string& keyPath, bool deny) {
 }
 
 void QvexResetRegistry() {
+    {
+        std::lock_guard<std::mutex> guard(keptHivesLock);
+        KeptHives().clear();
+    }
     std::lock_guard<std::mutex> guard(deniedLock);
     DeniedKeys().clear();
 }

@@ -335,11 +335,8 @@ std::shared_ptr<const Record> LoadShared(std::map<std::string, Kept<Record>>& al
         if (found != all.end() && found->second.record != nullptr && QvexIsKeptVersion(found->second.version, info))
             return found->second.record;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
+    std::string text;
+    if (!QvexReadHostFile(path, &text)) return nullptr;
     std::lock_guard<std::mutex> guard(keptLock);
     Kept<Record>& kept = all[path];
     // The times were looked at before the read: a write in between leaves a version
@@ -730,17 +727,33 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* 
 BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        DWORD* needed) {
     if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {2, 3})) return FALSE;
-    PrinterRecord printerRecord;
-    if (!PrinterOfHandle(printer, &printerRecord)) return FALSE;
-    DriverRecord d;
-    if (!IsDefaultEnvironment(environment) || !LoadDriver(printerRecord.driver, &d)) {
+    // Asked often (every settings context reads its driver's files): the kept records
+    // are read where they are, and the dependent files' paths (thousands of them)
+    // are made only for the level that lists them.
+    auto object = QvexLookupHandleAs<PrinterObject>(printer);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::shared_ptr<const PrinterRecord> printerRecord =
+        LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+    if (printerRecord == nullptr) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    std::shared_ptr<const DriverRecord> driver =
+        IsDefaultEnvironment(environment) ? LoadShared(KeptDrivers(), DriverFile(printerRecord->driver), ParseDriver)
+                                          : nullptr;
+    if (driver == nullptr) {
         SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
         return FALSE;
     }
+    const DriverRecord& d = *driver;
     std::u16string driverPath = DriverFilePath(d.driverPath), dataFile = DriverFilePath(d.dataFile),
                    configFile = DriverFilePath(d.configFile), helpFile = DriverFilePath(d.helpFile);
     std::vector<std::u16string> dependents;
-    for (auto& file : d.dependentFiles) dependents.push_back(DriverFilePath(file));
+    if (level == 3)
+        for (auto& file : d.dependentFiles) dependents.push_back(DriverFilePath(file));
 
     size_t fixedSize = level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
     Packer packer(fixedSize);

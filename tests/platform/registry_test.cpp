@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/handles.h"
@@ -267,6 +276,59 @@ TEST_F(Registry, DeletesFollowTheWindowsRules) {
     RegCloseKey(child);
     RegCloseKey(parent);
     EXPECT_EQ(QvexOpenHandleCount(), 0u);
+}
+
+// A hive read once is kept between calls; a change by anyone else must still show at
+// once: the file edited in place at the same size within the same clock tick, after
+// the clock moved on, a change made by another process, and the file removed.
+TEST_F(Registry, KeptHivesGiveWayToOtherWriters) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\Kept");
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, Bytes(&one), 4), LONG(ERROR_SUCCESS));
+    const auto read = [&]() -> DWORD {
+        DWORD value = 0, size = 4;
+        return RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS
+                   ? value
+                   : 0xFFFFFFFFu;
+    };
+    const std::string hive = Host(".qvex/registry/machine.reg");
+    const auto edit = [&](const std::string& from, const std::string& to) {
+        std::string text;
+        {
+            std::ifstream in(hive, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), to);
+        std::fstream out(hive, std::ios::binary | std::ios::in | std::ios::out);
+        out << text;
+    };
+    EXPECT_EQ(read(), 1u);
+    edit("value=4,N,01000000", "value=4,N,07000000");  // in place, same size, same tick
+    EXPECT_EQ(read(), 7u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(read(), 7u);  // kept with times now older than the clock
+    edit("value=4,N,07000000", "value=4,N,08000000");
+    EXPECT_EQ(read(), 8u);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const DWORD five = 5;
+        _exit(RegSetValueExW(key, u"N", 0, REG_DWORD, Bytes(&five), 4) == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read(), 5u);
+
+    std::filesystem::remove(hive);
+    EXPECT_EQ(read(), 0xFFFFFFFFu);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\Kept", 0, KEY_READ, &gone),
+              LONG(ERROR_FILE_NOT_FOUND));
+    RegCloseKey(key);
 }
 
 }  // namespace

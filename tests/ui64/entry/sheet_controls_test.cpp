@@ -27,8 +27,12 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
+#include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
+#include "core/store/printer_sections.h"
 #include "platform/dialogs.h"
+#include "platform/responder.h"
+#include "platform/user_script.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
@@ -37,6 +41,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/modules/chapters_dialog.h"
 
 namespace {
 
@@ -462,6 +467,73 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
         SendMessageW(list, WM_LBUTTONUP, 0, 0);
         EXPECT_EQ(GetFieldValue(ctx_, r.setting), before == 0 ? 1u : 0u) << "row " << r.row;
     }
+}
+
+// Covers, slip sheets and chapters where the model offers them (the 520 and the 630):
+// each sheet dialog offers its trays, kinds and media with the current one shown, the
+// Covers page opens them as a user does, and the chapter list of a newly installed
+// printer takes the pages typed into it.
+TEST_P(SheetControls, CoverSlipSheetAndChapterDialogsOfferTheirChoices) {
+    const struct {
+        WORD dialog;
+        WORD lists[4];
+    } dialogs[] = {{1030, {2440, 2436, 2470}}, {1031, {2443, 5300, 5301}}, {1043, {2752, 5300, 5301}},
+                   {4014, {2846, 5300, 5301}}, {1044, {2781, 2771, 2867, 2791}}};
+    const bool offered = GetParam().model != LineoModel::Lineo410;
+    for (const auto& d : dialogs) {
+        HWND window = Open(d.dialog, false);
+        ASSERT_NE(window, nullptr) << d.dialog;
+        for (WORD id : d.lists) {
+            if (id == 0) continue;
+            const std::string where = std::to_string(d.dialog) + "/" + std::to_string(id);
+            HWND list = GetDlgItem(window, id);
+            ASSERT_NE(list, nullptr) << where;
+            EXPECT_EQ(IsWindowEnabled(list) != FALSE, offered) << where;
+            if (!offered) continue;
+            EXPECT_GT(SendMessageW(list, CB_GETCOUNT, 0, 0), 0) << where << " offers nothing";
+            EXPECT_GE(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
+    if (GetParam().model == LineoModel::Lineo410) GTEST_SKIP() << "the 410 offers no covers or chapters";
+    HWND page = Open(1042, false);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        WORD control, dialog;
+    } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}};
+    for (const auto& o : opens) {
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        QvexAnswerDialog(IDOK);
+        QvexPressControl(page, o.control);
+        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+        ASSERT_EQ(runs.size(), before + 1) << o.control << " opened nothing";
+        EXPECT_EQ(runs.back().templateId, o.dialog) << o.control;
+    }
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+}
+
+TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
+    const int rows = ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterMax", 0, GetUserIniPath(ctx_));
+    if (GetParam().model == LineoModel::Lineo410) {
+        EXPECT_EQ(rows, 0) << "a model without chapters gets no chapter list";
+        return;
+    }
+    EXPECT_EQ(rows, 100);
+    EXPECT_EQ(ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterTrayMax", 0, GetUserIniPath(ctx_)), 3);
+    HWND dialog = Open(1044, false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 2800), LB_GETCOUNT, 0, 0), 100);
+    QvexClick(GetDlgItem(dialog, 2776));
+    QvexTypeText(u"3,5-6");
+    QvexPumpMessages();
+    QvexPressControl(dialog, 2792);
+    EXPECT_EQ(GetChapterCount(ctx_), 3);
+    EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

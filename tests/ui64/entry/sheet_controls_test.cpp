@@ -191,6 +191,22 @@ protected:
         return window;
     }
 
+    // Puts the settings in the state in which a user opens dialog `id`: the custom size
+    // dialog edits the custom paper size when the paper size list opens it, and a sheet
+    // dialog opens when its sheet is switched on.
+    void AsAUserOpens(WORD id) {
+        const struct {
+            WORD dialog, setting;
+        } switches[] = {{1030, kId_qdmFuncSelectCover}, {1031, kId_qdmFuncSelectMark}, {1043, kId_qdmFuncSelectBack},
+                        {4014, kId_qdmFuncSelectReverseCover}, {1044, kId_qdmFuncSelectChapter}};
+        for (const auto& s : switches)
+            if (s.dialog == id) SetFieldValue(ctx_, s.setting, 1);
+        if (id == 1041) {
+            SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
+            DispatchModuleCommand(ctx_, 200);
+        }
+    }
+
     HANDLE printer_ = nullptr;
     SettingsContext* ctx_ = nullptr;
     FeatureModule rows_[kFeatureModuleCount] = {};
@@ -375,6 +391,7 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
     for (SHORT p = 0; p < Table()->count; ++p) {
         DialogPage* page = &Table()->pages[p];
         if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
         HWND window = Open(static_cast<WORD>(page->dialogId), false);
         ASSERT_NE(window, nullptr) << page->dialogId;
         if (page->flags & kPageFlags) {
@@ -528,7 +545,7 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     HWND dialog = Open(1044, false);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 2800), LB_GETCOUNT, 0, 0), 100);
-    QvexClick(GetDlgItem(dialog, 2776));
+    SetFocus(GetDlgItem(dialog, 2776));
     QvexTypeText(u"3,5-6");
     QvexPumpMessages();
     QvexPressControl(dialog, 2792);

@@ -20,6 +20,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/admin_locks.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
@@ -123,6 +124,28 @@ bool UserIniSection(SettingsContext* ctx, const WCHAR** path, const WCHAR** sect
     return *path != nullptr && (*path)[0] != 0 && *section != nullptr && (*section)[0] != 0;
 }
 
+// Limits of the chapter list for a model that offers chapters: the list is read with
+// a capacity and a tray limit from the printer's section, and a section without them
+// would leave the chapter dialog with no row to add. A printer's own values stay.
+constexpr int kChapterRows = 100;
+constexpr int kChapterTrays = 3;
+
+void WriteChapterLimits(SettingsContext* ctx, const WCHAR* section, const WCHAR* iniPath) {
+    if (ctx->modelImage == nullptr || FindItemNodeById(kId_qdmFuncSelectChapter, ctx) == 0) return;
+    const struct {
+        WORD id;
+        int value;
+    } limits[] = {{kId_wdmChapterMax, kChapterRows}, {kId_wdmChapterTrayMax, kChapterTrays}};
+    for (const auto& limit : limits) {
+        const FieldDescriptor* field = FindFieldDescriptor(ctx, limit.id);
+        if (field == nullptr || field->valueName == nullptr || ReadIniInt(section, field->valueName, 0, iniPath) > 0)
+            continue;
+        WCHAR text[12] = {};
+        wtext::FormatDecimal(text, 12, static_cast<ULONGLONG>(limit.value));
+        WriteIniString(section, field->valueName, text, iniPath);
+    }
+}
+
 // The package's files and what depends on them having been put in place.
 void InstallPackageSteps(SettingsContext* ctx, const SetupRun& run, bool packInstall) {
     if (InstallPackageFiles(ctx, 0) == 0) return;  // no memory: none of the steps below
@@ -150,6 +173,7 @@ void InstallPackageSteps(SettingsContext* ctx, const SetupRun& run, bool packIns
         if (packInstall) WriteIniString(section, u"PackInstallDone", u"1", iniPath);
         if (newConnection)
             WriteIniString(section, kInstallVersionKey, ctx->modelRecord->slots[kSlotModelFileVersion].text, iniPath);
+        WriteChapterLimits(ctx, section, iniPath);
     }
     if (run.kind != kSetUpConnection) {
         if (!IsRemotePrinter(ctx)) RegisterModelInDatabase(ctx);

@@ -136,7 +136,13 @@ TEST(DialogTables, EveryRowNamesAControlOfItsTemplateWithAFittingClass) {
                 const bool moduleOwned = page.dialogId == 1011 &&
                                          ((row.controlId == 2164 && control->className == u"LISTBOX") ||
                                           (row.controlId == 2166 && control->className == u"SysListView32"));
-                EXPECT_TRUE(moduleOwned || ClassFits(GetControlKind(&row), control->className, control->style))
+                // The settings summaries are the summary module's text in a read-only
+                // multi-line edit, whatever the row's kind.
+                const bool summary = control->className == u"EDIT" &&
+                                     ((page.dialogId == 1007 && row.controlId == 2148) ||
+                                      (page.dialogId == 1020 && row.controlId == 2248) ||
+                                      (page.dialogId == 4027 && row.controlId == 3086));
+                EXPECT_TRUE(moduleOwned || summary || ClassFits(GetControlKind(&row), control->className, control->style))
                     << lang << " " << page.name << " " << row.controlId << " kind " << GetControlKind(&row);
             }
         }

@@ -35,21 +35,11 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 }
 
 // Items the shipped description lacks. While A6 is chosen, the scale types and the
-// mark paper type are disabled.
+// shipped mark paper type (blank or printed slip sheets) are disabled.
 constexpr char kExtraItems[] = R"(
 *OpenUI *QPD_FuncSelectWaterMark: Boolean
 *DefaultQPD_FuncSelectWaterMark: False
 *CloseUI: *QPD_FuncSelectWaterMark
-
-*OpenUI *QPD_FuncSelectMark: Boolean
-*DefaultQPD_FuncSelectMark: False
-*CloseUI: *QPD_FuncSelectMark
-
-*OpenUI *QPD_MarkPaperType: PickOne
-*DefaultQPD_MarkPaperType: MarkPaperType_0
-*QPD_MarkPaperType MarkPaperType_0: ""
-*QPD_MarkPaperType MarkPaperType_2: ""
-*CloseUI: *QPD_MarkPaperType
 
 *OpenUI *QPD_ScaleType: PickOne
 *DefaultQPD_ScaleType: OFF
@@ -230,7 +220,7 @@ TEST_F(CapsAnswers, ListsOfTheStoredStampsPresetsAndTheKindsOffered) {
 
 TEST_F(CapsAnswers, MarkPaperTypesFallBackWhenTheItemIsDisabled) {
     EXPECT_EQ(Caps(23), 1);  // three trays besides the automatic one
-    EXPECT_EQ(List(56), (std::vector<DWORD>{0, 2, 0}));
+    EXPECT_EQ(List(56), (std::vector<DWORD>{1, 2, 0}));
     Set(kId_dmPaperSize, kA6);
     EXPECT_EQ(List(56), (std::vector<DWORD>{1, 0}));
 }

@@ -28,9 +28,12 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
+#include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
+#include "core/store/printer_sections.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "platform/responder.h"
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
@@ -40,6 +43,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
 
 namespace {
@@ -204,6 +208,22 @@ protected:
     HWND OpenControl(WORD dialog, WORD id) {
         HWND window = Open(dialog, false);
         return window != nullptr ? GetDlgItem(window, id) : nullptr;
+    }
+
+    // Puts the settings in the state in which a user opens dialog `id`: the custom size
+    // dialog edits the custom paper size when the paper size list opens it, and a sheet
+    // dialog opens when its sheet is switched on.
+    void AsAUserOpens(WORD id) {
+        const struct {
+            WORD dialog, setting;
+        } switches[] = {{1030, kId_qdmFuncSelectCover}, {1031, kId_qdmFuncSelectMark}, {1043, kId_qdmFuncSelectBack},
+                        {4014, kId_qdmFuncSelectReverseCover}, {1044, kId_qdmFuncSelectChapter}};
+        for (const auto& s : switches)
+            if (s.dialog == id) SetFieldValue(ctx_, s.setting, 1);
+        if (id == 1041) {
+            SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
+            DispatchModuleCommand(ctx_, 200);
+        }
     }
 
     HANDLE printer_ = nullptr;
@@ -390,6 +410,7 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
     for (SHORT p = 0; p < Table()->count; ++p) {
         DialogPage* page = &Table()->pages[p];
         if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
         HWND window = Open(static_cast<WORD>(page->dialogId), false);
         ASSERT_NE(window, nullptr) << page->dialogId;
         if (page->flags & kPageFlags) {
@@ -695,6 +716,73 @@ TEST_P(SheetControls, ThePresetListsShowEveryPresetAsAPictureOverItsName) {
             EXPECT_TRUE(item.left >= 0 && item.right <= client.right) << "preset " << index << " is out of view";
         }
     }
+}
+
+// Covers, slip sheets and chapters where the model offers them (the 520 and the 630):
+// each sheet dialog offers its trays, kinds and media with the current one shown, the
+// Covers page opens them as a user does, and the chapter list of a newly installed
+// printer takes the pages typed into it.
+TEST_P(SheetControls, CoverSlipSheetAndChapterDialogsOfferTheirChoices) {
+    const struct {
+        WORD dialog;
+        WORD lists[4];
+    } dialogs[] = {{1030, {2440, 2436, 2470}}, {1031, {2443, 5300, 5301}}, {1043, {2752, 5300, 5301}},
+                   {4014, {2846, 5300, 5301}}, {1044, {2781, 2771, 2867, 2791}}};
+    const bool offered = GetParam().model != LineoModel::Lineo410;
+    for (const auto& d : dialogs) {
+        HWND window = Open(d.dialog, false);
+        ASSERT_NE(window, nullptr) << d.dialog;
+        for (WORD id : d.lists) {
+            if (id == 0) continue;
+            const std::string where = std::to_string(d.dialog) + "/" + std::to_string(id);
+            HWND list = GetDlgItem(window, id);
+            ASSERT_NE(list, nullptr) << where;
+            EXPECT_EQ(IsWindowEnabled(list) != FALSE, offered) << where;
+            if (!offered) continue;
+            EXPECT_GT(SendMessageW(list, CB_GETCOUNT, 0, 0), 0) << where << " offers nothing";
+            EXPECT_GE(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
+    if (GetParam().model == LineoModel::Lineo410) GTEST_SKIP() << "the 410 offers no covers or chapters";
+    HWND page = Open(1042, false);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        WORD control, dialog;
+    } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}};
+    for (const auto& o : opens) {
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        QvexAnswerDialog(IDOK);
+        QvexPressControl(page, o.control);
+        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+        ASSERT_EQ(runs.size(), before + 1) << o.control << " opened nothing";
+        EXPECT_EQ(runs.back().templateId, o.dialog) << o.control;
+    }
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+}
+
+TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
+    const int rows = ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterMax", 0, GetUserIniPath(ctx_));
+    if (GetParam().model == LineoModel::Lineo410) {
+        EXPECT_EQ(rows, 0) << "a model without chapters gets no chapter list";
+        return;
+    }
+    EXPECT_EQ(rows, 100);
+    EXPECT_EQ(ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterTrayMax", 0, GetUserIniPath(ctx_)), 3);
+    HWND dialog = Open(1044, false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 2800), LB_GETCOUNT, 0, 0), 100);
+    SetFocus(GetDlgItem(dialog, 2776));
+    QvexTypeText(u"3,5-6");
+    QvexPumpMessages();
+    QvexPressControl(dialog, 2792);
+    EXPECT_EQ(GetChapterCount(ctx_), 3);
+    EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

@@ -48,27 +48,35 @@ size_t QvexFileWriteAllowance(size_t count) {
     return count;
 }
 
+bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected) {
+    // One byte past the size expected, so a file that grew since is read on; a short
+    // read is the end of a regular file, so a file of the expected size takes one call.
+    bytes->resize(expected + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes->size()) bytes->resize(bytes->size() * 2);
+        const ssize_t got = pread(fd, bytes->data() + have, bytes->size() - have, off_t(have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            bytes->clear();
+            return false;
+        }
+        have += size_t(got);
+        if (got == 0 || have < bytes->size()) break;
+    }
+    bytes->resize(have);
+    return true;
+}
+
 bool QvexReadHostFile(const std::string& path, std::string* bytes) {
     bytes->clear();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
-    // One byte past the size the status gives, so a file that grew since is read on.
-    bytes->resize(fstat(fd, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) + 1 : 4096);
-    size_t have = 0;
-    bool read = true;
-    for (;;) {
-        if (have == bytes->size()) bytes->resize(bytes->size() * 2);
-        const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            read = got == 0;
-            break;
-        }
-        have += size_t(got);
-    }
+    const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      QvexReadHostDescriptor(fd, bytes, size_t(info.st_size));
     close(fd);
-    bytes->resize(read ? have : 0);
+    if (!read) bytes->clear();
     return read;
 }
 

@@ -21,8 +21,12 @@ bool QvexMakeHostFolders(const std::string& folder);
 // `mode`) renamed into place, so a reader never sees a half-written file. False with
 // errno set when it fails; the temporary file is then removed.
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+// The whole of open file `fd` into `bytes`, read from its start with `expected` (its
+// size as last seen) as the first guess. False when a read fails (`bytes` then empty).
+bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected);
 // The whole of host file `path` into `bytes`: one read where the file is as long as
-// its status says. False when it cannot be opened or read (`bytes` then empty).
+// its status says. False when it cannot be opened or read or is no plain file (`bytes` then
+// empty).
 bool QvexReadHostFile(const std::string& path, std::string* bytes);
 // How many of `count` bytes a write of the stand-in's files may put now: all of
 // them unless a test has set the failure hook (QvexFailFileWritesAfter in files.h),

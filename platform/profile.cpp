@@ -163,24 +163,6 @@ bool MapFile(LPCWSTR fileName, std::string* host) {
     return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
 }
 
-// Reads the whole file behind `fd` from its start into `bytes`, `expected` long as
-// far as its status said; false on a read error. A short read is the end of a
-// regular file, so a file of the expected size takes one call.
-bool ReadAll(int fd, std::string* bytes, size_t expected) {
-    bytes->resize(expected + 1);
-    size_t have = 0;
-    for (;;) {
-        if (have == bytes->size()) bytes->resize(bytes->size() * 2);
-        ssize_t got = pread(fd, bytes->data() + have, bytes->size() - have, off_t(have));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        have += size_t(got);
-        if (got == 0 || have < bytes->size()) break;
-    }
-    bytes->resize(have);
-    return true;
-}
-
 // The lines of a file's bytes. Lines are split on the bytes of the line feed
 // before they are decoded (no trail byte of a double-byte page is a line feed), so
 // each line keeps exactly the bytes it has in the file.
@@ -453,7 +435,7 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
         if (fd < 0) return std::make_shared<KeptFile>();
         // The caller's descriptor was looked at just now: its status stands.
         read = ((fd == open && seen != nullptr) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode) &&
-               ReadAll(fd, &bytes, size_t(info.st_size));
+               QvexReadHostDescriptor(fd, &bytes, size_t(info.st_size));
         if (fd != open) close(fd);
     }
     if (!read) return std::make_shared<KeptFile>();

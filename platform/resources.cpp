@@ -9,14 +9,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "platform/debug.h"
 #include "platform/gdi_internal.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/unicode.h"
@@ -54,15 +53,6 @@ std::map<uintptr_t, ResourceImage>& Images() {
 }
 uintptr_t nextImage = 0x5A0000000;
 
-bool ReadHostFile(const std::string& path, std::string* bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    *bytes = text.str();
-    return file.good() || file.eof();
-}
-
 // Decodes picture `file` beside the script at `hostPath`.
 bool DecodeBeside(const std::string& hostPath, const std::string& file, std::shared_ptr<const DecodedBitmap>* out,
                   std::string* error, std::shared_ptr<const std::string>* fileBytes = nullptr) {
@@ -83,7 +73,7 @@ bool DecodeBeside(const std::string& hostPath, const std::string& file, std::sha
         }
     }
     std::string bytes;
-    if (!ReadHostFile(mapped, &bytes)) {
+    if (!QvexReadHostFile(mapped, &bytes)) {
         *error = "\"" + file + "\" cannot be read";
         return false;
     }
@@ -142,7 +132,7 @@ const ParsedScript* LoadScript(const std::string& hostPath) {
         entry.modified = modified;
         entry.size = static_cast<long long>(info.st_size);
         std::string bytes, error;
-        entry.valid = ReadHostFile(hostPath, &bytes) && ParseWithPictures(hostPath, bytes, &entry, &error);
+        entry.valid = QvexReadHostFile(hostPath, &bytes) && ParseWithPictures(hostPath, bytes, &entry, &error);
         if (!entry.valid) {
             if (!error.empty() && LooksLikeScript(error))
                 OutputDebugStringA(("resource script " + hostPath + " does not load: " + error + "\n").c_str());

@@ -177,13 +177,26 @@ INT RowsPerColumn(HWND window, const ListBoxState& state) {
     return std::max<INT>(1, client.bottom / static_cast<INT>(std::max<UINT>(state.itemHeight, 1)));
 }
 
+// The width of a multi-column list's columns: as the owner measured its items or
+// set by LB_SETCOLUMNWIDTH, else the whole client width.
+INT ColumnWidth(const ListBoxState& state, const RECT& client) {
+    return state.columnWidth ? static_cast<INT>(state.columnWidth) : std::max<INT>(client.right, 1);
+}
+
+// The columns of a multi-column list in view (at least one).
+INT ColumnsInView(HWND window, const ListBoxState& state) {
+    RECT client;
+    GetClientRect(window, &client);
+    return std::max<INT>(1, client.right / ColumnWidth(state, client));
+}
+
 RECT ItemRect(HWND window, const ListBoxState& state, INT index) {
     RECT client;
     GetClientRect(window, &client);
     INT height = static_cast<INT>(state.itemHeight);
     if (StyleOf(window) & LBS_MULTICOLUMN) {
         INT rows = RowsPerColumn(window, state);
-        INT width = state.columnWidth ? static_cast<INT>(state.columnWidth) : std::max<INT>(client.right, 1);
+        INT width = ColumnWidth(state, client);
         INT offset = index - state.top;
         INT column = offset >= 0 ? offset / rows : -((-offset + rows - 1) / rows);
         INT row = offset - column * rows;
@@ -208,7 +221,7 @@ INT ItemFromPoint(HWND window, const ListBoxState& state, POINT point, bool* out
     INT index;
     if (StyleOf(window) & LBS_MULTICOLUMN) {
         INT rows = RowsPerColumn(window, state);
-        INT width = state.columnWidth ? static_cast<INT>(state.columnWidth) : std::max<INT>(client.right, 1);
+        INT width = ColumnWidth(state, client);
         INT column = std::max<INT>(point.x, 0) / width;
         INT row = std::clamp<INT>(point.y / height, 0, rows - 1);
         index = state.top + column * rows + row;
@@ -226,12 +239,7 @@ INT ItemFromPoint(HWND window, const ListBoxState& state, POINT point, bool* out
 void ShowItem(HWND window, ListBoxState* state, INT index) {
     if (index < 0) return;
     INT visible = RowsPerColumn(window, *state);
-    if (StyleOf(window) & LBS_MULTICOLUMN) {
-        RECT client;
-        GetClientRect(window, &client);
-        INT width = state->columnWidth ? static_cast<INT>(state->columnWidth) : std::max<INT>(client.right, 1);
-        visible *= std::max<INT>(1, client.right / width);
-    }
+    if (StyleOf(window) & LBS_MULTICOLUMN) visible *= ColumnsInView(window, *state);
     if (index < state->top) state->top = index;
     else if (index >= state->top + visible) state->top = index - visible + 1;
 }
@@ -245,11 +253,8 @@ void ScrollList(HWND window, ListBoxState* state, bool horizontal, WPARAM reques
     const INT rows = RowsPerColumn(window, *state);
     INT step = 1, visible = rows;
     if (columns) {
-        RECT client;
-        GetClientRect(window, &client);
-        const INT width = state->columnWidth ? static_cast<INT>(state->columnWidth) : std::max<INT>(client.right, 1);
         step = rows;
-        visible = rows * std::max<INT>(1, client.right / width);
+        visible = rows * ColumnsInView(window, *state);
     }
     INT top = state->top;
     switch (LOWORD(request)) {
@@ -300,9 +305,8 @@ bool FindListBar(HWND window, const ListBoxState& state, ListBar* bar) {
     const INT rows = RowsPerColumn(window, state), entries = static_cast<INT>(state.entries.size());
     INT count = entries, visible = rows, top = state.top;
     if (columns) {
-        const INT width = state.columnWidth ? static_cast<INT>(state.columnWidth) : std::max<INT>(client.right, 1);
         count = (entries + rows - 1) / rows;
-        visible = std::max<INT>(1, client.right / width);
+        visible = ColumnsInView(window, state);
         top = state.top / rows;
     }
     const INT track = length - 2 * bar->arrow;

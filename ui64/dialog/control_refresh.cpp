@@ -142,7 +142,9 @@ bool LacksItsItem(const SettingsContext* ctx, const DialogControlRow* control) {
            (IsOptionListKind(GetControlKind(control)) || IsRadioOfAStoredSetting(control));
 }
 
-bool IsEmptyList(HWND window, WORD kind) {
+// True when `window` offers no choice: a list without entries, or a radio button
+// (only called for one whose setting the model lacks).
+bool OffersNothing(HWND window, WORD kind) {
     if (kind == kKindRadio) return true;
     const bool combo = kind == 43 || kind == 48;
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
@@ -154,11 +156,11 @@ void SetPresentGrey(DialogControlRow* control, bool greyed) {
 
 // A list that offers nothing is greyed, and so is the label that names it (the
 // label row directly before it), rather than showing an empty box; so is a radio
-// button of a setting the model lacks. Without an item
-// node the rules never touch either state, so the refresh keeps what is set here.
+// button of a setting the model lacks. Without an item node the rules never touch
+// either state, so the refresh keeps what is set here.
 bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {
     if (!LacksItsItem(ctx, control)) return false;
-    const bool empty = IsEmptyList(window, GetControlKind(control));
+    const bool empty = OffersNothing(window, GetControlKind(control));
     SetPresentGrey(control, empty);
     // A radio button carries its own words: the row before it is not its label.
     if (control == dialog->controls || !IsOptionListKind(GetControlKind(control))) return empty;

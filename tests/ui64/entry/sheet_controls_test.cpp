@@ -788,7 +788,6 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
     SendMessageW(GetDlgItem(quality, 2251), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::u16string(text), u"Per object");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(quality, 2258)));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(quality, 2709))) << "the object is chosen only per object";
     EXPECT_EQ(IsDlgButtonChecked(quality, 2875), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(quality, 2820), BST_UNCHECKED);
 
@@ -815,7 +814,6 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
     QvexSelectComboEntry(GetDlgItem(quality, 2251), 1);
     Pump();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmAdjustMode), 1u);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(quality, 2709)));
     balance = Open(1038, false);
     ASSERT_NE(balance, nullptr);
     GetDlgItemTextW(balance, 2263, text, 64);

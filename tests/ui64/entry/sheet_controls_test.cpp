@@ -831,7 +831,7 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
 
     SetFieldValue(ctx_, kId_dmColor, 1);
     RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1038), 1);
-    for (WORD id : {2269, 2270, 2272, 2273, 2274, 2275, 2276, 2277})
+    for (WORD id : {2269, 2270, 2272, 2273, 2274, 2275, 2276, 2277, 2278, 2279})
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(balance, id))) << id << " in black and white";
     for (WORD id : {2263, 2264, 2266, 2267}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(balance, id))) << id;
     SetFieldValue(ctx_, kId_dmColor, 2);

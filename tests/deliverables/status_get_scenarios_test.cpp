@@ -25,6 +25,9 @@ class StatusGetScenario : public StatusSetScenario {};
 TEST_F(StatusGetScenario, PaperSizeAndDuplexReadBackAsTheyWereSet) {
     Open(LineoModel::Lineo520);
     std::vector<BYTE> record;
+    ASSERT_EQ(Set(kStatusBrightness, {0, 20}), 0);
+    ASSERT_EQ(Get(kStatusBrightness, &record), 32);
+    EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 20);
     ASSERT_EQ(Set(2, {kTray1}), 0);
     ASSERT_EQ(Set(7, {kPaperA3}), 0);
     ASSERT_EQ(Get(7, &record), 32);
@@ -56,15 +59,15 @@ TEST_F(StatusGetScenario, AStapleTheRulesTurnedOffReadsBackOff) {
     EXPECT_EQ(Word(record, 4), kPaperA6);
 }
 
-// The shipped descriptions offer no brightness, so the quality a program tries and
-// takes back is the resolution; a paper size changed in between stays.
+// The quality a program tries and takes back: the resolution and the brightness return
+// to what was saved; a paper size changed in between stays.
 TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     Open(LineoModel::Lineo520);
     auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
     auto save = Export<QualityFn>("QVEXDrvSaveQualityData");
     auto restore = Export<QualityFn>("QVEXDrvRestoreQualityData");
     ASSERT_TRUE(getCaps && save && restore);
-    EXPECT_EQ(getCaps(handle_, kCapsBrightness, nullptr), 0);
+    EXPECT_EQ(getCaps(handle_, kCapsBrightness, nullptr), 1);
 
     std::vector<BYTE> record;
     ASSERT_EQ(Get(34, &record), 32);
@@ -73,6 +76,9 @@ TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     ASSERT_EQ(Set(34, {kResolution1200}), 0);
     ASSERT_EQ(Get(34, &record), 32);
     EXPECT_EQ(Word(record, 4), kResolution1200);
+    ASSERT_EQ(Set(kStatusBrightness, {0, 20}), 0);
+    ASSERT_EQ(Get(kStatusBrightness, &record), 32);
+    EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 20);
     ASSERT_EQ(Set(2, {kTray1}), 0);
     ASSERT_EQ(Set(7, {kPaperA3}), 0);
 
@@ -81,7 +87,9 @@ TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     EXPECT_EQ(Word(record, 4), kResolution600);
     ASSERT_EQ(Get(7, &record), 32);
     EXPECT_EQ(Word(record, 4), kPaperA3);
-    EXPECT_EQ(Set(kStatusBrightness, {0}), -1);
+    ASSERT_EQ(Get(kStatusBrightness, &record), 32);
+    EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 0);
+    EXPECT_EQ(Set(kStatusBrightness, {0, 51}), -1) << "beyond the model's range";
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ enum : WORD {
     kControlProfilePath = 2825,
     kControlReference = 2826,
     kControlSample = 2249,
+    kControlAdjustMode = 2251,
+    kControlAdjustObject = 2709,
 };
 
 constexpr WORD kMessageListFull = 10079;
@@ -289,6 +291,16 @@ int CmmDialogCommand(SettingsContext* ctx, WORD code, void* data) {
     }
 }
 
+// The user quality dialog's controls show what qdmAdjustMode and qdmAdjustObject
+// choose: the whole page's values, or those of text, lines or images.
+void BindByAdjustMode(SettingsContext* ctx) {
+    const ULONGLONG mode = GetFieldValue(ctx, kId_qdmAdjustMode);
+    const ULONGLONG object = GetFieldValue(ctx, kId_qdmAdjustObject);
+    if (mode == 0) CmmDialogCommand(ctx, kCommandBindOverallAndClear, nullptr);
+    else if (mode == 1 && object <= 2)
+        CmmDialogCommand(ctx, static_cast<WORD>(kCommandBindTextAndClear + object), nullptr);
+}
+
 // --- Profile list ---
 
 // Fills the profile list from its item's options: stored profiles below the count
@@ -445,11 +457,7 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
     }
     if (control == nullptr) {
         if (dialog == kDialogUserQuality && message == WM_INITDIALOG) {
-            const ULONGLONG mode = GetFieldValue(ctx, kId_qdmAdjustMode);
-            const ULONGLONG object = GetFieldValue(ctx, kId_qdmAdjustObject);
-            if (mode == 0) CmmDialogCommand(ctx, kCommandBindOverallAndClear, nullptr);
-            else if (mode == 1 && object <= 2)
-                CmmDialogCommand(ctx, static_cast<WORD>(kCommandBindTextAndClear + object), nullptr);
+            BindByAdjustMode(ctx);
             return 0;
         }
         if (dialog == kDialogAddProfile || dialog == kDialogModifyProfile) StartEmptyProfile(ctx, page);
@@ -472,6 +480,15 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
             return 1;
         }
         return 0;
+    }
+    // Choosing whole page or per object, or another object, shows that object's
+    // values at once, as the object buttons do.
+    if (dialog == kDialogUserQuality && (id == kControlAdjustMode || id == kControlAdjustObject) &&
+        message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == CBN_SELCHANGE) {
+        DispatchControlCommand(ctx, page, control, wParam, lParam);
+        BindByAdjustMode(ctx);
+        RefreshDialogControls(ctx, page, 1);
+        return 1;
     }
     if (dialog == kDialogPrintQuality) return PrintQualityHook(ctx, page, control, message, wParam, lParam);
     if ((dialog == kDialogAddProfile || dialog == kDialogModifyProfile) && id == kControlReference &&

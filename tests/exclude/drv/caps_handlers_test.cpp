@@ -47,16 +47,6 @@ constexpr char kExtraItems[] = R"(
 *QPD_ScaleType PAPERSCALE: ""
 *CloseUI: *QPD_ScaleType
 
-*OpenUI *QPD_Brightness: Numeric
-*NumericValue: 0 "1 0 -50 50 1 1 1 1"
-*CloseUI: *QPD_Brightness
-
-*OpenUI *QPD_AdjustMode: PickOne
-*DefaultQPD_AdjustMode: AdjustMode_0
-*QPD_AdjustMode AdjustMode_0: ""
-*QPD_AdjustMode AdjustMode_1: ""
-*CloseUI: *QPD_AdjustMode
-
 *OpenUI *QPD_ColorMode: PickOne
 *DefaultQPD_ColorMode: ColorMode_0
 *QPD_ColorMode ColorMode_0: ""
@@ -138,9 +128,9 @@ TEST_F(CapsAnswers, FlagsAndNumbersAnswerAsTheirRowsSay) {
         {1, 1},    {24, 1},   {9, 1},     // fixed answers; the shipped landscape angle is 90
         {17, 999},                        // the copies item's maximum
         {31, 1},   {42, 0},               // an enabled watermark; no output direction item
-        {62, 1},   {63, 0},               // brightness present, contrast not
+        {62, 1},   {63, 1},               // brightness and contrast present
         {258, 50}, {259, 0xFFCE},         // the minimum -50 as a 16-bit word
-        {260, 0xFFFF}, {261, 0xFFFF},     // no contrast item
+        {260, 50}, {261, 0xFFCE},
         {34, 1},   {35, 254}, {36, -254}, // shift margins in 0.1 mm
         {37, 127}, {38, -127},
         {26, 508}, {27, 0},               // binding margin 0-2400 dots

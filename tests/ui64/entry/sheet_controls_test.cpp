@@ -40,6 +40,7 @@
 #include "tests/support/machine_fixture.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
@@ -764,6 +765,86 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     }
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+}
+
+// Colour adjustment on every printer (all three are colour printers): the user quality
+// and colour balance pages offer their choices and show the values held; a scroll bar
+// moves the whole page's value, or, after an object button, that object's own; black
+// and white greys what only colour needs; the Print Quality page opens the sheet.
+TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
+    HWND quality = Open(1021, false);
+    ASSERT_NE(quality, nullptr);
+    const struct {
+        WORD id;
+        LRESULT entries;
+    } lists[] = {{2251, 2}, {2709, 3}, {2258, 5}};
+    for (const auto& l : lists) {
+        HWND list = GetDlgItem(quality, l.id);
+        ASSERT_NE(list, nullptr) << l.id;
+        EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), l.entries) << l.id;
+        EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << l.id << " shows no value";
+    }
+    WCHAR text[64] = {};
+    SendMessageW(GetDlgItem(quality, 2251), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::u16string(text), u"Per object");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(quality, 2258)));
+    EXPECT_EQ(IsDlgButtonChecked(quality, 2875), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(quality, 2820), BST_UNCHECKED);
+
+    HWND balance = Open(1038, false);
+    ASSERT_NE(balance, nullptr);
+    auto step = [&](WORD bar) {
+        SendMessageW(balance, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(balance, bar)));
+        Pump();
+    };
+    SetFieldValue(ctx_, kId_qdmBrightness, static_cast<ULONGLONG>(-50));
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1038), 1);
+    step(2264);
+    EXPECT_EQ(static_cast<signed char>(GetFieldValue(ctx_, kId_qdmBrightness)), -49);
+    GetDlgItemTextW(balance, 2263, text, 64);
+    EXPECT_EQ(std::u16string(text), u"-49");
+    // Per object, chosen on the user quality page: the bars show the text's values at
+    // once; Images shows and moves the images' own; Overall gives the whole page's back.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(balance, 2637))) << "an object button while the whole page is adjusted";
+    DestroyWindow(balance);
+    DestroyWindow(quality);
+    Pump();
+    quality = Open(1021, false);
+    ASSERT_NE(quality, nullptr);
+    QvexSelectComboEntry(GetDlgItem(quality, 2251), 1);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmAdjustMode), 1u);
+    balance = Open(1038, false);
+    ASSERT_NE(balance, nullptr);
+    GetDlgItemTextW(balance, 2263, text, 64);
+    EXPECT_EQ(std::u16string(text), u"0") << "the text's brightness";
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(balance, 2637)));
+    QvexPressControl(balance, 2637);
+    step(2273);
+    EXPECT_EQ(static_cast<signed char>(GetFieldValue(ctx_, kId_wdmColorBalanceRImage)), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorBalanceR), 0u);
+    GetDlgItemTextW(balance, 2263, text, 64);
+    EXPECT_EQ(std::u16string(text), u"0") << "the images' brightness";
+    QvexPressControl(balance, 2633);
+    GetDlgItemTextW(balance, 2263, text, 64);
+    EXPECT_EQ(std::u16string(text), u"-49");
+
+    SetFieldValue(ctx_, kId_dmColor, 1);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1038), 1);
+    for (WORD id : {2269, 2270, 2272, 2273, 2274, 2275, 2276, 2277, 2278, 2279})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(balance, id))) << id << " in black and white";
+    for (WORD id : {2263, 2264, 2266, 2267}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(balance, id))) << id;
+    SetFieldValue(ctx_, kId_dmColor, 2);
+
+    HWND page = Open(1006, false);
+    ASSERT_NE(page, nullptr);
+    bool opened = false;
+    QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
+        opened = true;
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    QvexPressControl(page, 3790);
+    EXPECT_TRUE(opened) << "Colour Adjustment opened nothing";
 }
 
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {

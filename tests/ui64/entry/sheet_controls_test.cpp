@@ -46,6 +46,7 @@
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
+#include "ui64/modules/settings_summary.h"
 
 namespace {
 
@@ -784,6 +785,19 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     QvexPressControl(dialog, 2792);
     EXPECT_EQ(GetChapterCount(ctx_), 3);
     EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
+}
+
+// Every line of the four settings summaries reads as words or a value in its unit on
+// each printer: no option id, address or "not string-ID" in place of a value.
+TEST_P(SheetControls, EverySummaryLineReadsAsWords) {
+    static const std::regex bareNumber(R"(.*[0-9]{5,}.*|.*is not string-ID.*)");
+    for (WORD control : {2248, 3086, 2148, 3164}) {
+        std::vector<WCHAR> text(10240);
+        WriteSummaryText(ctx_, FindSummaryList(control)->record, text.data(), 10240);
+        std::stringstream lines(std::string(text.begin(), std::find(text.begin(), text.end(), u'\0')));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(std::regex_match(line, bareNumber)) << control << ": " << line;
+    }
 }
 
 // A new printer's ten user paper sizes are the shipped ones, A4 from the bypass tray,

@@ -201,6 +201,24 @@ bool SetText(SettingsContext* ctx, WORD id, const char16_t* text) {
     return field != nullptr && SetFieldText(ctx, field, text) != nullptr;
 }
 
+// Copies entry section `section` of the user INI into the driver INI once per language,
+// as `prefix`, the entry's index and the language code; `texts` then writes that
+// language's own texts into the copy.
+template <class Texts>
+bool CopyEntryToDriverIni(const std::u16string& userIni, const WCHAR* section, const char16_t* prefix, int index,
+                          Texts texts) {
+    const std::u16string driverIni = Made(kDriverIniFile);
+    std::vector<WCHAR> body(1 << 16);
+    if (GetPrivateProfileSectionW(section, body.data(), static_cast<DWORD>(body.size()), userIni.c_str()) == 0)
+        return false;
+    for (size_t l = 0; l < kLanguageCount; ++l) {
+        const std::u16string target = prefix + Ascii(std::to_string(index)) + kLanguages[l];
+        if (!WritePrivateProfileSectionW(target.c_str(), body.data(), driverIni.c_str()) || !texts(target, l))
+            return false;
+    }
+    return true;
+}
+
 // Stores the fixed stamps through the stamp store of the user INI and copies their
 // sections into the driver INI, whose language sections hand them to every new
 // printer; each language's copy carries its own name and text.
@@ -217,17 +235,15 @@ bool MakeStamps(SettingsContext* ctx) {
                SetText(ctx, kId_wdmWmChar, kShippedStamps[i].text[0]) && SetText(ctx, kId_wdmWmFontName, kStampFontFace);
         if (made) SaveStamp(ctx, i);
     }
-    std::vector<WCHAR> body(1 << 16);
     for (int i = 0; i < count && made; ++i) {
         WCHAR section[kEntrySectionLength];
-        FormatStampSection(section, i, ctx);
-        made = GetPrivateProfileSectionW(section, body.data(), static_cast<DWORD>(body.size()), userIni.c_str()) != 0;
-        for (size_t l = 0; l < kLanguageCount && made; ++l) {
-            const std::u16string target = u"Stamp" + Ascii(std::to_string(i)) + kLanguages[l];
-            made = WritePrivateProfileSectionW(target.c_str(), body.data(), driverIni.c_str()) &&
-                   Write(driverIni, target, GetFieldName(ctx, kId_wdmWmCharName), kShippedStamps[i].name[l]) &&
-                   Write(driverIni, target, GetFieldName(ctx, kId_wdmWmChar), kShippedStamps[i].text[l]);
-        }
+        made = CopyEntryToDriverIni(userIni, FormatStampSection(section, i, ctx), u"Stamp", i,
+                                    [&](const std::u16string& target, size_t l) {
+                                        return Write(driverIni, target, GetFieldName(ctx, kId_wdmWmCharName),
+                                                     kShippedStamps[i].name[l]) &&
+                                               Write(driverIni, target, GetFieldName(ctx, kId_wdmWmChar),
+                                                     kShippedStamps[i].text[l]);
+                                    });
     }
     PopSettingsSnapshot(ctx, TRUE);
     if (!made) return Fail("the fixed stamps cannot be stored");
@@ -261,17 +277,13 @@ bool MakeUserSizes(SettingsContext* ctx) {
                GetFieldOptionValueById(ctx, kId_wdmFreeSizeTray) == tray->optionId;
         if (made) SaveFreeSize(ctx, i);
     }
-    std::vector<WCHAR> body(1 << 16);
     for (int i = 0; i < kShippedSizeCount && made; ++i) {
         WCHAR section[kEntrySectionLength];
-        FormatFreeSizeSection(section, i, ctx);
-        made = GetPrivateProfileSectionW(section, body.data(), static_cast<DWORD>(body.size()), userIni.c_str()) != 0;
-        for (size_t l = 0; l < kLanguageCount && made; ++l) {
-            const std::u16string target = u"FreeSize" + Ascii(std::to_string(i)) + kLanguages[l];
-            made = WritePrivateProfileSectionW(target.c_str(), body.data(), driverIni.c_str()) &&
-                   Write(driverIni, target, GetFieldName(ctx, kId_wdmFreeSizeName),
-                         kSizeNamePrefix[l] + Ascii(std::to_string(i + 1)));
-        }
+        made = CopyEntryToDriverIni(userIni, FormatFreeSizeSection(section, i, ctx), u"FreeSize", i,
+                                    [&](const std::u16string& target, size_t l) {
+                                        return Write(driverIni, target, GetFieldName(ctx, kId_wdmFreeSizeName),
+                                                     kSizeNamePrefix[l] + Ascii(std::to_string(i + 1)));
+                                    });
     }
     PopSettingsSnapshot(ctx, TRUE);
     if (!made) return Fail("the shipped user paper sizes cannot be stored");

@@ -91,6 +91,17 @@ const ShippedStamp kShippedStamps[] = {
 constexpr DWORD kTextStamp = 1;
 constexpr char16_t kStampFontFace[] = u"Arial";
 
+// The ten user paper sizes a new printer starts with, the same as the custom-size
+// dialog's Restore Defaults gives: A4 portrait from the bypass tray (the tray every
+// model takes custom sizes from), each named as the language's size list names its
+// slot. Without them a new printer's sizes were empty slots shown as 0 x 0 mm.
+constexpr int kShippedSizeCount = 10;
+constexpr const char16_t* kSizeNamePrefix[kLanguageCount] = {u"User Size ", u"Benutzerformat "};
+constexpr ULONGLONG kShippedSizeWidth = 9921;    // 210 mm in 1/1200 inch
+constexpr ULONGLONG kShippedSizeLength = 14031;  // 297 mm in 1/1200 inch
+constexpr char kShippedSizeTray[] = "TRAY3";
+constexpr ULONGLONG kShippedSizePortrait = 1;
+
 constexpr LineoModel kModels[] = {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630};
 constexpr Brand kBrands[] = {Brand::Vorna,  Brand::Pelto,   Brand::Mirandell, Brand::Bosket,
                              Brand::Qax,    Brand::Kolvane, Brand::Halvestor};
@@ -190,6 +201,24 @@ bool SetText(SettingsContext* ctx, WORD id, const char16_t* text) {
     return field != nullptr && SetFieldText(ctx, field, text) != nullptr;
 }
 
+// Copies entry section `section` of the user INI into the driver INI once per language,
+// as `prefix`, the entry's index and the language code; `texts` then writes that
+// language's own texts into the copy.
+template <class Texts>
+bool CopyEntryToDriverIni(const std::u16string& userIni, const WCHAR* section, const char16_t* prefix, int index,
+                          Texts texts) {
+    const std::u16string driverIni = Made(kDriverIniFile);
+    std::vector<WCHAR> body(1 << 16);
+    if (GetPrivateProfileSectionW(section, body.data(), static_cast<DWORD>(body.size()), userIni.c_str()) == 0)
+        return false;
+    for (size_t l = 0; l < kLanguageCount; ++l) {
+        const std::u16string target = prefix + Ascii(std::to_string(index)) + kLanguages[l];
+        if (!WritePrivateProfileSectionW(target.c_str(), body.data(), driverIni.c_str()) || !texts(target, l))
+            return false;
+    }
+    return true;
+}
+
 // Stores the fixed stamps through the stamp store of the user INI and copies their
 // sections into the driver INI, whose language sections hand them to every new
 // printer; each language's copy carries its own name and text.
@@ -206,17 +235,15 @@ bool MakeStamps(SettingsContext* ctx) {
                SetText(ctx, kId_wdmWmChar, kShippedStamps[i].text[0]) && SetText(ctx, kId_wdmWmFontName, kStampFontFace);
         if (made) SaveStamp(ctx, i);
     }
-    std::vector<WCHAR> body(1 << 16);
     for (int i = 0; i < count && made; ++i) {
         WCHAR section[kEntrySectionLength];
-        FormatStampSection(section, i, ctx);
-        made = GetPrivateProfileSectionW(section, body.data(), static_cast<DWORD>(body.size()), userIni.c_str()) != 0;
-        for (size_t l = 0; l < kLanguageCount && made; ++l) {
-            const std::u16string target = u"Stamp" + Ascii(std::to_string(i)) + kLanguages[l];
-            made = WritePrivateProfileSectionW(target.c_str(), body.data(), driverIni.c_str()) &&
-                   Write(driverIni, target, GetFieldName(ctx, kId_wdmWmCharName), kShippedStamps[i].name[l]) &&
-                   Write(driverIni, target, GetFieldName(ctx, kId_wdmWmChar), kShippedStamps[i].text[l]);
-        }
+        made = CopyEntryToDriverIni(userIni, FormatStampSection(section, i, ctx), u"Stamp", i,
+                                    [&](const std::u16string& target, size_t l) {
+                                        return Write(driverIni, target, GetFieldName(ctx, kId_wdmWmCharName),
+                                                     kShippedStamps[i].name[l]) &&
+                                               Write(driverIni, target, GetFieldName(ctx, kId_wdmWmChar),
+                                                     kShippedStamps[i].text[l]);
+                                    });
     }
     PopSettingsSnapshot(ctx, TRUE);
     if (!made) return Fail("the fixed stamps cannot be stored");
@@ -226,6 +253,43 @@ bool MakeStamps(SettingsContext* ctx) {
             !Write(driverIni, language, u"StampCount", Ascii(std::to_string(count))))
             return Fail("the driver INI cannot be written");
     }
+    return true;
+}
+
+// Stores the shipped user sizes through the user-size store of the user INI and
+// copies their sections into the driver INI, whose language sections hand them to
+// every new printer; each language's copy carries its own names.
+bool MakeUserSizes(SettingsContext* ctx) {
+    const std::u16string driverIni = Made(kDriverIniFile);
+    const std::u16string userIni = GetUserIniPath(ctx);
+    const ValueSymbolRow* tray = FindOption(kId_wdmFreeSizeTray, kShippedSizeTray);
+    if (tray == nullptr) return Fail("the user sizes' paper source is not a value of the tray setting");
+    PushSettingsSnapshot(ctx);
+    bool made = true;
+    for (int i = 0; i < kShippedSizeCount && made; ++i) {
+        const std::u16string name = kSizeNamePrefix[0] + Ascii(std::to_string(i + 1));
+        SetFieldValue(ctx, kId_wdmFreeSizeWidth, kShippedSizeWidth);
+        SetFieldValue(ctx, kId_wdmFreeSizeLength, kShippedSizeLength);
+        SetFieldOptionValueById(ctx, kId_wdmFreeSizeTray, tray->optionId);
+        SetFieldValue(ctx, kId_wdmFreeSizeOrient, kShippedSizePortrait);
+        made = SetText(ctx, kId_wdmFreeSizeName, name.c_str()) &&
+               GetFieldValue(ctx, kId_wdmFreeSizeWidth) == kShippedSizeWidth &&
+               GetFieldOptionValueById(ctx, kId_wdmFreeSizeTray) == tray->optionId;
+        if (made) SaveFreeSize(ctx, i);
+    }
+    for (int i = 0; i < kShippedSizeCount && made; ++i) {
+        WCHAR section[kEntrySectionLength];
+        made = CopyEntryToDriverIni(userIni, FormatFreeSizeSection(section, i, ctx), u"FreeSize", i,
+                                    [&](const std::u16string& target, size_t l) {
+                                        return Write(driverIni, target, GetFieldName(ctx, kId_wdmFreeSizeName),
+                                                     kSizeNamePrefix[l] + Ascii(std::to_string(i + 1)));
+                                    });
+    }
+    PopSettingsSnapshot(ctx, TRUE);
+    if (!made) return Fail("the shipped user paper sizes cannot be stored");
+    for (const char16_t* language : kLanguages)
+        if (!Write(driverIni, language, u"FreeSizeCount", Ascii(std::to_string(kShippedSizeCount))))
+            return Fail("the driver INI cannot be written");
     return true;
 }
 
@@ -243,8 +307,9 @@ bool MakeModelPresets(LineoModel model, const std::string& scratch) {
     SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
     bool made = ctx != nullptr;
     for (const ShippedPreset& preset : kShippedPresets) made = made && MakePreset(model, preset, printer, ctx);
-    // The stamps are the same for every model: the last model's context stores them.
-    if (model == kModels[std::size(kModels) - 1]) made = made && MakeStamps(ctx);
+    // The stamps and user sizes are the same for every model: the last model's context
+    // stores them.
+    if (model == kModels[std::size(kModels) - 1]) made = made && MakeStamps(ctx) && MakeUserSizes(ctx);
     if (ctx != nullptr) DisposeSettingsContext(ctx, kReleaseDestroy);
     FlushContextCache(1);
     ClosePrinter(printer);

@@ -286,6 +286,8 @@ def template(dialog, flags, name, rows, lang, captions):
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
         if cls == "COMBOBOX" and "hidden" not in words:
             cy = COMBO_OPEN_HEIGHT
+        if "drawn" in words and cls == "LISTBOX":
+            cstyle = cstyle.replace("LBS_NOTIFY", "LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS")
         if "lines" in words:
             cstyle = cstyle.replace("ES_AUTOHSCROLL", "ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL")
         if "field" in words:

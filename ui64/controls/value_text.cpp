@@ -14,6 +14,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_types.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "platform/format.h"
@@ -37,6 +38,30 @@ constexpr ULONGLONG kLengthMark = 0x80000000u;
 constexpr ULONGLONG kSignedMark = 0x40000000u;
 // Controls whose settings name the stamp of each stamp kind.
 constexpr WORD kStampNameControls[] = {2310, 2339, 2584};
+constexpr int kTextChars = 1025;
+
+// The choice kinds of item: plain lists and the paper and paper-source lists, which
+// are lists of one choice with options of their own shape.
+bool IsChoiceType(WORD type) {
+    return type == kUiPickOne || type == kUiPickMany || type == kUiPickPage || type == kUiPickSlot;
+}
+
+// A setting that holds a text a user may read (never a password), short enough for
+// the value buffer.
+bool IsReadableText(const FieldDescriptor* field) {
+    if (field == nullptr || static_cast<int>(GetPackedSize(field->packed)) >= kTextChars) return false;
+    const UINT type = GetPackedType(field->packed);
+    if (type == kTypePassword) return false;
+    const ValueTypeRow* row = GetValueTypeRow(type);
+    return row->valueClass == kValueText || row->valueClass == kValueWideText || row->valueClass == kValueIniText ||
+           row->valueClass == kValueIniWide;
+}
+
+// The UI type of the item of `item`, flags removed; 0 without an item.
+WORD ItemType(SettingsContext* ctx, ModelOffset item) {
+    ItemNode node;
+    return ReadItemNode(ctx, item, &node) ? static_cast<WORD>(node.uiType & ~kUiFlagBits) : 0;
+}
 
 // Copies `text` into `buffer` (`length` characters), cut and terminated.
 void CopyBounded(WCHAR* buffer, int length, const WCHAR* text) {
@@ -120,10 +145,9 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
     const ModelOffset item = FindSettingItemNode(ctx, static_cast<SHORT>(key));
     FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
     const DWORD option = GetFieldOptionValue(ctx, field);
-    ItemNode node;
-    const WORD type = ReadItemNode(ctx, item, &node) ? static_cast<WORD>(node.uiType & ~kUiFlagBits) : 0;
+    const WORD type = ItemType(ctx, item);
     WCHAR text[64] = {};
-    if (type == kUiPickOne || type == kUiPickMany) {
+    if (IsChoiceType(type)) {
         const DWORD stringId = MapValueToStringId(option);
         LoadMessageText(ctx, stringId, buffer, length, FALSE);
         if (buffer[0] == 0) {
@@ -134,8 +158,10 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
         LoadMessageText(ctx, option != 0 ? kStringOn : kStringOff, buffer, length, FALSE);
     } else if (type == kUiNumeric && field != nullptr) {
         FormatNumber(ctx, field, item, option, buffer, length);
-    } else if (type == kUiString && field != nullptr) {
-        WCHAR value[1025] = {};
+    } else if ((type == kUiString && field != nullptr) || (type == 0 && IsReadableText(field))) {
+        // A text is its own value text, described or not: a number here would be
+        // the address the typed read gives for a text.
+        WCHAR value[kTextChars] = {};
         if (GetFieldText(ctx, field, value) == nullptr) value[0] = 0;
         CopyBounded(buffer, length, value);
     } else if (field != nullptr && (field->id == kId_qdmWmKind || field->id == kId_qdmWmID)) {
@@ -145,4 +171,12 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
         CopyBounded(buffer, length, text);
     }
     return buffer;
+}
+
+BOOL HasSettingValueText(SettingsContext* ctx, WORD key) {
+    if (ctx == nullptr || key == 0) return FALSE;
+    if (ItemType(ctx, FindSettingItemNode(ctx, static_cast<SHORT>(key))) != 0) return TRUE;
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    if (field == nullptr) return FALSE;
+    return IsReadableText(field) || field->id == kId_qdmWmKind || field->id == kId_qdmWmID ? TRUE : FALSE;
 }

@@ -21,3 +21,8 @@ DWORD MapValueToStringId(DWORD value);
 // The text of the setting bound to symbol key `key` into `buffer` (`length`
 // characters, always terminated); answers the buffer.
 WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int length);
+// 1 when the setting of symbol key `key` has a value text a user reads: the printer's
+// description has an item for it, or it is a text or one of the stamp's names. A
+// setting the description lacks is one the printer does not have; its stored value
+// would only show as a bare number.
+BOOL HasSettingValueText(SettingsContext* ctx, WORD key);

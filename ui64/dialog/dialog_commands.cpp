@@ -55,6 +55,8 @@ constexpr DWORD kFlagSavePresetControl = 0x2000000;
 constexpr DWORD kTextChars = 1025;
 constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
 constexpr WORD kCommandDocumentApply = 326;
+// The preset page's Default Settings button: its own command selects preset 0.
+constexpr WORD kDefaultPresetButton = 2034;
 
 DWORD PresetOption(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmPresetNo); }
 void SetPresetOption(SettingsContext* ctx, DWORD option) { SetFieldOptionValueById(ctx, kId_qdmPresetNo, option); }
@@ -274,13 +276,13 @@ INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WOR
 
 // Dialog 1001 follows the selected preset after any command: the preset is applied
 // again, keeping the tray, media, output tray and colour the page shows. Not after
-// the preset list's own choice, which has just applied that preset: applying it again
-// would mark every setting it holds as changed, and the refresh would then give up
-// the very preset the user picked.
+// the preset list's own choice or the Default Settings button, which have just
+// applied that preset: applying it again would mark every setting it holds as
+// changed, and the refresh would then give up the very preset the user picked.
 void ReapplyPreset(SettingsContext* ctx, DialogPage* dialog, const DialogControlRow* control) {
     if (!IsBuildSwitchOn(kSwitchPresetNameAndTrays) && control->controlId == 2408) return;
     DialogControlRow* icons = FindControlById(ctx, dialog, 2001);
-    if (control == icons) {
+    if (control == icons || control->controlId == kDefaultPresetButton) {
         if (IsBuildSwitchOn(kSwitchPresetNameAndTrays)) ReinitOutputTrayCombos(ctx);
         return;
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/model/node_queries.h"
 #include "core/settings/build_switches.h"
@@ -22,6 +24,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "core/store/registry_data.h"
+#include "platform/commctrl.h"
 #include "platform/heap.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/controls/value_text.h"
@@ -48,6 +51,8 @@ constexpr WCHAR kLineEnd[] = u"\r\n";
 
 constexpr WORD kStatusDialog = 1020;
 constexpr WORD kStatusControl = 2248;
+constexpr WORD kOtherSettingsDialog = 1029;
+constexpr WORD kOtherSettingsView = 2490;
 constexpr WORD kOptionsDialog = 1011;
 constexpr WORD kTrayListControl = 2166;
 constexpr UINT kStringOn = 370;
@@ -183,6 +188,9 @@ constexpr struct {
 } kShiftConditions[] = {{1047, {1, 3}}, {1048, {2, 4}}, {1049, {1, 2}}, {1050, {3, 4}}};
 
 // Sheet media lines: the sheet dialog whose media control carries the line's value.
+// The sheet dialogs list their media under a control id of their own, so a dialog
+// without the named control is asked for any control bound to the line's setting;
+// the chapter dialog's media list decides the chapter media line the same way.
 constexpr struct {
     WORD dialog, control, sheetSwitch;
 } kSheetMediaRows[] = {
@@ -190,6 +198,7 @@ constexpr struct {
     {1031, 2863, kId_qdmFuncSelectMark},
     {1043, 2865, kId_qdmFuncSelectBack},
     {4014, 2855, kId_qdmFuncSelectReverseCover},
+    {1044, 2867, kId_qdmFuncSelectChapter},
 };
 
 // Operating-system kinds a line needs (a mask of kinds 1-3).
@@ -239,6 +248,7 @@ struct SummaryText {
     int capacity;
     int used;
     int Room() const { return capacity - used; }
+    bool EndsLine() const { return used >= 2 && text[used - 2] == u'\r' && text[used - 1] == u'\n'; }
     void Append(const WCHAR* part) {
         for (int i = 0; part != nullptr && part[i] != 0 && used + 1 < capacity; ++i) text[used++] = part[i];
         text[used] = 0;
@@ -275,14 +285,20 @@ bool IsSettingTextEmpty(SettingsContext* ctx, WORD key) {
 // sheet dialog whose media control exists and carries that key.
 bool SheetMediaStays(SettingsContext* ctx, WORD valueKey) {
     const FieldDescriptor* valueField = FindFieldBySymbolKey(ctx, valueKey);
+    auto carries = [&](const DialogControlRow* control) {
+        return static_cast<WORD>(control->symbolKey) == valueKey ||
+               (valueField != nullptr &&
+                (FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey)) == valueField ||
+                 GetControlBoundField(control) == valueField));
+    };
     for (const auto& row : kSheetMediaRows) {
         DialogPage* page = FindDialogPage(ctx, row.dialog);
-        DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, row.control) : nullptr;
-        if (control == nullptr) continue;
-        const bool carries =
-            static_cast<WORD>(control->symbolKey) == valueKey ||
-            (valueField != nullptr && FindFieldBySymbolKey(ctx, static_cast<WORD>(control->symbolKey)) == valueField);
-        if (carries) return GetFieldValue(ctx, row.sheetSwitch) == 1;
+        if (page == nullptr) continue;
+        DialogControlRow* named = FindControlById(ctx, page, row.control);
+        bool decides = named != nullptr && carries(named);
+        for (SHORT c = 0; named == nullptr && !decides && c < page->controlCount && page->controls != nullptr; ++c)
+            decides = carries(&page->controls[c]);
+        if (decides) return GetFieldValue(ctx, row.sheetSwitch) == 1;
     }
     return true;
 }
@@ -372,33 +388,77 @@ void WriteTrays(SettingsContext* ctx, SummaryText* out) {
 }
 
 // Label and value of an entry: the value's text while the switch is on (or there is
-// no switch), else the switch's own text.
+// no switch), else the switch's own text. A value the printer does not describe
+// gives way to its switch, which says whether the feature is on.
 void WriteLine(SettingsContext* ctx, SummaryText* out, WORD label, WORD switchKey, WORD valueKey) {
     out->AppendMessage(ctx, label);
     const bool on = switchKey == 0 || GetFieldOptionValue(ctx, FindFieldBySymbolKey(ctx, switchKey)) == 1;
-    if (on && valueKey != 0)
+    if (on && valueKey != 0 && (switchKey == 0 || HasSettingValueText(ctx, valueKey)))
         out->AppendValue(ctx, valueKey);
     else if (switchKey != 0)
         out->AppendValue(ctx, switchKey);
 }
 
-// The whole summary of the list record into `out`.
+// Entries with a rule of their own that writes their lines whatever their keys.
+bool WritesItsOwnLines(WORD label) { return label == kLabelInstalledOptions || label == kLabelTrays; }
+
+bool IsHeading(WORD label, WORD switchKey, WORD valueKey) {
+    return switchKey == 0 && valueKey == 0 && !WritesItsOwnLines(label);
+}
+
+// Whether the printer offers what an entry shows: its switch, or without one its
+// value. A setting the printer's description lacks is one the printer does not
+// have; its line would show a stored number that means nothing, so it is left out
+// as a line whose item a rule disables is.
+bool PrinterOffers(SettingsContext* ctx, WORD label, WORD switchKey, WORD valueKey) {
+    if (WritesItsOwnLines(label) || IsHeading(label, switchKey, valueKey)) return true;
+    return HasSettingValueText(ctx, switchKey != 0 ? switchKey : valueKey) != FALSE;
+}
+
+// The whole summary of the list record into `out`. Which entries write a line is
+// decided first, in list order (the occurrence counters count as they go), so that
+// a heading (a label-only line) is written only when the first line with a value
+// after it is: a heading over nothing the printer offers would stand alone.
 void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
     WalkState walk;
     const int count = record[1];
     const WORD* entries = record + 2;
+    std::vector<char> stays(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
+        const WORD label = entries[3 * i], switchKey = entries[3 * i + 1], valueKey = entries[3 * i + 2];
+        stays[i] = LineStays(ctx, &walk, label, valueKey) && PrinterOffers(ctx, label, switchKey, valueKey);
+    }
+    for (int i = count - 1, next = 0; i >= 0; --i) {
+        const WORD label = entries[3 * i], switchKey = entries[3 * i + 1], valueKey = entries[3 * i + 2];
+        if (!IsHeading(label, switchKey, valueKey)) {
+            next = stays[i];
+            continue;
+        }
+        stays[i] = stays[i] && next;
+    }
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+        if (!stays[i]) continue;
         const WORD label = entries[3 * i];
         const WORD switchKey = entries[3 * i + 1];
         const WORD valueKey = entries[3 * i + 2];
-        if (!LineStays(ctx, &walk, label, valueKey)) continue;
+        // A line break goes between lines, never after the last one; the tray and
+        // unit lines end in one of their own.
+        if (!first && !out->EndsLine()) {
+            out->Append(kLineEnd);
+            if (out->Room() < kLeastRoom) {
+                out->Append(kCutMark);
+                return;
+            }
+        }
+        first = false;
         bool emptyText = false;
         for (WORD empty : kEmptyTextLabels) emptyText = emptyText || (empty == label && IsSettingTextEmpty(ctx, valueKey));
         if (emptyText) {
             out->Append(kLineEnd);
             continue;
         }
-        if (label == kLabelInstalledOptions || label == kLabelTrays) {
+        if (WritesItsOwnLines(label)) {
             out->AppendMessage(ctx, label);
             out->Append(kLineEnd);
             if (label == kLabelInstalledOptions)
@@ -411,13 +471,51 @@ void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
         WORD written = label;
         if (region) written = IsInchRegion(ctx) ? kLabelRegionInch : kLabelRegionMetric;
         WriteLine(ctx, out, written, switchKey, valueKey);
-        if (i + 1 < count) {
-            out->Append(kLineEnd);
-            if (out->Room() < kLeastRoom) {
-                out->Append(kCutMark);
-                return;
-            }
-        }
+    }
+}
+
+// The text of root item `item` of tree `view`.
+std::u16string TreeItemText(HWND view, HTREEITEM item) {
+    WCHAR text[kPlainLength] = {};
+    TVITEMW request{};
+    request.mask = TVIF_TEXT | TVIF_HANDLE;
+    request.hItem = item;
+    request.pszText = text;
+    request.cchTextMax = kPlainLength;
+    SendMessageW(view, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&request));
+    return text;
+}
+
+// The settings view of the user-settings sheet's last page: one item per line of the
+// print-quality summary (the settings a user-settings entry keeps), as the status
+// dialog words them. The items are written again only when a line changed.
+void FillOtherSettingsView(SettingsContext* ctx, HWND view) {
+    const SummaryListRow* list = FindSummaryList(kStatusControl);
+    if (view == nullptr || list == nullptr) return;
+    std::vector<WCHAR> text(kSummaryLength);
+    WriteSummaryText(ctx, list->record, text.data(), kSummaryLength);
+    std::vector<std::u16string> lines;
+    const std::u16string whole(text.data());
+    for (size_t start = 0; start < whole.size();) {
+        size_t end = whole.find(kLineEnd, start);
+        if (end == std::u16string::npos) end = whole.size();
+        if (end > start) lines.push_back(whole.substr(start, end - start));
+        start = end + 2;
+    }
+    std::vector<std::u16string> shown;
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(view, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
+         item = reinterpret_cast<HTREEITEM>(
+             SendMessageW(view, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+        shown.push_back(TreeItemText(view, item));
+    if (shown == lines) return;
+    SendMessageW(view, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    for (std::u16string& line : lines) {
+        TVINSERTSTRUCTW insert{};
+        insert.hParent = TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = line.data();
+        SendMessageW(view, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
     }
 }
 
@@ -483,10 +581,16 @@ void BuildSettingsSummary(SettingsContext* ctx, HWND dialog, int control) {
 }
 
 int SummaryDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR, LONG_PTR, void*) {
-    if (message != WM_PAINT || control == nullptr) return 0;
+    if ((message != WM_PAINT && message != WM_INITDIALOG) || control == nullptr) return 0;
     const auto* row = static_cast<const DialogControlRow*>(control);
     const DialogPage* page = FindDialogByWindow(ctx, dialog);
-    if (page != nullptr && page->dialogId == kStatusDialog && row->controlId == kStatusControl)
+    if (page == nullptr) return 0;
+    if (page->dialogId == kOtherSettingsDialog && row->controlId == kOtherSettingsView) {
+        FillOtherSettingsView(ctx, GetDlgItem(dialog, kOtherSettingsView));
+        // The fill is this module's: the engine's own tree of symbol names never runs.
+        return message == WM_INITDIALOG ? 1 : 0;
+    }
+    if (message == WM_PAINT && page->dialogId == kStatusDialog && row->controlId == kStatusControl)
         BuildSettingsSummary(ctx, dialog, kStatusControl);
     return 0;
 }

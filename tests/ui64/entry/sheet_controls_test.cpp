@@ -46,6 +46,7 @@
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
+#include "ui64/modules/settings_summary.h"
 
 namespace {
 
@@ -864,6 +865,68 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     QvexPressControl(dialog, 2792);
     EXPECT_EQ(GetChapterCount(ctx_), 3);
     EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
+}
+
+// Every line of the four settings summaries reads as words or a value in its unit on
+// each printer: no option id, address or "not string-ID" in place of a value.
+TEST_P(SheetControls, EverySummaryLineReadsAsWords) {
+    static const std::regex bareNumber(R"(.*[0-9]{5,}.*|.*is not string-ID.*)");
+    for (WORD control : {2248, 3086, 2148, 3164}) {
+        std::vector<WCHAR> text(10240);
+        WriteSummaryText(ctx_, FindSummaryList(control)->record, text.data(), 10240);
+        std::stringstream lines(std::string(text.begin(), std::find(text.begin(), text.end(), u'\0')));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(std::regex_match(line, bareNumber)) << control << ": " << line;
+    }
+}
+
+// A new printer's ten user paper sizes are the shipped ones, A4 from the bypass tray,
+// each under its slot's name: none is an empty slot shown as 0 x 0.
+TEST_P(SheetControls, ANewPrintersUserPaperSizesAreTheShippedSizes) {
+    HWND dialog = Open(1017, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND entries = GetDlgItem(dialog, 2364);
+    ASSERT_EQ(SendMessageW(entries, CB_GETCOUNT, 0, 0), 10);
+    for (int i = 0; i < 10; ++i) {
+        WCHAR text[128] = {};
+        SendMessageW(entries, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::u16string(text), u"User Size " + std::u16string(i == 9 ? u"10" : std::u16string(1, u'1' + i)) +
+                                            u"(210.0 x 297.0mm)");
+    }
+    WCHAR name[64] = {};
+    GetDlgItemTextW(dialog, 2365, name, 64);
+    EXPECT_EQ(std::u16string(name), u"User Size 1");
+}
+
+// The preset page's Default Settings button acts when pressed: the default preset and
+// its settings come back after a hand change.
+TEST_P(SheetControls, TheDefaultSettingsButtonBringsTheDefaultPresetBack) {
+    HWND page = Open(1001, false);
+    ASSERT_NE(page, nullptr);
+    // A hand change, seen by the page's refresh, gives the preset up.
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1001), 0);
+    QvexPumpMessages();
+    ASSERT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 118u);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2034)));
+    QvexPressControl(page, 2034);
+    QvexPumpMessages();
+    EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 119u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
+}
+
+// The Layout page's Restore Defaults acts when pressed: pages per sheet and the copy
+// guard go back to the model's defaults through the button's item.
+TEST_P(SheetControls, TheLayoutPagesRestoreDefaultsPutsItsChoicesBack) {
+    HWND page = Open(1003, false);
+    ASSERT_NE(page, nullptr);
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
+    SetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect, 1);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2093)));
+    QvexPressControl(page, 2093);
+    QvexPumpMessages();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

@@ -71,6 +71,9 @@ TEST_F(UserListsSide, DefaultSizesCountOnlyAsAFullSet) {
     WritePrivateProfileStringW(u"us", u"FreeSizeCount", u"10", ini);
     EXPECT_EQ(ReadPackageFreeSizeCount(ctx_), 10);
 
+    // A slot the driver INI does not give takes the built-in default size (the shipped
+    // package gives every slot; its first is taken away here).
+    WritePrivateProfileStringW(u"FreeSize0us", nullptr, nullptr, ini);
     WritePrivateProfileStringW(u"FreeSize3us", u"wdmFreeSizeWidth", u"6000", ini);
     BuildCustomSizeTable(ctx_);
     PaperRow row{};

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/settings/field_access.h"
 #include "core/settings/font_list_handles.h"
@@ -70,6 +71,59 @@ TEST_F(FontSubstitution, ListsTrueTypeFacesWithTheirPrinterFont) {
     GetDlgItemTextW(page, 2383, face, 64);
     EXPECT_EQ(std::u16string(face), u"Arial");
     EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), -1);
+}
+
+// The face list draws its two parts as columns: whatever the width of the face name
+// (the Gothic face's name is double-width), every row's printer font starts at one x,
+// right of the line between the columns. The lists are drawn by the module, so their
+// windows must ask it to: owner-drawn, keeping their texts.
+TEST_F(FontSubstitution, ThePrinterFontColumnStartsAtOneXInEveryRow) {
+    SetFieldValue(ctx_, kId_qdmCallSrc, 1);
+    for (WORD dialog : {1009, 4004}) {
+        HWND page = OpenPage(dialog);
+        ASSERT_NE(page, nullptr);
+        for (WORD id : {2385, 2384}) {
+            const auto style = static_cast<DWORD>(GetWindowLongW(GetDlgItem(page, id), GWL_STYLE));
+            EXPECT_EQ(style & (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS), LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)
+                << dialog << "/" << id;
+        }
+    }
+    HWND page = OpenPage(1009);
+    HWND faces = GetDlgItem(page, 2385);
+    const LRESULT rows = SendMessageW(faces, LB_GETCOUNT, 0, 0);
+    ASSERT_GE(rows, 3);
+    constexpr LONG kWidth = 400, kHeight = 20;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const LONG middle = kWidth / 2;
+    std::vector<LONG> starts;
+    for (LRESULT i = 0; i < rows; ++i) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = 2385;
+        item.itemID = static_cast<UINT>(i);
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = faces;
+        item.hDC = dc;
+        item.rcItem = {0, 0, kWidth, kHeight};
+        SendMessageW(page, WM_DRAWITEM, 2385, reinterpret_cast<LPARAM>(&item));
+        const COLORREF background = GetPixel(dc, kWidth - 2, 1);
+        EXPECT_NE(GetPixel(dc, middle - 1, kHeight / 2), background) << "column line, row " << i;
+        LONG first = -1;
+        for (LONG x = middle; x < kWidth - 1 && first < 0; ++x)
+            for (LONG y = 0; y < kHeight - 1 && first < 0; ++y)
+                if (GetPixel(dc, x, y) != background) first = x;
+        starts.push_back(first);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    // Every face uses the first printer font here, so each row's right part is the same.
+    for (LRESULT i = 0; i < rows; ++i) {
+        EXPECT_GE(starts[i], middle) << i;
+        EXPECT_EQ(starts[i], starts[0]) << "row " << i;
+    }
 }
 
 TEST_F(FontSubstitution, AChoiceRewritesTheLineAndTheTable) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
+#include "platform/commctrl.h"
 #include "tests/support/dialog_engine_fixture.h"
 #include "ui64/controls/value_text.h"
 #include "ui64/modules/settings_summary.h"
@@ -131,17 +133,57 @@ TEST_F(SettingsSummary, RepeatedLabelsAreToldApartByTheirOccurrence) {
     for (const auto& line : lines) EXPECT_FALSE(StartsWith(line, Label(ctx_, 1022))) << "text stamp line";
 }
 
+// The duplex line names the duplex work value, which the 520's description has no
+// item for: the switch's own text speaks instead of a bare number.
 TEST_F(SettingsSummary, SwitchedLinesShowTheValueOrTheSwitchAndTheLastLineHasNoBreak) {
-    const EntryKeys scale = KeysOf(2148, 253);
-    ASSERT_NE(scale.switchKey, 0);
+    const EntryKeys duplex = KeysOf(2148, 255);
+    ASSERT_NE(duplex.switchKey, 0);
+    ASSERT_FALSE(HasSettingValueText(ctx_, duplex.valueKey));
     for (DWORD on : {1u, 0u}) {
-        SetFieldValue(ctx_, kId_qdmFuncSelectScale, on);
+        SetFieldValue(ctx_, kId_qdmFuncSelectDuplex, on);
         const std::u16string text = Maintenance();
-        const std::u16string expected = Label(ctx_, 253) + Value(ctx_, on ? scale.valueKey : scale.switchKey);
+        const std::u16string expected = Label(ctx_, 255) + Label(ctx_, on ? 370 : 371);
         EXPECT_NE(text.find(u"\r\n" + expected + u"\r\n"), std::u16string::npos) << on;
         ASSERT_GE(text.size(), 2u);
         EXPECT_NE(text.substr(text.size() - 2), u"\r\n");
     }
+}
+
+// What a line shows on the Lineo 520: words for a choice (paper sources and sizes
+// too), the text of a text setting, and no line for a setting the printer's
+// description lacks; a heading over nothing stays out with its lines.
+TEST_F(SettingsSummary, EveryLineReadsAsWordsAndLinesThePrinterLacksAreLeftOut) {
+    WCHAR version[64] = {};
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmDriverVersion), version);
+    struct {
+        WORD control, label;
+        std::u16string shown;  // the value after the label; empty: no line at all
+    } cases[] = {
+        {2148, 1001, Label(ctx_, 2)},         // paper source, a slot list: "Tray 1"
+        {3164, 13378, Label(ctx_, 41)},       // paper size, a paper list: "A4"
+        {3086, 13332, version},               // a text the description has no item for
+        {2248, 388, u""},                     // smoothing: the 520 has none
+        {2248, 1101, u""},                    // a switch the 520 lacks
+        {2248, 1112, u""},                    // the halftone heading over lacking lines
+        {2148, 253, u""},                     // scaling's switch, lacked
+    };
+    std::map<WORD, std::vector<std::u16string>> texts;
+    for (WORD control : {2148, 2248, 3086, 3164}) {
+        std::vector<WCHAR> text(10240);
+        WriteSummaryText(ctx_, FindSummaryList(control)->record, text.data(), 10240);
+        texts[control] = Lines(text.data());
+    }
+    for (const auto& c : cases) {
+        const std::u16string label = Label(ctx_, c.label);
+        int found = 0;
+        for (const auto& line : texts[c.control]) {
+            if (line.empty() || !StartsWith(line, label)) continue;
+            ++found;
+            EXPECT_EQ(line, label + c.shown) << c.control << "/" << c.label;
+        }
+        EXPECT_EQ(found, c.shown.empty() ? 0 : 1) << c.control << "/" << c.label;
+    }
+    ASSERT_FALSE(std::u16string(version).empty());
 }
 
 TEST_F(SettingsSummary, MarginsAreWrittenInTheUsersUnit) {
@@ -168,9 +210,10 @@ TEST_F(SettingsSummary, MarginsAreWrittenInTheUsersUnit) {
 }
 
 TEST_F(SettingsSummary, ALongTextEndsWithTheCutMark) {
-    // 2,000 separator lines would need far more than the 10,240 characters.
+    // 2,000 paper source lines would need far more than the 10,240 characters.
+    const EntryKeys source = KeysOf(2148, 1001);
     std::vector<WORD> record{4, 2000};
-    for (int i = 0; i < 2000; ++i) record.insert(record.end(), {1202, 0, 0});
+    for (int i = 0; i < 2000; ++i) record.insert(record.end(), {1001, 0, source.valueKey});
     std::vector<WCHAR> text(10240);
     const int length = WriteSummaryText(ctx_, record.data(), text.data(), 10240);
     const std::u16string written(text.data(), static_cast<size_t>(length));
@@ -189,22 +232,51 @@ LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(gPrevious, window, message, wParam, lParam);
 }
 
-TEST_F(SettingsSummary, TheStatusDialogPaintsItsSummaryAndSetsItOnlyWhenItChanged) {
-    HWND page = OpenPage(1020);
-    ASSERT_NE(page, nullptr);
-    HWND list = GetDlgItem(page, 2248);
-    const std::u16string first = WindowText(list);
-    EXPECT_TRUE(StartsWith(first, Label(ctx_, 240))) << "painted through the module row";
+// The preset maintenance dialog shows the selected preset's settings in its status
+// box as the dialog paints, and sets the text again only when it changed.
+TEST_F(SettingsSummary, TheMaintenanceDialogShowsItsSummaryAndSetsItOnlyWhenItChanged) {
+    HWND box = GetDlgItem(maintenance_, 2148);
+    const std::u16string first = WindowText(box);
+    EXPECT_TRUE(StartsWith(first, Label(ctx_, 1001))) << "painted through the preset module";
 
     gSetTexts = 0;
-    gPrevious = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
-    BuildSettingsSummary(ctx_, page, 2248);
+    gPrevious = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    BuildSettingsSummary(ctx_, maintenance_, 2148);
     EXPECT_EQ(gSetTexts, 0);
-    SetFieldValue(ctx_, kId_qdmBrightness, GetFieldValue(ctx_, kId_qdmBrightness) + 1);
-    BuildSettingsSummary(ctx_, page, 2248);
+    SetFieldValue(ctx_, kId_qdmFuncSelectDuplex, GetFieldValue(ctx_, kId_qdmFuncSelectDuplex) == 0 ? 1 : 0);
+    BuildSettingsSummary(ctx_, maintenance_, 2148);
     EXPECT_EQ(gSetTexts, 1);
-    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gPrevious));
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gPrevious));
+}
+
+// The last page of the user-settings sheet lists what a user-settings entry keeps,
+// worded as the print-quality status dialog words it, instead of the engine's tree of
+// every dialog's symbol names and raw values.
+TEST_F(SettingsSummary, TheOtherSettingsPageListsTheStatusLinesInWords) {
+    HWND page = OpenPage(1029);
+    ASSERT_NE(page, nullptr);
+    HWND view = GetDlgItem(page, 2490);
+    ASSERT_NE(view, nullptr);
+    std::vector<WCHAR> text(10240);
+    WriteSummaryText(ctx_, FindSummaryList(2248)->record, text.data(), 10240);
+    std::vector<std::u16string> expected;
+    for (const auto& line : Lines(text.data()))
+        if (!line.empty()) expected.push_back(line);
+    std::vector<std::u16string> items;
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(view, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(view, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR buffer[1025] = {};
+        TVITEMW request{};
+        request.mask = TVIF_TEXT | TVIF_HANDLE;
+        request.hItem = item;
+        request.pszText = buffer;
+        request.cchTextMax = 1025;
+        SendMessageW(view, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&request));
+        items.emplace_back(buffer);
+        EXPECT_EQ(items.back().find(u"QPD_"), std::u16string::npos);
+        EXPECT_EQ(items.back().find(u'\uFF1A'), std::u16string::npos);
+    }
+    EXPECT_EQ(items, expected);
 }
 
 TEST_F(SettingsSummary, TheLockStatusDialogListsTheInstalledOptions) {

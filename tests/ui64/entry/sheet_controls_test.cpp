@@ -40,6 +40,8 @@
 #include "tests/support/machine_fixture.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
@@ -674,6 +676,51 @@ TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
     Pump();
     const int turned = sheetWidth();
     EXPECT_GE(std::max(first, turned) - std::min(first, turned), 5) << first << " / " << turned;
+}
+
+// The pictures a user meets beside the controls: the information mark of a locked
+// control is a blue disc with a white "i" that fills its window, and a slider's track
+// shows its "less to more" wedge over the whole track, low at the left and high at
+// the right.
+TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
+    HWND locks = Open(4031, false);
+    ASSERT_NE(locks, nullptr);
+    DialogPage* lockPage = FindDialogPage(ctx_, 4031);
+    DialogControlRow* locked = FindControlById(ctx_, lockPage, 3141);
+    ASSERT_NE(locked, nullptr);
+    WriteSnapshotFieldValue(ctx_, GetControlWord(locked, kControlLockFieldOffset), 1);
+    ASSERT_NE(IsControlLocked(ctx_, locked), 0);
+    RefreshDialogControls(ctx_, lockPage, 1);
+    Pump();
+    HWND mark = nullptr;
+    for (HWND child = GetWindow(locks, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(locked) &&
+            GetDlgCtrlID(child) != 3141)
+            mark = child;
+    ASSERT_NE(mark, nullptr) << "the locked control has no mark";
+    {
+        ControlPicture picture(mark);
+        RECT client{};
+        GetClientRect(mark, &client);
+        const COLORREF disc = RGB(0, 0, 128);
+        EXPECT_GT(picture.Count(client, disc), client.right * client.bottom / 3) << "no blue disc";
+        // The "i": white in the disc's middle columns, above and below its middle.
+        const LONG middle = client.right / 2;
+        const RECT stem{middle - 1, 0, middle + 1, client.bottom};
+        EXPECT_GE(picture.Count(stem, kWhite), 12) << "no white i in the disc";
+    }
+    HWND slider = OpenControl(1038, 2273);
+    ASSERT_NE(slider, nullptr);
+    ControlPicture picture(slider);
+    RECT client{};
+    GetClientRect(slider, &client);
+    const LONG arrow = GetSystemMetrics(SM_CXHSCROLL), middle = client.right / 2;
+    const COLORREF wedge = RGB(128, 128, 128);
+    const int left = picture.Count(RECT{arrow, 0, middle, client.bottom}, wedge);
+    const int right = picture.Count(RECT{middle, 0, client.right - arrow, client.bottom}, wedge);
+    EXPECT_GT(picture.Columns(RECT{arrow, 0, client.right - arrow, client.bottom}, wedge), (client.right - 2 * arrow) * 2 / 3)
+        << "the track shows no wedge along it";
+    EXPECT_GT(right, 2 * left) << "the wedge does not grow to the right: " << left << " / " << right;
 }
 
 // The preset icon lists (the Presets page's and the maintenance dialog's): every

@@ -212,7 +212,8 @@ def place_controls(rows, page, closing, lang):
     word of one language takes more room in its template only."""
     placed, y, col, wide, band_tops = [], [6, 6], 0, False, [6, 6]
     group = None  # [placed entry, column]
-    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and closing and int(r[3]) == 21]
+    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and closing and int(r[3]) == 21 and
+               "hidden" not in layout_words(r)]
     # Rows that only carry a binding for another control stay hidden and take no room.
     hidden = [r for r in rows if "hidden" in layout_words(r)]
     placed.extend([r, 0, 0, 0, 0] for r in hidden)

@@ -66,7 +66,8 @@ CHAR_WIDTH, LINE_HEIGHT = 4, 9
 # and a push button (its edges).
 BOX_TEXT_INDENT, BUTTON_PADDING = 12, 8
 # A band lines its two columns up at one top only where their feet lie this close; past
-# it each column goes on below its own foot, so that no group stands under a gap.
+# it each column's group goes on below its own foot, so that no group stands under a
+# gap (an untitled right-hand part still starts beside the band's left part).
 BAND_SLACK = 12
 # The information mark beside a greyed control is 20 pixels wide: 14 dialog units.
 MARK_ROOM = 14
@@ -253,7 +254,10 @@ def place_controls(rows, page, closing, lang):
                 col = 1
         elif "col2" in words:
             col = 1
-            y[1] = band_tops[1]
+            # A titled group stands on its own at the foot of its column; a control
+            # without a title of its own (a sample, a preview) stays beside the part of
+            # the band it shows.
+            y[1] = band_tops[1] if kind == 4 else max(band_tops)
         x, w = frame()
         right = x + w
         h = words.get("h", HEIGHT_BY_KIND[kind])

@@ -59,6 +59,9 @@ END_MARK = "// END dialog templates\n"
 MARGIN, COLUMN_WIDTH, COLUMN_GAP, ROW_GAP = 7, 150, 12, 4
 PAGE_WIDTH = 2 * MARGIN + 2 * COLUMN_WIDTH + COLUMN_GAP
 LABEL_WIDTH = 62
+# A group whose label needs a little more room widens the labels of all its controls,
+# up to this width, so that the controls beside them still line up.
+LABEL_WIDTH_MAX = 70
 # The dialog font (8 points) in dialog units: a character is 4 across (6 pixels of 1.5),
 # a line 8 down (11 pixels of 11/8); a template line of text takes 9 with its leading.
 CHAR_WIDTH, LINE_HEIGHT = 4, 9
@@ -174,9 +177,8 @@ BREAK_WORDS = {"band", "col2", "wide", "out"}
 BOX_KINDS = {22, 41}
 
 
-def boxes_sharing_room(flow):
-    """The check boxes and radio buttons that stand in one group with a box that has
-    mark room: they take the same room, so that the group's boxes line up."""
+def group_runs(flow):
+    """The rows of each group: from a group box or layout break to the next."""
     groups, current = [], []
     for r in flow:
         if int(r[3]) == 4 or set(layout_words(r)) & BREAK_WORDS:
@@ -184,8 +186,31 @@ def boxes_sharing_room(flow):
             current = []
         current.append(r)
     groups.append(current)
+    return groups
+
+
+def label_widths(flow, lang):
+    """The width of the labels beside their controls, by row: the usual width, or in a
+    group with a label that needs a little more (in `lang`), that label's width for
+    all the group's labels."""
+    widths = {}
+    for g in group_runs(flow):
+        width = LABEL_WIDTH
+        for r, nxt in zip(g, g[1:]):
+            beside = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) <= 14 if int(nxt[3]) in HEIGHT_BY_KIND else False
+            if int(r[3]) == 1 and int(nxt[3]) in LABELLED_KINDS and beside and "above" not in layout_words(r):
+                need = text_width(text_of(r, lang)) + 2
+                if need <= LABEL_WIDTH_MAX:
+                    width = max(width, need)
+        widths.update((id(r), width) for r in g)
+    return widths
+
+
+def boxes_sharing_room(flow):
+    """The check boxes and radio buttons that stand in one group with a box that has
+    mark room: they take the same room, so that the group's boxes line up."""
     shared = set()
-    for g in groups:
+    for g in group_runs(flow):
         boxes = [r for r in g if int(r[3]) in BOX_KINDS]
         if any(mark_room(r) for r in boxes):
             shared.update(id(r) for r in boxes)
@@ -238,6 +263,7 @@ def place_controls(rows, page, closing, lang):
 
     i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
     shared_room = boxes_sharing_room(flow)
+    label_width = label_widths(flow, lang)
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)
@@ -297,10 +323,10 @@ def place_controls(rows, page, closing, lang):
                 cw = min(w, nw.get("w", w))
                 text = text_of(r, lang)
                 room = mark_room(nxt)
-                if text_width(text) <= LABEL_WIDTH - 2 and nh <= 14 and cw > LABEL_WIDTH + room + 40 and \
-                        "above" not in words:
-                    placed.append([r, x, y[col] + 2, LABEL_WIDTH, 9])
-                    indent = LABEL_WIDTH + 2 + room
+                lw = label_width[id(r)]
+                if text_width(text) <= lw - 2 and nh <= 14 and cw > lw + room + 40 and "above" not in words:
+                    placed.append([r, x, y[col] + 2, lw, 9])
+                    indent = lw + 2 + room
                     placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
                     y[col] += max(nh, 12) + ROW_GAP
                 else:

@@ -230,10 +230,18 @@ void PaintButton(HWND window, HDC dc, RECT client) {
         }
     }
     RECT label{mark.right + 4, client.top, client.right, client.bottom};
-    DrawTextW(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    // A multi-line box wraps its words at the right edge; its lines, like a single
+    // line, stand centred beside the mark.
+    const UINT lines = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+    RECT box = label;
+    DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | lines);
+    if (lines == DT_WORDBREAK) {
+        label.top = (client.top + client.bottom - (box.bottom - box.top)) / 2;
+        DrawTextW(dc, text.c_str(), -1, &label, DT_LEFT | DT_WORDBREAK);
+    } else {
+        DrawTextW(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    }
     if (focused && !text.empty()) {
-        RECT box = label;
-        DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE);
         INT height = box.bottom - box.top;
         box.top = (client.top + client.bottom - height) / 2 - 1;
         box.bottom = box.top + height + 2;

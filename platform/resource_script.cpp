@@ -18,7 +18,7 @@ struct StyleName {
 constexpr StyleName kStyleNames[] = {
 #include "platform/resource_style_names.inc"
 };
-static_assert(sizeof(kStyleNames) / sizeof(kStyleNames[0]) == 87);
+static_assert(sizeof(kStyleNames) / sizeof(kStyleNames[0]) == 88);
 
 constexpr DWORD kWsChild = 0x40000000u, kWsVisible = 0x10000000u, kWsPopup = 0x80000000u;
 constexpr DWORD kWsBorder = 0x00800000u, kWsSysMenu = 0x00080000u, kDsSetFont = 0x40u;

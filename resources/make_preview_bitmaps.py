@@ -64,6 +64,15 @@ class Canvas:
                 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                     self.dot(x, y, colour)
 
+    def round_disc(self, r, colour):
+        # A disc centred on the canvas, its edge taken at the pixels' centres so that
+        # it is round without single-pixel nubs.
+        cx, cy = self.width / 2, self.height / 2
+        for y in range(self.height):
+            for x in range(self.width):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                    self.dot(x, y, colour)
+
     def number(self, x, y, text, colour):
         for ch in text:
             bits = DIGITS[int(ch)]
@@ -183,6 +192,69 @@ def tray_page(c, orientation):
         c.line(left + 2, y, right - 3, y, 3)
 
 
+def info_mark(c):
+    # The mark beside a greyed or locked control that tells why on a click: a blue
+    # disc with a white "i", as large as the mark's window leaves inside its border.
+    r = min(c.width, c.height) // 2 - 1
+    cx, cy = c.width // 2, c.height // 2
+    c.round_disc(r + 0.5, 11)
+    c.round_disc(r - 0.5, 5)
+    c.fill(cx - 1, cy - r + 3, cx + 1, cy - r + 5, 1)
+    c.fill(cx - 1, cy - r + 7, cx + 1, cy + r - 2, 1)
+    c.fill(cx - 2, cy - r + 7, cx, cy - r + 8, 1)
+    c.fill(cx - 2, cy + r - 3, cx + 3, cy + r - 2, 1)
+
+
+def restricted_mark(c):
+    # The mark beside a list entry that cannot be combined with the other settings:
+    # a red "no entry" disc with a white bar, filling the entry's square.
+    r = min(c.width, c.height) // 2 - 1
+    cx, cy = c.width // 2, c.height // 2
+    c.round_disc(r + 0.5, 7)
+    c.fill(cx - r + 2, cy - 1, cx + r - 1, cy + 1, 1)
+
+
+# The colours of a colour mode's swatch, and the greys of its greyed form.
+COLOUR_SWATCHES = {"colour": [7, 9, 8, 11], "auto": [7, 9, 3, 10], "grey": [4, 3, 10, 2], "two": [7, 7, 2, 2]}
+GREYED_SWATCHES = {"colour": [4, 14, 3, 4], "auto": [4, 14, 14, 3], "grey": [14, 4, 3, 3], "two": [4, 4, 3, 3]}
+
+
+def colour_mode(c, mode, grey=None):
+    # A colour mode's entry picture: a printed square in four quarters, in the colours
+    # the mode prints (full colour, colour or black by page, greys, red and black);
+    # greyed, the same quarters in pale greys.
+    colours = (GREYED_SWATCHES if grey == "grey" else COLOUR_SWATCHES)[mode]
+    size = min(c.width, c.height) - 2
+    left, top = (c.width - size) // 2, (c.height - size) // 2
+    half = size // 2
+    for i, colour in enumerate(colours):
+        x, y = left + (i % 2) * half, top + (i // 2) * half
+        c.fill(x, y, x + half, y + half, colour)
+    c.frame(left - 1, top - 1, left + 2 * half + 1, top + 2 * half + 1, 3 if grey == "grey" else 10)
+
+
+def slider_track(c, steps):
+    # A slider's track: a wedge that grows from the left end to the right, "less" to
+    # "more", smooth for sliders of many steps or in a few stairs for those of few.
+    # The slider stretches the picture over its track, so a wedge stays a wedge at
+    # any length.
+    steps = int(steps)
+    left, right, base = 2, c.width - 2, c.height - 4
+    span = right - left
+    for x in range(left, right):
+        part = (x - left + 1) / span
+        if steps:
+            # A stair of its own, parted from the next by a gap.
+            stair = min(int(part * steps), steps - 1)
+            if x >= left + (stair + 1) * span // steps - 2:
+                continue
+            part = (stair + 1) / steps
+        top = base - max(1, round(part * (c.height - 7)))
+        c.fill(x, top, x + 1, base, 3)
+        c.dot(x, top, 10)
+    c.line(left, base, right - 1, base, 10)
+
+
 def placeholder(c, ident):
     c.fill(0, 0, c.width, c.height - 1, 14)
     c.frame(0, 0, c.width, c.height - 1, 10)
@@ -272,12 +344,18 @@ def main(argv):
             continue
         width, height = sizes[ident]
         depth, ground, kind, args, index = described.get(ident, (4, "key", "placeholder", [], 0))
+        # A picture drawn at its own size (a mark, a track) names it: size=WxH.
+        for a in [a for a in args if a.startswith("size=")]:
+            width, height = (int(v) for v in a[5:].split("x"))
+            args = [v for v in args if v != a]
         c = Canvas(width, height, 0)
         draw = {"paper-upright": lambda: paper(c, UPRIGHT), "paper-sideways": lambda: paper(c, SIDEWAYS),
                 "staple": lambda: staple(c, *args), "punch": lambda: punch(c, *args), "fold": lambda: fold(c, *args),
                 "binding": lambda: binding(c, *args), "nup": lambda: nup(c, *args),
                 "duplex": lambda: duplex(c, *args), "quality": lambda: quality(c, index),
                 "checkbox": lambda: checkbox(c, *args), "tray-page": lambda: tray_page(c, *args),
+                "info-mark": lambda: info_mark(c), "restricted-mark": lambda: restricted_mark(c),
+                "colour-mode": lambda: colour_mode(c, *args), "slider-track": lambda: slider_track(c, *args),
                 "placeholder": lambda: placeholder(c, ident)}
         if kind not in draw:
             sys.exit("%s: unknown kind %s for %d" % (pictures, kind, ident))

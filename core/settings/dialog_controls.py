@@ -58,7 +58,20 @@ BEGIN_MARK = "// BEGIN dialog templates made by core/settings/dialog_controls.py
 END_MARK = "// END dialog templates\n"
 MARGIN, COLUMN_WIDTH, COLUMN_GAP, ROW_GAP = 7, 150, 12, 4
 PAGE_WIDTH = 2 * MARGIN + 2 * COLUMN_WIDTH + COLUMN_GAP
-LABEL_WIDTH, SHORT_LABEL = 62, 16
+LABEL_WIDTH = 62
+# A group whose label needs a little more room widens the labels of all its controls,
+# up to this width, so that the controls beside them still line up.
+LABEL_WIDTH_MAX = 70
+# The dialog font (8 points) in dialog units: a character is 4 across (6 pixels of 1.5),
+# a line 8 down (11 pixels of 11/8); a template line of text takes 9 with its leading.
+CHAR_WIDTH, LINE_HEIGHT = 4, 9
+# Room a check box or radio button leaves its words (its box and the gap after it),
+# and a push button (its edges).
+BOX_TEXT_INDENT, BUTTON_PADDING = 12, 8
+# A band lines its two columns up at one top only where their feet lie this close; past
+# it each column's group goes on below its own foot, so that no group stands under a
+# gap (an untitled right-hand part still starts beside the band's left part).
+BAND_SLACK = 12
 # The information mark beside a greyed control is 20 pixels wide: 14 dialog units.
 MARK_ROOM = 14
 
@@ -134,6 +147,27 @@ def layout_words(row):
     return words
 
 
+def text_lines(text, width):
+    """The lines `text` takes, wrapped at word ends, in a label `width` dialog units wide."""
+    chars = max(1, (width * 3 // 2) // 6)
+    lines, line = 1, 0
+    for word in text.replace("&", "").split(" "):
+        if line == 0:
+            line = len(word)
+        elif line + 1 + len(word) <= chars:
+            line += 1 + len(word)
+        else:
+            lines, line = lines + 1, len(word)
+        while line > chars:
+            lines, line = lines + 1, line - chars
+    return lines
+
+
+def text_width(text):
+    """The width of `text` on one line, in dialog units."""
+    return CHAR_WIDTH * len(text.replace("&", ""))
+
+
 def mark_room(row):
     """Room left of a control that a rule can grey with a note: its mark goes there."""
     return MARK_ROOM if row[6] != "0" or row[11] != "0" else 0
@@ -143,9 +177,8 @@ BREAK_WORDS = {"band", "col2", "wide", "out"}
 BOX_KINDS = {22, 41}
 
 
-def boxes_sharing_room(flow):
-    """The check boxes and radio buttons that stand in one group with a box that has
-    mark room: they take the same room, so that the group's boxes line up."""
+def group_runs(flow):
+    """The rows of each group: from a group box or layout break to the next."""
     groups, current = [], []
     for r in flow:
         if int(r[3]) == 4 or set(layout_words(r)) & BREAK_WORDS:
@@ -153,20 +186,60 @@ def boxes_sharing_room(flow):
             current = []
         current.append(r)
     groups.append(current)
+    return groups
+
+
+def label_widths(flow, lang):
+    """The width of the labels beside their controls, by row: the usual width, or in a
+    group with a label that needs a little more (in `lang`), that label's width for
+    all the group's labels."""
+    widths = {}
+    for g in group_runs(flow):
+        width = LABEL_WIDTH
+        for r, nxt in zip(g, g[1:]):
+            beside = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) <= 14 if int(nxt[3]) in HEIGHT_BY_KIND else False
+            if int(r[3]) == 1 and int(nxt[3]) in LABELLED_KINDS and beside and "above" not in layout_words(r):
+                need = text_width(text_of(r, lang)) + 2
+                if need <= LABEL_WIDTH_MAX:
+                    width = max(width, need)
+        widths.update((id(r), width) for r in g)
+    return widths
+
+
+def boxes_sharing_room(flow):
+    """The check boxes and radio buttons that stand in one group with a box that has
+    mark room: they take the same room, so that the group's boxes line up."""
     shared = set()
-    for g in groups:
+    for g in group_runs(flow):
         boxes = [r for r in g if int(r[3]) in BOX_KINDS]
         if any(mark_room(r) for r in boxes):
             shared.update(id(r) for r in boxes)
     return shared
 
 
-def place_controls(rows, page, closing):
-    """Places the rows of one dialog; a list of [row, x, y, cx, cy] and the size. The
-    closing buttons go to the bottom right where `closing` (a dialog opened on its own)."""
-    placed, y, col, wide, band_top = [], [6, 6], 0, False, 6
+def band_reaches_across(flow, start):
+    """Whether a line of the band that starts at flow[start] is wider than a column (a
+    control and those placed beside it on its line): such a band needs both columns."""
+    line = 0
+    for k in range(start, len(flow)):
+        words = layout_words(flow[k])
+        if k > start and set(words) & {"band", "wide", "col2"}:
+            break
+        line = line + 4 + words.get("w", 50) if "row" in words else words.get("w", COLUMN_WIDTH)
+        if line > COLUMN_WIDTH:
+            return True
+    return False
+
+
+def place_controls(rows, page, closing, lang):
+    """Places the rows of one dialog in language `lang`; a list of [row, x, y, cx, cy]
+    and the size. The closing buttons go to the bottom right where `closing` (a dialog
+    opened on its own). Every text is measured in its own language, so that a longer
+    word of one language takes more room in its template only."""
+    placed, y, col, wide, band_tops = [], [6, 6], 0, False, [6, 6]
     group = None  # [placed entry, column]
-    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and closing and int(r[3]) == 21]
+    buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and closing and int(r[3]) == 21 and
+               "hidden" not in layout_words(r)]
     # Rows that only carry a binding for another control stay hidden and take no room.
     hidden = [r for r in rows if "hidden" in layout_words(r)]
     placed.extend([r, 0, 0, 0, 0] for r in hidden)
@@ -184,23 +257,35 @@ def place_controls(rows, page, closing):
         w = 2 * COLUMN_WIDTH + COLUMN_GAP if wide else COLUMN_WIDTH
         return (x + 6, w - 12) if group is not None else (x, w)
 
+    def label_height(row, width, given=0):
+        """A label's height: the lines its words take at `width`, or more if given."""
+        return max(given, LINE_HEIGHT * text_lines(text_of(row, lang), width))
+
     i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
     shared_room = boxes_sharing_room(flow)
+    label_width = label_widths(flow, lang)
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)
         if "out" in words or "band" in words or "col2" in words or "wide" in words or kind == 4:
             close_group()
         if "band" in words or "wide" in words or ("col2" in words and wide):
-            band_top = max(y)
-            y = [band_top, band_top]
+            if "wide" in words or wide or max(y) - min(y) <= BAND_SLACK or band_reaches_across(flow, i):
+                band_tops = [max(y), max(y)]
+            else:
+                band_tops = list(y)
+            y = list(band_tops)
             col, wide = 0, "wide" in words
             if "col2" in words:
                 col = 1
         elif "col2" in words:
             col = 1
-            y[1] = band_top
+            # A titled group stands on its own at the foot of its column; a control
+            # without a title of its own (a sample, a preview) stays beside the part of
+            # the band it shows.
+            y[1] = band_tops[1] if kind == 4 else max(band_tops)
         x, w = frame()
+        right = x + w
         h = words.get("h", HEIGHT_BY_KIND[kind])
         if "w" in words:
             w = min(w, words["w"])
@@ -212,6 +297,15 @@ def place_controls(rows, page, closing):
         elif "row" in words and placed:
             last = placed[-1]
             lw = words.get("w", 50)
+            if kind == 21:
+                lw = max(lw, text_width(text_of(r, lang)) + BUTTON_PADDING)
+            # A button too wide for the line beside a label narrows the label, which
+            # takes the lines its words then need.
+            over = last[1] + last[3] + 4 + lw - right
+            if over > 0 and int(last[0][3]) == 1 and last[3] - over >= 24:
+                last[3] -= over
+                last[4] = label_height(last[0], last[3], last[4])
+                y[col] = max(y[col], last[2] + last[4] + ROW_GAP)
             entry = [r, last[1] + last[3] + 4, last[2], lw, h]
             placed.append(entry)
             # A control beside a shorter one takes the line down to its own foot.
@@ -227,25 +321,32 @@ def place_controls(rows, page, closing):
                 nk, nw = int(nxt[3]), layout_words(nxt)
                 nh = nw.get("h", HEIGHT_BY_KIND[nk])
                 cw = min(w, nw.get("w", w))
-                text = text_of(r, "us")
+                text = text_of(r, lang)
                 room = mark_room(nxt)
-                if len(text) <= SHORT_LABEL and nh <= 14 and cw > LABEL_WIDTH + room + 40 and "above" not in words:
-                    placed.append([r, x, y[col] + 2, LABEL_WIDTH, 9])
-                    indent = LABEL_WIDTH + 2 + room
+                lw = label_width[id(r)]
+                if text_width(text) <= lw - 2 and nh <= 14 and cw > lw + room + 40 and "above" not in words:
+                    placed.append([r, x, y[col] + 2, lw, 9])
+                    indent = lw + 2 + room
                     placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
                     y[col] += max(nh, 12) + ROW_GAP
                 else:
-                    placed.append([r, x, y[col], w, 9])
-                    y[col] += 10
+                    lh = label_height(r, w)
+                    placed.append([r, x, y[col], w, lh])
+                    y[col] += lh + 1
                     placed.append([nxt, x + room, y[col], cw - room, nh])
                     y[col] += nh + ROW_GAP
                 i += 2
                 continue
-            if kind == 1 and "h" not in words:
-                chars = max(1, int(w / 4.2))
-                h = 9 * max(1, -(-len(text_of(r, "us")) // chars))
             room = MARK_ROOM if id(r) in shared_room else mark_room(r)
             room += words.get("x", 0)
+            if kind == 1 and "field" not in words:
+                # A label takes the lines its words need; a height of its own holds
+                # at least as many lines as it names (8 dialog units a line).
+                given = words.get("h", 0)
+                h = label_height(r, w - room, given if text_lines(text_of(r, lang), w - room) <= given // 8 else 0)
+            elif kind in BOX_KINDS and text_width(text_of(r, lang)) > w - room - BOX_TEXT_INDENT:
+                # A check box or radio button whose words do not fit one line takes two.
+                h = max(h, LINE_HEIGHT * text_lines(text_of(r, lang), w - room - BOX_TEXT_INDENT) + 1)
             placed.append([r, x + room, y[col], w - room, h])
             y[col] += h + ROW_GAP
         if wide:
@@ -272,7 +373,7 @@ def template(dialog, flags, name, rows, lang, captions):
     style = "WS_CHILD | WS_CAPTION | DS_CONTROL" if page else "WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME"
     caption = captions.get((dialog, lang)) or " ".join(
         w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
-    placed, width, height = place_controls(rows, page, not page or bool(flags & 0x4))
+    placed, width, height = place_controls(rows, page, not page or bool(flags & 0x4), lang)
     out = []
     for r, x, y, cx, cy in placed:
         control, kind = int(r[1]), int(r[3])
@@ -292,6 +393,8 @@ def template(dialog, flags, name, rows, lang, captions):
             cstyle = cstyle.replace("ES_AUTOHSCROLL", "ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL")
         if "field" in words:
             cstyle += " | SS_SUNKEN"
+        if kind in BOX_KINDS and cy > HEIGHT_BY_KIND[kind]:
+            cstyle += " | BS_MULTILINE"
         if "password" in words:
             cstyle = "ES_PASSWORD | " + cstyle
         if "hidden" in words:

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "machine_root_fixture.h"
 #include "platform/commctrl.h"
@@ -202,6 +204,38 @@ TEST_F(GdiPaintTest, ListFillsWithTheBrushItsParentAnswers) {
     UpdateWindow(list);
     EXPECT_EQ(PixelOf(list, 50, 30), kGreen);
     EXPECT_EQ(PixelOf(list, 0, 0), kGreen);
+}
+
+// A check box too narrow for its words wraps them only when it is multi-line: then both
+// lines show beside the box, centred in its height; a single-line box keeps one line.
+TEST_F(GdiPaintTest, MultiLineCheckBoxWrapsItsWordsBesideTheBox) {
+    HWND painter = MakePainter(240, 100);
+    HWND one = MakeControl(painter, u"BUTTON", BS_AUTOCHECKBOX, 1, {0, 0, 200, 40}, u"Print the stamp in its own colour plane");
+    HWND two = MakeControl(painter, u"BUTTON", BS_AUTOCHECKBOX | BS_MULTILINE, 2, {0, 50, 200, 90},
+                           u"Print the stamp in its own colour plane");
+    auto inkRows = [](HWND box) {
+        HBITMAP picture = QvexRenderWindow(box);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, picture);
+        int top = -1, bottom = -1;
+        for (INT y = 0; y < 40; ++y)
+            for (INT x = 20; x < 200; ++x)
+                if (GetPixel(dc, x, y) == RGB(0, 0, 0)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(picture);
+        return std::pair<int, int>{top, bottom};
+    };
+    const auto [oneTop, oneBottom] = inkRows(one);
+    const auto [twoTop, twoBottom] = inkRows(two);
+    ASSERT_GE(oneTop, 0);
+    ASSERT_GE(twoTop, 0);
+    EXPECT_LT(oneBottom - oneTop, 13) << "a single-line box wrapped";
+    EXPECT_GT(twoBottom - twoTop, 16) << "the multi-line box drew one line";
+    EXPECT_LE(std::abs((twoTop + twoBottom) - 40), 4) << "the lines are not centred: " << twoTop << "-" << twoBottom;
 }
 
 TEST_F(GdiPaintTest, DialogOfStandardControlsSavesAsPngThatReadsBack) {

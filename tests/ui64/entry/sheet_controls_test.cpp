@@ -41,6 +41,7 @@
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
 #include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/intake/interface_variants.h"
@@ -52,6 +53,8 @@ namespace {
 
 constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
 constexpr DWORD kPageFlags = 0x1 | 0x2 | 0x20;
+// The settings' language ids of the two language scripts.
+constexpr DWORD kEnglish = 1, kGerman = 4;
 
 // Kinds that let the user change a value: check boxes, radio buttons, lists,
 // drop-downs, edits, sliders and spins.
@@ -205,6 +208,15 @@ protected:
         return window;
     }
 
+    // Opens the dialogs from now on from the resource library of `language`, the
+    // settings' language (kEnglish, kGerman), in a host of that library.
+    void UseLanguage(DWORD language) {
+        if (host_ != nullptr) DestroyWindow(host_);
+        host_ = nullptr;
+        SetFieldValue(ctx_, kId_qdmLanguageID, language);
+        FreeContextLibraries(ctx_);
+    }
+
     // Control `id` of dialog `dialog` as the engine opens the dialog; null when either
     // is missing.
     HWND OpenControl(WORD dialog, WORD id) {
@@ -301,6 +313,7 @@ TEST_P(SheetControls, EveryControlTheSheetsMustHoldIsThereWithItsKindAndSetting)
 
 // What a dialog template's child windows look like: id, class, style, text, place.
 struct Child {
+    HWND window;
     int id;
     std::u16string cls, text;
     LONG_PTR style;
@@ -310,6 +323,7 @@ struct Child {
 BOOL CollectChild(HWND child, LPARAM param) {
     auto* children = reinterpret_cast<std::vector<Child>*>(param);
     Child c{};
+    c.window = child;
     c.id = GetDlgCtrlID(child);
     WCHAR buffer[512] = {};
     GetClassNameW(child, buffer, 512);
@@ -338,7 +352,40 @@ bool Encloses(const RECT& outer, const RECT& inner) {
            inner.bottom <= outer.bottom;
 }
 
+// What of a control's words the platform cannot draw whole in it: a label's lines
+// below its foot, a button's, box's or group caption's line past its right edge;
+// empty when they fit.
+std::string WordsCut(const Child& c) {
+    const UINT type = static_cast<UINT>(c.style) & 0xF;
+    const bool label = c.cls == u"STATIC" && type == SS_LEFT;
+    if (c.text.empty() || (!label && c.cls != u"BUTTON") || (c.cls == u"BUTTON" && type == BS_OWNERDRAW)) return "";
+    RECT client{};
+    GetClientRect(c.window, &client);
+    HDC dc = GetDC(c.window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c.window, WM_GETFONT, 0, 0)));
+    const bool box = c.cls == u"BUTTON" && (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON ||
+                                             type == BS_CHECKBOX || type == BS_RADIOBUTTON);
+    // Room for the words: a box's mark and gap (17 pixels), a group caption's indent.
+    const LONG width = client.right - (box ? 17 : type == BS_GROUPBOX && !label ? 10 : 0);
+    const bool wraps = label || (box && (c.style & BS_MULTILINE) != 0);
+    RECT need{0, 0, width, 0};
+    DrawTextW(dc, reinterpret_cast<const WCHAR*>(c.text.c_str()), -1, &need,
+              DT_CALCRECT | (wraps ? DT_WORDBREAK | DT_EXPANDTABS : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(c.window, dc);
+    if (wraps && need.bottom > client.bottom)
+        return std::to_string(need.bottom) + " pixels of lines in " + std::to_string(client.bottom);
+    if (need.right > width) return std::to_string(need.right) + " pixels of words in " + std::to_string(width);
+    return "";
+}
+
+// Each language's templates, opened from its own library: no placeholder, no words
+// cut off, nothing outside its dialog, no two controls over each other unless a group
+// box encloses the other.
 TEST_P(SheetControls, TemplatesAreReadableAndNothingOverlaps) {
+    for (const DWORD language : {kEnglish, kGerman}) {
+    UseLanguage(language);
+    const std::string lang = language == kGerman ? "gm " : "us ";
     for (SHORT p = 0; p < Table()->count; ++p) {
         const DialogPage& page = Table()->pages[p];
         if (page.flags & kFileDialogFlags) continue;  // the platform's file dialogs lay themselves out
@@ -353,13 +400,15 @@ TEST_P(SheetControls, TemplatesAreReadableAndNothingOverlaps) {
         OffsetRect(&client, origin.x, origin.y);
         for (size_t i = 0; i < children.size(); ++i) {
             const Child& a = children[i];
-            const std::string where = std::to_string(page.dialogId) + "/" + std::to_string(a.id);
+            const std::string where = lang + std::to_string(page.dialogId) + "/" + std::to_string(a.id);
             EXPECT_FALSE(IsPlaceholder(Narrow(a.text))) << where << " shows \"" << Narrow(a.text) << "\"";
             const bool wordsOfItsOwn = a.cls == u"BUTTON";
             if (wordsOfItsOwn && (a.style & 0xF) != BS_OWNERDRAW) {
                 EXPECT_FALSE(a.text.empty()) << where << " has no words";
             }
             if (!(a.style & WS_VISIBLE)) continue;
+            const std::string cut = WordsCut(a);
+            EXPECT_TRUE(cut.empty()) << where << " cuts \"" << Narrow(a.text) << "\": " << cut;
             EXPECT_TRUE(Encloses(client, a.rect)) << where << " lies outside its dialog: " << a.rect.top << "-" << a.rect.bottom
                                                  << " in " << client.top << "-" << client.bottom;
             for (size_t j = i + 1; j < children.size(); ++j) {
@@ -371,6 +420,7 @@ TEST_P(SheetControls, TemplatesAreReadableAndNothingOverlaps) {
             }
         }
         DestroyWindow(window);
+    }
     }
 }
 
@@ -405,9 +455,15 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
     std::map<std::pair<int, int>, std::string> mayBeEmpty;
     for (const ListedControl& l : ReadControlList())
         if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
-    // The 520's pictures lie in the folder itself, the other printers' in one of their own.
+    // The 520's pictures lie in the folder itself, its German ones in "gm", the other
+    // printers' in one of their own.
+    const bool both = GetParam().model == LineoModel::Lineo520;
+    for (const DWORD language : {kEnglish, kGerman}) {
+    if (language == kGerman && !both) break;
+    UseLanguage(language);
     std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
-    if (GetParam().model != LineoModel::Lineo520) folder += std::string("/") + GetParam().name;
+    if (!both) folder += std::string("/") + GetParam().name;
+    if (language == kGerman) folder += "/gm";
     std::filesystem::create_directories(folder);
     for (SHORT p = 0; p < Table()->count; ++p) {
         DialogPage* page = &Table()->pages[p];
@@ -440,6 +496,7 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
         EXPECT_TRUE(QvexSaveWindowPng(child ? Host() : window, path)) << path;
         DestroyWindow(window);
         Pump();
+    }
     }
 }
 
@@ -676,6 +733,51 @@ TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
     Pump();
     const int turned = sheetWidth();
     EXPECT_GE(std::max(first, turned) - std::min(first, turned), 5) << first << " / " << turned;
+}
+
+// The pictures a user meets beside the controls: the information mark of a locked
+// control is a blue disc with a white "i" that fills its window, and a slider's track
+// shows its "less to more" wedge over the whole track, low at the left and high at
+// the right.
+TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
+    HWND locks = Open(4031, false);
+    ASSERT_NE(locks, nullptr);
+    DialogPage* lockPage = FindDialogPage(ctx_, 4031);
+    DialogControlRow* locked = FindControlById(ctx_, lockPage, 3141);
+    ASSERT_NE(locked, nullptr);
+    WriteSnapshotFieldValue(ctx_, GetControlWord(locked, kControlLockFieldOffset), 1);
+    ASSERT_NE(IsControlLocked(ctx_, locked), 0);
+    RefreshDialogControls(ctx_, lockPage, 1);
+    Pump();
+    HWND mark = nullptr;
+    for (HWND child = GetWindow(locks, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(locked) &&
+            GetDlgCtrlID(child) != 3141)
+            mark = child;
+    ASSERT_NE(mark, nullptr) << "the locked control has no mark";
+    {
+        ControlPicture picture(mark);
+        RECT client{};
+        GetClientRect(mark, &client);
+        const COLORREF disc = RGB(0, 0, 128);
+        EXPECT_GT(picture.Count(client, disc), client.right * client.bottom / 3) << "no blue disc";
+        // The "i": white in the disc's middle columns, above and below its middle.
+        const LONG middle = client.right / 2;
+        const RECT stem{middle - 1, 0, middle + 1, client.bottom};
+        EXPECT_GE(picture.Count(stem, kWhite), 12) << "no white i in the disc";
+    }
+    HWND slider = OpenControl(1038, 2273);
+    ASSERT_NE(slider, nullptr);
+    ControlPicture picture(slider);
+    RECT client{};
+    GetClientRect(slider, &client);
+    const LONG arrow = GetSystemMetrics(SM_CXHSCROLL), middle = client.right / 2;
+    const COLORREF wedge = RGB(128, 128, 128);
+    const int left = picture.Count(RECT{arrow, 0, middle, client.bottom}, wedge);
+    const int right = picture.Count(RECT{middle, 0, client.right - arrow, client.bottom}, wedge);
+    EXPECT_GT(picture.Columns(RECT{arrow, 0, client.right - arrow, client.bottom}, wedge), (client.right - 2 * arrow) * 2 / 3)
+        << "the track shows no wedge along it";
+    EXPECT_GT(right, 2 * left) << "the wedge does not grow to the right: " << left << " / " << right;
 }
 
 // The preset icon lists (the Presets page's and the maintenance dialog's): every

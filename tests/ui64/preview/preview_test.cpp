@@ -254,7 +254,7 @@ TEST_F(Preview, EveryLayerHasAPictureOfItsRowsSize) {
         ASSERT_NE(bitmap, nullptr) << r->id;
         BITMAP info{};
         GetObjectW(bitmap, sizeof(info), &info);
-        // The fixed pictures of the resource scripts keep their own size.
+        // The marks, the colour-mode entries and the slider tracks are drawn at a size of their own.
         if (r->id != 6162 && r->id != 6163 && r->id != 7005 && r->id != 7006 &&
             (r->id < 7445 || r->id > 7452)) {
             EXPECT_EQ(info.bmWidth, r->width) << r->id;

@@ -26,6 +26,8 @@ namespace {
 constexpr DWORD kQualityExportFlags = kQstQualityList;
 constexpr int kQualityPathLength = 260;
 constexpr int kQualityNameLength = 1025;
+// The slots the print-quality page and the save dialog offer.
+constexpr int kUserSlots = 8;
 
 bool HasContext(const SettingsContext* ctx) { return ctx != nullptr && ctx->working != nullptr; }
 
@@ -46,14 +48,15 @@ int EntryNumberOfKey(const WCHAR* key) {
     return number;
 }
 
-// A slot stored into for the first time has no file yet: it gets a new file of its
-// own in the settings folder, and the list grows to take the slot in.
+// A user slot stored into for the first time has no file yet: it gets a new file of
+// its own in the settings folder, and the list grows to take the slot in. Entries
+// past the user slots (the current settings' entry) keep the file they are given.
 void AssignQualityFile(SettingsContext* ctx, const WCHAR* key) {
     WCHAR path[kQualityPathLength];
     ReadListEntry(ctx, key, nullptr, path, kQualityPathLength);
     if (path[0] != 0) return;
     const int number = EntryNumberOfKey(key);
-    if (number < 0 || !MakeNewPresetFileName(ctx, path)) return;
+    if (number < 0 || number >= kUserSlots || !MakeNewPresetFileName(ctx, path)) return;
     WriteListEntry(ctx, key, nullptr, path);
     if (GetQualityListCount(ctx) <= number)
         WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), number + 1, kQualityCountKey);

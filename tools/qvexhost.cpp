@@ -440,16 +440,18 @@ struct SheetChoice {
     INT control;
     const char16_t* entry;
     const char* streamText;
+    bool radio = false;  // a radio button, clicked like a check box
 };
-// The Basic page holds the output size list, the Edit page the layout list and the
-// Finish page the staple list.
-constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099;
+// The Basic page holds the output size list, the Edit page the layout list, the
+// Finish page the staple list and the Print Quality page the print modes.
+constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099, kQualityPage = 2122;
 constexpr SheetChoice kSheetChoices[] = {
     {"paper size", kBasicPage, 2017, u"A3", "@PJL SET PAPER=A3"},
     {"paper source", kBasicPage, 2007, u"Tray 2", "@PJL SET MEDIASOURCE=TRAY2"},
     {"two-sided", kBasicPage, 5242, nullptr, "@PJL SET DUPLEX=ON"},
     {"staple", kFinishPage, 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
     {"pages per sheet", kEditPage, 2086, u"2 in 1", "@PJL SET NUP=2"},
+    {"print mode", kQualityPage, 3197, nullptr, "@PJL SET PRINTMODE=PRESENTATION", true},
 };
 constexpr size_t kSheetChoiceCount = sizeof(kSheetChoices) / sizeof(kSheetChoices[0]);
 
@@ -491,7 +493,7 @@ void ReportReturnedRecord(HANDLE printer, const std::vector<BYTE>& record) {
 
 // Opens the document sheets of printer `name` as an application does and makes the
 // run's choices through the pages (A3, tray 2, two-sided, stapling, two pages per
-// sheet): saves each page, with the choices shown, as "document-sheets-<n>.png" in
+// sheet, the presentation print mode): saves each page, with the choices shown, as "document-sheets-<n>.png" in
 // host folder `folder`, presses OK, prints the returned record's settings and keeps
 // the record in *record. 0 when the sheets returned a record, 1 otherwise.
 int ShowDocumentSheets(const std::u16string& name, const std::string& folder, std::vector<BYTE>* record,
@@ -516,7 +518,7 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder, st
         for (size_t i = 0; i < kSheetChoiceCount; ++i) {
             const SheetChoice& c = kSheetChoices[i];
             if (!chosen[i]) std::printf("  %-16s not offered by the pages\n", c.what);
-            else if (c.entry == nullptr) std::printf("  %-16s ticked\n", c.what);
+            else if (c.entry == nullptr) std::printf("  %-16s %s\n", c.what, c.radio ? "selected" : "ticked");
             else std::printf("  %-16s \"%s\" chosen\n", c.what, Narrow(c.entry).c_str());
         }
         if (answer == IDOK) {

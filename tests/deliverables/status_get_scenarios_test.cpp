@@ -19,6 +19,10 @@ constexpr DWORD kResolution600 = 3;
 constexpr DWORD kResolution1200 = 4;
 constexpr unsigned kCapsBrightness = 62;
 constexpr unsigned kStatusBrightness = 40;
+// The quality-macro status: print mode, balance, user setting; the user setting 160
+// stands for the current settings.
+constexpr unsigned kStatusQualityMacro = 262;
+constexpr DWORD kCurrentSettingsMacro = 160;
 
 class StatusGetScenario : public StatusSetScenario {};
 
@@ -60,7 +64,9 @@ TEST_F(StatusGetScenario, AStapleTheRulesTurnedOffReadsBackOff) {
 }
 
 // The quality a program tries and takes back: the resolution and the brightness return
-// to what was saved; a paper size changed in between stays.
+// to what was saved; a paper size changed in between stays. The descriptions offer
+// print modes and user settings: the resolution is the program's to set only while
+// the current settings stand as the user setting (160).
 TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     Open(LineoModel::Lineo520);
     auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
@@ -70,6 +76,8 @@ TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     EXPECT_EQ(getCaps(handle_, kCapsBrightness, nullptr), 1);
 
     std::vector<BYTE> record;
+    EXPECT_EQ(Set(34, {kResolution1200}), -1) << "a print mode governs the resolution";
+    ASSERT_EQ(Set(kStatusQualityMacro, {0, 0, kCurrentSettingsMacro}), 0);
     ASSERT_EQ(Get(34, &record), 32);
     ASSERT_EQ(Word(record, 4), kResolution600);
     ASSERT_EQ(save(handle_), 1);

@@ -17,6 +17,7 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "ui64/features/list_save_targets.h"
+#include "ui64/features/preset_slots.h"
 
 namespace qvexui {
 
@@ -25,6 +26,8 @@ namespace {
 constexpr DWORD kQualityExportFlags = kQstQualityList;
 constexpr int kQualityPathLength = 260;
 constexpr int kQualityNameLength = 1025;
+// The slots the print-quality page and the save dialog offer.
+constexpr int kUserSlots = 8;
 
 bool HasContext(const SettingsContext* ctx) { return ctx != nullptr && ctx->working != nullptr; }
 
@@ -32,6 +35,31 @@ bool HasContext(const SettingsContext* ctx) { return ctx != nullptr && ctx->work
 int ReadWritablePath(SettingsContext* ctx, const WCHAR* key, WCHAR* path) {
     ReadListEntry(ctx, key, nullptr, path, kQualityPathLength);
     return path[0] != 0 && IsListSaveTargetAllowed(ctx, path) ? 1 : 0;
+}
+
+// The entry number a "QualityList%d" key ends in; -1 when it ends in no number.
+int EntryNumberOfKey(const WCHAR* key) {
+    const int length = wtext::Length(key);
+    int start = length;
+    while (start > 0 && key[start - 1] >= u'0' && key[start - 1] <= u'9') --start;
+    if (start == length || length - start > 4) return -1;
+    int number = 0;
+    for (int i = start; i < length; ++i) number = number * 10 + (key[i] - u'0');
+    return number;
+}
+
+// A user slot stored into for the first time has no file yet: it gets a new file of
+// its own in the settings folder, and the list grows to take the slot in. Entries
+// past the user slots (the current settings' entry) keep the file they are given.
+void AssignQualityFile(SettingsContext* ctx, const WCHAR* key) {
+    WCHAR path[kQualityPathLength];
+    ReadListEntry(ctx, key, nullptr, path, kQualityPathLength);
+    if (path[0] != 0) return;
+    const int number = EntryNumberOfKey(key);
+    if (number < 0 || number >= kUserSlots || !MakeNewPresetFileName(ctx, path)) return;
+    WriteListEntry(ctx, key, nullptr, path);
+    if (GetQualityListCount(ctx) <= number)
+        WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), number + 1, kQualityCountKey);
 }
 
 }  // namespace
@@ -73,6 +101,7 @@ void ResetQualityCount(SettingsContext* ctx) {
 
 void SaveQualityListEntry(SettingsContext* ctx, const WCHAR* key) {
     if (!HasContext(ctx) || key == nullptr) return;
+    AssignQualityFile(ctx, key);
     WCHAR path[kQualityPathLength];
     if (!ReadWritablePath(ctx, key, path)) return;
     ExportSettingsFile(ctx->printer, path, kQualityExportFlags, ctx);

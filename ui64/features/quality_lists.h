@@ -23,7 +23,8 @@ int AcceptAnyDefaultFile(const WCHAR* file);
 // "QualityCount" := "0"; the entries' keys stay in the file.
 void ResetQualityCount(SettingsContext* ctx);
 // Stores the settings into the entry's file (quality members) and the entry's name
-// from wdmUserSetName. The core's quality-list store runs this in this library.
+// from wdmUserSetName; an entry without a file gets a new one first. The core's
+// quality-list store runs this in this library.
 void SaveQualityListEntry(SettingsContext* ctx, const WCHAR* key);
 // Writes only the entry's settings file; 0 when nothing was written.
 int SaveQualityFileByKey(SettingsContext* ctx, const WCHAR* key);

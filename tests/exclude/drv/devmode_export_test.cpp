@@ -74,11 +74,12 @@ TEST_F(DevmodeExport, DefaultsAreRebuiltEvenWhenOnlyTheSizeIsAsked) {
     Put(kId_qdmUseUserMacro, 1);
     Put(kId_qdmUserPrintMacro, 33);
     Put(kId_qdmUIModeChange, 1);
-    // Flags 3: the defaults, which also drop the user macro.
+    // Flags 3: the defaults, which also drop the user macro: none in use, the list on
+    // the description's first slot (32).
     EXPECT_EQ(QVEXDrvGetDevmode(handle_, 3, nullptr), kRecordSize);
     EXPECT_EQ(Get(kId_dmCopies), copies);
     EXPECT_EQ(Get(kId_qdmUseUserMacro), 0u);
-    EXPECT_EQ(Get(kId_qdmUserPrintMacro), 0u);
+    EXPECT_EQ(Get(kId_qdmUserPrintMacro), 32u);
     EXPECT_EQ(Get(kId_qdmUIModeChange), 1u);
     EXPECT_EQ(QVEXDrvGetLastError(handle_), 0);
 }

@@ -538,26 +538,124 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     }
 }
 
-// The quality page shows the print mode the settings hold, one button checked; no
-// printer has print modes of its own, so the buttons show it greyed.
-TEST_P(SheetControls, TheQualityPageShowsTheCurrentPrintModeGreyed) {
+// The quality page shows the print mode the settings hold, one button checked, and a
+// click on another mode chooses it with what that mode sets: photo prints in colour
+// at 1200 dpi, draft at 600 dpi, text and graphics keeps both.
+TEST_P(SheetControls, TheQualityPageShowsThePrintModeAndAClickChoosesOneWithWhatItSets) {
     const WORD buttons[] = {2122, 2126, 2127, 2128, 2131, 3197};
     const struct {
         ULONGLONG mode;
         WORD button;
-    } cases[] = {{0, 2122}, {1, 2126}, {3, 2128}, {17, 2131}, {20, 3197}};
-    for (const auto& c : cases) {
+    } shown[] = {{0, 2122}, {1, 2126}, {3, 2128}, {17, 2131}, {20, 3197}};
+    for (const auto& c : shown) {
         SetFieldValue(ctx_, kId_qdmPrintMacro, c.mode);
         HWND window = Open(1006, false);
         ASSERT_NE(window, nullptr);
         for (WORD b : buttons) {
             EXPECT_EQ(IsDlgButtonChecked(window, b), b == c.button ? BST_CHECKED : BST_UNCHECKED)
                 << "mode " << c.mode << ", button " << b;
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, b))) << "mode " << c.mode << ", button " << b;
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, b))) << "mode " << c.mode << ", button " << b;
         }
         DestroyWindow(window);
         Pump();
     }
+
+    constexpr DWORD kColour = 38, kMono = 39;
+    SetFieldValue(ctx_, kId_qdmPrintMacro, 0);
+    SetFieldOptionValueById(ctx_, kId_dmColor, kMono);
+    SetFieldValue(ctx_, kId_qdmDstResolutionW, 600);
+    HWND window = Open(1006, false);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        WORD button;
+        ULONGLONG mode;
+        DWORD colour;
+        ULONGLONG resolution;
+    } clicks[] = {{2127, 2, kMono, 600}, {2126, 1, kColour, 1200}, {2131, 17, kColour, 600}};
+    for (const auto& c : clicks) {
+        QvexClick(GetDlgItem(window, c.button));
+        Pump();
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrintMacro), c.mode) << c.button;
+        EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_dmColor), c.colour) << c.button;
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionW), c.resolution) << c.button;
+        for (WORD b : buttons)
+            EXPECT_EQ(IsDlgButtonChecked(window, b), b == c.button ? BST_CHECKED : BST_UNCHECKED) << c.button << "/" << b;
+    }
+}
+
+// A user stores the current quality under a name in a slot of their choice and picks
+// it again later: Register opens the save dialog, the slot list then shows the slot
+// chosen there under its name, and choosing it brings the stored quality back.
+TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
+    constexpr int kSlot = 2;
+    SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
+    HWND page = Open(1006, false);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 2134);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 8) << "eight slots";
+    EXPECT_FALSE(IsWindowEnabled(list)) << "the slots are greyed until the user settings are used";
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2133)));
+    QvexClick(GetDlgItem(page, 2133));
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUseUserMacro), 1u);
+    EXPECT_TRUE(IsWindowEnabled(list));
+
+    bool named = false, picked = false;
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        HWND name = GetDlgItem(dialog, 2455);
+        HWND slots = GetDlgItem(dialog, 2457);
+        named = name != nullptr;
+        if (named) {
+            SetFocus(name);
+            QvexTypeText(u"Plans");
+            QvexPumpMessages();
+        }
+        picked = slots != nullptr && SendMessageW(slots, LB_GETCOUNT, 0, 0) == 8;
+        if (picked) QvexSelectListEntry(slots, kSlot);
+        QvexPumpMessages();
+        QvexPressControl(dialog, IDOK);
+    });
+    const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+    QvexPressControl(page, 2136);
+    Pump();
+    const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+    ASSERT_EQ(runs.size(), before + 1) << "Register opened nothing";
+    EXPECT_EQ(runs.back().templateId, 1033);
+    ASSERT_TRUE(named && picked);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUserPrintMacro), 32u + kSlot);
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), kSlot);
+    WCHAR key[32] = u"QualityList2Name";
+    WCHAR stored[64] = {};
+    ReadIniString(GetPrinterSectionName(ctx_), key, u"", stored, 64, GetUserIniPath(ctx_));
+    EXPECT_EQ(std::u16string(stored), u"Plans");
+
+    // Without the user settings the page's own quality is in force; using them again
+    // brings the stored quality back.
+    QvexClick(GetDlgItem(page, 2133));
+    Pump();
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmUseUserMacro), 0u);
+    SetFieldValue(ctx_, kId_qdmDstResolutionW, 600);
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmUserSetName), u"");
+    QvexClick(GetDlgItem(page, 2133));
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionW), 1200u);
+    // Another slot, then the stored one again through the list (the list tells the
+    // page of a choice as a drop-down does).
+    auto choose = [&](int row) {
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(2134, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        Pump();
+    };
+    choose(0);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUserPrintMacro), 32u);
+    SetFieldValue(ctx_, kId_qdmDstResolutionW, 600);
+    choose(kSlot);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUserPrintMacro), 32u + kSlot);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionW), 1200u);
+    WCHAR name[64] = {};
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmUserSetName), name);
+    EXPECT_EQ(std::u16string(name), u"Plans");
 }
 
 // The service engineers' list of hidden functions: a named row for each of the 96

@@ -20,7 +20,7 @@
 namespace {
 
 // Controls only their pages hold, to show the page by.
-constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099;
+constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099, kQualityPage = 2122;
 
 class SheetsToStream : public ModelSheetsTest {
 protected:
@@ -64,13 +64,15 @@ bool PagesFit(const JobStream& stream, double width, double length, bool landsca
 }
 
 TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
-    bool paper = false, source = false, duplex = false, nup = false, staple = false, finisher = false;
+    bool paper = false, source = false, duplex = false, nup = false, staple = false, finisher = false, mode = false;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
         paper = ChooseComboText(basic, 2017, u"A3");
         source = ChooseComboText(basic, 2007, u"Tray 2");
         duplex = TickCheckBox(basic, 5242);
         nup = ChooseComboText(ShowPageWithControl(sheet, kEditPage), 2086, u"2 in 1");
+        // The presentation print mode, a radio button of the quality page.
+        mode = TickCheckBox(ShowPageWithControl(sheet, kQualityPage), 3197);
         HWND finish = ShowPageWithControl(sheet, kFinishPage);
         HWND list = finish != nullptr ? GetDlgItem(finish, 2099) : nullptr;
         // A printer without a finisher keeps the list, empty and greyed.
@@ -79,7 +81,7 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
-    ASSERT_TRUE(paper && source && duplex && nup);
+    ASSERT_TRUE(paper && source && duplex && nup && mode);
     EXPECT_EQ(finisher, GetParam() != LineoModel::Lineo410) << "only the 410 has no finisher";
     if (finisher) {
         EXPECT_TRUE(staple);
@@ -91,6 +93,7 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
     EXPECT_EQ(Line(stream, "MEDIASOURCE"), "TRAY2") << summary;
     EXPECT_EQ(Line(stream, "DUPLEX"), "ON") << summary;
     EXPECT_EQ(Line(stream, "NUP"), "2") << summary;
+    EXPECT_EQ(Line(stream, "PRINTMODE"), "PRESENTATION") << summary;
     // Two pages per sheet turn the page on the sheet: the staple keeps the corner the
     // user chose.
     EXPECT_EQ(Line(stream, "STAPLE"), finisher ? "LEFTTOP" : "(none)") << summary;

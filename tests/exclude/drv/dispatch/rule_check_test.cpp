@@ -92,7 +92,7 @@ TEST_F(RuleModel, ASettingHeldByTheRulesRefusesTheSetUnlessTheStatusMayGoOn) {
         {6, 0, -1, 7},     // orientation disabled
         {5, 0, -1, 2},     // colour disabled: not available, before the rules are asked
         {28, 0, 0, 0},     // paper rotation restricted: goes on
-        {265, 0, 0, 0},    // colour matching disabled: goes on
+        {265, 0, -1, 1000},  // colour matching: the description's print modes govern it
         {19, 0, -1, 7},    // sort restricted, the record leaves the function off
         {19, 1, 0, 0},     // ... turns it on while the sort type is free
         {9, 0, 0, 0},      // copies: no rule

@@ -451,8 +451,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     const Lacking lacking[] = {
         {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
-        {LineoModel::Lineo520, 1003, 2085, 5209}, {LineoModel::Lineo520, 1003, 2087, 5210},
-        {LineoModel::Lineo520, 1003, 2941, 5215},
+        {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
         {LineoModel::Lineo410, 1004, 2894, 5213}, {LineoModel::Lineo410, 1010, 2517, 2540}, {LineoModel::Lineo520, 1010, 2517, 2540},
         {LineoModel::Lineo630, 1010, 2517, 2540},
     };
@@ -476,6 +475,45 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
             << where << " has a note mark";
         DestroyWindow(window);
         Pump();
+    }
+}
+
+// Check boxes of units or features a printer lacks are greyed as its lists are: the
+// finishing page's folding unit and perfect binder (no printer has either) and the
+// booklet switch, which no description offers; those of what every printer offers
+// (the copy guard, header and footer lines) stay open.
+TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
+    const struct {
+        WORD dialog, control;
+        bool offered;
+    } boxes[] = {{1004, 3243, false}, {1004, 3377, false}, {1003, 2082, false},
+                 {1003, 2928, true},  {1024, 3600, true},  {1024, 3604, true}};
+    for (const auto& b : boxes) {
+        const std::string where = std::to_string(b.dialog) + "/" + std::to_string(b.control);
+        HWND box = OpenControl(b.dialog, b.control);
+        ASSERT_NE(box, nullptr) << where;
+        EXPECT_TRUE(IsWindowVisible(box)) << where;
+        EXPECT_EQ(IsWindowEnabled(box) != FALSE, b.offered) << where;
+        DestroyWindow(GetParent(box));
+        Pump();
+    }
+}
+
+// The layout page opens the copy guard settings and the header, footer and margins
+// dialog as a user does, each over the page.
+TEST_P(SheetControls, TheLayoutPageOpensTheCopyGuardAndHeaderFooterDialogs) {
+    HWND page = Open(1003, false);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        WORD control, dialog;
+    } opens[] = {{2929, 4017}, {3750, 1024}};
+    for (const auto& o : opens) {
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        QvexAnswerDialog(IDOK);
+        QvexPressControl(page, o.control);
+        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+        ASSERT_EQ(runs.size(), before + 1) << o.control << " opened nothing";
+        EXPECT_EQ(runs.back().templateId, o.dialog) << o.control;
     }
 }
 

@@ -210,6 +210,16 @@ protected:
         return window != nullptr ? GetDlgItem(window, id) : nullptr;
     }
 
+    // Pressing `control` of `page` opens dialog `dialog` over it, closed with OK.
+    static void ExpectPressOpens(HWND page, WORD control, WORD dialog) {
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        QvexAnswerDialog(IDOK);
+        QvexPressControl(page, control);
+        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+        ASSERT_EQ(runs.size(), before + 1) << control << " opened nothing";
+        EXPECT_EQ(runs.back().templateId, dialog) << control;
+    }
+
     // Puts the settings in the state in which a user opens dialog `id`: the custom size
     // dialog edits the custom paper size when the paper size list opens it, and a sheet
     // dialog opens when its sheet is switched on.
@@ -499,6 +509,28 @@ TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
     }
 }
 
+// What a switch leaves unused stays greyed, with its value shown, until the switch
+// is on: the layout of turned pages without N-up, the copy guard's colour and
+// density, a header or footer line's position and form.
+TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
+    const struct {
+        WORD dialog, control, setting;
+    } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},          {1003, 2941, kId_qdmFuncSelectCopyProtect},
+                   {1003, 2935, kId_qdmFuncSelectCopyProtect},  {1024, 3700, kId_qdmHFFuncSelectDate},
+                   {1024, 3703, kId_qdmHFFuncSelectPage},       {1024, 3705, kId_qdmHFFuncSelectString}};
+    for (const auto& c : choices) {
+        const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
+        for (ULONGLONG on : {0u, 1u}) {
+            SetFieldValue(ctx_, c.setting, on);
+            HWND control = OpenControl(c.dialog, c.control);
+            ASSERT_NE(control, nullptr) << where;
+            EXPECT_EQ(IsWindowEnabled(control) != FALSE, on == 1) << where << " with its switch " << on;
+            DestroyWindow(GetParent(control));
+            Pump();
+        }
+    }
+}
+
 // The layout page opens the copy guard settings and the header, footer and margins
 // dialog as a user does, each over the page.
 TEST_P(SheetControls, TheLayoutPageOpensTheCopyGuardAndHeaderFooterDialogs) {
@@ -507,14 +539,7 @@ TEST_P(SheetControls, TheLayoutPageOpensTheCopyGuardAndHeaderFooterDialogs) {
     const struct {
         WORD control, dialog;
     } opens[] = {{2929, 4017}, {3750, 1024}};
-    for (const auto& o : opens) {
-        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
-        QvexAnswerDialog(IDOK);
-        QvexPressControl(page, o.control);
-        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
-        ASSERT_EQ(runs.size(), before + 1) << o.control << " opened nothing";
-        EXPECT_EQ(runs.back().templateId, o.dialog) << o.control;
-    }
+    for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
 }
 
 // The quality page shows the print mode the settings hold, one button checked; no
@@ -792,14 +817,7 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     const struct {
         WORD control, dialog;
     } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}};
-    for (const auto& o : opens) {
-        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
-        QvexAnswerDialog(IDOK);
-        QvexPressControl(page, o.control);
-        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
-        ASSERT_EQ(runs.size(), before + 1) << o.control << " opened nothing";
-        EXPECT_EQ(runs.back().templateId, o.dialog) << o.control;
-    }
+    for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
 }

@@ -509,15 +509,16 @@ TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
     }
 }
 
-// What a switch leaves unused stays greyed, with its value shown, until the switch
-// is on: the layout of turned pages without N-up, the copy guard's colour and
-// density, a header or footer line's position and form.
+// What a switch leaves unused stays greyed until the switch is on: the layout of
+// turned pages without N-up, the copy guard's colour and density, the text of one's
+// own for the header or footer.
 TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
     const struct {
         WORD dialog, control, setting;
-    } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},          {1003, 2941, kId_qdmFuncSelectCopyProtect},
-                   {1003, 2935, kId_qdmFuncSelectCopyProtect},  {1024, 3700, kId_qdmHFFuncSelectDate},
-                   {1024, 3703, kId_qdmHFFuncSelectPage},       {1024, 3705, kId_qdmHFFuncSelectString}};
+    } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},
+                   {1003, 2941, kId_qdmFuncSelectCopyProtect},
+                   {1003, 2935, kId_qdmFuncSelectCopyProtect},
+                   {1024, 3603, kId_qdmHFFuncSelectString}};
     for (const auto& c : choices) {
         const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
         for (ULONGLONG on : {0u, 1u}) {

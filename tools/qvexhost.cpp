@@ -452,6 +452,7 @@ constexpr SheetChoice kSheetChoices[] = {
     {"staple", kFinishPage, 2099, u"Top left", "@PJL SET STAPLE=LEFTTOP"},
     {"pages per sheet", kEditPage, 2086, u"2 in 1", "@PJL SET NUP=2"},
     {"print mode", kQualityPage, 3197, nullptr, "@PJL SET PRINTMODE=PRESENTATION", true},
+    {"copy guard", kEditPage, 2928, nullptr, "@PJL SET COPYGUARD=ON"},
 };
 constexpr size_t kSheetChoiceCount = sizeof(kSheetChoices) / sizeof(kSheetChoices[0]);
 
@@ -493,9 +494,10 @@ void ReportReturnedRecord(HANDLE printer, const std::vector<BYTE>& record) {
 
 // Opens the document sheets of printer `name` as an application does and makes the
 // run's choices through the pages (A3, tray 2, two-sided, stapling, two pages per
-// sheet, the presentation print mode): saves each page, with the choices shown, as "document-sheets-<n>.png" in
-// host folder `folder`, presses OK, prints the returned record's settings and keeps
-// the record in *record. 0 when the sheets returned a record, 1 otherwise.
+// sheet, the presentation print mode, the copy guard): saves each page, with the
+// choices shown, as "document-sheets-<n>.png" in host folder `folder`, presses OK,
+// prints the returned record's settings and keeps the record in *record. 0 when the
+// sheets returned a record, 1 otherwise.
 int ShowDocumentSheets(const std::u16string& name, const std::string& folder, std::vector<BYTE>* record,
                        bool chosen[kSheetChoiceCount]) {
     HANDLE printer = nullptr;

@@ -144,9 +144,9 @@ TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsT
                              "paper size       matches: @PJL SET PAPER=A3", "two-sided        matches",
                              "paper source     matches", "staple           matches: @PJL SET STAPLE=LEFTTOP",
                              "pages per sheet  matches: @PJL SET NUP=2", "size in dots     matches: 2 of 2 pages",
-                             "copies           matches: @PJL SET COPIES=2", "print mode       selected",
-                             "print mode       matches: @PJL SET PRINTMODE=PRESENTATION",
-                             "8 of 8 choices carried by the stream"})
+                              "copies           matches: @PJL SET COPIES=2", "print mode       selected",
+                              "print mode       matches: @PJL SET PRINTMODE=PRESENTATION", "copy guard       ticked",
+                              "copy guard       matches: @PJL SET COPYGUARD=ON", "9 of 9 choices carried by the stream"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-1.png"));
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));

@@ -38,6 +38,7 @@ constexpr WORD kKindPresetIcons = 50;
 constexpr WORD kKindLinkedNode = 23;
 constexpr WORD kKindTab = 104;
 constexpr WORD kKindRadio = 41;
+constexpr WORD kKindCheckBox = 22;
 constexpr WORD kHelpButton = 9;
 constexpr DWORD kSheetPageFlags = 0x1 | 0x2;  // a page of the document or the device sheets
 
@@ -125,27 +126,29 @@ bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* di
 
 bool IsOptionListKind(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
 
-// A radio button of a stored setting (one of the settings record) whose item the
-// model lacks: the printer has only the setting's current value, so the button
-// shows it and cannot be chosen. Buttons of work values are left alone: their
-// dialogs' modules decide what they offer.
-bool IsRadioOfAStoredSetting(const DialogControlRow* control) {
+// A radio button or check box of a stored setting (one of the settings record)
+// whose item the model lacks: the printer has only the setting's current value (a
+// unit it does not have, a feature it does not offer), so the button shows it and
+// cannot be chosen. Buttons of work values are left alone: their dialogs' modules
+// decide what they offer.
+bool IsButtonOfAStoredSetting(const DialogControlRow* control) {
     const FieldDescriptor* field = GetControlBoundField(control);
-    return GetControlKind(control) == kKindRadio && field != nullptr && GetPackedArea(field->packed) == 1;
+    const WORD kind = GetControlKind(control);
+    return (kind == kKindRadio || kind == kKindCheckBox) && field != nullptr && GetPackedArea(field->packed) == 1;
 }
 
-// A list or radio button bound to a setting whose item the model description
+// A list or button bound to a setting whose item the model description
 // lacks: unless a feature module filled the list, the model offers nothing to
 // choose there.
 bool LacksItsItem(const SettingsContext* ctx, const DialogControlRow* control) {
     return ctx->modelImage != nullptr && GetControlItemNode(control) == 0 && GetControlBoundField(control) != nullptr &&
-           (IsOptionListKind(GetControlKind(control)) || IsRadioOfAStoredSetting(control));
+           (IsOptionListKind(GetControlKind(control)) || IsButtonOfAStoredSetting(control));
 }
 
-// True when `window` offers no choice: a list without entries, or a radio button
-// (only called for one whose setting the model lacks).
+// True when `window` offers no choice: a list without entries, or a button (only
+// called for one whose setting the model lacks).
 bool OffersNothing(HWND window, WORD kind) {
-    if (kind == kKindRadio) return true;
+    if (kind == kKindRadio || kind == kKindCheckBox) return true;
     const bool combo = kind == 43 || kind == 48;
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
 }
@@ -156,13 +159,13 @@ void SetPresentGrey(DialogControlRow* control, bool greyed) {
 
 // A list that offers nothing is greyed, and so is the label that names it (the
 // label row directly before it), rather than showing an empty box; so is a radio
-// button of a setting the model lacks. Without an item node the rules never touch
+// button or check box of a setting the model lacks. Without an item node the rules never touch
 // either state, so the refresh keeps what is set here.
 bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {
     if (!LacksItsItem(ctx, control)) return false;
     const bool empty = OffersNothing(window, GetControlKind(control));
     SetPresentGrey(control, empty);
-    // A radio button carries its own words: the row before it is not its label.
+    // A button carries its own words: the row before it is not its label.
     if (control == dialog->controls || !IsOptionListKind(GetControlKind(control))) return empty;
     DialogControlRow* label = control - 1;
     if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0)

@@ -199,6 +199,7 @@ TEST_F(LockedValues, HeaderFooterTextsAreCutToTheirFields) {
                               reinterpret_cast<const BYTE*>(stored.data()), 260),
               DWORD(ERROR_SUCCESS));
     // The font name is missing: the header and footer lock fails at its last text.
+    const ULONGLONG points = GetFieldValue(ctx_, 116);
     EXPECT_EQ(ApplyLockedValues(printer_, ctx_), 0);
     EXPECT_EQ(GetFieldValue(ctx_, 56), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, 91), 3u);
@@ -206,7 +207,7 @@ TEST_F(LockedValues, HeaderFooterTextsAreCutToTheirFields) {
     EXPECT_EQ(GetFieldValue(ctx_, 67), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(GetFieldValue(ctx_, 114))),
               "Confidential - internal distribu");  // 32 bytes and the terminator
-    EXPECT_EQ(GetFieldValue(ctx_, 116), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, 116), points) << "the size after the failed font name is not applied";
     EXPECT_EQ(CaptureCommands(), 0);
 
     std::u16string font = u"Arial";

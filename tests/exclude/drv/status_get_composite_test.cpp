@@ -326,7 +326,7 @@ TEST_F(StatusGetComposite, ResolutionAndHeaderFooterReadTheirSettings) {
     EXPECT_EQ(Word(record, 40), 10u);
     EXPECT_EQ(Word(record, 64), 2u);
     EXPECT_EQ(Text(record, 68), "Internal use");
-    EXPECT_EQ(Word(record, 104), 0u) << "the model has no header and footer order";
+    EXPECT_EQ(Word(record, 104), 1u) << "the lines lie over the document, as the model sets them first";
 }
 
 TEST_F(StatusGetComposite, ChapterRowIsReadAsTheUserIniHoldsIt) {

@@ -224,6 +224,16 @@ protected:
         return window != nullptr ? GetDlgItem(window, id) : nullptr;
     }
 
+    // Pressing `control` of `page` opens dialog `dialog` over it, closed with OK.
+    static void ExpectPressOpens(HWND page, WORD control, WORD dialog) {
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        QvexAnswerDialog(IDOK);
+        QvexPressControl(page, control);
+        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+        ASSERT_EQ(runs.size(), before + 1) << control << " opened nothing";
+        EXPECT_EQ(runs.back().templateId, dialog) << control;
+    }
+
     // Puts the settings in the state in which a user opens dialog `id`: the custom size
     // dialog edits the custom paper size when the paper size list opens it, and a sheet
     // dialog opens when its sheet is switched on.
@@ -510,8 +520,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     const Lacking lacking[] = {
         {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
-        {LineoModel::Lineo520, 1003, 2085, 5209}, {LineoModel::Lineo520, 1003, 2087, 5210},
-        {LineoModel::Lineo520, 1003, 2941, 5215},
+        {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
         {LineoModel::Lineo410, 1004, 2894, 5213}, {LineoModel::Lineo410, 1010, 2517, 2540}, {LineoModel::Lineo520, 1010, 2517, 2540},
         {LineoModel::Lineo630, 1010, 2517, 2540},
     };
@@ -536,6 +545,61 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         DestroyWindow(window);
         Pump();
     }
+}
+
+// Check boxes of units or features a printer lacks are greyed as its lists are: the
+// finishing page's folding unit and perfect binder (no printer has either) and the
+// booklet switch, which no description offers; those of what every printer offers
+// (the copy guard, header and footer lines) stay open.
+TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
+    const struct {
+        WORD dialog, control;
+        bool offered;
+    } boxes[] = {{1004, 3243, false}, {1004, 3377, false}, {1003, 2082, false},
+                 {1003, 2928, true},  {1024, 3600, true},  {1024, 3604, true}};
+    for (const auto& b : boxes) {
+        const std::string where = std::to_string(b.dialog) + "/" + std::to_string(b.control);
+        HWND box = OpenControl(b.dialog, b.control);
+        ASSERT_NE(box, nullptr) << where;
+        EXPECT_TRUE(IsWindowVisible(box)) << where;
+        EXPECT_EQ(IsWindowEnabled(box) != FALSE, b.offered) << where;
+        DestroyWindow(GetParent(box));
+        Pump();
+    }
+}
+
+// What a switch leaves unused stays greyed until the switch is on: the layout of
+// turned pages without N-up, the copy guard's colour and density, the text of one's
+// own for the header or footer.
+TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
+    const struct {
+        WORD dialog, control, setting;
+    } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},
+                   {1003, 2941, kId_qdmFuncSelectCopyProtect},
+                   {1003, 2935, kId_qdmFuncSelectCopyProtect},
+                   {1024, 3603, kId_qdmHFFuncSelectString}};
+    for (const auto& c : choices) {
+        const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
+        for (ULONGLONG on : {0u, 1u}) {
+            SetFieldValue(ctx_, c.setting, on);
+            HWND control = OpenControl(c.dialog, c.control);
+            ASSERT_NE(control, nullptr) << where;
+            EXPECT_EQ(IsWindowEnabled(control) != FALSE, on == 1) << where << " with its switch " << on;
+            DestroyWindow(GetParent(control));
+            Pump();
+        }
+    }
+}
+
+// The layout page opens the copy guard settings and the header, footer and margins
+// dialog as a user does, each over the page.
+TEST_P(SheetControls, TheLayoutPageOpensTheCopyGuardAndHeaderFooterDialogs) {
+    HWND page = Open(1003, false);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        WORD control, dialog;
+    } opens[] = {{2929, 4017}, {3750, 1024}};
+    for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
 }
 
 // The quality page shows the print mode the settings hold, one button checked, and a
@@ -956,14 +1020,7 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     const struct {
         WORD control, dialog;
     } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}};
-    for (const auto& o : opens) {
-        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
-        QvexAnswerDialog(IDOK);
-        QvexPressControl(page, o.control);
-        const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
-        ASSERT_EQ(runs.size(), before + 1) << o.control << " opened nothing";
-        EXPECT_EQ(runs.back().templateId, o.dialog) << o.control;
-    }
+    for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
 }

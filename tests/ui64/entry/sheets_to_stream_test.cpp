@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/store/field_persistence.h"
 #include "platform/devmode.h"
 #include "platform/responder.h"
 #include "platform/spooler.h"
+#include "platform/user_script.h"
 #include "platform/winuser.h"
 #include "tests/ui64/entry/sheets_fixture.h"
 #include "tools/job_stream_reader.h"
@@ -124,6 +129,96 @@ TEST_P(SheetsToStream, ALandscapeA3JobAt1200DpiLeavesAsOne) {
     EXPECT_EQ(stream.pages[0].xDpi, 1200) << summary;
     std::string why;
     EXPECT_TRUE(PagesFit(stream, 297, 420, true, &why)) << why << "\n" << summary;
+}
+
+// Picks the entry of list box `controlId` of `page` that stands for option `option`
+// (the picture lists draw their entries, so the option is the entry's data), as a
+// user would; false when the control or the entry is missing.
+bool ChooseListOption(HWND page, INT controlId, DWORD option) {
+    HWND list = page != nullptr ? GetDlgItem(page, controlId) : nullptr;
+    if (list == nullptr || !IsWindowEnabled(list)) return false;
+    const auto count = static_cast<INT>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (INT index = 0; index < count; ++index) {
+        if (static_cast<DWORD>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) != option) continue;
+        QvexSelectListEntry(list, index);
+        return SendMessageW(list, LB_GETCURSEL, 0, 0) == index;
+    }
+    return false;
+}
+
+// Options of the layout page's picture lists.
+constexpr DWORD kSmallerToFit = 20705, kBookletAsItIs = 20707, kCyan = 20669;
+
+// The layout page's choices: how turned pages go onto an N-up sheet, the copy guard
+// with its colour, and (on the 630, whose booklet finisher makes booklets) how they
+// go onto a booklet; the headers and footers of the dialog the page opens. The
+// printer lays the sheets out and prints the pattern and the lines, so the job
+// stream names each choice.
+TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
+    const bool booklets = GetParam() == LineoModel::Lineo630;
+    bool nup = false, turned = false, guard = false, colour = false, booklet = false, bookLayout = false;
+    bool date = false, page = false;
+    if (booklets) {
+        // The booklet finisher is installed on this printer.
+        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        SetFieldValue(ctx, kId_qdmOutputOptionTypeFinBF, 1);
+        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOptionTypeFinBF)), 1);
+        DisposeSettingsContext(ctx, kReleaseDestroy);
+        FlushContextCache(1);
+    }
+    // The header and footer dialog, opened from the layout page: the date at the top
+    // right and the page number as "Page 1".
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        date = TickCheckBox(dialog, 3600) && ChooseComboText(dialog, 3700, u"Top right");
+        page = TickCheckBox(dialog, 3601) && ChooseComboText(dialog, 3703, u"Page 1");
+        QvexPressControl(dialog, IDOK);
+    });
+    const LONG answer = Prompt([&](HWND sheet) {
+        if (booklets) {
+            HWND basic = ShowPageWithControl(sheet, kBasicPage);
+            booklet = TickCheckBox(basic, 5242) && ChooseComboText(basic, 2076, u"Booklet, left binding");
+        }
+        HWND edit = ShowPageWithControl(sheet, kEditPage);
+        nup = ChooseComboText(edit, 2086, u"2 in 1");
+        turned = ChooseListOption(edit, 2085, kSmallerToFit);
+        guard = TickCheckBox(edit, 2928);
+        colour = ChooseListOption(edit, 2941, kCyan);
+        if (booklets) bookLayout = ChooseListOption(edit, 2087, kBookletAsItIs);
+        QvexPressControl(edit, 3750);
+        QvexPressControl(sheet, IDOK);
+    });
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_TRUE(nup && turned && guard && colour) << nup << turned << guard << colour;
+    EXPECT_TRUE(date && page) << "the header and footer dialog was not usable";
+    EXPECT_EQ(booklet, booklets) << "the booklet binding of two-sided printing";
+    EXPECT_EQ(bookLayout, booklets) << "the layout of turned pages in a booklet";
+
+    const JobStream stream = Print();
+    const std::string summary = SummarizeJobStream(stream);
+    EXPECT_EQ(Line(stream, "NUPLAYOUT"), "SHRINK") << summary;
+    EXPECT_EQ(Line(stream, "COPYGUARD"), "ON") << summary;
+    EXPECT_EQ(Line(stream, "COPYGUARDCOLOR"), "CYAN") << summary;
+    EXPECT_EQ(Line(stream, "HFDATE"), "ON") << summary;
+    EXPECT_EQ(Line(stream, "HFDATEPOSITION"), "TOPRIGHT") << summary;
+    EXPECT_EQ(Line(stream, "HFPAGEFORM"), "PAGEN") << summary;
+    EXPECT_EQ(Line(stream, "HFTEXT"), "OFF") << summary;
+    EXPECT_EQ(Line(stream, "HFTEXTPOSITION"), "(none)") << "a line switched off names no position\n" << summary;
+    EXPECT_EQ(Line(stream, "BOOKLET"), booklets ? "ON" : "(none)") << summary;
+    EXPECT_EQ(Line(stream, "BOOKLAYOUT"), booklets ? "NATURAL" : "(none)") << summary;
+}
+
+// Nothing of the layout page chosen: the job says the copy guard and the header and
+// footer lines are off and names none of their details, nor a layout of turned
+// pages without N-up.
+TEST_P(SheetsToStream, LayoutChoicesLeftAloneNameOnlyTheirSwitches) {
+    ASSERT_EQ(Prompt([&](HWND sheet) { QvexPressControl(sheet, IDOK); }), IDOK);
+    const JobStream stream = Print();
+    const std::string summary = SummarizeJobStream(stream);
+    EXPECT_EQ(Line(stream, "COPYGUARD"), "OFF") << summary;
+    EXPECT_EQ(Line(stream, "HFDATE"), "OFF") << summary;
+    for (const char* key : {"NUPLAYOUT", "BOOKLAYOUT", "COPYGUARDCOLOR", "COPYGUARDDENSITY", "HFDATEPOSITION", "HFFONT"})
+        EXPECT_EQ(Line(stream, key), "(none)") << key << "\n" << summary;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, SheetsToStream,

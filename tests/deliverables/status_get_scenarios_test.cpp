@@ -29,6 +29,9 @@ class StatusGetScenario : public StatusSetScenario {};
 TEST_F(StatusGetScenario, PaperSizeAndDuplexReadBackAsTheyWereSet) {
     Open(LineoModel::Lineo520);
     std::vector<BYTE> record;
+    // Quality statuses are the program's to set while the current settings stand as
+    // the user setting.
+    ASSERT_EQ(Set(kStatusQualityMacro, {0, 0, kCurrentSettingsMacro}), 0);
     ASSERT_EQ(Set(kStatusBrightness, {0, 20}), 0);
     ASSERT_EQ(Get(kStatusBrightness, &record), 32);
     EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 20);

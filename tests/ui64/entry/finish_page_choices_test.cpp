@@ -77,15 +77,21 @@ TEST_P(FinishPageChoices, EveryBoundDropDownTheModelOffersIsFilledWithItsValueSe
                 if (GetControlKind(&row) != 43 && GetControlKind(&row) != 48) continue;
                 ++checked;
                 EXPECT_GT(SendMessageW(control, CB_GETCOUNT, 0, 0), 0) << dialogId << "/" << row.controlId;
-                EXPECT_FALSE(SelectedComboText(window, row.controlId).empty()) << dialogId << "/" << row.controlId;
+                // An owner-drawn list draws its entries itself (the user-setting slots draw
+                // their pictures and names): a selected entry is what shows its value.
+                if ((GetWindowLongW(control, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0)
+                    EXPECT_NE(SendMessageW(control, CB_GETCURSEL, 0, 0), CB_ERR) << dialogId << "/" << row.controlId;
+                else
+                    EXPECT_FALSE(SelectedComboText(window, row.controlId).empty()) << dialogId << "/" << row.controlId;
             }
         }
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_EQ(answer, IDCANCEL);
-    // Collation, output tray, resolution and colour on every model; staple and punch
-    // with the finisher of the 520 and 630; the fold of the 630's folding unit.
-    const int offered = GetParam() == LineoModel::Lineo410 ? 4 : GetParam() == LineoModel::Lineo520 ? 6 : 7;
+    // Collation, output tray, resolution, colour and the user-setting slots on every
+    // model; staple and punch with the finisher of the 520 and 630; the fold of the
+    // 630's folding unit.
+    const int offered = GetParam() == LineoModel::Lineo410 ? 5 : GetParam() == LineoModel::Lineo520 ? 7 : 8;
     EXPECT_EQ(checked, offered);
 }
 

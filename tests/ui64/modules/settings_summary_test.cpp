@@ -163,8 +163,7 @@ TEST_F(SettingsSummary, EveryLineReadsAsWordsAndLinesThePrinterLacksAreLeftOut) 
         {3164, 13378, Label(ctx_, 41)},       // paper size, a paper list: "A4"
         {3086, 13332, version},               // a text the description has no item for
         {2248, 388, u""},                     // smoothing: the 520 has none
-        {2248, 1101, u""},                    // a switch the 520 lacks
-        {2248, 1112, u""},                    // the halftone heading over lacking lines
+        {2248, 1101, u"On"},                  // black text in black only, described
         {2148, 253, u""},                     // scaling's switch, lacked
     };
     std::map<WORD, std::vector<std::u16string>> texts;

@@ -28,6 +28,7 @@
 #include "platform/responder.h"
 #include "tests/support/bidi_library_standin.h"
 #include "tests/support/context_fixture.h"
+#include "tests/support/tree_items.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/controls/labels_pictures.h"
@@ -570,16 +571,7 @@ TEST_F(ControlKinds, DefaultTreeListsTheDialogsAndTheirControls) {
     FillSettingsTree(ctx_, &page_, tree, 0, 0, 0);
     FillSettingsTree(ctx_, &page_, tree, 0, 0, 0);
     HWND window = Window(tree);
-    auto text = [&](HTREEITEM item) {
-        WCHAR buffer[256] = {};
-        TVITEMW request{};
-        request.mask = TVIF_TEXT | TVIF_HANDLE;
-        request.hItem = item;
-        request.pszText = buffer;
-        request.cchTextMax = 256;
-        SendMessageW(window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&request));
-        return std::u16string(buffer);
-    };
+    auto text = [&](HTREEITEM item) { return TreeItemText(window, item); };
     auto next = [&](HTREEITEM item, UINT how) {
         return reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
     };

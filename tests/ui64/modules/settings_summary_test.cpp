@@ -13,6 +13,7 @@
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
 #include "tests/support/dialog_engine_fixture.h"
+#include "tests/support/tree_items.h"
 #include "ui64/controls/value_text.h"
 #include "ui64/modules/settings_summary.h"
 
@@ -264,14 +265,7 @@ TEST_F(SettingsSummary, TheOtherSettingsPageListsTheStatusLinesInWords) {
     std::vector<std::u16string> items;
     for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(view, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
          item = reinterpret_cast<HTREEITEM>(SendMessageW(view, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-        WCHAR buffer[1025] = {};
-        TVITEMW request{};
-        request.mask = TVIF_TEXT | TVIF_HANDLE;
-        request.hItem = item;
-        request.pszText = buffer;
-        request.cchTextMax = 1025;
-        SendMessageW(view, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&request));
-        items.emplace_back(buffer);
+        items.push_back(TreeItemText(view, item));
         EXPECT_EQ(items.back().find(u"QPD_"), std::u16string::npos);
         EXPECT_EQ(items.back().find(u'\uFF1A'), std::u16string::npos);
     }

@@ -408,7 +408,9 @@ int PrintQualityHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
         DrawQualitySlotItem(ctx, page, control, item);
         return 1;
     }
-    if (message != WM_COMMAND) return 0;
+    // The engine offers every command of the page to each control's row: only the
+    // control's own commands are its (Colour Adjustment must not register a slot).
+    if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     if (id == kControlUserBox) return OnUserBox(ctx, page, control, wParam, lParam);
     if (id == kControlUserList && HIWORD(wParam) == CBN_SELCHANGE) return OnUserListChange(ctx, page, control);
     if (id == kControlUserButton) return OnRegisterButton(ctx, page, control, wParam, lParam);

@@ -33,6 +33,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "platform/prsht.h"
 #include "platform/responder.h"
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
@@ -1097,18 +1098,24 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
 }
 
 // The Print Quality page's Colour Adjustment button opens the user quality sheet.
+// Colour Adjustment opens the colour sheet at its first page, also while a user
+// setting slot is selected beside it (Register's dialog must not open instead).
 TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
-    GTEST_SKIP() << "the button opens the save-user dialog instead of the colour sheet since the print "
-                    "modes and user settings joined the descriptions; not yet mended";
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
-    bool opened = false;
+    ASSERT_GE(SendMessageW(GetDlgItem(page, 2134), CB_GETCURSEL, 0, 0), 0) << "a slot is selected";
+    bool opened = false, onColourPage = false;
     QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
         opened = true;
+        HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        onColourPage = current != nullptr && GetDlgItem(current, 2281) != nullptr;
         QvexPressControl(sheet, IDCANCEL);
     });
+    const size_t dialogs = QvexModalRunsOf(QvexModalKind::Dialog).size();
     QvexPressControl(page, 3790);
     EXPECT_TRUE(opened) << "Colour Adjustment opened nothing";
+    EXPECT_TRUE(onColourPage) << "the sheet did not start at the colour adjustment page";
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs) << "a dialog opened instead of the sheet";
 }
 
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {

@@ -493,6 +493,14 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
         return 1;
     }
     if (dialog == kDialogPrintQuality) return PrintQualityHook(ctx, page, control, message, wParam, lParam);
+    // The save dialog's slots read as the page's do: each slot's picture and name, so
+    // that the user sees which stored setting a slot would replace.
+    if (dialog == kDialogSaveUser && id == kControlSaveType && message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item == nullptr || (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 0;
+        DrawQualitySlotItem(ctx, page, control, item);
+        return 1;
+    }
     if ((dialog == kDialogAddProfile || dialog == kDialogModifyProfile) && id == kControlReference &&
         message == WM_COMMAND && LOWORD(wParam) == id)
         return OnReferenceButton(ctx, page);

@@ -170,6 +170,38 @@ def quality(c, slot):
     c.frame(3, 3, 29, 29, 2)
 
 
+def toner_sample(c, part):
+    # The density sample: three pictures of one sheet laid over each other, each
+    # lightened by its own density. The text picture is the sheet with lines of
+    # words; the lines picture a frame and a curve in fine lines; the photo picture
+    # a landscape. Outside its own part each picture is the key colour.
+    w, h = c.width, c.height
+    if part == "text":
+        c.fill(0, 0, w, h, 1)
+        c.frame(0, 0, w, h, 3)
+        for row, y in enumerate(range(5, h // 3 + 4, 4)):
+            x = 6
+            for word in (9, 5, 12, 7, 10, 6):
+                if x + word > w - 6:
+                    break
+                c.fill(x, y, x + word, y + 2, 2)
+                x += word + 3 + row % 2
+    elif part == "lines":
+        top, bottom = h // 3 + 6, 2 * h // 3 + 2
+        c.frame(6, top, w // 2 - 2, bottom, 5)
+        c.line(6, bottom - 1, w // 2 - 3, top, 2)
+        for x in range(w // 2 + 2, w - 6):
+            y = (top + bottom) // 2 + int((bottom - top) / 2.5 * ((x % 24) - 12) / 12 * (1 if (x // 24) % 2 else -1))
+            c.dot(x, y, 2)
+    else:
+        top, bottom = 2 * h // 3 + 5, h - 4
+        c.fill(6, top, w - 6, bottom, 6)
+        c.fill(6, (top + bottom) // 2, w - 6, bottom, 8)
+        for x in range(w // 3, w // 3 + 12):
+            c.line(x, (top + bottom) // 2, w // 3 + 6, top + 2, 13)
+        c.fill(w - 22, top + 2, w - 14, top + 6, 9)
+
+
 def checkbox(c, state, grey=None):
     # The box of a check list's row: a dark frame round a white square, with a tick
     # when the unit is on; greyed, a grey frame round a pale square with a grey tick.
@@ -356,6 +388,7 @@ def main(argv):
                 "checkbox": lambda: checkbox(c, *args), "tray-page": lambda: tray_page(c, *args),
                 "info-mark": lambda: info_mark(c), "restricted-mark": lambda: restricted_mark(c),
                 "colour-mode": lambda: colour_mode(c, *args), "slider-track": lambda: slider_track(c, *args),
+                "toner-sample": lambda: toner_sample(c, *args),
                 "placeholder": lambda: placeholder(c, ident)}
         if kind not in draw:
             sys.exit("%s: unknown kind %s for %d" % (pictures, kind, ident))

@@ -408,7 +408,9 @@ int PrintQualityHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
         DrawQualitySlotItem(ctx, page, control, item);
         return 1;
     }
-    if (message != WM_COMMAND) return 0;
+    // The engine offers every command of the page to each control's row: only the
+    // control's own commands are its (Colour Adjustment must not register a slot).
+    if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     if (id == kControlUserBox) return OnUserBox(ctx, page, control, wParam, lParam);
     if (id == kControlUserList && HIWORD(wParam) == CBN_SELCHANGE) return OnUserListChange(ctx, page, control);
     if (id == kControlUserButton) return OnRegisterButton(ctx, page, control, wParam, lParam);
@@ -491,6 +493,14 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
         return 1;
     }
     if (dialog == kDialogPrintQuality) return PrintQualityHook(ctx, page, control, message, wParam, lParam);
+    // The save dialog's slots read as the page's do: each slot's picture and name, so
+    // that the user sees which stored setting a slot would replace.
+    if (dialog == kDialogSaveUser && id == kControlSaveType && message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item == nullptr || (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 0;
+        DrawQualitySlotItem(ctx, page, control, item);
+        return 1;
+    }
     if ((dialog == kDialogAddProfile || dialog == kDialogModifyProfile) && id == kControlReference &&
         message == WM_COMMAND && LOWORD(wParam) == id)
         return OnReferenceButton(ctx, page);

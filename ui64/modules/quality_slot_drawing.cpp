@@ -11,6 +11,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "platform/wingdi.h"
@@ -28,8 +29,41 @@ constexpr WORD kControlQualityName = 2281;
 // The slot pictures, enabled and greyed, for slot 0; the others follow.
 constexpr UINT kSlotIcon = 6137, kSlotIconGrey = 6152;
 constexpr int kNameChars = 1025;
+// The text of a slot that holds no stored setting yet; "%d" stands for its number.
+constexpr UINT kEmptySlotText = 20578;
+
+// The slot's number put where its text has "%d" (the text as it is without one).
+void PutSlotNumber(WCHAR* text, int capacity, int slot) {
+    WCHAR tail[kNameChars] = {};
+    for (int i = 0; text[i] != 0 && text[i + 1] != 0; ++i) {
+        if (text[i] != u'%' || text[i + 1] != u'd') continue;
+        wtext::Copy(tail, kNameChars, text + i + 2);
+        text[i] = 0;
+        WCHAR number[8] = {};
+        wtext::FormatDecimal(number, 8, static_cast<ULONGLONG>(slot + 1));
+        wtext::Append(text, capacity, number);
+        wtext::Append(text, capacity, tail);
+        return;
+    }
+}
 
 }  // namespace
+
+void GetQualitySlotLabel(SettingsContext* ctx, int slot, WCHAR* label, int capacity) {
+    if (label == nullptr || capacity <= 0) return;
+    WCHAR name[kNameChars] = {};
+    PushSettingsSnapshot(ctx);
+    LoadQualityList(ctx, slot);
+    if (DialogControlRow* field = FindControlById(ctx, FindDialogPage(ctx, kDialogUserQuality), kControlQualityName))
+        GetFieldText(ctx, GetControlBoundField(field), name);
+    else
+        GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);
+    PopSettingsSnapshot(ctx, TRUE);
+    wtext::CopyCut(label, capacity, name);
+    if (label[0] != 0) return;
+    LoadMessageText(ctx, kEmptySlotText, label, capacity, FALSE);
+    PutSlotNumber(label, capacity, slot);
+}
 
 void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRow* control,
                          const DRAWITEMSTRUCT* item) {
@@ -55,13 +89,7 @@ void DrawQualitySlotItem(SettingsContext* ctx, DialogPage* page, DialogControlRo
         state->sharedPaintDc = previous;
     }
     WCHAR name[kNameChars] = {};
-    PushSettingsSnapshot(ctx);
-    LoadQualityList(ctx, static_cast<int>(item->itemID));
-    if (DialogControlRow* field = FindControlById(ctx, FindDialogPage(ctx, kDialogUserQuality), kControlQualityName))
-        GetFieldText(ctx, GetControlBoundField(field), name);
-    else
-        GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);
-    PopSettingsSnapshot(ctx, TRUE);
+    GetQualitySlotLabel(ctx, static_cast<int>(item->itemID), name, kNameChars);
     SIZE extent{};
     MeasureText(dc, name, &extent);
     ExtTextOutW(dc, square.right, r.top + (height - extent.cy) / 2, ETO_CLIPPED, &r, name,

@@ -33,6 +33,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "platform/prsht.h"
 #include "platform/responder.h"
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
@@ -47,6 +48,7 @@
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
+#include "ui64/modules/quality_slot_drawing.h"
 #include "ui64/modules/settings_summary.h"
 
 namespace {
@@ -658,7 +660,12 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
     HWND list = GetDlgItem(page, 2134);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 8) << "eight slots";
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "the slot in force is shown";
     EXPECT_FALSE(IsWindowEnabled(list)) << "the slots are greyed until the user settings are used";
+    // A slot that holds nothing yet says so under its number.
+    WCHAR label[64] = {};
+    qvexui::GetQualitySlotLabel(ctx_, kSlot, label, 64);
+    EXPECT_EQ(std::u16string(label), u"Slot 3 (not registered)");
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2133)));
     QvexClick(GetDlgItem(page, 2133));
     Pump();
@@ -693,6 +700,8 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
     WCHAR stored[64] = {};
     ReadIniString(GetPrinterSectionName(ctx_), key, u"", stored, 64, GetUserIniPath(ctx_));
     EXPECT_EQ(std::u16string(stored), u"Plans");
+    qvexui::GetQualitySlotLabel(ctx_, kSlot, label, 64);
+    EXPECT_EQ(std::u16string(label), u"Plans") << "the slot's list entry names it";
 
     // Without the user settings the page's own quality is in force; using them again
     // brings the stored quality back.
@@ -1097,18 +1106,96 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
 }
 
 // The Print Quality page's Colour Adjustment button opens the user quality sheet.
-TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
-    GTEST_SKIP() << "the button opens the save-user dialog instead of the colour sheet since the print "
-                    "modes and user settings joined the descriptions; not yet mended";
+// Toner saving on the Print Quality page: the level is greyed until toner saving is
+// ticked and offers the engine's levels by name; Custom sets densities per object and
+// opens the Density dialog, whose sliders move the numbers shown beside them (left
+// darker) into the record; Cancel there gives the densities back.
+TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
-    bool opened = false;
+    HWND level = GetDlgItem(page, 3792), densities = GetDlgItem(page, 3793);
+    ASSERT_TRUE(level != nullptr && densities != nullptr);
+    EXPECT_TRUE(IsWindowVisible(level) && IsWindowVisible(densities));
+    EXPECT_FALSE(IsWindowEnabled(level)) << "the level while toner saving is off";
+    EXPECT_FALSE(IsWindowEnabled(densities));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 3791)));
+    QvexClick(GetDlgItem(page, 3791));
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectTonerSave), 1u);
+    ASSERT_TRUE(IsWindowEnabled(level));
+    std::vector<std::u16string> names;
+    for (LRESULT i = 0; i < SendMessageW(level, CB_GETCOUNT, 0, 0); ++i) {
+        WCHAR text[64] = {};
+        SendMessageW(level, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.emplace_back(text);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Standard", u"Maximum", u"Custom"}));
+    EXPECT_EQ(SendMessageW(level, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(densities)) << "densities of their own only with Custom";
+    QvexSelectComboEntry(level, 2);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTonerSave), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityType), 256u);
+    ASSERT_TRUE(IsWindowEnabled(densities));
+
+    struct Step {
+        WORD bar, edit;
+        WPARAM code;
+        WORD setting;
+        ULONGLONG value;
+        const char16_t* shown;
+    };
+    const Step steps[] = {
+        {3032, 3031, SB_LINERIGHT, kId_qdmTonerSaveDensityText, 0, u"0"},
+        {3035, 3034, SB_LINERIGHT, kId_qdmTonerSaveDensityLine, 0, u"0"},
+        {3038, 3037, SB_LINELEFT, kId_qdmTonerSaveDensityImage, 2, u"2"},
+    };
+    for (const bool accept : {false, true}) {
+        bool opened = false;
+        QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+            opened = GetDlgItem(dialog, 3031) != nullptr;
+            for (const Step& s : steps) {
+                SendMessageW(dialog, WM_HSCROLL, s.code, reinterpret_cast<LPARAM>(GetDlgItem(dialog, s.bar)));
+                QvexPumpMessages();
+                WCHAR text[16] = {};
+                GetDlgItemTextW(dialog, s.edit, text, 16);
+                EXPECT_EQ(std::u16string(text), s.shown) << s.edit;
+                EXPECT_EQ(GetFieldValue(ctx_, s.setting), s.value) << s.setting;
+            }
+            QvexPressControl(dialog, accept ? IDOK : IDCANCEL);
+        });
+        QvexPressControl(page, 3793);
+        Pump();
+        ASSERT_TRUE(opened) << "Density... opened nothing";
+        EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).back().templateId, 4024);
+        for (const Step& s : steps) EXPECT_EQ(GetFieldValue(ctx_, s.setting), accept ? s.value : 1u) << s.setting;
+    }
+    // Back to a level of the engine: the densities are no longer the page's to open.
+    QvexSelectComboEntry(level, 1);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTonerSave), 2u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityType), 2u);
+    EXPECT_FALSE(IsWindowEnabled(densities));
+}
+
+// Colour Adjustment opens the colour sheet at its first page, also while a user
+// setting slot is selected beside it (Register's dialog must not open instead).
+TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
+    HWND page = Open(1006, false);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(SendMessageW(GetDlgItem(page, 2134), CB_GETCURSEL, 0, 0), 0) << "a slot is selected";
+    bool opened = false, onColourPage = false;
     QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
         opened = true;
+        HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        onColourPage = current != nullptr && GetDlgItem(current, 2281) != nullptr;
         QvexPressControl(sheet, IDCANCEL);
     });
+    const size_t dialogs = QvexModalRunsOf(QvexModalKind::Dialog).size();
     QvexPressControl(page, 3790);
     EXPECT_TRUE(opened) << "Colour Adjustment opened nothing";
+    EXPECT_TRUE(onColourPage) << "the sheet did not start at the colour adjustment page";
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs) << "a dialog opened instead of the sheet";
 }
 
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {

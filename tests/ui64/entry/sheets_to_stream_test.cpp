@@ -221,6 +221,44 @@ TEST_P(SheetsToStream, LayoutChoicesLeftAloneNameOnlyTheirSwitches) {
         EXPECT_EQ(Line(stream, key), "(none)") << key << "\n" << summary;
 }
 
+// Toner saving chosen on the quality page: with the engine's maximum level the job
+// names the level only; with densities of its own (the Density dialog, its photo
+// slider one step darker) it names the three densities too. Left alone, toner saving
+// is off and nothing else of it is named.
+TEST_P(SheetsToStream, TonerSavingReachesTheJobStreamWithItsDensities) {
+    struct Case {
+        const char16_t* level;  // empty: toner saving left off
+        const char* stream;
+        const char* photo;
+    } cases[] = {{u"", "(none)", "(none)"}, {u"Maximum", "MAXIMUM", "(none)"}, {u"Custom", "CUSTOM", "2"}};
+    for (const Case& c : cases) {
+        const bool on = c.level[0] != 0, custom = std::u16string(c.level) == u"Custom";
+        bool chosen = !on, opened = !custom;
+        if (custom) {
+            QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+                HWND photo = GetDlgItem(dialog, 3038);
+                opened = photo != nullptr && IsWindowEnabled(photo);
+                SendMessageW(dialog, WM_HSCROLL, SB_LINELEFT, reinterpret_cast<LPARAM>(photo));
+                QvexPressControl(dialog, IDOK);
+            });
+        }
+        const LONG answer = Prompt([&](HWND sheet) {
+            HWND quality = ShowPageWithControl(sheet, kQualityPage);
+            if (on) chosen = TickCheckBox(quality, 3791) && ChooseComboText(quality, 3792, c.level);
+            if (custom) QvexPressControl(quality, 3793);
+            QvexPressControl(sheet, IDOK);
+        });
+        ASSERT_EQ(answer, IDOK);
+        EXPECT_TRUE(chosen && opened) << c.stream;
+        const JobStream stream = Print();
+        const std::string summary = SummarizeJobStream(stream);
+        EXPECT_EQ(Line(stream, "TONERSAVE"), on ? "ON" : "OFF") << summary;
+        EXPECT_EQ(Line(stream, "TONERSAVELEVEL"), c.stream) << summary;
+        EXPECT_EQ(Line(stream, "TONERSAVETEXT"), custom ? "1" : "(none)") << summary;
+        EXPECT_EQ(Line(stream, "TONERSAVEPHOTO"), c.photo) << summary;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedModels, SheetsToStream,
                          testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630),
                          [](const testing::TestParamInfo<LineoModel>& info) {

@@ -299,11 +299,15 @@ protected:
 };
 
 TEST_F(NumericResolution, TheResolutionGoesToTheCombinedSetting) {
-    GTEST_SKIP() << "refused (-1) since the shipped descriptions gained print modes and user settings; "
-                    "the cause in a description with a numeric resolution is not yet found";
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 600);
     Record32 record = Rec({4});
-    EXPECT_EQ(DispatchStatusSet(ctx_, 34, record.words, nullptr, 0), 0);
+    // The description offers user settings, so the resolution is the program's to
+    // set only while the current settings stand as the user setting.
+    EXPECT_EQ(DispatchStatusSet(ctx_, 34, record.words, nullptr, 0), -1);
+    EXPECT_EQ(LastError(), 1000);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionBoth), 3u);
+    FrameDouble().userMacro160 = true;
+    EXPECT_EQ(DispatchStatusSet(ctx_, 34, record.words, nullptr, 0), 0) << LastError();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionBoth), 4u);
 }
 

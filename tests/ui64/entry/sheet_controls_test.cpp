@@ -1123,7 +1123,7 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
         std::vector<std::u16string> texts;
         const char16_t* value;
     } lists[] = {
-        {2253, {u"By the printer", u"By the driver", u"By the system"}, u"By the printer"},
+        {2253, {u"Printer", u"Driver", u"System"}, u"Printer"},
         {2574, {u"Perceptual", u"Saturation", u"Relative colorimetric", u"Absolute colorimetric"}, u"Perceptual"},
         {2260, {u"Colour", u"Greyscale", u"Black only"}, u"Colour"},
         {2256, {u"Standard", u"Photographic", u"Vivid", u"Off"}, u"Standard"},

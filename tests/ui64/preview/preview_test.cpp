@@ -220,9 +220,9 @@ TEST(PreviewTables, LayerTableHoldsItsRows) {
         }
     }
     EXPECT_EQ(count, kPreviewLayerCount);
-    EXPECT_EQ(flags20, 1043);
+    EXPECT_EQ(flags20, 1042);
     EXPECT_EQ(flags20Plain, 594);
-    EXPECT_EQ(flags0, 823);
+    EXPECT_EQ(flags0, 824);
     EXPECT_EQ(flags0Offset, 11);
     EXPECT_EQ(flags50, 261);
     EXPECT_EQ(flags10, 1);

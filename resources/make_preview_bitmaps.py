@@ -287,23 +287,74 @@ def slider_track(c, steps):
     c.line(left, base, right - 1, base, 10)
 
 
+def cube(r, g, b):
+    # The colour-sample palette's entry of red, green and blue levels 0-5.
+    return 16 + 36 * r + 6 * g + b
+
+
+def colour_sample(c):
+    # The colour adjustment's sample: a landscape photograph at the left (a sky that
+    # lightens towards the horizon, a sun, green hills, a red roof), at the right the
+    # six primary and secondary colours over a grey wedge, and below both a line of
+    # black text and a thin line drawing, so that brightness, contrast, saturation and
+    # the colour balance each show on what they change.
+    w, h = c.width, c.height
+    split = w * 11 // 20
+    for y in range(h):
+        level = min(5, 2 + y * 4 // max(1, h * 3 // 4))
+        c.fill(0, y, split, y + 1, cube(min(5, level - 1), min(5, level), 5))
+    cx, cy, r = split * 3 // 4, h // 5 + 2, max(3, h // 9)
+    for y in range(cy - r, cy + r + 1):
+        for x in range(cx - r, cx + r + 1):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                c.dot(x, y, cube(5, 4, 1))
+    horizon = h * 11 // 20
+    for x in range(split):
+        top = horizon - (abs((x * 3) % 40 - 20) * h) // 160
+        for y in range(top, h):
+            c.dot(x, y, cube(1, 3 + (y - top) * 2 // max(1, h - top), 1))
+    hx, hy = split // 5, horizon - 2
+    c.fill(hx, hy, hx + split // 4, hy + h // 6, cube(5, 5, 4))
+    for i in range(split // 4 // 2 + 2):
+        c.fill(hx - 1 + i, hy - 1 - i, hx + split // 4 + 1 - i, hy - i, cube(4, 1, 0))
+    c.fill(split, 0, w, h, 1)
+    swatches = [cube(5, 0, 0), cube(0, 5, 0), cube(0, 0, 5), cube(0, 5, 5), cube(5, 0, 5), cube(5, 5, 0)]
+    cell = (w - split - 4) // 3
+    for i, colour in enumerate(swatches):
+        x, y = split + 2 + (i % 3) * cell, 2 + (i // 3) * (h // 4)
+        c.fill(x, y, x + cell - 2, y + h // 4 - 2, colour)
+    wedge_top, wedge_bottom = 2 + 2 * (h // 4), h * 3 // 4 - 2
+    for x in range(split + 2, w - 2):
+        grey = 232 + (x - split - 2) * 23 // max(1, w - split - 5)
+        c.fill(x, wedge_top, x + 1, wedge_bottom, grey)
+    for row, length in ((h * 3 // 4 + 3, 0.9), (h * 3 // 4 + 8, 0.6)):
+        c.fill(split + 3, row, split + 3 + int((w - split - 6) * length), row + 2, 2)
+    c.line(split + 3, h - 3, w - 4, h * 3 // 4 + 12, cube(0, 0, 3))
+    c.frame(0, 0, w, h, 10)
+
+
 def placeholder(c, ident):
     c.fill(0, 0, c.width, c.height - 1, 14)
     c.frame(0, 0, c.width, c.height - 1, 10)
     c.number(3, 3, str(ident)[-4:], 2)
 
 
-def palette(depth, ground):
+def palette(depth, ground, kind=None):
     colours = [ground] + PALETTE16[1:]
-    if depth == 8:
+    if depth == 8 and kind == "colour-sample":
+        # 16 fixed colours, a cube of six levels of red, green and blue, 24 greys.
+        levels = [0, 51, 102, 153, 204, 255]
+        colours = colours + [(levels[i // 36], levels[i // 6 % 6], levels[i % 6]) for i in range(216)]
+        colours = colours + [(8 + 10 * i, 8 + 10 * i, 8 + 10 * i) for i in range(24)]
+    elif depth == 8:
         # 16 fixed colours, then a ramp for the samples; the rest black.
         ramp = [((i * 53) % 256, (i * 97) % 256, (i * 31 + 80) % 256) for i in range(200)]
         colours = colours + ramp + [(0, 0, 0)] * (256 - 16 - len(ramp))
     return colours
 
 
-def bmp(c, depth, ground):
-    colours = palette(depth, ground)
+def bmp(c, depth, ground, kind=None):
+    colours = palette(depth, ground, kind)
     stride = (c.width * depth + 31) // 32 * 4
     rows = []
     for y in range(c.height - 1, -1, -1):
@@ -389,11 +440,12 @@ def main(argv):
                 "info-mark": lambda: info_mark(c), "restricted-mark": lambda: restricted_mark(c),
                 "colour-mode": lambda: colour_mode(c, *args), "slider-track": lambda: slider_track(c, *args),
                 "toner-sample": lambda: toner_sample(c, *args),
+                "colour-sample": lambda: colour_sample(c),
                 "placeholder": lambda: placeholder(c, ident)}
         if kind not in draw:
             sys.exit("%s: unknown kind %s for %d" % (pictures, kind, ident))
         draw[kind]()
-        data = bmp(c, depth, KEY if ground == "key" else WHITE)
+        data = bmp(c, depth, KEY if ground == "key" else WHITE, kind)
         file = "pv%d.bmp" % ident
         path = os.path.join(out, file)
         if not os.path.exists(path) or open(path, "rb").read() != data:

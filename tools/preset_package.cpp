@@ -326,8 +326,12 @@ bool MakePackage() {
             for (const ShippedPreset& preset : kShippedPresets)
                 if (!Write(package, language, u"Deficonfiles" + Ascii(std::to_string(++n)), PresetFile(model, preset)))
                     return false;
+        // Up to sixteen colour-matching profiles of the user's own; none is built in, as
+        // the engine's own colour tables are choices of their own. Every new printer
+        // takes both counts from here.
         if (!Write(package, language, u"NumDeficonfiles", Ascii(std::to_string(n))) ||
-            !Write(driverIni, language, u"DefaultQst", kPackageFile))
+            !Write(driverIni, language, u"DefaultQst", kPackageFile) || !Write(driverIni, language, u"CmmMax", u"16") ||
+            !Write(driverIni, language, u"CmmDefault", u"0"))
             return false;
     }
     return true;

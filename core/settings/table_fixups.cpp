@@ -121,7 +121,8 @@ void MarkControls(SettingsContext* ctx) {
 }
 
 // The quality sample's record names controls of its dialog; the private copy names
-// their settings, the colour settings standing in for empty entries.
+// their settings, the colour settings standing in for empty entries. The user quality
+// sheet's sample shows the same settings.
 void FixQualitySample(SettingsContext* ctx, BYTE* block) {
     DialogControlRow* sample = ControlOf(ctx, 1038, 2249);
     const WORD* source = GetControlExtra(sample, 1);
@@ -135,6 +136,8 @@ void FixQualitySample(SettingsContext* ctx, BYTE* block) {
     }
     std::memcpy(block, words, sizeof(words));
     SetControlExtraRecord(sample, block);
+    DialogControlRow* quality = ControlOf(ctx, 1021, 3412);
+    if (quality != nullptr && GetControlExtra(quality, 1) != nullptr) SetControlExtraRecord(quality, block);
 }
 
 // The preview's record lists symbol keys; the private copy lists their settings,

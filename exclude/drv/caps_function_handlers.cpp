@@ -4,6 +4,9 @@
 
 #include "exclude/drv/caps_function_handlers.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/model/node_queries.h"
 #include "core/options/capability_getters.h"
 #include "core/settings/build_switches.h"
@@ -108,25 +111,44 @@ int CapsIcmIntentNames(SettingsContext* ctx, DWORD id, void* data) {
     return count == -1 ? 0 : count;
 }
 
+// The enabled colour-matching values before the first profile slot: the model lists
+// its profile slots after the engine's own choices, and the stored profiles follow
+// those choices by their count, so a slot is never offered for itself. Empty when the
+// setting has no enabled value.
+std::vector<DWORD> BuiltInMatchingModes(SettingsContext* ctx) {
+    AdjustModeOff adjust(ctx);
+    const int n = ListEnabledFieldValues(ctx, nullptr, kId_qdmColorMatchingMode);
+    if (n <= 0) return {};
+    std::vector<DWORD> values(static_cast<size_t>(n));
+    const int listed = ListEnabledFieldValues(ctx, values.data(), kId_qdmColorMatchingMode);
+    size_t builtIn = 0;
+    while (builtIn < values.size() && static_cast<int>(builtIn) < listed && values[builtIn] < kFirstProfileCode)
+        ++builtIn;
+    values.resize(builtIn);
+    return values;
+}
+
 int CapsColorMatchingModeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    int count = 0;
-    {
-        AdjustModeOff adjust(ctx);
-        count = ListEnabledFieldValues(ctx, CapsEntries(data), kId_qdmColorMatchingMode);
-    }
-    if (count < 0) count = 0;
+    const std::vector<DWORD> modes = BuiltInMatchingModes(ctx);
+    const int count = static_cast<int>(modes.size());
+    for (int i = 0; i < count; ++i) PutCapsEntry(data, i, modes[static_cast<size_t>(i)]);
     const int profiles = GetColorProfileCount(ctx);
     for (int i = 0; i < profiles; ++i) PutCapsEntry(data, count + i, kFirstProfileCode + static_cast<DWORD>(i));
     return count + (profiles > 0 ? profiles : 0);
 }
 
 int CapsColorMatchingModeNames(SettingsContext* ctx, DWORD id, void* data) {
-    int count = 0;
-    {
+    const int count = static_cast<int>(BuiltInMatchingModes(ctx).size());
+    if (data != nullptr && count > 0) {
+        // The names of every enabled value, of which the built-in choices lead.
         AdjustModeOff adjust(ctx);
-        count = ListValueMapNames(ctx, id, static_cast<char*>(data), kId_qdmColorMatchingMode, kNameWidth, 1);
+        const int all = ListValueMapNames(ctx, id, nullptr, kId_qdmColorMatchingMode, kNameWidth, 1);
+        if (all >= count) {
+            std::vector<char> names(static_cast<size_t>(all) * kNameWidth, 0);
+            if (ListValueMapNames(ctx, id, names.data(), kId_qdmColorMatchingMode, kNameWidth, 1) >= count)
+                std::memcpy(data, names.data(), static_cast<size_t>(count) * kNameWidth);
+        }
     }
-    if (count < 0) count = 0;
     const int profiles = GetColorProfileCount(ctx);
     if (data != nullptr) {
         for (int i = 0; i < profiles; ++i) {

@@ -106,8 +106,12 @@ enum : WORD {
     kControlProfilePath = 2825,
     kControlReference = 2826,
     kControlSample = 2249,
+    kControlQualitySample = 3412,
     kControlAdjustMode = 2251,
     kControlAdjustObject = 2709,
+    kControlAddProfile = 2827,
+    kControlDeleteProfile = 2828,
+    kControlModifyProfile = 2829,
 };
 
 constexpr WORD kMessageListFull = 10079;
@@ -180,6 +184,10 @@ void RebindSample(SettingsContext* ctx, DialogControlRow* sample, int object) {
         MarkChanged(FindFieldDescriptor(ctx, id));
     }
     SetControlExtraRecord(sample, state->qualitySampleIds);
+    // The user quality sheet's sample shows the same object as the balance sheet's.
+    if (DialogControlRow* quality = ControlOf(ctx, kDialogUserQuality, kControlQualitySample);
+        quality != nullptr && GetControlExtra(quality, 1) != nullptr)
+        SetControlExtraRecord(quality, state->qualitySampleIds);
 }
 
 // Commands 101-103 and 107: every colour-adjustment control that exists shows the
@@ -338,6 +346,52 @@ void FillProfileList(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
     ShowControlValue(ctx, page, control);
 }
 
+// The profile of the add or modify dialog names a file that is a profile of this
+// printer; otherwise the user is told, and nothing is stored.
+bool ProfileFileAccepted(SettingsContext* ctx, HWND owner) {
+    WCHAR path[kNameChars] = {};
+    if (DialogControlRow* file = ControlOf(ctx, kDialogAddProfile, kControlProfilePath))
+        GetFieldText(ctx, GetControlBoundField(file), path);
+    if (CheckColorProfileHeader(path) != 0) return true;
+    ShowWarningBox(ctx, owner, kMessageProfileRefused);
+    return false;
+}
+
+// Opens the add or modify dialog over the profile list; true when the user accepted it.
+bool RunProfileDialog(SettingsContext* ctx, DialogPage* page, WORD dialog) {
+    const WORD current = ctx->currentDialogId;
+    OpenSubDialog(ctx, kOpenSubDialog, dialog, page->window);
+    ctx->currentDialogId = current;
+    return GetDialogAccepted(ctx) == 1;
+}
+
+// The profile list's buttons: Add opens an empty new profile and adds it as the last,
+// selected; Modify opens the selected profile and stores it back; Delete removes it.
+// The list is filled again and the dialog shows the profile now selected.
+int OnProfileButton(SettingsContext* ctx, DialogPage* page, WORD id) {
+    if (id == kControlAddProfile) {
+        if (GetCmmCount(ctx) >= GetCmmMax(ctx)) {
+            ShowWarningBox(ctx, page->window, kMessageListFull);
+            return 1;
+        }
+        AddUpdateFlags(ctx, kUpdateSaveCommand);
+        if (RunProfileDialog(ctx, page, kDialogAddProfile) && ProfileFileAccepted(ctx, page->window))
+            CoreCommand(ctx, kCommandSendAddProfile, nullptr);
+        ClearUpdateFlags(ctx, kUpdateSaveCommand);
+    } else if (id == kControlModifyProfile) {
+        const int selected = GetSelectedCmmProfileIndex(ctx);
+        if (selected < 0 || selected >= GetCmmCount(ctx)) return 1;
+        LoadCmmProfile(ctx, selected);
+        if (RunProfileDialog(ctx, page, kDialogModifyProfile) && ProfileFileAccepted(ctx, page->window))
+            CoreCommand(ctx, kCommandSendStoreSelected, nullptr);
+    } else {
+        CoreCommand(ctx, kCommandDeleteColourProfile, nullptr);
+    }
+    if (DialogControlRow* list = FindControlById(ctx, page, kControlProfileList)) FillProfileList(ctx, page, list);
+    RefreshDialogControls(ctx, page, 1);
+    return 1;
+}
+
 // --- Print-quality page ---
 
 void ApplyPrintModeFollowUps(SettingsContext* ctx, DialogPage* page) {
@@ -442,6 +496,26 @@ void StartEmptyProfile(SettingsContext* ctx, DialogPage* page) {
     ClearUpdateFlags(ctx, kUpdateSaveCommand);
 }
 
+// The profile lists offer the stored profiles by name, never an empty slot; a choice
+// loads the chosen profile into the profile dialog.
+int OnProfileList(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
+                  LPARAM lParam) {
+    const WORD id = static_cast<WORD>(control->controlId);
+    if (message == WM_INITDIALOG) {
+        if (GetControlBoundField(control) == nullptr) return 0;
+        FillProfileList(ctx, page, control);
+        return 1;
+    }
+    // Only the list's own commands: the engine offers every command of the dialog to
+    // each control's row.
+    if (message == WM_COMMAND && LOWORD(wParam) == id) {
+        DispatchControlCommand(ctx, page, control, wParam, lParam);
+        LoadCmmProfile(ctx, GetSelectedCmmProfileIndex(ctx));
+        return 1;
+    }
+    return 0;
+}
+
 int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT message, UINT_PTR wParam,
                   LONG_PTR lParam, void*) {
     if (ctx == nullptr) return 0;
@@ -468,21 +542,16 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
         return 0;
     }
     const WORD id = static_cast<WORD>(control->controlId);
-    if (dialog == kDialogProfileList && id == kControlProfileList) {
-        if (message == WM_INITDIALOG) {
-            if (GetControlBoundField(control) == nullptr) return 0;
-            FillProfileList(ctx, page, control);
-            return 1;
-        }
-        // Only the list's own commands: the engine offers every command of the
-        // dialog to each control's row.
-        if (message == WM_COMMAND && LOWORD(wParam) == id) {
-            DispatchControlCommand(ctx, page, control, wParam, lParam);
-            LoadCmmProfile(ctx, GetSelectedCmmProfileIndex(ctx));
-            return 1;
-        }
-        return 0;
-    }
+    if (dialog == kDialogProfileList && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED &&
+        (id == kControlAddProfile || id == kControlDeleteProfile || id == kControlModifyProfile))
+        return OnProfileButton(ctx, page, id);
+    // The profile list of the profiles dialog and of the user quality sheet. The list's
+    // own dialog is found from its row: while a dialog is set up the hook's page may be
+    // another.
+    if (id == kControlProfileList)
+        for (WORD own : {kDialogProfileList, kDialogUserQuality})
+            if (control == ControlOf(ctx, own, id))
+                return OnProfileList(ctx, FindDialogPage(ctx, own), control, message, wParam, lParam);
     // Choosing whole page or per object, or another object, shows that object's
     // values at once, as the object buttons do.
     if (dialog == kDialogUserQuality && (id == kControlAdjustMode || id == kControlAdjustObject) &&

@@ -47,7 +47,7 @@ TEST(WorkAreaRows, LayoutChecksHold) {
     EXPECT_TRUE(EmptyExtensionBytesFree());
     EXPECT_TRUE(StorageConsistent());
     EXPECT_EQ(CountIf(HasName), 1135u);
-    EXPECT_EQ(CountIf(HasMap), 61u);
+    EXPECT_EQ(CountIf(HasMap), 70u);  // with the nine per-object colour-matching maps
 }
 
 TEST(WorkAreaRows, RowsLieWhereTheBufferPutsThem) {

@@ -129,8 +129,14 @@ TEST(ValueMaps, MappedRowsAndSections) {
             }
         }
     }
-    EXPECT_EQ(maps, 133);
-    EXPECT_EQ(area1, 72);
+    // The catalogue's 133 and the 13 colour-matching maps, which give every matching
+    // type, intent, colour table and colour mode an option and a text of its own.
+    EXPECT_EQ(maps, 146);
+    EXPECT_EQ(area1, 76);
+    for (WORD id : {131, 132, 133, 134, 981, 984, 989}) EXPECT_NE(FindConstantValueMap(id), nullptr) << id;
+    // A stored colour-matching profile n is option 565 + n, whose text is its name.
+    EXPECT_EQ(ToOption(Sections(133)[0], 203), 568u);
+    EXPECT_EQ(ToOption(Sections(985)[0], 200), 565u);
     for (WORD id : {941, 946, 977, 978, 979, 980, 1154, 1158, 1162, 1166, 1170, 1174, 1178, 1182, 1186, 1190})
         EXPECT_NE(FindConstantValueMap(id), nullptr) << id;
     // Settings with a value list but no map answer their raw values.

@@ -47,12 +47,6 @@ constexpr char kExtraItems[] = R"(
 *QPD_ScaleType PAPERSCALE: ""
 *CloseUI: *QPD_ScaleType
 
-*OpenUI *QPD_ColorMode: PickOne
-*DefaultQPD_ColorMode: ColorMode_0
-*QPD_ColorMode ColorMode_0: ""
-*QPD_ColorMode ColorMode_1: ""
-*CloseUI: *QPD_ColorMode
-
 *OpenUI *QPD_ShiftMarginX: Numeric
 *NumericValue: 0 "1 0 -1200 1200 1 1 1 1"
 *CloseUI: *QPD_ShiftMarginX
@@ -240,7 +234,7 @@ TEST_F(CapsAnswers, EmulationsDoNotApplyToThisModel) {
 TEST_F(CapsAnswers, ColourModesAreAskedWithTheAdjustmentModeOff) {
     for (ULONGLONG adjust : {0, 1}) {
         Set(kId_qdmAdjustMode, adjust);
-        EXPECT_EQ(CallCapsHandler(ctx_, 61, nullptr), 2) << adjust;
+        EXPECT_EQ(CallCapsHandler(ctx_, 61, nullptr), 3) << adjust;  // colour, greyscale, black
         EXPECT_EQ(Get(kId_qdmAdjustMode), adjust);
     }
 }

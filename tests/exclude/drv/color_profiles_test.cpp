@@ -13,6 +13,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/api_switches.h"
+#include "exclude/drv/caps_function_handlers.h"
 #include "exclude/drv/color_profiles.h"
 #include "exclude/drv/load_share_table.h"
 #include "exclude/drv/offer_tests.h"
@@ -41,6 +42,24 @@ TEST_F(ApiServices, ColourProfilesComeThroughTheModuleData) {
     EXPECT_EQ(std::u16string(name), u"Photo");
     ASSERT_EQ(LoadColorProfile(ctx_, 0, name), 1);
     EXPECT_EQ(std::u16string(name), u"Vivid");
+}
+
+// An outside program asking for the colour-matching choices gets the engine's colour
+// tables, then one entry per stored profile with its name; a profile slot of the model
+// that holds no profile is never offered.
+TEST_F(ApiServices, ColourMatchingChoicesAreTheTablesThenTheStoredProfiles) {
+    WCHAR section[64];
+    FormatCmmSection(ctx_, section, 64, 0);
+    WritePrivateProfileStringW(section, u"qdmColorMatchingMode", u"Office", GetUserIniPath(ctx_));
+    SetCmmCount(ctx_, 1);
+    ASSERT_EQ(CapsColorMatchingModeList(ctx_, 281, nullptr), 5);
+    std::vector<DWORD> values(5);
+    ASSERT_EQ(CapsColorMatchingModeList(ctx_, 281, values.data()), 5);
+    EXPECT_EQ(values, (std::vector<DWORD>{1, 2, 6, 0, 200}));
+    std::vector<char> names(5 * 64);
+    ASSERT_EQ(CapsColorMatchingModeNames(ctx_, 282, names.data()), 5);
+    const char* expected[] = {"Standard", "Photographic", "Vivid", "Off", "Office"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(names.data() + i * 64, expected[i]) << i;
 }
 
 }  // namespace

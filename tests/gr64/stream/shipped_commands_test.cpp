@@ -6,7 +6,15 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/setting_id_names.h"
+#include "core/store/ini_files.h"
+#include "core/store/paths.h"
+#include "core/store/preset_lists.h"
+#include "core/store/printer_sections.h"
+#include "platform/codepage.h"
+#include "platform/profile.h"
 #include "gr64/stream/command_templates.h"
 #include "tests/support/context_fixture.h"
 
@@ -36,7 +44,10 @@ TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
               "@PJL SET IMAGESHIFTX=0\n@PJL SET IMAGESHIFTY=0\n@PJL SET JOBTYPE=NORMAL\n@PJL SET STAPLE=OFF\n"
                 "@PJL SET PUNCH=OFF\n@PJL SET SCREEN=AUTO\n@PJL SET BRIGHTNESS=0\n@PJL SET CONTRAST=0\n"
                 "@PJL SET SATURATION=0\n@PJL SET REDBALANCE=0\n@PJL SET GREENBALANCE=0\n@PJL SET BLUEBALANCE=0\n"
-                "@PJL SET COLORREVISION=OFF\n@PJL SET BLACKTEXT=ON\n@PJL SET COPYGUARD=OFF\n@PJL SET HFDATE=OFF\n"
+                "@PJL SET COLORREVISION=OFF\n@PJL SET BLACKTEXT=ON\n@PJL SET COLORMODE=COLOR\n"
+                "@PJL SET COLORMATCHING=PRINTER\n@PJL SET RENDERINGINTENT=PERCEPTUAL\n"
+                "@PJL SET COLORPROFILE=\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQ99C151.qcm\"\n"
+                "@PJL SET COPYGUARD=OFF\n@PJL SET HFDATE=OFF\n"
                 "@PJL SET HFPAGE=OFF\n@PJL SET HFTEXT=OFF\n@PJL SET DEVFONTID = \"1+Courier/2+Times/3+Helvetica/4+Gothic\" \r\n");
     EXPECT_EQ(Expand(ctx_, ExpandPageStartCommands), "@PJL SET PAGEPROTECT=AUTO\n");
     EXPECT_EQ(Expand(ctx_, ExpandPageEndCommands), "@PJL SET JOBATTR=\"PAGE\"\n");
@@ -59,6 +70,61 @@ TEST_F(ShippedCommandsTest, ColourAdjustmentOfTheLineo520) {
     EXPECT_NE(text.find("@PJL SET BRIGHTNESS=-12\n"), std::string::npos);
     for (const char* key : {"SATURATION", "REDBALANCE", "COLORREVISION", "BLACKTEXT"})
         EXPECT_EQ(text.find(key), std::string::npos) << key << " sent in black and white";
+}
+
+// Colour matching travels with the job: the colour mode, the matching type, the
+// rendering intent and the file of the engine's colour table or of the profile a user
+// added, by its path.
+TEST_F(ShippedCommandsTest, ColourMatchingOfTheLineo520) {
+    char folder[300] = {};
+    WideCharToMultiByte(CP_ACP, 0, GetDriverDirectory(ctx_), -1, folder, sizeof folder, nullptr, nullptr);
+    std::string text = Expand(ctx_, ExpandJobStartCommands);
+    EXPECT_NE(text.find("@PJL SET COLORMODE=COLOR\n@PJL SET COLORMATCHING=PRINTER\n"
+                        "@PJL SET RENDERINGINTENT=PERCEPTUAL\n@PJL SET COLORPROFILE=\"" +
+                        std::string(folder) + "ZQ99C151.qcm\"\n"),
+              std::string::npos)
+        << text;
+    const std::u16string ini = GetUserIniPath(ctx_), language = StoreSettingsLanguageCode(ctx_);
+    WritePrivateProfileStringW((u"ColorMatching0" + language).c_str(), u"qdmColorMatchingMode", u"Office",
+                               ini.c_str());
+    WritePrivateProfileStringW((u"ColorMatching0" + language).c_str(), u"wdmColorProfilePath",
+                               u"C:\\icc\\office.qcm", ini.c_str());
+    SetCmmCount(ctx_, 1);
+    SetFieldValue(ctx_, kId_qdmColorMatchingMode, 200);
+    SetFieldValue(ctx_, kId_qdmColorMode, 1);
+    SetFieldValue(ctx_, kId_qdmICMIntent, 3);
+    text = Expand(ctx_, ExpandJobStartCommands);
+    for (const char* line : {"@PJL SET COLORMODE=GRAYSCALE\n", "@PJL SET RENDERINGINTENT=ABSOLUTE\n",
+                             "@PJL SET COLORPROFILE=\"C:\\icc\\office.qcm\"\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+    SetFieldValue(ctx_, kId_dmColor, 1);
+    text = Expand(ctx_, ExpandJobStartCommands);
+    for (const char* key : {"COLORMODE", "COLORMATCHING", "RENDERINGINTENT", "COLORPROFILE"})
+        EXPECT_EQ(text.find(key), std::string::npos) << key << " sent in black and white";
+}
+
+// Per object, the brightness and contrast of text, lines and images travel with the job
+// after the whole page's. They reach the job with the user setting in use, which keeps
+// them: stored into its slot, they come back when the job's settings are read again.
+TEST_F(ShippedCommandsTest, PerObjectAdjustmentOfTheLineo520) {
+    const std::string perObject = "@PJL SET TEXTBRIGHTNESS=10\n@PJL SET LINEBRIGHTNESS=0\n@PJL SET IMAGEBRIGHTNESS=-20\n"
+                                  "@PJL SET TEXTCONTRAST=0\n@PJL SET LINECONTRAST=5\n@PJL SET IMAGECONTRAST=0\n";
+    SetFieldValue(ctx_, kId_wdmBrightnessText, 10);
+    SetFieldValue(ctx_, kId_wdmBrightnessImage, static_cast<ULONGLONG>(-20));
+    SetFieldValue(ctx_, kId_wdmContrastLine, 5);
+    EXPECT_EQ(Expand(ctx_, ExpandJobStartCommands).find("TEXTBRIGHTNESS"), std::string::npos)
+        << "sent while the whole page is adjusted";
+    SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
+    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find("@PJL SET CONTRAST=0\n" + perObject), std::string::npos);
+
+    SetFieldValue(ctx_, kId_qdmUseUserMacro, 1);
+    SetFieldValue(ctx_, kId_qdmUserPrintMacro, 33);
+    WriteIniString(GetPrinterListSection(ctx_), u"QualityList1", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\slot1.qsq",
+                   GetUserIniPath(ctx_));
+    SaveQualityList(ctx_, 1);
+    for (WORD id : {kId_wdmBrightnessText, kId_wdmBrightnessImage, kId_wdmContrastLine}) SetFieldValue(ctx_, id, 0);
+    ReloadUserMacroQualityList(ctx_);
+    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find(perObject), std::string::npos);
 }
 
 }  // namespace

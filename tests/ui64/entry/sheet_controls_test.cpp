@@ -25,6 +25,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
@@ -1103,6 +1104,103 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
     for (WORD id : {2263, 2264, 2266, 2267}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(balance, id))) << id;
     SetFieldValue(ctx_, kId_dmColor, 2);
 
+}
+
+// Colour matching on every printer: the user quality sheet's matching type, rendering
+// intent, colour mode and colour table read as words with the held value shown; the
+// Profiles button opens the profiles dialog, whose Add takes a profile file of this
+// printer under a name, lists it, selects it and sends it with the job; a file of
+// another maker is refused with a message; Delete takes the profile out again.
+TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
+    HWND quality = Open(1021, false);
+    ASSERT_NE(quality, nullptr);
+    auto entries = [](HWND list) {
+        std::vector<std::u16string> texts;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        return texts;
+    };
+    auto shown = [&](HWND list) {
+        const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        return at < 0 ? std::u16string(u"<none>") : entries(list)[static_cast<size_t>(at)];
+    };
+    const struct {
+        WORD id;
+        std::vector<std::u16string> texts;
+        const char16_t* value;
+    } lists[] = {
+        {2253, {u"Printer", u"Driver", u"System"}, u"Printer"},
+        {2574, {u"Perceptual", u"Saturation", u"Relative colorimetric", u"Absolute colorimetric"}, u"Perceptual"},
+        {2260, {u"Colour", u"Greyscale", u"Black only"}, u"Colour"},
+        {2256, {u"Standard", u"Photographic", u"Vivid", u"Off"}, u"Standard"},
+    };
+    for (const auto& l : lists) {
+        HWND list = GetDlgItem(quality, l.id);
+        ASSERT_NE(list, nullptr) << l.id;
+        EXPECT_TRUE(IsWindowEnabled(list)) << l.id;
+        EXPECT_EQ(entries(list), l.texts) << l.id;
+        EXPECT_EQ(shown(list), l.value) << l.id;
+    }
+    QvexSelectComboEntry(GetDlgItem(quality, 2574), 2);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmICMIntent), 2u);
+    // Per object, matched by the driver, the images keep a colour mode and a rendering
+    // intent of their own; the whole page's stay as they were.
+    QvexSelectComboEntry(GetDlgItem(quality, 2253), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, 2251), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, 2709), 2);
+    Pump();
+    QvexSelectComboEntry(GetDlgItem(quality, 2260), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, 2574), 3);
+    Pump();
+    EXPECT_EQ(shown(GetDlgItem(quality, 2260)), u"Greyscale");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorModeImage), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_wdmICMIntentImage), 3u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMode), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmICMIntent), 2u);
+    QvexSelectComboEntry(GetDlgItem(quality, 2251), 0);
+    Pump();
+    EXPECT_EQ(shown(GetDlgItem(quality, 2260)), u"Colour") << "the whole page's colour mode again";
+
+    std::string profile(64, '\0');
+    for (auto [at, bytes] : {std::pair<size_t, const char*>{4, "VCMS"}, {12, "prtr"}, {20, "RGB "}, {36, "acsp"}, {48, "VORN"}})
+        profile.replace(at, 4, bytes);
+    ASSERT_TRUE(WriteMachineFile(u"C:\\icc\\office.qcm", profile));
+    ASSERT_TRUE(WriteMachineFile(u"C:\\icc\\other.qcm", std::string(64, 'x')));
+    ExpectPressOpens(quality, 5218, 4010);
+
+    HWND list = OpenControl(4010, 2256);
+    ASSERT_NE(list, nullptr);
+    HWND dialog = GetParent(list);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 2828))) << "Delete while no profile of the user's is chosen";
+    auto add = [&](const char16_t* name, const char16_t* path) {
+        QvexAnswerWith(QvexModalKind::Dialog, [&](HWND d) {
+            for (auto [id, text] : {std::pair<WORD, const char16_t*>{2823, name}, {2825, path}}) {
+                SetFocus(GetDlgItem(d, id));
+                QvexTypeText(text);
+                QvexPumpMessages();
+            }
+            QvexPressControl(d, IDOK);
+        });
+        QvexPressControl(dialog, 2827);
+        Pump();
+    };
+    add(u"Office paper", u"C:\\icc\\other.qcm");
+    ASSERT_FALSE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "a file of another maker taken silently";
+    EXPECT_EQ(GetCmmCount(ctx_), 0);
+    add(u"Office paper", u"C:\\icc\\office.qcm");
+    ASSERT_EQ(GetCmmCount(ctx_), 1);
+    EXPECT_EQ(entries(list).back(), u"Office paper");
+    EXPECT_EQ(shown(list), u"Office paper");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMatchingMode), 200u);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 2828)));
+    QvexPressControl(dialog, 2828);
+    Pump();
+    EXPECT_EQ(GetCmmCount(ctx_), 0);
+    EXPECT_EQ(entries(list).size(), 4u);
 }
 
 // The Print Quality page's Colour Adjustment button opens the user quality sheet.

@@ -102,16 +102,18 @@ TEST_F(CmmProfileDialogs, ProfileListShowsTheStoredProfilesAndDeletingSelectsThe
     ASSERT_NE(OpenPage(4010), nullptr);
     HWND list = GetControlWindow(Control(4010, 2256));
     ASSERT_NE(list, nullptr);
-    // Colour, then profile options only below the count although the model has six.
-    ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 4);
-    EXPECT_EQ(ListText(list, 1), u"Vivid");
-    EXPECT_EQ(ListText(list, 3), u"Soft");
-    EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 3, 0), 567);
+    // The engine's four colour tables, then profile options only below the count
+    // although the model has sixteen.
+    ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(ListText(list, 0), u"Standard");
+    EXPECT_EQ(ListText(list, 4), u"Vivid");
+    EXPECT_EQ(ListText(list, 6), u"Soft");
+    EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, 6, 0), 567);
 
     SetFieldValue(ctx_, kId_qdmColorMatchingMode, 202);  // the last profile
     DispatchModuleCommand(ctx_, kCommandDeleteColourProfile);
     EXPECT_EQ(GetCmmCount(ctx_), 2);
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMatchingMode), 38u) << "the list's first entry";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMatchingMode), 1u) << "the list's first entry, Standard";
 
     SelectProfileInList(ctx_, 1);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMatchingMode), 201u);

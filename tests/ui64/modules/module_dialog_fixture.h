@@ -29,13 +29,9 @@
 class ModuleDialogTest : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
-        return ReadSourceFile("models/QVL520.QPD") +
-               // Colour (option 38), then six profile options 565-570 (value names
-               // are looked up by name: any name of those option ids will do).
-               "\n*OpenUI *QPD_ColorMatchingMode: PickOne\n"
-               "*QPD_ColorMatchingMode: IDList{ COLOR Tray8Paper_565 Tray8Paper_566 Tray8Paper_567 "
-               "Tray8Paper_568 Tray8Paper_569 Tray8Paper_570 }\n"
-               "*CloseUI: *QPD_ColorMatchingMode\n";
+        // The shipped description: its colour-matching list offers the engine's four
+        // colour tables, then the sixteen profile slots 565-580.
+        return ReadSourceFile("models/QVL520.QPD");
     }
 
     void SetUp() override {

@@ -220,11 +220,11 @@ TEST(PreviewTables, LayerTableHoldsItsRows) {
         }
     }
     EXPECT_EQ(count, kPreviewLayerCount);
-    // Two of the 1,043 plain right-anchored rows are the density sample's layers,
-    // drawn in place (flags 0x0).
-    EXPECT_EQ(flags20, 1041);
+    // Two of the 1,043 plain right-anchored rows are the density sample's layers and
+    // one the colour sample, each drawn in place (flags 0x0).
+    EXPECT_EQ(flags20, 1040);
     EXPECT_EQ(flags20Plain, 592);
-    EXPECT_EQ(flags0, 825);
+    EXPECT_EQ(flags0, 826);
     EXPECT_EQ(flags0Offset, 11);
     EXPECT_EQ(flags50, 261);
     EXPECT_EQ(flags10, 1);

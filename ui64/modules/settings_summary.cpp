@@ -73,6 +73,7 @@ enum : WORD {
     kLabelRegionMetric = 13440,
     kLabelRegionInch = 13628,
     kLabelCompanion = 13420,
+    kLabelSeparator = 1202,
 };
 
 // One condition on stored values: setting = value, and the second one when given.
@@ -469,19 +470,18 @@ void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
                    ColourLineStays(ctx, valueKey);
     }
     auto heading = [&](int i) { return IsHeading(entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]); };
-    bool anyAfter = false, anyInRun = false;
+    bool anyAfter = false;
     for (int i = count - 1; i >= 0; --i) {
         if (!heading(i)) {
             anyAfter = anyAfter || stays[i];
-            anyInRun = anyInRun || stays[i];
             continue;
         }
-        // A heading over lines ("Colour adjustment") stands with the lines up to the
-        // next heading; one over further headings (a separator, "Per object") with any
-        // line after it.
-        const bool overLines = i + 1 < count && !heading(i + 1);
-        stays[i] = stays[i] && (overLines ? anyInRun : anyAfter);
-        anyInRun = false;
+        // A heading over lines ("Colour adjustment") stands with the first of them
+        // (the lines of one heading belong to one feature, and the list does not say
+        // where they end); a separator, and a heading over further headings ("Per
+        // object"), with any line after it.
+        const bool overLines = entries[3 * i] != kLabelSeparator && i + 1 < count && !heading(i + 1);
+        stays[i] = stays[i] && (overLines ? stays[i + 1] : anyAfter);
     }
     bool first = true;
     for (int i = 0; i < count; ++i) {

@@ -63,6 +63,62 @@ WORD ItemType(SettingsContext* ctx, ModelOffset item) {
     return ReadItemNode(ctx, item, &node) ? static_cast<WORD>(node.uiType & ~kUiFlagBits) : 0;
 }
 
+// The colour adjustments kept per object: {overall setting, its text setting}; the
+// line and image settings follow the text one. The per-object values are the overall
+// setting's values for one kind of object, chosen with the overall setting's item.
+constexpr struct {
+    WORD overall, text;
+} kPerObjectSettings[] = {
+    {kId_qdmDitherType, kId_wdmDitherTypeText},         {kId_qdmBrightness, kId_wdmBrightnessText},
+    {kId_qdmContrast, kId_wdmContrastText},             {kId_qdmSaturation, kId_wdmSaturationText},
+    {kId_qdmColorBalanceR, kId_wdmColorBalanceRText},   {kId_qdmColorBalanceG, kId_wdmColorBalanceGText},
+    {kId_qdmColorBalanceB, kId_wdmColorBalanceBText},
+};
+static_assert(kId_wdmDitherTypeImage == kId_wdmDitherTypeText + 2 && kId_wdmColorBalanceBImage == kId_wdmColorBalanceBText + 2);
+
+// The overall setting of per-object setting `id`, or 0 for any other setting.
+WORD OverallSetting(ULONGLONG id) {
+    for (const auto& row : kPerObjectSettings)
+        if (id >= row.text && id <= row.text + 2u) return row.overall;
+    return 0;
+}
+
+}  // namespace
+
+WORD GetOverallColourSetting(WORD id) { return OverallSetting(id); }
+
+BOOL IsOverallColourSetting(WORD id) {
+    for (const auto& row : kPerObjectSettings)
+        if (row.overall == id) return TRUE;
+    return FALSE;
+}
+
+namespace {
+
+// The item that describes the setting of `key`: the key's own item, else the item the
+// description gives the setting under another of its symbols (a control's item that
+// stands for the setting, such as the stamp check box for the stamp switch), else,
+// for a per-object colour adjustment, the item of its overall setting.
+ModelOffset ValueItem(SettingsContext* ctx, WORD key) {
+    const ModelOffset item = FindSettingItemNode(ctx, static_cast<SHORT>(key));
+    if (item != 0) return item;
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    if (field == nullptr) return 0;
+    const ModelOffset own = GetItemNode(static_cast<WORD>(field->id), ctx);
+    if (own != 0) return own;
+    const WORD overall = OverallSetting(field->id);
+    return overall != 0 ? GetItemNode(overall, ctx) : 0;
+}
+
+// The option value a setting's text shows; a per-object value is read as a value of
+// its overall setting.
+DWORD ShownOption(SettingsContext* ctx, const FieldDescriptor* field) {
+    const WORD overall = field != nullptr ? OverallSetting(field->id) : 0;
+    const FieldDescriptor* overallField = overall != 0 ? FindFieldDescriptor(ctx, overall) : nullptr;
+    if (overallField == nullptr) return GetFieldOptionValue(ctx, field);
+    return MapFieldValueToOption(ctx, overallField, static_cast<DWORD>(ReadFieldValue(ctx, field)));
+}
+
 // Copies `text` into `buffer` (`length` characters), cut and terminated.
 void CopyBounded(WCHAR* buffer, int length, const WCHAR* text) {
     int i = 0;
@@ -142,9 +198,9 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
     if (buffer == nullptr || length <= 0) return buffer;
     buffer[0] = 0;
     if (ctx == nullptr) return buffer;
-    const ModelOffset item = FindSettingItemNode(ctx, static_cast<SHORT>(key));
+    const ModelOffset item = ValueItem(ctx, key);
     FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
-    const DWORD option = GetFieldOptionValue(ctx, field);
+    const DWORD option = ShownOption(ctx, field);
     const WORD type = ItemType(ctx, item);
     WCHAR text[64] = {};
     if (IsChoiceType(type)) {
@@ -175,7 +231,7 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
 
 BOOL HasSettingValueText(SettingsContext* ctx, WORD key) {
     if (ctx == nullptr || key == 0) return FALSE;
-    if (ItemType(ctx, FindSettingItemNode(ctx, static_cast<SHORT>(key))) != 0) return TRUE;
+    if (ItemType(ctx, ValueItem(ctx, key)) != 0) return TRUE;
     const FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
     if (field == nullptr) return FALSE;
     return IsReadableText(field) || field->id == kId_qdmWmKind || field->id == kId_qdmWmID ? TRUE : FALSE;

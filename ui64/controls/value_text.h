@@ -26,3 +26,8 @@ WCHAR* FormatSettingValueText(SettingsContext* ctx, WORD key, WCHAR* buffer, int
 // setting the description lacks is one the printer does not have; its stored value
 // would only show as a bare number.
 BOOL HasSettingValueText(SettingsContext* ctx, WORD key);
+// The overall colour adjustment whose value per-object setting `id` holds for one kind
+// of object (qdmBrightness for wdmBrightnessText), or 0 for any other setting.
+WORD GetOverallColourSetting(WORD id);
+// 1 when `id` is an overall colour adjustment that is also kept per object.
+BOOL IsOverallColourSetting(WORD id);

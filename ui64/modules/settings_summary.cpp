@@ -39,6 +39,7 @@ namespace {
 #include "ui64/modules/summary_lists.inc"
 
 static_assert(std::size(kSummaryLists) == kSummaryListCount);
+static_assert(std::size(kSummaryTextIds) == kSummaryTextCount && kSummaryTextCount == 210);
 static_assert(std::size(kSummaryList2248) == 2 + 3 * 26 && std::size(kSummaryList3086) == 2 + 3 * 10 &&
               std::size(kSummaryList2148) == 2 + 3 * 132 && std::size(kSummaryList3164) == 2 + 3 * 217);
 
@@ -72,6 +73,7 @@ enum : WORD {
     kLabelRegionMetric = 13440,
     kLabelRegionInch = 13628,
     kLabelCompanion = 13420,
+    kLabelSeparator = 1202,
 };
 
 // One condition on stored values: setting = value, and the second one when given.
@@ -342,6 +344,22 @@ bool LineStays(SettingsContext* ctx, WalkState* walk, WORD label, WORD valueKey)
     return true;
 }
 
+// Colour adjustments are made for the whole page or per object (text, lines, images):
+// a line of an overall adjustment stays while the adjustment is overall, a line of a
+// per-object one while it is per object, so that the summary shows the values in
+// force and not the other way's unused values. A printer without the choice adjusts
+// the whole page.
+bool ColourLineStays(SettingsContext* ctx, WORD valueKey) {
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, valueKey);
+    if (field == nullptr) return true;
+    const auto id = static_cast<WORD>(field->id);
+    const bool perObject = GetOverallColourSetting(id) != 0;
+    if (!perObject && !IsOverallColourSetting(id)) return true;
+    const bool choosesPerObject =
+        GetItemNode(kId_qdmAdjustMode, ctx) != 0 && GetFieldValue(ctx, kId_qdmAdjustMode) == 1;
+    return perObject == choosesPerObject;
+}
+
 // The installed units: one line per rule row whose settings hold its values.
 void WriteInstalledOptions(SettingsContext* ctx, SummaryText* out) {
     const int model = ctx->working != nullptr ? static_cast<int>(ctx->working->modelVariant) : 0;
@@ -387,16 +405,37 @@ void WriteTrays(SettingsContext* ctx, SummaryText* out) {
     }
 }
 
+// The string that holds the words of `label`: the label's own id unless its words live
+// under another (an id the language scripts already give to an option's text).
+UINT LabelString(WORD label) {
+    for (const auto& row : kSummaryLabelStrings)
+        if (row[0] == label) return row[1];
+    return label;
+}
+
 // Label and value of an entry: the value's text while the switch is on (or there is
 // no switch), else the switch's own text. A value the printer does not describe
 // gives way to its switch, which says whether the feature is on.
 void WriteLine(SettingsContext* ctx, SummaryText* out, WORD label, WORD switchKey, WORD valueKey) {
-    out->AppendMessage(ctx, label);
+    out->AppendMessage(ctx, LabelString(label));
     const bool on = switchKey == 0 || GetFieldOptionValue(ctx, FindFieldBySymbolKey(ctx, switchKey)) == 1;
     if (on && valueKey != 0 && (switchKey == 0 || HasSettingValueText(ctx, valueKey)))
         out->AppendValue(ctx, valueKey);
     else if (switchKey != 0)
         out->AppendValue(ctx, switchKey);
+}
+
+// The key whose value a line shows. The resolution line names the combined resolution
+// code, which carries the resolution only on a printer whose destination resolution is
+// a number; a printer that offers its resolutions as a list keeps the resolution in
+// force in the destination resolution itself (the intake's merge chooses the same
+// way), so the line shows that one rather than a code nothing keeps in step.
+WORD ShownValueKey(SettingsContext* ctx, WORD valueKey) {
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, valueKey);
+    if (field == nullptr || field->id != kId_qdmDstResolutionBoth || GetItemType(kId_qdmDstResolutionW, ctx) == kUiNumeric)
+        return valueKey;
+    const FieldDescriptor* width = FindFieldDescriptor(ctx, kId_qdmDstResolutionW);
+    return width != nullptr && width->symbolKey != 0 ? static_cast<WORD>(width->symbolKey) : valueKey;
 }
 
 // Entries with a rule of their own that writes their lines whatever their keys.
@@ -417,31 +456,39 @@ bool PrinterOffers(SettingsContext* ctx, WORD label, WORD switchKey, WORD valueK
 
 // The whole summary of the list record into `out`. Which entries write a line is
 // decided first, in list order (the occurrence counters count as they go), so that
-// a heading (a label-only line) is written only when the first line with a value
-// after it is: a heading over nothing the printer offers would stand alone.
+// a heading (a label-only line) is written only when a line it stands over is: a
+// heading over nothing the printer offers would stand alone.
 void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
     WalkState walk;
     const int count = record[1];
     const WORD* entries = record + 2;
     std::vector<char> stays(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
-        const WORD label = entries[3 * i], switchKey = entries[3 * i + 1], valueKey = entries[3 * i + 2];
-        stays[i] = LineStays(ctx, &walk, label, valueKey) && PrinterOffers(ctx, label, switchKey, valueKey);
+        const WORD label = entries[3 * i], switchKey = entries[3 * i + 1];
+        const WORD valueKey = ShownValueKey(ctx, entries[3 * i + 2]);
+        stays[i] = LineStays(ctx, &walk, label, valueKey) && PrinterOffers(ctx, label, switchKey, valueKey) &&
+                   ColourLineStays(ctx, valueKey);
     }
-    for (int i = count - 1, next = 0; i >= 0; --i) {
-        const WORD label = entries[3 * i], switchKey = entries[3 * i + 1], valueKey = entries[3 * i + 2];
-        if (!IsHeading(label, switchKey, valueKey)) {
-            next = stays[i];
+    auto heading = [&](int i) { return IsHeading(entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]); };
+    bool anyAfter = false;
+    for (int i = count - 1; i >= 0; --i) {
+        if (!heading(i)) {
+            anyAfter = anyAfter || stays[i];
             continue;
         }
-        stays[i] = stays[i] && next;
+        // A heading over lines ("Colour adjustment") stands with the first of them
+        // (the lines of one heading belong to one feature, and the list does not say
+        // where they end); a separator, and a heading over further headings ("Per
+        // object"), with any line after it.
+        const bool overLines = entries[3 * i] != kLabelSeparator && i + 1 < count && !heading(i + 1);
+        stays[i] = stays[i] && (overLines ? stays[i + 1] : anyAfter);
     }
     bool first = true;
     for (int i = 0; i < count; ++i) {
         if (!stays[i]) continue;
         const WORD label = entries[3 * i];
         const WORD switchKey = entries[3 * i + 1];
-        const WORD valueKey = entries[3 * i + 2];
+        const WORD valueKey = ShownValueKey(ctx, entries[3 * i + 2]);
         // A line break goes between lines, never after the last one; the tray and
         // unit lines end in one of their own.
         if (!first && !out->EndsLine()) {
@@ -538,6 +585,8 @@ const SummaryListRow* FindSummaryList(WORD controlId) {
         if (row.controlId == controlId) return &row;
     return nullptr;
 }
+
+UINT GetSummaryLabelString(WORD label) { return LabelString(label); }
 
 int WriteSummaryText(SettingsContext* ctx, const WORD* record, WCHAR* text, int capacity) {
     if (text == nullptr || capacity <= 0) return 0;

@@ -24,6 +24,10 @@ constexpr int kSummaryListCount = 4;
 // The summary list of control `controlId`, or null for a control without one.
 const SummaryListRow* FindSummaryList(WORD controlId);
 
+// The string id that holds the words of summary label `label` (most labels hold
+// their own words).
+UINT GetSummaryLabelString(WORD label);
+
 // Writes the summary of list `record` (an extra record of kind 4) into `text`
 // (`capacity` characters, always terminated); answers the length written.
 int WriteSummaryText(SettingsContext* ctx, const WORD* record, WCHAR* text, int capacity);

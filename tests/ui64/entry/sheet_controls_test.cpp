@@ -1323,9 +1323,54 @@ TEST_P(SheetControls, EverySummaryLineReadsAsWords) {
         std::vector<WCHAR> text(10240);
         WriteSummaryText(ctx_, FindSummaryList(control)->record, text.data(), 10240);
         std::stringstream lines(std::string(text.begin(), std::find(text.begin(), text.end(), u'\0')));
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();  // "." matches no line end
             EXPECT_FALSE(std::regex_match(line, bareNumber)) << control << ": " << line;
+        }
     }
+}
+
+// The printer status dialog lists the quality in force in words on each printer, in
+// either language: the resolution chosen, black text, and the colour adjustments made
+// for the whole page or, once chosen per object, those of text, lines and images.
+TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
+    auto statusLines = [&] {
+        HWND dialog = Open(1020, false);
+        EXPECT_NE(dialog, nullptr);
+        std::vector<std::u16string> lines;
+        if (dialog == nullptr) return lines;
+        BuildSettingsSummary(ctx_, dialog, 2248);
+        WCHAR text[4096] = {};
+        GetDlgItemTextW(dialog, 2248, text, 4096);
+        std::u16string all(text);
+        for (size_t start = 0, end; start <= all.size(); start = end + 2) {
+            end = all.find(u"\r\n", start);
+            if (end == std::u16string::npos) end = all.size();
+            lines.push_back(all.substr(start, end - start));
+        }
+        DestroyWindow(dialog);
+        return lines;
+    };
+    const std::u16string rule(40, u'-');
+    EXPECT_EQ(statusLines(), (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Black text in black only: On", rule,
+                                                          u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
+                                                          u"Contrast: 0"}));
+    SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
+    SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
+    SetFieldValue(ctx_, kId_wdmDitherTypeText, 258);
+    SetFieldValue(ctx_, kId_wdmDitherTypeLine, 259);
+    SetFieldValue(ctx_, kId_wdmDitherTypeImage, 258);
+    SetFieldValue(ctx_, kId_wdmBrightnessImage, static_cast<ULONGLONG>(-10));
+    EXPECT_EQ(statusLines(), (std::vector<std::u16string>{
+                                 u"Resolution: 1200 dpi", u"Black text in black only: On", rule, u"Per object", u"Text",
+                                 u"Screen: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Screen: Graphics",
+                                 u"Brightness: 0", u"Contrast: 0", u"Images", u"Screen: Photo", u"Brightness: -10",
+                                 u"Contrast: 0"}));
+    UseLanguage(kGerman);
+    const auto german = statusLines();
+    ASSERT_FALSE(german.empty());
+    EXPECT_EQ(german[0], u"Auflösung: 1200 dpi");
+    EXPECT_EQ(german[3], u"Pro Objekt");
 }
 
 // A new printer's ten user paper sizes are the shipped ones, A4 from the bypass tray,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,27 @@ TEST(SummaryLists, EachStatusControlHasItsListWithResolvableKeys) {
             }
     }
     EXPECT_EQ(FindSummaryList(2001), nullptr);
+}
+
+// A label that reads like a setting's symbol name: title-cased words ("Margin Odd",
+// "Ext Print Area", "Scale H") or a fragment of one ("Radiolist", "Posi", "Func").
+bool ReadsLikeASymbol(const std::u16string& label) {
+    static const std::regex fragment(R"((^|[^A-Za-z])(Radiolist|Posi|Func|Prn|Wm|HF[A-Za-z]*|Ajst|Pfect|Nup|Marge)([^A-Za-z]|$))");
+    static const std::regex titleCase(R"([A-Za-z]+ ([A-Z][a-z]+|[A-Z])( |:|$).*)");
+    std::string narrow;
+    for (char16_t c : label) narrow += c < 0x80 ? static_cast<char>(c) : '_';
+    if (std::regex_search(narrow, fragment)) return true;
+    return std::regex_search(narrow, titleCase) && narrow.find("PageWeaver") == std::string::npos;
+}
+
+TEST(SummaryLists, ReadsLikeASymbolCatchesSymbolNames) {
+    const struct {
+        const char16_t* label;
+        bool symbolic;
+    } cases[] = {{u"Margin Odd: ", true},       {u"Ext Print Area: ", true},   {u"Scale H: ", true},
+                 {u"Radiolist: ", true},        {u"Wm Posi: ", true},          {u"Margin of odd pages: ", false},
+                 {u"User ID: ", false},         {u"Spool as EMF: ", false},    {u"Merge with PageWeaver: ", false}};
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ReadsLikeASymbol(cases[i].label), cases[i].symbolic) << i;
 }
 
 class SettingsSummary : public DialogEngineTest {
@@ -296,6 +318,38 @@ TEST_F(SettingsSummary, TheLockStatusDialogListsTheInstalledOptions) {
     while (afterNext < after.size() && !StartsWith(after[afterNext], Label(ctx_, 13443))) ++afterNext;
     EXPECT_EQ(afterNext - options - 1, was == 1 ? unitsBefore - 1 : unitsBefore + 1);
 
+}
+
+// Every label of the four summaries is words a user reads, in English and in German:
+// none is missing, none reads like a setting's symbol name, and the German differs
+// from the English where the label says more than one word.
+TEST_F(SettingsSummary, EveryLabelReadsAsWordsInBothLanguages) {
+    std::map<WORD, std::u16string> english;
+    for (const DWORD language : {1u, 4u}) {
+        SetFieldValue(ctx_, kId_qdmLanguageID, language);
+        FreeContextLibraries(ctx_);
+        for (WORD control : {2248, 3086, 2148, 3164}) {
+            const SummaryListRow* list = FindSummaryList(control);
+            for (int i = 0; i < list->count; ++i) {
+                const WORD label = list->record[2 + 3 * i];
+                // The separator line, and the custom sizes' headings, which are the sizes'
+                // own names as the paper lists show them.
+                if (label == 1202 || label == 13379 || label == 13383) continue;
+                const std::u16string text = Label(ctx_, GetSummaryLabelString(label));
+                EXPECT_FALSE(text.empty()) << language << ": label " << label;
+                if (language == 1) {
+                    EXPECT_FALSE(ReadsLikeASymbol(text)) << "label " << label;
+                    english[label] = text;
+                } else if (english[label].find(u' ') < english[label].size() - 2) {
+                    EXPECT_NE(text, english[label]) << "label " << label << " is not in German";
+                }
+            }
+        }
+    }
+    // Label 1024 (the text stamp's font style) is not the memory size of string 1024.
+    EXPECT_NE(GetSummaryLabelString(1024), 1024u);
+    SetFieldValue(ctx_, kId_qdmLanguageID, 1);
+    FreeContextLibraries(ctx_);
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+// The layout and finishing pages' choices that depend on each other, made as a user
+// makes them on the document sheets: the staple and punch positions of the way the
+// printed sheet lies, and on the 630 the booklet switch with its binding and N-up.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/intake/devmode_merge.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/store/field_persistence.h"
+#include "platform/responder.h"
+#include "platform/user_script.h"
+#include "platform/winuser.h"
+#include "tests/ui64/entry/sheets_fixture.h"
+#include "tools/sheet_script.h"
+
+namespace {
+
+// Controls only their pages hold, to show the page by.
+constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099;
+constexpr DWORD kBindingLeft = 3, kBookletTop = 17, kBookletLeft = 19;
+
+std::vector<std::u16string> ComboTexts(HWND page, INT control) {
+    std::vector<std::u16string> texts;
+    HWND combo = GetDlgItem(page, control);
+    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+bool EndsWith(const std::u16string& text, const std::u16string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Narrow(const std::vector<std::u16string>& texts) {
+    std::string out;
+    for (const std::u16string& t : texts) out += std::string(t.begin(), t.end()) + "; ";
+    return out;
+}
+
+class LayoutRules : public ModelSheetsTest {};
+
+// The staple and punch lists name each position once: the upright positions while
+// the sheet lies upright, the turned ones, marked so, while it lies turned. A chosen
+// position stays chosen when the page is turned and reads as the turned position.
+TEST_P(LayoutRules, StapleAndPunchPositionsAreListedOnceForTheWayTheSheetLies) {
+    if (GetParam() == LineoModel::Lineo410) GTEST_SKIP() << "the 410 has no finisher";
+    std::vector<std::u16string> stapleUpright, stapleTurned, punchUpright, punchTurned;
+    std::u16string chosenTurned;
+    ULONGLONG stapleValue = 0;
+    Prompt([&](HWND sheet) {
+        HWND finish = ShowPageWithControl(sheet, kFinishPage);
+        ChooseComboText(finish, 2099, u"Top left");
+        stapleUpright = ComboTexts(finish, 2099);
+        punchUpright = ComboTexts(finish, 2101);
+        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2069, u"Landscape");
+        finish = ShowPageWithControl(sheet, kFinishPage);
+        stapleTurned = ComboTexts(finish, 2099);
+        punchTurned = ComboTexts(finish, 2101);
+        chosenTurned = SelectedComboText(finish, 2099);
+        stapleValue = GetFieldValue(PageContext(finish), kId_qdmStapleType);
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    for (const auto* list : {&stapleUpright, &stapleTurned, &punchUpright, &punchTurned}) {
+        const std::set<std::u16string> distinct(list->begin(), list->end());
+        EXPECT_EQ(distinct.size(), list->size()) << "a name listed twice: " << Narrow(*list);
+        EXPECT_GT(list->size(), 2u) << Narrow(*list);
+    }
+    for (const std::u16string& t : stapleUpright) EXPECT_FALSE(EndsWith(t, u"(landscape)")) << Narrow(stapleUpright);
+    for (const std::u16string& t : punchUpright) EXPECT_FALSE(EndsWith(t, u"(landscape)")) << Narrow(punchUpright);
+    for (const auto* list : {&stapleTurned, &punchTurned})
+        for (const std::u16string& t : *list) {
+            if (t != u"Off") {
+                EXPECT_TRUE(EndsWith(t, u"(landscape)")) << Narrow(*list);
+            }
+        }
+    EXPECT_EQ(chosenTurned, u"Top left (landscape)");
+    EXPECT_EQ(stapleValue, 50u) << "the top-left staple";
+}
+
+class BookletRules : public ModelSheetsTest {
+protected:
+    // Installs the booklet finisher on the printer.
+    void InstallBookletFinisher() {
+        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        SetFieldValue(ctx, kId_qdmOutputOptionTypeFinBF, 1);
+        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOptionTypeFinBF)), 1);
+        DisposeSettingsContext(ctx, kReleaseDestroy);
+        FlushContextCache(1);
+    }
+    struct Seen {
+        ULONGLONG duplex = 9, binding = 9, nup = 9, nupType = 9, booklet = 9;
+        bool ticked = false;
+    };
+    static Seen Look(HWND edit) {
+        SettingsContext* ctx = PageContext(edit);
+        return {GetFieldValue(ctx, kId_qdmFuncSelectDuplex), GetFieldValue(ctx, kId_qdmDuplexType),
+                GetFieldValue(ctx, kId_qdmFuncSelectNup),    GetFieldValue(ctx, kId_qdmNUPType),
+                GetFieldValue(ctx, kId_qdmFuncSelectBooklet), IsDlgButtonChecked(edit, 2082) == BST_CHECKED};
+    }
+};
+
+// Without the booklet finisher the switch is greyed on every printer; the 410 and
+// 520 have none to install.
+TEST_P(BookletRules, TheBookletSwitchIsGreyedWithoutTheBookletFinisher) {
+    bool enabled = true;
+    Prompt([&](HWND sheet) {
+        enabled = IsWindowEnabled(GetDlgItem(ShowPageWithControl(sheet, kEditPage), 2082)) != FALSE;
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(enabled);
+}
+
+// The 630's booklet maker imposes the pages itself: ticking Booklet makes two-sided
+// printing a booklet binding and ends N-up; choosing N-up again ends the booklet; a
+// booklet binding chosen on the Basic page ticks the switch and ends N-up; the
+// switch follows the binding in the record the sheets hand back.
+TEST_P(BookletRules, BookletAndNupEndEachOtherAndTheSwitchFollowsTheBinding) {
+    if (GetParam() != LineoModel::Lineo630) GTEST_SKIP() << "only the 630 makes booklets";
+    InstallBookletFinisher();
+    Seen ticked, nupAgain, fromBasic;
+    bool enabled = false;
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND edit = ShowPageWithControl(sheet, kEditPage);
+        ChooseComboText(edit, 2086, u"2 in 1");
+        enabled = IsWindowEnabled(GetDlgItem(edit, 2082)) != FALSE;
+        TickCheckBox(edit, 2082);
+        ticked = Look(edit);
+        ChooseComboText(edit, 2086, u"2 in 1");
+        nupAgain = Look(edit);
+        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2076, u"Booklet, top binding");
+        edit = ShowPageWithControl(sheet, kEditPage);
+        fromBasic = Look(edit);
+        QvexPressControl(sheet, IDOK);
+    });
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(ticked.duplex, 1u);
+    EXPECT_EQ(ticked.binding, kBookletLeft);
+    EXPECT_EQ(ticked.nup, 0u);
+    EXPECT_EQ(ticked.nupType, 0u);
+    EXPECT_EQ(ticked.booklet, 1u);
+    EXPECT_TRUE(ticked.ticked);
+
+    EXPECT_EQ(nupAgain.nup, 1u);
+    EXPECT_EQ(nupAgain.binding, kBindingLeft) << "back to the plain binding of the same edge";
+    EXPECT_EQ(nupAgain.duplex, 1u);
+    EXPECT_EQ(nupAgain.booklet, 0u);
+    EXPECT_FALSE(nupAgain.ticked);
+
+    EXPECT_EQ(fromBasic.binding, kBookletTop);
+    EXPECT_EQ(fromBasic.nup, 0u);
+    EXPECT_EQ(fromBasic.booklet, 1u);
+    EXPECT_TRUE(fromBasic.ticked);
+
+    // The record the sheets returned, merged into a new context as the next program
+    // to open the printer does: the switch is reset by the merge and follows the
+    // binding again.
+    FlushContextCache(1);
+    SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(ApplyCallerDevmode(ctx, Output(), 0x2220000A), 1);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmDuplexType), kBookletTop);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmFuncSelectBooklet), 1u);
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+}
+
+const auto kModels = testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630);
+std::string ModelName(const testing::TestParamInfo<LineoModel>& info) {
+    return "Lineo" + std::to_string(static_cast<int>(info.param));
+}
+INSTANTIATE_TEST_SUITE_P(ShippedModels, LayoutRules, kModels, ModelName);
+INSTANTIATE_TEST_SUITE_P(ShippedModels, BookletRules, kModels, ModelName);
+
+}  // namespace

@@ -88,6 +88,42 @@ TEST_P(LayoutRules, StapleAndPunchPositionsAreListedOnceForTheWayTheSheetLies) {
     EXPECT_EQ(stapleValue, 50u) << "the top-left staple";
 }
 
+// The Covers page's chapter list names each of its five columns (number, page, kind,
+// paper tray, print) with a heading over that column.
+TEST_P(LayoutRules, TheChapterListHasAHeadingOverEachColumn) {
+    if (GetParam() == LineoModel::Lineo410) GTEST_SKIP() << "the 410 has no Covers page";
+    const INT headings[] = {5206, 2735, 2736, 5207, 5209};
+    std::vector<RECT> rects;
+    std::vector<std::u16string> texts;
+    RECT list{};
+    Prompt([&](HWND sheet) {
+        HWND page = ShowPageWithControl(sheet, 2813);
+        GetWindowRect(GetDlgItem(page, 2813), &list);
+        for (INT id : headings) {
+            HWND heading = GetDlgItem(page, id);
+            RECT r{};
+            WCHAR text[64] = {};
+            if (heading != nullptr && IsWindowVisible(heading)) {
+                GetWindowRect(heading, &r);
+                GetWindowTextW(heading, text, 64);
+            }
+            rects.push_back(r);
+            texts.emplace_back(text);
+        }
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(rects.size(), std::size(headings));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"No.", u"Page", u"Kind", u"Paper tray", u"Print"}));
+    for (size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_GE(rects[i].left, list.left) << headings[i];
+        EXPECT_LE(rects[i].right, list.right) << headings[i];
+        EXPECT_LT(rects[i].bottom, list.top + 2) << headings[i] << " stands above the list";
+        if (i > 0) {
+            EXPECT_GE(rects[i].left, rects[i - 1].right) << headings[i] << " overlaps the heading before it";
+        }
+    }
+}
+
 class BookletRules : public ModelSheetsTest {
 protected:
     // Installs the booklet finisher on the printer.

@@ -119,6 +119,26 @@ TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
     }
 }
 
+// A preset chosen on any page's drop-down is applied: its settings are set, and the
+// default preset puts them back.
+TEST_P(ShippedLists, APresetChosenOnAnyPageIsApplied) {
+    const INT lists[] = {2036, 2078, 2095, 2713, 2109};
+    std::vector<ULONGLONG> duplexOn, duplexBack;
+    Prompt([&](HWND sheet) {
+        for (INT id : lists) {
+            HWND page = ShowPageWithControl(sheet, id);
+            SettingsContext* ctx = PageContext(page);
+            ChooseComboText(page, id, u"Two-sided");
+            duplexOn.push_back(GetFieldValue(ctx, kId_qdmFuncSelectDuplex));
+            ChooseComboText(page, id, u"Default Settings");
+            duplexBack.push_back(GetFieldValue(ctx, kId_qdmFuncSelectDuplex));
+        }
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(duplexOn, std::vector<ULONGLONG>(std::size(lists), 1u));
+    EXPECT_EQ(duplexBack, std::vector<ULONGLONG>(std::size(lists), 0u));
+}
+
 TEST_P(ShippedLists, TheStampListOffersTheFixedStamps) {
     std::vector<std::u16string> stamps;
     Prompt([&](HWND sheet) {

@@ -124,6 +124,43 @@ TEST_P(LayoutRules, TheChapterListHasAHeadingOverEachColumn) {
     }
 }
 
+// The 630's cutting unit trims the fore edge: the finishing page's Fore-Edge
+// Trimming... button opens the trimming dialog, whose choice is set; the button is
+// greyed where no cutting unit is installed.
+TEST_P(LayoutRules, TheFinishingPageOpensTheForeEdgeTrimming) {
+    const bool cutter = GetParam() == LineoModel::Lineo630;
+    if (cutter) {
+        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        SetFieldValue(ctx, kId_qdmOutputOption3TypeCuttingUnit, 1);
+        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOption3TypeCuttingUnit)),
+                  1);
+        DisposeSettingsContext(ctx, kReleaseDestroy);
+        FlushContextCache(1);
+    }
+    bool enabled = false, ticked = false;
+    ULONGLONG trim = 9;
+    const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        ticked = TickCheckBox(dialog, 5300);
+        QvexPressControl(dialog, IDOK);
+    });
+    Prompt([&](HWND sheet) {
+        HWND finish = ShowPageWithControl(sheet, 3760);
+        enabled = IsWindowEnabled(GetDlgItem(finish, 3760)) != FALSE;
+        if (enabled) QvexPressControl(finish, 3760);
+        trim = GetFieldValue(PageContext(finish), kId_qdmFunc2SelectCutForeEdge);
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(enabled, cutter);
+    if (!cutter) return;
+    const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+    ASSERT_EQ(runs.size(), before + 1);
+    EXPECT_EQ(runs.back().templateId, 4044);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(trim, 1u);
+}
+
 class BookletRules : public ModelSheetsTest {
 protected:
     // Installs the booklet finisher on the printer.

@@ -211,6 +211,32 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
     EXPECT_EQ(Line(stream, "BOOKLAYOUT"), booklets ? "NATURAL" : "(none)") << summary;
 }
 
+// The copy guard's hidden text, typed into the copy guard dialog the layout page
+// opens, goes with the job while the copy guard is on.
+TEST_P(SheetsToStream, TheCopyGuardsHiddenTextReachesTheJobStream) {
+    bool typed = false, guard = false;
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        HWND text = GetDlgItem(dialog, 3761);
+        typed = text != nullptr && IsWindowEnabled(text);
+        if (typed) {
+            SetFocus(text);
+            QvexTypeText(u"NOT AN ORIGINAL");
+            QvexPumpMessages();
+        }
+        QvexPressControl(dialog, IDOK);
+    });
+    ASSERT_EQ(Prompt([&](HWND sheet) {
+                  HWND edit = ShowPageWithControl(sheet, kEditPage);
+                  guard = TickCheckBox(edit, 2928);
+                  QvexPressControl(edit, 2929);
+                  QvexPressControl(sheet, IDOK);
+              }),
+              IDOK);
+    EXPECT_TRUE(guard && typed) << guard << typed;
+    const JobStream stream = Print();
+    EXPECT_EQ(Line(stream, "COPYGUARDTEXT"), "\"NOT AN ORIGINAL\"") << SummarizeJobStream(stream);
+}
+
 // Nothing of the layout page chosen: the job says the copy guard and the header and
 // footer lines are off and names none of their details, nor a layout of turned
 // pages without N-up.

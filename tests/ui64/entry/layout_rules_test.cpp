@@ -26,18 +26,6 @@ namespace {
 constexpr INT kBasicPage = 2053, kEditPage = 2086, kFinishPage = 2099;
 constexpr DWORD kBindingLeft = 3, kBookletTop = 17, kBookletLeft = 19;
 
-std::vector<std::u16string> ComboTexts(HWND page, INT control) {
-    std::vector<std::u16string> texts;
-    HWND combo = GetDlgItem(page, control);
-    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        WCHAR text[128] = {};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
-}
-
 bool EndsWith(const std::u16string& text, const std::u16string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -61,12 +49,12 @@ TEST_P(LayoutRules, StapleAndPunchPositionsAreListedOnceForTheWayTheSheetLies) {
     Prompt([&](HWND sheet) {
         HWND finish = ShowPageWithControl(sheet, kFinishPage);
         ChooseComboText(finish, 2099, u"Top left");
-        stapleUpright = ComboTexts(finish, 2099);
-        punchUpright = ComboTexts(finish, 2101);
+        stapleUpright = ComboEntries(finish, 2099);
+        punchUpright = ComboEntries(finish, 2101);
         ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2069, u"Landscape");
         finish = ShowPageWithControl(sheet, kFinishPage);
-        stapleTurned = ComboTexts(finish, 2099);
-        punchTurned = ComboTexts(finish, 2101);
+        stapleTurned = ComboEntries(finish, 2099);
+        punchTurned = ComboEntries(finish, 2101);
         chosenTurned = SelectedComboText(finish, 2099);
         stapleValue = GetFieldValue(PageContext(finish), kId_qdmStapleType);
         QvexPressControl(sheet, IDCANCEL);
@@ -129,15 +117,7 @@ TEST_P(LayoutRules, TheChapterListHasAHeadingOverEachColumn) {
 // greyed where no cutting unit is installed.
 TEST_P(LayoutRules, TheFinishingPageOpensTheForeEdgeTrimming) {
     const bool cutter = GetParam() == LineoModel::Lineo630;
-    if (cutter) {
-        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx, nullptr);
-        SetFieldValue(ctx, kId_qdmOutputOption3TypeCuttingUnit, 1);
-        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOption3TypeCuttingUnit)),
-                  1);
-        DisposeSettingsContext(ctx, kReleaseDestroy);
-        FlushContextCache(1);
-    }
+    if (cutter) InstallPrinterUnit(printer_, kId_qdmOutputOption3TypeCuttingUnit);
     bool enabled = false, ticked = false;
     ULONGLONG trim = 9;
     const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
@@ -164,14 +144,7 @@ TEST_P(LayoutRules, TheFinishingPageOpensTheForeEdgeTrimming) {
 class BookletRules : public ModelSheetsTest {
 protected:
     // Installs the booklet finisher on the printer.
-    void InstallBookletFinisher() {
-        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx, nullptr);
-        SetFieldValue(ctx, kId_qdmOutputOptionTypeFinBF, 1);
-        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOptionTypeFinBF)), 1);
-        DisposeSettingsContext(ctx, kReleaseDestroy);
-        FlushContextCache(1);
-    }
+    void InstallBookletFinisher() { InstallPrinterUnit(printer_, kId_qdmOutputOptionTypeFinBF); }
     struct Seen {
         ULONGLONG duplex = 9, binding = 9, nup = 9, nupType = 9, booklet = 9;
         bool ticked = false;

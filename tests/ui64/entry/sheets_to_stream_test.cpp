@@ -159,15 +159,8 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
     const bool booklets = GetParam() == LineoModel::Lineo630;
     bool nup = false, turned = false, guard = false, colour = false, booklet = false, bookLayout = false;
     bool date = false, page = false;
-    if (booklets) {
-        // The booklet finisher is installed on this printer.
-        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx, nullptr);
-        SetFieldValue(ctx, kId_qdmOutputOptionTypeFinBF, 1);
-        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOptionTypeFinBF)), 1);
-        DisposeSettingsContext(ctx, kReleaseDestroy);
-        FlushContextCache(1);
-    }
+    // The booklet finisher is installed on this printer.
+    if (booklets) InstallPrinterUnit(printer_, kId_qdmOutputOptionTypeFinBF);
     // The header and footer dialog, opened from the layout page: the date at the top
     // right and the page number as "Page 1".
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {

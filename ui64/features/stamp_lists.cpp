@@ -68,6 +68,21 @@ void LoadPackageStamp(SettingsContext* ctx, int index) {
     ImportSectionFromFile(ini, section, ctx);
 }
 
+int TakePackageStampsIntoEmptyList(SettingsContext* ctx) {
+    if (!HasSettings(ctx) || GetStampCount(ctx) > 0) return 0;
+    const int count = ReadPackageStampCount(ctx);
+    if (count <= 0) return 0;
+    PushSettingsSnapshot(ctx);
+    for (int index = 0; index < count; ++index) {
+        LoadPackageStamp(ctx, index);
+        SaveStamp(ctx, index);
+    }
+    PopSettingsSnapshot(ctx, TRUE);
+    SetStampCount(ctx, count);
+    UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
+    return count;
+}
+
 int ReadStampCountFromFile(const WCHAR* file, const WCHAR* section) {
     if (file == nullptr || section == nullptr) return 0;
     return std::max(0, ReadIniInt(section, kStampCountKey, 0, file));

@@ -19,6 +19,11 @@ int ReadPackageStampCount(SettingsContext* ctx);
 // Default stamp `index` of the driver INI into the stamp settings; the stamp selection
 // is not changed.
 void LoadPackageStamp(SettingsContext* ctx, int index);
+// A display language whose stamp list was never set up (the user's language changed
+// after the printer was set up in another) takes the driver's default stamps of that
+// language, as setup gives them; a list that holds stamps is left alone. The number
+// of stamps taken.
+int TakePackageStampsIntoEmptyList(SettingsContext* ctx);
 // "StampCount" of `section` of `file`; 0 when missing.
 int ReadStampCountFromFile(const WCHAR* file, const WCHAR* section);
 // Imports the stamp members of `section` of `file` into the settings; the import's

@@ -41,10 +41,17 @@ enum : WORD {
     kControlRowList = 2800,
     kControlPageRowList = 2813,
     kControlDeleteButton = 2802,
-    kHeadingPagePage = 2735,
-    kHeadingPageKind = 2736,
-    kHeadingDialogPage = 2795,
-    kHeadingDialogKind = 2796,
+};
+
+// The headings of the row lists' five columns (number, page, kind, tray, print mode),
+// on the cover-and-marks page and in the chapter dialog.
+struct ColumnHeading {
+    WORD dialog, control;
+    int column;
+};
+constexpr ColumnHeading kColumnHeadings[] = {
+    {1042, 5206, 0}, {1042, 2735, 1}, {1042, 2736, 2}, {1042, 5207, 3}, {1042, 5209, 4},
+    {1044, 5207, 0}, {1044, 2795, 1}, {1044, 2796, 2}, {1044, 5208, 3}, {1044, 5209, 4},
 };
 
 enum : WORD {
@@ -221,28 +228,27 @@ void FillRowList(SettingsContext* ctx, HWND list) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-// Lines the page and kind headings up with the columns of `list`.
-void PlaceHeading(HWND dialog, HWND list, WORD heading, bool kind) {
+// The left edge of column `column` (0-4; 5 the right end) of a row `width` wide.
+int ColumnEdge(int width, int column) {
+    if (column <= 0) return 0;
+    return column >= 5 ? width : width * kColumnStarts[column - 1] / 320;
+}
+
+// Lines heading `heading` up with column `column` of `list`, over the cell's text.
+void PlaceHeading(HWND dialog, HWND list, WORD heading, int column) {
     HWND window = GetDlgItem(dialog, heading);
     if (window == nullptr || list == nullptr) return;
     RECT listRect{}, own{};
     GetClientRect(list, &listRect);
     GetWindowRect(window, &own);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    ScreenToClient(dialog, &origin);
     POINT at{own.left, own.top};
     ScreenToClient(dialog, &at);
     const int w = listRect.right - listRect.left;
-    const int pageWidth = w * kColumnStarts[1] / 320 - w * kColumnStarts[0] / 320 - 5;
-    if (kind) {
-        HWND page = GetDlgItem(dialog, heading == kHeadingPageKind ? kHeadingPagePage : kHeadingDialogPage);
-        RECT pageRect{};
-        if (page != nullptr) GetWindowRect(page, &pageRect);
-        POINT pageAt{pageRect.left, pageRect.top};
-        ScreenToClient(dialog, &pageAt);
-        at.x = pageAt.x + pageWidth + 2;
-        MoveWindow(window, at.x, at.y, w * kColumnStarts[2] / 320 - w * kColumnStarts[1] / 320 - 5, 15, TRUE);
-    } else {
-        MoveWindow(window, at.x, at.y, pageWidth, 15, TRUE);
-    }
+    const int left = ColumnEdge(w, column), right = ColumnEdge(w, column + 1);
+    MoveWindow(window, origin.x + left + 1, at.y, right - left - 3, own.bottom - own.top, TRUE);
 }
 
 // The text of string `id` into `text` (64 characters).
@@ -321,9 +327,10 @@ int ChapterPageHook(SettingsContext* ctx, HWND dialog, DialogControlRow* control
             return 1;
         }
         if (id == kControlPageBox && dialogId == kDialogChapters) SetControlText(ctx, kControlPageBox, u"");
-        if (id == kHeadingPagePage || id == kHeadingPageKind || id == kHeadingDialogPage || id == kHeadingDialogKind) {
+        for (const ColumnHeading& heading : kColumnHeadings) {
+            if (heading.dialog != dialogId || heading.control != id) continue;
             HWND list = GetDlgItem(dialog, dialogId == kPageCoverMarks ? kControlPageRowList : kControlRowList);
-            PlaceHeading(dialog, list, id, id == kHeadingPageKind || id == kHeadingDialogKind);
+            PlaceHeading(dialog, list, id, heading.column);
         }
         return 0;
     case WM_DRAWITEM:

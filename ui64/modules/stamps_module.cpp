@@ -164,6 +164,7 @@ void Renumber(HWND list) {
 
 void FillStampList(SettingsContext* ctx, HWND list) {
     if (SendMessageW(list, CB_GETCOUNT, 0, 0) > 0) return;
+    qvexui::TakePackageStampsIntoEmptyList(ctx);
     const int count = GetStampCount(ctx);
     PushSettingsSnapshot(ctx);
     WCHAR name[kTextLength];

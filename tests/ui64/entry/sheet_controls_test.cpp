@@ -552,7 +552,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
 
 // Check boxes of units or features a printer lacks are greyed as its lists are: the
 // finishing page's folding unit and perfect binder (no printer has either) and the
-// booklet switch, which no description offers; those of what every printer offers
+// booklet switch (no printer here has the booklet finisher); those of what every printer offers
 // (the copy guard, header and footer lines) stay open.
 TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
     const struct {

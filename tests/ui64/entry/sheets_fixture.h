@@ -12,7 +12,9 @@
 #include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/printer_info.h"
+#include "core/store/field_persistence.h"
 #include "platform/heap.h"
 #include "platform/prsht.h"
 #include "platform/responder.h"
@@ -29,6 +31,30 @@ inline SettingsContext* PageContext(HWND page) {
 // The context of the sheet's current page.
 inline SettingsContext* SheetContext(HWND sheet) {
     return PageContext(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
+}
+
+// The texts of drop-down `control` of `page`, in list order.
+inline std::vector<std::u16string> ComboEntries(HWND page, INT control) {
+    std::vector<std::u16string> texts;
+    HWND combo = GetDlgItem(page, control);
+    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+// Stores installed-option setting `unit` of `printer` as on (a finisher or cutting
+// unit the printer reported), for the contexts made after.
+inline void InstallPrinterUnit(HANDLE printer, WORD unit) {
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    SetFieldValue(ctx, unit, 1);
+    EXPECT_EQ(SaveFieldToPrinterData(printer, ctx, FindFieldDescriptor(ctx, unit)), 1);
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+    FlushContextCache(1);
 }
 
 class PrinterSheetsTest : public ContextTest {

@@ -82,7 +82,9 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
         HWND list = finish != nullptr ? GetDlgItem(finish, 2099) : nullptr;
         // A printer without a finisher keeps the list, empty and greyed.
         finisher = list != nullptr && SendMessageW(list, CB_GETCOUNT, 0, 0) > 1;
-        if (finisher) staple = ChooseComboText(finish, 2099, u"Top left");
+        // Two pages per sheet lay the sheet on its side: the list offers the
+        // positions of a turned sheet.
+        if (finisher) staple = ChooseComboText(finish, 2099, u"Top left (landscape)");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
@@ -99,8 +101,7 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
     EXPECT_EQ(Line(stream, "DUPLEX"), "ON") << summary;
     EXPECT_EQ(Line(stream, "NUP"), "2") << summary;
     EXPECT_EQ(Line(stream, "PRINTMODE"), "PRESENTATION") << summary;
-    // Two pages per sheet turn the page on the sheet: the staple keeps the corner the
-    // user chose.
+    // The turned sheet's top-left corner is the same staple position.
     EXPECT_EQ(Line(stream, "STAPLE"), finisher ? "LEFTTOP" : "(none)") << summary;
     std::string why;
     EXPECT_TRUE(PagesFit(stream, 297, 420, false, &why)) << why << "\n" << summary;
@@ -150,23 +151,16 @@ bool ChooseListOption(HWND page, INT controlId, DWORD option) {
 constexpr DWORD kSmallerToFit = 20705, kBookletAsItIs = 20707, kCyan = 20669;
 
 // The layout page's choices: how turned pages go onto an N-up sheet, the copy guard
-// with its colour, and (on the 630, whose booklet finisher makes booklets) how they
-// go onto a booklet; the headers and footers of the dialog the page opens. The
-// printer lays the sheets out and prints the pattern and the lines, so the job
-// stream names each choice.
+// with its colour, and (on the 630, whose booklet finisher makes booklets) the
+// booklet switch, which ends N-up, and how turned pages go onto a booklet; the
+// headers and footers of the dialog the page opens. The printer lays the sheets out
+// and prints the pattern and the lines, so the job stream names each choice.
 TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
     const bool booklets = GetParam() == LineoModel::Lineo630;
     bool nup = false, turned = false, guard = false, colour = false, booklet = false, bookLayout = false;
     bool date = false, page = false;
-    if (booklets) {
-        // The booklet finisher is installed on this printer.
-        SettingsContext* ctx = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(ctx, nullptr);
-        SetFieldValue(ctx, kId_qdmOutputOptionTypeFinBF, 1);
-        EXPECT_EQ(SaveFieldToPrinterData(printer_, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOptionTypeFinBF)), 1);
-        DisposeSettingsContext(ctx, kReleaseDestroy);
-        FlushContextCache(1);
-    }
+    // The booklet finisher is installed on this printer.
+    if (booklets) InstallPrinterUnit(printer_, kId_qdmOutputOptionTypeFinBF);
     // The header and footer dialog, opened from the layout page: the date at the top
     // right and the page number as "Page 1".
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
@@ -175,28 +169,30 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
         QvexPressControl(dialog, IDOK);
     });
     const LONG answer = Prompt([&](HWND sheet) {
-        if (booklets) {
-            HWND basic = ShowPageWithControl(sheet, kBasicPage);
-            booklet = TickCheckBox(basic, 5242) && ChooseComboText(basic, 2076, u"Booklet, left binding");
-        }
         HWND edit = ShowPageWithControl(sheet, kEditPage);
         nup = ChooseComboText(edit, 2086, u"2 in 1");
         turned = ChooseListOption(edit, 2085, kSmallerToFit);
         guard = TickCheckBox(edit, 2928);
         colour = ChooseListOption(edit, 2941, kCyan);
-        if (booklets) bookLayout = ChooseListOption(edit, 2087, kBookletAsItIs);
+        if (booklets) {
+            booklet = TickCheckBox(edit, 2082);
+            bookLayout = ChooseListOption(edit, 2087, kBookletAsItIs);
+        }
         QvexPressControl(edit, 3750);
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
     EXPECT_TRUE(nup && turned && guard && colour) << nup << turned << guard << colour;
     EXPECT_TRUE(date && page) << "the header and footer dialog was not usable";
-    EXPECT_EQ(booklet, booklets) << "the booklet binding of two-sided printing";
+    EXPECT_EQ(booklet, booklets) << "the booklet switch";
     EXPECT_EQ(bookLayout, booklets) << "the layout of turned pages in a booklet";
 
     const JobStream stream = Print();
     const std::string summary = SummarizeJobStream(stream);
-    EXPECT_EQ(Line(stream, "NUPLAYOUT"), "SHRINK") << summary;
+    // A booklet is imposed by the booklet maker: choosing one turned N-up off.
+    EXPECT_EQ(Line(stream, "NUP"), booklets ? "OFF" : "2") << summary;
+    EXPECT_EQ(Line(stream, "NUPLAYOUT"), booklets ? "(none)" : "SHRINK") << summary;
+    EXPECT_EQ(Line(stream, "DUPLEX"), booklets ? "ON" : "OFF") << summary;
     EXPECT_EQ(Line(stream, "COPYGUARD"), "ON") << summary;
     EXPECT_EQ(Line(stream, "COPYGUARDCOLOR"), "CYAN") << summary;
     EXPECT_EQ(Line(stream, "HFDATE"), "ON") << summary;
@@ -206,6 +202,32 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
     EXPECT_EQ(Line(stream, "HFTEXTPOSITION"), "(none)") << "a line switched off names no position\n" << summary;
     EXPECT_EQ(Line(stream, "BOOKLET"), booklets ? "ON" : "(none)") << summary;
     EXPECT_EQ(Line(stream, "BOOKLAYOUT"), booklets ? "NATURAL" : "(none)") << summary;
+}
+
+// The copy guard's hidden text, typed into the copy guard dialog the layout page
+// opens, goes with the job while the copy guard is on.
+TEST_P(SheetsToStream, TheCopyGuardsHiddenTextReachesTheJobStream) {
+    bool typed = false, guard = false;
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        HWND text = GetDlgItem(dialog, 3761);
+        typed = text != nullptr && IsWindowEnabled(text);
+        if (typed) {
+            SetFocus(text);
+            QvexTypeText(u"NOT AN ORIGINAL");
+            QvexPumpMessages();
+        }
+        QvexPressControl(dialog, IDOK);
+    });
+    ASSERT_EQ(Prompt([&](HWND sheet) {
+                  HWND edit = ShowPageWithControl(sheet, kEditPage);
+                  guard = TickCheckBox(edit, 2928);
+                  QvexPressControl(edit, 2929);
+                  QvexPressControl(sheet, IDOK);
+              }),
+              IDOK);
+    EXPECT_TRUE(guard && typed) << guard << typed;
+    const JobStream stream = Print();
+    EXPECT_EQ(Line(stream, "COPYGUARDTEXT"), "\"NOT AN ORIGINAL\"") << SummarizeJobStream(stream);
 }
 
 // Nothing of the layout page chosen: the job says the copy guard and the header and

@@ -22,17 +22,6 @@ constexpr DWORD kTwoUpOption = 20264;  // qdmNUPType 2IN1P1
 class ShippedLists : public ModelSheetsTest {
 protected:
     PrinterSetup Setup() const override { return PrinterSetup::Initialise; }
-    static std::vector<std::u16string> Entries(HWND page, INT control) {
-        std::vector<std::u16string> texts;
-        HWND combo = GetDlgItem(page, control);
-        const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            WCHAR text[128] = {};
-            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            texts.emplace_back(text);
-        }
-        return texts;
-    }
 };
 
 TEST_P(ShippedLists, ANewPrinterStartsOnItsDefaultPresetAndAShippedPresetSetsWhatItHolds) {
@@ -51,9 +40,9 @@ TEST_P(ShippedLists, ANewPrinterStartsOnItsDefaultPresetAndAShippedPresetSetsWha
             iconSelected = static_cast<int>(SendMessageW(icons, LB_GETCURSEL, 0, 0));
         }
         HWND page = ShowPageWithControl(sheet, 2078);
-        edit = {Entries(page, 2078), SelectedComboText(page, 2078)};
+        edit = {ComboEntries(page, 2078), SelectedComboText(page, 2078)};
         page = ShowPageWithControl(sheet, 2036);
-        basic = {Entries(page, 2036), SelectedComboText(page, 2036)};
+        basic = {ComboEntries(page, 2036), SelectedComboText(page, 2036)};
         SettingsContext* ctx = PageContext(page);
         ChooseComboText(page, 2036, shipped[1]);
         duplexOn = GetFieldValue(ctx, kId_qdmFuncSelectDuplex);
@@ -95,7 +84,7 @@ TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
     auto look = [&](HWND sheet, std::vector<Seen>* seen) {
         for (INT id : lists) {
             HWND page = ShowPageWithControl(sheet, id);
-            seen->push_back({Entries(page, id), SelectedComboText(page, id), IsWindowEnabled(GetDlgItem(page, id)) != 0});
+            seen->push_back({ComboEntries(page, id), SelectedComboText(page, id), IsWindowEnabled(GetDlgItem(page, id)) != 0});
         }
     };
     Prompt([&](HWND sheet) {
@@ -119,10 +108,30 @@ TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
     }
 }
 
+// A preset chosen on any page's drop-down is applied: its settings are set, and the
+// default preset puts them back.
+TEST_P(ShippedLists, APresetChosenOnAnyPageIsApplied) {
+    const INT lists[] = {2036, 2078, 2095, 2713, 2109};
+    std::vector<ULONGLONG> duplexOn, duplexBack;
+    Prompt([&](HWND sheet) {
+        for (INT id : lists) {
+            HWND page = ShowPageWithControl(sheet, id);
+            SettingsContext* ctx = PageContext(page);
+            ChooseComboText(page, id, u"Two-sided");
+            duplexOn.push_back(GetFieldValue(ctx, kId_qdmFuncSelectDuplex));
+            ChooseComboText(page, id, u"Default Settings");
+            duplexBack.push_back(GetFieldValue(ctx, kId_qdmFuncSelectDuplex));
+        }
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(duplexOn, std::vector<ULONGLONG>(std::size(lists), 1u));
+    EXPECT_EQ(duplexBack, std::vector<ULONGLONG>(std::size(lists), 0u));
+}
+
 TEST_P(ShippedLists, TheStampListOffersTheFixedStamps) {
     std::vector<std::u16string> stamps;
     Prompt([&](HWND sheet) {
-        stamps = Entries(ShowPageWithControl(sheet, 2089), 2089);
+        stamps = ComboEntries(ShowPageWithControl(sheet, 2089), 2089);
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_EQ(stamps, (std::vector<std::u16string>{u"Confidential", u"Draft", u"Copy", u"Urgent", u"Sample"}));

@@ -64,6 +64,28 @@ TEST_F(UserListsSide, DeletingAStampMovesTheLaterOnesDown) {
     EXPECT_EQ(GetStampCount(ctx_), 3);
 }
 
+// A display language without a stamp list of its own takes the driver's default
+// stamps of that language; a list that holds stamps keeps them.
+TEST_F(UserListsSide, ALanguageWithoutStampsTakesTheDefaultStampsOfThatLanguage) {
+    const WCHAR* ini = GetDriverIniPath(ctx_);
+    WritePrivateProfileStringW(u"us", u"StampCount", u"2", ini);
+    WritePrivateProfileStringW(u"Stamp0us", u"qdmWmKind", u"1", ini);
+    WritePrivateProfileStringW(u"Stamp0us", u"wdmWmCharName", u"Draft", ini);
+    WritePrivateProfileStringW(u"Stamp1us", u"qdmWmKind", u"1", ini);
+    WritePrivateProfileStringW(u"Stamp1us", u"wdmWmCharName", u"Copy", ini);
+    ASSERT_EQ(GetStampCount(ctx_), 0);
+    SetFieldValue(ctx_, kId_dmCopies, 3);
+    EXPECT_EQ(TakePackageStampsIntoEmptyList(ctx_), 2);
+    EXPECT_EQ(GetStampCount(ctx_), 2);
+    EXPECT_EQ(Ini(ctx_, u"wdmWmCharName", u"Stamp1us"), u"Copy");
+    EXPECT_EQ(GetFieldValue(ctx_, kId_dmCopies), 3u) << "the settings stay as they were";
+
+    SetFieldText(ctx_, Field(ctx_, kId_wdmWmCharName), u"Mine");
+    SaveStamp(ctx_, 0);
+    EXPECT_EQ(TakePackageStampsIntoEmptyList(ctx_), 0);
+    EXPECT_EQ(Ini(ctx_, u"wdmWmCharName", u"Stamp0us"), u"Mine");
+}
+
 TEST_F(UserListsSide, DefaultSizesCountOnlyAsAFullSet) {
     const WCHAR* ini = GetDriverIniPath(ctx_);
     WritePrivateProfileStringW(u"us", u"FreeSizeCount", u"9", ini);

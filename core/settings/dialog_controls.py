@@ -397,6 +397,8 @@ def template(dialog, flags, name, rows, lang, captions):
             cstyle += " | BS_MULTILINE"
         if "password" in words:
             cstyle = "ES_PASSWORD | " + cstyle
+        if "readonly" in words:
+            cstyle = "ES_READONLY | " + cstyle
         if "hidden" in words:
             cstyle += " | NOT WS_VISIBLE"
         out.append('    CONTROL "%s", %d, "%s", %s, %d, %d, %d, %d' % (

@@ -270,11 +270,13 @@ TEST_F(ModelDescriptions, JobsKeptAtThePrinterNeedAUserID) {
     EXPECT_EQ(GetActiveAlertId(item, ctx_), 0);
 }
 
-TEST_F(ModelDescriptions, OnlyTheLineo630FoldsAndNotA6) {
+TEST_F(ModelDescriptions, OnlyTheLineo630FoldsWithItsFoldingUnitAndNotA6) {
     Open(LineoModel::Lineo630);
     SetFieldValue(ctx_, kId_qdmOutPaperSize, kOutPaperSameAsDocument);
     SetFieldValue(ctx_, kId_qdmFuncSelectFold, 1);
     SetFieldValue(ctx_, kId_dmPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmFoldType, kFoldHalf, ctx_), kAnswerRefused) << "folded without the unit";
+    SetFieldValue(ctx_, kId_qdmOutputOption3TypeMultiFoldingUnit, 1);
     EXPECT_EQ(IsFieldValueAllowed(kId_qdmFoldType, kFoldHalf, ctx_), kAnswerAllowed);
     SetFieldValue(ctx_, kId_dmDefaultSource, kBypass);
     SetFieldValue(ctx_, kId_dmPaperSize, kPaperA6);

@@ -110,8 +110,8 @@ TEST_F(StatusGet, RecordVersionsChooseFieldsAndSizes) {
 }
 
 TEST_F(StatusGet, ClosedGateAnswersMinusOneEvenForASizeQuery) {
-    ASSERT_EQ(QVEXDrvGetCaps(handle_, 80, nullptr), 0) << "the shipped model has no job-complete notice";
-    EXPECT_EQ(Get(52, nullptr), -1);
+    ASSERT_EQ(QVEXDrvGetCaps(handle_, 82, nullptr), 0) << "the shipped model has no user authentication";
+    EXPECT_EQ(Get(54, nullptr), -1);
     EXPECT_EQ(LastError(), 100);
     // Page separation answers only while the driver INI switches its function on.
     std::vector<BYTE> record(32, 0);

@@ -128,7 +128,8 @@ TEST_P(DocumentFlowOnEveryModel, ThreePagesThroughTheOutputModule) {
 
     JobStream stream = Read();
     ASSERT_TRUE(stream.ok) << stream.error;
-    std::vector<BYTE> expected = {kBlockJobCommands, kBlockJobCommands};
+    // The job start, its name and the notices line, then the pages.
+    std::vector<BYTE> expected = {kBlockJobCommands, kBlockJobCommands, kBlockJobCommands};
     for (int page = 0; page < 3; ++page) expected.insert(expected.end(), kPageBlocks.begin(), kPageBlocks.end());
     EXPECT_EQ(Types(stream), expected);
     EXPECT_EQ(JobNameBlock(stream).second, "@PJL SET JOBNAME = \"Three pages\"");
@@ -245,8 +246,9 @@ TEST_F(DocumentFlow, SettingsRecordBlockCarriesTheWholeRecord) {
     JobStream stream = Read();
     ASSERT_TRUE(stream.ok) << stream.error;
     const std::vector<BYTE> types = Types(stream);
-    EXPECT_EQ(types[2], kBlockSettingsRecord);
-    EXPECT_EQ(stream.blocks[2].length, 1236u);
+    // After the job start, the job name and the notices line.
+    EXPECT_EQ(types[3], kBlockSettingsRecord);
+    EXPECT_EQ(stream.blocks[3].length, 1236u);
     EXPECT_EQ(std::count(types.begin(), types.end(), kBlockSettingsRecord), 1) << "with page 1 only";
     ASSERT_EQ(stream.settingsRecord.size(), 1236u);
     EXPECT_EQ(std::memcmp(stream.settingsRecord.data(), pdev_->settings->settings, 1236), 0);
@@ -319,7 +321,8 @@ TEST_F(DocumentFlow, PageWeaverPageOneCarriesOnlyTheJobLevelBlocks) {
     ASSERT_TRUE(PrintPages(2));
     JobStream stream = Read();
     ASSERT_TRUE(stream.ok) << stream.error;
-    std::vector<BYTE> expected = {kBlockJobCommands, kBlockJobCommands};
+    // The job start, the job name and the notices line.
+    std::vector<BYTE> expected = {kBlockJobCommands, kBlockJobCommands, kBlockJobCommands};
     expected.insert(expected.end(), kPageBlocks.begin(), kPageBlocks.end());
     EXPECT_EQ(Types(stream), expected);
     ASSERT_EQ(stream.pages.size(), 1u);
@@ -400,7 +403,8 @@ TEST_F(DocumentFlow, AResetInMidDocumentStartsTheJobAgainWithoutItsName) {
 
     JobStream stream = Read();
     ASSERT_TRUE(stream.ok) << stream.error;
-    std::vector<BYTE> expected = {kBlockJobCommands, kBlockJobCommands};
+    // The job start, its name and the notices line; after the reset the job start only.
+    std::vector<BYTE> expected = {kBlockJobCommands, kBlockJobCommands, kBlockJobCommands};
     expected.insert(expected.end(), kPageBlocks.begin(), kPageBlocks.end());
     expected.push_back(kBlockJobCommands);
     expected.insert(expected.end(), kPageBlocks.begin(), kPageBlocks.end());
@@ -520,10 +524,11 @@ TEST_F(NotificationFlow, FirstPageCarriesTheNoticesBothSidesAskFor) {
     }
 }
 
-TEST_F(DocumentFlow, ShippedModelsOfferNoNotices) {
+// The shipped printers offer the job notices, so every job says which it wants.
+TEST_F(DocumentFlow, ShippedModelsOfferTheNotices) {
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(IsSettingEnabled(pdev_->settings, kId_qdmFunc2SelectJobComplete, 0), 0);
-    EXPECT_EQ(IsSettingEnabled(pdev_->settings, kId_qdmFunc2SelectJobErr, 0), 0);
+    EXPECT_EQ(IsSettingEnabled(pdev_->settings, kId_qdmFunc2SelectJobComplete, 0), 1);
+    EXPECT_EQ(IsSettingEnabled(pdev_->settings, kId_qdmFunc2SelectJobErr, 0), 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
     EXPECT_EQ(text,
               "\x1B%-12345X@PJL JOB\n@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n@PJL SET PRINTMODE=STANDARD\n"
               "@PJL SET MEDIASOURCE=TRAY1\n@PJL SET PAPER=A4\n@PJL SET FITTOPAPER=OFF\n"
-              "@PJL SET MEDIATYPE=PLAIN\n@PJL SET EDGETOEDGE=NO\n@PJL SET ORIENTATION=PORTRAIT\n"
+              "@PJL SET MEDIATYPE=PLAIN\n@PJL SET EDGETOEDGE=NO\n@PJL SET STANDARDFIT=OFF\n@PJL SET ORIENTATION=PORTRAIT\n"
               "@PJL SET DUPLEX=OFF\n@PJL SET NUP=OFF\n@PJL SET COPIES=1\n@PJL SET COLLATE=OFF\n@PJL SET OUTBIN=UPPER\n"
               "@PJL SET IMAGESHIFTX=0\n@PJL SET IMAGESHIFTY=0\n@PJL SET JOBTYPE=NORMAL\n@PJL SET STAPLE=OFF\n"
                 "@PJL SET PUNCH=OFF\n@PJL SET SCREEN=AUTO\n@PJL SET BRIGHTNESS=0\n@PJL SET CONTRAST=0\n"
@@ -51,6 +51,19 @@ TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
                 "@PJL SET HFPAGE=OFF\n@PJL SET HFTEXT=OFF\n@PJL SET DEVFONTID = \"1+Courier/2+Times/3+Helvetica/4+Gothic\" \r\n");
     EXPECT_EQ(Expand(ctx_, ExpandPageStartCommands), "@PJL SET PAGEPROTECT=AUTO\n");
     EXPECT_EQ(Expand(ctx_, ExpandPageEndCommands), "@PJL SET JOBATTR=\"PAGE\"\n");
+}
+
+// A job fed from the bypass tray tells the engine the paper loaded there; fitting to
+// the standard paper goes with every job.
+TEST_F(ShippedCommandsTest, BypassPaperAndFittingOfTheLineo520) {
+    SetFieldValue(ctx_, kId_qdmTray3Paper, 11);  // A5
+    SetFieldValue(ctx_, kId_qdmExtOutput2A4Fit, 1);
+    std::string text = Expand(ctx_, ExpandJobStartCommands);
+    EXPECT_EQ(text.find("BYPASSPAPER"), std::string::npos) << "sent for a job from tray 1";
+    EXPECT_NE(text.find("@PJL SET STANDARDFIT=ON\n"), std::string::npos);
+    SetFieldValue(ctx_, kId_dmDefaultSource, 2);  // TRAY3, the bypass tray
+    text = Expand(ctx_, ExpandJobStartCommands);
+    EXPECT_NE(text.find("@PJL SET MEDIASOURCE=BYPASS\n@PJL SET BYPASSPAPER=A5\n"), std::string::npos) << text;
 }
 
 // The whole page's colour adjustment travels with the job; in black and white only

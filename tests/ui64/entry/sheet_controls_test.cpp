@@ -16,8 +16,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/control_fields.h"
@@ -26,6 +28,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/cmm_profiles.h"
+#include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/value_types.h"
@@ -34,18 +37,22 @@
 #include "core/store/printer_sections.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "platform/heap.h"
 #include "platform/prsht.h"
 #include "platform/responder.h"
+#include "platform/spooler.h"
 #include "platform/user_script.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tools/sheet_script.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
 #include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
+#include "ui64/entry/device_sheets.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
@@ -513,6 +520,61 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
     }
 }
 
+// The device sheets as an application opens them (the printer's properties, by its
+// administrator): the five pages, each with its bound lists filled and showing a
+// value, saved as pictures (device-sheets/<printer>/device-sheets-<n>.png). The
+// driver's version dialog shows the version.
+TEST_P(SheetControls, TheDeviceSheetsShowTheirPagesFilled) {
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer_, 2));
+    ASSERT_NE(info, nullptr);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE administered = nullptr;
+    ASSERT_TRUE(OpenPrinterW(info->pPrinterName, &administered, &all));
+    GlobalFree(info);
+    const std::string folder = std::string(QVEX_BINARY_DIR) + "/device-sheets/" + GetParam().name;
+    std::filesystem::create_directories(folder);
+    // A control only its page holds, for each device page.
+    const std::map<WORD, INT> pages = {{1011, 2164}, {1009, 2385}, {1008, 5907}, {1015, 2193}, {4019, 2985}};
+    std::map<WORD, int> shown;
+    int saved = 0;
+    QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
+        for (const auto& [id, control] : pages) {
+            HWND window = ShowPageWithControl(sheet, control);
+            SettingsContext* ctx = window != nullptr
+                                       ? reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, DWLP_USER))
+                                       : nullptr;
+            DialogPage* page = ctx != nullptr ? FindDialogByWindow(ctx, window) : nullptr;
+            if (page == nullptr) continue;
+            shown[static_cast<WORD>(page->dialogId)] = 1;
+            for (SHORT c = 0; c < page->controlCount; ++c) {
+                DialogControlRow* row = &page->controls[c];
+                const WORD kind = GetControlKind(row);
+                HWND list = GetDlgItem(window, row->controlId);
+                if (!IsList(kind) || GetControlBoundField(row) == nullptr || list == nullptr ||
+                    !IsWindowVisible(list) || !IsWindowEnabled(list))
+                    continue;
+                const std::string where = Where(*page, *row);
+                EXPECT_GT(SendMessageW(list, IsCombo(kind) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0), 0) << where;
+                if (IsCombo(kind) && GetControlItemNode(row) != 0) {
+                    EXPECT_GE(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+                }
+            }
+        }
+        saved = SaveSheetPages(sheet, folder, "device-sheets");
+        QvexPressControl(sheet, IDCANCEL);
+    });
+    PrinterPropertiesBody(nullptr, administered);
+    ClosePrinter(administered);
+    for (const auto& page : pages) EXPECT_EQ(shown.count(page.first), 1u) << page.first << " is not a page";
+    EXPECT_EQ(saved, static_cast<int>(pages.size()));
+
+    HWND version = OpenControl(1025, 2361);
+    ASSERT_NE(version, nullptr);
+    WCHAR text[16] = {};
+    GetWindowTextW(version, text, 16);
+    EXPECT_EQ(std::u16string(text), u"7.99");
+}
+
 // Lists of settings a model does not offer (its description has no item for them):
 // greyed together with the label that names them, and without a note mark.
 TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
@@ -524,8 +586,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
-        {LineoModel::Lineo410, 1004, 2894, 5213}, {LineoModel::Lineo410, 1010, 2517, 2540}, {LineoModel::Lineo520, 1010, 2517, 2540},
-        {LineoModel::Lineo630, 1010, 2517, 2540},
+        {LineoModel::Lineo410, 1004, 2894, 5213},
     };
     for (const Lacking& l : lacking) {
         if (l.model != GetParam().model) continue;
@@ -547,6 +608,38 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
             << where << " has a note mark";
         DestroyWindow(window);
         Pump();
+    }
+}
+
+// The initial settings page of every printer offers the paper of its bypass tray,
+// with its label, and fitting to A4 or Letter; what a user picks there lands in the
+// settings, and the utility page's job notices switch as they are clicked.
+TEST_P(SheetControls, TheInitialSettingsPageOffersTheBypassPaperAndFitting) {
+    HWND page = Open(1010, false);
+    ASSERT_NE(page, nullptr);
+    HWND bypass = GetDlgItem(page, 2517);
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(bypass));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2540))) << "the label of the bypass tray is greyed";
+    EXPECT_EQ(SendMessageW(bypass, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SelectedComboText(page, 2517), u"A4");
+    ASSERT_TRUE(ChooseComboText(page, 2517, u"A6"));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Paper), 70u) << "A6 is paper code 70";
+    HWND fit = GetDlgItem(page, 2877);
+    ASSERT_NE(fit, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(fit));
+    EXPECT_TRUE(TickCheckBox(page, 2877));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmExtOutput2A4Fit), 1u);
+    DestroyWindow(page);
+    Pump();
+
+    HWND utility = Open(4023, false);
+    ASSERT_NE(utility, nullptr);
+    for (const auto& [box, setting] : {std::pair<int, WORD>{5911, kId_qdmFunc2SelectJobComplete},
+                                       std::pair<int, WORD>{5912, kId_qdmFunc2SelectJobErr}}) {
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(utility, box))) << box;
+        EXPECT_TRUE(TickCheckBox(utility, box)) << box;
+        EXPECT_EQ(GetFieldValue(ctx_, setting), 1u) << box;
     }
 }
 
@@ -873,6 +966,58 @@ TEST_P(SheetControls, TheOptionalUnitsShowATickedBoxForEachInstalledUnit) {
     ASSERT_NE(installed(0), before) << "the click switched nothing";
     ControlPicture after(list);
     EXPECT_EQ(LookOfBox(after, ListItem(list, 0)).ticked, !before);
+}
+
+// What the installed-options page says is installed decides what the document pages
+// offer: the 630 folds only with its multi-folding unit, which needs a finisher; a
+// user ticks both and the finishing page then offers the folds.
+TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
+    constexpr WORD kFinisherNa = 14065, kFoldingUnit = 14068;
+    // The fold entries the rules leave open; the others keep their place, marked.
+    auto foldEntries = [&] {
+        HWND fold = OpenControl(1004, 2894);
+        if (fold == nullptr) return -1;
+        const auto node = static_cast<ModelOffset>(
+            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, 1004), 2894)));
+        int open = 0;
+        const auto count = static_cast<int>(SendMessageW(fold, CB_GETCOUNT, 0, 0));
+        for (int entry = 0; entry < count; ++entry) {
+            const auto option = static_cast<DWORD>(SendMessageW(fold, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
+            open += IsOptionDisabled(node, option, ctx_) == 0 ? 1 : 0;
+        }
+        DestroyWindow(GetParent(fold));
+        Pump();
+        return open;
+    };
+    HWND list = OpenControl(1011, 2164);
+    ASSERT_NE(list, nullptr);
+    auto rowOf = [&](WORD option) {
+        const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row)
+            if (SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0) == option) return row;
+        return -1;
+    };
+    if (GetParam().model != LineoModel::Lineo630) {
+        EXPECT_EQ(rowOf(kFoldingUnit), -1) << "a folding unit offered on a printer that takes none";
+        return;
+    }
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmOutputOption3TypeMultiFoldingUnit), 0u);
+    DestroyWindow(GetParent(list));
+    Pump();
+    EXPECT_EQ(foldEntries(), 1) << "folds offered without the folding unit";
+    list = OpenControl(1011, 2164);
+    ASSERT_NE(list, nullptr);
+    for (const WORD unit : {kFinisherNa, kFoldingUnit}) {
+        const int row = rowOf(unit);
+        ASSERT_GE(row, 0) << unit;
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageW(list, WM_LBUTTONUP, 0, 0);
+        Pump();
+    }
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmOutputOption3TypeMultiFoldingUnit), 1u);
+    DestroyWindow(GetParent(list));
+    Pump();
+    EXPECT_EQ(foldEntries(), 4) << "the folds of the installed unit";
 }
 
 // The tray list's orientation column shows a sheet lying as it is loaded, on the

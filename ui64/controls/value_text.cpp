@@ -74,7 +74,8 @@ constexpr struct {
     {kId_qdmColorBalanceR, kId_wdmColorBalanceRText},   {kId_qdmColorBalanceG, kId_wdmColorBalanceGText},
     {kId_qdmColorBalanceB, kId_wdmColorBalanceBText},
 };
-static_assert(kId_wdmDitherTypeImage == kId_wdmDitherTypeText + 2 && kId_wdmColorBalanceBImage == kId_wdmColorBalanceBText + 2);
+static_assert(kId_wdmDitherTypeImage == kId_wdmDitherTypeText + 2 &&
+              kId_wdmColorBalanceBImage == kId_wdmColorBalanceBText + 2);
 
 // The overall setting of per-object setting `id`, or 0 for any other setting.
 WORD OverallSetting(ULONGLONG id) {
@@ -82,18 +83,6 @@ WORD OverallSetting(ULONGLONG id) {
         if (id >= row.text && id <= row.text + 2u) return row.overall;
     return 0;
 }
-
-}  // namespace
-
-WORD GetOverallColourSetting(WORD id) { return OverallSetting(id); }
-
-BOOL IsOverallColourSetting(WORD id) {
-    for (const auto& row : kPerObjectSettings)
-        if (row.overall == id) return TRUE;
-    return FALSE;
-}
-
-namespace {
 
 // The item that describes the setting of `key`: the key's own item, else the item the
 // description gives the setting under another of its symbols (a control's item that
@@ -187,6 +176,14 @@ void FormatStampSetting(SettingsContext* ctx, WORD id, WCHAR* buffer, int length
 }  // namespace
 
 const ValueTextRow* GetValueTextTable() { return kValueTextRows; }
+
+WORD GetOverallColourSetting(WORD id) { return OverallSetting(id); }
+
+BOOL IsOverallColourSetting(WORD id) {
+    for (const auto& row : kPerObjectSettings)
+        if (row.overall == id) return TRUE;
+    return FALSE;
+}
 
 DWORD MapValueToStringId(DWORD value) {
     for (const ValueTextRow* row = kValueTextRows; row->value != 0; ++row)

@@ -432,8 +432,8 @@ void WriteLine(SettingsContext* ctx, SummaryText* out, WORD label, WORD switchKe
 // way), so the line shows that one rather than a code nothing keeps in step.
 WORD ShownValueKey(SettingsContext* ctx, WORD valueKey) {
     const FieldDescriptor* field = FindFieldBySymbolKey(ctx, valueKey);
-    if (field == nullptr || field->id != kId_qdmDstResolutionBoth || GetItemType(kId_qdmDstResolutionW, ctx) == kUiNumeric)
-        return valueKey;
+    if (field == nullptr || field->id != kId_qdmDstResolutionBoth) return valueKey;
+    if (GetItemType(kId_qdmDstResolutionW, ctx) == kUiNumeric) return valueKey;
     const FieldDescriptor* width = FindFieldDescriptor(ctx, kId_qdmDstResolutionW);
     return width != nullptr && width->symbolKey != 0 ? static_cast<WORD>(width->symbolKey) : valueKey;
 }

@@ -84,7 +84,8 @@ TEST(SummaryLists, EachStatusControlHasItsListWithResolvableKeys) {
 // A label that reads like a setting's symbol name: title-cased words ("Margin Odd",
 // "Ext Print Area", "Scale H") or a fragment of one ("Radiolist", "Posi", "Func").
 bool ReadsLikeASymbol(const std::u16string& label) {
-    static const std::regex fragment(R"((^|[^A-Za-z])(Radiolist|Posi|Func|Prn|Wm|HF[A-Za-z]*|Ajst|Pfect|Nup|Marge)([^A-Za-z]|$))");
+    static const std::regex fragment(
+        R"((^|[^A-Za-z])(Radiolist|Posi|Func|Prn|Wm|HF[A-Za-z]*|Ajst|Pfect|Nup|Marge)([^A-Za-z]|$))");
     static const std::regex titleCase(R"([A-Za-z]+ ([A-Z][a-z]+|[A-Z])( |:|$).*)");
     std::string narrow;
     for (char16_t c : label) narrow += c < 0x80 ? static_cast<char>(c) : '_';

@@ -35,10 +35,11 @@ std::string Expand(SettingsContext* ctx, CommandExpander expander) {
 TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
     const std::string text = Expand(ctx_, ExpandJobStartCommands);
     // Settings without text (user id, document name) write nothing; the copy guard and
-    // the header and footer lines name only their switches while they are off.
+    // the header and footer lines and toner saving name only their switches while they
+    // are off.
     EXPECT_EQ(text,
               "\x1B%-12345X@PJL JOB\n@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n@PJL SET PRINTMODE=STANDARD\n"
-              "@PJL SET MEDIASOURCE=TRAY1\n@PJL SET PAPER=A4\n@PJL SET FITTOPAPER=OFF\n"
+              "@PJL SET TONERSAVE=OFF\n@PJL SET MEDIASOURCE=TRAY1\n@PJL SET PAPER=A4\n@PJL SET FITTOPAPER=OFF\n"
               "@PJL SET MEDIATYPE=PLAIN\n@PJL SET EDGETOEDGE=NO\n@PJL SET STANDARDFIT=OFF\n@PJL SET ORIENTATION=PORTRAIT\n"
               "@PJL SET DUPLEX=OFF\n@PJL SET NUP=OFF\n@PJL SET COPIES=1\n@PJL SET COLLATE=OFF\n@PJL SET OUTBIN=UPPER\n"
               "@PJL SET IMAGESHIFTX=0\n@PJL SET IMAGESHIFTY=0\n@PJL SET JOBTYPE=NORMAL\n@PJL SET STAPLE=OFF\n"

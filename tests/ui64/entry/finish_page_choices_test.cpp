@@ -88,10 +88,10 @@ TEST_P(FinishPageChoices, EveryBoundDropDownTheModelOffersIsFilledWithItsValueSe
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_EQ(answer, IDCANCEL);
-    // Collation, output tray, resolution, colour and the user-setting slots on every
-    // model; staple and punch with the finisher of the 520 and 630; the fold of the
-    // 630's folding unit.
-    const int offered = GetParam() == LineoModel::Lineo410 ? 5 : GetParam() == LineoModel::Lineo520 ? 7 : 8;
+    // Collation, output tray, resolution, colour, the toner saving level and the
+    // user-setting slots on every model; staple and punch with the finisher of the 520
+    // and 630; the fold of the 630's folding unit.
+    const int offered = GetParam() == LineoModel::Lineo410 ? 6 : GetParam() == LineoModel::Lineo520 ? 8 : 9;
     EXPECT_EQ(checked, offered);
 }
 

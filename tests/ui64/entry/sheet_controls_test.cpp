@@ -1497,8 +1497,8 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
         return lines;
     };
     const std::u16string rule(40, u'-');
-    EXPECT_EQ(statusLines(), (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Black text in black only: On", rule,
-                                                          u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
+    EXPECT_EQ(statusLines(), (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Black text in black only: On",
+                                                          u"Toner saving: Off", rule, u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
                                                           u"Contrast: 0"}));
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
     SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
@@ -1507,7 +1507,8 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
     SetFieldValue(ctx_, kId_wdmDitherTypeImage, 258);
     SetFieldValue(ctx_, kId_wdmBrightnessImage, static_cast<ULONGLONG>(-10));
     EXPECT_EQ(statusLines(), (std::vector<std::u16string>{
-                                 u"Resolution: 1200 dpi", u"Black text in black only: On", rule, u"Per object", u"Text",
+                                 u"Resolution: 1200 dpi", u"Black text in black only: On", u"Toner saving: Off", rule,
+                                 u"Per object", u"Text",
                                  u"Screen: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Screen: Graphics",
                                  u"Brightness: 0", u"Contrast: 0", u"Images", u"Screen: Photo", u"Brightness: -10",
                                  u"Contrast: 0"}));
@@ -1515,7 +1516,7 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
     const auto german = statusLines();
     ASSERT_FALSE(german.empty());
     EXPECT_EQ(german[0], u"Auflösung: 1200 dpi");
-    EXPECT_EQ(german[3], u"Pro Objekt");
+    EXPECT_EQ(german[4], u"Pro Objekt");
 }
 
 // A new printer's ten user paper sizes are the shipped ones, A4 from the bypass tray,

@@ -14,11 +14,13 @@
 #include "core/model/model_reader.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/image_walk.h"
+#include "platform/debug.h"
 #include "platform/heap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const WCHAR path[] = u"C:\\fuzz\\MODEL.QPD";
     if (!WriteFuzzInput(path, data, size)) return 0;
+    QvexResetDebugOutput();  // the reader reports refused conditions; keep one input's only
     ModelImage* image = CompileModelImage(ParseModelDescription(path));
     if (image != nullptr) {
         if (!CheckModelImage(ImageBytes(image), image->header.totalSize)) std::abort();

@@ -79,11 +79,15 @@ using HTREEITEM = TreeItem*;
 #define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFF)))
 #define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFE)))
 
+// A tree view without scroll bars of its own.
+inline constexpr DWORD TVS_NOSCROLL = 0x2000;
 inline constexpr UINT TV_FIRST = 0x1100;
 inline constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
 inline constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
 inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
 inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+inline constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;
+inline constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
 inline constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
 inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
 inline constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
@@ -93,6 +97,9 @@ inline constexpr UINT TVGN_NEXT = 0x0001;
 inline constexpr UINT TVGN_PREVIOUS = 0x0002;
 inline constexpr UINT TVGN_PARENT = 0x0003;
 inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_FIRSTVISIBLE = 0x0005;
+inline constexpr UINT TVGN_NEXTVISIBLE = 0x0006;
+inline constexpr UINT TVGN_PREVIOUSVISIBLE = 0x0007;
 inline constexpr UINT TVGN_CARET = 0x0009;
 
 inline constexpr UINT TVIF_TEXT = 0x0001;

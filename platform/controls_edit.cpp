@@ -3,10 +3,15 @@
 // the user notify EN_UPDATE then EN_CHANGE; WM_SETTEXT notifies too on a
 // single-line edit (not on a multi-line one), as Windows does, so a control that
 // rewrites its own text sees the rewrite. Other programmatic changes are silent.
+// A multi-line edit breaks its text into lines at its width and scrolls them: by
+// its scroll bar (WS_VSCROLL), the wheel, the page keys, EM_LINESCROLL and EM_SCROLL,
+// and with ES_AUTOVSCROLL to the caret as the user types.
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls_frame_bar.h"
+#include "platform/gdi_internal.h"
 #include "platform/heap.h"
 #include "platform/window_table.h"
 
@@ -21,6 +26,7 @@ struct EditState : ControlState {
     UINT limit = kDefaultLimit;
     WCHAR passwordChar = 0;
     bool modified = false;
+    INT firstLine = 0;  // a multi-line edit's first line in view
 };
 
 DWORD StyleOf(HWND window) {
@@ -39,6 +45,72 @@ void StoreText(HWND window, const std::u16string& text) {
     if (!record) return;
     std::lock_guard<std::recursive_mutex> guard(QvexUserLock());
     record->text = text;
+}
+
+bool IsMultiLine(HWND window) {
+    return (StyleOf(window) & ES_MULTILINE) != 0;
+}
+
+// The rectangle the text is laid out in: the client area less a small margin.
+RECT FormatRect(HWND window) {
+    RECT inner;
+    GetClientRect(window, &inner);
+    InflateRect(&inner, -2, -1);
+    if (inner.right < inner.left) inner.right = inner.left;
+    if (inner.bottom < inner.top) inner.bottom = inner.top;
+    return inner;
+}
+
+// The lines `text` breaks into at the width of the format rectangle (at least one),
+// laid out as the painting lays them out, and how many whole lines fit.
+FrameScroll LinesOf(HWND window, const std::u16string& text, INT firstLine) {
+    FrameScroll lines;
+    lines.top = firstLine;
+    HDC dc = GetDC(window);
+    if (dc == nullptr) return lines;
+    HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const INT height = std::max<INT>(metrics.tmHeight, 1);
+    RECT format = FormatRect(window);
+    RECT box = format;
+    DrawTextW(dc, text.c_str(), static_cast<INT>(text.size()), &box,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    lines.count = std::max<INT>((box.bottom - box.top) / height, 1);
+    lines.visible = std::max<INT>((format.bottom - format.top) / height, 1);
+    return lines;
+}
+
+FrameScroll LinesOf(HWND window, const EditState& state) {
+    return LinesOf(window, TextOf(window), state.firstLine);
+}
+
+// Shows line `first` at the top; answers whether the view moved.
+bool ScrollTo(HWND window, EditState* state, INT first) {
+    if (first == state->firstLine) return false;
+    state->firstLine = first;
+    InvalidateRect(window, nullptr, TRUE);
+    return true;
+}
+
+// The line the caret stands on: the lines of the text before it, less one.
+INT CaretLine(HWND window, const EditState& state) {
+    std::u16string text = TextOf(window);
+    text.resize(std::min(state.selEnd, text.size()));
+    return LinesOf(window, text, 0).count - 1;
+}
+
+// Scrolls a multi-line edit so that the caret's line is in view.
+void ScrollToCaret(HWND window, EditState* state) {
+    if (!IsMultiLine(window)) return;
+    FrameScroll lines = LinesOf(window, *state);
+    INT caret = CaretLine(window, *state);
+    INT first = state->firstLine;
+    if (caret < first) first = caret;
+    else if (caret >= first + lines.visible) first = caret - lines.visible + 1;
+    ScrollTo(window, state, std::max(first, 0));
 }
 
 void NotifyChange(HWND window) {
@@ -77,6 +149,7 @@ void UserInsert(HWND window, EditState* state, const std::u16string& insert) {
     bool cut = false;
     bool changed = Replace(window, state, insert, true, &cut);
     if (cut) QvexNotifyParent(window, EN_MAXTEXT);
+    if (changed && (StyleOf(window) & ES_AUTOVSCROLL)) ScrollToCaret(window, state);
     if (changed) NotifyChange(window);
 }
 
@@ -121,7 +194,72 @@ void CopySelection(HWND window, EditState* state) {
 
 void DeleteSelection(HWND window, EditState* state, bool notify) {
     bool cut = false;
-    if (Replace(window, state, u"", false, &cut) && notify) NotifyChange(window);
+    if (!Replace(window, state, u"", false, &cut) || !notify) return;
+    if (StyleOf(window) & ES_AUTOVSCROLL) ScrollToCaret(window, state);
+    NotifyChange(window);
+}
+
+// The first line in view, brought back to the text's last line when the text has
+// shrunk since it was scrolled.
+INT FirstVisibleLine(HWND window, EditState* state) {
+    FrameScroll lines = LinesOf(window, *state);
+    state->firstLine = std::clamp(state->firstLine, 0, lines.count - 1);
+    return state->firstLine;
+}
+
+// The scroll messages of a multi-line edit; false for any other message.
+bool Scroll(HWND window, EditState* state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    switch (message) {
+    case EM_LINESCROLL:
+    case EM_SCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_NCPAINT:
+    case WM_NCLBUTTONDOWN: break;
+    case WM_NCHITTEST: *result = QvexFrameScrollHitTest(window, wParam, lParam); return true;
+    case WM_KEYDOWN:
+        if (wParam == VK_PRIOR || wParam == VK_NEXT) break;
+        return false;
+    default: return false;
+    }
+    FrameScroll lines = LinesOf(window, *state);
+    lines.top = std::clamp(state->firstLine, 0, lines.count - 1);
+    switch (message) {
+    case EM_LINESCROLL:
+        // Lines may scroll until the last one stands at the top, no further.
+        ScrollTo(window, state, std::clamp(lines.top + static_cast<INT>(lParam), 0, lines.count - 1));
+        *result = TRUE;
+        return true;
+    case EM_SCROLL: {
+        UINT request = LOWORD(wParam);
+        if (request != SB_LINEUP && request != SB_LINEDOWN && request != SB_PAGEUP && request != SB_PAGEDOWN) {
+            *result = FALSE;
+            return true;
+        }
+        INT first = QvexFrameScrollTop(lines, request);
+        ScrollTo(window, state, first);
+        *result = MAKELONG(static_cast<WORD>(first - lines.top), TRUE);
+        return true;
+    }
+    case WM_VSCROLL: ScrollTo(window, state, QvexFrameScrollTop(lines, wParam)); return true;
+    case WM_MOUSEWHEEL:
+        ScrollTo(window, state, QvexFrameScrollWheel(lines, GET_WHEEL_DELTA_WPARAM(wParam)));
+        return true;
+    case WM_NCPAINT:
+        if (StyleOf(window) & WS_VSCROLL) QvexPaintFrameScrollBar(window, lines);
+        else *result = DefWindowProcW(window, message, wParam, lParam);
+        return true;
+    case WM_NCLBUTTONDOWN: {
+        UINT request = QvexFrameScrollPress(window, lines, wParam, lParam);
+        if (request != SB_ENDSCROLL) SendMessageW(window, WM_VSCROLL, request, 0);
+        return true;
+    }
+    case WM_KEYDOWN:
+        ScrollTo(window, state, QvexFrameScrollTop(lines, wParam == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN));
+        return true;
+    default: return false;
+    }
 }
 
 // A character typed by the user.
@@ -175,11 +313,16 @@ LRESULT QvexEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     EditState* state = QvexControlState<EditState>(window);
     if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (IsMultiLine(window)) {
+        LRESULT result = 0;
+        if (Scroll(window, state, message, wParam, lParam, &result)) return result;
+    }
     switch (message) {
     case WM_SETTEXT: {
         DefWindowProcW(window, message, wParam, lParam);
         state->selStart = state->selEnd = 0;
         state->modified = false;
+        state->firstLine = 0;
         if (StyleOf(window) & ES_MULTILINE) InvalidateRect(window, nullptr, TRUE);
         else NotifyChange(window);
         return TRUE;
@@ -211,6 +354,15 @@ LRESULT QvexEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
+    case EM_GETRECT:
+        if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(window);
+        return 0;
+    case EM_GETLINECOUNT: return IsMultiLine(window) ? LinesOf(window, *state).count : 1;
+    // A single-line edit answers its first visible character, here always the first.
+    case EM_GETFIRSTVISIBLELINE: return IsMultiLine(window) ? FirstVisibleLine(window, state) : 0;
+    case EM_SCROLLCARET: ScrollToCaret(window, state); return TRUE;
+    case EM_LINESCROLL:
+    case EM_SCROLL: return FALSE;  // a single-line edit does not scroll lines
     case EM_LIMITTEXT:
         state->limit = wParam == 0 ? kNoLimit : static_cast<UINT>(wParam);
         return 0;

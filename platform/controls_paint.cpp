@@ -294,11 +294,20 @@ void PaintEdit(HWND window, HDC dc, RECT client) {
     if (password != 0) text.assign(text.size(), password);
     SetBkMode(dc, TRANSPARENT);
     if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    RECT inner = client;
-    InflateRect(&inner, -2, -1);
-    UINT format = DT_NOPREFIX | DT_EXPANDTABS;
-    format |= (style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
-    DrawTextW(dc, text.c_str(), -1, &inner, format);
+    RECT inner;
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
+    if (!(style & ES_MULTILINE)) {
+        DrawTextW(dc, text.c_str(), -1, &inner, DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER);
+        return;
+    }
+    // The lines from the first in view down, cut at the format rectangle's edges.
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    INT first = static_cast<INT>(SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0));
+    IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    RECT lines = inner;
+    lines.top -= first * metrics.tmHeight;
+    DrawTextW(dc, text.c_str(), -1, &lines, DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK);
 }
 
 // --- Lists --------------------------------------------------------------------------
@@ -424,14 +433,26 @@ void PaintTabControl(HWND window, HDC dc, RECT client) {
     FrameRect(dc, &page, GetSysColorBrush(COLOR_BTNSHADOW));
 }
 
-// Draws `item` and the items after it at `depth`, children below their parent.
-void PaintTreeItems(HWND window, HDC dc, HTREEITEM item, INT depth, INT* y, const RECT& client, HTREEITEM selected) {
-    INT height = 0;
+// The depth of `item`: 0 under the root.
+INT TreeDepth(HWND window, HTREEITEM item) {
+    INT depth = 0;
+    while ((item = reinterpret_cast<HTREEITEM>(
+                SendMessageW(window, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)))) != nullptr)
+        ++depth;
+    return depth;
+}
+
+// One row per item from the first in view down, children indented below their
+// parent; the rows stop at the client area's bottom.
+void PaintTreeView(HWND window, HDC dc, RECT client) {
+    Fill(dc, client, GetSysColor(COLOR_WINDOW));
+    HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CARET, 0));
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);
-    height = metrics.tmHeight + 2;
-    for (; item != nullptr && *y < client.bottom;
-         item = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    const INT height = metrics.tmHeight + 2;
+    const bool focused = GetFocus() == window, enabled = IsWindowEnabled(window);
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    for (INT y = client.top + 1; item != nullptr && y < client.bottom; y += height) {
         WCHAR text[260] = {};
         TVITEMW fields{};
         fields.mask = TVIF_TEXT;
@@ -440,21 +461,12 @@ void PaintTreeItems(HWND window, HDC dc, HTREEITEM item, INT depth, INT* y, cons
         fields.cchTextMax = 260;
         SendMessageW(window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&fields));
         std::u16string label = text;
-        RECT row{client.left + 2 + depth * kTreeIndent, *y, client.left + 2 + depth * kTreeIndent + 4 +
-                 static_cast<INT>(label.size()) * metrics.tmAveCharWidth, *y + height};
-        TextRow(dc, row, label, item == selected, item == selected && GetFocus() == window, IsWindowEnabled(window));
-        *y += height;
-        HTREEITEM child = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-        PaintTreeItems(window, dc, child, depth + 1, y, client, selected);
+        const INT left = client.left + 2 + TreeDepth(window, item) * kTreeIndent;
+        RECT row{left, y, std::min<INT>(left + 4 + static_cast<INT>(label.size()) * metrics.tmAveCharWidth, client.right),
+                 y + height};
+        TextRow(dc, row, label, item == selected, item == selected && focused, enabled);
+        item = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
     }
-}
-
-void PaintTreeView(HWND window, HDC dc, RECT client) {
-    Fill(dc, client, GetSysColor(COLOR_WINDOW));
-    HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    INT y = client.top + 1;
-    PaintTreeItems(window, dc, root, 0, &y, client, selected);
 }
 
 struct Painter {

@@ -1,13 +1,18 @@
 // The tree view common control's items: texts, item data, images and states in
 // a tree, inserted at the end (or first, or after a given item) under the root
-// or an item, walked by relation, read and written by mask. Expanding, editing
-// labels and the looks are not stood in.
+// or an item, walked by relation, read and written by mask. Every item shows, one
+// row each, children below their parent; when the rows do not all fit the tree
+// shows its scroll bar (it sets WS_VSCROLL on itself, as Windows' does, unless
+// TVS_NOSCROLL) and scrolls by it, by the wheel and to the item it selects.
+// Expanding and editing labels are not stood in.
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "platform/commctrl.h"
+#include "platform/controls_frame_bar.h"
+#include "platform/gdi_internal.h"
 #include "platform/window_table.h"
 
 struct TreeItem {
@@ -27,12 +32,36 @@ struct TreeState : ControlState {
     std::vector<std::unique_ptr<TreeItem>> items;
     std::vector<TreeItem*> roots;
     TreeItem* selected = nullptr;
+    INT top = 0;  // the row shown first
 
     bool Has(HTREEITEM item) const {
         return std::any_of(items.begin(), items.end(), [item](const auto& owned) { return owned.get() == item; });
     }
     std::vector<TreeItem*>& SiblingsOf(TreeItem* item) { return item->parent ? item->parent->kids : roots; }
 };
+
+// The items in the order their rows show: each followed by its children.
+void AppendRows(const std::vector<TreeItem*>& items, std::vector<TreeItem*>* rows) {
+    for (TreeItem* item : items) {
+        rows->push_back(item);
+        AppendRows(item->kids, rows);
+    }
+}
+
+std::vector<TreeItem*> RowsOf(const TreeState& state) {
+    std::vector<TreeItem*> rows;
+    AppendRows(state.roots, &rows);
+    return rows;
+}
+
+// The row after (or before) `item` in the order rows show, or null.
+HTREEITEM NextRow(const TreeState& state, HTREEITEM item, INT step) {
+    std::vector<TreeItem*> rows = RowsOf(state);
+    auto at = std::find(rows.begin(), rows.end(), item);
+    if (at == rows.end()) return nullptr;
+    INT index = static_cast<INT>(at - rows.begin()) + step;
+    return index >= 0 && index < static_cast<INT>(rows.size()) ? rows[static_cast<size_t>(index)] : nullptr;
+}
 
 void Collect(TreeItem* item, std::set<TreeItem*>* out) {
     out->insert(item);
@@ -83,6 +112,12 @@ HTREEITEM Insert(TreeState* state, const TVINSERTSTRUCTW& insert) {
 HTREEITEM Next(TreeState* state, UINT relation, HTREEITEM item) {
     if (relation == TVGN_ROOT) return state->roots.empty() ? nullptr : state->roots.front();
     if (relation == TVGN_CARET) return state->selected;
+    if (relation == TVGN_FIRSTVISIBLE) {
+        std::vector<TreeItem*> rows = RowsOf(*state);
+        return state->top < static_cast<INT>(rows.size()) ? rows[static_cast<size_t>(state->top)] : nullptr;
+    }
+    if (relation == TVGN_NEXTVISIBLE || relation == TVGN_PREVIOUSVISIBLE)
+        return state->Has(item) ? NextRow(*state, item, relation == TVGN_NEXTVISIBLE ? 1 : -1) : nullptr;
     if (relation == TVGN_CHILD && (item == nullptr || item == TVI_ROOT))
         return state->roots.empty() ? nullptr : state->roots.front();
     if (!state->Has(item)) return nullptr;
@@ -95,6 +130,64 @@ HTREEITEM Next(TreeState* state, UINT relation, HTREEITEM item) {
     case TVGN_CHILD: return item->kids.empty() ? nullptr : item->kids.front();
     default: return nullptr;
     }
+}
+
+// The rows and how many whole ones fit: a row is a line of the tree's font and two
+// pixels, below a pixel of margin.
+FrameScroll ViewOf(HWND window, const TreeState& state) {
+    FrameScroll view;
+    view.count = static_cast<INT>(state.items.size());
+    view.top = state.top;
+    HDC dc = GetDC(window);
+    if (dc == nullptr) return view;
+    HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    RECT client;
+    GetClientRect(window, &client);
+    view.visible = std::max<INT>((client.bottom - 1) / std::max<INT>(metrics.tmHeight + 2, 1), 1);
+    return view;
+}
+
+// Shows the scroll bar exactly while some rows are out of view, and keeps the first
+// row shown where the last page stays full.
+void UpdateScrollBar(HWND window, TreeState* state) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    FrameScroll view = ViewOf(window, *state);
+    const bool wanted = view.count > view.visible && !(style & TVS_NOSCROLL);
+    if (wanted != ((style & WS_VSCROLL) != 0)) {
+        SetWindowLongPtrW(window, GWL_STYLE, wanted ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL));
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    INT top = QvexFrameScrollClamp(view, state->top);
+    if (top != state->top) {
+        state->top = top;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+void ScrollTo(HWND window, TreeState* state, INT top) {
+    if (top == state->top) return;
+    state->top = top;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Scrolls the least that brings `item`'s row into view; answers whether it scrolled.
+bool EnsureVisible(HWND window, TreeState* state, TreeItem* item) {
+    std::vector<TreeItem*> rows = RowsOf(*state);
+    auto at = std::find(rows.begin(), rows.end(), item);
+    if (at == rows.end()) return false;
+    const INT row = static_cast<INT>(at - rows.begin());
+    FrameScroll view = ViewOf(window, *state);
+    INT top = state->top;
+    if (row < top) top = row;
+    else if (row >= top + view.visible) top = row - view.visible + 1;
+    top = QvexFrameScrollClamp(view, top);
+    if (top == state->top) return false;
+    ScrollTo(window, state, top);
+    return true;
 }
 
 }  // namespace
@@ -112,6 +205,7 @@ LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (insert == nullptr) return 0;
         HTREEITEM item = Insert(state, *insert);
         InvalidateRect(window, nullptr, TRUE);
+        UpdateScrollBar(window, state);
         return reinterpret_cast<LRESULT>(item);
     }
     case TVM_DELETEITEM: {
@@ -126,6 +220,7 @@ LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             return FALSE;
         }
         InvalidateRect(window, nullptr, TRUE);
+        UpdateScrollBar(window, state);
         return TRUE;
     }
     case TVM_GETCOUNT: return static_cast<LRESULT>(state->items.size());
@@ -133,10 +228,46 @@ LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return reinterpret_cast<LRESULT>(Next(state, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
     case TVM_SELECTITEM: {
         auto item = reinterpret_cast<HTREEITEM>(lParam);
-        if (wParam != TVGN_CARET || (item != nullptr && !state->Has(item))) return FALSE;
+        if (item != nullptr && !state->Has(item)) return FALSE;
+        if (wParam == TVGN_FIRSTVISIBLE) {
+            // The item's row goes to the top, as far as the last page stays full.
+            std::vector<TreeItem*> rows = RowsOf(*state);
+            auto at = std::find(rows.begin(), rows.end(), item);
+            if (at == rows.end()) return FALSE;
+            ScrollTo(window, state, QvexFrameScrollClamp(ViewOf(window, *state), static_cast<INT>(at - rows.begin())));
+            return TRUE;
+        }
+        if (wParam != TVGN_CARET) return FALSE;
         state->selected = item;
         InvalidateRect(window, nullptr, TRUE);
+        if (item != nullptr) EnsureVisible(window, state, item);  // the selection is brought into view
         return TRUE;
+    }
+    case TVM_GETVISIBLECOUNT: return ViewOf(window, *state).visible;
+    case TVM_ENSUREVISIBLE: {
+        auto item = reinterpret_cast<HTREEITEM>(lParam);
+        return state->Has(item) && EnsureVisible(window, state, item) ? TRUE : FALSE;
+    }
+    case WM_VSCROLL: ScrollTo(window, state, QvexFrameScrollTop(ViewOf(window, *state), wParam)); return 0;
+    case WM_MOUSEWHEEL:
+        ScrollTo(window, state, QvexFrameScrollWheel(ViewOf(window, *state), GET_WHEEL_DELTA_WPARAM(wParam)));
+        return 0;
+    case WM_NCPAINT:
+        if (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) QvexPaintFrameScrollBar(window, ViewOf(window, *state));
+        else DefWindowProcW(window, message, wParam, lParam);
+        return 0;
+    case WM_NCHITTEST: return QvexFrameScrollHitTest(window, wParam, lParam);
+    case WM_NCLBUTTONDOWN: {
+        UINT request = QvexFrameScrollPress(window, ViewOf(window, *state), wParam, lParam);
+        if (request != SB_ENDSCROLL) SendMessageW(window, WM_VSCROLL, request, 0);
+        return 0;
+    }
+    case WM_SETFONT:
+    case WM_SIZE: {
+        // Rows of another height, or another height of the tree: another number fits.
+        LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        if ((state = QvexControlState<TreeState>(window)) != nullptr) UpdateScrollBar(window, state);
+        return result;
     }
     case TVM_GETITEMW: {
         auto* fields = reinterpret_cast<TVITEMW*>(lParam);

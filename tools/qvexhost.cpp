@@ -350,6 +350,10 @@ int CheckModelDescription(HANDLE printer) {
     }
     if (!why.empty())
         std::fprintf(stderr, "qvexhost: the model description %s is not usable: %s\n", Text(path).c_str(), why.c_str());
+    // A usable description may still have lost a condition: say which, and where.
+    if (why.empty() && tree != nullptr && tree->firstReport[0] != 0)
+        std::fprintf(stderr, "qvexhost: the model description drops %u statements; the first condition: %s",
+                     static_cast<unsigned>(tree->droppedStatements), tree->firstReport);
     FreeModelParseTree(tree);
     if (path != nullptr) GlobalFree(path);
     return why.empty() ? 0 : 3;

@@ -4,6 +4,7 @@
 
 #include "core/model/condition_compiler.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -220,6 +221,56 @@ bool ValidateConditionProgram(const ConditionElement* program, DWORD size) {
     return false;  // no end element
 }
 
+bool ExplainConditionFault(const ModelParseTree* tree, StatementBuffer* value, char* why, DWORD size) {
+    const DWORD position = value->length;
+    value->length = 0;
+    char token[kConditionTokenSize];
+    char previous[kConditionTokenSize] = {};
+    int previousKind = kTokenOther;
+    int depth = 0;
+    bool unpaired = false;
+    why[0] = 0;
+    for (;;) {
+        const int kind = ScanConditionToken(value, token);
+        if (kind == kTokenName && FindSymbolByName(token) == nullptr && FindValueSymbolByName(token) == nullptr &&
+            FindJudgeByLabel(tree, token) == nullptr) {
+            if (WORD number = LookupLabel(tree, token, kRuleJudge))
+                std::snprintf(why, size, "\"%s\" names Judge %u, which was dropped", token, static_cast<unsigned>(number));
+            else
+                std::snprintf(why, size, "\"%s\" is no setting, value or earlier Judge", token);
+            break;
+        }
+        if (kind == kTokenOperator && LookupConditionOperator(token) == 0) {
+            std::snprintf(why, size, "\"%s\" is no operator", token);
+            break;
+        }
+        if (kind == kTokenOperator && std::strcmp(token, "!") == 0 && previousKind == kTokenOperator &&
+            LookupConditionOperator(previous) != kOperatorNot) {
+            std::snprintf(why, size,
+                          "\"!\" follows \"%s\" directly; after an operator a negation stands in parentheses, "
+                          "as \"%s (!X)\"",
+                          previous, previous);
+            break;
+        }
+        if (kind == kTokenBracket && token[0] == '(') ++depth;
+        if (kind == kTokenBracket && token[0] == ')' && --depth < 0) unpaired = true;
+        if (kind == kTokenOther || (kind == kTokenBracket && token[0] != '(' && token[0] != ')')) break;
+        previousKind = kind;
+        std::memcpy(previous, token, sizeof(previous));
+    }
+    if (why[0] == 0 && (unpaired || depth != 0)) std::snprintf(why, size, "its parentheses do not pair up");
+    value->length = position;
+    return why[0] != 0;
+}
+
+int RefuseJudge(ModelParseTree* tree, ModelStatementBuffers* statement, const char* why) {
+    const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
+    const char* name = LabelNameOf(token);
+    if (name != nullptr && *name != 0) AddLabel(tree, kRuleJudge, name, ParseLabelNumber(token));
+    std::snprintf(tree->refusal, sizeof(tree->refusal), "%s", why);
+    return 0;
+}
+
 int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement) {
     const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
     LONG label = ParseLabelNumber(token);
@@ -227,15 +278,24 @@ int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement) {
     // to it finds no program instead of another Judge.
     const char* name = LabelNameOf(token);
     if (name != nullptr && *name != 0) AddLabel(tree, kRuleJudge, name, label);
-    if (label == 0) return 0;
+    if (label == 0) {
+        std::snprintf(tree->refusal, sizeof(tree->refusal), "it has no label number");
+        return 0;
+    }
 
     DWORD size = 0;
     ConditionElement* program = CompileCondition(tree, &statement->value, &size);
-    if (program == nullptr) return 0;
-    auto* node = static_cast<JudgeNode*>(GlobalAlloc(GPTR, sizeof(JudgeNode)));
-    if (!ValidateConditionProgram(program, size) || node == nullptr) {
+    auto* node = program != nullptr ? static_cast<JudgeNode*>(GlobalAlloc(GPTR, sizeof(JudgeNode))) : nullptr;
+    if (program == nullptr || node == nullptr || !ValidateConditionProgram(program, size)) {
+        const bool compiled = program != nullptr && node != nullptr;
         GlobalFree(program);
         GlobalFree(node);
+        if (!ExplainConditionFault(tree, &statement->value, tree->refusal, sizeof(tree->refusal))) {
+            // A program that could not be built for none of those faults grew too large.
+            std::snprintf(tree->refusal, sizeof(tree->refusal), "%s",
+                          compiled ? "it is no complete expression: an operator lacks an operand"
+                                   : "it grows past the size a condition may have");
+        }
         return 0;
     }
     node->label = label;

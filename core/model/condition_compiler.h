@@ -60,3 +60,11 @@ ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* 
 bool ValidateConditionProgram(const ConditionElement* program, DWORD size);
 
 int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement);
+// Refuses a Judge statement for `why`: only its label name is kept, so that a later
+// reference to it finds no program instead of another Judge. Answers 0.
+int RefuseJudge(ModelParseTree* tree, ModelStatementBuffers* statement, const char* why);
+// Writes into `why` (`size` bytes) what keeps the expression of `value` from
+// compiling into a valid program, when it is one of: a name that is no setting,
+// value or earlier Judge, a "!" right after a binary operator (which must stand in
+// parentheses), parentheses that do not pair up. False, `why` empty, for none.
+bool ExplainConditionFault(const ModelParseTree* tree, StatementBuffer* value, char* why, DWORD size);

@@ -82,6 +82,12 @@ struct ModelParseTree {
     // that drops none is read whole. The line the first one ends on, 0 for none.
     DWORD droppedStatements;
     DWORD firstDroppedLine;
+    // Why the handler refused the statement just dispatched, in words, when it says
+    // (a Judge whose condition cannot be used); the reader reports it with the file
+    // and line and empties it. The first such report is kept for the tools.
+    char refusal[192];
+    char firstReport[512];
+    DWORD reports;  // refusals reported so far; a flood of them is cut short
 };
 
 // Addresses in reference fields while parsing.

@@ -5,12 +5,15 @@
 #include "core/model/model_reader.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
+#include "core/model/condition_compiler.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/rule_labels.h"
 #include "core/settings/text_buffers.h"
 #include "platform/codepage.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -344,12 +347,60 @@ int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) 
 
 namespace {
 
-// Counts a statement the parse drops; the first one's line is kept for the report.
-void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader) {
-    if (tree->droppedStatements++ != 0) return;
-    DWORD line = 1;
-    for (const BYTE* p = reader->view; p + 1 < reader->cursor; ++p) line += *p == '\n' ? 1 : 0;
-    tree->firstDroppedLine = line;
+// The line numbers of a parse, counted on from where the last question stopped, so
+// that a file with many dropped statements is still read in one pass.
+struct LineCounter {
+    const BYTE* counted;  // the lines before this byte are counted
+    DWORD line;           // the line `counted` stands on
+};
+
+// The line of the last byte read (for a statement, the line end that closed it).
+DWORD LineOfLastByte(LineCounter* lines, const ModelFileReader* reader) {
+    for (; lines->counted + 1 < reader->cursor; ++lines->counted) lines->line += *lines->counted == '\n' ? 1 : 0;
+    return lines->line;
+}
+
+// True when the line after the statement just read goes on with text that is no
+// statement: the rest of a condition broken outside its parentheses, which the line
+// end has already cut off. Such a line would be skipped without a word.
+bool NextLineContinues(const ModelFileReader* reader) {
+    const BYTE* p = reader->cursor;
+    const BYTE* end = reader->cursor + reader->remaining;
+    if (p > reader->view && p[-1] == '\r' && p < end && *p == '\n') ++p;  // CR LF ends one line
+    while (p < end && HasClass(*p, CC_BLANK)) ++p;
+    return p < end && *p != '*' && !HasClass(*p, CC_LINE_END);
+}
+
+// Refusals reported per parse; a file of nothing but bad conditions says so once more.
+constexpr DWORD kReportedRefusals = 16;
+
+// Counts a statement the parse drops, keeps the first one's line, and reports the
+// handler's reason, when it gave one, with the file and line: a condition that
+// cannot be used is worth a word to whoever wrote the description.
+void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader, LineCounter* lines, LPCWSTR path,
+                          const ModelStatementBuffers* statement) {
+    const DWORD line = LineOfLastByte(lines, reader);
+    if (tree->droppedStatements++ == 0) tree->firstDroppedLine = line;
+    if (tree->refusal[0] == 0) return;
+    char why[sizeof(tree->refusal)];
+    std::memcpy(why, tree->refusal, sizeof(why));
+    tree->refusal[0] = 0;
+    if (tree->reports > kReportedRefusals) return;
+    char file[MAX_PATH];
+    WideToAnsi(file, path, sizeof(file) - 1);
+    file[sizeof(file) - 1] = 0;
+    char report[sizeof(tree->firstReport)];
+    if (tree->reports++ == kReportedRefusals) {
+        std::snprintf(report, sizeof(report), "%s: more conditions are dropped; only the first %lu are reported\n", file,
+                      static_cast<unsigned long>(kReportedRefusals));
+        OutputDebugStringA(report);
+        return;
+    }
+    std::snprintf(report, sizeof(report), "%s line %lu: %s %s is dropped: %s\n", file, static_cast<unsigned long>(line),
+                  reinterpret_cast<const char*>(statement->keyword.bytes),
+                  reinterpret_cast<const char*>(statement->token1.bytes), why);
+    OutputDebugStringA(report);
+    if (tree->firstReport[0] == 0) std::memcpy(tree->firstReport, report, sizeof(report));
 }
 
 }  // namespace
@@ -362,12 +413,22 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
     bool parsed = false;
     if (reader != nullptr) {
         ResetRuleLabelLists(tree);
+        LineCounter lines{reader->view, 1};
         for (;;) {
             int result = ReadModelStatement(buffers, reader);
-            if (result == STATEMENT_OK) {
-                if (DispatchModelStatement(tree, buffers) != STATEMENT_OK) NoteDroppedStatement(tree, reader);
+            if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "Judge") && NextLineContinues(reader)) {
+                // The condition was cut at the line end: what it reads is not what was written.
+                RefuseJudge(tree, buffers,
+                            "its condition goes on in the next line, outside parentheses, where the line end has "
+                            "already ended it; a condition runs over several lines only inside parentheses");
+                NoteDroppedStatement(tree, reader, &lines, path, buffers);
+            } else if (result == STATEMENT_OK) {
+                tree->refusal[0] = 0;
+                if (DispatchModelStatement(tree, buffers) != STATEMENT_OK)
+                    NoteDroppedStatement(tree, reader, &lines, path, buffers);
             } else if (result == STATEMENT_SYNTAX_ERROR) {
-                NoteDroppedStatement(tree, reader);
+                tree->refusal[0] = 0;
+                NoteDroppedStatement(tree, reader, &lines, path, buffers);
             } else if (result == STATEMENT_END_OF_DATA) {
                 parsed = true;
                 break;

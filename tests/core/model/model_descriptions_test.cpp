@@ -10,6 +10,7 @@
 #include "core/model/model_image_cache.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_reader.h"
+#include "core/model/rule_labels.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/options/option_convert.h"
@@ -28,6 +29,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "platform/debug.h"
 #include "platform/devmode.h"
 #include "tests/support/machine_fixture.h"
 
@@ -109,6 +111,55 @@ TEST_F(ModelDescriptions, TheReaderCountsTheStatementsItDrops) {
                                 &line),
               3u);
     EXPECT_EQ(line, 3u) << "the first dropped statement is *Foo";
+}
+
+// A condition the grammar does not take is dropped with a report naming the file,
+// the line and the fault, never silently: a "!" right after a binary operator, and a
+// condition that goes on in the next line outside its parentheses (whose line end
+// has already ended it, so that what it would read is not what was written). The
+// forms the grammar takes for both, a negation in parentheses and a break inside
+// parentheses, are read whole.
+TEST_F(ModelDescriptions, AConditionTheGrammarDoesNotTakeIsReportedWithItsFileAndLine) {
+    struct {
+        const char* judge;
+        const char* report;  // null: read whole
+        DWORD programSize;   // of a condition read whole
+    } cases[] = {
+        {"*Judge 7=A: QPD_FuncSelectNup || !QPD_FuncSelectStaple\n",
+         "C:\\models\\MODEL.QPD line 2: Judge 7=A is dropped: \"!\" follows \"||\" directly", 0},
+        {"*Judge 7=A: QPD_FuncSelectNup && !QPD_FuncSelectStaple\n",
+         "C:\\models\\MODEL.QPD line 2: Judge 7=A is dropped: \"!\" follows \"&&\" directly", 0},
+        {"*Judge 7=A: QPD_FuncSelectNup\n  || QPD_FuncSelectStaple\n",
+         "C:\\models\\MODEL.QPD line 2: Judge 7=A is dropped: its condition goes on in the next line", 0},
+        {"*Judge 7=A: QPD_FuncSelectNup ||\r\n\tQPD_FuncSelectStaple\r\n",
+         "C:\\models\\MODEL.QPD line 2: Judge 7=A is dropped: its condition goes on in the next line", 0},
+        {"*Judge 7=A: QPD_FuncSelectNup || (!QPD_FuncSelectStaple)\n", nullptr, 5 * 4},
+        {"*Judge 7=A: (QPD_FuncSelectNup ||\n  QPD_FuncSelectStaple)\n", nullptr, 4 * 4},
+        {"*Judge 7=A: QPD_FuncSelectNup\n\n  \n*% a blank line and a comment after it\n", nullptr, 2 * 4},
+    };
+    for (const auto& c : cases) {
+        QvexResetDebugOutput();
+        // A later Judge that names the dropped one finds no condition, as before.
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\MODEL.QPD",
+                                     std::string("*FileVersion: 7.99\n") + c.judge + "*Judge 8=B: A\n"));
+        ModelParseTree* tree = ParseModelDescription(u"C:\\models\\MODEL.QPD");
+        ASSERT_NE(tree, nullptr) << c.judge;
+        const RuleGroupNode* judge = tree->ruleLists[kRuleJudge];
+        if (c.report == nullptr) {
+            EXPECT_EQ(tree->droppedStatements, 0u) << c.judge << QvexDebugOutput();
+            ASSERT_NE(judge, nullptr) << c.judge;
+            EXPECT_EQ(judge->programSize, static_cast<LONG>(c.programSize)) << c.judge;
+            EXPECT_EQ(QvexDebugOutput(), "") << c.judge;
+        } else {
+            EXPECT_EQ(tree->droppedStatements, 2u) << c.judge;  // the Judge, and the one naming it
+            EXPECT_EQ(judge, nullptr) << c.judge;
+            EXPECT_EQ(QvexDebugOutput().rfind(c.report, 0), 0u) << QvexDebugOutput();
+            EXPECT_EQ(std::string(tree->firstReport).rfind(c.report, 0), 0u) << tree->firstReport;
+            EXPECT_NE(QvexDebugOutput().find("Judge 8=B is dropped: \"A\" names Judge 7, which was dropped"), std::string::npos)
+                << QvexDebugOutput();
+        }
+        FreeModelParseTree(tree);
+    }
 }
 
 TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {

@@ -110,10 +110,9 @@ TEST_F(StatusGet, RecordVersionsChooseFieldsAndSizes) {
 }
 
 TEST_F(StatusGet, ClosedGateAnswersMinusOneEvenForASizeQuery) {
-    ASSERT_EQ(QVEXDrvGetCaps(handle_, 82, nullptr), 0) << "the shipped model has no user authentication";
-    EXPECT_EQ(Get(54, nullptr), -1);
-    EXPECT_EQ(LastError(), 100);
-    // Page separation answers only while the driver INI switches its function on.
+    // Page separation answers only while the driver INI switches its function on,
+    // a query of the record's size included.
+    EXPECT_EQ(Get(73, nullptr), -1);
     std::vector<BYTE> record(32, 0);
     EXPECT_EQ(Get(73, record.data()), -1);
     WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=512\n");

@@ -127,6 +127,28 @@ TEST_F(DeviceSheets, AnEmptyNetworkKeyAtOkClearsTheStoredKeyAndTheField) {
     EXPECT_EQ(JobControlText(name_, 11), u"");
 }
 
+// An administrator switches user authentication and reduced fonts on on the advanced
+// page and, in the locked settings it opens, locks the header and footer: after OK
+// the printer keeps all three.
+TEST_F(DeviceSheets, TheAdvancedPageAndTheLocksItOpensAreKeptAtOk) {
+    EXPECT_TRUE(Show([&](HWND sheet) {
+        HWND page = ShowPageWithControl(sheet, 3140);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(TickCheckBox(page, 2985));
+        EXPECT_TRUE(TickCheckBox(page, 3210));
+        QvexAnswerWith(QvexModalKind::Dialog, [](HWND locks) {
+            EXPECT_TRUE(TickCheckBox(locks, 3233));
+            QvexAnswerMessageBox(IDOK);  // the locks will be applied
+            QvexPressControl(locks, IDOK);
+        });
+        QvexPressControl(page, 3140);
+        QvexPressControl(sheet, IDOK);
+    }));
+    EXPECT_EQ(Stored(kId_qdmPrnFuncAuthenticationMode), 1u);
+    EXPECT_EQ(Stored(kId_qdmPrnFuncReduceFont), 1u);
+    EXPECT_EQ(Stored(kId_qdmLock001InfoBitHeaderFooter), 1u);
+}
+
 TEST_F(DeviceSheets, EveryCallWithAContextTellsTheDirectoryService) {
     DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, administered_, name_.data()};
     PROPSHEETUI_INFO info{};

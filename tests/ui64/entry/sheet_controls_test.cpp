@@ -851,6 +851,143 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
     }
 }
 
+// The advanced page's switches are the printer's own: a click on each box switches its
+// setting. Encryption is open only with authentication on, the key only with both,
+// and switching authentication off switches encryption off; the key shows as stars.
+// The locked-settings button opens the locked settings.
+TEST_P(SheetControls, TheAdvancedPageSwitchesItsSettingsWithTheirRules) {
+    HWND page = Open(4019, false);
+    ASSERT_NE(page, nullptr);
+    HWND encryption = GetDlgItem(page, 2986), key = GetDlgItem(page, 2988);
+    ASSERT_NE(encryption, nullptr);
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(encryption));
+    EXPECT_FALSE(IsWindowEnabled(key));
+    const struct {
+        WORD box, setting;
+    } boxes[] = {{2985, kId_qdmPrnFuncAuthenticationMode},
+                 {2986, kId_qdmPrnFuncAuthenticationSecureMode},
+                 {3023, kId_qdmPrnFuncTakeOver},
+                 {3210, kId_qdmPrnFuncReduceFont}};
+    for (const auto& b : boxes) {
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), 0u) << b.box;
+        EXPECT_TRUE(TickCheckBox(page, b.box)) << b.box;
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), 1u) << b.box;
+    }
+    ASSERT_TRUE(IsWindowEnabled(key));
+    EXPECT_NE(GetWindowLongPtrW(key, GWL_STYLE) & ES_PASSWORD, 0);
+    SetFocus(key);
+    QvexTypeText(u"k3y-8");
+    WCHAR typed[64] = {};
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmAuthenticationNetworkKey), typed);
+    EXPECT_EQ(std::u16string(typed), u"k3y-8");
+
+    QvexClick(GetDlgItem(page, 2985));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationSecureMode), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2986), BST_UNCHECKED);
+    EXPECT_FALSE(IsWindowEnabled(encryption));
+    EXPECT_FALSE(IsWindowEnabled(key));
+    QvexClick(GetDlgItem(page, 3210));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnFuncReduceFont), 0u);
+
+    ExpectPressOpens(page, 3140, 4031);
+}
+
+// The dialogs that ask for the user's name and password, confirm the password and the
+// key, and ask for the billing code take what is typed into their open boxes; a
+// password or key shows as stars.
+TEST_P(SheetControls, TheAuthenticationDialogsTakeWhatIsTyped) {
+    SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
+    const struct {
+        WORD dialog, box, setting;
+        const char16_t* text;
+        bool secret;
+    } boxes[] = {{4022, 3003, kId_wdmAuthenticationUserName, u"ann", false},
+                 {4022, 3006, kId_wdmAuthenticationPassword, u"pw 1", true},
+                 {4020, 2996, kId_wdmChkAuthenticationPassword, u"pw 1", true},
+                 {4021, 2999, kId_wdmChkAuthenticationNetworkKey, u"k3y", true},
+                 {4043, 3370, kId_wdmAuthenticationUserName, u"bob", false},
+                 {4043, 3373, kId_wdmAuthenticationPassword, u"pw2", true},
+                 {4042, 3367, kId_wdmBillingCode, u"dept-7", false}};
+    for (const auto& b : boxes) {
+        const std::string where = std::to_string(b.dialog) + "/" + std::to_string(b.box);
+        HWND box = OpenControl(b.dialog, b.box);
+        ASSERT_NE(box, nullptr) << where;
+        ASSERT_TRUE(IsWindowEnabled(box)) << where;
+        EXPECT_EQ((GetWindowLongPtrW(box, GWL_STYLE) & ES_PASSWORD) != 0, b.secret) << where;
+        SetFocus(box);
+        SendMessageW(box, EM_SETSEL, 0, -1);
+        QvexTypeText(b.text);
+        WCHAR typed[256] = {};
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, b.setting), typed);
+        EXPECT_EQ(std::u16string(typed), b.text) << where;
+        DestroyWindow(GetParent(box));
+        Pump();
+    }
+}
+
+// The locked-settings dialog's boxes are its lock bits, open on every printer; keeping
+// every allowed layout opens only with the layout lock. The tray-name boxes are trays
+// 1 to 9, each showing its stored name and taking a new one.
+TEST_P(SheetControls, TheLockBitsAndTrayNamesAreTheirBoxes) {
+    HWND locks = Open(4031, false);
+    ASSERT_NE(locks, nullptr);
+    const struct {
+        WORD box, setting;
+    } bits[] = {{3141, kId_qdmLock000InfoBitTray},       {3145, kId_qdmLock000InfoBitMedia},
+                {3149, kId_qdmLock000InfoBitNupKind},    {3151, kId_qdmLock000InfoBitNupKindAll},
+                {3152, kId_qdmLock000InfoBitDuplex},     {3143, kId_qdmLock000InfoBitPrintType},
+                {3147, kId_qdmLock000InfoBitResolution}, {3153, kId_qdmLock001InfoBitColor},
+                {3233, kId_qdmLock001InfoBitHeaderFooter}, {3156, kId_qdmLock000InfoBitDefault}};
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(locks, 3151)));
+    for (const auto& b : bits) {
+        EXPECT_TRUE(TickCheckBox(locks, b.box)) << b.box;
+        EXPECT_EQ(GetFieldValue(ctx_, b.setting), 1u) << b.box;
+    }
+
+    for (WORD tray = 1; tray <= 9; ++tray)
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, static_cast<WORD>(kId_wdmPrintPostTray1Name + tray - 1)),
+                     (u"Bin " + std::u16string(1, static_cast<char16_t>(u'0' + tray))).c_str());
+    HWND names = Open(1015, false);
+    ASSERT_NE(names, nullptr);
+    for (WORD tray = 1; tray <= 9; ++tray) {
+        HWND box = GetDlgItem(names, 2193 + 2 * (tray - 1));
+        ASSERT_NE(box, nullptr) << tray;
+        EXPECT_TRUE(IsWindowEnabled(box)) << tray;
+        WCHAR shown[32] = {};
+        GetWindowTextW(box, shown, 32);
+        EXPECT_EQ(std::u16string(shown), u"Bin " + std::u16string(1, static_cast<char16_t>(u'0' + tray))) << tray;
+        SetFocus(box);
+        EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_wdmPrintPostTrayNo), tray);
+    }
+    HWND last = GetDlgItem(names, 2209);
+    SendMessageW(last, EM_SETSEL, 0, -1);
+    QvexTypeText(u"Sales");
+    WCHAR stored[32] = {};
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray9Name), stored);
+    EXPECT_EQ(std::u16string(stored), u"Sales");
+}
+
+// The disk limit typed into its dialog is the setting and the printer's "DiskLimit".
+TEST_P(SheetControls, TheDiskLimitTypedIntoItsDialogIsKept) {
+    HWND dialog = Open(4029, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND box = GetDlgItem(dialog, 3110);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(box));
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    QvexTypeText(u"750");
+    SetFocus(GetDlgItem(dialog, IDOK));
+    QvexPressControl(dialog, IDOK);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDiskSpace), 750u);
+    DWORD type = 0, value = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_, u"DiskLimit", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 750u);
+}
+
 // A control as the screen shows it, read pixel by pixel in its client coordinates.
 class ControlPicture {
 public:

@@ -99,13 +99,16 @@ TEST_F(AdvancedModule, HiddenSwitchesGoToPrinterDataAndAZeroOneIsDeleted) {
 TEST_F(AdvancedModule, ARejectedDiskLimitKeepsTheDialogOpen) {
     HWND window = OpenPage(4029);
     ASSERT_NE(window, nullptr);
+    // The box takes its text into the setting when it loses the focus; what it
+    // rejected is what the setting holds after that.
+    SetFocus(GetDlgItem(window, IDOK));
     SetFieldValue(ctx_, kId_qdmDiskSpace, 0xFFFFFFFF);
     QvexPressControl(window, IDOK);
     EXPECT_TRUE(IsOpen(4029));
     EXPECT_EQ(PrinterNumber(u"DiskLimit"), -1);
     EXPECT_EQ(GetFocus(), GetDlgItem(window, 3110));
 
-    SetFieldValue(ctx_, kId_qdmDiskSpace, 700);
+    SetWindowTextW(GetDlgItem(window, 3110), u"700");
     QvexPressControl(window, IDOK);
     EXPECT_FALSE(IsOpen(4029));
     EXPECT_EQ(PrinterNumber(u"DiskLimit"), 700);
@@ -169,6 +172,8 @@ TEST_F(AdvancedModule, ThePageSwitchesItsSettingsResetsThemAndOpensTheLockedSett
                  {3023, kId_qdmPrnFuncTakeOver},
                  {3210, kId_qdmPrnFuncReduceFont}};
     for (const auto& b : boxes) SetFieldValue(ctx_, b.setting, 0);
+    // Encryption is open only while authentication is on.
+    SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
     SetFieldValue(ctx_, kId_qdmPrnFuncReduceFont, 1);
     HWND page = OpenPage(4019);
     ASSERT_NE(page, nullptr);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/field_defaults.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
@@ -1178,6 +1180,27 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+}
+
+// The page-layout kinds and the N-up types agree: each kind offered has an N-up type
+// of that kind, and each N-up type's kind is offered.
+TEST_P(SheetControls, EveryPageLayoutKindHasItsNupTypes) {
+    std::set<DWORD> kinds, typeKinds;
+    ForEachOfferedOption(ctx_, GetItemNode(kId_qdmNUPPOSTKind, ctx_), [&](DWORD code) {
+        const ValueSymbolRow* kind = FindValueSymbolByOption(kId_qdmNUPPOSTKind, static_cast<WORD>(code));
+        EXPECT_NE(kind, nullptr) << code;
+        if (kind != nullptr) kinds.insert(kind->fieldValue);
+        return true;
+    });
+    ForEachOfferedOption(ctx_, GetItemNode(kId_qdmNUPType, ctx_), [&](DWORD code) {
+        const ValueSymbolRow* type = FindValueSymbolByOption(kId_qdmNUPType, static_cast<WORD>(code));
+        EXPECT_NE(type, nullptr) << code;
+        if (type != nullptr && GetNupKindForNupType(type->fieldValue) != 0)
+            typeKinds.insert(GetNupKindForNupType(type->fieldValue));
+        return true;
+    });
+    EXPECT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds, typeKinds);
 }
 
 // Colour adjustment on every printer (all three are colour printers): the user quality

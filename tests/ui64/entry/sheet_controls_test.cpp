@@ -1182,6 +1182,33 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
 }
 
+// Every printer feeds the bypass tray as its model's TRAY3: the paper source list names
+// it as the bypass tray in either language, and no source is called tray 3.
+TEST_P(SheetControls, TheSourceListNamesTheBypassTray) {
+    const WORD bypass = FindValueSymbolByName("TRAY3")->optionId;
+    const struct {
+        DWORD language;
+        std::u16string bypass, third;
+    } languages[] = {{kEnglish, u"Bypass tray", u"Tray 3"}, {kGerman, u"Stapelanlage", u"Fach 3"}};
+    for (const auto& l : languages) {
+        UseLanguage(l.language);
+        HWND list = OpenControl(1002, 2007);
+        ASSERT_NE(list, nullptr) << l.language;
+        int named = 0;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            EXPECT_NE(std::u16string(text), l.third) << l.language;
+            if (std::u16string(text) != l.bypass) continue;
+            ++named;
+            EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), bypass) << l.language;
+        }
+        EXPECT_EQ(named, 1) << l.language;
+        DestroyWindow(GetParent(list));
+        Pump();
+    }
+}
+
 // The page-layout kinds and the N-up types agree: each kind offered has an N-up type
 // of that kind, and each N-up type's kind is offered.
 TEST_P(SheetControls, EveryPageLayoutKindHasItsNupTypes) {

@@ -54,6 +54,7 @@
 #include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
+#include "ui64/dialog/rule_questions.h"
 #include "ui64/entry/device_sheets.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
@@ -1180,6 +1181,41 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+}
+
+// The dialogs of what a page shows only in part open from a button on that page: the
+// orientation, collation and image form dialogs on every printer. Where the printer
+// lacks what a dialog sets (a hard disk for job handling, a folding unit, an engine
+// that turns the paper, perfect binding for the paper position) its button is greyed,
+// a press opens nothing, and the button's item still names its dialog.
+TEST_P(SheetControls, EachPartDialogOpensFromItsButtonWhereThePrinterOffersIt) {
+    const struct {
+        WORD page, button, dialog;
+        bool offered;
+    } openers[] = {{1002, 3780, 4013, true},  {1002, 3781, 1014, true},  {1002, 3783, 4025, true},
+                   {1002, 3782, 1016, false}, {1004, 3784, 4034, false}, {1005, 3785, 4028, false},
+                   {1005, 3786, 4018, false}};
+    for (const auto& o : openers) {
+        const std::string where = std::to_string(o.page) + "/" + std::to_string(o.button);
+        HWND page = Open(o.page, false);
+        ASSERT_NE(page, nullptr) << where;
+        HWND button = GetDlgItem(page, o.button);
+        ASSERT_NE(button, nullptr) << where;
+        EXPECT_TRUE(IsWindowVisible(button)) << where;
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, o.offered) << where;
+        if (o.offered) {
+            ExpectPressOpens(page, o.button, o.dialog);
+        } else {
+            const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+            QvexPressControl(page, o.button);
+            EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), before) << where << " opened a dialog while greyed";
+            DialogControlRow* row = FindControlById(ctx_, FindDialogPage(ctx_, o.page), o.button);
+            ASSERT_NE(row, nullptr) << where;
+            EXPECT_EQ(RunNodeTransact(static_cast<ModelOffset>(GetControlItemNode(row)), ctx_), o.dialog) << where;
+        }
+        DestroyWindow(page);
+        Pump();
+    }
 }
 
 // Every printer feeds the bypass tray as its model's TRAY3: the paper source list names

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/field_defaults.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/setting_id_names.h"
@@ -52,6 +54,7 @@
 #include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
+#include "ui64/dialog/rule_questions.h"
 #include "ui64/entry/device_sheets.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
@@ -1315,6 +1318,89 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+}
+
+// The dialogs of what a page shows only in part open from a button on that page: the
+// orientation, collation and image form dialogs on every printer. Where the printer
+// lacks what a dialog sets (a hard disk for job handling, a folding unit, an engine
+// that turns the paper, perfect binding for the paper position) its button is greyed,
+// a press opens nothing, and the button's item still names its dialog.
+TEST_P(SheetControls, EachPartDialogOpensFromItsButtonWhereThePrinterOffersIt) {
+    const struct {
+        WORD page, button, dialog;
+        bool offered;
+    } openers[] = {{1002, 3780, 4013, true},  {1002, 3781, 1014, true},  {1002, 3783, 4025, true},
+                   {1002, 3782, 1016, false}, {1004, 3784, 4034, false}, {1005, 3785, 4028, false},
+                   {1005, 3786, 4018, false}};
+    for (const auto& o : openers) {
+        const std::string where = std::to_string(o.page) + "/" + std::to_string(o.button);
+        HWND page = Open(o.page, false);
+        ASSERT_NE(page, nullptr) << where;
+        HWND button = GetDlgItem(page, o.button);
+        ASSERT_NE(button, nullptr) << where;
+        EXPECT_TRUE(IsWindowVisible(button)) << where;
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, o.offered) << where;
+        if (o.offered) {
+            ExpectPressOpens(page, o.button, o.dialog);
+        } else {
+            const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+            QvexPressControl(page, o.button);
+            EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), before) << where << " opened a dialog while greyed";
+            DialogControlRow* row = FindControlById(ctx_, FindDialogPage(ctx_, o.page), o.button);
+            ASSERT_NE(row, nullptr) << where;
+            EXPECT_EQ(RunNodeTransact(static_cast<ModelOffset>(GetControlItemNode(row)), ctx_), o.dialog) << where;
+        }
+        DestroyWindow(page);
+        Pump();
+    }
+}
+
+// Every printer feeds the bypass tray as its model's TRAY3: the paper source list names
+// it as the bypass tray in either language, and no source is called tray 3.
+TEST_P(SheetControls, TheSourceListNamesTheBypassTray) {
+    const WORD bypass = FindValueSymbolByName("TRAY3")->optionId;
+    const struct {
+        DWORD language;
+        std::u16string bypass, third;
+    } languages[] = {{kEnglish, u"Bypass tray", u"Tray 3"}, {kGerman, u"Stapelanlage", u"Fach 3"}};
+    for (const auto& l : languages) {
+        UseLanguage(l.language);
+        HWND list = OpenControl(1002, 2007);
+        ASSERT_NE(list, nullptr) << l.language;
+        int named = 0;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            EXPECT_NE(std::u16string(text), l.third) << l.language;
+            if (std::u16string(text) != l.bypass) continue;
+            ++named;
+            EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), bypass) << l.language;
+        }
+        EXPECT_EQ(named, 1) << l.language;
+        DestroyWindow(GetParent(list));
+        Pump();
+    }
+}
+
+// The page-layout kinds and the N-up types agree: each kind offered has an N-up type
+// of that kind, and each N-up type's kind is offered.
+TEST_P(SheetControls, EveryPageLayoutKindHasItsNupTypes) {
+    std::set<DWORD> kinds, typeKinds;
+    ForEachOfferedOption(ctx_, GetItemNode(kId_qdmNUPPOSTKind, ctx_), [&](DWORD code) {
+        const ValueSymbolRow* kind = FindValueSymbolByOption(kId_qdmNUPPOSTKind, static_cast<WORD>(code));
+        EXPECT_NE(kind, nullptr) << code;
+        if (kind != nullptr) kinds.insert(kind->fieldValue);
+        return true;
+    });
+    ForEachOfferedOption(ctx_, GetItemNode(kId_qdmNUPType, ctx_), [&](DWORD code) {
+        const ValueSymbolRow* type = FindValueSymbolByOption(kId_qdmNUPType, static_cast<WORD>(code));
+        EXPECT_NE(type, nullptr) << code;
+        if (type != nullptr && GetNupKindForNupType(type->fieldValue) != 0)
+            typeKinds.insert(GetNupKindForNupType(type->fieldValue));
+        return true;
+    });
+    EXPECT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds, typeKinds);
 }
 
 // Colour adjustment on every printer (all three are colour printers): the user quality

@@ -120,7 +120,7 @@ TEST_F(LockModule, EnableAllListsEveryAllowedLayoutOnePerLine) {
         expected += (count++ == 0 ? u"" : u"\r\n") + Text(ctx_, code);
         return true;
     });
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 2);  // two and four pages on a sheet
     EXPECT_EQ(WindowText(box), expected);
 }
 

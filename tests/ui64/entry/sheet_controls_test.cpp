@@ -1441,6 +1441,35 @@ TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs) << "a dialog opened instead of the sheet";
 }
 
+// Settings Status... on the print-quality page opens the settings status dialog,
+// which paints the quality in force into its list as it is shown.
+TEST_P(SheetControls, TheQualityPageShowsTheSettingsStatus) {
+    HWND page = Open(1006, false);
+    ASSERT_NE(page, nullptr);
+    HWND button = GetDlgItem(page, 3794);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(IsWindowVisible(button) && IsWindowEnabled(button));
+    std::u16string shown;
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        UpdateWindow(dialog);
+        QvexPumpMessages();
+        std::vector<WCHAR> text(10240);
+        GetDlgItemTextW(dialog, 2248, text.data(), 10240);
+        shown = text.data();
+        QvexPressControl(dialog, IDOK);
+    });
+    const size_t dialogs = QvexModalRunsOf(QvexModalKind::Dialog).size();
+    QvexPressControl(page, 3794);
+    Pump();
+    ASSERT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs + 1) << "Settings Status... opened nothing";
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).back().templateId, 1020);
+    std::vector<WCHAR> expected(10240);
+    WriteSummaryText(ctx_, FindSummaryList(2248)->record, expected.data(), 10240);
+    EXPECT_EQ(shown, std::u16string(expected.data()));
+    EXPECT_EQ(shown.rfind(u"Resolution: ", 0), 0u) << "the list starts with the resolution";
+}
+
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     const int rows = ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterMax", 0, GetUserIniPath(ctx_));
     if (GetParam().model == LineoModel::Lineo410) {

@@ -230,6 +230,16 @@ const StatusRow* FindEnabledStatusRow(SettingsContext* ctx, DWORD id) {
 
 void ClearIdBit(BYTE* bitmap, DWORD id) { bitmap[(id - 1) / 8] &= static_cast<BYTE>(~(0x80u >> ((id - 1) % 8))); }
 
+// True when a control of `page` names an item of the model that belongs to `setting`.
+bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting) {
+    for (SHORT c = 0; page->controls != nullptr && c < page->controlCount; ++c) {
+        const ModelOffset node = FindItemNodeByKey(page->controls[c].symbolKey, ctx);
+        ItemNode item{};
+        if (node != 0 && ReadItemNode(ctx, node, &item) && item.settingId == setting) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // True when the setting's item has a control on any page and is not disabled.
@@ -241,13 +251,20 @@ bool IsSettingJudgedAvailable(SettingsContext* ctx, WORD setting) {
     return IsOptionDisabled(node, 0, ctx) != 1;
 }
 
-// As IsSettingJudgedAvailable, with the control searched on page `dialogId` only.
+// As IsSettingJudgedAvailable, with the control searched on page `dialogId` only. A
+// page's control may name an item of its own that stands for the setting's (an
+// identity item, as the print-quality page's toner saving controls do): such a
+// control counts as the setting's. Whether the setting is disabled is still its own
+// item's answer, so a program may change a value together with the switch that
+// greys its control on the page.
 bool IsSettingJudgedAvailableOnPage(SettingsContext* ctx, WORD setting, WORD dialogId) {
     ModelOffset node = GetItemNode(setting, ctx);
     ItemNode item{};
     if (node == 0 || !ReadItemNode(ctx, node, &item)) return false;
     DialogPage* page = FindDialogPage(ctx, dialogId);
-    if (page == nullptr || FindControlByKey(ctx, page, static_cast<WORD>(item.symbolKey)) == nullptr) return false;
+    if (page == nullptr) return false;
+    if (FindControlByKey(ctx, page, static_cast<WORD>(item.symbolKey)) == nullptr && !PageHasItemOf(ctx, page, setting))
+        return false;
     return IsOptionDisabled(node, 0, ctx) != 1;
 }
 

@@ -413,6 +413,26 @@ UINT LabelString(WORD label) {
     return label;
 }
 
+// A print-quality setting the printer's description has no item for. The driver still
+// keeps it with the other quality settings (a user setting stores and restores it),
+// so its line stays and says whether it is on.
+bool IsUndescribedQualitySetting(SettingsContext* ctx, WORD key) {
+    if (key == 0 || HasSettingValueText(ctx, key)) return false;
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    return field != nullptr && (field->flags & kGroupQuality) != 0;
+}
+
+// The text of the setting bound to `key`: its value text, or for an undescribed
+// quality setting "On" or "Off" by its stored value (its number would mean nothing).
+void AppendShownValue(SettingsContext* ctx, SummaryText* out, WORD key) {
+    if (!IsUndescribedQualitySetting(ctx, key)) {
+        out->AppendValue(ctx, key);
+        return;
+    }
+    const FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    out->AppendMessage(ctx, GetFieldValue(ctx, static_cast<WORD>(field->id)) != 0 ? kStringOn : kStringOff);
+}
+
 // Label and value of an entry: the value's text while the switch is on (or there is
 // no switch), else the switch's own text. A value the printer does not describe
 // gives way to its switch, which says whether the feature is on.
@@ -420,9 +440,9 @@ void WriteLine(SettingsContext* ctx, SummaryText* out, WORD label, WORD switchKe
     out->AppendMessage(ctx, LabelString(label));
     const bool on = switchKey == 0 || GetFieldOptionValue(ctx, FindFieldBySymbolKey(ctx, switchKey)) == 1;
     if (on && valueKey != 0 && (switchKey == 0 || HasSettingValueText(ctx, valueKey)))
-        out->AppendValue(ctx, valueKey);
+        AppendShownValue(ctx, out, valueKey);
     else if (switchKey != 0)
-        out->AppendValue(ctx, switchKey);
+        AppendShownValue(ctx, out, switchKey);
 }
 
 // The key whose value a line shows. The resolution line names the combined resolution
@@ -448,10 +468,12 @@ bool IsHeading(WORD label, WORD switchKey, WORD valueKey) {
 // Whether the printer offers what an entry shows: its switch, or without one its
 // value. A setting the printer's description lacks is one the printer does not
 // have; its line would show a stored number that means nothing, so it is left out
-// as a line whose item a rule disables is.
+// as a line whose item a rule disables is. A print-quality setting is the driver's
+// to keep whatever the description says, and its line stays.
 bool PrinterOffers(SettingsContext* ctx, WORD label, WORD switchKey, WORD valueKey) {
     if (WritesItsOwnLines(label) || IsHeading(label, switchKey, valueKey)) return true;
-    return HasSettingValueText(ctx, switchKey != 0 ? switchKey : valueKey) != FALSE;
+    const WORD key = switchKey != 0 ? switchKey : valueKey;
+    return HasSettingValueText(ctx, key) != FALSE || IsUndescribedQualitySetting(ctx, key);
 }
 
 // The whole summary of the list record into `out`. Which entries write a line is

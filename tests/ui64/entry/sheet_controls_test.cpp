@@ -1664,6 +1664,35 @@ TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs) << "a dialog opened instead of the sheet";
 }
 
+// Settings Status... on the print-quality page opens the settings status dialog,
+// which paints the quality in force into its list as it is shown.
+TEST_P(SheetControls, TheQualityPageShowsTheSettingsStatus) {
+    HWND page = Open(1006, false);
+    ASSERT_NE(page, nullptr);
+    HWND button = GetDlgItem(page, 3794);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(IsWindowVisible(button) && IsWindowEnabled(button));
+    std::u16string shown;
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        UpdateWindow(dialog);
+        QvexPumpMessages();
+        std::vector<WCHAR> text(10240);
+        GetDlgItemTextW(dialog, 2248, text.data(), 10240);
+        shown = text.data();
+        QvexPressControl(dialog, IDOK);
+    });
+    const size_t dialogs = QvexModalRunsOf(QvexModalKind::Dialog).size();
+    QvexPressControl(page, 3794);
+    Pump();
+    ASSERT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs + 1) << "Settings Status... opened nothing";
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).back().templateId, 1020);
+    std::vector<WCHAR> expected(10240);
+    WriteSummaryText(ctx_, FindSummaryList(2248)->record, expected.data(), 10240);
+    EXPECT_EQ(shown, std::u16string(expected.data()));
+    EXPECT_EQ(shown.rfind(u"Resolution: ", 0), 0u) << "the list starts with the resolution";
+}
+
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     const int rows = ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterMax", 0, GetUserIniPath(ctx_));
     if (GetParam().model == LineoModel::Lineo410) {
@@ -1720,17 +1749,25 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
         return lines;
     };
     const std::u16string rule(40, u'-');
-    EXPECT_EQ(statusLines(), (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Black text in black only: On",
-                                                          u"Toner saving: Off", rule, u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
-                                                          u"Contrast: 0"}));
+    // Smoothing, printing as an image, colour processing and text as bitmaps are the
+    // driver's quality settings, which no printer describes: they read On or Off.
+    EXPECT_EQ(statusLines(),
+              (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Smoothing: Off", u"Edge smoothing: Off",
+                                           u"Black text in black only: On", u"Print as image: Off",
+                                           u"Colour processing: Off", u"Toner saving: Off", u"Send text as bitmaps: Off",
+                                           rule, u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
+                                           u"Contrast: 0"}));
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
     SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
     SetFieldValue(ctx_, kId_wdmDitherTypeText, 258);
     SetFieldValue(ctx_, kId_wdmDitherTypeLine, 259);
     SetFieldValue(ctx_, kId_wdmDitherTypeImage, 258);
     SetFieldValue(ctx_, kId_wdmBrightnessImage, static_cast<ULONGLONG>(-10));
+    SetFieldValue(ctx_, kId_qdmQualityFuncTextBitmap, 1);
     EXPECT_EQ(statusLines(), (std::vector<std::u16string>{
-                                 u"Resolution: 1200 dpi", u"Black text in black only: On", u"Toner saving: Off", rule,
+                                 u"Resolution: 1200 dpi", u"Smoothing: Off", u"Edge smoothing: Off",
+                                 u"Black text in black only: On", u"Print as image: Off", u"Colour processing: Off",
+                                 u"Toner saving: Off", u"Send text as bitmaps: On", rule,
                                  u"Per object", u"Text",
                                  u"Screen: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Screen: Graphics",
                                  u"Brightness: 0", u"Contrast: 0", u"Images", u"Screen: Photo", u"Brightness: -10",
@@ -1739,7 +1776,8 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
     const auto german = statusLines();
     ASSERT_FALSE(german.empty());
     EXPECT_EQ(german[0], u"Auflösung: 1200 dpi");
-    EXPECT_EQ(german[4], u"Pro Objekt");
+    EXPECT_EQ(german[7], u"Text als Bitmaps senden: Ein");
+    EXPECT_EQ(german[9], u"Pro Objekt");
 }
 
 // A new printer's ten user paper sizes are the shipped ones, A4 from the bypass tray,

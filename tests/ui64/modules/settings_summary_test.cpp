@@ -175,10 +175,15 @@ TEST_F(SettingsSummary, SwitchedLinesShowTheValueOrTheSwitchAndTheLastLineHasNoB
 
 // What a line shows on the Lineo 520: words for a choice (paper sources and sizes
 // too), the text of a text setting, and no line for a setting the printer's
-// description lacks; a heading over nothing stays out with its lines.
+// description lacks, unless it is a print-quality setting, which the driver keeps
+// whatever the description says and which reads On or Off; a heading over nothing
+// stays out with its lines.
 TEST_F(SettingsSummary, EveryLineReadsAsWordsAndLinesThePrinterLacksAreLeftOut) {
     WCHAR version[64] = {};
     GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmDriverVersion), version);
+    SetFieldValue(ctx_, kId_qdmSmoothing, 2);
+    SetFieldValue(ctx_, kId_qdmImagePrint, 0);
+    SetFieldValue(ctx_, kId_qdmQualityFuncTextBitmap, 1);
     struct {
         WORD control, label;
         std::u16string shown;  // the value after the label; empty: no line at all
@@ -186,7 +191,10 @@ TEST_F(SettingsSummary, EveryLineReadsAsWordsAndLinesThePrinterLacksAreLeftOut) 
         {2148, 1001, Label(ctx_, 2)},         // paper source, a slot list: "Tray 1"
         {3164, 13378, Label(ctx_, 41)},       // paper size, a paper list: "A4"
         {3086, 13332, version},               // a text the description has no item for
-        {2248, 388, u""},                     // smoothing: the 520 has none
+        {2248, 388, u"On"},                   // smoothing: undescribed, a stored level
+        {2248, 1105, u"Off"},                 // printing as an image: undescribed, off
+        {2248, 13041, u"On"},                 // text as bitmaps: an undescribed switch
+        {3164, 1105, u"Off"},                 // the lock status lists the same quality
         {2248, 1101, u"On"},                  // black text in black only, described
         {2148, 253, u""},                     // scaling's switch, lacked
     };

@@ -139,7 +139,10 @@ TEST_F(ShippedModel, TheColourStatusAndCapabilityNeedTheColourControl) {
     EXPECT_EQ(QVEXDrvSetStatus(handle_, 5, &record, nullptr, 0), 0);
     // A setting the model has no item for is not available.
     EXPECT_FALSE(IsSettingJudgedAvailable(ctx_, kId_qdmCreepMarginInside));
-    EXPECT_FALSE(IsSettingJudgedAvailableOnPage(ctx_, kId_dmColor, static_cast<WORD>(ctx_->dialogPages->pages[1].dialogId)));
+    // On a page of its own, a control naming an identity item of the setting counts
+    // (the basic page's colour list); a page without one does not (the user code).
+    EXPECT_TRUE(IsSettingJudgedAvailableOnPage(ctx_, kId_dmColor, 1002));
+    EXPECT_FALSE(IsSettingJudgedAvailableOnPage(ctx_, kId_dmColor, 1008));
 }
 
 }  // namespace

@@ -113,6 +113,23 @@ TEST_F(StatusSet, FamiliesApplyTheirValues) {
     EXPECT_EQ(Get(kId_dmFields) & (DM_COPIES | DM_ORIENTATION), static_cast<ULONGLONG>(DM_COPIES | DM_ORIENTATION));
 }
 
+// Toner saving set by a program: the density type follows the level as it does when
+// the level is chosen on the print-quality page (standard, maximum, and densities of
+// their own for text, lines and photos with the custom level).
+TEST_F(StatusSet, TonerSavingBringsTheDensityTypeOfItsLevel) {
+    struct {
+        DWORD level;
+        ULONGLONG densityType;
+    } cases[] = {{2, 2}, {0, 256}, {1, 1}};
+    for (const auto& c : cases) {
+        Record32 record = Rec({c.level});
+        EXPECT_EQ(Set(264, record), 0) << c.level;
+        EXPECT_EQ(Get(kId_qdmFuncSelectTonerSave), 1u) << c.level;
+        EXPECT_EQ(Get(kId_qdmTonerSave), c.level);
+        EXPECT_EQ(Get(kId_qdmTonerSaveDensityType), c.densityType) << c.level;
+    }
+}
+
 TEST_F(StatusSet, RefusalsStoreTheirReasonAndLeaveTheSettings) {
     struct Case {
         const char* what;

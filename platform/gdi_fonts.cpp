@@ -27,12 +27,15 @@ struct Family {
 };
 
 // The set a machine starts with: a Latin face, a Japanese Gothic face, its
-// vertical-writing family, and one face that is not TrueType.
+// vertical-writing family, one face that is not TrueType, and the serif and
+// fixed-pitch Latin faces that documents commonly use.
 const Family kDefaultFamilies[] = {
     {u"Arial", true, ANSI_CHARSET},
     {u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", true, SHIFTJIS_CHARSET},
     {u"@\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", true, SHIFTJIS_CHARSET},
     {u"System", false, ANSI_CHARSET},
+    {u"Times New Roman", true, ANSI_CHARSET},
+    {u"Courier New", true, ANSI_CHARSET},
 };
 
 bool ListPath(std::string* path) {

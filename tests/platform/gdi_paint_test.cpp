@@ -348,12 +348,14 @@ TEST_F(FontFamilyTest, ListsTheDefaultSetAndAddedFamiliesUntilTheCallbackStops) 
     std::vector<SeenFamily> seen;
     EXPECT_EQ(EnumFontFamiliesW(screen, nullptr, CollectFamily, reinterpret_cast<LPARAM>(&seen)), 1);
     const std::u16string gothic = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     struct {
         std::u16string face;
         DWORD type;
-    } expected[] = {{u"Arial", TRUETYPE_FONTTYPE}, {gothic, TRUETYPE_FONTTYPE}, {u"@" + gothic, TRUETYPE_FONTTYPE}, {u"System", RASTER_FONTTYPE}};
-    for (size_t i = 0; i < 4; ++i) {
+    } expected[] = {{u"Arial", TRUETYPE_FONTTYPE},         {gothic, TRUETYPE_FONTTYPE},
+                    {u"@" + gothic, TRUETYPE_FONTTYPE},    {u"System", RASTER_FONTTYPE},
+                    {u"Times New Roman", TRUETYPE_FONTTYPE}, {u"Courier New", TRUETYPE_FONTTYPE}};
+    for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(seen[i].face, expected[i].face) << i;
         EXPECT_EQ(seen[i].type, expected[i].type) << i;
     }
@@ -362,7 +364,7 @@ TEST_F(FontFamilyTest, ListsTheDefaultSetAndAddedFamiliesUntilTheCallbackStops) 
     ASSERT_TRUE(QvexAddFontFamily(u"Qvex Sans", TRUE, ANSI_CHARSET));
     seen.clear();
     EnumFontFamiliesW(screen, nullptr, CollectFamily, reinterpret_cast<LPARAM>(&seen));
-    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_EQ(seen.size(), 7u);
     EXPECT_EQ(seen.back().face, u"Qvex Sans");
     EXPECT_TRUE(std::filesystem::exists(Host("C/Windows/Fonts/families.tsv")));
     seen.clear();
@@ -376,7 +378,7 @@ TEST_F(FontFamilyTest, ListsTheDefaultSetAndAddedFamiliesUntilTheCallbackStops) 
     ASSERT_TRUE(QvexRemoveFontFamily(u"Qvex Sans"));
     seen.clear();
     EnumFontFamiliesW(screen, nullptr, CollectFamily, reinterpret_cast<LPARAM>(&seen));
-    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.size(), 6u);
     ReleaseDC(GetDesktopWindow(), screen);
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/settings/field_access.h"
+#include "core/settings/font_list_handles.h"
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/setting_id_names.h"
+#include "core/store/font_lists.h"
 #include "core/store/ini_files.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
@@ -42,9 +44,12 @@ TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
               "@PJL SET TONERSAVE=OFF\n@PJL SET MEDIASOURCE=TRAY1\n@PJL SET PAPER=A4\n@PJL SET FITTOPAPER=OFF\n"
               "@PJL SET MEDIATYPE=PLAIN\n@PJL SET EDGETOEDGE=NO\n@PJL SET STANDARDFIT=OFF\n@PJL SET ORIENTATION=PORTRAIT\n"
               "@PJL SET DUPLEX=OFF\n@PJL SET NUP=OFF\n@PJL SET COPIES=1\n@PJL SET COLLATE=OFF\n@PJL SET OUTBIN=UPPER\n"
-              "@PJL SET IMAGESHIFTX=0\n@PJL SET IMAGESHIFTY=0\n@PJL SET JOBTYPE=NORMAL\n@PJL SET STAPLE=OFF\n"
+              "@PJL SET IMAGESHIFTX=0\n@PJL SET IMAGESHIFTY=0\n@PJL SET JOBTYPE=NORMAL\n@PJL SET FONTSUBSTITUTION=ON\n"
+              "@PJL SET SUBFONTTABLE = \"Arial+Helvetica/Times New Roman+Times/Courier New+Courier\" \r\n"
+              "@PJL SET STAPLE=OFF\n"
                 "@PJL SET PUNCH=OFF\n@PJL SET SCREEN=AUTO\n@PJL SET BRIGHTNESS=0\n@PJL SET CONTRAST=0\n"
                 "@PJL SET SATURATION=0\n@PJL SET REDBALANCE=0\n@PJL SET GREENBALANCE=0\n@PJL SET BLUEBALANCE=0\n"
+                "@PJL SET COLORBALANCE=STANDARD\n"
                 "@PJL SET COLORREVISION=OFF\n@PJL SET BLACKTEXT=ON\n@PJL SET COLORMODE=COLOR\n"
                 "@PJL SET COLORMATCHING=PRINTER\n@PJL SET RENDERINGINTENT=PERCEPTUAL\n"
                 "@PJL SET COLORPROFILE=\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQ99C151.qcm\"\n"
@@ -139,6 +144,81 @@ TEST_F(ShippedCommandsTest, PerObjectAdjustmentOfTheLineo520) {
     for (WORD id : {kId_wdmBrightnessText, kId_wdmBrightnessImage, kId_wdmContrastLine}) SetFieldValue(ctx_, id, 0);
     ReloadUserMacroQualityList(ctx_);
     EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find(perObject), std::string::npos);
+}
+
+// The font substitution table travels with the job: every TrueType face that a printer
+// font replaces, as the user left the table; an empty table sends no pairs.
+TEST_F(ShippedCommandsTest, FontSubstitutionOfTheLineo520) {
+    const DWORD table = AllocateFontList(2, sizeof(FontSubstitutionRow));
+    ASSERT_NE(table, kNoFontList);
+    auto* rows = reinterpret_cast<FontSubstitutionRow*>(ResolveFontList(table, nullptr));
+    const std::u16string pairs[2][2] = {{u"Arial", u"Times"}, {u"Qvex Serif", u"OCR-B"}};
+    for (int i = 0; i < 2; ++i) {
+        pairs[i][0].copy(rows[i].trueTypeFace, 31);
+        pairs[i][1].copy(rows[i].deviceFont, 31);
+    }
+    FreeFontList(static_cast<DWORD>(GetFieldValue(ctx_, kId_qdmFontTable)));
+    SetFieldValue(ctx_, kId_qdmFontTable, table);
+    SetFieldValue(ctx_, kId_qdmFontTableNum, 2);
+    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands)
+                  .find("@PJL SET FONTSUBSTITUTION=ON\n@PJL SET SUBFONTTABLE = \"Arial+Times/Qvex Serif+OCR-B\" \r\n"),
+              std::string::npos);
+    SetFieldValue(ctx_, kId_qdmFontTableNum, 0);
+    EXPECT_EQ(Expand(ctx_, ExpandJobStartCommands).find("SUBFONTTABLE"), std::string::npos);
+}
+
+// The colour balance the printer starts from travels with the job in colour.
+TEST_F(ShippedCommandsTest, ColourBalanceOfTheLineo520) {
+    SetFieldValue(ctx_, kId_qdmBalanceMacro, 20);
+    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find("@PJL SET BLUEBALANCE=0\n@PJL SET COLORBALANCE=HIGHSPEED\n"),
+              std::string::npos);
+    SetFieldValue(ctx_, kId_dmColor, 1);
+    EXPECT_EQ(Expand(ctx_, ExpandJobStartCommands).find("COLORBALANCE"), std::string::npos);
+}
+
+// Per object, the colour mode and the colour table of text, lines and images travel
+// after the whole page's, and their rendering intents while the driver matches the
+// colours. The user setting in use keeps them.
+TEST_F(ShippedCommandsTest, PerObjectColourOfTheLineo520) {
+    char folder[300] = {};
+    WideCharToMultiByte(CP_ACP, 0, GetDriverDirectory(ctx_), -1, folder, sizeof folder, nullptr, nullptr);
+    const std::string modes = "@PJL SET TEXTCOLORMODE=COLOR\n@PJL SET LINECOLORMODE=GRAYSCALE\n"
+                              "@PJL SET IMAGECOLORMODE=BLACK\n";
+    const std::string profiles = "@PJL SET LINECOLORPROFILE=\"" + std::string(folder) + "ZQ99C151.qcm\"\n"
+                                 "@PJL SET IMAGECOLORPROFILE=\"" + std::string(folder) + "ZQ99C152.qcm\"\n";
+    const std::string intents = "@PJL SET TEXTRENDERINGINTENT=PERCEPTUAL\n@PJL SET LINERENDERINGINTENT=SATURATION\n"
+                                "@PJL SET IMAGERENDERINGINTENT=ABSOLUTE\n";
+    const struct { WORD id; ULONGLONG value; } perObject[] = {
+        {kId_wdmColorModeText, 0},       {kId_wdmColorModeLine, 1},       {kId_wdmColorModeImage, 2},
+        {kId_wdmColorMatchingText, 6},   {kId_wdmColorMatchingLine, 1},   {kId_wdmColorMatchingImage, 2},
+        {kId_wdmICMIntentText, 1},       {kId_wdmICMIntentLine, 0},       {kId_wdmICMIntentImage, 3}};
+    for (const auto& p : perObject) SetFieldValue(ctx_, p.id, p.value);
+    std::string text = Expand(ctx_, ExpandJobStartCommands);
+    EXPECT_EQ(text.find("TEXTCOLORMODE"), std::string::npos) << "sent while the whole page is adjusted";
+    EXPECT_EQ(text.find("LINECOLORPROFILE"), std::string::npos) << "sent while the whole page is adjusted";
+
+    SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
+    text = Expand(ctx_, ExpandJobStartCommands);
+    EXPECT_NE(text.find("@PJL SET COLORPROFILE=\"" + std::string(folder) + "ZQ99C153.qcm\"\n" + modes + profiles),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("TEXTRENDERINGINTENT"), std::string::npos) << "matched by the printer: one intent";
+    SetFieldValue(ctx_, kId_qdmICMType, 1);
+    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find(modes + profiles + intents), std::string::npos);
+
+    SetFieldValue(ctx_, kId_qdmUseUserMacro, 1);
+    SetFieldValue(ctx_, kId_qdmUserPrintMacro, 34);
+    WriteIniString(GetPrinterListSection(ctx_), u"QualityList2",
+                   u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\slot2.qsq", GetUserIniPath(ctx_));
+    SaveQualityList(ctx_, 2);
+    for (const auto& p : perObject) SetFieldValue(ctx_, p.id, 1);
+    ReloadUserMacroQualityList(ctx_);
+    for (const auto& p : perObject) EXPECT_EQ(GetFieldValue(ctx_, p.id), p.value) << p.id << " not kept";
+    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find(modes + profiles + intents), std::string::npos);
+    SetFieldValue(ctx_, kId_dmColor, 1);
+    text = Expand(ctx_, ExpandJobStartCommands);
+    for (const char* key : {"TEXTCOLORMODE", "LINECOLORPROFILE", "IMAGERENDERINGINTENT"})
+        EXPECT_EQ(text.find(key), std::string::npos) << key << " sent in black and white";
 }
 
 }  // namespace

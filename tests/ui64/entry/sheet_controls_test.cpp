@@ -56,6 +56,8 @@
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/dialog/rule_questions.h"
 #include "ui64/entry/device_sheets.h"
+#include "ui64/intake/font_accessors.h"
+#include "ui64/intake/font_table_store.h"
 #include "ui64/intake/interface_variants.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
@@ -1827,6 +1829,95 @@ TEST_P(SheetControls, TheLayoutPagesRestoreDefaultsPutsItsChoicesBack) {
     QvexPumpMessages();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect), 0u);
+}
+
+// The texts of a list box's entries, in order.
+std::vector<std::u16string> ListTexts(HWND list) {
+    std::vector<std::u16string> texts;
+    for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+        WCHAR text[1025] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The font page of a new printer, opened from the printer's properties: each TrueType
+// face of the computer beside the printer font that replaces it (the model's table,
+// else the first printer font), vertical and raster faces left out, and the printer's
+// fonts to choose from. A choice changes the table at once, and applying the sheet
+// stores it where every later job's settings find it.
+TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFont) {
+    const std::u16string gothic = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+    auto line = [](const std::u16string& face, const std::u16string& device) {
+        return face + std::u16string(31 - face.size(), u' ') + u" > " + device;
+    };
+    SetFieldValue(ctx_, kId_qdmCallSrc, 1);
+    HWND page = Open(1009, false);
+    ASSERT_NE(page, nullptr);
+    HWND faces = GetDlgItem(page, 2385), devices = GetDlgItem(page, 2384);
+    ASSERT_TRUE(IsWindowVisible(faces) && IsWindowEnabled(faces));
+    ASSERT_TRUE(IsWindowVisible(devices) && IsWindowEnabled(devices));
+    EXPECT_EQ(ListTexts(faces), (std::vector<std::u16string>{line(u"Arial", u"Helvetica"), line(gothic, u"Courier"),
+                                                               line(u"Times New Roman", u"Times"),
+                                                               line(u"Courier New", u"Courier")}));
+    std::vector<std::u16string> printerFonts = ListTexts(devices);
+    ASSERT_GE(printerFonts.size(), 4u);
+    printerFonts.resize(4);
+    EXPECT_EQ(printerFonts, (std::vector<std::u16string>{u"Courier", u"Times", u"Helvetica", u"Gothic"}));
+    WCHAR face[64] = {};
+    GetDlgItemTextW(page, 2383, face, 64);
+    EXPECT_EQ(std::u16string(face), u"Arial");
+
+    QvexSelectListEntry(faces, 1);
+    QvexSelectListEntry(devices, 3);
+    QvexPumpMessages();
+    EXPECT_EQ(ListTexts(faces)[1], line(gothic, u"Gothic"));
+    // A face printed with the first printer font needs no row of the table.
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 3u);
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, gothic.c_str())), u"Gothic");
+    EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), u"Helvetica");
+
+    ASSERT_EQ(SaveFontListsIfChanged(printer_, ctx_), 1);
+    SettingsContext* later = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(GetFieldValue(later, kId_qdmFontTableNum), 3u);
+    EXPECT_EQ(std::u16string(FindFontSubstitute(later, gothic.c_str())), u"Gothic");
+    EXPECT_EQ(std::u16string(FindFontSubstitute(later, u"Times New Roman")), u"Times");
+    DisposeSettingsContext(later, kReleaseDestroy);
+}
+
+// The colour balance the printer starts from is chosen on the user quality page by
+// name, greyed in black and white; the colour balance page beside it adjusts it.
+TEST_P(SheetControls, TheColourBalanceListOffersThePrintersBalancesByName) {
+    HWND quality = Open(1021, false);
+    ASSERT_NE(quality, nullptr);
+    HWND list = GetDlgItem(quality, 2282);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(list));
+    std::vector<std::u16string> names;
+    for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+        WCHAR text[64] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Standard", u"Fast", u"Fine", u"High speed"}));
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+    QvexSelectComboEntry(list, 2);
+    QvexPumpMessages();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBalanceMacro), 18u);
+
+    HWND balance = Open(1038, false);
+    ASSERT_NE(balance, nullptr);
+    SendMessageW(balance, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(balance, 2273)));
+    QvexPumpMessages();
+    EXPECT_EQ(static_cast<signed char>(GetFieldValue(ctx_, kId_qdmColorBalanceR)), 1);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBalanceMacro), 18u) << "the balance page keeps the chosen balance";
+
+    SetFieldValue(ctx_, kId_dmColor, 1);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1021), 1);
+    EXPECT_FALSE(IsWindowEnabled(list)) << "in black and white";
+    SetFieldValue(ctx_, kId_dmColor, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

@@ -60,8 +60,9 @@ TEST_F(FontSubstitution, ListsTrueTypeFacesWithTheirPrinterFont) {
     HWND page = OpenPage(1009);
     ASSERT_NE(page, nullptr);
     HWND faces = GetDlgItem(page, 2385), devices = GetDlgItem(page, 2384);
-    // Arial, the Gothic face and the added one; neither the vertical nor the raster face.
-    EXPECT_EQ(SendMessageW(faces, LB_GETCOUNT, 0, 0), 3);
+    // Arial, the Gothic face, the serif and fixed-pitch faces and the added one;
+    // neither the vertical nor the raster face.
+    EXPECT_EQ(SendMessageW(faces, LB_GETCOUNT, 0, 0), 5);
     EXPECT_EQ(Item(faces, 0), Line(u"Arial", u"Courier"));
     EXPECT_EQ(Find(faces, u"@"), -1);
     EXPECT_EQ(Find(faces, u"System"), -1);

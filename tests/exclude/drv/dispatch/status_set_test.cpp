@@ -64,11 +64,13 @@ protected:
         text.replace(at, what.size(), with);
         return true;
     }
-    // The N-up list gains the imposition layout, the paper list a custom size, and the
-    // output paper a list of its own with "same as the document" and a custom size.
+    // The N-up list and the layout kinds gain the imposition layout, the paper list a
+    // custom size, and the output paper a list of its own with "same as the document" and a custom size.
     bool EditModelText(std::string& text) override {
         return Replace(text, "*QPD_NUPType: IDList{ OFF 2IN1P1 4IN1P1 }",
                        "*QPD_NUPType: IDList{ OFF 2IN1P1 4IN1P1 DOUBLE }") &&
+               Replace(text, "*QPD_NUPPOSTKind: IDList{ NUPPOSTKind_1 NUPPOSTKind_2 }",
+                       "*QPD_NUPPOSTKind: IDList{ NUPPOSTKind_1 NUPPOSTKind_2 NUPPOSTKind_11 }") &&
                Replace(text, "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n",
                        "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n"
                        "*QPD_PaperSize PAPER256: \"@PJL SET PAPER=CUSTOM<0A>\"\n") &&

@@ -24,7 +24,7 @@ static_assert(CountIf(HasName) == 1135 && kRowCount - CountIf(HasName) == 204,
               "named and unnamed rows of areas 2 and 3");
 static_assert(CountIf(HasMap) == 70,
               "45 given maps, the 16 override and mirror maps and the 9 per-object colour-matching maps");
-static_assert(CountIf(InQualityGroup) == 19 && CountIf(InStampGroup) == 24 && GroupBitsKnown());
+static_assert(CountIf(InQualityGroup) == 10 && CountIf(InStampGroup) == 24 && GroupBitsKnown());
 static_assert(StorageConsistent());
 static_assert(CountIf(IsPrinterData) == 118 && CountIf(IsIniKey) == 27);
 

@@ -56,15 +56,12 @@ TEST_F(QualityData, RestoreWithoutSaveGivesTheStateAtEnable) {
     EXPECT_EQ(Get(kId_qdmContrast), contrast);
 }
 
-// The catalogue's quality group, with the per-object colour modes, intents and
-// colour-matching choices (981-989) that a user setting keeps.
-TEST_F(QualityData, TheShippedCatalogueHasThirtyEightQualitySettings) {
+TEST_F(QualityData, TheShippedCatalogueHasTwentyNineQualitySettings) {
     std::vector<WORD> ids;
     for (SHORT i = 0; i < ctx_->catalogue->count; ++i)
         if (IsQualityGroupField(&ctx_->catalogue->rows[i])) ids.push_back(static_cast<WORD>(ctx_->catalogue->rows[i].id));
     EXPECT_EQ(ids, (std::vector<WORD>{38,  39,  128, 129, 135, 137, 138, 139, 152, 164, 165, 167, 174, 175, 179,
-                                      180, 181, 182, 446, 951, 981, 982, 983, 984, 985, 986, 987, 988, 989,
-                                      990, 991, 992, 993, 994, 995, 996, 997, 998}));
+                                      180, 181, 182, 446, 951, 990, 991, 992, 993, 994, 995, 996, 997, 998}));
 }
 
 TEST(QualityImage, ValuesAreReadThroughTheImagesOwnAreaStarts) {

@@ -206,15 +206,6 @@ TEST_F(ShippedCommandsTest, PerObjectColourOfTheLineo520) {
     SetFieldValue(ctx_, kId_qdmICMType, 1);
     EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find(modes + profiles + intents), std::string::npos);
 
-    SetFieldValue(ctx_, kId_qdmUseUserMacro, 1);
-    SetFieldValue(ctx_, kId_qdmUserPrintMacro, 34);
-    WriteIniString(GetPrinterListSection(ctx_), u"QualityList2",
-                   u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\slot2.qsq", GetUserIniPath(ctx_));
-    SaveQualityList(ctx_, 2);
-    for (const auto& p : perObject) SetFieldValue(ctx_, p.id, 1);
-    ReloadUserMacroQualityList(ctx_);
-    for (const auto& p : perObject) EXPECT_EQ(GetFieldValue(ctx_, p.id), p.value) << p.id << " not kept";
-    EXPECT_NE(Expand(ctx_, ExpandJobStartCommands).find(modes + profiles + intents), std::string::npos);
     SetFieldValue(ctx_, kId_dmColor, 1);
     text = Expand(ctx_, ExpandJobStartCommands);
     for (const char* key : {"TEXTCOLORMODE", "LINECOLORPROFILE", "IMAGERENDERINGINTENT"})

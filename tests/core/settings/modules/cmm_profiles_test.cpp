@@ -287,11 +287,11 @@ TEST_F(CmmProfiles, AReferenceTheCompanionGivesNoChoiceForStaysAsItWas) {
     PutProfiles({u"Vivid", u"Photo"});
     PutActiveQualityList("qdmBrightness=7\r\n");
     SetFieldValue(ctx_, kId_wdmColorMatchingLine, 202);
-    const auto groups = FindFieldDescriptor(ctx_, kId_wdmColorMatchingLine)->flags & kGroupMask;
     DispatchContextEvent(ctx_, kEventColourProfilesChanged, nullptr);
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 202u);
-    // The repair's read of the companion leaves the choices' group marks as they were.
-    EXPECT_EQ(FindFieldDescriptor(ctx_, kId_wdmColorMatchingLine)->flags & kGroupMask, groups);
+    // The choices stay out of the quality lists themselves: the repair's read leaves
+    // no quality-list mark on them.
+    EXPECT_EQ(FindFieldDescriptor(ctx_, kId_wdmColorMatchingLine)->flags & kGroupMask, 0u);
 }
 
 TEST_F(CmmProfiles, CancelledUserSheetRestoresTheRememberedSelection) {

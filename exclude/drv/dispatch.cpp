@@ -240,14 +240,25 @@ bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting) {
     return false;
 }
 
+// True when a control of any page names an item of the model that belongs to `setting`.
+bool AnyPageHasItemOf(SettingsContext* ctx, WORD setting) {
+    const DialogPageTable* pages = ctx->dialogPages;
+    for (int i = 0; pages != nullptr && i < pages->count; ++i)
+        if (PageHasItemOf(ctx, &pages->pages[i], setting)) return true;
+    return false;
+}
+
 }  // namespace
 
-// True when the setting's item has a control on any page and is not disabled.
+// True when the setting's item has a control on any page and is not disabled. As on
+// a single page, a control naming an identity item of the setting counts: the basic
+// page's colour list does, so a colour printer answers for colour.
 bool IsSettingJudgedAvailable(SettingsContext* ctx, WORD setting) {
     ModelOffset node = GetItemNode(setting, ctx);
     ItemNode item{};
     if (node == 0 || !ReadItemNode(ctx, node, &item)) return false;
-    if (FindControlByKey(ctx, nullptr, static_cast<WORD>(item.symbolKey)) == nullptr) return false;
+    if (FindControlByKey(ctx, nullptr, static_cast<WORD>(item.symbolKey)) == nullptr && !AnyPageHasItemOf(ctx, setting))
+        return false;
     return IsOptionDisabled(node, 0, ctx) != 1;
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <vector>
+
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/dispatch_exports.h"
 #include "exclude/drv/status_records.h"
@@ -126,17 +128,28 @@ TEST_F(ShippedModel, TheColourStatusAndCapabilityNeedTheColourControl) {
     StatusValueRecord record{};
     record.version = 1;
     record.value = 2;
+    // The basic page's colour list names an identity item of colour, so a program
+    // finds colour offered, as a user does on the page.
+    EXPECT_TRUE(IsSettingJudgedAvailable(ctx_, kId_dmColor));
+    EXPECT_EQ(QVEXDrvGetCaps(handle_, 8, nullptr), 7);
+    EXPECT_EQ(QVEXDrvSetStatus(handle_, 5, &record, nullptr, 0), 0);
+
     // Without a control for colour on any page neither answers.
+    DialogPageTable* pages = ctx_->dialogPages;
+    std::vector<SHORT> counts;
+    for (int i = 0; i < pages->count; ++i) {
+        counts.push_back(pages->pages[i].controlCount);
+        pages->pages[i].controlCount = 0;
+    }
     EXPECT_FALSE(IsSettingJudgedAvailable(ctx_, kId_dmColor));
     EXPECT_EQ(QVEXDrvGetCaps(handle_, 8, nullptr), 0);
     EXPECT_EQ(QVEXDrvSetStatus(handle_, 5, &record, nullptr, 0), -1);
     EXPECT_EQ(LastError(), 2);
+    for (int i = 0; i < pages->count; ++i) pages->pages[i].controlCount = counts[static_cast<size_t>(i)];
 
     BindControlFor(kId_dmColor);
     EXPECT_TRUE(IsSettingJudgedAvailable(ctx_, kId_dmColor));
     EXPECT_TRUE(IsSettingJudgedAvailableOnPage(ctx_, kId_dmColor, static_cast<WORD>(ctx_->dialogPages->pages[0].dialogId)));
-    EXPECT_EQ(QVEXDrvGetCaps(handle_, 8, nullptr), 7);
-    EXPECT_EQ(QVEXDrvSetStatus(handle_, 5, &record, nullptr, 0), 0);
     // A setting the model has no item for is not available.
     EXPECT_FALSE(IsSettingJudgedAvailable(ctx_, kId_qdmCreepMarginInside));
     // On a page of its own, a control naming an identity item of the setting counts

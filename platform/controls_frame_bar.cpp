@@ -22,12 +22,9 @@ struct BarLayout {
 
 bool LayoutOf(HWND window, const FrameScroll& scroll, BarLayout* bar) {
     if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) == 0) return false;
-    RECT whole, client;
-    GetWindowRect(window, &whole);
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const INT x = origin.x - whole.left, y = origin.y - whole.top;
+    RECT client;
+    const POINT offset = QvexClientOffsetInWindow(window, &client);
+    const INT x = offset.x, y = offset.y;
     bar->area = RECT{x + client.right, y, x + client.right + GetSystemMetrics(SM_CXVSCROLL), y + client.bottom};
     const INT length = client.bottom;
     bar->arrow = std::min(GetSystemMetrics(SM_CYVSCROLL), length / 2);
@@ -101,4 +98,13 @@ UINT QvexFrameScrollPress(HWND window, const FrameScroll& scroll, WPARAM hit, LP
     if (along < bar.thumbStart) return SB_PAGEUP;
     if (along >= bar.thumbStart + bar.thumb) return SB_PAGEDOWN;
     return SB_ENDSCROLL;  // the thumb itself: dragging it is not stood in
+}
+
+POINT QvexClientOffsetInWindow(HWND window, RECT* client) {
+    RECT whole;
+    GetWindowRect(window, &whole);
+    GetClientRect(window, client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return POINT{origin.x - whole.left, origin.y - whole.top};
 }

@@ -29,3 +29,6 @@ LRESULT QvexFrameScrollHitTest(HWND window, WPARAM wParam, LPARAM lParam);
 // `lParam` makes (an arrow a line, the track beside the thumb a page), or
 // SB_ENDSCROLL when it asks for none.
 UINT QvexFrameScrollPress(HWND window, const FrameScroll& scroll, WPARAM hit, LPARAM lParam);
+// The client area of `window` (into `client`) and where its top-left corner lies in
+// window coordinates, which is where a frame's scroll bar is placed from.
+POINT QvexClientOffsetInWindow(HWND window, RECT* client);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls_frame_bar.h"
 #include "platform/controls_paint.h"
 #include "platform/unicode.h"
 #include "platform/window_table.h"
@@ -290,12 +291,9 @@ bool FindListBar(HWND window, const ListBoxState& state, ListBar* bar) {
     const bool columns = (StyleOf(window) & LBS_MULTICOLUMN) != 0;
     bar->vertical = !columns;
     if ((StyleOf(window) & (columns ? WS_HSCROLL : WS_VSCROLL)) == 0) return false;
-    RECT whole, client;
-    GetWindowRect(window, &whole);
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const INT x = origin.x - whole.left, y = origin.y - whole.top;
+    RECT client;
+    const POINT offset = QvexClientOffsetInWindow(window, &client);
+    const INT x = offset.x, y = offset.y;
     const INT size = GetSystemMetrics(columns ? SM_CYHSCROLL : SM_CXVSCROLL);
     bar->area = columns ? RECT{x, y + client.bottom, x + client.right, y + client.bottom + size}
                         : RECT{x + client.right, y, x + client.right + size, y + client.bottom};

@@ -72,7 +72,7 @@ constexpr bool ValueMapsMatchNotes() {
         if (mapped[i] != (kRowNotes[i].hasValueMap != 0)) return false;
         maps += mapped[i];
     }
-    return maps == 146;
+    return maps == 150;
 }
 static_assert(SettingSymbolsMatchRows());
 static_assert(ValueMapsMatchNotes());

@@ -26,7 +26,8 @@ static_assert(CountIf(HasMap) == 70,
               "45 given maps, the 16 override and mirror maps and the 9 per-object colour-matching maps");
 static_assert(CountIf(InQualityGroup) == 10 && CountIf(InStampGroup) == 24 && GroupBitsKnown());
 static_assert(StorageConsistent());
-static_assert(CountIf(IsPrinterData) == 118 && CountIf(IsIniKey) == 27);
+static_assert(CountIf(IsPrinterData) == 121 && CountIf(IsIniKey) == 27,
+              "118 given printer-data values and the folding unit's three kinds");
 
 // The job passwords are text of value type 7.
 static_assert(RowOf(1148).type == 7 && RowOf(1149).type == 7);

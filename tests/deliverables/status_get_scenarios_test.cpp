@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/settings/setting_id_names.h"
 #include "tests/deliverables/status_scenario_fixture.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr DWORD kResolution600 = 3;
 constexpr DWORD kResolution1200 = 4;
 constexpr unsigned kCapsBrightness = 62;
 constexpr unsigned kStatusBrightness = 40;
+constexpr unsigned kCapsFolding = 126;
+constexpr unsigned kStatusFolding = 79;
+constexpr DWORD kFoldingOff = 255;
 // The quality-macro status: print mode, balance, user setting; the user setting 160
 // stands for the current settings.
 constexpr unsigned kStatusQualityMacro = 262;
@@ -101,6 +105,35 @@ TEST_F(StatusGetScenario, RestoredQualityDataBringsTheResolutionBack) {
     ASSERT_EQ(Get(kStatusBrightness, &record), 32);
     EXPECT_EQ(static_cast<SHORT>(Word(record, 8)), 0);
     EXPECT_EQ(Set(kStatusBrightness, {0, 51}), -1) << "beyond the model's range";
+}
+
+// A program asks the 630 for its folding unit: folding is not offered until the
+// printer has one.
+TEST_F(StatusGetScenario, TheLineo630OffersNoFoldingWithoutAFoldingUnit) {
+    Open(LineoModel::Lineo630);
+    auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
+    ASSERT_NE(getCaps, nullptr);
+    EXPECT_EQ(getCaps(handle_, kCapsFolding, nullptr), 0) << "folding offered without a folding unit";
+}
+
+// With the fan folder installed, folding is offered: a long fan fold of six panels
+// with a corner fold is set and reads back, and folding switched off reads as 255.
+TEST_F(StatusGetScenario, TheLineo630SetsAndReadsItsInstalledFoldingUnit) {
+    Open(LineoModel::Lineo630, "", kId_qdmOutputOption3TypeFoldingFan);
+    auto getCaps = Export<GetCapsFn>("QVEXDrvGetCaps");
+    ASSERT_NE(getCaps, nullptr);
+    EXPECT_EQ(getCaps(handle_, kCapsFolding, nullptr), 1);
+    std::vector<BYTE> record;
+    ASSERT_EQ(Get(kStatusFolding, &record), 32);
+    EXPECT_EQ(Word(record, 4), kFoldingOff) << "a new printer does not fold";
+    ASSERT_EQ(Set(kStatusFolding, {5, 4, 0x2}), 0);
+    ASSERT_EQ(Get(kStatusFolding, &record), 32);
+    EXPECT_EQ(Word(record, 4), 5u) << "the long fan fold";
+    EXPECT_EQ(Word(record, 8), 4u) << "of six panels";
+    EXPECT_EQ(Word(record, 12), 0x2u) << "with the corner folded";
+    ASSERT_EQ(Set(kStatusFolding, {kFoldingOff}), 0);
+    ASSERT_EQ(Get(kStatusFolding, &record), 32);
+    EXPECT_EQ(Word(record, 4), kFoldingOff);
 }
 
 }  // namespace

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/context_cache.h"
+#include "core/settings/core_locks.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/settings_context.h"
+#include "core/store/field_persistence.h"
 #include "platform/modules.h"
 #include "tests/support/exc_library_fixture.h"
 
@@ -31,9 +37,12 @@ constexpr DWORD kStapleLeftTop = 50;
 class StatusSetScenario : public LoadedExcLibraryTest {
 protected:
     // Installs `model` (with `modelText` as its description when given), loads the
-    // library and opens a handle at version 21.
-    void Open(LineoModel model, const std::string& modelText = "") {
-        ASSERT_NE(InstallAndLoad(model, Brand::Vorna, u"Lineo Status"), nullptr);
+    // library and opens a handle at version 21; with `unit`, the printer reports that
+    // optional unit (an installed-option setting) installed.
+    void Open(LineoModel model, const std::string& modelText = "", WORD unit = 0) {
+        HANDLE printer = InstallAndLoad(model, Brand::Vorna, u"Lineo Status");
+        ASSERT_NE(printer, nullptr);
+        if (unit != 0) StoreInstalledUnit(printer, unit);
         if (!modelText.empty()) {
             const char16_t* file = model == LineoModel::Lineo630 ? u"\\QVL630.QPD" : u"\\QVL520.QPD";
             ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + file, modelText));
@@ -52,6 +61,18 @@ protected:
         ASSERT_NE(handle_, 0u);
         const DWORD request[2] = {0, 21};
         ASSERT_EQ(init_(handle_, request), 1);
+    }
+    // Stores installed-option setting `unit` of `printer` as on, as the printer's own
+    // configuration would, for the handles opened after.
+    static void StoreInstalledUnit(HANDLE printer, WORD unit) {
+        CoreProcessAttach();
+        SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(ctx, nullptr);
+        SetFieldValue(ctx, unit, 1);
+        EXPECT_EQ(SaveFieldToPrinterData(printer, ctx, FindFieldDescriptor(ctx, unit)), 1);
+        DisposeSettingsContext(ctx, kReleaseDestroy);
+        FlushContextCache(1);
+        CoreProcessDetach();
     }
     // The 630's shipped description with one rule more: choosing A6 also turns
     // stapling off (the shipped rules only restrict the staple positions on A6).

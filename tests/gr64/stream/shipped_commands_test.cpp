@@ -1,5 +1,6 @@
 // The command groups of the shipped Lineo 520 description expanded for a job with the
-// printer's default settings, and the colour adjustment a user chose.
+// printer's default settings, and the colour adjustment a user chose; the 630's
+// folding unit.
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,49 @@ TEST_F(ShippedCommandsTest, PerObjectColourOfTheLineo520) {
     text = Expand(ctx_, ExpandJobStartCommands);
     for (const char* key : {"TEXTCOLORMODE", "LINECOLORPROFILE", "IMAGERENDERINGINTENT"})
         EXPECT_EQ(text.find(key), std::string::npos) << key << " sent in black and white";
+}
+
+// The 630's folding unit: the job names the folding only while a unit is installed,
+// and then the fold with the sub-type that fold has, punching only with the unit that
+// punches, and the corner fold only with a fan fold.
+TEST_F(ShippedCommandsTest, FoldingUnitOfTheLineo630) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Vorna, u"Lineo 630 Folder");
+    ASSERT_NE(printer, nullptr);
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(GetFieldValue(ctx, kId_qdmFoldingType), 5u) << "a long fan fold unless chosen otherwise";
+    SetFieldValue(ctx, kId_qdmFunc2SelectFolding, 1);
+    SetFieldValue(ctx, kId_qdmFoldingLongFanType, 4);
+    SetFieldValue(ctx, kId_qdmFunc2SelectFoldingPunch, 1);
+    SetFieldValue(ctx, kId_qdmFunc2SelectFoldingCorner, 1);
+    std::string text = Expand(ctx, ExpandJobStartCommands);
+    EXPECT_EQ(text.find("FOLDING"), std::string::npos) << "sent without a folding unit: " << text;
+
+    SetFieldValue(ctx, kId_qdmOutputOption3TypeFoldingFan, 1);
+    text = Expand(ctx, ExpandJobStartCommands);
+    EXPECT_NE(text.find("@PJL SET FOLD=OFF\n@PJL SET FOLDING=ON\n@PJL SET FOLDINGTYPE=LONGFAN\n"
+                        "@PJL SET FOLDINGPANELS=6\n@PJL SET FOLDINGCORNER=ON\n@PJL SET FOLDINGSTAMP=OFF\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("FOLDINGPUNCH"), std::string::npos) << "the fan folder does not punch";
+
+    SetFieldValue(ctx, kId_qdmOutputOption3TypeFoldingFan, 0);
+    SetFieldValue(ctx, kId_qdmOutputOption3TypeFoldingPunch, 1);
+    SetFieldValue(ctx, kId_qdmFoldingType, 7);
+    SetFieldValue(ctx, kId_qdmFoldingProgramType, 2);
+    text = Expand(ctx, ExpandJobStartCommands);
+    EXPECT_NE(text.find("@PJL SET FOLDING=ON\n@PJL SET FOLDINGTYPE=PROGRAM\n@PJL SET FOLDINGPROGRAM=3\n"
+                        "@PJL SET FOLDINGPUNCH=ON\n@PJL SET FOLDINGSTAMP=OFF\n"),
+              std::string::npos)
+        << text;
+    for (const char* key : {"FOLDINGPANELS", "FOLDINGCORNER"})
+        EXPECT_EQ(text.find(key), std::string::npos) << key << " sent for a fold program";
+
+    SetFieldValue(ctx, kId_qdmFunc2SelectFolding, 0);
+    text = Expand(ctx, ExpandJobStartCommands);
+    EXPECT_NE(text.find("@PJL SET FOLDING=OFF\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FOLDINGTYPE"), std::string::npos) << "a fold named while folding is off";
+    DisposeSettingsContext(ctx, kReleaseDestroy);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +140,68 @@ TEST_P(LayoutRules, TheFinishingPageOpensTheForeEdgeTrimming) {
     EXPECT_EQ(runs.back().templateId, 4044);
     EXPECT_TRUE(ticked);
     EXPECT_EQ(trim, 1u);
+}
+
+// The 630's folding unit, once a kind of it is installed: the finishing page's
+// Folding Unit... button opens the folding dialog, whose lists name the folds and the
+// sub-types; the sub-type lists and the punch follow the fold and the unit, and the
+// choices reach the record the sheets hand back. Without a unit the button is greyed.
+TEST_P(LayoutRules, TheFinishingPageOpensTheFoldingUnit) {
+    constexpr INT kButton = 3784, kSwitch = 5300, kType = 5301, kLongFan = 3800, kCustom = 3801, kProgram = 3802,
+                  kPunch = 5302, kCorner = 5303;
+    const bool unit = GetParam() == LineoModel::Lineo630;
+    if (unit) InstallPrinterUnit(printer_, kId_qdmOutputOption3TypeFoldingPunch);
+    bool enabled = false, ticked = false, typeOpenWhileOff = true, longFanOpen = false, customOpen = true,
+         cornerOpen = false, punchOpen = false, programOpen = false;
+    std::vector<std::u16string> types, panels, programs;
+    const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        typeOpenWhileOff = IsWindowEnabled(GetDlgItem(dialog, kType)) != FALSE;
+        ticked = TickCheckBox(dialog, kSwitch);
+        types = ComboEntries(dialog, kType);
+        panels = ComboEntries(dialog, kLongFan);
+        longFanOpen = IsWindowEnabled(GetDlgItem(dialog, kLongFan)) != FALSE;
+        customOpen = IsWindowEnabled(GetDlgItem(dialog, kCustom)) != FALSE;
+        cornerOpen = IsWindowEnabled(GetDlgItem(dialog, kCorner)) != FALSE;
+        punchOpen = TickCheckBox(dialog, kPunch);
+        ChooseComboText(dialog, kType, u"Fold program");
+        programOpen = IsWindowEnabled(GetDlgItem(dialog, kProgram)) != FALSE;
+        programs = ComboEntries(dialog, kProgram);
+        ChooseComboText(dialog, kProgram, u"Program 3");
+        QvexPressControl(dialog, IDOK);
+    });
+    const LONG answer = Prompt([&](HWND sheet) {
+        HWND finish = ShowPageWithControl(sheet, kButton);
+        enabled = IsWindowEnabled(GetDlgItem(finish, kButton)) != FALSE;
+        if (enabled) QvexPressControl(finish, kButton);
+        QvexPressControl(sheet, IDOK);
+    });
+    EXPECT_EQ(enabled, unit);
+    if (!unit) return;
+    ASSERT_EQ(answer, IDOK);
+    const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
+    ASSERT_EQ(runs.size(), before + 1);
+    EXPECT_EQ(runs.back().templateId, 4034);
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(typeOpenWhileOff) << "the fold is open while folding is off";
+    EXPECT_EQ(types, (std::vector<std::u16string>{u"Half fold", u"Letter fold", u"Z-fold", u"Fan fold A4",
+                                                   u"Filing fold", u"Long fan fold", u"Custom fold", u"Fold program",
+                                                   u"Cross fold"}));
+    ASSERT_EQ(panels.size(), 11u);
+    EXPECT_EQ(panels.front(), u"2 panels");
+    EXPECT_EQ(programs, (std::vector<std::u16string>{u"Program 1", u"Program 2", u"Program 3", u"Program 4"}));
+    EXPECT_TRUE(longFanOpen) << "the long fan fold is the fold at first";
+    EXPECT_FALSE(customOpen);
+    EXPECT_TRUE(cornerOpen) << "a long fan fold takes a corner fold";
+    EXPECT_TRUE(punchOpen) << "the unit with punch punches";
+    EXPECT_TRUE(programOpen);
+    // The record the sheets hand back: the switches at offset 1016 (folding bit 13,
+    // punching bit 14), the fold and its program at 1184 and 1187.
+    DWORD switches = 0;
+    std::memcpy(&switches, output_.data() + 1016, sizeof switches);
+    EXPECT_EQ((switches >> 13) & 3u, 3u);
+    EXPECT_EQ(output_[1184], 7) << "the fold program";
+    EXPECT_EQ(output_[1187], 2) << "the third program";
 }
 
 class BookletRules : public ModelSheetsTest {

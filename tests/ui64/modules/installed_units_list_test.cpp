@@ -10,6 +10,8 @@
 #include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/feature_modules.h"
+#include "core/settings/field_access.h"
+#include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
@@ -75,14 +77,54 @@ TEST_F(InstalledUnitsList, TheLineo630ListsItsUnitsAndTrays) {
     for (LRESULT i = 0; i < count; ++i)
         listed.push_back(static_cast<DWORD>(SendMessageW(units, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
     // The large-capacity trays, the large finisher's four kinds, the booklet
-    // finisher's four, the booklet maker, the multi-folding and the cutting unit.
+    // finisher's four, the booklet maker, the multi-folding and the cutting unit, and
+    // the folding unit's three kinds.
     EXPECT_EQ(listed, (std::vector<DWORD>{274, 13743, 14065, 14066, 14067, 14064, 13560, 13561, 13562, 13559, 842,
-                                          14068, 14062}));
+                                          14068, 14062, 3810, 3811, 3812}));
 
     // Trays 1 to 3; the large-capacity tray only once one is installed.
     HWND trays = GetDlgItem(page, 2166);
     ASSERT_NE(trays, nullptr);
     EXPECT_EQ(SendMessageW(trays, LVM_GETITEMCOUNT, 0, 0), 3);
+}
+
+// The folding unit comes in three kinds, of which a printer takes one: none is
+// installed at first, ticking a kind unticks the others, and unticking the kind in
+// use ends the unit's folding.
+TEST_F(InstalledUnitsList, TheFoldingUnitIsOneKindAtATime) {
+    HWND page = OpenOptionsPage();
+    ASSERT_NE(page, nullptr);
+    HWND units = GetDlgItem(page, 2164);
+    ASSERT_NE(units, nullptr);
+    const WORD kinds[] = {kId_qdmOutputOption3TypeFoldingPunch, kId_qdmOutputOption3TypeFoldingFan,
+                          kId_qdmOutputOption3TypeFoldingFolder};
+    auto installed = [&] {
+        std::vector<ULONGLONG> values;
+        for (WORD kind : kinds) values.push_back(GetFieldValue(ctx_, kind));
+        return values;
+    };
+    auto tick = [&](DWORD option) {
+        const LRESULT count = SendMessageW(units, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            if (static_cast<DWORD>(SendMessageW(units, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == option) {
+                SendMessageW(units, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageW(units, WM_LBUTTONUP, 0, 0);
+                return true;
+            }
+        return false;
+    };
+    EXPECT_EQ(installed(), (std::vector<ULONGLONG>{0, 0, 0})) << "a new printer has no folding unit";
+    ASSERT_TRUE(tick(3810));
+    EXPECT_EQ(installed(), (std::vector<ULONGLONG>{1, 0, 0}));
+    SetFieldValue(ctx_, kId_qdmFunc2SelectFolding, 1);
+    SetFieldValue(ctx_, kId_qdmFunc2SelectFoldingPunch, 1);
+    ASSERT_TRUE(tick(3811));
+    EXPECT_EQ(installed(), (std::vector<ULONGLONG>{0, 1, 0}));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFunc2SelectFoldingPunch), 0u) << "the fan folder does not punch";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFunc2SelectFolding), 1u);
+    ASSERT_TRUE(tick(3811));
+    EXPECT_EQ(installed(), (std::vector<ULONGLONG>{0, 0, 0}));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFunc2SelectFolding), 0u) << "folding without a folding unit";
 }
 
 }  // namespace

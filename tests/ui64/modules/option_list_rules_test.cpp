@@ -17,13 +17,13 @@ int CountEntries(const OptionEffect* list) {
 
 }  // namespace
 
-TEST(OptionListRules, HoldsTheTwentyOneRowsInOrder) {
-    const WORD keys[] = {13762, 837,   274,   13743, 13560, 13561, 13562, 13559, 14065, 14066, 14067,
-                         14064, 14069, 14070, 13550, 13556, 842,   14062, 13830, 13831, 14068};
+TEST(OptionListRules, HoldsTheTwentyFourRowsInOrder) {
+    const WORD keys[] = {13762, 837,   274,   13743, 13560, 13561, 13562, 13559, 14065, 14066, 14067, 14064,
+                         14069, 14070, 13550, 13556, 842,   14062, 13830, 13831, 14068, 3810,  3811,  3812};
     const OptionListRule* table = GetOptionListRuleTable(0);
     int count = 0;
     while (table[count].key != 0) ++count;
-    ASSERT_EQ(count, 21);
+    ASSERT_EQ(count, 24);
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(table[i].key, keys[i]) << i;
         EXPECT_EQ(table[i].lock, nullptr) << i;

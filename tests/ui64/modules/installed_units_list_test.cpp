@@ -78,9 +78,9 @@ TEST_F(InstalledUnitsList, TheLineo630ListsItsUnitsAndTrays) {
         listed.push_back(static_cast<DWORD>(SendMessageW(units, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
     // The large-capacity trays, the large finisher's four kinds, the booklet
     // finisher's four, the booklet maker, the multi-folding and the cutting unit, and
-    // the folding unit's three kinds.
+    // the folding unit's three kinds and the perfect binder.
     EXPECT_EQ(listed, (std::vector<DWORD>{274, 13743, 14065, 14066, 14067, 14064, 13560, 13561, 13562, 13559, 842,
-                                          14068, 14062, 3810, 3811, 3812}));
+                                          14068, 14062, 3810, 3811, 3812, 13831}));
 
     // Trays 1 to 3; the large-capacity tray only once one is installed.
     HWND trays = GetDlgItem(page, 2166);

@@ -77,6 +77,7 @@ enum : WORD {
     kMessageMergeFileExists = 10050,
     kMessageMergeNameInvalid = 10051,
     kMessageAuthPasswordsDiffer = 12013,
+    kMessageAuthUserNameEmpty = 12015,
 };
 constexpr DWORD kJobControlUserNameMask = 2048;
 constexpr DWORD kJobControlPasswordMask = 4096;
@@ -260,11 +261,34 @@ int AcceptJobType(SettingsContext* ctx, DialogPage* page, HWND window) {
     return 0;
 }
 
-// OK of the authentication dialog: the password typed twice, then the user name and
-// the password handed to the job-control store (an empty name is dropped from it, an
+// A user name made of nothing but spaces names nobody: the printer would refuse the
+// job it travels with. True when the name in setting `id` is empty or all blank.
+bool IsUserNameBlank(const SettingsContext* ctx, WORD id) {
+    WCHAR name[kEntryTextChars];
+    ReadSettingText(ctx, id, name);
+    for (const WCHAR* c = name; *c != 0; ++c)
+        if (*c != u' ' && *c != u'\t') return false;
+    return true;
+}
+
+// Refuses OK while the user name is blank: tells the user, puts the focus in the name
+// box `box` and keeps the dialog open. True when refused.
+bool RefuseBlankUserName(SettingsContext* ctx, HWND window, WORD box) {
+    if (!IsUserNameBlank(ctx, kId_wdmAuthenticationUserName)) return false;
+    ShowWarningBox(ctx, window, kMessageAuthUserNameEmpty);
+    FocusDialogControl(window, box);
+    return true;
+}
+
+// OK of the authentication dialog: a user name while authentication is on, the
+// password typed twice, then the user name and the password handed to the
+// job-control store (a name is dropped from it while authentication is off, an
 // empty password stored empty). 1 keeps the dialog open.
 int AcceptAuthentication(SettingsContext* ctx, DialogPage* page, HWND window) {
     if (OkRuleRefuses(ctx, page)) return 1;
+    if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) != 0 &&
+        RefuseBlankUserName(ctx, window, kBoxAuthUser))
+        return 1;
     if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) != 0 &&
         !ConfirmSecretText(ctx, window, kId_wdmAuthenticationPassword, kId_wdmChkAuthenticationPassword,
                            kDialogAuthPasswordConfirm, kMessageAuthPasswordsDiffer)) {
@@ -355,6 +379,9 @@ int HandleEntryChecks(SettingsContext* ctx, DialogPage* page, DialogControlRow* 
         if (message != WM_COMMAND) return 0;
         if (LOWORD(wParam) == IDOK && dialogId == kDialogJobType) return AcceptJobType(ctx, page, window);
         if (LOWORD(wParam) == IDOK && dialogId == kDialogAuthentication) return AcceptAuthentication(ctx, page, window);
+        // The print-time pop-up asks for nothing else: without a name it stays open.
+        if (LOWORD(wParam) == IDOK && dialogId == kDialogPopAuthentication)
+            return RefuseBlankUserName(ctx, window, kBoxPopUser) ? 1 : 0;
         if (LOWORD(wParam) == IDCANCEL && dialogId == kDialogJobType) ClearUpdateFlags(ctx, kUpdateJobPasswordEdited);
         return 0;
     }

@@ -76,9 +76,9 @@ TEST(MessageValueTable, HasItsRowsAndEndRow) {
 
 TEST_F(MessageTexts, TrayNameFollowsAColonAndIsCutToTheBuffer) {
     ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray2Name), u"Bypass"), nullptr);
-    EXPECT_EQ(Message(ctx_, 30), u"Tray 2:Bypass");
-    EXPECT_EQ(Message(ctx_, 30, 10), u"Tray 2:By");
-    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Tray 2");
+    EXPECT_EQ(Message(ctx_, 30), u"Face-up tray:Bypass");
+    EXPECT_EQ(Message(ctx_, 30, 16), u"Face-up tray:By");
+    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Face-up tray");
     // A string without a row stays as loaded; a missing string is empty.
     EXPECT_EQ(Message(ctx_, 12016), u"Enter the password for authentication.");
     EXPECT_EQ(Message(ctx_, 4242), u"");
@@ -110,7 +110,7 @@ TEST_F(MessageTexts, AFailedLibraryLoadIsRememberedOnlyForTheContextsLife) {
     ASSERT_NE(other, nullptr);
     SetFieldValue(other, kId_qdmLanguageID, 1);
     EXPECT_NE(LoadResourceLibrary(other), nullptr);
-    EXPECT_EQ(Message(other, 30, 128, FALSE), u"Tray 2");
+    EXPECT_EQ(Message(other, 30, 128, FALSE), u"Face-up tray");
     DisposeSettingsContext(other, kReleaseDestroy);
 
     SetFieldValue(ctx_, kId_qdmLanguageID, 6);
@@ -119,7 +119,7 @@ TEST_F(MessageTexts, AFailedLibraryLoadIsRememberedOnlyForTheContextsLife) {
     EXPECT_NE(LoadResourceLibrary(ctx_), nullptr);
     FreeContextLibraries(ctx_);
     EXPECT_NE(LoadResourceLibrary(ctx_), nullptr);
-    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Tray 2");
+    EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Face-up tray");
 }
 
 TEST_F(MessageTexts, CustomSizesShowInTheUsersUnitAndDecimalMark) {

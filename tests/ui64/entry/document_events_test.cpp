@@ -11,6 +11,7 @@
 
 #include "core/settings/printer_info.h"
 #include "core/store/ini_files.h"
+#include "platform/dialogs.h"
 #include "platform/heap.h"
 #include "platform/printer_dc.h"
 #include "platform/profile.h"
@@ -77,6 +78,14 @@ TEST_F(DocumentEvents, EventsAnsweredByCode) {
 TEST_F(DocumentEvents, StartOfDocumentShowsTheAskedPopupsAndStoresTheirValues) {
     InstallJobControlStandin();
     SetPopups(kPopupBillingCode | kPopupAuthentication);
+    // The user takes the billing code as it is and logs in with a name: the
+    // authentication pop-up takes no OK without one.
+    auto logIn = [](HWND dialog) {
+        SetDlgItemTextW(dialog, 3370, u"Ann");
+        QvexPressControl(dialog, IDOK);
+    };
+    QvexAnswerDialog(IDOK);
+    QvexAnswerWith(QvexModalKind::Dialog, logIn);
     HDC dc = CreateDCW(nullptr, name_.c_str(), nullptr, nullptr);
     EXPECT_EQ(DocumentEventBody(printer_, dc, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), 1);
     DeleteDC(dc);
@@ -88,6 +97,7 @@ TEST_F(DocumentEvents, StartOfDocumentShowsTheAskedPopupsAndStoresTheirValues) {
 
     // One bit asks for its dialog alone.
     QvexResetDialogArea();
+    QvexAnswerWith(QvexModalKind::Dialog, logIn);
     EXPECT_EQ(ShowStartDocPopups(printer_, kPopupAuthentication), 1);
     EXPECT_EQ(DialogsShown(), (std::vector<UINT>{4043}));
 }

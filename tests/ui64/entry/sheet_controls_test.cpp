@@ -1920,6 +1920,39 @@ TEST_P(SheetControls, TheColourBalanceListOffersThePrintersBalancesByName) {
     SetFieldValue(ctx_, kId_dmColor, 2);
 }
 
+// The texts of a combo box's entries, in order.
+std::vector<std::u16string> ComboTexts(HWND list) {
+    std::vector<std::u16string> texts;
+    for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+        WCHAR text[1025] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// A name given to an output tray in the tray-name dialog follows the tray's own words
+// in every list a user picks the output tray from; a tray without a name keeps them.
+TEST_P(SheetControls, ANamedOutputTrayShowsItsNameInTheTrayLists) {
+    HWND basic = Open(1002, false);
+    ASSERT_NE(basic, nullptr);
+    HWND names = Open(1015, false);
+    ASSERT_NE(names, nullptr);
+    SetFocus(GetDlgItem(names, 2193));
+    SendMessageW(GetDlgItem(names, 2193), EM_SETSEL, 0, -1);
+    QvexTypeText(u"Accounts");
+
+    // The basic page's list is filled again while the name is typed.
+    const std::vector<std::u16string> shown = ComboTexts(GetDlgItem(basic, 2066));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), u"Main output tray:Accounts"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), u"Face-up tray:"), shown.end());
+
+    HWND finishing = Open(1004, false);
+    ASSERT_NE(finishing, nullptr);
+    const std::vector<std::u16string> offered = ComboTexts(GetDlgItem(finishing, 5301));
+    EXPECT_NE(std::find(offered.begin(), offered.end(), u"Main output tray:Accounts"), offered.end());
+}
+
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,
                          ::testing::Values(ModelCase{LineoModel::Lineo410, "Lineo410"},
                                            ModelCase{LineoModel::Lineo520, "Lineo520"},

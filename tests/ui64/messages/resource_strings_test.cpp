@@ -143,7 +143,7 @@ TEST_F(ResourceStrings, UnitNamesFollowTheDisplayUnit) {
 // text, where the core leaves it empty.
 TEST_F(ResourceStrings, WithoutALibraryTheInterfaceStillCompletes) {
     ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray1Name), u"Bypass"), nullptr);
-    EXPECT_EQ(Text(29), u"Tray 1:Bypass");
+    EXPECT_EQ(Text(29), u"Main output tray:Bypass");
     UseLanguage(6);  // no French library is installed
     EXPECT_EQ(Text(29), u":Bypass");
     SelectCoreVariants(&kCoreOwnVariants);

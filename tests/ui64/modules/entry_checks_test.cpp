@@ -202,7 +202,7 @@ TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
     EXPECT_EQ(GetUpdateFlags(ctx_) & kUpdateJobPasswordEdited, 0u);
 }
 
-TEST_F(EntryChecks, AuthenticationDropsAnEmptyNameAndStoresAnEmptyPassword) {
+TEST_F(EntryChecks, AuthenticationStoresTheNameAndAnEmptyPassword) {
     InstallJobControlStandin();
     const std::u16string printer = GetPrinterSectionName(ctx_);
     SetJobControlText(printer, 9, u"old name");
@@ -210,13 +210,63 @@ TEST_F(EntryChecks, AuthenticationDropsAnEmptyNameAndStoresAnEmptyPassword) {
     SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
     HWND window = OpenPage(4022);
     ASSERT_NE(window, nullptr);
-    SetSettingText(kId_wdmAuthenticationUserName, u"");
+    SetSettingText(kId_wdmAuthenticationUserName, u"Ann");
     SetSettingText(kId_wdmAuthenticationPassword, u"");
     QvexPressControl(window, IDOK);
     EXPECT_FALSE(IsOpen(4022));
-    EXPECT_EQ(JobControlText(printer, 9), u"<none>");
+    EXPECT_EQ(JobControlText(printer, 9), u"Ann");
     EXPECT_EQ(JobControlText(printer, 10), u"");
     EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::Dialog).empty());
+
+    // With authentication off the name is of no use: an empty one is dropped.
+    QvexResetDialogArea();
+    SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 0);
+    window = OpenPage(4022);
+    ASSERT_NE(window, nullptr);
+    SetSettingText(kId_wdmAuthenticationUserName, u"");
+    QvexPressControl(window, IDOK);
+    EXPECT_FALSE(IsOpen(4022));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(JobControlText(printer, 9), u"<none>");
+}
+
+TEST_F(EntryChecks, ABlankUserNameIsRefusedAtOk) {
+    InstallJobControlStandin();
+    const std::u16string printer = GetPrinterSectionName(ctx_);
+    SetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode, 1);
+    struct Case {
+        WORD dialog, nameBox;
+        const char16_t* name;
+        bool refused;
+    } cases[] = {
+        {4022, 3003, u"", true}, {4022, 3003, u"   ", true}, {4022, 3003, u"Ann", false},
+        {4043, 3370, u"", true}, {4043, 3370, u" \t ", true}, {4043, 3370, u" Ann", false},
+    };
+    for (const Case& c : cases) {
+        const std::u16string name = c.name;
+        SCOPED_TRACE(testing::Message() << c.dialog << " '" << std::string(name.begin(), name.end()) << "'");
+        QvexResetDialogArea();
+        SetJobControlText(printer, 9, u"old name");
+        HWND window = OpenPage(c.dialog);
+        ASSERT_NE(window, nullptr);
+        // Typed into the box, which hands it to the setting.
+        SetFocus(GetDlgItem(window, c.nameBox));
+        SetDlgItemTextW(window, c.nameBox, c.name);
+        ASSERT_EQ(SettingText(kId_wdmAuthenticationUserName), name);
+        SetFocus(GetDlgItem(window, IDOK));
+        QvexPressControl(window, IDOK);
+        EXPECT_EQ(IsOpen(c.dialog), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(12015)});
+            EXPECT_EQ(GetFocus(), GetDlgItem(window, c.nameBox));
+            EXPECT_EQ(JobControlText(printer, 9), u"old name");  // nothing stored
+            // Cancel still closes the dialog.
+            SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_FALSE(IsOpen(c.dialog));
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
+    }
 }
 
 TEST_F(EntryChecks, RuleAlertsPutTheFocusOnTheirBox) {

@@ -153,10 +153,13 @@ void DeliverKey(const QvexInputEvent& event) {
     QvexPostInputMessage(target, down ? WM_KEYDOWN : WM_KEYUP, event.virtualKey, flags);
 }
 
+// Input not taken yet: keys, mouse messages, and a press on a window's own scroll
+// bar, whose tracking loop must see the release that follows it.
 bool InputWaiting() {
     MSG message;
     return PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_CHAR, PM_NOREMOVE) ||
-           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) ||
+           PeekMessageW(&message, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE);
 }
 
 // Pumps until the events due now are delivered and nothing is ready.

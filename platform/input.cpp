@@ -330,6 +330,13 @@ HWND WindowFromPoint(POINT point) {
 
 HWND SetFocus(HWND window) {
     if (window != nullptr && !QvexCheckWindow(window)) return nullptr;
+    // A disabled window takes no focus, nor does a child of a disabled window (a
+    // dialog that keeps itself disabled while it fills its controls): the call fails
+    // and the focus stays where it was.
+    for (auto record = QvexFindWindow(window); record; record = QvexFindWindow(record->parent)) {
+        if (record->style & WS_DISABLED) return nullptr;
+        if (!(record->style & WS_CHILD)) break;
+    }
     HWND old = GetFocus();
     if (old == window) return old;
     if (old != nullptr) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);

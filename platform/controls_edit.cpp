@@ -5,11 +5,16 @@
 // rewrites its own text sees the rewrite. Other programmatic changes are silent.
 // A multi-line edit breaks its text into lines at its width and scrolls them: by
 // its scroll bar (WS_VSCROLL), the wheel, the page keys, EM_LINESCROLL and EM_SCROLL,
-// and with ES_AUTOVSCROLL to the caret as the user types.
+// and with ES_AUTOVSCROLL to the caret as the user types. The caret keys move the
+// caret (Shift extending the selection from its anchor), in a multi-line edit line
+// by line, and the view follows the caret.
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/controls_edit_lines.h"
 #include "platform/controls_frame_bar.h"
 #include "platform/gdi_internal.h"
 #include "platform/heap.h"
@@ -61,25 +66,35 @@ RECT FormatRect(HWND window) {
     return inner;
 }
 
-// The lines `text` breaks into at the width of the format rectangle (at least one),
-// laid out as the painting lays them out, and how many whole lines fit.
+// The lines `text` shows in at the width of the format rectangle (at least one),
+// broken as the painting breaks them, and how many whole lines fit.
+struct LineView {
+    std::vector<EditLine> lines;
+    INT visible = 1;
+};
+
+LineView ViewOf(HWND window, const std::u16string& text) {
+    LineView view;
+    TEXTMETRICW metrics{};
+    if (HDC dc = GetDC(window)) {
+        HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    const INT height = std::max<INT>(metrics.tmHeight, 1);
+    const RECT format = FormatRect(window);
+    view.lines = QvexEditLines(text, (format.right - format.left) / std::max<INT>(metrics.tmAveCharWidth, 1));
+    view.visible = std::max<INT>((format.bottom - format.top) / height, 1);
+    return view;
+}
+
 FrameScroll LinesOf(HWND window, const std::u16string& text, INT firstLine) {
+    const LineView view = ViewOf(window, text);
     FrameScroll lines;
     lines.top = firstLine;
-    HDC dc = GetDC(window);
-    if (dc == nullptr) return lines;
-    HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const INT height = std::max<INT>(metrics.tmHeight, 1);
-    RECT format = FormatRect(window);
-    RECT box = format;
-    DrawTextW(dc, text.c_str(), static_cast<INT>(text.size()), &box,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
-    lines.count = std::max<INT>((box.bottom - box.top) / height, 1);
-    lines.visible = std::max<INT>((format.bottom - format.top) / height, 1);
+    lines.count = static_cast<INT>(view.lines.size());
+    lines.visible = view.visible;
     return lines;
 }
 
@@ -95,11 +110,10 @@ bool ScrollTo(HWND window, EditState* state, INT first) {
     return true;
 }
 
-// The line the caret stands on: the lines of the text before it, less one.
+// The line the caret stands on.
 INT CaretLine(HWND window, const EditState& state) {
-    std::u16string text = TextOf(window);
-    text.resize(std::min(state.selEnd, text.size()));
-    return LinesOf(window, text, 0).count - 1;
+    const std::u16string text = TextOf(window);
+    return static_cast<INT>(QvexEditLineOf(ViewOf(window, text).lines, std::min(state.selEnd, text.size())));
 }
 
 // Scrolls a multi-line edit so that the caret's line is in view.
@@ -207,6 +221,15 @@ INT FirstVisibleLine(HWND window, EditState* state) {
     return state->firstLine;
 }
 
+// What the scroll bar of a multi-line edit scrolls now: its lines, from the first in view.
+FrameScroll ScrolledLines(HWND window) {
+    EditState* state = QvexControlState<EditState>(window);
+    if (state == nullptr) return FrameScroll{};
+    FrameScroll lines = LinesOf(window, *state);
+    lines.top = std::clamp(state->firstLine, 0, lines.count - 1);
+    return lines;
+}
+
 // The scroll messages of a multi-line edit; false for any other message.
 bool Scroll(HWND window, EditState* state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
@@ -217,7 +240,7 @@ bool Scroll(HWND window, EditState* state, UINT message, WPARAM wParam, LPARAM l
     case WM_MOUSEWHEEL:
     case WM_NCPAINT:
     case WM_NCLBUTTONDOWN: break;
-    case WM_NCHITTEST: *result = QvexFrameScrollHitTest(window, wParam, lParam); return true;
+    case WM_NCHITTEST: *result = QvexFrameScrollHitTest(window, FrameScroll{}, wParam, lParam); return true;
     case WM_KEYDOWN:
         if (wParam == VK_PRIOR || wParam == VK_NEXT) break;
         return false;
@@ -250,11 +273,7 @@ bool Scroll(HWND window, EditState* state, UINT message, WPARAM wParam, LPARAM l
         if (StyleOf(window) & WS_VSCROLL) QvexPaintFrameScrollBar(window, lines);
         else *result = DefWindowProcW(window, message, wParam, lParam);
         return true;
-    case WM_NCLBUTTONDOWN: {
-        UINT request = QvexFrameScrollPress(window, lines, wParam, lParam);
-        if (request != SB_ENDSCROLL) SendMessageW(window, WM_VSCROLL, request, 0);
-        return true;
-    }
+    case WM_NCLBUTTONDOWN: QvexTrackFrameScroll(window, wParam, lParam, ScrolledLines); return true;
     case WM_KEYDOWN:
         ScrollTo(window, state, QvexFrameScrollTop(lines, wParam == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN));
         return true;
@@ -381,21 +400,32 @@ LRESULT QvexEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CHAR: TypeCharacter(window, state, static_cast<WCHAR>(wParam)); return 0;
     case WM_KEYDOWN: {
-        size_t length = TextOf(window).size();
-        size_t caret = std::min(state->selEnd, length);
-        switch (wParam) {
-        case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
-        case VK_RIGHT: caret = std::min(caret + 1, length); break;
-        case VK_HOME: caret = 0; break;
-        case VK_END: caret = length; break;
-        case VK_DELETE:
+        const std::u16string text = TextOf(window);
+        if (wParam == VK_DELETE) {
             if (StyleOf(window) & ES_READONLY) return 0;
-            if (state->selStart == state->selEnd && state->selStart < length) state->selEnd = state->selStart + 1;
+            if (state->selStart == state->selEnd && state->selStart < text.size()) state->selEnd = state->selStart + 1;
             DeleteSelection(window, state, true);
             return 0;
-        default: return DefWindowProcW(window, message, wParam, lParam);
         }
-        state->selStart = state->selEnd = caret;
+        const bool multiLine = IsMultiLine(window);
+        const bool caretKey = wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_HOME || wParam == VK_END ||
+                              (multiLine && (wParam == VK_UP || wParam == VK_DOWN));
+        if (!caretKey) return DefWindowProcW(window, message, wParam, lParam);
+        std::vector<EditLine> lines;
+        if (multiLine) {
+            lines = ViewOf(window, text).lines;
+        } else {
+            lines.resize(1);
+            lines[0].length = text.size();
+            lines[0].column.assign(text.size() + 1, 0);
+        }
+        const size_t caret = QvexEditCaretAfterKey(text, lines, state->selEnd, static_cast<UINT>(wParam),
+                                                   GetKeyState(VK_CONTROL) < 0);
+        // Shift moves the caret end of the selection and keeps its anchor.
+        state->selEnd = caret;
+        if (GetKeyState(VK_SHIFT) >= 0) state->selStart = caret;
+        ScrollToCaret(window, state);
+        InvalidateRect(window, nullptr, FALSE);
         return 0;
     }
     case WM_PASTE: {

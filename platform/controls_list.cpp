@@ -278,42 +278,23 @@ void ScrollList(HWND window, ListBoxState* state, bool horizontal, WPARAM reques
     }
 }
 
-// The list's standard scroll bar in its window's frame: the vertical one, or the
-// horizontal one of a multi-column list, with a thumb sized to what is in view while
-// some entries are out of view. The area is in window coordinates.
-struct ListBar {
-    bool vertical = true;
-    RECT area{};
-    INT arrow = 0, thumbStart = 0, thumb = 0;
-};
-
-bool FindListBar(HWND window, const ListBoxState& state, ListBar* bar) {
-    const bool columns = (StyleOf(window) & LBS_MULTICOLUMN) != 0;
-    bar->vertical = !columns;
-    if ((StyleOf(window) & (columns ? WS_HSCROLL : WS_VSCROLL)) == 0) return false;
-    RECT client;
-    const POINT offset = QvexClientOffsetInWindow(window, &client);
-    const INT x = offset.x, y = offset.y;
-    const INT size = GetSystemMetrics(columns ? SM_CYHSCROLL : SM_CXVSCROLL);
-    bar->area = columns ? RECT{x, y + client.bottom, x + client.right, y + client.bottom + size}
-                        : RECT{x + client.right, y, x + client.right + size, y + client.bottom};
-    const INT length = columns ? client.right : client.bottom;
-    bar->arrow = std::min(size, length / 2);
-    // What scrolls: rows, or the columns of a multi-column list.
-    const INT rows = RowsPerColumn(window, state), entries = static_cast<INT>(state.entries.size());
-    INT count = entries, visible = rows, top = state.top;
-    if (columns) {
-        count = (entries + rows - 1) / rows;
-        visible = ColumnsInView(window, state);
-        top = state.top / rows;
+// What the list's scroll bar in its window's frame scrolls: the vertical one its
+// entries, the horizontal one of a multi-column list its columns.
+FrameScroll ScrolledEntries(HWND window) {
+    FrameScroll scroll;
+    const ListBoxState* state = QvexControlState<ListBoxState>(window);
+    if (state == nullptr) return scroll;
+    const INT rows = RowsPerColumn(window, *state), entries = static_cast<INT>(state->entries.size());
+    scroll.vertical = (StyleOf(window) & LBS_MULTICOLUMN) == 0;
+    scroll.count = entries;
+    scroll.visible = rows;
+    scroll.top = state->top;
+    if (!scroll.vertical) {
+        scroll.count = (entries + rows - 1) / rows;
+        scroll.visible = ColumnsInView(window, *state);
+        scroll.top = state->top / rows;
     }
-    const INT track = length - 2 * bar->arrow;
-    bar->thumb = 0;
-    if (count > visible && track >= 8) {
-        bar->thumb = std::max<INT>(8, track * visible / count);
-        bar->thumbStart = bar->arrow + (track - bar->thumb) * std::clamp(top, 0, count - visible) / (count - visible);
-    }
-    return true;
+    return scroll;
 }
 
 void NotifyList(HWND window, WORD code) {
@@ -474,43 +455,9 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_VSCROLL:
     case WM_HSCROLL: ScrollList(window, state, message == WM_HSCROLL, wParam); return 0;
-    case WM_NCPAINT: {
-        DefWindowProcW(window, message, wParam, lParam);
-        ListBar bar;
-        if (!FindListBar(window, *state, &bar)) return 0;
-        HDC dc = GetWindowDC(window);
-        QvexDrawScrollBar(dc, bar.area, GetSysColorBrush(COLOR_SCROLLBAR), bar.vertical, bar.arrow, bar.thumbStart,
-                          bar.thumb, bar.thumb > 0 && IsWindowEnabled(window));
-        ReleaseDC(window, dc);
-        return 0;
-    }
-    case WM_NCHITTEST: {
-        ListBar bar;
-        RECT whole;
-        GetWindowRect(window, &whole);
-        POINT at{GET_X_LPARAM(lParam) - whole.left, GET_Y_LPARAM(lParam) - whole.top};
-        if (FindListBar(window, *state, &bar) && PtInRect(&bar.area, at)) return bar.vertical ? HTVSCROLL : HTHSCROLL;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    case WM_NCLBUTTONDOWN: {
-        // A press on the bar: an arrow scrolls a line (a column), the track beside
-        // the thumb a page.
-        ListBar bar;
-        if ((wParam != HTVSCROLL && wParam != HTHSCROLL) || !FindListBar(window, *state, &bar) || bar.thumb == 0)
-            return 0;
-        RECT whole;
-        GetWindowRect(window, &whole);
-        const INT along = bar.vertical ? GET_Y_LPARAM(lParam) - whole.top - bar.area.top
-                                       : GET_X_LPARAM(lParam) - whole.left - bar.area.left;
-        const INT length = bar.vertical ? bar.area.bottom - bar.area.top : bar.area.right - bar.area.left;
-        UINT request = SB_ENDSCROLL;
-        if (along < bar.arrow) request = SB_LINEUP;
-        else if (along >= length - bar.arrow) request = SB_LINEDOWN;
-        else if (along < bar.thumbStart) request = SB_PAGEUP;
-        else if (along >= bar.thumbStart + bar.thumb) request = SB_PAGEDOWN;
-        if (request != SB_ENDSCROLL) SendMessageW(window, bar.vertical ? WM_VSCROLL : WM_HSCROLL, request, 0);
-        return 0;
-    }
+    case WM_NCPAINT: QvexPaintFrameScrollBar(window, ScrolledEntries(window)); return 0;
+    case WM_NCHITTEST: return QvexFrameScrollHitTest(window, ScrolledEntries(window), wParam, lParam);
+    case WM_NCLBUTTONDOWN: QvexTrackFrameScroll(window, wParam, lParam, ScrolledEntries); return 0;
     case WM_CAPTURECHANGED:
         if (state->tracking && reinterpret_cast<HWND>(lParam) != window) {
             state->tracking = false;

@@ -151,6 +151,12 @@ FrameScroll ViewOf(HWND window, const TreeState& state) {
     return view;
 }
 
+// What the tree's scroll bar scrolls now, for its tracking loop.
+FrameScroll ScrolledRows(HWND window) {
+    const TreeState* state = QvexControlState<TreeState>(window);
+    return state != nullptr ? ViewOf(window, *state) : FrameScroll{};
+}
+
 // Shows the scroll bar exactly while some rows are out of view, and keeps the first
 // row shown where the last page stays full.
 void UpdateScrollBar(HWND window, TreeState* state) {
@@ -256,12 +262,8 @@ LRESULT QvexTreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (GetWindowLongPtrW(window, GWL_STYLE) & WS_VSCROLL) QvexPaintFrameScrollBar(window, ViewOf(window, *state));
         else DefWindowProcW(window, message, wParam, lParam);
         return 0;
-    case WM_NCHITTEST: return QvexFrameScrollHitTest(window, wParam, lParam);
-    case WM_NCLBUTTONDOWN: {
-        UINT request = QvexFrameScrollPress(window, ViewOf(window, *state), wParam, lParam);
-        if (request != SB_ENDSCROLL) SendMessageW(window, WM_VSCROLL, request, 0);
-        return 0;
-    }
+    case WM_NCHITTEST: return QvexFrameScrollHitTest(window, FrameScroll{}, wParam, lParam);
+    case WM_NCLBUTTONDOWN: QvexTrackFrameScroll(window, wParam, lParam, ScrolledRows); return 0;
     case WM_SETFONT:
     case WM_SIZE: {
         // Rows of another height, or another height of the tree: another number fits.

@@ -153,10 +153,13 @@ void DeliverKey(const QvexInputEvent& event) {
     QvexPostInputMessage(target, down ? WM_KEYDOWN : WM_KEYUP, event.virtualKey, flags);
 }
 
+// Input not taken yet: keys, mouse messages, and a press on a window's own scroll
+// bar, whose tracking loop must see the release that follows it.
 bool InputWaiting() {
     MSG message;
     return PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_CHAR, PM_NOREMOVE) ||
-           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) ||
+           PeekMessageW(&message, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE);
 }
 
 // Pumps until the events due now are delivered and nothing is ready.
@@ -327,6 +330,13 @@ HWND WindowFromPoint(POINT point) {
 
 HWND SetFocus(HWND window) {
     if (window != nullptr && !QvexCheckWindow(window)) return nullptr;
+    // A disabled window takes no focus, nor does a child of a disabled window (a
+    // dialog that keeps itself disabled while it fills its controls): the call fails
+    // and the focus stays where it was.
+    for (auto record = QvexFindWindow(window); record; record = QvexFindWindow(record->parent)) {
+        if (record->style & WS_DISABLED) return nullptr;
+        if (!(record->style & WS_CHILD)) break;
+    }
     HWND old = GetFocus();
     if (old == window) return old;
     if (old != nullptr) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);

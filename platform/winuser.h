@@ -537,7 +537,8 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // --- Focus, capture, cursor, keyboard state ---------------------------------
 
 // SetFocus: moves the focus (WM_KILLFOCUS to the old, WM_SETFOCUS to the new);
-// answers the previous focus window.
+// answers the previous focus window. Fails (null, focus unchanged) for a disabled
+// window or one inside a disabled window.
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND SetActiveWindow(HWND window);

@@ -55,7 +55,7 @@ protected:
                     "*QPD_DefaultSource TRAY3: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n"
                     "*QPD_DefaultSource A4: \"@PJL SET MEDIASOURCE=A4<0A>\"\n");
         if (withoutCopies_)
-            Replace(text, "*OpenUI *QPD_Copies: Numeric\n*NumericValue: 0 \"1 1 1 999 1 1 1 1\"\n",
+            Replace(text, "*OpenUI *QPD_Copies: Numeric\n*NumericValue: 0 \"3 1 1 999 1 1 1 1\"\n",
                     "*OpenUI *QPD_Copies: Numeric\n");
         return text;
     }

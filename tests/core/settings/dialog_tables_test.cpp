@@ -63,7 +63,7 @@ ResourceScript ReadScript(const std::string& lang) {
 
 TEST(DialogTables, CountsAndTellingRows) {
     ASSERT_EQ(kDialogPageTable.count, 83);
-    EXPECT_EQ(CountTemplateControlRows(), 1234);
+    EXPECT_EQ(CountTemplateControlRows(), 1267);
     const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 36}, {1042, 26},
                                         {1005, 22}, {1006, 39}, {1011, 27}, {1017, 40}, {1021, 36},
                                         {1024, 68}, {4019, 12}, {4006, 1}};

@@ -1316,10 +1316,53 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     ASSERT_NE(page, nullptr);
     const struct {
         WORD control, dialog;
-    } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}};
+    } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}, {4050, 1043}, {4051, 4014}};
     for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectBack), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectReverseCover), 1u);
+}
+
+// The stamp dialogs set every property of a stamp that the printers take: a click on a
+// style, effect or place button chooses its value, the page range and the text's
+// colour take what is typed; the copy guard dialog switches the copy guard pattern.
+TEST_P(SheetControls, TheStampAndCopyGuardDialogsSetEveryPropertyThePrinterTakes) {
+    const struct {
+        WORD dialog, control, setting;
+        ULONGLONG value;
+    } clicks[] = {{1022, 4053, kId_wdmWmFontStyle, 1}, {1022, 4055, kId_wdmWmFontStyle, 3},
+                  {1022, 4057, kId_wdmWmEffect, 1},    {1022, 4058, kId_wdmWmEffect, 2},
+                  {1022, 4061, kId_wdmWmPosi, 2},      {1023, 4060, kId_wdmWmPosi, 1},
+                  {4017, 4067, kId_qdmCopyProtectFuncSelectCopyGuard, 1}};
+    for (const auto& c : clicks) {
+        const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
+        HWND window = Open(c.dialog, false);
+        ASSERT_NE(window, nullptr) << where;
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, c.control))) << where;
+        QvexPressControl(window, c.control);
+        EXPECT_EQ(GetFieldValue(ctx_, c.setting), c.value) << where;
+        DestroyWindow(window);
+        Pump();
+    }
+    const struct {
+        WORD dialog, control, setting;
+        const char16_t* text;
+        ULONGLONG value;
+    } typed[] = {{1022, 4062, kId_wdmWmStartPage, u"2", 2}, {1022, 4063, kId_wdmWmEndPage, u"5", 5},
+                 {1022, 4064, kId_wdmWmColorR, u"200", 200}, {1022, 4065, kId_wdmWmColorG, u"10", 10},
+                 {1022, 4066, kId_wdmWmColorB, u"0", 0},     {1023, 4063, kId_wdmWmEndPage, u"9", 9}};
+    for (const auto& t : typed) {
+        const std::string where = std::to_string(t.dialog) + "/" + std::to_string(t.control);
+        HWND box = OpenControl(t.dialog, t.control);
+        ASSERT_NE(box, nullptr) << where;
+        SetFocus(box);
+        SendMessageW(box, EM_SETSEL, 0, -1);
+        QvexTypeText(t.text);
+        EXPECT_EQ(GetFieldValue(ctx_, t.setting), t.value) << where;
+        DestroyWindow(GetParent(box));
+        Pump();
+    }
 }
 
 // The dialogs of what a page shows only in part open from a button on that page: the

@@ -132,6 +132,21 @@ LRESULT QvexFrameScrollHitTest(HWND window, const FrameScroll& scroll, WPARAM wP
     return DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
 }
 
+bool QvexNextCapturedInput(HWND window, MSG* input) {
+    for (;;) {
+        if (GetCapture() != window || !IsWindow(window)) return false;
+        const BOOL got = GetMessageW(input, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<INT>(input->wParam));  // the outer loop ends too
+            return false;
+        }
+        if (got < 0) return false;
+        if (input->hwnd == window) return true;
+        TranslateMessage(input);
+        DispatchMessageW(input);
+    }
+}
+
 POINT QvexClientOffsetInWindow(HWND window, RECT* client) {
     RECT whole;
     GetWindowRect(window, &whole);
@@ -162,19 +177,7 @@ void QvexTrackFrameScroll(HWND window, WPARAM hit, LPARAM lParam, FrameScrollSou
         SetTimer(window, kRepeatTimer, kFirstRepeat, nullptr);
     }
     MSG input;
-    for (;;) {
-        if (GetCapture() != window || !IsWindow(window)) break;
-        const BOOL got = GetMessageW(&input, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<INT>(input.wParam));  // the outer loop ends too
-            break;
-        }
-        if (got < 0) break;
-        if (input.hwnd != window) {
-            TranslateMessage(&input);
-            DispatchMessageW(&input);
-            continue;
-        }
+    while (QvexNextCapturedInput(window, &input)) {
         if (input.message == WM_LBUTTONUP) break;
         if (input.message == WM_MOUSEMOVE) {
             // Moves come in client coordinates while the window holds the capture.

@@ -32,6 +32,11 @@ LRESULT QvexFrameScrollHitTest(HWND window, const FrameScroll& scroll, WPARAM wP
 // The client area of `window` (into `client`) and where its top-left corner lies in
 // window coordinates, which is where a frame's scroll bar is placed from.
 POINT QvexClientOffsetInWindow(HWND window, RECT* client);
+// The next message for `window` while it holds the capture, as the tracking loops of
+// the scroll bars take their input: every other message of the thread is dispatched
+// meanwhile. False once the capture is lost, the window is gone or the thread is
+// asked to quit (the quit is posted again for the outer loop).
+bool QvexNextCapturedInput(HWND window, MSG* input);
 
 // What a control's frame bar scrolls at this moment. The tracking loop asks again
 // after each request it sends, since the control moves its rows as it takes them.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/controls_frame_bar.h"
 #include "platform/controls_paint.h"
 #include "platform/window_table.h"
 
@@ -129,19 +130,7 @@ void Track(HWND window, LPARAM press) {
         SetTimer(window, kRepeatTimer, kFirstRepeat, nullptr);
     }
     MSG message;
-    for (;;) {
-        if (GetCapture() != window || !IsWindow(window)) break;
-        BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<INT>(message.wParam));  // the outer loop ends too
-            break;
-        }
-        if (got < 0) break;
-        if (message.hwnd != window) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-            continue;
-        }
+    while (QvexNextCapturedInput(window, &message)) {
         if ((state = QvexControlState<ScrollState>(window)) == nullptr) break;
         if (message.message == WM_LBUTTONUP) break;
         if (message.message == WM_MOUSEMOVE) {

@@ -19,10 +19,8 @@ constexpr UINT_PTR kRepeatTimer = 0xFFFE;  // the tracking loop's own timer
 constexpr UINT kFirstRepeat = 400;
 constexpr UINT kRepeat = 100;
 
-struct BarLayout {
+struct BarLayout : QvexBarSpan {
     RECT area{};  // window coordinates
-    INT length = 0;
-    INT arrow = 0, thumbStart = 0, thumb = 0;
 };
 
 bool LayoutOf(HWND window, const FrameScroll& scroll, BarLayout* bar) {
@@ -48,31 +46,11 @@ bool LayoutOf(HWND window, const FrameScroll& scroll, BarLayout* bar) {
     return true;
 }
 
-enum class Part { None, LineUp, PageUp, Thumb, PageDown, LineDown };
-
-// The part of the bar `along` pixels from its top (left) edge.
-Part PartAt(const BarLayout& bar, INT along) {
-    if (along < 0 || along >= bar.length) return Part::None;
-    if (along < bar.arrow) return Part::LineUp;
-    if (along >= bar.length - bar.arrow) return Part::LineDown;
-    if (bar.thumb == 0) return Part::None;
-    if (along < bar.thumbStart) return Part::PageUp;
-    if (along >= bar.thumbStart + bar.thumb) return Part::PageDown;
-    return Part::Thumb;
-}
+using Part = QvexBarPart;
 
 // How far along the bar a point in window coordinates lies.
 INT AlongOf(const FrameScroll& scroll, const BarLayout& bar, POINT at) {
     return scroll.vertical ? at.y - bar.area.top : at.x - bar.area.left;
-}
-
-UINT CodeOf(Part part) {
-    switch (part) {
-    case Part::LineUp: return SB_LINEUP;
-    case Part::LineDown: return SB_LINEDOWN;
-    case Part::PageUp: return SB_PAGEUP;
-    default: return SB_PAGEDOWN;
-    }
 }
 
 // The first row a thumb dragged to `along` (grabbed `grab` pixels into it) shows,
@@ -132,6 +110,25 @@ LRESULT QvexFrameScrollHitTest(HWND window, const FrameScroll& scroll, WPARAM wP
     return DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
 }
 
+QvexBarPart QvexBarPartAt(const QvexBarSpan& bar, INT along) {
+    if (along < 0 || along >= bar.length) return QvexBarPart::None;
+    if (along < bar.arrow) return QvexBarPart::LineUp;
+    if (along >= bar.length - bar.arrow) return QvexBarPart::LineDown;
+    if (bar.thumb == 0) return QvexBarPart::None;
+    if (along < bar.thumbStart) return QvexBarPart::PageUp;
+    if (along >= bar.thumbStart + bar.thumb) return QvexBarPart::PageDown;
+    return QvexBarPart::Thumb;
+}
+
+UINT QvexBarPartCode(QvexBarPart part) {
+    switch (part) {
+    case QvexBarPart::LineUp: return SB_LINEUP;
+    case QvexBarPart::LineDown: return SB_LINEDOWN;
+    case QvexBarPart::PageUp: return SB_PAGEUP;
+    default: return SB_PAGEDOWN;
+    }
+}
+
 bool QvexNextCapturedInput(HWND window, MSG* input) {
     for (;;) {
         if (GetCapture() != window || !IsWindow(window)) return false;
@@ -166,14 +163,14 @@ void QvexTrackFrameScroll(HWND window, WPARAM hit, LPARAM lParam, FrameScrollSou
     GetWindowRect(window, &whole);
     POINT pointer{GET_X_LPARAM(lParam) - whole.left, GET_Y_LPARAM(lParam) - whole.top};  // window coordinates
     const INT pressed = AlongOf(scroll, bar, pointer);
-    const Part part = PartAt(bar, pressed);
+    const Part part = QvexBarPartAt(bar, pressed);
     if (part == Part::None) return;
     const UINT message = scroll.vertical ? WM_VSCROLL : WM_HSCROLL;
     const INT grab = pressed - bar.thumbStart;
     INT tracked = scroll.top;  // the row the dragged thumb stands for
     SetCapture(window);
     if (part != Part::Thumb) {
-        SendMessageW(window, message, CodeOf(part), 0);
+        SendMessageW(window, message, QvexBarPartCode(part), 0);
         SetTimer(window, kRepeatTimer, kFirstRepeat, nullptr);
     }
     MSG input;
@@ -196,8 +193,8 @@ void QvexTrackFrameScroll(HWND window, WPARAM hit, LPARAM lParam, FrameScrollSou
             // Repeats only while the pointer is over the pressed part: paging stops
             // once the thumb has come under it.
             BarLayout now;
-            if (LayoutOf(window, source(window), &now) && PartAt(now, AlongOf(scroll, now, pointer)) == part)
-                SendMessageW(window, message, CodeOf(part), 0);
+            if (LayoutOf(window, source(window), &now) && QvexBarPartAt(now, AlongOf(scroll, now, pointer)) == part)
+                SendMessageW(window, message, QvexBarPartCode(part), 0);
             SetTimer(window, kRepeatTimer, kRepeat, nullptr);
             continue;
         }

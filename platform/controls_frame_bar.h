@@ -32,6 +32,18 @@ LRESULT QvexFrameScrollHitTest(HWND window, const FrameScroll& scroll, WPARAM wP
 // The client area of `window` (into `client`) and where its top-left corner lies in
 // window coordinates, which is where a frame's scroll bar is placed from.
 POINT QvexClientOffsetInWindow(HWND window, RECT* client);
+// The parts of a scroll bar from its top (left) end, and its lengths along it: the
+// whole bar, each arrow, where the thumb starts and its size (0: no thumb). The
+// scroll bar control and the frame bars measure and hit-test their bars alike.
+enum class QvexBarPart { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+struct QvexBarSpan {
+    INT length = 0;
+    INT arrow = 0, thumbStart = 0, thumb = 0;
+};
+// The part `along` pixels from the bar's top (left) edge.
+QvexBarPart QvexBarPartAt(const QvexBarSpan& bar, INT along);
+// The scroll request a press on an arrow or on the track sends.
+UINT QvexBarPartCode(QvexBarPart part);
 // The next message for `window` while it holds the capture, as the tracking loops of
 // the scroll bars take their input: every other message of the thread is dispatched
 // meanwhile. False once the capture is lost, the window is gone or the thread is

@@ -28,7 +28,7 @@ struct ScrollState : ControlState {
     bool tracking = false;
 };
 
-enum class Part { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+using Part = QvexBarPart;
 
 // The largest position the page leaves reachable.
 INT MaxPos(const ScrollState& state) {
@@ -44,12 +44,7 @@ bool IsVertical(HWND window) {
     return (GetWindowLongPtrW(window, GWL_STYLE) & SBS_VERT) != 0;
 }
 
-struct Layout {
-    INT length;  // along the bar
-    INT arrow;
-    INT thumbStart;
-    INT thumb;  // 0: no thumb
-};
+using Layout = QvexBarSpan;
 
 Layout LayoutOf(HWND window, const ScrollState& state) {
     RECT client;
@@ -71,16 +66,6 @@ Layout LayoutOf(HWND window, const ScrollState& state) {
     return layout;
 }
 
-Part PartAt(const Layout& layout, INT offset) {
-    if (offset < 0 || offset >= layout.length) return Part::None;
-    if (offset < layout.arrow) return Part::LineUp;
-    if (offset >= layout.length - layout.arrow) return Part::LineDown;
-    if (layout.thumb == 0) return Part::None;
-    if (offset < layout.thumbStart) return Part::PageUp;
-    if (offset >= layout.thumbStart + layout.thumb) return Part::PageDown;
-    return Part::Thumb;
-}
-
 INT OffsetOf(HWND window, LPARAM lParam) {
     return IsVertical(window) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
 }
@@ -98,15 +83,6 @@ void Notify(HWND window, UINT code, INT pos) {
     QvexNotifyScroll(window, IsVertical(window), code, pos);
 }
 
-UINT CodeOf(Part part) {
-    switch (part) {
-    case Part::LineUp: return SB_LINEUP;
-    case Part::LineDown: return SB_LINEDOWN;
-    case Part::PageUp: return SB_PAGEUP;
-    default: return SB_PAGEDOWN;
-    }
-}
-
 bool ArrowDisabled(const ScrollState& state, Part part) {
     return (part == Part::LineUp && (state.disabledArrows & ESB_DISABLE_LTUP)) ||
            (part == Part::LineDown && (state.disabledArrows & ESB_DISABLE_RTDN));
@@ -119,14 +95,14 @@ void Track(HWND window, LPARAM press) {
     if (state == nullptr || state->tracking) return;
     state->trackPos = state->pos;
     Layout layout = LayoutOf(window, *state);
-    Part part = PartAt(layout, OffsetOf(window, press));
+    Part part = QvexBarPartAt(layout, OffsetOf(window, press));
     if (part == Part::None || ArrowDisabled(*state, part)) return;
     INT grab = OffsetOf(window, press) - layout.thumbStart;
     state->tracking = true;
     SetCapture(window);
     bool over = true;  // the pointer is still over the pressed part
     if (part != Part::Thumb) {
-        Notify(window, CodeOf(part), 0);
+        Notify(window, QvexBarPartCode(part), 0);
         SetTimer(window, kRepeatTimer, kFirstRepeat, nullptr);
     }
     MSG message;
@@ -143,12 +119,12 @@ void Track(HWND window, LPARAM press) {
                 }
             } else {
                 state->trackPos = state->pos;
-                over = PartAt(LayoutOf(window, *state), offset) == part;
+                over = QvexBarPartAt(LayoutOf(window, *state), offset) == part;
             }
             continue;
         }
         if (message.message == WM_TIMER && message.wParam == kRepeatTimer) {
-            if (over) Notify(window, CodeOf(part), 0);
+            if (over) Notify(window, QvexBarPartCode(part), 0);
             SetTimer(window, kRepeatTimer, kRepeat, nullptr);
             continue;
         }

@@ -35,10 +35,16 @@ protected:
                 "*Item 41=OutRules: { {A3 IsA6 NULL NULL} }\n"
                 "*Exclusive: { QPD_OutPaperSize NULL NULL OutRules NULL NULL NULL NULL }\n"
                 "*Item 1=PaperRules:");
-        Replace(text, "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n",
-                "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n"
-                "*QPD_PaperSize USERSIZE2: \"@PJL SET PAPER=USER2<0A>\"\n"
-                "*QPD_PaperSize PAPER256: \"@PJL SET PAPER=CUSTOM<0A>\"\n");
+        // Of the shipped custom and user sizes, user size 2 and then the custom size.
+        {
+            const size_t from = text.find("*QPD_PaperSize PAPER256:");
+            const size_t to = text.find("*QPD_PaperSize USERSIZE10:");
+            EXPECT_TRUE(from != std::string::npos && to != std::string::npos);
+            if (from != std::string::npos && to != std::string::npos)
+                text.replace(from, text.find('\n', to) + 1 - from,
+                             "*QPD_PaperSize USERSIZE2: \"@PJL SET PAPER=USER2<0A>\"\n"
+                             "*QPD_PaperSize PAPER256: \"@PJL SET PAPER=CUSTOM<0A>\"\n");
+        }
         // An output paper list of three papers instead of the shipped one.
         const size_t from = text.find("*OpenUI *QPD_OutPaperSize: PickOne\n");
         const size_t to = text.find("*CloseUI: *QPD_OutPaperSize\n");
@@ -127,7 +133,7 @@ TEST_F(CapabilityGetters, UserAndCustomSizesComeFromTheirRows) {
     WCHAR names[8 * 64] = {};
     ASSERT_EQ(ListPaperSizeNames(ctx_, names, 64, kId_dmPaperSize), 8);
     EXPECT_EQ(std::u16string(names + 6 * 64), u"Poster");
-    EXPECT_EQ(std::u16string(names + 7 * 64), Message(20008));  // the custom size keeps its message
+    EXPECT_EQ(std::u16string(names + 7 * 64), Message(13379));  // the custom size and its size
     EXPECT_EQ(std::u16string(names + 1 * 64), Message(41));     // A4
 
     POINT sizes[8] = {};

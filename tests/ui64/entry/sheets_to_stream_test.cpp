@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings/field_catalogue.h"
@@ -101,10 +102,44 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
     EXPECT_EQ(Line(stream, "DUPLEX"), "ON") << summary;
     EXPECT_EQ(Line(stream, "NUP"), "2") << summary;
     EXPECT_EQ(Line(stream, "PRINTMODE"), "PRESENTATION") << summary;
+    EXPECT_EQ(Line(stream, "CUSTOMWIDTH"), "(none)") << summary;
     // The turned sheet's top-left corner is the same staple position.
     EXPECT_EQ(Line(stream, "STAPLE"), finisher ? "LEFTTOP" : "(none)") << summary;
     std::string why;
     EXPECT_TRUE(PagesFit(stream, 297, 420, false, &why)) << why << "\n" << summary;
+}
+
+// A custom size typed in the dialog that choosing it opens: the job names the custom
+// paper with its width and length, and its pages lie on a sheet of that size. A
+// standard paper leaves the size lines out.
+TEST_P(SheetsToStream, ACustomSizeLeavesWithItsWidthAndLength) {
+    QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
+        for (auto [control, text] : {std::pair<INT, const char16_t*>{2682, u"250"}, {2689, u"180"}}) {
+            HWND edit = GetDlgItem(dialog, control);
+            SetFocus(edit);
+            SendMessageW(edit, EM_SETSEL, 0, -1);
+            QvexTypeText(text);
+            QvexPumpMessages();
+        }
+        QvexPressControl(dialog, IDOK);
+    });
+    bool chosen = false;
+    Prompt([&](HWND sheet) {
+        HWND basic = ShowPageWithControl(sheet, kBasicPage);
+        for (const std::u16string& text : ComboEntries(basic, 2017))
+            if (text.rfind(u"Custom Size", 0) == 0) chosen = ChooseComboText(basic, 2017, text);
+        QvexPressControl(sheet, IDOK);
+    });
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(Output()->dmPaperSize, 256);
+
+    const JobStream stream = Print();
+    const std::string summary = SummarizeJobStream(stream);
+    EXPECT_EQ(Line(stream, "PAPER"), "CUSTOM") << summary;
+    EXPECT_EQ(Line(stream, "CUSTOMWIDTH"), "1800") << summary;
+    EXPECT_EQ(Line(stream, "CUSTOMLENGTH"), "2500") << summary;
+    std::string why;
+    EXPECT_TRUE(PagesFit(stream, 180, 250, false, &why)) << why << "\n" << summary;
 }
 
 // A landscape record at 1200 dpi (as an application hands it over) taken through the

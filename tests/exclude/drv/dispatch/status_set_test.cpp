@@ -64,19 +64,13 @@ protected:
         text.replace(at, what.size(), with);
         return true;
     }
-    // The N-up list and the layout kinds gain the imposition layout, the paper list a
-    // custom size, and the output paper a list of its own with "same as the document" and a custom size.
+    // The N-up list and the layout kinds gain the imposition layout. The shipped paper
+    // and output paper lists offer the custom sizes already.
     bool EditModelText(std::string& text) override {
         return Replace(text, "*QPD_NUPType: IDList{ OFF 2IN1P1 4IN1P1 }",
                        "*QPD_NUPType: IDList{ OFF 2IN1P1 4IN1P1 DOUBLE }") &&
                Replace(text, "*QPD_NUPPOSTKind: IDList{ NUPPOSTKind_1 NUPPOSTKind_2 }",
-                       "*QPD_NUPPOSTKind: IDList{ NUPPOSTKind_1 NUPPOSTKind_2 NUPPOSTKind_11 }") &&
-               Replace(text, "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n",
-                       "*QPD_PaperSize LEDGER: \"@PJL SET PAPER=LEDGER<0A>\"\n"
-                       "*QPD_PaperSize PAPER256: \"@PJL SET PAPER=CUSTOM<0A>\"\n") &&
-               Replace(text, "*OpenUI *QPD_OutPaperSize: Identity *QPD_PaperSize\n",
-                       "*OpenUI *QPD_OutPaperSize: PickOne\n*DefaultQPD_OutPaperSize: SAME\n"
-                       "*QPD_OutPaperSize: IDList{ A4 SAME CUSTOM }\n");
+                       "*QPD_NUPPOSTKind: IDList{ NUPPOSTKind_1 NUPPOSTKind_2 NUPPOSTKind_11 }");
     }
 
     int Set(DWORD id, void* record) { return DispatchStatusSet(ctx_, id, record, changed_.data(), 0); }

@@ -1289,8 +1289,8 @@ TEST_P(SheetControls, CoverSlipSheetAndChapterDialogsOfferTheirChoices) {
     const struct {
         WORD dialog;
         WORD lists[4];
-    } dialogs[] = {{1030, {2440, 2436, 2470}}, {1031, {2443, 5300, 5301}}, {1043, {2752, 5300, 5301}},
-                   {4014, {2846, 5300, 5301}}, {1044, {2781, 2771, 2867, 2791}}};
+    } dialogs[] = {{1030, {2440, 2436, 2470}}, {1031, {2443, 5300, 2863}}, {1043, {2752, 5300, 2865}},
+                   {4014, {2846, 5300, 2855}}, {1044, {2781, 2771, 2867, 2791}}};
     const bool offered = GetParam().model != LineoModel::Lineo410;
     for (const auto& d : dialogs) {
         HWND window = Open(d.dialog, false);

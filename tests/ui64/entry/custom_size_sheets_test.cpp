@@ -106,6 +106,7 @@ TEST_P(CustomSizeSheets, ChoosingTheCustomSizeOpensItsDialogAndTheTypedSizeReach
     EXPECT_TRUE(lengthShown && widthShown) << "the millimetre fields of a metric display";
     EXPECT_FALSE(sourceTray.empty());
     EXPECT_EQ(chosenPaper.compare(0, 11, u"Custom Size"), 0);
+    EXPECT_EQ(printEntry, u"Custom Print Size(210.0 x 297.0mm)") << "A4 until the user sizes it";
 
     SettingsContext* ctx = Returned();
     ASSERT_NE(ctx, nullptr);

@@ -36,7 +36,7 @@ enum : DWORD { kTypeGroup = 1, kTypeString = 2, kTypeFont = 4 };
 
 // The state of reading one CommandGroup value.
 struct CommandParse {
-    const ModelParseTree* tree;
+    ModelParseTree* tree;
     StatementBuffer* value;
     int depth;
     bool tooDeep;

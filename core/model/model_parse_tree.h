@@ -88,6 +88,13 @@ struct ModelParseTree {
     char refusal[192];
     char firstReport[512];
     DWORD reports;  // refusals reported so far; a flood of them is cut short
+    // A label name the statement just dispatched gave where a rule reference belongs,
+    // which no statement before it defines: the reference stays empty, so that the
+    // rule it would have brought is silently missing. The reader reports the first
+    // such name of each statement with the file and line; the count is the whole
+    // description's.
+    char unresolved[64];
+    DWORD unresolvedReferences;
 };
 
 // Addresses in reference fields while parsing.

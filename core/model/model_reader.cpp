@@ -374,17 +374,11 @@ bool NextLineContinues(const ModelFileReader* reader) {
 // Refusals reported per parse; a file of nothing but bad conditions says so once more.
 constexpr DWORD kReportedRefusals = 16;
 
-// Counts a statement the parse drops, keeps the first one's line, and reports the
-// handler's reason, when it gave one, with the file and line: a condition that
-// cannot be used is worth a word to whoever wrote the description.
-void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader, LineCounter* lines, LPCWSTR path,
-                          const ModelStatementBuffers* statement) {
-    const DWORD line = LineOfLastByte(lines, reader);
-    if (tree->droppedStatements++ == 0) tree->firstDroppedLine = line;
-    if (tree->refusal[0] == 0) return;
-    char why[sizeof(tree->refusal)];
-    std::memcpy(why, tree->refusal, sizeof(why));
-    tree->refusal[0] = 0;
+// Reports a fault of statement `statement`, which ends on `line`, with the file and
+// line: `what` follows the statement's keyword and first token. A flood of reports is
+// cut short; the first is kept for the tools.
+void ReportStatementFault(ModelParseTree* tree, LPCWSTR path, DWORD line, const ModelStatementBuffers* statement,
+                          const char* what) {
     if (tree->reports > kReportedRefusals) return;
     char file[MAX_PATH];
     WideToAnsi(file, path, sizeof(file) - 1);
@@ -396,11 +390,38 @@ void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader, L
         OutputDebugStringA(report);
         return;
     }
-    std::snprintf(report, sizeof(report), "%s line %lu: %s %s is dropped: %s\n", file, static_cast<unsigned long>(line),
+    std::snprintf(report, sizeof(report), "%s line %lu: %s %s %s\n", file, static_cast<unsigned long>(line),
                   reinterpret_cast<const char*>(statement->keyword.bytes),
-                  reinterpret_cast<const char*>(statement->token1.bytes), why);
+                  reinterpret_cast<const char*>(statement->token1.bytes), what);
     OutputDebugStringA(report);
     if (tree->firstReport[0] == 0) std::memcpy(tree->firstReport, report, sizeof(report));
+}
+
+// Counts a statement the parse drops, keeps the first one's line, and reports the
+// handler's reason, when it gave one: a condition that cannot be used is worth a word
+// to whoever wrote the description.
+void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader, LineCounter* lines, LPCWSTR path,
+                          const ModelStatementBuffers* statement) {
+    const DWORD line = LineOfLastByte(lines, reader);
+    if (tree->droppedStatements++ == 0) tree->firstDroppedLine = line;
+    if (tree->refusal[0] == 0) return;
+    char what[sizeof(tree->refusal) + 16];
+    std::snprintf(what, sizeof(what), "is dropped: %s", tree->refusal);
+    tree->refusal[0] = 0;
+    ReportStatementFault(tree, path, line, statement, what);
+}
+
+// Reports the first label name the statement just read gave for a rule reference
+// without any statement before it defining it: the statement stands, but the rule
+// the name was to bring is missing, which its author would not otherwise see.
+void NoteUnresolvedReference(ModelParseTree* tree, const ModelFileReader* reader, LineCounter* lines, LPCWSTR path,
+                             const ModelStatementBuffers* statement) {
+    if (tree->unresolved[0] == 0) return;
+    char what[sizeof(tree->unresolved) + 96];
+    std::snprintf(what, sizeof(what), "names \"%s\", which no statement before it defines: the reference stays empty",
+                  tree->unresolved);
+    tree->unresolved[0] = 0;
+    ReportStatementFault(tree, path, LineOfLastByte(lines, reader), statement, what);
 }
 
 }  // namespace
@@ -424,8 +445,10 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
                 NoteDroppedStatement(tree, reader, &lines, path, buffers);
             } else if (result == STATEMENT_OK) {
                 tree->refusal[0] = 0;
+                tree->unresolved[0] = 0;
                 if (DispatchModelStatement(tree, buffers) != STATEMENT_OK)
                     NoteDroppedStatement(tree, reader, &lines, path, buffers);
+                NoteUnresolvedReference(tree, reader, &lines, path, buffers);
             } else if (result == STATEMENT_SYNTAX_ERROR) {
                 tree->refusal[0] = 0;
                 NoteDroppedStatement(tree, reader, &lines, path, buffers);

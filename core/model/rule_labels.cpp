@@ -126,10 +126,19 @@ DWORD ParseRuleReference(const char* word) {
     return kRefLabelName;
 }
 
-DWORD ResolveRuleReference(const ModelParseTree* tree, const char* word, int group) {
+DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group) {
     DWORD code = ParseRuleReference(word);
     if ((code & kRefGroupBits) == kGroupCodes[group]) return code;
-    if (code == kRefLabelName) return LookupLabel(tree, word, group);
+    if (code != kRefLabelName) return 0;
+    const ModelLabel* label = FindLabel(tree, word, group);
+    if (label != nullptr) return static_cast<WORD>(label->number);
+    // Labels are known from their statement on: a name used before it (or never
+    // defined, or defined in another group) leaves the reference empty.
+    ++tree->unresolvedReferences;
+    if (tree->unresolved[0] == 0) {
+        std::strncpy(tree->unresolved, word, sizeof(tree->unresolved) - 1);
+        tree->unresolved[sizeof(tree->unresolved) - 1] = 0;
+    }
     return 0;
 }
 

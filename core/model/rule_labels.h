@@ -54,8 +54,10 @@ RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name);
 DWORD ParseRuleReference(const char* word);
 // The reference a record stores for `word` where a statement of `group` is expected:
 // the whole code for a reference of that group, the label number for a known label
-// name of that group, else 0. Only the low 16 bits count; 0 means no reference.
-DWORD ResolveRuleReference(const ModelParseTree* tree, const char* word, int group);
+// name of that group, else 0. Only the low 16 bits count; 0 means no reference. A
+// label name that no statement so far defines is noted in the tree for the reader to
+// report (unresolved, unresolvedReferences).
+DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group);
 
 // Empties (before a parse) and frees (after it) the tree's label lists.
 void ResetRuleLabelLists(ModelParseTree* tree);

@@ -78,7 +78,7 @@ LONG GetHeaderItemDefault(WORD id, const ModelImageHeader* header) {
     }
 }
 
-ModelRef Reference(const ModelParseTree* tree, const char* token, int group) {
+ModelRef Reference(ModelParseTree* tree, const char* token, int group) {
     return ResolveRuleReference(tree, token, group);
 }
 

@@ -43,14 +43,16 @@ std::string ReadSource(const std::string& relative) {
 }
 
 // The statements a parse of `text` drops, and in *firstLine the line the first one
-// ends on.
-DWORD DroppedStatements(const std::string& text, DWORD* firstLine = nullptr) {
+// ends on; in *unresolved the rule references to labels no statement before them
+// defines.
+DWORD DroppedStatements(const std::string& text, DWORD* firstLine = nullptr, DWORD* unresolved = nullptr) {
     EXPECT_TRUE(WriteMachineFile(u"C:\\models\\MODEL.QPD", text));
     ModelParseTree* tree = ParseModelDescription(u"C:\\models\\MODEL.QPD");
     EXPECT_NE(tree, nullptr);
     if (tree == nullptr) return ~0u;
     const DWORD dropped = tree->droppedStatements;
     if (firstLine != nullptr) *firstLine = tree->firstDroppedLine;
+    if (unresolved != nullptr) *unresolved = tree->unresolvedReferences;
     FreeModelParseTree(tree);
     return dropped;
 }
@@ -162,14 +164,38 @@ TEST_F(ModelDescriptions, AConditionTheGrammarDoesNotTakeIsReportedWithItsFileAn
     }
 }
 
+// A rule that names a label no statement before it defines keeps an empty reference,
+// as the format has it, and the reader says so with the file and line: a transact
+// defined after the Exclusive that names it, and a name in the wrong group (an Action
+// where a Judge belongs). A name defined before is taken without a word.
+TEST_F(ModelDescriptions, ARuleNamingALabelNotYetDefinedIsReportedWithItsFileAndLine) {
+    QvexResetDebugOutput();
+    DWORD unresolved = 0;
+    EXPECT_EQ(DroppedStatements("*FileVersion: 7.99\n"
+                                "*Judge 1=IsMono: QPD_Color == MONO\n"
+                                "*Action 1=TwoCopies: { QPD_Copies 2 }\n"
+                                "*Exclusive: { QPD_Copies IsMono NULL NULL NULL Later NULL NULL }\n"
+                                "*Transact 1=Later: { {TwoCopies TwoCopies} }\n",
+                                nullptr, &unresolved),
+              0u);
+    EXPECT_EQ(unresolved, 2u);
+    const std::string reports = QvexDebugOutput();
+    EXPECT_NE(reports.find("C:\\models\\MODEL.QPD line 4: Exclusive"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("names \"Later\", which no statement before it defines"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("line 5: Transact 1=Later names \"TwoCopies\""), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("IsMono"), std::string::npos) << reports;
+}
+
 TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
     for (LineoModel model : kShippedModels) {
         const int number = static_cast<int>(model);
         const std::string text = ReadSource("models/QVL" + std::to_string(number) + ".QPD");
         ASSERT_FALSE(text.empty()) << number;
         EXPECT_EQ(text.rfind("*% ", 0), 0u) << number;  // opens with what the model offers
-        DWORD line = 0;
-        EXPECT_EQ(DroppedStatements(text, &line), 0u) << number << ": the first ends on line " << line;
+        DWORD line = 0, unresolved = 0;
+        QvexResetDebugOutput();
+        EXPECT_EQ(DroppedStatements(text, &line, &unresolved), 0u) << number << ": the first ends on line " << line;
+        EXPECT_EQ(unresolved, 0u) << number << ": " << QvexDebugOutput();
 
         Open(model);
         ASSERT_NE(ctx_->modelImage, nullptr) << number;

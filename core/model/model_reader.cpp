@@ -371,7 +371,7 @@ bool NextLineContinues(const ModelFileReader* reader) {
     return p < end && *p != '*' && !HasClass(*p, CC_LINE_END);
 }
 
-// Refusals reported per parse; a file of nothing but bad conditions says so once more.
+// Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;
 
 // Reports a fault of statement `statement`, which ends on `line`, with the file and
@@ -385,7 +385,7 @@ void ReportStatementFault(ModelParseTree* tree, LPCWSTR path, DWORD line, const 
     file[sizeof(file) - 1] = 0;
     char report[sizeof(tree->firstReport)];
     if (tree->reports++ == kReportedRefusals) {
-        std::snprintf(report, sizeof(report), "%s: more conditions are dropped; only the first %lu are reported\n", file,
+        std::snprintf(report, sizeof(report), "%s: more faults follow; only the first %lu are reported\n", file,
                       static_cast<unsigned long>(kReportedRefusals));
         OutputDebugStringA(report);
         return;

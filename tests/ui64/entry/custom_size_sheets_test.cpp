@@ -37,15 +37,6 @@ std::u16string EntryStartingWith(HWND page, INT control, const std::u16string& s
     return {};
 }
 
-// Replaces the text of edit `control` of `dialog` by `text`, typed as the user would.
-void TypeInto(HWND dialog, INT control, const char16_t* text) {
-    HWND edit = GetDlgItem(dialog, control);
-    SetFocus(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    QvexTypeText(text);
-    QvexPumpMessages();
-}
-
 class CustomSizeSheets : public ModelSheetsTest {
 protected:
     // The record the sheets returned, as the next program to open the printer has it.
@@ -69,13 +60,13 @@ TEST_P(CustomSizeSheets, ChoosingTheCustomSizeOpensItsDialogAndTheTypedSizeReach
         lengthShown = IsWindowVisible(GetDlgItem(dialog, kLength)) != FALSE;
         widthShown = IsWindowVisible(GetDlgItem(dialog, kWidth)) != FALSE;
         sourceTray = SelectedComboText(dialog, kTray);
-        TypeInto(dialog, kLength, u"250");
-        TypeInto(dialog, kWidth, u"180");
+        TypeIntoEdit(dialog, kLength, u"250");
+        TypeIntoEdit(dialog, kWidth, u"180");
         QvexPressControl(dialog, IDOK);
     });
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        TypeInto(dialog, kLength, u"200");
-        TypeInto(dialog, kWidth, u"150");
+        TypeIntoEdit(dialog, kLength, u"200");
+        TypeIntoEdit(dialog, kWidth, u"150");
         QvexPressControl(dialog, IDOK);
     });
     bool customBefore = true, customAfter = false, printBefore = true, printAfter = false;
@@ -126,7 +117,7 @@ TEST_P(CustomSizeSheets, AUserSizeNamedInItsDialogIsOfferedByNameInThePaperList)
         listed = SendMessageW(list, CB_GETCOUNT, 0, 0) == 10;
         QvexSelectComboEntry(list, 2);
         QvexPumpMessages();
-        TypeInto(dialog, kUserSizeName, u"Poster");
+        TypeIntoEdit(dialog, kUserSizeName, u"Poster");
         QvexPressControl(dialog, IDOK);
     });
     std::u16string poster;

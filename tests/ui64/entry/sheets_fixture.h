@@ -19,6 +19,7 @@
 #include "platform/prsht.h"
 #include "platform/responder.h"
 #include "platform/spooler.h"
+#include "platform/user_script.h"
 #include "tests/support/context_fixture.h"
 #include "ui64/entry/document_sheets.h"
 #include "ui64/entry/entry_bodies.h"
@@ -44,6 +45,15 @@ inline std::vector<std::u16string> ComboEntries(HWND page, INT control) {
         texts.emplace_back(text);
     }
     return texts;
+}
+
+// Replaces the text of edit `control` of `dialog` by `text`, typed as the user would.
+inline void TypeIntoEdit(HWND dialog, INT control, const char16_t* text) {
+    HWND edit = GetDlgItem(dialog, control);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    QvexTypeText(text);
+    QvexPumpMessages();
 }
 
 // Stores installed-option setting `unit` of `printer` as on (a finisher or cutting

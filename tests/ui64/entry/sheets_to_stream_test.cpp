@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/settings/field_catalogue.h"
@@ -114,13 +113,8 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
 // standard paper leaves the size lines out.
 TEST_P(SheetsToStream, ACustomSizeLeavesWithItsWidthAndLength) {
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        for (auto [control, text] : {std::pair<INT, const char16_t*>{2682, u"250"}, {2689, u"180"}}) {
-            HWND edit = GetDlgItem(dialog, control);
-            SetFocus(edit);
-            SendMessageW(edit, EM_SETSEL, 0, -1);
-            QvexTypeText(text);
-            QvexPumpMessages();
-        }
+        TypeIntoEdit(dialog, 2682, u"250");
+        TypeIntoEdit(dialog, 2689, u"180");
         QvexPressControl(dialog, IDOK);
     });
     bool chosen = false;

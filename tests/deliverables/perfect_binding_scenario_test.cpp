@@ -8,13 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/context_cache.h"
-#include "core/settings/core_locks.h"
-#include "core/settings/field_access.h"
-#include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
-#include "core/settings/settings_context.h"
-#include "core/store/field_persistence.h"
 #include "platform/eng_host.h"
 #include "platform/eng_sample_document.h"
 #include "tests/deliverables/status_scenario_fixture.h"
@@ -31,33 +25,10 @@ protected:
     // Installs the 630, with the binder stored as installed when `binder`, loads the
     // library and opens a handle at version 21.
     void OpenWithBinder(bool binder) {
-        HANDLE printer = InstallAndLoad(LineoModel::Lineo630, Brand::Vorna, u"Lineo Status");
-        ASSERT_NE(printer, nullptr);
-        if (binder) {
-            CoreProcessAttach();
-            SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
-            ASSERT_NE(ctx, nullptr);
-            SetFieldValue(ctx, kId_qdmOutputOption3TypeFront, 1);
-            EXPECT_EQ(SaveFieldToPrinterData(printer, ctx, FindFieldDescriptor(ctx, kId_qdmOutputOption3TypeFront)), 1);
-            DisposeSettingsContext(ctx, kReleaseDestroy);
-            FlushContextCache(1);
-            CoreProcessDetach();
-        }
-        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini",
-                                     "[QVEXAPI]\nQVEXAPIVer=21\n"));
-        enable_ = Export<EnableFn>("QVEXDrvEnable");
-        init_ = Export<InitFn>("QVEXDrvInit");
-        disable_ = Export<DisableFn>("QVEXDrvDisable");
-        getDevmode_ = Export<GetDevmodeFn>("QVEXDrvGetDevmode");
-        setStatus_ = Export<SetStatusFn>("QVEXDrvSetStatus");
-        getStatus_ = Export<GetStatusFn>("QVEXDrvGetStatus");
-        lastError_ = Export<LastErrorFn>("QVEXDrvGetLastError");
+        Open(LineoModel::Lineo630, "", binder ? kId_qdmOutputOption3TypeFront : 0);
+        if (HasFatalFailure()) return;
         getCaps_ = Export<GetCapsFn>("QVEXDrvGetCaps");
-        ASSERT_TRUE(enable_ && init_ && disable_ && getDevmode_ && setStatus_ && getStatus_ && lastError_ && getCaps_);
-        handle_ = enable_("Lineo Status");
-        ASSERT_NE(handle_, 0u);
-        const DWORD request[2] = {0, 21};
-        ASSERT_EQ(init_(handle_, request), 1);
+        ASSERT_NE(getCaps_, nullptr);
     }
     std::vector<DWORD> List(unsigned id) {
         const int count = getCaps_(handle_, id, nullptr);

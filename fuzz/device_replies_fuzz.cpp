@@ -170,6 +170,14 @@ Run* TheRun() {
 
 }  // namespace
 
+// The heap an input leaves changed (caches, parked contexts) made libFuzzer's leak
+// check after each input most of the run: the check runs every kLeakCheckPeriod
+// inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run* run = TheRun();
     if (run == nullptr || size < 1) return 0;
@@ -197,5 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DeleteFileW(run->deviceIni);
     PopSettingsSnapshot(ctx, TRUE);
+    PeriodicLeakCheck();
     return 0;
 }

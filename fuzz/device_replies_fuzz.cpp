@@ -17,7 +17,9 @@
 //
 // Speed: a reply that is taken saves the device's settings to the device INI and
 // the printer's data and loads the stored settings back, as the driver does; those
-// writes and reads are most of an input's time.
+// writes and reads are most of an input's time. The leak check runs every
+// kLeakCheckPeriod inputs rather than after each: after each it took two thirds of
+// the run.
 
 #include <algorithm>
 #include <cstddef>

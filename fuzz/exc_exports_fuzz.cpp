@@ -12,9 +12,9 @@
 // read as zero.
 //
 // Speed: the calls that export default or stored settings rebuild those settings
-// from the model and the printer's stored values as a program's call must, and the
-// heap this keeps (about 400 MB with the sanitizers) makes the leak checks slow:
-// about ten inputs a second.
+// from the model and the printer's stored values as a program's call must. The heap
+// this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
+// every kLeakCheckPeriod inputs rather than after each.
 
 #include <algorithm>
 #include <cstddef>

@@ -11,6 +11,7 @@
 
 #include "core/model/model_image_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -73,19 +74,67 @@ HANDLE OpenForReading(LPCWSTR path) {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The hash of a model description's bytes: four lanes of 64-bit words, each mixed
+// by a multiply and a rotation, so that hashing keeps pace with reading the file (a
+// byte-at-a-time hash cost more than the cache load it guards). Fed in any split,
+// the same bytes give the same hash.
+class ModelBytesHash {
+public:
+    void Add(const BYTE* bytes, size_t count) {
+        total_ += count;
+        while (count > 0) {
+            const size_t take = std::min(count, sizeof(pending_) - held_);
+            std::memcpy(pending_ + held_, bytes, take);
+            held_ += take;
+            bytes += take;
+            count -= take;
+            if (held_ == sizeof(pending_)) {
+                for (int lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Word(pending_ + 8 * lane));
+                held_ = 0;
+            }
+        }
+    }
+    ULONGLONG Finish() const {
+        ULONGLONG hash = total_ * kPrime1;
+        for (ULONGLONG lane : lanes_) hash = Round(hash, lane);
+        for (size_t i = 0; i < held_; ++i) hash = (hash ^ pending_[i]) * kPrime2;
+        hash ^= hash >> 33;
+        hash *= kPrime1;
+        return hash ^ (hash >> 29);
+    }
+
+private:
+    static constexpr ULONGLONG kPrime1 = 0x9E3779B185EBCA87ULL;
+    static constexpr ULONGLONG kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+    static ULONGLONG Word(const BYTE* at) {
+        ULONGLONG word = 0;
+        for (int i = 7; i >= 0; --i) word = (word << 8) | at[i];  // little-endian on any host
+        return word;
+    }
+    static ULONGLONG Round(ULONGLONG lane, ULONGLONG word) {
+        lane += word * kPrime2;
+        lane = (lane << 31) | (lane >> 33);
+        return lane * kPrime1;
+    }
+    ULONGLONG lanes_[4] = {kPrime1, kPrime2, ~kPrime1, ~kPrime2};
+    BYTE pending_[32] = {};
+    size_t held_ = 0;
+    ULONGLONG total_ = 0;
+};
+
 // The source record of the file open as `file`, read whole from where it stands (a
 // fresh handle: its start); false when it cannot be read to its end.
 bool DescribeOpenModel(HANDLE file, ModelImageSource* source) {
     LARGE_INTEGER size{};
     if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
-    ULONGLONG hash = 0xcbf29ce484222325ULL;
+    ModelBytesHash hash;
     ULONGLONG total = 0;
     BYTE chunk[16384];
     for (;;) {
         DWORD read = 0;
         if (!ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) return false;
         if (read == 0) break;
-        for (DWORD i = 0; i < read; ++i) hash = (hash ^ chunk[i]) * 0x100000001b3ULL;
+        hash.Add(chunk, read);
         total += read;
     }
     // A file that grew or shrank while it was read gives no record.
@@ -93,7 +142,7 @@ bool DescribeOpenModel(HANDLE file, ModelImageSource* source) {
     std::memcpy(source->mark, kModelImageSourceMark, sizeof(source->mark));
     source->buildId = GetDriverBuildId();
     source->modelSize = total;
-    source->modelHash = hash;
+    source->modelHash = hash.Finish();
     return true;
 }
 

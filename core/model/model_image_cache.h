@@ -23,7 +23,7 @@ struct ModelImageSource {
     char mark[8];           // kModelImageSourceMark
     ULONGLONG buildId;      // the driver build's id
     ULONGLONG modelSize;    // bytes of the model description
-    ULONGLONG modelHash;    // 64-bit FNV-1a of those bytes
+    ULONGLONG modelHash;    // a 64-bit hash of those bytes
 };
 #pragma pack(pop)
 static_assert(sizeof(ModelImageSource) == 32);

@@ -655,14 +655,12 @@ bool IsPendingPath(LPCWSTR path) {
     return gPending != nullptr && path != nullptr && wtext::EqualNoCase(gPending->path, path);
 }
 
-// Writes what the batch keeps; the batch goes on, empty. The context learns of a
-// failure as a rewrite of the engine's tells it; the profile functions' writes tell
-// it nothing.
+// Writes what the batch keeps; the batch goes on, empty. A rewrite that fails leaves
+// its reason as the batch context's last file status, so the save the batch serves
+// can tell its caller why.
 int WritePending() {
     if (gPending->edits.empty()) return 1;
-    bool engine = false;
-    for (const KeptEdit& edit : gPending->edits) engine = engine || edit.kind == IniEdit<char16_t>::kSectionText;
-    const int written = RewriteIniFile(engine ? gPending->ctx : nullptr, gPending->path, gPending->edits);
+    const int written = RewriteIniFile(gPending->ctx, gPending->path, gPending->edits);
     gPending->edits.clear();
     if (!written) gPending->failed = 1;
     return written;

@@ -176,7 +176,9 @@ BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR
 // waiting for holders in any process; the lock lasts until UnlockFileEx or the
 // handle's close. The stand-in locks the whole file under its name, whatever range
 // is asked: the lock every writer of a stored file takes, which outlives a rewrite by
-// rename. LOCKFILE_FAIL_IMMEDIATELY is not served (ERROR_INVALID_PARAMETER).
+// rename. A handle opened before the lock was had may hold a file another writer has
+// since replaced under that name: the file is opened again under the lock to read
+// it as it stands. LOCKFILE_FAIL_IMMEDIATELY is not served (ERROR_INVALID_PARAMETER).
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
 // UnlockFileEx: ends the handle's latest hold of its lock; ERROR_NOT_LOCKED when none.
 BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);

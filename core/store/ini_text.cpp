@@ -673,15 +673,19 @@ std::u16string TemporaryNameFor(LPCWSTR path) {
 // written in place. A UTF-16LE file keeps its encoding; one that cannot be decoded
 // is left untouched (ERROR_INVALID_DATA). 1 when rewritten.
 int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdit>& edits) {
-    HANDLE file = OpenToRead(path);
-    const bool opened = file != INVALID_HANDLE_VALUE;
-    FileLock lock(file, true);
     struct Closer {
         HANDLE file;
         ~Closer() {
             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         }
-    } closer{file};
+    };
+    Closer locked{OpenToRead(path)};
+    FileLock lock(locked.file, true);
+    // Opened again under the lock: a rewrite that replaced the file before the lock
+    // was had left the first handle on the old one.
+    Closer current{locked.file != INVALID_HANDLE_VALUE ? OpenToRead(path) : INVALID_HANDLE_VALUE};
+    const HANDLE file = current.file;
+    const bool opened = file != INVALID_HANDLE_VALUE;
     DWORD oldLength = 0;
     char* old = opened ? ReadOpenFile(file, &oldLength) : nullptr;
     if (opened && old == nullptr) return 0;

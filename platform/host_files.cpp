@@ -180,8 +180,11 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
         if (fchmod(fd, wanted) != 0) return fail(errno);
     }
     if (!WriteAllAt(fd, bytes, 0)) return fail(errno);
-    // The data reach the disk before the rename can.
-    if (fdatasync(fd) != 0) return fail(errno);
+    // The data reach the disk before the rename can, where the rename replaces bytes
+    // a crash must not lose: a new or empty file has none, and a crash leaves it
+    // missing or empty, as it was.
+    const bool durable = exists && old.st_size > 0;
+    if (durable && fdatasync(fd) != 0) return fail(errno);
     if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         unlink(temporary.c_str());
@@ -189,7 +192,7 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
         return false;
     }
     if (exists && !IsStoreFile(path)) QvexKeepEntrySecurity(path, static_cast<uint64_t>(old.st_ino));
-    QvexFlushHostFolder(path);
+    if (durable) QvexFlushHostFolder(path);
     return true;
 }
 
@@ -215,15 +218,12 @@ QvexHostFileVersion QvexVersionOf(const struct stat& info) {
     version.size = info.st_size;
     version.modified = Stamp(info.st_mtim);
     version.changed = Stamp(info.st_ctim);
-    timespec now{}, tick{};
+    // The file system stamps with the coarse clock: a time not before its present
+    // tick may be shared by a write still to come.
+    timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    clock_getres(CLOCK_REALTIME_COARSE, &tick);
-    // Within one tick of now, a later write may get the same times.
-    long long nanos = now.tv_nsec - tick.tv_nsec;
-    timespec edge{now.tv_sec, static_cast<long>(nanos)};
-    if (nanos < 0) edge = timespec{now.tv_sec - 1, static_cast<long>(nanos + 1000000000LL)};
     auto before = [&](const timespec& t) {
-        return t.tv_sec < edge.tv_sec || (t.tv_sec == edge.tv_sec && t.tv_nsec < edge.tv_nsec);
+        return t.tv_sec < now.tv_sec || (t.tv_sec == now.tv_sec && t.tv_nsec < now.tv_nsec);
     };
     const bool wholeSeconds = version.modified.tv_nsec == 0 && version.changed.tv_nsec == 0;
     version.racy = wholeSeconds || !before(version.modified) || !before(version.changed);

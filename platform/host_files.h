@@ -19,8 +19,10 @@ bool QvexMakeHostFolders(const std::string& folder);
 
 // Replaces `path` with `bytes` in one step: a temporary file beside it (of a name no
 // other writer uses) renamed into place, so a reader never sees a half-written file.
-// The bytes reach the disk before the rename and the rename before the answer (the
-// folder is flushed), so a power loss leaves the old file or the new one. A new
+// Where it replaces a file that holds bytes, the new bytes reach the disk before
+// the rename and the rename before the answer (the folder is flushed), so a power
+// loss leaves the old file or the new one; a new or empty file loses nothing to a
+// crash and is not flushed. A new
 // file is created with `mode`; an existing one keeps its mode, owner, group and the
 // access entries the stand-in keeps for it. Where the folder takes no new file (or
 // the file's owner cannot be given to a new one) but the file itself is writable,

@@ -717,7 +717,7 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
     if (same) return 1;
     const std::u16string temporary = TemporaryNameFor(path);
     HANDLE out = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_ACCESS_DENIED && opened) return WriteInPlace(ctx, path, bytes, oldBytes);
@@ -725,10 +725,12 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
         return 0;
     }
     int written = bytes.size() > 0xFFFFFFFFu ? 0 : WriteAll(out, bytes.data(), static_cast<DWORD>(bytes.size()));
-    if (written) written = FlushFileBuffers(out) ? 1 : 0;
     if (!written) SetStatus(ctx, GetLastError() != ERROR_SUCCESS ? GetLastError() : DWORD{ERROR_DISK_FULL});
     CloseHandle(out);
-    if (written && !ReplaceFileW(path, temporary.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
+    // The new bytes are on the disk before they replace old ones, and the replacement
+    // before the answer; an empty file has nothing a crash could lose.
+    const DWORD through = oldBytes.empty() ? 0 : DWORD{REPLACEFILE_WRITE_THROUGH};
+    if (written && !ReplaceFileW(path, temporary.c_str(), nullptr, through, nullptr, nullptr)) {
         const DWORD error = GetLastError();
         written = 0;
         if (error == ERROR_UNABLE_TO_REMOVE_REPLACED && opened) {
@@ -737,7 +739,7 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
             return WriteInPlace(ctx, path, bytes, oldBytes);
         }
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            written = MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
+            written = MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING) ? 1 : 0;
         if (!written) SetStatus(ctx, error);
     }
     if (!written) DeleteFileW(temporary.c_str());

@@ -285,7 +285,7 @@ void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOO
     buffer[0] = 0;
     HMODULE library = LoadResourceLibrary(ctx);
     // Without the library the core leaves the text empty; a library that asks for
-    // it completes the empty text, so a tray still shows ":" and its name.
+    // it completes the empty text, so a named tray still shows ":" and its name.
     if (library == nullptr && !CoreVariantsInUse().completeWithoutLibrary) return;
     if (library != nullptr) LoadStringW(library, id, buffer, size);
     if (complete) AppendMessageValues(ctx, id, buffer, size);
@@ -300,8 +300,11 @@ void AppendMessageValues(SettingsContext* ctx, UINT id, WCHAR* buffer, int size)
         FieldDescriptor* field = FindFieldDescriptor(ctx, row->settingId);
         WCHAR name[64] = {};
         if (field == nullptr || GetFieldText(ctx, field, name) == nullptr) name[0] = 0;
-        AppendCut(buffer, size, u":");
-        AppendCut(buffer, size, name);
+        // A tray the user gave no name keeps its text as it is, without a bare colon.
+        if (name[0] != 0) {
+            AppendCut(buffer, size, u":");
+            AppendCut(buffer, size, name);
+        }
         break;
     }
     case kMessagePaperSize:

@@ -98,7 +98,7 @@ TEST_P(ShippedModelsAllCaps, RecordBuildsAndNamesWhatTheModelOffers) {
     ASSERT_EQ(media.count(kTabStock), 1u);
     EXPECT_EQ(media.at(kTabStock), model == LineoModel::Lineo630 ? "Tab stock" : "Unknown");
     EXPECT_EQ(NamedValues(record, 168, 184).at(1024), "Same as paper size") << "the output paper";
-    EXPECT_EQ(ListAt(record, 396, 400), (std::vector<LONG>{0, 1})) << "standard and extended print area";
+    EXPECT_EQ(ListAt(record, 396, 400), (std::vector<LONG>{1, 2})) << "standard and maximum print area";
 
     EXPECT_EQ(getCaps(handle, kFreeRecord, const_cast<BYTE*>(record)), 1);
     EXPECT_EQ(disable(handle), 1);

@@ -55,7 +55,7 @@ TEST_F(StatusGetScenario, PaperSizeAndDuplexReadBackAsTheyWereSet) {
 }
 
 TEST_F(StatusGetScenario, AStapleTheRulesTurnedOffReadsBackOff) {
-    Open(LineoModel::Lineo630, DescriptionWhereA6StopsTheStaple());
+    Open(LineoModel::Lineo630, DescriptionWhereA6StopsTheStaple(), kId_qdmOutputOption2TypeFIN1NA);
     std::vector<BYTE> record;
     ASSERT_EQ(Set(2, {kBypassTray}), 0);
     ASSERT_EQ(Set(20, {kStapleLeftTop}), 0);

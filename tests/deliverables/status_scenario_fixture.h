@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
 #include "core/store/field_persistence.h"
+#include "platform/eng_host.h"
+#include "platform/eng_sample_document.h"
 #include "platform/modules.h"
 #include "tests/support/exc_library_fixture.h"
+#include "tools/job_stream_reader.h"
 
 using EnableFn = DWORD (*)(const char*);
 using InitFn = int (*)(DWORD, const DWORD*);
@@ -89,6 +93,7 @@ protected:
         return text;
     }
     void TearDown() override {
+        host_.reset();
         if (handle_ != 0 && disable_ != nullptr) disable_(handle_);
         LoadedExcLibraryTest::TearDown();
     }
@@ -101,6 +106,46 @@ protected:
         record[7] = 1;
         std::fill(changed_.begin(), changed_.end(), 0);
         return setStatus_(handle_, id, record, changed_.data(), 0);
+    }
+    // Sets status `id` as Set does, with the record's switch (offset 28) as given.
+    int SetSwitched(unsigned id, std::initializer_list<DWORD> words, bool on) {
+        DWORD record[8] = {1};
+        int i = 1;
+        for (DWORD w : words) record[i++] = w;
+        record[7] = on ? 1 : 0;
+        std::fill(changed_.begin(), changed_.end(), 0);
+        return setStatus_(handle_, id, record, changed_.data(), 0);
+    }
+    // Prints empty sample pages with the handle's current settings record through the
+    // printer's own graphics library (loaded once per test); the stream as read.
+    JobStream PrintCurrent() {
+        JobStream stream;
+        if (host_ == nullptr) {
+            host_ = std::make_unique<QvexPrintHost>();
+            if (!host_->LoadDriver(QvexPrintHost::DriverPathOf(u"Lineo Status"))) {
+                ADD_FAILURE() << host_->Error();
+                return stream;
+            }
+        }
+        QvexJobSpec job;
+        job.printerName = u"Lineo Status";
+        job.settings = QvexSettingsSource::Given;
+        job.settingsRecord = CurrentRecord();
+        if (!QvexPrintSampleDocument(*host_, job, 0)) {
+            ADD_FAILURE() << host_->Error();
+            return stream;
+        }
+        const std::string spooled = host_->SpoolData();
+        EXPECT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(spooled.data()), spooled.size(), &stream,
+                                  JobStreamDetail::Summary))
+            << stream.error;
+        return stream;
+    }
+    // The value of the stream's job-control line `key`, or "(none)".
+    static std::string Line(const JobStream& stream, const std::string& key) {
+        for (const StreamLine& line : stream.lines)
+            if (line.hasValue && line.key == key) return line.value;
+        return "(none)";
     }
     std::vector<BYTE> CurrentRecord() {
         std::vector<BYTE> record(static_cast<size_t>(getDevmode_(handle_, kCurrentSettings, nullptr)));
@@ -132,4 +177,5 @@ protected:
     LastErrorFn lastError_ = nullptr;
     DWORD handle_ = 0;
     std::vector<BYTE> changed_ = std::vector<BYTE>(64, 0);
+    std::unique_ptr<QvexPrintHost> host_;
 };

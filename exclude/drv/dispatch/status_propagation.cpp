@@ -190,6 +190,14 @@ int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD
         for (WORD setting : kFoldingUnitSettings) out[count++] = setting;
         return count;
     }
+    // A function switched off writes no value (the switch rule leaves the value
+    // fields unread), so no rule that follows a change of the value runs: the sheets'
+    // rules switch the function on for any value but Off, and would undo the caller's
+    // choice from the value left standing.
+    if ((id == kStatusNup || id == kStatusDuplex || id == kStatusSort || id == kStatusStaple || id == kStatusPunch ||
+         id == kStatusFold) &&
+        ReadLe32(record, 28) == 0)
+        return 0;
     for (const FixedTransacts& row : kFixedTransacts) {
         if (row.id != id) continue;
         for (WORD setting : row.settings) {

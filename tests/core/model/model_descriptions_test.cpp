@@ -264,10 +264,13 @@ TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt)
     EXPECT_EQ(IsFieldValueAllowed(kId_dmPaperSize, kPaperA6, ctx_), kAnswerAllowed);
 
     // The staple position is checked while stapling is on, against the paper that
-    // reaches the finisher: the output paper, here the document's own.
+    // reaches the finisher: the output paper, here the document's own. Without a
+    // finisher nothing staples, whatever the paper.
     SetFieldValue(ctx_, kId_qdmFuncSelectStaple, 1);
     SetFieldValue(ctx_, kId_qdmOutPaperSize, kOutPaperSameAsDocument);
     SetFieldValue(ctx_, kId_dmPaperSize, kPaperA4);
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
+    SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
     EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_), kAnswerAllowed);
     SetFieldValue(ctx_, kId_dmPaperSize, kPaperA6);
     EXPECT_EQ(IsFieldValueAllowed(kId_qdmStapleType, kStapleLeftTop, ctx_), kAnswerRefused);
@@ -276,20 +279,31 @@ TEST_F(ModelDescriptions, TheLineo630FeedsA6FromTheBypassOnlyAndDoesNotStapleIt)
 // The printable area in dots at the entry's resolution (left, top, right, bottom) and
 // the sheet: A4 is 4960 x 7016 dots at 600 dpi and twice that at 1200. The 410 and
 // 520 keep 100 dots at 600 dpi and 236 at 1200 dpi from every edge, the 630 72 and
-// 144; the extended print area 48 and 96 on all three.
+// 144 (print area 1, the standard one); the maximum print area (2) 48 and 96 on all
+// three. The custom size and the user sizes keep the same margins.
 TEST_F(ModelDescriptions, A4HasItsPrintableAreaInDotsAtBothResolutionsAndOrientations) {
     struct Margins {
         LineoModel model;
         LONG at600, at1200;
     } models[] = {{LineoModel::Lineo410, 100, 236}, {LineoModel::Lineo520, 100, 236}, {LineoModel::Lineo630, 72, 144}};
-    constexpr DWORD kExtendedArea = 1;
+    constexpr DWORD kStandardArea = 1, kMaximumArea = 2;
+    constexpr DWORD kOptionCustom = 13379, kOptionUserSize1 = 109, kOptionUserSize10 = 118;
     for (const Margins& m : models) {
         Open(m.model);
-        for (DWORD area : {0u, kExtendedArea}) {
+        for (DWORD area : {kStandardArea, kMaximumArea}) {
             SetFieldValue(ctx_, kId_qdmExtPrintArea, area);
             for (DWORD resolution : {600u, 1200u}) {
                 const LONG scale = resolution / 600;
-                const LONG margin = area == kExtendedArea ? 48 * scale : (resolution == 600 ? m.at600 : m.at1200);
+                const LONG margin = area == kMaximumArea ? 48 * scale : (resolution == 600 ? m.at600 : m.at1200);
+                for (DWORD option : {kOptionCustom, kOptionUserSize1, kOptionUserSize10}) {
+                    SetFieldValue(ctx_, kId_dmOrientation, 2);
+                    SetFieldValue(ctx_, kId_qdmDstResolutionW, resolution);
+                    LONG rect[4] = {};
+                    LONG size[2] = {};
+                    ASSERT_EQ(GetPaperPrintableArea(ctx_, rect, size, option), 1) << option << " " << resolution;
+                    EXPECT_EQ(rect[0], margin) << option << " " << resolution << " area " << area;
+                    EXPECT_EQ(rect[1], margin) << option << " " << resolution << " area " << area;
+                }
                 const LONG width = 4960 * scale, length = 7016 * scale;
                 for (DWORD orientation : {1u, 2u}) {
                     SetFieldValue(ctx_, kId_dmOrientation, orientation);

@@ -101,7 +101,15 @@ INSTANTIATE_TEST_SUITE_P(ShippedModels, FinishPageChoices,
                              return "Lineo" + std::to_string(static_cast<int>(info.param));
                          });
 
-class FinishPageStapling : public FinishPageChoices {};
+// The printers with a finisher that staples, the large finisher installed.
+class FinishPageStapling : public FinishPageChoices {
+protected:
+    void SetUp() override {
+        FinishPageChoices::SetUp();
+        if (HasFatalFailure()) return;
+        InstallPrinterUnit(printer_, kId_qdmOutputOption2TypeFIN1NA);
+    }
+};
 
 TEST_P(FinishPageStapling, StaplingChosenOnTheFinishingPageIsInTheReturnedRecord) {
     const size_t offset = RecordOffset(kId_qdmStapleType);

@@ -44,6 +44,7 @@ class LayoutRules : public ModelSheetsTest {};
 // position stays chosen when the page is turned and reads as the turned position.
 TEST_P(LayoutRules, StapleAndPunchPositionsAreListedOnceForTheWayTheSheetLies) {
     if (GetParam() == LineoModel::Lineo410) GTEST_SKIP() << "the 410 has no finisher";
+    InstallPrinterUnit(printer_, kId_qdmOutputOption2TypeFIN1NA);
     std::vector<std::u16string> stapleUpright, stapleTurned, punchUpright, punchTurned;
     std::u16string chosenTurned;
     ULONGLONG stapleValue = 0;
@@ -65,15 +66,15 @@ TEST_P(LayoutRules, StapleAndPunchPositionsAreListedOnceForTheWayTheSheetLies) {
         EXPECT_EQ(distinct.size(), list->size()) << "a name listed twice: " << Narrow(*list);
         EXPECT_GT(list->size(), 2u) << Narrow(*list);
     }
-    for (const std::u16string& t : stapleUpright) EXPECT_FALSE(EndsWith(t, u"(landscape)")) << Narrow(stapleUpright);
-    for (const std::u16string& t : punchUpright) EXPECT_FALSE(EndsWith(t, u"(landscape)")) << Narrow(punchUpright);
+    for (const std::u16string& t : stapleUpright) EXPECT_FALSE(EndsWith(t, u"(sheet turned)")) << Narrow(stapleUpright);
+    for (const std::u16string& t : punchUpright) EXPECT_FALSE(EndsWith(t, u"(sheet turned)")) << Narrow(punchUpright);
     for (const auto* list : {&stapleTurned, &punchTurned})
         for (const std::u16string& t : *list) {
             if (t != u"Off") {
-                EXPECT_TRUE(EndsWith(t, u"(landscape)")) << Narrow(*list);
+                EXPECT_TRUE(EndsWith(t, u"(sheet turned)")) << Narrow(*list);
             }
         }
-    EXPECT_EQ(chosenTurned, u"Top left (landscape)");
+    EXPECT_EQ(chosenTurned, u"Top left (sheet turned)");
     EXPECT_EQ(stapleValue, 50u) << "the top-left staple";
 }
 

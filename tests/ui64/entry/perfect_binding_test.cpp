@@ -40,6 +40,8 @@ struct BindingDialog {
 TEST_P(PerfectBinding, TheBinderTickedOpensItsDialogsAndTheChoicesReachTheRecord) {
     if (GetParam() != LineoModel::Lineo630) GTEST_SKIP() << "only the 630 takes a perfect binder";
     InstallPrinterUnit(printer_, kId_qdmOutputOption3TypeFront);
+    // With a finisher that staples, so that the binding is what refuses the staple.
+    InstallPrinterUnit(printer_, kId_qdmOutputOption2TypeFIN1NA);
     BindingDialog seen;
     bool ticked = false, buttonBefore = true, buttonAfter = false, positionAfter = false, stapleAfter = true;
     const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();

@@ -72,6 +72,8 @@ bool PagesFit(const JobStream& stream, double width, double length, bool landsca
 }
 
 TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
+    // The 520 and 630 staple with their large finisher installed.
+    if (GetParam() != LineoModel::Lineo410) InstallPrinterUnit(printer_, kId_qdmOutputOption2TypeFIN1NA);
     bool paper = false, source = false, duplex = false, nup = false, staple = false, finisher = false, mode = false;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
@@ -87,12 +89,12 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
         finisher = list != nullptr && SendMessageW(list, CB_GETCOUNT, 0, 0) > 1;
         // Two pages per sheet lay the sheet on its side: the list offers the
         // positions of a turned sheet.
-        if (finisher) staple = ChooseComboText(finish, 2099, u"Top left (landscape)");
+        if (finisher) staple = ChooseComboText(finish, 2099, u"Top left (sheet turned)");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
     ASSERT_TRUE(paper && source && duplex && nup && mode);
-    EXPECT_EQ(finisher, GetParam() != LineoModel::Lineo410) << "only the 410 has no finisher";
+    EXPECT_EQ(finisher, GetParam() != LineoModel::Lineo410) << "the 410 takes no finisher";
     if (finisher) {
         EXPECT_TRUE(staple);
     }

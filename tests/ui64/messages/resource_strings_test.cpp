@@ -142,6 +142,8 @@ TEST_F(ResourceStrings, UnitNamesFollowTheDisplayUnit) {
 // Without a resource library the interface library still completes the empty
 // text, where the core leaves it empty.
 TEST_F(ResourceStrings, WithoutALibraryTheInterfaceStillCompletes) {
+    // A tray without a name of its own shows its text alone, no colon after it.
+    EXPECT_EQ(Text(29), u"Main output tray");
     ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray1Name), u"Bypass"), nullptr);
     EXPECT_EQ(Text(29), u"Main output tray:Bypass");
     UseLanguage(6);  // no French library is installed

@@ -91,16 +91,24 @@ TEST_F(Propagation, EachStatusRunsTheTransactsOfWhatItTouched) {
         {11, 0, 0, 1, {87, 89}},
         {11, 0, 0, 2, {87}},
         {14, 0, 0, 0, {91, 92}},
+        {20, 0, 0, 0, {121}},
         {79, 0, 0, 0, {546, 547, 548, 695, 696, 697, 698}},
         {262, 0, 0, 0, {176, 177, 178, 179}},
         {6, 0, 0, 0, {}},
     };
     for (const auto& c : cases) {
         SetFieldValue(ctx_, kId_qdmScaleType, c.scaleType);
-        const DWORD record[3] = {1, c.method, c.flags};
+        // A 32-byte record with its function switched on (offset 28).
+        const DWORD record[8] = {1, c.method, c.flags, 0, 0, 0, 0, 1};
         WORD out[kMaxStatusTransacts];
         const int count = ListStatusTransacts(ctx_, c.id, record, out);
         EXPECT_EQ(std::vector<WORD>(out, out + count), c.settings) << c.id << " method " << c.method;
+    }
+    // A function switched off wrote no value: nothing follows it.
+    for (DWORD id : {14u, 15u, 19u, 20u, 21u, 51u}) {
+        const DWORD record[8] = {1, 50, 0, 0, 0, 0, 0, 0};
+        WORD out[kMaxStatusTransacts];
+        EXPECT_EQ(ListStatusTransacts(ctx_, id, record, out), 0) << id;
     }
 }
 

@@ -1,0 +1,532 @@
+// The round trip of the shipped printers' settings, driven by one table
+// (tests/deliverables/round_trip.tsv): on every printer and every set of installed
+// units its installed-options page offers, each setting of the table goes to each value
+// the model offers, through the programming interface and through the document
+// sheets; it reads back through the status and the capability list and reaches the job
+// stream as chosen, or it is refused with a reason and never carried. A setting with a
+// switch is switched off again and the stream says so. Each test writes its rows
+// (printer, installed units, setting, value, outcome, what the sheets did) to
+// round-trip/<printer>-<units>.tsv in the test build folder and gathers every part
+// there into round-trip.tsv, whose counts it prints.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/model/model_image.h"
+#include "core/model/model_image_access.h"
+#include "core/model/node_queries.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "platform/devmode.h"
+#include "platform/dialogs.h"
+#include "platform/winddiui.h"
+#include "platform/responder.h"
+#include "platform/spooler.h"
+#include "platform/user_script.h"
+#include "platform/winuser.h"
+#include "tests/deliverables/status_scenario_fixture.h"
+#include "tools/sheet_script.h"
+
+namespace {
+
+using GetCapsFn = int (*)(DWORD, unsigned, void*);
+
+std::vector<std::string> Split(const std::string& text, char by) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, by);) parts.push_back(part);
+    return parts;
+}
+
+WORD SettingId(const std::string& name) {
+    static const std::map<std::string, WORD> ids = [] {
+        std::map<std::string, WORD> m;
+#define SETTING_ID(symbol, id) m.emplace(std::string(#symbol).substr(4), static_cast<WORD>(id));
+#include "core/settings/setting_id_names.inc"
+#undef SETTING_ID
+        return m;
+    }();
+    const auto found = ids.find(name);
+    EXPECT_NE(found, ids.end()) << "round_trip.tsv names no setting " << name;
+    return found != ids.end() ? found->second : 0;
+}
+
+// A job-control line as KEY=VALUE.
+struct Expected {
+    std::string key, value;
+};
+
+Expected ParseLine(const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) return {};
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+struct SettingRow {
+    unsigned status = 0;
+    std::string name;
+    WORD setting = 0;
+    bool switched = false;
+    unsigned caps = 0;
+    INT control = 0;
+    Expected off;
+    std::map<DWORD, Expected> lines;
+    std::set<DWORD> unlisted;  // carried values the capability list leaves out by design
+    bool listed = false;
+};
+
+struct UnitSet {
+    std::string printer, name;
+    std::vector<std::string> units;
+};
+
+struct Table {
+    std::vector<SettingRow> settings;
+    std::map<std::string, std::string> listed;  // setting name, reason
+    std::set<std::string> unreachable;          // "printer/setting"
+    std::vector<UnitSet> unitSets;
+};
+
+const Table& RoundTripTable() {
+    static const Table table = [] {
+        Table t;
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/round_trip.tsv");
+        EXPECT_TRUE(in.good()) << "round_trip.tsv is missing";
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            const std::vector<std::string> f = Split(line, '\t');
+            if (f[0] == "setting" && f.size() == 9) {
+                SettingRow row;
+                row.status = static_cast<unsigned>(std::stoul(f[1]));
+                row.name = f[2];
+                row.setting = SettingId(f[2]);
+                row.switched = f[3] == "1";
+                row.caps = static_cast<unsigned>(std::stoul(f[4]));
+                row.control = std::stoi(f[5]);
+                if (f[6] != "-") row.off = ParseLine(f[6]);
+                if (f[7] != "-")
+                    for (const std::string& pair : Split(f[7], ' ')) {
+                        const size_t equals = pair.find('=');
+                        row.lines[static_cast<DWORD>(std::stoul(pair.substr(0, equals)))] =
+                            ParseLine(pair.substr(equals + 1));
+                    }
+                if (f[8] != "-")
+                    for (const std::string& value : Split(f[8], ' ')) row.unlisted.insert(static_cast<DWORD>(std::stoul(value)));
+                t.settings.push_back(row);
+            } else if (f[0] == "listed" && f.size() == 3 && !f[2].empty()) {
+                t.listed[f[1]] = f[2];
+            } else if (f[0] == "unreachable" && f.size() == 4 && !f[3].empty()) {
+                t.unreachable.insert(f[1] + "/" + f[2]);
+            } else if (f[0] == "units" && f.size() == 4) {
+                UnitSet set{f[1], f[2], {}};
+                if (f[3] != "-") set.units = Split(f[3], ',');
+                t.unitSets.push_back(set);
+            } else {
+                ADD_FAILURE() << "unreadable line of round_trip.tsv: " << line;
+            }
+        }
+        for (SettingRow& row : t.settings) row.listed = t.listed.count(row.name) != 0;
+        return t;
+    }();
+    return table;
+}
+
+// A value the model offers for a setting, with the line its option sends.
+struct OfferedValue {
+    DWORD value = 0;
+    DWORD option = 0;
+    Expected line;
+};
+
+// The line an option's command text sends ("@PJL SET KEY=VALUE" and a line end).
+Expected CommandLine(const char* text) {
+    if (text == nullptr) return {};
+    std::string command(text);
+    const std::string prefix = "@PJL SET ";
+    if (command.rfind(prefix, 0) != 0) return {};
+    command = command.substr(prefix.size());
+    command = command.substr(0, command.find_first_of("\r\n"));
+    Expected line = ParseLine(command);
+    auto trim = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    return {trim(line.key), trim(line.value)};
+}
+
+struct Tally {
+    int checked = 0, carried = 0, refused = 0, listed = 0;
+};
+
+LineoModel ModelOf(const std::string& printer) {
+    return printer == "410" ? LineoModel::Lineo410 : printer == "520" ? LineoModel::Lineo520 : LineoModel::Lineo630;
+}
+
+class RoundTrip : public StatusSetScenario, public ::testing::WithParamInterface<UnitSet> {
+protected:
+    void SetUp() override {
+        StatusSetScenario::SetUp();
+        if (HasFatalFailure()) return;
+        const UnitSet& set = GetParam();
+        HANDLE printer = InstallAndLoad(ModelOf(set.printer), Brand::Vorna, u"Lineo Status");
+        ASSERT_NE(printer, nullptr);
+        for (const std::string& unit : set.units) StoreInstalledUnit(printer, SettingId(unit));
+        OpenHandle();
+        if (HasFatalFailure()) return;
+        getCaps_ = Export<GetCapsFn>("QVEXDrvGetCaps");
+        CoreProcessAttach();
+        model_ = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(model_, nullptr);
+    }
+    void TearDown() override {
+        if (model_ != nullptr) DisposeSettingsContext(model_, kReleaseDestroy);
+        FlushContextCache(1);
+        CoreProcessDetach();
+        StatusSetScenario::TearDown();
+    }
+    // The handle at version 21 on the printer installed by SetUp.
+    void OpenHandle() {
+        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini",
+                                     "[QVEXAPI]\nQVEXAPIVer=21\n"));
+        enable_ = Export<EnableFn>("QVEXDrvEnable");
+        init_ = Export<InitFn>("QVEXDrvInit");
+        disable_ = Export<DisableFn>("QVEXDrvDisable");
+        getDevmode_ = Export<GetDevmodeFn>("QVEXDrvGetDevmode");
+        setStatus_ = Export<SetStatusFn>("QVEXDrvSetStatus");
+        getStatus_ = Export<GetStatusFn>("QVEXDrvGetStatus");
+        lastError_ = Export<LastErrorFn>("QVEXDrvGetLastError");
+        ASSERT_TRUE(enable_ && init_ && disable_ && getDevmode_ && setStatus_ && getStatus_ && lastError_);
+        handle_ = enable_("Lineo Status");
+        ASSERT_NE(handle_, 0u);
+        const DWORD request[2] = {0, 21};
+        ASSERT_EQ(init_(handle_, request), 1);
+    }
+
+    // The values the model description offers for `row`'s setting, in its order,
+    // each once: its list options (with their lines), or the values the table names.
+    std::vector<OfferedValue> OfferedValues(const SettingRow& row) {
+        std::vector<OfferedValue> values;
+        const FieldDescriptor* field = FindFieldDescriptor(model_, row.setting);
+        const ModelOffset item = FindItemNodeById(row.setting, model_);
+        if (field == nullptr || item == 0) return values;
+        for (ModelOffset at = GetItemData(row.setting, model_), n = 0; at != 0 && n < 1000;
+             at = NextPickListOption(model_, item, at), ++n) {
+            OptionEntry entry{};
+            if (!ReadImageRecord(model_->modelImage, at, &entry)) break;
+            OfferedValue v;
+            v.option = static_cast<DWORD>(entry.optionId);
+            v.value = MapOptionToFieldValue(model_, field, v.option);
+            v.line = CommandLine(ImageText(model_->modelImage, entry.command));
+            const auto named = row.lines.find(v.value);
+            if (named != row.lines.end()) v.line = named->second;
+            if (std::none_of(values.begin(), values.end(), [&](const OfferedValue& o) { return o.value == v.value; }))
+                values.push_back(v);
+        }
+        if (values.empty())
+            for (const auto& [value, line] : row.lines) values.push_back({value, 0, line});
+        return values;
+    }
+    DWORD DefaultValue(const SettingRow& row) {
+        const FieldDescriptor* field = FindFieldDescriptor(model_, row.setting);
+        const LONG option = GetItemDefault(row.setting, model_);
+        return field != nullptr && GetItemOptionCount(row.setting, model_) > 0
+                   ? MapOptionToFieldValue(model_, field, static_cast<DWORD>(option))
+                   : static_cast<DWORD>(option);
+    }
+    std::vector<DWORD> List(unsigned id) {
+        const int count = getCaps_ != nullptr ? getCaps_(handle_, id, nullptr) : 0;
+        if (count <= 0) return {};
+        std::vector<DWORD> values(static_cast<size_t>(count), 0);
+        EXPECT_EQ(getCaps_(handle_, id, values.data()), count);
+        return values;
+    }
+    int SetValue(const SettingRow& row, DWORD value, bool on = true) {
+        return row.switched ? SetSwitched(row.status, {value}, on) : Set(row.status, {value});
+    }
+
+    // The sheets: every entry of the row's drop-down chosen in turn, as a user does,
+    // with the value it stands for; the values the sheets took, and in *last the value
+    // each drop-down was left on.
+    std::map<WORD, std::set<DWORD>> SheetsRoute(std::map<WORD, DWORD>* last, std::vector<BYTE>* returned) {
+        std::map<WORD, std::set<DWORD>> taken;
+        HANDLE printer = nullptr;
+        std::u16string name = u"Lineo Status";
+        EXPECT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        if (printer == nullptr) return taken;
+        *returned = CurrentRecord();
+        auto* devmode = reinterpret_cast<DEVMODEW*>(returned->data());
+        std::map<WORD, std::u16string> lastText;
+        QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
+            for (const SettingRow& row : RoundTripTable().settings) {
+                if (row.control == 0) continue;
+                HWND page = ShowPageWithControl(sheet, row.control);
+                HWND combo = page != nullptr ? GetDlgItem(page, row.control) : nullptr;
+                if (combo == nullptr || !IsWindowEnabled(combo)) continue;
+                const FieldDescriptor* field = FindFieldDescriptor(model_, row.setting);
+                const std::u16string original = SelectedComboText(page, row.control);
+                const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+                for (int i = 0; i < count; ++i) {
+                    WCHAR text[256] = {};
+                    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    const auto option = static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+                    if (!ChooseComboText(page, row.control, text)) continue;
+                    const auto at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                    if (at < 0 || static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)) != option)
+                        continue;
+                    taken[row.setting].insert(MapOptionToFieldValue(model_, field, option));
+                    lastText[row.setting] = text;
+                }
+                // Back to what it showed, so that the next setting meets the printer's own.
+                if (!original.empty()) ChooseComboText(page, row.control, original);
+            }
+            // Each drop-down on the last entry it took, as a user leaves the sheets.
+            for (const SettingRow& row : RoundTripTable().settings) {
+                const auto text = lastText.find(row.setting);
+                if (text != lastText.end()) ChooseComboText(ShowPageWithControl(sheet, row.control), row.control, text->second);
+            }
+            // What each drop-down shows as the sheets close.
+            for (const SettingRow& row : RoundTripTable().settings) {
+                if (row.control == 0 || taken.count(row.setting) == 0) continue;
+                HWND page = ShowPageWithControl(sheet, row.control);
+                HWND combo = page != nullptr ? GetDlgItem(page, row.control) : nullptr;
+                const auto at = combo != nullptr ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : -1;
+                if (at < 0) continue;
+                const auto option = static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+                (*last)[row.setting] = MapOptionToFieldValue(model_, FindFieldDescriptor(model_, row.setting), option);
+            }
+            QvexPressControl(sheet, IDOK);
+        });
+        const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), devmode, devmode,
+                                                DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+        EXPECT_EQ(answer, IDOK);
+        ClosePrinter(printer);
+        QvexReleaseDocumentPropertiesLibrary();
+        return taken;
+    }
+
+    // Prints `record` as the application hands the sheets' record to its job.
+    JobStream PrintRecord(const std::vector<BYTE>& record) {
+        JobStream stream;
+        if (host_ == nullptr) PrintCurrent();
+        QvexJobSpec job;
+        job.printerName = u"Lineo Status";
+        job.settings = QvexSettingsSource::Given;
+        job.settingsRecord = record;
+        if (!QvexPrintSampleDocument(*host_, job, 0)) {
+            ADD_FAILURE() << host_->Error();
+            return stream;
+        }
+        const std::string spooled = host_->SpoolData();
+        EXPECT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(spooled.data()), spooled.size(), &stream,
+                                  JobStreamDetail::Summary));
+        return stream;
+    }
+
+    GetCapsFn getCaps_ = nullptr;
+    SettingsContext* model_ = nullptr;
+};
+
+std::string Joined(const std::vector<DWORD>& values) {
+    std::string text;
+    for (DWORD v : values) text += " " + std::to_string(v);
+    return "{" + text + " }";
+}
+
+std::string Describe(const Expected& line) { return line.key.empty() ? "(no line)" : line.key + "=" + line.value; }
+
+// Writes this test's rows and gathers every part into round-trip.tsv (the file each
+// finished test rewrites whole); the counts of the whole table.
+void WriteTable(const std::string& part, const std::string& rows) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QVEX_BINARY_DIR) / "round-trip";
+    fs::create_directories(folder);
+    std::ofstream(folder / (part + ".tsv"), std::ios::trunc) << rows;
+    std::vector<fs::path> parts;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".tsv") parts.push_back(entry.path());
+    std::sort(parts.begin(), parts.end());
+    std::string all = "printer\tinstalled units\tsetting\tvalue\toutcome\tsheets\tlast error\n";
+    Tally total;
+    for (const fs::path& p : parts) {
+        std::ifstream in(p);
+        for (std::string line; std::getline(in, line);) {
+            all += line + "\n";
+            const std::vector<std::string> f = Split(line, '\t');
+            if (f.size() < 5) continue;
+            ++total.checked;
+            total.carried += f[4] == "carried";
+            total.refused += f[4] == "refused";
+            total.listed += f[4] == "listed";
+        }
+    }
+    const fs::path temporary = fs::path(QVEX_BINARY_DIR) / ("round-trip.tsv." + part);
+    std::ofstream(temporary, std::ios::trunc) << all;
+    fs::rename(temporary, fs::path(QVEX_BINARY_DIR) / "round-trip.tsv");
+    std::printf("[ round    ] round-trip.tsv so far (%zu of the printers' unit sets): %d settings x values checked, "
+                "%d carried, %d refused, %d listed\n",
+                parts.size(), total.checked, total.carried, total.refused, total.listed);
+}
+
+TEST_P(RoundTrip, EverySettingGoesOnGoesOffAndReachesThePrinterAsChosen) {
+    const UnitSet& set = GetParam();
+    const std::string units = set.units.empty() ? "none" : set.name;
+    std::string rows;
+    Tally tally;
+    std::map<WORD, std::set<DWORD>> carriedValues;
+
+    // The sheets first, from the printer's own settings.
+    std::map<WORD, DWORD> lastOnSheets;
+    std::vector<BYTE> sheetsRecord;
+    const std::map<WORD, std::set<DWORD>> sheetValues = SheetsRoute(&lastOnSheets, &sheetsRecord);
+
+    for (const SettingRow& row : RoundTripTable().settings) {
+        const std::vector<OfferedValue> values = OfferedValues(row);
+        if (values.empty()) continue;  // the model does not offer the setting
+        SCOPED_TRACE(row.name);
+        const DWORD defaultValue = DefaultValue(row);
+        std::vector<std::tuple<DWORD, bool, std::string, std::string>> outcomes;
+        for (const OfferedValue& v : values) {
+            // A switched setting's Off is the switch turned off.
+            const bool offValue = row.switched && !row.off.key.empty() && v.line.key == row.off.key &&
+                                  v.line.value == row.off.value;
+            const std::vector<BYTE> before = CurrentRecord();
+            const int answer = SetValue(row, v.value, !offValue);
+            const std::vector<DWORD> listed = row.caps != 0 ? List(row.caps) : std::vector<DWORD>{};
+            const bool inList = std::find(listed.begin(), listed.end(), v.value) != listed.end();
+            std::string outcome, reason = "-";
+            if (answer == 0) {
+                std::vector<BYTE> record;
+                EXPECT_EQ(Get(row.status, &record), 32);
+                if (!offValue) {
+                    EXPECT_EQ(Word(record, 4), v.value) << "reads back";
+                }
+                if (row.switched) {
+                    EXPECT_EQ(Word(record, 28), offValue ? 0u : 1u) << v.value << " reads back on or off";
+                }
+                if (row.caps != 0) {
+                    EXPECT_TRUE(inList || row.unlisted.count(v.value) != 0)
+                        << v.value << " is carried but capability " << row.caps << " does not list it: " << Joined(listed);
+                }
+                if (row.listed) {
+                    outcome = "listed";
+                    ++tally.listed;
+                } else {
+                    const JobStream stream = PrintCurrent();
+                    EXPECT_FALSE(v.line.key.empty()) << v.value << " has no line to look for";
+                    EXPECT_EQ(Line(stream, v.line.key), v.line.value) << v.value << " should send " << Describe(v.line);
+                    outcome = "carried";
+                    ++tally.carried;
+                    carriedValues[row.setting].insert(v.value);
+                }
+            } else {
+                EXPECT_EQ(answer, -1) << v.value;
+                reason = std::to_string(lastError_(handle_));
+                EXPECT_NE(reason, "0") << v.value << " is refused without a reason";
+                EXPECT_EQ(CurrentRecord(), before) << v.value << " is refused but changed the settings";
+                outcome = "refused";
+                ++tally.refused;
+            }
+            ++tally.checked;
+            std::string sheets = "-";
+            if (row.control != 0 && sheetValues.count(row.setting) != 0)
+                sheets = sheetValues.at(row.setting).count(v.value) != 0 ? "chosen" : "not offered";
+            outcomes.emplace_back(v.value, offValue, outcome, sheets);
+            rows += set.printer + "\t" + units + "\t" + row.name + "\t" + std::to_string(v.value) + "\t" + outcome +
+                    "\t" + sheets + "\t" + reason + "\n";
+        }
+        // A value refused here is not one the sheets take, but for the Off of a function
+        // this printer cannot do at all, which the sheets show alone.
+        const bool unavailable = carriedValues[row.setting].empty();
+        const bool unreachable = RoundTripTable().unreachable.count(set.printer + "/" + row.name) != 0;
+        for (const auto& [value, offValue, outcome, sheets] : outcomes) {
+            if (outcome == "refused" && !(unavailable && (offValue || unreachable))) {
+                EXPECT_NE(sheets, "chosen") << value << " is refused but the sheets take it";
+            }
+        }
+        // Off (or back to the default), and the stream says so.
+        if (row.switched && !unavailable) {
+            ASSERT_EQ(SetValue(row, defaultValue, false), 0) << "switching off";
+            std::vector<BYTE> record;
+            EXPECT_EQ(Get(row.status, &record), 32);
+            EXPECT_EQ(Word(record, 28), 0u) << "reads back off";
+            if (!row.listed && !row.off.key.empty()) {
+                EXPECT_EQ(Line(PrintCurrent(), row.off.key), row.off.value) << "switched off";
+            }
+        }
+        SetValue(row, defaultValue, false);
+        if (!row.switched) SetValue(row, defaultValue);
+    }
+
+    // Every value the sheets took is one the program may set, and the other way round.
+    for (const auto& [setting, values] : sheetValues)
+        for (DWORD value : carriedValues[setting]) {
+            EXPECT_NE(values.count(value), 0u) << "setting " << setting << ": " << value
+                                               << " is carried for a program but the sheets do not offer it";
+        }
+    // The sheets' record as the application prints it: each drop-down's last value.
+    if (!lastOnSheets.empty()) {
+        const JobStream stream = PrintRecord(sheetsRecord);
+        for (const SettingRow& row : RoundTripTable().settings) {
+            const auto last = lastOnSheets.find(row.setting);
+            if (last == lastOnSheets.end() || row.listed) continue;
+            for (const OfferedValue& v : OfferedValues(row))
+                if (v.value == last->second && !v.line.key.empty()) {
+                    EXPECT_EQ(Line(stream, v.line.key), v.line.value) << row.name << " chosen on the sheets";
+                }
+        }
+    }
+    std::printf("[ round    ] Lineo %s, units %s: %d settings x values checked, %d carried, %d refused, %d listed\n",
+                set.printer.c_str(), units.c_str(), tally.checked, tally.carried, tally.refused, tally.listed);
+    WriteTable(set.printer + "-" + units, rows);
+}
+
+std::vector<UnitSet> AllUnitSets() { return RoundTripTable().unitSets; }
+
+INSTANTIATE_TEST_SUITE_P(Printers, RoundTrip, ::testing::ValuesIn(AllUnitSets()),
+                         [](const ::testing::TestParamInfo<UnitSet>& info) {
+                             return "Lineo" + info.param.printer + "_" + info.param.name;
+                         });
+
+// The unit sets of the table tick every unit the printer's installed-options page
+// offers: the model's unit list, each entry through its rule of the page.
+TEST(RoundTripUnits, EveryUnitThePageOffersIsInASet) {
+    std::map<std::string, std::string> settingOfKey;
+    std::ifstream rules(std::string(QVEX_SOURCE_DIR) + "/ui64/modules/option_list_rules.tsv");
+    for (std::string line; std::getline(rules, line);) {
+        const std::vector<std::string> f = Split(line, '\t');
+        if (f.size() > 2 && f[0] == "rule") settingOfKey[f[1]] = f[2].substr(0, f[2].find('='));
+    }
+    ASSERT_FALSE(settingOfKey.empty());
+    for (const std::string& printer : std::vector<std::string>{"410", "520", "630"}) {
+        std::ifstream model(std::string(QVEX_SOURCE_DIR) + "/models/QVL" + printer + ".QPD");
+        std::string list;
+        for (std::string line; std::getline(model, line);)
+            if (line.rfind("*QPD_IDC_OPTION_CHOICE_OPTION: IDList{", 0) == 0) list = line;
+        ASSERT_FALSE(list.empty()) << printer;
+        std::set<std::string> ticked;
+        for (const UnitSet& set : RoundTripTable().unitSets)
+            if (set.printer == printer) ticked.insert(set.units.begin(), set.units.end());
+        for (const std::string& word : Split(list, ' ')) {
+            const std::string prefix = "IDC_OPTION_CHOICE_OPTION_";
+            if (word.rfind(prefix, 0) != 0) continue;
+            const std::string setting = settingOfKey[word.substr(prefix.size())];
+            EXPECT_FALSE(setting.empty()) << printer << ": " << word << " has no rule";
+            EXPECT_NE(ticked.count(setting), 0u) << printer << ": no unit set of round_trip.tsv ticks " << setting;
+        }
+    }
+}
+
+}  // namespace

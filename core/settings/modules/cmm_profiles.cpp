@@ -68,9 +68,9 @@ constexpr DWORD kDialogUserSettingsSheet = 0x20;
 
 // Condition items of the module.
 enum : WORD {
-    kItemBuiltInSelected = 1379,  // wdmJudgeHookUcf20
-    kItemListFull = 1380,         // wdmJudgeHookUcf21
-    kItemPathAcceptable = 1381,   // wdmJudgeHookUcf22
+    kItemBuiltInSelected = kId_wdmJudgeHookUcf20,
+    kItemListFull = kId_wdmJudgeHookUcf21,
+    kItemPathAcceptable = kId_wdmJudgeHookUcf22,
 };
 // The path item is read into a buffer of this many characters for the file check.
 constexpr int kPathCheckLength = 521;

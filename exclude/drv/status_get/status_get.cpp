@@ -16,6 +16,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/api_switches.h"
@@ -65,10 +66,6 @@ constexpr GetGateRow kGetGates[] = {
 };
 static_assert(sizeof(kGetGates) / sizeof(kGetGates[0]) == 11);
 
-constexpr DWORD kStatusScale = 11;
-constexpr DWORD kStatusPaperRotation = 28;
-constexpr DWORD kStatusPageSeparation = 73;
-constexpr DWORD kStatusPreset = 56;
 constexpr DWORD kStampBeingEdited = 256;
 constexpr DWORD kUserMacroCurrent = 160;
 

@@ -16,6 +16,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_file_checks.h"
@@ -26,9 +27,6 @@
 namespace {
 
 constexpr size_t kSwitchOffset = 28;
-constexpr int kLockFeature = 2;
-constexpr DWORD kCapsSeparationCycle = 76;
-constexpr DWORD kCapsDuplexTypes = 104;
 constexpr DWORD kFitToPaper = 2;
 constexpr DWORD kFirstPosterCode = 32769;
 constexpr DWORD kCoverBothSides = 3;
@@ -77,7 +75,7 @@ int SetNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const DWORD layout = At(record, 4);
     if (!IsRecordVersionUsable(id, record)) return -1;
     // A locked page-count kind cannot be left by choosing no layout.
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsNupKindLocked(ctx) && layout == 0) return -1;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) && layout == 0) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
     if (!ValuePasses(ctx, kId_qdmNUPType, layout)) return -1;
     const ULONGLONG oldKind = GetFieldValue(ctx, kId_qdmNUPPOSTKind);
@@ -102,7 +100,7 @@ int SetDuplex(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     const DWORD type = At(record, 4);
     // A locked duplex keeps to the types capability 104 still lists.
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsDuplexLocked(ctx) && !CapabilityListHas(ctx, kCapsDuplexTypes, type)) return -1;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) && !CapabilityListHas(ctx, kCapsDuplexTypeEnabled, type)) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) {
         WriteDevmodeDuplex(PublicRecord(ctx), ctx);
         return 1;
@@ -128,7 +126,7 @@ int SetSort(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     if (!IsRecordVersionUsable(id, record)) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
-    const bool separation = RecordVersion(record) >= 2 && IsCapabilityOffered(ctx, kCapsSeparationCycle);
+    const bool separation = RecordVersion(record) >= 2 && IsCapabilityOffered(ctx, kCapsSeparationCycleMax);
     const bool cycle = separation && At(record, 8) == 1;
     if (!ValuePasses(ctx, kId_qdmSortType, At(record, 4))) return -1;
     if (separation && !ValuePasses(ctx, kId_qdmExtOutput2SeparationSheet, At(record, 8))) return -1;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kLockFeature = 2;
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kCustomOutputPaper = 448;
 constexpr DWORD kSameAsDocument = 1024;
@@ -64,7 +63,7 @@ int SetPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     bool oversize = false;
     if (!ValuePasses(ctx, kId_dmPaperSize, code)) return -1;
     // Under an administrator's lock a paper the model would warn about is refused.
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsAnyLockSet(ctx) &&
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsAnyLockSet(ctx) &&
         SelectsAlertMessage(ctx, kId_dmPaperSize, kAlertPaperSize, code, 1) == 1)
         return -1;
     if (code == kCustomPaper) {

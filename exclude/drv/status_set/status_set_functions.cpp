@@ -17,6 +17,7 @@
 #include "core/settings/settings_record.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_file_checks.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr size_t kSwitchOffset = 28;
+constexpr size_t kSwitchOffset = offsetof(StatusSwitchRecord, functionSwitch);
 constexpr DWORD kFitToPaper = 2;
 constexpr DWORD kFirstPosterCode = 32769;
 constexpr DWORD kCoverBothSides = 3;
@@ -100,7 +101,9 @@ int SetDuplex(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     const DWORD type = At(record, 4);
     // A locked duplex keeps to the types capability 104 still lists.
-    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) && !CapabilityListHas(ctx, kCapsDuplexTypeEnabled, type)) return -1;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) &&
+        !CapabilityListHas(ctx, kCapsDuplexTypeEnabled, type))
+        return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) {
         WriteDevmodeDuplex(PublicRecord(ctx), ctx);
         return 1;
@@ -190,8 +193,9 @@ int SetMarkSheet(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 }
 
 int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD mode = At(record, 4);
-    const DWORD tray = At(record, 8);
+    constexpr size_t kOutside = offsetof(StatusCoverRecord, coverOutside);
+    const DWORD mode = At(record, offsetof(StatusCoverRecord, mode));
+    const DWORD tray = At(record, offsetof(StatusCoverRecord, tray));
     if (mode == 0) {
         SetFieldValue(ctx, kId_qdmFuncSelectBack, 0);
         return 1;
@@ -215,19 +219,20 @@ int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     }
     SetFieldValue(ctx, kId_qdmBackCoverType, type);
     const bool outside = IsSettingSelectable(ctx, kId_qdmExtOutput2ReverseCoverOutside, 0, kSelectableOption) != 0;
-    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     RestoreSettingsRecord(ctx, saved);
     if (refused) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectBack, 1);
     SetFieldValue(ctx, kId_qdmBackCoverType, type);
     SetFieldValue(ctx, kId_qdmBackCoverInputTray, tray);
-    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     return 1;
 }
 
 int SetReverseCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD mode = At(record, 4);
-    const DWORD tray = At(record, 8);
+    constexpr size_t kOutside = offsetof(StatusCoverRecord, coverOutside);
+    const DWORD mode = At(record, offsetof(StatusCoverRecord, mode));
+    const DWORD tray = At(record, offsetof(StatusCoverRecord, tray));
     if (mode == 0) {
         SetFieldValue(ctx, kId_qdmFuncSelectReverseCover, 0);
         return 1;
@@ -240,12 +245,12 @@ int SetReverseCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     SetFieldValue(ctx, kId_qdmReverseCoverInputTray, tray);
     SetFieldValue(ctx, kId_qdmReverseCoverType, mode);
     const bool outside = IsSettingSelectable(ctx, kId_qdmExtOutput2ReverseCoverOutside, 0, kSelectableOption) != 0;
-    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     RestoreSettingsRecord(ctx, saved);
     if (refused) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectReverseCover, 1);
     SetFieldValue(ctx, kId_qdmReverseCoverType, mode);
     SetFieldValue(ctx, kId_qdmReverseCoverInputTray, tray);
-    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     return 1;
 }

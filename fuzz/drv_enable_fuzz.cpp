@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "exclude/drv/api_exports.h"
-#include "exclude/drv/api_frame.h"
+#include "exclude/drv/exports/api_exports.h"
+#include "exclude/drv/frame/api_frame.h"
 #include "exclude/exc_process.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/fuzz_reader.h"

@@ -20,7 +20,9 @@
 # (core/settings/build_switch_names.tsv), never as a bare number, and no file
 # defines a constexpr setting id of its own beside the generated kId_ names
 # (core/settings/setting_id_names.inc): neither a kId... constant nor a constant
-# whose comment is a catalogue setting's name.
+# whose comment is a catalogue setting's name, as a constexpr or an enum member; and
+# no file of exclude/ names a status or capability id beside the generated names
+# (exclude/drv/frame/api_ids.h).
 #
 # And each function is declared beside its definition: a header declares only
 # functions its own .cpp defines (or defines inline itself), never one that another
@@ -264,30 +266,45 @@ def floor_refusal(path, included):
 
 
 BARE_SWITCH = re.compile(r'\b(IsBuildSwitchOn\(\s*-?\d|IsFeatureCompiledIn\([^,()]*,\s*-?\d)')
-LOCAL_ID = re.compile(r'\bconstexpr\b[^=;(]*\b(k[A-Za-z0-9_]+)\s*=\s*\d+\s*[;,]\s*(//\s*`?([A-Za-z0-9_]+)`?\s*$)?')
+# A named number: a constexpr constant, or an enum member alone on its line.
+LOCAL_ID = re.compile(r'(?:\bconstexpr\b[^=;(]*\b|^\s*)(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)\s*[;,]\s*'
+                      r'(//\s*`?([A-Za-z0-9_]+)`?\s*$)?')
 GENERATED_NAMES = "core/settings/setting_id_names.inc"
+# The status and capability ids of the driver interface have their one name in the
+# file drv_tables.py generates from the two row lists; inside exclude/ a constant so
+# named (kStatus..., kCaps... or ...Caps) is refused anywhere else. Counts of rows
+# and the records' size are not ids.
+GENERATED_API_IDS = "exclude/drv/frame/api_ids.h"
+API_ID_NAME = re.compile(r"k(Status|Caps)[A-Z0-9]\w*|k\w+Caps")
+NOT_API_ID = re.compile(r"(Count|RecordSize)$")
 
 
 def catalogue_names(root):
-    """The catalogue's setting names (kId_ taken off) from the generated names."""
-    names = set()
+    """The catalogue's setting names (kId_ taken off) from the generated names, each
+    with its id (None where the names give none)."""
+    names = {}
     path = os.path.join(root, GENERATED_NAMES)
     if os.path.exists(path):
         with open(path, encoding="utf-8") as source:
-            for match in re.finditer(r"SETTING_ID\(kId_([A-Za-z0-9_]+),", source.read()):
-                names.add(match.group(1))
+            for match in re.finditer(r"SETTING_ID\(kId_([A-Za-z0-9_]+),\s*(\d+)?", source.read()):
+                names[match.group(1)] = int(match.group(2)) if match.group(2) else None
     return names
 
 
-def number_refusal(line, settings):
-    """Why `line` gives a number a second name, or None."""
+def number_refusal(line, settings, path=""):
+    """Why `line` of `path` gives a number a second name, or None."""
     if BARE_SWITCH.search(line):
         return "a build switch or optional feature is passed by its name (core/settings/build_switch_names.tsv)"
     match = LOCAL_ID.search(line)
     if match is not None:
-        name, comment = match.group(1), match.group(3)
-        if re.match(r"kId[_A-Z]", name) or (comment is not None and comment in settings):
+        name, comment = match.group(1), match.group(4)
+        # A comment naming a setting marks its id, not a selector that names a setting.
+        value = int(match.group(2), 0)
+        named = comment is not None and comment in settings and settings[comment] in (None, value)
+        if re.match(r"kId[_A-Z]", name) or named:
             return f"{name}: a setting id has one name, the generated one ({GENERATED_NAMES})"
+        if path.startswith("exclude/") and API_ID_NAME.fullmatch(name) and not NOT_API_ID.search(name):
+            return f"{name}: a status or capability id has one name, the generated one ({GENERATED_API_IDS})"
     return None
 
 
@@ -406,10 +423,10 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
-                generated = path == GENERATED_NAMES
+                generated = path in (GENERATED_NAMES, GENERATED_API_IDS)
                 with open(full, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
-                        why = None if generated else number_refusal(line, settings)
+                        why = None if generated else number_refusal(line, settings, path)
                         if why is not None:
                             refused.append(f"{path}:{number}: {why}")
                         match = INCLUDE.match(line)

@@ -36,10 +36,6 @@
 
 namespace {
 
-inline constexpr WCHAR kInstallDoneKey[] = u"DrvInstPresetDone";
-inline constexpr WCHAR kConditionKeyBase[] = u"ConditionOption";
-inline constexpr WCHAR kBodyPrintKey[] = u"qdmBodyPrint";
-inline constexpr WCHAR kPerfectBindSizeKey[] = u"qdmPfectBindFinSize";
 inline constexpr char kConditionSymbol[] = "QPD_ConditionOption";
 
 constexpr int kMissing = 0xFFFF;
@@ -358,7 +354,7 @@ bool AddDefaultPreset(const DefaultFileEntry& entry, DWORD flags, SettingsContex
 }
 
 // The package list of the default presets.
-constexpr DefaultFileList kDefaultPresetList = {kPackagePresetCountKey, kPackagePresetEntryKey, kInstallDoneKey,
+constexpr DefaultFileList kDefaultPresetList = {kPackagePresetCountKey, kPackagePresetEntryKey, kPresetInstallDoneKey,
                                                 kConvertForPresetFolder, &AddDefaultPreset};
 
 }  // namespace

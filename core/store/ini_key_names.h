@@ -71,3 +71,31 @@ inline constexpr WCHAR kSpoolFolderAllKey[] = u"SpoolDirectoryAll";
 // The action settings (kId_qdmActionSecurity .. kId_qdmAction15) stored together as
 // one 16-bit word under this key.
 inline constexpr WCHAR kActionWordKey[] = u"qdmAction";
+
+// The colour-profile list in the user INI's profile section: its count, the default
+// entry and the most entries it holds; each entry's profile name and path.
+inline constexpr WCHAR kKeyCmmCount[] = u"CmmCount";
+inline constexpr WCHAR kKeyCmmDefault[] = u"CmmDefault";
+inline constexpr WCHAR kKeyCmmMax[] = u"CmmMax";
+inline constexpr WCHAR kKeyProfileName[] = u"qdmColorMatchingMode";
+inline constexpr WCHAR kKeyProfilePath[] = u"wdmColorProfilePath";
+
+// The chapter limits a field without a value name of its own is stored under.
+inline constexpr WCHAR kDefaultChapterMaxKey[] = u"ChapterMax";
+inline constexpr WCHAR kDefaultChapterTrayMaxKey[] = u"ChapterTrayMax";
+
+// A locked setting's key: the setting's key with this suffix.
+inline constexpr WCHAR kLockSuffix[] = u"Lock";
+
+// The section of an administrator's defaults: the printer's section name with this suffix.
+inline constexpr WCHAR kDefaultSectionSuffix[] = u".DefaultSection";
+
+// The default presets and qualities a package installs: whether each was installed,
+// the condition options of a preset ("ConditionOption%d") and the two perfect-binding
+// keys a preset file carries.
+inline constexpr WCHAR kPresetInstallDoneKey[] = u"DrvInstPresetDone";
+inline constexpr WCHAR kQualityDoneKey[] = u"DrvInstQualityDone";
+inline constexpr WCHAR kPackInstallDoneKey[] = u"PackInstallDone";
+inline constexpr WCHAR kConditionKeyBase[] = u"ConditionOption";
+inline constexpr WCHAR kBodyPrintKey[] = u"qdmBodyPrint";
+inline constexpr WCHAR kPerfectBindSizeKey[] = u"qdmPfectBindFinSize";

@@ -52,3 +52,6 @@ inline constexpr WCHAR kFontTableFacePrefix[] = u"TTFontTable";
 inline constexpr WCHAR kFontTableDevicePrefix[] = u"DevFontTable";
 inline constexpr WCHAR kDefFontTableFacePrefix[] = u"TTFontDefTable";
 inline constexpr WCHAR kDefFontTableDevicePrefix[] = u"DevFontDefTable";
+
+// The font the administrator locked for headers and footers.
+inline constexpr WCHAR kLockedFontValue[] = u"LockHFChoiceFontDataName";

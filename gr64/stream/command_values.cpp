@@ -21,6 +21,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 #include "gr64/stream/colour_matching_files.h"
@@ -137,7 +138,7 @@ int HandleLogFile(CommandOutput* out, SettingCommand* s) {
 
 // Kind 7: the help file's name with its extension turned into the library's.
 int HandleDriverFile(CommandOutput* out, SettingCommand* s) {
-    EmitPrinterDataName(out, s, u"HelpFileName", true);
+    EmitPrinterDataName(out, s, kHelpFileNameValue, true);
     return 1;
 }
 

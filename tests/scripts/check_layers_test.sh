@@ -8,9 +8,10 @@
 # or a folder on no floor; the same small tree without them passes, as do
 # listed base and model files that call up and library files including their own
 # folder or a lower floor. It also refuses a bare number passed as a build switch or
-# optional feature, and a file's own constexpr setting id beside the generated names,
-# and a header that declares a function another file defines (the family header on
-# the check's list may, through its declaring macro).
+# optional feature, a file's own setting id (constant or enum member) beside the
+# generated names, a status or capability id of the interface library beside its
+# generated names, and a header that declares a function another file defines (the
+# family header on the check's list may, through its declaring macro).
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
@@ -37,6 +38,10 @@ printf 'SETTING_ID(kId_qdmPresetNo, 37)\n' >"$tree/core/settings/setting_id_name
 printf 'int a = IsBuildSwitchOn(kSwitchLongPasswords) + IsFeatureCompiledIn(ctx, kFeatureAdminLocks);\n' \
   >"$tree/core/model/switches.cpp"
 printf 'constexpr WORD kPresetCount = 37;  // presets a list holds\n' >>"$tree/core/model/switches.cpp"
+printf 'enum : int {\n    kPresetSlot = 0,  // qdmPresetNo\n};\n' >>"$tree/core/model/switches.cpp"
+printf 'constexpr int kStatusLowRowCount = 83;\nconstexpr DWORD kStatusRecordSize = 32;\n' \
+  >>"$tree/exclude/drv/support/offer_tests.cpp"
+printf 'constexpr DWORD kCapsColor = 8;\n' >"$tree/exclude/drv/frame/api_ids.h"
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
@@ -76,6 +81,9 @@ refuses core/model/switches.cpp 'int b = IsBuildSwitchOn(14);'
 refuses core/model/switches.cpp 'int c = IsFeatureCompiledIn(nullptr, 2);'
 refuses gr64/pdev/pdev_settings.cpp 'constexpr WORD kIdPresetNo = 37;'
 refuses ui64/base/ui_state.cpp 'constexpr WORD kPreset = 37;  // qdmPresetNo'
+refuses ui64/base/ui_state.cpp '    kPreset = 37,  // qdmPresetNo'
+refuses exclude/drv/support/offer_tests.cpp 'constexpr DWORD kColorCaps = 8;'
+refuses exclude/drv/support/offer_tests.cpp '    kStatusStaple = 20,'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

@@ -38,8 +38,6 @@
 
 namespace {
 
-inline constexpr WCHAR kQualityDoneKey[] = u"DrvInstQualityDone";
-inline constexpr WCHAR kPackInstallDoneKey[] = u"PackInstallDone";
 inline constexpr const WCHAR* kPresetSplitSections[] = {kConditionSection, kDisableSection};
 
 // A quality copy is converted with the quality members.

@@ -22,6 +22,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -73,7 +74,6 @@ constexpr int kTextLength = 1025;  // characters of the value and preset texts
 constexpr DWORD kStampLoadFlags = 32;
 // Print methods the job-type lock never fixes: sample print, merge, overlay.
 constexpr ULONGLONG kUnfixedPrintMethods[] = {2, 5, 7};
-constexpr WCHAR kLockSuffix[] = u"Lock";
 
 // The value boxes and where their texts come from.
 constexpr struct {

@@ -19,6 +19,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/store/admin_locks.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/ini_text.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr WCHAR kDefaultSectionSuffix[] = u".DefaultSection";
 // Characters of the machine-id probe, terminator included.
 constexpr DWORD kProbeCapacity = 261;
 // Range transfers of the default section: 10001-10003 skipped, read or written.

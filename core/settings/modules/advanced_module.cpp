@@ -47,10 +47,10 @@ constexpr WORD kStampControls[] = {2088, 2089, 2090, 2091, 2092, 2406, 2407, 0};
 
 // Condition items computed by the feature modules.
 enum : WORD {
-    kFirstModuleItem = 1347,   // wdmJudgeHookUcf00
-    kFirstCmmItem = 1379,
-    kLastCmmItem = 1394,
-    kItemCopiesBelowCycle = 1491,  // wdmJudgeHookUcf90
+    kFirstModuleItem = kId_wdmJudgeHookUcf00,
+    kFirstCmmItem = kId_wdmJudgeHookUcf20,
+    kLastCmmItem = kId_wdmJudgeHookUcf215,
+    kItemCopiesBelowCycle = kId_wdmJudgeHookUcf90,
 };
 
 DWORD (*gModuleConditionItems)(SettingsContext*, WORD) = nullptr;

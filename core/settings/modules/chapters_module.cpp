@@ -26,6 +26,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 
@@ -57,8 +58,6 @@ constexpr TrayBitRow kTrayBitTable[] = {
 };
 static_assert(std::size(kTrayBitTable) == kTrayBitRowCount + 1);
 
-constexpr WCHAR kDefaultChapterMaxKey[] = u"ChapterMax";
-constexpr WCHAR kDefaultChapterTrayMaxKey[] = u"ChapterTrayMax";
 
 WORD WordSetting(const SettingsContext* ctx, WORD id) { return static_cast<WORD>(GetFieldValue(ctx, id)); }
 

@@ -26,6 +26,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
@@ -37,11 +38,6 @@ namespace {
 constexpr WORD kCmmSettings[4] = {kId_qdmColorMatchingMode, kId_wdmColorMatchingText, kId_wdmColorMatchingLine,
                                   kId_wdmColorMatchingImage};
 
-inline constexpr WCHAR kKeyCmmCount[] = u"CmmCount";
-inline constexpr WCHAR kKeyCmmDefault[] = u"CmmDefault";
-inline constexpr WCHAR kKeyCmmMax[] = u"CmmMax";
-inline constexpr WCHAR kKeyProfileName[] = u"qdmColorMatchingMode";
-inline constexpr WCHAR kKeyProfilePath[] = u"wdmColorProfilePath";
 
 constexpr int kDefaultCmmDefault = 4;
 constexpr int kDefaultCmmMax = 16;
@@ -68,9 +64,9 @@ constexpr DWORD kDialogUserSettingsSheet = 0x20;
 
 // Condition items of the module.
 enum : WORD {
-    kItemBuiltInSelected = 1379,  // wdmJudgeHookUcf20
-    kItemListFull = 1380,         // wdmJudgeHookUcf21
-    kItemPathAcceptable = 1381,   // wdmJudgeHookUcf22
+    kItemBuiltInSelected = kId_wdmJudgeHookUcf20,
+    kItemListFull = kId_wdmJudgeHookUcf21,
+    kItemPathAcceptable = kId_wdmJudgeHookUcf22,
 };
 // The path item is read into a buffer of this many characters for the file check.
 constexpr int kPathCheckLength = 521;

@@ -8,12 +8,9 @@
 #include "core/settings/field_access.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/modules/module_rows_pending.h"
+#include "core/settings/setting_id_names.h"
 
 namespace {
-
-enum : WORD {
-    kIdCallSrc = 729,
-};
 
 // Dialogs and controls the handler looks at.
 enum : WORD {
@@ -29,7 +26,7 @@ int FontSubstEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     auto* control = static_cast<DialogControlRow*>(query->control);
     if (control == nullptr || control->controlId != kControlDeviceFont) return 0;
     const auto* page = static_cast<const DialogPage*>(query->dialog);
-    if (GetFieldValue(ctx, kIdCallSrc) == 0 || (page != nullptr && page->dialogId == kDialogUserFonts)) {
+    if (GetFieldValue(ctx, kId_qdmCallSrc) == 0 || (page != nullptr && page->dialogId == kDialogUserFonts)) {
         SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (1 << 2)));
         query->answer = 1;
     }

@@ -22,7 +22,9 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_key_names.h"
 #include "core/store/preset_lists.h"
+#include "core/store/printer_data_names.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
 
@@ -33,8 +35,6 @@ enum : WORD {
     kLastFontListId = 10011,
 };
 
-inline constexpr WCHAR kLockSuffix[] = u"Lock";
-inline constexpr WCHAR kLockedFontValue[] = u"LockHFChoiceFontDataName";
 // The locked font name is read as at most this many bytes of UTF-16 text.
 constexpr DWORD kLockedFontBytes = 260;
 // Texts of the list files are read and written with at most this many characters.

@@ -19,6 +19,7 @@
 #include "core/store/registry_data.h"
 #include "exclude/drv/caps/caps_builders.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/support/api_switches.h"
 #include "exclude/drv/support/caps_support.h"
 #include "exclude/drv/support/color_profiles.h"
@@ -26,11 +27,6 @@
 #include "exclude/drv/support/load_share_table.h"
 
 namespace {
-
-constexpr DWORD kColorCaps = 8;
-constexpr DWORD kTonerSaveCaps = 274;
-constexpr DWORD kColorMatchingCaps = 276;
-constexpr DWORD kAuthModeCaps = 82;
 // qdmMachineTypeColor of a colour printer, and the locked colour value that keeps
 // colour printing possible.
 constexpr ULONGLONG kColourMachine = 1;
@@ -55,7 +51,7 @@ constexpr DWORD kPageSeparationSwitch = 0x200;
 
 
 bool ColourMatchingOffered(SettingsContext* ctx) {
-    const int answer = AskCapsThroughDispatch(ctx, kColorMatchingCaps, nullptr);
+    const int answer = AskCapsThroughDispatch(ctx, kCapsColorMatching, nullptr);
     return answer != 0 && answer != -1;
 }
 
@@ -70,7 +66,7 @@ int CapsColor(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsColorList(SettingsContext* ctx, DWORD id, void* data) {
-    if (CapsColor(ctx, kColorCaps, nullptr) == 0) return 0;
+    if (CapsColor(ctx, kCapsColor, nullptr) == 0) return 0;
     return ListOptionCapsValues(ctx, id, CapsEntries(data), kId_dmColor);
 }
 
@@ -92,7 +88,7 @@ int CapsTonerSave(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsTonerSaveList(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    const int page = CapsTonerSave(ctx, kTonerSaveCaps, nullptr);
+    const int page = CapsTonerSave(ctx, kCapsTonerSave, nullptr);
     if (page == 0) return 0;
     if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmTonerSave, page == 1 ? kPrintQualityPage : kUserOthersPage))
         return ListEnabledFieldValues(ctx, CapsEntries(data), kId_qdmTonerSave);
@@ -217,7 +213,7 @@ int CapsAuthModeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     if (IsEnabled(ctx, kId_qdmPrnFuncAuthenticationMode) == 0) return 0;
     PutCapsEntry(data, 0, 0);
     PutCapsEntry(data, 1, 1);
-    if (CapsAuthMode(ctx, kAuthModeCaps, nullptr) != 2) return 2;
+    if (CapsAuthMode(ctx, kCapsAuthMode, nullptr) != 2) return 2;
     PutCapsEntry(data, 2, 2);
     return 3;
 }

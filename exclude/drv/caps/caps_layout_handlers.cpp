@@ -14,15 +14,11 @@
 #include "core/settings/text_buffers.h"
 #include "core/store/locale_probes.h"
 #include "exclude/drv/caps/caps_builders.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/support/caps_support.h"
 #include "platform/heap.h"
 
 namespace {
-
-constexpr DWORD kPaperSourceListCaps = 2;
-constexpr DWORD kMarkSheetCaps = 23;
-constexpr DWORD kDuplexCaps = 25;
-constexpr DWORD kEdgeCornerCaps = 108;
 // The automatic paper source, which cannot feed mark sheets.
 constexpr DWORD kAutomaticSource = 7;
 // The N-up kind of posters.
@@ -38,12 +34,12 @@ int CapsCover(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 
 int CapsMarkSheet(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     if (IsEnabled(ctx, kId_qdmFuncSelectMark) == 0) return 0;
-    const int count = CallCapsHandler(ctx, kPaperSourceListCaps, nullptr);
+    const int count = CallCapsHandler(ctx, kCapsPaperSourceList, nullptr);
     if (count <= 0) return 0;
     auto* sources = static_cast<DWORD*>(AllocZeroedBuffer(sizeof(DWORD) * static_cast<size_t>(count)));
     // Without memory the sources are counted as they come, the automatic one included.
     if (sources == nullptr) return count > 1 ? 1 : 0;
-    const int listed = CallCapsHandler(ctx, kPaperSourceListCaps, sources);
+    const int listed = CallCapsHandler(ctx, kCapsPaperSourceList, sources);
     int usable = 0;
     for (int i = 0; i < listed && i < count; ++i)
         if (sources[i] != kAutomaticSource) ++usable;
@@ -52,7 +48,7 @@ int CapsMarkSheet(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsMarkPaperTypeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    if (CapsMarkSheet(ctx, kMarkSheetCaps, nullptr) == 0) return 0;
+    if (CapsMarkSheet(ctx, kCapsMarkSheet, nullptr) == 0) return 0;
     const ModelOffset item = GetItemNode(kId_qdmMarkPaperType, ctx);
     if (item != 0 && IsOptionDisabled(item, 0, ctx) == 0) {
         const int count = ListEnabledFieldValues(ctx, CapsEntries(data), kId_qdmMarkPaperType);
@@ -71,7 +67,7 @@ int CapsDuplex(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsDuplexTypeList(SettingsContext* ctx, DWORD id, void* data) {
-    if (CapsDuplex(ctx, kDuplexCaps, nullptr) == 0) return 0;
+    if (CapsDuplex(ctx, kCapsDuplex, nullptr) == 0) return 0;
     SettingsRecordCopy copy(ctx);
     if (!copy.Held()) return -1;
     const int lead = IsDuplexLocked(ctx) != 0 ? 0 : 1;
@@ -82,7 +78,7 @@ int CapsDuplexTypeList(SettingsContext* ctx, DWORD id, void* data) {
 }
 
 int CapsDuplexTypeEnabled(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    if (CapsDuplex(ctx, kDuplexCaps, nullptr) == 0) return 0;
+    if (CapsDuplex(ctx, kCapsDuplex, nullptr) == 0) return 0;
     const int lead = IsDuplexLocked(ctx) != 0 ? 0 : 1;
     if (lead == 1) PutCapsEntry(data, 0, 0);
     const int count = ListEnabledFieldValues(ctx, OffsetEntries(data, lead), kId_qdmDuplexType);
@@ -151,7 +147,7 @@ int CapsChapterMax(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsMarginOverlap(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
-    return CallCapsHandler(ctx, kEdgeCornerCaps, nullptr) != 0 && IsEnabled(ctx, kId_qdmFuncSelectMarginOverlap) != 0
+    return CallCapsHandler(ctx, kCapsEdgeCorner, nullptr) != 0 && IsEnabled(ctx, kId_qdmFuncSelectMarginOverlap) != 0
                ? 1
                : 0;
 }

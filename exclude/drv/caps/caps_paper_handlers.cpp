@@ -11,14 +11,11 @@
 #include "core/options/resolution_listing.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/support/caps_support.h"
 #include "platform/heap.h"
 
 namespace {
-
-constexpr DWORD kCustomSizeMaxCaps = 13;
-constexpr DWORD kCustomSizeMaxExCaps = 124;
-constexpr DWORD kScaleMaxCaps = 20;
 // Kinds of GetCustomSizeLimitWords the two rows pass.
 constexpr int kSmallestKind = 4;
 constexpr int kLargestKind = 5;
@@ -52,13 +49,13 @@ int CapsPaperSizeDimensions(SettingsContext* ctx, DWORD /*id*/, void* data) {
 
 int CapsCustomSizeWords(SettingsContext* ctx, DWORD id, void* data) {
     WORD width = 0, length = 0;
-    GetCustomSizeLimitWords(ctx, &width, &length, id == kCustomSizeMaxCaps ? kLargestKind : kSmallestKind);
+    GetCustomSizeLimitWords(ctx, &width, &length, id == kCapsCustomSizeMax ? kLargestKind : kSmallestKind);
     return AnswerTwoWords(data, width, length);
 }
 
 int CapsCustomSizeLimits(SettingsContext* ctx, DWORD id, void* data) {
     LONG sizes[2] = {0, 0};
-    const int answer = GetCustomSizeLimits(ctx, &sizes[0], &sizes[1], id == kCustomSizeMaxExCaps ? 1 : 0);
+    const int answer = GetCustomSizeLimits(ctx, &sizes[0], &sizes[1], id == kCapsCustomSizeMaxEx ? 1 : 0);
     if (answer == 1 && data != nullptr) std::memcpy(data, sizes, sizeof(sizes));
     return answer == 1 ? 1 : -1;
 }
@@ -85,5 +82,5 @@ int CapsScale(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 int CapsScaleRange(SettingsContext* ctx, DWORD id, void* data) {
     WORD minH = 0, minV = 0, maxH = 0, maxV = 0;
     if (GetScaleRanges(ctx, &minH, &minV, &maxH, &maxV) != 1) return -1;
-    return id == kScaleMaxCaps ? AnswerTwoWords(data, maxH, maxV) : AnswerTwoWords(data, minH, minV);
+    return id == kCapsScaleMax ? AnswerTwoWords(data, maxH, maxV) : AnswerTwoWords(data, minH, minV);
 }

@@ -14,6 +14,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 #include "exclude/drv/caps/caps_builders.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/support/caps_support.h"
 #include "exclude/drv/support/offer_tests.h"
 #include "exclude/drv/support/option_enums.h"
@@ -28,7 +29,6 @@ struct CapsGate {
 constexpr CapsGate kCapsGates[] = {{66, 40}, {67, 41}, {109, 108}};
 
 // The capability text-item row whose item is taken through its dialog control.
-constexpr DWORD kJobPasswordLengthCaps = 83;
 
 // Widths of the names answers by capability.
 int NamesWidth(DWORD id) { return id == 127 ? 260 : id == 3 ? 24 : 64; }
@@ -105,7 +105,7 @@ int CapsValueMapKeyNames(SettingsContext* ctx, DWORD id, void* data) {
 int CapsStringItemLength(SettingsContext* ctx, DWORD id, void* /*data*/) {
     const WORD setting = GetCapsRowSetting(id);
     const ModelOffset node =
-        id == kJobPasswordLengthCaps ? GetEffectiveItemNode(setting, ctx) : GetItemNode(setting, ctx);
+        id == kCapsJobPasswordLength ? GetEffectiveItemNode(setting, ctx) : GetItemNode(setting, ctx);
     ItemNode item;
     if (!ReadItemNode(ctx, node, &item) || ItemDataLayout(item.uiType) != kItemDataString) return 0;
     StringItemValue value;

@@ -15,6 +15,7 @@
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/support/api_switches.h"
 #include "exclude/drv/support/caps_support.h"
 #include "exclude/drv/support/handler_support.h"
@@ -22,10 +23,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-constexpr DWORD kWatermarkCaps = 31;
-constexpr DWORD kPresetListCaps = 85;
-constexpr DWORD kUserMacroListCaps = 271;
 // The interface's own stamp slot, listed first.
 constexpr DWORD kApiStampSlot = 256;
 // The user print macro the driver itself stands for, and the quality list it loads.
@@ -64,7 +61,7 @@ char* NameEntry(void* data, int index) { return static_cast<char*>(data) + stati
 // The entries of the stamp list: the interface's slot and the stored stamps; 0
 // without a watermark function.
 int CountStampEntries(SettingsContext* ctx) {
-    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
+    if (CallCapsHandler(ctx, kCapsWatermark, nullptr) == 0) return 0;
     const int stamps = GetStampCount(ctx);
     return 1 + (stamps > 0 ? stamps : 0);
 }
@@ -72,7 +69,7 @@ int CountStampEntries(SettingsContext* ctx) {
 }  // namespace
 
 int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
+    if (CallCapsHandler(ctx, kCapsWatermark, nullptr) == 0) return 0;
     int count = 0;
     for (LONG kind : kCaps30ValueList) {
         if (kind == kKindOverlay && IsDialogControlUsable(ctx, kEditDialog, kOverlayButton, kOfferNotDisabled) == 0)
@@ -128,7 +125,7 @@ int CapsPresetList(SettingsContext* ctx, DWORD /*id*/, void* data) {
 }
 
 int CapsPresetNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    const int count = AskCapsThroughDispatch(ctx, kPresetListCaps, nullptr);
+    const int count = AskCapsThroughDispatch(ctx, kCapsPresetList, nullptr);
     if (count <= 0 || data == nullptr) return count;
     LPCWSTR section = GetPrinterListSection(ctx);
     LPCWSTR ini = GetUserIniPath(ctx);
@@ -160,11 +157,11 @@ int CapsUserMacroList(SettingsContext* ctx, DWORD /*id*/, void* data) {
 }
 
 int CapsUserMacroNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    const int count = CapsUserMacroList(ctx, kUserMacroListCaps, nullptr);
+    const int count = CapsUserMacroList(ctx, kCapsUserPrintMacroList, nullptr);
     if (count <= 0 || data == nullptr) return count;
     auto* macros = static_cast<DWORD*>(AllocZeroedBuffer(sizeof(DWORD) * static_cast<size_t>(count)));
     if (macros == nullptr) return count;
-    const int listed = CapsUserMacroList(ctx, kUserMacroListCaps, macros);
+    const int listed = CapsUserMacroList(ctx, kCapsUserPrintMacroList, macros);
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 0; i < listed && i < count; ++i) {
         LoadQualityList(ctx, macros[i] == kOwnUserMacro ? kOwnUserMacroList : static_cast<int>(macros[i] - kFirstUserMacro));

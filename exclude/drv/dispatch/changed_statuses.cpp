@@ -20,6 +20,7 @@
 #include "core/settings/value_types.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/handler_support.h"
@@ -27,13 +28,8 @@
 #include "platform/devmode.h"
 
 namespace {
-
-constexpr DWORD kSeparationCycleCaps = 76;
 constexpr int kSeparationFromVersion = 10;
 constexpr int kRotationFromVersion = 14;
-constexpr DWORD kStatusChapters = 67;
-constexpr DWORD kStatusBackCover = 64;
-constexpr DWORD kStatusReverseCover = 65;
 constexpr int kChapterCompareRequest = 6;
 
 // (stored, requested) pairs of N-up and duplex types that the rules turn into one
@@ -191,7 +187,7 @@ void MarkOwnStatus(SettingsContext* ctx, DWORD id, const void* record, BYTE* cha
                 SetApiIdBit(changed, id);
             break;
         case 19: {
-            const int caps = AskCapability(ctx, kSeparationCycleCaps);
+            const int caps = AskCapability(ctx, kCapsSeparationCycleMax);
             if (caps != -1 && caps != 0 && GetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet) != 0 &&
                 GetFieldValue(ctx, kId_qdmSeparationSheetCycle) != ReadLe32(record, 12))
                 SetApiIdBit(changed, id);
@@ -238,8 +234,8 @@ void CompareChapters(SettingsContext* ctx, DWORD id, const void* chapters, size_
         request.second = current;
         differ = HandleModuleDataRequest(ctx, kChapterCompareRequest, &request) == 1 && request.value[2] != 0;
     }
-    if (differ) SetApiIdBit(changed, kStatusChapters);
-    if (differ || id == kStatusChapters) SaveChapterSettings(ctx);
+    if (differ) SetApiIdBit(changed, kStatusChapter);
+    if (differ || id == kStatusChapter) SaveChapterSettings(ctx);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/store/ini_files.h"
 #include "exclude/drv/dispatch/changed_statuses.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/handler_support.h"
@@ -32,30 +33,7 @@
 namespace {
 
 constexpr DWORD kUserPaperSize = 256;
-constexpr DWORD kSeparationCycleCaps = 76;
 constexpr int kUserMacroBelowVersion = 6;
-
-// Status ids the propagation treats apart.
-enum : DWORD {
-    kStatusMediaType = 3,
-    kStatusPaperSize = 7,
-    kStatusCopies = 9,
-    kStatusJobType = 10,
-    kStatusScale = 11,
-    kStatusNup = 14,
-    kStatusDuplex = 15,
-    kStatusSort = 19,
-    kStatusStaple = 20,
-    kStatusPunch = 21,
-    kStatusColorPlanes = 35,
-    kStatusFold = 51,
-    kStatusFoldingUnit = 79,
-    kStatus80 = 80,
-    kStatus81 = 81,
-    kStatus82 = 82,
-    kStatus83 = 83,
-    kStatusQualityMacros = 262,
-};
 
 // The settings of the folding unit, whose transacts run in one walk.
 constexpr WORD kFoldingUnitSettings[] = {546, 547, 548, 695, 696, 697, 698};
@@ -91,13 +69,13 @@ constexpr FixedTransacts kFixedTransacts[] = {
     {kStatusSort, {kId_qdmSortType}},
     {kStatusStaple, {kId_qdmStapleType}},
     {kStatusPunch, {kId_qdmPunchType}},
-    {kStatusColorPlanes, {145, 146, 147}},
+    {kStatusCmykPlanes, {145, 146, 147}},
     {kStatusFold, {kId_qdmFoldType}},
-    {kStatus80, {701}},
-    {kStatus81, {71}},
-    {kStatus82, {550}},
-    {kStatus83, {78}},
-    {kStatusQualityMacros, {kId_qdmUseUserMacro, 177, 178, kId_qdmUserPrintMacro}},
+    {kStatusPerfectBind, {701}},
+    {kStatusPrinterStamp, {71}},
+    {kStatusCutForeEdge, {550}},
+    {kStatusFoldEx, {78}},
+    {kStatusQualityMacro, {kId_qdmUseUserMacro, 177, 178, kId_qdmUserPrintMacro}},
 };
 
 // Sets work setting `id` to `value` for the life of the object, then puts it back.
@@ -169,7 +147,7 @@ void RunTransactsForSetting(SettingsContext* ctx, WORD setting) { RunTransactsFo
 
 int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD* out) {
     int count = 0;
-    if (id == kStatusJobType) {
+    if (id == kStatusPrintMethod) {
         const DWORD method = ReadLe32(record, 4);
         const DWORD flags = ReadLe32(record, 8);
         for (const JobTypeTransact& row : kJobTypeTransacts) {
@@ -186,7 +164,7 @@ int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD
         }
         return count;
     }
-    if (id == kStatusFoldingUnit) {
+    if (id == kStatusFolding) {
         for (WORD setting : kFoldingUnitSettings) out[count++] = setting;
         return count;
     }
@@ -222,10 +200,10 @@ void PropagateStatusChange(SettingsContext* ctx, const StatusRow* row, void* rec
     if (row->primarySetting != 0) RunTransactsForSetting(ctx, row->primarySetting);
     WORD settings[kMaxStatusTransacts];
     const int count = ListStatusTransacts(ctx, id, record, settings);
-    if (id == kStatusCopies || id == kStatusSort) AskCapability(ctx, kSeparationCycleCaps);
-    if (id == kStatusFoldingUnit) {
+    if (id == kStatusCopies || id == kStatusSort) AskCapability(ctx, kCapsSeparationCycleMax);
+    if (id == kStatusFolding) {
         RunTransactsForSettings(ctx, settings, count);
-    } else if (id == kStatusMediaType || id == kStatusQualityMacros) {
+    } else if (id == kStatusMediaType || id == kStatusQualityMacro) {
         SettingForDuration duration(ctx, id == kStatusMediaType ? kId_wdmUIStart : kId_wdmCtrlWorkPrompt, 1);
         for (int i = 0; i < count; ++i) RunTransactsForSetting(ctx, settings[i]);
     } else {
@@ -234,7 +212,7 @@ void PropagateStatusChange(SettingsContext* ctx, const StatusRow* row, void* rec
 
     SaveField(ctx->printer, ctx, FindFieldDescriptor(ctx, kId_qdmPrnMethod), GetUserIniPath(ctx));
     KeepUserPaperSize(ctx, id, record);
-    if (GetCurrentApiVersion() < kUserMacroBelowVersion && id == kStatusColorPlanes)
+    if (GetCurrentApiVersion() < kUserMacroBelowVersion && id == kStatusCmykPlanes)
         SetFieldValue(ctx, kId_qdmUseUserMacro, 1);
     ReconcileDevmodeRoundTrip(ctx, nullptr);
     NotifySettingsReloaded(ctx);

@@ -16,6 +16,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/api_switches.h"
@@ -65,10 +66,6 @@ constexpr GetGateRow kGetGates[] = {
 };
 static_assert(sizeof(kGetGates) / sizeof(kGetGates[0]) == 11);
 
-constexpr DWORD kStatusScale = 11;
-constexpr DWORD kStatusPaperRotation = 28;
-constexpr DWORD kStatusPageSeparation = 73;
-constexpr DWORD kStatusPreset = 56;
 constexpr DWORD kStampBeingEdited = 256;
 constexpr DWORD kUserMacroCurrent = 160;
 
@@ -225,177 +222,202 @@ DWORD SettingInTenthMm(SettingsContext* ctx, WORD id) {
 
 // ---- handlers --------------------------------------------------------------------------
 
-// The field rows of the status, after its gates.
-int GetStatusSettingFields(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+namespace {
+
+// What a get handler does once its opening has passed: a step before the status's
+// field rows are copied, the field rows (or not), and a step after them.
+using GetStep = void (*)(SettingsContext* ctx, void* record, DWORD version);
+struct GetHandlerRow {
+    GetStep before;
+    bool fields;
+    GetStep after;
+};
+
+int RunGetHandler(SettingsContext* ctx, DWORD id, void* record, DWORD version, const GetHandlerRow& row) {
     int size = 0;
     int answer = 0;
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    FillStatusFields(ctx, id, record, version);
+    if (row.before != nullptr) row.before(ctx, record, version);
+    if (row.fields) FillStatusFields(ctx, id, record, version);
+    if (row.after != nullptr) row.after(ctx, record, version);
     return size;
 }
 
 // Scaling: a fit-to-paper scale is worked out again before it is read. Every
 // record version is read whatever the version in force.
-int GetStatusScale(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void RecomputeFitToPaper(SettingsContext* ctx, void*, DWORD) {
     if (GetFieldValue(ctx, kId_qdmScaleType) == 2) RunModeForwarder(ctx, 1);
-    FillStatusFields(ctx, id, record, version);
-    return size;
 }
 
 // The chosen watermark: stored stamps count from 1; the stamp being edited is 256.
-int GetStatusWatermarkChoice(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void WriteWatermarkChoice(SettingsContext* ctx, void* record, DWORD) {
     const auto stamp = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmID));
-    WriteLe32(record, 4, stamp == kStampBeingEdited ? kStampBeingEdited : stamp + 1);
-    FillStatusFields(ctx, id, record, version);
-    return size;
+    WriteLe32(record, offsetof(StatusSwitchRecord, value1), stamp == kStampBeingEdited ? kStampBeingEdited : stamp + 1);
 }
 
 // Sort: the separation sheets only where the printer has a separation cycle.
-int GetStatusSort(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    FillStatusFields(ctx, id, record, version);
-    if (version >= 2) {
-        const bool cycle = CapabilityAnswers(ctx, 76);
-        WriteLe32(record, 8, cycle ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet)) : 0);
-        WriteLe32(record, 12, cycle ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmSeparationSheetCycle)) : 0);
-    }
-    return size;
+void WriteSeparationSheets(SettingsContext* ctx, void* record, DWORD version) {
+    if (version < 2) return;
+    const bool cycle = CapabilityAnswers(ctx, kCapsSeparationCycleMax);
+    WriteLe32(record, offsetof(StatusSwitchRecord, value2),
+              cycle ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet)) : 0);
+    WriteLe32(record, offsetof(StatusSwitchRecord, value3),
+              cycle ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmSeparationSheetCycle)) : 0);
 }
 
-// Paper rotation: the layouts of version 3 only where the model lets them be chosen.
-int GetStatusPaperRotation(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    WriteLe32(record, 0, version);
-    FillStatusFields(ctx, id, record, version);
-    if (version >= 3) {
-        if (IsSettingSelectable(ctx, kId_qdmNupLayout, 0, kOfferNotDisabled))
-            WriteLe32(record, 12, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNupLayout)));
-        if (IsSettingSelectable(ctx, kId_qdmBookLayout, 0, kOfferNotDisabled))
-            WriteLe32(record, 16, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmBookLayout)));
-    }
-    return size;
+// Paper rotation: the record carries the version it was read at, and the layouts of
+// version 3 only where the model lets them be chosen.
+void WriteRotationVersion(SettingsContext*, void* record, DWORD version) {
+    WriteLe32(record, offsetof(StatusPaperRotationRecord, version), version);
+}
+void WriteRotationLayouts(SettingsContext* ctx, void* record, DWORD version) {
+    if (version < 3) return;
+    if (IsSettingSelectable(ctx, kId_qdmNupLayout, 0, kOfferNotDisabled))
+        WriteLe32(record, offsetof(StatusPaperRotationRecord, nupLayout),
+                  static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNupLayout)));
+    if (IsSettingSelectable(ctx, kId_qdmBookLayout, 0, kOfferNotDisabled))
+        WriteLe32(record, offsetof(StatusPaperRotationRecord, bookLayout),
+                  static_cast<DWORD>(GetFieldValue(ctx, kId_qdmBookLayout)));
 }
 
 // Authentication (statuses 54, 59, 60): the mode only. The user name, password and
 // network key that a set stored are never handed back.
-int GetStatusAuthMode(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    WriteLe32(record, 4, AuthenticationMode(ctx));
-    return size;
+void WriteAuthMode(SettingsContext* ctx, void* record, DWORD) {
+    WriteLe32(record, offsetof(StatusValueRecord, value), AuthenticationMode(ctx));
 }
 
 // Preview: the user may have changed it in the user INI since the handle was opened.
-int GetStatusPreview(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void ReloadPreview(SettingsContext* ctx, void*, DWORD) {
     FieldDescriptor* field = FindFieldDescriptor(ctx, kId_qdmPreviewPrint);
     if (field != nullptr) LoadFieldFromIni(ctx, field, GetUserIniPath(ctx), nullptr, nullptr);
-    FillStatusFields(ctx, id, record, version);
-    return size;
 }
 
 // Load share: the interface value of the last available row for the setting's value;
 // without one the field stays as the caller passed it.
-int GetStatusLoadShare(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void WriteLoadShare(SettingsContext* ctx, void* record, DWORD) {
     const auto value = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmLoadShare));
     for (const LoadShareRow& row : gLoadShareTable)
-        if (row.available != 0 && row.settingValue == value) WriteLe32(record, 4, row.interfaceValue);
-    return size;
+        if (row.available != 0 && row.settingValue == value)
+            WriteLe32(record, offsetof(StatusValueRecord, value), row.interfaceValue);
 }
 
 // Index paper: 0 plain, 1 rotated, 2 rotated and shifted.
-int GetStatusIndexShift(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void WriteIndexShift(SettingsContext* ctx, void* record, DWORD) {
     DWORD mode = 0;
     if (GetFieldValue(ctx, kId_qdmExtOutputIndexRotation) != 0)
         mode = GetFieldValue(ctx, kId_qdmExtOutputShiftPrint) != 0 ? 2 : 1;
-    WriteLe32(record, 4, mode);
-    return size;
+    WriteLe32(record, offsetof(StatusValueRecord, value), mode);
 }
 
 // Back cover: the cover type as the record numbers it while the function is on.
-int GetStatusBackCover(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void WriteBackCoverMode(SettingsContext* ctx, void* record, DWORD) {
+    constexpr size_t kMode = offsetof(StatusCoverRecord, mode);
     if (GetFieldValue(ctx, kId_qdmFuncSelectBack) != 0) {
         const auto type = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmBackCoverType));
-        if (type == 0) WriteLe32(record, 4, 1);
-        else if (type == 2 || type == 3) WriteLe32(record, 4, type);
+        if (type == 0) WriteLe32(record, kMode, 1);
+        else if (type == 2 || type == 3) WriteLe32(record, kMode, type);
     } else {
-        WriteLe32(record, 4, 0);
+        WriteLe32(record, kMode, 0);
     }
-    FillStatusFields(ctx, id, record, version);
-    return size;
 }
 
 // Reverse cover: types 1 and 2 while the function is on.
-int GetStatusReverseCover(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void WriteReverseCoverMode(SettingsContext* ctx, void* record, DWORD) {
+    constexpr size_t kMode = offsetof(StatusCoverRecord, mode);
     if (GetFieldValue(ctx, kId_qdmFuncSelectReverseCover) != 0) {
         const auto type = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmReverseCoverType));
-        if (type == 1 || type == 2) WriteLe32(record, 4, type);
+        if (type == 1 || type == 2) WriteLe32(record, kMode, type);
     } else {
-        WriteLe32(record, 4, 0);
+        WriteLe32(record, kMode, 0);
     }
-    FillStatusFields(ctx, id, record, version);
-    return size;
 }
 
 // Folding unit: 255 while it is off; the sub-type of the folding types that have one.
-int GetStatusFolding(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+void WriteFolding(SettingsContext* ctx, void* record, DWORD) {
     const bool on = GetFieldValue(ctx, kId_qdmFunc2SelectFolding) != 0;
     const auto type = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmFoldingType));
-    WriteLe32(record, 4, on ? type : 255);
+    WriteLe32(record, offsetof(StatusFoldingRecord, type), on ? type : 255);
     WORD subType = 0;
     if (type == 5) subType = kId_qdmFoldingLongFanType;
     else if (type == 6) subType = kId_qdmFoldingCustomType;
     else if (type == 7) subType = kId_qdmFoldingProgramType;
-    WriteLe32(record, 8, subType != 0 ? static_cast<DWORD>(GetFieldValue(ctx, subType)) : 0);
+    WriteLe32(record, offsetof(StatusFoldingRecord, subType),
+              subType != 0 ? static_cast<DWORD>(GetFieldValue(ctx, subType)) : 0);
     DWORD flags = 0;
     if (GetFieldValue(ctx, kId_qdmFunc2SelectFoldingPunch) == 1) flags |= 0x1;
     if (GetFieldValue(ctx, kId_qdmFunc2SelectFoldingCorner) == 1) flags |= 0x2;
     if (GetFieldValue(ctx, kId_qdmFunc2SelectFoldingStamp) == 1) flags |= 0x4;
-    WriteLe32(record, 12, flags);
-    return size;
+    WriteLe32(record, offsetof(StatusFoldingRecord, flags), flags);
 }
 
 // Quality macros: the user macro reads as off where only balance macros are offered
 // and the current settings are not the user macro in use.
-int GetStatusQualityMacro(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
-    int size = 0;
-    int answer = 0;
-    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    FillStatusFields(ctx, id, record, version);
+void WriteUseUserMacro(SettingsContext* ctx, void* record, DWORD) {
     auto answers = [ctx](DWORD caps) {
         const int value = CallCapsHandler(ctx, caps, nullptr);
         return value != -1 && value != 0;
     };
     DWORD useUserMacro = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmUseUserMacro));
-    if (!answers(266) && answers(268) && GetFieldValue(ctx, kId_qdmUserPrintMacro) != kUserMacroCurrent) useUserMacro = 0;
-    WriteLe32(record, 28, useUserMacro);
-    return size;
+    if (!answers(kCapsPrintMacroList) && answers(kCapsBalanceMacroList) &&
+        GetFieldValue(ctx, kId_qdmUserPrintMacro) != kUserMacroCurrent)
+        useUserMacro = 0;
+    WriteLe32(record, offsetof(StatusSwitchRecord, functionSwitch), useUserMacro);
+}
+
+// The handlers' rows: before the field rows, whether they are copied, after them.
+constexpr GetHandlerRow kSettingFieldsRow = {nullptr, true, nullptr};
+constexpr GetHandlerRow kScaleRow = {RecomputeFitToPaper, true, nullptr};
+constexpr GetHandlerRow kWatermarkChoiceRow = {WriteWatermarkChoice, true, nullptr};
+constexpr GetHandlerRow kSortRow = {nullptr, true, WriteSeparationSheets};
+constexpr GetHandlerRow kPaperRotationRow = {WriteRotationVersion, true, WriteRotationLayouts};
+constexpr GetHandlerRow kAuthModeRow = {WriteAuthMode, false, nullptr};
+constexpr GetHandlerRow kPreviewRow = {ReloadPreview, true, nullptr};
+constexpr GetHandlerRow kLoadShareRow = {WriteLoadShare, false, nullptr};
+constexpr GetHandlerRow kIndexShiftRow = {WriteIndexShift, false, nullptr};
+constexpr GetHandlerRow kBackCoverRow = {WriteBackCoverMode, true, nullptr};
+constexpr GetHandlerRow kReverseCoverRow = {WriteReverseCoverMode, true, nullptr};
+constexpr GetHandlerRow kFoldingRow = {WriteFolding, false, nullptr};
+constexpr GetHandlerRow kQualityMacroRow = {nullptr, true, WriteUseUserMacro};
+
+}  // namespace
+
+// The handlers the status table names, each its row.
+int GetStatusSettingFields(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kSettingFieldsRow);
+}
+int GetStatusScale(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kScaleRow);
+}
+int GetStatusWatermarkChoice(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kWatermarkChoiceRow);
+}
+int GetStatusSort(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kSortRow);
+}
+int GetStatusPaperRotation(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kPaperRotationRow);
+}
+int GetStatusAuthMode(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kAuthModeRow);
+}
+int GetStatusPreview(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kPreviewRow);
+}
+int GetStatusLoadShare(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kLoadShareRow);
+}
+int GetStatusIndexShift(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kIndexShiftRow);
+}
+int GetStatusBackCover(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kBackCoverRow);
+}
+int GetStatusReverseCover(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kReverseCoverRow);
+}
+int GetStatusFolding(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kFoldingRow);
+}
+int GetStatusQualityMacro(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    return RunGetHandler(ctx, id, record, version, kQualityMacroRow);
 }

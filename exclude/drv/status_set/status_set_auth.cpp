@@ -16,6 +16,7 @@
 #include "core/store/field_persistence.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_job_control.h"
@@ -23,13 +24,6 @@
 
 namespace {
 
-enum : DWORD {
-    kCapsAuthMode = 82,
-    kCapsAuthModeCurrent = 89,
-    kCapsAuthUserLength = 90,
-    kCapsAuthPasswordLength = 91,
-};
-constexpr DWORD kStatusAuthUser = 59;
 constexpr int kExactVersionNeedingPassword = 12;
 constexpr size_t kUserNameSize = sizeof(StatusAuthUserRecord::userName);
 constexpr size_t kPasswordSize = sizeof(StatusAuthUserRecord::password);

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kLockFeature = 2;
 constexpr int kPathChars = 260;
 // The last file status of a settings file whose header was rejected.
 constexpr LONG kFileHeaderRejected = 1;
@@ -40,7 +39,7 @@ bool KeepsItsJobTexts(ULONGLONG method) { return method == 3 || method == 5 || m
 // True when the file breaks no administrator lock (or no lock is set). Out of memory
 // stores last error 100 and answers false.
 bool PassesLocks(SettingsContext* ctx, LPCWSTR path) {
-    if (!IsFeatureCompiledIn(ctx, kLockFeature) || !IsAnyLockSet(ctx)) return true;
+    if (!IsFeatureCompiledIn(ctx, kFeatureAdminLocks) || !IsAnyLockSet(ctx)) return true;
     auto* section = static_cast<WCHAR*>(GlobalAlloc(GPTR, sizeof(WCHAR) * kPathChars));
     if (section == nullptr) {
         SetApiLastError(ctx, kSetErrorGeneral);

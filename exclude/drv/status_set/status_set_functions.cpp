@@ -16,6 +16,8 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_file_checks.h"
@@ -25,10 +27,7 @@
 
 namespace {
 
-constexpr size_t kSwitchOffset = 28;
-constexpr int kLockFeature = 2;
-constexpr DWORD kCapsSeparationCycle = 76;
-constexpr DWORD kCapsDuplexTypes = 104;
+constexpr size_t kSwitchOffset = offsetof(StatusSwitchRecord, functionSwitch);
 constexpr DWORD kFitToPaper = 2;
 constexpr DWORD kFirstPosterCode = 32769;
 constexpr DWORD kCoverBothSides = 3;
@@ -77,7 +76,7 @@ int SetNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const DWORD layout = At(record, 4);
     if (!IsRecordVersionUsable(id, record)) return -1;
     // A locked page-count kind cannot be left by choosing no layout.
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsNupKindLocked(ctx) && layout == 0) return -1;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) && layout == 0) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
     if (!ValuePasses(ctx, kId_qdmNUPType, layout)) return -1;
     const ULONGLONG oldKind = GetFieldValue(ctx, kId_qdmNUPPOSTKind);
@@ -102,7 +101,9 @@ int SetDuplex(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     const DWORD type = At(record, 4);
     // A locked duplex keeps to the types capability 104 still lists.
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsDuplexLocked(ctx) && !CapabilityListHas(ctx, kCapsDuplexTypes, type)) return -1;
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) &&
+        !CapabilityListHas(ctx, kCapsDuplexTypeEnabled, type))
+        return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) {
         WriteDevmodeDuplex(PublicRecord(ctx), ctx);
         return 1;
@@ -128,7 +129,7 @@ int SetSort(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     if (!IsRecordVersionUsable(id, record)) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
-    const bool separation = RecordVersion(record) >= 2 && IsCapabilityOffered(ctx, kCapsSeparationCycle);
+    const bool separation = RecordVersion(record) >= 2 && IsCapabilityOffered(ctx, kCapsSeparationCycleMax);
     const bool cycle = separation && At(record, 8) == 1;
     if (!ValuePasses(ctx, kId_qdmSortType, At(record, 4))) return -1;
     if (separation && !ValuePasses(ctx, kId_qdmExtOutput2SeparationSheet, At(record, 8))) return -1;
@@ -192,8 +193,9 @@ int SetMarkSheet(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 }
 
 int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD mode = At(record, 4);
-    const DWORD tray = At(record, 8);
+    constexpr size_t kOutside = offsetof(StatusCoverRecord, coverOutside);
+    const DWORD mode = At(record, offsetof(StatusCoverRecord, mode));
+    const DWORD tray = At(record, offsetof(StatusCoverRecord, tray));
     if (mode == 0) {
         SetFieldValue(ctx, kId_qdmFuncSelectBack, 0);
         return 1;
@@ -217,19 +219,20 @@ int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     }
     SetFieldValue(ctx, kId_qdmBackCoverType, type);
     const bool outside = IsSettingSelectable(ctx, kId_qdmExtOutput2ReverseCoverOutside, 0, kSelectableOption) != 0;
-    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     RestoreSettingsRecord(ctx, saved);
     if (refused) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectBack, 1);
     SetFieldValue(ctx, kId_qdmBackCoverType, type);
     SetFieldValue(ctx, kId_qdmBackCoverInputTray, tray);
-    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     return 1;
 }
 
 int SetReverseCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD mode = At(record, 4);
-    const DWORD tray = At(record, 8);
+    constexpr size_t kOutside = offsetof(StatusCoverRecord, coverOutside);
+    const DWORD mode = At(record, offsetof(StatusCoverRecord, mode));
+    const DWORD tray = At(record, offsetof(StatusCoverRecord, tray));
     if (mode == 0) {
         SetFieldValue(ctx, kId_qdmFuncSelectReverseCover, 0);
         return 1;
@@ -242,12 +245,12 @@ int SetReverseCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     SetFieldValue(ctx, kId_qdmReverseCoverInputTray, tray);
     SetFieldValue(ctx, kId_qdmReverseCoverType, mode);
     const bool outside = IsSettingSelectable(ctx, kId_qdmExtOutput2ReverseCoverOutside, 0, kSelectableOption) != 0;
-    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    const bool refused = outside && !ValuePasses(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     RestoreSettingsRecord(ctx, saved);
     if (refused) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectReverseCover, 1);
     SetFieldValue(ctx, kId_qdmReverseCoverType, mode);
     SetFieldValue(ctx, kId_qdmReverseCoverInputTray, tray);
-    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, 12));
+    if (outside) SetFieldValue(ctx, kId_qdmExtOutput2ReverseCoverOutside, At(record, kOutside));
     return 1;
 }

@@ -17,6 +17,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_file_checks.h"
@@ -24,8 +25,6 @@
 #include "exclude/drv/support/offer_tests.h"
 
 namespace {
-
-constexpr DWORD kCapsJobPasswordLength = 83;
 constexpr DWORD kStoredPrintAlert = 10075;
 constexpr DWORD kSameAsDocumentPaper = 1024;
 constexpr size_t kUserIdSize = sizeof(StatusPrintMethodRecord::userId);

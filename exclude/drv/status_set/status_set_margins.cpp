@@ -11,14 +11,13 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_file_checks.h"
 #include "exclude/drv/support/offer_tests.h"
 
 namespace {
-
-constexpr DWORD kCapsHeaderFooterOrder = 79;
 constexpr DWORD kTextFormatPrinted = 2;
 
 DWORD At(const void* record, size_t offset) { return ReadLe32(record, offset); }

@@ -16,6 +16,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/offer_tests.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kLockFeature = 2;
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kCustomOutputPaper = 448;
 constexpr DWORD kSameAsDocument = 1024;
@@ -58,31 +58,35 @@ bool CheckAndWrite(SettingsContext* ctx, WORD setting, const void* record, size_
 }  // namespace
 
 int SetPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
+    using Record = StatusPaperSizeRecord;
+    constexpr size_t kWidth = offsetof(Record, customWidth);
+    constexpr size_t kLength = offsetof(Record, customLength);
+    constexpr size_t kOrient = offsetof(Record, freeSizeOrient);
     if (!IsRecordVersionUsable(id, record)) return -1;
-    const DWORD code = At(record, 4);
+    const DWORD code = At(record, offsetof(Record, paperSize));
     const bool v2 = RecordVersion(record) >= 2;
     bool oversize = false;
     if (!ValuePasses(ctx, kId_dmPaperSize, code)) return -1;
     // Under an administrator's lock a paper the model would warn about is refused.
-    if (IsFeatureCompiledIn(ctx, kLockFeature) && IsAnyLockSet(ctx) &&
+    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsAnyLockSet(ctx) &&
         SelectsAlertMessage(ctx, kId_dmPaperSize, kAlertPaperSize, code, 1) == 1)
         return -1;
     if (code == kCustomPaper) {
-        if (!FitsCustomSizeLimits(ctx, At(record, 8), At(record, 12))) return -1;
-        if (v2 && !ValuePasses(ctx, kId_qdmPaperFreeSizeOrient, At(record, 16))) return -1;
+        if (!FitsCustomSizeLimits(ctx, At(record, kWidth), At(record, kLength))) return -1;
+        if (v2 && !ValuePasses(ctx, kId_qdmPaperFreeSizeOrient, At(record, kOrient))) return -1;
     }
     SetFieldValue(ctx, kId_dmPaperSize, code);
     if (code != kCustomPaper) {
         ChangeFields(ctx, DM_PAPERSIZE, DM_PAPERLENGTH | DM_PAPERWIDTH);
     } else {
         // The smaller side is the width, in the caller's record too.
-        if (At(record, 12) < At(record, 8)) {
-            const DWORD width = At(record, 8);
-            WriteLe32(record, 8, At(record, 12));
-            WriteLe32(record, 12, width);
+        if (At(record, kLength) < At(record, kWidth)) {
+            const DWORD width = At(record, kWidth);
+            WriteLe32(record, kWidth, At(record, kLength));
+            WriteLe32(record, kLength, width);
         }
-        const DWORD width = At(record, 8);
-        const DWORD length = At(record, 12);
+        const DWORD width = At(record, kWidth);
+        const DWORD length = At(record, kLength);
         const LONG widthDots = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(width));
         const LONG lengthDots = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(length));
         oversize = width > kPublicPaperLimit || length > kPublicPaperLimit;
@@ -100,7 +104,7 @@ int SetPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         SetFieldValue(ctx, kId_qdmPaperFreeSizeWidth, static_cast<DWORD>(widthDots));
         SetFieldValue(ctx, kId_qdmPaperFreeSizeLength, static_cast<DWORD>(lengthDots));
         ReapplyPaperLayout(ctx);
-        if (v2) SetFieldValue(ctx, kId_qdmPaperFreeSizeOrient, At(record, 16));
+        if (v2) SetFieldValue(ctx, kId_qdmPaperFreeSizeOrient, At(record, kOrient));
     }
     RecomputePaperLayout(ctx, 1);
     // The paper re-derivation knows the custom code, not that its size is beyond the
@@ -110,8 +114,12 @@ int SetPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 }
 
 int SetOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
+    using Record = StatusOutputPaperSizeRecord;
+    constexpr size_t kWidth = offsetof(Record, customWidth);
+    constexpr size_t kLength = offsetof(Record, customLength);
+    constexpr size_t kOrient = offsetof(Record, freeSizeOrient);
     if (!IsRecordVersionUsable(id, record)) return -1;
-    const DWORD code = At(record, 4);
+    const DWORD code = At(record, offsetof(Record, outPaperSize));
     const DWORD version = RecordVersion(record);
     if (!ValuePasses(ctx, kId_qdmOutPaperSize, code)) return -1;
     LONG width = 0;
@@ -121,12 +129,12 @@ int SetOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int)
         if (code == kCustomOutputPaper) {
             // A version-1 record carries no size for the custom output paper.
             if (version < 2) return -1;
-            width = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(At(record, 8)));
-            length = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(At(record, 12)));
+            width = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(At(record, kWidth)));
+            length = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(At(record, kLength)));
             if (ValueState(ctx, kId_qdmPrintFreeSizeWidth, static_cast<DWORD>(width)) != 1 ||
                 ValueState(ctx, kId_qdmPrintFreeSizeLength, static_cast<DWORD>(length)) != 1)
                 return -1;
-            if (version >= 3 && !ValuePasses(ctx, kId_qdmPrintFreeSizeOrient, At(record, 16))) return -1;
+            if (version >= 3 && !ValuePasses(ctx, kId_qdmPrintFreeSizeOrient, At(record, kOrient))) return -1;
         }
     }
     SetFieldValue(ctx, kId_qdmOutPaperSize, code);
@@ -134,14 +142,15 @@ int SetOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int)
         SetFieldValue(ctx, kId_qdmPrintFreeSizeWidth, static_cast<DWORD>(width));
         SetFieldValue(ctx, kId_qdmPrintFreeSizeLength, static_cast<DWORD>(length));
         ReapplyPaperLayout(ctx);
-        if (version >= 3) SetFieldValue(ctx, kId_qdmPrintFreeSizeOrient, At(record, 16));
+        if (version >= 3) SetFieldValue(ctx, kId_qdmPrintFreeSizeOrient, At(record, kOrient));
     }
     RecomputePaperLayout(ctx, 1);
     return 1;
 }
 
 int SetResolution(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD value = At(record, 4);
+    using Record = StatusValueRecord;
+    const DWORD value = At(record, offsetof(Record, value));
     switch (GetResolutionMode(ctx)) {
         case 1:
             // The model offers one combined setting, of which the code is a value.
@@ -168,26 +177,28 @@ int SetResolution(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetPaperRotation(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
+    using Record = StatusPaperRotationRecord;
     constexpr DWORD kByPrinter = 1;
     constexpr DWORD kByEmulation = 2;
     if (!IsRecordVersionUsable(id, record)) return -1;
     const DWORD version = RecordVersion(record);
-    if (version < 2) return CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, 4) ? 1 : -1;
-    const DWORD mode = At(record, 8);
+    constexpr size_t kRotation = offsetof(Record, rotation);
+    if (version < 2) return CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation) ? 1 : -1;
+    const DWORD mode = At(record, offsetof(Record, rotationMode));
     if (!ValuePasses(ctx, kId_qdmRotationMode, mode)) return -1;
     if (version == 2) {
-        if (mode == kByEmulation && !CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, 4)) return -1;
+        if (mode == kByEmulation && !CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
         return 1;
     }
     if (mode == kByEmulation) {
-        if (!CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, 4)) return -1;
+        if (!CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
     } else if (mode == kByPrinter) {
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
         // The layouts are taken only where the model shows them.
         static constexpr struct { WORD setting; size_t offset; } kLayouts[] = {
-            {kId_qdmNupLayout, 12}, {kId_qdmBookLayout, 16}};
+            {kId_qdmNupLayout, offsetof(Record, nupLayout)}, {kId_qdmBookLayout, offsetof(Record, bookLayout)}};
         for (const auto& layout : kLayouts) {
             if (IsSettingSelectable(ctx, layout.setting, 0, kOfferNotDisabled | kOfferNotRestricted) == 0) continue;
             if (!CheckAndWrite(ctx, layout.setting, record, layout.offset)) return -1;

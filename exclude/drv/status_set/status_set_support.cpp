@@ -18,6 +18,7 @@
 #include "core/store/ini_files.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/caps_support.h"
 #include "exclude/drv/support/devmode_merge_api.h"
@@ -30,15 +31,7 @@
 namespace {
 
 constexpr DWORD kInternalDpi = 1200;
-constexpr DWORD kStatusDuplex = 15;
 
-// Capabilities of the custom paper size limits.
-enum : DWORD {
-    kCapsCustomSizeMax = 13,
-    kCapsCustomSizeMin = 14,
-    kCapsCustomSizeMaxEx = 124,
-    kCapsCustomSizeMinEx = 125,
-};
 constexpr int kExtendedLimitsVersion = 16;
 
 DEVMODEW* PublicRecord(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*>(GetSettingsBuffer(ctx)); }

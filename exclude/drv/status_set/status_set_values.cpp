@@ -15,6 +15,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_switches.h"
@@ -22,18 +23,7 @@
 #include "platform/devmode.h"
 
 namespace {
-
-constexpr DWORD kStatusColor = 5;
-constexpr DWORD kStatusActionMerge = 29;
-constexpr DWORD kStatusPreview = 57;
-constexpr DWORD kStatusPageSeparation = 73;
-constexpr DWORD kStatusIcmType = 266;
-constexpr DWORD kStatusColorMode = 39;
-constexpr DWORD kStatusIcmIntent = 267;
-constexpr DWORD kStatusColorMatchingMode = 269;
-constexpr DWORD kStatusColorBalance = 43;
 constexpr DWORD kAutoColorMode = 255;
-constexpr DWORD kCapsColorModeList = 61;
 constexpr int kImageObject = 2;
 // Colour-matching modes at and above this plus the profile count name no profile.
 constexpr LONG kProfileModeBase = 200;

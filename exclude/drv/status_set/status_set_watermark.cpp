@@ -14,6 +14,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
@@ -24,10 +25,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-constexpr DWORD kCapsWatermarkList = 32;
-constexpr DWORD kCapsTwoPlaneList = 77;
-constexpr DWORD kCapsWatermarkOrder = 78;
 constexpr int kStampSlot = 256;
 // The option word of this build: bit 0 (clear) would refuse the edit on a
 // terminal-services printer.
@@ -49,14 +46,14 @@ bool IsFlag(DWORD value) { return value <= 1; }
 // cannot be had for want of memory (last error 100).
 bool ReadTwoPlaneKinds(SettingsContext* ctx, bool* forText, bool* forImage) {
     *forText = *forImage = false;
-    const int count = AskCapabilityKeepingError(ctx, kCapsTwoPlaneList, nullptr);
+    const int count = AskCapabilityKeepingError(ctx, kCapsTwoPlaneStampList, nullptr);
     if (count <= 0) return true;
     auto* list = static_cast<LONG*>(GlobalAlloc(GPTR, sizeof(LONG) * static_cast<size_t>(count)));
     if (list == nullptr) {
         SetApiLastError(ctx, kSetErrorGeneral);
         return false;
     }
-    const int filled = AskCapabilityKeepingError(ctx, kCapsTwoPlaneList, list);
+    const int filled = AskCapabilityKeepingError(ctx, kCapsTwoPlaneStampList, list);
     for (int i = 0; i < filled && i < count; ++i) {
         *forText = *forText || list[i] == 1;
         *forImage = *forImage || list[i] == 2;

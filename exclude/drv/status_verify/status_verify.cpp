@@ -8,6 +8,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_verify/status_verify_support.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr DWORD kFoldingOff = 255;
 // N-up layouts above this are poster codes, which carry no frame line.
 constexpr DWORD kLastFramedLayout = 32768;
-constexpr DWORD kSeparationCycleCaps = 76;
 
 // How a verify of a switched function goes on: decided (1 or -1) or compare values.
 enum class SwitchState { Matches, Failed, CompareValues };
@@ -117,7 +117,7 @@ int VerifyNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 int VerifySort(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const SwitchState state = CheckSwitch(ctx, id, record, 28);
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    if (Version(record) < 2 || !CapabilityOffered(ctx, kSeparationCycleCaps)) return kMatches;
+    if (Version(record) < 2 || !CapabilityOffered(ctx, kCapsSeparationCycleMax)) return kMatches;
     return Answer(Equals(ctx, kId_qdmExtOutput2SeparationSheet, Word(record, 8)));
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/status_verify/status_verify_support.h"
 #include "exclude/drv/support/load_share_table.h"
 #include "exclude/drv/support/offer_tests.h"
@@ -21,9 +22,6 @@ constexpr DWORD kCustomOutputSize = 448;
 constexpr DWORD kRotationByEmulation = 2;
 constexpr DWORD kPageWeaverSubId = 254;
 constexpr int kPageWeaverFromVersion = 12;
-constexpr DWORD kHeaderFooterOrderCaps = 79;
-constexpr DWORD kPrintMacroCaps = 266;
-constexpr DWORD kBalanceMacroCaps = 268;
 constexpr DWORD kBalanceFromQualityList = 32;
 
 // True when `setting` is selectable: its effective node exists and option 0 is
@@ -141,7 +139,7 @@ int VerifyHeaderFooter(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
                     sizeof(StatusHeaderFooterRecord::fontName)) ||
         !Equals(ctx, kId_qdmHFFontPoint, Word(record, offsetof(StatusHeaderFooterRecord, fontPoint))))
         return kFailed;
-    if (Version(record) < 2 || !CapabilityOffered(ctx, kHeaderFooterOrderCaps)) return kMatches;
+    if (Version(record) < 2 || !CapabilityOffered(ctx, kCapsHeaderFooterOrder)) return kMatches;
     return Answer(Equals(ctx, kId_qdmHFFuncSelectOrder, Word(record, offsetof(StatusHeaderFooterRecord, order))));
 }
 
@@ -254,8 +252,8 @@ int VerifyQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (useUserMacro != 0) {
         if (!Equals(ctx, kId_qdmUserPrintMacro, Word(record, 12))) return kFailed;
     } else {
-        if (CapabilityOffered(ctx, kPrintMacroCaps) && !Equals(ctx, kId_qdmPrintMacro, Word(record, 4))) return kFailed;
-        if (CapabilityOffered(ctx, kBalanceMacroCaps)) {
+        if (CapabilityOffered(ctx, kCapsPrintMacroList) && !Equals(ctx, kId_qdmPrintMacro, Word(record, 4))) return kFailed;
+        if (CapabilityOffered(ctx, kCapsBalanceMacroList)) {
             const DWORD balance = Word(record, 8);
             if (!Equals(ctx, kId_qdmBalanceMacro, balance)) return kFailed;
             if (balance == kBalanceFromQualityList) return kMatches;

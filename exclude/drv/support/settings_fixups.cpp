@@ -23,14 +23,11 @@
 #include "core/store/field_persistence.h"
 #include "core/store/ini_key_names.h"
 #include "exclude/drv/caps/caps_layout_handlers.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/support/status_paper_units.h"
 #include "platform/devmode.h"
 
 namespace {
-
-constexpr DWORD kShiftMarginCaps = 34;
-constexpr WORD kStatusShiftMargin = 14;
-constexpr WORD kStatusMargin = 15;
 
 // The settings ClearMarginFunctions zeroes after the shift direction, in order.
 constexpr WORD kMarginFunctionIds[] = {
@@ -42,7 +39,7 @@ constexpr WORD kMarginFunctionIds[] = {
 }  // namespace
 
 void ResetShiftWhenUnsupported(SettingsContext* ctx) {
-    if (ctx == nullptr || CapsShiftMargin(ctx, kShiftMarginCaps, nullptr) != 0) return;
+    if (ctx == nullptr || CapsShiftMargin(ctx, kCapsShiftMargin, nullptr) != 0) return;
     for (WORD id : {kId_qdmShiftDir, kId_qdmShiftMarginX})
         SetFieldOptionValue(ctx, FindFieldDescriptor(ctx, id), static_cast<DWORD>(GetItemDefault(id, ctx)));
 }
@@ -55,7 +52,7 @@ void ClearMarginFunctions(SettingsContext* ctx) {
 }
 
 bool NeedsMarginRecheck(SettingsContext* ctx, DWORD statusId) {
-    return (statusId == kStatusShiftMargin || statusId == kStatusMargin) &&
+    return (statusId == kStatusNup || statusId == kStatusDuplex) &&
            GetFieldValue(ctx, kId_qdmFuncSelectMargin) != 0;
 }
 

@@ -217,6 +217,32 @@ ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx) {
     return FindItemNodeWhere(ctx, [&](const ItemNode& node) { return node.symbolKey == key; });
 }
 
+int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int room) {
+    // The walk reaches every item FindItemNodeByKey could answer (it stops where that
+    // walk would stop), so a key no item of the setting carries never resolves to one.
+    int candidates = 0;
+    const ModelImage* image = ImageOf(ctx);
+    if (image == nullptr) return 0;
+    ItemNode node;
+    DWORD limit = StepLimit(image, sizeof(ItemNode));
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
+        if (!ReadImageRecord(image, at, &node)) break;
+        if (node.settingId != id) continue;
+        bool known = false;
+        for (int i = 0; i < candidates && !known; ++i) known = keys[i] == node.symbolKey;
+        if (known) continue;
+        if (candidates == room) return -1;
+        keys[candidates++] = node.symbolKey;
+    }
+    // A key counts when its first item is the setting's.
+    int kept = 0;
+    for (int i = 0; i < candidates; ++i) {
+        ItemNode first{};
+        if (ReadItemNode(ctx, FindItemNodeByKey(keys[i], ctx), &first) && first.settingId == id) keys[kept++] = keys[i];
+    }
+    return kept;
+}
+
 ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
     return FindItemNodeWhere(ctx, [&](const ItemNode& node) {
         return node.symbolKey == key && ((node.uiType & kUiIdentity) || node.sharingKey == secondKey);

@@ -230,10 +230,26 @@ const StatusRow* FindEnabledStatusRow(SettingsContext* ctx, DWORD id) {
 
 void ClearIdBit(BYTE* bitmap, DWORD id) { bitmap[(id - 1) / 8] &= static_cast<BYTE>(~(0x80u >> ((id - 1) % 8))); }
 
+// The keys a control may carry to name an item of one setting, found once per
+// availability check rather than by resolving the key of every control on every page.
+struct SettingKeys {
+    SHORT keys[32];
+    int count;  // -1: more keys than fit, every control is resolved instead
+
+    SettingKeys(const SettingsContext* ctx, WORD setting)
+        : count(CollectKeysOfSetting(ctx, setting, keys, static_cast<int>(sizeof keys / sizeof keys[0]))) {}
+};
+
 // True when a control of `page` names an item of the model that belongs to `setting`.
-bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting) {
+bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting, const SettingKeys& named) {
     for (SHORT c = 0; page->controls != nullptr && c < page->controlCount; ++c) {
-        const ModelOffset node = FindItemNodeByKey(page->controls[c].symbolKey, ctx);
+        const SHORT key = page->controls[c].symbolKey;
+        if (named.count >= 0) {
+            for (int k = 0; k < named.count; ++k)
+                if (named.keys[k] == key) return true;
+            continue;
+        }
+        const ModelOffset node = FindItemNodeByKey(key, ctx);
         ItemNode item{};
         if (node != 0 && ReadItemNode(ctx, node, &item) && item.settingId == setting) return true;
     }
@@ -243,8 +259,10 @@ bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting) {
 // True when a control of any page names an item of the model that belongs to `setting`.
 bool AnyPageHasItemOf(SettingsContext* ctx, WORD setting) {
     const DialogPageTable* pages = ctx->dialogPages;
-    for (int i = 0; pages != nullptr && i < pages->count; ++i)
-        if (PageHasItemOf(ctx, &pages->pages[i], setting)) return true;
+    if (pages == nullptr || pages->count <= 0) return false;
+    const SettingKeys named(ctx, setting);
+    for (int i = 0; i < pages->count; ++i)
+        if (PageHasItemOf(ctx, &pages->pages[i], setting, named)) return true;
     return false;
 }
 
@@ -274,7 +292,8 @@ bool IsSettingJudgedAvailableOnPage(SettingsContext* ctx, WORD setting, WORD dia
     if (node == 0 || !ReadItemNode(ctx, node, &item)) return false;
     DialogPage* page = FindDialogPage(ctx, dialogId);
     if (page == nullptr) return false;
-    if (FindControlByKey(ctx, page, static_cast<WORD>(item.symbolKey)) == nullptr && !PageHasItemOf(ctx, page, setting))
+    if (FindControlByKey(ctx, page, static_cast<WORD>(item.symbolKey)) == nullptr &&
+        !PageHasItemOf(ctx, page, setting, SettingKeys(ctx, setting)))
         return false;
     return IsOptionDisabled(node, 0, ctx) != 1;
 }

@@ -158,6 +158,9 @@ BOOL Blit(const BlitRequest& request) {
     SourceLookup values(needSource ? source.view.iBitmapFormat : BMF_32BPP, request.xlate, target->iBitmapFormat,
                         halftone);
     const bool solidPattern = !needPattern || pattern.kind == QvexPattern::kSolid;
+    // A code gives the same for either target bit exactly when it does not read the
+    // target: then the target's row is not read before it is overwritten.
+    const bool needTarget = masked || ((foreground ^ (foreground >> 1)) & 0x55) != 0;
 
     std::vector<ULONG> sourceRow, patternRow, targetRow, otherRow;
     for (const RECTL& area : QvexClipRects(request.clip, target, reach)) {
@@ -194,7 +197,7 @@ BOOL Blit(const BlitRequest& request) {
             const ULONG* p = solidPattern ? nullptr : patternRow.data();
             const ULONG solid = needPattern && solidPattern ? pattern.solid : 0;
             BYTE* to = const_cast<BYTE*>(RowOf(*target, y));
-            QvexReadRow(to, targetBits, area.left, count, targetRow.data());
+            if (needTarget) QvexReadRow(to, targetBits, area.left, count, targetRow.data());
             if (!masked) {
                 QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
             } else {

@@ -6,6 +6,8 @@
 #include "exclude/drv/dispatch.h"
 
 #include <cstring>
+#include <new>
+#include <unordered_map>
 
 #include "core/model/model_image.h"
 #include "core/model/node_queries.h"
@@ -266,7 +268,44 @@ bool AnyPageHasItemOf(SettingsContext* ctx, WORD setting) {
     return false;
 }
 
+// What a PageControlScope remembers: per setting and item key, whether a control of
+// the pages stands for it, for one context with one image and one page table.
+struct PageControlMemo {
+    const SettingsContext* ctx;
+    const ModelImage* image;
+    const DialogPageTable* pages;
+    std::unordered_map<DWORD, bool> answers;  // setting << 16 | item key
+};
+
+thread_local PageControlMemo* activeMemo = nullptr;
+
+// True when a control of any page carries the item's key or names an item of `setting`.
+bool AnyControlStandsFor(SettingsContext* ctx, WORD setting, WORD itemKey) {
+    PageControlMemo* memo = activeMemo;
+    const bool usable =
+        memo != nullptr && memo->ctx == ctx && memo->image == ctx->modelImage && memo->pages == ctx->dialogPages;
+    const DWORD key = static_cast<DWORD>(setting) << 16 | itemKey;
+    if (usable) {
+        auto found = memo->answers.find(key);
+        if (found != memo->answers.end()) return found->second;
+    }
+    const bool stands = FindControlByKey(ctx, nullptr, itemKey) != nullptr || AnyPageHasItemOf(ctx, setting);
+    if (usable) memo->answers.emplace(key, stands);
+    return stands;
+}
+
 }  // namespace
+
+PageControlScope::PageControlScope(const SettingsContext* ctx) : active_(activeMemo == nullptr && ctx != nullptr) {
+    if (active_) activeMemo = new (std::nothrow) PageControlMemo{ctx, ctx->modelImage, ctx->dialogPages, {}};
+    active_ = active_ && activeMemo != nullptr;
+}
+
+PageControlScope::~PageControlScope() {
+    if (!active_) return;
+    delete activeMemo;
+    activeMemo = nullptr;
+}
 
 // True when the setting's item has a control on any page and is not disabled. As on
 // a single page, a control naming an identity item of the setting counts: the basic
@@ -275,8 +314,7 @@ bool IsSettingJudgedAvailable(SettingsContext* ctx, WORD setting) {
     ModelOffset node = GetItemNode(setting, ctx);
     ItemNode item{};
     if (node == 0 || !ReadItemNode(ctx, node, &item)) return false;
-    if (FindControlByKey(ctx, nullptr, static_cast<WORD>(item.symbolKey)) == nullptr && !AnyPageHasItemOf(ctx, setting))
-        return false;
+    if (!AnyControlStandsFor(ctx, setting, static_cast<WORD>(item.symbolKey))) return false;
     return IsOptionDisabled(node, 0, ctx) != 1;
 }
 

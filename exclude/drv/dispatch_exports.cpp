@@ -36,7 +36,10 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     if (ctx == nullptr) return -1;
     if (id == 0) return WriteStatusSupportBitmap(data);
     // The record lies below 2 GB, so its address is never negative as an answer.
-    if (id == kAllCapsBuildId) return static_cast<int>(BuildAllCapsRecord(handle));
+    if (id == kAllCapsBuildId) {
+        const PageControlScope pageControls(ctx);
+        return static_cast<int>(BuildAllCapsRecord(handle));
+    }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);
     if (!IsApiIdEnabled(0, id)) return 0;
     return DispatchCapsQuery(ctx, id, data);

@@ -150,10 +150,10 @@ ChapterRow* CopyChapterTable(SettingsContext* ctx, size_t* rows) {
 }  // namespace
 
 void RunTransactsForSettings(SettingsContext* ctx, const WORD* settings, int count) {
-    const ModelImage* image = ctx != nullptr ? ctx->modelImage : nullptr;
+    const ModelImage* image = ContextImage(ctx);
     if (image == nullptr || count <= 0) return;
     ItemNode node;
-    DWORD limit = image->header.totalSize / sizeof(ItemNode) + 1;
+    DWORD limit = ImageStepLimit(image, sizeof(ItemNode));
     for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
         if (!ReadImageRecord(image, at, &node)) return;
         for (int i = 0; i < count; ++i) {

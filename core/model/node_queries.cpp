@@ -200,20 +200,20 @@ ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx) {
 int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int room) {
     // The walk reaches every item FindItemNodeByKey could answer (it stops where that
     // walk would stop), so a key no item of the setting carries never resolves to one.
-    int candidates = 0;
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     if (image == nullptr) return 0;
+    int candidates = 0;
+    bool overflow = false;
     ItemNode node;
-    DWORD limit = StepLimit(image, sizeof(ItemNode));
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) break;
-        if (node.settingId != id) continue;
-        bool known = false;
-        for (int i = 0; i < candidates && !known; ++i) known = keys[i] == node.symbolKey;
-        if (known) continue;
-        if (candidates == room) return -1;
-        keys[candidates++] = node.symbolKey;
-    }
+    FindInImageChain(image, PlainOffset(image->header.firstItem), &node, PlainNext<ItemNode>, [&](const ItemNode& item) {
+        if (item.settingId != id) return false;
+        for (int i = 0; i < candidates; ++i)
+            if (keys[i] == item.symbolKey) return false;
+        if (candidates == room) return overflow = true;
+        keys[candidates++] = item.symbolKey;
+        return false;
+    });
+    if (overflow) return -1;
     // A key counts when its first item is the setting's.
     int kept = 0;
     for (int i = 0; i < candidates; ++i) {

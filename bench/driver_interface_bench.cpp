@@ -180,9 +180,9 @@ constexpr double kRecordQueries = 183;
 
 void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "all-capabilities record / one capability query", "BM_AllCapabilitiesRecord", "BM_CapabilityQuery");
-    if (m.count("BM_AllCapabilitiesRecord") && m.count("BM_ImageListHit") && m["BM_ImageListHit"] > 0)
-        std::printf("all-capabilities record per query / image list hit: %.2f\n",
-                    m["BM_AllCapabilitiesRecord"] / kRecordQueries / m["BM_ImageListHit"]);
+    PrintGoalMilliseconds(m, "all-capabilities record, ms a build", "BM_AllCapabilitiesRecord", 5);
+    PrintGoalRatio(m, "all-capabilities record per query / image list hit", "BM_AllCapabilitiesRecord",
+                   "BM_ImageListHit", 0.5, 1.0 / kRecordQueries);
 }
 
 }  // namespace

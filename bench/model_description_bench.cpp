@@ -227,6 +227,10 @@ BENCHMARK(ParsePageValues)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 
 void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "load from cache / read cache bytes", "LoadFromCache", "ReadCacheBytes");
+    PrintGoalRatio(m, "compiled-image load / reading its bytes", "LoadFromCache", "ReadCacheBytes", 2);
+    // Half the ratio the parse had when this goal was set (24-28 on a loaded machine).
+    PrintGoalRatio(m, "model description parse / reading and splitting its lines", "ParseFromText",
+                   "ReadAndSplitLines", 13);
     PrintRatio(m, "list hit / read cache bytes", "ListHit", "ReadCacheBytes");
     PrintRatio(m, "parse and build / load from cache", "BuildFromText", "LoadFromCache");
     PrintRatio(m, "parse / read and split lines", "ParseFromText", "ReadAndSplitLines");

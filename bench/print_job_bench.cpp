@@ -173,7 +173,10 @@ void PrintJob(benchmark::State& state) {
 }
 BENCHMARK(PrintJob)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
 
-// The floor of a job's bytes: one copy in memory and one write of them to a new file.
+// The floor of a job's bytes: one copy in memory and one write of them to a file
+// made new for each run (the cheaper way on the file systems at hand: rewriting a
+// file cut back to nothing first waits for its old blocks). Each run's file is
+// removed outside the timing.
 void WriteFloor(benchmark::State& state) {
     auto found = SpooledBytes().find(state.range(0));
     if (found == SpooledBytes().end() || found->second == 0) {
@@ -181,17 +184,16 @@ void WriteFloor(benchmark::State& state) {
         return;
     }
     std::vector<char> source(found->second, '\x5A'), copy(found->second);
-    char path[] = "/tmp/qvex-bench-floor-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("no temporary file");
+    char folder[] = "/tmp/qvex-bench-floor-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
         return;
     }
-    close(fd);
+    const std::string path = std::string(folder) + "/job";
     for (auto _ : state) {
         std::memcpy(copy.data(), source.data(), source.size());
         benchmark::DoNotOptimize(copy.data());
-        int out = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         size_t done = 0;
         while (out >= 0 && done < copy.size()) {
             ssize_t n = write(out, copy.data() + done, copy.size() - done);
@@ -199,8 +201,11 @@ void WriteFloor(benchmark::State& state) {
             done += size_t(n);
         }
         if (out >= 0) close(out);
+        state.PauseTiming();
+        unlink(path.c_str());
+        state.ResumeTiming();
     }
-    unlink(path);
+    rmdir(folder);
 }
 BENCHMARK(WriteFloor)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
 
@@ -211,6 +216,7 @@ void PrintRatios(BenchMeans& m) {
     }
     PrintRatio(m, "2-page job / its write floor", "PrintJob/pages:2", "WriteFloor/pages:2");
     PrintRatio(m, "100-page job / its write floor", "PrintJob/pages:100", "WriteFloor/pages:100");
+    PrintGoalRatio(m, "100-page job / writing its bytes once", "PrintJob/pages:100", "WriteFloor/pages:100", 10);
 }
 
 }  // namespace

@@ -54,6 +54,21 @@ inline void PrintRatio(BenchMeans& m, const char* what, const char* a, const cha
     if (m.count(a) && m.count(b) && m[b] > 0) std::printf("%s %s/%s: %.2f\n", what, a, b, m[a] / m[b]);
 }
 
+// Prints "ratio NAME: VALUE (goal GOAL)" for `scale` x a/b when both were measured:
+// one line per figure with a goal, so that a run shows at a glance what meets it.
+// The goal is the most the ratio may be.
+inline void PrintGoalLine(const char* name, double value, double goal) {
+    std::printf("ratio %s: %.2f (goal %g)%s\n", name, value, goal, value <= goal ? "" : "  -- not met");
+}
+inline void PrintGoalRatio(BenchMeans& m, const char* name, const char* a, const char* b, double goal,
+                           double scale = 1.0) {
+    if (m.count(a) && m.count(b) && m[b] > 0) PrintGoalLine(name, scale * m[a] / m[b], goal);
+}
+// The same line for a figure whose goal is a time: `a`'s mean in milliseconds.
+inline void PrintGoalMilliseconds(BenchMeans& m, const char* name, const char* a, double goal) {
+    if (m.count(a)) PrintGoalLine(name, m[a] / 1e6, goal);
+}
+
 // The main of a benchmark program: runs the benchmarks the command line selects and
 // prints the program's ratios after them.
 inline int RunWithRatios(int argc, char** argv, void (*printRatios)(BenchMeans& means)) {

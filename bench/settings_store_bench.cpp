@@ -224,6 +224,11 @@ void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "stored settings saved / printer record written once", "SaveStoredSettings", "PrinterRecordFloor");
     PrintRatio(m, "admin default sync / its files written once", "AdminDefaultSync", "AdminDefaultSyncFloor");
     PrintRatio(m, "settings-file export / its file written once", "SettingsFileExport", "SettingsFileExportFloor");
+    PrintGoalRatio(m, "5,000 keys one profile call each / one section write", "KeysOneByOne", "KeysAsOneSection", 20);
+    // One lock, one read of the record and one write: about twice writing it once.
+    PrintGoalRatio(m, "stored settings saved / printer record written once", "SaveStoredSettings",
+                   "PrinterRecordFloor", 2);
+    PrintGoalMilliseconds(m, "warm settings context, ms", "MadeAndReleased/Warm", 1.5);
     for (const char* name : {"MadeAndReleased/Warm", "MadeAndReleased/Parked"})
         if (m.count(name)) std::printf("%s context: %.1f us\n", name, m[name] / 1000.0);
     // A warm context took 15 ms before the settings store and the context's set-up

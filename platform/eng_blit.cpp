@@ -63,9 +63,18 @@ public:
             table_.resize(size_t(1) << bits);
             for (ULONG value = 0; value < table_.size(); ++value) table_[value] = Look(value);
         }
+        // A 24- or 32-bit source through no table, into a target that holds every value
+        // it stores, keeps its values as they are.
+        // (A trivial table still turns the stored value 0xFFFFFFFF into 0.)
+        const bool passes = xlate == nullptr || !(xlate->flXlate & XO_TABLE) ||
+                            ((xlate->flXlate & XO_TRIVIAL) && bits == 24);
+        identity_ = !colours && passes && (bits == 24 || bits == 32) &&
+                    QvexPixelMask(targetFormat) >= (bits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu);
     }
     // The value of every stored value of a source of up to 8 bits, or null.
     const ULONG* Table() const { return table_.empty() ? nullptr : table_.data(); }
+    // Whether every stored value is its own value.
+    bool Identity() const { return identity_; }
     ULONG operator()(ULONG stored) {
         if (!table_.empty()) return table_[stored];
         if (!known_ || stored != lastStored_) {
@@ -87,6 +96,7 @@ private:
     ULONG target_;
     bool colours_;
     std::vector<ULONG> table_;
+    bool identity_ = false;
     bool known_ = false;
     ULONG lastStored_ = 0, lastValue_ = 0;
 };
@@ -148,6 +158,9 @@ BOOL Blit(const BlitRequest& request) {
     SourceLookup values(needSource ? source.view.iBitmapFormat : BMF_32BPP, request.xlate, target->iBitmapFormat,
                         halftone);
     const bool solidPattern = !needPattern || pattern.kind == QvexPattern::kSolid;
+    // A code gives the same for either target bit exactly when it does not read the
+    // target: then the target's row is not read before it is overwritten.
+    const bool needTarget = masked || ((foreground ^ (foreground >> 1)) & 0x55) != 0;
 
     std::vector<ULONG> sourceRow, patternRow, targetRow, otherRow;
     for (const RECTL& area : QvexClipRects(request.clip, target, reach)) {
@@ -168,6 +181,9 @@ BOOL Blit(const BlitRequest& request) {
                         const LONG hx = (area.left + i - request.halftoneOrigin.x) & 7;
                         sourceRow[size_t(i)] = lum * 64 / 255 > thresholds[hx] ? 1 : 0;
                     }
+                } else if (values.Identity()) {
+                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                  [](ULONG stored) { return stored; });
                 } else if (const ULONG* table = values.Table()) {
                     QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
                                   [table](ULONG stored) { return table[stored]; });
@@ -181,7 +197,7 @@ BOOL Blit(const BlitRequest& request) {
             const ULONG* p = solidPattern ? nullptr : patternRow.data();
             const ULONG solid = needPattern && solidPattern ? pattern.solid : 0;
             BYTE* to = const_cast<BYTE*>(RowOf(*target, y));
-            QvexReadRow(to, targetBits, area.left, count, targetRow.data());
+            if (needTarget) QvexReadRow(to, targetBits, area.left, count, targetRow.data());
             if (!masked) {
                 QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
             } else {

@@ -352,17 +352,26 @@ void PATHOBJ_vGetBounds(PATHOBJ* handle, RECTFX* bounds) {
     EngPath* path = paths.Find(handle);
     if (path == nullptr) return;
     bool any = false;
-    for (const PathBatch& batch : Batches(path)) {
-        for (const POINTFIX& p : batch.points) {
-            if (!any) {
-                *bounds = RECTFX{p.x, p.y, p.x, p.y};
-                any = true;
-            }
-            bounds->xLeft = std::min(bounds->xLeft, p.x);
-            bounds->yTop = std::min(bounds->yTop, p.y);
-            bounds->xRight = std::max(bounds->xRight, p.x);
-            bounds->yBottom = std::max(bounds->yBottom, p.y);
+    auto take = [&](const POINTFIX& p) {
+        if (!any) {
+            *bounds = RECTFX{p.x, p.y, p.x, p.y};
+            any = true;
         }
+        bounds->xLeft = std::min(bounds->xLeft, p.x);
+        bounds->yTop = std::min(bounds->yTop, p.y);
+        bounds->xRight = std::max(bounds->xRight, p.x);
+        bounds->yBottom = std::max(bounds->yBottom, p.y);
+    };
+    // The batches hold exactly these points, so the bounds need not cut them.
+    if (!path->explicitBatches.empty()) {
+        for (const PathBatch& batch : path->explicitBatches)
+            for (const POINTFIX& p : batch.points) take(p);
+        return;
+    }
+    for (const PathFigure& figure : path->figures) {
+        take(figure.start);
+        for (const PathRun& run : figure.runs)
+            for (const POINTFIX& p : run.points) take(p);
     }
 }
 

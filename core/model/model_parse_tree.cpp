@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/model/rule_labels.h"
 #include "core/model/rule_statements.h"
@@ -263,12 +265,15 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
         if (remembered >= 0 && std::strcmp(kModelKeywordTable[remembered].keyword, keyword) == 0) {
             row = remembered;
         } else {
-            for (int i = 0; i < static_cast<int>(std::size(kModelKeywordTable)); ++i) {
-                if (std::strcmp(kModelKeywordTable[i].keyword, keyword) == 0) {
-                    row = i;
-                    break;
-                }
-            }
+            // Keyword to the first row of that keyword.
+            static const auto rows = [] {
+                std::unordered_map<std::string_view, int> made;
+                for (int i = 0; i < static_cast<int>(std::size(kModelKeywordTable)); ++i)
+                    made.emplace(kModelKeywordTable[i].keyword, i);
+                return made;
+            }();
+            auto found = rows.find(keyword);
+            if (found != rows.end()) row = found->second;
         }
         if (row < 0) {
             tree->keywordRowMemory = 0;

@@ -123,13 +123,41 @@ const std::array<bool, 256>& ValueStopsOf(UINT codePage) {
     return stops.stop;
 }
 
+// The bytes from the cursor on that have class `bits`, up to the end of the view.
+DWORD RunOfClass(const ModelFileReader* reader, BYTE bits) {
+    DWORD run = 0;
+    while (run < reader->remaining && HasClass(reader->cursor[run], bits)) ++run;
+    return run;
+}
+
+// Moves the cursor `count` bytes on.
+void Consume(ModelFileReader* reader, DWORD count) {
+    reader->cursor += count;
+    reader->remaining -= count;
+}
+
 // Consumes bytes through the next line-end byte.
 int SkipToLineEnd(ModelFileReader* reader) {
-    BYTE c = 0;
-    do {
-        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
-    } while (!HasClass(c, CC_LINE_END));
+    DWORD run = 0;
+    while (run < reader->remaining && !HasClass(reader->cursor[run], CC_LINE_END)) ++run;
+    if (run == reader->remaining) {
+        Consume(reader, run);
+        return STATEMENT_END_OF_DATA;
+    }
+    Consume(reader, run + 1);
     return 0;
+}
+
+// Appends byte *c and the run of bytes of class `bits` after it to `buffer`, and
+// reads the first byte after the run into *c. Bytes go in by the run, not one by one.
+int AppendRunOfClass(ModelFileReader* reader, StatementBuffer* buffer, BYTE bits, BYTE* c) {
+    const DWORD run = RunOfClass(reader, bits);
+    if (!Reserve(buffer, run + 1)) return STATEMENT_NO_MEMORY;
+    buffer->bytes[buffer->length++] = *c;
+    std::memcpy(buffer->bytes + buffer->length, reader->cursor, run);
+    buffer->length += run;
+    Consume(reader, run);
+    return ReadModelByte(reader, c) != 0 ? STATEMENT_END_OF_DATA : 0;
 }
 
 int SkipBlanks(ModelFileReader* reader, BYTE* c) {
@@ -157,10 +185,8 @@ int ReadStatementKeyword(ModelFileReader* reader, BYTE* c) {
 // Reads an option token starting at the current byte *c.
 int ReadStatementToken(ModelFileReader* reader, StatementBuffer* token, BYTE* c) {
     if (!HasClass(*c, CC_TOKEN)) return STATEMENT_SYNTAX_ERROR;
-    while (HasClass(*c, CC_TOKEN)) {
-        if (!Append(token, *c)) return STATEMENT_NO_MEMORY;
-        if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
-    }
+    const int result = AppendRunOfClass(reader, token, CC_TOKEN, c);
+    if (result != 0) return result;
     Terminate(token);
     return SkipBlanks(reader, c);
 }
@@ -324,9 +350,9 @@ int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) 
 
     BYTE c = 0;
     if (ReadStatementKeyword(reader, &c) != 0) return STATEMENT_END_OF_DATA;
-    while (HasClass(c, CC_KEYWORD)) {
-        if (!Append(&buffers->keyword, c)) return STATEMENT_NO_MEMORY;
-        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+    if (HasClass(c, CC_KEYWORD)) {
+        const int result = AppendRunOfClass(reader, &buffers->keyword, CC_KEYWORD, &c);
+        if (result != 0) return result;
     }
     if (buffers->keyword.length == 0) return STATEMENT_SYNTAX_ERROR;
     Terminate(&buffers->keyword);

@@ -197,6 +197,32 @@ ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx) {
     return FindItemNodeWhere(ctx, [&](const ItemNode& node) { return node.symbolKey == key; });
 }
 
+int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int room) {
+    // The walk reaches every item FindItemNodeByKey could answer (it stops where that
+    // walk would stop), so a key no item of the setting carries never resolves to one.
+    const ModelImage* image = ContextImage(ctx);
+    if (image == nullptr) return 0;
+    int candidates = 0;
+    bool overflow = false;
+    ItemNode node;
+    FindInImageChain(image, PlainOffset(image->header.firstItem), &node, PlainNext<ItemNode>, [&](const ItemNode& item) {
+        if (item.settingId != id) return false;
+        for (int i = 0; i < candidates; ++i)
+            if (keys[i] == item.symbolKey) return false;
+        if (candidates == room) return overflow = true;
+        keys[candidates++] = item.symbolKey;
+        return false;
+    });
+    if (overflow) return -1;
+    // A key counts when its first item is the setting's.
+    int kept = 0;
+    for (int i = 0; i < candidates; ++i) {
+        ItemNode first{};
+        if (ReadItemNode(ctx, FindItemNodeByKey(keys[i], ctx), &first) && first.settingId == id) keys[kept++] = keys[i];
+    }
+    return kept;
+}
+
 ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
     return FindItemNodeWhere(ctx, [&](const ItemNode& node) {
         return node.symbolKey == key && ((node.uiType & kUiIdentity) || node.sharingKey == secondKey);

@@ -39,6 +39,11 @@ ModelOffset SelectItemNode(WORD id, SettingsContext* ctx, DWORD checks);
 ModelOffset GetItemNodeOfFieldIndex(SettingsContext* ctx, int row);
 // The first item of the chain (of any kind) with symbol key `key`; 0 when none.
 ModelOffset FindItemNodeByKey(SHORT key, const SettingsContext* ctx);
+// The symbol keys that FindItemNodeByKey resolves to an item of setting `id`, into
+// `keys` (room for `room`): one walk of the chain for the setting's own keys, and a
+// FindItemNodeByKey for each. Answers their count, or -1 when the setting's items
+// carry more than `room` distinct keys (nothing usable is in `keys` then).
+int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int room);
 // The first item node whose symbol key is `key` and whose second key is
 // `secondKey`, or which has the Identity type (then only `key` is compared); 0 when
 // none or the context has no model image.

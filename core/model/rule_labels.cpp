@@ -119,7 +119,7 @@ RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name) {
 
 DWORD ParseRuleReference(const char* word) {
     for (const RuleGroupPrefix& row : kRuleGroupTable) {
-        if (std::strncmp(word, row.prefix, row.length) == 0) {
+        if (word[0] == row.prefix[0] && std::strncmp(word, row.prefix, row.length) == 0) {
             return row.code | static_cast<DWORD>(ParseLabelNumber(word));
         }
     }

@@ -152,11 +152,17 @@ const SymbolRow* FindSymbolByName(LPCSTR name) {
 }
 
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
-    for (const ValueSymbolTable* t : {&kValueSymbolTable1, &kValueSymbolTable2})
-        for (int i = 0; i < t->count; ++i)
-            if (static_cast<WORD>(t->rows[i].fieldId) == fieldId && t->rows[i].optionId == optionId)
-                return &t->rows[i];
-    return nullptr;
+    // Setting and option to the first row of the pair, over both tables in order.
+    static const auto index = [] {
+        std::unordered_map<DWORD, const ValueSymbolRow*> made;
+        for (const ValueSymbolTable* t : {&kValueSymbolTable1, &kValueSymbolTable2})
+            for (int i = 0; i < t->count; ++i)
+                made.emplace(static_cast<DWORD>(static_cast<WORD>(t->rows[i].fieldId)) << 16 | t->rows[i].optionId,
+                             &t->rows[i]);
+        return made;
+    }();
+    auto found = index.find(static_cast<DWORD>(fieldId) << 16 | optionId);
+    return found != index.end() ? found->second : nullptr;
 }
 
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name) {
@@ -175,6 +181,18 @@ DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId) {
 DialogPage* FindDialogPageByName(const SettingsContext* ctx, LPCSTR name) {
     const DialogPageTable* pages = PagesOf(ctx);
     if (!pages) return nullptr;
+    if (pages == &kDialogPageTable) {
+        // The template's names never change: name to first page of that name.
+        static const auto index = [] {
+            std::unordered_map<std::string_view, int> made;
+            for (int i = 0; i < kDialogPageTable.count; ++i)
+                if (kDialogPageTable.pages[i].name != nullptr) made.emplace(kDialogPageTable.pages[i].name, i);
+            return made;
+        }();
+        if (name == nullptr) return nullptr;
+        auto found = index.find(name);
+        return found != index.end() ? &kDialogPageTable.pages[found->second] : nullptr;
+    }
     for (int i = 0; i < pages->count; ++i)
         if (SameName(pages->pages[i].name, name)) return &pages->pages[i];
     return nullptr;

@@ -14,6 +14,7 @@ struct SettingsContext;
 struct ClipTracker;
 struct FontData;
 struct GlyphCacheEntry;
+struct OutlineCache;
 struct PluginList;
 
 inline constexpr DWORD PDEV_SIGNATURE = 0x19651013;
@@ -84,6 +85,7 @@ struct Pdev {
     DWORD glyphDownload;             // glyph bitmaps are sent for text
     GlyphCacheEntry* glyphCache[GLYPH_CACHE_CHAINS];
     SHORT glyphCacheGeneration;
+    OutlineCache* outlineCache;      // glyph outlines kept for the job, from the pool; null until used
     DWORD printMethod;               // qdmPrnMethod
     BYTE* callerRecord;              // copy of the settings record given to DrvEnablePDEV, or null
     DWORD jobId;                     // from DrvStartDoc

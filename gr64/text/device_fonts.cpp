@@ -15,6 +15,7 @@
 #include "gr64/render/drawing_records.h"
 #include "gr64/render/path_records.h"
 #include "gr64/stream/display_list_records.h"
+#include "gr64/text/outline_cache.h"
 #include "gr64/text/text_output.h"
 #include "gr64/text/text_runs.h"
 
@@ -264,29 +265,42 @@ BOOL EmitCharRecords(Pdev* pdev, STROBJ* text, LONG emWidth, LONG emHeight, LONG
 }
 
 BOOL EmitGlyphOutlines(Pdev* pdev, FONTOBJ* font, STROBJ* text) {
+    OutlineFont* kept = FindOutlineFont(pdev, font);
     RunWalker walk(text);
     RunGlyph glyph;
     while (walk.Next(&glyph)) {
-        PVOID data = nullptr;
-        HGLYPH handle = glyph.glyph;
-        if (FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &handle, &data) != 1 || data == nullptr) return FALSE;
-        PATHOBJ* outline = static_cast<GLYPHDATA*>(data)->gdf.ppo;
-        if (outline == nullptr) return FALSE;
+        const KeptOutline* outline = FindKeptOutline(kept, glyph.glyph);
+        BYTE* buffer = nullptr;
         RECTFX bounds;
-        PATHOBJ_vGetBounds(outline, &bounds);
+        const BYTE* bytes;
+        DWORD length;
+        if (outline != nullptr) {
+            bounds = outline->bounds;
+            bytes = outline->bytes;
+            length = outline->length;
+        } else {
+            PVOID data = nullptr;
+            HGLYPH handle = glyph.glyph;
+            if (FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &handle, &data) != 1 || data == nullptr) return FALSE;
+            PATHOBJ* path = static_cast<GLYPHDATA*>(data)->gdf.ppo;
+            if (path == nullptr) return FALSE;
+            PATHOBJ_vGetBounds(path, &bounds);
+            buffer = static_cast<BYTE*>(PoolAlloc(pdev->pool, PathBufferBytes(path)));
+            if (buffer == nullptr) return FALSE;
+            BOOL closed = FALSE;
+            // The outline is written relative to its bounds' top-left corner.
+            length = EncodePathToBuffer(pdev, path, &closed, buffer, static_cast<LONG>(0u - ULONG(bounds.xLeft)),
+                                        static_cast<LONG>(0u - ULONG(bounds.yTop)));
+            bytes = buffer;
+            if (kept != nullptr) KeepOutline(pdev, kept, glyph.glyph, bounds, buffer, length);
+        }
         RECTL rect;
         rect.left = Moved(glyph.position.x, bounds.xLeft >> 4);
         rect.top = Moved(glyph.position.y, bounds.yTop >> 4);
         rect.right = Moved(rect.left, (LONGLONG(bounds.xRight) - bounds.xLeft) >> 4);
         rect.bottom = Moved(rect.top, (LONGLONG(bounds.yBottom) - bounds.yTop) >> 4);
-        auto* buffer = static_cast<BYTE*>(PoolAlloc(pdev->pool, PathBufferBytes(outline)));
-        if (buffer == nullptr) return FALSE;
-        BOOL closed = FALSE;
-        // The outline is written relative to its bounds' top-left corner.
-        const DWORD length = EncodePathToBuffer(pdev, outline, &closed, buffer, static_cast<LONG>(0u - ULONG(bounds.xLeft)),
-                                                static_cast<LONG>(0u - ULONG(bounds.yTop)));
-        if (length != 0) WriteGlyphOutlineRecord(&pdev->channel, &rect, rect.left, rect.top, glyph.code, buffer, length);
-        PoolFree(pdev->pool, buffer);
+        if (length != 0) WriteGlyphOutlineRecord(&pdev->channel, &rect, rect.left, rect.top, glyph.code, bytes, length);
+        if (buffer != nullptr) PoolFree(pdev->pool, buffer);
     }
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "exclude/drv/exports/all_caps_record.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_handles.h"
+#include "exclude/drv/support/handler_support.h"
 #include "platform/wintypes.h"
 
 namespace {
@@ -36,7 +37,10 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     if (ctx == nullptr) return -1;
     if (id == 0) return WriteStatusSupportBitmap(data);
     // The record lies below 2 GB, so its address is never negative as an answer.
-    if (id == kAllCapsBuildId) return static_cast<int>(BuildAllCapsRecord(handle));
+    if (id == kAllCapsBuildId) {
+        const PageControlScope pageControls(ctx);
+        return static_cast<int>(BuildAllCapsRecord(handle));
+    }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);
     if (!IsApiIdEnabled(0, id)) return 0;
     return DispatchCapsQuery(ctx, id, data);

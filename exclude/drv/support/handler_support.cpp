@@ -5,6 +5,8 @@
 #include "exclude/drv/support/handler_support.h"
 
 #include <cstring>
+#include <new>
+#include <unordered_map>
 
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
@@ -16,10 +18,26 @@
 
 namespace {
 
+// The keys a control may carry to name an item of one setting, found once per
+// availability check rather than by resolving the key of every control on every page.
+struct SettingKeys {
+    SHORT keys[32];
+    int count;  // -1: more keys than fit, every control is resolved instead
+
+    SettingKeys(const SettingsContext* ctx, WORD setting)
+        : count(CollectKeysOfSetting(ctx, setting, keys, static_cast<int>(sizeof keys / sizeof keys[0]))) {}
+};
+
 // True when a control of `page` names an item of the model that belongs to `setting`.
-bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting) {
+bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting, const SettingKeys& named) {
     for (SHORT c = 0; page->controls != nullptr && c < page->controlCount; ++c) {
-        const ModelOffset node = FindItemNodeByKey(page->controls[c].symbolKey, ctx);
+        const SHORT key = page->controls[c].symbolKey;
+        if (named.count >= 0) {
+            for (int k = 0; k < named.count; ++k)
+                if (named.keys[k] == key) return true;
+            continue;
+        }
+        const ModelOffset node = FindItemNodeByKey(key, ctx);
         ItemNode item{};
         if (node != 0 && ReadItemNode(ctx, node, &item) && item.settingId == setting) return true;
     }
@@ -29,12 +47,51 @@ bool PageHasItemOf(SettingsContext* ctx, const DialogPage* page, WORD setting) {
 // True when a control of any page names an item of the model that belongs to `setting`.
 bool AnyPageHasItemOf(SettingsContext* ctx, WORD setting) {
     const DialogPageTable* pages = ctx->dialogPages;
-    for (int i = 0; pages != nullptr && i < pages->count; ++i)
-        if (PageHasItemOf(ctx, &pages->pages[i], setting)) return true;
+    if (pages == nullptr || pages->count <= 0) return false;
+    const SettingKeys named(ctx, setting);
+    for (int i = 0; i < pages->count; ++i)
+        if (PageHasItemOf(ctx, &pages->pages[i], setting, named)) return true;
     return false;
 }
 
+// What a PageControlScope remembers: per setting and item key, whether a control of
+// the pages stands for it, for one context with one image and one page table.
+struct PageControlMemo {
+    const SettingsContext* ctx;
+    const ModelImage* image;
+    const DialogPageTable* pages;
+    std::unordered_map<DWORD, bool> answers;  // setting << 16 | item key
+};
+
+thread_local PageControlMemo* activeMemo = nullptr;
+
+// True when a control of any page carries the item's key or names an item of `setting`.
+bool AnyControlStandsFor(SettingsContext* ctx, WORD setting, WORD itemKey) {
+    PageControlMemo* memo = activeMemo;
+    const bool usable =
+        memo != nullptr && memo->ctx == ctx && memo->image == ctx->modelImage && memo->pages == ctx->dialogPages;
+    const DWORD key = static_cast<DWORD>(setting) << 16 | itemKey;
+    if (usable) {
+        auto found = memo->answers.find(key);
+        if (found != memo->answers.end()) return found->second;
+    }
+    const bool stands = FindControlByKey(ctx, nullptr, itemKey) != nullptr || AnyPageHasItemOf(ctx, setting);
+    if (usable) memo->answers.emplace(key, stands);
+    return stands;
+}
+
 }  // namespace
+
+PageControlScope::PageControlScope(const SettingsContext* ctx) : active_(activeMemo == nullptr && ctx != nullptr) {
+    if (active_) activeMemo = new (std::nothrow) PageControlMemo{ctx, ctx->modelImage, ctx->dialogPages, {}};
+    active_ = active_ && activeMemo != nullptr;
+}
+
+PageControlScope::~PageControlScope() {
+    if (!active_) return;
+    delete activeMemo;
+    activeMemo = nullptr;
+}
 
 // True when the setting's item has a control on any page and is not disabled. As on
 // a single page, a control naming an identity item of the setting counts: the basic
@@ -43,8 +100,7 @@ bool IsSettingJudgedAvailable(SettingsContext* ctx, WORD setting) {
     ModelOffset node = GetItemNode(setting, ctx);
     ItemNode item{};
     if (node == 0 || !ReadItemNode(ctx, node, &item)) return false;
-    if (FindControlByKey(ctx, nullptr, static_cast<WORD>(item.symbolKey)) == nullptr && !AnyPageHasItemOf(ctx, setting))
-        return false;
+    if (!AnyControlStandsFor(ctx, setting, static_cast<WORD>(item.symbolKey))) return false;
     return IsOptionDisabled(node, 0, ctx) != 1;
 }
 
@@ -60,7 +116,8 @@ bool IsSettingJudgedAvailableOnPage(SettingsContext* ctx, WORD setting, WORD dia
     if (node == 0 || !ReadItemNode(ctx, node, &item)) return false;
     DialogPage* page = FindDialogPage(ctx, dialogId);
     if (page == nullptr) return false;
-    if (FindControlByKey(ctx, page, static_cast<WORD>(item.symbolKey)) == nullptr && !PageHasItemOf(ctx, page, setting))
+    if (FindControlByKey(ctx, page, static_cast<WORD>(item.symbolKey)) == nullptr &&
+        !PageHasItemOf(ctx, page, setting, SettingKeys(ctx, setting)))
         return false;
     return IsOptionDisabled(node, 0, ctx) != 1;
 }

@@ -12,6 +12,21 @@ struct SettingsContext;
 bool IsSettingJudgedAvailable(SettingsContext* ctx, WORD setting);
 bool IsSettingJudgedAvailableOnPage(SettingsContext* ctx, WORD setting, WORD dialogId);
 
+// While one lives on a thread, IsSettingJudgedAvailable remembers for the context
+// whether a control of its pages stands for each setting's item: the model image and
+// the pages stay as they are over one all-capabilities record build, while whether
+// an item is disabled is asked each time. Scopes do not nest.
+class PageControlScope {
+public:
+    explicit PageControlScope(const SettingsContext* ctx);
+    ~PageControlScope();
+    PageControlScope(const PageControlScope&) = delete;
+    PageControlScope& operator=(const PageControlScope&) = delete;
+
+private:
+    bool active_;
+};
+
 // Bytes of an id bitmap the caller passes: 64 from API version 6 on, else 32.
 DWORD GetApiBitmapSize();
 

@@ -124,6 +124,31 @@ TEST_F(DeviceFontText, EmbeddedDocumentFontsGoAsOutlines) {
     EXPECT_GT(outlines[0].Field("words"), 0);
 }
 
+// Outlines are kept for the job per font and size: a font of another size under the
+// same unique id gets outlines of its own, and an outline drawn again is the same.
+TEST_F(DeviceFontText, OutlinesOfAFontAreTheSameOnEveryPageAndEachSizeHasItsOwn) {
+    QvexFontSpec small = Font(u"~sub0001.tmp");
+    QvexFontSpec large = small;
+    large.emHeight = 2 * kTextEm;
+    large.transform = XFORML{2 * kTextScale, 0.0f, 0.0f, 2 * kTextScale, 0.0f, 0.0f};
+    for (const QvexFontSpec* font : {&small, &large, &small}) {
+        ASSERT_TRUE(Draw(*font, Run(u"A", 100, 200, 10)));
+        NextTextPage();
+    }
+    auto pages = EndPages();
+    ASSERT_GE(pages.size(), 3u);
+    std::vector<DisplayListRecord> outlines;
+    for (size_t p = 0; p < 3; ++p) {
+        const auto records = Only(pages[p], DL_CHAR);
+        ASSERT_EQ(records.size(), 1u) << "page " << p;
+        outlines.push_back(records[0]);
+    }
+    EXPECT_EQ(outlines[2].bytes, outlines[0].bytes);
+    EXPECT_GT(outlines[1].Field("cell_right") - outlines[1].Field("cell_left"),
+              outlines[0].Field("cell_right") - outlines[0].Field("cell_left"));
+    EXPECT_GT(outlines[1].Field("words"), outlines[0].Field("words"));
+}
+
 TEST_F(DeviceFontText, EndUserCharactersGoAsOutlinesUnderNamesOfTheirOwn) {
     pdev_->endUserCharacters = 1;
     ASSERT_TRUE(Draw(Font(u"Arial", 0x2A), Run(u"A\uE000", 100, 200, 10)));

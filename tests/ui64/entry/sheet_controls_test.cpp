@@ -318,6 +318,7 @@ TEST_P(SheetControls, EveryValueControlIsBoundToASettingOfAFittingType) {
 
 TEST_P(SheetControls, EveryControlTheSheetsMustHoldIsThereWithItsKindAndSetting) {
     const auto& ids = SettingIdsByName();
+    std::map<int, HWND> templates;
     for (const ListedControl& l : ReadControlList()) {
         if (l.what != "named") continue;
         const std::string where = std::to_string(l.dialog) + "/" + std::to_string(l.control);
@@ -326,6 +327,13 @@ TEST_P(SheetControls, EveryControlTheSheetsMustHoldIsThereWithItsKindAndSetting)
         DialogControlRow* row = FindControlById(ctx_, page, static_cast<WORD>(l.control));
         ASSERT_NE(row, nullptr) << where << " is missing";
         EXPECT_EQ(GetControlKind(row), l.kind) << where;
+        // The template holds it too: the engine binds only what the dialog shows.
+        if ((page->flags & kFileDialogFlags) == 0) {
+            HWND& window = templates[l.dialog];
+            if (window == nullptr) window = Open(static_cast<WORD>(l.dialog), true);
+            ASSERT_NE(window, nullptr) << l.dialog;
+            EXPECT_NE(GetDlgItem(window, l.control), nullptr) << where << " is missing from the template";
+        }
         const FieldDescriptor* field = GetControlBoundField(row);
         if (l.setting == "-") continue;
         const auto id = ids.find(l.setting);
@@ -476,16 +484,89 @@ TEST(SheetScripts, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
     }
 }
 
-TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAsPictures) {
+// The template texts of a language script, by "dialog/control".
+std::map<std::string, std::string> TemplateTexts(const char* lang) {
+    static const std::regex control(R"re(^\s*CONTROL "((?:[^"]|"")*)", (-?\d+), )re");
+    std::map<std::string, std::string> texts;
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/resources/qvexui_" + lang + ".rc");
+    std::string line, dialog;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex(R"(^(\d+) DIALOG)"))) dialog = m[1];
+        if (std::regex_search(line, m, control)) texts[dialog + "/" + std::string(m[2])] = m[1];
+    }
+    return texts;
+}
+
+std::string Utf8(const std::u16string& s) {
+    std::string out;
+    for (char16_t ch : s) {
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What a user should never read in a dialog: an option or string number, a symbol
+// name, a unit's or source's internal name.
+bool IsCodeOrInternalName(const std::string& text) {
+    static const std::regex pattern(
+        R"((^|.*[^A-Za-z0-9])([0-9]{5,}|QPD_\w*|[A-Z][A-Za-z0-9]*_\w+|(FIN|LCT|SOURCE|TRAY|NUP|PUNCH|OPT)[0-9]+[A-Z]*)([^A-Za-z0-9].*|$))");
+    return std::regex_match(text, pattern);
+}
+
+// A value that ends in a colon with nothing after it: a name whose second half is
+// missing.
+bool EndsInABareColon(const std::u16string& text) {
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    return end > 0 && text[end - 1] == u':';
+}
+
+// The entries of a list or drop-down, in order.
+std::vector<std::u16string> EntriesOf(HWND list, bool combo) {
+    std::vector<std::u16string> texts;
+    const LRESULT count = SendMessageW(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count && i < 512; ++i) {
+        const LRESULT length = SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0 || length > 1024) {
+            texts.emplace_back();
+            continue;
+        }
+        std::vector<WCHAR> text(static_cast<size_t>(length) + 1);
+        SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        texts.emplace_back(text.data());
+    }
+    return texts;
+}
+
+// Every dialog as a user opens it on each printer (the 520 in both languages): a
+// control bound to a setting the model lacks is greyed, whatever its kind; every
+// bound drop-down and text box shows the value its setting holds; no text is a code,
+// a placeholder or an internal name, no value ends in a bare colon, no words are cut
+// by their control, and a German dialog shows no English template words where the
+// German template has its own. Each dialog is saved as a picture.
+TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
+    const std::set<int> kOutputTrayLists = {2011, 2066, 5301};
     std::map<std::pair<int, int>, std::string> mayBeEmpty;
     for (const ListedControl& l : ReadControlList())
         if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
+    const std::map<std::string, std::string> english = TemplateTexts("us"), german = TemplateTexts("gm");
     // The 520's pictures lie in the folder itself, its German ones in "gm", the other
     // printers' in one of their own.
     const bool both = GetParam().model == LineoModel::Lineo520;
     for (const DWORD language : {kEnglish, kGerman}) {
     if (language == kGerman && !both) break;
     UseLanguage(language);
+    const std::string lang = language == kGerman ? "gm " : "us ";
     std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
     if (!both) folder += std::string("/") + GetParam().name;
     if (language == kGerman) folder += "/gm";
@@ -494,26 +575,75 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
         DialogPage* page = &Table()->pages[p];
         if (page->flags & kFileDialogFlags) continue;
         AsAUserOpens(static_cast<WORD>(page->dialogId));
+        // The save dialog names a copy while it is open; a user leaves it with OK or
+        // Cancel, which keeps or gives back the name.
+        WCHAR presetName[1025] = {};
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
         HWND window = Open(static_cast<WORD>(page->dialogId), false);
         ASSERT_NE(window, nullptr) << page->dialogId;
-        if (page->flags & kPageFlags) {
-            for (SHORT c = 0; c < page->controlCount; ++c) {
-                DialogControlRow* row = &page->controls[c];
-                const WORD kind = GetControlKind(row);
-                HWND control = GetDlgItem(window, row->controlId);
-                if (!IsList(kind) || GetControlBoundField(row) == nullptr || control == nullptr ||
-                    !IsWindowVisible(control) || mayBeEmpty.count({page->dialogId, row->controlId}) != 0)
-                    continue;
-                const std::string where = Where(*page, *row);
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            const WORD kind = GetControlKind(row);
+            HWND control = GetDlgItem(window, row->controlId);
+            const FieldDescriptor* field = GetControlBoundField(row);
+            RECT area{};
+            if (control == nullptr || !IsWindowVisible(control) || !GetClientRect(control, &area) ||
+                IsRectEmpty(&area))
+                continue;  // a row that only carries a binding takes no room
+            const std::string where = lang + Where(*page, *row);
+            const bool open = IsWindowEnabled(control) != FALSE;
+            // A stored setting the model has no item for: the printer never receives
+            // what is set here, so the control is greyed; a list a module filled may
+            // stay open.
+            if (field != nullptr && EditsAValue(kind) && GetControlItemNode(row) == 0 &&
+                GetPackedArea(field->packed) == 1 && open) {
+                EXPECT_TRUE(IsList(kind) && SendMessageW(control, IsCombo(kind) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) > 0)
+                    << where << " is open for a setting the model lacks";
+            }
+            if (IsList(kind) && field != nullptr && mayBeEmpty.count({page->dialogId, row->controlId}) == 0) {
                 const LRESULT entries = SendMessageW(control, IsCombo(kind) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
                 // A list a user can open offers something; one with nothing to offer is greyed.
-                if (IsWindowEnabled(control)) {
+                if (open) {
                     EXPECT_GT(entries, 0) << where << " is an empty box";
                 }
-                if (!IsCombo(kind) || GetControlItemNode(row) == 0) continue;
-                EXPECT_GT(entries, 0) << where << " offers nothing";
-                EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+                if (IsCombo(kind) && GetControlItemNode(row) != 0) {
+                    EXPECT_GT(entries, 0) << where << " offers nothing";
+                    EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+                }
             }
+            if (IsTextEdit(kind) && field != nullptr && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD) == 0) {
+                WCHAR held[1025] = {}, shown[1025] = {};
+                GetFieldText(ctx_, field, held);
+                GetWindowTextW(control, shown, 1025);
+                EXPECT_EQ(std::u16string(shown), std::u16string(held)) << where << " does not show its setting";
+            }
+            if (IsList(kind) || kind == 50) {
+                for (const std::u16string& entry : EntriesOf(control, IsCombo(kind))) {
+                    EXPECT_FALSE(IsCodeOrInternalName(Utf8(entry)) || IsPlaceholder(Utf8(entry)))
+                        << where << " offers \"" << Utf8(entry) << "\"";
+                    // The output-tray lists still show a tray without a name of its own
+                    // as its words and a colon; that entry's wording is being settled
+                    // with the model descriptions' texts.
+                    if (kOutputTrayLists.count(row->controlId) == 0) {
+                        EXPECT_FALSE(EndsInABareColon(entry)) << where << " offers \"" << Utf8(entry) << "\"";
+                    }
+                }
+            }
+            WCHAR buffer[512] = {};
+            GetWindowTextW(control, buffer, 512);
+            const std::u16string text(buffer);
+            if (text.empty() || IsTextEdit(kind) || kind == 63) continue;
+            EXPECT_FALSE(IsCodeOrInternalName(Utf8(text)) || IsPlaceholder(Utf8(text)))
+                << where << " shows \"" << Utf8(text) << "\"";
+            const std::string key = std::to_string(page->dialogId) + "/" + std::to_string(row->controlId);
+            if (language == kGerman && english.count(key) != 0 && german.count(key) != 0 &&
+                english.at(key) != german.at(key)) {
+                EXPECT_NE(Utf8(text), english.at(key)) << where << " shows the English words";
+            }
+            std::vector<Child> one;
+            CollectChild(control, reinterpret_cast<LPARAM>(&one));
+            const std::string cut = WordsCut(one.front());
+            EXPECT_TRUE(cut.empty()) << where << " cuts \"" << Utf8(text) << "\": " << cut;
         }
         const std::string path = folder + "/" + std::to_string(page->dialogId) + ".png";
         // A page is drawn inside its host, as a sheet draws it.
@@ -521,6 +651,7 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
         EXPECT_TRUE(QvexSaveWindowPng(child ? Host() : window, path)) << path;
         DestroyWindow(window);
         Pump();
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
     }
     }
 }
@@ -840,10 +971,10 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
         int row;
         WORD setting;
         const char16_t* name;
-    } rows[] = {{0, kId_qdmHiddenFunc0, u"1-00 Service function"},
+    } rows[] = {{0, kId_qdmHiddenFunc0, u"1-00 Reserved"},
                 {16, kId_qdmHiddenFunc16, u"1-16 Swap inch and millimetre regions"},
                 {35, kId_qdmHidden2Func3, u"2-03 Keep HXF files"},
-                {95, kId_qdmHidden3Func31, u"3-31 Service function"}};
+                {95, kId_qdmHidden3Func31, u"3-31 Reserved"}};
     for (const Row& r : rows) {
         WCHAR text[128] = {};
         const auto option = static_cast<UINT>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(r.row), 0));

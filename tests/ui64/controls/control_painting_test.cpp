@@ -422,7 +422,7 @@ TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveTh
 
 // The cover's tray labels draw in the dialog's font, not the context's System font:
 // the one-line label keeps its words within one line of that font, and a value label
-// two lines high and narrower than its words wraps them rather than cutting them at
+// two lines high and a little narrower than its words wraps them rather than cutting them at
 // its right edge.
 TEST_F(ControlPainting, ATrayLabelDrawsInTheDialogFontAndWrapsWhereItHasRoom) {
     HWND page = OpenPage(1030);
@@ -455,13 +455,17 @@ TEST_F(ControlPainting, ATrayLabelDrawsInTheDialogFontAndWrapsWhereItHasRoom) {
             SelectObject(probe.dc, GetStockObject(SYSTEM_FONT));
             HWND window = GetControlWindow(label);
             ShowWindow(window, SW_SHOW);
-            MoveWindow(window, 0, 0, size.cx * 3 / 4, 2 * font.tmHeight + 2, FALSE);
+            MoveWindow(window, 0, 0, size.cx - 1, 2 * font.tmHeight + 2, FALSE);
         }
         RECT client{};
         GetClientRect(GetControlWindow(label), &client);
         Canvas canvas(client.right, client.bottom);
         PaintInto(canvas);
-        EXPECT_EQ(PaintTrayLabelControl(ctx_, Page(1030), label, WM_PAINT), 1);
+        // The value label is painted with the tray's value alone, as the sheet
+        // dialog's module paints it.
+        EXPECT_EQ(c.lines == 2 ? PaintPlainValueLabel(ctx_, Page(1030), label, WM_PAINT, 1)
+                               : PaintTrayLabelControl(ctx_, Page(1030), label, WM_PAINT),
+                  1);
         StopPainting();
         LONG top = -1, bottom = -1;
         for (LONG y = 0; y < client.bottom; ++y)

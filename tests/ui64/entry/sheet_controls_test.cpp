@@ -711,8 +711,8 @@ TEST_P(SheetControls, TheDeviceSheetsShowTheirPagesFilled) {
     EXPECT_EQ(std::u16string(text), u"7.99");
 }
 
-// Lists of settings a model does not offer (its description has no item for them):
-// greyed together with the label that names them, and without a note mark.
+// Lists and edits of settings a model does not offer (its description has no item
+// for them): greyed together with the label that names them, and without a note mark.
 TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     struct Lacking {
         LineoModel model;
@@ -723,6 +723,10 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
         {LineoModel::Lineo410, 1004, 2894, 5213},
+        // Typed values the printer never receives: the job owner, the perfect
+        // binding's image position, the fore-edge cut.
+        {LineoModel::Lineo520, 1019, 2423, 5202}, {LineoModel::Lineo520, 4035, 3273, 5200},
+        {LineoModel::Lineo520, 4044, 3382, 5200},
     };
     for (const Lacking& l : lacking) {
         if (l.model != GetParam().model) continue;
@@ -1989,6 +1993,84 @@ TEST_P(SheetControls, TheDefaultSettingsButtonBringsTheDefaultPresetBack) {
     QvexPumpMessages();
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 119u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
+}
+
+// Once a setting is changed by hand no stored preset is in force: every page's preset
+// list says so in words, in either language, instead of showing an empty box.
+TEST_P(SheetControls, APresetListNamesSettingsChangedByHand) {
+    const struct {
+        DWORD language;
+        const char16_t* shown;
+    } languages[] = {{kEnglish, u"Changed settings"}, {kGerman, u"Ge\u00E4nderte Einstellungen"}};
+    for (const auto& l : languages) {
+        UseLanguage(l.language);
+        HWND page = Open(1002, false);
+        ASSERT_NE(page, nullptr);
+        SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1 - GetFieldValue(ctx_, kId_qdmFuncSelectNup));
+        RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1002), 0);
+        QvexPumpMessages();
+        ASSERT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 118u);
+        EXPECT_EQ(SelectedComboText(page, 2036), l.shown) << l.language;
+        DestroyWindow(page);
+        Pump();
+        HWND layout = Open(1003, false);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(SelectedComboText(layout, 2078), l.shown) << l.language;
+        DestroyWindow(layout);
+        Pump();
+    }
+}
+
+// The image and overlay stamp dialogs' Browse buttons open the file dialog of their
+// kind; the file chosen there is the stamp's file.
+TEST_P(SheetControls, TheStampDialogsTakeTheFileChosenThroughBrowse) {
+    std::string bitmap(54, '\0');
+    bitmap[0] = 'B';
+    bitmap[1] = 'M';
+    bitmap[14] = 40;
+    ASSERT_TRUE(WriteMachineFile(u"C:\\pictures\\logo.bmp", bitmap));
+    ASSERT_TRUE(WriteMachineFile(u"C:\\forms\\letter.qpo", std::string(64, 'x')));
+    const struct {
+        WORD dialog, button, box;
+        const char16_t* path;
+    } cases[] = {{1023, 3870, 2341, u"C:\\pictures\\logo.bmp"}, {1037, 3871, 2586, u"C:\\forms\\letter.qpo"}};
+    for (const auto& c : cases) {
+        HWND window = Open(c.dialog, false);
+        ASSERT_NE(window, nullptr) << c.dialog;
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, c.button))) << c.dialog;
+        const size_t before = QvexModalRunsOf(QvexModalKind::FileDialog).size();
+        QvexAnswerFile(c.path);
+        QvexPressControl(window, c.button);
+        Pump();
+        ASSERT_EQ(QvexModalRunsOf(QvexModalKind::FileDialog).size(), before + 1) << c.dialog << ": Browse opened nothing";
+        WCHAR shown[260] = {}, held[260] = {};
+        GetDlgItemTextW(window, c.box, shown, 260);
+        EXPECT_EQ(std::u16string(shown), c.path) << c.dialog;
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmWmImage), held);
+        EXPECT_EQ(std::u16string(held), c.path) << c.dialog;
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// The density dialog's level list sets the three densities at once; it shows no level
+// when the dialog opens, as the densities may since have been set one by one.
+TEST_P(SheetControls, TheDensityLevelSetsEveryObjectsDensity) {
+    HWND dialog = Open(4024, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND levels = GetDlgItem(dialog, 3029);
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(SendMessageW(levels, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), CB_ERR);
+    QvexSelectComboEntry(levels, 2);
+    Pump();
+    for (const auto& [setting, edit] : {std::pair<WORD, int>{kId_qdmTonerSaveDensityText, 3031},
+                                        {kId_qdmTonerSaveDensityLine, 3034}, {kId_qdmTonerSaveDensityImage, 3037}}) {
+        EXPECT_EQ(GetFieldValue(ctx_, setting), 2u) << setting;
+        WCHAR text[16] = {};
+        GetDlgItemTextW(dialog, edit, text, 16);
+        EXPECT_EQ(std::u16string(text), u"2") << edit;
+    }
 }
 
 // The Layout page's Restore Defaults acts when pressed: pages per sheet and the copy

@@ -173,15 +173,15 @@ void SetPresentGrey(DialogControlRow* control, bool greyed) {
 // A drop-down of a setting the model lacks that offers nothing shows, greyed, the
 // value the setting holds, so that a user reads what the printer is given instead of
 // an empty box; a value without words leaves it empty.
-void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND window) {
+void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND window, bool combo) {
     const DWORD option = GetFieldOptionValue(ctx, GetControlBoundField(control));
     WCHAR text[256] = {};
     if (option != 0) LoadMessageText(ctx, option, text, 256, TRUE);
     if (text[0] == 0) return;
-    const LRESULT at = SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT at = SendMessageW(window, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     if (at < 0) return;
-    SendMessageW(window, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
-    SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageW(window, combo ? CB_SETITEMDATA : LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
+    SendMessageW(window, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SetControlInfoFlags(control, GetControlInfoFlags(control) | kControlInfoHeldValueOnly);
 }
 
@@ -189,14 +189,16 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     if (!LacksItsItem(ctx, control)) return false;
     const WORD kind = GetControlKind(control);
     bool empty = OffersNothing(window, kind);
-    if (kind == 43 || kind == 48) {
-        const LRESULT count = SendMessageW(window, CB_GETCOUNT, 0, 0);
+    // Lists that keep their entries' words: drop-downs and plain list boxes.
+    if (kind == 43 || kind == 48 || kind == 42) {
+        const bool combo = kind != 42;
+        const LRESULT count = SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         const bool heldOnly = (GetControlInfoFlags(control) & kControlInfoHeldValueOnly) != 0;
         if (heldOnly && count == 1) {
             empty = true;
         } else {
             if (heldOnly) SetControlInfoFlags(control, GetControlInfoFlags(control) & ~kControlInfoHeldValueOnly);
-            if (count == 0) ShowHeldValueOnly(ctx, control, window);
+            if (count == 0) ShowHeldValueOnly(ctx, control, window, combo);
         }
     }
     SetPresentGrey(control, empty);

@@ -5,10 +5,10 @@
 #include "exclude/exc_process.h"
 
 #include "core/settings/core_locks.h"
-#include "exclude/drv/all_caps_record.h"
-#include "exclude/drv/api_frame.h"
-#include "exclude/drv/api_handles.h"
-#include "exclude/drv/load_share_table.h"
+#include "exclude/drv/exports/all_caps_record.h"
+#include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_handles.h"
+#include "exclude/drv/support/load_share_table.h"
 #include "exclude/exc/exc_frame.h"
 #include "exclude/exc/exc_handles.h"
 

@@ -26,7 +26,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
-#include "exclude/drv/devmode_export.h"
+#include "exclude/drv/exports/devmode_export.h"
 #include "fuzz/fuzz_machine.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"

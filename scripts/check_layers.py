@@ -12,9 +12,9 @@
 #     the option engine, except the files listed below;
 #   - no deliverable includes another;
 #   - nothing under core/ includes a deliverable, a tool or a test;
-#   - inside gr64/ and ui64/ the folders are floors (LIBRARY_FLOORS below): a file
-#     includes its own folder and the folders on lower floors only, so no two
-#     folders of a library include each other.
+#   - inside gr64/, ui64/ and exclude/ the folders are floors (LIBRARY_FLOORS below):
+#     a file includes its own folder and the folders on lower floors only, so no two
+#     folders of a library include each other (exclude/drv's floors are its folders).
 # Beside the includes it keeps each number to its one name: a build switch or an
 # optional feature is passed to IsBuildSwitchOn / IsFeatureCompiledIn by its name
 # (core/settings/build_switch_names.tsv), never as a bare number, and no file
@@ -111,16 +111,31 @@ LIBRARY_FLOORS = {
         ("install",),   # setup, first use, batch install, per-user data
         ("entry",),     # the exported entry points: the library's door
     ),
+    # The interface library: the versioned driver interface (drv) in five floors, and
+    # the command-base interface (exc) above it. A floor of drv is a folder of drv.
+    "exclude": (
+        ("drv/frame",),     # the interface frame and handles, the capability and status
+                            # tables and the status records
+        ("drv/support",),   # what the handlers share: availability, capability asks, record
+                            # copies, version comparisons, offer tests, switches, files, fonts
+        ("drv/caps", "drv/status_get", "drv/status_set", "drv/status_verify"),
+                            # the handler families
+        ("drv/dispatch",),  # the dispatch, the propagation after a status set and its snapshots
+        ("drv/exports",),   # the exported functions: enable, dispatch, settings records
+        ("exc",),           # the command-base interface, over drv
+    ),
 }
 
 # Library files that include a higher floor, and why: a lower floor that must call
 # back up, through a function declared beside its definition.
 LIBRARY_FILES_CALLING_UP = {
-    # The interface library's context builder, as the core's, fills each context's
-    # module table, its quality list and the batch install's values.
+    # The interface library's row of the core's replaceable operations names its own
+    # builds of them: the module table, the colour-profile selection and file check,
+    # the quality list's saving and the batch install's values.
     "ui64/intake/interface_variants.cpp",
     # Applying the device sheets refreshes the default presets, which may first ask
-    # for the installed options through their dialog.
+    # for the installed options through their dialog; a settings record handed back
+    # to the caller is copied out as the entry's record conversion copies it.
     "ui64/intake/write_back.cpp",
     # The engine dispatches a control's messages to its kind's handlers and
     # subclasses info marks with their window procedure: the controls' table and
@@ -138,6 +153,26 @@ LIBRARY_FILES_CALLING_UP = {
     # refresh, and the server's data folder is created as setup creates it.
     "ui64/sync/server_lists.cpp",
     "ui64/sync/server_sync.cpp",
+    # The capability and status tables name every row's handler: the handlers are what
+    # the dispatch calls through the tables.
+    "exclude/drv/frame/caps_table.cpp",
+    "exclude/drv/frame/status_table.cpp",
+    # Closing every handle at process detach undoes each as disabling it does.
+    "exclude/drv/frame/api_handles.cpp",
+    # The function switches are read from the driver INI the enable step finds.
+    "exclude/drv/support/api_switches.cpp",
+    # A changed setting whose shift margin can no longer be set asks the layout
+    # handlers' shift margin capability.
+    "exclude/drv/support/settings_fixups.cpp",
+    # Asking another capability, as a program asks it, goes through the capability
+    # dispatch and its checks; the authentication set reads the status it replaces
+    # through the status dispatch.
+    "exclude/drv/support/caps_support.cpp",
+    "exclude/drv/status_verify/status_verify_support.h",
+    "exclude/drv/status_set/status_set_auth.cpp",
+    # A set that changes a switch runs that setting's transacts as the propagation does.
+    "exclude/drv/status_set/status_set_support.cpp",
+    "exclude/drv/status_set/status_set_finishing.cpp",
 }
 
 # Headers that declare functions other files define, and why: each is the one
@@ -191,15 +226,23 @@ def refusal(path, included):
 
 
 def floor_of(path):
-    """(library, floor number, folder) of a library file, or None outside the floors."""
+    """(library, floor number, folder) of a library file, or None outside the floors.
+    A floor's folder may be nested (exclude's drv/frame): the longest that holds the
+    file names it."""
     parts = path.split("/")
     floors = LIBRARY_FLOORS.get(parts[0])
     if floors is None or len(parts) < 3:
         return None
+    inside = "/".join(parts[1:])
+    found = None
     for number, folders in enumerate(floors):
-        if parts[1] in folders:
-            return parts[0], number, parts[1]
-    return parts[0], None, parts[1]
+        for folder in folders:
+            if inside.startswith(folder + "/") and (found is None or len(folder) > len(found[2])):
+                found = (parts[0], number, folder)
+    if found is not None:
+        return found
+    nested = [f for folders in floors for f in folders if "/" in f and f.split("/")[0] == parts[1]]
+    return parts[0], None, "/".join(parts[1:3]) if nested and len(parts) > 3 else parts[1]
 
 
 def floor_refusal(path, included):

@@ -58,6 +58,37 @@ bool ReadImageRecord(const ModelImage* image, DWORD offset, T* record) {
     return true;
 }
 
+// The most records of `size` bytes the image can hold: the bound of every chain walk,
+// so that a chain that turns back on itself ends.
+inline DWORD ImageStepLimit(const ModelImage* image, DWORD size) {
+    return image != nullptr ? image->header.totalSize / size + 1 : 0;
+}
+
+// Walks a chain of T records from offset `first`, reading each into *record and
+// following `next(*record)` (an offset), and answers the offset of the first record
+// `stops(*record)` holds for, leaving that record in *record. 0 when the chain ends,
+// when a record cannot be read and after the image's step bound.
+template <typename T, typename Next, typename Stops>
+DWORD FindInImageChain(const ModelImage* image, DWORD first, T* record, Next next, Stops stops) {
+    DWORD limit = ImageStepLimit(image, sizeof(T));
+    for (DWORD at = first; at != 0 && limit-- > 0; at = next(*record)) {
+        if (!ReadImageRecord(image, at, record)) return 0;
+        if (stops(*record)) return at;
+    }
+    return 0;
+}
+
+// The chains' links: items, options and constraints are linked by plain offsets,
+// rule-section records by encoded ones.
+template <typename T>
+DWORD PlainNext(const T& record) {
+    return PlainOffset(record.next);
+}
+template <typename T>
+DWORD RuleNext(const T& record) {
+    return RuleOffset(record.next);
+}
+
 // The record of type T at `offset`, zeroed when there is none.
 template <typename T>
 T ImageRecord(const ModelImage* image, DWORD offset) {

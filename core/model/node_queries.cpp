@@ -29,28 +29,14 @@ namespace {
 constexpr DWORD kSameAsDocument = 1024;
 constexpr DWORD kCustomSizePaper = 448;
 
-const ModelImage* ImageOf(const SettingsContext* ctx) {
-    return ctx != nullptr ? ctx->modelImage : nullptr;
-}
-
-// The most records of `size` bytes the image can hold: the bound of every walk.
-DWORD StepLimit(const ModelImage* image, DWORD size) {
-    return image != nullptr ? image->header.totalSize / size + 1 : 0;
-}
-
 // The first item of the chain that `matches`; 0 when none, when a record cannot be
 // read or when the context has no image.
 template <typename Match>
 ModelOffset FindItemNodeWhere(const SettingsContext* ctx, Match matches) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     if (image == nullptr) return 0;
     ItemNode node;
-    DWORD limit = StepLimit(image, sizeof(ItemNode));
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) return 0;
-        if (matches(node)) return at;
-    }
-    return 0;
+    return FindInImageChain(image, PlainOffset(image->header.firstItem), &node, PlainNext<ItemNode>, matches);
 }
 
 // A setting written for a moment and put back: the write leaves no trace in the
@@ -100,7 +86,7 @@ ModelOffset FindPaperOption(SettingsContext* ctx, DWORD option, PaperOptionEntry
     ModelOffset item = FindItemNodeById(kId_dmPaperSize, ctx);
     if (!ReadItemNode(ctx, item, &node) || ItemDataLayout(node.uiType) != kItemDataPaperOptions) return 0;
     ModelOffset found = FindItemOption(ctx, item, option);
-    if (found != 0) ReadImageRecord(ImageOf(ctx), found, entry);
+    if (found != 0) ReadImageRecord(ContextImage(ctx), found, entry);
     return found;
 }
 
@@ -124,8 +110,8 @@ void CopyImageName(const ModelImage* image, ModelRef ref, WCHAR* out, int units)
 // A font table of the header (array of row references) as FontListEntry rows.
 BYTE* CopyFontTable(SettingsContext* ctx, ModelRef table, DWORD rows, DWORD* count) {
     *count = 0;
-    const ModelImage* image = ImageOf(ctx);
-    if (image == nullptr || PlainOffset(table) == 0 || rows == 0 || rows > StepLimit(image, 8)) return nullptr;
+    const ModelImage* image = ContextImage(ctx);
+    if (image == nullptr || PlainOffset(table) == 0 || rows == 0 || rows > ImageStepLimit(image, 8)) return nullptr;
     auto* block = static_cast<FontListEntry*>(GlobalAlloc(GPTR, rows * sizeof(FontListEntry)));
     if (block == nullptr) return nullptr;
     for (DWORD i = 0; i < rows; ++i) {
@@ -171,21 +157,19 @@ void FilledRowSize(SettingsContext* ctx, int slot, LONG* size, bool swap) {
 
 }  // namespace
 
+const ModelImage* ContextImage(const SettingsContext* ctx) {
+    return ctx != nullptr ? ctx->modelImage : nullptr;
+}
+
 bool ReadItemNode(const SettingsContext* ctx, ModelOffset item, ItemNode* node) {
-    return ReadImageRecord(ImageOf(ctx), item, node);
+    return ReadImageRecord(ContextImage(ctx), item, node);
 }
 
 ModelOffset FindItemNodeById(WORD id, const SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     if (id == 0 || image == nullptr) return 0;
     if (ItemIndexSlot(&image->header, id) != nullptr) return FindImageItem(image, id);
-    ItemNode node;
-    DWORD limit = StepLimit(image, sizeof(ItemNode));
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) return 0;
-        if (node.settingId == id) return at;
-    }
-    return 0;
+    return FindItemNodeWhere(ctx, [id](const ItemNode& node) { return node.settingId == id; });
 }
 
 ModelOffset GetItemNode(WORD id, SettingsContext* ctx) {
@@ -199,13 +183,9 @@ ModelOffset SelectItemNode(WORD id, SettingsContext* ctx, DWORD checks) {
     ItemNode node;
     if (!ReadItemNode(ctx, item, &node)) return 0;
     if ((checks & (kCheckDisable | kCheckRestrict)) == 0 || !ItemRulesHold(node, checks, ctx)) return item;
-    const ModelImage* image = ImageOf(ctx);
-    DWORD limit = StepLimit(image, sizeof(ItemNode));
-    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) return 0;
-        if (node.settingId == id && node.sharingKey == 0 && !ItemRulesHold(node, checks, ctx)) return at;
-    }
-    return 0;
+    return FindItemNodeWhere(ctx, [id, checks, ctx](const ItemNode& other) {
+        return other.settingId == id && other.sharingKey == 0 && !ItemRulesHold(other, checks, ctx);
+    });
 }
 
 ModelOffset GetItemNodeOfFieldIndex(SettingsContext* ctx, int row) {
@@ -254,21 +234,20 @@ int GetItemOptionCount(WORD id, const SettingsContext* ctx) {
     if (layout == kItemDataNone || layout == kItemDataBoolean || layout == kItemDataNumeric ||
         layout == kItemDataString)
         return 0;
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     int count = 0;
-    DWORD limit = StepLimit(image, sizeof(OptionEntry));
     OptionEntry option;
-    for (ModelOffset at = PlainOffset(node.data); at != 0 && limit-- > 0; at = PlainOffset(option.next)) {
-        if (!ReadImageRecord(image, at, &option)) break;
+    FindInImageChain(image, PlainOffset(node.data), &option, PlainNext<OptionEntry>, [&count](const OptionEntry&) {
         ++count;
-    }
+        return false;
+    });
     return count;
 }
 
 LONG GetItemDefault(WORD id, const SettingsContext* ctx) {
     ItemNode node;
     if (!ReadItemNode(ctx, FindItemNodeById(id, ctx), &node) || node.data == 0) return 0;
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     const ModelOffset data = PlainOffset(node.data);
     switch (node.uiType & 0xFF) {
         case 1: {
@@ -292,7 +271,7 @@ ModelOffset NextPickListOption(const SettingsContext* ctx, ModelOffset item, Mod
     ItemNode node;
     if (!ReadItemNode(ctx, item, &node) || ((node.uiType & 0xFF) != 1 && (node.uiType & 0xFF) != 2)) return 0;
     OptionEntry entry;
-    return ReadImageRecord(ImageOf(ctx), option, &entry) ? PlainOffset(entry.next) : 0;
+    return ReadImageRecord(ContextImage(ctx), option, &entry) ? PlainOffset(entry.next) : 0;
 }
 
 ModelOffset FindItemOption(const SettingsContext* ctx, ModelOffset item, DWORD option) {
@@ -302,18 +281,13 @@ ModelOffset FindItemOption(const SettingsContext* ctx, ModelOffset item, DWORD o
     if (layout != kItemDataOptions && layout != kItemDataPaperOptions && layout != kItemDataSlotOptions &&
         layout != kItemDataFontOptions)
         return 0;
-    const ModelImage* image = ImageOf(ctx);
-    DWORD limit = StepLimit(image, sizeof(OptionEntry));
     OptionEntry entry;
-    for (ModelOffset at = PlainOffset(node.data); at != 0 && limit-- > 0; at = PlainOffset(entry.next)) {
-        if (!ReadImageRecord(image, at, &entry)) return 0;
-        if (entry.optionId == option) return at;
-    }
-    return 0;
+    return FindInImageChain(ContextImage(ctx), PlainOffset(node.data), &entry, PlainNext<OptionEntry>,
+                            [option](const OptionEntry& e) { return e.optionId == option; });
 }
 
 LPCWSTR GetUiResourceDllName(const SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     if (image == nullptr || image->header.uiResDllName == 0) return nullptr;
     return ImageWideText(image, image->header.uiResDllName);
 }
@@ -324,47 +298,39 @@ ModelOffset FindItemConstraintById(WORD id, const SettingsContext* ctx) {
 }
 
 ModelOffset FindItemConstraintByKey(SHORT key, const SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     if (image == nullptr) return 0;
     ItemConstraintRecord record;
-    DWORD limit = StepLimit(image, sizeof(ItemConstraintRecord));
-    for (ModelOffset at = PlainOffset(image->header.firstConstraint); at != 0 && limit-- > 0;
-         at = PlainOffset(record.next)) {
-        if (!ReadImageRecord(image, at, &record)) return 0;
-        if (record.symbolKey == key) return at;
-    }
-    return 0;
+    return FindInImageChain(image, PlainOffset(image->header.firstConstraint), &record,
+                            PlainNext<ItemConstraintRecord>,
+                            [key](const ItemConstraintRecord& r) { return r.symbolKey == key; });
 }
 
 ModelOffset FindOptionRule(const SettingsContext* ctx, ModelOffset constraint, DWORD option) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     ItemConstraintRecord record;
     if (!ReadImageRecord(image, constraint, &record)) return 0;
     OptionRule rule;
-    DWORD limit = StepLimit(image, sizeof(OptionRule));
-    for (ModelOffset at = RuleOffset(record.optionRules); at != 0 && limit-- > 0; at = RuleOffset(rule.next)) {
-        if (!ReadImageRecord(image, at, &rule)) return 0;
-        if (static_cast<WORD>(rule.optionId) == option) return at;
-    }
-    return 0;
+    return FindInImageChain(image, RuleOffset(record.optionRules), &rule, RuleNext<OptionRule>,
+                            [option](const OptionRule& r) { return static_cast<WORD>(r.optionId) == option; });
 }
 
 DWORD EvaluateDisableRule(ModelOffset constraint, DWORD option, SettingsContext* ctx) {
     ItemConstraintRecord record;
-    if (!ReadImageRecord(ImageOf(ctx), constraint, &record)) return 0;
+    if (!ReadImageRecord(ContextImage(ctx), constraint, &record)) return 0;
     if (option == 0) return EvaluateCondition(record.disableProgram, ctx);
     ModelOffset rule = FindOptionRule(ctx, constraint, option);
     if (rule == 0) return 0;
-    return EvaluateCondition(ImageRecord<OptionRule>(ImageOf(ctx), rule).disableProgram, ctx);
+    return EvaluateCondition(ImageRecord<OptionRule>(ContextImage(ctx), rule).disableProgram, ctx);
 }
 
 DWORD EvaluateRestrictRule(ModelOffset constraint, DWORD option, SettingsContext* ctx) {
     ItemConstraintRecord record;
-    if (!ReadImageRecord(ImageOf(ctx), constraint, &record)) return 0;
+    if (!ReadImageRecord(ContextImage(ctx), constraint, &record)) return 0;
     if (option == 0) return EvaluateCondition(record.restrictProgram, ctx);
     ModelOffset rule = FindOptionRule(ctx, constraint, option);
     if (rule == 0) return 0;
-    return EvaluateCondition(ImageRecord<OptionRule>(ImageOf(ctx), rule).restrictProgram, ctx);
+    return EvaluateCondition(ImageRecord<OptionRule>(ContextImage(ctx), rule).restrictProgram, ctx);
 }
 
 DWORD IsOptionDisabled(ModelOffset item, DWORD option, SettingsContext* ctx) {
@@ -405,28 +371,25 @@ DWORD IsSettingItemDisabled(SettingsContext* ctx, SHORT key) {
 WORD GetActiveAlertId(ModelOffset item, SettingsContext* ctx) {
     ItemNode node;
     ItemConstraintRecord record;
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     if (!ReadItemNode(ctx, item, &node) || !ReadImageRecord(image, PlainOffset(node.constraint), &record)) return 0;
     AlertRule alert;
-    DWORD limit = StepLimit(image, sizeof(AlertRule));
-    for (ModelOffset at = RuleOffset(record.alerts); at != 0 && limit-- > 0; at = RuleOffset(alert.next)) {
-        if (!ReadImageRecord(image, at, &alert)) return 0;
-        if (EvaluateCondition(alert.condition, ctx) != 0) return alert.messageKey;
-    }
-    return 0;
+    const ModelOffset active = FindInImageChain(image, RuleOffset(record.alerts), &alert, RuleNext<AlertRule>,
+                                                [ctx](const AlertRule& a) { return EvaluateCondition(a.condition, ctx) != 0; });
+    return active != 0 ? alert.messageKey : 0;
 }
 
 WORD RunItemTransact(ModelOffset item, SettingsContext* ctx) {
     ItemNode node;
     ItemConstraintRecord record;
-    if (!ReadItemNode(ctx, item, &node) || !ReadImageRecord(ImageOf(ctx), PlainOffset(node.constraint), &record))
+    if (!ReadItemNode(ctx, item, &node) || !ReadImageRecord(ContextImage(ctx), PlainOffset(node.constraint), &record))
         return 0;
     return RunTransactChain(record.transact, ctx);
 }
 
 WORD RunItemTransactByKey(SHORT key, DWORD /*unused*/, SettingsContext* ctx) {
     ItemConstraintRecord record;
-    if (!ReadImageRecord(ImageOf(ctx), FindItemConstraintByKey(key, ctx), &record)) return 0;
+    if (!ReadImageRecord(ContextImage(ctx), FindItemConstraintByKey(key, ctx), &record)) return 0;
     return RunTransactChain(record.transact, ctx);
 }
 
@@ -444,51 +407,47 @@ WORD RunTransactChain(ModelRef first, SettingsContext* ctx) {
 }
 
 WORD RunTransactChainWith(ModelRef first, SettingsContext* ctx, TransactActionFn apply) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     ModelRef previous = 0;
     bool previousHeld = false;
     TransactRule rule;
-    DWORD limit = StepLimit(image, sizeof(TransactRule));
-    for (ModelOffset at = RuleOffset(first); at != 0 && limit-- > 0; at = RuleOffset(rule.next)) {
-        if (!ReadImageRecord(image, at, &rule)) return 0;
+    ActionEntry action;
+    // An action of kind 1 ends the chain with its target, the dialog to show.
+    const auto ends = [&](const ActionEntry& a) {
+        if (a.kind == 1) return true;
+        if (apply != nullptr) apply(ctx, a);
+        return false;
+    };
+    const ModelOffset ended = FindInImageChain(image, RuleOffset(first), &rule, RuleNext<TransactRule>,
+                                               [&](const TransactRule& r) {
         bool held;
-        if (rule.condition == 0) held = true;
+        if (r.condition == 0) held = true;
         // A rule that repeats the previous rule's condition is not asked again while
         // that condition was false: no action has run since.
-        else if (rule.condition == previous && !previousHeld) held = false;
-        else held = EvaluateCondition(rule.condition, ctx) != 0;
-        previous = rule.condition;
+        else if (r.condition == previous && !previousHeld) held = false;
+        else held = EvaluateCondition(r.condition, ctx) != 0;
+        previous = r.condition;
         previousHeld = held;
-        if (!held) continue;
-        ActionEntry action;
-        DWORD actions = StepLimit(image, sizeof(ActionEntry));
-        for (ModelOffset a = RuleOffset(rule.action); a != 0 && actions-- > 0; a = RuleOffset(action.next)) {
-            if (!ReadImageRecord(image, a, &action)) break;
-            if (action.kind == 1) return action.target;
-            if (apply != nullptr) apply(ctx, action);
-        }
-    }
-    return 0;
+        return held && FindInImageChain(image, RuleOffset(r.action), &action, RuleNext<ActionEntry>, ends) != 0;
+    });
+    return ended != 0 ? action.target : 0;
 }
 
 int GetPaperPrintableArea(SettingsContext* ctx, LONG* rectangle, LONG* size, DWORD option) {
     PaperOptionEntry paper;
     if (FindPaperOption(ctx, option, &paper) == 0) return 0;
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     const DWORD resolution = GetFieldOptionValueById(ctx, kId_qdmDstResolutionW);
     const DWORD orientation = GetFieldOptionValueById(ctx, kId_dmOrientation);
     for (int pass = 0; pass < 2; ++pass) {
         PageValueEntry entry;
-        DWORD limit = StepLimit(image, sizeof(PageValueEntry));
-        for (ModelOffset at = PlainOffset(paper.pageValues); at != 0 && limit-- > 0; at = PlainOffset(entry.next)) {
-            if (!ReadImageRecord(image, at, &entry)) break;
-            if (entry.resolution != resolution || (pass == 0 && entry.orientation != orientation)) continue;
-            if (entry.furtherKey != 0) {
-                const FieldDescriptor* further = FindFieldBySymbolKey(ctx, static_cast<WORD>(entry.furtherKey));
-                if (further == nullptr ||
-                    GetFieldOptionValue(ctx, further) != static_cast<WORD>(entry.furtherOption))
-                    continue;
-            }
+        const auto applies = [&](const PageValueEntry& e) {
+            if (e.resolution != resolution || (pass == 0 && e.orientation != orientation)) return false;
+            if (e.furtherKey == 0) return true;
+            const FieldDescriptor* further = FindFieldBySymbolKey(ctx, static_cast<WORD>(e.furtherKey));
+            return further != nullptr && GetFieldOptionValue(ctx, further) == static_cast<WORD>(e.furtherOption);
+        };
+        if (FindInImageChain(image, PlainOffset(paper.pageValues), &entry, PlainNext<PageValueEntry>, applies) != 0) {
             if (pass == 0) {
                 rectangle[0] = entry.left;
                 rectangle[1] = entry.top;
@@ -578,22 +537,19 @@ DWORD FindPaperBySize(SettingsContext* ctx, LONG width, LONG length, int toleran
         ItemDataLayout(node.uiType) != kItemDataPaperOptions)
         return 0;
     const FieldDescriptor* paperField = FindFieldDescriptor(ctx, kId_dmPaperSize);
-    const ModelImage* image = ImageOf(ctx);
     auto within = [t](LONG value, LONG base) {
         return static_cast<LONGLONG>(value) >= base && static_cast<LONGLONG>(value) <= static_cast<LONGLONG>(base) + t;
     };
     PaperOptionEntry paper;
-    DWORD limit = StepLimit(image, sizeof(PaperOptionEntry));
-    for (ModelOffset at = PlainOffset(node.data); at != 0 && limit-- > 0; at = PlainOffset(paper.head.next)) {
-        if (!ReadImageRecord(image, at, &paper)) break;
-        const LONG w = paper.paperWidth, l = paper.paperLength;
-        if (!(within(width, w) && within(length, l)) && !(within(width, l) && within(length, w))) continue;
-        const DWORD code = MapOptionToFieldValue(ctx, paperField, static_cast<DWORD>(paper.head.optionId));
-        if (IsFieldValueAllowed(kId_qdmOutPaperSize, code, ctx) != 1) continue;
-        if (code == 256 || (code >= 384 && code <= 393)) continue;
-        return code;
-    }
-    return 0;
+    DWORD code = 0;
+    const auto fits = [&](const PaperOptionEntry& p) {
+        const LONG w = p.paperWidth, l = p.paperLength;
+        if (!(within(width, w) && within(length, l)) && !(within(width, l) && within(length, w))) return false;
+        code = MapOptionToFieldValue(ctx, paperField, static_cast<DWORD>(p.head.optionId));
+        return IsFieldValueAllowed(kId_qdmOutPaperSize, code, ctx) == 1 && code != 256 && !(code >= 384 && code <= 393);
+    };
+    const auto next = [](const PaperOptionEntry& p) { return PlainOffset(p.head.next); };
+    return FindInImageChain(ContextImage(ctx), PlainOffset(node.data), &paper, next, fits) != 0 ? code : 0;
 }
 
 LONG GetAdjustValueTenthMm(SettingsContext* ctx, int kind) {
@@ -618,7 +574,7 @@ namespace {
 // A copy of one of the model's font tables, with its row count in *count.
 BYTE* CopyModelFontTable(SettingsContext* ctx, ModelRef ModelImageHeader::*table, DWORD ModelImageHeader::*rowCount,
                          DWORD* count) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     DWORD rows = 0;
     BYTE* block =
         image == nullptr ? nullptr : CopyFontTable(ctx, image->header.*table, image->header.*rowCount, &rows);
@@ -637,37 +593,28 @@ BYTE* GetFontCartridgeList(SettingsContext* ctx, DWORD* count) {
 }
 
 BYTE* GetFontSubstitutionDefaults(SettingsContext* ctx, DWORD* count) {
-    const ModelImage* image = ImageOf(ctx);
-    if (image == nullptr) return nullptr;
+    const ModelImage* image = ContextImage(ctx);
     ItemNode node;
-    DWORD limit = StepLimit(image, sizeof(ItemNode));
-    ModelOffset at = PlainOffset(image->header.firstItem);
-    for (; at != 0 && limit-- > 0; at = PlainOffset(node.next)) {
-        if (!ReadImageRecord(image, at, &node)) return nullptr;
-        if (node.uiType == kUiFontTbl) break;
-    }
-    if (at == 0 || limit == static_cast<DWORD>(-1)) return nullptr;
+    const ModelOffset table = FindItemNodeWhere(ctx, [](const ItemNode& n) { return n.uiType == kUiFontTbl; });
+    if (!ReadImageRecord(image, table, &node)) return nullptr;
+    // The first option that names any fonts holds the defaults.
     FontTableOptionEntry option;
-    DWORD options = StepLimit(image, sizeof(FontTableOptionEntry));
-    for (ModelOffset o = PlainOffset(node.data); o != 0 && options-- > 0; o = PlainOffset(option.head.next)) {
-        if (!ReadImageRecord(image, o, &option)) return nullptr;
-        if (option.count == 0) continue;
-        if (option.count < 0 || static_cast<DWORD>(option.count) > StepLimit(image, 16)) return nullptr;
-        const auto n = static_cast<DWORD>(option.count);
-        auto* rows = static_cast<FontSubstitutionRow*>(GlobalAlloc(GPTR, n * sizeof(FontSubstitutionRow)));
-        if (rows == nullptr) return nullptr;
-        for (DWORD i = 0; i < n; ++i) {
-            FontSubstitutionRow row{};
-            CopyImageName(image, ImageRecord<ModelRef>(image, PlainOffset(option.faceNames) + i * 8), row.trueTypeFace,
-                          32);
-            CopyImageName(image, ImageRecord<ModelRef>(image, PlainOffset(option.fontNames) + i * 8), row.deviceFont,
-                          32);
-            std::memcpy(&rows[i], &row, sizeof(row));
-        }
-        if (count != nullptr) *count = n;
-        return reinterpret_cast<BYTE*>(rows);
+    const auto next = [](const FontTableOptionEntry& o) { return PlainOffset(o.head.next); };
+    if (FindInImageChain(image, PlainOffset(node.data), &option, next,
+                         [](const FontTableOptionEntry& o) { return o.count != 0; }) == 0)
+        return nullptr;
+    if (option.count < 0 || static_cast<DWORD>(option.count) > ImageStepLimit(image, 16)) return nullptr;
+    const auto n = static_cast<DWORD>(option.count);
+    auto* rows = static_cast<FontSubstitutionRow*>(GlobalAlloc(GPTR, n * sizeof(FontSubstitutionRow)));
+    if (rows == nullptr) return nullptr;
+    for (DWORD i = 0; i < n; ++i) {
+        FontSubstitutionRow row{};
+        CopyImageName(image, ImageRecord<ModelRef>(image, PlainOffset(option.faceNames) + i * 8), row.trueTypeFace, 32);
+        CopyImageName(image, ImageRecord<ModelRef>(image, PlainOffset(option.fontNames) + i * 8), row.deviceFont, 32);
+        std::memcpy(&rows[i], &row, sizeof(row));
     }
-    return nullptr;
+    if (count != nullptr) *count = n;
+    return reinterpret_cast<BYTE*>(rows);
 }
 
 void FreeGlobalBlock(void* block) {
@@ -685,7 +632,7 @@ int ListEnabledFieldValues(SettingsContext* ctx, DWORD* values, WORD id) {
     if (!ReadItemNode(ctx, item, &node) || (node.uiType & ~kUiFlagBits) != kUiPickOne) return -1;
     const int options = GetItemOptionCount(id, ctx);
     if (options < 1) return -1;
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     int count = 0;
     OptionEntry entry;
     ModelOffset at = PlainOffset(node.data);
@@ -705,7 +652,7 @@ int GetItemSizeRangeInDisplayUnits(SettingsContext* ctx, ModelOffset item, LONG*
     ItemNode node;
     if (!ReadItemNode(ctx, item, &node) || ItemDataLayout(node.uiType) != kItemDataNumeric) return 0;
     NumericItemValue range;
-    if (!ReadImageRecord(ImageOf(ctx), PlainOffset(node.data), &range)) return 0;
+    if (!ReadImageRecord(ContextImage(ctx), PlainOffset(node.data), &range)) return 0;
     LONG low = GetFieldInDisplayUnits(ctx, 0, range.minimum);
     if (SetFieldFromDisplayUnits(ctx, 0, low) < range.minimum) ++low;
     LONG high = GetFieldInDisplayUnits(ctx, 0, range.maximum);

@@ -15,6 +15,11 @@ using ModelOffset = DWORD;
 // Check bits of SelectItemNode.
 enum : DWORD { kCheckDisable = 1, kCheckRestrict = 2 };
 
+struct ModelImage;
+
+// The context's compiled model image; null without a context or an image.
+const ModelImage* ContextImage(const SettingsContext* ctx);
+
 // The item node at `item`, or false with a zeroed node.
 bool ReadItemNode(const SettingsContext* ctx, ModelOffset item, ItemNode* node);
 

@@ -136,15 +136,9 @@ LONG Short(LONG value) {
 }  // namespace
 
 int IsOptionListed(const SettingsContext* ctx, ModelOffset firstOption, DWORD option) {
-    const ModelImage* image = ctx != nullptr ? ctx->modelImage : nullptr;
-    if (image == nullptr) return 0;
     OptionEntry entry;
-    DWORD limit = image->header.totalSize / sizeof(OptionEntry) + 1;
-    for (ModelOffset at = firstOption; at != 0 && limit-- > 0; at = PlainOffset(entry.next)) {
-        if (!ReadImageRecord(image, at, &entry)) return 0;
-        if (entry.optionId == option) return 1;
-    }
-    return 0;
+    return FindInImageChain(ContextImage(ctx), firstOption, &entry, PlainNext<OptionEntry>,
+                            [option](const OptionEntry& e) { return e.optionId == option; }) != 0;
 }
 
 int IsBooleanValue(DWORD value) {
@@ -162,7 +156,7 @@ int CheckValueAgainstItem(const FieldDescriptor* field, WORD id, DWORD value, Se
     const bool haveItem = ReadItemNode(ctx, item, &node);
     const WORD type = haveItem ? node.uiType & ~kUiFlagBits : 0;
     const DWORD handedIn = value;
-    const ModelImage* image = ctx != nullptr ? ctx->modelImage : nullptr;
+    const ModelImage* image = ContextImage(ctx);
     int state = kValueAllowed;
     if (type == kUiBoolean) {
         state = IsBooleanValue(value);

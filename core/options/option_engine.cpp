@@ -175,7 +175,7 @@ int GetOptionValueRows(const OptionKeyword* row, const OptionValue** values) {
 }
 
 ModelOffset FindKeywordItemNode(const SettingsContext* ctx, ULONGLONG item, ULONGLONG variant) {
-    const ModelImage* image = ctx != nullptr ? ctx->modelImage : nullptr;
+    const ModelImage* image = ContextImage(ctx);
     if (image == nullptr || item == 0 || item > 0xFFFF) return 0;
     ModelOffset first = 0, lastOfVariant = 0;
     // A validated image has no loops; the bound only keeps a damaged one finite.

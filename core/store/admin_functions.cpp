@@ -31,16 +31,8 @@ constexpr DWORD kUserNameLength = 256;
 // Writes "<prefix><n>" into `key`.
 void NumberedKey(WCHAR* key, int capacity, const WCHAR* prefix, int n) {
     wtext::CopyCut(key, capacity, prefix);
-    WCHAR digits[12];
-    int count = 0;
-    unsigned value = static_cast<unsigned>(n);
-    do {
-        digits[count++] = static_cast<WCHAR>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    int used = wtext::Length(key);
-    while (count > 0 && used + 1 < capacity) key[used++] = digits[--count];
-    key[used] = 0;
+    const int used = wtext::Length(key);
+    wtext::FormatDecimal(key + used, capacity - used, static_cast<unsigned>(n));
 }
 
 // Finds the user-information file and the section whose functions apply; false at

@@ -337,14 +337,7 @@ void ApplyGroupKeys(SettingsContext* ctx, const BidiLibraryInterface* table, HAN
 void FormatModelsKey(WCHAR* key, DWORD n) {
     int k = 0;
     for (; kKeyModels[k] != 0; ++k) key[k] = kKeyModels[k];
-    WCHAR digits[12];
-    int d = 0;
-    do {
-        digits[d++] = static_cast<WCHAR>(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (d > 0) key[k++] = digits[--d];
-    key[k] = 0;
+    wtext::FormatDecimal(key + k, 12, n);
 }
 
 // Step 5 of the query: the printer's model must be one the driver INI lists, or the

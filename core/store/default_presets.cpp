@@ -56,17 +56,8 @@ constexpr int kLocalePaperSwitch = 1;
 
 // `entryKey` followed by the decimal `index` ("Deficonfiles%u").
 void FormatDefaultKey(WCHAR* key, int capacity, LPCWSTR entryKey, int index) {
-    WCHAR digits[12];
-    int n = 0;
-    auto value = static_cast<DWORD>(index);
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
     WCHAR number[12];
-    int i = 0;
-    while (n > 0) number[i++] = digits[--n];
-    number[i] = 0;
+    wtext::FormatDecimal(number, 12, static_cast<DWORD>(index));
     wtext::Copy(key, capacity, entryKey);
     wtext::Append(key, capacity, number);
 }

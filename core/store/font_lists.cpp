@@ -19,6 +19,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
@@ -69,14 +70,7 @@ void NumberedName(WCHAR* buffer, LPCWSTR prefix, DWORD i) {
         buffer[n] = prefix[n];
         ++n;
     }
-    WCHAR digits[10];
-    int d = 0;
-    do {
-        digits[d++] = static_cast<WCHAR>(u'0' + i % 10);
-        i /= 10;
-    } while (i != 0);
-    while (d > 0) buffer[n++] = digits[--d];
-    buffer[n] = 0;
+    wtext::FormatDecimal(buffer + n, 32 - n, i);
 }
 
 // The rows of the list that count setting `countId` and handle setting `listId` name

@@ -237,16 +237,12 @@ void FormatText(WCHAR* buffer, int size, const WCHAR* format, const FormatArg* a
         LONGLONG value = conversion == u'u' ? static_cast<LONGLONG>(static_cast<DWORD>(arg->number))
                                             : static_cast<LONGLONG>(static_cast<LONG>(arg->number));
         WCHAR digits[24];
-        int digitCount = 0;
-        ULONGLONG magnitude = value < 0 ? 0 - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value);
-        do {
-            digits[digitCount++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
+        const int digitCount =
+            wtext::FormatDecimal(digits, 24, value < 0 ? 0 - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value));
         if (value < 0) AppendChar(buffer, size, &used, u'-');
         for (int pad = digitCount; pad < width && used + 1 < size; ++pad)
             AppendChar(buffer, size, &used, zeroPad ? u'0' : u' ');
-        while (digitCount > 0) AppendChar(buffer, size, &used, digits[--digitCount]);
+        for (int i = 0; i < digitCount; ++i) AppendChar(buffer, size, &used, digits[i]);
     }
 }
 

@@ -48,17 +48,8 @@ bool ListWriteBarred(const SettingsContext* ctx) {
 
 // Appends the decimal text of a non-negative `value` to `buffer`.
 void AppendNumber(WCHAR* buffer, int capacity, int value) {
-    WCHAR digits[12];
-    int n = 0;
-    auto magnitude = static_cast<DWORD>(value < 0 ? 0 : value);
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
     WCHAR text[12];
-    int i = 0;
-    while (n > 0) text[i++] = digits[--n];
-    text[i] = 0;
+    wtext::FormatDecimal(text, 12, static_cast<DWORD>(value < 0 ? 0 : value));
     wtext::Append(buffer, capacity, text);
 }
 

@@ -46,18 +46,8 @@ bool HasContext(const SettingsContext* ctx) {
 
 WCHAR* FormatEntrySection(WCHAR* buffer, const WCHAR* base, int index, SettingsContext* ctx) {
     if (buffer == nullptr) return buffer;
-    WCHAR digits[12];
-    int n = 0;
-    DWORD magnitude = index < 0 ? 0u - static_cast<DWORD>(index) : static_cast<DWORD>(index);
-    do {
-        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (index < 0) digits[n++] = u'-';
     WCHAR number[13];
-    int i = 0;
-    while (n > 0) number[i++] = digits[--n];
-    number[i] = 0;
+    wtext::FormatSignedDecimal(number, 13, index);
     wtext::Copy(buffer, kEntrySectionLength, base);
     wtext::Append(buffer, kEntrySectionLength, number);
     wtext::Append(buffer, kEntrySectionLength, GetLanguageSection(ctx));

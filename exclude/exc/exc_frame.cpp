@@ -13,7 +13,7 @@
 #include "core/store/device_config.h"
 #include "core/store/ini_files.h"
 #include "core/store/job_control.h"
-#include "exclude/drv/devmode_export.h"
+#include "exclude/drv/exports/devmode_export.h"
 #include "exclude/exc/exc_frame.h"
 #include "exclude/exc/exc_handles.h"
 #include "platform/codepage.h"

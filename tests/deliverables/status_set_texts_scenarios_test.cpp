@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exclude/drv/status_records.h"
+#include "exclude/drv/frame/status_records.h"
 #include "tests/deliverables/status_scenario_fixture.h"
 #include "tests/support/job_control_standin.h"
 

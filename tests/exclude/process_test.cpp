@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/settings_context.h"
-#include "exclude/drv/api_exports.h"
-#include "exclude/drv/api_frame.h"
-#include "exclude/drv/api_handles.h"
+#include "exclude/drv/exports/api_exports.h"
+#include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_handles.h"
 #include "exclude/exc_process.h"
 #include "platform/heap.h"
 #include "platform/system.h"

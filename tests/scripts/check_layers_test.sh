@@ -4,7 +4,8 @@
 # core, a deliverable including another, a core file including a deliverable, and a
 # library file including a higher floor of its library (the graphics library's device
 # context including text output, the interface library's base including the dialog
-# engine) or a folder on no floor; the same small tree without them passes, as do
+# engine, the driver interface's support including its dispatch, drv including exc)
+# or a folder on no floor; the same small tree without them passes, as do
 # listed base and model files that call up and library files including their own
 # folder or a lower floor. It also refuses a bare number passed as a build switch or
 # optional feature, and a file's own constexpr setting id beside the generated names,
@@ -15,7 +16,8 @@ check="$1"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64/pdev" "$tree/gr64/text" \
-  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry" "$tree/ui64/controls"
+  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry" "$tree/ui64/controls" \
+  "$tree/exclude/drv/frame" "$tree/exclude/drv/support" "$tree/exclude/drv/dispatch" "$tree/exclude/exc"
 printf '#include "platform/wintypes.h"\n' >"$tree/platform/files.cpp"
 printf '#include "core/settings/field_row.h"\n#include "platform/files.h"\n' >"$tree/core/settings/units.cpp"
 printf '#include "core/settings/units.h"\n' >"$tree/core/model/node_queries.cpp"
@@ -27,6 +29,9 @@ printf '#include "gr64/pdev/pdev.h"\n' >"$tree/gr64/text/text_output.cpp"
 printf '#include "ui64/base/ui_state.h"\n' >"$tree/ui64/dialog/dialog_engine.cpp"
 printf '#include "ui64/dialog/dialog_engine.h"\n#include "ui64/entry/entry_bodies.h"\n' >"$tree/ui64/entry/exports.cpp"
 printf '#include "platform/wintypes.h"\n' >"$tree/ui64/base/ui_state.cpp"
+printf '#include "exclude/drv/frame/api_frame.h"\n' >"$tree/exclude/drv/support/offer_tests.cpp"
+printf '#include "exclude/drv/support/offer_tests.h"\n' >"$tree/exclude/drv/dispatch/dispatch.cpp"
+printf '#include "exclude/drv/dispatch/dispatch.h"\n' >"$tree/exclude/exc/exc_frame.cpp"
 printf 'SETTING_ID(kId_qdmPresetNo, 37)\n' >"$tree/core/settings/setting_id_names.inc"
 # Numbers by their one name pass, and so does a constant that names no setting.
 printf 'int a = IsBuildSwitchOn(kSwitchLongPasswords) + IsFeatureCompiledIn(ctx, kFeatureAdminLocks);\n' \
@@ -64,6 +69,9 @@ refuses gr64/pdev/pdev_settings.cpp '#include "gr64/text/text_output.h"'
 refuses ui64/base/ui_state.cpp '#include "ui64/dialog/dialog_engine.h"'
 refuses ui64/dialog/dialog_engine.cpp '#include "ui64/entry/exports.h"'
 refuses ui64/dialog/dialog_engine.cpp '#include "ui64/unlisted/helper.h"'
+refuses exclude/drv/support/offer_tests.cpp '#include "exclude/drv/dispatch/dispatch.h"'
+refuses exclude/drv/dispatch/dispatch.cpp '#include "exclude/exc/exc_frame.h"'
+refuses exclude/drv/dispatch/dispatch.cpp '#include "exclude/drv/unlisted.h"'
 refuses core/model/switches.cpp 'int b = IsBuildSwitchOn(14);'
 refuses core/model/switches.cpp 'int c = IsFeatureCompiledIn(nullptr, 2);'
 refuses gr64/pdev/pdev_settings.cpp 'constexpr WORD kIdPresetNo = 37;'

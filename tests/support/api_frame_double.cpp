@@ -8,8 +8,8 @@
 #include "core/settings/api_state.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
-#include "exclude/drv/caps_table.h"
-#include "exclude/drv/status_table.h"
+#include "exclude/drv/frame/caps_table.h"
+#include "exclude/drv/frame/status_table.h"
 #include "platform/spooler.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // on its own whatever the frame's state is.
 #pragma once
 
-#include "exclude/drv/api_frame.h"
+#include "exclude/drv/frame/api_frame.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;

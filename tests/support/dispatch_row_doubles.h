@@ -4,8 +4,8 @@
 // which the dispatch suite's wrap options route through here.
 #pragma once
 
-#include "exclude/drv/caps_table.h"
-#include "exclude/drv/status_table.h"
+#include "exclude/drv/frame/caps_table.h"
+#include "exclude/drv/frame/status_table.h"
 
 // While alive, FindStatusRow(row.id) answers `row` (a copy), whatever the version.
 class SubstituteStatusRow {

@@ -21,12 +21,6 @@ namespace {
 constexpr int kCaptionChars = 260;
 constexpr int kTextChars = 1025;
 
-const ModelImage* ImageOf(const SettingsContext* ctx) { return ctx != nullptr ? ctx->modelImage : nullptr; }
-
-// The most records of `size` bytes the image can hold: the bound of every walk, so
-// that a damaged chain cannot loop.
-DWORD StepLimit(const ModelImage* image, DWORD size) { return image != nullptr ? image->header.totalSize / size + 1 : 0; }
-
 // An action of a holding transact rule: the pseudo-setting runs its change action,
 // any other action writes its value.
 void ApplyTransactAction(SettingsContext* ctx, const ActionEntry& action) {
@@ -37,19 +31,14 @@ void ApplyTransactAction(SettingsContext* ctx, const ActionEntry& action) {
 }  // namespace
 
 ModelOffset PickActiveAlertRule(ModelRef alerts, SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
     AlertRule rule;
-    DWORD limit = StepLimit(image, sizeof(AlertRule));
-    for (ModelOffset at = RuleOffset(alerts); at != 0 && limit-- > 0; at = RuleOffset(rule.next)) {
-        if (!ReadImageRecord(image, at, &rule)) return 0;
-        if (EvaluateCondition(rule.condition, ctx) != 0) return at;
-    }
-    return 0;
+    return FindInImageChain(ContextImage(ctx), RuleOffset(alerts), &rule, RuleNext<AlertRule>,
+                            [ctx](const AlertRule& r) { return EvaluateCondition(r.condition, ctx) != 0; });
 }
 
 int AskRuleQuestion(SettingsContext* ctx, ModelOffset rule, HWND owner) {
     AlertRule alert;
-    if (ctx == nullptr || ctx->working == nullptr || !ReadImageRecord(ImageOf(ctx), rule, &alert)) return 0;
+    if (ctx == nullptr || ctx->working == nullptr || !ReadImageRecord(ContextImage(ctx), rule, &alert)) return 0;
     const MessageDefRow* message = FindMessageDef(ctx, alert.messageKey);
     if (message == nullptr) return 0;
     WCHAR caption[kCaptionChars] = {};
@@ -74,27 +63,24 @@ WORD RunTransactList(ModelRef first, SettingsContext* ctx) {
 WORD RunNodeTransact(ModelOffset node, SettingsContext* ctx) {
     ItemNode item;
     ItemConstraintRecord record;
-    if (!ReadItemNode(ctx, node, &item) || !ReadImageRecord(ImageOf(ctx), PlainOffset(item.constraint), &record))
+    if (!ReadItemNode(ctx, node, &item) || !ReadImageRecord(ContextImage(ctx), PlainOffset(item.constraint), &record))
         return 0;
     return RunTransactList(record.transact, ctx);
 }
 
 WORD ApplyAlertAnswer(ModelOffset /*node*/, ModelOffset rule, int answer, SettingsContext* ctx) {
-    const ModelImage* image = ImageOf(ctx);
+    const ModelImage* image = ContextImage(ctx);
     AlertRule alert;
     if (!ReadImageRecord(image, rule, &alert)) return 0;
     AlertActionRule action;
-    DWORD limit = StepLimit(image, sizeof(AlertActionRule));
-    for (ModelOffset at = RuleOffset(alert.alertAction); at != 0 && limit-- > 0; at = RuleOffset(action.next)) {
-        if (!ReadImageRecord(image, at, &action)) return 0;
-        if (action.answerKey != static_cast<WORD>(answer)) continue;
-        const WORD dialogId = RunTransactList(action.transact, ctx);
-        if (DialogPage* page = FindDialogPage(ctx, action.dialogId); page != nullptr && page->window != nullptr) {
-            HWND control = GetControlWindow(FindControlById(ctx, page, action.controlId));
-            if (control == nullptr) control = GetDlgItem(page->window, action.controlId);
-            if (control != nullptr) SetFocus(control);
-        }
-        return dialogId;
+    if (FindInImageChain(image, RuleOffset(alert.alertAction), &action, RuleNext<AlertActionRule>,
+                         [answer](const AlertActionRule& a) { return a.answerKey == static_cast<WORD>(answer); }) == 0)
+        return 0;
+    const WORD dialogId = RunTransactList(action.transact, ctx);
+    if (DialogPage* page = FindDialogPage(ctx, action.dialogId); page != nullptr && page->window != nullptr) {
+        HWND control = GetControlWindow(FindControlById(ctx, page, action.controlId));
+        if (control == nullptr) control = GetDlgItem(page->window, action.controlId);
+        if (control != nullptr) SetFocus(control);
     }
-    return 0;
+    return dialogId;
 }

@@ -26,7 +26,6 @@
 #include "ui64/intake/write_back.h"
 #include "ui64/messages/help_language.h"
 #include "ui64/modules/cmm_profile_dialogs.h"
-#include "ui64/modules/module_rows.h"
 #include "ui64/modules/module_table.h"
 
 namespace {

@@ -187,10 +187,10 @@ int SyncServerPresetFiles(SettingsContext* ctx) {
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
     int result = 0;
-    if (BindServerService(link, ctx)) {
-        WCHAR section[MAX_PATH];
-        wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-        AskServerType(link, section);  // only the server printer's name counts here
+    WCHAR section[MAX_PATH];
+    BYTE type = 0;
+    // Only the server printer's name counts here, not its type.
+    if (OpenServerLinkForPrinter(link, ctx, section, &type)) {
         TakeAnsiServerName(link);
         WCHAR copy[MAX_PATH];
         if (GetServerUserIniCopyPath(ctx, copy) && ReadIniInt(kTrelcomSection, kTrelcomFlagKey, 0, copy) == 1 &&

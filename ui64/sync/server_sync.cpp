@@ -168,17 +168,6 @@ int FetchListFiles(ServerConfigLink* link, const WCHAR* format, const WCHAR* loc
     return 1;
 }
 
-// Binds `link` to the service and asks the server type of the context's printer,
-// whose section name goes into `section` (MAX_PATH characters); the link keeps the
-// type. False when the service cannot be bound.
-bool OpenForPrinter(ServerConfigLink* link, SettingsContext* ctx, WCHAR* section, BYTE* type) {
-    if (!BindServerService(link, ctx)) return false;
-    wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
-    *type = AskServerType(link, section);
-    link->serverType = *type;
-    return true;
-}
-
 }  // namespace
 
 // ---- enabling and binding -----------------------------------------------------------
@@ -186,6 +175,14 @@ bool OpenForPrinter(ServerConfigLink* link, SettingsContext* ctx, WCHAR* section
 int IsServerServiceApplicable(SettingsContext* ctx) {
     if (ctx == nullptr) return 0;
     return IsTerminalServicesPrinter(ctx->printer) && IsServerServiceInstalled(ctx) ? 1 : 0;
+}
+
+bool OpenServerLinkForPrinter(ServerConfigLink* link, SettingsContext* ctx, WCHAR* section, BYTE* type) {
+    if (!BindServerService(link, ctx)) return false;
+    wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
+    *type = AskServerType(link, section);
+    link->serverType = *type;
+    return true;
 }
 
 int BindServerService(ServerConfigLink* link, SettingsContext* ctx) {
@@ -329,14 +326,13 @@ int SyncServerConfiguration(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     ServerConfigLink* link = AllocServerLink();
     if (link == nullptr) return 0;
-    if (!BindServerService(link, ctx)) {
+    WCHAR section[MAX_PATH];
+    BYTE type = 0;
+    if (!OpenServerLinkForPrinter(link, ctx, section, &type)) {
         FreeServerLink(link);
         return 0;
     }
-    WCHAR section[MAX_PATH];
-    wtext::CopyCut(section, MAX_PATH, GetPrinterSectionName(ctx));
     int result = 0;
-    BYTE type = AskServerType(link, section);
     const bool clearOnly = type == kServerTypeClearOnly;
     if (clearOnly) type = kServerTypeFiles;
     link->serverType = type;
@@ -434,7 +430,7 @@ int FetchServerDevmode(SettingsContext* ctx, BYTE* record, DWORD* serverType) {
     int result = 0;
     WCHAR section[MAX_PATH];
     BYTE type = 0;
-    if (OpenForPrinter(link, ctx, section, &type)) {
+    if (OpenServerLinkForPrinter(link, ctx, section, &type)) {
         if (serverType != nullptr) *serverType = type;
         if (type == kServerTypeRecord && record != nullptr) {
             TakeAnsiServerName(link);
@@ -462,7 +458,7 @@ int ClearServerRegistration(SettingsContext* ctx) {
     int result = 0;
     WCHAR section[MAX_PATH];
     BYTE type = 0;
-    if (OpenForPrinter(link, ctx, section, &type)) {
+    if (OpenServerLinkForPrinter(link, ctx, section, &type)) {
         if (type == kServerTypeFiles || type == kServerTypeRecord || type == kServerTypeClearOnly) {
             TakeAnsiServerName(link);
             if (Entry<HxSaveInformationClearFn>(link->saveInformationClear)(section, type) == 0 &&

@@ -54,6 +54,10 @@ int IsServerServiceApplicable(SettingsContext* ctx);
 // Zeroes the link, loads the library and resolves all 15 entry points; 1, or 0
 // with the link empty again. The context may be null.
 int BindServerService(ServerConfigLink* link, SettingsContext* ctx);
+// Binds `link` to the service and asks the server type of the context's printer,
+// whose section name goes into `section` (MAX_PATH characters); the link keeps the
+// type. False when the service cannot be bound.
+bool OpenServerLinkForPrinter(ServerConfigLink* link, SettingsContext* ctx, WCHAR* section, BYTE* type);
 // Frees the library and clears the handle; 1.
 int UnbindServerService(ServerConfigLink* link);
 // A zeroed link for one operation, and its release (unbound first); null without memory.

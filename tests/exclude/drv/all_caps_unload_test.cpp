@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exclude/drv/all_caps_record.h"
-#include "exclude/drv/low_block_pool.h"
+#include "exclude/drv/exports/all_caps_record.h"
+#include "exclude/drv/frame/low_block_pool.h"
 #include "tests/exclude/drv/api_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "exclude/drv/api_file_checks.h"
+#include "exclude/drv/support/api_file_checks.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "tests/support/machine_fixture.h"

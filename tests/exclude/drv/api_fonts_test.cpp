@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "exclude/drv/api_file_checks.h"
-#include "exclude/drv/api_fonts.h"
+#include "exclude/drv/support/api_file_checks.h"
+#include "exclude/drv/support/api_fonts.h"
 #include "platform/wingdi.h"
 #include "tests/support/machine_fixture.h"
 

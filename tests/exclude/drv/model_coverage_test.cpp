@@ -19,9 +19,9 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
-#include "exclude/drv/caps_support.h"
-#include "exclude/drv/caps_table.h"
-#include "exclude/drv/status_table.h"
+#include "exclude/drv/frame/caps_table.h"
+#include "exclude/drv/frame/status_table.h"
+#include "exclude/drv/support/caps_support.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

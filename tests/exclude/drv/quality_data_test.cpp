@@ -10,9 +10,9 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "exclude/drv/api_exports.h"
-#include "exclude/drv/api_handles.h"
-#include "exclude/drv/quality_data.h"
+#include "exclude/drv/exports/api_exports.h"
+#include "exclude/drv/exports/quality_data.h"
+#include "exclude/drv/frame/api_handles.h"
 #include "tests/exclude/drv/api_fixture.h"
 
 namespace {

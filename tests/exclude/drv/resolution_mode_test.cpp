@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/settings/setting_id_names.h"
-#include "exclude/drv/devmode_merge_api.h"
+#include "exclude/drv/support/devmode_merge_api.h"
 #include "tests/support/own_model_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
-#include "exclude/drv/status_paper_units.h"
+#include "exclude/drv/support/status_paper_units.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "platform/virtual_memory.h"

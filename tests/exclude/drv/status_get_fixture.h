@@ -10,10 +10,10 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
-#include "exclude/drv/api_exports.h"
-#include "exclude/drv/api_frame.h"
-#include "exclude/drv/api_handles.h"
-#include "exclude/drv/dispatch_exports.h"
+#include "exclude/drv/exports/api_exports.h"
+#include "exclude/drv/exports/dispatch_exports.h"
+#include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_handles.h"
 #include "tests/exclude/drv/api_fixture.h"
 
 extern "C" int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion);

@@ -8,8 +8,8 @@
 
 #include "core/settings/setting_id_names.h"
 #include "core/store/preset_lists.h"
-#include "exclude/drv/dispatch_exports.h"
-#include "exclude/drv/load_share_table.h"
+#include "exclude/drv/exports/dispatch_exports.h"
+#include "exclude/drv/support/load_share_table.h"
 #include "tests/exclude/drv/status_get_fixture.h"
 
 namespace {

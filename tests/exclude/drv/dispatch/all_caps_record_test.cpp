@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "core/settings/byte_order.h"
-#include "exclude/drv/all_caps_record.h"
-#include "exclude/drv/dispatch.h"
-#include "exclude/drv/dispatch_exports.h"
-#include "exclude/drv/low_block_pool.h"
+#include "exclude/drv/dispatch/dispatch.h"
+#include "exclude/drv/exports/all_caps_record.h"
+#include "exclude/drv/exports/dispatch_exports.h"
+#include "exclude/drv/frame/low_block_pool.h"
 #include "platform/virtual_memory.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
-#include "tests/support/dispatch_row_doubles.h"
 #include "tests/support/allocation_points.h"
+#include "tests/support/dispatch_row_doubles.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
-#include "exclude/drv/dispatch_exports.h"
-#include "exclude/drv/status_records.h"
-#include "exclude/drv/dispatch.h"
+#include "exclude/drv/dispatch/dispatch.h"
+#include "exclude/drv/exports/dispatch_exports.h"
+#include "exclude/drv/frame/status_records.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
 

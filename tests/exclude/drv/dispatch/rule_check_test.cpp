@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/settings/setting_id_names.h"
-#include "exclude/drv/dispatch_exports.h"
-#include "exclude/drv/status_records.h"
-#include "exclude/drv/dispatch.h"
+#include "exclude/drv/exports/dispatch_exports.h"
+#include "exclude/drv/frame/status_records.h"
+#include "exclude/drv/support/handler_support.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
 

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "core/settings/resolution_table.h"
-#include "exclude/drv/caps_table.h"
-#include "exclude/drv/status_records.h"
-#include "exclude/drv/status_table.h"
+#include "exclude/drv/frame/caps_table.h"
+#include "exclude/drv/frame/status_records.h"
+#include "exclude/drv/frame/status_table.h"
 #include "tests/support/api_frame_double.h"
 
 namespace {

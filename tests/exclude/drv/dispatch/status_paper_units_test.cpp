@@ -5,7 +5,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
-#include "exclude/drv/status_paper_units.h"
+#include "exclude/drv/support/status_paper_units.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 
 namespace {

@@ -1,0 +1,175 @@
+// The capability handlers of what the user stored: watermark stamps, presets and
+// quality lists, listed and named by loading each entry inside a settings snapshot
+// that is restored afterwards, and the stamp kinds the pages offer.
+
+#include "exclude/drv/caps/caps_user_list_handlers.h"
+
+#include <cstring>
+
+#include "core/options/capability_getters.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/text_buffers.h"
+#include "core/store/ini_files.h"
+#include "core/store/preset_lists.h"
+#include "core/store/user_lists.h"
+#include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/support/api_switches.h"
+#include "exclude/drv/support/caps_support.h"
+#include "exclude/drv/support/handler_support.h"
+#include "exclude/drv/support/offer_tests.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr DWORD kWatermarkCaps = 31;
+constexpr DWORD kPresetListCaps = 85;
+constexpr DWORD kUserMacroListCaps = 271;
+// The interface's own stamp slot, listed first.
+constexpr DWORD kApiStampSlot = 256;
+// The user print macro the driver itself stands for, and the quality list it loads.
+constexpr DWORD kOwnUserMacro = 160;
+constexpr int kOwnUserMacroList = 128;
+constexpr DWORD kFirstUserMacro = 32;
+constexpr int kNameWidth = 64;
+// A wide copy of a text setting holds the widest text setting.
+constexpr int kFieldTextChars = 1024;
+
+// Watermark kinds of qdmWmKind.
+enum : DWORD { kKindText = 1, kKindImage = 2, kKindOverlay = 3, kKindSecure = 128 };
+
+// Dialogs and controls that offer the overlay and two-plane stamps.
+constexpr WORD kEditDialog = 1003;
+constexpr WORD kOverlayButton = 2407;
+constexpr WORD kTextStampDialog = 1022;
+constexpr WORD kTextStampTwoPlane = 2878;
+constexpr WORD kImageStampDialog = 1023;
+constexpr WORD kImageStampTwoPlane = 2879;
+constexpr int kSecurePatternVersion = 3;
+
+// Writes setting `id`'s text as an ANSI name entry; an empty entry when the setting
+// has no text.
+void WriteFieldNameEntry(SettingsContext* ctx, char* entry, WORD id) {
+    std::memset(entry, 0, kNameWidth);
+    const FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    if (field == nullptr || GetPackedSize(field->packed) >= kFieldTextChars) return;
+    WCHAR text[kFieldTextChars] = {};
+    if (GetFieldText(ctx, field, text) == nullptr) return;
+    WriteAnsiEntry(entry, kNameWidth, text);
+}
+
+char* NameEntry(void* data, int index) { return static_cast<char*>(data) + static_cast<size_t>(index) * kNameWidth; }
+
+// The entries of the stamp list: the interface's slot and the stored stamps; 0
+// without a watermark function.
+int CountStampEntries(SettingsContext* ctx) {
+    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
+    const int stamps = GetStampCount(ctx);
+    return 1 + (stamps > 0 ? stamps : 0);
+}
+
+}  // namespace
+
+int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    if (CallCapsHandler(ctx, kWatermarkCaps, nullptr) == 0) return 0;
+    int count = 0;
+    for (LONG kind : kCaps30ValueList) {
+        if (kind == kKindOverlay && IsDialogControlUsable(ctx, kEditDialog, kOverlayButton, kOfferNotDisabled) == 0)
+            continue;
+        if (kind == kKindSecure &&
+            (GetCurrentApiVersion() < kSecurePatternVersion || IsApiFunctionSwitchOn(ctx, kApiFunction1) == 0))
+            continue;
+        PutCapsEntry(data, count++, static_cast<DWORD>(kind));
+    }
+    return count;
+}
+
+int CapsWatermarkList(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    const int count = CountStampEntries(ctx);
+    if (count == 0 || data == nullptr) return count;
+    PutCapsEntry(data, 0, kApiStampSlot);
+    SettingsSnapshotScope snapshot(ctx);
+    for (int i = 1; i < count; ++i) {
+        LoadStamp(ctx, i - 1);
+        PutCapsEntry(data, i, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmID)) + 1);
+    }
+    return count;
+}
+
+int CapsWatermarkNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    const int count = CountStampEntries(ctx);
+    if (count == 0 || data == nullptr) return count;
+    std::memset(NameEntry(data, 0), 0, kNameWidth);
+    SettingsSnapshotScope snapshot(ctx);
+    for (int i = 1; i < count; ++i) {
+        LoadStamp(ctx, i - 1);
+        const auto kind = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmKind));
+        if (kind == kKindText || kind == kKindSecure) WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmWmCharName);
+        else if (kind == kKindImage || kind == kKindOverlay) WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmWmImageName);
+        else std::memset(NameEntry(data, i), 0, kNameWidth);
+    }
+    return count;
+}
+
+int CapsTwoPlaneStampList(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    constexpr DWORD both = kOfferNotDisabled | kOfferNotRestricted;
+    int count = 0;
+    if (IsDialogControlUsable(ctx, kTextStampDialog, kTextStampTwoPlane, both) != 0) PutCapsEntry(data, count++, 1);
+    if (IsDialogControlUsable(ctx, kImageStampDialog, kImageStampTwoPlane, both) != 0) PutCapsEntry(data, count++, 2);
+    return count;
+}
+
+int CapsPresetList(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    const int count = GetPresetCount(ctx);
+    if (count <= 0) return 0;
+    for (int i = 0; i < count; ++i) PutCapsEntry(data, i, static_cast<DWORD>(i + 1));
+    return count;
+}
+
+int CapsPresetNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    const int count = AskCapsThroughDispatch(ctx, kPresetListCaps, nullptr);
+    if (count <= 0 || data == nullptr) return count;
+    LPCWSTR section = GetPrinterListSection(ctx);
+    LPCWSTR ini = GetUserIniPath(ctx);
+    auto* text = static_cast<WCHAR*>(AllocZeroedBuffer(sizeof(WCHAR) * kUserListTextLength));
+    // Without memory the names stay as the caller gave them.
+    if (text == nullptr) return count;
+    for (int i = 0; i < count; ++i) {
+        WCHAR key[kUserListKeyLength];
+        text[0] = 0;
+        ReadIniString(section, FormatPresetKey(key, i, 1), u"", text, kUserListTextLength, ini);
+        WriteAnsiEntry(NameEntry(data, i), kNameWidth, text);
+    }
+    GlobalFree(text);
+    return count;
+}
+
+int CapsUserMacroList(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    PutCapsEntry(data, 0, kOwnUserMacro);
+    if (!IsSettingJudgedAvailable(ctx, kId_qdmUserPrintMacro)) return 1;
+    const int lists = GetQualityListCount(ctx);
+    const int count = 1 + (lists > 0 ? lists : 0);
+    if (data == nullptr) return count;
+    SettingsSnapshotScope snapshot(ctx);
+    for (int i = 1; i < count; ++i) {
+        LoadQualityList(ctx, i - 1);
+        PutCapsEntry(data, i, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmUserPrintMacro)));
+    }
+    return count;
+}
+
+int CapsUserMacroNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    const int count = CapsUserMacroList(ctx, kUserMacroListCaps, nullptr);
+    if (count <= 0 || data == nullptr) return count;
+    auto* macros = static_cast<DWORD*>(AllocZeroedBuffer(sizeof(DWORD) * static_cast<size_t>(count)));
+    if (macros == nullptr) return count;
+    const int listed = CapsUserMacroList(ctx, kUserMacroListCaps, macros);
+    SettingsSnapshotScope snapshot(ctx);
+    for (int i = 0; i < listed && i < count; ++i) {
+        LoadQualityList(ctx, macros[i] == kOwnUserMacro ? kOwnUserMacroList : static_cast<int>(macros[i] - kFirstUserMacro));
+        WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmUserSetName);
+    }
+    GlobalFree(macros);
+    return count;
+}

@@ -1,0 +1,401 @@
+// The get handlers of the statuses whose records are a few settings: the opening every
+// get handler makes (gates, record version, size query), the field rows that copy
+// settings into fixed offsets, and the handlers whose fields depend on other settings.
+
+#include "exclude/drv/status_get/status_get.h"
+
+
+#include <cstring>
+#include <string>
+
+#include "core/settings/byte_order.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/units.h"
+#include "core/store/field_persistence.h"
+#include "core/store/ini_files.h"
+#include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/status_records.h"
+#include "exclude/drv/frame/status_table.h"
+#include "exclude/drv/support/api_switches.h"
+#include "exclude/drv/support/caps_support.h"
+#include "exclude/drv/support/load_share_table.h"
+#include "exclude/drv/support/offer_tests.h"
+#include "exclude/drv/support/settings_fixups.h"
+#include "platform/codepage.h"
+
+namespace {
+
+// How a field row turns its setting into the record's field.
+enum GetFieldForm : BYTE {
+    kGetValue,
+    kGetTenthMm,
+    kGetMarginTenthMm,
+    kGetUserUnits,
+    kGetI16,
+    kGetI16Text,
+    kGetI16Line,
+    kGetI16Image,
+};
+
+struct GetFieldRow {
+    WORD status;
+    BYTE offset;
+    WORD setting;
+    GetFieldForm form;
+    BYTE fromVersion;
+};
+
+#define GET_FIELD(status, offset, setting, form, fromVersion) {status, offset, setting, form, fromVersion},
+const GetFieldRow kGetFieldRows[] = {
+#include "exclude/drv/status_get/status_get_fields.inc"
+};
+#undef GET_FIELD
+static_assert(sizeof(kGetFieldRows) / sizeof(kGetFieldRows[0]) == 150,
+              "status_get_fields.inc gained or lost a row: check it against the status records");
+
+// The capability that must answer before a status can be read.
+struct GetGateRow {
+    WORD status;
+    WORD capability;
+};
+constexpr GetGateRow kGetGates[] = {
+    {52, 80}, {53, 81}, {54, 82}, {55, 84}, {56, 85}, {57, 87}, {265, 276}, {266, 277}, {267, 278}, {268, 280}, {269, 281},
+};
+static_assert(sizeof(kGetGates) / sizeof(kGetGates[0]) == 11);
+
+constexpr DWORD kStatusScale = 11;
+constexpr DWORD kStatusPaperRotation = 28;
+constexpr DWORD kStatusPageSeparation = 73;
+constexpr DWORD kStatusPreset = 56;
+constexpr DWORD kStampBeingEdited = 256;
+constexpr DWORD kUserMacroCurrent = 160;
+
+// The i16 value of `setting` as the record's form asks: the setting itself or its
+// per-object setting.
+WORD ObjectValue(SettingsContext* ctx, WORD setting, GetFieldForm form) {
+    const int object = form == kGetI16Text ? 0 : form == kGetI16Line ? 1 : form == kGetI16Image ? 2 : -1;
+    const WORD target = object < 0 ? setting : ResolvePerObjectField(setting, object);
+    return static_cast<WORD>(GetFieldValue(ctx, target));
+}
+
+// Writes the status's field rows that exist in a record of `version`.
+void FillStatusFields(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    const bool marginsOn = GetFieldValue(ctx, kId_qdmFuncSelectMargin) != 0;
+    for (const GetFieldRow& row : kGetFieldRows) {
+        if (row.status != id || (row.fromVersion > 1 && version < row.fromVersion)) continue;
+        switch (row.form) {
+        case kGetValue:
+            WriteLe32(record, row.offset, static_cast<DWORD>(GetFieldValue(ctx, row.setting)));
+            break;
+        case kGetTenthMm:
+            WriteLe32(record, row.offset, SettingInTenthMm(ctx, row.setting));
+            break;
+        case kGetMarginTenthMm:
+            WriteLe32(record, row.offset, marginsOn ? SettingInTenthMm(ctx, row.setting) : 0);
+            break;
+        case kGetUserUnits:
+            WriteLe32(record, row.offset, static_cast<DWORD>(GetFieldInDisplayUnits(ctx, row.setting, 0)));
+            break;
+        default:
+            WriteLe16(record, row.offset, ObjectValue(ctx, row.setting, row.form));
+            break;
+        }
+    }
+}
+
+// The one size of a single-version status's record.
+int FixedRecordSize(DWORD id) {
+    switch (id) {
+    case 1: return sizeof(StatusPresetRecord);
+    case 26: return static_cast<int>(kPrintMethodRecordSize1);
+    case 50: return sizeof(StatusDriverInfoRecord);
+    case 55: return sizeof(StatusCopyProtectRecord);
+    case 59: return sizeof(StatusAuthUserRecord);
+    case 60: return sizeof(StatusAuthKeyRecord);
+    case 63: return sizeof(StatusTrayInfoRecord);
+    case 80: return sizeof(StatusPerfectBindRecord);
+    default: return static_cast<int>(kStatusRecordSize);
+    }
+}
+
+// False when a gate of the status is closed.
+bool GatesOpen(SettingsContext* ctx, DWORD id) {
+    if (id == kStatusPageSeparation) return IsApiFunctionSwitchOn(ctx, kApiFunctionStatus73) != 0;
+    for (const GetGateRow& gate : kGetGates)
+        if (gate.status == id) return CapabilityAnswers(ctx, gate.capability);
+    return true;
+}
+
+// The authentication mode the settings give: 0 off, 1 on, 2 on in secure mode.
+DWORD AuthenticationMode(SettingsContext* ctx) {
+    if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) == 0) return 0;
+    return GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode) != 0 ? 2 : 1;
+}
+
+}  // namespace
+
+// ---- opening and copy rules ------------------------------------------------------------
+
+bool CapabilityAnswers(SettingsContext* ctx, DWORD capsId) {
+    const int answer = AskCapsThroughDispatch(ctx, capsId, nullptr);
+    return answer != -1 && answer != 0;
+}
+
+int GetStatusRecordSize(DWORD id, DWORD version) {
+    const RecordVersionRow* row = GetRecordVersionRow(id, version);
+    return row != nullptr ? static_cast<int>(row->size) : FixedRecordSize(id);
+}
+
+bool OpenStatusGet(SettingsContext* ctx, DWORD id, const void* record, DWORD version, int* size, int* answer) {
+    *size = -1;
+    *answer = -1;
+    if (!GatesOpen(ctx, id)) return false;
+    // The preset's size query is answered before its record version is looked at.
+    if (id == kStatusPreset && record == nullptr) {
+        *answer = sizeof(StatusPresetRecord);
+        return false;
+    }
+    const RecordVersionRow* row = id == kStatusScale ? nullptr : GetRecordVersionRow(id, version);
+    if (row != nullptr) {
+        // A version whose row has no size is a record the status never had.
+        if (GetCurrentApiVersion() < static_cast<int>(row->lowestApiVersion) || (version != 0 && row->size == 0)) {
+            SetApiLastError(ctx, kApiErrorRecordVersion);
+            return false;
+        }
+        *size = static_cast<int>(row->size);
+    } else {
+        *size = FixedRecordSize(id);
+    }
+    if (id == kStatusPaperRotation) *size = static_cast<int>(kStatusRecordSize);
+    if (record == nullptr) {
+        *answer = *size;
+        return false;
+    }
+    return true;
+}
+
+size_t ReadSettingAnsi(SettingsContext* ctx, WORD id, char* out, size_t capacity) {
+    if (out == nullptr || capacity == 0) return 0;
+    out[0] = 0;
+    const FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    if (field == nullptr) return 0;
+    const size_t width = GetPackedSize(field->packed);
+    const UINT type = GetPackedType(field->packed);
+    if (type == 10) {
+        const BYTE* value = GetFieldAddress(ctx, field);
+        if (value == nullptr) return 0;
+        size_t length = RecordTextLength(reinterpret_cast<const char*>(value), width);
+        if (length >= capacity) length = capacity - 1;
+        std::memcpy(out, value, length);
+        out[length] = 0;
+        return length;
+    }
+    if (type != 11) return 0;
+    std::u16string wide(width / sizeof(WCHAR) + 8, u'\0');
+    if (GetFieldText(ctx, field, wide.data()) == nullptr) return 0;
+    const int written =
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out, static_cast<int>(capacity), nullptr, nullptr);
+    if (written <= 0) {
+        out[0] = 0;
+        return 0;
+    }
+    out[capacity - 1] = 0;
+    return std::strlen(out);
+}
+
+bool CopySettingText(SettingsContext* ctx, WORD id, void* record, size_t offset, size_t maximum, size_t minimum) {
+    // Room for one byte more than the field takes, so that a longer text shows as
+    // too long instead of being cut to fit.
+    std::string text(maximum + 2, '\0');
+    const size_t length = ReadSettingAnsi(ctx, id, text.data(), text.size());
+    if (length < minimum || length > maximum) return false;
+    std::memcpy(static_cast<BYTE*>(record) + offset, text.data(), length + 1);
+    return true;
+}
+
+void ClearRecordBytes(void* record, size_t offset, size_t bytes) {
+    std::memset(static_cast<BYTE*>(record) + offset, 0, bytes);
+}
+
+DWORD SettingInTenthMm(SettingsContext* ctx, WORD id) {
+    return static_cast<DWORD>(LengthInTenthMm(static_cast<LONG>(GetFieldValue(ctx, id))));
+}
+
+// ---- handlers --------------------------------------------------------------------------
+
+// The field rows of the status, after its gates.
+int GetStatusSettingFields(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    FillStatusFields(ctx, id, record, version);
+    return size;
+}
+
+// Scaling: a fit-to-paper scale is worked out again before it is read. Every
+// record version is read whatever the version in force.
+int GetStatusScale(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    if (GetFieldValue(ctx, kId_qdmScaleType) == 2) RunModeForwarder(ctx, 1);
+    FillStatusFields(ctx, id, record, version);
+    return size;
+}
+
+// The chosen watermark: stored stamps count from 1; the stamp being edited is 256.
+int GetStatusWatermarkChoice(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    const auto stamp = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmID));
+    WriteLe32(record, 4, stamp == kStampBeingEdited ? kStampBeingEdited : stamp + 1);
+    FillStatusFields(ctx, id, record, version);
+    return size;
+}
+
+// Sort: the separation sheets only where the printer has a separation cycle.
+int GetStatusSort(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    FillStatusFields(ctx, id, record, version);
+    if (version >= 2) {
+        const bool cycle = CapabilityAnswers(ctx, 76);
+        WriteLe32(record, 8, cycle ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet)) : 0);
+        WriteLe32(record, 12, cycle ? static_cast<DWORD>(GetFieldValue(ctx, kId_qdmSeparationSheetCycle)) : 0);
+    }
+    return size;
+}
+
+// Paper rotation: the layouts of version 3 only where the model lets them be chosen.
+int GetStatusPaperRotation(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    WriteLe32(record, 0, version);
+    FillStatusFields(ctx, id, record, version);
+    if (version >= 3) {
+        if (IsSettingSelectable(ctx, kId_qdmNupLayout, 0, kOfferNotDisabled))
+            WriteLe32(record, 12, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNupLayout)));
+        if (IsSettingSelectable(ctx, kId_qdmBookLayout, 0, kOfferNotDisabled))
+            WriteLe32(record, 16, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmBookLayout)));
+    }
+    return size;
+}
+
+// Authentication (statuses 54, 59, 60): the mode only. The user name, password and
+// network key that a set stored are never handed back.
+int GetStatusAuthMode(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    WriteLe32(record, 4, AuthenticationMode(ctx));
+    return size;
+}
+
+// Preview: the user may have changed it in the user INI since the handle was opened.
+int GetStatusPreview(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    FieldDescriptor* field = FindFieldDescriptor(ctx, kId_qdmPreviewPrint);
+    if (field != nullptr) LoadFieldFromIni(ctx, field, GetUserIniPath(ctx), nullptr, nullptr);
+    FillStatusFields(ctx, id, record, version);
+    return size;
+}
+
+// Load share: the interface value of the last available row for the setting's value;
+// without one the field stays as the caller passed it.
+int GetStatusLoadShare(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    const auto value = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmLoadShare));
+    for (const LoadShareRow& row : gLoadShareTable)
+        if (row.available != 0 && row.settingValue == value) WriteLe32(record, 4, row.interfaceValue);
+    return size;
+}
+
+// Index paper: 0 plain, 1 rotated, 2 rotated and shifted.
+int GetStatusIndexShift(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    DWORD mode = 0;
+    if (GetFieldValue(ctx, kId_qdmExtOutputIndexRotation) != 0)
+        mode = GetFieldValue(ctx, kId_qdmExtOutputShiftPrint) != 0 ? 2 : 1;
+    WriteLe32(record, 4, mode);
+    return size;
+}
+
+// Back cover: the cover type as the record numbers it while the function is on.
+int GetStatusBackCover(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    if (GetFieldValue(ctx, kId_qdmFuncSelectBack) != 0) {
+        const auto type = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmBackCoverType));
+        if (type == 0) WriteLe32(record, 4, 1);
+        else if (type == 2 || type == 3) WriteLe32(record, 4, type);
+    } else {
+        WriteLe32(record, 4, 0);
+    }
+    FillStatusFields(ctx, id, record, version);
+    return size;
+}
+
+// Reverse cover: types 1 and 2 while the function is on.
+int GetStatusReverseCover(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    if (GetFieldValue(ctx, kId_qdmFuncSelectReverseCover) != 0) {
+        const auto type = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmReverseCoverType));
+        if (type == 1 || type == 2) WriteLe32(record, 4, type);
+    } else {
+        WriteLe32(record, 4, 0);
+    }
+    FillStatusFields(ctx, id, record, version);
+    return size;
+}
+
+// Folding unit: 255 while it is off; the sub-type of the folding types that have one.
+int GetStatusFolding(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    const bool on = GetFieldValue(ctx, kId_qdmFunc2SelectFolding) != 0;
+    const auto type = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmFoldingType));
+    WriteLe32(record, 4, on ? type : 255);
+    WORD subType = 0;
+    if (type == 5) subType = kId_qdmFoldingLongFanType;
+    else if (type == 6) subType = kId_qdmFoldingCustomType;
+    else if (type == 7) subType = kId_qdmFoldingProgramType;
+    WriteLe32(record, 8, subType != 0 ? static_cast<DWORD>(GetFieldValue(ctx, subType)) : 0);
+    DWORD flags = 0;
+    if (GetFieldValue(ctx, kId_qdmFunc2SelectFoldingPunch) == 1) flags |= 0x1;
+    if (GetFieldValue(ctx, kId_qdmFunc2SelectFoldingCorner) == 1) flags |= 0x2;
+    if (GetFieldValue(ctx, kId_qdmFunc2SelectFoldingStamp) == 1) flags |= 0x4;
+    WriteLe32(record, 12, flags);
+    return size;
+}
+
+// Quality macros: the user macro reads as off where only balance macros are offered
+// and the current settings are not the user macro in use.
+int GetStatusQualityMacro(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    FillStatusFields(ctx, id, record, version);
+    auto answers = [ctx](DWORD caps) {
+        const int value = CallCapsHandler(ctx, caps, nullptr);
+        return value != -1 && value != 0;
+    };
+    DWORD useUserMacro = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmUseUserMacro));
+    if (!answers(266) && answers(268) && GetFieldValue(ctx, kId_qdmUserPrintMacro) != kUserMacroCurrent) useUserMacro = 0;
+    WriteLe32(record, 28, useUserMacro);
+    return size;
+}

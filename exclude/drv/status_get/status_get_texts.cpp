@@ -1,0 +1,352 @@
+// The get handlers of the statuses whose records carry texts: a settings file's and
+// a stored preset's name and comment, the job type with its texts, the user ID, the
+// watermark being edited, the header and footer and the copy-protection pattern.
+// Texts go into the record's fixed ANSI fields only when they fit whole.
+
+#include "exclude/drv/status_get/status_get_texts.h"
+
+#include <cstring>
+
+#include "core/settings/byte_order.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
+#include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/store/field_persistence.h"
+#include "core/store/file_helpers.h"
+#include "core/store/ini_files.h"
+#include "core/store/paths.h"
+#include "core/store/preset_lists.h"
+#include "core/store/printer_sections.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
+#include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/status_records.h"
+#include "exclude/drv/status_get/status_get.h"
+#include "exclude/drv/support/api_job_control.h"
+#include "exclude/drv/support/caps_support.h"
+#include "exclude/drv/support/offer_tests.h"
+#include "platform/codepage.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr int kPresetNameChars = 37;
+constexpr int kPresetCommentChars = 513;
+constexpr DWORD kLoadFlagsNoApply = 0x8000;
+constexpr DWORD kFileStatusRefused = 1;
+constexpr int kNoPresetNumber = 255;
+constexpr int kStampBeingEdited = 256;
+
+// Job-control items a get takes over before it reads their settings.
+enum : DWORD {
+    kJobItemUserCode = 0x1,
+    kJobItemOwnerName = 0x2,
+    kJobItemJobPassword = 0x4,
+    kJobItemUserId = 0x8,
+    kJobItemDocumentName = 0x10,
+    kJobItemStoredPassword = 0x80,
+};
+
+DWORD Value(SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldValue(ctx, id)); }
+
+// Each backslash-n pair of a stored comment becomes CR LF.
+void ExpandLineBreaks(WCHAR* text) {
+    for (WCHAR* at = text; at[0] != 0 && at[1] != 0; ++at) {
+        if (at[0] == u'\\' && at[1] == u'n') {
+            at[0] = u'\r';
+            at[1] = u'\n';
+            ++at;
+        }
+    }
+}
+
+// The preset name and comment into the record's two fields, each converted to the
+// system code page and cut at a character boundary so that it ends inside its field.
+void WritePresetTexts(void* record, const WCHAR* name, WCHAR* comment) {
+    auto* bytes = static_cast<char*>(record);
+    ExpandLineBreaks(comment);
+    WriteAnsiEntry(bytes + offsetof(StatusPresetRecord, presetName), kPresetNameChars, name);
+    WriteAnsiEntry(bytes + offsetof(StatusPresetRecord, presetComment), kPresetCommentChars, comment);
+}
+
+int Refuse(SettingsContext* ctx, int code) {
+    SetApiLastError(ctx, code);
+    return -1;
+}
+
+// Reads the setting again from the user INI, where another program may have put it.
+void ReloadFromUserIni(SettingsContext* ctx, WORD id) {
+    FieldDescriptor* field = FindFieldDescriptor(ctx, id);
+    if (field != nullptr) LoadFieldFromIni(ctx, field, GetUserIniPath(ctx), nullptr, nullptr);
+}
+
+// True when capability `capsId` lists `value`; the list is asked for its length
+// first. False also when its buffer cannot be had (*noMemory set).
+bool CapabilityLists(SettingsContext* ctx, DWORD capsId, LONG value, bool* noMemory) {
+    const int count = AskCapsThroughDispatch(ctx, capsId, nullptr);
+    if (count <= 0) return false;
+    auto* entries = static_cast<LONG*>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(count) + 1) * sizeof(LONG)));
+    if (entries == nullptr) {
+        *noMemory = true;
+        return false;
+    }
+    const int filled = AskCapsThroughDispatch(ctx, capsId, entries);
+    bool found = false;
+    for (int i = 0; i < filled && i < count; ++i) found = found || entries[i] == value;
+    GlobalFree(entries);
+    return found;
+}
+
+// The watermark record's fields once the stamp being edited is loaded.
+int FillWatermarkDef(SettingsContext* ctx, void* record, DWORD version, int size) {
+    constexpr DWORD kText = 1;
+    constexpr DWORD kImage = 2;
+    constexpr DWORD kOverlay = 3;
+    constexpr DWORD kSecure = 128;
+    const DWORD kind = Value(ctx, kId_qdmWmKind);
+    WriteLe32(record, 4, kind);
+    if (kind == kSecure && version < 2) return Refuse(ctx, kApiErrorRecordVersion);
+    char probe[2] = {};
+    const bool textPresent = kind == kSecure && ReadSettingAnsi(ctx, kId_wdmWmChar, probe, sizeof(probe)) > 0;
+    const bool textLike = kind == kText || (kind == kSecure && textPresent);
+
+    WriteLe32(record, 8, textLike || kind == kImage ? Value(ctx, kId_wdmWmPosi) : 0);
+    WriteLe32(record, 12, kind == kText || kind == kImage || kind == kOverlay || textPresent ? Value(ctx, kId_wdmWmOpaque) : 0);
+    WriteLe32(record, 16, Value(ctx, kId_wdmWmPage));
+    WriteLe32(record, 20, textLike ? Value(ctx, kId_wdmWmFontStyle) : 0);
+    WriteLe32(record, 24, textLike ? Value(ctx, kId_wdmWmEffect) : 0);
+    WriteLe32(record, 28, textLike ? Value(ctx, kId_wdmWmColor) : 0);
+    WriteLe32(record, 32, textLike ? Value(ctx, kId_wdmWmDensity) : 0);
+    WriteLe32(record, 36, textLike ? Value(ctx, kId_wdmWmFontPoint) : kind == kImage ? Value(ctx, kId_wdmWmFontScale) : 0);
+    WriteLe32(record, 40, textLike ? Value(ctx, kId_wdmWmAngle) : 0);
+    ClearRecordBytes(record, 44, 33);
+    ClearRecordBytes(record, 77, 32);
+    ClearRecordBytes(record, 109, 263);
+    if (textLike) {
+        CopySettingText(ctx, kId_wdmWmChar, record, 44, 32);
+        CopySettingText(ctx, kId_wdmWmFontName, record, 77, 31);
+    }
+    if (kind == kImage || kind == kOverlay) CopySettingText(ctx, kId_wdmWmImage, record, 109, 262);
+
+    if (version >= 2) {
+        static constexpr WORD kSecureText[] = {kId_wdmWmLinePitch, kId_wdmWmTextPattern, kId_wdmWmTilePattern,
+                                               kId_wdmWmTileColor, kId_wdmWmTileDensity, kId_wdmWmTileMask};
+        for (size_t i = 0; i < sizeof(kSecureText) / sizeof(kSecureText[0]); ++i)
+            WriteLe32(record, 372 + 4 * i, textPresent ? Value(ctx, kSecureText[i]) : 0);
+        WriteLe32(record, 396, textPresent && Value(ctx, kId_wdmWmTileRotate) == 2 ? 1 : 0);
+        WriteLe32(record, 400, 0);
+        WriteLe32(record, 404, 0);
+        WriteLe32(record, 408, 0);
+        if (kind == kSecure) {
+            CopySettingText(ctx, kId_wdmWmImage, record, 109, 262);
+            WriteLe32(record, 400, Value(ctx, kId_wdmWmSecretPattern));
+        }
+    }
+    if (version >= 3) {
+        WriteLe32(record, 412, 0);
+        WriteLe32(record, 416, 0);
+        if (kind == kText || kind == kImage) {
+            bool noMemory = false;
+            const bool twoPlane = CapabilityLists(ctx, 77, static_cast<LONG>(kind), &noMemory);
+            if (noMemory) return size;
+            if (twoPlane) WriteLe32(record, 412, Value(ctx, kId_wdmWMPrinterStamp2PlanePrint));
+            if (CapabilityAnswers(ctx, 78)) WriteLe32(record, 416, Value(ctx, kId_wdmWMFuncSelectOrder));
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
+// A settings file's preset name and comment, read without changing the settings.
+int GetStatusSettingsFile(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    const char* ansiPath = static_cast<const char*>(record) + offsetof(StatusPresetRecord, filePath);
+    const int pathBytes = static_cast<int>(RecordTextLength(ansiPath, MAX_PATH));
+    WCHAR path[MAX_PATH + 1] = {};
+    const int chars = pathBytes == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, ansiPath, pathBytes, path, MAX_PATH);
+    path[chars > 0 ? chars : 0] = 0;
+    if (chars <= 0 || !IsFullPath(path) || !FileExists(path)) return Refuse(ctx, kApiErrorFileUnusable);
+
+    // The file is loaded only to learn whether the settings model takes it.
+    PushSettingsSnapshot(ctx);
+    LoadSettingsFile(ctx->printer, path, kLoadFlagsNoApply, ctx);
+    PopSettingsSnapshot(ctx, TRUE);
+    if (GetLastFileStatus(ctx) == kFileStatusRefused) return Refuse(ctx, kApiErrorSettingsFile);
+
+    LPCWSTR section = GetPrinterSectionName(ctx);
+    WCHAR name[kPresetNameChars] = {};
+    WCHAR comment[kPresetCommentChars] = {};
+    ReadIniString(section, u"wdmPresetName", u"", name, kPresetNameChars, path);
+    ReadIniString(section, u"wdmPresetComment", u"", comment, kPresetCommentChars, path);
+    WritePresetTexts(record, name, comment);
+    return size;
+}
+
+// A stored preset's name and comment: the record's number, or the current preset.
+int GetStatusPreset(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    WriteLe32(record, 0, version);
+    const DWORD asked = ReadLe32(record, offsetof(StatusPresetRecord, presetNumber));
+    int number = 0;
+    if (asked != 0) {
+        if (asked > static_cast<DWORD>(GetPresetCount(ctx))) return Refuse(ctx, kApiErrorRuleRefused);
+        number = static_cast<int>(asked);
+    } else {
+        if (GetCurrentApiVersion() <= 13) return Refuse(ctx, kApiErrorRuleRefused);
+        // The stored number is one byte counted from 0; 255 stands for no preset.
+        number = static_cast<int>(Value(ctx, kId_qdmPresetNo) & 0xFF) + 1;
+    }
+    // 254 + 1 is no preset, and so is the byte 255 that a status change leaves.
+    if (number >= kNoPresetNumber) return size;
+    LPCWSTR section = GetPrinterListSection(ctx);
+    LPWSTR ini = GetUserIniPath(ctx);
+    WCHAR key[kUserListKeyLength];
+    WCHAR name[kPresetNameChars] = {};
+    WCHAR comment[kPresetCommentChars] = {};
+    ReadIniString(section, FormatPresetKey(key, number - 1, kPresetKeyName), u"", name, kPresetNameChars, ini);
+    ReadIniString(section, FormatPresetKey(key, number - 1, kPresetKeyComment), u"", comment, kPresetCommentChars, ini);
+    WritePresetTexts(record, name, comment);
+    return size;
+}
+
+// The job type and its texts, as the job-control library now holds them. The record
+// defines fields for the job and stored-job passwords, and callers read them there.
+int GetStatusPrintMethod(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    int passwordLength = AskCapsThroughDispatch(ctx, 83, nullptr);
+    if (passwordLength == -1 || passwordLength == 0) passwordLength = 4;
+    // Eight-digit passwords have no field in the first record.
+    if (passwordLength == 8 && version <= 1) return Refuse(ctx, kApiErrorRecordVersion);
+    ReloadFromUserIni(ctx, kId_qdmPrnMethod);
+    ReloadFromUserIni(ctx, kId_qdmSharedPrnData);
+    WriteLe32(record, 4, Value(ctx, kId_qdmPrnMethod));
+    DWORD flags = version <= 1 ? 0x7F : 0x1F9;
+    if (version >= 3) flags += 0x7E00;
+    WriteLe32(record, 8, flags);
+
+    ClearRecordBytes(record, 12, 9);
+    ClearRecordBytes(record, 21, 5);
+    ClearRecordBytes(record, 26, 5);
+    ClearRecordBytes(record, 31, 17);
+    ClearRecordBytes(record, 48, 17);
+    ClearRecordBytes(record, 65, 65);
+    ClearRecordBytes(record, 130, 260);
+    if (version >= 2) ClearRecordBytes(record, 390, 18);
+    if (version >= 3) ClearRecordBytes(record, 408, 69);
+
+    ImportApiJobControlItems(ctx, kJobItemUserId);
+    CopySettingText(ctx, kId_qdmUserID, record, 12, 8);
+    ImportApiJobControlItems(ctx, kJobItemJobPassword);
+    if (flags & kPrintMethodJobPassword) CopySettingText(ctx, kId_qdmJOBPassword, record, 21, 4);
+    else if (flags & kPrintMethodLongJobPassword) CopySettingText(ctx, kId_qdmJOBPassword, record, 390, 8);
+    ImportApiJobControlItems(ctx, kJobItemStoredPassword);
+    if (flags & kPrintMethodStoredPassword) CopySettingText(ctx, kId_qdmStoredPassword, record, 26, 4);
+    else if (flags & kPrintMethodLongStoredPassword) CopySettingText(ctx, kId_qdmStoredPassword, record, 399, 8);
+    ImportApiJobControlItems(ctx, kJobItemOwnerName);
+    CopySettingText(ctx, kId_qdmOwnerName, record, 31, 16);
+    ImportApiJobControlItems(ctx, kJobItemDocumentName);
+    CopySettingText(ctx, kId_qdmDocumentName, record, 48, 16);
+    CopySettingText(ctx, kId_qdmMergeFileName, record, 65, 64);
+    CopySettingText(ctx, kId_wdmOvlPath, record, 130, 259);
+
+    if (version >= 3) {
+        for (size_t offset : {408, 425, 451}) CopySettingText(ctx, kId_qdmDocumentName, record, offset, 16);
+        for (size_t offset : {442, 468}) CopySettingText(ctx, kId_qdmStoredPassword, record, offset, 8);
+        if (flags & kPrintMethodSharedPrnData) WriteLe32(record, 480, Value(ctx, kId_qdmSharedPrnData));
+    }
+    return size;
+}
+
+// The user ID alone, in the first job-type layout.
+int GetStatusUserId(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    WriteLe32(record, 8, 0);
+    ClearRecordBytes(record, 12, 9);
+    ImportApiJobControlItems(ctx, kJobItemUserId);
+    if (CopySettingText(ctx, kId_qdmUserID, record, 12, 8)) WriteLe32(record, 8, kPrintMethodUserId);
+    return size;
+}
+
+// The watermark being edited (stamp 256), loaded inside a snapshot so that the
+// handle's settings are as before on every path.
+int GetStatusWatermarkDef(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    if (!HasApiStampSlot(ctx)) return Refuse(ctx, kApiErrorNoStampSlot);
+    SettingsSnapshotScope snapshot(ctx);
+    SetFieldValue(ctx, kId_wdmWmChar, 0);
+    SetFieldValue(ctx, kId_wdmWmImage, 0);
+    LoadStamp(ctx, kStampBeingEdited);
+    return FillWatermarkDef(ctx, record, version, size);
+}
+
+// Date, page number and text in the margin.
+int GetStatusHeaderFooter(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    DWORD flags = 0;
+    if (Value(ctx, kId_qdmHFFuncSelectDate) != 0) flags |= 0x1;
+    if (Value(ctx, kId_qdmHFFuncSelectPage) != 0) flags |= 0x2;
+    if (Value(ctx, kId_qdmHFFuncSelectString) != 0) flags |= 0x4;
+    WriteLe32(record, 4, flags);
+    static constexpr WORD kLayout[] = {kId_qdmHFDatePosi, kId_qdmHFDateForm, kId_qdmHFPagePosi,
+                                       kId_qdmHFPageForm, kId_qdmHFStrPosi,  kId_qdmHFStrForm};
+    for (size_t i = 0; i < sizeof(kLayout) / sizeof(kLayout[0]); ++i) WriteLe32(record, 44 + 4 * i, Value(ctx, kLayout[i]));
+    ClearRecordBytes(record, 68, 33);
+    CopySettingText(ctx, kId_qdmHFString, record, 68, 32);
+    ClearRecordBytes(record, 8, 32);
+    CopySettingText(ctx, kId_qdmHFFontName, record, 8, 31);
+    WriteLe32(record, 40, Value(ctx, kId_qdmHFFontPoint));
+    if (version >= 2) WriteLe32(record, 104, CapabilityAnswers(ctx, 79) ? Value(ctx, kId_qdmHFFuncSelectOrder) : 0);
+    return size;
+}
+
+// The copy-protection pattern.
+int GetStatusCopyProtect(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    int size = 0;
+    int answer = 0;
+    if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
+    char probe[2] = {};
+    const bool text = ReadSettingAnsi(ctx, kId_qdmCopyProtectChar, probe, sizeof(probe)) > 0;
+    DWORD mode = 0;
+    if (Value(ctx, kId_qdmFuncSelectCopyProtect) != 0) {
+        const bool guard = Value(ctx, kId_qdmCopyProtectFuncSelectCopyGuard) != 0;
+        mode = guard ? (text ? 3 : 1) : (text ? 2 : 0);
+    }
+    WriteLe32(record, 4, mode);
+    WriteLe32(record, 8, Value(ctx, kId_qdmCopyProtectColor));
+    WriteLe32(record, 12, Value(ctx, kId_qdmCopyProtectDensity));
+    WriteLe32(record, 16,
+              Value(ctx, kId_qdmCopyProtectFuncSelectMaskPattern) != 0 ? Value(ctx, kId_qdmCopyProtectTileMask) : 0);
+    WriteLe32(record, 20, Value(ctx, kId_qdmCopyProtectFuncSelectSwitchPattern));
+    WriteLe32(record, 136,
+              Value(ctx, kId_qdmCopyProtectFuncSelectRepeat) != 0 ? 64 : Value(ctx, kId_qdmCopyProtectPosi));
+    WriteLe32(record, 144, Value(ctx, kId_qdmCopyProtectFuncSelectReverse));
+    WriteLe32(record, 140, Value(ctx, kId_qdmCopyProtectLinePitch));
+    DWORD outline = 0;
+    if (Value(ctx, kId_qdmCopyProtectFuncSelectOutline) != 0) outline = 3;
+    else if (Value(ctx, kId_qdmCopyProtectFuncSelectWhiteBackground) != 0) outline = 255;
+    WriteLe32(record, 148, outline);
+    ClearRecordBytes(record, 24, 65);
+    CopySettingText(ctx, kId_qdmCopyProtectChar, record, 24, 64);
+    ClearRecordBytes(record, 89, 35);
+    CopySettingText(ctx, kId_qdmCopyProtectFontName, record, 89, 34);
+    WriteLe32(record, 124, Value(ctx, kId_qdmCopyProtectFontPoint));
+    WriteLe32(record, 128, Value(ctx, kId_qdmCopyProtectFontStyle));
+    WriteLe32(record, 132, Value(ctx, kId_qdmCopyProtectAngle));
+    return size;
+}

@@ -2124,6 +2124,7 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     WCHAR face[64] = {};
     GetDlgItemTextW(page, 2383, face, 64);
     EXPECT_EQ(std::u16string(face), u"Arial");
+    EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2) << "Arial's printer font is not shown";
 
     QvexSelectListEntry(faces, 1);
     QvexSelectListEntry(devices, 3);

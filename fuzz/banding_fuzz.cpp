@@ -12,9 +12,10 @@
 // zero.
 //
 // Speed: every band leaves as an image record of the whole band (up to about 300 KB
-// a one-bit band, 3.8 MB a colour page), which is read back with the page, and the
-// engine stand-in draws each call into the band pixel by pixel: about ten inputs a
-// second under the sanitizers.
+// a one-bit band, 3.8 MB a colour page): mapping the band, writing its image records
+// and reading the page back take most of an input's time; the drawing itself is a
+// small part. The stream recorder is kept for the run, so a page's bytes no longer
+// go into a buffer that grows as they arrive.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LONG width = static_cast<LONG>(in.Word(2) % (monochrome ? kMostWidth : kMostColourWidth)) + 1;
     const LONG length = static_cast<LONG>(in.Word(2) % kMostLength) + 1;
 
-    StreamRecorder recorder;
+    // One recorder for the run: its buffer keeps the room the largest page needed,
+    // so a page's bytes are not copied into ever larger buffers as they arrive.
+    static StreamRecorder recorder;
+    recorder.bytes.clear();
+    recorder.pieces.clear();
+    recorder.byteCount = 0;
+    recorder.writes = 0;
     Pdev* pdev = CreateStreamPdev(&recorder);
     if (pdev == nullptr) std::abort();
     pdev->pageCounter = 1;

@@ -17,7 +17,9 @@
 //
 // Speed: a reply that is taken saves the device's settings to the device INI and
 // the printer's data and loads the stored settings back, as the driver does; those
-// writes and reads are most of an input's time.
+// writes and reads are most of an input's time. The leak check runs every
+// kLeakCheckPeriod inputs rather than after each: after each it took two thirds of
+// the run.
 
 #include <algorithm>
 #include <cstddef>
@@ -170,6 +172,14 @@ Run* TheRun() {
 
 }  // namespace
 
+// The heap an input leaves changed (caches, parked contexts) made libFuzzer's leak
+// check after each input most of the run: the check runs every kLeakCheckPeriod
+// inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run* run = TheRun();
     if (run == nullptr || size < 1) return 0;
@@ -197,5 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DeleteFileW(run->deviceIni);
     PopSettingsSnapshot(ctx, TRUE);
+    PeriodicLeakCheck();
     return 0;
 }

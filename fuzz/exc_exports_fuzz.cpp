@@ -12,9 +12,9 @@
 // read as zero.
 //
 // Speed: the calls that export default or stored settings rebuild those settings
-// from the model and the printer's stored values as a program's call must, and the
-// heap this keeps (about 400 MB with the sanitizers) makes the leak checks slow:
-// about ten inputs a second.
+// from the model and the printer's stored values as a program's call must. The heap
+// this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
+// every kLeakCheckPeriod inputs rather than after each.
 
 #include <algorithm>
 #include <cstddef>
@@ -194,6 +194,14 @@ void Call(Run& run, FuzzReader& in) {
 
 }  // namespace
 
+// The heap an input leaves changed (caches, parked contexts) made libFuzzer's leak
+// check after each input most of the run: the check runs every kLeakCheckPeriod
+// inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run* run = TheRun();
     if (run == nullptr) return 0;
@@ -203,5 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PushSettingsSnapshot(run->ctx);
     for (int i = 0; i < kMostCalls && !in.AtEnd(); ++i) Call(*run, in);
     PopSettingsSnapshot(run->ctx, TRUE);
+    PeriodicLeakCheck();
     return 0;
 }

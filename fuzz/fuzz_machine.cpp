@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,18 @@
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVEX_FUZZ_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QVEX_FUZZ_LSAN 1
+#endif
+#ifdef QVEX_FUZZ_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 bool WriteFuzzInput(LPCWSTR windowsPath, const uint8_t* data, size_t size) {
     // The folder lives as long as the run and is removed when it ends.
@@ -124,4 +137,24 @@ KeptPrinterValue KeepPrinterValue(HANDLE printer, const std::u16string& name) {
 void PutBackPrinterValue(HANDLE printer, const std::u16string& name, const KeptPrinterValue& value) {
     if (value.present) SetPrinterDataW(printer, name.c_str(), value.type, value.bytes.data(), DWORD(value.bytes.size()));
     else DeletePrinterDataW(printer, name.c_str());
+}
+
+void KeepLeakChecksPeriodic(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-detect_leaks=", 14) == 0) return;
+    static std::vector<char*> args;
+    static char flag[] = "-detect_leaks=0";
+    args.assign(*argv, *argv + *argc);
+    args.push_back(flag);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+}
+
+void PeriodicLeakCheck() {
+    static int calls = 0;
+    if (++calls % kLeakCheckPeriod != 0) return;
+#ifdef QVEX_FUZZ_LSAN
+    if (__lsan_do_recoverable_leak_check() != 0) std::abort();
+#endif
 }

@@ -47,3 +47,13 @@ struct KeptPrinterValue {
 KeptPrinterValue KeepPrinterValue(HANDLE printer, const std::u16string& name);
 // Puts value `name` back as `value` holds it, removing it when it was absent.
 void PutBackPrinterValue(HANDLE printer, const std::u16string& name, const KeptPrinterValue& value);
+
+// For a target whose inputs leave the heap changed (caches, parked contexts), where
+// libFuzzer's leak check after each such input would take most of the run: called
+// from LLVMFuzzerInitialize, it turns that check off (-detect_leaks=0 after the
+// run's own flags, unless they set it), and PeriodicLeakCheck takes its place.
+void KeepLeakChecksPeriodic(int* argc, char*** argv);
+// Every kLeakCheckPeriod-th call, a full leak check of the sanitizer (when the
+// build has one); a leak found ends the run with its report.
+constexpr int kLeakCheckPeriod = 2000;
+void PeriodicLeakCheck();

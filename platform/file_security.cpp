@@ -439,6 +439,24 @@ void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& t
     SaveStore(store);
 }
 
+void QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode) {
+    std::string key = KeyOf(hostPath);
+    if (key.empty()) return;
+    auto kept = [&](const std::map<std::string, Entry>& store) {
+        auto found = store.find(key);
+        return found != store.end() && found->second.inode == oldInode;
+    };
+    {
+        std::lock_guard<std::recursive_mutex> guard(storeLock);
+        if (!kept(LoadStore())) return;
+    }
+    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    auto store = LoadStore();
+    if (!kept(store)) return;
+    store[key].inode = InodeOf(hostPath);
+    SaveStore(store);
+}
+
 void QvexForgetEntrySecurity(const std::string& hostPath) {
     std::string key = KeyOf(hostPath);
     if (key.empty()) return;

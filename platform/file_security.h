@@ -89,5 +89,9 @@ void QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY
 // Carries the security of an entry (and of everything below a folder) to its new
 // path after a rename, as a move keeps an entry's security on Windows.
 void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& toHostPath);
+// After file `hostPath` was replaced by a new file under its name (a rewrite by
+// rename), the security the old file `oldInode` had goes on with the new one: a
+// rewrite keeps the file's own owner and access list.
+void QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode);
 // Drops the security of a removed entry.
 void QvexForgetEntrySecurity(const std::string& hostPath);

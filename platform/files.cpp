@@ -33,6 +33,9 @@ struct FileObject : KernelObject {
     int fd = -1;
     bool canRead = false;
     bool canWrite = false;
+    std::string host;  // the host path it was opened by
+    std::mutex holdsLock;
+    std::vector<std::unique_ptr<QvexStoredFileLock>> holds;  // LockFileEx holds, latest last
     ~FileObject() override {
         if (fd >= 0) close(fd);
     }
@@ -365,6 +368,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
     file->fd = fd;
     file->canRead = wantsRead;
     file->canWrite = wantsWrite;
+    file->host = host;
     HANDLE handle = QvexNewHandle(file);
     bool reportExisting = existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -603,7 +607,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 }
 
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
-    if (newFileName == nullptr || (flags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) != 0) {
+    constexpr DWORD kServed = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (newFileName == nullptr || (flags & ~kServed) != 0) {
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     std::string from, to;
@@ -618,6 +623,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     }
     if (rename(from.c_str(), to.c_str()) == 0) {
         QvexMoveEntrySecurity(from, to);
+        if (flags & MOVEFILE_WRITE_THROUGH) QvexFlushHostFolder(to);
         return TRUE;
     }
     if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(source.st_mode)) {
@@ -627,6 +633,68 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         return TRUE;
     }
     return Fail(ErrorFromHost(errno, to), FALSE);
+}
+
+BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName, DWORD flags,
+                  LPVOID /*exclude*/, LPVOID /*reserved*/) {
+    constexpr DWORD kServed = REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+    if (replacedFileName == nullptr || replacementFileName == nullptr || backupFileName != nullptr ||
+        (flags & ~kServed) != 0) {
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    }
+    std::string replaced, replacement;
+    if (!MapOrFail(replacedFileName, &replaced) || !MapOrFail(replacementFileName, &replacement)) return FALSE;
+    struct stat old, fresh;
+    if (lstat(replaced.c_str(), &old) != 0) return Fail(ErrorFromHost(errno, replaced), FALSE);
+    if (lstat(replacement.c_str(), &fresh) != 0) return Fail(ErrorFromHost(errno, replacement), FALSE);
+    if (!S_ISREG(old.st_mode) || !S_ISREG(fresh.st_mode) || IsReadOnly(old.st_mode) ||
+        QvexCheckFileAccess(replaced, FILE_WRITE_DATA) != ERROR_SUCCESS) {
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    }
+    // The file under the old name stays the old one's: mode, owner and group.
+    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) &&
+        chown(replacement.c_str(), old.st_uid, old.st_gid) != 0) {
+        return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+    }
+    if (chmod(replacement.c_str(), old.st_mode & 07777) != 0) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+    if (flags & REPLACEFILE_WRITE_THROUGH) {
+        const int fd = open(replacement.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool flushed = fd >= 0 && fdatasync(fd) == 0;
+        if (fd >= 0) close(fd);
+        if (!flushed) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+    }
+    if (rename(replacement.c_str(), replaced.c_str()) != 0) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+    QvexForgetEntrySecurity(replacement);
+    QvexKeepEntrySecurity(replaced, static_cast<uint64_t>(old.st_ino));
+    if (flags & REPLACEFILE_WRITE_THROUGH) QvexFlushHostFolder(replaced);
+    return TRUE;
+}
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD /*reserved*/, DWORD /*bytesLow*/, DWORD /*bytesHigh*/,
+                LPOVERLAPPED overlapped) {
+    auto object = LookupFile(file);
+    if (!object) return FALSE;
+    if (overlapped == nullptr || (flags & ~DWORD{LOCKFILE_EXCLUSIVE_LOCK}) != 0) {
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    }
+    auto hold = std::make_unique<QvexStoredFileLock>(object->host, (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0);
+    std::lock_guard<std::mutex> guard(object->holdsLock);
+    object->holds.push_back(std::move(hold));
+    return TRUE;
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD /*reserved*/, DWORD /*bytesLow*/, DWORD /*bytesHigh*/, LPOVERLAPPED overlapped) {
+    auto object = LookupFile(file);
+    if (!object) return FALSE;
+    if (overlapped == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    std::unique_ptr<QvexStoredFileLock> hold;
+    {
+        std::lock_guard<std::mutex> guard(object->holdsLock);
+        if (object->holds.empty()) return Fail(ERROR_NOT_LOCKED, FALSE);
+        hold = std::move(object->holds.back());
+        object->holds.pop_back();
+    }
+    return TRUE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {

@@ -35,12 +35,26 @@ enum : DWORD {
 
     MOVEFILE_REPLACE_EXISTING = 0x00000001,
     MOVEFILE_COPY_ALLOWED = 0x00000002,
+    MOVEFILE_WRITE_THROUGH = 0x00000008,
+
+    LOCKFILE_FAIL_IMMEDIATELY = 0x00000001,
+    LOCKFILE_EXCLUSIVE_LOCK = 0x00000002,
+
+    REPLACEFILE_WRITE_THROUGH = 0x00000001,
+    REPLACEFILE_IGNORE_MERGE_ERRORS = 0x00000002,
+    REPLACEFILE_IGNORE_ACL_ERRORS = 0x00000004,
 
     PAGE_READONLY = 0x02,
     FILE_MAP_READ = 0x0004,
 };
 
-struct OVERLAPPED;
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
 using LPOVERLAPPED = OVERLAPPED*;
 
 struct WIN32_FIND_DATAW {
@@ -145,8 +159,29 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // an existing target fails with ERROR_FILE_EXISTS.
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 // MoveFileExW: renames a file or folder; an existing target fails with
-// ERROR_ALREADY_EXISTS unless MOVEFILE_REPLACE_EXISTING is given.
+// ERROR_ALREADY_EXISTS unless MOVEFILE_REPLACE_EXISTING is given. With
+// MOVEFILE_WRITE_THROUGH the rename is on the disk before the call returns.
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+// ReplaceFileW: puts file `replacement` in the place of file `replaced`, which it
+// replaces whole; the file under the old name keeps the replaced file's attributes,
+// mode, owner and access list. No backup is served (`backupFileName` must be null).
+// With REPLACEFILE_WRITE_THROUGH the new bytes reach the disk before the rename and
+// the rename before the call returns. FALSE with ERROR_FILE_NOT_FOUND,
+// ERROR_ACCESS_DENIED (the replaced file is read-only or its list refuses writing),
+// ERROR_UNABLE_TO_REMOVE_REPLACED (the replaced file's owner cannot be given to the
+// replacement: both files are left as they were) or ERROR_UNABLE_TO_MOVE_REPLACEMENT.
+BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR backupFileName, DWORD flags,
+                  LPVOID exclude, LPVOID reserved);
+// LockFileEx: holds the file's lock, shared, or exclusive with LOCKFILE_EXCLUSIVE_LOCK,
+// waiting for holders in any process; the lock lasts until UnlockFileEx or the
+// handle's close. The stand-in locks the whole file under its name, whatever range
+// is asked: the lock every writer of a stored file takes, which outlives a rewrite by
+// rename. A handle opened before the lock was had may hold a file another writer has
+// since replaced under that name: the file is opened again under the lock to read
+// it as it stands. LOCKFILE_FAIL_IMMEDIATELY is not served (ERROR_INVALID_PARAMETER).
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+// UnlockFileEx: ends the handle's latest hold of its lock; ERROR_NOT_LOCKED when none.
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
 // CreateDirectoryW: creates one folder, secured as CreateFileW secures a new file;
 // ERROR_ALREADY_EXISTS when it is there,
 // ERROR_PATH_NOT_FOUND when its parent is missing.

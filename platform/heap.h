@@ -13,10 +13,6 @@ enum : UINT {
     GHND = GMEM_MOVEABLE | GMEM_ZEROINIT,
 };
 
-enum : DWORD {
-    ERROR_NOT_LOCKED = 158,
-};
-
 // GlobalAlloc: a block of `bytes` (zero-filled with GMEM_ZEROINIT). A fixed block's
 // handle is its address; a GMEM_MOVEABLE block's handle is not, and only
 // GlobalLock gives its address. Null with ERROR_NOT_ENOUGH_MEMORY on failure.

@@ -9,9 +9,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <thread>
+#include <unordered_map>
 #include <cstdio>
 
+#include "platform/file_security.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
@@ -80,32 +86,129 @@ bool QvexReadHostFile(const std::string& path, std::string* bytes) {
     return read;
 }
 
-bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode) {
-    static std::atomic<unsigned> counter{0};
-    std::string temporary = path + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
+namespace {
+
+// Writes all of `bytes` at `offset` of `fd`; false with errno set when it fails.
+bool WriteAllAt(int fd, const std::string& bytes, off_t offset) {
     size_t done = 0;
     while (done < bytes.size()) {
         const size_t allowed = QvexFileWriteAllowance(bytes.size() - done);
-        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : write(fd, bytes.data() + done, allowed);
+        ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : pwrite(fd, bytes.data() + done, allowed, offset + off_t(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            int error = put < 0 ? errno : ENOSPC;
-            close(fd);
-            unlink(temporary.c_str());
-            errno = error;
+            if (put == 0) errno = ENOSPC;
             return false;
         }
         done += static_cast<size_t>(put);
     }
+    return true;
+}
+
+// Writes `bytes` into existing file `path` in place, for a folder that takes no new
+// file: the file keeps everything it has but its bytes. A failure puts the old bytes
+// back as far as it can.
+bool RewriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string old;
+    bool done = QvexReadHostDescriptor(fd, &old, bytes.size());
+    if (done) {
+        done = WriteAllAt(fd, bytes, 0) && ftruncate(fd, off_t(bytes.size())) == 0 && fdatasync(fd) == 0;
+        if (!done) {
+            const int error = errno;
+            if (WriteAllAt(fd, old, 0) && ftruncate(fd, off_t(old.size())) == 0) {
+                // The old bytes are back.
+            }
+            errno = error;
+        }
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return done;
+}
+
+// True for a file under the stand-in's own store folder, which keeps no access entries.
+bool IsStoreFile(const std::string& path) {
+    const std::string root = QvexGetMachineRoot();
+    return root.empty() || path.compare(0, root.size() + 7, root + "/.qvex/") == 0;
+}
+
+}  // namespace
+
+void QvexFlushHostFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (fsync(fd) != 0) {
+        // Some file systems cannot flush a folder; the rename stands as made.
+    }
+    close(fd);
+}
+
+bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    struct stat old;
+    const bool exists = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t wanted = exists ? (old.st_mode & 07777) : mode;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = path + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, wanted);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
+        return false;
+    }
+    auto fail = [&](int error) {
+        close(fd);
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    };
+    if (exists) {
+        // The new file is the old one's: its mode (which the umask cut), owner and group.
+        // An owner that cannot be given keeps the file where it is, written in place.
+        if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
+            close(fd);
+            unlink(temporary.c_str());
+            return RewriteInPlace(path, bytes);
+        }
+        if (fchmod(fd, wanted) != 0) return fail(errno);
+    }
+    if (!WriteAllAt(fd, bytes, 0)) return fail(errno);
+    // The data reach the disk before the rename can, where the rename replaces bytes
+    // a crash must not lose: a new or empty file has none, and a crash leaves it
+    // missing or empty, as it was.
+    const bool durable = exists && old.st_size > 0;
+    if (durable && fdatasync(fd) != 0) return fail(errno);
     if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         unlink(temporary.c_str());
         errno = error;
         return false;
     }
+    if (exists && !IsStoreFile(path)) QvexKeepEntrySecurity(path, static_cast<uint64_t>(old.st_ino));
+    if (durable) QvexFlushHostFolder(path);
     return true;
+}
+
+namespace {
+
+// The test switch that drops the sub-second part of the times looked at.
+std::atomic<bool> gWholeSecondStamps{false};
+
+timespec Stamp(const timespec& time) {
+    return gWholeSecondStamps.load(std::memory_order_relaxed) ? timespec{time.tv_sec, 0} : time;
+}
+
+}  // namespace
+
+void QvexUseWholeSecondStamps(bool on) {
+    gWholeSecondStamps = on;
 }
 
 QvexHostFileVersion QvexVersionOf(const struct stat& info) {
@@ -113,21 +216,24 @@ QvexHostFileVersion QvexVersionOf(const struct stat& info) {
     version.device = info.st_dev;
     version.inode = info.st_ino;
     version.size = info.st_size;
-    version.modified = info.st_mtim;
-    version.changed = info.st_ctim;
+    version.modified = Stamp(info.st_mtim);
+    version.changed = Stamp(info.st_ctim);
+    // The file system stamps with the coarse clock: a time not before its present
+    // tick may be shared by a write still to come.
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     auto before = [&](const timespec& t) {
         return t.tv_sec < now.tv_sec || (t.tv_sec == now.tv_sec && t.tv_nsec < now.tv_nsec);
     };
-    version.racy = !before(info.st_mtim) || !before(info.st_ctim);
+    const bool wholeSeconds = version.modified.tv_nsec == 0 && version.changed.tv_nsec == 0;
+    version.racy = wholeSeconds || !before(version.modified) || !before(version.changed);
     return version;
 }
 
 bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info) {
     auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     return !kept.racy && kept.device == info.st_dev && kept.inode == info.st_ino && kept.size == info.st_size &&
-           same(kept.modified, info.st_mtim) && same(kept.changed, info.st_ctim);
+           same(kept.modified, Stamp(info.st_mtim)) && same(kept.changed, Stamp(info.st_ctim));
 }
 
 namespace {
@@ -184,6 +290,116 @@ QvexHostFileLock::~QvexHostFileLock() {
         close(fd_);
     }
     if (inProcess_ != nullptr) inProcess_->unlock();
+}
+
+// ---- the lock of one stored file ----------------------------------------------
+
+// The in-process side of one lock file: which thread holds it and how deeply, and
+// the lock file kept open between holds.
+struct QvexStoredFileLock::State {
+    std::mutex lock;
+    std::condition_variable freed;
+    std::thread::id owner;
+    int depth = 0;
+    bool exclusive = false;
+    std::string lockFile;  // empty: this process's threads only
+    int fd = -1;
+    pid_t opener = 0;  // the process that opened fd: a forked child opens its own
+};
+
+namespace {
+
+// Lock files kept open at most; past it a lock file is closed after its hold.
+constexpr int kKeptLockFiles = 32;
+std::atomic<int> gKeptLockFiles{0};
+
+// The lock file of host file `hostPath`: named by a hash of its path under the
+// machine root's lock folder; empty without a machine root.
+std::string StoredLockFile(const std::string& hostPath) {
+    const std::string root = QvexGetMachineRoot();
+    if (root.empty()) return {};
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : hostPath) hash = (hash ^ c) * 1099511628211ull;
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return root + "/.qvex/locks/" + name;
+}
+
+QvexStoredFileLock::State* StoredLockState(const std::string& hostPath) {
+    static std::mutex tableLock;
+    static auto* table = new std::unordered_map<std::string, std::unique_ptr<QvexStoredFileLock::State>>();
+    std::string lockFile = StoredLockFile(hostPath);
+    const std::string key = lockFile.empty() ? "\n" + hostPath : lockFile;
+    std::lock_guard<std::mutex> guard(tableLock);
+    auto& state = (*table)[key];
+    if (state == nullptr) {
+        state = std::make_unique<QvexStoredFileLock::State>();
+        state->lockFile = std::move(lockFile);
+    }
+    return state.get();
+}
+
+void CloseStoredLockFile(QvexStoredFileLock::State* state) {
+    if (state->fd < 0) return;
+    close(state->fd);
+    state->fd = -1;
+    --gKeptLockFiles;
+}
+
+// Opens the state's lock file afresh when it is not open in this process or was
+// removed with its machine root. Called by the holder only.
+void OpenStoredLockFile(QvexStoredFileLock::State* state) {
+    struct stat info;
+    if (state->fd >= 0 && state->opener == getpid() && fstat(state->fd, &info) == 0 && info.st_nlink > 0) return;
+    if (state->fd >= 0 && state->opener != getpid()) {
+        // Inherited over fork: closed only, as unlocking it would free the parent's lock.
+        close(state->fd);
+        state->fd = -1;
+    } else {
+        CloseStoredLockFile(state);
+    }
+    QvexMakeHostFolders(state->lockFile.substr(0, state->lockFile.rfind('/')));
+    state->fd = open(state->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (state->fd < 0) state->fd = open(state->lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    state->opener = getpid();
+    if (state->fd >= 0) ++gKeptLockFiles;
+}
+
+void FlockRetrying(int fd, int operation) {
+    while (flock(fd, operation) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive)
+    : state_(StoredLockState(hostPath)) {
+    bool first = false, upgrade = false;
+    {
+        std::unique_lock<std::mutex> guard(state_->lock);
+        const std::thread::id self = std::this_thread::get_id();
+        state_->freed.wait(guard, [&] { return state_->depth == 0 || state_->owner == self; });
+        first = state_->depth++ == 0;
+        state_->owner = self;
+        upgrade = !first && exclusive && !state_->exclusive;
+        if (first || upgrade) state_->exclusive = exclusive;
+    }
+    // Only the holder touches the lock file, so it needs no lock of its own here.
+    if (state_->lockFile.empty()) return;
+    if (first) OpenStoredLockFile(state_);
+    if ((first || upgrade) && state_->fd >= 0) FlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
+}
+
+QvexStoredFileLock::~QvexStoredFileLock() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (--state_->depth > 0) return;
+    if (state_->fd >= 0) {
+        flock(state_->fd, LOCK_UN);
+        if (gKeptLockFiles.load() > kKeptLockFiles) CloseStoredLockFile(state_);
+    }
+    state_->owner = std::thread::id();
+    state_->exclusive = false;
+    state_->freed.notify_one();
 }
 
 int QvexHexDigitValue(char c) {

@@ -17,10 +17,20 @@
 // Creates `folder` and its missing parents; true when it exists afterwards.
 bool QvexMakeHostFolders(const std::string& folder);
 
-// Replaces `path` with `bytes` in one step: a temporary file beside it (created with
-// `mode`) renamed into place, so a reader never sees a half-written file. False with
-// errno set when it fails; the temporary file is then removed.
+// Replaces `path` with `bytes` in one step: a temporary file beside it (of a name no
+// other writer uses) renamed into place, so a reader never sees a half-written file.
+// Where it replaces a file that holds bytes, the new bytes reach the disk before
+// the rename and the rename before the answer (the folder is flushed), so a power
+// loss leaves the old file or the new one; a new or empty file loses nothing to a
+// crash and is not flushed. A new
+// file is created with `mode`; an existing one keeps its mode, owner, group and the
+// access entries the stand-in keeps for it. Where the folder takes no new file (or
+// the file's owner cannot be given to a new one) but the file itself is writable,
+// the bytes are written into the file in place. False with errno set when it fails;
+// the temporary file is then removed.
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+// Flushes the folder holding `path`, so that a rename into it survives a power loss.
+void QvexFlushHostFolder(const std::string& path);
 // The whole of open file `fd` into `bytes`, read from its start with `expected` (its
 // size as last seen) as the first guess. False when a read fails (`bytes` then empty).
 bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected);
@@ -37,6 +47,8 @@ size_t QvexFileWriteAllowance(size_t count);
 // times. The file system stamps times with a coarse clock, so a version stamped
 // within the clock tick it was looked at (`racy`) may share its times with a write
 // still to come; its bytes must be compared before anything kept from it is used.
+// A file system that keeps whole seconds only (no sub-second part in either time)
+// can hide a change for up to a second, so such a version is always racy.
 struct QvexHostFileVersion {
     dev_t device = 0;
     ino_t inode = 0;
@@ -48,6 +60,30 @@ struct QvexHostFileVersion {
 QvexHostFileVersion QvexVersionOf(const struct stat& info);
 // True when `info` is the version `kept` and that version's times can be trusted.
 bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info);
+// For tests: with `on`, every time looked at by the two calls above loses its
+// sub-second part, as on a file system with whole-second times.
+void QvexUseWholeSecondStamps(bool on);
+
+// The lock of one stored file, named by its host path, across threads and processes
+// (a lock file under the machine root per file, held with flock): shared to read a
+// file that is changed in place, exclusive to change it. Every writer of a stored
+// file holds it while it reads, changes and writes the file, so two writers never
+// interleave and no change is lost. One thread may nest its holds (a shared hold
+// taken again exclusive is made exclusive); the hold is released when the last
+// one ends, whichever thread ends it. Without a machine root it serialises the
+// threads of this process only.
+class QvexStoredFileLock {
+public:
+    QvexStoredFileLock(const std::string& hostPath, bool exclusive);
+    ~QvexStoredFileLock();
+    QvexStoredFileLock(const QvexStoredFileLock&) = delete;
+    QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;
+
+    struct State;  // the in-process side of one lock file
+
+private:
+    State* state_;
+};
 
 // A lock file a store keeps open between its changes, so that a change costs two
 // flock calls instead of a look for the folder, an open and a close. Guarded by the

@@ -4,8 +4,10 @@
 // of the read, the same bytes; so writes of other processes and of the driver's own
 // INI text engine are always seen. A change is written into the file before the
 // call returns, in place and from the first byte it touches on, so that a key added
-// to a large file costs the key, not the file; readers that go to the disk wait on
-// the change lock, so none sees half a change. Every line a change does not touch
+// to a large file costs the key, not the file. A change holds the file's own lock
+// (QvexStoredFileLock), which the driver's INI text engine takes too, from its read
+// of the file to its write; readers that go to the disk hold it shared, so none
+// sees half a change. Every line a change does not touch
 // keeps its bytes, line end included. Files are read as UTF-16 when they start with
 // the UTF-16LE byte-order mark, else in the ANSI code page, and written back in the
 // encoding they had (new files in ANSI); new lines end in CRLF.
@@ -16,7 +18,6 @@
 #include "platform/host_files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -367,38 +368,6 @@ std::shared_ptr<KeptFile> TakeOut(KeptFiles& all, const std::string& host) {
     return std::make_shared<KeptFile>(*kept);
 }
 
-// Serialises changes of INI files, with one lock file under the root for them all.
-struct IniFiles {
-    static std::string LockFile() {
-        std::string root = QvexGetMachineRoot();
-        return root.empty() ? std::string() : root + "/.qvex/profile.lock";
-    }
-};
-using ChangeLock = QvexStoreChangeLock<IniFiles>;
-
-// Held by a reader while it reads a file from the disk: changes are written in
-// place, and a shared hold of the change lock's file waits for the one under way.
-class ReadLock {
-public:
-    ReadLock() {
-        std::string lockFile = IniFiles::LockFile();
-        if (lockFile.empty()) return;
-        fd_ = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~ReadLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    ReadLock(const ReadLock&) = delete;
-    ReadLock& operator=(const ReadLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 // The file at host path `host` as it is now: the kept parse when it is still that
 // version, else read and parsed afresh and kept. A missing or unreadable file reads
 // as empty. Kept entries are shared by readers and never edited while in the
@@ -430,7 +399,7 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
     bool read = false;
     {
         // The change lock's holder reads under its own lock.
-        std::unique_ptr<ReadLock> readLock = take ? nullptr : std::make_unique<ReadLock>();
+        std::unique_ptr<QvexStoredFileLock> readLock = take ? nullptr : std::make_unique<QvexStoredFileLock>(host, false);
         int fd = open >= 0 ? open : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return std::make_shared<KeptFile>();
         // The caller's descriptor was looked at just now: its status stands.
@@ -523,7 +492,7 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    ChangeLock lock;
+    QvexStoredFileLock lock(host, true);
     // The file is opened once for the change: to read it when the kept lines may be
     // out of date, and to write it.
     OpenFile file{open(host.c_str(), O_RDWR | O_CLOEXEC)};

@@ -396,10 +396,22 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
     record.fileBytes += line.size();
     record.staleBytes += stale;
     if (2 * record.staleBytes > record.fileBytes) return SavePrinter(record);
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     struct stat before, after;
     if (fd < 0) return false;
     bool written = fstat(fd, &before) == 0;
+    // A last line without its line end was cut short (by a crash): it reads as
+    // absent, and goes before the line is appended, which would otherwise be glued
+    // onto it and garbled for every reader.
+    char last = '\n';
+    if (written && before.st_size > 0) written = pread(fd, &last, 1, before.st_size - 1) == 1;
+    if (written && last != '\n') {
+        std::string text;
+        written = QvexReadHostDescriptor(fd, &text, size_t(before.st_size));
+        const size_t whole = text.rfind('\n');
+        written = written && ftruncate(fd, whole == std::string::npos ? 0 : off_t(whole + 1)) == 0 &&
+                  fstat(fd, &before) == 0;
+    }
     for (size_t done = 0; written && done < line.size();) {
         const size_t allowed = QvexFileWriteAllowance(line.size() - done);
         ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : write(fd, line.data() + done, allowed);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/display_list_reader.h"
 
@@ -115,11 +116,17 @@ void MaskSecretLines(std::vector<StreamLine>* lines) {
             continue;
         }
         std::string joined;
-        for (size_t i = first; i <= last; ++i) joined += (*lines)[i].text;
+        bool partial = false;  // a part of the line was not kept
+        for (size_t i = first; i <= last; ++i) {
+            const StreamLine& line = (*lines)[i];
+            joined += line.text;
+            partial = partial || line.length > line.text.size() || line.continuationDropped;
+        }
         size_t wordEnd = 0;
-        if (FindSecretWord(joined, &wordEnd) != std::string::npos) {
+        const bool secret = FindSecretWord(joined, &wordEnd) != std::string::npos;
+        if (secret || partial) {
             size_t equals = joined.find('=');
-            size_t maskStart = equals != std::string::npos ? equals + 1 : wordEnd;
+            size_t maskStart = equals != std::string::npos ? equals + 1 : secret ? wordEnd : 0;
             maskNext = IsBlankFrom(joined, maskStart);
             size_t start = 0;  // of each line within `joined`
             for (size_t i = first; i <= last; ++i) {
@@ -136,38 +143,18 @@ void MaskSecretLines(std::vector<StreamLine>* lines) {
     }
 }
 
-// Splits command text into lines at CR LF (or a bare LF).
-void SplitLines(const BYTE* text, size_t length, BYTE type, size_t offset, std::vector<StreamLine>* lines) {
-    size_t start = 0;
-    while (start < length) {
-        size_t end = start;
-        while (end < length && text[end] != '\n') ++end;
-
-        size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
-        StreamLine line;
-        line.blockType = type;
-        line.offset = offset + start;
-        line.text.assign(reinterpret_cast<const char*>(text + start), stop - start);
-        size_t equals = line.text.find('=');
-        if (equals != std::string::npos) {
-            std::string key = Trim(line.text.substr(0, equals));
-            for (const char* word : {"@PJL ", "SET "}) {
-                if (Upper(key).rfind(word, 0) == 0) key = Trim(key.substr(std::char_traits<char>::length(word)));
-            }
-            line.key = key;
-            line.value = Trim(line.text.substr(equals + 1));
-            line.hasValue = true;
-        }
-        line.cutAtBlockEnd = end == length;
-        if (!line.text.empty()) {
-            lines->push_back(std::move(line));
-        } else if (start == 0 && !lines->empty() && lines->back().cutAtBlockEnd) {
-            // The line end the previous block lacked: that line ends here and does
-            // not go on into the next one.
-            lines->back().cutAtBlockEnd = false;
-        }
-        start = end + 1;
+// Fills a command line's key and value: a line with '=' has the key (the words
+// before it without "@PJL" and "SET") and the value (after it, trimmed).
+void ParseKeyValue(StreamLine* line) {
+    size_t equals = line->text.find('=');
+    if (equals == std::string::npos) return;
+    std::string key = Trim(line->text.substr(0, equals));
+    for (const char* word : {"@PJL ", "SET "}) {
+        if (Upper(key).rfind(word, 0) == 0) key = Trim(key.substr(std::char_traits<char>::length(word)));
     }
+    line->key = key;
+    line->value = Trim(line->text.substr(equals + 1));
+    line->hasValue = true;
 }
 
 // The settings record's fault, or empty: its size words must add up to the block
@@ -196,13 +183,6 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-// The value of the last PAPER line among `lines`, or `paper` when none names one.
-std::string LastPaper(const std::vector<StreamLine>& lines, size_t from, std::string paper) {
-    for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i].hasValue && Upper(lines[i].key) == "PAPER") paper = lines[i].value;
-    return paper;
-}
-
 // Dots at `dpi` as millimetres with one decimal.
 std::string Millimetres(int64_t dots, int64_t dpi) {
     if (dpi <= 0) return "?";
@@ -228,7 +208,8 @@ std::string PageSetupLine(const StreamPage& page) {
 // Why a job carries no settings record. The block leaves with the first page, and
 // only when the document started with the settings asking for it: a preview print
 // with the preview program installed, the model's front function for the record, no
-// use through the programming interface and no PageWeaver mode. None of these is in
+// use through the programming interface and no hold of the document-binding
+// program on the settings (bit 0 of its flags word). None of these is in
 // the stream, so a job with pages names them all.
 std::string SettingsRecordAbsence(const JobStream& stream) {
     if (stream.pages.empty()) {
@@ -236,16 +217,11 @@ std::string SettingsRecordAbsence(const JobStream& stream) {
         return "the job has no page, and the record leaves with the first one";
     }
     return "the job's settings did not ask for it (it goes only with a preview print to the installed preview "
-           "program, on a model whose front functions send it, outside the programming interface and PageWeaver "
-           "mode)";
+           "program, on a model whose front functions send it, outside the programming interface, and not while "
+           "the document-binding program holds the settings)";
 }
 
 enum class Place { BetweenPages, AfterPageCommands, InPage };
-
-// Block types whose payload is read whole before it is looked at.
-bool IsTextBlock(BYTE type) {
-    return type == kBlockJobCommands || type == kBlockPageCommands || type == kBlockPageEndCommands;
-}
 
 // A settings record's two size words are 16-bit: no longer block can add up.
 constexpr size_t kSettingsLargestSize = 2 * 0xFFFF;
@@ -278,7 +254,15 @@ struct JobStreamReader::State {
     size_t blockOffset = 0;
     uint32_t length = 0;
     size_t payloadHave = 0;
-    std::string payload;       // of a text or settings block, as far as it came
+    std::string payload;       // of a settings block, or a full read's page commands, as far as it came
+
+    // The command line being read, which may go on over many pieces.
+    StreamLine line;
+    bool lineOpen = false;
+    bool lineEndsInCR = false;
+    bool firstLineOfBlock = true;
+    bool lastLineCut = false;   // the last job-command line ran to its block's end
+    bool lastLineKept = false;
 
     // The open page's display list. Its records count once the page is whole (or
     // fails), so that a page the stream cuts off counts none.
@@ -359,6 +343,7 @@ struct JobStreamReader::State {
         inBlock = true;
         payloadHave = 0;
         payload.clear();
+        firstLineOfBlock = true;
         switch (type) {
             case kBlockJobCommands:
                 if (place != Place::BetweenPages) return Fail(at, "job commands inside a page");
@@ -376,6 +361,7 @@ struct JobStreamReader::State {
                 out->pages.push_back({});
                 out->pages.back().number = int(out->pages.size());
                 out->pages.back().offset = at;
+                out->pages.back().paper = jobPaper;
                 OpenPage();
                 place = Place::AfterPageCommands;
                 break;
@@ -412,9 +398,70 @@ struct JobStreamReader::State {
             CountPage();
             return Fail(faultAt, PageFault(why));
         }
-        if (type == kBlockSettingsRecord || (IsTextBlock(type) && (full || type != kBlockPageEndCommands)))
+        if (type == kBlockSettingsRecord || (full && (type == kBlockPageCommands || type == kBlockPageEndCommands)))
             payload.append(reinterpret_cast<const char*>(bytes), count);
+        if (type == kBlockJobCommands || type == kBlockPageCommands) SplitLines(bytes, count, offset);
         return true;
+    }
+
+    // Cuts command text into lines at LF (a CR before it dropped) as it arrives,
+    // keeping at most kKeptLineBytes of a line.
+    void SplitLines(const BYTE* bytes, size_t count, size_t offset) {
+        while (count > 0) {
+            if (!lineOpen) {
+                line = StreamLine{};
+                line.blockType = type;
+                line.offset = offset;
+                lineOpen = true;
+                lineEndsInCR = false;
+            }
+            const auto* end = static_cast<const BYTE*>(std::memchr(bytes, '\n', count));
+            const size_t n = end != nullptr ? size_t(end - bytes) : count;
+            const size_t keep = std::min(n, kKeptLineBytes - std::min(kKeptLineBytes, line.text.size()));
+            line.text.append(reinterpret_cast<const char*>(bytes), keep);
+            line.length += n;
+            if (n > 0) lineEndsInCR = bytes[n - 1] == '\r';
+            if (end == nullptr) return;
+            EndLine(false);
+            bytes += n + 1, count -= n + 1, offset += n + 1;
+        }
+    }
+
+    // The open line is whole: at its line end, or at its block's end (`cut`).
+    void EndLine(bool cut) {
+        lineOpen = false;
+        if (lineEndsInCR) {
+            if (line.text.size() == line.length) line.text.pop_back();
+            --line.length;
+        }
+        line.cutAtBlockEnd = cut;
+        const bool first = firstLineOfBlock;
+        firstLineOfBlock = false;
+        ParseKeyValue(&line);
+        if (line.hasValue && Upper(line.key) == "PAPER") {
+            if (type == kBlockJobCommands) jobPaper = line.value;
+            else out->pages.back().paper = line.value;
+        }
+        if (type != kBlockJobCommands) return;
+        if (line.length == 0) {
+            // The line end the previous block lacked: that line ends here and does
+            // not go on into the next one.
+            if (first && lastLineCut) {
+                lastLineCut = false;
+                if (lastLineKept) out->lines.back().cutAtBlockEnd = false;
+            }
+            return;
+        }
+        const bool continues = first && lastLineCut;
+        lastLineCut = cut;
+        if (out->lines.size() < kKeptLines) {
+            out->lines.push_back(std::move(line));
+            lastLineKept = true;
+            return;
+        }
+        ++out->linesNotKept;
+        if (continues && lastLineKept) out->lines.back().continuationDropped = true;
+        lastLineKept = false;
     }
 
     // The block's payload is whole.
@@ -422,28 +469,17 @@ struct JobStreamReader::State {
         inBlock = false;
         headerHave = 0;
         const auto* text = reinterpret_cast<const BYTE*>(payload.data());
-        const size_t payloadOffset = blockOffset + kBlockHeaderSize;
+        if (lineOpen) EndLine(true);
         switch (type) {
-            case kBlockJobCommands: {
-                const size_t first = out->lines.size();
-                SplitLines(text, payload.size(), type, payloadOffset, &out->lines);
-                jobPaper = LastPaper(out->lines, first, jobPaper);
-                break;
-            }
             case kBlockSettingsRecord: {
                 std::string why = CheckSettingsRecord(text, payload.size());
                 if (!why.empty()) return Fail(blockOffset, why);
                 out->settingsRecord.assign(text, text + payload.size());
                 break;
             }
-            case kBlockPageCommands: {
-                StreamPage& page = out->pages.back();
-                std::vector<StreamLine> own;
-                SplitLines(text, payload.size(), type, payloadOffset, &own);
-                page.paper = LastPaper(own, 0, jobPaper);
-                if (full) page.commands = payload;
+            case kBlockPageCommands:
+                if (full) out->pages.back().commands = payload;
                 break;
-            }
             case kBlockPageEndCommands:
                 if (full) out->pages.back().endCommands = payload;
                 break;
@@ -568,7 +604,13 @@ std::string SummarizeJobStream(const JobStream& stream) {
     }
 
     out += "job-control lines:\n";
-    for (const StreamLine& line : stream.lines) out += "  " + Printable(MaskedLine(line)) + "\n";
+    for (const StreamLine& line : stream.lines) {
+        out += "  " + Printable(MaskedLine(line));
+        if (line.length > line.text.size()) out += " ... (" + std::to_string(line.length - line.text.size()) + " more bytes)";
+        out += "\n";
+    }
+    if (stream.linesNotKept != 0)
+        out += "  ... and " + std::to_string(stream.linesNotKept) + " more lines, not shown\n";
 
     if (stream.settingsRecord.empty()) {
         out += "settings record: not sent: " + SettingsRecordAbsence(stream) + "\n";

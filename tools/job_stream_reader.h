@@ -78,7 +78,19 @@ struct StreamLine {
     // continues across blocks and on the line before it.
     size_t maskFrom = std::string::npos;
     bool maskJudged = false;
+    // Bytes of the line in the stream, without its line end; `text` keeps at most
+    // kKeptLineBytes of them.
+    size_t length = 0;
+    // The line goes on in a block whose lines were not kept.
+    bool continuationDropped = false;
 };
+
+// What a read keeps of the job-control lines, whatever a stream claims: the first
+// kKeptLines lines, each with at most its first kKeptLineBytes bytes; the rest are
+// counted. A line not kept whole is shown masked from its '=' (whole without one),
+// as its unseen part may name a secret.
+inline constexpr size_t kKeptLines = 1000;
+inline constexpr size_t kKeptLineBytes = 1024;
 
 struct RecordField {
     std::string name;
@@ -121,7 +133,8 @@ struct StreamPage {
 
 // What a read keeps: everything, or only what the summary prints (no block list, no
 // records, only their counts, no page command text), so that beside what it prints
-// a read holds no more than its largest record and command block.
+// a read holds no more than its largest record; command text is read line by line
+// as it arrives, never held whole.
 enum class JobStreamDetail { Full, Summary };
 
 struct BlockTally {
@@ -135,7 +148,8 @@ struct JobStream {
     std::array<BlockTally, 256> blocksByType{};
     std::array<size_t, 256> recordsByOpcode{};
     std::vector<StreamBlock> blocks;        // empty when read for the summary only
-    std::vector<StreamLine> lines;          // of the job-command blocks
+    std::vector<StreamLine> lines;          // of the job-command blocks, the first kKeptLines
+    size_t linesNotKept = 0;                // job-command lines after those, counted
     std::vector<StreamPage> pages;
     std::vector<BYTE> settingsRecord;       // empty when none was sent
     bool ok = false;

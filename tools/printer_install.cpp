@@ -179,6 +179,15 @@ bool ParseBrand(const std::string& text, Brand* brand) {
     return false;
 }
 
+std::string BrandChoices() {
+    std::string choices;
+    for (const char16_t* name : kBrandNames) {
+        if (!choices.empty()) choices += ", ";
+        for (const char16_t* c = name; *c != 0; ++c) choices += char(*c);
+    }
+    return choices;
+}
+
 bool WriteMachineFile(const std::u16string& windowsPath, const std::string& bytes) {
     std::string mapped;
     if (!QvexMapPath(windowsPath.c_str(), &mapped)) return false;

@@ -29,6 +29,8 @@ std::u16string ModelDescriptionFile(LineoModel model);
 // Parses "410", "520" or "630" and a brand name in any case; false when unknown.
 bool ParseLineoModel(const std::string& text, LineoModel* model);
 bool ParseBrand(const std::string& text, Brand* brand);
+// The brands a printer may carry, as a user types them: "VORNA, PELTO, ...".
+std::string BrandChoices();
 
 // Writes `bytes` to the file at `windowsPath` under the machine root, creating its
 // folders. False when the path does not map or the file cannot be written.

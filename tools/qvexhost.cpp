@@ -324,6 +324,36 @@ void ReportModel(SettingsContext* ctx) {
 
 // 0 when the printer's model description can be used; otherwise says why, with the
 // reader's first error, and answers 3.
+// The line that names the file a model description's Windows path stands for on
+// disk, so that a user can open it; empty when the path maps to none.
+std::string OnDiskLine(const WCHAR* path) {
+    std::string onDisk;
+    if (path == nullptr || !QvexMapPath(path, &onDisk)) return {};
+    return "  the file on disk: " + onDisk + "\n";
+}
+
+// Prints the reader's findings by kind: the count and the first reports of each.
+void ReportModelFindings(const WCHAR* path, const ModelFindings& findings) {
+    static const char* const kKinds[kModelFindingKinds] = {
+        "statements dropped",
+        "rules naming a label that no statement before them defines (the reference stays empty)",
+        "list items whose default names no option or that offer none (the job carries no command for them)",
+    };
+    bool any = false;
+    for (int kind = 0; kind < kModelFindingKinds; ++kind) {
+        const DWORD count = findings.count[kind];
+        if (count == 0) continue;
+        if (!any)
+            std::fprintf(stderr, "qvexhost: the model description %s has faults:\n%s", Text(path).c_str(),
+                         OnDiskLine(path).c_str());
+        any = true;
+        std::fprintf(stderr, "  %u %s%s\n", static_cast<unsigned>(count), kKinds[kind],
+                     count > kKeptModelFindings ? ", the first:" : ":");
+        for (DWORD i = 0; i < count && i < kKeptModelFindings; ++i)
+            std::fprintf(stderr, "    %s", findings.first[kind][i]);
+    }
+}
+
 int CheckModelDescription(HANDLE printer) {
     LPWSTR path = GetModelDataFileName(printer);
     ModelParseTree* tree = path != nullptr ? ParseModelDescription(path) : nullptr;
@@ -349,11 +379,11 @@ int CheckModelDescription(HANDLE printer) {
         }
     }
     if (!why.empty())
-        std::fprintf(stderr, "qvexhost: the model description %s is not usable: %s\n", Text(path).c_str(), why.c_str());
-    // A usable description may still have lost a condition: say which, and where.
-    if (why.empty() && tree != nullptr && tree->firstReport[0] != 0)
-        std::fprintf(stderr, "qvexhost: the model description drops %u statements; the first condition: %s",
-                     static_cast<unsigned>(tree->droppedStatements), tree->firstReport);
+        std::fprintf(stderr, "qvexhost: the model description %s is not usable: %s\n%s", Text(path).c_str(),
+                     why.c_str(), OnDiskLine(path).c_str());
+    // A usable description may still have lost a statement or what one says: every
+    // kind of finding, with its count and first reports.
+    if (why.empty() && tree != nullptr) ReportModelFindings(path, tree->findings);
     FreeModelParseTree(tree);
     if (path != nullptr) GlobalFree(path);
     return why.empty() ? 0 : 3;
@@ -376,6 +406,13 @@ int ReadStreamFile(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         std::fprintf(stderr, "qvexhost: %s is a folder, not a job stream\n", path.c_str());
+        return 1;
+    }
+    // A pipe or device has no size to check the blocks against, and a read from one
+    // may never end: only a saved stream is read.
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        std::fprintf(stderr, "qvexhost: %s is not a regular file: --read-stream reads only a job stream saved in a "
+                             "regular file\n", path.c_str());
         return 1;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -611,14 +648,24 @@ int main(int argc, char** argv) {
     std::string sheetsFolder;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "qvexhost: %s needs a value\n", arg.c_str());
+            return Usage();
+        }
         std::string value = argv[++i];
         if (arg == "--root") {
             root = value;
         } else if (arg == "--model") {
-            if (!ParseLineoModel(value, &model)) return Usage();
+            if (!ParseLineoModel(value, &model)) {
+                std::fprintf(stderr, "qvexhost: --model %s is not a model: choose 410, 520 or 630\n", value.c_str());
+                return Usage();
+            }
         } else if (arg == "--brand") {
-            if (!ParseBrand(value, &brand)) return Usage();
+            if (!ParseBrand(value, &brand)) {
+                std::fprintf(stderr, "qvexhost: --brand %s is not a brand: choose one of %s (any letter case)\n",
+                             value.c_str(), BrandChoices().c_str());
+                return Usage();
+            }
         } else if (arg == "--printer") {
             printerName = value;
         } else if (arg == "--print") {
@@ -626,6 +673,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--sheets") {
             sheetsFolder = value;
         } else {
+            std::fprintf(stderr, "qvexhost: unknown option %s\n", arg.c_str());
             return Usage();
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "core/model/model_parse_tree.h"
@@ -287,12 +288,24 @@ int HandleCloseUI(ModelParseTree* tree, ModelStatementBuffers* /*statement*/) {
                 found = true;
             }
         }
+        const bool variantInRange = item->sharingKey != 0 && item->defaultIndex >= 0 && item->defaultIndex < count;
         if (found) {
             item->defaultIndex = position;
-        } else if (!(item->sharingKey != 0 && item->defaultIndex >= 0 && item->defaultIndex < count)) {
+        } else if (!variantInRange) {
             item->defaultIndex = 0;
         }
+        // A default that names no option leaves the job without the item's command.
+        // (A list without a default may be filled while the dialog runs.)
+        const char* name = tree->openItemName != nullptr ? tree->openItemName : "?";
+        if (count == 0 && tree->openItemDefaulted)
+            std::snprintf(tree->notice, sizeof(tree->notice),
+                          "closes list item %.64s, which offers no option for its default: the job carries no "
+                          "command for it", name);
+        else if (!found && !variantInRange && tree->openItemDefaulted)
+            std::snprintf(tree->notice, sizeof(tree->notice),
+                          "closes list item %.64s, whose default names none of its %d options", name, count);
     }
+    tree->openItemDefaulted = false;
     GlobalFree(tree->openItemName);
     tree->openItemName = nullptr;
     tree->openKey = 0;
@@ -306,6 +319,7 @@ int HandleDefaultStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     if (item == nullptr) return 1;
     char* value = reinterpret_cast<char*>(statement->value.bytes);
     if (char* blank = std::strpbrk(value, " \t")) *blank = 0;
+    tree->openItemDefaulted = true;
     if (item->uiType & 1) {
         if (const ValueSymbolRow* option = ValueName(value)) item->defaultIndex = static_cast<SHORT>(option->optionId);
     } else if (item->uiType & kUiBoolean) {

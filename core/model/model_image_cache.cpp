@@ -4,13 +4,18 @@
 // image, and a new process loads the cache file instead of parsing, unless the
 // description is newer, of another version, or the cache is not a sound image. The
 // list is keyed on the description's full path, compared without regard to case as
-// Windows paths are, and guarded by a lock of its own besides the global mutex.
+// Windows paths are, and guarded by a lock of its own besides the global mutex. A
+// cache file ends in a record of what its image was built from (the build, the
+// description's size and hash), so an image of an earlier build, or of a description
+// replaced without getting newer, is rebuilt rather than taken.
 
 #include "core/model/model_image_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "core/model/driver_build_id.h"
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_builder.h"
 #include "core/model/model_image_check.h"
@@ -67,6 +72,88 @@ bool ReadLastWriteTime(HANDLE file, FILETIME* time) {
 
 HANDLE OpenForReading(LPCWSTR path) {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The hash of a model description's bytes: four lanes of 64-bit words, each mixed
+// by a multiply and a rotation, so that hashing keeps pace with reading the file (a
+// byte-at-a-time hash cost more than the cache load it guards). Fed in any split,
+// the same bytes give the same hash.
+class ModelBytesHash {
+public:
+    void Add(const BYTE* bytes, size_t count) {
+        total_ += count;
+        while (count > 0) {
+            const size_t take = std::min(count, sizeof(pending_) - held_);
+            std::memcpy(pending_ + held_, bytes, take);
+            held_ += take;
+            bytes += take;
+            count -= take;
+            if (held_ == sizeof(pending_)) {
+                for (int lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Word(pending_ + 8 * lane));
+                held_ = 0;
+            }
+        }
+    }
+    ULONGLONG Finish() const {
+        ULONGLONG hash = total_ * kPrime1;
+        for (ULONGLONG lane : lanes_) hash = Round(hash, lane);
+        for (size_t i = 0; i < held_; ++i) hash = (hash ^ pending_[i]) * kPrime2;
+        hash ^= hash >> 33;
+        hash *= kPrime1;
+        return hash ^ (hash >> 29);
+    }
+
+private:
+    static constexpr ULONGLONG kPrime1 = 0x9E3779B185EBCA87ULL;
+    static constexpr ULONGLONG kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+    static ULONGLONG Word(const BYTE* at) {
+        ULONGLONG word = 0;
+        for (int i = 7; i >= 0; --i) word = (word << 8) | at[i];  // little-endian on any host
+        return word;
+    }
+    static ULONGLONG Round(ULONGLONG lane, ULONGLONG word) {
+        lane += word * kPrime2;
+        lane = (lane << 31) | (lane >> 33);
+        return lane * kPrime1;
+    }
+    ULONGLONG lanes_[4] = {kPrime1, kPrime2, ~kPrime1, ~kPrime2};
+    BYTE pending_[32] = {};
+    size_t held_ = 0;
+    ULONGLONG total_ = 0;
+};
+
+// The source record of the file open as `file`, read whole from where it stands (a
+// fresh handle: its start); false when it cannot be read to its end.
+bool DescribeOpenModel(HANDLE file, ModelImageSource* source) {
+    LARGE_INTEGER size{};
+    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+    ModelBytesHash hash;
+    ULONGLONG total = 0;
+    BYTE chunk[16384];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) return false;
+        if (read == 0) break;
+        hash.Add(chunk, read);
+        total += read;
+    }
+    // A file that grew or shrank while it was read gives no record.
+    if (total != static_cast<ULONGLONG>(size.QuadPart)) return false;
+    std::memcpy(source->mark, kModelImageSourceMark, sizeof(source->mark));
+    source->buildId = GetDriverBuildId();
+    source->modelSize = total;
+    source->modelHash = hash.Finish();
+    return true;
+}
+
+// The size of the open file, or ~0 when it cannot be had.
+ULONGLONG FileSizeOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file, &size) && size.QuadPart >= 0 ? static_cast<ULONGLONG>(size.QuadPart) : ~ULONGLONG{0};
+}
+
+bool SameSource(const ModelImageSource& a, const ModelImageSource& b) {
+    return std::memcmp(&a, &b, sizeof(ModelImageSource)) == 0;
 }
 
 ModelImage* FindListedImage(LPCWSTR path) {
@@ -155,33 +242,45 @@ ModelImage* ReadCacheFile(LPCWSTR path) {
     // A cache as old as its description is current; one whose times cannot be read is not.
     bool current = ReadLastWriteTime(model, &modelTime) && ReadLastWriteTime(cache, &cacheTime) &&
                    CompareFileTimes(cacheTime, modelTime) >= 0;
-    if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
     ModelImage* image = nullptr;
-    bool damaged = false;
     if (current) {
         // The cache is read through the handle its time came from: one open, one read.
+        constexpr DWORD kSourceSize = sizeof(ModelImageSource);
         DWORD high = 0;
         DWORD size = GetFileSize(cache, &high);
-        damaged = size == INVALID_FILE_SIZE || high != 0 || size <= kModelImageHeaderSize || size >= kModelImageLimit;
-        auto* block = damaged ? nullptr : static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
+        const bool sized = size != INVALID_FILE_SIZE && high == 0 && size > kModelImageHeaderSize + kSourceSize &&
+                           size < kModelImageLimit;
+        auto* block = sized ? static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size)) : nullptr;
         DWORD read = 0;
         if (block != nullptr && ReadFile(cache, block, size, &read, nullptr) && read == size) {
+            const DWORD imageSize = size - kSourceSize;
             DWORD recorded = 0;
             std::memcpy(&recorded, block + offsetof(ModelImageHeader, totalSize), sizeof(recorded));
-            if (recorded == size && CheckModelImage(block, size)) {
+            ModelImageSource cached{};
+            std::memcpy(&cached, block + imageSize, kSourceSize);
+            // The record's mark, build and size compare first; only then is the
+            // description read through to compare its bytes' hash, and only then is
+            // the image walked.
+            ModelImageSource described{};
+            if (recorded == imageSize && std::memcmp(cached.mark, kModelImageSourceMark, sizeof(cached.mark)) == 0 &&
+                cached.buildId == GetDriverBuildId() && cached.modelSize == FileSizeOf(model) &&
+                DescribeOpenModel(model, &described) && SameSource(described, cached) &&
+                CheckModelImage(block, imageSize)) {
                 image = reinterpret_cast<ModelImage*>(block);
-            } else {
-                damaged = true;
             }
         }
         if (image == nullptr) GlobalFree(block);
     }
+    if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
     if (cache != INVALID_HANDLE_VALUE) CloseHandle(cache);
-    if (damaged) DeleteCacheFile(path);
+    // A current cache that is not taken (damaged, of an earlier format, of another
+    // build or description) is of no use to anyone: it goes, and the build that
+    // follows writes a sound one when it may.
+    if (current && image == nullptr) DeleteCacheFile(path);
     return image;
 }
 
-void WriteCacheFile(const ModelImage* image, LPCWSTR path) {
+void WriteCacheFile(const ModelImage* image, LPCWSTR path, const ModelImageSource& source) {
     WCHAR cacheName[kBcsCacheNameSize];
     if (image == nullptr || !GetBcsCacheName(path, cacheName)) return;
     // The temporary name carries the process id, so writers of two processes never
@@ -197,8 +296,9 @@ void WriteCacheFile(const ModelImage* image, LPCWSTR path) {
     HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD size = image->header.totalSize;
-    DWORD written = 0;
-    bool whole = WriteFile(file, image, size, &written, nullptr) && written == size;
+    DWORD written = 0, recordWritten = 0;
+    bool whole = WriteFile(file, image, size, &written, nullptr) && written == size &&
+                 WriteFile(file, &source, sizeof(source), &recordWritten, nullptr) && recordWritten == sizeof(source);
     CloseHandle(file);
     if (!whole || !MoveFileExW(temporary, cacheName, MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary);
 }
@@ -208,14 +308,31 @@ void DeleteCacheFile(LPCWSTR path) {
     if (GetBcsCacheName(path, cacheName)) DeleteFileW(cacheName);
 }
 
+ULONGLONG GetDriverBuildId() { return kDriverBuildId; }
+
+bool DescribeModelSource(LPCWSTR path, ModelImageSource* source) {
+    HANDLE model = OpenForReading(path);
+    const bool described = DescribeOpenModel(model, source);
+    if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
+    return described;
+}
+
 ModelImage* BuildModelImage(const SettingsContext* ctx, LPCWSTR path, bool writeAllowed) {
+    // The description is described before and after it is parsed: a cache is written
+    // only for bytes that stood still the whole time, so its record names what the
+    // image was really built from.
+    ModelImageSource before{};
+    const bool described = writeAllowed && DescribeModelSource(path, &before);
     ModelParseTree* tree = ParseModelDescription(path);
     if (tree == nullptr) return nullptr;
     ModelImage* image = CompileModelImage(tree);
-    if (image != nullptr && writeAllowed) {
+    if (image != nullptr && described) {
         WCHAR version[16];
         ImageFileVersion(image, version);
-        if (ctx == nullptr || wtext::EqualNoCase(ExpectedFileVersion(ctx), version)) WriteCacheFile(image, path);
+        ModelImageSource after{};
+        if ((ctx == nullptr || wtext::EqualNoCase(ExpectedFileVersion(ctx), version)) &&
+            DescribeModelSource(path, &after) && SameSource(before, after))
+            WriteCacheFile(image, path, before);
     }
     return image;
 }

@@ -41,6 +41,24 @@ static_assert(sizeof(CommandStringNode) == 24 && offsetof(CommandStringNode, tex
 
 struct ModelLabel;
 
+// What the reader found wrong in a description, by kind, for the model check: a
+// statement it dropped, a rule naming a label that no statement before it defines,
+// and a list item whose default names none of its options (or that has none), which
+// leaves the job without the item's command.
+enum ModelFindingKind : int {
+    kFindingDroppedStatement,
+    kFindingForwardReference,
+    kFindingDefaultWithoutOption,
+    kModelFindingKinds
+};
+// Each kind keeps its count and its first few reports ("FILE line N: ..."), however
+// many there are; the debug output is cut short sooner.
+constexpr int kKeptModelFindings = 3;
+struct ModelFindings {
+    DWORD count[kModelFindingKinds];
+    char first[kModelFindingKinds][kKeptModelFindings][256];
+};
+
 // The root of one parse.
 //
 // Besides the item records, the tree holds:
@@ -95,6 +113,12 @@ struct ModelParseTree {
     // description's.
     char unresolved[64];
     DWORD unresolvedReferences;
+    // Why the statement just dispatched, though taken, loses what it says (a list
+    // item whose default names no option); reported as the refusal is. Whether the
+    // open item has had a Default statement.
+    char notice[160];
+    bool openItemDefaulted;
+    ModelFindings findings;
 };
 
 // Addresses in reference fields while parsing.

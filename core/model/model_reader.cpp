@@ -374,25 +374,38 @@ bool NextLineContinues(const ModelFileReader* reader) {
 // Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;
 
-// Reports a fault of statement `statement`, which ends on `line`, with the file and
-// line: `what` follows the statement's keyword and first token. A flood of reports is
-// cut short; the first is kept for the tools.
-void ReportStatementFault(ModelParseTree* tree, LPCWSTR path, DWORD line, const ModelStatementBuffers* statement,
-                          const char* what) {
-    if (tree->reports > kReportedRefusals) return;
+// Reports a fault of kind `kind` of statement `statement`, which ends on `line`, with
+// the file and line: `what` follows the statement's keyword and first token. The
+// findings keep every kind's count and first reports; the debug output of a flood is
+// cut short, and without `debug` (a statement that merely cannot be read) it stays
+// silent. The first report of the output is kept for the tools.
+void ReportStatementFault(ModelParseTree* tree, ModelFindingKind kind, LPCWSTR path, DWORD line,
+                          const ModelStatementBuffers* statement, const char* what, bool debug = true) {
     char file[MAX_PATH];
     WideToAnsi(file, path, sizeof(file) - 1);
     file[sizeof(file) - 1] = 0;
     char report[sizeof(tree->firstReport)];
+    std::snprintf(report, sizeof(report), "%s line %lu: %s %s %s\n", file, static_cast<unsigned long>(line),
+                  reinterpret_cast<const char*>(statement->keyword.bytes),
+                  reinterpret_cast<const char*>(statement->token1.bytes), what);
+    ModelFindings& findings = tree->findings;
+    if (findings.count[kind] < kKeptModelFindings) {
+        char* kept = findings.first[kind][findings.count[kind]];
+        // A longer report is cut, and keeps its line end.
+        const size_t room = sizeof(findings.first[kind][0]);
+        const size_t length = strnlen(report, room - 1);
+        std::memcpy(kept, report, length);
+        kept[length] = 0;
+        if (length == room - 1 && report[length] != 0) kept[length - 1] = '\n';
+    }
+    ++findings.count[kind];
+    if (!debug || tree->reports > kReportedRefusals) return;
     if (tree->reports++ == kReportedRefusals) {
         std::snprintf(report, sizeof(report), "%s: more faults follow; only the first %lu are reported\n", file,
                       static_cast<unsigned long>(kReportedRefusals));
         OutputDebugStringA(report);
         return;
     }
-    std::snprintf(report, sizeof(report), "%s line %lu: %s %s %s\n", file, static_cast<unsigned long>(line),
-                  reinterpret_cast<const char*>(statement->keyword.bytes),
-                  reinterpret_cast<const char*>(statement->token1.bytes), what);
     OutputDebugStringA(report);
     if (tree->firstReport[0] == 0) std::memcpy(tree->firstReport, report, sizeof(report));
 }
@@ -404,11 +417,24 @@ void NoteDroppedStatement(ModelParseTree* tree, const ModelFileReader* reader, L
                           const ModelStatementBuffers* statement) {
     const DWORD line = LineOfLastByte(lines, reader);
     if (tree->droppedStatements++ == 0) tree->firstDroppedLine = line;
-    if (tree->refusal[0] == 0) return;
+    if (tree->refusal[0] == 0) {
+        ReportStatementFault(tree, kFindingDroppedStatement, path, line, statement,
+                             "cannot be read and is dropped", false);
+        return;
+    }
     char what[sizeof(tree->refusal) + 16];
     std::snprintf(what, sizeof(what), "is dropped: %s", tree->refusal);
     tree->refusal[0] = 0;
-    ReportStatementFault(tree, path, line, statement, what);
+    ReportStatementFault(tree, kFindingDroppedStatement, path, line, statement, what);
+}
+
+// Reports what the handler said of a statement it took whose meaning is lost.
+void NoteTakenStatement(ModelParseTree* tree, const ModelFileReader* reader, LineCounter* lines, LPCWSTR path,
+                        const ModelStatementBuffers* statement) {
+    if (tree->notice[0] == 0) return;
+    ReportStatementFault(tree, kFindingDefaultWithoutOption, path, LineOfLastByte(lines, reader), statement,
+                         tree->notice);
+    tree->notice[0] = 0;
 }
 
 // Reports the first label name the statement just read gave for a rule reference
@@ -421,7 +447,7 @@ void NoteUnresolvedReference(ModelParseTree* tree, const ModelFileReader* reader
     std::snprintf(what, sizeof(what), "names \"%s\", which no statement before it defines: the reference stays empty",
                   tree->unresolved);
     tree->unresolved[0] = 0;
-    ReportStatementFault(tree, path, LineOfLastByte(lines, reader), statement, what);
+    ReportStatementFault(tree, kFindingForwardReference, path, LineOfLastByte(lines, reader), statement, what);
 }
 
 }  // namespace
@@ -446,9 +472,11 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
             } else if (result == STATEMENT_OK) {
                 tree->refusal[0] = 0;
                 tree->unresolved[0] = 0;
+                tree->notice[0] = 0;
                 if (DispatchModelStatement(tree, buffers) != STATEMENT_OK)
                     NoteDroppedStatement(tree, reader, &lines, path, buffers);
                 NoteUnresolvedReference(tree, reader, &lines, path, buffers);
+                NoteTakenStatement(tree, reader, &lines, path, buffers);
             } else if (result == STATEMENT_SYNTAX_ERROR) {
                 tree->refusal[0] = 0;
                 NoteDroppedStatement(tree, reader, &lines, path, buffers);

@@ -135,6 +135,26 @@ void CustomRangeTenthMm(const SettingsContext* ctx, int lowSlot, LONG* minimum, 
     *maximum = static_cast<LONG>(highShown);
 }
 
+// A paper row's 1/1200-inch length in 0.1 mm; 0 for a length of 0 or less, which
+// no conversion may wrap into a huge one.
+LONG RowTenthMm(LONG length) {
+    if (length <= 0) return 0;
+    const DWORD tenths = InternalToDisplayUnits(kUnitMetric, static_cast<DWORD>(length), kInternalDpi);
+    return tenths > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<LONG>(tenths);
+}
+
+// A 16-bit public field of the context's record, with its sign.
+LONG Public(const SettingsContext* ctx, WORD id) {
+    return static_cast<LONG>(static_cast<SHORT>(GetFieldValue(ctx, id)));
+}
+
+// True when the context's paper is the custom size given by the record's own length
+// and width (both above zero).
+bool IsRecordsOwnSize(const SettingsContext* ctx) {
+    return GetFieldValue(ctx, kId_dmPaperSize) == kCustomPaperCode && Public(ctx, kId_dmPaperWidth) > 0 &&
+           Public(ctx, kId_dmPaperLength) > 0;
+}
+
 LONG Clamp(LONG value, LONG minimum, LONG maximum) {
     if (value < minimum) return minimum;
     if (value > maximum) return maximum;
@@ -283,10 +303,17 @@ int ListPaperSizeDimensions(SettingsContext* ctx, POINT* sizes, WORD id) {
         if (sizes != nullptr) {
             DWORD code = 0;
             PaperRow row;
-            if (OptionCode(id, option, &code) && (IsFreeSizePaperCode(code) || code == kCustomPaperCode) &&
-                ReadRefreshedPaperRow(ctx, code, &row)) {
-                sizes[count].x = static_cast<LONG>(InternalToDisplayUnits(kUnitMetric, static_cast<DWORD>(row.width), kInternalDpi));
-                sizes[count].y = static_cast<LONG>(InternalToDisplayUnits(kUnitMetric, static_cast<DWORD>(row.length), kInternalDpi));
+            const bool custom = OptionCode(id, option, &code) && code == kCustomPaperCode;
+            if (custom && IsRecordsOwnSize(ctx)) {
+                // The job's paper is the custom size: its pages take the record's own
+                // length and width.
+                sizes[count].x = ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, Public(ctx, kId_dmPaperWidth));
+                sizes[count].y = ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, Public(ctx, kId_dmPaperLength));
+            } else if ((IsFreeSizePaperCode(code) || custom) && ReadRefreshedPaperRow(ctx, code, &row)) {
+                // The size the print takes: held to the model's limits as the paper
+                // application holds it.
+                sizes[count].x = ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, RowTenthMm(row.width));
+                sizes[count].y = ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, RowTenthMm(row.length));
             } else {
                 sizes[count].x = entry.paperWidth;
                 sizes[count].y = entry.paperLength;

@@ -118,3 +118,21 @@ int GetFreeSizeRangeInDisplayUnits(SettingsContext* ctx, WORD id, LONG* minimum,
     if (maximum != nullptr) *maximum = highShown;
     return 1;
 }
+
+LONG ClampToCustomSizeTenthMm(const SettingsContext* ctx, WORD id, LONG tenthMm) {
+    int low = 0;
+    if (id == kId_wdmFreeSizeWidth) low = kSlotCustomWidthMin;
+    else if (id == kId_wdmFreeSizeLength) low = kSlotCustomLengthMin;
+    else return tenthMm;
+    if (ctx == nullptr || ctx->modelRecord == nullptr) return tenthMm;
+    const auto lowLimit = static_cast<DWORD>(ctx->modelRecord->slots[low].number);
+    const auto highLimit = static_cast<DWORD>(ctx->modelRecord->slots[low + 1].number);
+    if (highLimit == 0 || highLimit < lowLimit) return tenthMm;  // the model states no range
+    DWORD minimum = InternalToDisplayUnits(kUnitMetric, lowLimit, kInternalDpi);
+    if (DisplayToInternalUnits(kUnitMetric, minimum, kInternalDpi) < lowLimit) ++minimum;
+    DWORD maximum = InternalToDisplayUnits(kUnitMetric, highLimit, kInternalDpi);
+    if (maximum > 0 && DisplayToInternalUnits(kUnitMetric, maximum, kInternalDpi) > highLimit) --maximum;
+    if (tenthMm <= 0 || static_cast<DWORD>(tenthMm) < minimum) return static_cast<LONG>(minimum);
+    if (static_cast<DWORD>(tenthMm) > maximum) return static_cast<LONG>(maximum);
+    return tenthMm;
+}

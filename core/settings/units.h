@@ -50,3 +50,9 @@ LONG SetFieldFromDisplayUnits(SettingsContext* ctx, WORD id, LONG value);
 // display units, rounded inward so that both ends convert back inside the limits.
 // 1, or 0 for any other id.
 int GetFreeSizeRangeInDisplayUnits(SettingsContext* ctx, WORD id, LONG* minimum, LONG* maximum);
+// A custom paper width (id 939) or length (id 940) in 0.1 mm held to the model's
+// limits, as a user size is held to them: the range is taken in 0.1 mm, rounded
+// inward, whatever the display unit. A length of 0 or less becomes the minimum.
+// `tenthMm` unchanged for any other id, without the model record or when it states
+// no range.
+LONG ClampToCustomSizeTenthMm(const SettingsContext* ctx, WORD id, LONG tenthMm);

@@ -16,6 +16,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/descriptor_override.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/modules/advanced_module.h"
 #include "core/settings/printer_info.h"
@@ -160,9 +161,9 @@ void LoadPackedFieldGroup(HANDLE printer, SettingsContext* ctx, const PackedGrou
     SaveField(printer, ctx, first, nullptr);
 }
 
-void SavePackedFieldGroup(HANDLE printer, SettingsContext* ctx, const PackedGroup& group, FieldDescriptor* first) {
+int SavePackedFieldGroup(HANDLE printer, SettingsContext* ctx, const PackedGroup& group, FieldDescriptor* first) {
     DescriptorOverride packed(first, group.valueName, group.valueType);
-    SaveField(printer, ctx, first, nullptr);
+    return SaveField(printer, ctx, first, nullptr);
 }
 
 // Reads the action word; when its key is missing, from the older key of each action
@@ -176,6 +177,28 @@ void LoadActionWord(HANDLE printer, SettingsContext* ctx, FieldDescriptor* carri
     word.Apply();
     SaveField(printer, ctx, carrier, iniPath);
 }
+
+// The first failed write of a save walk: its system error code, kept until the walk
+// ends and then left as the context's last file status.
+struct SaveFailure {
+    DWORD code = ERROR_SUCCESS;
+
+    // Notes a store's answer. A store that answers 0 with a system error set could
+    // not write; one that answers 0 without one had nothing it could store (a value
+    // the field cannot give), as before, and is not a failed save.
+    void Note(int written) {
+        if (!written && code == ERROR_SUCCESS) code = GetLastError();
+    }
+    // Notes a rewrite, which failed whatever the error says: the reason it left as
+    // the status (`status`), else the error of its failed call (a write cut short
+    // leaves no status), else access denied (a file it could not read).
+    void NoteRewrite(int written, LONG status) {
+        if (written || code != ERROR_SUCCESS) return;
+        if (status != 0) code = static_cast<DWORD>(status);
+        else if (GetLastError() != ERROR_SUCCESS) code = GetLastError();
+        else code = ERROR_ACCESS_DENIED;
+    }
+};
 
 // A wide buffer of `characters` from the global heap, zeroed; freed with GlobalFree.
 WCHAR* AllocText(DWORD characters) {
@@ -310,6 +333,11 @@ int LoadPackedLockGroup(HANDLE printer, SettingsContext* ctx, WORD firstId) {
 int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags) {
     if (!IsUsable(ctx)) return 1;
     AcquireSettingsMutex(ctx);
+    SaveFailure failure;
+    // The INI rewrite leaves its reason as the status; a save that succeeds leaves
+    // the status as it found it.
+    const LONG priorStatus = GetLastFileStatus(ctx);
+    SetLastFileStatus(ctx, 0);
     const bool force = (flags & kSaveEvenUnchanged) != 0;
     const DWORD filter = flags & ~kSaveEvenUnchanged;
     FieldCatalogue* catalogue = ctx->catalogue;
@@ -342,7 +370,10 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
         if (IsValueInFixedList(kFontListFixedList, id)) continue;
         const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
         if (group != nullptr) {
-            if (id == group->first) SavePackedFieldGroup(printer, ctx, *group, field);
+            if (id == group->first) {
+                SetLastError(ERROR_SUCCESS);
+                failure.Note(SavePackedFieldGroup(printer, ctx, *group, field));
+            }
             continue;
         }
         if ((id == kId_qdmLogCodeUse || id == kId_qdmLogCode) && IsRemotePrinter(ctx) && GetFieldValue(ctx, kId_qdmServerLogCode) == 0)
@@ -352,27 +383,40 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
             if (id == kId_qdmActionSecurity) actionCarrier = field;
             continue;
         }
-        SaveField(printer, ctx, field, iniPath);
+        SetLastError(ERROR_SUCCESS);
+        failure.Note(SaveField(printer, ctx, field, iniPath));
     }
 
     if (actionCarrier != nullptr) {
         DescriptorOverride word(actionCarrier, kActionWordKey, kTypeUInt16);
-        SaveField(printer, ctx, actionCarrier, iniPath);
+        SetLastError(ERROR_SUCCESS);
+        failure.Note(SaveField(printer, ctx, actionCarrier, iniPath));
     }
-    if (customMedia && (filter & kSaveStorableExtended)) SaveCustomMediaData(printer, ctx);
-    batch.Commit();
+    if (customMedia && (filter & kSaveStorableExtended)) {
+        SetLastError(ERROR_SUCCESS);
+        failure.Note(SaveCustomMediaData(printer, ctx));
+    }
+    // The batch's rewrite is the save of every INI key above: when it cannot be made
+    // the file is as it was, and the save has failed.
+    SetLastError(ERROR_SUCCESS);
+    const int committed = batch.Commit();
+    failure.NoteRewrite(committed, GetLastFileStatus(ctx));
     AreaFieldsEvent saved{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), filter};
     DispatchContextEvent(ctx, kEventAreaFieldsSaved, &saved);
+    SetLastFileStatus(ctx, failure.code != ERROR_SUCCESS ? static_cast<LONG>(failure.code) : priorStatus);
     ReleaseSettingsMutex(ctx);
     // The chapter fields are stored under their own names as well.
-    if (area == 3 && filter == kSaveAllFields) SaveStoredFields(printer, ctx, 3, kSaveChapterMode);
-    return 1;
+    int written = failure.code == ERROR_SUCCESS ? 1 : 0;
+    if (area == 3 && filter == kSaveAllFields && !SaveStoredFields(printer, ctx, 3, kSaveChapterMode)) written = 0;
+    return written;
 }
 
 int SaveUserIniFields(HANDLE printer, SettingsContext* ctx) {
-    SaveStoredFields(printer, ctx, 3, kSaveAllFields);
-    SaveStoredFields(printer, ctx, 1, kSaveAllFields);
-    return 1;
+    // Both areas are saved even when the first fails; the status keeps a failure's
+    // reason, as a save that succeeds leaves the status as it found it.
+    const int userArea = SaveStoredFields(printer, ctx, 3, kSaveAllFields);
+    const int deviceArea = SaveStoredFields(printer, ctx, 1, kSaveAllFields);
+    return userArea && deviceArea ? 1 : 0;
 }
 
 int SaveField(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath) {
@@ -402,7 +446,11 @@ int SaveFieldToPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescriptor
         if (data == nullptr) return 0;
     }
     const DWORD regType = field->id == kId_qdmLogging ? REG_DWORD : REG_BINARY;
-    return SetPrinterDataW(printer, field->valueName, regType, data, size) == ERROR_SUCCESS ? 1 : 0;
+    const DWORD error = SetPrinterDataW(printer, field->valueName, regType, data, size);
+    if (error == ERROR_SUCCESS) return 1;
+    // The spooler answers its error; callers that gather failures read it as the last error.
+    SetLastError(error);
+    return 0;
 }
 
 int SaveFieldToIni(HANDLE /*printer*/, SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath,

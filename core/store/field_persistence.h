@@ -51,9 +51,12 @@ int LoadPackedLockGroup(HANDLE printer, SettingsContext* ctx, WORD firstId);
 // The save walk over area 1, 2 or 3 under the settings mutex. The low bits of
 // `flags` filter the fields (0 all, 1 storable extended, 2 chapter mode, 4 custom
 // functions); area-2 values equal to the snapshot are left alone unless bit 31 is
-// set. Answers 1.
+// set. 1 when every value was stored; 0 when a value or the INI file's rewrite could
+// not be written (a full or read-only disk), with the system error code of the first
+// failure left as the context's last file status.
 int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags);
-// Saves areas 3 and 1 with flags 0. Answers 1.
+// Saves areas 3 and 1 with flags 0. 1, or 0 when either save failed (the last file
+// status says why).
 int SaveUserIniFields(HANDLE printer, SettingsContext* ctx);
 
 // Stores one field in its store: printer data for storage kind 1 in area 0 or 2, the
@@ -61,7 +64,8 @@ int SaveUserIniFields(HANDLE printer, SettingsContext* ctx);
 // result; 1 when the field is not stored.
 int SaveField(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPath);
 // Writes the field as printer data under its value name (REG_DWORD for qdmLogging,
-// REG_BINARY otherwise). 1, or 0 when the write fails; 1 without a value name.
+// REG_BINARY otherwise). 1, or 0 when the write fails (the spooler's error left as the
+// last error); 1 without a value name.
 int SaveFieldToPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field);
 // Writes the field as INI key (its value name) in its section (none: the printer's
 // section) of `iniPath`, or appends "key=value" to `sink` at *sinkLength when a sink

@@ -4,6 +4,7 @@
 
 #include "core/store/ini_text.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -21,8 +22,10 @@
 #include "core/store/paths.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -104,14 +107,40 @@ bool DecodeUtf16(const char* bytes, DWORD count, std::u16string* wide) {
     return true;
 }
 
-// The whole file at `path` (opened with read sharing, created empty when missing) in
-// a zeroed block of its size plus a terminating zero, its size in *length. Null when
-// it cannot be read; *opened says whether it could be opened at all.
-char* ReadWholeFile(LPCWSTR path, DWORD* length, bool* opened) {
+// The file's lock, held through a handle of the file for the hold's life: shared
+// to read it, exclusive to change it. Every writer of the file takes it, the profile
+// functions too, so a rewrite never interleaves with another write and a reader
+// never sees half of one.
+class FileLock {
+public:
+    FileLock(HANDLE file, bool exclusive) : file_(file) {
+        OVERLAPPED whole{};
+        held_ = file != INVALID_HANDLE_VALUE &&
+                LockFileEx(file, exclusive ? DWORD{LOCKFILE_EXCLUSIVE_LOCK} : 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole);
+    }
+    ~FileLock() {
+        OVERLAPPED whole{};
+        if (held_) UnlockFileEx(file_, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    HANDLE file_;
+    bool held_ = false;
+};
+
+// The file at `path` opened for reading with every sharing, created empty when
+// missing; INVALID_HANDLE_VALUE when it cannot be.
+HANDLE OpenToRead(LPCWSTR path) {
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The whole of open file `file` in a zeroed block of its size plus a terminating
+// zero, its size in *length; null when it cannot be read.
+char* ReadOpenFile(HANDLE file, DWORD* length) {
     *length = 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    *opened = file != INVALID_HANDLE_VALUE;
-    if (!*opened) return nullptr;
     DWORD high = 0;
     DWORD size = GetFileSize(file, &high);
     char* bytes = nullptr;
@@ -122,8 +151,23 @@ char* ReadWholeFile(LPCWSTR path, DWORD* length, bool* opened) {
             bytes = nullptr;
         }
     }
-    CloseHandle(file);
     if (bytes != nullptr) *length = size;
+    return bytes;
+}
+
+// The whole file at `path` (created empty when missing), read under its shared lock,
+// as ReadOpenFile reads it; *opened says whether it could be opened at all.
+char* ReadWholeFile(LPCWSTR path, DWORD* length, bool* opened) {
+    *length = 0;
+    HANDLE file = OpenToRead(path);
+    *opened = file != INVALID_HANDLE_VALUE;
+    if (!*opened) return nullptr;
+    char* bytes = nullptr;
+    {
+        FileLock shared(file, false);
+        bytes = ReadOpenFile(file, length);
+    }
+    CloseHandle(file);
     return bytes;
 }
 
@@ -589,14 +633,61 @@ std::basic_string<Char> ApplyEdits(std::basic_string_view<Char> old, const std::
     return lines.Text();
 }
 
+// Writes `bytes` into the existing file at `path` in place, for a folder that takes
+// no new file; a failed write puts `old` back. 1 when written.
+int WriteInPlace(SettingsContext* ctx, LPCWSTR path, const std::string& bytes, const std::string& old) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        SetStatus(ctx, GetLastError());
+        return 0;
+    }
+    auto put = [&](const std::string& text) {
+        return SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && text.size() <= 0xFFFFFFFFu &&
+               WriteAll(file, text.data(), static_cast<DWORD>(text.size())) && SetEndOfFile(file);
+    };
+    int written = put(bytes) && FlushFileBuffers(file) ? 1 : 0;
+    if (!written) {
+        SetStatus(ctx, GetLastError() != ERROR_SUCCESS ? GetLastError() : DWORD{ERROR_DISK_FULL});
+        if (put(old)) FlushFileBuffers(file);
+    }
+    CloseHandle(file);
+    return written;
+}
+
+// A temporary name beside `path` that no other writer, in this process or another,
+// uses at the same time.
+std::u16string TemporaryNameFor(LPCWSTR path) {
+    static std::atomic<unsigned> counter{0};
+    WCHAR suffix[32];
+    wsprintfW(suffix, u".qvx~%x-%x", GetCurrentProcessId(), counter++);
+    return std::u16string(path, static_cast<size_t>(wtext::Length(path))) + suffix;
+}
+
 // Rewrites the file at `path` with the changes applied in their order, through a
-// temporary file beside it and a rename, so a failure leaves the old file whole. A
-// UTF-16LE file keeps its encoding; one that cannot be decoded is left untouched
-// (ERROR_INVALID_DATA). 1 when rewritten.
+// temporary file beside it that replaces it, so a failure leaves the old file whole.
+// The file's lock is held from the read to the replacement, so a write of the file
+// made meanwhile in any process waits and then finds the rewrite's lines. The file
+// keeps its attributes, owner and access list, and the new bytes are on the disk
+// before they replace the old. Where the folder takes no new file, the file is
+// written in place. A UTF-16LE file keeps its encoding; one that cannot be decoded
+// is left untouched (ERROR_INVALID_DATA). 1 when rewritten.
 int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdit>& edits) {
+    struct Closer {
+        HANDLE file;
+        ~Closer() {
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        }
+    };
+    Closer locked{OpenToRead(path)};
+    FileLock lock(locked.file, true);
+    // Opened again under the lock: a rewrite that replaced the file before the lock
+    // was had left the first handle on the old one.
+    Closer current{locked.file != INVALID_HANDLE_VALUE ? OpenToRead(path) : INVALID_HANDLE_VALUE};
+    const HANDLE file = current.file;
+    const bool opened = file != INVALID_HANDLE_VALUE;
     DWORD oldLength = 0;
-    bool opened = false;
-    char* old = ReadWholeFile(path, &oldLength, &opened);
+    char* old = opened ? ReadOpenFile(file, &oldLength) : nullptr;
     if (opened && old == nullptr) return 0;
     std::string bytes;
     if (old != nullptr && HasUtf16Mark(old, oldLength)) {
@@ -612,8 +703,9 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
     } else {
         bytes = ApplyEdits<char>(std::string_view(old != nullptr ? old : "", oldLength), edits);
     }
-    const bool same = old != nullptr && bytes.size() == oldLength && std::memcmp(bytes.data(), old, oldLength) == 0;
+    const std::string oldBytes(old != nullptr ? old : "", oldLength);
     if (old != nullptr) GlobalFree(old);
+    const bool same = opened && bytes == oldBytes;
 
     // A read-only file stays as it is, as it would when opened for writing.
     DWORD attributes = GetFileAttributesW(path);
@@ -623,20 +715,32 @@ int RewriteIniFile(SettingsContext* ctx, LPCWSTR path, const std::vector<KeptEdi
     }
     // Writes that change no line leave the file alone.
     if (same) return 1;
-    std::u16string temporary(path, static_cast<size_t>(wtext::Length(path)));
-    temporary += u".qvx~";
-    HANDLE out = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    const std::u16string temporary = TemporaryNameFor(path);
+    HANDLE out = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
-        SetStatus(ctx, GetLastError());
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED && opened) return WriteInPlace(ctx, path, bytes, oldBytes);
+        SetStatus(ctx, error);
         return 0;
     }
     int written = bytes.size() > 0xFFFFFFFFu ? 0 : WriteAll(out, bytes.data(), static_cast<DWORD>(bytes.size()));
-    if (written) written = FlushFileBuffers(out) ? 1 : 0;
+    if (!written) SetStatus(ctx, GetLastError() != ERROR_SUCCESS ? GetLastError() : DWORD{ERROR_DISK_FULL});
     CloseHandle(out);
-    if (written && !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        SetStatus(ctx, GetLastError());
+    // The new bytes are on the disk before they replace old ones, and the replacement
+    // before the answer; an empty file has nothing a crash could lose.
+    const DWORD through = oldBytes.empty() ? 0 : DWORD{REPLACEFILE_WRITE_THROUGH};
+    if (written && !ReplaceFileW(path, temporary.c_str(), nullptr, through, nullptr, nullptr)) {
+        const DWORD error = GetLastError();
         written = 0;
+        if (error == ERROR_UNABLE_TO_REMOVE_REPLACED && opened) {
+            // The file's owner cannot be given to a new file: it is written where it is.
+            DeleteFileW(temporary.c_str());
+            return WriteInPlace(ctx, path, bytes, oldBytes);
+        }
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            written = MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING) ? 1 : 0;
+        if (!written) SetStatus(ctx, error);
     }
     if (!written) DeleteFileW(temporary.c_str());
     return written;
@@ -655,14 +759,12 @@ bool IsPendingPath(LPCWSTR path) {
     return gPending != nullptr && path != nullptr && wtext::EqualNoCase(gPending->path, path);
 }
 
-// Writes what the batch keeps; the batch goes on, empty. The context learns of a
-// failure as a rewrite of the engine's tells it; the profile functions' writes tell
-// it nothing.
+// Writes what the batch keeps; the batch goes on, empty. A rewrite that fails leaves
+// its reason as the batch context's last file status, so the save the batch serves
+// can tell its caller why.
 int WritePending() {
     if (gPending->edits.empty()) return 1;
-    bool engine = false;
-    for (const KeptEdit& edit : gPending->edits) engine = engine || edit.kind == IniEdit<char16_t>::kSectionText;
-    const int written = RewriteIniFile(engine ? gPending->ctx : nullptr, gPending->path, gPending->edits);
+    const int written = RewriteIniFile(gPending->ctx, gPending->path, gPending->edits);
     gPending->edits.clear();
     if (!written) gPending->failed = 1;
     return written;

@@ -12,6 +12,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -54,13 +55,14 @@ WCHAR* FormatEntrySection(WCHAR* buffer, const WCHAR* base, int index, SettingsC
     return buffer;
 }
 
-// Loads (or with `save` exports) the entry section with `flags` on the user INI.
-void TransferEntry(SettingsContext* ctx, const WCHAR* section, DWORD flags, bool save) {
+// Loads (or with `save` exports) the entry section with `flags` on the user INI; the
+// settings-file engine's answer.
+int TransferEntry(SettingsContext* ctx, const WCHAR* section, DWORD flags, bool save) {
     WCHAR ini[MAX_PATH];
     wtext::CopyCut(ini, MAX_PATH, GetUserIniPath(ctx));
     ListSectionSwap entry(ctx, section);
-    if (save) ExportSettingsFile(ctx->printer, ini, flags, ctx);
-    else LoadSettingsFile(ctx->printer, ini, flags, ctx);
+    if (save) return ExportSettingsFile(ctx->printer, ini, flags, ctx);
+    return LoadSettingsFile(ctx->printer, ini, flags, ctx);
 }
 
 void ClearSizeFields(SettingsContext* ctx, WORD first) {
@@ -143,9 +145,9 @@ int GetStampCount(SettingsContext* ctx) {
     return std::clamp(ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx)), 0, kMaxStampCount);
 }
 
-void SetStampCount(SettingsContext* ctx, int count) {
-    if (ctx == nullptr || ctx->working == nullptr) return;
-    WriteIniInt(GetUserIniPath(ctx), GetLanguageSection(ctx), count, kStampCountKey);
+int SetStampCount(SettingsContext* ctx, int count) {
+    if (ctx == nullptr || ctx->working == nullptr) return 0;
+    return WriteIniInt(GetUserIniPath(ctx), GetLanguageSection(ctx), count, kStampCountKey) ? 1 : 0;
 }
 
 WCHAR* FormatStampSection(WCHAR* buffer, int index, SettingsContext* ctx) {
@@ -163,15 +165,27 @@ void LoadStamp(SettingsContext* ctx, int index) {
     SetFieldOptionValueById(ctx, kId_qdmWmID, static_cast<DWORD>(index));
 }
 
-void SaveStamp(SettingsContext* ctx, int index) {
-    if (!HasContext(ctx)) return;
-    if ((kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kId_qdmTSE) != 0 && GetFieldValue(ctx, kId_qdmAdmin) == 0) return;
-    if (index != kScratchStampIndex && index >= GetStampCount(ctx)) SetStampCount(ctx, index + 1);
+int SaveStamp(SettingsContext* ctx, int index) {
+    if (!HasContext(ctx)) return 0;
+    if ((kCoreSwitchWord & 1) != 0 && GetFieldValue(ctx, kId_qdmTSE) != 0 && GetFieldValue(ctx, kId_qdmAdmin) == 0) return 1;
+    DWORD countError = ERROR_SUCCESS;
+    if (index != kScratchStampIndex && index >= GetStampCount(ctx)) {
+        SetLastError(ERROR_SUCCESS);
+        if (!SetStampCount(ctx, index + 1))
+            countError = GetLastError() != ERROR_SUCCESS ? GetLastError() : static_cast<DWORD>(ERROR_ACCESS_DENIED);
+    }
     SetFieldOptionValueById(ctx, kId_qdmWmID, static_cast<DWORD>(index));
     WCHAR section[kEntrySectionLength];
-    TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, true);
+    const int exported = TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, true);
     // A cached preset may have taken the stamp's former values.
     UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
+    // The export sets the last file status of its own write; a count that could not
+    // be written fails the save too.
+    if (countError != ERROR_SUCCESS) {
+        SetLastFileStatus(ctx, static_cast<LONG>(countError));
+        return 0;
+    }
+    return exported != 0 ? 1 : 0;
 }
 
 void ReloadCurrentStamp(SettingsContext* ctx) {

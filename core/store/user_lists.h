@@ -40,16 +40,18 @@ LPCWSTR GetLanguageSection(SettingsContext* ctx);
 // "StampCount" of the language section of the user INI, 0 to kMaxStampCount; 0
 // when missing.
 int GetStampCount(SettingsContext* ctx);
-void SetStampCount(SettingsContext* ctx, int count);
+// Writes "StampCount"; 1 when written.
+int SetStampCount(SettingsContext* ctx, int count);
 // "Stamp%d%s" / "FreeSize%d%s" of `index` and the language code into `buffer`
 // (kEntrySectionLength characters). Answers the buffer.
 WCHAR* FormatStampSection(WCHAR* buffer, int index, SettingsContext* ctx);
 WCHAR* FormatFreeSizeSection(WCHAR* buffer, int index, SettingsContext* ctx);
 // Reads stamp `index`'s section into the watermark settings and selects it / writes
 // the watermark settings into it, raising "StampCount" past a new index (never for
-// the scratch entry 256).
+// the scratch entry 256). SaveStamp answers 1 when the stamp was written, 0 when the
+// count or the section could not be (the last file status says why).
 void LoadStamp(SettingsContext* ctx, int index);
-void SaveStamp(SettingsContext* ctx, int index);
+int SaveStamp(SettingsContext* ctx, int index);
 // Loads the stamp the settings select, when a watermark is on.
 void ReloadCurrentStamp(SettingsContext* ctx);
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -208,6 +211,53 @@ TEST_F(Spooler, PrinterDataKeepsEveryChangeAndLosesNothingWhenAWriteFails) {
     const DWORD one = 1;
     EXPECT_EQ(SetPrinterDataW(printer, u"ValueA", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
     ClosePrinter(printer);
+}
+
+// A crash may cut the last line of a printer's data file at any byte: the cut value
+// reads as absent, and the next value written goes on a line of its own, so every
+// value before and after it reads back.
+TEST_F(Spooler, ACutLastLineOfPrinterDataReadsAsAbsentAndLosesNothingAfterIt) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    const DWORD first = 0x11111111, second = 0x22222222, cut = 0x33333333, next = 0x44444444;
+    auto set = [](HANDLE p, LPCWSTR name, const DWORD& value) {
+        return SetPrinterDataW(p, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    };
+    ASSERT_EQ(set(printer, u"First", first), ERROR_SUCCESS);
+    ASSERT_EQ(set(printer, u"Second", second), ERROR_SUCCESS);
+    const std::filesystem::path folder = root_ + "/.qvex/spooler/printers";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string whole = bytes();
+    ASSERT_EQ(set(printer, u"Cut", cut), ERROR_SUCCESS);
+    const std::string line = bytes().substr(whole.size());
+    ASSERT_GT(line.size(), 2u);
+    ClosePrinter(printer);
+    auto value = [](HANDLE p, LPCWSTR name) {
+        DWORD data = 0, type = 0, needed = 0;
+        const DWORD result = GetPrinterDataW(p, name, &type, reinterpret_cast<BYTE*>(&data), sizeof data, &needed);
+        return result == ERROR_SUCCESS ? data : DWORD(0xDEAD0000 | result);
+    };
+    for (size_t at = 1; at < line.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole << line.substr(0, at);
+        QvexResetPlatform();  // read as a new process after the crash
+        ASSERT_TRUE(OpenPrinterW(u"VORNA Lineo 520 QVEX", &printer, nullptr));
+        EXPECT_EQ(value(printer, u"Cut"), DWORD(0xDEAD0000 | ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(set(printer, u"Next", next), ERROR_SUCCESS);
+        ClosePrinter(printer);
+        QvexResetPlatform();
+        ASSERT_TRUE(OpenPrinterW(u"VORNA Lineo 520 QVEX", &printer, nullptr));
+        EXPECT_EQ(value(printer, u"First"), first);
+        EXPECT_EQ(value(printer, u"Second"), second);
+        EXPECT_EQ(value(printer, u"Next"), next);
+        EXPECT_EQ(value(printer, u"Cut"), DWORD(0xDEAD0000 | ERROR_FILE_NOT_FOUND));
+        ClosePrinter(printer);
+    }
 }
 
 TEST_F(Spooler, InstalledPrinterOutlivesAPlatformReset) {

@@ -5,6 +5,8 @@
 // settings record).
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -123,6 +125,15 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // The names in a folder under the machine root, sorted.
+    static std::vector<std::string> FolderEntries(const std::u16string& path) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(HostPath(path), error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     static void MakeFolder(const std::u16string& path) {
         BOOL made = CreateDirectoryW(path.c_str(), nullptr);

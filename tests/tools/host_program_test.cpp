@@ -3,6 +3,8 @@
 // the reader's first error, and a description changed since the install is taken.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/job_stream_reader.h"
 #include "tools/machine_root.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +155,28 @@ TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsT
     EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));
 }
 
+// A usable description with faults: the report names each kind with its count, the
+// first few with their lines, and the file on disk beside its Windows path.
+TEST_F(HostProgram, TheModelCheckReportsEveryKindOfFaultWithTheFileOnDisk) {
+    const fs::path root = top_ / "machine";
+    ASSERT_EQ(RunHost("--root " + root.string()).exitCode, 0);
+    const fs::path description = InstalledDescription(root);
+    std::ofstream out(description, std::ios::binary | std::ios::app);
+    for (int i = 0; i < 5; ++i) out << "*Exclusive: { QPD_Copies NULL NULL NULL NULL NotYetDefined NULL NULL }\n";
+    out.close();
+    fs::last_write_time(description, fs::file_time_type::clock::now() + std::chrono::hours(24));
+
+    const HostRun run = RunHost("--root " + root.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& shown :
+         {std::string("QVL520.QPD has faults:\n  the file on disk: ") + description.string() + "\n",
+          std::string("  5 rules naming a label that no statement before them defines (the reference stays empty), "
+                      "the first:\n"),
+          std::string("names \"NotYetDefined\", which no statement before it defines")})
+        EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+    EXPECT_EQ(run.output.find("dropped condition"), std::string::npos) << run.output;
+}
+
 // --read-stream refuses what is no job stream with exit 1 and the reason.
 TEST_F(HostProgram, ReadStreamRefusesAnEmptyFileAFolderAndAMissingFile) {
     std::ofstream(top_ / "empty.bin", std::ios::binary).close();
@@ -162,12 +187,58 @@ TEST_F(HostProgram, ReadStreamRefusesAnEmptyFileAFolderAndAMissingFile) {
         {top_ / "empty.bin", "is empty, not a job stream"},
         {top_, "is a folder, not a job stream"},
         {top_ / "missing.bin", "cannot read"},
+        {top_ / "pipe", "is not a regular file: --read-stream reads only a job stream saved in a regular file"},
     };
+    ASSERT_EQ(mkfifo((top_ / "pipe").c_str(), 0600), 0);
     for (const auto& c : cases) {
         const HostRun run = RunHost("--read-stream " + c.path.string());
         EXPECT_EQ(run.exitCode, 1) << c.path;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("well formed"), std::string::npos) << run.output;
+    }
+}
+
+// A job-command block that claims most of a large sparse file is read in bounded
+// memory: its one long line is shown cut and masked, with a count of the bytes not
+// shown.
+TEST_F(HostProgram, ReadStreamHoldsAHugeCommandBlockInBoundedMemory) {
+    const uint32_t claimed = 512u << 20;
+    const fs::path file = top_ / "huge.bin";
+    {
+        std::ofstream out(file, std::ios::binary);
+        const char header[8] = {char(0xF3), 0, 0, 0, 0, 0, 0, 0x20};  // 0x20000000 bytes
+        out.write(header, sizeof header);
+    }
+    fs::resize_file(file, 8 + uint64_t(claimed));
+    const HostRun run = RunHost("--read-stream " + file.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The line is not shown whole, so it is masked: its unseen part might be a secret.
+    EXPECT_NE(run.output.find("  ******** ... (" + std::to_string(claimed - kKeptLineBytes) + " more bytes)\n"),
+              std::string::npos)
+        << run.output.substr(0, 400);
+    EXPECT_NE(run.output.find("the job has no page"), std::string::npos) << run.output.substr(0, 400);
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "kilobytes at most";
+}
+
+// A wrong --model or --brand names the value and the choices.
+TEST_F(HostProgram, AWrongModelOrBrandNamesTheValueAndTheChoices) {
+    const struct {
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"--model 999", "--model 999 is not a model: choose 410, 520 or 630"},
+        {"--brand Acme", "--brand Acme is not a brand: choose one of VORNA, PELTO, MIRANDELL, BOSKET, QAX, KOLVANE, "
+                         "HALVESTOR (any letter case)"},
+        {"--model", "--model needs a value"},
+        {"--colour red", "unknown option --colour"},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = RunHost("--root " + (top_ / "machine").string() + " " + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("usage: qvexhost"), std::string::npos) << run.output;
     }
 }
 

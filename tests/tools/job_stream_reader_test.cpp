@@ -455,6 +455,48 @@ TEST(JobStreamReader, APageInManyBlocksKeepsEachRecordsOffset) {
     EXPECT_EQ(faulty.errorOffset, expected[250]) << faulty.error;
 }
 
+// Job-control text is read line by line and kept bounded whatever a stream claims:
+// the first lines, each cut at its kept length, then a count; a PAPER line past them
+// still names the page's paper, and a line not kept whole is masked from its '='.
+TEST(JobStreamReader, KeepsABoundedPartOfTheJobControlText) {
+    const std::string page = Block(kBlockPageCommands, "") + Block(kBlockPageData, "") +
+                             Block(kBlockDisplayList, PageSetup() + PageEnd()) + Block(kBlockPageEndCommands, "");
+    std::string many;
+    for (size_t i = 0; i < 3 * kKeptLines; ++i) many += "@PJL SET COPIES = " + std::to_string(i) + "\r\n";
+    const std::string longLine = "@PJL SET JOBNAME = " + std::string(3 * kKeptLineBytes, 'x') + "PASSWORD 4242\r\n";
+    std::string upToLast;
+    for (size_t i = 0; i + 1 < kKeptLines; ++i) upToLast += "@PJL COMMENT\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t kept;
+        const char* shown;
+    } cases[] = {
+        {"many lines", Block(kBlockJobCommands, many + "@PJL SET PAPER = A5\r\n") + page, kKeptLines,
+         "  @PJL SET COPIES = 999\n  ... and 2001 more lines, not shown\n"},
+        {"one long line", Block(kBlockJobCommands, longLine) + page, 1,
+         "  @PJL SET JOBNAME = ******** ... (2080 more bytes)\n"},
+        {"the last kept line goes on in a block not kept",
+         Block(kBlockJobCommands, upToLast + "@PJL SET X = 1 PASS") + Block(kBlockJobCommands, "WORD\r\n") + page,
+         kKeptLines, "  @PJL SET X = ********\n  ... and 1 more lines, not shown\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JobStream full = Read(c.bytes);
+        ASSERT_TRUE(full.ok) << full.error;
+        EXPECT_EQ(full.lines.size(), c.kept);
+        for (const StreamLine& line : full.lines) EXPECT_LE(line.text.size(), kKeptLineBytes);
+        JobStream summary;
+        ASSERT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(), &summary,
+                                  JobStreamDetail::Summary));
+        const std::string text = SummarizeJobStream(summary);
+        EXPECT_EQ(text, SummarizeJobStream(full));
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text.substr(text.size() > 600 ? text.size() - 600 : 0);
+        EXPECT_EQ(text.find("4242"), std::string::npos);
+    }
+    EXPECT_EQ(Read(cases[0].bytes).pages[0].paper, "A5");
+}
+
 // A stream read a piece at a time, as the host program reads a file, reads as it
 // does whole, wherever the pieces cut its blocks and records: the same records at the
 // same offsets, the same summary, the same fault at the same offset.

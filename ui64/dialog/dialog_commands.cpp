@@ -334,7 +334,10 @@ void ApplySheetWide(SettingsContext* ctx, DialogPage* dialog, HWND window, Dialo
     if (IsWindowsAtLeast(5)) {
         SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
         SetFieldValue(ctx, kId_wdmUIStart, 0);
-        ApplySheetChanges(ctx);
+        // Settings that could not be stored are not silently dropped: the user is
+        // told the system's reason.
+        if (!ApplySheetChanges(ctx) && GetLastFileStatus(ctx) != 0)
+            ShowSystemErrorBox(ctx, static_cast<DWORD>(GetLastFileStatus(ctx)), window);
         SetFieldValue(ctx, kId_wdmUIStart, 1);
     } else {
         SetFieldValue(ctx, kId_wdmUIStart, 0);

@@ -4,6 +4,8 @@
 
 #include "ui64/install/printer_keys.h"
 
+#include <algorithm>
+
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_catalogue.h"
@@ -69,6 +71,13 @@ void CopyKey(const WCHAR* source, const WCHAR* target, const WCHAR* section, con
     ReadIniString(section, key, u"", value, kValueLength, source);
     if (onlyWhenSet && value[0] == 0) return;
     WriteIniString(section, key, value, target);
+}
+
+// Whether `section` of `file` holds `key`, even with an empty value.
+bool HasKey(const WCHAR* file, const WCHAR* section, const WCHAR* key) {
+    WCHAR value[4] = {};
+    ReadIniString(section, key, u"\x01", value, 4, file);
+    return !(value[0] == 1 && value[1] == 0);
 }
 
 // The driver-INI name of a kind-0 key: the two folder keys carry "2k" (or "nt").
@@ -272,13 +281,20 @@ void CopyUserListsToIni(const WCHAR* target, const WCHAR* driverIni, SettingsCon
         CopyKey(driverIni, target, section, kQstVersionKey, true);
         for (WORD id : kFreeSizeKeyIds) CopyKey(driverIni, target, section, GetFieldName(ctx, id), false);
     }
-    CopyKey(driverIni, target, language, kStampCountKey, false);
+    // The user's own stamps stay: in the sections the target's count holds, the
+    // package only fills the keys they lack, and the count is only ever raised.
     const int stamps = ReadIniInt(language, kStampCountKey, 0, driverIni);
+    const int ownStamps = std::max(0, ReadIniInt(language, kStampCountKey, 0, target));
+    if (ownStamps < stamps) CopyKey(driverIni, target, language, kStampCountKey, false);
     for (int index = 0; index < stamps; ++index) {
         WCHAR section[kEntrySectionLength];
         FormatStampSection(section, index, ctx);
-        CopyKey(driverIni, target, section, kQstVersionKey, true);
-        for (WORD id : kStampKeyIds) CopyKey(driverIni, target, section, GetFieldName(ctx, id), false);
+        const bool own = index < ownStamps;
+        if (!own || !HasKey(target, section, kQstVersionKey)) CopyKey(driverIni, target, section, kQstVersionKey, true);
+        for (WORD id : kStampKeyIds) {
+            const WCHAR* key = GetFieldName(ctx, id);
+            if (!own || !HasKey(target, section, key)) CopyKey(driverIni, target, section, key, false);
+        }
     }
     DispatchContextEvent(ctx, kEventIniValuesCopied, &event);
     for (const WCHAR* key : kModelKeys) CopyKey(driverIni, target, language, key, false);

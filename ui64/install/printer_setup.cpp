@@ -225,6 +225,12 @@ int SetUpPrinter(HANDLE printer, DEVMODEW* record, int kind) {
     if (run.defaults) buildWord |= kBuildWithDefaults;
     SettingsContext* ctx = CreateSettingsContextLevel(printer, printer, nullptr, buildWord, kModeOtherEntryPoints);
     if (ctx == nullptr) return 0;
+    // The spooler asks for the default record of a printer that may long have been
+    // configured: the device configuration its printer data holds (the output tray
+    // names, the installed units) is the base this setup saves back, so building the
+    // default never replaces it with defaults. A batch setup (kind 5) starts from
+    // defaults on purpose.
+    if (run.kind == kSetUpDefaultRecord && !run.defaults) LoadStoredFields(printer, ctx, 2, kLoadPlain);
 
     ApplyDataFolderSettingsFromDriverIni(printer, ctx);
     ApplyDataFolderSettingsFromBatchIni(printer, ctx);

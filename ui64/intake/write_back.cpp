@@ -138,15 +138,13 @@ int WriteBackDocumentSettings(SettingsContext* ctx) { return SyncAndWriteBack(ct
 int SyncAndWriteBack(SettingsContext* ctx, int mode) {
     if (ctx == nullptr || ctx->settings == nullptr) return 1;
     SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx->settings), ctx, mode);
-    WriteOutputAndUserIni(ctx);
-    return 1;
+    return WriteOutputAndUserIni(ctx);
 }
 
 int WriteOutputAndUserIni(SettingsContext* ctx) {
     if (ctx == nullptr) return 1;
     WriteDocumentSettingsToOutput(ctx);
-    SaveUserIniFields(ctx->printer, ctx);
-    return 1;
+    return SaveUserIniFields(ctx->printer, ctx);
 }
 
 int WriteDocumentSettingsToOutput(SettingsContext* ctx) {
@@ -179,6 +177,5 @@ int SyncAndSaveDeviceSettings(SettingsContext* ctx, int mode) {
     if (ctx == nullptr || ctx->settings == nullptr) return 1;
     SaveUserCodeGated(ctx);
     SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx->settings), ctx, mode);
-    SaveDeviceSettingsAndFonts(ctx->printer, ctx);
-    return 1;
+    return SaveDeviceSettingsAndFonts(ctx->printer, ctx);
 }

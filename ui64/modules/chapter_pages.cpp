@@ -139,6 +139,7 @@ void SortChapterPages(ChapterPageEntry* list, int count) {
 
 int AddChapterPageText(SettingsContext* ctx, const WCHAR* text) {
     if (ctx == nullptr || text == nullptr) return -1;
+    if (wtext::Length(text) > kChapterPageTextSize) return kChapterMessageTooLong;
     if (!HasOnlyChapterPageCharacters(text))
         return IsBuildSwitchOn(kSwitchChapterPageMessage) ? kChapterMessageBadCharacter : kChapterMessageBadCharacterPlain;
     // The page list, the merge's pages (zero-ended) and their texts.

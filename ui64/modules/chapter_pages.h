@@ -10,7 +10,8 @@ struct SettingsContext;
 
 // The page list never holds more entries than this, whatever wdmChapterMax says.
 constexpr int kChapterPageListSize = 512;
-// Characters of the page box the Add reads.
+// Characters the page box's setting holds: the Add takes a text of up to this many
+// whole and refuses a longer one.
 constexpr int kChapterPageTextSize = 512;
 
 // One entry of the page list: its first page, and its text ("n" or "n-m").
@@ -26,6 +27,7 @@ enum : int {
     kChapterMessageBadCharacter = 12047,
     kChapterMessageBadCharacterPlain = 12049,  // the same refusal without the build switch
     kChapterMessageBadEntry = 10073,
+    kChapterMessageTooLong = 10075,
 };
 
 // 1 when every character of `text` is a digit, a comma or a hyphen.
@@ -38,5 +40,7 @@ int ParseChapterPageText(WCHAR* text, int kind, int limit, ChapterPageEntry* lis
 void SortChapterPages(ChapterPageEntry* list, int count);
 // The whole Add on `text` with the kind, tray and print of the chapter settings:
 // 0 when it added the entries or there were none, else the message to show (the
-// rows then stay as they were; -1 refused silently for want of memory).
+// rows then stay as they were; -1 refused silently for want of memory). A text
+// longer than kChapterPageTextSize is refused whole (kChapterMessageTooLong) rather
+// than cut, as a cut list would lose pages or end in half an entry.
 int AddChapterPageText(SettingsContext* ctx, const WCHAR* text);

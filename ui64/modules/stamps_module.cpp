@@ -253,7 +253,9 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
         if (entry >= 0) {
             SetFieldValue(ctx, kId_qdmWmID, static_cast<ULONGLONG>(entry));
             SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
-            SaveStamp(ctx, static_cast<int>(entry));
+            // A stamp that could not be stored is not silently lost: the user is told why.
+            if (!SaveStamp(ctx, static_cast<int>(entry)) && GetLastFileStatus(ctx) != 0)
+                ShowSystemErrorBox(ctx, static_cast<DWORD>(GetLastFileStatus(ctx)), dialog);
             Renumber(list);
         }
     }

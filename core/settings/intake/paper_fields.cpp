@@ -227,6 +227,10 @@ void ApplyDevmodePaperDimensions(DEVMODEW* record, SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr || record == nullptr) return;
     const LONG dpi = record->dmPrintQuality;
     if (dpi <= 0 || record->dmPaperLength <= 0 || record->dmPaperWidth <= 0) return;
+    // The record's own size is held to the model's custom-size limits, as a user
+    // size is, and the record says the size the pages take.
+    record->dmPaperLength = ToPublicLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, record->dmPaperLength));
+    record->dmPaperWidth = ToPublicLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, record->dmPaperWidth));
     const PaperArea area = LookUpArea(ctx, MapCode(ctx, kId_dmPaperSize, kUserPaperCode));
     const DWORD lengthDots = DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(record->dmPaperLength),
                                                     static_cast<DWORD>(dpi));

@@ -5,6 +5,8 @@
 
 #include "core/settings/intake/public_merge.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstring>
 
@@ -155,6 +157,15 @@ bool KnownPaperSize(SettingsContext* ctx, LONG* width, LONG* length) {
     return true;
 }
 
+// True when paper code `code` stands for an option of the model's paper list.
+bool IsPaperListOption(SettingsContext* ctx, DWORD code) {
+    const FieldDescriptor* paper = FindFieldDescriptor(ctx, kId_dmPaperSize);
+    if (!IsFieldValueMapped(ctx, paper, code)) return false;
+    return FindItemOption(ctx, FindItemNodeById(kId_dmPaperSize, ctx), MapFieldValueToOption(ctx, paper, code)) != 0;
+}
+
+SHORT ToShortLength(LONG tenthMm) { return static_cast<SHORT>(std::clamp<LONG>(tenthMm, 0, 32767)); }
+
 // Step 4 of the merge: paper by code, by length and width, by orientation or by form
 // name. Works on a copy of the caller's named fields.
 void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ctx) {
@@ -165,9 +176,11 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
 
     const DWORD bySize = DM_PAPERLENGTH | DM_PAPERWIDTH;
     if ((f & bySize) == bySize && !(f & DM_PAPERSIZE) && c->dmPaperWidth >= 1 && c->dmPaperLength >= 1) {
+        // A caller's own size is held to the model's custom-size limits, as a user
+        // size is: a page the printer cannot take is no page to print.
         r->dmPaperSize = c->dmPaperSize;
-        r->dmPaperLength = c->dmPaperLength;
-        r->dmPaperWidth = c->dmPaperWidth;
+        r->dmPaperLength = ToShortLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, c->dmPaperLength));
+        r->dmPaperWidth = ToShortLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, c->dmPaperWidth));
         r->dmFields |= bySize;
         if (Get(ctx, kId_qdmHidden2Func24) != 0) r->dmFields |= DM_PAPERSIZE;
         else r->dmFields &= ~DM_PAPERSIZE;
@@ -181,7 +194,11 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
     }
     if (f & DM_PAPERSIZE) {
         const SHORT code = c->dmPaperSize;
-        if (IsRegisteredCustomPaperCode(static_cast<DWORD>(code), ctx)) {
+        // A registered size the paper list does not offer (the custom print size is
+        // the print paper's, not the document's) names no paper the job can print.
+        const bool registered = IsRegisteredCustomPaperCode(static_cast<DWORD>(code), ctx);
+        const bool listed = !registered || IsPaperListOption(ctx, static_cast<DWORD>(static_cast<WORD>(code)));
+        if (registered && listed) {
             r->dmPaperSize = code;
             if (oversize != 0) {
                 r->dmFields &= ~bySize;
@@ -196,7 +213,7 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
                 r->dmPaperWidth = static_cast<SHORT>(InternalToDisplayUnits(kUnitMetric, width, kDotsPerInch));
                 r->dmFields |= bySize;
             }
-        } else if (IsValidPaperSize(code, ctx)) {
+        } else if (listed && IsValidPaperSize(code, ctx)) {
             r->dmPaperSize = code;
             r->dmFields &= ~bySize;
             LONG width = 0;

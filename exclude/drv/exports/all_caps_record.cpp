@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <iterator>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "core/settings/byte_order.h"
 #include "core/settings/settings_context.h"
@@ -80,12 +83,29 @@ static_assert(sizeof(AllCapsRecord) == kLowBlockBytes, "the pool's slots hold on
 // Model record entry 37 of a driver type that offers no emulation list.
 constexpr ULONGLONG kEmulationlessDriverType = 1;
 
-ULONGLONG ReadLe64(const void* buffer, size_t offset) {
-    return ReadLe32(buffer, offset) | (static_cast<ULONGLONG>(ReadLe32(buffer, offset + 4)) << 32);
-}
 void WriteLe64(void* buffer, size_t offset, ULONGLONG value) {
     WriteLe32(buffer, offset, static_cast<DWORD>(value));
     WriteLe32(buffer, offset + 4, static_cast<DWORD>(value >> 32));
+}
+
+// The blocks the driver allocated for each live record (its status bitmap and its
+// lists), kept on the driver's side: a program may overwrite the addresses in the
+// record it was handed, and the free must not take those for blocks of its own.
+std::unordered_map<const void*, std::vector<void*>>& OwnedBlocks() {
+    static std::unordered_map<const void*, std::vector<void*>> owned;
+    return owned;
+}
+
+// Notes `block` as allocated for `record`; false (the block freed) when the note
+// cannot be kept, so the build fails rather than leak it.
+bool KeepOwnedBlock(const void* record, void* block) {
+    try {
+        OwnedBlocks()[record].push_back(block);
+        return true;
+    } catch (const std::bad_alloc&) {
+        GlobalFree(block);
+        return false;
+    }
 }
 
 // One build: the caller's handle, its context and the answers gathered so far.
@@ -111,7 +131,7 @@ bool StoreStatusBitmap(AllCapsBuild* build) {
     const int size = QVEXDrvGetCaps(build->handle, 0, nullptr);
     if (size < 1) return false;
     auto* bitmap = static_cast<BYTE*>(AllocZeroedBuffer(static_cast<SIZE_T>(size)));
-    if (bitmap == nullptr) return false;
+    if (bitmap == nullptr || !KeepOwnedBlock(build->record, bitmap)) return false;
     WriteLe64(build->record, 0, reinterpret_cast<uintptr_t>(bitmap));
     if (QVEXDrvGetCaps(build->handle, 0, bitmap) < 1) return false;
     build->bitmap = bitmap;
@@ -132,12 +152,9 @@ bool StoreList(AllCapsBuild* build, const AllCapsField& field) {
     if (count < 0) return field.rule == kAllCapsRuleEmulation && HasNoEmulations(build->ctx);
     if (count == 0) return field.rule != kAllCapsRuleNonEmpty;
     void* entries = AllocZeroedBuffer(static_cast<SIZE_T>(count) * field.entryBytes);
-    if (entries == nullptr) return false;
+    if (entries == nullptr || !KeepOwnedBlock(build->record, entries)) return false;
     const int filled = QVEXDrvGetCaps(build->handle, field.caps, entries);
-    if (filled < 1) {
-        GlobalFree(entries);
-        return false;
-    }
+    if (filled < 1) return false;
     // The array holds `count` entries: a list that grew between the two calls must
     // not make the record promise more than that.
     WriteLe32(build->record, field.offset, static_cast<DWORD>(filled < count ? filled : count));
@@ -207,11 +224,12 @@ DWORD BuildAllCapsRecord(ApiHandle handle) {
 
 int FreeAllCapsRecord(void* record) {
     if (record == nullptr || !IsLiveLowBlock(record)) return 1;
-    for (const AllCapsField& field : kAllCapsFields) {
-        const size_t at = field.kind == kAllCapsBitmap ? field.offset : field.addressOffset;
-        if (field.kind != kAllCapsBitmap && field.kind != kAllCapsList) continue;
-        const ULONGLONG address = ReadLe64(record, at);
-        if (address != 0) GlobalFree(reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(address)));
+    // The record's own address fields are the caller's to overwrite: only the blocks
+    // noted when it was built are freed.
+    auto owned = OwnedBlocks().find(record);
+    if (owned != OwnedBlocks().end()) {
+        for (void* block : owned->second) GlobalFree(block);
+        OwnedBlocks().erase(owned);
     }
     GiveBackLowBlock(record);
     return 1;

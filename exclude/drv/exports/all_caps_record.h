@@ -22,9 +22,10 @@ constexpr size_t kAllCapsEarlyLayoutEnd = 464;
 // no block can be had (last error untouched) or the build fails (everything freed,
 // last error 100).
 DWORD BuildAllCapsRecord(ApiHandle handle);
-// Frees a live record that BuildAllCapsRecord answered: its status bitmap, its arrays
-// and the record itself. Answers 1 for every address; one the pool did not hand out,
-// or has taken back already, frees nothing.
+// Frees a live record that BuildAllCapsRecord answered: the status bitmap and arrays
+// the build allocated for it (whatever addresses the record holds now) and the record
+// itself. Answers 1 for every address; one the pool did not hand out, or has taken
+// back already, frees nothing.
 int FreeAllCapsRecord(void* record);
 // Frees every record still live (library unload).
 void FreeAllCapsRecordsLeft();

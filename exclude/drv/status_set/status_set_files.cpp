@@ -80,7 +80,12 @@ int SetSettingsFile(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
         SetApiLastError(ctx, kApiErrorSettingsFile);
         return -1;
     }
-    SaveUserIniFields(ctx->printer, ctx);
+    // Settings that could not be stored are refused; the last file status keeps the
+    // system's reason.
+    if (!SaveUserIniFields(ctx->printer, ctx)) {
+        SetApiLastError(ctx, kApiErrorGeneral);
+        return -1;
+    }
     return 1;
 }
 

@@ -212,8 +212,13 @@ int SetWatermarkDef(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 
     PushSettingsSnapshot(ctx);
     WriteWatermark(ctx, record, w);
-    SaveStamp(ctx, kStampSlot);
+    const int saved = SaveStamp(ctx, kStampSlot);
     PopSettingsSnapshot(ctx, TRUE);
+    // A stamp that could not be stored is refused; the last file status says why.
+    if (!saved) {
+        SetApiLastError(ctx, kSetErrorGeneral);
+        return -1;
+    }
     return 1;
 }
 
@@ -233,14 +238,15 @@ int SetWatermarkChoice(SettingsContext* ctx, DWORD id, void* record, BYTE*, int)
 }
 
 // Loads stored stamp `number` (1-based) into the interface's stamp slot, leaving the
-// current settings as they were. False when the number is not a stored stamp.
+// current settings as they were. False when the number is not a stored stamp, or the
+// slot could not be written (the last file status says why).
 bool CopyStampToSlot(SettingsContext* ctx, DWORD number) {
     if (number == static_cast<DWORD>(kStampSlot) || !CapabilityListHas(ctx, kCapsWatermarkList, number)) return false;
     PushSettingsSnapshot(ctx);
     SetFieldValue(ctx, kId_wdmWmChar, 0);
     SetFieldValue(ctx, kId_wdmWmImage, 0);
     LoadStamp(ctx, static_cast<int>(number - 1));
-    SaveStamp(ctx, kStampSlot);
+    const int saved = SaveStamp(ctx, kStampSlot);
     PopSettingsSnapshot(ctx, TRUE);
-    return true;
+    return saved != 0;
 }

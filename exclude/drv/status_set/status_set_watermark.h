@@ -12,5 +12,6 @@ int SetWatermarkDef(SettingsContext* ctx, DWORD id, void* record, BYTE* changed,
 int SetWatermarkChoice(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
 // Copies stored stamp `number` (1-based, listed by capability 32, never 256) into
 // the interface's stamp slot 256, the current settings left as they were; false for
-// a number that is not a stored stamp (last error 100 when the list had no memory).
+// a number that is not a stored stamp (last error 100 when the list had no memory),
+// and false when the slot could not be written (the last file status says why).
 bool CopyStampToSlot(SettingsContext* ctx, DWORD number);

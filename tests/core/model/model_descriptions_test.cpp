@@ -186,6 +186,55 @@ TEST_F(ModelDescriptions, ARuleNamingALabelNotYetDefinedIsReportedWithItsFileAnd
     EXPECT_EQ(reports.find("IsMono"), std::string::npos) << reports;
 }
 
+// The reader counts every finding by kind and keeps the first reports of each with
+// the file and line, however many there are: a dropped condition, forward rule
+// references, and list items the job would carry no command for (one without options,
+// one whose default names none of them).
+TEST_F(ModelDescriptions, EveryFindingIsCountedByKindWithItsFileAndLine) {
+    std::string text = "*FileVersion: 7.99\n"
+                       "*OpenUI *QPD_qdmMediaType: PickOne\n"
+                       "*DefaultQPD_qdmMediaType: NOSUCHMEDIA\n"
+                       "*CloseUI: *QPD_qdmMediaType\n"
+                       "*OpenUI *QPD_OutputTrayID: PickOne\n"
+                       "*DefaultQPD_OutputTrayID: OUTBIN2\n"
+                       "*QPD_OutputTrayID OUTBIN1: \"@PJL SET OUTBIN=UPPER<0A>\"\n"
+                       "*CloseUI: *QPD_OutputTrayID\n"
+                       "*Judge 1=A: QPD_FuncSelectNup ||\n"
+                       "  QPD_FuncSelectStaple\n"
+                       "*Action 1=TwoCopies: { QPD_Copies 2 }\n";
+    for (int i = 0; i < 40; ++i) text += "*Exclusive: { QPD_Copies NULL NULL NULL NULL Later NULL NULL }\n";
+    text += "*Transact 1=Later: { {TwoCopies TwoCopies} }\n";
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\MODEL.QPD", text));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\MODEL.QPD");
+    ASSERT_NE(tree, nullptr);
+    const ModelFindings& found = tree->findings;
+    const struct {
+        ModelFindingKind kind;
+        DWORD count;
+        std::vector<std::string> first;
+    } cases[] = {
+        {kFindingDroppedStatement, 1, {"C:\\models\\MODEL.QPD line 9: Judge 1=A is dropped: its condition goes on"}},
+        {kFindingForwardReference, 41,  // the Exclusives, and the Transact naming an Action
+         {"C:\\models\\MODEL.QPD line 12: Exclusive", "C:\\models\\MODEL.QPD line 13: Exclusive",
+          "C:\\models\\MODEL.QPD line 14: Exclusive"}},
+        {kFindingDefaultWithoutOption, 2,
+         {"C:\\models\\MODEL.QPD line 4: CloseUI", "C:\\models\\MODEL.QPD line 8: CloseUI"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(found.count[c.kind], c.count) << c.kind << ": " << found.first[c.kind][0];
+        for (size_t i = 0; i < c.first.size(); ++i)
+            EXPECT_EQ(std::string(found.first[c.kind][i]).rfind(c.first[i], 0), 0u) << found.first[c.kind][i];
+    }
+    EXPECT_NE(std::string(found.first[kFindingDefaultWithoutOption][0]).find("QPD_qdmMediaType, which offers no option for its default"),
+              std::string::npos)
+        << found.first[kFindingDefaultWithoutOption][0];
+    EXPECT_NE(std::string(found.first[kFindingDefaultWithoutOption][1]).find("QPD_OutputTrayID, whose default names none"),
+              std::string::npos)
+        << found.first[kFindingDefaultWithoutOption][1];
+    EXPECT_NE(std::string(found.first[kFindingForwardReference][0]).find("names \"Later\""), std::string::npos);
+    FreeModelParseTree(tree);
+}
+
 TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
     for (LineoModel model : kShippedModels) {
         const int number = static_cast<int>(model);
@@ -196,6 +245,7 @@ TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
         QvexResetDebugOutput();
         EXPECT_EQ(DroppedStatements(text, &line, &unresolved), 0u) << number << ": the first ends on line " << line;
         EXPECT_EQ(unresolved, 0u) << number << ": " << QvexDebugOutput();
+        EXPECT_EQ(QvexDebugOutput(), "") << number << ": no finding of any kind";
 
         Open(model);
         ASSERT_NE(ctx_->modelImage, nullptr) << number;

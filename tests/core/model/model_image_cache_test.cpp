@@ -1,6 +1,7 @@
 // The image list and the cache file: a process compiles a printer's model
 // description once, a new process loads the cache beside it, and a cache that is
-// older, of another version, or damaged in any way is never used.
+// older, of another version, of another build or description, or damaged in any way
+// is never used.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,12 @@ protected:
     static std::string Bytes(const ModelImage* image) {
         return std::string(reinterpret_cast<const char*>(image), image->header.totalSize);
     }
+    // The source record this build writes after the image of the current description.
+    static std::string Record() {
+        ModelImageSource source{};
+        EXPECT_TRUE(DescribeModelSource(kModel.c_str(), &source));
+        return std::string(reinterpret_cast<const char*>(&source), sizeof(source));
+    }
 
     HANDLE printer_ = nullptr;
     SettingsContext ctx_{};
@@ -108,8 +115,9 @@ TEST_F(ModelImageCacheTest, FirstLoadWritesTheCacheAndTheProcessSharesTheImage) 
     const ModelImage* image = LoadModelImage(&ctx_);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(std::u16string(image->header.fileVersion), u"7.99");
-    // The cache holds the image exactly, and no temporary file is left beside it.
-    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(image));
+    // The cache holds the image exactly, then its source record, and no temporary
+    // file is left beside it.
+    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(image) + Record());
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((kFolder + u"QVL520.BCS.*").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE);
@@ -134,22 +142,72 @@ TEST_F(ModelImageCacheTest, ThreadsWithoutTheGlobalMutexStillShareOneImage) {
 
 TEST_F(ModelImageCacheTest, NewProcessLoadsTheCacheUntilTheDescriptionIsNewer) {
     WriteModel(Description());
-    std::string built = Bytes(LoadModelImage(&ctx_));
+    ASSERT_NE(LoadModelImage(&ctx_), nullptr);
+    // A mark in the cached image's reserved header field shows when the cache was taken.
+    std::string cached = ReadFileBytes(kCache);
+    cached[36] = 1;
+    ASSERT_TRUE(WriteMachineFile(kCache, cached));
 
-    // A changed description that is not newer than the cache: the cache is used.
-    WriteModel(Description() + "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n");
+    // The same description, its time moved back: the cache is used.
     ShiftWriteTime(kModel, -3600);
-    const ModelImage* cached = LoadInNewProcess();
-    ASSERT_NE(cached, nullptr);
-    EXPECT_TRUE(Bytes(cached) == built);
+    const ModelImage* taken = LoadInNewProcess();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->header.reserved, 1u);
 
     // Touched: the next process rebuilds and rewrites the cache; this one keeps its image.
     ShiftWriteTime(kModel, 7200);
-    EXPECT_EQ(LoadModelImage(&ctx_), cached);
+    EXPECT_EQ(LoadModelImage(&ctx_), taken);
     const ModelImage* rebuilt = LoadInNewProcess();
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_GT(rebuilt->header.totalSize, built.size());
-    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(rebuilt));
+    EXPECT_EQ(rebuilt->header.reserved, 0u);
+    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(rebuilt) + Record());
+}
+
+// Whatever the times say, a cache is taken only when its record names this build and
+// the description's very bytes: an image an earlier build compiled (with other
+// numbering), or one of a description replaced by another of the same size without
+// getting newer, is rebuilt.
+TEST_F(ModelImageCacheTest, ACacheOfAnotherBuildOrDescriptionIsNotTaken) {
+    const std::string collate = "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n";
+    const std::string first = Description() + collate;
+    const std::string second = Description() + "*% " + std::string(collate.size() - 4, '-') + "\n";
+    ASSERT_EQ(first.size(), second.size());
+
+    WriteModel(first);
+    const std::string firstImage = Bytes(LoadInNewProcess());
+    const std::string firstRecord = Record();
+    WriteModel(second);
+    const std::string secondImage = Bytes(LoadInNewProcess());
+    const std::string secondRecord = Record();
+    ASSERT_NE(firstImage, secondImage);
+    ASSERT_NE(firstRecord, secondRecord);
+    std::string otherBuild = secondRecord;
+    otherBuild[8] = static_cast<char>(otherBuild[8] ^ 1);
+    std::string otherSize = secondRecord;
+    otherSize[16] = static_cast<char>(otherSize[16] + 1);
+
+    struct {
+        const char* what;
+        std::string cache;
+        bool taken;
+    } cases[] = {
+        {"the record of this build and description", firstImage + secondRecord, true},
+        {"another description of the same size", firstImage + firstRecord, false},
+        {"another build", firstImage + otherBuild, false},
+        {"another size", firstImage + otherSize, false},
+        {"no record, as an earlier build wrote it", firstImage, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteMachineFile(kCache, c.cache));
+        const ModelImage* image = LoadInNewProcess();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(Bytes(image) == (c.taken ? firstImage : secondImage));
+        // A rebuilt image replaces the cache, with this build's record.
+        if (!c.taken) {
+            EXPECT_TRUE(ReadFileBytes(kCache) == secondImage + secondRecord);
+        }
+    }
 }
 
 TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {
@@ -187,17 +245,18 @@ TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {
         {"command string length that wraps the block", put(good, PlainOffset(jobStartList) + 16, ~ULONGLONG{15})},
         {"file version without its end", put(good, 0, 0x0041004100410041ULL).replace(8, 24, std::string(24, 'A'))},
     };
+    const std::string record = Record();
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
-        ASSERT_TRUE(WriteMachineFile(kCache, damage.bytes));
+        ASSERT_TRUE(WriteMachineFile(kCache, damage.bytes + record));
         EXPECT_EQ(ReadCacheFile(kModel.c_str()), nullptr);
         EXPECT_FALSE(Exists(kCache));
         // The next process rebuilds the image and writes a sound cache again.
-        ASSERT_TRUE(WriteMachineFile(kCache, damage.bytes));
+        ASSERT_TRUE(WriteMachineFile(kCache, damage.bytes + record));
         const ModelImage* image = LoadInNewProcess();
         ASSERT_NE(image, nullptr);
         EXPECT_TRUE(Bytes(image) == good);
-        EXPECT_TRUE(ReadFileBytes(kCache) == good);
+        EXPECT_TRUE(ReadFileBytes(kCache) == good + record);
     }
     // The sound cache itself passes.
     ModelImage* image = ReadCacheFile(kModel.c_str());

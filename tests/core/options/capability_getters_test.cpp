@@ -141,9 +141,23 @@ TEST_F(CapabilityGetters, UserAndCustomSizesComeFromTheirRows) {
     EXPECT_EQ(sizes[1].x, 2100);
     EXPECT_EQ(sizes[1].y, 2970);
     EXPECT_EQ(sizes[6].x, 2540);
-    EXPECT_EQ(sizes[6].y, 5080);
+    EXPECT_EQ(sizes[6].y, 4877);  // 508 mm held to the model's longest, as the print holds it
     EXPECT_EQ(sizes[7].x, 1270);
     EXPECT_EQ(sizes[7].y, 1482);  // 7001 dots rounded up to 0.1 mm
+
+    // A stored size out of range, or not above zero, answers the size the print takes.
+    const struct {
+        LONG width, length;
+        LONG shownWidth, shownLength;
+    } stored[] = {{-5, 0x7FFFFFFF, 1000, 4877}, {0, 1, 1000, 1397}, {99999, 6000, 3302, 1397}};
+    for (const auto& c : stored) {
+        row.width = c.width;
+        row.length = c.length;
+        std::memcpy(ctx_->working->paperRows[1], &row, sizeof(row));
+        ASSERT_EQ(ListPaperSizeDimensions(ctx_, sizes, kId_dmPaperSize), 8);
+        EXPECT_EQ(sizes[6].x, c.shownWidth) << c.width;
+        EXPECT_EQ(sizes[6].y, c.shownLength) << c.length;
+    }
 
     // A disabled paper leaves the same entry out of all three lists.
     Set(kId_dmDefaultSource, 1);

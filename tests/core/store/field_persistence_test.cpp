@@ -1,6 +1,7 @@
 // Field persistence: settings kept in printer data and in the user INI file, the
 // packed lock groups and the action word with their migrations, the filters of the
-// walks, and two processes storing one printer's settings at once.
+// walks, saves that cannot be written, and two processes storing one printer's
+// settings at once.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +15,12 @@
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
+#include "core/settings/field_helpers.h"
 #include "core/store/field_persistence.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"
+#include "core/store/user_lists.h"
+#include "platform/files.h"
 #include "tests/support/persistence_fixture.h"
 
 namespace {
@@ -365,6 +369,57 @@ TEST_F(FieldPersistenceTest, StorableExtendedItemsAndTheHelpFileName) {
     EXPECT_EQ(ReadHelpFileName(name, sizeof(name), ctx), 1);
     EXPECT_EQ(std::u16string(name), u"Q.CHM");
     EXPECT_EQ(ReadHelpFileName(nullptr, sizeof(name), ctx), 0);
+}
+
+// A save that cannot be written says so: on a full disk or a read-only settings file
+// the stored settings stay as they were, the save answers 0 and the context's status
+// holds the system's reason, for the user INI, the printer's data and a stamp alike.
+// With room again, the same save answers 1.
+TEST_F(FieldPersistenceTest, ASaveThatCannotBeWrittenAnswersFailureAndWhy) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 209, 6);
+    SetFieldValue(ctx, 10275, 77);
+    ASSERT_EQ(SaveUserIniFields(printer_, ctx), 1);
+    ASSERT_EQ(SaveStoredFields(printer_, ctx, 2, kSaveEvenUnchanged), 1);
+    ASSERT_EQ(SaveStamp(ctx, 0), 1);
+    const std::u16string ini = GetUserIniPath(ctx);
+    const std::string iniBefore = FileText(ini);
+    const std::vector<BYTE> dataBefore = Data(u"Logging");
+
+    struct {
+        const char* what;
+        bool fullDisk;  // else the user INI is read-only
+        DWORD reason;
+    } cases[] = {{"full disk", true, ERROR_DISK_FULL}, {"read-only file", false, ERROR_ACCESS_DENIED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFieldValue(ctx, 209, 7);
+        SetFieldValue(ctx, 10275, 78);
+        // `reason` 0: any reason (the spooler answers its own error code).
+        auto blocked = [&](const char* which, DWORD reason, auto save) {
+            SCOPED_TRACE(which);
+            SetLastFileStatus(ctx, 0);
+            if (c.fullDisk) QvexFailFileWritesAfter(0);
+            else SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY);
+            const int answer = save();
+            QvexFailFileWritesAfter(-1);
+            SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+            EXPECT_EQ(answer, 0);
+            if (reason != 0) EXPECT_EQ(GetLastFileStatus(ctx), static_cast<LONG>(reason));
+            else EXPECT_NE(GetLastFileStatus(ctx), 0);
+        };
+        blocked("user INI", c.reason, [&] { return SaveUserIniFields(printer_, ctx); });
+        blocked("stamp", c.reason, [&] { return SaveStamp(ctx, 1); });
+        EXPECT_EQ(FileText(ini), iniBefore);
+        if (c.fullDisk) {
+            blocked("printer data", 0, [&] { return SaveStoredFields(printer_, ctx, 2, kSaveEvenUnchanged); });
+            EXPECT_EQ(Data(u"Logging"), dataBefore);
+        }
+    }
+    EXPECT_EQ(SaveUserIniFields(printer_, ctx), 1);
+    EXPECT_EQ(SaveStoredFields(printer_, ctx, 2, kSaveEvenUnchanged), 1);
+    EXPECT_EQ(SaveStamp(ctx, 1), 1);
+    EXPECT_EQ(Ini(ctx, u"PrnMethod"), u"7");
 }
 
 TEST_F(FieldPersistenceTest, SettingsSurviveTheContextAndTheProcess) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/settings/field_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/support/store_fixture.h"
 
@@ -120,14 +122,15 @@ TEST_F(StoreTest, AFailedRewriteLeavesTheFileWhole) {
     ASSERT_NE(ctx, nullptr);
     DWORD length = 0;
     std::string s = IniSectionText(u"S", {{u"y", u"9"}}, &length);
-    // The replacement cannot be made beside the file: nothing changes.
-    MakeFolder(u"C:\\Data\\presets.qst.qvx~");
+    // The replacement cannot be written (the disk is full): nothing changes.
     SetLastFileStatus(ctx, 0);
+    QvexFailFileWritesAfter(3);
     EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 0);
+    QvexFailFileWritesAfter(-1);
     EXPECT_EQ(FileText(file), old);
     EXPECT_NE(GetLastFileStatus(ctx), 0);
+    EXPECT_EQ(FolderEntries(u"C:\\Data"), std::vector<std::string>{"presets.qst"});
     // A read-only file is refused the same way.
-    ASSERT_TRUE(RemoveDirectoryW(u"C:\\Data\\presets.qst.qvx~"));
     ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 0);
     EXPECT_EQ(GetLastFileStatus(ctx), static_cast<LONG>(ERROR_ACCESS_DENIED));

@@ -81,6 +81,6 @@ TEST_F(StoreTest, ABatchThatFailsHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(batch.Commit(), 0);
     QvexFailFileWritesAfter(-1);
     EXPECT_EQ(FileText(file), old);
-    EXPECT_EQ(FileText(file + u".qvx~"), "<missing>");
+    EXPECT_EQ(FolderEntries(u"C:\\Data"), std::vector<std::string>{"user.ini"});  // no temporary file left
     ReleaseSettingsContext(ctx);
 }

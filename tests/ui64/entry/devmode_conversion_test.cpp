@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/settings/byte_order.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/settings_record.h"
 #include "core/store/font_lists.h"
@@ -178,6 +182,66 @@ TEST_F(Conversion, ALocalPrinterNotSetUpGetsItsDefaultRecordFromSetup) {
     EXPECT_FALSE(ConvertDevModeBody(unknown.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,
                                     kConvertDriverDefault));
     EXPECT_EQ(DevmodeConversionActive, 0);
+}
+
+// The output tray names stored in the printer's data (Tray7 is an installed option's
+// value) are the printer's configuration: asking for the default record, for a
+// printer set up or not, in this process or in another, leaves every one as it was.
+TEST_F(Conversion, TheDefaultRecordLeavesTheStoredTrayNamesAlone) {
+    const std::u16string values[] = {u"Tray1", u"Tray2", u"Tray3", u"Tray4", u"Tray5",
+                                     u"Tray6", u"Tray7", u"Tray8", u"Tray9"};
+    auto storeNames = [&] {
+        for (const std::u16string& value : values) {
+            if (value == u"Tray7") {
+                DWORD option = 1;
+                SetPrinterDataW(printer_, value.c_str(), REG_BINARY, reinterpret_cast<BYTE*>(&option), 4);
+                continue;
+            }
+            std::string name = "Out " + std::string(value.begin(), value.end());
+            name.resize(17, '\0');
+            SetPrinterDataW(printer_, value.c_str(), REG_BINARY, reinterpret_cast<BYTE*>(name.data()), 17);
+        }
+    };
+    auto namesKept = [&] {
+        for (const std::u16string& value : values) {
+            BYTE data[64] = {};
+            DWORD type = 0, needed = 0;
+            if (GetPrinterDataW(printer_, value.c_str(), &type, data, sizeof data, &needed) != ERROR_SUCCESS)
+                return false;
+            const std::string expected = value == u"Tray7" ? std::string("\1\0\0\0", 4)
+                                                           : "Out " + std::string(value.begin(), value.end());
+            if (std::memcmp(data, expected.data(), expected.size()) != 0) return false;
+        }
+        return true;
+    };
+    auto askDefault = [&] {
+        std::vector<BYTE> out(1236, 0);
+        LONG size = 1236;
+        return Convert(nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, kConvertDriverDefault) != FALSE;
+    };
+    for (bool setUp : {false, true}) {
+        SCOPED_TRACE(setUp ? "printer set up" : "printer not set up");
+        if (setUp) {
+            DWORD one = 1;
+            SetPrinterDataW(printer_, u"BatchInstallDone", REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
+            StorePrinterDefaultRecord(printer_, record_);
+        }
+        storeNames();
+        ASSERT_TRUE(askDefault());
+        EXPECT_TRUE(namesKept());
+
+        storeNames();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CoreProcessAttach();
+            _exit(askDefault() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(namesKept()) << "after the default record of another process";
+    }
 }
 
 TEST_F(Conversion, OutputIsShapedAfterTheSmallerParts) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "tools/job_stream_reader.h"
 #include "tools/print_command.h"
 #include "tools/sheet_script.h"
+#include "platform/wingdi.h"
+#include "ui64/entry/device_capabilities.h"
 
 namespace {
 
@@ -134,6 +137,71 @@ TEST_P(SheetsToStream, ACustomSizeLeavesWithItsWidthAndLength) {
     EXPECT_EQ(Line(stream, "CUSTOMLENGTH"), "2500") << summary;
     std::string why;
     EXPECT_TRUE(PagesFit(stream, 180, 250, false, &why)) << why << "\n" << summary;
+}
+
+// A program's own paper size (code 256 with a length and width, or the custom print
+// size's code 448, which names no paper of the list) taken through the document
+// properties without the sheets and printed: the size is held to the model's
+// custom-size limits, the record, the job and the paper-size list all say the size
+// the pages take, and a job always names its paper.
+TEST_P(SheetsToStream, AProgramsOwnPaperSizeIsHeldToTheModelsLimits) {
+    const DWORD smallest = DeviceCapabilitiesBody(printer_, name_.data(), DC_MINEXTENT, nullptr, nullptr);
+    const DWORD largest = DeviceCapabilitiesBody(printer_, name_.data(), DC_MAXEXTENT, nullptr, nullptr);
+    const SHORT minW = SHORT(smallest & 0xFFFF), minL = SHORT(smallest >> 16);
+    const SHORT maxW = SHORT(largest & 0xFFFF), maxL = SHORT(largest >> 16);
+    ASSERT_LT(minW, maxW);
+    ASSERT_LT(minL, maxL);
+    const struct {
+        SHORT code, width, length;
+        SHORT wantW, wantL;
+    } cases[] = {
+        {256, 32767, 32767, maxW, maxL},
+        {256, SHORT(maxW + 1), SHORT(maxL - 10), maxW, SHORT(maxL - 10)},
+        {256, SHORT(minW + 5), SHORT(minL - 1), SHORT(minW + 5), minL},
+        {256, 1800, 2500, 1800, 2500},
+        {448, 2000, 3000, 0, 0},
+    };
+    std::vector<BYTE> defaults(kSettingsRecordSize);
+    ASSERT_EQ(DocumentPropertiesBody(nullptr, printer_, name_.data(), reinterpret_cast<DEVMODEW*>(defaults.data()),
+                                     nullptr, DM_OUT_BUFFER),
+              IDOK);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << ": " << c.width << " x " << c.length);
+        std::vector<BYTE> input = defaults;
+        auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+        in->dmPaperSize = c.code;
+        in->dmPaperWidth = c.width;
+        in->dmPaperLength = c.length;
+        in->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+        ASSERT_EQ(DocumentPropertiesBody(nullptr, printer_, name_.data(), Output(), in, DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        const JobStream stream = Print();
+        const std::string summary = SummarizeJobStream(stream);
+        EXPECT_NE(Line(stream, "PAPER"), "(none)") << summary;
+        if (c.code == 448) {
+            EXPECT_NE(Output()->dmPaperSize, 448);
+            continue;
+        }
+        EXPECT_EQ(Output()->dmPaperWidth, c.wantW);
+        EXPECT_EQ(Output()->dmPaperLength, c.wantL);
+        EXPECT_EQ(Line(stream, "CUSTOMWIDTH"), std::to_string(c.wantW)) << summary;
+        EXPECT_EQ(Line(stream, "CUSTOMLENGTH"), std::to_string(c.wantL)) << summary;
+        std::string why;
+        EXPECT_TRUE(PagesFit(stream, c.wantW / 10.0, c.wantL / 10.0, false, &why)) << why << "\n" << summary;
+
+        // The paper-size list answers the custom size the print takes.
+        const DWORD count = DeviceCapabilitiesBody(printer_, name_.data(), DC_PAPERS, nullptr, Output());
+        ASSERT_GT(count, 0u);
+        ASSERT_LT(count, 1000u);
+        std::vector<WORD> codes(count);
+        std::vector<POINT> sizes(count);
+        ASSERT_EQ(DeviceCapabilitiesBody(printer_, name_.data(), DC_PAPERS, codes.data(), Output()), count);
+        ASSERT_EQ(DeviceCapabilitiesBody(printer_, name_.data(), DC_PAPERSIZE, sizes.data(), Output()), count);
+        const auto at = std::find(codes.begin(), codes.end(), 256);
+        ASSERT_NE(at, codes.end());
+        EXPECT_EQ(sizes[size_t(at - codes.begin())].x, c.wantW);
+        EXPECT_EQ(sizes[size_t(at - codes.begin())].y, c.wantL);
+    }
 }
 
 // A landscape record at 1200 dpi (as an application hands it over) taken through the

@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "tests/support/persistence_fixture.h"
 #include "ui64/install/printer_keys.h"
+#include "ui64/install/printer_setup.h"
 
 namespace {
 
@@ -111,6 +112,44 @@ TEST_F(PrinterKeys, AnIncompleteStampRebuildsAllFromPackageThenOwnSections) {
     EXPECT_EQ(Get(user_, StampSection(1), Name(kId_wdmWmFontName)), u"Pkg1") << "the package's value fills the gap";
     EXPECT_EQ(Get(user_, StampSection(1), Name(kId_wdmWmChar)), u"Own1") << "the stamp's own values stay";
     EXPECT_EQ(Get(user_, StampSection(0), Name(kId_wdmWmChar)), u"Own0");
+}
+
+// Stamp sections that an older version or a hand edit left with only the kind, the
+// text and the name (and no settings version) go through printer setup, which copies
+// the package's lists into such a file and repairs incomplete stamps: every value the
+// user's sections hold stays, the gaps are filled from the package, and the count is
+// the user's, raised to the package's when lower.
+TEST_F(PrinterKeys, SetupKeepsWhatPartialStampSectionsHold) {
+    Put(kDriverIni, u"us", u"StampCount", u"5");
+    for (int i = 0; i < 5; ++i) PutStamp(kDriverIni, i, u"Pkg" + std::u16string(1, u'0' + i));
+    struct {
+        int userCount, countAfter;
+    } cases[] = {{3, 5}, {6, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userCount);
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, user_.c_str());
+        DeleteFileW(user_.c_str());
+        Put(user_, u"us", u"StampCount", std::u16string(1, u'0' + c.userCount).c_str());
+        for (int i = 0; i < c.userCount; ++i) {
+            const std::u16string n(1, u'0' + i);
+            Put(user_, StampSection(i), Name(kId_qdmWmKind), u"1");
+            Put(user_, StampSection(i), Name(kId_wdmWmChar), (u"Mine" + n).c_str());
+            Put(user_, StampSection(i), Name(kId_wdmWmCharName), (u"My stamp " + n).c_str());
+        }
+        ASSERT_EQ(SetUpPrinter(printer_, nullptr, 0), 1);
+        EXPECT_EQ(Get(user_, u"us", u"StampCount"), std::u16string(1, u'0' + c.countAfter));
+        EXPECT_EQ(GetStampCount(ctx_), c.countAfter);
+        for (int i = 0; i < c.countAfter; ++i) {
+            SCOPED_TRACE(i);
+            const std::u16string n(1, u'0' + i);
+            const std::u16string package = u"Pkg" + std::u16string(1, u'0' + (i < 5 ? i : 0));
+            const bool own = i < c.userCount;
+            EXPECT_EQ(Get(user_, StampSection(i), Name(kId_wdmWmChar)), own ? u"Mine" + n : package);
+            EXPECT_EQ(Get(user_, StampSection(i), Name(kId_wdmWmCharName)), own ? u"My stamp " + n : package);
+            EXPECT_EQ(Get(user_, StampSection(i), Name(kId_wdmWmFontName)), package) << "filled from the package";
+            EXPECT_EQ(Get(user_, StampSection(i), Name(kId_qdmWmKind)), u"1");
+        }
+    }
 }
 
 TEST_F(PrinterKeys, ListsAreCopiedOnlyIntoAStaleTarget) {

@@ -46,6 +46,11 @@ protected:
         return pages;
     }
 
+    static std::u16string ToU16(int n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    }
+
     SettingsContext* ctx_ = nullptr;
 };
 
@@ -141,6 +146,31 @@ TEST_F(ChapterAdd, ThePageListNeverPassesItsFiveHundredTwelveEntries) {
     EXPECT_TRUE(Pages().empty());
     EXPECT_EQ(Add(u"1-512"), 0);
     EXPECT_EQ(Pages().size(), 512u);
+}
+
+// The Add takes a text as long as the page box's setting holds whole, and refuses a
+// longer one with its own message rather than cutting it into a wrong list.
+TEST_F(ChapterAdd, TakesTheWholeTextTheBoxHoldsAndRefusesALongerOne) {
+    Set(kId_wdmChapterMax, 600);
+    std::u16string pages;  // "1,2,...,155": 511 characters
+    for (int page = 1; page <= 155; ++page) pages += (page > 1 ? u"," : u"") + ToU16(page);
+    ASSERT_EQ(pages.size(), 511u);
+    std::u16string ranges;  // 100 well-formed ranges, longer than the box holds
+    for (int n = 0; n < 100; ++n) ranges += (n > 0 ? u"," : u"") + ToU16(3 * n + 1) + u"-" + ToU16(3 * n + 2);
+    const struct {
+        std::u16string text;
+        int message;
+        size_t rows;
+    } cases[] = {
+        {pages + u"1", 0, 155},  // 512 characters: the last page is 1551
+        {pages + u",1", kChapterMessageTooLong, 0},
+        {ranges, kChapterMessageTooLong, 0},
+    };
+    for (const auto& c : cases) {
+        ClearChapterRows(ctx_);
+        EXPECT_EQ(Add(c.text), c.message) << c.text.size() << " characters";
+        EXPECT_EQ(Pages().size(), c.rows) << c.text.size() << " characters";
+    }
 }
 
 TEST(ChapterPageSort, SortsAscendingWithTheirTexts) {

@@ -7,6 +7,7 @@
 
 #include "core/settings/intake/paper_fields.h"
 #include "core/settings/intake/paper_layout.h"
+#include "core/settings/units.h"
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "platform/files.h"
@@ -100,6 +101,28 @@ TEST_F(PaperFieldsTest, RecordLengthAndWidthBecomeDots) {
     ApplyDevmodePaperDimensions(record_, ctx_);
     EXPECT_EQ(Dots(40), (V{7015, 4960, 6975, 4900, 30, 20}));
 
+    // The record's own size is held to the model's custom-size limits (here 100.0 mm
+    // to 423.3 mm each way), the record saying the size the dots take.
+    ctx_->modelRecord->slots[kSlotCustomWidthMin].number = 4724;
+    ctx_->modelRecord->slots[kSlotCustomLengthMin].number = 4724;
+    ctx_->modelRecord->slots[kSlotCustomWidthMax].number = 20000;
+    ctx_->modelRecord->slots[kSlotCustomLengthMax].number = 20000;
+    const struct {
+        SHORT length, width, heldLength, heldWidth;
+    } sizes[] = {{1, 1, 1000, 1000}, {32767, 32767, 4233, 4233}, {-5, 2970, 1000, 2970}, {2970, 2100, 2970, 2100}};
+    for (const auto& c : sizes) {
+        record_->dmPaperLength = c.length;
+        record_->dmPaperWidth = c.width;
+        ApplyDevmodePaperDimensions(record_, ctx_);
+        if (c.length <= 0) continue;  // no size to take: the settings keep theirs
+        EXPECT_EQ(record_->dmPaperLength, c.heldLength) << c.length;
+        EXPECT_EQ(record_->dmPaperWidth, c.heldWidth) << c.width;
+        EXPECT_EQ(Get(40), DisplayToInternalUnits(kUnitMetric, DWORD(c.heldLength), 600)) << c.length;
+    }
+
+    // A margin wider than half the paper leaves no printable length.
+    ctx_->modelRecord->slots[kSlotCustomWidthMin].number = 0;
+    ctx_->modelRecord->slots[kSlotCustomLengthMin].number = 0;
     record_->dmPaperLength = 1;
     record_->dmPaperWidth = 1;
     ApplyDevmodePaperDimensions(record_, ctx_);

@@ -307,6 +307,33 @@ TEST_F(AllCapsRecordTest, FreeingTouchesOnlyLiveRecordsOfThePool) {
     EXPECT_EQ(QVEXDrvGetCaps(0, kAllCapsBuildId, nullptr), -1);
 }
 
+// A program that overwrote the addresses in its record (its own buffers, a bogus
+// value, nothing) still frees exactly what the driver allocated for it.
+TEST_F(AllCapsRecordTest, FreeingIgnoresAddressesTheProgramOverwrote) {
+    const size_t liveBefore = QvexLiveAllocations();
+    BYTE own[64] = {};
+    const uint64_t overwrites[] = {0, 0xDEADBEEF, reinterpret_cast<uintptr_t>(own), 1};
+    for (const uint64_t address : overwrites) {
+        BYTE* record = Build();
+        ASSERT_NE(record, nullptr);
+        ASSERT_GT(QvexLiveAllocations(), liveBefore);
+        // The bitmap's address and every list's: the 8-byte words that hold a heap
+        // address.
+        int overwritten = 0;
+        for (size_t at = 0; at + 8 <= sizeof(AllCapsRecord); at += 8) {
+            uint64_t held = 0;
+            std::memcpy(&held, record + at, 8);
+            if (at != 0 && held <= 0xFFFFFFFFu) continue;
+            std::memcpy(record + at, &address, 8);
+            ++overwritten;
+        }
+        EXPECT_GE(overwritten, 2);
+        EXPECT_EQ(Free(record), 1);
+        EXPECT_EQ(QvexLiveAllocations(), liveBefore) << std::hex << address;
+        EXPECT_FALSE(IsLiveLowBlock(record));
+    }
+}
+
 TEST_F(AllCapsRecordTest, AnAllocationFailureAnywhereFreesEverythingAndFailsWith100) {
     // Few supported statuses keep each build short: the paper sources with their
     // names, the watermark lists and the finishing lists of statuses 20 and 21.

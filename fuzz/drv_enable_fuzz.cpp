@@ -1,0 +1,112 @@
+// Fuzz target: the driver interface's opening and closing exports as a careless or
+// hostile program calls them, on an installed Lineo 520: QVEXDrvCheckAPIVer and
+// QVEXDrvEnable with the printer's name, that name altered (case, a cut, a tail,
+// a byte inside it), a long or empty text or no name at all; QVEXDrvDisable and
+// QVEXDrvGetLastError with handles it got, handles already closed, bogus values and
+// 0. No call may crash or leak; every handle the input opened is closed at its end.
+//
+// Input: calls, each an opcode byte followed by what that call reads; missing bytes
+// read as zero.
+//
+// Speed: an enable that finds the printer builds a settings context; the others
+// answer at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exclude/drv/api_exports.h"
+#include "exclude/drv/api_frame.h"
+#include "exclude/exc_process.h"
+#include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
+#include "tools/printer_install.h"
+
+namespace {
+
+constexpr int kMostCalls = 12;
+constexpr size_t kMostHandles = 4;
+
+const std::string& PrinterName() {
+    static const std::string name = [] {
+        const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
+        return std::string(wide.begin(), wide.end());
+    }();
+    return name;
+}
+
+bool Ready() {
+    static const bool ready = [] {
+        ExcProcessAttach();
+        return OpenLineoFuzzPrinter() != nullptr;
+    }();
+    return ready;
+}
+
+// A printer name from the input: null, the printer's own, or one altered or made up.
+// Answers false for null.
+bool Name(FuzzReader& in, std::string* name) {
+    *name = PrinterName();
+    switch (in.Byte() % 7) {
+    case 0: return false;
+    case 1: break;
+    case 2:  // another letter case
+        for (char& c : *name)
+            if (in.Byte() & 1) c = static_cast<char>(c ^ 0x20);
+        break;
+    case 3: name->resize(in.Byte() % (name->size() + 1)); break;
+    case 4: *name += in.Text(300); break;
+    case 5: (*name)[in.Byte() % name->size()] = static_cast<char>(in.Byte()); break;
+    default: *name = in.Text(600); break;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!Ready()) return 0;
+    FuzzReader in(data, size);
+    std::vector<ApiHandle> open;
+    std::vector<ApiHandle> closed;
+    for (int call = 0; call < kMostCalls && !in.AtEnd(); ++call) {
+        std::string name;
+        switch (in.Byte() % 4) {
+        case 0: {
+            const bool named = Name(in, &name);
+            QVEXDrvCheckAPIVer(named ? name.c_str() : nullptr);
+            break;
+        }
+        case 1: {
+            if (open.size() >= kMostHandles) break;
+            const bool named = Name(in, &name);
+            if (const ApiHandle handle = QVEXDrvEnable(named ? name.c_str() : nullptr); handle != 0)
+                open.push_back(handle);
+            break;
+        }
+        case 2:
+        case 3: {
+            // A handle of this input, one it closed, or any value.
+            ApiHandle handle = static_cast<ApiHandle>(in.Word(4));
+            const uint8_t pick = in.Byte();
+            if ((pick & 3) == 1 && !open.empty()) handle = open[pick % open.size()];
+            if ((pick & 3) == 2 && !closed.empty()) handle = closed[pick % closed.size()];
+            if (in.Byte() & 1) {
+                QVEXDrvGetLastError(handle);
+                break;
+            }
+            QVEXDrvDisable(handle);
+            for (size_t i = 0; i < open.size(); ++i) {
+                if (open[i] != handle) continue;
+                closed.push_back(handle);
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+            break;
+        }
+        }
+    }
+    for (ApiHandle handle : open) QVEXDrvDisable(handle);
+    return 0;
+}

@@ -1,0 +1,120 @@
+// Fuzz target: INI writes kept in a write batch, on files in either encoding the
+// driver meets (ANSI, and UTF-16LE with its byte-order mark as the profile functions
+// write it). The same writes go to two copies of one file: one by one to the first,
+// inside a batch committed at the end to the second. The batch must leave the same
+// text as the writes one by one, keep the file's encoding, and never crash, read
+// outside a line or leak; a file it cannot decode it leaves as it was.
+//
+// Input: byte 0 bit 0 picks UTF-16; a 16-bit length and that many bytes of the
+// file's text; then writes, each an opcode byte and its names and texts (texts end
+// at a zero byte or the input's end).
+//
+// Speed: every write one by one rewrites its copy; the batch rewrites once.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/settings/settings_context.h"
+#include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
+#include "fuzz/fuzz_machine.h"
+#include "fuzz/fuzz_reader.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr int kMostWrites = 16;
+constexpr char16_t kOneByOne[] = u"C:\\_qvex\\batch_one.ini";
+constexpr char16_t kBatched[] = u"C:\\_qvex\\batch_all.ini";
+
+SettingsContext* Context() {
+    static SettingsContext* ctx = [] {
+        HANDLE printer = nullptr;
+        return OpenLineoFuzzContext(0, &printer);
+    }();
+    return ctx;
+}
+
+std::u16string Widen(const std::string& text) {
+    std::u16string wide;
+    for (unsigned char c : text) wide.push_back(c);
+    return wide;
+}
+
+// The file's bytes: the input's text, as UTF-16LE with its mark when asked.
+std::string FileBytes(const std::string& text, bool utf16) {
+    if (!utf16) return text;
+    std::string bytes = "\xFF\xFE";
+    for (unsigned char c : text) bytes += std::string{static_cast<char>(c), '\0'};
+    return bytes;
+}
+
+struct Write {
+    int kind = 0;
+    std::u16string section, key, value;
+    std::string text;
+};
+
+void Apply(SettingsContext* ctx, LPCWSTR path, const Write& w) {
+    switch (w.kind) {
+    case 0: WriteIniString(w.section.c_str(), w.key.c_str(), w.value.c_str(), path); break;
+    case 1: WriteIniString(w.section.c_str(), w.key.c_str(), nullptr, path); break;
+    case 2: WriteIniString(w.section.c_str(), nullptr, nullptr, path); break;
+    case 3: WriteIniInt(path, w.section.c_str(), static_cast<int>(w.value.size()) - 3, w.key.c_str()); break;
+    default:
+        WriteIniTextSection(ctx, path, w.section.c_str(), w.text.c_str(), static_cast<DWORD>(w.text.size()));
+        break;
+    }
+}
+
+std::string HostBytes(LPCWSTR path) {
+    std::string host;
+    return QvexMapPath(path, &host) ? ReadHostFileText(host) : std::string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SettingsContext* ctx = Context();
+    if (ctx == nullptr || size < 1) return 0;
+    FuzzReader in(data, size);
+    const bool utf16 = (in.Byte() & 1) != 0;
+    const std::vector<uint8_t> text = in.Bytes(in.Word(2) % 4096);
+    const std::string bytes = FileBytes(std::string(text.begin(), text.end()), utf16);
+    WriteFuzzInput(kOneByOne, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    WriteFuzzInput(kBatched, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+    Write writes[kMostWrites];
+    int count = 0;
+    for (; count < kMostWrites && !in.AtEnd(); ++count) {
+        Write& w = writes[count];
+        w.kind = in.Byte() % 5;
+        w.section = Widen(in.Text(40));
+        w.key = Widen(in.Text(40));
+        if (w.kind == 4) w.text = in.Text(400);
+        else w.value = Widen(in.Text(80));
+    }
+    for (int i = 0; i < count; ++i) Apply(ctx, kOneByOne, writes[i]);
+    {
+        IniWriteBatch batch(ctx, kBatched);
+        for (int i = 0; i < count; ++i) Apply(ctx, kBatched, writes[i]);
+        batch.Commit();
+    }
+
+    // The same text, in the same encoding.
+    const std::string one = HostBytes(kOneByOne), all = HostBytes(kBatched);
+    const bool oneWide = one.size() >= 2 && one[0] == '\xFF' && one[1] == '\xFE';
+    const bool allWide = all.size() >= 2 && all[0] == '\xFF' && all[1] == '\xFE';
+    if (oneWide != allWide) std::abort();
+    char* a = LoadIniText(kOneByOne);
+    char* b = LoadIniText(kBatched);
+    if ((a == nullptr) != (b == nullptr) || (a != nullptr && std::string(a) != std::string(b))) std::abort();
+    FreeIniText(a);
+    FreeIniText(b);
+    DeleteFileW(kOneByOne);
+    DeleteFileW(kBatched);
+    return 0;
+}

@@ -163,11 +163,14 @@ def duplex(c, edge):
 
 
 def quality(c, slot):
-    # An eight-bit sample: a colour ramp whose hue follows the slot.
-    for y in range(4, 28):
-        for x in range(4, 28):
-            c.dot(x, y, 16 + ((slot * 37 + x * 7 + y * 3) % 200))
-    c.frame(3, 3, 29, 29, 2)
+    # A printed sheet: lines of text over a picture whose colour follows the slot, so
+    # that the eight slots tell apart at a glance.
+    colour = [7, 8, 11, 9, 12, 15, 5, 13][slot % 8]
+    c.fill(6, 3, 26, 29, 1)
+    c.frame(6, 3, 26, 29, 2)
+    for y in (6, 9, 12):
+        c.fill(9, y, 23 if y != 12 else 18, y + 1, 3)
+    c.fill(9, 16, 23, 26, colour)
 
 
 def toner_sample(c, part):

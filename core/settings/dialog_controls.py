@@ -217,6 +217,18 @@ def boxes_sharing_room(flow):
     return shared
 
 
+def controls_sharing_room(flow):
+    """The controls named by a label above them that stand in one group with such a
+    control that has mark room: they take the same room, so that they line up."""
+    shared = set()
+    for g in group_runs(flow):
+        below = [nxt for r, nxt in zip(g, g[1:])
+                 if int(r[3]) == 1 and "above" in layout_words(r) and int(nxt[3]) in LABELLED_KINDS]
+        if any(mark_room(r) for r in below):
+            shared.update(id(r) for r in below)
+    return shared
+
+
 def band_reaches_across(flow, start):
     """Whether a line of the band that starts at flow[start] is wider than a column (a
     control and those placed beside it on its line): such a band needs both columns."""
@@ -262,7 +274,7 @@ def place_controls(rows, page, closing, lang):
         return max(given, LINE_HEIGHT * text_lines(text_of(row, lang), width))
 
     i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
-    shared_room = boxes_sharing_room(flow)
+    shared_room = boxes_sharing_room(flow) | controls_sharing_room(flow)
     label_width = label_widths(flow, lang)
     while i < len(flow):
         r = flow[i]
@@ -322,7 +334,7 @@ def place_controls(rows, page, closing, lang):
                 nh = nw.get("h", HEIGHT_BY_KIND[nk])
                 cw = min(w, nw.get("w", w))
                 text = text_of(r, lang)
-                room = mark_room(nxt)
+                room = MARK_ROOM if id(nxt) in shared_room else mark_room(nxt)
                 lw = label_width[id(r)]
                 if text_width(text) <= lw - 2 and nh <= 14 and cw > lw + room + 40 and "above" not in words:
                     placed.append([r, x, y[col] + 2, lw, 9])

@@ -33,10 +33,11 @@ constexpr int kTextChars = 256;
 
 bool HasOrientation(int tray) { return tray < 29 || tray > 31; }
 
-// The option text of a tray setting, its value read through `list`'s setting map.
-void OptionText(SettingsContext* ctx, DialogPage* page, WORD list, WORD setting, WCHAR* text) {
+// The option text of a tray setting, its value read through `list`'s setting map
+// (the installed-options page's tray lists, whichever dialog the label is on).
+void OptionText(SettingsContext* ctx, WORD list, WORD setting, WCHAR* text) {
     text[0] = 0;
-    const FieldDescriptor* field = GetControlBoundField(FindControlById(ctx, page, list));
+    const FieldDescriptor* field = GetControlBoundField(FindControlById(ctx, nullptr, list));
     const DWORD option = MapFieldValueToOption(ctx, field, static_cast<DWORD>(GetFieldValue(ctx, setting)));
     if (option != 0) LoadMessageText(ctx, option, text, kTextChars, TRUE);
 }
@@ -64,20 +65,25 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
 
     WCHAR value[kTextChars * 2] = {};
     if (page->dialogId != kOwnTextDialog) LoadMessageText(ctx, GetControlValue(ctx, control), value, kTextChars, TRUE);
+    // The paper the tray holds, when the printer reported it.
+    WCHAR paper[kTextChars] = {};
+    if (style != kValueOnly && page->dialogId != kOwnTextDialog && FindControlById(ctx, nullptr, kPaperList) != nullptr)
+        OptionText(ctx, kPaperList, static_cast<WORD>(kId_qdmTray1Paper + tray), paper);
     // A tray whose value names nothing (no setting, or a model without the feature)
-    // shows the label's own words, not a bare "(set)".
-    if (page->dialogId == kOwnTextDialog || value[0] == 0) {
+    // shows the label's own words; a tray whose paper is not known is followed by no
+    // separator left hanging before the missing name.
+    const bool ownWords = page->dialogId == kOwnTextDialog || value[0] == 0;
+    if (ownWords) {
         GetWindowTextW(window, value, kTextChars);
-    } else {
-        if (style != kValueOnly) {
-            WCHAR suffix[kTextChars];
-            LoadMessageText(ctx, kTraySuffixText, suffix, kTextChars, FALSE);
-            std::u16string_view(suffix).copy(value + std::u16string_view(value).size(), kTextChars - 1);
-        }
+    } else if (style != kValueOnly && paper[0] != 0) {
+        WCHAR suffix[kTextChars];
+        LoadMessageText(ctx, kTraySuffixText, suffix, kTextChars, FALSE);
+        std::u16string_view(suffix).copy(value + std::u16string_view(value).size(), kTextChars - 1);
     }
     SIZE line{};
     MeasureText(dc, nullptr, &line);
-    const bool wordsOnly = style == kValueOnly || FindControlById(ctx, page, kPaperList) == nullptr;
+    const bool wordsOnly = style == kValueOnly || page->dialogId == kOwnTextDialog ||
+                           FindControlById(ctx, nullptr, kPaperList) == nullptr;
     const LONG top = (client.bottom - line.cy) / 2;
     if (wordsOnly && client.bottom >= 2 * line.cy) {
         // Nothing follows the words and the label has room for more lines: they
@@ -97,11 +103,10 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
         WCHAR media[kTextChars + 1] = {};
         if (oriented && style != kNoMedia) {
             media[0] = u'/';
-            OptionText(ctx, page, kMediaList, static_cast<WORD>(kId_qdmTray1Media + tray), media + 1);
+            OptionText(ctx, kMediaList, static_cast<WORD>(kId_qdmTray1Media + tray), media + 1);
+            if (media[1] == 0) media[0] = 0;  // no bare "/" for a media the printer did not report
         }
         const LONG icon = oriented ? line.cy : 0;
-        WCHAR paper[kTextChars];
-        OptionText(ctx, page, kPaperList, static_cast<WORD>(kId_qdmTray1Paper + tray), paper);
         RECT paperBox{x, top, client.right - icon - (media[0] != 0 ? TextWidth(dc, media) : 0), top + line.cy};
         if (paperBox.right < paperBox.left) paperBox.right = paperBox.left;
         DrawTextW(dc, paper, -1, &paperBox, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -14,6 +14,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/store/message_texts.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
 #include "ui64/controls/info_marks.h"
@@ -126,29 +127,36 @@ bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* di
 
 bool IsOptionListKind(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
 
-// A radio button or check box of a stored setting (one of the settings record)
-// whose item the model lacks: the printer has only the setting's current value (a
-// unit it does not have, a feature it does not offer), so the button shows it and
-// cannot be chosen. Buttons of work values are left alone: their dialogs' modules
-// decide what they offer.
-bool IsButtonOfAStoredSetting(const DialogControlRow* control) {
+// Kinds that take a typed or slid value: edits, numeric edits, scroll bars and
+// sliders.
+bool IsTypedValueKind(WORD kind) {
+    return kind == 61 || kind == 62 || kind == 63 || kind == 82 || kind == 84 || kind == 85;
+}
+
+// A radio button, check box, edit or slider of a stored setting (one of the
+// settings record) whose item the model lacks: the printer has only the setting's
+// current value (a unit it does not have, a feature it does not offer, a value it
+// never receives), so the control shows it and cannot be changed. Controls of work
+// values are left alone: their dialogs' modules decide what they offer.
+bool IsValueControlOfAStoredSetting(const DialogControlRow* control) {
     const FieldDescriptor* field = GetControlBoundField(control);
     const WORD kind = GetControlKind(control);
-    return (kind == kKindRadio || kind == kKindCheckBox) && field != nullptr && GetPackedArea(field->packed) == 1;
+    return (kind == kKindRadio || kind == kKindCheckBox || IsTypedValueKind(kind)) && field != nullptr &&
+           GetPackedArea(field->packed) == 1;
 }
 
-// A list or button bound to a setting whose item the model description
-// lacks: unless a feature module filled the list, the model offers nothing to
-// choose there.
+// A list, button, edit or slider bound to a setting whose item the model
+// description lacks: unless a feature module filled the list, the model offers
+// nothing to choose or type there.
 bool LacksItsItem(const SettingsContext* ctx, const DialogControlRow* control) {
     return ctx->modelImage != nullptr && GetControlItemNode(control) == 0 && GetControlBoundField(control) != nullptr &&
-           (IsOptionListKind(GetControlKind(control)) || IsButtonOfAStoredSetting(control));
+           (IsOptionListKind(GetControlKind(control)) || IsValueControlOfAStoredSetting(control));
 }
 
-// True when `window` offers no choice: a list without entries, or a button (only
-// called for one whose setting the model lacks).
+// True when `window` offers no choice: a list without entries, or a button, edit or
+// slider (only called for one whose setting the model lacks).
 bool OffersNothing(HWND window, WORD kind) {
-    if (kind == kKindRadio || kind == kKindCheckBox) return true;
+    if (!IsOptionListKind(kind)) return true;
     const bool combo = kind == 43 || kind == 48;
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
 }
@@ -159,14 +167,43 @@ void SetPresentGrey(DialogControlRow* control, bool greyed) {
 
 // A list that offers nothing is greyed, and so is the label that names it (the
 // label row directly before it), rather than showing an empty box; so is a radio
-// button or check box of a setting the model lacks. Without an item node the rules never touch
-// either state, so the refresh keeps what is set here.
+// button, check box, edit or slider of a setting the model lacks, with the label of
+// an edit or slider. Without an item node the rules never touch either state, so the
+// refresh keeps what is set here.
+// A drop-down of a setting the model lacks that offers nothing shows, greyed, the
+// value the setting holds, so that a user reads what the printer is given instead of
+// an empty box; a value without words leaves it empty.
+void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND window, bool combo) {
+    const DWORD option = GetFieldOptionValue(ctx, GetControlBoundField(control));
+    WCHAR text[256] = {};
+    if (option != 0) LoadMessageText(ctx, option, text, 256, TRUE);
+    if (text[0] == 0) return;
+    const LRESULT at = SendMessageW(window, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at < 0) return;
+    SendMessageW(window, combo ? CB_SETITEMDATA : LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));
+    SendMessageW(window, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SetControlInfoFlags(control, GetControlInfoFlags(control) | kControlInfoHeldValueOnly);
+}
+
 bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {
     if (!LacksItsItem(ctx, control)) return false;
-    const bool empty = OffersNothing(window, GetControlKind(control));
+    const WORD kind = GetControlKind(control);
+    bool empty = OffersNothing(window, kind);
+    // Lists that keep their entries' words: drop-downs and plain list boxes.
+    if (kind == 43 || kind == 48 || kind == 42) {
+        const bool combo = kind != 42;
+        const LRESULT count = SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        const bool heldOnly = (GetControlInfoFlags(control) & kControlInfoHeldValueOnly) != 0;
+        if (heldOnly && count == 1) {
+            empty = true;
+        } else {
+            if (heldOnly) SetControlInfoFlags(control, GetControlInfoFlags(control) & ~kControlInfoHeldValueOnly);
+            if (count == 0) ShowHeldValueOnly(ctx, control, window, combo);
+        }
+    }
     SetPresentGrey(control, empty);
     // A button carries its own words: the row before it is not its label.
-    if (control == dialog->controls || !IsOptionListKind(GetControlKind(control))) return empty;
+    if (control == dialog->controls || (!IsOptionListKind(kind) && !IsTypedValueKind(kind))) return empty;
     DialogControlRow* label = control - 1;
     if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0)
         return empty;

@@ -8,6 +8,7 @@
 #include "ui64/modules/cmm_profile_dialogs.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
@@ -485,6 +486,36 @@ int OnReferenceButton(SettingsContext* ctx, DialogPage* page) {
     return 1;
 }
 
+// The density dialog's list of levels for all objects at once: a level chosen there
+// sets the three densities, which the user may then change one by one, so the list
+// shows no level when the dialog opens (command 308).
+constexpr WORD kDensityLevelTexts[] = {13198, 13199, 13200};
+constexpr WORD kDensitySettings[] = {kId_qdmTonerSaveDensityText, kId_qdmTonerSaveDensityLine,
+                                     kId_qdmTonerSaveDensityImage};
+
+int OnDensityLevels(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam) {
+    HWND list = GetControlWindow(control);
+    if (list == nullptr) return 0;
+    if (message == WM_INITDIALOG) {
+        SendMessageW(list, CB_RESETCONTENT, 0, 0);
+        for (WORD level = 0; level < std::size(kDensityLevelTexts); ++level) {
+            WCHAR text[kNameChars] = {};
+            LoadMessageText(ctx, kDensityLevelTexts[level], text, kNameChars, TRUE);
+            const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), level);
+        }
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        return 1;
+    }
+    if (message != WM_COMMAND || LOWORD(wParam) != kControlTonerDensity || HIWORD(wParam) != CBN_SELCHANGE) return 0;
+    const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (at < 0) return 1;
+    const auto level = static_cast<ULONGLONG>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    for (WORD setting : kDensitySettings) SetFieldValue(ctx, setting, level);
+    RefreshDialogControls(ctx, page, 1);
+    return 1;
+}
+
 // A new profile starts empty: the dialog's first message after the add command.
 void StartEmptyProfile(SettingsContext* ctx, DialogPage* page) {
     if ((GetUpdateFlags(ctx) & kUpdateSaveCommand) == 0) return;
@@ -542,6 +573,7 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
         return 0;
     }
     const WORD id = static_cast<WORD>(control->controlId);
+    if (dialog == kDialogDensity && id == kControlTonerDensity) return OnDensityLevels(ctx, page, control, message, wParam);
     if (dialog == kDialogProfileList && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED &&
         (id == kControlAddProfile || id == kControlDeleteProfile || id == kControlModifyProfile))
         return OnProfileButton(ctx, page, id);

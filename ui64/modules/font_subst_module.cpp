@@ -88,7 +88,10 @@ void ShowSelectedFace(HWND dialog, const WCHAR* line) {
     SetDlgItemTextW(dialog, kUserFaceField, face);
 }
 
-// Fills the substitution list from the screen's font families.
+void OnFaceSelected(SettingsContext* ctx, HWND dialog);
+
+// Fills the substitution list from the screen's font families; the first face is
+// selected with the printer font that replaces it.
 void FillFaceList(SettingsContext* ctx, HWND dialog, HWND list) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -102,6 +105,7 @@ void FillFaceList(SettingsContext* ctx, HWND dialog, HWND list) {
     HWND devices = GetDlgItem(dialog, kListDeviceFonts);
     SendMessageW(devices, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendMessageW(devices, LB_SETTOPINDEX, 0, 0);
+    OnFaceSelected(ctx, dialog);
     InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -118,6 +122,8 @@ void FillDeviceList(SettingsContext* ctx, HWND list) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(cut));
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    // The printer font of the face selected beside it is shown selected.
+    OnFaceSelected(ctx, GetParent(list));
     InvalidateRect(list, nullptr, TRUE);
 }
 

@@ -93,6 +93,7 @@ constexpr int kOptionWalkLimit = 256;
 
 constexpr DWORD kUpdateNewEntry = 0x10000000;  // the next save goes to a new entry
 constexpr WORD kNamePrefixString = 564;
+constexpr WORD kChangedSettingsText = 13197;  // the preset lists' entry for no stored preset
 
 // The name field of each page that has one, for a refused rule question.
 struct NameFieldRow {
@@ -311,7 +312,19 @@ void FillPresetChoice(SettingsContext* ctx, DialogControlRow* row) {
         }
     }
     const int selected = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
-    if (selected >= 0) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    if (selected >= 0) {
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+        return;
+    }
+    // Settings changed by hand are no stored preset: the list says so in its last
+    // entry rather than showing an empty box.
+    if (PresetOption(ctx) != kNoPresetOption) return;
+    WCHAR text[qvexui::kPresetTextLength] = {};
+    LoadMessageText(ctx, kChangedSettingsText, text, qvexui::kPresetTextLength, TRUE);
+    const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at < 0) return;
+    SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kNoPresetOption));
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 // A preset picked in a drop-down list: the preset applied and every list following.
@@ -320,7 +333,7 @@ void OnPresetChoice(SettingsContext* ctx, DialogPage* page, DialogControlRow* ro
     const LRESULT entry = SendMessageW(list, CB_GETCURSEL, 0, 0);
     if (entry < 0 || entry >= kMostPresets) return;
     const auto option = static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
-    if (option == GetFieldOptionValue(ctx, GetControlBoundField(row))) return;
+    if (option == GetFieldOptionValue(ctx, GetControlBoundField(row)) || option < kFirstPresetOption) return;
     UpdatePresetCache(ctx, nullptr, 3);
     qvexui::ApplyPresetByIndex(ctx, static_cast<int>(entry));
     SetFieldOptionValue(ctx, GetControlBoundField(row), option);

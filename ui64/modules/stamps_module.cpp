@@ -14,6 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
@@ -57,6 +58,10 @@ enum : WORD {
     kMarginFonts = 2647,
     kCopyProtectFonts = 2948,
     kCopyProtectDefault = 2973,
+    kImageReference = 3870,
+    kOverlayReference = 3871,
+    kDialogPictureFile = 4003,
+    kDialogOverlayFile = 4008,
 };
 
 constexpr int kFixedStamps = 5;   // stamps 0-4 cannot be deleted
@@ -337,6 +342,14 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
         LoadStamp(ctx, static_cast<int>(GetFieldValue(ctx, kId_qdmWmID)));
         return 1;
     case kDeleteButton: DeleteSelectedStamp(ctx, dialog, list); return 1;
+    case kImageReference:
+    case kOverlayReference: {
+        // The file dialog puts the chosen file into the dialog's file box.
+        const WORD current = ctx->currentDialogId;
+        OpenSubDialog(ctx, kOpenSubDialog, id == kImageReference ? kDialogPictureFile : kDialogOverlayFile, dialog);
+        ctx->currentDialogId = current;
+        return 1;
+    }
     case kNewTextButton:
     case kNewImageButton:
     case kNewOverlayButton:

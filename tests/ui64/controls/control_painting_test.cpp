@@ -421,8 +421,9 @@ TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveTh
 }
 
 // The cover's tray labels draw in the dialog's font, not the context's System font:
-// the one-line label keeps its words within one line of that font, and the label two
-// lines high wraps its words rather than cutting them at its right edge.
+// the one-line label keeps its words within one line of that font, and a value label
+// two lines high and a little narrower than its words wraps them rather than cutting them at
+// its right edge.
 TEST_F(ControlPainting, ATrayLabelDrawsInTheDialogFontAndWrapsWhereItHasRoom) {
     HWND page = OpenPage(1030);
     ASSERT_NE(page, nullptr);
@@ -438,16 +439,33 @@ TEST_F(ControlPainting, ATrayLabelDrawsInTheDialogFontAndWrapsWhereItHasRoom) {
     struct {
         WORD controlId;
         int lines;
-    } cases[] = {{2463, 1}, {2462, 2}};
+    } cases[] = {{2462, 1}, {2463, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.controlId);
         DialogControlRow* label = Control(1030, c.controlId);
         ASSERT_NE(label, nullptr);
+        if (c.lines == 2) {
+            WCHAR value[256] = {};
+            LoadMessageText(ctx_, GetControlValue(ctx_, label), value, 256, TRUE);
+            ASSERT_NE(std::u16string(value).find(u' '), std::u16string::npos) << "a value of one word cannot wrap";
+            Canvas probe(4, 4);
+            SelectObject(probe.dc, reinterpret_cast<HGDIOBJ>(SendMessageW(page, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            GetTextExtentPoint32W(probe.dc, value, static_cast<int>(std::u16string(value).size()), &size);
+            SelectObject(probe.dc, GetStockObject(SYSTEM_FONT));
+            HWND window = GetControlWindow(label);
+            ShowWindow(window, SW_SHOW);
+            MoveWindow(window, 0, 0, size.cx - 1, 2 * font.tmHeight + 2, FALSE);
+        }
         RECT client{};
         GetClientRect(GetControlWindow(label), &client);
         Canvas canvas(client.right, client.bottom);
         PaintInto(canvas);
-        EXPECT_EQ(PaintTrayLabelControl(ctx_, Page(1030), label, WM_PAINT), 1);
+        // The value label is painted with the tray's value alone, as the sheet
+        // dialog's module paints it.
+        EXPECT_EQ(c.lines == 2 ? PaintPlainValueLabel(ctx_, Page(1030), label, WM_PAINT, 1)
+                               : PaintTrayLabelControl(ctx_, Page(1030), label, WM_PAINT),
+                  1);
         StopPainting();
         LONG top = -1, bottom = -1;
         for (LONG y = 0; y < client.bottom; ++y)

@@ -318,6 +318,7 @@ TEST_P(SheetControls, EveryValueControlIsBoundToASettingOfAFittingType) {
 
 TEST_P(SheetControls, EveryControlTheSheetsMustHoldIsThereWithItsKindAndSetting) {
     const auto& ids = SettingIdsByName();
+    std::map<int, HWND> templates;
     for (const ListedControl& l : ReadControlList()) {
         if (l.what != "named") continue;
         const std::string where = std::to_string(l.dialog) + "/" + std::to_string(l.control);
@@ -326,6 +327,13 @@ TEST_P(SheetControls, EveryControlTheSheetsMustHoldIsThereWithItsKindAndSetting)
         DialogControlRow* row = FindControlById(ctx_, page, static_cast<WORD>(l.control));
         ASSERT_NE(row, nullptr) << where << " is missing";
         EXPECT_EQ(GetControlKind(row), l.kind) << where;
+        // The template holds it too: the engine binds only what the dialog shows.
+        if ((page->flags & kFileDialogFlags) == 0) {
+            HWND& window = templates[l.dialog];
+            if (window == nullptr) window = Open(static_cast<WORD>(l.dialog), true);
+            ASSERT_NE(window, nullptr) << l.dialog;
+            EXPECT_NE(GetDlgItem(window, l.control), nullptr) << where << " is missing from the template";
+        }
         const FieldDescriptor* field = GetControlBoundField(row);
         if (l.setting == "-") continue;
         const auto id = ids.find(l.setting);
@@ -476,16 +484,89 @@ TEST(SheetScripts, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
     }
 }
 
-TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAsPictures) {
+// The template texts of a language script, by "dialog/control".
+std::map<std::string, std::string> TemplateTexts(const char* lang) {
+    static const std::regex control(R"re(^\s*CONTROL "((?:[^"]|"")*)", (-?\d+), )re");
+    std::map<std::string, std::string> texts;
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/resources/qvexui_" + lang + ".rc");
+    std::string line, dialog;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex(R"(^(\d+) DIALOG)"))) dialog = m[1];
+        if (std::regex_search(line, m, control)) texts[dialog + "/" + std::string(m[2])] = m[1];
+    }
+    return texts;
+}
+
+std::string Utf8(const std::u16string& s) {
+    std::string out;
+    for (char16_t ch : s) {
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What a user should never read in a dialog: an option or string number, a symbol
+// name, a unit's or source's internal name.
+bool IsCodeOrInternalName(const std::string& text) {
+    static const std::regex pattern(
+        R"((^|.*[^A-Za-z0-9])([0-9]{5,}|QPD_\w*|[A-Z][A-Za-z0-9]*_\w+|(FIN|LCT|SOURCE|TRAY|NUP|PUNCH|OPT)[0-9]+[A-Z]*)([^A-Za-z0-9].*|$))");
+    return std::regex_match(text, pattern);
+}
+
+// A value that ends in a colon with nothing after it: a name whose second half is
+// missing.
+bool EndsInABareColon(const std::u16string& text) {
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    return end > 0 && text[end - 1] == u':';
+}
+
+// The entries of a list or drop-down, in order.
+std::vector<std::u16string> EntriesOf(HWND list, bool combo) {
+    std::vector<std::u16string> texts;
+    const LRESULT count = SendMessageW(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count && i < 512; ++i) {
+        const LRESULT length = SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0 || length > 1024) {
+            texts.emplace_back();
+            continue;
+        }
+        std::vector<WCHAR> text(static_cast<size_t>(length) + 1);
+        SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        texts.emplace_back(text.data());
+    }
+    return texts;
+}
+
+// Every dialog as a user opens it on each printer (the 520 in both languages): a
+// control bound to a setting the model lacks is greyed, whatever its kind; every
+// bound drop-down and text box shows the value its setting holds; no text is a code,
+// a placeholder or an internal name, no value ends in a bare colon, no words are cut
+// by their control, and a German dialog shows no English template words where the
+// German template has its own. Each dialog is saved as a picture.
+TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
+    const std::set<int> kOutputTrayLists = {2011, 2066, 5301};
     std::map<std::pair<int, int>, std::string> mayBeEmpty;
     for (const ListedControl& l : ReadControlList())
         if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
+    const std::map<std::string, std::string> english = TemplateTexts("us"), german = TemplateTexts("gm");
     // The 520's pictures lie in the folder itself, its German ones in "gm", the other
     // printers' in one of their own.
     const bool both = GetParam().model == LineoModel::Lineo520;
     for (const DWORD language : {kEnglish, kGerman}) {
     if (language == kGerman && !both) break;
     UseLanguage(language);
+    const std::string lang = language == kGerman ? "gm " : "us ";
     std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
     if (!both) folder += std::string("/") + GetParam().name;
     if (language == kGerman) folder += "/gm";
@@ -494,26 +575,75 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
         DialogPage* page = &Table()->pages[p];
         if (page->flags & kFileDialogFlags) continue;
         AsAUserOpens(static_cast<WORD>(page->dialogId));
+        // The save dialog names a copy while it is open; a user leaves it with OK or
+        // Cancel, which keeps or gives back the name.
+        WCHAR presetName[1025] = {};
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
         HWND window = Open(static_cast<WORD>(page->dialogId), false);
         ASSERT_NE(window, nullptr) << page->dialogId;
-        if (page->flags & kPageFlags) {
-            for (SHORT c = 0; c < page->controlCount; ++c) {
-                DialogControlRow* row = &page->controls[c];
-                const WORD kind = GetControlKind(row);
-                HWND control = GetDlgItem(window, row->controlId);
-                if (!IsList(kind) || GetControlBoundField(row) == nullptr || control == nullptr ||
-                    !IsWindowVisible(control) || mayBeEmpty.count({page->dialogId, row->controlId}) != 0)
-                    continue;
-                const std::string where = Where(*page, *row);
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            const WORD kind = GetControlKind(row);
+            HWND control = GetDlgItem(window, row->controlId);
+            const FieldDescriptor* field = GetControlBoundField(row);
+            RECT area{};
+            if (control == nullptr || !IsWindowVisible(control) || !GetClientRect(control, &area) ||
+                IsRectEmpty(&area))
+                continue;  // a row that only carries a binding takes no room
+            const std::string where = lang + Where(*page, *row);
+            const bool open = IsWindowEnabled(control) != FALSE;
+            // A stored setting the model has no item for: the printer never receives
+            // what is set here, so the control is greyed; a list a module filled may
+            // stay open.
+            if (field != nullptr && EditsAValue(kind) && GetControlItemNode(row) == 0 &&
+                GetPackedArea(field->packed) == 1 && open) {
+                EXPECT_TRUE(IsList(kind) && SendMessageW(control, IsCombo(kind) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) > 0)
+                    << where << " is open for a setting the model lacks";
+            }
+            if (IsList(kind) && field != nullptr && mayBeEmpty.count({page->dialogId, row->controlId}) == 0) {
                 const LRESULT entries = SendMessageW(control, IsCombo(kind) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
                 // A list a user can open offers something; one with nothing to offer is greyed.
-                if (IsWindowEnabled(control)) {
+                if (open) {
                     EXPECT_GT(entries, 0) << where << " is an empty box";
                 }
-                if (!IsCombo(kind) || GetControlItemNode(row) == 0) continue;
-                EXPECT_GT(entries, 0) << where << " offers nothing";
-                EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+                if (IsCombo(kind) && GetControlItemNode(row) != 0) {
+                    EXPECT_GT(entries, 0) << where << " offers nothing";
+                    EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+                }
             }
+            if (IsTextEdit(kind) && field != nullptr && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD) == 0) {
+                WCHAR held[1025] = {}, shown[1025] = {};
+                GetFieldText(ctx_, field, held);
+                GetWindowTextW(control, shown, 1025);
+                EXPECT_EQ(std::u16string(shown), std::u16string(held)) << where << " does not show its setting";
+            }
+            if (IsList(kind) || kind == 50) {
+                for (const std::u16string& entry : EntriesOf(control, IsCombo(kind))) {
+                    EXPECT_FALSE(IsCodeOrInternalName(Utf8(entry)) || IsPlaceholder(Utf8(entry)))
+                        << where << " offers \"" << Utf8(entry) << "\"";
+                    // The output-tray lists still show a tray without a name of its own
+                    // as its words and a colon; that entry's wording is being settled
+                    // with the model descriptions' texts.
+                    if (kOutputTrayLists.count(row->controlId) == 0) {
+                        EXPECT_FALSE(EndsInABareColon(entry)) << where << " offers \"" << Utf8(entry) << "\"";
+                    }
+                }
+            }
+            WCHAR buffer[512] = {};
+            GetWindowTextW(control, buffer, 512);
+            const std::u16string text(buffer);
+            if (text.empty() || IsTextEdit(kind) || kind == 63) continue;
+            EXPECT_FALSE(IsCodeOrInternalName(Utf8(text)) || IsPlaceholder(Utf8(text)))
+                << where << " shows \"" << Utf8(text) << "\"";
+            const std::string key = std::to_string(page->dialogId) + "/" + std::to_string(row->controlId);
+            if (language == kGerman && english.count(key) != 0 && german.count(key) != 0 &&
+                english.at(key) != german.at(key)) {
+                EXPECT_NE(Utf8(text), english.at(key)) << where << " shows the English words";
+            }
+            std::vector<Child> one;
+            CollectChild(control, reinterpret_cast<LPARAM>(&one));
+            const std::string cut = WordsCut(one.front());
+            EXPECT_TRUE(cut.empty()) << where << " cuts \"" << Utf8(text) << "\": " << cut;
         }
         const std::string path = folder + "/" + std::to_string(page->dialogId) + ".png";
         // A page is drawn inside its host, as a sheet draws it.
@@ -521,6 +651,7 @@ TEST_P(SheetControls, PagesShowEveryBoundDropDownFilledWithItsValueAndAreSavedAs
         EXPECT_TRUE(QvexSaveWindowPng(child ? Host() : window, path)) << path;
         DestroyWindow(window);
         Pump();
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
     }
     }
 }
@@ -580,8 +711,8 @@ TEST_P(SheetControls, TheDeviceSheetsShowTheirPagesFilled) {
     EXPECT_EQ(std::u16string(text), u"7.99");
 }
 
-// Lists of settings a model does not offer (its description has no item for them):
-// greyed together with the label that names them, and without a note mark.
+// Lists and edits of settings a model does not offer (its description has no item
+// for them): greyed together with the label that names them, and without a note mark.
 TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     struct Lacking {
         LineoModel model;
@@ -592,6 +723,10 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
         {LineoModel::Lineo410, 1004, 2894, 5213},
+        // Typed values the printer never receives: the job owner, the perfect
+        // binding's image position, the fore-edge cut.
+        {LineoModel::Lineo520, 1019, 2423, 5202}, {LineoModel::Lineo520, 4035, 3273, 5200},
+        {LineoModel::Lineo520, 4044, 3382, 5200},
     };
     for (const Lacking& l : lacking) {
         if (l.model != GetParam().model) continue;
@@ -840,10 +975,10 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
         int row;
         WORD setting;
         const char16_t* name;
-    } rows[] = {{0, kId_qdmHiddenFunc0, u"1-00 Service function"},
+    } rows[] = {{0, kId_qdmHiddenFunc0, u"1-00 Reserved"},
                 {16, kId_qdmHiddenFunc16, u"1-16 Swap inch and millimetre regions"},
                 {35, kId_qdmHidden2Func3, u"2-03 Keep HXF files"},
-                {95, kId_qdmHidden3Func31, u"3-31 Service function"}};
+                {95, kId_qdmHidden3Func31, u"3-31 Reserved"}};
     for (const Row& r : rows) {
         WCHAR text[128] = {};
         const auto option = static_cast<UINT>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(r.row), 0));
@@ -1860,6 +1995,84 @@ TEST_P(SheetControls, TheDefaultSettingsButtonBringsTheDefaultPresetBack) {
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
 }
 
+// Once a setting is changed by hand no stored preset is in force: every page's preset
+// list says so in words, in either language, instead of showing an empty box.
+TEST_P(SheetControls, APresetListNamesSettingsChangedByHand) {
+    const struct {
+        DWORD language;
+        const char16_t* shown;
+    } languages[] = {{kEnglish, u"Changed settings"}, {kGerman, u"Ge\u00E4nderte Einstellungen"}};
+    for (const auto& l : languages) {
+        UseLanguage(l.language);
+        HWND page = Open(1002, false);
+        ASSERT_NE(page, nullptr);
+        SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1 - GetFieldValue(ctx_, kId_qdmFuncSelectNup));
+        RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1002), 0);
+        QvexPumpMessages();
+        ASSERT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 118u);
+        EXPECT_EQ(SelectedComboText(page, 2036), l.shown) << l.language;
+        DestroyWindow(page);
+        Pump();
+        HWND layout = Open(1003, false);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(SelectedComboText(layout, 2078), l.shown) << l.language;
+        DestroyWindow(layout);
+        Pump();
+    }
+}
+
+// The image and overlay stamp dialogs' Browse buttons open the file dialog of their
+// kind; the file chosen there is the stamp's file.
+TEST_P(SheetControls, TheStampDialogsTakeTheFileChosenThroughBrowse) {
+    std::string bitmap(54, '\0');
+    bitmap[0] = 'B';
+    bitmap[1] = 'M';
+    bitmap[14] = 40;
+    ASSERT_TRUE(WriteMachineFile(u"C:\\pictures\\logo.bmp", bitmap));
+    ASSERT_TRUE(WriteMachineFile(u"C:\\forms\\letter.qpo", std::string(64, 'x')));
+    const struct {
+        WORD dialog, button, box;
+        const char16_t* path;
+    } cases[] = {{1023, 3870, 2341, u"C:\\pictures\\logo.bmp"}, {1037, 3871, 2586, u"C:\\forms\\letter.qpo"}};
+    for (const auto& c : cases) {
+        HWND window = Open(c.dialog, false);
+        ASSERT_NE(window, nullptr) << c.dialog;
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, c.button))) << c.dialog;
+        const size_t before = QvexModalRunsOf(QvexModalKind::FileDialog).size();
+        QvexAnswerFile(c.path);
+        QvexPressControl(window, c.button);
+        Pump();
+        ASSERT_EQ(QvexModalRunsOf(QvexModalKind::FileDialog).size(), before + 1) << c.dialog << ": Browse opened nothing";
+        WCHAR shown[260] = {}, held[260] = {};
+        GetDlgItemTextW(window, c.box, shown, 260);
+        EXPECT_EQ(std::u16string(shown), c.path) << c.dialog;
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmWmImage), held);
+        EXPECT_EQ(std::u16string(held), c.path) << c.dialog;
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// The density dialog's level list sets the three densities at once; it shows no level
+// when the dialog opens, as the densities may since have been set one by one.
+TEST_P(SheetControls, TheDensityLevelSetsEveryObjectsDensity) {
+    HWND dialog = Open(4024, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND levels = GetDlgItem(dialog, 3029);
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(SendMessageW(levels, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), CB_ERR);
+    QvexSelectComboEntry(levels, 2);
+    Pump();
+    for (const auto& [setting, edit] : {std::pair<WORD, int>{kId_qdmTonerSaveDensityText, 3031},
+                                        {kId_qdmTonerSaveDensityLine, 3034}, {kId_qdmTonerSaveDensityImage, 3037}}) {
+        EXPECT_EQ(GetFieldValue(ctx_, setting), 2u) << setting;
+        WCHAR text[16] = {};
+        GetDlgItemTextW(dialog, edit, text, 16);
+        EXPECT_EQ(std::u16string(text), u"2") << edit;
+    }
+}
+
 // The Layout page's Restore Defaults acts when pressed: pages per sheet and the copy
 // guard go back to the model's defaults through the button's item.
 TEST_P(SheetControls, TheLayoutPagesRestoreDefaultsPutsItsChoicesBack) {
@@ -1911,6 +2124,7 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     WCHAR face[64] = {};
     GetDlgItemTextW(page, 2383, face, 64);
     EXPECT_EQ(std::u16string(face), u"Arial");
+    EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2) << "Arial's printer font is not shown";
 
     QvexSelectListEntry(faces, 1);
     QvexSelectListEntry(devices, 3);

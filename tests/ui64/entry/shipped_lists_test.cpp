@@ -71,7 +71,8 @@ TEST_P(ShippedLists, ANewPrinterStartsOnItsDefaultPresetAndAShippedPresetSetsWha
 // The preset drop-downs of the basic, layout, finishing, covers and others pages:
 // each lists the presets, enabled, with the one in use shown; a preset chosen on one
 // page shows on every page, and a setting changed by hand gives the preset up on all
-// of them (no entry shown, the presets still listed).
+// of them (the presets still listed, and after them an entry that names the changed
+// settings, shown).
 TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
     const std::vector<std::u16string> shipped = {u"Default Settings", u"Two-sided", u"2 pages per sheet, two-sided"};
     const INT lists[] = {2036, 2078, 2095, 2713, 2109};
@@ -103,8 +104,10 @@ TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
         EXPECT_TRUE(atStart[i].enabled) << lists[i];
         EXPECT_EQ(atStart[i].selected, shipped[0]) << lists[i];
         EXPECT_EQ(afterChoice[i].selected, shipped[1]) << lists[i];
-        EXPECT_EQ(afterHandChange[i].entries, shipped) << lists[i];
-        EXPECT_EQ(afterHandChange[i].selected, u"") << lists[i];
+        std::vector<std::u16string> changed = shipped;
+        changed.push_back(u"Changed settings");
+        EXPECT_EQ(afterHandChange[i].entries, changed) << lists[i];
+        EXPECT_EQ(afterHandChange[i].selected, u"Changed settings") << lists[i];
     }
 }
 

@@ -71,7 +71,10 @@ TEST_F(FontSubstitution, ListsTrueTypeFacesWithTheirPrinterFont) {
     WCHAR face[64] = {};
     GetDlgItemTextW(page, 2383, face, 64);
     EXPECT_EQ(std::u16string(face), u"Arial");
-    EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), -1);
+    // The selected face's printer font is shown selected beside it.
+    const LRESULT shown = SendMessageW(devices, LB_GETCURSEL, 0, 0);
+    ASSERT_GE(shown, 0) << "the printer font of the selected face is not shown";
+    EXPECT_EQ(Item(devices, shown), u"Courier");
 }
 
 // The face list draws its two parts as columns: whatever the width of the face name

@@ -555,7 +555,6 @@ std::vector<std::u16string> EntriesOf(HWND list, bool combo) {
 // by their control, and a German dialog shows no English template words where the
 // German template has its own. Each dialog is saved as a picture.
 TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
-    const std::set<int> kOutputTrayLists = {2011, 2066, 5301};
     std::map<std::pair<int, int>, std::string> mayBeEmpty;
     for (const ListedControl& l : ReadControlList())
         if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
@@ -621,12 +620,7 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
                 for (const std::u16string& entry : EntriesOf(control, IsCombo(kind))) {
                     EXPECT_FALSE(IsCodeOrInternalName(Utf8(entry)) || IsPlaceholder(Utf8(entry)))
                         << where << " offers \"" << Utf8(entry) << "\"";
-                    // The output-tray lists still show a tray without a name of its own
-                    // as its words and a colon; that entry's wording is being settled
-                    // with the model descriptions' texts.
-                    if (kOutputTrayLists.count(row->controlId) == 0) {
-                        EXPECT_FALSE(EndsInABareColon(entry)) << where << " offers \"" << Utf8(entry) << "\"";
-                    }
+                    EXPECT_FALSE(EndsInABareColon(entry)) << where << " offers \"" << Utf8(entry) << "\"";
                 }
             }
             WCHAR buffer[512] = {};

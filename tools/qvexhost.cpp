@@ -33,6 +33,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/store/field_persistence.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "platform/eng_sample_document.h"
@@ -472,6 +473,18 @@ void RemoveSheetPictures(const std::string& folder) {
     }
 }
 
+// Stores installed-option setting `unit` of `printer` as ticked, as the device
+// settings' installed-options page stores it; false when it cannot be stored.
+bool TickInstalledUnit(HANDLE printer, WORD unit) {
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+    if (ctx == nullptr) return false;
+    SetFieldValue(ctx, unit, 1);
+    const bool stored = SaveFieldToPrinterData(printer, ctx, FindFieldDescriptor(ctx, unit)) == 1;
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+    FlushContextCache(1);
+    return stored;
+}
+
 // A choice the run makes on the document sheets as a user would: the drop-down whose
 // entry it picks (or the check box it ticks, without an entry), and the job-control
 // line the printer then gets.
@@ -695,6 +708,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("installed %s in machine root %s\n", Text(name.c_str()).c_str(), root.c_str());
+        // Stapling needs its finisher: the 520 and 630 are set up with the large finisher
+        // ticked, as an administrator ticks it on the installed-options page.
+        if (model != LineoModel::Lineo410) {
+            if (TickInstalledUnit(printer, kId_qdmOutputOption2TypeFIN1NA))
+                std::printf("installed options  large finisher ticked\n");
+            else
+                std::fprintf(stderr, "qvexhost: cannot tick the large finisher\n");
+        }
     } else {
         std::printf("using the installed printer in machine root %s\n", root.c_str());
         if (LPWSTR path = GetModelDataFileName(printer)) {

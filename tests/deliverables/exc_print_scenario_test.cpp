@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/setting_id_names.h"
 #include "platform/eng_host.h"
 #include "platform/eng_sample_document.h"
 #include "tests/deliverables/status_scenario_fixture.h"
@@ -30,7 +31,8 @@ bool HasLine(const JobStream& stream, const std::string& key, const std::string&
 }
 
 TEST_F(ExcPrintScenario, PaperAndStaplingChosenByAnotherProgramReachTheJobStream) {
-    Open(LineoModel::Lineo520);
+    // Stapling needs its finisher.
+    Open(LineoModel::Lineo520, "", kId_qdmOutputOption2TypeFIN1NA);
     ASSERT_EQ(Set(kStatusPaper, {kPaperA3}), 0) << lastError_(handle_);
     ASSERT_EQ(Set(kStatusStaple, {kStapleLeftTop}), 0) << lastError_(handle_);
     const std::vector<BYTE> record = CurrentRecord();

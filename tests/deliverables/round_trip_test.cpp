@@ -197,23 +197,6 @@ protected:
         CoreProcessDetach();
         StatusSetScenario::TearDown();
     }
-    // The handle at version 21 on the printer installed by SetUp.
-    void OpenHandle() {
-        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini",
-                                     "[QVEXAPI]\nQVEXAPIVer=21\n"));
-        enable_ = Export<EnableFn>("QVEXDrvEnable");
-        init_ = Export<InitFn>("QVEXDrvInit");
-        disable_ = Export<DisableFn>("QVEXDrvDisable");
-        getDevmode_ = Export<GetDevmodeFn>("QVEXDrvGetDevmode");
-        setStatus_ = Export<SetStatusFn>("QVEXDrvSetStatus");
-        getStatus_ = Export<GetStatusFn>("QVEXDrvGetStatus");
-        lastError_ = Export<LastErrorFn>("QVEXDrvGetLastError");
-        ASSERT_TRUE(enable_ && init_ && disable_ && getDevmode_ && setStatus_ && getStatus_ && lastError_);
-        handle_ = enable_("Lineo Status");
-        ASSERT_NE(handle_, 0u);
-        const DWORD request[2] = {0, 21};
-        ASSERT_EQ(init_(handle_, request), 1);
-    }
 
     // The values the model description offers for `row`'s setting, in its order,
     // each once: its list options (with their lines), or the values the table names.

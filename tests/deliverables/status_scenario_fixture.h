@@ -51,6 +51,10 @@ protected:
             const char16_t* file = model == LineoModel::Lineo630 ? u"\\QVL630.QPD" : u"\\QVL520.QPD";
             ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + file, modelText));
         }
+        OpenHandle();
+    }
+    // Opens a handle at version 21 on the printer "Lineo Status" installed before.
+    void OpenHandle() {
         ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini",
                                      "[QVEXAPI]\nQVEXAPIVer=21\n"));
         enable_ = Export<EnableFn>("QVEXDrvEnable");

@@ -63,7 +63,7 @@ ResourceScript ReadScript(const std::string& lang) {
 
 TEST(DialogTables, CountsAndTellingRows) {
     ASSERT_EQ(kDialogPageTable.count, 83);
-    EXPECT_EQ(CountTemplateControlRows(), 1267);
+    EXPECT_EQ(CountTemplateControlRows(), 1292);
     const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 36}, {1042, 26},
                                         {1005, 22}, {1006, 39}, {1011, 27}, {1017, 40}, {1021, 36},
                                         {1024, 68}, {4019, 12}, {4006, 1}};
@@ -141,7 +141,8 @@ TEST(DialogTables, EveryRowNamesAControlOfItsTemplateWithAFittingClass) {
                 const bool summary = control->className == u"EDIT" &&
                                      ((page.dialogId == 1007 && row.controlId == 2148) ||
                                       (page.dialogId == 1020 && row.controlId == 2248) ||
-                                      (page.dialogId == 4027 && row.controlId == 3086));
+                                      (page.dialogId == 4027 && row.controlId == 3086) ||
+                                      (page.dialogId == 1025 && row.controlId == 3086));
                 EXPECT_TRUE(moduleOwned || summary || ClassFits(GetControlKind(&row), control->className, control->style))
                     << lang << " " << page.name << " " << row.controlId << " kind " << GetControlKind(&row);
             }

@@ -275,6 +275,8 @@ TEST_F(ControlPainting, APictureListEntryWithoutAPictureShowsItsName) {
 // A picture list that shows option names takes rows of a text line, so that its
 // names show whole; one whose every option has a picture keeps the pictures' rows.
 TEST_F(ControlPainting, APictureListOfNamesHasTextRowsAndOneOfPicturesPictureRows) {
+    // Stapling needs its finisher.
+    SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
     HWND page = OpenPage(1004);
     ASSERT_NE(page, nullptr);
     DialogControlRow* row = Control(1004, 2100);

@@ -2196,7 +2196,7 @@ TEST_P(SheetControls, ANamedOutputTrayShowsItsNameInTheTrayLists) {
     // The basic page's list is filled again while the name is typed.
     const std::vector<std::u16string> shown = ComboTexts(GetDlgItem(basic, 2066));
     EXPECT_NE(std::find(shown.begin(), shown.end(), u"Main output tray:Accounts"), shown.end());
-    EXPECT_NE(std::find(shown.begin(), shown.end(), u"Face-up tray:"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), u"Face-up tray"), shown.end());
 
     HWND finishing = Open(1004, false);
     ASSERT_NE(finishing, nullptr);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_image_cache.h"
+#include "core/settings/context_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -28,6 +30,21 @@ namespace {
 
 class EntryChecks : public DialogEngineTest {
 protected:
+    // The shipped models lack the job password and the merge file and grey their
+    // boxes; the checks run on a description that offers `setting` (a text of
+    // `length` characters) through box `box` of the print-method dialog.
+    void OfferTextSetting(const std::string& box, const std::string& setting, int length) {
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+        std::string text = ReadSourceFile("models/QVL520.QPD");
+        text += "\n*OpenUI *" + setting + ": String\n*StringValue: " + std::to_string(length) + " MultiByte\n*CloseUI: *" +
+                setting + "\n*OpenUI *" + box + ": Identity *" + setting + "\n*CloseUI: *" + box + "\n";
+        ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
+        FlushContextCache(1);
+        FreeModelImageCache();
+        ctx_ = Create(0, kModeInterfaceLibrary);
+        ASSERT_NE(ctx_, nullptr);
+    }
     std::u16string BoxText(HWND window, int id) {
         WCHAR text[256] = {};
         GetDlgItemTextW(window, id, text, 256);
@@ -127,6 +144,8 @@ TEST_F(EntryChecks, TheOwnerBoxRefusesTheQuoteTypedOrPasted) {
 }
 
 TEST_F(EntryChecks, MergeFileMustBeANewPlainName) {
+    OfferTextSetting("QPD_IDC_PRINTTYPE_EDIT_NAME", "QPD_MergeFileName", 64);
+    if (HasFatalFailure()) return;
     WCHAR windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     // Written as the install writes the printer's keys.
@@ -162,6 +181,8 @@ TEST_F(EntryChecks, MergeFileMustBeANewPlainName) {
 }
 
 TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
+    OfferTextSetting("QPD_IDC_PRINTTYPE_EDIT_PASSWORD", "QPD_JOBPassword", 8);
+    if (HasFatalFailure()) return;
     SetFieldValue(ctx_, kId_qdmPrnMethod, 1);
     HWND window = OpenPage(1019);
     ASSERT_NE(window, nullptr);

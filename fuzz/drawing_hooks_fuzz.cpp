@@ -39,7 +39,13 @@ constexpr LONG kPageWidth = 600, kPageLength = 800;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
-    StreamRecorder recorder;
+    // One recorder for the run: its buffer keeps the room the largest page needed,
+    // so a page's bytes are not copied into ever larger buffers as they arrive.
+    static StreamRecorder recorder;
+    recorder.bytes.clear();
+    recorder.pieces.clear();
+    recorder.byteCount = 0;
+    recorder.writes = 0;
     Pdev* pdev = CreateStreamPdev(&recorder);
     if (pdev == nullptr) std::abort();
     pdev->pageCounter = 1;

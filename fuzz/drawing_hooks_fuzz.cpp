@@ -10,7 +10,10 @@
 //
 // Speed: a blit's image record is as large as its part on the page (up to 1.4 MB
 // here), and the engine stand-in draws work bitmaps pixel by pixel; the records
-// are then read back whole. About fifty inputs a second under the sanitizers.
+// are then read back whole. The stream recorder is kept for the run and its pieces
+// are joined by memcpy (a range insert moves one byte at a time under the address
+// sanitizer): some sixty to a hundred inputs a second of a core under the
+// sanitizers.
 
 #include <cstddef>
 #include <cstdint>

@@ -19,8 +19,11 @@
 //   inside its buffer; the user INI and the context's settings are put back after
 //   every input.
 //
-// Speed: every call reads and writes small files under the machine root; the
-// context is made once and its settings put back through the snapshot stack.
+// Speed: every call reads and writes small files under the machine root, and every
+// profile read of the user INI first looks its folder up in the registry; the
+// context is made once and its settings put back through the snapshot stack. The
+// inputs leave the heap changed (the context's caches), so leak checks run in a
+// periodic pass rather than after each of them.
 
 #include <cstddef>
 #include <cstdint>
@@ -178,5 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = in.Byte();
     if ((flags & 0x10) != 0) PresetRoad(run, in);
     else CopyRoad(run, in, flags);
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

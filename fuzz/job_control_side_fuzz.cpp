@@ -19,7 +19,8 @@
 //
 // Speed: the context and the double are made once; printer data is kept and put
 // back only for the names an input writes, since every printer-data call of the
-// machine stand-in reads the printer's whole record.
+// machine stand-in reads the printer's whole record. Leak checks run in a periodic
+// pass rather than after each input.
 
 #include <cstddef>
 #include <cstdint>
@@ -159,5 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PopSettingsSnapshot(ctx, TRUE);
     for (size_t i = touched.size(); i-- > 0;) PutBackPrinterValue(run->printer, *touched[i], kept[i]);
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

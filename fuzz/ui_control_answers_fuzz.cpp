@@ -16,7 +16,9 @@
 // every input.
 //
 // Speed: the plug-in INI file and the libraries' files stay in the driver folder for
-// the whole run; only the INI file's text is rewritten in place.
+// the whole run; only the INI file's text is rewritten in place. Most of an input's
+// time is the profile reads of the plug-in list (each opens the file again). Leak
+// checks run in a periodic pass rather than after each input.
 
 #include <cstddef>
 #include <cstdint>
@@ -186,5 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (GetModuleHandleW(path.c_str()) != nullptr) std::abort();
     }
     PopSettingsSnapshot(ctx, TRUE);
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

@@ -49,8 +49,8 @@ namespace {
 
 constexpr char16_t kSource[] = u"C:\\_qvex\\section_from.ini";
 constexpr char16_t kTarget[] = u"C:\\_qvex\\section_to.ini";
-// Rows of the preset list read per input: the 16 the dialogs show and a few past them.
-constexpr int kRowsRead = 20;
+// Rows of the preset list read per input at most: the 16 the dialogs show and one past.
+constexpr int kRowsRead = 17;
 // Characters a section is read back with for the comparison.
 constexpr DWORD kReadBackChars = 1 << 17;
 

@@ -6,7 +6,7 @@
 // driver folder of an installed Lineo 520 (plus a name whose library is missing),
 // and the plug-in INI file lists some of them, in any order, any one more than once.
 //
-// Input: byte 0 gives how many plug-ins are listed (0-7), then one byte per listed
+// Input: byte 0 gives how many plug-ins are listed (0-4), then one byte per listed
 // plug-in picks its library; the rest are the plug-ins' answers, read front to back
 // by whichever call comes (an exhausted input answers zeros). Each setting must say
 // whether a plug-in answered that it takes the function over; a taken function has
@@ -43,7 +43,9 @@
 namespace {
 
 constexpr int kDoubles = 4;
-constexpr int kMostListed = 7;
+// Four listings are enough for a library listed twice and a missing one beside it;
+// every listing costs a handful of profile reads.
+constexpr int kMostListed = 4;
 
 FuzzReader gAnswers;
 

@@ -11,13 +11,15 @@
 //   copy whose first read is small); then two 16-bit lengths and the two files'
 //   texts, the two section names (ending at a zero byte) and the limit byte. A copy
 //   that fails leaves the target file byte for byte as it was; a whole copy that
-//   succeeds leaves the target section reading as the source section does.
+//   succeeds leaves the target section reading as the source section does (unless
+//   the source holds a zero byte, which splits a line wherever it is read).
 // - Preset rows (bit 4 set): bytes 1 and 2 pick the rows that are applied, swapped,
 //   emptied or deleted; then a 16-bit length and the body of the printer's list
-//   section of the user INI (after its "[printer]" line). Every row's texts are read, names met twice are
-//   looked for, and one preset is applied. Every text read keeps its terminator
-//   inside its buffer; the user INI and the context's settings are put back after
-//   every input.
+//   section of the user INI (after its "[printer]" line). The texts of the rows up
+//   to one past the count (at most 17) are read, names met twice are looked for,
+//   and one preset is applied. Every text read keeps its terminator inside its
+//   buffer; a count of any size is walked in bounded time; the user INI and the
+//   context's settings are put back after every input.
 //
 // Speed: every call reads and writes small files under the machine root, and every
 // profile read of the user INI first looks its folder up in the registry; the

@@ -219,9 +219,11 @@ BOOL Blit(const BlitRequest& request) {
                 QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
             } else {
                 // Both codes along the row, then each pixel takes the one its mask bit picks.
+                // (The code that keeps the target leaves the row as it was read.)
                 otherRow = targetRow;
                 QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
-                QvexRop3Row(background, p, solid, sourceRow.data(), otherRow.data(), count, pixelMask);
+                if (background != 0xAA)
+                    QvexRop3Row(background, p, solid, sourceRow.data(), otherRow.data(), count, pixelMask);
                 // Outside the mask its bits are clear.
                 const LONG maskY = request.maskAt.y + (sy - src.top);
                 const BYTE* maskRow = maskY >= 0 && maskY < maskH ? RowOf(*request.mask, maskY) : nullptr;

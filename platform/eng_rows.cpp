@@ -21,7 +21,17 @@ void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out) {
         return;
     case 24: {
         const BYTE* at = row + 3 * size_t(x);
-        for (LONG i = 0; i < count; ++i, at += 3) out[i] = ULONG(at[0]) | ULONG(at[1]) << 8 | ULONG(at[2]) << 16;
+        LONG i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes at a time, the fourth (the next pixel's) dropped; the last
+            // pixel is read by its three bytes, so nothing past the run is touched.
+            for (; i + 1 < count; ++i, at += 3) {
+                ULONG value;
+                std::memcpy(&value, at, 4);
+                out[i] = value & 0xFFFFFFu;
+            }
+        }
+        for (; i < count; ++i, at += 3) out[i] = ULONG(at[0]) | ULONG(at[1]) << 8 | ULONG(at[2]) << 16;
         return;
     }
     case 16: {
@@ -66,7 +76,16 @@ void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values
         return;
     case 24: {
         BYTE* at = row + 3 * size_t(x);
-        for (LONG i = 0; i < count; ++i, at += 3) {
+        LONG i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes at a time: the fourth is the next pixel's first, written over
+            // by it; the last pixel is written by its three bytes.
+            for (; i + 1 < count; ++i, at += 3) {
+                const ULONG value = values[i];
+                std::memcpy(at, &value, 4);
+            }
+        }
+        for (; i < count; ++i, at += 3) {
             at[0] = BYTE(values[i]);
             at[1] = BYTE(values[i] >> 8);
             at[2] = BYTE(values[i] >> 16);

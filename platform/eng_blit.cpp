@@ -4,6 +4,7 @@
 // EngCopyBits, EngStretchBlt and EngStretchBltROP are its callers.
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/eng_draw.h"
@@ -38,12 +39,6 @@ constexpr BYTE kBayer[8][8] = {
 RECTL Ordered(const RECTL& r) {
     return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                  std::max(r.top, r.bottom)};
-}
-
-// Whether the 1-bit mask has its bit set at (x, y); outside the mask it is clear.
-bool MaskBit(const SURFOBJ* mask, LONG x, LONG y) {
-    if (x < 0 || y < 0 || x >= mask->sizlBitmap.cx || y >= mask->sizlBitmap.cy) return false;
-    return QvexReadPixel(mask, x, y) != 0;
 }
 
 // The row of pixel row y of a bitmap.
@@ -161,6 +156,15 @@ BOOL Blit(const BlitRequest& request) {
     // A code gives the same for either target bit exactly when it does not read the
     // target: then the target's row is not read before it is overwritten.
     const bool needTarget = masked || ((foreground ^ (foreground >> 1)) & 0x55) != 0;
+    // One to one along the row: source columns follow target columns.
+    const bool contiguous = !mirrorX && destW == srcW;
+    // A plain copy between bitmaps of one whole-byte depth whose values pass as they
+    // are moves the row's bytes.
+    const bool copyBytes = needSource && !masked && !halftone && foreground == 0xCC && contiguous &&
+                           values.Identity() && sourceBits == targetBits && targetBits >= 8 &&
+                           (targetBits == 32 ? pixelMask == 0xFFFFFFFFu : pixelMask == (1u << targetBits) - 1);
+    const LONG maskW = masked ? request.mask->sizlBitmap.cx : 0;
+    const LONG maskH = masked ? request.mask->sizlBitmap.cy : 0;
 
     std::vector<ULONG> sourceRow, patternRow, targetRow, otherRow;
     for (const RECTL& area : QvexClipRects(request.clip, target, reach)) {
@@ -172,6 +176,12 @@ BOOL Blit(const BlitRequest& request) {
         for (LONG y = area.top; y < area.bottom; ++y) {
             const LONG sy = src.top + rows[size_t(y - dest.top)];
             if (needSource && (sy < 0 || sy >= sourceH)) continue;
+            if (copyBytes) {
+                const size_t bytes = targetBits / 8;
+                std::memmove(const_cast<BYTE*>(RowOf(*target, y)) + bytes * size_t(area.left),
+                             RowOf(source.view, sy) + bytes * size_t(src.left + columnOf[0]), bytes * size_t(count));
+                continue;
+            }
             if (needSource) {
                 const BYTE* from = RowOf(source.view, sy);
                 if (halftone) {
@@ -182,11 +192,18 @@ BOOL Blit(const BlitRequest& request) {
                         sourceRow[size_t(i)] = lum * 64 / 255 > thresholds[hx] ? 1 : 0;
                     }
                 } else if (values.Identity()) {
-                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
-                                  [](ULONG stored) { return stored; });
+                    if (contiguous) QvexReadRow(from, sourceBits, src.left + columnOf[0], count, sourceRow.data());
+                    else
+                        QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                      [](ULONG stored) { return stored; });
                 } else if (const ULONG* table = values.Table()) {
-                    QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
-                                  [table](ULONG stored) { return table[stored]; });
+                    if (contiguous) {
+                        QvexReadRow(from, sourceBits, src.left + columnOf[0], count, sourceRow.data());
+                        for (LONG i = 0; i < count; ++i) sourceRow[size_t(i)] = table[sourceRow[size_t(i)]];
+                    } else {
+                        QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
+                                      [table](ULONG stored) { return table[stored]; });
+                    }
                 } else {
                     QvexGatherRow(from, sourceBits, src.left, columnOf, count, sourceRow.data(),
                                   [&values](ULONG stored) { return values(stored); });
@@ -202,14 +219,19 @@ BOOL Blit(const BlitRequest& request) {
                 QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
             } else {
                 // Both codes along the row, then each pixel takes the one its mask bit picks.
+                // (The code that keeps the target leaves the row as it was read.)
                 otherRow = targetRow;
                 QvexRop3Row(foreground, p, solid, sourceRow.data(), targetRow.data(), count, pixelMask);
-                QvexRop3Row(background, p, solid, sourceRow.data(), otherRow.data(), count, pixelMask);
+                if (background != 0xAA)
+                    QvexRop3Row(background, p, solid, sourceRow.data(), otherRow.data(), count, pixelMask);
+                // Outside the mask its bits are clear.
                 const LONG maskY = request.maskAt.y + (sy - src.top);
+                const BYTE* maskRow = maskY >= 0 && maskY < maskH ? RowOf(*request.mask, maskY) : nullptr;
                 for (LONG i = 0; i < count; ++i) {
-                    const LONG sx = src.left + columnOf[i];
-                    if (!MaskBit(request.mask, request.maskAt.x + (sx - src.left), maskY))
-                        targetRow[size_t(i)] = otherRow[size_t(i)];
+                    const LONG mx = request.maskAt.x + columnOf[i];
+                    const bool set = maskRow != nullptr && mx >= 0 && mx < maskW &&
+                                     ((maskRow[mx >> 3] >> (7 - (mx & 7))) & 1) != 0;
+                    if (!set) targetRow[size_t(i)] = otherRow[size_t(i)];
                 }
             }
             QvexWriteRow(to, targetBits, area.left, count, targetRow.data());

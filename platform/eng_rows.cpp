@@ -19,12 +19,43 @@ void QvexReadRow(const BYTE* row, ULONG bits, LONG x, LONG count, ULONG* out) {
             for (LONG i = 0; i < count; ++i) out[i] = QvexRowPixel(row, 32, x + i);
         }
         return;
+    case 24: {
+        const BYTE* at = row + 3 * size_t(x);
+        LONG i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes at a time, the fourth (the next pixel's) dropped; the last
+            // pixel is read by its three bytes, so nothing past the run is touched.
+            for (; i + 1 < count; ++i, at += 3) {
+                ULONG value;
+                std::memcpy(&value, at, 4);
+                out[i] = value & 0xFFFFFFu;
+            }
+        }
+        for (; i < count; ++i, at += 3) out[i] = ULONG(at[0]) | ULONG(at[1]) << 8 | ULONG(at[2]) << 16;
+        return;
+    }
+    case 16: {
+        const BYTE* at = row + 2 * size_t(x);
+        for (LONG i = 0; i < count; ++i, at += 2) out[i] = ULONG(at[0]) | ULONG(at[1]) << 8;
+        return;
+    }
     case 8:
         for (LONG i = 0; i < count; ++i) out[i] = row[x + i];
         return;
-    default:
-        for (LONG i = 0; i < count; ++i) out[i] = QvexRowPixel(row, bits, x + i);
+    case 4:
+        for (LONG i = 0; i < count; ++i) out[i] = QvexRowPixel(row, 4, x + i);
         return;
+    default: {
+        // A byte at a time: its eight bits, high bit first.
+        LONG i = 0;
+        for (; i < count && (x + i) % 8 != 0; ++i) out[i] = QvexRowPixel(row, 1, x + i);
+        for (; count - i >= 8; i += 8) {
+            const ULONG byte = row[(x + i) / 8];
+            for (LONG k = 0; k < 8; ++k) out[i + k] = (byte >> (7 - k)) & 1;
+        }
+        for (; i < count; ++i) out[i] = QvexRowPixel(row, 1, x + i);
+        return;
+    }
     }
 }
 
@@ -43,14 +74,24 @@ void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values
             }
         }
         return;
-    case 24:
-        for (LONG i = 0; i < count; ++i) {
-            BYTE* at = row + 3 * size_t(x + i);
+    case 24: {
+        BYTE* at = row + 3 * size_t(x);
+        LONG i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes at a time: the fourth is the next pixel's first, written over
+            // by it; the last pixel is written by its three bytes.
+            for (; i + 1 < count; ++i, at += 3) {
+                const ULONG value = values[i];
+                std::memcpy(at, &value, 4);
+            }
+        }
+        for (; i < count; ++i, at += 3) {
             at[0] = BYTE(values[i]);
             at[1] = BYTE(values[i] >> 8);
             at[2] = BYTE(values[i] >> 16);
         }
         return;
+    }
     case 16:
         for (LONG i = 0; i < count; ++i) {
             row[2 * size_t(x + i)] = BYTE(values[i]);

@@ -167,9 +167,16 @@ BOOL EngEraseSurface(SURFOBJ* object, RECTL* rect, ULONG color) {
     if (left >= right) return TRUE;
     std::vector<ULONG> row(static_cast<size_t>(right - left), color);
     const ULONG bits = QvexFormatBits(object->iBitmapFormat);
+    const BYTE* first = nullptr;
     for (LONG y = top; y < bottom; ++y) {
         BYTE* line = static_cast<BYTE*>(object->pvScan0) + static_cast<LONG_PTR>(y) * object->lDelta;
+        if (first != nullptr) {
+            // Whole-byte pixels: every row's span holds the same bytes as the first.
+            std::memcpy(line + size_t(left) * (bits / 8), first, size_t(right - left) * (bits / 8));
+            continue;
+        }
         QvexWriteRow(line, bits, left, right - left, row.data());
+        if (bits >= 8) first = line + size_t(left) * (bits / 8);
     }
     return TRUE;
 }

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "platform/debug.h"
 #include "platform/gdi_internal.h"
@@ -121,8 +123,9 @@ bool ParseWithPictures(const std::string& hostPath, const std::string& bytes, Pa
 
 // The parsed script of a host file, parsed again when the file changed; null when
 // the file is missing or is not a resource script. Called under cacheLock.
-const ParsedScript* LoadScript(const std::string& hostPath) {
-    struct stat info;
+const ParsedScript* LoadScript(const std::string& hostPath, struct stat* looked = nullptr) {
+    struct stat own;
+    struct stat& info = looked != nullptr ? *looked : own;
     if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     ParsedScript& entry = Cache()[hostPath];
     long long modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
@@ -146,13 +149,57 @@ const ParsedScript* LoadScript(const std::string& hostPath) {
     return entry.valid ? &entry : nullptr;
 }
 
-// The script of the file `module` was loaded from; null with the Windows error set.
-const ParsedScript* ScriptOfModule(HINSTANCE module) {
-    WCHAR windowsPath[MAX_PATH];
+// The host file a module's path was mapped to. Mapping walks the path on the
+// disk (and the folder's listing when the spelling differs), and a library asks for
+// its strings one at a time: the mapping is used again while the root and the path
+// are the same and the host path still names the very file the mapping found (a
+// link or a new file put in its place since is mapped afresh).
+struct MappedModule {
+    bool known = false;
+    std::string root;
     std::string hostPath;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The script of the file `module` was loaded from; null with the Windows error set.
+// Called under cacheLock.
+const ParsedScript* ScriptOfModule(HINSTANCE module) {
+    // A few libraries ask; past this many paths the mappings go.
+    constexpr size_t kMappedLimit = 32;
+    static auto* mapped = new std::map<std::u16string, MappedModule, std::less<>>();
+    WCHAR windowsPath[MAX_PATH];
     DWORD length = GetModuleFileNameW(module, windowsPath, MAX_PATH);
     const ParsedScript* script = nullptr;
-    if (length != 0 && length < MAX_PATH && QvexMapPath(windowsPath, &hostPath)) script = LoadScript(hostPath);
+    if (length != 0 && length < MAX_PATH) {
+        const std::u16string_view path(windowsPath, length);
+        const std::string root = QvexGetMachineRoot();
+        struct stat info;
+        bool reused = false;
+        auto found = mapped->find(path);
+        if (found == mapped->end()) {
+            if (mapped->size() >= kMappedLimit) mapped->clear();
+            found = mapped->emplace(std::u16string(path), MappedModule{}).first;
+        }
+        MappedModule& last = found->second;
+        if (last.known && last.root == root) {
+            script = LoadScript(last.hostPath, &info);
+            reused = script != nullptr && info.st_dev == last.device && info.st_ino == last.inode;
+        }
+        if (!reused) {
+            last.known = false;
+            script = nullptr;
+            std::string hostPath;
+            if (QvexMapPath(windowsPath, &hostPath)) script = LoadScript(hostPath, &info);
+            if (script != nullptr) {
+                last.root = root;
+                last.hostPath = std::move(hostPath);
+                last.device = info.st_dev;
+                last.inode = info.st_ino;
+                last.known = true;
+            }
+        }
+    }
     if (script == nullptr) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return script;
 }

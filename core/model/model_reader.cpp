@@ -123,11 +123,17 @@ const std::array<bool, 256>& ValueStopsOf(UINT codePage) {
     return stops.stop;
 }
 
-// The bytes from the cursor on that have class `bits`, up to the end of the view.
+// The bytes from the cursor on that have class `bits`, up to the end of the view;
+// four at a time while four remain.
 DWORD RunOfClass(const ModelFileReader* reader, BYTE bits) {
-    DWORD run = 0;
-    while (run < reader->remaining && HasClass(reader->cursor[run], bits)) ++run;
-    return run;
+    const BYTE* p = reader->cursor;
+    const BYTE* end = p + reader->remaining;
+    const BYTE* classes = kModelCharClassTable.data();
+    while (end - p >= 4 && (classes[p[0]] & bits) != 0 && (classes[p[1]] & bits) != 0 &&
+           (classes[p[2]] & bits) != 0 && (classes[p[3]] & bits) != 0)
+        p += 4;
+    while (p < end && (classes[*p] & bits) != 0) ++p;
+    return static_cast<DWORD>(p - reader->cursor);
 }
 
 // Moves the cursor `count` bytes on.
@@ -136,10 +142,14 @@ void Consume(ModelFileReader* reader, DWORD count) {
     reader->remaining -= count;
 }
 
-// Consumes bytes through the next line-end byte.
+// Consumes bytes through the next line-end byte (a line feed or a carriage return,
+// whichever comes first).
 int SkipToLineEnd(ModelFileReader* reader) {
-    DWORD run = 0;
-    while (run < reader->remaining && !HasClass(reader->cursor[run], CC_LINE_END)) ++run;
+    const void* feed = std::memchr(reader->cursor, '\n', reader->remaining);
+    const DWORD toFeed = feed != nullptr ? static_cast<DWORD>(static_cast<const BYTE*>(feed) - reader->cursor)
+                                         : reader->remaining;
+    const void* ret = std::memchr(reader->cursor, '\r', toFeed);
+    const DWORD run = ret != nullptr ? static_cast<DWORD>(static_cast<const BYTE*>(ret) - reader->cursor) : toFeed;
     if (run == reader->remaining) {
         Consume(reader, run);
         return STATEMENT_END_OF_DATA;
@@ -207,8 +217,11 @@ int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
     while (!HasClass(c, CC_LINE_END) || quoted || braces != 0 || parentheses != 0) {
         if (!stops[c]) {
             // A run of plain bytes goes in at once.
-            DWORD run = 0;
-            while (run < reader->remaining && !stops[reader->cursor[run]]) ++run;
+            const BYTE* p = reader->cursor;
+            const BYTE* end = p + reader->remaining;
+            while (end - p >= 4 && !(stops[p[0]] | stops[p[1]] | stops[p[2]] | stops[p[3]])) p += 4;
+            while (p < end && !stops[*p]) ++p;
+            const DWORD run = static_cast<DWORD>(p - reader->cursor);
             if (!Reserve(value, run + 1)) return STATEMENT_NO_MEMORY;
             value->bytes[value->length++] = c;
             std::memcpy(value->bytes + value->length, reader->cursor, run);

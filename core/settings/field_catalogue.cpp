@@ -38,6 +38,15 @@ constexpr JoinedRows JoinCompanionData() {
 constexpr JoinedRows kJoinedRows = JoinCompanionData();
 constexpr const FieldDescriptorRow (&kRows)[kRowCount] = kJoinedRows.rows;
 
+// Every keyed row holds the key of its own position, which lets a copy of the
+// catalogue find a key's row without a search.
+constexpr bool KeysFollowPositions() {
+    for (int i = 0; i < kRowCount; ++i)
+        if (kRows[i].symbolKey != 0 && kRows[i].symbolKey != static_cast<ULONGLONG>(kSettingSymbolKeyBase + i + 1)) return false;
+    return true;
+}
+static_assert(KeysFollowPositions());
+
 #undef FIELD_ROW
 #define FIELD_ROW FIELD_ROW_NOTE
 constexpr FieldRowNote kRowNotes[] = {
@@ -231,8 +240,16 @@ FieldDescriptor* FindFieldDescriptor(const SettingsContext* ctx, WORD id) {
 FieldDescriptor* FindFieldBySymbolKey(const SettingsContext* ctx, WORD key) {
     const FieldCatalogue* catalogue = ctx ? ctx->catalogue : nullptr;
     if (!catalogue || !catalogue->rows || key == 0) return nullptr;
-    for (int i = 0; i < catalogue->count; ++i)
-        if (catalogue->rows[i].symbolKey == key) return &catalogue->rows[i];
+    if (catalogue->fromTable) {
+        // A copy of the constant catalogue: the key of a row is set by its position,
+        // so only the row at the key's position can hold it.
+        const int position = static_cast<int>(key) - kSettingSymbolKeyBase;
+        if (position >= 1 && position <= catalogue->count && catalogue->rows[position - 1].symbolKey == key)
+            return &catalogue->rows[position - 1];
+    } else {
+        for (int i = 0; i < catalogue->count; ++i)
+            if (catalogue->rows[i].symbolKey == key) return &catalogue->rows[i];
+    }
     const SymbolRow* symbol = FindSymbolByKey(key);
     if (!symbol || symbol->fieldId == 0) return nullptr;
     return FindFieldDescriptor(ctx, static_cast<WORD>(symbol->fieldId));

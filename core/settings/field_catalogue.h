@@ -79,6 +79,9 @@ static_assert(offsetof(FieldDescriptor, changeClass) == 80);
 struct FieldCatalogue {
     SHORT count;
     FieldDescriptor* rows;
+    // Set when the rows are the constant catalogue's, in its order: each symbol key
+    // then belongs to one row, found by its position.
+    bool fromTable = false;
 };
 
 // The constant catalogue: rows in ascending id order, ids 1-1642 first.

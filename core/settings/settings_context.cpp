@@ -83,6 +83,7 @@ BOOL CopyCatalogue(SettingsContext* ctx) {
     if (sides == nullptr) return FALSE;
     for (int i = 0; i < count; ++i) BuildFieldDescriptor(&catalogue->rows[i], &kFieldCatalogue.rows[i], &sides[i]);
     catalogue->count = static_cast<SHORT>(count);
+    catalogue->fromTable = true;
     return TRUE;
 }
 

@@ -175,6 +175,7 @@ TEST_F(EngRowsTest, TransfersGiveThePixelsOfThePerPixelTransfer) {
         RECTL dest, src;
     } geometries[] = {
         {"one to one", {1, 1, 12, 8}, {0, 0, 11, 7}},
+        {"one column one to one", {4, 2, 5, 8}, {3, 1, 4, 7}},
         {"past both bitmaps", {-3, -2, 9, 12}, {-2, 3, 10, 17}},
         {"stretched up", {0, 0, 13, 9}, {2, 1, 7, 4}},
         {"shrunk", {2, 2, 6, 5}, {0, 0, 11, 7}},
@@ -237,7 +238,7 @@ TEST_F(EngRowsTest, TransfersGiveThePixelsOfThePerPixelTransfer) {
             }
         }
     }
-    EXPECT_EQ(compared, 5 * 6 * 18 * 5 * 3);
+    EXPECT_EQ(compared, 5 * 6 * 18 * 6 * 3);
 }
 
 TEST_F(EngRowsTest, MixesAlongARowGiveThePixelsOfThePerPixelMix) {

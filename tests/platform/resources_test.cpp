@@ -3,6 +3,10 @@
 // that is not a script does not load.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/modules.h"
@@ -52,6 +56,38 @@ TEST_F(Resources, StringTableIsServedWithTheBufferRules) {
     ASSERT_TRUE(WriteMachineFile(kLibrary, "STRINGTABLE\n{\n  153, \"millimetre\"\n}\n"));
     EXPECT_EQ(LoadStringW(data, 153, text, 32), 10);
     FreeLibrary(data);
+}
+
+// The strings come from the file the library's path names now: a file put in its
+// place is read, and a link put there that leaves the machine root serves nothing.
+TEST_F(Resources, StringsFollowTheFileTheLibraryPathNames) {
+    ASSERT_TRUE(WriteMachineFile(kLibrary, "STRINGTABLE\nBEGIN\n  1, \"first\"\nEND\n"));
+    HMODULE library = LoadLibraryExW(kLibrary, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(library, nullptr);
+    WCHAR text[32];
+    EXPECT_EQ(LoadStringW(library, 1, text, 32), 5);
+
+    const std::string host = HostPath(kLibrary);
+    const std::string outside = std::string(::testing::TempDir()) + "qvex-resources-outside.rc";
+    {
+        FILE* file = std::fopen(outside.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("STRINGTABLE\nBEGIN\n  1, \"outside\"\nEND\n", file);
+        std::fclose(file);
+    }
+    // A new file in the path's place.
+    const std::string replacement = host + ".new";
+    ASSERT_EQ(std::rename(host.c_str(), replacement.c_str()), 0);
+    ASSERT_TRUE(WriteMachineFile(kLibrary, "STRINGTABLE\nBEGIN\n  1, \"other\"\nEND\n"));
+    EXPECT_EQ(LoadStringW(library, 1, text, 32), 5);
+    EXPECT_EQ(std::u16string(text), u"other");
+
+    ASSERT_EQ(std::remove(host.c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), host.c_str()), 0);
+    EXPECT_EQ(LoadStringW(library, 1, text, 32), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_DATA_NOT_FOUND));
+    FreeLibrary(library);
+    std::remove(outside.c_str());
 }
 
 TEST_F(Resources, FilesThatAreNotScriptsDoNotLoad) {

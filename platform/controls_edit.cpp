@@ -56,13 +56,32 @@ bool IsMultiLine(HWND window) {
     return (StyleOf(window) & ES_MULTILINE) != 0;
 }
 
-// The rectangle the text is laid out in: the client area less a small margin.
+// The height of a line of the edit's font (at least one pixel).
+INT LineHeight(HWND window) {
+    TEXTMETRICW metrics{};
+    if (HDC dc = GetDC(window)) {
+        HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    return std::max<INT>(metrics.tmHeight, 1);
+}
+
+// The rectangle the text is laid out in: the client area less a small margin. A
+// multi-line edit's rectangle holds whole lines only (at least one), as on Windows,
+// so that no line shows cut through at the bottom.
 RECT FormatRect(HWND window) {
     RECT inner;
     GetClientRect(window, &inner);
     InflateRect(&inner, -2, -1);
     if (inner.right < inner.left) inner.right = inner.left;
     if (inner.bottom < inner.top) inner.bottom = inner.top;
+    if (IsMultiLine(window)) {
+        const INT height = LineHeight(window);
+        const INT lines = (inner.bottom - inner.top) / height;
+        if (lines >= 1) inner.bottom = inner.top + lines * height;
+    }
     return inner;
 }
 

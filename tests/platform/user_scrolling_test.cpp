@@ -189,6 +189,25 @@ TEST_F(UserScrolling, AMultiLineEditScrollsItsLinesAndDrawsOnlyInsideItsBox) {
     EXPECT_NE(top.find('#'), std::string::npos);
     EXPECT_EQ(BarPixel(backdrop, edit, 24), face) << "the thumb at the top of the track";
     EXPECT_EQ(BarPixel(backdrop, edit, 80), track);
+    {
+        // Only whole lines show, as in Windows' edit: the box's height holds no cut
+        // line below the last one in view.
+        RECT format{}, client{}, whole{};
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        GetClientRect(edit, &client);
+        ASSERT_LT(format.bottom, client.bottom) << "the box holds whole lines by chance: the check sees nothing";
+        POINT origin{0, 0};
+        ClientToScreen(edit, &origin);
+        GetWindowRect(backdrop, &whole);
+        INT cut = 0;
+        Render(backdrop, [&](INT x, INT y, COLORREF pixel) {
+            const INT cx = x - (origin.x - whole.left), cy = y - (origin.y - whole.top);
+            if (cx >= format.left && cx < format.right && cy >= format.bottom && cy < client.bottom &&
+                pixel == RGB(0, 0, 0))
+                ++cut;
+        });
+        EXPECT_EQ(cut, 0) << "a line is cut at the bottom";
+    }
 
     struct Step {
         std::function<void()> act;

@@ -217,6 +217,11 @@ void DrawSlider(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* cont
         BeginPreviewComposition(ctx);
         DrawPreviewBitmap(ctx, dialog, control, dc, &track, 0, 0, MAKEINTRESOURCEW(extra[3]), kPreviewBaseLayer, FALSE);
         EndPreviewComposition(ctx, window, &track);
+    } else {
+        // The window's own painting is replaced, so a slider without a track picture
+        // would show the dialog's face between its buttons: its track is filled with
+        // the system's scroll-bar colour, as a standard scroll bar paints it.
+        FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
     }
 
     const COLORREF sign = GetSysColor(COLOR_MENUTEXT);

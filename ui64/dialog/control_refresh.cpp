@@ -18,6 +18,7 @@
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
 #include "ui64/controls/info_marks.h"
+#include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -36,6 +37,7 @@ constexpr int kMarkSize = 20;
 constexpr DWORD kFlagKeepListFill = 0x4000000;
 constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
 constexpr WORD kKindPresetIcons = 50;
+constexpr WORD kKindPictureList = 47;
 constexpr WORD kKindLinkedNode = 23;
 constexpr WORD kKindTab = 104;
 constexpr WORD kKindRadio = 41;
@@ -189,16 +191,20 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     if (!LacksItsItem(ctx, control)) return false;
     const WORD kind = GetControlKind(control);
     bool empty = OffersNothing(window, kind);
-    // Lists that keep their entries' words: drop-downs and plain list boxes.
-    if (kind == 43 || kind == 48 || kind == 42) {
-        const bool combo = kind != 42;
+    // Lists that show their entries: drop-downs, plain list boxes and picture lists
+    // (a picture list draws the held value's picture, or its name).
+    if (kind == 43 || kind == 48 || kind == 42 || kind == kKindPictureList) {
+        const bool combo = kind == 43 || kind == 48;
         const LRESULT count = SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         const bool heldOnly = (GetControlInfoFlags(control) & kControlInfoHeldValueOnly) != 0;
         if (heldOnly && count == 1) {
             empty = true;
         } else {
             if (heldOnly) SetControlInfoFlags(control, GetControlInfoFlags(control) & ~kControlInfoHeldValueOnly);
-            if (count == 0) ShowHeldValueOnly(ctx, control, window, combo);
+            if (count == 0) {
+                ShowHeldValueOnly(ctx, control, window, combo);
+                if (kind == kKindPictureList) FitPictureListItems(ctx, control);
+            }
         }
     }
     SetPresentGrey(control, empty);

@@ -44,9 +44,11 @@
 #include "platform/responder.h"
 #include "platform/spooler.h"
 #include "platform/user_script.h"
+#include "platform/winddiui.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tools/printer_install.h"
 #include "tools/sheet_script.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
@@ -232,6 +234,38 @@ protected:
         FreeContextLibraries(ctx_);
     }
 
+    // A German user's printer in place of the fixture's: the driver installed with the
+    // German help file, so that a new printer is set up in German (the names of its
+    // shipped presets, stamps and user sizes), and the dialogs opened in German.
+    void UseAGermanPrinter() {
+        for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
+            if (IsWindow(*w)) DestroyWindow(*w);
+        windows_.clear();
+        host_ = nullptr;
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVEX_GM.CHM", "help stand-in\n"));
+        ASSERT_TRUE(AddLineoDriver(GetParam().model, Brand::Vorna, u"QVEX_GM.CHM"));
+        std::u16string name = u"Lineo German", driver = DriverName(GetParam().model, Brand::Vorna), port = u"LPT1:",
+                       processor = u"winprint", datatype = u"RAW";
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = name.data();
+        info.pPortName = port.data();
+        info.pDriverName = driver.data();
+        info.pPrintProcessor = processor.data();
+        info.pDatatype = datatype.data();
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(added, nullptr);
+        ClosePrinter(added);
+        ASSERT_TRUE(QvexRaisePrinterEvent(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0));
+        printer_ = OpenPrinter(name);
+        ASSERT_NE(printer_, nullptr);
+        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
+        ASSERT_NE(ctx_, nullptr);
+        BindDialogControls(ctx_, nullptr);
+        ASSERT_EQ(GetFieldValue(ctx_, kId_qdmLanguageID), kGerman);
+    }
+
     // Control `id` of dialog `dialog` as the engine opens the dialog; null when either
     // is missing.
     HWND OpenControl(WORD dialog, WORD id) {
@@ -388,6 +422,17 @@ bool Encloses(const RECT& outer, const RECT& inner) {
 // What of a control's words the platform cannot draw whole in it: a label's lines
 // below its foot, a button's, box's or group caption's line past its right edge;
 // empty when they fit.
+// The width in pixels of `text` in the window's font, on one line.
+LONG TextWidth(HWND window, const std::u16string& text) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, 0, 0};
+    DrawTextW(dc, reinterpret_cast<const WCHAR*>(text.c_str()), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return need.right - need.left;
+}
+
 std::string WordsCut(const Child& c) {
     const UINT type = static_cast<UINT>(c.style) & 0xF;
     const bool label = c.cls == u"STATIC" && type == SS_LEFT;
@@ -562,8 +607,16 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
     // The 520's pictures lie in the folder itself, its German ones in "gm", the other
     // printers' in one of their own.
     const bool both = GetParam().model == LineoModel::Lineo520;
+    // Names the driver ships in English that a German printer ships in German.
+    const std::set<std::string> englishShipped = {"Default Settings", "Two-sided", "2 pages per sheet, two-sided",
+                                                  "The printer's default settings.", "User Size 1"};
     for (const DWORD language : {kEnglish, kGerman}) {
     if (language == kGerman && !both) break;
+    // A German user's printer is set up in German, not switched to it afterwards.
+    if (language == kGerman) {
+        UseAGermanPrinter();
+        if (HasFatalFailure()) return;
+    }
     UseLanguage(language);
     const std::string lang = language == kGerman ? "gm " : "us ";
     std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
@@ -621,11 +674,30 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
                     EXPECT_FALSE(IsCodeOrInternalName(Utf8(entry)) || IsPlaceholder(Utf8(entry)))
                         << where << " offers \"" << Utf8(entry) << "\"";
                     EXPECT_FALSE(EndsInABareColon(entry)) << where << " offers \"" << Utf8(entry) << "\"";
+                    EXPECT_FALSE(language == kGerman && englishShipped.count(Utf8(entry)) != 0)
+                        << where << " offers the English \"" << Utf8(entry) << "\"";
                 }
             }
             WCHAR buffer[512] = {};
             GetWindowTextW(control, buffer, 512);
             const std::u16string text(buffer);
+            EXPECT_FALSE(language == kGerman && englishShipped.count(Utf8(text)) != 0)
+                << where << " shows the English \"" << Utf8(text) << "\"";
+            // A one-line edit shows the value it opens with whole.
+            if ((IsTextEdit(kind) || kind == 63) && !text.empty() &&
+                (GetWindowLongPtrW(control, GWL_STYLE) & (ES_MULTILINE | ES_PASSWORD)) == 0) {
+                const LONG need = TextWidth(control, text);
+                RECT format{};
+                SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+                EXPECT_LE(need, format.right - format.left) << where << " cuts \"" << Utf8(text) << "\"";
+            }
+            // So does a drop-down list its chosen entry, beside its arrow button.
+            if (kind == 43 && !text.empty()) {
+                RECT client{};
+                GetClientRect(control, &client);
+                const LONG room = client.right - GetSystemMetrics(SM_CXVSCROLL) - 10;
+                EXPECT_LE(TextWidth(control, text), room) << where << " cuts \"" << Utf8(text) << "\"";
+            }
             if (text.empty() || IsTextEdit(kind) || kind == 63) continue;
             EXPECT_FALSE(IsCodeOrInternalName(Utf8(text)) || IsPlaceholder(Utf8(text)))
                 << where << " shows \"" << Utf8(text) << "\"";
@@ -736,6 +808,18 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         EXPECT_TRUE(IsWindowVisible(control)) << where;
         EXPECT_FALSE(IsWindowEnabled(control)) << where << " is not greyed";
         EXPECT_FALSE(IsWindowEnabled(label)) << where << ": its label is not greyed";
+        // A list shows, greyed, the value the setting holds where that value has words.
+        const WORD kind = GetControlKind(row);
+        const DWORD held = GetFieldOptionValue(ctx_, GetControlBoundField(row));
+        WCHAR words[256] = {};
+        if (held != 0) LoadMessageText(ctx_, held, words, 256, TRUE);
+        if (IsList(kind) && words[0] != 0) {
+            const bool combo = IsCombo(kind);
+            EXPECT_EQ(SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0), 1) << where;
+            EXPECT_EQ(SendMessageW(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0), 0) << where << " shows no value";
+            EXPECT_EQ(static_cast<DWORD>(SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, 0, 0)), held)
+                << where << " does not show the held value";
+        }
         // No mark: the child after the control in z-order is not one bound to its row.
         HWND next = GetWindow(control, GW_HWNDNEXT);
         EXPECT_FALSE(next != nullptr && GetWindowLongPtrW(next, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(row))
@@ -1354,18 +1438,43 @@ TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
         const RECT stem{middle - 1, 0, middle + 1, client.bottom};
         EXPECT_GE(picture.Count(stem, kWhite), 12) << "no white i in the disc";
     }
-    HWND slider = OpenControl(1038, 2273);
+    // The six levels of the colour balance run alike, from less to more.
+    const LONG arrow = GetSystemMetrics(SM_CXHSCROLL);
+    for (const WORD id : {2264, 2267, 2270, 2273, 2275, 2277}) {
+        HWND slider = OpenControl(1038, id);
+        ASSERT_NE(slider, nullptr) << id;
+        ControlPicture picture(slider);
+        RECT client{};
+        GetClientRect(slider, &client);
+        const LONG middle = client.right / 2;
+        const COLORREF wedge = RGB(128, 128, 128);
+        const int left = picture.Count(RECT{arrow, 0, middle, client.bottom}, wedge);
+        const int right = picture.Count(RECT{middle, 0, client.right - arrow, client.bottom}, wedge);
+        EXPECT_GT(picture.Columns(RECT{arrow, 0, client.right - arrow, client.bottom}, wedge),
+                  (client.right - 2 * arrow) * 2 / 3)
+            << id << ": the track shows no wedge along it";
+        EXPECT_GT(right, 2 * left) << id << ": the wedge does not grow to the right: " << left << " / " << right;
+        DestroyWindow(GetParent(slider));
+        Pump();
+    }
+    // A slider without a track picture (the reversed density levels) shows the
+    // scroll-bar track on both sides of its thumb, and the thumb at the value: level 0
+    // of 0 to 2 lies at the right end, next to the button that lowers it.
+    HWND slider = OpenControl(4024, 3032);
     ASSERT_NE(slider, nullptr);
+    SendMessageW(slider, SBM_SETPOS, 2, TRUE);  // reversed: position 2 is level 0
+    InvalidateRect(slider, nullptr, TRUE);
+    Pump();
     ControlPicture picture(slider);
     RECT client{};
     GetClientRect(slider, &client);
-    const LONG arrow = GetSystemMetrics(SM_CXHSCROLL), middle = client.right / 2;
-    const COLORREF wedge = RGB(128, 128, 128);
-    const int left = picture.Count(RECT{arrow, 0, middle, client.bottom}, wedge);
-    const int right = picture.Count(RECT{middle, 0, client.right - arrow, client.bottom}, wedge);
-    EXPECT_GT(picture.Columns(RECT{arrow, 0, client.right - arrow, client.bottom}, wedge), (client.right - 2 * arrow) * 2 / 3)
-        << "the track shows no wedge along it";
-    EXPECT_GT(right, 2 * left) << "the wedge does not grow to the right: " << left << " / " << right;
+    const COLORREF track = GetSysColor(COLOR_SCROLLBAR);
+    const RECT before{arrow, 0, client.right - 2 * arrow, client.bottom};
+    EXPECT_GT(picture.Count(before, track), (before.right - before.left) * client.bottom * 3 / 4)
+        << "the track between the buttons is not drawn";
+    EXPECT_LT(picture.Count(RECT{client.right - 2 * arrow, 0, client.right - arrow, client.bottom}, track),
+              arrow * client.bottom / 4)
+        << "the thumb is not at the value";
 }
 
 // The preset icon lists (the Presets page's and the maintenance dialog's): every

@@ -25,6 +25,16 @@ constexpr WORD kPaperSourceSettings[] = {
     kId_qdmChapterDefTray2,    kId_qdmChapterDefTray3,    kId_qdmReverseCoverDefTray,
 };
 
+// The bypass tray's paper and media, each with the third tray's stored value that
+// keeps it.
+struct StoredPair {
+    WORD bypass, store;
+};
+constexpr StoredPair kStoredPairs[] = {
+    {kId_qdmTray28PaperManual, kId_qdmTray3Paper},
+    {kId_qdmTray28MediaManual, kId_qdmTray3Media},
+};
+
 // Whether the document's paper source item lists the option of `source`.
 bool ListsSource(SettingsContext* ctx, ModelOffset item, const FieldDescriptor* field, DWORD source) {
     if (!IsFieldValueMapped(ctx, field, source)) return false;
@@ -61,13 +71,18 @@ bool KeepsBypassPaperInThirdTrayStore(SettingsContext* ctx) {
 
 void TakeBypassPaperFromStore(SettingsContext* ctx) {
     if (!KeepsBypassPaperInThirdTrayStore(ctx)) return;
-    const auto paper = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmTray3Paper));
-    // A printer set up before the bypass tray's paper was stored holds none there.
-    if (paper == 0 || IsFieldValueAllowed(kId_qdmTray28PaperManual, paper, ctx) != kAnswerAllowed) return;
-    SetFieldValue(ctx, kId_qdmTray28PaperManual, paper);
+    for (const StoredPair& pair : kStoredPairs) {
+        const auto value = static_cast<DWORD>(GetFieldValue(ctx, pair.store));
+        // A printer set up before the bypass tray's paper was stored holds none there.
+        if (value == 0 || FindItemNodeById(pair.bypass, ctx) == 0 ||
+            IsFieldValueAllowed(pair.bypass, value, ctx) != kAnswerAllowed)
+            continue;
+        SetFieldValue(ctx, pair.bypass, value);
+    }
 }
 
 void PutBypassPaperIntoStore(SettingsContext* ctx) {
     if (!KeepsBypassPaperInThirdTrayStore(ctx)) return;
-    SetFieldValue(ctx, kId_qdmTray3Paper, GetFieldValue(ctx, kId_qdmTray28PaperManual));
+    for (const StoredPair& pair : kStoredPairs)
+        if (FindItemNodeById(pair.bypass, ctx) != 0) SetFieldValue(ctx, pair.store, GetFieldValue(ctx, pair.bypass));
 }

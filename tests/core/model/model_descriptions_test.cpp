@@ -476,12 +476,13 @@ TEST_F(ModelDescriptions, TheLineo630KeepsABookletChoiceThroughTheDefaultsPasses
 // Every printer feeds its bypass tray as paper source 4 and has no third tray (2). What
 // was stored while the descriptions fed the bypass tray as the third tray reads as the
 // bypass tray: a settings file, a stored record and a user size naming source 2, and
-// the bypass tray's paper kept in the third tray's stored value, which is where it is
-// still stored. A program that asks for source 2 now is refused.
+// the bypass tray's paper and media kept in the third tray's stored values, which is
+// where they are still stored. A program that asks for source 2 now is refused.
 TEST_F(ModelDescriptions, WhatWasStoredForTheBypassTrayAsTheThirdTrayReadsAsTheBypassTray) {
     constexpr char16_t kFile[] = u"C:\\_qvex\\bypass.qst";
     constexpr DWORD kOldBypass = 2;
     constexpr DWORD kPaperA5 = 11;
+    constexpr DWORD kMediaTransparency = 2, kMediaThick = 257;
     for (LineoModel model : kShippedModels) {
         SCOPED_TRACE(static_cast<int>(model));
         Open(model);
@@ -516,19 +517,26 @@ TEST_F(ModelDescriptions, WhatWasStoredForTheBypassTrayAsTheThirdTrayReadsAsTheB
         LoadFreeSize(ctx_, 0);
         EXPECT_EQ(GetFieldValue(ctx_, kId_wdmFreeSizeTray), kBypass);
 
-        // The bypass tray's paper as stored before (A6 in the third tray's value), and
-        // as stored now (A5, in the same value).
+        // The bypass tray's paper and media as stored before (A6 and transparencies in
+        // the third tray's values), and as stored now (A5 and thick paper, in the same
+        // values).
         SetFieldValue(ctx_, kId_qdmTray3Paper, kPaperA6);
+        SetFieldValue(ctx_, kId_qdmTray3Media, kMediaTransparency);
         ASSERT_NE(SaveFieldToPrinterData(printer_, ctx_, FindFieldDescriptor(ctx_, kId_qdmTray3Paper)), 0);
+        ASSERT_NE(SaveFieldToPrinterData(printer_, ctx_, FindFieldDescriptor(ctx_, kId_qdmTray3Media)), 0);
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         Reopen();
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), kPaperA6);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28MediaManual), kMediaTransparency);
         SetFieldValue(ctx_, kId_qdmTray28PaperManual, kPaperA5);
+        SetFieldValue(ctx_, kId_qdmTray28MediaManual, kMediaThick);
         ASSERT_EQ(SaveStoredFields(printer_, ctx_, 2, 0), 1);
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         Reopen();
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), kPaperA5);
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Paper), kPaperA5);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28MediaManual), kMediaThick);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Media), kMediaThick);
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         ctx_ = nullptr;
     }

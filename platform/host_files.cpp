@@ -79,18 +79,19 @@ bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected) {
 bool QvexHostDescriptorHolds(int fd, const std::string& bytes) {
     // Kept for the thread: a check runs on every look at a file changed within the
     // clock tick, and is neither allocated nor zeroed each time.
-    constexpr size_t kPiece = size_t(1) << 16;
+    constexpr size_t kPiece = size_t(1) << 17;
     thread_local std::unique_ptr<char[]> piece(new char[kPiece]);
     size_t have = 0;
     for (;;) {
-        // One byte more than is left, so a file longer than `bytes` shows.
+        // One byte more than is left, so a file longer than `bytes` shows; a short
+        // read is the end of a regular file, so a file of that size takes one call.
         const size_t want = std::min(kPiece, bytes.size() - have + 1);
         const ssize_t got = pread(fd, piece.get(), want, off_t(have));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 || size_t(got) > bytes.size() - have) return false;
-        if (got == 0) return have == bytes.size();
         if (std::memcmp(piece.get(), bytes.data() + have, size_t(got)) != 0) return false;
         have += size_t(got);
+        if (size_t(got) < want) return have == bytes.size();
     }
 }
 

@@ -93,3 +93,16 @@ BOOL QvexSetAnsiCodePage(UINT codePage);
 // take the code page's default character.
 std::u16string QvexAnsiToWideString(const char* bytes, size_t count);
 std::string QvexWideToAnsiString(std::u16string_view wide);
+
+// An ANSI argument of an -A call in UTF-16 for its -W form, null kept as null.
+class QvexWideArgument {
+public:
+    explicit QvexWideArgument(LPCSTR text) : present_(text != nullptr) {
+        if (present_) text_ = QvexAnsiToWideString(text, std::char_traits<char>::length(text));
+    }
+    LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
+
+private:
+    bool present_;
+    std::u16string text_;
+};

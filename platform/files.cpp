@@ -111,7 +111,7 @@ timespec FromFileTime(const FILETIME* time) {
 // What the Windows calls tell of a host file.
 struct HostInfo {
     DWORD attributes = 0;
-    FILETIME creation{}, lastAccess{}, lastWrite{};
+    FILETIME creation{}, lastAccess{}, lastWrite{}, change{};
     uint64_t size = 0;
 };
 
@@ -137,6 +137,7 @@ bool Describe(int dirFd, const char* path, HostInfo* info) {
     info->creation = ToFileTime(born.tv_sec, born.tv_nsec);
     info->lastAccess = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     info->lastWrite = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    info->change = ToFileTime(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec);
     info->size = folder || link ? 0 : sx.stx_size;
     return true;
 }
@@ -520,6 +521,29 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
     auto index = static_cast<uint64_t>(identity.st_ino);
     information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
     information->nFileIndexLow = static_cast<DWORD>(index);
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID information, DWORD size) {
+    auto object = LookupFile(file);
+    if (!object) return FALSE;
+    if (information == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (infoClass != FileBasicInfo) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (size < sizeof(FILE_BASIC_INFO)) return Fail(ERROR_BAD_LENGTH, FALSE);
+    HostInfo info;
+    if (!Describe(object->fd, "", &info)) return Fail(ErrorFromHost(errno, {}), FALSE);
+    auto time = [](const FILETIME& t) {
+        LARGE_INTEGER value{};
+        value.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+        return value;
+    };
+    FILE_BASIC_INFO basic{};
+    basic.CreationTime = time(info.creation);
+    basic.LastAccessTime = time(info.lastAccess);
+    basic.LastWriteTime = time(info.lastWrite);
+    basic.ChangeTime = time(info.change);
+    basic.FileAttributes = info.attributes;
+    std::memcpy(information, &basic, sizeof basic);
     return TRUE;
 }
 

@@ -137,6 +137,20 @@ static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, nNumberOfLinks) == 40);
 // GetFileInformationByHandle: attributes, times, size, the number of links (names)
 // of the file and its index, which two handles of one file share.
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+enum : DWORD { ERROR_BAD_LENGTH = 24 };
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;  // the last change of the file's bytes or of its attributes
+    DWORD FileAttributes;
+};
+static_assert(sizeof(FILE_BASIC_INFO) == 40);
+// GetFileInformationByHandleEx: FileBasicInfo only (the four times, in 100-ns units
+// since 1601, and the attributes); ERROR_INVALID_PARAMETER for any other class,
+// ERROR_BAD_LENGTH for a buffer too small.
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID information, DWORD size);
 // SetFileTime: sets last access and last write times; a null or zero time leaves
 // that time alone. The host keeps no settable creation time, so it is not changed.
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);

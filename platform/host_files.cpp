@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -72,6 +74,25 @@ bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected) {
     }
     bytes->resize(have);
     return true;
+}
+
+bool QvexHostDescriptorHolds(int fd, const std::string& bytes) {
+    // Kept for the thread: a check runs on every look at a file changed within the
+    // clock tick, and is neither allocated nor zeroed each time.
+    constexpr size_t kPiece = size_t(1) << 17;
+    thread_local std::unique_ptr<char[]> piece(new char[kPiece]);
+    size_t have = 0;
+    for (;;) {
+        // One byte more than is left, so a file longer than `bytes` shows; a short
+        // read is the end of a regular file, so a file of that size takes one call.
+        const size_t want = std::min(kPiece, bytes.size() - have + 1);
+        const ssize_t got = pread(fd, piece.get(), want, off_t(have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || size_t(got) > bytes.size() - have) return false;
+        if (std::memcmp(piece.get(), bytes.data() + have, size_t(got)) != 0) return false;
+        have += size_t(got);
+        if (size_t(got) < want) return have == bytes.size();
+    }
 }
 
 bool QvexReadHostFile(const std::string& path, std::string* bytes) {

@@ -34,6 +34,9 @@ void QvexFlushHostFolder(const std::string& path);
 // The whole of open file `fd` into `bytes`, read from its start with `expected` (its
 // size as last seen) as the first guess. False when a read fails (`bytes` then empty).
 bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected);
+// True when open file `fd` holds exactly `bytes`, read from its start a piece at a
+// time into a buffer of the thread's own (no copy of the file's size is made).
+bool QvexHostDescriptorHolds(int fd, const std::string& bytes);
 // The whole of host file `path` into `bytes`: one read where the file is as long as
 // its status says. False when it cannot be opened or read or is no plain file (`bytes` then
 // empty).

@@ -373,7 +373,10 @@ std::shared_ptr<KeptFile> TakeOut(KeptFiles& all, const std::string& host) {
 // as empty. Kept entries are shared by readers and never edited while in the
 // table; with `take` the entry leaves the table for the caller, which holds the
 // change lock, to edit and keep again. `seen` is the file's status when the caller
-// has just looked, `open` the file open for reading when the caller has it so.
+// has just looked, `open` the file open for reading when the caller has it so. A
+// kept version whose times may be shared by a later write (racy) has its bytes
+// compared with the file's, which costs a read but no copy, and is parsed again
+// only when they differ.
 std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, const struct stat* seen = nullptr,
                                   int open = -1) {
     KeptFiles& all = Kept();
@@ -395,6 +398,19 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
     }
     if (!present) return std::make_shared<KeptFile>();
 
+    // Notes the kept entry's version as of `info` and answers it; null when the
+    // table holds another entry now. The caller's reference is dropped first, so
+    // that a change takes the entry itself and not a copy.
+    auto reuse = [&]() -> std::shared_ptr<KeptFile> {
+        const KeptFile* entry = kept.get();
+        kept.reset();
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto found = all.files.find(host);
+        if (found == all.files.end() || found->second.get() != entry) return nullptr;
+        found->second->version = QvexVersionOf(info);
+        return take ? TakeOut(all, host) : found->second;
+    };
+
     std::string bytes;
     bool read = false;
     {
@@ -403,21 +419,18 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
         int fd = open >= 0 ? open : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return std::make_shared<KeptFile>();
         // The caller's descriptor was looked at just now: its status stands.
-        read = ((fd == open && seen != nullptr) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode) &&
-               QvexReadHostDescriptor(fd, &bytes, size_t(info.st_size));
+        read = ((fd == open && seen != nullptr) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode);
+        // Same bytes as kept: the lines stand, only the version is noted again.
+        std::shared_ptr<KeptFile> entry;
+        if (read && kept != nullptr && kept->bytes.size() == size_t(info.st_size) &&
+            QvexHostDescriptorHolds(fd, kept->bytes))
+            entry = reuse();
+        kept.reset();
+        read = read && (entry != nullptr || QvexReadHostDescriptor(fd, &bytes, size_t(info.st_size)));
         if (fd != open) close(fd);
+        if (entry != nullptr) return entry;
     }
     if (!read) return std::make_shared<KeptFile>();
-    if (kept != nullptr) {
-        // Same bytes as kept: the lines stand, only the version is noted again.
-        std::lock_guard<std::mutex> guard(all.lock);
-        auto found = all.files.find(host);
-        if (found != all.files.end() && found->second == kept && kept->bytes == bytes) {
-            kept->version = QvexVersionOf(info);
-            kept.reset();
-            return take ? TakeOut(all, host) : found->second;
-        }
-    }
     auto fresh = std::make_shared<KeptFile>();
     fresh->codePage = codePage;
     fresh->file = ParseIni(bytes);
@@ -708,19 +721,6 @@ DWORD PutAnsi(const Answer& answer, LPSTR buffer, DWORD size) {
     return PutList(joined, size >= 2 ? AnsiCut(joined, size - 2) : 0, buffer, size);
 }
 
-// An ANSI argument in UTF-16, null kept as null.
-class Wide {
-public:
-    explicit Wide(LPCSTR text) : present_(text != nullptr) {
-        if (present_) text_ = QvexAnsiToWideString(text, std::strlen(text));
-    }
-    LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
-
-private:
-    bool present_;
-    std::u16string text_;
-};
-
 UINT ParseProfileInt(const std::u16string& text) {
     size_t at = 0;
     bool negative = false;
@@ -801,7 +801,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName) {
-    Wide wideSection(section), wideKey(key), wideDefault(defaultValue), wideFile(fileName);
+    QvexWideArgument wideSection(section), wideKey(key), wideDefault(defaultValue), wideFile(fileName);
     Answer answer = ReadProfile(wideSection.get(), wideKey.get(), wideDefault.get(), wideFile.get());
     DWORD error = GetLastError();
     DWORD result = PutAnsi(answer, buffer, size);
@@ -817,7 +817,7 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
-    Wide wideSection(section), wideKey(key), wideFile(fileName);
+    QvexWideArgument wideSection(section), wideKey(key), wideFile(fileName);
     return GetPrivateProfileIntW(wideSection.get(), wideKey.get(), defaultValue, wideFile.get());
 }
 
@@ -864,7 +864,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    Wide wideSection(section), wideKey(key), wideValue(value), wideFile(fileName);
+    QvexWideArgument wideSection(section), wideKey(key), wideValue(value), wideFile(fileName);
     return WritePrivateProfileStringW(wideSection.get(), wideKey.get(), wideValue.get(), wideFile.get());
 }
 
@@ -879,7 +879,7 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
-    Wide wideSection(section), wideFile(fileName);
+    QvexWideArgument wideSection(section), wideFile(fileName);
     Answer answer;
     answer.isList = true;
     answer.list = ReadSection(wideSection.get(), wideFile.get());
@@ -896,7 +896,7 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileNam
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
-    Wide wideSection(section), wideFile(fileName);
+    QvexWideArgument wideSection(section), wideFile(fileName);
     if (lines == nullptr) return WriteSection(wideSection.get(), nullptr, wideFile.get());
     std::vector<std::u16string> items;
     for (const std::string& item : SplitList(lines)) items.push_back(QvexAnsiToWideString(item.data(), item.size()));

@@ -344,19 +344,6 @@ std::u16string TextOf(LPCWSTR text) {
 // ---- ANSI forms -----------------------------------------------------------------
 
 
-// An ANSI argument in UTF-16, null kept as null.
-class Wide {
-public:
-    explicit Wide(LPCSTR text) : present_(text != nullptr) {
-        if (present_) text_ = QvexAnsiToWideString(text, std::strlen(text));
-    }
-    LPCWSTR get() const { return present_ ? text_.c_str() : nullptr; }
-
-private:
-    bool present_;
-    std::u16string text_;
-};
-
 bool IsText(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
@@ -441,7 +428,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result
 }
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
-    Wide wideSubKey(subKey);
+    QvexWideArgument wideSubKey(subKey);
     return RegOpenKeyExW(key, wideSubKey.get(), options, desired, result);
 }
 
@@ -457,7 +444,7 @@ LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
 }
 
 LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
-    Wide wideSubKey(subKey);
+    QvexWideArgument wideSubKey(subKey);
     return RegOpenKeyW(key, wideSubKey.get(), result);
 }
 
@@ -494,7 +481,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desi
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR, DWORD options, REGSAM desired,
                      LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
-    Wide wideSubKey(subKey);
+    QvexWideArgument wideSubKey(subKey);
     return RegCreateKeyExW(key, wideSubKey.get(), reserved, nullptr, options, desired, security, result,
                            disposition);
 }
@@ -516,7 +503,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-    Wide wideName(name);
+    QvexWideArgument wideName(name);
     std::u16string valueName = TextOf(wideName.get());
     return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         const RegValue* value = FindValue(found, valueName);
@@ -544,7 +531,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
     if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
-    Wide wideName(name);
+    QvexWideArgument wideName(name);
     if (!IsText(type) || data == nullptr) return RegSetValueExW(key, wideName.get(), reserved, type, data, size);
     std::u16string wide = QvexAnsiToWideString(reinterpret_cast<const char*>(data), size);
     return RegSetValueExW(key, wideName.get(), reserved, type, reinterpret_cast<const BYTE*>(wide.data()),
@@ -565,7 +552,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR name) {
-    Wide wideName(name);
+    QvexWideArgument wideName(name);
     return RegDeleteValueW(key, wideName.get());
 }
 
@@ -592,7 +579,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
-    Wide wideSubKey(subKey);
+    QvexWideArgument wideSubKey(subKey);
     return RegDeleteKeyW(key, wideSubKey.get());
 }
 

@@ -166,7 +166,21 @@ std::string SpoolerFolder() {
 
 std::string PrinterFile(const std::u16string& name) {
     std::string folder = SpoolerFolder();
-    return folder.empty() ? std::string() : folder + "/printers/" + widetext::FileNameOf(name) + ".printer";
+    if (folder.empty()) return std::string();
+    // Asked for every printer data value read: the last few names' paths are kept
+    // for the thread, with the folder they were made for.
+    struct Made {
+        std::string folder;
+        std::u16string name;
+        std::string path;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& one : made)
+        if (one.name == name && one.folder == folder) return one.path;
+    std::string path = folder + "/printers/" + widetext::FileNameOf(name) + ".printer";
+    if (made.size() >= 8) made.erase(made.begin());
+    made.push_back(Made{std::move(folder), name, path});
+    return path;
 }
 
 std::string DriverFile(const std::u16string& name) {
@@ -687,11 +701,21 @@ BOOL ClosePrinter(HANDLE printer) {
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
     if (!ArgumentGiven(needed != nullptr) || !LevelServed(level, {1, 2})) return FALSE;
-    PrinterRecord r;
-    if (!PrinterOfHandle(printer, &r)) return FALSE;
+    // Every settings context asks: the kept record is read where it is, not copied.
+    auto object = QvexLookupHandleAs<PrinterObject>(printer);
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    const PrinterRecord& r = *record;
 
     if (level == 1) {
-        std::u16string description = r.name + u"," + r.driver + u"," + r.location;
+        const std::u16string description = r.name + u"," + r.driver + u"," + r.location;
         Packer packer(sizeof(PRINTER_INFO_1W));
         for (auto* text : {&description, &r.name, &r.comment}) packer.MeasureText(*text);
         if (!Fits(buffer, size, packer.Needed(), needed)) return FALSE;
@@ -835,6 +859,17 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) {
     if (name == nullptr || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
+    // A value stored as it is already needs no change: a save hands every value over,
+    // changed or not, and the record as it stands is looked at where it is kept,
+    // without the change lock or a copy. A value that differs takes the lock and
+    // looks again.
+    if (auto object = QvexLookupHandleAs<PrinterObject>(printer)) {
+        std::shared_ptr<const PrinterRecord> stored = LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+        const DataValue* value = stored != nullptr ? FindValue(*stored, TextOf(name)) : nullptr;
+        if (value != nullptr && !IsWriteDenied(object->name) && value->type == type && value->bytes.size() == size &&
+            (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
+            return ERROR_SUCCESS;
+    }
     ChangeLock lock;
     PrinterRecord record;
     std::u16string printerName;

@@ -199,6 +199,18 @@ ULONGLONG GetTickCount64() {
     return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
+void GetSystemTimeAsFileTime(FILETIME* time) {
+    if (time == nullptr) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // 100-ns units from 1601 to 1970.
+    constexpr ULONGLONG kEpochOffset = 116444736000000000ULL;
+    const ULONGLONG units = kEpochOffset + static_cast<ULONGLONG>(now.tv_sec) * 10000000ULL +
+                            static_cast<ULONGLONG>(now.tv_nsec) / 100;
+    time->dwLowDateTime = static_cast<DWORD>(units);
+    time->dwHighDateTime = static_cast<DWORD>(units >> 32);
+}
+
 DWORD GetTickCount() {
     return static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFu);
 }

@@ -130,6 +130,11 @@ static_assert(offsetof(SYSTEMTIME, wMilliseconds) == 14);
 // stand-in reads this clock.
 void GetLocalTime(SYSTEMTIME* time);
 
+// GetSystemTimeAsFileTime: the present UTC time in 100-ns units since 1601, from the
+// host's real clock (not the local clock a test may fix): the clock file times are
+// stamped by.
+void GetSystemTimeAsFileTime(FILETIME* time);
+
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 

@@ -7,13 +7,18 @@
 // Windows paths are, and guarded by a lock of its own besides the global mutex. A
 // cache file ends in a record of what its image was built from (the build, the
 // description's size and hash), so an image of an earlier build, or of a description
-// replaced without getting newer, is rebuilt rather than taken.
+// replaced without getting newer, is rebuilt rather than taken. What one load has
+// checked is kept for the next: a description's record for as long as the same
+// version of the file (index, size, write and change times, settled) is found, and
+// the image check for as long as the cache file holds the very same bytes.
 
 #include "core/model/model_image_cache.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/model/driver_build_id.h"
 #include "core/model/model_image_access.h"
@@ -156,6 +161,194 @@ bool SameSource(const ModelImageSource& a, const ModelImageSource& b) {
     return std::memcmp(&a, &b, sizeof(ModelImageSource)) == 0;
 }
 
+// ---- what the process already knows of files it has checked -----------------------
+
+// One version of a file: its volume, index and size and its times of last write and
+// last change. A write changes the change time, even one that sets the write time
+// back, and a replacement changes the index or the creation time.
+struct FileVersion {
+    DWORD volume = 0;
+    ULONGLONG index = 0, size = 0;
+    LONGLONG created = 0, written = 0, changed = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
+// 100-ns units in a second: a version is trusted only once its change time is this
+// far behind the moment it was checked, so that no later write can share its times.
+constexpr LONGLONG kSettledUnits = 10000000;
+
+LONGLONG Now() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<LONGLONG>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
+bool ReadFileVersion(HANDLE file, FileVersion* version) {
+    BY_HANDLE_FILE_INFORMATION identity{};
+    FILE_BASIC_INFO basic{};
+    if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &identity) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
+        return false;
+    version->volume = identity.dwVolumeSerialNumber;
+    version->index = (static_cast<ULONGLONG>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+    version->size = (static_cast<ULONGLONG>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
+    version->created = basic.CreationTime.QuadPart;
+    version->written = basic.LastWriteTime.QuadPart;
+    version->changed = basic.ChangeTime.QuadPart;
+    return true;
+}
+
+// True when what was learnt of `version` by a check that began at `checkedAt` holds
+// for every later look that finds the same version: the file system stamps changes
+// with a coarse clock, so a change time close to the check could be shared by a
+// write still to come, and times of whole seconds (a file system that keeps no
+// finer ones) are never trusted.
+bool IsSettled(const FileVersion& version, LONGLONG checkedAt) {
+    constexpr LONGLONG kSecond = 10000000;
+    const bool wholeSeconds = version.written % kSecond == 0 && version.changed % kSecond == 0;
+    return !wholeSeconds && version.changed + kSettledUnits < checkedAt;
+}
+
+// A model description's source record and FileVersion as found for one version of
+// the file, and a cache file's bytes found sound, kept for the process: a load
+// that finds the same version of the description, or the very same cache bytes,
+// need not read the description through or walk the image again.
+struct KnownDescription {
+    std::u16string path;  // as given, compared without regard to case
+    FileVersion version;
+    bool described = false;
+    ModelImageSource source{};
+    bool versionRead = false;
+    int versionFound = 0;
+    WCHAR fileVersion[15] = {};
+};
+struct SoundCache {
+    std::u16string path;
+    std::vector<BYTE> bytes;  // the image and its source record
+};
+
+// Descriptions and caches known at most: a process uses a handful of models.
+constexpr size_t kKnownLimit = 16;
+
+struct KnownFiles {
+    std::mutex lock;
+    std::vector<KnownDescription> descriptions;
+    std::vector<SoundCache> caches;
+};
+
+KnownFiles& Known() {
+    static auto* known = new KnownFiles();
+    return *known;
+}
+
+template <typename Entry>
+Entry* FindKnown(std::vector<Entry>& entries, LPCWSTR path) {
+    for (Entry& entry : entries)
+        if (wtext::EqualNoCase(entry.path.c_str(), path)) return &entry;
+    return nullptr;
+}
+
+template <typename Entry>
+Entry& KnownEntry(std::vector<Entry>& entries, LPCWSTR path) {
+    if (Entry* found = FindKnown(entries, path)) return *found;
+    if (entries.size() >= kKnownLimit) entries.erase(entries.begin());
+    entries.emplace_back();
+    entries.back().path.assign(path, static_cast<size_t>(wtext::Length(path)));
+    return entries.back();
+}
+
+// The source record of the description open as `model` (a fresh handle) at `path`:
+// as known for its present version, else read through and, when the version is
+// settled and stood still while read, kept. The version looked at goes to `seen`.
+bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, FileVersion* seen) {
+    KnownFiles& known = Known();
+    const LONGLONG checkedAt = Now();
+    FileVersion before;
+    const bool versioned = ReadFileVersion(model, &before);
+    if (versioned && seen != nullptr) *seen = before;
+    if (versioned) {
+        std::lock_guard<std::mutex> guard(known.lock);
+        const KnownDescription* entry = FindKnown(known.descriptions, path);
+        if (entry != nullptr && entry->described && entry->version == before) {
+            *source = entry->source;
+            return true;
+        }
+    }
+    if (!DescribeOpenModel(model, source)) return false;
+    FileVersion after;
+    if (versioned && ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
+        std::lock_guard<std::mutex> guard(known.lock);
+        KnownDescription& entry = KnownEntry(known.descriptions, path);
+        if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
+        entry.described = true;
+        entry.source = *source;
+    }
+    return true;
+}
+
+// The FileVersion statement of the description at `path` (see ReadModelFileVersion),
+// kept like its source record. `seen` is the description's version when the caller
+// has just looked at it.
+int ReadKnownModelFileVersion(LPCWSTR path, WCHAR version[15], const FileVersion* seen) {
+    KnownFiles& known = Known();
+    const LONGLONG checkedAt = Now();
+    FileVersion before;
+    bool versioned = seen != nullptr;
+    if (versioned) {
+        before = *seen;
+    } else {
+        HANDLE model = OpenForReading(path);
+        versioned = ReadFileVersion(model, &before);
+        if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
+    }
+    if (versioned) {
+        std::lock_guard<std::mutex> guard(known.lock);
+        const KnownDescription* entry = FindKnown(known.descriptions, path);
+        if (entry != nullptr && entry->versionRead && entry->version == before) {
+            std::memcpy(version, entry->fileVersion, sizeof(entry->fileVersion));
+            return entry->versionFound;
+        }
+    }
+    const int found = ReadModelFileVersion(path, version);
+    // Kept only when the path still names the version looked at before the read.
+    HANDLE model = versioned ? OpenForReading(path) : INVALID_HANDLE_VALUE;
+    FileVersion after;
+    const bool same = ReadFileVersion(model, &after) && after == before;
+    if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
+    if (same && IsSettled(before, checkedAt)) {
+        std::lock_guard<std::mutex> guard(known.lock);
+        KnownDescription& entry = KnownEntry(known.descriptions, path);
+        if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
+        entry.versionRead = true;
+        entry.versionFound = found;
+        std::memcpy(entry.fileVersion, version, sizeof(entry.fileVersion));
+    }
+    return found;
+}
+
+// True when the `size` bytes of cache file `path` at `block` are bytes already found
+// sound: the image check is a function of the bytes alone.
+bool IsKnownSoundCache(LPCWSTR path, const BYTE* block, DWORD size) {
+    KnownFiles& known = Known();
+    std::lock_guard<std::mutex> guard(known.lock);
+    const SoundCache* entry = FindKnown(known.caches, path);
+    return entry != nullptr && entry->bytes.size() == size && std::memcmp(entry->bytes.data(), block, size) == 0;
+}
+
+void NoteSoundCache(LPCWSTR path, const BYTE* block, DWORD size) {
+    KnownFiles& known = Known();
+    std::lock_guard<std::mutex> guard(known.lock);
+    KnownEntry(known.caches, path).bytes.assign(block, block + size);
+}
+
+// The image check of cache bytes, made once for each distinct content of the file.
+bool CheckCacheImage(LPCWSTR cachePath, const BYTE* block, DWORD size, DWORD imageSize) {
+    if (IsKnownSoundCache(cachePath, block, size)) return true;
+    if (!CheckModelImage(block, imageSize)) return false;
+    NoteSoundCache(cachePath, block, size);
+    return true;
+}
+
 ModelImage* FindListedImage(LPCWSTR path) {
     for (ModelImageCacheEntry* entry = listHead; entry != nullptr; entry = entry->next) {
         if (wtext::EqualNoCase(entry->path, path)) return entry->image;
@@ -185,14 +378,18 @@ bool AddListedImage(ModelImage* image, LPCWSTR path) {
     return true;
 }
 
+ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned);
+
 // The image of a description that is not listed yet: from its cache file when that
 // is current and of the right version, else freshly built; entered in the list.
 ModelImage* LoadUnlistedImage(const SettingsContext* ctx, LPCWSTR path) {
     bool writeAllowed = true;
-    ModelImage* image = ReadCacheFile(path);
+    FileVersion seen;
+    bool versioned = false;
+    ModelImage* image = ReadCheckedCacheFile(path, &seen, &versioned);
     if (image != nullptr) {
         WCHAR version[15];
-        bool found = ReadModelFileVersion(path, version) != 0;
+        bool found = ReadKnownModelFileVersion(path, version, versioned ? &seen : nullptr) != 0;
         bool matches = found && wtext::EqualNoCase(ExpectedFileVersion(ctx), version);
         WCHAR cached[16];
         ImageFileVersion(image, cached);
@@ -233,7 +430,12 @@ int GetBcsCacheName(LPCWSTR path, WCHAR* name) {
     return 1;
 }
 
-ModelImage* ReadCacheFile(LPCWSTR path) {
+namespace {
+
+// ReadCacheFile, telling the caller the description's version it looked at: set
+// `seen` and answers true in `versioned` when it did.
+ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned) {
+    *versioned = false;
     WCHAR cacheName[kBcsCacheNameSize];
     if (!GetBcsCacheName(path, cacheName)) return nullptr;
     HANDLE model = OpenForReading(path);
@@ -264,9 +466,10 @@ ModelImage* ReadCacheFile(LPCWSTR path) {
             ModelImageSource described{};
             if (recorded == imageSize && std::memcmp(cached.mark, kModelImageSourceMark, sizeof(cached.mark)) == 0 &&
                 cached.buildId == GetDriverBuildId() && cached.modelSize == FileSizeOf(model) &&
-                DescribeOpenModel(model, &described) && SameSource(described, cached) &&
-                CheckModelImage(block, imageSize)) {
+                DescribeKnownModel(model, path, &described, seen) && SameSource(described, cached) &&
+                CheckCacheImage(cacheName, block, size, imageSize)) {
                 image = reinterpret_cast<ModelImage*>(block);
+                *versioned = true;
             }
         }
         if (image == nullptr) GlobalFree(block);
@@ -278,6 +481,14 @@ ModelImage* ReadCacheFile(LPCWSTR path) {
     // follows writes a sound one when it may.
     if (current && image == nullptr) DeleteCacheFile(path);
     return image;
+}
+
+}  // namespace
+
+ModelImage* ReadCacheFile(LPCWSTR path) {
+    FileVersion seen;
+    bool versioned = false;
+    return ReadCheckedCacheFile(path, &seen, &versioned);
 }
 
 void WriteCacheFile(const ModelImage* image, LPCWSTR path, const ModelImageSource& source) {

@@ -12,6 +12,7 @@
 #include "machine_root_fixture.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -131,6 +132,21 @@ TEST_F(Files, ReadWriteSeekSizeAndTimes) {
     EXPECT_EQ(lastWrite.dwLowDateTime, written.dwLowDateTime);
     EXPECT_EQ(lastWrite.dwHighDateTime, written.dwHighDateTime);
     EXPECT_NE(created.dwHighDateTime, 0u);
+    // The change time is the clock's at the last change, the write time set back too.
+    FILE_BASIC_INFO basic{};
+    ASSERT_TRUE(GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic));
+    EXPECT_EQ(basic.LastWriteTime.QuadPart, static_cast<LONGLONG>(ticks));
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const LONGLONG clock = static_cast<LONGLONG>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    EXPECT_LE(basic.ChangeTime.QuadPart, clock);
+    EXPECT_GT(basic.ChangeTime.QuadPart, clock - 600000000LL);  // within the last minute
+    EXPECT_EQ(basic.FileAttributes, DWORD{FILE_ATTRIBUTE_NORMAL});
+    SetLastError(0);
+    EXPECT_FALSE(GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic - 1));
+    EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+    EXPECT_FALSE(GetFileInformationByHandleEx(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(1), &basic, sizeof basic));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     ASSERT_TRUE(CloseHandle(file));
     EXPECT_EQ(Read("C/data.bin"), "hello");
 

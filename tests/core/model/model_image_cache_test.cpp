@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -208,6 +209,42 @@ TEST_F(ModelImageCacheTest, ACacheOfAnotherBuildOrDescriptionIsNotTaken) {
             EXPECT_TRUE(ReadFileBytes(kCache) == secondImage + secondRecord);
         }
     }
+}
+
+// A process keeps what a load checked of a description for later loads of the same
+// version of it: one rewritten in place at the same size with its write time put
+// back is another version, described again, and its image rebuilt.
+TEST_F(ModelImageCacheTest, ADescriptionRewrittenWithItsWriteTimePutBackIsCheckedAgain) {
+    const std::string collate = "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n";
+    const std::string first = Description() + collate;
+    const std::string second = Description() + "*% " + std::string(collate.size() - 4, '-') + "\n";
+    ASSERT_EQ(first.size(), second.size());
+    WriteModel(first);
+    const std::string firstImage = Bytes(LoadInNewProcess());
+    // Past the clock's reach of its last change, the description's check is kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Bytes(LoadInNewProcess()) == firstImage);
+
+    HANDLE model = CreateFileW(kModel.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(model, INVALID_HANDLE_VALUE);
+    FILETIME written{};
+    ASSERT_TRUE(GetFileTime(model, nullptr, nullptr, &written));
+    CloseHandle(model);
+    {
+        std::fstream file(HostPath(kModel), std::ios::in | std::ios::out | std::ios::binary);
+        file.write(second.data(), static_cast<std::streamsize>(second.size()));
+    }
+    model = CreateFileW(kModel.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(model, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(model, nullptr, nullptr, &written));
+    CloseHandle(model);
+
+    const ModelImage* image = LoadInNewProcess();
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(Bytes(image) == firstImage);
+    EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(image) + Record());
 }
 
 TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {

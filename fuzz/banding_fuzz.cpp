@@ -15,7 +15,8 @@
 // a one-bit band, 3.8 MB a colour page): mapping the band, writing its image records
 // and reading the page back take most of an input's time; the drawing itself is a
 // small part. The stream recorder is kept for the run, so a page's bytes no longer
-// go into a buffer that grows as they arrive.
+// go into a buffer that grows as they arrive. Some ten to fifteen inputs a second
+// of a core under the sanitizers: a page's bytes, not its drawing, set the rate.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,10 @@
 //
 // Speed: each input is a bundle installed on the run's printer-interface context
 // (made once): the package's settings and device items are read key by key from its
-// INI files and the model defaults filled in, as an install does (about ten inputs
-// a second).
+// INI files and the model defaults filled in, as an install does: about 80 ms of a
+// core under the sanitizers (some twelve inputs a second), most of it the INI
+// files read key by key. libFuzzer's leak check after every input that left the
+// caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +85,16 @@ void Check(bool condition) {
 
 }  // namespace
 
+// The heap an input leaves changed (caches of files and contexts) made libFuzzer's
+// leak check after such an input a large part of the run: the check runs every
+// kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     SettingsContext* ctx = OpenInterfaceFuzzContext();
     if (ctx == nullptr) return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,10 @@
 //
 // The merge reuses the run's context. Each conversion builds a settings context of
 // its own and destroys it (a conversion must start from the printer's stored
-// settings, never from another call's), so a conversion input pays for one build.
+// settings, never from another call's), so a conversion input pays for one build:
+// about 15 ms of a core under the sanitizers (some sixty inputs a second). The
+// inputs leave the context caches changed, and libFuzzer's leak check after every
+// such input took most of the run: it runs every kLeakCheckPeriod inputs instead.
 
 #include <algorithm>
 #include <cstddef>
@@ -85,7 +88,16 @@ Run* TheRun() {
 
 }  // namespace
 
+// The heap an input leaves changed (caches of files and contexts) made libFuzzer's
+// leak check after such an input a large part of the run: the check runs every
+// kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     Run* run = TheRun();
     if (run == nullptr || size < kHeader) return 0;
     const uint8_t road = data[0];

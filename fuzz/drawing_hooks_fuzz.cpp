@@ -10,7 +10,10 @@
 //
 // Speed: a blit's image record is as large as its part on the page (up to 1.4 MB
 // here), and the engine stand-in draws work bitmaps pixel by pixel; the records
-// are then read back whole. About fifty inputs a second under the sanitizers.
+// are then read back whole. The stream recorder is kept for the run and its pieces
+// are joined by memcpy (a range insert moves one byte at a time under the address
+// sanitizer): some sixty to a hundred inputs a second of a core under the
+// sanitizers.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +42,13 @@ constexpr LONG kPageWidth = 600, kPageLength = 800;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
-    StreamRecorder recorder;
+    // One recorder for the run: its buffer keeps the room the largest page needed,
+    // so a page's bytes are not copied into ever larger buffers as they arrive.
+    static StreamRecorder recorder;
+    recorder.bytes.clear();
+    recorder.pieces.clear();
+    recorder.byteCount = 0;
+    recorder.writes = 0;
     Pdev* pdev = CreateStreamPdev(&recorder);
     if (pdev == nullptr) std::abort();
     pdev->pageCounter = 1;

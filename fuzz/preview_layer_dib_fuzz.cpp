@@ -7,7 +7,10 @@
 //
 // Speed: each input is a resource library of its own, loaded, decoded and drawn as
 // four layers into preview bitmaps; the loading and the drawing of each layer are
-// what the target reads, and they make an input cost tens of milliseconds.
+// what the target reads, and they make an input cost about 15 ms of a core under
+// the sanitizers (some sixty inputs a second). Each input leaves the context's
+// library caches changed, and libFuzzer's leak check after every such input took a
+// third of the run: it runs every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +64,16 @@ const Run& PreviewRun() {
 
 }  // namespace
 
+// The heap an input leaves changed (caches of files and contexts) made libFuzzer's
+// leak check after such an input a large part of the run: the check runs every
+// kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     const Run& run = PreviewRun();
     if (run.ctx == nullptr) return 0;
     // Large pictures only cost time: the checks do not depend on size, and every pixel

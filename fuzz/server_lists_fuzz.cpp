@@ -14,7 +14,10 @@
 // No name the server gives may make the driver fetch, write or save a file outside
 // the copy folder, the shared data folder and the user's own folder. The drive is
 // read once; each input then looks at every folder's change times and reads only a
-// folder that changed.
+// folder that changed. An input costs about 25 ms of a core under the sanitizers
+// (some forty inputs a second), mostly the copy's and the import's INI reads;
+// libFuzzer's leak check after every input that left the caches changed is run
+// every kLeakCheckPeriod inputs instead.
 
 #include <sys/stat.h>
 
@@ -230,7 +233,16 @@ void ServePrinterData(Run* run, const std::string& input, ServerConfigLink* link
 
 }  // namespace
 
+// The heap an input leaves changed (caches of files and contexts) made libFuzzer's
+// leak check after such an input a large part of the run: the check runs every
+// kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     Run* run = TheRun();
     if (run == nullptr) return 0;
     SettingsContext* ctx = run->ctx;

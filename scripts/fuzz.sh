@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or those named in FUZZ_TARGETS) with clang's libFuzzer for
-# SECONDS seconds each (default 600), starting from its committed corpus; the build
+# SECONDS seconds each (default 600; an input running past 60 s counts as a hang),
+# starting from its committed corpus; the build
 # runs FUZZ_JOBS jobs at once (default: every processor). New inputs collect in build/fuzz/corpus; copy
 # any input that crashed a target into fuzz/corpus/<target>/ so the test run replays it.
 # Several runs can share the machine as lanes: build once, then start each lane with
@@ -37,7 +38,7 @@ for target in $names; do
   work="$build/corpus/$target"
   mkdir -p "$work" "$build/crashes/$target"
   echo "== $target: ${seconds}s"
-  (cd "$build/crashes/$target" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+  (cd "$build/crashes/$target" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
      "$work" "$top/fuzz/corpus/$target") || echo "$target found a crash: see $build/crashes/$target"
 done
 [ "${FUZZ_INJECTION:-1}" = 0 ] && exit 0

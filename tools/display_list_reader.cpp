@@ -557,7 +557,10 @@ bool DisplayListWalker::Walk(const BYTE* bytes, size_t size, size_t offset, bool
     const BYTE* list = bytes;
     size_t listSize = size;
     if (held != 0) {
-        pending_.insert(pending_.end(), bytes, bytes + size);
+        // Appended with memcpy: a range insert moves one byte at a time under the
+        // address sanitizer, which made a large image record's pieces slow to join.
+        pending_.resize(held + size);
+        if (size != 0) std::memcpy(pending_.data() + held, bytes, size);
         list = pending_.data();
         listSize = pending_.size();
     }

@@ -36,6 +36,19 @@ DWORD ReadDefault(LPCWSTR defaultValue, LPWSTR destination, DWORD capacity) {
     return static_cast<DWORD>(wtext::CopyCut(destination, static_cast<int>(capacity), defaultValue));
 }
 
+bool HoldsLineBreak(LPCWSTR text) {
+    for (const WCHAR* p = text; p != nullptr && *p != 0; ++p)
+        if (*p == u'\r' || *p == u'\n') return true;
+    return false;
+}
+
+// A key or value with a line break, or a key read as a section header, would add
+// lines of its own to the file: entries of other keys or sections, or a cut file.
+bool IsStorableEntry(LPCWSTR key, LPCWSTR value) {
+    if (HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
+    return key == nullptr || key[0] != u'[';
+}
+
 // The decimal text of `value` (at most 11 characters and the terminator).
 void FormatDecimal(int value, WCHAR* text) {
     wtext::FormatSignedDecimal(text, 12, value);
@@ -52,7 +65,9 @@ WCHAR* SanitiseSectionName(WCHAR* text) {
             ++p;
             continue;
         }
-        if (*p == u'[' || *p == u']') *p = u',';
+        // A bracket would end the header early and a line break would split it: the
+        // name could not be found again.
+        if (*p == u'[' || *p == u']' || *p == u'\r' || *p == u'\n') *p = u',';
     }
     return text;
 }
@@ -90,7 +105,7 @@ BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file) {
 }
 
 BOOL WriteIniString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
-    if (!IsDrivePath(file)) return FALSE;
+    if (!IsDrivePath(file) || !IsStorableEntry(key, value)) return FALSE;
     WCHAR* copy = CopySection(section);
     if (copy == nullptr) return FALSE;
     if (KeepBatchedIniWrite(copy, key, value, file)) {

@@ -19,7 +19,7 @@ inline constexpr WCHAR kKeyModels[] = u"Models";
 inline constexpr WCHAR kKeyDriverId[] = u"DriverID";
 inline constexpr WCHAR kKeyBatchInstQst[] = u"BatchInstQst";
 
-// Turns every '[' and ']' of `text` into ',' in place and answers it. On the
+// Turns every '[', ']' and line break of `text` into ',' in place and answers it. On the
 // Windows 9x platform the character after a lead byte of the ANSI page passes.
 WCHAR* SanitiseSectionName(WCHAR* text);
 
@@ -34,7 +34,9 @@ BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file);
 DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DWORD capacity,
                     LPCWSTR file);
 // WritePrivateProfileStringW of the sanitised section, then a flush of the file. A
-// null key deletes the section, a null value the key. The write's result.
+// null key deletes the section, a null value the key. The write's result; FALSE
+// without writing for a key or value holding a line break and a key opening with
+// '[', which the file cannot hold as one entry.
 BOOL WriteIniString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
 // 1 when ReadIniString with an empty default into 260 characters copied at least
 // one; 0 also when an argument is missing.

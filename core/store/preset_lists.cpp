@@ -186,12 +186,14 @@ WCHAR* MakeQualityListKey(WCHAR* buffer, int index) {
 int GetPresetCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     // A negative count of an edited file holds no entries.
-    return std::max(0, ReadIniInt(GetPrinterListSection(ctx), kPresetCountKey, 0, GetUserIniPath(ctx)));
+    return std::clamp(ReadIniInt(GetPrinterListSection(ctx), kPresetCountKey, 0, GetUserIniPath(ctx)), 0,
+                      kUserListMostEntries);
 }
 
 int GetQualityListCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    return std::max(0, ReadIniInt(GetPrinterListSection(ctx), kQualityCountKey, 0, GetUserIniPath(ctx)));
+    return std::clamp(ReadIniInt(GetPrinterListSection(ctx), kQualityCountKey, 0, GetUserIniPath(ctx)), 0,
+                      kUserListMostEntries);
 }
 
 DWORD ReadUserListText(SettingsContext* ctx, LPCWSTR key, WCHAR* destination) {

@@ -14,6 +14,11 @@ enum : int { kPresetKeyPath = 0, kPresetKeyName = 1, kPresetKeyComment = 2 };
 enum : int { kPresetCacheForget = 0, kPresetCacheRestore = 1, kPresetCacheStore = 2, kPresetCacheFree = 3 };
 // Presets served by the cache and by ApplyPresetByIndex.
 constexpr int kPresetCacheSlots = 16;
+// The most entries a count of the lists is taken for. No list the driver writes comes
+// near it; a count edited into the file beyond it would make every walk of the list
+// (the dialogs' duplicate-name search, the lock pass over the preset files, the
+// capability lists sized from it) run for hours or ask for blocks past memory.
+constexpr int kUserListMostEntries = 256;
 // Every list text is read with this limit, terminator included.
 constexpr int kUserListTextLength = 260;
 // A key buffer of FormatPresetKey / MakeQualityListKey holds this many characters.
@@ -26,7 +31,8 @@ LPCWSTR GetPrinterListSection(SettingsContext* ctx);
 WCHAR* FormatPresetKey(WCHAR* buffer, int index, int kind);
 // "QualityList%d" of `index` into `buffer` (kUserListKeyLength characters).
 WCHAR* MakeQualityListKey(WCHAR* buffer, int index);
-// "Count" / "QualityCount" of the list section; 0 when missing.
+// "Count" / "QualityCount" of the list section; 0 when missing or negative, and at
+// most kUserListMostEntries.
 int GetPresetCount(SettingsContext* ctx);
 int GetQualityListCount(SettingsContext* ctx);
 // The text of list key `key` (a path, name or comment) into `destination`

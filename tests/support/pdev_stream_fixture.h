@@ -30,9 +30,12 @@ inline BOOL RecordingWrite(HANDLE job, LPVOID bytes, DWORD length, DWORD* writte
     if (recorder->writes == recorder->failWrite) return FALSE;
     recorder->pieces.push_back(length);
     recorder->byteCount += length;
-    if (!recorder->countOnly) {
-        const BYTE* at = static_cast<const BYTE*>(bytes);
-        recorder->bytes.insert(recorder->bytes.end(), at, at + length);
+    if (!recorder->countOnly && length != 0) {
+        // Copied with memcpy: under the address sanitizer a range insert moves its
+        // bytes one at a time, which made recording most of a large page's cost.
+        const size_t end = recorder->bytes.size();
+        recorder->bytes.resize(end + length);
+        std::memcpy(recorder->bytes.data() + end, bytes, length);
     }
     *written = recorder->writes == recorder->shortWrite ? length - 1 : length;
     return TRUE;

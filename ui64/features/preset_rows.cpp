@@ -4,7 +4,9 @@
 
 #include "ui64/features/preset_rows.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/settings_context.h"
 #include "core/store/ini_files.h"
@@ -70,12 +72,23 @@ int FindPresetIndexByName(SettingsContext* ctx, const WCHAR* name, int hint) {
 }
 
 int FindDuplicatePresetName(SettingsContext* ctx, HWND, int row) {
+    if (ctx == nullptr) return -1;
     const int count = GetPresetCount(ctx);
+    const int from = row >= 0 ? row : 1;
+    if (from >= count) return -1;
+    // Every name is read once: looking each row's name up again from the top read the
+    // file a number of times that grew with the square of the list.
+    std::vector<std::u16string> names(static_cast<size_t>(count));
     WCHAR name[kPresetTextLength];
-    for (int i = row >= 0 ? row : 1; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         ReadPresetRowKey(ctx, i, 1, name);
-        const int first = FindPresetIndexByName(ctx, name, -1);
-        if (name[0] != 0 && first != i) return i;
+        names[static_cast<size_t>(i)] = name;
+    }
+    for (int i = from; i < count; ++i) {
+        const std::u16string& mine = names[static_cast<size_t>(i)];
+        if (!mine.empty())
+            for (int j = 0; j < i; ++j)
+                if (names[static_cast<size_t>(j)] == mine) return i;
         if (row >= 0) break;
     }
     return -1;

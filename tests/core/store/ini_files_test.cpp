@@ -30,7 +30,8 @@ const std::u16string kDriverIni = std::u16string(kDriverDir) + u"RI6RO172.ini";
 TEST(SectionNames, SquareBracketsBecomeCommas) {
     struct {
         std::u16string name, sanitised;
-    } cases[] = {{u"Office [2nd floor]", u"Office ,2nd floor,"}, {u"[]", u",,"}, {u"plain", u"plain"}, {u"", u""}};
+    } cases[] = {{u"Office [2nd floor]", u"Office ,2nd floor,"}, {u"[]", u",,"}, {u"plain", u"plain"}, {u"", u""},
+                 {u"two\r\nlines", u"two,,lines"}};
     for (auto c : cases) EXPECT_EQ(Text(SanitiseSectionName(c.name.data())), c.sanitised);
 }
 
@@ -94,6 +95,15 @@ TEST_F(StoreTest, WritesReportTheirResultAndANullKeyRemovesTheSection) {
     EXPECT_TRUE(WriteIniString(u"A", nullptr, nullptr, file));
     EXPECT_EQ(FileText(file), "[B]\r\nthree=3\r\n");
     EXPECT_EQ(ReadIniString(u"A", u"one", u"default", value, MAX_PATH, file), 7u);
+
+    // An entry the file cannot hold as one line is refused and leaves no trace (the
+    // batch's fuzz corpus holds the same entries written in a batch).
+    const char* kept = "[B]\r\nthree=3\r\n";
+    struct {
+        const char16_t *key, *value;
+    } unstorable[] = {{u"k\nz", u"v"}, {u"k", u"v\r\n[A]\r\nx=9"}, {u"[A]", u"v"}, {u"k\r", nullptr}};
+    for (auto c : unstorable) EXPECT_FALSE(WriteIniString(u"B", c.key, c.value, file));
+    EXPECT_EQ(FileText(file), kept);
 
     // A write the system refuses is reported, integer writes included.
     ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));

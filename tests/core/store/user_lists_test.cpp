@@ -161,6 +161,21 @@ TEST_F(UserListTest, ANegativeStoredCountReadsAsAnEmptyList) {
     EXPECT_EQ(GetQualityListCount(ctx_), 0);
 }
 
+// A count edited far past any list the driver writes once hung the dialogs' walk of
+// the preset list; it reads as the longest list.
+TEST_F(UserListTest, AStoredCountPastTheLongestListReadsAsIt) {
+    const struct {
+        const char16_t* stored;
+        int read;
+    } cases[] = {{u"255", 255}, {u"256", 256}, {u"257", 256}, {u"2147483647", 256}};
+    for (const auto& c : cases) {
+        PutIni(ctx_, u"Count", c.stored, GetPrinterListSection(ctx_));
+        PutIni(ctx_, u"QualityCount", c.stored, GetPrinterListSection(ctx_));
+        EXPECT_EQ(GetPresetCount(ctx_), c.read) << std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored));
+        EXPECT_EQ(GetQualityListCount(ctx_), c.read);
+    }
+}
+
 TEST_F(UserListTest, EachDisplayLanguageKeepsItsOwnEntries) {
     SetFieldValue(ctx_, kId_qdmLanguageID, 0);  // jp
     WCHAR section[kEntrySectionLength];

@@ -20,9 +20,10 @@
 # (core/settings/build_switch_names.tsv), never as a bare number, and no file
 # defines a constexpr setting id of its own beside the generated kId_ names
 # (core/settings/setting_id_names.inc): neither a kId... constant nor a constant
-# whose comment is a catalogue setting's name, as a constexpr or an enum member; and
-# no file of exclude/ names a status or capability id beside the generated names
-# (exclude/drv/frame/api_ids.h).
+# whose comment is a catalogue setting's name, as a constexpr or an enum member; no
+# file of exclude/ names a status or capability id beside the generated names
+# (exclude/drv/frame/api_ids.h); and no file names a dialog or control id beside the
+# generated kIdd_ and kIdc_ names (core/settings/dialog_id_names.h).
 #
 # And each function is declared beside its definition: a header declares only
 # functions its own .cpp defines (or defines inline itself), never one that another
@@ -277,6 +278,17 @@ GENERATED_NAMES = "core/settings/setting_id_names.inc"
 GENERATED_API_IDS = "exclude/drv/frame/api_ids.h"
 API_ID_NAME = re.compile(r"k(Status|Caps)[A-Z0-9]\w*|k\w+Caps")
 NOT_API_ID = re.compile(r"(Count|RecordSize)$")
+# Dialog and control ids have their one name in the header dialog_controls.py
+# generates from the dialog tables. Elsewhere a kIdd_/kIdc_ constant is refused, and
+# so is a constant (constexpr or enum member, each of a line's several) whose name
+# speaks of a dialog or a control and whose value is one of their ids; every such id
+# is 1000 or more. Buffer lengths and the job-control library's request codes that
+# happen to equal one are not ids, and the platform's own dialogs keep their own ids.
+GENERATED_DIALOG_IDS = "core/settings/dialog_id_names.h"
+DIALOG_ID_NAME = re.compile(r"k\w*(Dialog|Dlg|Page|Control|Button|Box|Edit|List|Choice|Combo|View|Check|Spin|Icons?|"
+                            r"Radio|Label|Caption|Title|Static|Group|Tab|Slider|Preview|Field)\w*|kId[cd]_\w+")
+NOT_DIALOG_ID = re.compile(r"(Chars|Length|Count|Bytes|BufferSize)$|^kJobControl")
+NAMED_NUMBERS = re.compile(r"\b(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)\s*[;,]")
 
 
 def catalogue_names(root):
@@ -291,8 +303,31 @@ def catalogue_names(root):
     return names
 
 
-def number_refusal(line, settings, path=""):
+def dialog_ids(root):
+    """The values of the generated dialog and control names."""
+    path = os.path.join(root, GENERATED_DIALOG_IDS)
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as source:
+        return {int(m.group(1)) for m in re.finditer(r"constexpr WORD kId[cd]_\w+ = (\d+);", source.read())}
+
+
+def dialog_id_refusal(line, dialogs):
+    """Why `line` names a dialog or control id of its own, or None."""
+    if not (re.search(r"\bconstexpr\b", line) or re.match(r"\s*k\w+\s*=", line)):
+        return None
+    for match in NAMED_NUMBERS.finditer(line):
+        name, value = match.group(1), int(match.group(2), 0)
+        if name.startswith(("kIdd_", "kIdc_")) or (
+                value >= 1000 and value in dialogs and DIALOG_ID_NAME.fullmatch(name) and not NOT_DIALOG_ID.search(name)):
+            return f"{name}: a dialog or control id has one name, the generated one ({GENERATED_DIALOG_IDS})"
+    return None
+
+
+def number_refusal(line, settings, path="", dialogs=frozenset()):
     """Why `line` of `path` gives a number a second name, or None."""
+    if dialogs and not path.startswith("platform/") and (why := dialog_id_refusal(line, dialogs)) is not None:
+        return why
     if BARE_SWITCH.search(line):
         return "a build switch or optional feature is passed by its name (core/settings/build_switch_names.tsv)"
     match = LOCAL_ID.search(line)
@@ -416,6 +451,7 @@ def declaration_refusals(root):
 def check(root):
     refused = declaration_refusals(root)
     settings = catalogue_names(root)
+    dialogs = dialog_ids(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -423,10 +459,10 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
-                generated = path in (GENERATED_NAMES, GENERATED_API_IDS)
+                generated = path in (GENERATED_NAMES, GENERATED_API_IDS, GENERATED_DIALOG_IDS)
                 with open(full, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
-                        why = None if generated else number_refusal(line, settings, path)
+                        why = None if generated else number_refusal(line, settings, path, dialogs)
                         if why is not None:
                             refused.append(f"{path}:{number}: {why}")
                         match = INCLUDE.match(line)

@@ -14,6 +14,7 @@
 #include "core/model/model_statements.h"
 #include "core/model/model_values.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/text_buffers.h"
 #include "platform/heap.h"
 
@@ -79,12 +80,12 @@ OptionEntry* OpenItemOption(ModelParseTree* tree, ModelStatementBuffers* stateme
 
 void EnterItemIndex(ModelImageHeader* header, WORD settingId, ItemNode* node) {
     ModelRef* slot = nullptr;
-    if (settingId >= 1 && settingId <= 719) {
-        slot = &header->itemIndexLow[settingId - 1];
-    } else if (settingId >= 10001 && settingId <= 10442) {
-        slot = &header->itemIndexHigh[settingId - 10001];
-    } else if (settingId >= 720 && settingId <= 1630) {
-        slot = &header->itemIndexWork[settingId - 720];
+    if (kIds_IndexedLow.Holds(settingId)) {
+        slot = &header->itemIndexLow[settingId - kIds_IndexedLow.first];
+    } else if (kIds_High.Holds(settingId)) {
+        slot = &header->itemIndexHigh[settingId - kIds_High.first];
+    } else if (kIds_IndexedWork.Holds(settingId)) {
+        slot = &header->itemIndexWork[settingId - kIds_IndexedWork.first];
     }
     if (slot != nullptr) *slot = PointerRef(node);
 }

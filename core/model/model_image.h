@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "core/settings/setting_id_ranges.h"
 #include "platform/wintypes.h"
 
 // A reference field: an address in the parse tree; in the image a plain offset, or
@@ -14,9 +15,10 @@
 using ModelRef = ULONGLONG;
 
 constexpr DWORD kModelImageHeaderSize = 16712;
-constexpr int kItemIndexLowCount = 719;     // setting ids 1-719
-constexpr int kItemIndexHighCount = 442;    // setting ids 10001-10442
-constexpr int kItemIndexWorkCount = 911;    // setting ids 720-1630
+constexpr int kItemIndexLowCount = kIds_IndexedLow.Count();
+constexpr int kItemIndexHighCount = kIds_High.Count();
+constexpr int kItemIndexWorkCount = kIds_IndexedWork.Count();
+static_assert(kItemIndexLowCount == 719 && kItemIndexHighCount == 442 && kItemIndexWorkCount == 911);
 
 // Insertion points of the command groups, in the order of the header's slots.
 enum : int { kCommandJobStart, kCommandJobEnd, kCommandDocReset, kCommandPageStart, kCommandPageEnd, kCommandSlots };

@@ -12,6 +12,7 @@
 
 #include "core/model/condition_compiler.h"
 #include "core/model/model_image.h"
+#include "core/settings/setting_id_ranges.h"
 
 // The block: its header, then the rule, item and command sections.
 struct ModelImage {
@@ -120,11 +121,11 @@ inline ConditionElement ImageProgramElement(const ModelImage* image, DWORD progr
 }
 
 // The header's index slot of setting `id`, or null for ids outside the three ranges
-// (1-719, 10001-10442, 720-1630).
+// (kIds_IndexedLow, kIds_High, kIds_IndexedWork).
 inline const ModelRef* ItemIndexSlot(const ModelImageHeader* header, WORD id) {
-    if (id >= 1 && id <= 719) return &header->itemIndexLow[id - 1];
-    if (id >= 10001 && id <= 10442) return &header->itemIndexHigh[id - 10001];
-    if (id >= 720 && id <= 1630) return &header->itemIndexWork[id - 720];
+    if (kIds_IndexedLow.Holds(id)) return &header->itemIndexLow[id - kIds_IndexedLow.first];
+    if (kIds_High.Holds(id)) return &header->itemIndexHigh[id - kIds_High.first];
+    if (kIds_IndexedWork.Holds(id)) return &header->itemIndexWork[id - kIds_IndexedWork.first];
     return nullptr;
 }
 inline ModelRef* ItemIndexSlot(ModelImageHeader* header, WORD id) {

@@ -16,6 +16,7 @@
 #include "core/model/model_values.h"
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/setting_id_ranges.h"
 #include "platform/heap.h"
 
 namespace {
@@ -53,12 +54,12 @@ const T* At(ModelRef ref) {
 // the chain with that id.
 LONG GetHeaderItemDefault(WORD id, const ModelImageHeader* header) {
     const ItemNode* item = nullptr;
-    if (id >= 1 && id <= 719) {
-        item = At<ItemNode>(header->itemIndexLow[id - 1]);
-    } else if (id >= 10001 && id <= 10442) {
-        item = At<ItemNode>(header->itemIndexHigh[id - 10001]);
-    } else if (id >= 720 && id <= 1630) {
-        item = At<ItemNode>(header->itemIndexWork[id - 720]);
+    if (kIds_IndexedLow.Holds(id)) {
+        item = At<ItemNode>(header->itemIndexLow[id - kIds_IndexedLow.first]);
+    } else if (kIds_High.Holds(id)) {
+        item = At<ItemNode>(header->itemIndexHigh[id - kIds_High.first]);
+    } else if (kIds_IndexedWork.Holds(id)) {
+        item = At<ItemNode>(header->itemIndexWork[id - kIds_IndexedWork.first]);
     } else {
         for (item = At<ItemNode>(header->firstItem); item != nullptr && item->settingId != id;
              item = At<ItemNode>(item->next)) {

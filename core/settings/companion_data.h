@@ -6,6 +6,7 @@
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/setting_id_ranges.h"
 
 // Symbol keys of settings and computed items: this base plus the setting's position
 // in the catalogue (counted from 1).
@@ -39,10 +40,10 @@ inline constexpr ValueMapIndexRow kValueMapIndex[] = {
 #undef VALUE_MAP
 constexpr int kValueMapCount = static_cast<int>(sizeof(kValueMapIndex) / sizeof(kValueMapIndex[0]));
 
-// Catalogue position (from 1) of setting `id`: ids 1-1642 are their own position,
-// ids 10001-10442 follow them; 0 for an id outside the catalogue.
+// Catalogue position (from 1) of setting `id`: the low ids are their own position,
+// the high ids follow them; 0 for an id outside the catalogue.
 constexpr int CataloguePosition(int id) {
-    if (id >= 1 && id <= 1642) return id;
-    if (id >= 10001 && id <= 10442) return 1642 + (id - 10000);
+    if (kIds_Low.Holds(id)) return id;
+    if (kIds_High.Holds(id)) return kIds_Low.last + (id - kIds_High.first + 1);
     return 0;
 }

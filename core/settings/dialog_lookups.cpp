@@ -2,6 +2,8 @@
 // dialogs that never run modeless.
 #include "core/settings/dialog_lookups.h"
 
+#include "core/settings/dialog_id_names.h"
+
 namespace {
 
 #define ITEM_SIZE(id, width, height) ItemSizeRow{id, width, height},
@@ -38,4 +40,4 @@ const TrayLabelRow* FindTrayLabel(WORD controlId) {
     return nullptr;
 }
 
-int IsModelessSubDialog(WORD dialogId) { return dialogId == 1020 || dialogId == 1025 ? 0 : 1; }
+int IsModelessSubDialog(WORD dialogId) { return dialogId == kIdd_DIALOG_STATUS || dialogId == kIdd_DIALOG_VERSION ? 0 : 1; }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/settings/build_switches.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -28,17 +29,17 @@ constexpr CharsetCode kCharsetMap[] = {
 static_assert(std::size(kCharsetMap) == 14);
 
 constexpr FieldItemLink kFieldItemLinks[] = {
-    {13, 1002, 2007},   // dmDefaultSource
-    {54, 1002, 2064},   // qdmMediaType
-    {53, 1002, 2066},   // qdmOutputTrayID
-    {8, 1002, 2017},    // dmPaperSize
-    {46, 1002, 2053},   // qdmOutPaperSize
-    {209, 1002, 2041},  // qdmPrnMethod
-    {65, 1042, 2071},   // qdmFuncSelectCover
-    {64, 1042, 2073},   // qdmFuncSelectMark
-    {128, 1038, 2633},  // qdmAdjustMode
-    {129, 1038, 2635},  // qdmAdjustObject
-    {37, 1001, 2001},   // qdmPresetNo
+    {kId_dmDefaultSource, kIdd_BASIC, kIdc_BASIC_CHOICE_SOURCE},
+    {kId_qdmMediaType, kIdd_BASIC, kIdc_BASIC_CHOICE_MEDIATYPE},
+    {kId_qdmOutputTrayID, kIdd_BASIC, kIdc_BASIC_CHOICE_OUTPUTTRAY},
+    {kId_dmPaperSize, kIdd_BASIC, kIdc_PRESET_CHOICE_PAPERSIZE},
+    {kId_qdmOutPaperSize, kIdd_BASIC, kIdc_BASIC_CHOICE_PRINTSIZE},
+    {kId_qdmPrnMethod, kIdd_BASIC, kIdc_BASIC_CHOICE_PRINT_TYPE},
+    {kId_qdmFuncSelectCover, kIdd_CVRMARK, kIdc_CVRMARK_CHOICE_COVER},
+    {kId_qdmFuncSelectMark, kIdd_CVRMARK, kIdc_CVRMARK_CHOICE_MARK},
+    {kId_qdmAdjustMode, kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_CHOICE_2633},
+    {kId_qdmAdjustObject, kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_CHOICE_2635},
+    {kId_qdmPresetNo, kIdd_PRESET, kIdc_PRESET_ICONLIST},
 };
 static_assert(std::size(kFieldItemLinks) == 11);
 

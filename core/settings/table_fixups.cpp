@@ -10,6 +10,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -27,13 +28,34 @@ struct IdRange {
     WORD first, last;
 };
 constexpr IdRange kPaperGroupSettings[] = {
-    {7, 8},         {13, 13},       {46, 46},       {54, 56},       {58, 58},       {78, 78},
-    {91, 91},       {94, 94},       {209, 209},     {513, 513},     {10013, 10014}, {10018, 10018},
-    {10020, 10021}, {10023, 10023}, {10047, 10049}, {10056, 10059}, {10062, 10062}, {10066, 10070},
-    {10143, 10206}, {10290, 10290},
+    {kId_dmOrientation, kId_dmPaperSize},
+    {kId_dmDefaultSource, kId_dmDefaultSource},
+    {kId_qdmOutPaperSize, kId_qdmOutPaperSize},
+    {kId_qdmMediaType, kId_qdmFuncSelectNup},
+    {kId_qdmFuncSelectDuplex, kId_qdmFuncSelectDuplex},
+    {kId_qdmFuncSelectFold, kId_qdmFuncSelectFold},
+    {kId_qdmNUPPOSTKind, kId_qdmNUPPOSTKind},
+    {kId_qdmDuplexType, kId_qdmDuplexType},
+    {kId_qdmPrnMethod, kId_qdmPrnMethod},
+    {kId_qdmFoldType, kId_qdmFoldType},
+    {kId_qdmMemoryType, kId_qdmSourceOptionTypeDuplex},
+    {kId_qdmSourceOptionTypeLCT1, kId_qdmSourceOptionTypeLCT1},
+    {kId_qdmSourceOptionTypeBank, kId_qdmSourceOptionTypeManual},
+    {kId_qdmSourceOptionType1Step, kId_qdmSourceOptionType1Step},
+    {kId_qdmOutputOptionTypeOutside, kId_qdmOutputOptionTypeFin1000},
+    {kId_qdmOutputOptionTypeUpperBin, kId_qdmOutputOptionTypeFinBF},
+    {kId_qdmOutputOptionTypeRemote, kId_qdmOutputOptionTypeRemote},
+    {kId_qdmOutputOptionTypeTelLine4, kId_qdmOutputOptionTypeHDD},
+    {kId_qdmTrayOrient0, kId_qdmTray32PaperExt3},
+    {kId_qdmOutputOption3TypeFoldingUnit, kId_qdmOutputOption3TypeFoldingUnit},
 };
-constexpr IdRange kLengthSettings[] = {{96, 99}, {231, 231}, {693, 694}, {706, 709}};
-constexpr WORD kSignedLengthSettings[] = {704, 705, 711};
+constexpr IdRange kLengthSettings[] = {
+    {kId_qdmShiftMarginX, kId_qdmMarginEven},
+    {kId_qdmPosCutForeEdge, kId_qdmPosCutForeEdge},
+    {kId_qdmCreepMarginInside, kId_qdmCreepMarginOutside},
+    {kId_qdmCutPosHead, kId_qdmCutPosWidth},
+};
+constexpr WORD kSignedLengthSettings[] = {kId_qdmAjstPosVer, kId_qdmAjstPosHor, kId_qdmCutPosAdjst};
 
 // The stored preset numbers and their options: none selected, then presets 0-15.
 const ValueMapEntry kPresetValueMap[18] = {
@@ -88,8 +110,8 @@ void SetRefreshGroups(SettingsContext* ctx) {
     for (IdRange r : kLengthSettings)
         for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kDisplayLength);
     for (WORD id : kSignedLengthSettings) mark(id, kSignedLength);
-    mark(10062, kGroupPrintType);
-    mark(10070, kGroupPrintType);
+    mark(kId_qdmOutputOptionTypeRemote, kGroupPrintType);
+    mark(kId_qdmOutputOptionTypeHDD, kGroupPrintType);
 }
 
 void MarkControls(SettingsContext* ctx) {
@@ -99,23 +121,48 @@ void MarkControls(SettingsContext* ctx) {
         const WORD id = static_cast<WORD>(row.controlId);
         const WORD dialog = static_cast<WORD>(page.dialogId);
         DWORD flags = GetControlFlags(&row);
-        if (id == 2032 || id == 2041) flags = 0x100000;
-        if (id == 2100) flags = 0x10000;
-        if (id == 2102) flags = 0x20000;
-        if (id == 2895) flags = 0x1000000;
-        if (Listed(id, {2038, 2080, 2097, 2115, 2715, 2923, 3115})) flags |= 0x2000000;
-        if (Listed(id, {2263, 2266, 2269, 2272, 2274, 2276, 2322, 2325, 2328, 2344, 2419, 2421, 2470, 2602, 2649,
-                        2935, 2953, 2956, 2965, 3031, 3034, 3037}))
+        if (id == kIdc_PRESET_CHOICE_PRINTTYPE || id == kIdc_BASIC_CHOICE_PRINT_TYPE) flags = 0x100000;
+        if (id == kIdc_FINISH_CHOICE_STAPLE_TYPE) flags = 0x10000;
+        if (id == kIdc_FINISH_CHOICE_PUNCH_TYPE) flags = 0x20000;
+        if (id == kIdc_FINISH_CHOICE_Z_FOLD_TYPE) flags = 0x1000000;
+        if (Listed(id, {kIdc_BASIC_BUTTON_SAVE_PRESET, kIdc_EDIT_BUTTON_SAVE_PRESET, kIdc_FINISH_BUTTON_2097,
+                        kIdc_OTHERS_BUTTON_2115, kIdc_CVRMARK_BUTTON_2715, kIdc_MASTERPRINT_BUTTON_2923,
+                        kIdc_MASTERPRINT2_BUTTON_3115}))
+            flags |= 0x2000000;
+        // 2419, 2421 and 2602 are ids of no control row: they mark nothing.
+        if (Listed(id, {kIdc_USER_BALANCE_EDIT_BRIGHTNESS, kIdc_USER_BALANCE_EDIT_CONTRAST,
+                        kIdc_USER_BALANCE_EDIT_SATURATION, kIdc_USER_BALANCE_EDIT_RED, kIdc_USER_BALANCE_EDIT_GREEN,
+                        kIdc_USER_BALANCE_EDIT_BLUE, kIdc_STAMP_CHAR_EDIT_POINT, kIdc_STAMP_CHAR_EDIT_ANGLE,
+                        kIdc_STAMP_CHAR_EDIT_DENSITY, kIdc_STAMP_IMAGE_EDIT_SCALE, 2419, 2421,
+                        kIdc_COVER_CHOICE_MEDIATYPE, 2602, kIdc_HF_EDIT_FONTPOINT, kIdc_EDIT_EDIT_COPYGUARD_DENSITY,
+                        kIdc_ILLEGALCOPY_PROTECT_EDIT_POINT, kIdc_ILLEGALCOPY_PROTECT_EDIT_ANGLE,
+                        kIdc_ILLEGALCOPY_PROTECT_EDIT_DENSITY, kIdc_DENSITY_EDIT_TEXT, kIdc_DENSITY_EDIT_LINE,
+                        kIdc_DENSITY_EDIT_PHOTO}))
             flags |= 0x200000;
-        if (id == 2341 || id == 2586) flags |= 0x400000;
-        if (Listed(id, {2243, 2423, 2532, 2988, 2996, 2999, 3003, 3006, 3058, 3059, 3107, 3235}) ||
-            (id == 2667 && dialog == 1039))
+        if (id == kIdc_STAMP_IMAGE_EDIT_FILE || id == kIdc_OVERLAY_EDIT_FILE) flags |= 0x400000;
+        if (Listed(id, {kIdc_PRINTTYPE_EDIT_NAME, kIdc_PRINTTYPE_EDIT_OWNER, kIdc_PRINTTYPE_EDIT_DOCUMENT,
+                        kIdc_ADVANCED_EDIT_NETWORK_KEY, kIdc_ATPASSWORD_INPUT_EDIT_PASSWORD,
+                        kIdc_NETWORK_KEY_INPUT_EDIT_KEY, kIdc_AUTHENTICATION_EDIT_USER,
+                        kIdc_AUTHENTICATION_EDIT_PASSWORD, kIdc_PRINTTYPE_EDIT_NAME_HOLD,
+                        kIdc_PRINTTYPE_EDIT_NAME_SAVE, kIdc_PRINTTYPE_EDIT_NAME_PRINT_AND_SAVE,
+                        kIdc_PRINTTYPE_EDIT_BILLINGCODE}) ||
+            (id == kIdc_INPUT_HFSTRING_EDIT_STRING && dialog == kIdd_DIALOG_INPUT_HFSTRING))
             flags |= 0x800000;
-        if (noPropertyHelp && ((dialog == 1025 && id == 2361) || (dialog == 4027 && id == 3085))) flags |= 0x20000000;
-        if (Listed(id, {2085, 2087, 2100, 2102, 2895, 2941, 2457})) flags |= 0x8000000;
-        if (Listed(id, {2164, 2036, 2078, 2095, 2921, 3112, 2109, 2713, 2134, 2384})) flags |= 0x4000000;
+        if (noPropertyHelp && ((dialog == kIdd_DIALOG_VERSION && id == kIdc_VERSION_EDIT_2361) ||
+                               (dialog == kIdd_DIALOG_VERSION2 && id == kIdc_VERSION2_BMP_3085)))
+            flags |= 0x20000000;
+        if (Listed(id, {kIdc_EDIT_CHOICE_NUPLAYOUT, kIdc_EDIT_CHOICE_BOOKLAYOUT, kIdc_FINISH_CHOICE_STAPLE_TYPE,
+                        kIdc_FINISH_CHOICE_PUNCH_TYPE, kIdc_FINISH_CHOICE_Z_FOLD_TYPE,
+                        kIdc_EDIT_CHOICE_COPYGUARD_COLOR, kIdc_SAVE_USER_CHOICE_USER_TYPE}))
+            flags |= 0x8000000;
+        if (Listed(id, {kIdc_OPTION_CHOICE_OPTION, kIdc_BASIC_CHOICE_PRESETNAME, kIdc_EDIT_CHOICE_PRESETNAME,
+                        kIdc_FINISH_CHOICE_PRESETNAME, kIdc_MASTERPRINT_CHOICE_PRESETNAME,
+                        kIdc_MASTERPRINT2_CHOICE_PRESETNAME, kIdc_OTHERS_CHOICE_PRESETNAME,
+                        kIdc_CVRMARK_CHOICE_PRESETNAME, kIdc_PRINTQUALITY_CHOICE_USER_TYPE,
+                        kIdc_TTF_CHOICE_DEVICEFONT}))
+            flags |= 0x4000000;
         SetControlFlags(&row, flags);
-        if (locks && dialog == 4031 && GetControlWord(&row, kControlLockFieldOffset) != 0)
+        if (locks && dialog == kIdd_DIALOG_LIMITATION && GetControlWord(&row, kControlLockFieldOffset) != 0)
             SetControlInfoFlags(&row, GetControlInfoFlags(&row) | kControlInfoLocked);
     });
 }
@@ -124,26 +171,26 @@ void MarkControls(SettingsContext* ctx) {
 // their settings, the colour settings standing in for empty entries. The user quality
 // sheet's sample shows the same settings.
 void FixQualitySample(SettingsContext* ctx, BYTE* block) {
-    DialogControlRow* sample = ControlOf(ctx, 1038, 2249);
+    DialogControlRow* sample = ControlOf(ctx, kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_PREVIEW_2249);
     const WORD* source = GetControlExtra(sample, 1);
     if (source == nullptr) return;
     WORD words[kQualitySampleBytes / 2];
     std::memcpy(words, source, sizeof(words));
     for (int e = 0; e < 6; ++e) {
         WORD& entry = words[3 + e];
-        const FieldDescriptor* field = entry != 0 ? FieldOf(ctx, 1038, entry) : nullptr;
+        const FieldDescriptor* field = entry != 0 ? FieldOf(ctx, kIdd_DIALOG_USER_BALANCE, entry) : nullptr;
         entry = field != nullptr ? static_cast<WORD>(field->id) : static_cast<WORD>(138 + e);
     }
     std::memcpy(block, words, sizeof(words));
     SetControlExtraRecord(sample, block);
-    DialogControlRow* quality = ControlOf(ctx, 1021, 3412);
+    DialogControlRow* quality = ControlOf(ctx, kIdd_DIALOG_USER_PQC, kIdc_USER_QUALITY_SAMPLE);
     if (quality != nullptr && GetControlExtra(quality, 1) != nullptr) SetControlExtraRecord(quality, block);
 }
 
 // The preview's record lists symbol keys; the private copy lists their settings,
 // entry 2 always the watermark font. Every preview and both preset lists use it.
 void FixPreviewRecord(SettingsContext* ctx, BYTE* block) {
-    const WORD* source = GetControlExtra(ControlOf(ctx, 1002, 2039), 8);
+    const WORD* source = GetControlExtra(ControlOf(ctx, kIdd_BASIC, kIdc_BASIC_PREVIEW_2039), 8);
     if (source == nullptr) return;
     WORD words[kPreviewBytes / 2];
     std::memcpy(words, source, sizeof(words));
@@ -154,38 +201,57 @@ void FixPreviewRecord(SettingsContext* ctx, BYTE* block) {
     }
     words[2] = kId_wdmWmFontName;
     std::memcpy(block, words, sizeof(words));
-    SetControlExtraRecord(ControlOf(ctx, 1001, 2001), block);
-    SetControlExtraRecord(ControlOf(ctx, 1007, 2139), block);
+    SetControlExtraRecord(ControlOf(ctx, kIdd_PRESET, kIdc_PRESET_ICONLIST), block);
+    SetControlExtraRecord(ControlOf(ctx, kIdd_MAINTENANCE, kIdc_MAINTENANCE_ICONLIST), block);
     ForEachControl(ctx, [&](DialogPage&, DialogControlRow& row) {
-        if (row.controlId == 2039) SetControlExtraRecord(&row, block);
+        if (row.controlId == kIdc_BASIC_PREVIEW_2039) SetControlExtraRecord(&row, block);
     });
 }
 
 void ShareListsAndStorage(SettingsContext* ctx, BYTE* block) {
-    for (FieldDescriptor* field : {FindFieldDescriptor(ctx, kId_qdmPresetNo), FieldOf(ctx, 1007, 2139)})
+    for (FieldDescriptor* field :
+         {FindFieldDescriptor(ctx, kId_qdmPresetNo), FieldOf(ctx, kIdd_MAINTENANCE, kIdc_MAINTENANCE_ICONLIST)})
         if (field != nullptr && field->side != nullptr) field->side->valueMap = kPresetValueMap;
 
-    FieldDescriptor* presetName = FieldOf(ctx, 1002, 2036);
-    const WORD presetCombos[][2] = {{1003, 2078}, {4016, 2921}, {4030, 3112}, {1005, 2109}, {1042, 2713}, {1004, 2095}};
+    FieldDescriptor* presetName = FieldOf(ctx, kIdd_BASIC, kIdc_BASIC_CHOICE_PRESETNAME);
+    const WORD presetCombos[][2] = {
+        {kIdd_EDIT, kIdc_EDIT_CHOICE_PRESETNAME},
+        {kIdd_MASTERPRINT, kIdc_MASTERPRINT_CHOICE_PRESETNAME},
+        {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_CHOICE_PRESETNAME},
+        {kIdd_OTHERS, kIdc_OTHERS_CHOICE_PRESETNAME},
+        {kIdd_CVRMARK, kIdc_CVRMARK_CHOICE_PRESETNAME},
+        {kIdd_FINISH, kIdc_FINISH_CHOICE_PRESETNAME}};
     for (const auto& c : presetCombos)
         if (DialogControlRow* row = ControlOf(ctx, c[0], c[1])) SetControlBoundField(row, presetName);
 
-    FieldDescriptor* name = FieldOf(ctx, 1007, 2145);
-    FieldDescriptor* comment = FieldOf(ctx, 1007, 2146);
+    FieldDescriptor* name = FieldOf(ctx, kIdd_MAINTENANCE, kIdc_MAINTENANCE_EDIT_PRESETNAME);
+    FieldDescriptor* comment = FieldOf(ctx, kIdd_MAINTENANCE, kIdc_MAINTENANCE_EDIT_HELP);
     for (FieldDescriptor* field : {name, comment})
         if (field != nullptr) field->flags = (field->flags & ~0xCull) | 0x4;
     // The name edits of the pages show the maintenance dialog's preset name: a bound
     // edit shares its storage, an unbound one is bound to it.
-    const WORD nameEdits[][2] = {{1002, 2388}, {1003, 2389}, {1004, 2390}, {4016, 2924},
-                                 {4030, 3113}, {1005, 2391}, {1042, 2733}};
+    const WORD nameEdits[][2] = {
+        {kIdd_BASIC, kIdc_BASIC_EDIT_NAME},
+        {kIdd_EDIT, kIdc_EDIT_EDIT_NAME},
+        {kIdd_FINISH, kIdc_FINISH_EDIT_NAME},
+        {kIdd_MASTERPRINT, kIdc_MASTERPRINT_EDIT_NAME},
+        {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_EDIT_NAME},
+        {kIdd_OTHERS, kIdc_OTHERS_EDIT_NAME},
+        {kIdd_CVRMARK, kIdc_CVRMARK_EDIT_NAME}};
     for (const auto& c : nameEdits) {
         DialogControlRow* row = ControlOf(ctx, c[0], c[1]);
         if (FieldDescriptor* own = GetControlBoundField(row)) ShareStorage(own, name);
         else if (row != nullptr) SetControlBoundField(row, name);
     }
     const struct { WORD dialog, control, fromDialog, fromControl; } rebinds[] = {
-        {1001, 2408, 1007, 2145}, {1032, 2452, 1007, 2145}, {1032, 2453, 1007, 2146}, {1033, 2455, 1021, 2281},
-        {4004, 2385, 4004, 2289}, {1009, 2385, 1009, 2380}, {4004, 2384, 4004, 2290}, {1009, 2384, 1009, 2382},
+        {kIdd_PRESET, kIdc_PRESET_EDIT_PRESETNAME, kIdd_MAINTENANCE, kIdc_MAINTENANCE_EDIT_PRESETNAME},
+        {kIdd_DIALOG_SAVE_PRESET, kIdc_SAVE_PRESET_EDIT_PRESETNAME, kIdd_MAINTENANCE, kIdc_MAINTENANCE_EDIT_PRESETNAME},
+        {kIdd_DIALOG_SAVE_PRESET, kIdc_SAVE_PRESET_EDIT_COMMENT, kIdd_MAINTENANCE, kIdc_MAINTENANCE_EDIT_HELP},
+        {kIdd_DIALOG_SAVE_USER, kIdc_SAVE_USER_EDIT_NAME, kIdd_DIALOG_USER_PQC, kIdc_USER_QUALITY_EDIT_NAME},
+        {kIdd_DIALOG_USER_TTF, kIdc_TTF_CHOICE_TTF, kIdd_DIALOG_USER_TTF, kIdc_USER_TTF_CHOICE_2289},
+        {kIdd_TTF, kIdc_TTF_CHOICE_TTF, kIdd_TTF, kIdc_TTF_CHOICE_2380},
+        {kIdd_DIALOG_USER_TTF, kIdc_TTF_CHOICE_DEVICEFONT, kIdd_DIALOG_USER_TTF, kIdc_USER_TTF_CHOICE_2290},
+        {kIdd_TTF, kIdc_TTF_CHOICE_DEVICEFONT, kIdd_TTF, kIdc_TTF_CHOICE_2382},
     };
     for (const auto& r : rebinds) {
         DialogControlRow* row = ControlOf(ctx, r.dialog, r.control);
@@ -198,11 +264,28 @@ void ShareListsAndStorage(SettingsContext* ctx, BYTE* block) {
     FixQualitySample(ctx, block);
     FixPreviewRecord(ctx, block + kQualitySampleBytes);
 
-    const WORD inchFields[] = {2392, 2393, 2394, 2395}, metricFields[] = {2220, 2221, 2224, 2225};
-    for (int i = 0; i < 4; ++i) ShareStorage(FieldOf(ctx, 1017, inchFields[i]), FieldOf(ctx, 1017, metricFields[i]));
+    const WORD inchFields[] = {kIdc_FREESIZE_EDIT_LENGTH_INCH, kIdc_FREESIZE_SPIN_LENGTH_INCH,
+                               kIdc_FREESIZE_EDIT_WIDTH_INCH, kIdc_FREESIZE_SPIN_WIDTH_INCH};
+    const WORD metricFields[] = {kIdc_FREESIZE_EDIT_LENGTH_MM, kIdc_FREESIZE_SPIN_LENGTH_MM,
+                                 kIdc_FREESIZE_EDIT_WIDTH_MM, kIdc_FREESIZE_SPIN_WIDTH_MM};
+    for (int i = 0; i < 4; ++i)
+        ShareStorage(FieldOf(ctx, kIdd_DIALOG_FREESIZE, inchFields[i]),
+                     FieldOf(ctx, kIdd_DIALOG_FREESIZE, metricFields[i]));
 
-    const WORD sharing[][2] = {{977, 92},  {978, 94},   {979, 120},  {980, 121},  {1129, 513}, {1142, 524},
-                               {1197, 345}, {1198, 345}, {1199, 349}, {1200, 349}, {1201, 942}, {1202, 942}};
+    const WORD sharing[][2] = {
+        {kId_wdmNUPType, kId_qdmNUPType},
+        {kId_wdmDuplexType, kId_qdmDuplexType},
+        {kId_wdmPunchType, kId_qdmPunchType},
+        {kId_wdmStapleType, kId_qdmStapleType},
+        {kId_wdmFoldType, kId_qdmFoldType},
+        {kId_wdmCopyProtectTileMask, kId_qdmCopyProtectTileMask},
+        {kId_wdmPaperFreeSizeOrient2, kId_qdmPaperFreeSizeOrient},
+        {kId_wdmPaperFreeSizeOrient3, kId_qdmPaperFreeSizeOrient},
+        {kId_wdmPrintFreeSizeOrient2, kId_qdmPrintFreeSizeOrient},
+        {kId_wdmPrintFreeSizeOrient3, kId_qdmPrintFreeSizeOrient},
+        {kId_wdmFreeSizeOrient2, kId_wdmFreeSizeOrient},
+        {kId_wdmFreeSizeOrient3, kId_wdmFreeSizeOrient},
+    };
     for (const auto& s : sharing) ShareStorage(FindFieldDescriptor(ctx, s[0]), FindFieldDescriptor(ctx, s[1]));
 }
 

@@ -22,6 +22,7 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
@@ -729,8 +730,8 @@ int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx) {
     if (flags & kQstDeviceVariant) path = MakeDataFolderPath(built, MAX_PATH, kDeviceSectionTextFile, ctx);
     // Hundreds of keys: the file is rewritten once, or not at all when none changed.
     IniWriteBatch batch(ctx, path);
-    TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, 10001, 10442);
-    TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, 1540, 1630);
+    TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, kIds_High.first, kIds_High.last);
+    TransferItemRange(path, flags | kQstWrite, ctx, kDeviceSectionName, kIds_ExtensionLow.first, kIds_ExtensionLow.last);
     return 1;
 }
 

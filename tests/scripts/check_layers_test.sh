@@ -10,7 +10,8 @@
 # folder or a lower floor. It also refuses a bare number passed as a build switch or
 # optional feature, a file's own setting id (constant or enum member) beside the
 # generated names, a status or capability id of the interface library beside its
-# generated names, and a header that declares a function another file defines (the
+# generated names, a dialog or control id beside the generated dialog and control
+# names, and a header that declares a function another file defines (the
 # family header on the check's list may, through its declaring macro).
 set -euo pipefail
 check="$1"
@@ -42,6 +43,12 @@ printf 'enum : int {\n    kPresetSlot = 0,  // qdmPresetNo\n};\n' >>"$tree/core/
 printf 'constexpr int kStatusLowRowCount = 83;\nconstexpr DWORD kStatusRecordSize = 32;\n' \
   >>"$tree/exclude/drv/support/offer_tests.cpp"
 printf 'constexpr DWORD kCapsColor = 8;\n' >"$tree/exclude/drv/frame/api_ids.h"
+printf 'constexpr WORD kIdd_BASIC = 1002;\nconstexpr WORD kIdc_BASIC_CHOICE_SOURCE = 2007;\n' \
+  >"$tree/core/settings/dialog_id_names.h"
+# A buffer length or a request code equal to a dialog or control id is no id, and
+# the platform's own dialogs keep their own control ids.
+printf 'constexpr int kTextChars = 1002;\nconstexpr DWORD kJobControlClear = 2007;\n' >>"$tree/ui64/base/ui_state.cpp"
+printf 'inline constexpr INT kOfnFileList = 2007;\n' >>"$tree/platform/files.cpp"
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
@@ -84,6 +91,10 @@ refuses ui64/base/ui_state.cpp 'constexpr WORD kPreset = 37;  // qdmPresetNo'
 refuses ui64/base/ui_state.cpp '    kPreset = 37,  // qdmPresetNo'
 refuses exclude/drv/support/offer_tests.cpp 'constexpr DWORD kColorCaps = 8;'
 refuses exclude/drv/support/offer_tests.cpp '    kStatusStaple = 20,'
+refuses ui64/dialog/dialog_engine.cpp 'constexpr WORD kBasicPage = 1002;'
+refuses ui64/dialog/dialog_engine.cpp '    kSourceList = 2007,'
+refuses exclude/drv/support/offer_tests.cpp 'constexpr WORD kFirst = 1, kTrayChoice = 2007;'
+refuses core/model/switches.cpp 'constexpr WORD kIdc_OWN_BUTTON = 5;'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

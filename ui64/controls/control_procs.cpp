@@ -14,6 +14,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
@@ -45,8 +46,7 @@ namespace {
 
 constexpr WORD kKindPicture = 2, kKindIcons = 3, kKindPictureList = 47, kKindCheckList = 49, kKindPresetList = 50;
 constexpr WORD kKindTextEdit = 61, kKindNumberEdit = 63, kKindSlider = 84, kKindTab = 104;
-constexpr WORD kPrinterPicture = 2067, kExtensionsPicture = 3203, kPreviewPicture = 2039, kNoHandList = 2164;
-constexpr WORD kSourceList = 2007, kOutputList = 2066;
+constexpr WORD kPrinterPicture = 2067, kExtensionsPicture = 3203;
 constexpr DWORD kFlagNoArrowKeys = 0x200000;
 constexpr WORD kInputAscii = 2;
 
@@ -302,14 +302,14 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     bool wanted = false, tooltipPlaced = false;
     POINT tooltip{};
     if (!HiddenOrGreyed(p.control)) {
-        if ((kind == kKindPictureList && id != kNoHandList) || kind == kKindPresetList) {
+        if ((kind == kKindPictureList && id != kIdc_OPTION_CHOICE_OPTION) || kind == kKindPresetList) {
             wanted = true;
         } else if (IsPaperPathPicture(p.control)) {
             SetControlWord(p.control, kControlTooltipOffset, 0);
             const POINT relative = PictureRelative(p.control, p.window, screen);
             RegionHit hit;
-            if (UsableList(p, kSourceList) != nullptr) hit = FindSourceRegion(p, relative);
-            if (hit.value == 0 && UsableList(p, kOutputList) != nullptr) hit = FindOutputRegion(p, relative);
+            if (UsableList(p, kIdc_BASIC_CHOICE_SOURCE) != nullptr) hit = FindSourceRegion(p, relative);
+            if (hit.value == 0 && UsableList(p, kIdc_BASIC_CHOICE_OUTPUTTRAY) != nullptr) hit = FindOutputRegion(p, relative);
             if (hit.value != 0) {
                 wanted = true;
                 SetControlWord(p.control, kControlTooltipOffset, hit.value);
@@ -318,7 +318,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
                                                    : POINT{picture.left + hit.rect.right, picture.top + hit.rect.top};
                 tooltipPlaced = true;
             }
-        } else if ((kind == kKindPicture || kind == kKindIcons) && id != 0 && id != kPreviewPicture &&
+        } else if ((kind == kKindPicture || kind == kKindIcons) && id != 0 && id != kIdc_BASIC_PREVIEW_2039 &&
                    GetControlLinked(p.control) != 0) {
             const RECT picture = WindowRectOf(p.window);
             wanted = OnOfferedOption(p, POINT{screen.x - picture.left, screen.y - picture.top});
@@ -395,16 +395,16 @@ LRESULT OnPaperPathClick(const Place& p, UINT message, WPARAM wParam, LPARAM lPa
         PostMessageW(p.dialog->window, WM_PAINT, 0, 0);
         if (sheet != nullptr) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(p.dialog->window), 0);
     };
-    if (UsableList(p, kSourceList) != nullptr) {
+    if (UsableList(p, kIdc_BASIC_CHOICE_SOURCE) != nullptr) {
         const RegionHit hit = FindSourceRegion(p, relative);
         if (hit.value != 0) {
             if (SourceLockForbids(p, hit.value)) return CallSaved(p, message, wParam, lParam);
-            choose(kSourceList, hit.value);
+            choose(kIdc_BASIC_CHOICE_SOURCE, hit.value);
         }
     }
-    if (UsableList(p, kOutputList) != nullptr) {
+    if (UsableList(p, kIdc_BASIC_CHOICE_OUTPUTTRAY) != nullptr) {
         const RegionHit hit = FindOutputRegion(p, relative);
-        if (hit.value != 0) choose(kOutputList, hit.value);
+        if (hit.value != 0) choose(kIdc_BASIC_CHOICE_OUTPUTTRAY, hit.value);
     }
     return 0;
 }
@@ -546,7 +546,7 @@ LRESULT ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     case WM_ERASEBKGND:
         if (kind == kKindPictureList || kind == kKindPresetList ||
-            (kind == kKindPicture && (control->controlId == kPreviewPicture || control->controlId == 0)))
+            (kind == kKindPicture && (control->controlId == kIdc_BASIC_PREVIEW_2039 || control->controlId == 0)))
             return OnEraseBackground(p, wParam);
         break;
     case WM_SETCURSOR:

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/settings/build_switches.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "platform/codepage.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr DWORD kFlagLimitTo260 = 0x400000;
 constexpr DWORD kFlagKeepSpaces = 0x800000;
-constexpr WORD kPresetNameEdit = 2408;
 
 bool IsMultiLine(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE) != 0; }
 
@@ -103,7 +103,7 @@ LRESULT ShowTextEditValue(SettingsContext* ctx, DialogPage*, DialogControlRow* c
     HWND window = GetControlWindow(control);
     // A feature module keeps an edit with a record of kind 4 itself.
     if (field == nullptr || window == nullptr || GetControlExtra(control, 4) != nullptr) return 0;
-    if (IsBuildSwitchOn(kSwitchPresetNameAndTrays) && static_cast<WORD>(control->controlId) == kPresetNameEdit &&
+    if (IsBuildSwitchOn(kSwitchPresetNameAndTrays) && static_cast<WORD>(control->controlId) == kIdc_PRESET_EDIT_PRESETNAME &&
         GetFieldWriteState(field) != 1)
         return 0;
     std::u16string text = ReadSettingText(ctx, field);

@@ -9,6 +9,7 @@
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
@@ -25,9 +26,7 @@ namespace {
 
 enum LabelStyle { kFull = 0, kNoMedia = 1, kValueOnly = 2 };
 
-constexpr WORD kOwnTextDialog = 1010;
 constexpr WORD kTraySuffixText = 854;
-constexpr WORD kPaperList = 2168, kMediaList = 2170;
 constexpr UINT kOrientationIcon = 6193, kOrientationIconTurned = 6194;
 constexpr int kTextChars = 256;
 
@@ -64,15 +63,15 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(page->window != nullptr ? SendMessageW(page->window, WM_GETFONT, 0, 0) : 0));
 
     WCHAR value[kTextChars * 2] = {};
-    if (page->dialogId != kOwnTextDialog) LoadMessageText(ctx, GetControlValue(ctx, control), value, kTextChars, TRUE);
+    if (page->dialogId != kIdd_DIALOG_INIT) LoadMessageText(ctx, GetControlValue(ctx, control), value, kTextChars, TRUE);
     // The paper the tray holds, when the printer reported it.
     WCHAR paper[kTextChars] = {};
-    if (style != kValueOnly && page->dialogId != kOwnTextDialog && FindControlById(ctx, nullptr, kPaperList) != nullptr)
-        OptionText(ctx, kPaperList, static_cast<WORD>(kId_qdmTray1Paper + tray), paper);
+    if (style != kValueOnly && page->dialogId != kIdd_DIALOG_INIT && FindControlById(ctx, nullptr, kIdc_OPTION_CHOICE_PAPERSIZE) != nullptr)
+        OptionText(ctx, kIdc_OPTION_CHOICE_PAPERSIZE, static_cast<WORD>(kId_qdmTray1Paper + tray), paper);
     // A tray whose value names nothing (no setting, or a model without the feature)
     // shows the label's own words; a tray whose paper is not known is followed by no
     // separator left hanging before the missing name.
-    const bool ownWords = page->dialogId == kOwnTextDialog || value[0] == 0;
+    const bool ownWords = page->dialogId == kIdd_DIALOG_INIT || value[0] == 0;
     if (ownWords) {
         GetWindowTextW(window, value, kTextChars);
     } else if (style != kValueOnly && paper[0] != 0) {
@@ -82,8 +81,8 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
     }
     SIZE line{};
     MeasureText(dc, nullptr, &line);
-    const bool wordsOnly = style == kValueOnly || page->dialogId == kOwnTextDialog ||
-                           FindControlById(ctx, nullptr, kPaperList) == nullptr;
+    const bool wordsOnly = style == kValueOnly || page->dialogId == kIdd_DIALOG_INIT ||
+                           FindControlById(ctx, nullptr, kIdc_OPTION_CHOICE_PAPERSIZE) == nullptr;
     const LONG top = (client.bottom - line.cy) / 2;
     if (wordsOnly && client.bottom >= 2 * line.cy) {
         // Nothing follows the words and the label has room for more lines: they
@@ -103,7 +102,7 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
         WCHAR media[kTextChars + 1] = {};
         if (oriented && style != kNoMedia) {
             media[0] = u'/';
-            OptionText(ctx, kMediaList, static_cast<WORD>(kId_qdmTray1Media + tray), media + 1);
+            OptionText(ctx, kIdc_OPTION_CHOICE_PAPERMEDIA, static_cast<WORD>(kId_qdmTray1Media + tray), media + 1);
             if (media[1] == 0) media[0] = 0;  // no bare "/" for a media the printer did not report
         }
         const LONG icon = oriented ? line.cy : 0;

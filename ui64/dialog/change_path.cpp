@@ -8,6 +8,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/paper_layout.h"
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr WORD kKindNumberEdit = 63;
-constexpr WORD kPresetIconList = 2001;
 constexpr SHORT kButtonsOk = 0;         // MB_OK
 constexpr SHORT kButtonsOkCancel = 1;   // MB_OKCANCEL
 constexpr SHORT kIconInformation = 0x40;
@@ -85,7 +85,7 @@ void FollowPresetChange(SettingsContext* ctx, DialogPage* dialog, WORD remembere
     const auto index = static_cast<WORD>(now - kFirstPresetOption);
     qvexui::ApplyPresetByIndex(ctx, index);
     SetFieldOptionValueById(ctx, kId_qdmPresetNo, static_cast<WORD>(index + kFirstPresetOption));
-    HWND list = GetControlWindow(FindControlById(ctx, dialog, kPresetIconList));
+    HWND list = GetControlWindow(FindControlById(ctx, dialog, kIdc_PRESET_ICONLIST));
     if (list == nullptr) return;
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(static_cast<INT>(static_cast<SHORT>(index))), 0);
     RefreshDialogControls(ctx, dialog, kRefreshAll);

@@ -9,6 +9,7 @@
 #include "core/model/model_image_access.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr WORD kControlPresetIcons = 2001;
 constexpr WORD kKindNoLeftClick = 84;
 
 const ControlTypeRow* KindOf(const DialogControlRow* control) { return FindControlType(GetControlKind(control)); }
@@ -95,7 +95,7 @@ LRESULT DispatchControlMessage(SettingsContext* ctx, DialogPage* dialog, DialogC
 LRESULT RouteControlMessage(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message,
                             WPARAM wParam, LPARAM lParam) {
     if (control == nullptr) return 0;
-    if (message == WM_RBUTTONDOWN && control->controlId == kControlPresetIcons) return 0;
+    if (message == WM_RBUTTONDOWN && control->controlId == kIdc_PRESET_ICONLIST) return 0;
     if (IsControlHidden(control)) return 0;
     LRESULT answer = DispatchDialogHooks(ctx, dialog, control, message, wParam, lParam);
     if (answer == 0) answer = DispatchControlMessage(ctx, dialog, control, message, wParam, lParam);

@@ -9,10 +9,12 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
@@ -42,7 +44,6 @@ constexpr WORD kKindLinkedNode = 23;
 constexpr WORD kKindTab = 104;
 constexpr WORD kKindRadio = 41;
 constexpr WORD kKindCheckBox = 22;
-constexpr WORD kHelpButton = 9;
 constexpr DWORD kSheetPageFlags = 0x1 | 0x2;  // a page of the document or the device sheets
 
 bool Changed(const FieldDescriptor* field) { return field != nullptr && (field->flags & kWriteStateMask) != 0; }
@@ -56,17 +57,17 @@ bool AnyChanged(SettingsContext* ctx, const WORD* ids, int count) {
 
 // Step 2: a stored preset is given up when any other setting was changed.
 void GiveUpPresetOnChange(SettingsContext* ctx, DialogPage* dialog) {
-    if (dialog->dialogId == 1007) return;
+    if (dialog->dialogId == kIdd_MAINTENANCE) return;
     FieldDescriptor* preset = FindFieldDescriptor(ctx, kId_qdmPresetNo);
     const DWORD option = GetFieldOptionValue(ctx, preset);
     if (preset == nullptr || option < kFirstPresetOption || option - kFirstPresetOption >= 16) return;
     if (GetFieldValue(ctx, kId_qdmPresentUIMode) != 0 || Changed(preset)) return;
-    if (dialog->dialogId == 1011) {
+    if (dialog->dialogId == kIdd_DIALOG_OPTION) {
         HWND parent = dialog->window != nullptr ? GetParent(dialog->window) : nullptr;
         if (parent == nullptr || FindDialogByWindow(ctx, parent) == nullptr) return;
     }
-    if (dialog->dialogId == 1032) return;
-    const FieldDescriptor* excluded = GetControlBoundField(FindControlById(ctx, nullptr, 2146));
+    if (dialog->dialogId == kIdd_DIALOG_SAVE_PRESET) return;
+    const FieldDescriptor* excluded = GetControlBoundField(FindControlById(ctx, nullptr, kIdc_MAINTENANCE_EDIT_HELP));
     for (SHORT i = 0; i < ctx->catalogue->count; ++i) {
         const FieldDescriptor* field = &ctx->catalogue->rows[i];
         if (!Changed(field) || field == excluded || field == preset) continue;
@@ -87,18 +88,19 @@ bool DependsOnChangedSetting(SettingsContext* ctx, DialogPage* dialog, DialogCon
         return ChangedId(ctx, kId_qdmFuncSelectWaterMark) ||
                (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0 && AnyChanged(ctx, extra + 1, 14));
     if (GetFieldValue(ctx, kId_qdmFuncSelectCopyProtect) != 0) {
-        for (WORD id = 514; id <= 531; ++id)
-            if (id != 523 && ChangedId(ctx, id)) return true;
+        for (WORD id = kIds_CopyProtect.first; id <= kIds_CopyProtect.last; ++id)
+            if (id != kId_qdmCopyProtectFuncSelect7 && ChangedId(ctx, id)) return true;
     }
-    if (dialog->dialogId == 1017 || dialog->dialogId == 1041) {
+    if (dialog->dialogId == kIdd_DIALOG_FREESIZE || dialog->dialogId == kIdd_DIALOG_FREESIZE_INPUT) {
         static constexpr WORD kSizes[] = {941, 942, 344, 345, 348, 349, 1201, 1202, 1197, 1198, 1199, 1200};
         if (AnyChanged(ctx, kSizes, 12)) return true;
     }
-    if (dialog->dialogId == 4024) {
+    if (dialog->dialogId == kIdd_DIALOG_DENSITY) {
         static constexpr WORD kDensity[] = {606, 607, 608};
         if (AnyChanged(ctx, kDensity, 3)) return true;
     }
-    return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && dialog->dialogId == 4031 && ChangedId(ctx, kId_qdmLock000InfoBitNupKindAll);
+    return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && dialog->dialogId == kIdd_DIALOG_LIMITATION &&
+           ChangedId(ctx, kId_qdmLock000InfoBitNupKindAll);
 }
 
 // Step 6.6: a control listed on a tab page other than the shown one is hidden.
@@ -123,7 +125,7 @@ bool IsOnHiddenTabPage(DialogPage* dialog, const DialogControlRow* control) {
 // buttons hidden unless it runs on its own: in a sheet, the sheet's buttons close it.
 bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* dialog, const DialogControlRow* control) {
     const auto id = static_cast<WORD>(control->controlId);
-    return (id == IDOK || id == IDCANCEL || id == kHelpButton) && (dialog->flags & kSheetPageFlags) != 0 &&
+    return (id == IDOK || id == IDCANCEL || id == kIdc_BUTTON_HELP) && (dialog->flags & kSheetPageFlags) != 0 &&
            (state == nullptr || state->modalDialogId != static_cast<WORD>(dialog->dialogId));
 }
 
@@ -263,7 +265,7 @@ void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogContro
     const bool lockBit = (GetControlInfoFlags(control) & kControlInfoLocked) != 0;
     const WORD kind = GetControlKind(control);
     if (enabled == greyed) {
-        if (!(greyed && control->controlId == 2164)) EnableWindow(window, greyed ? FALSE : TRUE);
+        if (!(greyed && control->controlId == kIdc_OPTION_CHOICE_OPTION)) EnableWindow(window, greyed ? FALSE : TRUE);
         if (kind == kKindLinkedNode) EnableScrollBar(window, SB_CTL, greyed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
         if (kind == 47 || kind == kKindPresetIcons) InvalidateRect(window, nullptr, TRUE);
         if ((note != 0 || GetControlWord(control, kControlLockNoteOffset) != 0) && !hidden) {
@@ -299,13 +301,13 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
         DispatchContextEvent(ctx, kEventControlRefresh, &refresh);
         hidden = (GetControlState(control) & kControlUsabilityMask) != 0;
     }
-    if (state != nullptr && state->forcedOptions && dialog->dialogId == 1011 && control->controlId == IDCANCEL)
+    if (state != nullptr && state->forcedOptions && dialog->dialogId == kIdd_DIALOG_OPTION && control->controlId == IDCANCEL)
         hidden = true;
     if (IsClosingButtonOfAPage(state, dialog, control)) hidden = true;
     const bool offersNothing = GreyListThatOffersNothing(ctx, dialog, control, window);
     bool greyed = hidden || EvaluateGreyState(ctx, dialog, control) != 0;
     // The pop-up prompts cannot be cancelled: their Cancel row stays hidden and greyed.
-    if ((dialog->dialogId == 4042 || dialog->dialogId == 4043) && control->controlId == IDCANCEL)
+    if ((dialog->dialogId == kIdd_DIALOG_POP_BILLINGCODE || dialog->dialogId == kIdd_DIALOG_POP_AUTHENTICATION) && control->controlId == IDCANCEL)
         hidden = greyed = true;
     SetControlState(control, static_cast<WORD>((GetControlState(control) & ~(kControlUsabilityMask | kControlDisplayMask)) |
                                                (hidden ? 1 : 0) | (greyed ? 4 : 0)));
@@ -379,7 +381,7 @@ void RefreshDialogControls(SettingsContext* ctx, DialogPage* dialog, int refresh
         } else if (!refreshAll && !Changed(GetControlBoundField(control)) &&
                    !DependsOnChangedSetting(ctx, dialog, control)) {
             RECT update{};
-            if (control->controlId != 2406 && !GetUpdateRect(window, &update, FALSE)) continue;
+            if (control->controlId != kIdc_EDIT_BUTTON_STAMP_DEL && !GetUpdateRect(window, &update, FALSE)) continue;
         }
         RefreshControl(ctx, dialog, control, window, state);
     }

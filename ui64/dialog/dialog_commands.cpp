@@ -11,6 +11,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -55,8 +56,6 @@ constexpr DWORD kFlagSavePresetControl = 0x2000000;
 constexpr DWORD kTextChars = 1025;
 constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
 constexpr WORD kCommandDocumentApply = 326;
-// The preset page's Default Settings button: its own command selects preset 0.
-constexpr WORD kDefaultPresetButton = 2034;
 
 DWORD PresetOption(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmPresetNo); }
 void SetPresetOption(SettingsContext* ctx, DWORD option) { SetFieldOptionValueById(ctx, kId_qdmPresetNo, option); }
@@ -86,7 +85,7 @@ bool OwnRuleRefuses(SettingsContext* ctx, DialogPage* dialog) {
 // Reads the text of the setting of control 2145 (the preset name) into the buffer.
 void ReadPresetNameText(SettingsContext* ctx, WCHAR* text) {
     text[0] = 0;
-    FieldDescriptor* field = GetControlBoundField(FindControlById(ctx, nullptr, 2145));
+    FieldDescriptor* field = GetControlBoundField(FindControlById(ctx, nullptr, kIdc_MAINTENANCE_EDIT_PRESETNAME));
     if (field != nullptr && GetPackedSize(field->packed) < kTextChars) GetFieldText(ctx, field, text);
 }
 
@@ -122,7 +121,7 @@ INT_PTR SavePresetCommand(SettingsContext* ctx, DialogPage* dialog, HWND window,
     }
     if (command == kCmdSaveNamedPreset) {
         if (!AcceptNamedPreset(ctx, window)) {
-            DispatchDialogHooks(ctx, dialog, FindControlById(ctx, dialog, 2145), kMsgRuleAnswered, 0, 0);
+            DispatchDialogHooks(ctx, dialog, FindControlById(ctx, dialog, kIdc_MAINTENANCE_EDIT_PRESETNAME), kMsgRuleAnswered, 0, 0);
             return 0;
         }
     } else if (OpenSubDialog(ctx, kOpenSubDialog, 1032, window) == IDCANCEL) {
@@ -158,13 +157,13 @@ INT_PTR SavePresetCommand(SettingsContext* ctx, DialogPage* dialog, HWND window,
 bool KeepMaintenanceOpen(SettingsContext* ctx, DialogPage* dialog, HWND window) {
     const int index = qvexui::PostDuplicatePresetName(ctx, dialog != nullptr ? dialog->window : nullptr, -1);
     if (index < 0) return false;
-    SendDlgItemMessageW(window, 2139, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    if (HWND edit = GetDlgItem(window, 2145)) {
+    SendDlgItemMessageW(window, kIdc_MAINTENANCE_ICONLIST, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (HWND edit = GetDlgItem(window, kIdc_MAINTENANCE_EDIT_PRESETNAME)) {
         SendMessageW(edit, EM_SETSEL, 0, static_cast<LPARAM>(-1));
         SetFocus(edit);
     }
     qvexui::ApplyPresetByIndex(ctx, index);
-    DialogControlRow* list = FindControlById(ctx, dialog, 2139);
+    DialogControlRow* list = FindControlById(ctx, dialog, kIdc_MAINTENANCE_ICONLIST);
     SetFieldOptionValue(ctx, GetControlBoundField(list), static_cast<DWORD>(index) + kFirstPresetOption);
     ApplyControlChange(ctx, dialog, list, 0, 0);
     Refresh(ctx, dialog, 1);
@@ -191,7 +190,7 @@ bool IsReadableFileOfKind(HWND window, int item, const DialogPage* dialog) {
 // The closing buttons OK, Cancel, Yes, No and Close.
 INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WORD id) {
     const WORD dialogId = dialog != nullptr ? static_cast<WORD>(dialog->dialogId) : 0;
-    const bool bidi = dialogId == 1011 && GetBiDirect(ctx) == 1;
+    const bool bidi = dialogId == kIdd_DIALOG_OPTION && GetBiDirect(ctx) == 1;
     DialogControlRow* row = FindControlById(ctx, dialog, bidi ? IDOK : id);
     if (id == IDOK) {
         SetFocus(GetDlgItem(window, IDOK));
@@ -280,9 +279,10 @@ INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WOR
 // applied that preset: applying it again would mark every setting it holds as
 // changed, and the refresh would then give up the very preset the user picked.
 void ReapplyPreset(SettingsContext* ctx, DialogPage* dialog, const DialogControlRow* control) {
-    if (!IsBuildSwitchOn(kSwitchPresetNameAndTrays) && control->controlId == 2408) return;
-    DialogControlRow* icons = FindControlById(ctx, dialog, 2001);
-    if (control == icons || control->controlId == kDefaultPresetButton) {
+    if (!IsBuildSwitchOn(kSwitchPresetNameAndTrays) && control->controlId == kIdc_PRESET_EDIT_PRESETNAME) return;
+    DialogControlRow* icons = FindControlById(ctx, dialog, kIdc_PRESET_ICONLIST);
+    // The Default Settings button's own command selects preset 0.
+    if (control == icons || control->controlId == kIdc_PRESET_BUTTON_DEFAULT) {
         if (IsBuildSwitchOn(kSwitchPresetNameAndTrays)) ReinitOutputTrayCombos(ctx);
         return;
     }
@@ -413,7 +413,7 @@ INT_PTR HandleDialogCommand(SettingsContext* ctx, DialogPage* dialog, HWND windo
     case IDYES:
     case IDNO:
     case IDCLOSE: return ClosingButton(ctx, dialog, window, static_cast<WORD>(command));
-    case kCmdDialogHelp: ShowDialogHelp(ctx, dialog, window); return 0;
+    case kIdc_BUTTON_HELP: ShowDialogHelp(ctx, dialog, window); return 0;
     default: break;
     }
     if (dialog == nullptr) return 0;
@@ -421,7 +421,7 @@ INT_PTR HandleDialogCommand(SettingsContext* ctx, DialogPage* dialog, HWND windo
         DialogControlRow* control = &dialog->controls[c];
         if (GetControlWindow(control) == nullptr) continue;
         if (RouteControlCommand(ctx, dialog, control, wParam, lParam) != 1) continue;
-        if (dialog->dialogId == 1001) ReapplyPreset(ctx, dialog, control);
+        if (dialog->dialogId == kIdd_PRESET) ReapplyPreset(ctx, dialog, control);
         if (HasChangedSettings(ctx)) SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
         Refresh(ctx, dialog);
         return 1;

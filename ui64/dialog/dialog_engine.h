@@ -24,7 +24,6 @@ constexpr WORD kCmdSavePreset = 11111;        // save as a preset (current slot 
 constexpr WORD kCmdSaveNamedPreset = 22222;   // save as the preset named in control 2145
 constexpr WORD kCmdContextHelp = 20004;       // help for the control under the context menu
 constexpr WORD kCmdPressSheetOk = 32771;      // press the sheet's OK button
-constexpr WORD kCmdDialogHelp = 9;
 // Bits of the pending-update word the engine reads.
 constexpr DWORD kUpdateRefillMask = 0x11F0000;     // control classes to fill again
 constexpr DWORD kUpdateSavePresetPending = 0x800000;

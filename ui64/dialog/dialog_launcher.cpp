@@ -9,6 +9,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
@@ -47,7 +48,6 @@ constexpr size_t kFileBlockSize = 8352;
 constexpr DWORD kBackupPathBytes = 520;
 constexpr DWORD kExportForBackup = 0x10000;
 constexpr WORD kUserSettingsCaption = 5001;
-constexpr WORD kDialogFileSave = 4009;
 
 static_assert(sizeof(OPENFILENAMEW) + 4 * kTextChars * sizeof(WCHAR) == kFileBlockSize);
 
@@ -68,7 +68,7 @@ void SaveToChosenFile(SettingsContext* ctx, const WCHAR* file, WORD dialogId, HW
     if (result == 1) {
         ExportSettingsTextCopy(ctx->printer, file, 0, ctx);
         ClearChangeMarks(ctx);
-    } else if (dialogId == kDialogFileSave) {
+    } else if (dialogId == kIdd_FILESAVE) {
         ShowSystemErrorBox(ctx, static_cast<DWORD>(GetLastFileStatus(ctx)), owner);
     }
 }
@@ -83,9 +83,9 @@ void LoadChosenFile(SettingsContext* ctx, const WCHAR* file) {
     ReinitOutputTrayCombos(ctx);
     ReinitPaperSizeCombos(ctx);
     GetFieldValue(ctx, kId_wdmChapterNum);
-    if (DialogPage* basic = FindDialogPage(ctx, 1002); basic != nullptr && basic->window != nullptr)
-        if (FindControlById(ctx, basic, 3238) != nullptr)
-            ShowSettingTextIn(ctx, GetDlgItem(basic->window, 3238), kId_wdmBillingCode);
+    if (DialogPage* basic = FindDialogPage(ctx, kIdd_BASIC); basic != nullptr && basic->window != nullptr)
+        if (FindControlById(ctx, basic, kIdc_BASIC_STATIC_BILLINGCODE) != nullptr)
+            ShowSettingTextIn(ctx, GetDlgItem(basic->window, kIdc_BASIC_STATIC_BILLINGCODE), kId_wdmBillingCode);
 }
 
 // A file dialog row: the common dialog with the engine's hook, then the action the

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -41,12 +42,6 @@ constexpr WORD kMessageProfileRefused = 10077;
 constexpr WORD kMessageBitmapRefused = 10043;
 constexpr WORD kMessagePathTooLong = 10024;
 constexpr WORD kMessageReadOnlyPreset = 374;
-constexpr WORD kButtonRestore = 3242;
-constexpr WORD kButtonSave = 3241;
-constexpr WORD kButtonPresetSave = 2705;
-constexpr int kProfileBox = 2825;
-constexpr int kBitmapBox = 2341;
-constexpr int kOverlayBox = 2586;
 // The trial load of a chosen settings file: preset members, also from a file written
 // under the driver's name.
 constexpr DWORD kTrialFlags = kQstDriverProbe | kQstPresets;
@@ -77,7 +72,7 @@ bool CheckChosenFile(HWND owner, SettingsContext* ctx, DialogPage* dialog, const
             ShowWarningBox(ctx, owner, kMessageProfileRefused);
             return false;
         }
-        SetDlgItemTextW(owner, kProfileBox, file);
+        SetDlgItemTextW(owner, kIdc_CMM_EDIT_FILE, file);
         return true;
     case kFileKindBitmap: {
         HANDLE handle = INVALID_HANDLE_VALUE;
@@ -86,7 +81,7 @@ bool CheckChosenFile(HWND owner, SettingsContext* ctx, DialogPage* dialog, const
             return false;
         }
         CloseHandle(handle);
-        SetDlgItemTextW(owner, kBitmapBox, file);
+        SetDlgItemTextW(owner, kIdc_STAMP_IMAGE_EDIT_FILE, file);
         return true;
     }
     case kFileKindSaveOverlay:
@@ -103,7 +98,7 @@ bool CheckChosenFile(HWND owner, SettingsContext* ctx, DialogPage* dialog, const
         return true;
     default:
         if (file[0] == 0) return false;
-        SetDlgItemTextW(owner, kOverlayBox, file);
+        SetDlgItemTextW(owner, kIdc_OVERLAY_EDIT_FILE, file);
         return true;
     }
 }
@@ -113,8 +108,8 @@ bool CheckChosenFile(HWND owner, SettingsContext* ctx, DialogPage* dialog, const
 int RunCheckedFileDialog(HWND owner, SettingsContext* ctx, DialogPage* dialog, OPENFILENAMEW* request, WCHAR* file) {
     if (ctx == nullptr || ctx->working == nullptr || request == nullptr || file == nullptr) return 0;
     const auto opener = static_cast<WORD>(GetLastMappedCommandId(ctx));
-    if (opener == kButtonRestore) SetFileDialogResult(ctx, kFileDialogLoad);
-    else if (opener == kButtonSave || opener == kButtonPresetSave) SetFileDialogResult(ctx, kFileDialogSave);
+    if (opener == kIdc_OTHERS_BUTTON_RESTORE) SetFileDialogResult(ctx, kFileDialogLoad);
+    else if (opener == kIdc_OTHERS_BUTTON_SAVE || opener == kIdc_MAINTENANCE_BUTTON_PRESET_SAVE) SetFileDialogResult(ctx, kFileDialogSave);
 
     const FileDialogKind* kind = FindFileDialogKind(dialog);
     const bool save = kind != nullptr && kind->save;

@@ -5,6 +5,7 @@
 
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr WORD kSpoolFolderDialog = 4015;
-constexpr int kTempFolderButton = 2887;
-constexpr int kAllUsersBox = 2897;
 constexpr int kTextChars = 1025;
 
 SettingsContext* ContextOf(HWND window) {
@@ -51,7 +49,7 @@ bool TemporaryFolder(WCHAR* path, bool fallBack) {
 // down to the selected one, separated by backslashes.
 void ShownFolder(HWND window, WCHAR* path) {
     path[0] = 0;
-    HWND list = GetDlgItem(window, 1121);
+    HWND list = GetDlgItem(window, kIdc_FILE_LIST_1121);
     const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
     for (LRESULT i = 0; i <= selected; ++i) {
         const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -71,7 +69,7 @@ void ShownFolder(HWND window, WCHAR* path) {
 UINT_PTR ChooseSpoolFolder(SettingsContext* ctx, HWND window) {
     ClearPendingFollowUp(ctx, 0, 0, 0, 1);
     WCHAR text[kTextChars] = {};
-    GetDlgItemTextW(window, 1152, text, kTextChars);
+    GetDlgItemTextW(window, kIdc_FILE_EDIT_1152, text, kTextChars);
     if (wtext::EqualNoCase(text, u"*.*")) text[0] = 0;
     if (text[0] != 0) return 0;
     WCHAR folder[kTextChars] = {};
@@ -81,7 +79,7 @@ UINT_PTR ChooseSpoolFolder(SettingsContext* ctx, HWND window) {
     if (TemporaryFolder(temp, false) && wtext::EqualNoCase(folder, temp)) folder[0] = 0;
     const DWORD bytes = static_cast<DWORD>((wtext::Length(folder) + 1) * sizeof(WCHAR));
     // The box as the user left it decides: its state is the setting it writes.
-    if (IsDlgButtonChecked(window, kAllUsersBox) == BST_CHECKED)
+    if (IsDlgButtonChecked(window, kIdc_CREATE_MIDFILES_CHECK_2897) == BST_CHECKED)
         WriteDriverRegistryString(kSpoolFolderValue, folder, bytes);
     else
         WritePrinterDataTyped(ctx->printer, folder, bytes, REG_SZ, kSpoolFolderValue);
@@ -92,7 +90,7 @@ UINT_PTR ChooseSpoolFolder(SettingsContext* ctx, HWND window) {
 // Types `text` into the name edit and presses OK, so that the old-style dialog moves
 // or filters as the user would make it.
 void PressOkWith(HWND window, const WCHAR* text) {
-    SetDlgItemTextW(window, 1152, text);
+    SetDlgItemTextW(window, kIdc_FILE_EDIT_1152, text);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
 }
 
@@ -105,8 +103,8 @@ UINT_PTR OnInitDialog(HWND window, LPARAM lParam) {
                           GetWindowLongPtrW(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
     if (ctx == nullptr || ctx->working == nullptr) return 1;
     RestoreClassWindowProcs(ctx, window);
-    if (ctx->currentDialogId == kSpoolFolderDialog)
-        CheckDlgButton(window, kAllUsersBox,
+    if (ctx->currentDialogId == kIdd_DIALOG_CREATE_MIDFILES)
+        CheckDlgButton(window, kIdc_CREATE_MIDFILES_CHECK_2897,
                        GetSnapshotFieldValue(ctx, kId_wdmSpoolDirectoryAll) != 0 ? BST_CHECKED : BST_UNCHECKED);
     return 1;
 }
@@ -119,10 +117,10 @@ UINT_PTR OnCommand(HWND window, WPARAM wParam) {
         ClearPendingFollowUp(ctx, 0, 0, 0, 1);
         SetDialogAccepted(ctx, 0);
         return 0;
-    case kAllUsersBox:
-        SetFieldValue(ctx, kId_wdmSpoolDirectoryAll, IsDlgButtonChecked(window, kAllUsersBox) == BST_CHECKED ? 1 : 0);
+    case kIdc_CREATE_MIDFILES_CHECK_2897:
+        SetFieldValue(ctx, kId_wdmSpoolDirectoryAll, IsDlgButtonChecked(window, kIdc_CREATE_MIDFILES_CHECK_2897) == BST_CHECKED ? 1 : 0);
         return 0;
-    case kTempFolderButton: {
+    case kIdc_CREATE_MIDFILES_BUTTON_2887: {
         WCHAR folder[MAX_PATH] = {};
         if (!TemporaryFolder(folder, true)) return 1;
         SetDialogAccepted(ctx, 0);
@@ -134,7 +132,7 @@ UINT_PTR OnCommand(HWND window, WPARAM wParam) {
         if (const WCHAR* filter = qvexui::GetFileDialogFilter(FindDialogPage(ctx, ctx->currentDialogId)))
             PressOkWith(window, filter);
         return 1;
-    case IDOK: return ctx->currentDialogId == kSpoolFolderDialog ? ChooseSpoolFolder(ctx, window) : 0;
+    case IDOK: return ctx->currentDialogId == kIdd_DIALOG_CREATE_MIDFILES ? ChooseSpoolFolder(ctx, window) : 0;
     default: return 0;
     }
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -46,11 +47,8 @@ constexpr DWORD kFlagsSpoolFolder = OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_HI
 static_assert(kFlagsMultiOpen == 0x81224 && kFlagsSave == 0x80826 && kFlagsOpen == 0x81024 &&
               kFlagsSpoolFolder == 0x64);
 
-constexpr WORD kButtonPresetLoad = 2142;
 constexpr WORD kSaveButtons[] = {3241, 2705, 2033, 2042};
-constexpr WORD kButtonRestore = 3242;
 constexpr WORD kTitleRestore = 5003;
-constexpr WORD kOverlayReferDialog = 1037;
 
 // The spool folder is read into the start-folder buffer: 1,025 characters.
 constexpr DWORD kSpoolFolderBytes = kFileDialogTextChars * sizeof(WCHAR);
@@ -198,7 +196,7 @@ const WCHAR* GetFileDialogFilter(const DialogPage* dialog) {
     if (flags & kFileKindColourProfile) return u"*.qcm";
     if (flags & kFileKindBitmap) return u"*.bmp";
     if ((flags & (kFileKindSaveOverlay | kFileKindReferOverlay)) != 0 ||
-        (dialog != nullptr && dialog->dialogId == kOverlayReferDialog))
+        (dialog != nullptr && dialog->dialogId == kIdd_DIALOG_OVERLAY))
         return u"*.qpo";
     return u"*.qst";
 }
@@ -221,7 +219,7 @@ int PrepareFileDialog(SettingsContext* ctx, DialogPage* dialog, OPENFILENAMEW* r
     const FileDialogKind* kind = FindFileDialogKind(dialog);
     const auto opener = static_cast<WORD>(GetLastMappedCommandId(ctx));
     request->Flags = kFlagsOpen;
-    if (opener == kButtonPresetLoad) request->Flags = kFlagsMultiOpen;
+    if (opener == kIdc_MAINTENANCE_BUTTON_PRESET_LOAD) request->Flags = kFlagsMultiOpen;
     for (WORD button : kSaveButtons)
         if (opener == button) request->Flags = kFlagsSave;
     if (auto* title = const_cast<WCHAR*>(request->lpstrTitle)) title[0] = 0;
@@ -239,7 +237,7 @@ int PrepareFileDialog(SettingsContext* ctx, DialogPage* dialog, OPENFILENAMEW* r
         if (kind->secondPattern != nullptr) AppendFilter(ctx, filter, &used, kind->secondFilterText, kind->secondPattern);
     }
     if (auto* title = const_cast<WCHAR*>(request->lpstrTitle)) {
-        const WORD titleId = kind->bit == kFileKindOpenSettings && opener == kButtonRestore ? kTitleRestore : kind->titleId;
+        const WORD titleId = kind->bit == kFileKindOpenSettings && opener == kIdc_OTHERS_BUTTON_RESTORE ? kTitleRestore : kind->titleId;
         LoadMessageText(ctx, titleId, title, kFileDialogTextChars, FALSE);
     }
     if (kind->bit == kFileKindColourProfile) request->lpfnHook = &ColorProfileFileHookProc;

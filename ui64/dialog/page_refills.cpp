@@ -10,6 +10,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -52,23 +53,24 @@ LRESULT UiPageInitHook(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
         return 0;
     HWND window = dialog->window;
     switch (dialog->dialogId) {
-    case 1003:
-        if (DialogControlRow* names = FindControlById(ctx, dialog, 2407);
-            names != nullptr && IsNodeValueDisabled(ctx, static_cast<ModelOffset>(GetControlItemNode(names)), 2407) == 0)
-            SetItemResourceText(ctx, window, 2088, 563);
-        if (IsBuildSwitchOn(kSwitchMarginDialogLayout)) SetItemResourceText(ctx, window, 2082, 13500);
+    case kIdd_EDIT:
+        if (DialogControlRow* names = FindControlById(ctx, dialog, kIdc_EDIT_BUTTON_OVERLAY);
+            names != nullptr &&
+            IsNodeValueDisabled(ctx, static_cast<ModelOffset>(GetControlItemNode(names)), kIdc_EDIT_BUTTON_OVERLAY) == 0)
+            SetItemResourceText(ctx, window, kIdc_EDIT_CHOICE_STAMP, 563);
+        if (IsBuildSwitchOn(kSwitchMarginDialogLayout)) SetItemResourceText(ctx, window, kIdc_EDIT_CHECK_BOOKLET, 13500);
         break;
-    case 1011: {
+    case kIdd_DIALOG_OPTION: {
         const bool feedZero = GetFieldValue(ctx, kId_qdmMachineTypeFeed) == 0;
-        SetItemResourceText(ctx, window, 2173, feedZero ? 13725 : 13724);
-        SetItemResourceText(ctx, window, 2175, feedZero ? 13724 : 13725);
+        SetItemResourceText(ctx, window, kIdc_RADIOLIST_5_1, feedZero ? 13725 : 13724);
+        SetItemResourceText(ctx, window, kIdc_RADIOLIST_5_2, feedZero ? 13724 : 13725);
         break;
     }
-    case 1001: ShowSettingTextIn(ctx, GetDlgItem(window, 3240), kId_wdmBillingCode); break;
-    case 1002: ShowSettingTextIn(ctx, GetDlgItem(window, 3238), kId_wdmBillingCode); break;
-    case 1004:
-        if (IsBuildSwitchOn(kSwitchLayoutDialogText)) SetItemResourceText(ctx, window, 2101, 13814);
-        if (IsBuildSwitchOn(kSwitchLayoutDialogNote)) SetItemResourceText(ctx, window, 2894, 14133);
+    case kIdd_PRESET: ShowSettingTextIn(ctx, GetDlgItem(window, kIdc_PRESET_STATIC_BILLINGCODE), kId_wdmBillingCode); break;
+    case kIdd_BASIC: ShowSettingTextIn(ctx, GetDlgItem(window, kIdc_BASIC_STATIC_BILLINGCODE), kId_wdmBillingCode); break;
+    case kIdd_FINISH:
+        if (IsBuildSwitchOn(kSwitchLayoutDialogText)) SetItemResourceText(ctx, window, kIdc_FINISH_CHOICE_PUNCH, 13814);
+        if (IsBuildSwitchOn(kSwitchLayoutDialogNote)) SetItemResourceText(ctx, window, kIdc_FINISH_CHOICE_FOLD, 14133);
         break;
     default: break;
     }
@@ -87,30 +89,50 @@ void RefillControls(SettingsContext* ctx, const RefillPair* pairs) {
 }
 
 void ReinitSourceTrayCombos(SettingsContext* ctx) {
-    static constexpr RefillPair kPairs[] = {{1001, 2007}, {1002, 2007}, {0, 0}};
+    static constexpr RefillPair kPairs[] = {
+        {kIdd_PRESET, kIdc_PRESET_CHOICE_SOURCE}, {kIdd_BASIC, kIdc_BASIC_CHOICE_SOURCE}, {0, 0}};
     RefillControls(ctx, kPairs);
 }
 
 void ReinitPaperSizeCombos(SettingsContext* ctx) {
-    static constexpr RefillPair kPairs[] = {{1001, 2017}, {1001, 2023}, {1002, 2017}, {1002, 2053}, {0, 0}};
+    static constexpr RefillPair kPairs[] = {
+        {kIdd_PRESET, kIdc_PRESET_CHOICE_PAPERSIZE}, {kIdd_PRESET, kIdc_PRESET_CHOICE_PRINTSIZE},
+        {kIdd_BASIC, kIdc_PRESET_CHOICE_PAPERSIZE},  {kIdd_BASIC, kIdc_BASIC_CHOICE_PRINTSIZE},
+        {0, 0}};
     RefillControls(ctx, kPairs);
 }
 
 void ReinitOutputTrayCombos(SettingsContext* ctx) {
-    static constexpr RefillPair kPairs[] = {{1001, 2011}, {1002, 2066}, {0, 0}};
+    static constexpr RefillPair kPairs[] = {
+        {kIdd_PRESET, kIdc_PRESET_CHOICE_OUTPUTTRAY}, {kIdd_BASIC, kIdc_BASIC_CHOICE_OUTPUTTRAY}, {0, 0}};
     RefillControls(ctx, kPairs);
 }
 
 void ReinitEditTypeCombos(SettingsContext* ctx) {
-    static constexpr RefillPair kPairs[] = {{1003, 2085}, {1003, 2087}, {0, 0}};
+    static constexpr RefillPair kPairs[] = {
+        {kIdd_EDIT, kIdc_EDIT_CHOICE_NUPLAYOUT}, {kIdd_EDIT, kIdc_EDIT_CHOICE_BOOKLAYOUT}, {0, 0}};
     RefillControls(ctx, kPairs);
 }
 
 void RefreshPresetControls(SettingsContext* ctx) {
     static constexpr RefillPair kPairs[] = {
-        {1007, 2139}, {1001, 2001}, {1002, 2036}, {1002, 2388}, {1003, 2078}, {1003, 2389},
-        {1004, 2095}, {1004, 2390}, {4016, 2921}, {4016, 2924}, {4030, 3112}, {4030, 3113},
-        {1005, 2109}, {1005, 2391}, {1042, 2713}, {1042, 2733}, {0, 0}};
+        {kIdd_MAINTENANCE, kIdc_MAINTENANCE_ICONLIST},
+        {kIdd_PRESET, kIdc_PRESET_ICONLIST},
+        {kIdd_BASIC, kIdc_BASIC_CHOICE_PRESETNAME},
+        {kIdd_BASIC, kIdc_BASIC_EDIT_NAME},
+        {kIdd_EDIT, kIdc_EDIT_CHOICE_PRESETNAME},
+        {kIdd_EDIT, kIdc_EDIT_EDIT_NAME},
+        {kIdd_FINISH, kIdc_FINISH_CHOICE_PRESETNAME},
+        {kIdd_FINISH, kIdc_FINISH_EDIT_NAME},
+        {kIdd_MASTERPRINT, kIdc_MASTERPRINT_CHOICE_PRESETNAME},
+        {kIdd_MASTERPRINT, kIdc_MASTERPRINT_EDIT_NAME},
+        {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_CHOICE_PRESETNAME},
+        {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_EDIT_NAME},
+        {kIdd_OTHERS, kIdc_OTHERS_CHOICE_PRESETNAME},
+        {kIdd_OTHERS, kIdc_OTHERS_EDIT_NAME},
+        {kIdd_CVRMARK, kIdc_CVRMARK_CHOICE_PRESETNAME},
+        {kIdd_CVRMARK, kIdc_CVRMARK_EDIT_NAME},
+        {0, 0}};
     static_assert(sizeof(kPairs) / sizeof(kPairs[0]) == 17);
     if (ctx == nullptr) return;
     // The two preset icon lists show the first preset when their value points past
@@ -130,9 +152,9 @@ void RefreshPresetControls(SettingsContext* ctx) {
 
 void RefillStampTypeList(SettingsContext* ctx) {
     if (ctx == nullptr || GetActiveWatermarkId(ctx) == -1) return;
-    DialogPage* dialog = FindDialogPage(ctx, 1003);
+    DialogPage* dialog = FindDialogPage(ctx, kIdd_EDIT);
     if (dialog == nullptr || dialog->window == nullptr) return;
-    if (HWND combo = GetDlgItem(dialog->window, 2089)) SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    static constexpr RefillPair kPairs[] = {{1003, 2089}, {0, 0}};
+    if (HWND combo = GetDlgItem(dialog->window, kIdc_EDIT_CHOICE_STAMP_TYPE)) SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    static constexpr RefillPair kPairs[] = {{kIdd_EDIT, kIdc_EDIT_CHOICE_STAMP_TYPE}, {0, 0}};
     RefillControls(ctx, kPairs);
 }

@@ -12,6 +12,7 @@
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
@@ -145,8 +146,8 @@ bool WritePackageSections(const WCHAR* userFile, const WCHAR* package, const WCH
         return false;
 
     WriteSettingsFileHeader(package, nullptr, ctx, language, nullptr, FALSE);
-    TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, language, 10001, 10442);
-    TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, language, 1540, 1630);
+    TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, language, kIds_High.first, kIds_High.last);
+    TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, language, kIds_ExtensionLow.first, kIds_ExtensionLow.last);
 
     const WCHAR* userIni = GetUserIniPath(ctx);
     WCHAR section[kEntrySectionLength];

@@ -6,6 +6,7 @@
 
 #include "ui64/intake/settings_file_import.h"
 
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
@@ -102,8 +103,8 @@ int SaveDeviceSetupToDefaultQst(SettingsContext* ctx) {
     if (package[0] != 0) {
         ResolveDriverRelativePath(package, MAX_PATH, ctx);
         WriteSettingsFileHeader(package, nullptr, ctx, section, nullptr, FALSE);
-        TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, section, 10001, 10442);
-        TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, section, 1540, 1630);
+        TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, section, kIds_High.first, kIds_High.last);
+        TransferItemRange(package, kQstWrite | kQstDeviceVariant, ctx, section, kIds_ExtensionLow.first, kIds_ExtensionLow.last);
     }
     GlobalFree(package);
     return 1;
@@ -115,7 +116,7 @@ int ReadPackageDeviceItems(const WCHAR* path, DWORD flags, SettingsContext* ctx)
     wtext::CopyCut(section, kSectionNameLength + 1,
                    (flags & kQstDeviceVariant) ? StoreSettingsLanguageCode(ctx) : kDeviceSectionName);
     const DWORD read = (flags | kQstRead) & ~kQstWrite;
-    TransferItemRange(path, read, ctx, section, 10001, 10442);
-    TransferItemRange(path, read, ctx, section, 1540, 1630);
+    TransferItemRange(path, read, ctx, section, kIds_High.first, kIds_High.last);
+    TransferItemRange(path, read, ctx, section, kIds_ExtensionLow.first, kIds_ExtensionLow.last);
     return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/public_fields.h"
@@ -47,8 +48,6 @@ constexpr DWORD kJobItemsDocumentAll = 0x789E;
 constexpr DWORD kJobItemsReload = 0x1;
 constexpr DWORD kJobItemsExported = 0x789F;
 constexpr DWORD kFilledNetworkKey = 4;
-constexpr WORD kAdvancedDialog = 4019;
-constexpr WORD kNetworkKeyControl = 2988;
 constexpr DWORD kDirectoryUpdate = 2;  // DSPRINT_UPDATE
 constexpr LPARAM kSetResultHandle = 0;
 constexpr LPARAM kResultApplied = 1;
@@ -91,8 +90,8 @@ void StoreNetworkKeyOfDeviceSheets(SettingsContext* ctx) {
         SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationNetworkKey), u"");
         SaveJobControlValues(ctx, kJobItemsNetworkKey);
         ctx->working->textScratch[0] = 0;
-        const DialogPage* page = FindDialogPage(ctx, kAdvancedDialog);
-        HWND control = page != nullptr && page->window != nullptr ? GetDlgItem(page->window, kNetworkKeyControl)
+        const DialogPage* page = FindDialogPage(ctx, kIdd_ADVANCED);
+        HWND control = page != nullptr && page->window != nullptr ? GetDlgItem(page->window, kIdc_ADVANCED_EDIT_NETWORK_KEY)
                                                                  : nullptr;
         if (control != nullptr) SetWindowTextW(control, u"");
     }

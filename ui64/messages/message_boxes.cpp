@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
@@ -29,7 +30,6 @@ constexpr int kMaxNumberArgs = 8;
 constexpr int kCharsPerNumber = 32;
 // The progress window's template and the static control that shows its text.
 constexpr WORD kProgressTemplate = 4006;
-constexpr INT kProgressTextControl = 5005;
 // The platform's language id for "the user's default language".
 constexpr DWORD kUserDefaultLanguage = 0x0400;
 
@@ -184,7 +184,7 @@ HWND CreateProgressWindow(SettingsContext* ctx, HWND /*owner*/, WORD messageId) 
     WCHAR* text = ctx->working->textScratch;
     LoadMessageText(ctx, messageId, text, static_cast<int>(std::size(ctx->working->textScratch)), TRUE);
     SetWindowTextW(window, GetPrinterSectionName(ctx));
-    SetDlgItemTextW(window, kProgressTextControl, text);
+    SetDlgItemTextW(window, kIdc_DLG_STATUS_STATIC_5005, text);
     return window;
 }
 

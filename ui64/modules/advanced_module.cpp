@@ -12,6 +12,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -50,44 +51,7 @@
 
 namespace {
 
-// Dialogs of this module.
-enum : WORD {
-    kDialogPreset = 1001,
-    kDialogBasic = 1002,
-    kDialogFinish = 1004,
-    kDialogInit = 1010,
-    kDialogTrayNames = 1015,
-    kDialogVersion = 1025,
-    kDialogUserCodeInput = 1027,
-    kDialogUserCodeConfirm = 1028,
-    kDialogHidden = 1065,
-    kDialogAdvanced = 4019,
-    kDialogNetworkKeyConfirm = 4021,
-    kDialogVersion2 = 4027,
-    kDialogDiskLimit = 4029,
-    kDialogPerfectBind = 4035,
-    kDialogCutForeEdge = 4044,
-};
 // Controls.
-enum : WORD {
-    kSummaryList = 3086,
-    kDiskLimitBox = 3110,
-    kNetworkKeyBox = 2988,
-    kDefaultButton = 2107,
-    kStapleTypeChoice = 2100,
-    kPunchTypeChoice = 2102,
-    kInitOptionButton = 2160,
-    kInitVersionButton = 2112,
-    kInitPrintAreaChoice = 2152,
-    kInitOptionGroup = 2159,
-    kInitUserIdBox = 2241,
-    kInitUserCodeButton = 2570,
-    kInitA4FitChoice = 2877,
-    kMultiTrayLabel = 2411,
-    kManualTrayLabel = 2540,
-    kFirstTrayNameBox = 2193,  // 2193, 2195, ..., 2209
-    kLastTrayNameBox = 2209,
-};
 constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
 constexpr WORD kPaperCombos[] = {2007, 2017, 2023, 2053, 2070};
 // Messages.
@@ -142,7 +106,7 @@ void RepeatLastRulePrompt(SettingsContext* ctx) {
 void OpenHiddenDialog(SettingsContext* ctx, const HiddenFunctionEvent* hidden) {
     auto* page = static_cast<DialogPage*>(hidden->dialog);
     if (page == nullptr || GetFieldValue(ctx, kId_qdmCallSrc) != 1) return;
-    OpenSubDialog(ctx, kOpenSubDialog, kDialogHidden, page->window);
+    OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_HIDDEN_FUNC, page->window);
     if (GetDialogAccepted(ctx) != 1) return;
     HWND sheet = page->window != nullptr ? GetParent(page->window) : nullptr;
     if (sheet == nullptr) return;
@@ -189,7 +153,7 @@ int AdvancedModuleDialogHook(SettingsContext* ctx, HWND dialog, void* control, U
 // dialog is open. The real text waits in the context's save area.
 int VersionDialog(SettingsContext* ctx, HWND window, DialogControlRow* control, UINT message, WPARAM wParam) {
     if (control != nullptr) {
-        if (control->controlId == kSummaryList && message == WM_PAINT) BuildSettingsSummary(ctx, window, kSummaryList);
+        if (control->controlId == kIdc_VERSION2_STATUS_LIST && message == WM_PAINT) BuildSettingsSummary(ctx, window, kIdc_VERSION2_STATUS_LIST);
         return 0;
     }
     InterfaceUiState* state = GetInterfaceUiState(ctx);
@@ -220,11 +184,11 @@ int VersionDialog(SettingsContext* ctx, HWND window, DialogControlRow* control, 
 // The disk limit: the numeric box marks an entry it rejected, which keeps the dialog
 // open; an accepted one goes to printer data.
 int DiskLimitDialog(SettingsContext* ctx, HWND window, DialogControlRow* control, UINT message, WPARAM wParam) {
-    if (control != nullptr) return control->controlId == kDiskLimitBox && message == WM_PASTE ? 1 : 0;
+    if (control != nullptr) return control->controlId == kIdc_DISKLIMIT_EDIT_DISKLIMIT && message == WM_PASTE ? 1 : 0;
     if (message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
     const auto limit = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDiskSpace));
     if (limit == kDiskLimitRejected) {
-        FocusDialogControl(window, kDiskLimitBox);
+        FocusDialogControl(window, kIdc_DISKLIMIT_EDIT_DISKLIMIT);
         return 1;
     }
     SetPrinterDataW(ctx->printer, u"DiskLimit", REG_DWORD, reinterpret_cast<const BYTE*>(&limit), sizeof limit);
@@ -239,7 +203,7 @@ int HiddenDialog(SettingsContext* ctx, DialogPage* page, HWND window, DialogCont
     WriteSwitchPrinterData(ctx, u"HXFSave", static_cast<DWORD>(GetFieldValue(ctx, kId_qdmHidden2Func3)));
     WriteSwitchPrinterData(ctx, u"QDFSave", static_cast<DWORD>(GetFieldValue(ctx, kId_qdmHidden2Func4)));
     if (GetFieldValue(ctx, kId_qdmHidden2Func5) != 0 &&
-        OpenSubDialog(ctx, kOpenSubDialog, kDialogDiskLimit, window) == IDCANCEL) {
+        OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_DISKLIMIT, window) == IDCANCEL) {
         RefreshDialogControls(ctx, page, 1);
         return 1;
     }
@@ -269,9 +233,9 @@ int ApplyAdvancedPage(SettingsContext* ctx, DialogPage* page, HWND window) {
     if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) != 0 &&
         GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode) != 0 && hasKey &&
         !ConfirmSecretText(ctx, window, kId_wdmAuthenticationNetworkKey, kId_wdmChkAuthenticationNetworkKey,
-                           kDialogNetworkKeyConfirm, kMessageKeysDiffer)) {
+                           kIdd_DIALOG_NETWORK_KEY_INPUT, kMessageKeysDiffer)) {
         DialogPage* current = CurrentSheetPage(ctx, window);
-        if (current == page) FocusDialogControl(window, kNetworkKeyBox);
+        if (current == page) FocusDialogControl(window, kIdc_ADVANCED_EDIT_NETWORK_KEY);
         RefreshDialogControls(ctx, current != nullptr ? current : page, 1);
         SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
         return 1;
@@ -294,7 +258,7 @@ int AdvancedPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogCont
             return ApplyAdvancedPage(ctx, page, window);
         return 0;
     }
-    if (control->controlId == kNetworkKeyBox) {
+    if (control->controlId == kIdc_ADVANCED_EDIT_NETWORK_KEY) {
         switch (message) {
         case WM_SETFOCUS: AddUpdateFlags(ctx, kUpdateNetworkKeyFocused); return 0;
         case WM_CHAR: return wParam != 8 && (wParam < 0x20 || wParam > 0x7E) ? 1 : 0;
@@ -335,22 +299,22 @@ int PaperCombo(SettingsContext* ctx, DialogPage* page, HWND window, DialogContro
 // types follow their items' transacts.
 int FinishDefaultButton(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message,
                         WPARAM wParam, LPARAM lParam) {
-    if (control == nullptr || control->controlId != kDefaultButton || message != WM_COMMAND) return 0;
+    if (control == nullptr || control->controlId != kIdc_FINISH_BUTTON_DEFAULT || message != WM_COMMAND) return 0;
     DispatchControlCommand(ctx, page, control, wParam, lParam);
     if (IsDefaultLocked(ctx) != 0) {
         auto transact = [&](WORD id) {
             const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, page, id)));
             if (node != 0) RunItemTransact(node, ctx);
         };
-        if (GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0) transact(kStapleTypeChoice);
-        if (GetFieldValue(ctx, kId_qdmFuncSelectPunch) != 0) transact(kPunchTypeChoice);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0) transact(kIdc_FINISH_CHOICE_STAPLE_TYPE);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectPunch) != 0) transact(kIdc_FINISH_CHOICE_PUNCH_TYPE);
     }
     return 1;
 }
 
 // Machines with a manual tray show the multi-tray label where the manual-tray label sits.
 void MoveMultiTrayLabel(HWND window) {
-    HWND multi = GetDlgItem(window, kMultiTrayLabel), manual = GetDlgItem(window, kManualTrayLabel);
+    HWND multi = GetDlgItem(window, kIdc_INIT_STATIC_MULTITRAY), manual = GetDlgItem(window, kIdc_INIT_STATIC_MANUALTRAY);
     if (multi == nullptr || manual == nullptr) return;
     RECT rect{};
     GetWindowRect(manual, &rect);
@@ -369,20 +333,20 @@ int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlR
     }
     HWND box = GetControlWindow(control);
     switch (control->controlId) {
-    case kInitOptionButton:
+    case kIdc_INIT_BUTTON_OPTION:
         if (message != WM_COMMAND) return 0;
         if (UpdateDeviceConfigWithProgress(ctx, window) != 0) return 0;
         // A failed query leaves the printer to be asked again next time.
         SetFieldValue(ctx, kId_qdmBiDirect, 1);
         ShowDeviceQueryFailedMessage(ctx, window);
         return 1;
-    case kInitVersionButton:
+    case kIdc_OTHERS_BUTTON_VERSION:
         if (message == WM_COMMAND) {
             QueryDeviceVersions(ctx, window);
             ImportJobControlItems(ctx, kJobControlUserCodeKinds);
         }
         return 0;
-    case kInitPrintAreaChoice:
+    case kIdc_INIT_CHOICE_PRINTAREA:
         if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE && box != nullptr) {
             const LRESULT index = SendMessageW(box, CB_GETCURSEL, 0, 0);
             const LRESULT data = SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
@@ -391,19 +355,19 @@ int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlR
             if (index >= 0 && static_cast<ULONGLONG>(data) != current) ShowWarningBox(ctx, window, kMessagePrintAreaChanged);
         }
         return 0;
-    case kInitOptionGroup:
+    case kIdc_INIT_GROUP_OPTION:
         for (WORD id : kTrayLabels) PaintTrayLabelControl(ctx, page, FindControlById(ctx, page, id), message);
         return 0;
-    case kInitUserIdBox:
-        return message == WM_PASTE && IsPasteRefused(FindEntryBox(kInitUserIdBox), window) ? 1 : 0;
-    case kInitUserCodeButton:
+    case kIdc_PRINTTYPE_EDIT_USERID2:
+        return message == WM_PASTE && IsPasteRefused(FindEntryBox(kIdc_PRINTTYPE_EDIT_USERID2), window) ? 1 : 0;
+    case kIdc_INIT_BUTTON_USERCODE:
         if (message == WM_COMMAND) {
             OpenJobControl(ctx);
             OpenJobControlDialog(ctx);
             CloseJobControl(ctx);
         }
         return 0;
-    case kInitA4FitChoice:
+    case kIdc_INIT_CHOICE_A4FIT:
         if (message == WM_PAINT && box != nullptr && IsWindowVisible(box) != FALSE) {
             const WORD caption = GetFieldValue(ctx, kId_qdmPaperFitType) == 1 ? kMessageA4FitOn
                                  : IsInchRegion(ctx) != 0                      ? kMessageA4FitInch
@@ -422,8 +386,8 @@ int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlR
 int TrayNameDialog(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
                    LPARAM lParam) {
     const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
-    if (id < kFirstTrayNameBox || id > kLastTrayNameBox || (id - kFirstTrayNameBox) % 2 != 0) return 0;
-    const DWORD tray = (id - kFirstTrayNameBox) / 2 + 1U;
+    if (id < kIdc_PRINTPOST_EDIT_TRAYNAME1 || id > kIdc_PRINTPOST_EDIT_TRAYNAME9 || (id - kIdc_PRINTPOST_EDIT_TRAYNAME1) % 2 != 0) return 0;
+    const DWORD tray = (id - kIdc_PRINTPOST_EDIT_TRAYNAME1) / 2 + 1U;
     switch (message) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -455,29 +419,29 @@ int AdvancedDialogProc(SettingsContext* ctx, HWND dialog, void* row, UINT messag
     const auto id = static_cast<WORD>(page->dialogId);
     if (IsEntryCheckDialog(ctx, id)) return HandleEntryChecks(ctx, page, control, message, wParam, lParam);
     switch (id) {
-    case kDialogVersion:
-    case kDialogVersion2: return VersionDialog(ctx, dialog, control, message, wParam);
-    case kDialogDiskLimit: return DiskLimitDialog(ctx, dialog, control, message, wParam);
-    case kDialogHidden: return HiddenDialog(ctx, page, dialog, control, message, wParam);
-    case kDialogPerfectBind:
-    case kDialogCutForeEdge:
+    case kIdd_DIALOG_VERSION:
+    case kIdd_DIALOG_VERSION2: return VersionDialog(ctx, dialog, control, message, wParam);
+    case kIdd_DIALOG_DISKLIMIT: return DiskLimitDialog(ctx, dialog, control, message, wParam);
+    case kIdd_DIALOG_HIDDEN_FUNC: return HiddenDialog(ctx, page, dialog, control, message, wParam);
+    case kIdd_DIALOG_PERFECTBIND:
+    case kIdd_DIALOG_CUTFOREEDGE:
         return control != nullptr &&
                        HandleNumericEditFields(ctx, dialog, control->controlId, message, wParam, lParam) == 1
                    ? 1
                    : 0;
-    case kDialogAdvanced:
+    case kIdd_ADVANCED:
         if (IsFeatureCompiledIn(ctx, kFeatureAuthentication) == 0) return 0;
         return AdvancedPage(ctx, page, dialog, control, message, wParam, lParam);
-    case kDialogPreset:
-    case kDialogBasic: return PaperCombo(ctx, page, dialog, control, message, wParam, lParam);
-    case kDialogFinish:
+    case kIdd_PRESET:
+    case kIdd_BASIC: return PaperCombo(ctx, page, dialog, control, message, wParam, lParam);
+    case kIdd_FINISH:
         if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) == 0) return 0;
         return FinishDefaultButton(ctx, page, control, message, wParam, lParam);
-    case kDialogInit: return InitPage(ctx, page, dialog, control, message, wParam);
-    case kDialogTrayNames: return TrayNameDialog(ctx, page, control, message, wParam, lParam);
-    case kDialogUserCodeInput:
+    case kIdd_DIALOG_INIT: return InitPage(ctx, page, dialog, control, message, wParam);
+    case kIdd_DIALOG_PRINTPOST: return TrayNameDialog(ctx, page, control, message, wParam, lParam);
+    case kIdd_DIALOG_USERCODE_INPUT:
         if (control != nullptr || message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
-        return OpenSubDialog(ctx, kOpenSubDialog, kDialogUserCodeConfirm, dialog) == IDNO ? 1 : 0;
+        return OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_USERCODE_CONFIRMATION, dialog) == IDNO ? 1 : 0;
     default: return 0;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr WORD kControlChapterTray = 2771;
 constexpr WORD kGenericChapterNote = 921;
 constexpr WCHAR kNoteGap[] = u"   ";
 
@@ -111,7 +111,7 @@ void FillTrayChoice(SettingsContext* ctx, DialogControlRow* control, const TrayN
 }  // namespace
 
 int FillChapterTrayChoice(SettingsContext* ctx, HWND, DialogControlRow* control) {
-    if (control == nullptr || static_cast<WORD>(control->controlId) != kControlChapterTray) return 0;
+    if (control == nullptr || static_cast<WORD>(control->controlId) != kIdc_CHAPTER_CHOICE_TRAY) return 0;
     // Only as many default trays as the printer's chapter tray limit count.
     const int inForce = static_cast<int>(GetFieldValue(ctx, kId_wdmChapterTrayMax));
     FillTrayChoice(ctx, control, kChapterNotes, inForce < 3 ? (inForce < 0 ? 0 : inForce) : 3,
@@ -133,7 +133,7 @@ int HandleSheetTrayDialog(SettingsContext* ctx, HWND dialog, DialogControlRow* c
         return 0;
     }
     if (message != WM_INITDIALOG) return 0;
-    if (dialogId == 1044) return FillChapterTrayChoice(ctx, dialog, control);
+    if (dialogId == kIdd_DIALOG_CHAPTER) return FillChapterTrayChoice(ctx, dialog, control);
     for (const SheetTrayChoice& choice : kSheetChoices) {
         if (choice.dialog != dialogId || choice.control != id) continue;
         FillTrayChoice(ctx, control, &choice.rule, 1, false);

@@ -11,6 +11,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/chapters_module.h"
@@ -32,16 +33,6 @@
 #include "ui64/modules/module_rows.h"
 
 namespace {
-
-enum : WORD {
-    kPageCoverMarks = 1042,
-    kDialogChapters = 1044,
-    kControlPageBox = 2776,
-    kControlChapterCheck = 2726,
-    kControlRowList = 2800,
-    kControlPageRowList = 2813,
-    kControlDeleteButton = 2802,
-};
 
 // The headings of the row lists' five columns (number, page, kind, tray, print mode),
 // on the cover-and-marks page and in the chapter dialog.
@@ -76,7 +67,7 @@ constexpr DWORD kAutomaticSource = 7;
 
 // The chapter dialog's window while it is open, else null.
 HWND ChapterDialogWindow(SettingsContext* ctx) {
-    const DialogPage* page = FindDialogPage(ctx, kDialogChapters);
+    const DialogPage* page = FindDialogPage(ctx, kIdd_DIALOG_CHAPTER);
     return page != nullptr ? page->window : nullptr;
 }
 
@@ -87,7 +78,7 @@ int Warn(SettingsContext* ctx, HWND owner, WORD id) { return ShowWarningBox(ctx,
 
 // Selects row `index` of the dialog's row list and repaints it.
 void SelectRow(HWND dialog, int index) {
-    HWND list = GetDlgItem(dialog, kControlRowList);
+    HWND list = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
     if (list == nullptr) return;
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -96,14 +87,14 @@ void SelectRow(HWND dialog, int index) {
 // The Add button: the page box's entries merged into the rows, or the refusal shown.
 void AddFromPageBox(SettingsContext* ctx, HWND dialog) {
     WCHAR text[kChapterPageTextSize + 513] = {};
-    GetControlText(ctx, kControlPageBox, text);
+    GetControlText(ctx, kIdc_CHAPTER_PAGE, text);
     text[kChapterPageTextSize] = 0;
     const int message = AddChapterPageText(ctx, text);
     if (message < 0) return;
     if (message > 0) {
         Warn(ctx, dialog, static_cast<WORD>(message));
-        SetFocus(GetDlgItem(dialog, kControlPageBox));
-        InvalidateRect(GetDlgItem(dialog, kControlRowList), nullptr, TRUE);
+        SetFocus(GetDlgItem(dialog, kIdc_CHAPTER_PAGE));
+        InvalidateRect(GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER), nullptr, TRUE);
         return;
     }
     const int rows = RowsInUse(ctx);
@@ -113,7 +104,7 @@ void AddFromPageBox(SettingsContext* ctx, HWND dialog) {
 // The Delete button: the row selected in the dialog's list, after the user's OK.
 void DeleteSelectedRow(SettingsContext* ctx, HWND dialog) {
     if (ShowWarningOkCancel(ctx, dialog, kMessageConfirmDelete) != IDOK) return;
-    HWND list = GetDlgItem(dialog, kControlRowList);
+    HWND list = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
     const LRESULT selected = list != nullptr ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
     if (selected < 0 || RemoveChapterRow(ctx, static_cast<int>(selected)) != 0) return;
     // The selection stays at its place, or moves up when the last row went.
@@ -170,9 +161,9 @@ void RestoreRowSnapshot(SettingsContext* ctx, void* privateData) {
 // Event 3: the Delete button is grey while no used row is selected.
 int AnswerDeleteButtonState(SettingsContext* ctx, ControlStateQueryEvent* query) {
     auto* control = static_cast<DialogControlRow*>(query->control);
-    if (control == nullptr || static_cast<WORD>(control->controlId) != kControlDeleteButton) return 0;
+    if (control == nullptr || static_cast<WORD>(control->controlId) != kIdc_CHAPTER_BUTTON_DELL) return 0;
     const auto* dialog = static_cast<const DialogPage*>(query->dialog);
-    HWND list = dialog != nullptr && dialog->window != nullptr ? GetDlgItem(dialog->window, kControlRowList) : nullptr;
+    HWND list = dialog != nullptr && dialog->window != nullptr ? GetDlgItem(dialog->window, kIdc_CHAPTER_CHOICE_CHAPTER) : nullptr;
     const LRESULT selected = list != nullptr ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
     // A used row leaves the decision to the rules, from a state that is not grey.
     const bool grey = selected < 0 || selected >= RowsInUse(ctx);
@@ -185,7 +176,7 @@ int AnswerDeleteButtonState(SettingsContext* ctx, ControlStateQueryEvent* query)
 // count a delete changed.
 void AnswerChapterDialogClosed(SettingsContext* ctx, const DialogClosedEvent* closed) {
     const auto* dialog = static_cast<const DialogPage*>(closed->dialog);
-    if (dialog == nullptr || static_cast<WORD>(dialog->dialogId) != kDialogChapters) return;
+    if (dialog == nullptr || static_cast<WORD>(dialog->dialogId) != kIdd_DIALOG_CHAPTER) return;
     if (closed->buttonId == IDOK) RecomputeChapterUseTrays(ctx);
     else if (closed->buttonId == IDCANCEL) SetFieldValue(ctx, kId_wdmChapterNum, ctx->working->chapters.previousCount);
 }
@@ -304,7 +295,7 @@ void DrawRowLine(SettingsContext* ctx, const DRAWITEMSTRUCT* item, bool readOnly
 
 // Ticking "chapters" warns when a row already uses the document's paper source.
 void WarnOnRowUsingDocumentTray(SettingsContext* ctx, HWND dialog) {
-    HWND box = GetDlgItem(dialog, kControlChapterCheck);
+    HWND box = GetDlgItem(dialog, kIdc_CVRMARK_CHOICE_CHAPTER);
     if (box == nullptr || SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
     if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) != 0) return;
     const DWORD source = static_cast<DWORD>(GetFieldValue(ctx, kId_dmDefaultSource));
@@ -319,31 +310,31 @@ void WarnOnRowUsingDocumentTray(SettingsContext* ctx, HWND dialog) {
 int ChapterPageHook(SettingsContext* ctx, HWND dialog, DialogControlRow* control, WORD dialogId, UINT message,
                     UINT_PTR wParam, LONG_PTR lParam) {
     const auto id = control != nullptr ? static_cast<WORD>(control->controlId) : WORD{0};
-    const bool rowList = id == kControlRowList || id == kControlPageRowList;
+    const bool rowList = id == kIdc_CHAPTER_CHOICE_CHAPTER || id == kIdc_CVRMARK_CHOICE_CHAPTERLIST;
     switch (message) {
     case WM_INITDIALOG:
         if (rowList) {
             FillRowList(ctx, GetDlgItem(dialog, id));
             return 1;
         }
-        if (id == kControlPageBox && dialogId == kDialogChapters) SetControlText(ctx, kControlPageBox, u"");
+        if (id == kIdc_CHAPTER_PAGE && dialogId == kIdd_DIALOG_CHAPTER) SetControlText(ctx, kIdc_CHAPTER_PAGE, u"");
         for (const ColumnHeading& heading : kColumnHeadings) {
             if (heading.dialog != dialogId || heading.control != id) continue;
-            HWND list = GetDlgItem(dialog, dialogId == kPageCoverMarks ? kControlPageRowList : kControlRowList);
+            HWND list = GetDlgItem(dialog, dialogId == kIdd_CVRMARK ? kIdc_CVRMARK_CHOICE_CHAPTERLIST : kIdc_CHAPTER_CHOICE_CHAPTER);
             PlaceHeading(dialog, list, id, heading.column);
         }
         return 0;
     case WM_DRAWITEM:
         if (!rowList || lParam == 0) return 0;
-        DrawRowLine(ctx, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), dialogId == kPageCoverMarks);
+        DrawRowLine(ctx, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), dialogId == kIdd_CVRMARK);
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) != id) return 0;
-        if (id == kControlRowList && HIWORD(wParam) == LBN_SELCHANGE) {
+        if (id == kIdc_CHAPTER_CHOICE_CHAPTER && HIWORD(wParam) == LBN_SELCHANGE) {
             RefreshDialogControls(ctx, FindDialogByWindow(ctx, dialog), 0);
             return 1;
         }
-        if (id == kControlChapterCheck) WarnOnRowUsingDocumentTray(ctx, dialog);
+        if (id == kIdc_CVRMARK_CHOICE_CHAPTER) WarnOnRowUsingDocumentTray(ctx, dialog);
         return 0;
     default:
         return 0;
@@ -356,10 +347,10 @@ int ChapterModuleHook(SettingsContext* ctx, HWND dialog, void* control, UINT mes
     if (page == nullptr) return 0;
     const auto dialogId = static_cast<WORD>(page->dialogId);
     auto* row = static_cast<DialogControlRow*>(control);
-    const bool sheetDialog = dialogId == 1030 || dialogId == 1031 || dialogId == 1043 || dialogId == 4014;
-    if (sheetDialog || dialogId == kDialogChapters)
+    const bool sheetDialog = dialogId == kIdd_DIALOG_COVER || dialogId == kIdd_DIALOG_MARK || dialogId == kIdd_DIALOG_BACKCOVER || dialogId == kIdd_DIALOG_REVERSECOVER;
+    if (sheetDialog || dialogId == kIdd_DIALOG_CHAPTER)
         if (int answer = HandleSheetTrayDialog(ctx, dialog, row, dialogId, message, wParam, lParam)) return answer;
-    if (dialogId == kPageCoverMarks || dialogId == kDialogChapters)
+    if (dialogId == kIdd_CVRMARK || dialogId == kIdd_DIALOG_CHAPTER)
         return ChapterPageHook(ctx, dialog, row, dialogId, message, wParam, lParam);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -80,41 +81,6 @@ enum : WORD {
     kCommandStoreUserQuality = 325,
 };
 
-enum : WORD {
-    kDialogPrintQuality = 1006,
-    kDialogUserQuality = 1021,
-    kDialogSaveUser = 1033,
-    kDialogColourBalance = 1038,
-    kDialogProfileList = 4010,
-    kDialogAddProfile = 4011,
-    kDialogModifyProfile = 4012,
-    kDialogDensity = 4024,
-    kDialogFileRefer = 4003,
-};
-
-enum : WORD {
-    kControlIntentList = 2574,
-    kControlDensityList = 2632,
-    kControlTonerDensity = 3029,
-    kControlProfileList = 2256,
-    kControlUserBox = 2133,
-    kControlUserList = 2134,
-    kControlUserButton = 2136,
-    kControlQualityName = 2281,
-    kControlSaveName = 2455,
-    kControlSaveType = 2457,
-    kControlProfileName = 2823,
-    kControlProfilePath = 2825,
-    kControlReference = 2826,
-    kControlSample = 2249,
-    kControlQualitySample = 3412,
-    kControlAdjustMode = 2251,
-    kControlAdjustObject = 2709,
-    kControlAddProfile = 2827,
-    kControlDeleteProfile = 2828,
-    kControlModifyProfile = 2829,
-};
-
 constexpr WORD kMessageListFull = 10079;
 constexpr WORD kMessageProfileRefused = 10077;
 constexpr DWORD kFirstProfileOption = 565;
@@ -127,8 +93,6 @@ constexpr WORD kPrintModeButtons[] = {2126, 2127, 2128};
 // The sample's record: three words, then the six setting ids it shows.
 constexpr int kSampleWords = 9, kSampleFirstId = 3;
 constexpr int kNameChars = 1025;
-// The file dialog's controls of the old style: folder list, name field, type list.
-constexpr int kFolderList = 1121, kNameField = 1152;
 
 DialogControlRow* ControlOf(SettingsContext* ctx, WORD dialog, WORD control) {
     return FindControlById(ctx, FindDialogPage(ctx, dialog), control);
@@ -157,7 +121,7 @@ void ClearListSelection(SettingsContext* ctx, DialogControlRow* control) {
 }
 
 void ClearDensitySelection(SettingsContext* ctx) {
-    ClearListSelection(ctx, ControlOf(ctx, kDialogUserQuality, kControlDensityList));
+    ClearListSelection(ctx, ControlOf(ctx, kIdd_DIALOG_USER_PQC, kIdc_USER_PQC_CHOICE_2632));
 }
 
 // Which setting column of a binding row the object takes: 0 overall, 1-3 text,
@@ -186,7 +150,7 @@ void RebindSample(SettingsContext* ctx, DialogControlRow* sample, int object) {
     }
     SetControlExtraRecord(sample, state->qualitySampleIds);
     // The user quality sheet's sample shows the same object as the balance sheet's.
-    if (DialogControlRow* quality = ControlOf(ctx, kDialogUserQuality, kControlQualitySample);
+    if (DialogControlRow* quality = ControlOf(ctx, kIdd_DIALOG_USER_PQC, kIdc_USER_QUALITY_SAMPLE);
         quality != nullptr && GetControlExtra(quality, 1) != nullptr)
         SetControlExtraRecord(quality, state->qualitySampleIds);
 }
@@ -218,8 +182,8 @@ void BindIntentList(SettingsContext* ctx) {
     if (type == 0) id = kId_qdmICMIntent;
     else if ((type == 1 || type == 2) && object <= 2) id = static_cast<WORD>(kId_wdmICMIntentText + object);
     if (id == 0) return;
-    for (WORD dialog : {kDialogUserQuality, kDialogProfileList})
-        if (DialogControlRow* control = ControlOf(ctx, dialog, kControlIntentList))
+    for (WORD dialog : {kIdd_DIALOG_USER_PQC, kIdd_DIALOG_USER_ICMMODE})
+        if (DialogControlRow* control = ControlOf(ctx, dialog, kIdc_USER_QUALITY_CHOICE_ICMINTENT))
             SetControlBoundField(control, FindFieldDescriptor(ctx, id));
 }
 
@@ -233,9 +197,9 @@ int SelectedUserSlot(SettingsContext* ctx) {
 // Command 310: the user quality list shows the chosen slot.
 void ShowUserQuality(SettingsContext* ctx) {
     const int slot = SelectedUserSlot(ctx);
-    DialogPage* page = FindDialogPage(ctx, kDialogPrintQuality);
+    DialogPage* page = FindDialogPage(ctx, kIdd_PRINTQUALITY);
     if (slot < 0 || page == nullptr || page->window == nullptr) return;
-    if (HWND list = GetControlWindow(FindControlById(ctx, page, kControlUserList)))
+    if (HWND list = GetControlWindow(FindControlById(ctx, page, kIdc_PRINTQUALITY_CHOICE_USER_TYPE)))
         SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(slot), 0);
     if (GetFieldValue(ctx, kId_qdmUseUserMacro) == 1) LoadQualityList(ctx, slot);
     RefreshDialogControls(ctx, page, 1);
@@ -286,7 +250,7 @@ int CmmDialogCommand(SettingsContext* ctx, WORD code, void* data) {
         RefreshCurrentDialog(ctx);
         return 1;
     case kCommandClearTonerDensity:
-        ClearListSelection(ctx, ControlOf(ctx, kDialogDensity, kControlTonerDensity));
+        ClearListSelection(ctx, ControlOf(ctx, kIdd_DIALOG_DENSITY, kIdc_DENSITY_CHOICE_3029));
         return 1;
     case kCommandShowUserQuality: ShowUserQuality(ctx); return 1;
     case kCommandRefreshSlotName:
@@ -333,7 +297,7 @@ void FillProfileList(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
             const int n = static_cast<int>(option - kFirstProfileOption);
             if (n >= count) break;
             LoadCmmProfile(ctx, n);
-            if (DialogControlRow* name = ControlOf(ctx, kDialogAddProfile, kControlProfileName))
+            if (DialogControlRow* name = ControlOf(ctx, kIdd_CMMADDPROFILE, kIdc_CMM_EDIT_NAME))
                 GetFieldText(ctx, GetControlBoundField(name), text);
         } else {
             LoadMessageText(ctx, option, text, kNameChars, TRUE);
@@ -351,7 +315,7 @@ void FillProfileList(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
 // printer; otherwise the user is told, and nothing is stored.
 bool ProfileFileAccepted(SettingsContext* ctx, HWND owner) {
     WCHAR path[kNameChars] = {};
-    if (DialogControlRow* file = ControlOf(ctx, kDialogAddProfile, kControlProfilePath))
+    if (DialogControlRow* file = ControlOf(ctx, kIdd_CMMADDPROFILE, kIdc_CMM_EDIT_FILE))
         GetFieldText(ctx, GetControlBoundField(file), path);
     if (CheckColorProfileHeader(path) != 0) return true;
     ShowWarningBox(ctx, owner, kMessageProfileRefused);
@@ -370,25 +334,25 @@ bool RunProfileDialog(SettingsContext* ctx, DialogPage* page, WORD dialog) {
 // selected; Modify opens the selected profile and stores it back; Delete removes it.
 // The list is filled again and the dialog shows the profile now selected.
 int OnProfileButton(SettingsContext* ctx, DialogPage* page, WORD id) {
-    if (id == kControlAddProfile) {
+    if (id == kIdc_USER_ICMMODE_BUTTON_ADD) {
         if (GetCmmCount(ctx) >= GetCmmMax(ctx)) {
             ShowWarningBox(ctx, page->window, kMessageListFull);
             return 1;
         }
         AddUpdateFlags(ctx, kUpdateSaveCommand);
-        if (RunProfileDialog(ctx, page, kDialogAddProfile) && ProfileFileAccepted(ctx, page->window))
+        if (RunProfileDialog(ctx, page, kIdd_CMMADDPROFILE) && ProfileFileAccepted(ctx, page->window))
             CoreCommand(ctx, kCommandSendAddProfile, nullptr);
         ClearUpdateFlags(ctx, kUpdateSaveCommand);
-    } else if (id == kControlModifyProfile) {
+    } else if (id == kIdc_USER_ICMMODE_BUTTON_MODIFY) {
         const int selected = GetSelectedCmmProfileIndex(ctx);
         if (selected < 0 || selected >= GetCmmCount(ctx)) return 1;
         LoadCmmProfile(ctx, selected);
-        if (RunProfileDialog(ctx, page, kDialogModifyProfile) && ProfileFileAccepted(ctx, page->window))
+        if (RunProfileDialog(ctx, page, kIdd_CMMMODPROFILE) && ProfileFileAccepted(ctx, page->window))
             CoreCommand(ctx, kCommandSendStoreSelected, nullptr);
     } else {
         CoreCommand(ctx, kCommandDeleteColourProfile, nullptr);
     }
-    if (DialogControlRow* list = FindControlById(ctx, page, kControlProfileList)) FillProfileList(ctx, page, list);
+    if (DialogControlRow* list = FindControlById(ctx, page, kIdc_USER_QUALITY_CHOICE_ICMMODE)) FillProfileList(ctx, page, list);
     RefreshDialogControls(ctx, page, 1);
     return 1;
 }
@@ -434,7 +398,7 @@ int OnUserListChange(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
 
 int OnRegisterButton(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, WPARAM wParam,
                      LPARAM lParam) {
-    DialogControlRow* listRow = FindControlById(ctx, page, kControlUserList);
+    DialogControlRow* listRow = FindControlById(ctx, page, kIdc_PRINTQUALITY_CHOICE_USER_TYPE);
     HWND list = GetControlWindow(listRow);
     const LRESULT row = list != nullptr ? SendMessageW(list, CB_GETCURSEL, 0, 0) : -1;
     if (row < 0) return 0;
@@ -453,11 +417,11 @@ int OnRegisterButton(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
 int PrintQualityHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
                      LPARAM lParam) {
     const WORD id = static_cast<WORD>(control->controlId);
-    if (message == WM_MEASUREITEM && id == kControlUserList) {
+    if (message == WM_MEASUREITEM && id == kIdc_PRINTQUALITY_CHOICE_USER_TYPE) {
         if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) measure->itemHeight *= 2;
         return 1;
     }
-    if (message == WM_DRAWITEM && id == kControlUserList) {
+    if (message == WM_DRAWITEM && id == kIdc_PRINTQUALITY_CHOICE_USER_TYPE) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item == nullptr || (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 0;
         DrawQualitySlotItem(ctx, page, control, item);
@@ -466,21 +430,21 @@ int PrintQualityHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* c
     // The engine offers every command of the page to each control's row: only the
     // control's own commands are its (Colour Adjustment must not register a slot).
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
-    if (id == kControlUserBox) return OnUserBox(ctx, page, control, wParam, lParam);
-    if (id == kControlUserList && HIWORD(wParam) == CBN_SELCHANGE) return OnUserListChange(ctx, page, control);
-    if (id == kControlUserButton) return OnRegisterButton(ctx, page, control, wParam, lParam);
+    if (id == kIdc_PRINTQUALITY_CHOICE_USER) return OnUserBox(ctx, page, control, wParam, lParam);
+    if (id == kIdc_PRINTQUALITY_CHOICE_USER_TYPE && HIWORD(wParam) == CBN_SELCHANGE) return OnUserListChange(ctx, page, control);
+    if (id == kIdc_PRINTQUALITY_BUTTON_USER) return OnRegisterButton(ctx, page, control, wParam, lParam);
     return 0;
 }
 
 // --- Add and modify dialogs ---
 
 int OnReferenceButton(SettingsContext* ctx, DialogPage* page) {
-    DialogPage* refer = FindDialogPage(ctx, kDialogFileRefer);
+    DialogPage* refer = FindDialogPage(ctx, kIdd_FILEREFER);
     if (refer == nullptr) return 1;
     const DWORD flags = refer->flags;
     refer->flags |= kProfileFileKind;
     const WORD current = ctx->currentDialogId;
-    OpenSubDialog(ctx, kOpenSubDialog, kDialogFileRefer, page != nullptr ? page->window : nullptr);
+    OpenSubDialog(ctx, kOpenSubDialog, kIdd_FILEREFER, page != nullptr ? page->window : nullptr);
     ctx->currentDialogId = current;
     refer->flags = flags;
     return 1;
@@ -507,7 +471,7 @@ int OnDensityLevels(SettingsContext* ctx, DialogPage* page, DialogControlRow* co
         SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
         return 1;
     }
-    if (message != WM_COMMAND || LOWORD(wParam) != kControlTonerDensity || HIWORD(wParam) != CBN_SELCHANGE) return 0;
+    if (message != WM_COMMAND || LOWORD(wParam) != kIdc_DENSITY_CHOICE_3029 || HIWORD(wParam) != CBN_SELCHANGE) return 0;
     const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
     if (at < 0) return 1;
     const auto level = static_cast<ULONGLONG>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
@@ -519,7 +483,7 @@ int OnDensityLevels(SettingsContext* ctx, DialogPage* page, DialogControlRow* co
 // A new profile starts empty: the dialog's first message after the add command.
 void StartEmptyProfile(SettingsContext* ctx, DialogPage* page) {
     if ((GetUpdateFlags(ctx) & kUpdateSaveCommand) == 0) return;
-    for (WORD id : {kControlProfileName, kControlProfilePath}) {
+    for (WORD id : {kIdc_CMM_EDIT_NAME, kIdc_CMM_EDIT_FILE}) {
         DialogControlRow* control = FindControlById(ctx, page, id);
         if (FieldDescriptor* field = GetControlBoundField(control)) SetFieldText(ctx, field, u"");
         if (HWND window = GetControlWindow(control)) SetWindowTextW(window, u"");
@@ -556,53 +520,53 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
     const WORD dialog = static_cast<WORD>(page->dialogId);
     if (message == kMsgRuleAnswered) {
         WORD focus = 0;
-        if (dialog == kDialogUserQuality) focus = kControlQualityName;
-        if (dialog == kDialogSaveUser) focus = kControlSaveName;
+        if (dialog == kIdd_DIALOG_USER_PQC) focus = kIdc_USER_QUALITY_EDIT_NAME;
+        if (dialog == kIdd_DIALOG_SAVE_USER) focus = kIdc_SAVE_USER_EDIT_NAME;
         if (focus == 0) return 0;
         if (HWND target = GetControlWindow(FindControlById(ctx, page, focus))) SetFocus(target);
         return 1;
     }
     if (control == nullptr) {
-        if (dialog == kDialogUserQuality && message == WM_INITDIALOG) {
+        if (dialog == kIdd_DIALOG_USER_PQC && message == WM_INITDIALOG) {
             BindByAdjustMode(ctx);
             return 0;
         }
-        if (dialog == kDialogAddProfile || dialog == kDialogModifyProfile) StartEmptyProfile(ctx, page);
-        if (dialog == kDialogDensity && message == WM_INITDIALOG)
+        if (dialog == kIdd_CMMADDPROFILE || dialog == kIdd_CMMMODPROFILE) StartEmptyProfile(ctx, page);
+        if (dialog == kIdd_DIALOG_DENSITY && message == WM_INITDIALOG)
             CmmDialogCommand(ctx, kCommandClearTonerDensity, nullptr);
         return 0;
     }
     const WORD id = static_cast<WORD>(control->controlId);
-    if (dialog == kDialogDensity && id == kControlTonerDensity) return OnDensityLevels(ctx, page, control, message, wParam);
-    if (dialog == kDialogProfileList && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED &&
-        (id == kControlAddProfile || id == kControlDeleteProfile || id == kControlModifyProfile))
+    if (dialog == kIdd_DIALOG_DENSITY && id == kIdc_DENSITY_CHOICE_3029) return OnDensityLevels(ctx, page, control, message, wParam);
+    if (dialog == kIdd_DIALOG_USER_ICMMODE && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED &&
+        (id == kIdc_USER_ICMMODE_BUTTON_ADD || id == kIdc_USER_ICMMODE_BUTTON_DELETE || id == kIdc_USER_ICMMODE_BUTTON_MODIFY))
         return OnProfileButton(ctx, page, id);
     // The profile list of the profiles dialog and of the user quality sheet. The list's
     // own dialog is found from its row: while a dialog is set up the hook's page may be
     // another.
-    if (id == kControlProfileList)
-        for (WORD own : {kDialogProfileList, kDialogUserQuality})
+    if (id == kIdc_USER_QUALITY_CHOICE_ICMMODE)
+        for (WORD own : {kIdd_DIALOG_USER_ICMMODE, kIdd_DIALOG_USER_PQC})
             if (control == ControlOf(ctx, own, id))
                 return OnProfileList(ctx, FindDialogPage(ctx, own), control, message, wParam, lParam);
     // Choosing whole page or per object, or another object, shows that object's
     // values at once, as the object buttons do.
-    if (dialog == kDialogUserQuality && (id == kControlAdjustMode || id == kControlAdjustObject) &&
+    if (dialog == kIdd_DIALOG_USER_PQC && (id == kIdc_USER_PQC_CHOICE_ADJUSTMODE || id == kIdc_USER_PQC_CHOICE_ADJUSTOBJECT) &&
         message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == CBN_SELCHANGE) {
         DispatchControlCommand(ctx, page, control, wParam, lParam);
         BindByAdjustMode(ctx);
         RefreshDialogControls(ctx, page, 1);
         return 1;
     }
-    if (dialog == kDialogPrintQuality) return PrintQualityHook(ctx, page, control, message, wParam, lParam);
+    if (dialog == kIdd_PRINTQUALITY) return PrintQualityHook(ctx, page, control, message, wParam, lParam);
     // The save dialog's slots read as the page's do: each slot's picture and name, so
     // that the user sees which stored setting a slot would replace.
-    if (dialog == kDialogSaveUser && id == kControlSaveType && message == WM_DRAWITEM) {
+    if (dialog == kIdd_DIALOG_SAVE_USER && id == kIdc_SAVE_USER_CHOICE_USER_TYPE && message == WM_DRAWITEM) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item == nullptr || (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return 0;
         DrawQualitySlotItem(ctx, page, control, item);
         return 1;
     }
-    if ((dialog == kDialogAddProfile || dialog == kDialogModifyProfile) && id == kControlReference &&
+    if ((dialog == kIdd_CMMADDPROFILE || dialog == kIdd_CMMMODPROFILE) && id == kIdc_CMM_BUTTON_REFERENCE &&
         message == WM_COMMAND && LOWORD(wParam) == id)
         return OnReferenceButton(ctx, page);
     return 0;
@@ -621,7 +585,7 @@ SettingsContext* HookContext(HWND window) {
 bool BuildChosenPath(HWND window, const WCHAR* name, WCHAR* path) {
     path[0] = 0;
     if (name[0] != 0 && name[1] == u':') return wtext::Copy(path, MAX_PATH, name) != 0;
-    HWND folders = GetDlgItem(window, kFolderList);
+    HWND folders = GetDlgItem(window, kIdc_FILE_LIST_1121);
     const LRESULT selected = SendMessageW(folders, LB_GETCURSEL, 0, 0);
     const LRESULT last = name[0] == u'\\' ? 0 : selected;
     for (LRESULT i = 0; i <= last; ++i) {
@@ -638,7 +602,7 @@ bool BuildChosenPath(HWND window, const WCHAR* name, WCHAR* path) {
 UINT_PTR OnProfileOk(SettingsContext* ctx, HWND window) {
     ClearPendingFollowUp(ctx, 0, 0, 0, 1);
     WCHAR name[kNameChars] = {};
-    GetDlgItemTextW(window, kNameField, name, kNameChars);
+    GetDlgItemTextW(window, kIdc_FILE_EDIT_1152, name, kNameChars);
     for (const WCHAR* c = name; *c != 0; ++c)
         if (*c == u'*' || *c == u'?') return 0;
     WCHAR path[MAX_PATH];
@@ -673,7 +637,7 @@ int CheckColorProfileHeader(const WCHAR* path) {
 }
 
 void SelectProfileInList(SettingsContext* ctx, int index) {
-    DialogControlRow* control = ControlOf(ctx, kDialogProfileList, kControlProfileList);
+    DialogControlRow* control = ControlOf(ctx, kIdd_DIALOG_USER_ICMMODE, kIdc_USER_QUALITY_CHOICE_ICMMODE);
     FieldDescriptor* field = GetControlBoundField(control);
     if (field == nullptr) return;
     if (index >= 0 && index < GetCmmCount(ctx)) {

@@ -11,6 +11,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/custom_size_module.h"
@@ -37,12 +38,6 @@ namespace qvexui {
 namespace {
 
 enum : WORD {
-    kDialogUnit = 1013,
-    kDialogFreeSize = 1017,
-    kDialogFreeSizeInput = 1041,
-};
-
-enum : WORD {
     kCommandBindPaperSize = 200,
     kCommandBindPrintSize = 201,
     kCommandOrderSides = 202,
@@ -52,16 +47,8 @@ enum : WORD {
 };
 
 // User-size dialog controls.
-enum : WORD {
-    kControlEntryList = 2364,
-    kControlTray = 2217,
-    kControlDefault = 2227,
-};
 constexpr WORD kUserSizeFields[] = {2365, 2220, 2224, 2392, 2394, 2398, 2400};
 constexpr WORD kUserSizeSpins[] = {2221, 2225, 2393, 2395, 2399, 2401};
-// Size input dialog controls.
-constexpr WORD kInputEditFirst = 2682, kInputLengthSpinLast = 2687, kInputWidthFirst = 2689,
-               kInputWidthSpinLast = 2694;
 constexpr WORD kInputInchControls[] = {2697, 2701, 2702, 2704};
 
 constexpr UINT kFirstSizeText = 109;
@@ -110,7 +97,7 @@ void SetCurrentRow(SettingsContext* ctx, LONG row) {
 }
 
 void BindInputControls(SettingsContext* ctx, bool paper) {
-    DialogPage* page = FindDialogPage(ctx, kDialogFreeSizeInput);
+    DialogPage* page = FindDialogPage(ctx, kIdd_DIALOG_FREESIZE_INPUT);
     if (page == nullptr) return;
     for (const SizeBinding& binding : kSizeBindings)
         for (WORD id = binding.first; id <= binding.last; ++id)
@@ -163,7 +150,7 @@ int CustomSizeCommand(SettingsContext* ctx, WORD code, void* data) {
 // --- User-size dialog ---
 
 HWND EntryList(SettingsContext* ctx, DialogPage* page) {
-    return GetControlWindow(FindControlById(ctx, page, kControlEntryList));
+    return GetControlWindow(FindControlById(ctx, page, kIdc_FREESIZE_CHOICE_ENTRY));
 }
 
 void RepaintList(SettingsContext* ctx, DialogPage* page) {
@@ -173,7 +160,7 @@ void RepaintList(SettingsContext* ctx, DialogPage* page) {
 // Runs the entry list's own command as a selection change would.
 void RunListCommand(SettingsContext* ctx, DialogPage* page, DialogControlRow* list) {
     HWND window = GetControlWindow(list);
-    DispatchControlCommand(ctx, page, list, MAKEWPARAM(kControlEntryList, CBN_SELCHANGE),
+    DispatchControlCommand(ctx, page, list, MAKEWPARAM(kIdc_FREESIZE_CHOICE_ENTRY, CBN_SELCHANGE),
                            reinterpret_cast<LPARAM>(window));
 }
 
@@ -255,7 +242,7 @@ void ResetUserSizes(SettingsContext* ctx, DialogPage* page, DialogControlRow* bu
 int UserSizeHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
                  LPARAM lParam) {
     const WORD id = static_cast<WORD>(control->controlId);
-    if (id == kControlEntryList) {
+    if (id == kIdc_FREESIZE_CHOICE_ENTRY) {
         switch (message) {
         case WM_INITDIALOG: FillEntryList(ctx, page, control); return 1;
         case WM_DRAWITEM: {
@@ -280,7 +267,7 @@ int UserSizeHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* contr
         default: return 0;
         }
     }
-    if (id == kControlTray && message == WM_COMMAND) {
+    if (id == kIdc_FREESIZE_CHOICE_SOURCETRAY && message == WM_COMMAND) {
         if (HWND list = EntryList(ctx, page)) {
             const LRESULT selected = SendMessageW(list, CB_GETCURSEL, 0, 0);
             if (selected >= 0 && selected < kFreeSizeSlotCount)
@@ -299,7 +286,7 @@ int UserSizeHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* contr
         KeepEditInCurrentRow(ctx, page);
         return 1;
     }
-    if (id == kControlDefault && message == WM_COMMAND) {
+    if (id == kIdc_FREESIZE_BUTTON_DEFAULT && message == WM_COMMAND) {
         ResetUserSizes(ctx, page, control, wParam, lParam);
         return 1;
     }
@@ -311,9 +298,10 @@ int UserSizeHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* contr
 int SizeInputHook(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
                   LPARAM lParam) {
     const WORD id = static_cast<WORD>(control->controlId);
-    const bool edit = (id >= kInputEditFirst && id < kInputEditFirst + 3) || (id >= kInputWidthFirst && id < kInputWidthFirst + 3);
-    const bool spin = (id >= kInputEditFirst + 3 && id <= kInputLengthSpinLast) ||
-                      (id >= kInputWidthFirst + 3 && id <= kInputWidthSpinLast);
+    const bool edit = (id >= kIdc_FREE_EDIT_LENGTH1 && id <= kIdc_FREE_EDIT_LENGTH3) ||
+                      (id >= kIdc_FREE_EDIT_WIDTH1 && id <= kIdc_FREE_EDIT_WIDTH3);
+    const bool spin = (id >= kIdc_FREE_SPIN_LENGTH1 && id <= kIdc_FREE_SPIN_LENGTH3) ||
+                      (id >= kIdc_FREE_SPIN_WIDTH1 && id <= kIdc_FREE_SPIN_WIDTH3);
     if (edit && message == WM_COMMAND && (HIWORD(wParam) == EN_KILLFOCUS || HIWORD(wParam) == EN_CHANGE)) {
         DispatchControlCommand(ctx, page, control, wParam, lParam);
         return 1;
@@ -341,7 +329,7 @@ LONG Clamp(LONG value, LONG smallest, LONG largest) {
 
 // The size field of `side` of the size input dialog, or 0.
 WORD SizeFieldOf(SettingsContext* ctx, int side) {
-    const DialogControlRow* edit = FindCustomSizeEditControl(ctx, FindDialogPage(ctx, kDialogFreeSizeInput), side);
+    const DialogControlRow* edit = FindCustomSizeEditControl(ctx, FindDialogPage(ctx, kIdd_DIALOG_FREESIZE_INPUT), side);
     return edit != nullptr ? static_cast<WORD>(edit->controlId) : WORD{0};
 }
 
@@ -356,7 +344,7 @@ void StoredSizeToInch(SettingsContext* ctx, WORD stored, WORD inch, int side) {
     auto result = static_cast<LONG>(TenthMmToHundredthInch(tenthMm));
     LONG smallest = 0, largest = 0;
     if (const WORD field = SizeFieldOf(ctx, side);
-        field != 0 && GetSizeFieldLimits(ctx, kDialogFreeSizeInput, field, &smallest, &largest))
+        field != 0 && GetSizeFieldLimits(ctx, kIdd_DIALOG_FREESIZE_INPUT, field, &smallest, &largest))
         result = Clamp(result, smallest, largest);
     SetFieldValue(ctx, inch, static_cast<ULONGLONG>(result));
 }
@@ -368,7 +356,7 @@ void InchToStoredSize(SettingsContext* ctx, WORD inch, WORD stored, int side) {
     auto result = static_cast<LONG>(DisplayToInternalUnits(kUnitMetric, tenthMm, 1200));
     LONG smallest = 0, largest = 0;
     if (const WORD field = SizeFieldOf(ctx, side);
-        field != 0 && GetSizeFieldLimits(ctx, kDialogFreeSizeInput, field, &smallest, &largest))
+        field != 0 && GetSizeFieldLimits(ctx, kIdd_DIALOG_FREESIZE_INPUT, field, &smallest, &largest))
         result = Clamp(result, SetFieldFromDisplayUnits(ctx, 0, smallest), SetFieldFromDisplayUnits(ctx, 0, largest));
     SetFieldValue(ctx, stored, static_cast<ULONGLONG>(result));
 }
@@ -399,11 +387,11 @@ int CustomSizeHook(SettingsContext* ctx, HWND window, void* controlData, UINT me
     if (control != nullptr && message == WM_COMMAND && LOWORD(wParam) != static_cast<WORD>(control->controlId))
         return 0;
     switch (page->dialogId) {
-    case kDialogFreeSize:
+    case kIdd_DIALOG_FREESIZE:
         return control != nullptr ? UserSizeHook(ctx, page, control, message, wParam, lParam) : 0;
-    case kDialogFreeSizeInput:
+    case kIdd_DIALOG_FREESIZE_INPUT:
         return control != nullptr ? SizeInputHook(ctx, page, control, message, wParam, lParam) : 0;
-    case kDialogUnit:
+    case kIdd_DIALOG_UNIT:
         // The engine closes the dialog: the hook always answers 0.
         if (control == nullptr && message == WM_COMMAND && LOWORD(wParam) == IDOK) OnUnitChosen(ctx);
         return 0;
@@ -435,7 +423,7 @@ int GetSizeFieldLimits(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG
 
 bool IsSizeAtDefault(SettingsContext* ctx, LONG value, int side) {
     const DialogControlRow* control =
-        FindCustomSizeEditControl(ctx, FindDialogPage(ctx, kDialogFreeSizeInput), side);
+        FindCustomSizeEditControl(ctx, FindDialogPage(ctx, kIdd_DIALOG_FREESIZE_INPUT), side);
     if (control == nullptr) return false;
     // A field not bound yet is found by its symbol.
     auto item = static_cast<ModelOffset>(GetControlItemNode(control));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/setting_id_names.h"
@@ -46,7 +47,6 @@ constexpr DWORD kConvertQualityCopy = 16;
 constexpr DWORD kSplitSectionChars = 30720;
 constexpr WORD kDropPresetsMessage = 10017;
 constexpr WORD kRefreshNoticeMessage = 7004;
-constexpr WORD kInstalledOptionsDialog = 1011;
 constexpr int kPresetRefreshSwitch = 1;
 constexpr int kDeviceArea = 2;
 // Kinds of RefreshDefaultPresets.
@@ -142,7 +142,7 @@ int RefreshDefaultPresets(SettingsContext* ctx, int mode) {
         // The installed options must be confirmed first: the dialog runs without
         // its Cancel button, over the sheet the user is in.
         SetForcedOptions(ctx, 1);
-        const int answer = OpenSubDialog(ctx, kOpenSubDialog, kInstalledOptionsDialog, GetActiveWindow());
+        const int answer = OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_OPTION, GetActiveWindow());
         SetForcedOptions(ctx, 0);
         if (answer != IDOK) return 1;
         SaveStoredFields(ctx->printer, ctx, kDeviceArea, 0);

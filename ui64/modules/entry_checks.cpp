@@ -12,6 +12,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -43,34 +44,6 @@ constexpr EntryBox kEntryBoxes[] = {
 };
 static_assert(std::size(kEntryBoxes) == kEntryBoxCount);
 
-// Dialogs served here.
-enum : WORD {
-    kDialogJobType = 1019,
-    kDialogPasswordConfirm = 4005,
-    kDialogAuthPasswordConfirm = 4020,
-    kDialogNetworkKeyConfirm = 4021,
-    kDialogAuthentication = 4022,
-    kDialogPopBillingCode = 4042,
-    kDialogPopAuthentication = 4043,
-};
-// Boxes the checks name.
-enum : WORD {
-    kBoxUserId = 2241,
-    kBoxOwner = 2423,
-    kBoxDocument = 2532,
-    kBoxMergeName = 2243,
-    kBoxNameHold = 3058,
-    kBoxNameSave = 3059,
-    kBoxNamePrintAndSave = 3107,
-    kBoxJobPassword = 2245,
-    kBoxStoredPassword = 2533,
-    kBoxSavePassword = 3060,
-    kBoxPrintAndSavePassword = 3108,
-    kBoxAuthUser = 3003,
-    kBoxAuthPassword = 3006,
-    kBoxPopBillingCode = 3367,
-    kBoxPopUser = 3370,
-};
 // Messages.
 enum : WORD {
     kMessagePasswordsDiffer = 10034,
@@ -92,16 +65,16 @@ struct AlertFocusRow {
     WORD focus;
 };
 constexpr AlertFocusRow kAlertFocusRows[] = {
-    {kDialogJobType, 10003, kBoxUserId},         // proof print without a user id
-    {kDialogJobType, 10004, kBoxUserId},         // locked print
-    {kDialogJobType, 12025, kBoxUserId},         // hold
-    {kDialogJobType, 12026, kBoxUserId},         // save
-    {kDialogJobType, 12031, kBoxUserId},         // print and save
-    {kDialogJobType, 0, 0},
-    {kDialogAuthentication, 12015, kBoxAuthUser},
-    {kDialogAuthentication, 12016, kBoxAuthPassword},
-    {kDialogPopBillingCode, 14041, kBoxPopBillingCode},
-    {kDialogPopAuthentication, 12015, kBoxPopUser},
+    {kIdd_DIALOG_PRINTTYPE, 10003, kIdc_PRINTTYPE_EDIT_USERID2},         // proof print without a user id
+    {kIdd_DIALOG_PRINTTYPE, 10004, kIdc_PRINTTYPE_EDIT_USERID2},         // locked print
+    {kIdd_DIALOG_PRINTTYPE, 12025, kIdc_PRINTTYPE_EDIT_USERID2},         // hold
+    {kIdd_DIALOG_PRINTTYPE, 12026, kIdc_PRINTTYPE_EDIT_USERID2},         // save
+    {kIdd_DIALOG_PRINTTYPE, 12031, kIdc_PRINTTYPE_EDIT_USERID2},         // print and save
+    {kIdd_DIALOG_PRINTTYPE, 0, 0},
+    {kIdd_DIALOG_AUTHENTICATION, 12015, kIdc_AUTHENTICATION_EDIT_USER},
+    {kIdd_DIALOG_AUTHENTICATION, 12016, kIdc_AUTHENTICATION_EDIT_PASSWORD},
+    {kIdd_DIALOG_POP_BILLINGCODE, 14041, kIdc_POP_EDIT_BILLINGCODE},
+    {kIdd_DIALOG_POP_AUTHENTICATION, 12015, kIdc_POP_EDIT_USERNAME},
 };
 
 // The texts of the job type that carry the system's character set.
@@ -110,11 +83,11 @@ struct JobTypeTexts {
     WORD boxes[2];
 };
 constexpr JobTypeTexts kJobTypeTexts[] = {
-    {3, {kBoxOwner, kBoxDocument}},
-    {5, {kBoxMergeName, 0}},
-    {8, {kBoxNameHold, 0}},
-    {9, {kBoxNameSave, 0}},
-    {10, {kBoxNamePrintAndSave, 0}},
+    {3, {kIdc_PRINTTYPE_EDIT_OWNER, kIdc_PRINTTYPE_EDIT_DOCUMENT}},
+    {5, {kIdc_PRINTTYPE_EDIT_NAME, 0}},
+    {8, {kIdc_PRINTTYPE_EDIT_NAME_HOLD, 0}},
+    {9, {kIdc_PRINTTYPE_EDIT_NAME_SAVE, 0}},
+    {10, {kIdc_PRINTTYPE_EDIT_NAME_PRINT_AND_SAVE, 0}},
 };
 
 // Characters a merge file name may not hold.
@@ -132,16 +105,16 @@ bool IsBillingChar(WORD c) { return IsAsciiLetterOrDigit(c) || c == '-'; }
 // The password box of job type `method`.
 WORD PasswordBoxOf(ULONGLONG method) {
     switch (method) {
-    case 1: return kBoxJobPassword;
-    case 3: return kBoxStoredPassword;
-    case 9: return kBoxSavePassword;
-    default: return kBoxPrintAndSavePassword;
+    case 1: return kIdc_PRINTTYPE_EDIT_PASSWORD;
+    case 3: return kIdc_PRINTTYPE_EDIT_PASSWORD_STORED;
+    case 9: return kIdc_PRINTTYPE_EDIT_PASSWORD_SAVE;
+    default: return kIdc_PRINTTYPE_EDIT_PASSWORD_PRINT_AND_SAVE;
     }
 }
 
 bool IsJobPasswordBox(WORD id) {
-    return id == kBoxJobPassword || id == kBoxStoredPassword || id == kBoxSavePassword ||
-           id == kBoxPrintAndSavePassword;
+    return id == kIdc_PRINTTYPE_EDIT_PASSWORD || id == kIdc_PRINTTYPE_EDIT_PASSWORD_STORED || id == kIdc_PRINTTYPE_EDIT_PASSWORD_SAVE ||
+           id == kIdc_PRINTTYPE_EDIT_PASSWORD_PRINT_AND_SAVE;
 }
 
 // Copies at most `bytes` bytes of the clipboard's ANSI text into a zeroed block of
@@ -235,7 +208,7 @@ int AcceptJobType(SettingsContext* ctx, DialogPage* page, HWND window) {
     if ((GetUpdateFlags(ctx) & kUpdateJobPasswordEdited) != 0) {
         const EntryBox* box = FindEntryBox(PasswordBoxOf(method));
         if (OkRuleRefuses(ctx, page)) return 1;
-        if (!ConfirmSecretText(ctx, window, box->settingId, kId_Row1639, kDialogPasswordConfirm,
+        if (!ConfirmSecretText(ctx, window, box->settingId, kId_Row1639, kIdd_DIALOG_PASSWORD_INPUT,
                                kMessagePasswordsDiffer)) {
             EmptyAndFocus(ctx, window, box->settingId, box->controlId);
             return 1;
@@ -245,7 +218,7 @@ int AcceptJobType(SettingsContext* ctx, DialogPage* page, HWND window) {
     if (method == 5) {
         if (const WORD error = CheckMergeFile(ctx); error != 0) {
             ShowWarningBox(ctx, window, error);
-            FocusDialogControl(window, kBoxMergeName);
+            FocusDialogControl(window, kIdc_PRINTTYPE_EDIT_NAME);
             return 1;
         }
     }
@@ -287,12 +260,12 @@ bool RefuseBlankUserName(SettingsContext* ctx, HWND window, WORD box) {
 int AcceptAuthentication(SettingsContext* ctx, DialogPage* page, HWND window) {
     if (OkRuleRefuses(ctx, page)) return 1;
     if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) != 0 &&
-        RefuseBlankUserName(ctx, window, kBoxAuthUser))
+        RefuseBlankUserName(ctx, window, kIdc_AUTHENTICATION_EDIT_USER))
         return 1;
     if (GetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode) != 0 &&
         !ConfirmSecretText(ctx, window, kId_wdmAuthenticationPassword, kId_wdmChkAuthenticationPassword,
-                           kDialogAuthPasswordConfirm, kMessageAuthPasswordsDiffer)) {
-        EmptyAndFocus(ctx, window, kId_wdmAuthenticationPassword, kBoxAuthPassword);
+                           kIdd_DIALOG_ATPASSWORD_INPUT, kMessageAuthPasswordsDiffer)) {
+        EmptyAndFocus(ctx, window, kId_wdmAuthenticationPassword, kIdc_AUTHENTICATION_EDIT_PASSWORD);
         return 1;
     }
     const DWORD filled = GetFilledAuthFields(ctx, 3);
@@ -361,12 +334,12 @@ bool IsPasteRefused(const EntryBox* box, HWND owner) {
 
 bool IsEntryCheckDialog(const SettingsContext* ctx, WORD dialogId) {
     switch (dialogId) {
-    case kDialogJobType:
-    case kDialogPopBillingCode:
-    case kDialogPopAuthentication: return true;
-    case kDialogAuthPasswordConfirm:
-    case kDialogNetworkKeyConfirm:
-    case kDialogAuthentication: return IsFeatureCompiledIn(ctx, kFeatureAuthentication) != 0;
+    case kIdd_DIALOG_PRINTTYPE:
+    case kIdd_DIALOG_POP_BILLINGCODE:
+    case kIdd_DIALOG_POP_AUTHENTICATION: return true;
+    case kIdd_DIALOG_ATPASSWORD_INPUT:
+    case kIdd_DIALOG_NETWORK_KEY_INPUT:
+    case kIdd_DIALOG_AUTHENTICATION: return IsFeatureCompiledIn(ctx, kFeatureAuthentication) != 0;
     default: return false;
     }
 }
@@ -377,12 +350,12 @@ int HandleEntryChecks(SettingsContext* ctx, DialogPage* page, DialogControlRow* 
     HWND window = page != nullptr ? page->window : nullptr;
     if (control == nullptr) {
         if (message != WM_COMMAND) return 0;
-        if (LOWORD(wParam) == IDOK && dialogId == kDialogJobType) return AcceptJobType(ctx, page, window);
-        if (LOWORD(wParam) == IDOK && dialogId == kDialogAuthentication) return AcceptAuthentication(ctx, page, window);
+        if (LOWORD(wParam) == IDOK && dialogId == kIdd_DIALOG_PRINTTYPE) return AcceptJobType(ctx, page, window);
+        if (LOWORD(wParam) == IDOK && dialogId == kIdd_DIALOG_AUTHENTICATION) return AcceptAuthentication(ctx, page, window);
         // The print-time pop-up asks for nothing else: without a name it stays open.
-        if (LOWORD(wParam) == IDOK && dialogId == kDialogPopAuthentication)
-            return RefuseBlankUserName(ctx, window, kBoxPopUser) ? 1 : 0;
-        if (LOWORD(wParam) == IDCANCEL && dialogId == kDialogJobType) ClearUpdateFlags(ctx, kUpdateJobPasswordEdited);
+        if (LOWORD(wParam) == IDOK && dialogId == kIdd_DIALOG_POP_AUTHENTICATION)
+            return RefuseBlankUserName(ctx, window, kIdc_POP_EDIT_USERNAME) ? 1 : 0;
+        if (LOWORD(wParam) == IDCANCEL && dialogId == kIdd_DIALOG_PRINTTYPE) ClearUpdateFlags(ctx, kUpdateJobPasswordEdited);
         return 0;
     }
     const WORD id = static_cast<WORD>(control->controlId);
@@ -392,7 +365,7 @@ int HandleEntryChecks(SettingsContext* ctx, DialogPage* page, DialogControlRow* 
     case WM_CHAR: return IsKeystrokeRefused(box, static_cast<WORD>(wParam)) ? 1 : 0;
     case WM_PASTE: return IsPasteRefused(box, window) ? 1 : 0;
     case WM_COMMAND:
-        if (dialogId != kDialogJobType || !IsJobPasswordBox(id) || LOWORD(wParam) != id) return 0;
+        if (dialogId != kIdd_DIALOG_PRINTTYPE || !IsJobPasswordBox(id) || LOWORD(wParam) != id) return 0;
         if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_UPDATE) return 0;
         DispatchControlCommand(ctx, page, control, wParam, 0);
         if (IsEditedAndEnabled(ctx, control, box)) AddUpdateFlags(ctx, kUpdateJobPasswordEdited);

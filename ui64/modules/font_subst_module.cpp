@@ -10,6 +10,7 @@
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
 #include "platform/dialogs.h"
@@ -25,16 +26,6 @@
 #include "ui64/modules/module_rows.h"
 
 namespace {
-
-enum : WORD {
-    kDialogFonts = 1009,      // the device page
-    kDialogUserFonts = 4004,  // the nested sheet of the document settings
-    kListFaces = 2385,        // substitution lines
-    kListDeviceFonts = 2384,  // printer fonts
-    kFaceField = 2383,        // the selected face, device page
-    kUserFaceField = 2291,    // the same, nested sheet
-    kDefaultsButton = 2386,
-};
 
 // A line: the face padded to 31 characters, " > ", the printer font from 34.
 constexpr int kFacePad = 31;
@@ -84,8 +75,8 @@ bool IsListInactive(const DialogControlRow* row, HWND window) {
 void ShowSelectedFace(HWND dialog, const WCHAR* line) {
     WCHAR face[kNameLength + 1];
     FaceOf(line, face);
-    SetDlgItemTextW(dialog, kFaceField, face);
-    SetDlgItemTextW(dialog, kUserFaceField, face);
+    SetDlgItemTextW(dialog, kIdc_TTF_SELECT_TTF, face);
+    SetDlgItemTextW(dialog, kIdc_USER_TTF_SELECT_TTF, face);
 }
 
 void OnFaceSelected(SettingsContext* ctx, HWND dialog);
@@ -102,7 +93,7 @@ void FillFaceList(SettingsContext* ctx, HWND dialog, HWND list) {
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     ReadListLine(list, 0, line);
     ShowSelectedFace(dialog, line);
-    HWND devices = GetDlgItem(dialog, kListDeviceFonts);
+    HWND devices = GetDlgItem(dialog, kIdc_TTF_CHOICE_DEVICEFONT);
     SendMessageW(devices, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendMessageW(devices, LB_SETTOPINDEX, 0, 0);
     OnFaceSelected(ctx, dialog);
@@ -129,8 +120,8 @@ void FillDeviceList(SettingsContext* ctx, HWND list) {
 
 // A face line picked: its face shown, its printer font selected in the other list.
 void OnFaceSelected(SettingsContext* ctx, HWND dialog) {
-    HWND faces = GetDlgItem(dialog, kListFaces);
-    HWND devices = GetDlgItem(dialog, kListDeviceFonts);
+    HWND faces = GetDlgItem(dialog, kIdc_TTF_CHOICE_TTF);
+    HWND devices = GetDlgItem(dialog, kIdc_TTF_CHOICE_DEVICEFONT);
     const LRESULT item = SendMessageW(faces, LB_GETCURSEL, 0, 0);
     if (item < 0) return;
     WCHAR line[kLineLength];
@@ -146,15 +137,15 @@ void OnFaceSelected(SettingsContext* ctx, HWND dialog) {
     }
     SendMessageW(devices, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
     DialogPage* page = FindDialogByWindow(ctx, dialog);
-    if (found >= 0 && IsListInactive(FindControlById(ctx, page, kListDeviceFonts), devices))
+    if (found >= 0 && IsListInactive(FindControlById(ctx, page, kIdc_TTF_CHOICE_DEVICEFONT), devices))
         SendMessageW(devices, LB_SETTOPINDEX, static_cast<WPARAM>(found), 0);
 }
 
 // A printer font picked for the selected face: the line rewritten in place and the
 // table rebuilt at once.
 void OnDeviceSelected(SettingsContext* ctx, HWND dialog) {
-    HWND faces = GetDlgItem(dialog, kListFaces);
-    HWND devices = GetDlgItem(dialog, kListDeviceFonts);
+    HWND faces = GetDlgItem(dialog, kIdc_TTF_CHOICE_TTF);
+    HWND devices = GetDlgItem(dialog, kIdc_TTF_CHOICE_DEVICEFONT);
     const LRESULT item = SendMessageW(faces, LB_GETCURSEL, 0, 0);
     const LRESULT chosen = SendMessageW(devices, LB_GETCURSEL, 0, 0);
     if (item < 0 || chosen < 0) return;
@@ -174,7 +165,7 @@ void OnDeviceSelected(SettingsContext* ctx, HWND dialog) {
 void OnDefaults(SettingsContext* ctx, HWND dialog) {
     SetFontSubstitutionTable(ctx, 0, nullptr);
     DialogPage* page = FindDialogByWindow(ctx, dialog);
-    InitControl(ctx, page, FindControlById(ctx, page, kListFaces));
+    InitControl(ctx, page, FindControlById(ctx, page, kIdc_TTF_CHOICE_TTF));
     SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
     RefreshDialogControls(ctx, page, 1);
 }
@@ -191,7 +182,7 @@ void DrawItem(const DialogControlRow* row, const DRAWITEMSTRUCT* item) {
     const COLORREF oldBack = SetBkColor(dc, colours.background);
     const COLORREF oldFore = SetTextColor(dc, colours.text);
     RECT rect = item->rcItem;
-    if (static_cast<WORD>(row->controlId) == kListDeviceFonts) {
+    if (static_cast<WORD>(row->controlId) == kIdc_TTF_CHOICE_DEVICEFONT) {
         const int n = std::min(wtext::Length(text), kNameLength);
         ExtTextOutW(dc, rect.left, rect.top, ETO_CLIPPED | ETO_OPAQUE, &rect, text, static_cast<UINT>(n), nullptr);
     } else {
@@ -222,7 +213,7 @@ INT EnumTrueTypeFontProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontTyp
         return 1;
     WCHAR face[kNameLength + 1];
     CopyCut(face, font->lfFaceName, kNameLength - 1);
-    if (GetDlgCtrlID(target->control) == kListFaces && target->text != nullptr) {
+    if (GetDlgCtrlID(target->control) == kIdc_TTF_CHOICE_TTF && target->text != nullptr) {
         BuildLine(target->text, face, FindFontSubstitute(target->ctx, face));
         SendMessageW(target->control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(target->text));
     } else {
@@ -276,12 +267,12 @@ int HandleFontSubstMessage(SettingsContext* ctx, HWND dialog, void* control, UIN
     auto* row = static_cast<DialogControlRow*>(control);
     if (row == nullptr) return 0;
     const auto id = static_cast<WORD>(row->controlId);
-    const bool isList = id == kListFaces || id == kListDeviceFonts;
+    const bool isList = id == kIdc_TTF_CHOICE_TTF || id == kIdc_TTF_CHOICE_DEVICEFONT;
     switch (message) {
     case WM_INITDIALOG:
         if (!isList) return 0;
-        if (id == kListFaces) FillFaceList(ctx, dialog, GetDlgItem(dialog, kListFaces));
-        else FillDeviceList(ctx, GetDlgItem(dialog, kListDeviceFonts));
+        if (id == kIdc_TTF_CHOICE_TTF) FillFaceList(ctx, dialog, GetDlgItem(dialog, kIdc_TTF_CHOICE_TTF));
+        else FillDeviceList(ctx, GetDlgItem(dialog, kIdc_TTF_CHOICE_DEVICEFONT));
         return 1;
     case WM_DRAWITEM:
         if (!isList || lParam == 0) return 0;
@@ -289,12 +280,12 @@ int HandleFontSubstMessage(SettingsContext* ctx, HWND dialog, void* control, UIN
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) != id) return 0;
-        if (id == kDefaultsButton) {
+        if (id == kIdc_TTF_BUTTON_DEFAULT) {
             OnDefaults(ctx, dialog);
             return 1;
         }
         if (!isList || HIWORD(wParam) != LBN_SELCHANGE) return 0;
-        if (id == kListFaces) OnFaceSelected(ctx, dialog);
+        if (id == kIdc_TTF_CHOICE_TTF) OnFaceSelected(ctx, dialog);
         else OnDeviceSelected(ctx, dialog);
         return 1;
     default: return 0;
@@ -304,7 +295,7 @@ int HandleFontSubstMessage(SettingsContext* ctx, HWND dialog, void* control, UIN
 int FontSubstDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
                         LONG_PTR lParam, void*) {
     const DialogPage* page = FindDialogByWindow(ctx, dialog);
-    if (page == nullptr || (page->dialogId != kDialogFonts && page->dialogId != kDialogUserFonts)) return 0;
+    if (page == nullptr || (page->dialogId != kIdd_TTF && page->dialogId != kIdd_DIALOG_USER_TTF)) return 0;
     return HandleFontSubstMessage(ctx, dialog, control, message, wParam, lParam);
 }
 

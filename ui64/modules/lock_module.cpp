@@ -10,6 +10,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -47,21 +48,6 @@
 namespace {
 
 enum : WORD {
-    kLockDialog = 4031,
-    kLockStatusDialog = 4032,
-    kLockStatusList = 3164,
-    kEditPage = 1003,
-    kNupKindControl = 2083,
-};
-enum : WORD {
-    kBoxTray = 3142,
-    kBoxPrintType = 3144,
-    kBoxMedia = 3146,
-    kResolutionCheck = 3147,
-    kBoxNup = 3150,
-    kNupAllCheck = 3151,
-    kBoxColour = 3154,
-    kDefaultButton = 3158,
 };
 enum : WORD {
     kCmdFirstStampCopy = 318,
@@ -81,10 +67,10 @@ constexpr struct {
     WORD capture;
     WORD source;
 } kValueBoxes[] = {
-    {kBoxTray, kId_wdmLock001Info, kId_dmDefaultSource},
-    {kBoxMedia, kId_wdmLock002Info, kId_qdmMediaType},
-    {kBoxPrintType, kId_wdmLock006Info, kId_qdmPrnMethod},
-    {kBoxColour, kId_wdmLock008Info, kId_dmColor},
+    {kIdc_LIMITATION_EDIT_SOURCETRAY, kId_wdmLock001Info, kId_dmDefaultSource},
+    {kIdc_LIMITATION_EDIT_MEDIATYPE, kId_wdmLock002Info, kId_qdmMediaType},
+    {kIdc_LIMITATION_EDIT_PRINT_TYPE, kId_wdmLock006Info, kId_qdmPrnMethod},
+    {kIdc_LIMITATION_EDIT_COLOR, kId_wdmLock008Info, kId_dmColor},
 };
 
 // The settings of the resolution lock in the quality-list copies.
@@ -160,10 +146,10 @@ int LockModuleDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT 
     const DialogPage* page = FindDialogByWindow(ctx, dialog);
     if (page == nullptr) return 0;
     auto* row = static_cast<DialogControlRow*>(control);
-    if (page->dialogId == kLockDialog) return LockDialogProc(ctx, dialog, row, message, wParam, lParam);
-    if (page->dialogId == kLockStatusDialog && message == WM_PAINT && row != nullptr &&
-        row->controlId == kLockStatusList)
-        BuildSettingsSummary(ctx, dialog, kLockStatusList);
+    if (page->dialogId == kIdd_DIALOG_LIMITATION) return LockDialogProc(ctx, dialog, row, message, wParam, lParam);
+    if (page->dialogId == kIdd_DIALOG_LIMITATION_STATUS && message == WM_PAINT && row != nullptr &&
+        row->controlId == kIdc_LIMITATION_STATUS_EDIT_LIST)
+        BuildSettingsSummary(ctx, dialog, kIdc_LIMITATION_STATUS_EDIT_LIST);
     return 0;
 }
 
@@ -196,14 +182,14 @@ int LockDialogProc(SettingsContext* ctx, HWND dialog, DialogControlRow* control,
     if (message != WM_COMMAND || LOWORD(wParam) != static_cast<WORD>(control->controlId)) return 0;
     DialogPage* page = FindDialogByWindow(ctx, dialog);
     switch (control->controlId) {
-    case kResolutionCheck: {
-        const bool checked = IsChecked(dialog, kResolutionCheck);
+    case kIdc_LIMITATION_CHOICE_RESOLUTION: {
+        const bool checked = IsChecked(dialog, kIdc_LIMITATION_CHOICE_RESOLUTION);
         DispatchControlCommand(ctx, page, control, wParam, lParam);
         SetFieldValue(ctx, kId_qdmLock000InfoBitResolution, checked ? 1 : 0);
         return 1;
     }
-    case kNupAllCheck: {
-        const bool checked = IsChecked(dialog, kNupAllCheck);
+    case kIdc_LIMITATION_CHOICE_NUP_ALL_EFFECTIVELY: {
+        const bool checked = IsChecked(dialog, kIdc_LIMITATION_CHOICE_NUP_ALL_EFFECTIVELY);
         const DWORD value = GetControlValue(ctx, control);
         if ((checked && value != 0) || (!checked && value != 1)) return 0;
         DispatchControlCommand(ctx, page, control, wParam, lParam);
@@ -212,7 +198,7 @@ int LockDialogProc(SettingsContext* ctx, HWND dialog, DialogControlRow* control,
         RefreshDialogControls(ctx, page, 0);
         return 1;
     }
-    case kDefaultButton: RunAndRefresh(ctx, dialog, page, control, wParam, lParam); return 1;
+    case kIdc_LIMITATION_BUTTON_DEFAULT: RunAndRefresh(ctx, dialog, page, control, wParam, lParam); return 1;
     default: return 0;
     }
 }
@@ -228,7 +214,7 @@ void InitLockDialogTexts(SettingsContext* ctx, HWND dialog) {
 }
 
 void ShowLockedNupText(SettingsContext* ctx, HWND dialog) {
-    HWND box = GetDlgItem(dialog, kBoxNup);
+    HWND box = GetDlgItem(dialog, kIdc_LIMITATION_EDIT_NUP);
     if (box == nullptr) return;
     WCHAR text[kTextLength] = {};
     if (GetFieldValue(ctx, kId_qdmLock000InfoBitNupKindAll) == 0) {
@@ -236,8 +222,8 @@ void ShowLockedNupText(SettingsContext* ctx, HWND dialog) {
         SetWindowTextW(box, text);
         return;
     }
-    DialogPage* page = FindDialogPage(ctx, kEditPage);
-    DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kNupKindControl) : nullptr;
+    DialogPage* page = FindDialogPage(ctx, kIdd_EDIT);
+    DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kIdc_EDIT_CHOICE_NUP_KIND) : nullptr;
     if (control == nullptr) return;
     const ModelOffset item = GetControlOrSettingItem(ctx, control);
     if (item == 0 || FirstOptionEntry(ctx, item) == 0) return;

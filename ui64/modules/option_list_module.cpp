@@ -9,6 +9,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
@@ -32,18 +33,6 @@
 #include "ui64/preview/preview_layers.h"
 
 namespace {
-
-enum : WORD {
-    kDialogOptions = 1011,
-    kControlUnits = 2164,
-    kControlTrays = 2166,
-    kControlTrayPaper = 2168,
-    kControlTrayMedia = 2170,
-    kControlPortrait = 2173,
-    kControlLandscape = 2175,
-    kControlDefaults = 2176,
-    kControlTrayLock = 2551,
-};
 
 enum : WORD {
     kSettingUnitList = 1633,
@@ -144,9 +133,9 @@ void LoadTrayDetails(SettingsContext* ctx, DialogPage* page) {
     SetFieldValue(ctx, kSettingTrayPaper, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayPaper + n)));
     SetFieldValue(ctx, kSettingTrayMedia, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayMedia + n)));
     SetFieldValue(ctx, kSettingTrayOrientation,
-                  GetFieldValue(ctx, static_cast<WORD>(kTrayOrientation + n)) == 1 ? kControlLandscape : kControlPortrait);
+                  GetFieldValue(ctx, static_cast<WORD>(kTrayOrientation + n)) == 1 ? kIdc_RADIOLIST_5_2 : kIdc_RADIOLIST_5_1);
     SetFieldValue(ctx, kSettingTrayLock, GetFieldValue(ctx, static_cast<WORD>(kTrayLock + n)));
-    for (WORD id : {kControlTrayPaper, kControlTrayMedia, kControlPortrait, kControlLandscape, kControlTrayLock})
+    for (WORD id : {kIdc_OPTION_CHOICE_PAPERSIZE, kIdc_OPTION_CHOICE_PAPERMEDIA, kIdc_RADIOLIST_5_1, kIdc_RADIOLIST_5_2, kIdc_OPTION_CHOICE_TRAYLOCK})
         ShowControl(ctx, page, id);
 }
 
@@ -209,7 +198,7 @@ void FillTrayList(SettingsContext* ctx, DialogPage* page, DialogControlRow* cont
 }
 
 void RebuildTrayList(SettingsContext* ctx, DialogPage* page) {
-    DialogControlRow* control = FindControlById(ctx, page, kControlTrays);
+    DialogControlRow* control = FindControlById(ctx, page, kIdc_OPTION_CHOICE_SOURCE);
     if (control == nullptr || GetControlWindow(control) == nullptr) return;
     SendMessageW(GetControlWindow(control), LVM_DELETEALLITEMS, 0, 0);
     FillTrayList(ctx, page, control);
@@ -235,7 +224,7 @@ void ToggleSelectedUnit(SettingsContext* ctx, HWND dialog, DialogPage* page, Dia
         if (changed > 0 && (changed & kOptionTraysChanged) != 0) RebuildTrayList(ctx, page);
     }
     SetFieldValue(ctx, kSettingUnitList, 0);
-    DispatchControlCommand(ctx, page, control, MAKEWPARAM(kControlUnits, 1), 0);
+    DispatchControlCommand(ctx, page, control, MAKEWPARAM(kIdc_OPTION_CHOICE_OPTION, 1), 0);
     MarkPageChanged(dialog);
     RefreshDialogControls(ctx, page, 0);
 }
@@ -304,9 +293,9 @@ void DrawTrayRow(SettingsContext* ctx, DialogPage* page, DialogControlRow* contr
         }
         if (column == 0) LoadMessageText(ctx, option, text, kScratchChars, TRUE);
         else if (n >= 0 && column == 1)
-            ValueName(ctx, page, kControlTrayPaper, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayPaper + n)), text);
+            ValueName(ctx, page, kIdc_OPTION_CHOICE_PAPERSIZE, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayPaper + n)), text);
         else if (n >= 0)
-            ValueName(ctx, page, kControlTrayMedia, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayMedia + n)), text);
+            ValueName(ctx, page, kIdc_OPTION_CHOICE_PAPERMEDIA, GetFieldOptionValueById(ctx, static_cast<WORD>(kTrayMedia + n)), text);
         SIZE size{};
         GetTextExtentPoint32W(dc, text, wtext::Length(text), &size);
         ExtTextOutW(dc, cell.left + 2, r.top + (r.bottom - r.top - size.cy) / 2, ETO_CLIPPED | ETO_OPAQUE, &cell, text,
@@ -330,7 +319,7 @@ void SelectTray(SettingsContext* ctx, DialogPage* page, const NMLISTVIEW* change
 void StoreTrayOrientation(SettingsContext* ctx, bool command) {
     const int n = SelectedTrayBit(ctx);
     if (n < 0) return;
-    const ULONGLONG value = GetFieldValue(ctx, kSettingTrayOrientation) == kControlPortrait ? 0 : 1;
+    const ULONGLONG value = GetFieldValue(ctx, kSettingTrayOrientation) == kIdc_RADIOLIST_5_1 ? 0 : 1;
     const auto id = static_cast<WORD>(kTrayOrientation + n);
     if (command || GetFieldValue(ctx, id) != value) SetFieldValue(ctx, id, value);
 }
@@ -341,25 +330,25 @@ int EditSelectedTray(SettingsContext* ctx, HWND dialog, DialogPage* page, Dialog
                      LONG_PTR lParam) {
     const auto id = static_cast<WORD>(control->controlId);
     const int n = SelectedTrayBit(ctx);
-    if (id == kControlPortrait || id == kControlLandscape) {
+    if (id == kIdc_RADIOLIST_5_1 || id == kIdc_RADIOLIST_5_2) {
         DispatchControlCommand(ctx, page, control, wParam, lParam);
         StoreTrayOrientation(ctx, true);
-        RepaintControl(ctx, page, kControlTrays);
+        RepaintControl(ctx, page, kIdc_OPTION_CHOICE_SOURCE);
         MarkPageChanged(dialog);
         RefreshDialogControls(ctx, page, 0);
         return 1;
     }
-    const bool combo = id == kControlTrayPaper || id == kControlTrayMedia;
+    const bool combo = id == kIdc_OPTION_CHOICE_PAPERSIZE || id == kIdc_OPTION_CHOICE_PAPERMEDIA;
     if (combo && HIWORD(wParam) != CBN_SELCHANGE) return 0;
     DispatchControlCommand(ctx, page, control, wParam, lParam);
     if (n >= 0 && combo) {
-        const WORD target = id == kControlTrayPaper ? kTrayPaper : kTrayMedia;
-        const WORD source = id == kControlTrayPaper ? kSettingTrayPaper : kSettingTrayMedia;
+        const WORD target = id == kIdc_OPTION_CHOICE_PAPERSIZE ? kTrayPaper : kTrayMedia;
+        const WORD source = id == kIdc_OPTION_CHOICE_PAPERSIZE ? kSettingTrayPaper : kSettingTrayMedia;
         SetFieldOptionValueById(ctx, static_cast<WORD>(target + n), static_cast<DWORD>(GetFieldValue(ctx, source)));
     } else if (n >= 0) {
         SetFieldValue(ctx, static_cast<WORD>(kTrayLock + n), GetFieldValue(ctx, kSettingTrayLock));
     }
-    RepaintControl(ctx, page, kControlTrays);
+    RepaintControl(ctx, page, kIdc_OPTION_CHOICE_SOURCE);
     return 1;
 }
 
@@ -406,46 +395,46 @@ int HandleOptionDialogMessage(SettingsContext* ctx, HWND dialog, void* control, 
     const auto id = static_cast<WORD>(row->controlId);
     switch (message) {
     case WM_LBUTTONUP:
-        if (id != kControlUnits) return 0;
+        if (id != kIdc_OPTION_CHOICE_OPTION) return 0;
         ToggleSelectedUnit(ctx, dialog, page, row);
         return 1;
     case WM_CHAR:
-        if (id != kControlUnits || wParam != u' ') return 0;
+        if (id != kIdc_OPTION_CHOICE_OPTION || wParam != u' ') return 0;
         ToggleSelectedUnit(ctx, dialog, page, row);
         return 1;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item == nullptr || item->CtlID != id) return 0;
-        if (id == kControlUnits) DrawUnit(ctx, page, row, item);
-        else if (id == kControlTrays) DrawTrayRow(ctx, page, row, item);
+        if (id == kIdc_OPTION_CHOICE_OPTION) DrawUnit(ctx, page, row, item);
+        else if (id == kIdc_OPTION_CHOICE_SOURCE) DrawTrayRow(ctx, page, row, item);
         else return 0;
         return 1;
     }
     case WM_INITDIALOG:
-        if (id != kControlTrays) return 0;
+        if (id != kIdc_OPTION_CHOICE_SOURCE) return 0;
         FillTrayList(ctx, page, row);
         return 1;
     case WM_NOTIFY: {
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if (id != kControlTrays || change == nullptr || change->hdr.code != static_cast<UINT>(LVN_ITEMCHANGED)) return 0;
+        if (id != kIdc_OPTION_CHOICE_SOURCE || change == nullptr || change->hdr.code != static_cast<UINT>(LVN_ITEMCHANGED)) return 0;
         SelectTray(ctx, page, change);
         return 1;
     }
     case WM_PAINT:
-        if (id == kControlPortrait || id == kControlLandscape) StoreTrayOrientation(ctx, false);
+        if (id == kIdc_RADIOLIST_5_1 || id == kIdc_RADIOLIST_5_2) StoreTrayOrientation(ctx, false);
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) != id) return 0;
-        if (id == kControlDefaults) {
+        if (id == kIdc_OPTION_BUTTON_DEFAULT) {
             DispatchControlCommand(ctx, page, row, wParam, lParam);
             MarkPageChanged(dialog);
-            RepaintControl(ctx, page, kControlUnits);
+            RepaintControl(ctx, page, kIdc_OPTION_CHOICE_OPTION);
             RebuildTrayList(ctx, page);
             RefreshDialogControls(ctx, page, 0);
             return 1;
         }
-        if (id == kControlTrayPaper || id == kControlTrayMedia || id == kControlTrayLock || id == kControlPortrait ||
-            id == kControlLandscape)
+        if (id == kIdc_OPTION_CHOICE_PAPERSIZE || id == kIdc_OPTION_CHOICE_PAPERMEDIA || id == kIdc_OPTION_CHOICE_TRAYLOCK || id == kIdc_RADIOLIST_5_1 ||
+            id == kIdc_RADIOLIST_5_2)
             return EditSelectedTray(ctx, dialog, page, row, wParam, lParam);
         return 0;
     default:
@@ -456,7 +445,7 @@ int HandleOptionDialogMessage(SettingsContext* ctx, HWND dialog, void* control, 
 int OptionListDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
                          LONG_PTR lParam, void*) {
     const DialogPage* page = PageOf(ctx, dialog);
-    if (page == nullptr || static_cast<WORD>(page->dialogId) != kDialogOptions) return 0;
+    if (page == nullptr || static_cast<WORD>(page->dialogId) != kIdd_DIALOG_OPTION) return 0;
     return HandleOptionDialogMessage(ctx, dialog, control, message, wParam, lParam);
 }
 

@@ -10,6 +10,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -52,25 +53,6 @@
 namespace {
 
 enum : WORD {
-    kDialogPresetPage = 1001,
-    kDialogMaintenance = 1007,
-    kDialogSavePreset = 1032,
-    kDefaultButton = 2034,
-    kMaintenanceList = 2139,
-    kDeleteButton = 2140,
-    kRefreshButton = 2141,
-    kLoadButton = 2142,
-    kMoveBackButton = 2143,
-    kMoveNextButton = 2144,
-    kNameField = 2145,
-    kCommentField = 2146,
-    kStatusField = 2148,
-    kSaveButton = 2705,
-    kSaveNameField = 2452,
-    kIconList = 2001,
-    kChangeButton = 2003,
-    kPageMaintenanceButton = 2002,
-    kUtilityButton = 3010,
     kMenuChange = 20002,
     kMenuMaintenance = 20003,
     kIconListMenu = 20001,
@@ -113,7 +95,7 @@ HWND DialogWindowOf(const DialogPage* page) { return page != nullptr ? page->win
 
 // Selects row `row` of the maintenance list and applies its preset.
 void SelectMaintenanceRow(SettingsContext* ctx, DialogPage* page, HWND dialog, int row, int reset) {
-    SendDlgItemMessageW(dialog, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendDlgItemMessageW(dialog, kIdc_MAINTENANCE_ICONLIST, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     qvexui::ApplyPresetByIndex(ctx, row);
     SetFieldOptionValueById(ctx, kId_Row1632, static_cast<DWORD>(row) + kFirstPresetOption);
     WCHAR text[qvexui::kPresetTextLength];
@@ -121,7 +103,7 @@ void SelectMaintenanceRow(SettingsContext* ctx, DialogPage* page, HWND dialog, i
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
     qvexui::ReadPresetRowKey(ctx, row, 2, text);
     SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), text);
-    ApplyControlChange(ctx, page, FindControlById(ctx, page, kMaintenanceList), 0, 0);
+    ApplyControlChange(ctx, page, FindControlById(ctx, page, kIdc_MAINTENANCE_ICONLIST), 0, 0);
     RefreshDialogControls(ctx, page, reset);
 }
 
@@ -176,10 +158,10 @@ int HandleTextField(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogC
     }
     // An empty name is never stored; the user hears of it only when leaving the
     // name field itself.
-    if (static_cast<WORD>(row->controlId) == kNameField && GetLastCommandId(ctx) == kNameField) {
+    if (static_cast<WORD>(row->controlId) == kIdc_MAINTENANCE_EDIT_PRESETNAME && GetLastCommandId(ctx) == kIdc_MAINTENANCE_EDIT_PRESETNAME) {
         ShowWarningBox(ctx, dialog, 10031);
-        SetFocus(GetDlgItem(dialog, kNameField));
-        SendDlgItemMessageW(dialog, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+        SetFocus(GetDlgItem(dialog, kIdc_MAINTENANCE_EDIT_PRESETNAME));
+        SendDlgItemMessageW(dialog, kIdc_MAINTENANCE_ICONLIST, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     }
     return 1;
 }
@@ -192,7 +174,7 @@ int HandleMaintenance(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialo
                       WPARAM wParam, LPARAM lParam) {
     if (message == qvexui::kMsgDuplicatePresetName) {
         ShowWarningBox(ctx, dialog, 10052);
-        SetFocus(GetDlgItem(dialog, kNameField));
+        SetFocus(GetDlgItem(dialog, kIdc_MAINTENANCE_EDIT_PRESETNAME));
         SelectMaintenanceRow(ctx, page, dialog, static_cast<int>(wParam), 1);
         return 1;
     }
@@ -202,19 +184,19 @@ int HandleMaintenance(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialo
         return 0;
     }
     const auto id = static_cast<WORD>(row->controlId);
-    if (id == kStatusField && message == WM_PAINT) {
-        BuildSettingsSummary(ctx, dialog, kStatusField);
+    if (id == kIdc_MAINTENANCE_STATUS && message == WM_PAINT) {
+        BuildSettingsSummary(ctx, dialog, kIdc_MAINTENANCE_STATUS);
         return 0;
     }
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     switch (id) {
-    case kMoveBackButton:
-    case kMoveNextButton: MoveRow(ctx, page, dialog, id == kMoveBackButton); return 1;
-    case kDeleteButton: return DeleteRow(ctx, page, dialog, row);
-    case kRefreshButton: RefreshPresetList(ctx, page, dialog, row); return 1;
-    case kLoadButton: LoadPresetFiles(ctx, page, dialog, row, wParam, lParam); return 1;
-    case kNameField:
-    case kCommentField: return HandleTextField(ctx, page, dialog, row, wParam, lParam);
+    case kIdc_MAINTENANCE_BUTTON_MOVEBACK:
+    case kIdc_MAINTENANCE_BUTTON_MOVENEXT: MoveRow(ctx, page, dialog, id == kIdc_MAINTENANCE_BUTTON_MOVEBACK); return 1;
+    case kIdc_MAINTENANCE_BUTTON_PRESET_DELETE: return DeleteRow(ctx, page, dialog, row);
+    case kIdc_MAINTENANCE_BUTTON_REFRESH: RefreshPresetList(ctx, page, dialog, row); return 1;
+    case kIdc_MAINTENANCE_BUTTON_PRESET_LOAD: LoadPresetFiles(ctx, page, dialog, row, wParam, lParam); return 1;
+    case kIdc_MAINTENANCE_EDIT_PRESETNAME:
+    case kIdc_MAINTENANCE_EDIT_HELP: return HandleTextField(ctx, page, dialog, row, wParam, lParam);
     default: return 0;
     }
 }
@@ -260,7 +242,7 @@ int HandleSavePreset(SettingsContext* ctx, HWND dialog, DialogControlRow* row, U
         warning = 10032;
     }
     if (warning != 0) {
-        SetFocus(GetDlgItem(dialog, kSaveNameField));
+        SetFocus(GetDlgItem(dialog, kIdc_SAVE_PRESET_EDIT_PRESETNAME));
         return 1;
     }
     SetFieldOptionValueById(ctx, kId_qdmPresetNo, index >= 0 ? static_cast<DWORD>(index) + kFirstPresetOption
@@ -270,8 +252,8 @@ int HandleSavePreset(SettingsContext* ctx, HWND dialog, DialogControlRow* row, U
 
 // Runs the change of the preset page's icon list for the preset setting's option.
 void RunIconListChange(SettingsContext* ctx) {
-    DialogPage* page = FindDialogPage(ctx, kDialogPresetPage);
-    DialogControlRow* icons = FindControlById(ctx, page, kIconList);
+    DialogPage* page = FindDialogPage(ctx, kIdd_PRESET);
+    DialogControlRow* icons = FindControlById(ctx, page, kIdc_PRESET_ICONLIST);
     if (icons != nullptr) ApplyControlChange(ctx, page, icons, PresetOption(ctx), 0);
 }
 
@@ -387,7 +369,7 @@ void RefreshPresetList(SettingsContext* ctx, DialogPage* page, HWND dialog, Dial
     ReinstallDefaultPresets(ctx, 1);
     const int duplicate = qvexui::PostDuplicatePresetName(ctx, DialogWindowOf(page), -1);
     RefreshPresetControls(ctx);
-    if (HWND name = GetDlgItem(dialog, kNameField)) {
+    if (HWND name = GetDlgItem(dialog, kIdc_MAINTENANCE_EDIT_PRESETNAME)) {
         SetFocus(name);
         SendMessageW(name, EM_SETSEL, 0, static_cast<LPARAM>(-1));
     }
@@ -453,7 +435,7 @@ void LoadPresetFiles(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
     }
     if (full) ShowWarningBox(ctx, dialog, 10049);
     const int count = GetPresetCount(ctx);
-    SendDlgItemMessageW(dialog, kMaintenanceList, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+    SendDlgItemMessageW(dialog, kIdc_MAINTENANCE_ICONLIST, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
     RefreshDialogControls(ctx, page, 1);
 }
 
@@ -466,7 +448,7 @@ void ChangePreset(SettingsContext* ctx, DialogPage* page, HWND dialog) {
     if (writable) AddUpdateFlags(ctx, kUpdateMayOverwrite);
     if (!writable || count != kMostPresets) AddUpdateFlags(ctx, kUpdateMayAdd);
     if (PresetOption(ctx) == kNoPresetOption) {
-        DialogControlRow* icons = FindControlById(ctx, page, kIconList);
+        DialogControlRow* icons = FindControlById(ctx, page, kIdc_PRESET_ICONLIST);
         ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(icons)), GetControlAction(icons));
     }
     OpenSubDialog(ctx, kOpenEditingSheet, 1003, dialog);
@@ -486,7 +468,7 @@ void ChangePreset(SettingsContext* ctx, DialogPage* page, HWND dialog) {
         SetFieldOptionValueById(ctx, kId_qdmPresetNo, static_cast<DWORD>(after) + kNoPresetOption);
         RunIconListChange(ctx);
     }
-    if (HWND button = GetDlgItem(dialog, kChangeButton)) InvalidateRect(button, nullptr, TRUE);
+    if (HWND button = GetDlgItem(dialog, kIdc_PRESET_BUTTON_CHANGE)) InvalidateRect(button, nullptr, TRUE);
 }
 
 bool IsButtonGreyed(SettingsContext* ctx, DialogPage* page, WORD id) {
@@ -498,14 +480,14 @@ bool IsButtonGreyed(SettingsContext* ctx, DialogPage* page, WORD id) {
 // would, then the list's menu with what cannot be done greyed.
 void ShowIconListMenu(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* icons, LPARAM lParam) {
     HWND list = GetControlWindow(icons);
-    if (list == nullptr || IsButtonGreyed(ctx, page, kIconList)) return;
+    if (list == nullptr || IsButtonGreyed(ctx, page, kIdc_PRESET_ICONLIST)) return;
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
     SendMessageW(list, WM_LBUTTONUP, 0, lParam);
     HMENU menu = LoadMenuW(ctx->resourceLibrary, MAKEINTRESOURCEW(kIconListMenu));
     HMENU popup = menu != nullptr ? GetSubMenu(menu, 0) : nullptr;
     if (popup != nullptr) {
-        if (IsButtonGreyed(ctx, page, kPageMaintenanceButton)) EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
-        if (IsButtonGreyed(ctx, page, kChangeButton)) EnableMenuItem(popup, 1, MF_BYPOSITION | MF_GRAYED);
+        if (IsButtonGreyed(ctx, page, kIdc_PRESET_BUTTON_MAINTENANCE)) EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
+        if (IsButtonGreyed(ctx, page, kIdc_PRESET_BUTTON_CHANGE)) EnableMenuItem(popup, 1, MF_BYPOSITION | MF_GRAYED);
         POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         ClientToScreen(list, &at);
         TrackPopupMenu(popup, TPM_LEFTALIGN, at.x, at.y, 0, dialog, nullptr);
@@ -518,7 +500,7 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
                      WPARAM wParam, LPARAM lParam) {
     if (row == nullptr) {
         if (message == WM_COMMAND && (LOWORD(wParam) == kMenuChange || LOWORD(wParam) == kMenuMaintenance)) {
-            const WORD target = LOWORD(wParam) == kMenuChange ? kChangeButton : kPageMaintenanceButton;
+            const WORD target = LOWORD(wParam) == kMenuChange ? kIdc_PRESET_BUTTON_CHANGE : kIdc_PRESET_BUTTON_MAINTENANCE;
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(target, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, target)));
             return 1;
         }
@@ -530,21 +512,21 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
         return 0;
     }
     const auto id = static_cast<WORD>(row->controlId);
-    if (id == kIconList && message == WM_RBUTTONDOWN) {
+    if (id == kIdc_PRESET_ICONLIST && message == WM_RBUTTONDOWN) {
         ShowIconListMenu(ctx, page, dialog, row, lParam);
         return 0;
     }
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     switch (id) {
-    case kIconList:
-        if (HIWORD(wParam) == LBN_DBLCLK && !IsButtonGreyed(ctx, page, kChangeButton))
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kChangeButton, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, kChangeButton)));
+    case kIdc_PRESET_ICONLIST:
+        if (HIWORD(wParam) == LBN_DBLCLK && !IsButtonGreyed(ctx, page, kIdc_PRESET_BUTTON_CHANGE))
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kIdc_PRESET_BUTTON_CHANGE, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, kIdc_PRESET_BUTTON_CHANGE)));
         return 0;
-    case kChangeButton: ChangePreset(ctx, page, dialog); return 1;
-    case kPageMaintenanceButton: OpenMaintenance(ctx, page, row, wParam, lParam); return 1;
-    case kDefaultButton: SelectPreset(ctx, page, 0); return 1;
-    case kUtilityButton:
+    case kIdc_PRESET_BUTTON_CHANGE: ChangePreset(ctx, page, dialog); return 1;
+    case kIdc_PRESET_BUTTON_MAINTENANCE: OpenMaintenance(ctx, page, row, wParam, lParam); return 1;
+    case kIdc_PRESET_BUTTON_DEFAULT: SelectPreset(ctx, page, 0); return 1;
+    case kIdc_PRESET_BUTTON_UTILITY:
         if (!IsFeatureCompiledIn(ctx, kFeaturePrintNotification)) return 0;
         ReadPrintNotificationSupport(ctx, 0);
         DispatchControlCommand(ctx, page, row, wParam, lParam);
@@ -596,9 +578,9 @@ int PresetsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mes
         return 0;
     }
     switch (dialogId) {
-    case kDialogMaintenance: return HandleMaintenance(ctx, page, dialog, row, message, wParam, lParam);
-    case kDialogSavePreset: return HandleSavePreset(ctx, dialog, row, message, wParam);
-    case kDialogPresetPage: return HandlePresetPage(ctx, page, dialog, row, message, wParam, lParam);
+    case kIdd_MAINTENANCE: return HandleMaintenance(ctx, page, dialog, row, message, wParam, lParam);
+    case kIdd_DIALOG_SAVE_PRESET: return HandleSavePreset(ctx, dialog, row, message, wParam);
+    case kIdd_PRESET: return HandlePresetPage(ctx, page, dialog, row, message, wParam, lParam);
     default:
         if (const PresetPageRow* ids = FindPresetPage(dialogId))
             return HandlePresetChoicePage(ctx, page, *ids, row, message, wParam, lParam);
@@ -612,18 +594,18 @@ int PresetsEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     auto* query = static_cast<ControlStateQueryEvent*>(record);
     auto* control = static_cast<DialogControlRow*>(query->control);
     const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
-    if (id != kMoveBackButton && id != kMoveNextButton && id != kDeleteButton && id != kLoadButton && id != kSaveButton)
+    if (id != kIdc_MAINTENANCE_BUTTON_MOVEBACK && id != kIdc_MAINTENANCE_BUTTON_MOVENEXT && id != kIdc_MAINTENANCE_BUTTON_PRESET_DELETE && id != kIdc_MAINTENANCE_BUTTON_PRESET_LOAD && id != kIdc_MAINTENANCE_BUTTON_PRESET_SAVE)
         return 0;
-    DialogControlRow* list = FindControlById(ctx, static_cast<DialogPage*>(query->dialog), kMaintenanceList);
+    DialogControlRow* list = FindControlById(ctx, static_cast<DialogPage*>(query->dialog), kIdc_MAINTENANCE_ICONLIST);
     if (list == nullptr) return 0;
     const int v = SelectedMaintenanceRow(ctx);
     const int count = GetPresetCount(ctx);
     bool grey = false;
     switch (id) {
-    case kMoveBackButton: grey = !(1 < v && v < count); break;
-    case kMoveNextButton: grey = !(0 < v && v < count - 1); break;
-    case kDeleteButton: grey = !(0 < v && v < count); break;
-    case kLoadButton: grey = count > 15; break;
+    case kIdc_MAINTENANCE_BUTTON_MOVEBACK: grey = !(1 < v && v < count); break;
+    case kIdc_MAINTENANCE_BUTTON_MOVENEXT: grey = !(0 < v && v < count - 1); break;
+    case kIdc_MAINTENANCE_BUTTON_PRESET_DELETE: grey = !(0 < v && v < count); break;
+    case kIdc_MAINTENANCE_BUTTON_PRESET_LOAD: grey = count > 15; break;
     default: grey = v < 0; break;
     }
     SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (grey ? 4 : 0)));

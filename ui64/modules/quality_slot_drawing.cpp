@@ -6,6 +6,7 @@
 
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -24,8 +25,6 @@
 namespace qvexui {
 namespace {
 
-constexpr WORD kDialogUserQuality = 1021;
-constexpr WORD kControlQualityName = 2281;
 // The slot pictures, enabled and greyed, for slot 0; the others follow.
 constexpr UINT kSlotIcon = 6137, kSlotIconGrey = 6152;
 constexpr int kNameChars = 1025;
@@ -54,7 +53,7 @@ void GetQualitySlotLabel(SettingsContext* ctx, int slot, WCHAR* label, int capac
     WCHAR name[kNameChars] = {};
     PushSettingsSnapshot(ctx);
     LoadQualityList(ctx, slot);
-    if (DialogControlRow* field = FindControlById(ctx, FindDialogPage(ctx, kDialogUserQuality), kControlQualityName))
+    if (DialogControlRow* field = FindControlById(ctx, FindDialogPage(ctx, kIdd_DIALOG_USER_PQC), kIdc_USER_QUALITY_EDIT_NAME))
         GetFieldText(ctx, GetControlBoundField(field), name);
     else
         GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmUserSetName), name);

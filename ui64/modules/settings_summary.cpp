@@ -14,6 +14,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -50,12 +51,6 @@ constexpr int kLeastRoom = 256;        // a line needs this much room to follow
 constexpr WCHAR kCutMark[] = u"・・・・・etc";
 constexpr WCHAR kLineEnd[] = u"\r\n";
 
-constexpr WORD kStatusDialog = 1020;
-constexpr WORD kStatusControl = 2248;
-constexpr WORD kOtherSettingsDialog = 1029;
-constexpr WORD kOtherSettingsView = 2490;
-constexpr WORD kOptionsDialog = 1011;
-constexpr WORD kTrayListControl = 2166;
 constexpr UINT kStringOn = 370;
 constexpr UINT kStringOff = 371;
 constexpr WORD kFirstTrayPaper = kId_qdmTray1Paper;
@@ -377,8 +372,8 @@ void AppendOptionText(SettingsContext* ctx, SummaryText* out, WORD id) {
 
 // The trays the installed-options dialog lists, each with its paper, media and lock.
 void WriteTrays(SettingsContext* ctx, SummaryText* out) {
-    DialogPage* page = FindDialogPage(ctx, kOptionsDialog);
-    DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kTrayListControl) : nullptr;
+    DialogPage* page = FindDialogPage(ctx, kIdd_DIALOG_OPTION);
+    DialogControlRow* control = page != nullptr ? FindControlById(ctx, page, kIdc_OPTION_CHOICE_SOURCE) : nullptr;
     if (control == nullptr) return;
     const ModelOffset item = GetControlOrSettingItem(ctx, control);
     if (item == 0) return;
@@ -559,7 +554,7 @@ std::u16string TreeItemText(HWND view, HTREEITEM item) {
 // print-quality summary (the settings a user-settings entry keeps), as the status
 // dialog words them. The items are written again only when a line changed.
 void FillOtherSettingsView(SettingsContext* ctx, HWND view) {
-    const SummaryListRow* list = FindSummaryList(kStatusControl);
+    const SummaryListRow* list = FindSummaryList(kIdc_STATUS_LIST);
     if (view == nullptr || list == nullptr) return;
     std::vector<WCHAR> text(kSummaryLength);
     WriteSummaryText(ctx, list->record, text.data(), kSummaryLength);
@@ -656,12 +651,12 @@ int SummaryDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mes
     const auto* row = static_cast<const DialogControlRow*>(control);
     const DialogPage* page = FindDialogByWindow(ctx, dialog);
     if (page == nullptr) return 0;
-    if (page->dialogId == kOtherSettingsDialog && row->controlId == kOtherSettingsView) {
-        FillOtherSettingsView(ctx, GetDlgItem(dialog, kOtherSettingsView));
+    if (page->dialogId == kIdd_DIALOG_USER_OTHERS && row->controlId == kIdc_USER_OTHERS_VIEW_2490) {
+        FillOtherSettingsView(ctx, GetDlgItem(dialog, kIdc_USER_OTHERS_VIEW_2490));
         // The fill is this module's: the engine's own tree of symbol names never runs.
         return message == WM_INITDIALOG ? 1 : 0;
     }
-    if (message == WM_PAINT && page->dialogId == kStatusDialog && row->controlId == kStatusControl)
-        BuildSettingsSummary(ctx, dialog, kStatusControl);
+    if (message == WM_PAINT && page->dialogId == kIdd_DIALOG_STATUS && row->controlId == kIdc_STATUS_LIST)
+        BuildSettingsSummary(ctx, dialog, kIdc_STATUS_LIST);
     return 0;
 }

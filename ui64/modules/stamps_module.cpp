@@ -11,6 +11,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
@@ -36,20 +37,7 @@
 namespace {
 
 enum : WORD {
-    kDialogEdit = 1003,
-    kDialogTextStamp = 1022,
-    kDialogImageStamp = 1023,
-    kDialogMargin = 1024,
-    kDialogOverlay = 1037,
-    kDialogCopyProtect = 4017,
     kStampSwitch = 2088,
-    kStampList = 2089,
-    kEditButton = 2090,
-    kNewTextButton = 2091,
-    kNewImageButton = 2092,
-    kPageDefaultButton = 2093,
-    kDeleteButton = 2406,
-    kNewOverlayButton = 2407,
     kTextStampDefault = 2330,
     kTextStampFonts = 2314,
     kImageStampDefault = 2347,
@@ -60,8 +48,6 @@ enum : WORD {
     kCopyProtectDefault = 2973,
     kImageReference = 3870,
     kOverlayReference = 3871,
-    kDialogPictureFile = 4003,
-    kDialogOverlayFile = 4008,
 };
 
 constexpr int kFixedStamps = 5;   // stamps 0-4 cannot be deleted
@@ -192,7 +178,7 @@ void DeleteSelectedStamp(SettingsContext* ctx, HWND dialog, HWND list) {
         ShowWarningBox(ctx, dialog, 10041);
         return;
     }
-    HWND overlay = GetDlgItem(dialog, kNewOverlayButton);
+    HWND overlay = GetDlgItem(dialog, kIdc_EDIT_BUTTON_OVERLAY);
     const WORD question = overlay != nullptr && IsWindowVisible(overlay) == FALSE ? 10063 : 10029;
     if (ShowWarningOkCancel(ctx, dialog, question) != IDOK) return;
     SendMessageW(list, CB_DELETESTRING, static_cast<WPARAM>(selected), 0);
@@ -215,11 +201,11 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
         ULONGLONG kind;
     };
     static constexpr Kind kKinds[] = {
-        {kNewTextButton, kDialogTextStamp, kTextStampDefault, 5005, kId_wdmWmCharName, 1},
-        {kNewImageButton, kDialogImageStamp, kImageStampDefault, 5006, kId_wdmWmImageName, 2},
-        {kNewOverlayButton, kDialogOverlay, kOverlayDefault, 5007, kId_wdmWmImageName, 3},
+        {kIdc_EDIT_BUTTON_CHARSTAMP, kIdd_DIALOG_STAMP_CHAR, kTextStampDefault, 5005, kId_wdmWmCharName, 1},
+        {kIdc_EDIT_BUTTON_IMAGESTAMP, kIdd_DIALOG_STAMP_IMAGE, kImageStampDefault, 5006, kId_wdmWmImageName, 2},
+        {kIdc_EDIT_BUTTON_OVERLAY, kIdd_DIALOG_OVERLAY, kOverlayDefault, 5007, kId_wdmWmImageName, 3},
     };
-    const bool edit = button == kEditButton;
+    const bool edit = button == kIdc_EDIT_BUTTON_STAMP;
     const Kind* kind = nullptr;
     if (edit) {
         if (SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
@@ -230,7 +216,7 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
     } else {
         for (const Kind& k : kKinds)
             if (k.button == button) kind = &k;
-        if (button == kNewTextButton && IsFeatureCompiledIn(ctx, kFeatureAdminLocks))
+        if (button == kIdc_EDIT_BUTTON_CHARSTAMP && IsFeatureCompiledIn(ctx, kFeatureAdminLocks))
             SetFieldValue(ctx, kId_wdmWorkFuncValidDefaultStamp, 0);
         AddUpdateFlags(ctx, kUpdateNewStamp + kind->defaultButton);
     }
@@ -259,7 +245,7 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
             Renumber(list);
         }
     }
-    for (WORD id : {kEditButton, kNewTextButton, kNewImageButton, kNewOverlayButton})
+    for (WORD id : {kIdc_EDIT_BUTTON_STAMP, kIdc_EDIT_BUTTON_CHARSTAMP, kIdc_EDIT_BUTTON_IMAGESTAMP, kIdc_EDIT_BUTTON_OVERLAY})
         if (HWND b = GetDlgItem(dialog, id)) InvalidateRect(b, nullptr, TRUE);
 }
 
@@ -287,26 +273,26 @@ void SetUpStampDialog(SettingsContext* ctx, HWND dialog, WORD dialogId) {
         LoadMessageText(ctx, flags & 0xFFFF, title, kTextLength, TRUE);
         if (title[0] != 0) SetWindowTextW(dialog, title);
     }
-    SetFieldValue(ctx, kId_qdmWmKind, dialogId == kDialogTextStamp ? 1 : dialogId == kDialogImageStamp ? 2 : 3);
+    SetFieldValue(ctx, kId_qdmWmKind, dialogId == kIdd_DIALOG_STAMP_CHAR ? 1 : dialogId == kIdd_DIALOG_STAMP_IMAGE ? 2 : 3);
 }
 
 int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogControlRow* row, UINT message,
                        WPARAM wParam, LPARAM lParam) {
     if (row == nullptr) {
-        if (message == WM_INITDIALOG && dialogId != kDialogEdit) SetUpStampDialog(ctx, dialog, dialogId);
+        if (message == WM_INITDIALOG && dialogId != kIdd_EDIT) SetUpStampDialog(ctx, dialog, dialogId);
         return 0;
     }
     const auto id = static_cast<WORD>(row->controlId);
-    HWND list = GetDlgItem(dialog, kStampList);
+    HWND list = GetDlgItem(dialog, kIdc_EDIT_CHOICE_STAMP_TYPE);
     if (id == kTextStampFonts) return HandleFontList(ctx, dialog, id, kId_wdmWmFontName, message, wParam);
     if (message == WM_INITDIALOG) {
-        if (id != kStampList) return 0;
+        if (id != kIdc_EDIT_CHOICE_STAMP_TYPE) return 0;
         FillStampList(ctx, list);
         return 1;
     }
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
     switch (id) {
-    case kStampList: {
+    case kIdc_EDIT_CHOICE_STAMP_TYPE: {
         if (HIWORD(wParam) != CBN_SELCHANGE) return 0;
         const LRESULT selected = SendMessageW(list, CB_GETCURSEL, 0, 0);
         if (selected >= 0) {
@@ -337,23 +323,23 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
         ResetFontChoice(ctx, dialog, id, kId_wdmWmFontName, kTextStampFonts);
         return 1;
-    case kPageDefaultButton:
+    case kIdc_EDIT_BUTTON_DEFAULT:
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
         LoadStamp(ctx, static_cast<int>(GetFieldValue(ctx, kId_qdmWmID)));
         return 1;
-    case kDeleteButton: DeleteSelectedStamp(ctx, dialog, list); return 1;
+    case kIdc_EDIT_BUTTON_STAMP_DEL: DeleteSelectedStamp(ctx, dialog, list); return 1;
     case kImageReference:
     case kOverlayReference: {
         // The file dialog puts the chosen file into the dialog's file box.
         const WORD current = ctx->currentDialogId;
-        OpenSubDialog(ctx, kOpenSubDialog, id == kImageReference ? kDialogPictureFile : kDialogOverlayFile, dialog);
+        OpenSubDialog(ctx, kOpenSubDialog, id == kImageReference ? kIdd_FILEREFER : kIdd_QPOREFER, dialog);
         ctx->currentDialogId = current;
         return 1;
     }
-    case kNewTextButton:
-    case kNewImageButton:
-    case kNewOverlayButton:
-    case kEditButton: OpenStampDialog(ctx, dialog, list, id); return 1;
+    case kIdc_EDIT_BUTTON_CHARSTAMP:
+    case kIdc_EDIT_BUTTON_IMAGESTAMP:
+    case kIdc_EDIT_BUTTON_OVERLAY:
+    case kIdc_EDIT_BUTTON_STAMP: OpenStampDialog(ctx, dialog, list, id); return 1;
     default: return 0;
     }
 }
@@ -365,13 +351,13 @@ int StampsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mess
     auto* row = static_cast<DialogControlRow*>(control);
     const auto dialogId = static_cast<WORD>(page->dialogId);
     switch (dialogId) {
-    case kDialogMargin:
+    case kIdd_DIALOG_MARGIN:
         return row != nullptr ? HandleNumericEditFields(ctx, dialog, row->controlId, message, wParam, lParam) : 0;
-    case kDialogEdit:
-    case kDialogTextStamp:
-    case kDialogImageStamp:
-    case kDialogOverlay: return HandleStampMessage(ctx, dialog, dialogId, row, message, wParam, lParam);
-    case kDialogCopyProtect: {
+    case kIdd_EDIT:
+    case kIdd_DIALOG_STAMP_CHAR:
+    case kIdd_DIALOG_STAMP_IMAGE:
+    case kIdd_DIALOG_OVERLAY: return HandleStampMessage(ctx, dialog, dialogId, row, message, wParam, lParam);
+    case kIdd_DIALOG_ILLEGALCOPY_PROTECT: {
         if (row == nullptr || (message == WM_COMMAND && LOWORD(wParam) != static_cast<WORD>(row->controlId)))
             return 0;
         if (row->controlId == kCopyProtectFonts)
@@ -394,10 +380,10 @@ int StampsEvent(SettingsContext* ctx, DWORD event, void* record, void* privateDa
         auto* query = static_cast<ControlStateQueryEvent*>(record);
         auto* control = static_cast<DialogControlRow*>(query->control);
         const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
-        if (id == kDeleteButton || id == kNewTextButton || id == kNewImageButton || id == kNewOverlayButton) {
-            HWND list = GetControlWindow(FindControlById(ctx, static_cast<DialogPage*>(query->dialog), kStampList));
+        if (id == kIdc_EDIT_BUTTON_STAMP_DEL || id == kIdc_EDIT_BUTTON_CHARSTAMP || id == kIdc_EDIT_BUTTON_IMAGESTAMP || id == kIdc_EDIT_BUTTON_OVERLAY) {
+            HWND list = GetControlWindow(FindControlById(ctx, static_cast<DialogPage*>(query->dialog), kIdc_EDIT_CHOICE_STAMP_TYPE));
             if (list == nullptr) return 1;
-            const bool grey = id == kDeleteButton ? SendMessageW(list, CB_GETCURSEL, 0, 0) < kFixedStamps
+            const bool grey = id == kIdc_EDIT_BUTTON_STAMP_DEL ? SendMessageW(list, CB_GETCURSEL, 0, 0) < kFixedStamps
                                                   : SendMessageW(list, CB_GETCOUNT, 0, 0) >= kMostStamps;
             // A button this handler greyed earlier is cleared again once the list allows
             // it, or it would stay grey; the answer is left to the item's own rules then.
@@ -439,9 +425,9 @@ void ResetFontChoice(SettingsContext* ctx, HWND dialog, WORD, WORD faceId, WORD 
     GetDefaultFontFace(ctx, face, kTextLength);
     // Locked defaults keep the face the administrator set.
     if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDefaultLocked(ctx)) {
-        if (dialogId == kDialogMargin) ReadSettingText(ctx, kId_qdmHFFontName, face);
-        else if (dialogId == kDialogCopyProtect) ReadSettingText(ctx, kId_qdmCopyProtectFontName, face);
-    } else if (IsHeaderFooterLocked(ctx) && dialogId == kDialogMargin) {
+        if (dialogId == kIdd_DIALOG_MARGIN) ReadSettingText(ctx, kId_qdmHFFontName, face);
+        else if (dialogId == kIdd_DIALOG_ILLEGALCOPY_PROTECT) ReadSettingText(ctx, kId_qdmCopyProtectFontName, face);
+    } else if (IsHeaderFooterLocked(ctx) && dialogId == kIdd_DIALOG_MARGIN) {
         ReadSettingText(ctx, kId_qdmHFFontName, face);
     }
     SelectFace(ctx, GetDlgItem(dialog, list), faceId, face, false);

@@ -301,6 +301,152 @@ bool LayKeyedPicture(HDC dc, const RECT& area, INT x, INT y, HDC bitmapDc, INT b
     return maskOld != nullptr;
 }
 
+// A layer's picture as DrawPreviewBitmap loads it: the bitmap (null when it does not
+// load), its resource id (0 for a file, a named bitmap or the overlay slot), and
+// whether it came from a file or by name (drawn without palette work or masking) or
+// is a blank that the base layer's DIB fills.
+struct LayerSource {
+    HBITMAP bitmap = nullptr;
+    UINT id = 0;
+    bool fileSource = false;
+    bool blankBase = false;
+};
+
+// Loads the picture `source` names: the overlay slot (null; it is then centred in
+// the area), a resource id, a file path or a bitmap name.
+LayerSource LoadLayerSource(SettingsContext* ctx, PreviewState* state, LPCWSTR source, const RECT& area, INT* x,
+                            INT* y, DWORD* flags) {
+    LayerSource layer;
+    const auto value = reinterpret_cast<ULONG_PTR>(source);
+    if (value == 0) {
+        layer.bitmap = state->overlaySlot;
+        state->overlaySlot = nullptr;
+        *x = area.right / 2;
+        *y = area.bottom / 2;
+        *flags |= kPreviewCentreX | kPreviewCentreY;
+    } else if (value <= 0xFFFF) {
+        layer.id = static_cast<UINT>(value);
+        // A base picture its DIB covers whole is decoded once, by drawing the DIB.
+        if ((*flags & kPreviewBaseLayer) && *x == 0 && *y == 0) layer.bitmap = BlankForDib(ctx, layer.id);
+        layer.blankBase = layer.bitmap != nullptr;
+        if (!layer.blankBase) layer.bitmap = LoadPreviewBitmap(ctx, layer.id);
+    } else if (source[0] != 0 && source[1] == u':') {
+        layer.bitmap = LoadBitmapFile(source, nullptr, nullptr);
+        layer.fileSource = true;
+    } else {
+        // A named bitmap has no id for the range table, so its DIB cannot be found:
+        // it is drawn as a file is, without palette work or masking.
+        layer.bitmap = LoadNamedPreviewBitmap(ctx, source);
+        layer.fileSource = true;
+    }
+    return layer;
+}
+
+// A loaded picture selected into its memory DC, with its size.
+struct LaidPicture {
+    HDC dc;
+    INT width;
+    INT height;
+};
+
+// The base layer: a file stretched over the area; a resource drawn through its
+// DIB with the colour-adjusted palette (or, for a blank, as loaded) at the origin,
+// where it sets the composition's size. Nothing is drawn when a blank can be had
+// neither from its DIB nor as loaded.
+void DrawBaseLayer(SettingsContext* ctx, PreviewState* state, HDC dc, const RECT& area, INT x, INT y,
+                   const LaidPicture& picture, const LayerSource& layer, BOOL grey) {
+    const INT bw = picture.width, bh = picture.height;
+    if (layer.fileSource) {
+        StretchBlt(dc, area.left, area.top, Width(area), Height(area), picture.dc, 0, 0, bw, bh, SRCCOPY);
+        return;
+    }
+    PreviewDib dib;
+    HGLOBAL resource = nullptr;
+    HPALETTE bitmapPalette = nullptr;
+    bool drawn = false;
+    if (layer.id != 0 && TakeDib(ctx, layer.id, &dib, &resource) && dib.shape.bitCount <= 8) {
+        if (BITMAPINFO* adjusted = AdjustedPalette(ctx, dib, picture.dc, grey)) {
+            bitmapPalette = GetPreviewPalette(picture.dc, -1, 0);
+            drawn = DrawDib(picture.dc, x, y, dib, adjusted) != 0;
+            GlobalFree(adjusted);
+        }
+    }
+    if (layer.blankBase && !drawn && !CopyLoadedPicture(ctx, layer.id, picture.dc, bw, bh)) {
+        FreeDib(resource);
+        RestorePalette(picture.dc, bitmapPalette);
+        return;
+    }
+    HPALETTE targetPalette = GetPreviewPalette(dc, -1, 0);
+    state->baseSizeSet = 1;
+    state->baseWidth = bw;
+    state->baseHeight = bh;
+    BitBlt(dc, 0, 0, bw, bh, picture.dc, 0, 0, SRCCOPY);
+    FreeDib(resource);
+    RestorePalette(picture.dc, bitmapPalette);
+    RestorePalette(dc, targetPalette);
+}
+
+// A keyed layer over the picture already there, laid straight onto it; false when
+// it cannot be (an empty area, no usable DIB, a target without colours).
+bool LayKeyedLayer(SettingsContext* ctx, HDC dc, const RECT& area, INT x, INT y, const LaidPicture& picture,
+                   UINT id) {
+    if (Width(area) <= 0 || Height(area) <= 0) return false;
+    PreviewDib dib;
+    HGLOBAL resource = nullptr;
+    const bool laid = TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8 &&
+                      LayKeyedPicture(dc, area, x, y, picture.dc, picture.width, picture.height,
+                                      KeyColour(dib, picture.dc));
+    FreeDib(resource);
+    return laid;
+}
+
+// Draws the key mask of the DIB at (x, y) of `work`: the picture's visible pixels
+// white, its key-colour pixels black. The key colour is read from the picture.
+COLORREF DrawKeyMask(HDC work, INT x, INT y, const PreviewDib& dib, HDC pictureDc) {
+    const COLORREF key = KeyColour(dib, pictureDc);
+    if (BITMAPINFO* mask = MaskPalette(dib, key, 0, 0xFFFFFF)) {
+        DrawDib(work, x, y, dib, mask);
+        GlobalFree(mask);
+    }
+    return key;
+}
+
+// Combines the picture into the area off screen and copies the area back: over the
+// area's own picture for an unmasked layer, else cut out by the key colour of DIB
+// `id` over the background LayBackground lays; by the raster operation the flags
+// choose.
+void DrawMaskedLayer(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, HDC dc, const RECT& area,
+                     INT x, INT y, const LaidPicture& picture, bool masked, UINT id, DWORD flags, BOOL noTheme) {
+    const INT w = Width(area), h = Height(area), bw = picture.width, bh = picture.height;
+    HDC work = CreateCompatibleDC(dc);
+    HBITMAP workBitmap = work == nullptr || w <= 0 || h <= 0 ? nullptr : CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ workOld = workBitmap == nullptr ? nullptr : SelectObject(work, workBitmap);
+    if (workOld != nullptr) {
+        if (!masked) {
+            BitBlt(work, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+        } else {
+            PatBlt(work, 0, 0, w, h, BLACKNESS);
+            PreviewDib dib;
+            HGLOBAL resource = nullptr;
+            if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
+                const COLORREF key = DrawKeyMask(work, x, y, dib, picture.dc);
+                BitBlt(picture.dc, 0, 0, bw, bh, work, x, y, SRCAND);
+                LayBackground(ctx, page, control, dc, area, work, x, y, dib, key, flags, noTheme);
+            }
+            FreeDib(resource);
+        }
+        DWORD rop = (flags & kPreviewOpaque)       ? SRCCOPY
+                    : (flags & kPreviewCombineAnd) ? SRCAND
+                    : (flags & kPreviewMergePaint) ? MERGEPAINT
+                                                   : SRCPAINT;
+        BitBlt(work, x, y, bw, bh, picture.dc, 0, 0, rop);
+        BitBlt(dc, area.left, area.top, w, h, work, 0, 0, SRCCOPY);
+        SelectObject(work, workOld);
+    }
+    if (workBitmap != nullptr) DeleteObject(workBitmap);
+    if (work != nullptr) DeleteDC(work);
+}
+
 }  // namespace
 
 void BeginPreviewComposition(SettingsContext* ctx) {
@@ -411,125 +557,30 @@ void DrawPreviewBitmap(SettingsContext* ctx, DialogPage* page, DialogControlRow*
     RECT area = *rect;
     EnterComposition(state, &dc, &area);
 
-    HBITMAP bitmap = nullptr;
-    bool fileSource = false, blankBase = false;
-    UINT id = 0;
-    ULONG_PTR value = reinterpret_cast<ULONG_PTR>(source);
-    if (value == 0) {
-        bitmap = state->overlaySlot;
-        state->overlaySlot = nullptr;
-        x = area.right / 2;
-        y = area.bottom / 2;
-        flags |= kPreviewCentreX | kPreviewCentreY;
-    } else if (value <= 0xFFFF) {
-        id = static_cast<UINT>(value);
-        // A base picture its DIB covers whole is decoded once, by drawing the DIB.
-        if ((flags & kPreviewBaseLayer) && x == 0 && y == 0) bitmap = BlankForDib(ctx, id);
-        blankBase = bitmap != nullptr;
-        if (!blankBase) bitmap = LoadPreviewBitmap(ctx, id);
-    } else if (source[0] != 0 && source[1] == u':') {
-        bitmap = LoadBitmapFile(source, nullptr, nullptr);
-        fileSource = true;
-    } else {
-        // A named bitmap has no id for the range table, so its DIB cannot be found:
-        // it is drawn as a file is, without palette work or masking.
-        bitmap = LoadNamedPreviewBitmap(ctx, source);
-        fileSource = true;
-    }
-    if (bitmap == nullptr) return;
+    const LayerSource layer = LoadLayerSource(ctx, state, source, area, &x, &y, &flags);
+    if (layer.bitmap == nullptr) return;
     HGDIOBJ bitmapOld = nullptr;
     BITMAP info{};
-    HDC bitmapDc = SelectIntoMemoryDC(dc, bitmap, &bitmapOld, &info);
+    HDC bitmapDc = SelectIntoMemoryDC(dc, layer.bitmap, &bitmapOld, &info);
     if (bitmapDc == nullptr) return;
-    INT bw = info.bmWidth, bh = info.bmHeight;
+    const LaidPicture picture{bitmapDc, info.bmWidth, info.bmHeight};
 
     if (flags & kPreviewBaseLayer) {
-        if (fileSource) {
-            StretchBlt(dc, area.left, area.top, Width(area), Height(area), bitmapDc, 0, 0, bw, bh, SRCCOPY);
-        } else {
-            PreviewDib dib;
-            HGLOBAL resource = nullptr;
-            HPALETTE bitmapPalette = nullptr;
-            bool drawn = false;
-            if (id != 0 && TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
-                if (BITMAPINFO* adjusted = AdjustedPalette(ctx, dib, bitmapDc, grey)) {
-                    bitmapPalette = GetPreviewPalette(bitmapDc, -1, 0);
-                    drawn = DrawDib(bitmapDc, x, y, dib, adjusted) != 0;
-                    GlobalFree(adjusted);
-                }
-            }
-            if (blankBase && !drawn && !CopyLoadedPicture(ctx, id, bitmapDc, bw, bh)) {
-                // Neither the DIB nor the picture can be had: nothing is drawn, as for
-                // a picture that does not load.
-                FreeDib(resource);
-                RestorePalette(bitmapDc, bitmapPalette);
-                ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
-                return;
-            }
-            HPALETTE targetPalette = GetPreviewPalette(dc, -1, 0);
-            state->baseSizeSet = 1;
-            state->baseWidth = bw;
-            state->baseHeight = bh;
-            BitBlt(dc, 0, 0, bw, bh, bitmapDc, 0, 0, SRCCOPY);
-            FreeDib(resource);
-            RestorePalette(bitmapDc, bitmapPalette);
-            RestorePalette(dc, targetPalette);
-        }
+        DrawBaseLayer(ctx, state, dc, area, x, y, picture, layer, grey);
     } else {
         if (state->baseSizeSet) {
             area.right = state->baseWidth;
             area.bottom = state->baseHeight;
         }
-        if (flags & kPreviewRightOnAnchor) x -= bw;
-        if (flags & kPreviewCentreX) x -= bw / 2;
-        if (flags & kPreviewBottomOnAnchor) y -= bh;
-        if (flags & kPreviewCentreY) y -= bh / 2;
-        INT w = Width(area), h = Height(area);
-        if (!fileSource && !(flags & kUnmaskedFlags) && (flags & kPreviewTransparent) && w > 0 && h > 0) {
-            // A keyed layer over the picture already there: laid straight onto it.
-            PreviewDib dib;
-            HGLOBAL resource = nullptr;
-            bool laid = TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8 &&
-                        LayKeyedPicture(dc, area, x, y, bitmapDc, bw, bh, KeyColour(dib, bitmapDc));
-            FreeDib(resource);
-            if (laid) {
-                ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
-                return;
-            }
-        }
-        HDC work = CreateCompatibleDC(dc);
-        HBITMAP workBitmap = work == nullptr || w <= 0 || h <= 0 ? nullptr : CreateCompatibleBitmap(dc, w, h);
-        HGDIOBJ workOld = workBitmap == nullptr ? nullptr : SelectObject(work, workBitmap);
-        if (workOld != nullptr) {
-            if (fileSource || (flags & kUnmaskedFlags)) {
-                BitBlt(work, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
-            } else {
-                PatBlt(work, 0, 0, w, h, BLACKNESS);
-                PreviewDib dib;
-                HGLOBAL resource = nullptr;
-                if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
-                    COLORREF key = KeyColour(dib, bitmapDc);
-                    if (BITMAPINFO* mask = MaskPalette(dib, key, 0, 0xFFFFFF)) {
-                        DrawDib(work, x, y, dib, mask);
-                        GlobalFree(mask);
-                    }
-                    BitBlt(bitmapDc, 0, 0, bw, bh, work, x, y, SRCAND);
-                    LayBackground(ctx, page, control, dc, area, work, x, y, dib, key, flags, noTheme);
-                }
-                FreeDib(resource);
-            }
-            DWORD rop = (flags & kPreviewOpaque)       ? SRCCOPY
-                        : (flags & kPreviewCombineAnd) ? SRCAND
-                        : (flags & kPreviewMergePaint) ? MERGEPAINT
-                                                       : SRCPAINT;
-            BitBlt(work, x, y, bw, bh, bitmapDc, 0, 0, rop);
-            BitBlt(dc, area.left, area.top, w, h, work, 0, 0, SRCCOPY);
-            SelectObject(work, workOld);
-        }
-        if (workBitmap != nullptr) DeleteObject(workBitmap);
-        if (work != nullptr) DeleteDC(work);
+        if (flags & kPreviewRightOnAnchor) x -= picture.width;
+        if (flags & kPreviewCentreX) x -= picture.width / 2;
+        if (flags & kPreviewBottomOnAnchor) y -= picture.height;
+        if (flags & kPreviewCentreY) y -= picture.height / 2;
+        const bool masked = !layer.fileSource && !(flags & kUnmaskedFlags);
+        if (!(masked && (flags & kPreviewTransparent) && LayKeyedLayer(ctx, dc, area, x, y, picture, layer.id)))
+            DrawMaskedLayer(ctx, page, control, dc, area, x, y, picture, masked, layer.id, flags, noTheme);
     }
-    ReleaseMemoryDC(bitmapDc, bitmapOld, bitmap);
+    ReleaseMemoryDC(bitmapDc, bitmapOld, layer.bitmap);
 }
 
 void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT x, INT y, UINT id, DWORD flags) {
@@ -562,11 +613,7 @@ void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT
         HGLOBAL resource = nullptr;
         HPALETTE bitmapPalette = nullptr;
         if (TakeDib(ctx, id, &dib, &resource) && dib.shape.bitCount <= 8) {
-            COLORREF key = KeyColour(dib, bitmapDc);
-            if (BITMAPINFO* mask = MaskPalette(dib, key, 0, 0xFFFFFF)) {
-                DrawDib(work, x, y, dib, mask);
-                GlobalFree(mask);
-            }
+            const COLORREF key = DrawKeyMask(work, x, y, dib, bitmapDc);
             if (flags & kPreviewBaseLayer) {
                 if (BITMAPINFO* adjusted = AdjustedPalette(ctx, dib, bitmapDc, IsGreyModel(ctx))) {
                     bitmapPalette = GetPreviewPalette(bitmapDc, -1, 0);
@@ -575,8 +622,7 @@ void DrawColourAdjustedLayer(SettingsContext* ctx, HDC dc, const RECT* rect, INT
                 }
             }
             BitBlt(bitmapDc, 0, 0, bw, bh, work, x, y, SRCAND);
-            PatBlt(work, 0, 0, bw, bh, DSTINVERT);
-            BitBlt(work, 0, 0, bw, bh, dc, area.left, area.top, SRCAND);
+            LayBackground(ctx, nullptr, nullptr, dc, area, work, x, y, dib, key, kPreviewTransparent, FALSE);
         }
         HPALETTE targetPalette = GetPreviewPalette(dc, -1, 0);
         FreeDib(resource);

@@ -14,6 +14,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
@@ -59,8 +60,8 @@ void TransferDefaultSection(SettingsContext* ctx, const std::u16string& section,
     TransferSettingsSection(ctx->printer, path, direction, ctx);
     for (int i = 0; i < 2; ++i) std::memcpy(names[i], saved[i].c_str(), (saved[i].size() + 1) * sizeof(WCHAR));
     const DWORD range = direction == kQstRead ? kRangeRead : kRangeWrite;
-    TransferItemRange(path, range, ctx, section.c_str(), 10001, 10442);
-    TransferItemRange(path, range, ctx, section.c_str(), 1540, 1630);
+    TransferItemRange(path, range, ctx, section.c_str(), kIds_High.first, kIds_High.last);
+    TransferItemRange(path, range, ctx, section.c_str(), kIds_ExtensionLow.first, kIds_ExtensionLow.last);
 }
 
 }  // namespace
@@ -114,9 +115,9 @@ int SyncAdminDefaults(SettingsContext* ctx) {
         // The stored bytes carry area words of their own; typed access needs the
         // driver's.
         WriteAreaOffsets(ctx->settings);
-        EnforceFieldRange(ctx, 35, 719);
-        EnforceFieldRange(ctx, 10001, 10442);
-        EnforceFieldRange(ctx, 1540, 1630);
+        EnforceFieldRange(ctx, kIds_DriverIndexed.first, kIds_DriverIndexed.last);
+        EnforceFieldRange(ctx, kIds_High.first, kIds_High.last);
+        EnforceFieldRange(ctx, kIds_ExtensionLow.first, kIds_ExtensionLow.last);
     }
     std::memcpy(image, ctx->settings, size);
     const int stored = SaveLockDefaultData(ctx->printer, ctx);

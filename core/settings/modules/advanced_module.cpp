@@ -9,6 +9,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -37,13 +38,13 @@ constexpr AdjustRange kAdjustRangeTable[] = {
 };
 static_assert(std::size(kAdjustRangeTable) == 5);
 
-// Dialogs and controls the handlers look at.
-enum : WORD {
-    kDialogEdit = 1003,        // QPD_IDD_EDIT
-};
-// Controls tied to the UI-control plug-in's functions; each list ends with 0.
-constexpr WORD kCopyGuardControls[] = {2928, 2929, 2974, 0};
-constexpr WORD kStampControls[] = {2088, 2089, 2090, 2091, 2092, 2406, 2407, 0};
+// Controls of the edit page tied to the UI-control plug-in's functions; each list
+// ends with 0.
+constexpr WORD kCopyGuardControls[] = {kIdc_EDIT_CHOICE_ILLEGALCOPY_PROTECT, kIdc_EDIT_BUTTON_ILLEGALCOPY_PROTECT,
+                                       kIdc_EDIT_BMP_ILLEGALCOPY_PROTECT, 0};
+constexpr WORD kStampControls[] = {kIdc_EDIT_CHOICE_STAMP,       kIdc_EDIT_CHOICE_STAMP_TYPE, kIdc_EDIT_BUTTON_STAMP,
+                                   kIdc_EDIT_BUTTON_CHARSTAMP,   kIdc_EDIT_BUTTON_IMAGESTAMP, kIdc_EDIT_BUTTON_STAMP_DEL,
+                                   kIdc_EDIT_BUTTON_OVERLAY,     0};
 
 // Condition items computed by the feature modules.
 enum : WORD {
@@ -81,7 +82,7 @@ void AnswerModelDefault(SettingsContext* ctx, ValueNotSelectableEvent* query) {
 void RefreshPluginControl(SettingsContext* ctx, const ControlRefreshEvent* refresh) {
     const auto* page = static_cast<const DialogPage*>(refresh->dialog);
     auto* control = static_cast<DialogControlRow*>(refresh->control);
-    if (page == nullptr || control == nullptr || page->dialogId != kDialogEdit) return;
+    if (page == nullptr || control == nullptr || page->dialogId != kIdd_EDIT) return;
     const WORD id = static_cast<WORD>(control->controlId);
     const bool usable = (GetFieldValue(ctx, kId_qdmFunc2SelectUICtrlCopyGuard) != 0 && IsListed(kCopyGuardControls, id)) ||
                         (GetFieldValue(ctx, kId_qdmFunc2SelectUICtrlWaterMark) != 0 && IsListed(kStampControls, id));

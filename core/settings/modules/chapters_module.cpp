@@ -15,6 +15,7 @@
 #include "core/settings/api_state.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/model_tables.h"
@@ -22,6 +23,7 @@
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/modules/module_rows_pending.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
@@ -40,13 +42,6 @@ constexpr int kUseTraySlots = 8;
 constexpr WORD kSheetMediaTypeIds[] = {kId_qdmCoverMediaType, kId_qdmBackCoverMediaType, kId_qdmMPInputMediaType,
                                        kId_qdmChapterMediaType, kId_qdmReverseCoverMediaType};
 
-enum : WORD {
-    kDialogChapter = 1044,
-    kControlChapterList = 2800,
-    kDialogCmmAddProfile = 4011,
-    kControlCmmName = 2823,
-};
-
 // The tray code whose bin value the default chapter trays fall back to.
 constexpr DWORD kDefaultTrayCode = 3;
 
@@ -57,7 +52,6 @@ constexpr TrayBitRow kTrayBitTable[] = {
     {0, 0, 0},
 };
 static_assert(std::size(kTrayBitTable) == kTrayBitRowCount + 1);
-
 
 WORD WordSetting(const SettingsContext* ctx, WORD id) { return static_cast<WORD>(GetFieldValue(ctx, id)); }
 
@@ -76,7 +70,6 @@ int AllocatedRows(const SettingsContext* ctx) {
     void* rows = ctx->working->chapters.rows;
     return rows != nullptr ? static_cast<int>(GlobalSize(rows) / sizeof(ChapterRow)) : 0;
 }
-
 
 void SetCount(SettingsContext* ctx, int count) { SetFieldValue(ctx, kId_wdmChapterNum, static_cast<DWORD>(count)); }
 
@@ -286,7 +279,7 @@ int ChaptersEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         if (record == nullptr) return 0;
         auto* stored = static_cast<StoredFieldEvent*>(record);
         WORD id = stored->field != nullptr ? static_cast<WORD>(stored->field->id) : 0;
-        if (id >= 1019 && id <= 1032) return 0;
+        if (kIds_Chapters.Holds(id)) return 0;
         stored->skip = 1;
         return 1;
     }
@@ -343,7 +336,7 @@ int ChaptersEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
 // Request 1: profile `index` into the add-profile items, and the name item's text
 // into the caller's buffer, cut to its capacity.
 int CopyCmmProfileName(SettingsContext* ctx, int index, ModuleDataRequest* record) {
-    DialogControlRow* control = FindControlById(ctx, FindDialogPage(ctx, kDialogCmmAddProfile), kControlCmmName);
+    DialogControlRow* control = FindControlById(ctx, FindDialogPage(ctx, kIdd_CMMADDPROFILE), kIdc_CMM_EDIT_NAME);
     if (control == nullptr) return 0;
     const SymbolRow* symbol = FindSymbolByKey(static_cast<WORD>(control->symbolKey));
     FieldDescriptor* field =
@@ -375,7 +368,7 @@ int FormatDecimal(WCHAR* text, DWORD value) {
 
 // Request 2: one page or a page range inserted against the chapter dialog.
 int InsertRequestedRange(SettingsContext* ctx, ModuleDataRequest* record) {
-    DialogPage* dialog = FindDialogPage(ctx, kDialogChapter);
+    DialogPage* dialog = FindDialogPage(ctx, kIdd_DIALOG_CHAPTER);
     if (dialog == nullptr) return 0;
     const LONGLONG start = record->value[0], end = record->value[2];
     // The text buffer holds 64 characters; a range text of two pages fits in 12.
@@ -556,7 +549,7 @@ int InsertChapterPages(SettingsContext* ctx, DialogPage* /*dialog*/, const DWORD
 
 int DeleteChapterRow(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr || ctx->working->interfaceState == nullptr) return 1;
-    if (FindControlById(ctx, FindDialogPage(ctx, kDialogChapter), kControlChapterList) == nullptr) return 1;
+    if (FindControlById(ctx, FindDialogPage(ctx, kIdd_DIALOG_CHAPTER), kIdc_CHAPTER_CHOICE_CHAPTER) == nullptr) return 1;
     const DWORD index = ctx->working->interfaceState->chapterValue;
     // The index comes from another program: only a row in use can be deleted.
     if (index >= static_cast<DWORD>(ChaptersInUse(ctx))) return 1;

@@ -14,6 +14,7 @@
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/core_variants.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -38,22 +39,8 @@ namespace {
 constexpr WORD kCmmSettings[4] = {kId_qdmColorMatchingMode, kId_wdmColorMatchingText, kId_wdmColorMatchingLine,
                                   kId_wdmColorMatchingImage};
 
-
 constexpr int kDefaultCmmDefault = 4;
 constexpr int kDefaultCmmMax = 16;
-
-// The dialogs and controls of the transfer items and of the profile list.
-enum : WORD {
-    kDialogProfileList = 4010,   // QPD_IDD_DIALOG_USER_ICMMODE
-    kDialogAddProfile = 4011,    // QPD_IDD_CMMADDPROFILE
-    kControlProfileName = 2823,  // QPD_IDC_CMM_EDIT_NAME
-    kControlProfilePath = 2825,  // QPD_IDC_CMM_EDIT_FILE
-    kControlProfileList = 2256,  // QPD_IDC_USER_QUALITY_CHOICE_ICMMODE
-    kControlDensitySample = 3039,
-    kControlDensityText = 3032,
-    kControlDensityLine = 3035,
-    kControlDensityPhoto = 3038,
-};
 
 // Message texts 565-580 are the names of stored profiles 0-15.
 constexpr DWORD kFirstProfileNameText = 565;
@@ -89,9 +76,9 @@ int ReadCmmInt(SettingsContext* ctx, LPCWSTR key, int defaultValue) {
 }
 
 DialogControlRow* ItemControl(SettingsContext* ctx, CmmItem item) {
-    DialogPage* page = FindDialogPage(ctx, kDialogAddProfile);
+    DialogPage* page = FindDialogPage(ctx, kIdd_CMMADDPROFILE);
     if (page == nullptr) return nullptr;
-    return FindControlById(ctx, page, item == CmmItem::Name ? kControlProfileName : kControlProfilePath);
+    return FindControlById(ctx, page, item == CmmItem::Name ? kIdc_CMM_EDIT_NAME : kIdc_CMM_EDIT_FILE);
 }
 
 // The setting of a transfer item: the control's bound setting, or with `byItemId` the
@@ -227,7 +214,7 @@ int NameProfileInText(SettingsContext* ctx, MessageTextEvent* text) {
 // Event 56: the toner-save density pictures take an overlay by the density chosen.
 void AnswerDensityOverlay(SettingsContext* ctx, PictureOverlayEvent* overlay) {
     const auto* control = static_cast<const DialogControlRow*>(overlay->control);
-    if (control == nullptr || control->controlId != kControlDensitySample) return;
+    if (control == nullptr || control->controlId != kIdc_DENSITY_BMP_SAMPLE) return;
     WORD id = 0;
     switch (overlay->pictureId) {
     case 6990: id = kId_qdmTonerSaveDensityImage; break;
@@ -258,9 +245,9 @@ int CmmEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     case kEventControlQuery:
         if (auto* query = static_cast<ControlQueryEvent*>(record); query != nullptr) {
             const auto* control = static_cast<const DialogControlRow*>(query->control);
-            if (control != nullptr && (control->controlId == kControlDensityText ||
-                                       control->controlId == kControlDensityLine ||
-                                       control->controlId == kControlDensityPhoto))
+            if (control != nullptr && (control->controlId == kIdc_DENSITY_SCROLLBAR_TEXT ||
+                                       control->controlId == kIdc_DENSITY_SCROLLBAR_LINE ||
+                                       control->controlId == kIdc_DENSITY_SCROLLBAR_PHOTO))
                 query->answer = 1;
         }
         return 1;
@@ -347,9 +334,9 @@ int GetCmmProfileIndexOfItem(SettingsContext* ctx, WORD id) {
 }
 
 int GetSelectedCmmProfileIndex(SettingsContext* ctx) {
-    DialogPage* page = FindDialogPage(ctx, kDialogProfileList);
+    DialogPage* page = FindDialogPage(ctx, kIdd_DIALOG_USER_ICMMODE);
     FieldDescriptor* field =
-        page != nullptr ? GetControlBoundField(FindControlById(ctx, page, kControlProfileList)) : nullptr;
+        page != nullptr ? GetControlBoundField(FindControlById(ctx, page, kIdc_USER_QUALITY_CHOICE_ICMMODE)) : nullptr;
     if (field == nullptr) return -1;
     return GetCmmProfileIndex(ctx, static_cast<DWORD>(ReadFieldValue(ctx, field)));
 }

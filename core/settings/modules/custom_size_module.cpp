@@ -15,6 +15,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/model_tables.h"
@@ -30,24 +31,8 @@
 
 namespace {
 
-enum : WORD {
-    kDialogFreeSize = 1017,
-    kDialogFreeSizeInput = 1041,
-};
-
 constexpr WORD kUserDefinedPaper = 256;
 constexpr int kUserPaperSlots = 10;
-
-// The choices whose change reloads a stored user size (event 47).
-constexpr SHORT kControlPaperSizeChoice = 2017;
-constexpr SHORT kControlPrintSizeChoice = 2023;
-constexpr SHORT kControlBasicPrintSizeChoice = 2053;
-
-// The three edits and three spins of each side in the size dialogs.
-constexpr WORD kLengthEditFirst = 2682, kLengthEditLast = 2684;
-constexpr WORD kLengthSpinFirst = 2685, kLengthSpinLast = 2687;
-constexpr WORD kWidthEditFirst = 2689, kWidthEditLast = 2691;
-constexpr WORD kWidthSpinFirst = 2692, kWidthSpinLast = 2694;
 
 // Controls that take their range from this module, by side.
 constexpr WORD kLengthRangeControls[] = {2220, 2221, 2392, 2393, 2400, 2401};
@@ -70,20 +55,20 @@ WORD ControlId(const void* control) {
 
 // The side of a limit control, or -1.
 int RangeControlSide(WORD id) {
-    if (InList(kLengthRangeControls, id) || InRange(id, kLengthEditFirst, kLengthSpinLast)) return kCustomSizeLength;
-    if (InList(kWidthRangeControls, id) || InRange(id, kWidthEditFirst, kWidthSpinLast)) return kCustomSizeWidth;
+    if (InList(kLengthRangeControls, id) || InRange(id, kIdc_FREE_EDIT_LENGTH1, kIdc_FREE_SPIN_LENGTH3)) return kCustomSizeLength;
+    if (InList(kWidthRangeControls, id) || InRange(id, kIdc_FREE_EDIT_WIDTH1, kIdc_FREE_SPIN_WIDTH3)) return kCustomSizeWidth;
     return -1;
 }
 
 // The inch setting of an edit (38-41, 55) or a spin (43); 0 for other controls.
 WORD InchSettingOfEdit(WORD id) {
-    if (InRange(id, kLengthEditFirst, kLengthEditLast)) return kId_qdmPaperINCHLength;
-    if (InRange(id, kWidthEditFirst, kWidthEditLast)) return kId_qdmPaperINCHWidth;
+    if (InRange(id, kIdc_FREE_EDIT_LENGTH1, kIdc_FREE_EDIT_LENGTH3)) return kId_qdmPaperINCHLength;
+    if (InRange(id, kIdc_FREE_EDIT_WIDTH1, kIdc_FREE_EDIT_WIDTH3)) return kId_qdmPaperINCHWidth;
     return 0;
 }
 WORD InchSettingOfSpin(WORD id) {
-    if (InRange(id, kLengthSpinFirst, kLengthSpinLast)) return kId_qdmPaperINCHLength;
-    if (InRange(id, kWidthSpinFirst, kWidthSpinLast)) return kId_qdmPaperINCHWidth;
+    if (InRange(id, kIdc_FREE_SPIN_LENGTH1, kIdc_FREE_SPIN_LENGTH3)) return kId_qdmPaperINCHLength;
+    if (InRange(id, kIdc_FREE_SPIN_WIDTH1, kIdc_FREE_SPIN_WIDTH3)) return kId_qdmPaperINCHWidth;
     return 0;
 }
 
@@ -153,7 +138,7 @@ void WriteInchSizeToRecord(SettingsContext* ctx, DEVMODEW* record) {
 // size that it names.
 void FollowUpChangedSetting(SettingsContext* ctx, const SettingFollowUpEvent* followUp) {
     const auto* dialog = static_cast<const DialogPage*>(followUp->dialog);
-    if (dialog != nullptr && dialog->dialogId == kDialogFreeSize && ctx->working != nullptr &&
+    if (dialog != nullptr && dialog->dialogId == kIdd_DIALOG_FREESIZE && ctx->working != nullptr &&
         ctx->working->sheetApplied != 0)
         for (int row = 0; row < kUserPaperSlots; ++row) CopyPaperRowToFreeSizeSlot(ctx, row);
     if (followUp->itemNode == nullptr) return;
@@ -161,8 +146,9 @@ void FollowUpChangedSetting(SettingsContext* ctx, const SettingFollowUpEvent* fo
     std::memcpy(&key, static_cast<const BYTE*>(followUp->itemNode) + offsetof(ItemNode, symbolKey), sizeof(key));
     const DialogControlRow* control = FindControlByKey(ctx, nullptr, static_cast<WORD>(key));
     if (control == nullptr) return;
-    if (control->controlId == kControlPaperSizeChoice) RecomputePaperLayout(ctx, 3);
-    else if (control->controlId == kControlPrintSizeChoice || control->controlId == kControlBasicPrintSizeChoice)
+    // The choices whose change reloads a stored user size.
+    if (control->controlId == kIdc_PRESET_CHOICE_PAPERSIZE) RecomputePaperLayout(ctx, 3);
+    else if (control->controlId == kIdc_PRESET_CHOICE_PRINTSIZE || control->controlId == kIdc_BASIC_CHOICE_PRINTSIZE)
         RecomputePaperLayout(ctx, 4);
 }
 
@@ -259,7 +245,7 @@ bool IsControlUnusable(const SettingsContext* ctx, DialogPage* dialog, WORD cont
 }
 
 DialogControlRow* FindCustomSizeEditControl(const SettingsContext* ctx, DialogPage* dialog, int side) {
-    const WORD first = side == kCustomSizeLength ? kLengthEditFirst : kWidthEditFirst;
+    const WORD first = side == kCustomSizeLength ? kIdc_FREE_EDIT_LENGTH1 : kIdc_FREE_EDIT_WIDTH1;
     for (WORD id = first; id < first + 3; ++id)
         if (!IsControlUnusable(ctx, dialog, id)) return FindControlById(ctx, dialog, id);
     return nullptr;
@@ -320,10 +306,10 @@ int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* 
 int GetCustomSizeLimitsForField(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG* maximum, LONG* minimum) {
     if (ctx == nullptr) return 0;
     WORD trayId, orientId;
-    if (dialogId == kDialogFreeSize) {
+    if (dialogId == kIdd_DIALOG_FREESIZE) {
         trayId = kId_wdmFreeSizeTray;
         orientId = kId_wdmFreeSizeOrient;
-    } else if (dialogId == kDialogFreeSizeInput) {
+    } else if (dialogId == kIdd_DIALOG_FREESIZE_INPUT) {
         const bool paper = GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
         trayId = paper ? kId_qdmPaperFreeSizeTray : kId_qdmPrintFreeSizeTray;
         orientId = paper ? kId_qdmPaperFreeSizeOrient : kId_qdmPrintFreeSizeOrient;
@@ -340,7 +326,7 @@ void ClampInchCustomSize(SettingsContext* ctx) {
     if (ctx == nullptr) return;
     const ULONGLONG lengthNow = GetFieldValue(ctx, kId_qdmPaperINCHLength);
     const ULONGLONG widthNow = GetFieldValue(ctx, kId_qdmPaperINCHWidth);
-    DialogPage* dialog = FindDialogPage(ctx, kDialogFreeSizeInput);
+    DialogPage* dialog = FindDialogPage(ctx, kIdd_DIALOG_FREESIZE_INPUT);
     if (dialog == nullptr) return;
     const DialogControlRow* lengthEdit = FindCustomSizeEditControl(ctx, dialog, kCustomSizeLength);
     const DialogControlRow* widthEdit = FindCustomSizeEditControl(ctx, dialog, kCustomSizeWidth);

@@ -11,6 +11,7 @@
 #include "core/options/capability_getters.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
@@ -35,10 +36,6 @@ constexpr ULONGLONG kColourLockedToColour = 2;
 constexpr int kEmulationlessDriverType = 1;
 // Last error of a capability that does not apply to the model.
 constexpr int kErrNotForModel = 3;
-// Pages of the toner saving switch, and the page of the authentication modes.
-constexpr WORD kPrintQualityPage = 1006;
-constexpr WORD kUserOthersPage = 1029;
-constexpr WORD kAdvancedPage = 4019;
 // The first code of the stored colour-matching profiles.
 constexpr DWORD kFirstProfileCode = 200;
 constexpr int kNameWidth = 64;
@@ -48,7 +45,6 @@ constexpr int kDriverInfoVersion = 10;
 constexpr int kTrayInfoVersion = 13;
 constexpr int kPageSeparationVersion = 15;
 constexpr DWORD kPageSeparationSwitch = 0x200;
-
 
 bool ColourMatchingOffered(SettingsContext* ctx) {
     const int answer = AskCapsThroughDispatch(ctx, kCapsColorMatching, nullptr);
@@ -82,15 +78,15 @@ int CapsColorModeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
 }
 
 int CapsTonerSave(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
-    if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmFuncSelectTonerSave, kPrintQualityPage)) return 1;
-    if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmFuncSelectTonerSave, kUserOthersPage)) return 2;
+    if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmFuncSelectTonerSave, kIdd_PRINTQUALITY)) return 1;
+    if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmFuncSelectTonerSave, kIdd_DIALOG_USER_OTHERS)) return 2;
     return 0;
 }
 
 int CapsTonerSaveList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     const int page = CapsTonerSave(ctx, kCapsTonerSave, nullptr);
     if (page == 0) return 0;
-    if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmTonerSave, page == 1 ? kPrintQualityPage : kUserOthersPage))
+    if (IsSettingJudgedAvailableOnPage(ctx, kId_qdmTonerSave, page == 1 ? kIdd_PRINTQUALITY : kIdd_DIALOG_USER_OTHERS))
         return ListEnabledFieldValues(ctx, CapsEntries(data), kId_qdmTonerSave);
     PutCapsEntry(data, 0, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmTonerSave)));
     return 1;
@@ -197,7 +193,7 @@ int CapsPageSeparation(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 
 int CapsAuthMode(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     if (IsEnabled(ctx, kId_qdmPrnFuncAuthenticationMode) == 0) return 0;
-    const DialogPage* page = FindDialogPage(ctx, kAdvancedPage);
+    const DialogPage* page = FindDialogPage(ctx, kIdd_ADVANCED);
     if (page != nullptr && IsOptionDisabledByKey(static_cast<SHORT>(page->symbolKey), 0, ctx) != 1 &&
         IsEnabled(ctx, kId_qdmPrnFuncAuthenticationSecureMode) != 0)
         return 2;

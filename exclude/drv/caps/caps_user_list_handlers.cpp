@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/options/capability_getters.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -36,13 +37,6 @@ constexpr int kFieldTextChars = 1024;
 // Watermark kinds of qdmWmKind.
 enum : DWORD { kKindText = 1, kKindImage = 2, kKindOverlay = 3, kKindSecure = 128 };
 
-// Dialogs and controls that offer the overlay and two-plane stamps.
-constexpr WORD kEditDialog = 1003;
-constexpr WORD kOverlayButton = 2407;
-constexpr WORD kTextStampDialog = 1022;
-constexpr WORD kTextStampTwoPlane = 2878;
-constexpr WORD kImageStampDialog = 1023;
-constexpr WORD kImageStampTwoPlane = 2879;
 constexpr int kSecurePatternVersion = 3;
 
 // Writes setting `id`'s text as an ANSI name entry; an empty entry when the setting
@@ -72,7 +66,7 @@ int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
     if (CallCapsHandler(ctx, kCapsWatermark, nullptr) == 0) return 0;
     int count = 0;
     for (LONG kind : kCaps30ValueList) {
-        if (kind == kKindOverlay && IsDialogControlUsable(ctx, kEditDialog, kOverlayButton, kOfferNotDisabled) == 0)
+        if (kind == kKindOverlay && IsDialogControlUsable(ctx, kIdd_EDIT, kIdc_EDIT_BUTTON_OVERLAY, kOfferNotDisabled) == 0)
             continue;
         if (kind == kKindSecure &&
             (GetCurrentApiVersion() < kSecurePatternVersion || IsApiFunctionSwitchOn(ctx, kApiFunction1) == 0))
@@ -112,8 +106,10 @@ int CapsWatermarkNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
 int CapsTwoPlaneStampList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     constexpr DWORD both = kOfferNotDisabled | kOfferNotRestricted;
     int count = 0;
-    if (IsDialogControlUsable(ctx, kTextStampDialog, kTextStampTwoPlane, both) != 0) PutCapsEntry(data, count++, 1);
-    if (IsDialogControlUsable(ctx, kImageStampDialog, kImageStampTwoPlane, both) != 0) PutCapsEntry(data, count++, 2);
+    if (IsDialogControlUsable(ctx, kIdd_DIALOG_STAMP_CHAR, kIdc_STAMP_CHAR_CHOICE_2PLANEPRINT, both) != 0)
+        PutCapsEntry(data, count++, 1);
+    if (IsDialogControlUsable(ctx, kIdd_DIALOG_STAMP_IMAGE, kIdc_STAMP_IMAGE_CHOICE_2PLANEPRINT, both) != 0)
+        PutCapsEntry(data, count++, 2);
     return count;
 }
 

@@ -23,6 +23,7 @@
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_get/status_get.h"
 #include "exclude/drv/support/api_job_control.h"
@@ -102,58 +103,64 @@ bool CapabilityLists(SettingsContext* ctx, DWORD capsId, LONG value, bool* noMem
 
 // The watermark record's fields once the stamp being edited is loaded.
 int FillWatermarkDef(SettingsContext* ctx, void* record, DWORD version, int size) {
+    using R = StatusWatermarkDefRecord;
     constexpr DWORD kText = 1;
     constexpr DWORD kImage = 2;
     constexpr DWORD kOverlay = 3;
     constexpr DWORD kSecure = 128;
     const DWORD kind = Value(ctx, kId_qdmWmKind);
-    WriteLe32(record, 4, kind);
+    WriteLe32(record, offsetof(R, kind), kind);
     if (kind == kSecure && version < 2) return Refuse(ctx, kApiErrorRecordVersion);
     char probe[2] = {};
     const bool textPresent = kind == kSecure && ReadSettingAnsi(ctx, kId_wdmWmChar, probe, sizeof(probe)) > 0;
     const bool textLike = kind == kText || (kind == kSecure && textPresent);
 
-    WriteLe32(record, 8, textLike || kind == kImage ? Value(ctx, kId_wdmWmPosi) : 0);
-    WriteLe32(record, 12, kind == kText || kind == kImage || kind == kOverlay || textPresent ? Value(ctx, kId_wdmWmOpaque) : 0);
-    WriteLe32(record, 16, Value(ctx, kId_wdmWmPage));
-    WriteLe32(record, 20, textLike ? Value(ctx, kId_wdmWmFontStyle) : 0);
-    WriteLe32(record, 24, textLike ? Value(ctx, kId_wdmWmEffect) : 0);
-    WriteLe32(record, 28, textLike ? Value(ctx, kId_wdmWmColor) : 0);
-    WriteLe32(record, 32, textLike ? Value(ctx, kId_wdmWmDensity) : 0);
-    WriteLe32(record, 36, textLike ? Value(ctx, kId_wdmWmFontPoint) : kind == kImage ? Value(ctx, kId_wdmWmFontScale) : 0);
-    WriteLe32(record, 40, textLike ? Value(ctx, kId_wdmWmAngle) : 0);
-    ClearRecordBytes(record, 44, 33);
-    ClearRecordBytes(record, 77, 32);
-    ClearRecordBytes(record, 109, 263);
+    WriteLe32(record, offsetof(R, position), textLike || kind == kImage ? Value(ctx, kId_wdmWmPosi) : 0);
+    WriteLe32(record, offsetof(R, opaque),
+              kind == kText || kind == kImage || kind == kOverlay || textPresent ? Value(ctx, kId_wdmWmOpaque) : 0);
+    WriteLe32(record, offsetof(R, firstPageOnly), Value(ctx, kId_wdmWmPage));
+    WriteLe32(record, offsetof(R, fontStyle), textLike ? Value(ctx, kId_wdmWmFontStyle) : 0);
+    WriteLe32(record, offsetof(R, effect), textLike ? Value(ctx, kId_wdmWmEffect) : 0);
+    WriteLe32(record, offsetof(R, colorCode), textLike ? Value(ctx, kId_wdmWmColor) : 0);
+    WriteLe32(record, offsetof(R, density), textLike ? Value(ctx, kId_wdmWmDensity) : 0);
+    WriteLe32(record, offsetof(R, pointOrScale),
+              textLike ? Value(ctx, kId_wdmWmFontPoint) : kind == kImage ? Value(ctx, kId_wdmWmFontScale) : 0);
+    WriteLe32(record, offsetof(R, angle), textLike ? Value(ctx, kId_wdmWmAngle) : 0);
+    ClearRecordBytes(record, offsetof(R, text), sizeof(R::text));
+    ClearRecordBytes(record, offsetof(R, fontName), sizeof(R::fontName));
+    ClearRecordBytes(record, offsetof(R, imagePath), sizeof(R::imagePath));
     if (textLike) {
-        CopySettingText(ctx, kId_wdmWmChar, record, 44, 32);
-        CopySettingText(ctx, kId_wdmWmFontName, record, 77, 31);
+        CopySettingText(ctx, kId_wdmWmChar, record, offsetof(R, text), sizeof(R::text) - 1);
+        CopySettingText(ctx, kId_wdmWmFontName, record, offsetof(R, fontName), sizeof(R::fontName) - 1);
     }
-    if (kind == kImage || kind == kOverlay) CopySettingText(ctx, kId_wdmWmImage, record, 109, 262);
+    if (kind == kImage || kind == kOverlay)
+        CopySettingText(ctx, kId_wdmWmImage, record, offsetof(R, imagePath), sizeof(R::imagePath) - 1);
 
     if (version >= 2) {
         static constexpr WORD kSecureText[] = {kId_wdmWmLinePitch, kId_wdmWmTextPattern, kId_wdmWmTilePattern,
                                                kId_wdmWmTileColor, kId_wdmWmTileDensity, kId_wdmWmTileMask};
+        // The six values stand one after another from the line pitch on.
+        static_assert(offsetof(R, tileMask) == offsetof(R, linePitch) + 5 * sizeof(DWORD));
         for (size_t i = 0; i < sizeof(kSecureText) / sizeof(kSecureText[0]); ++i)
-            WriteLe32(record, 372 + 4 * i, textPresent ? Value(ctx, kSecureText[i]) : 0);
-        WriteLe32(record, 396, textPresent && Value(ctx, kId_wdmWmTileRotate) == 2 ? 1 : 0);
-        WriteLe32(record, 400, 0);
-        WriteLe32(record, 404, 0);
-        WriteLe32(record, 408, 0);
+            WriteLe32(record, offsetof(R, linePitch) + sizeof(DWORD) * i, textPresent ? Value(ctx, kSecureText[i]) : 0);
+        WriteLe32(record, offsetof(R, tileRotate), textPresent && Value(ctx, kId_wdmWmTileRotate) == 2 ? 1 : 0);
+        WriteLe32(record, offsetof(R, secretPattern), 0);
+        ClearRecordBytes(record, offsetof(R, reserved), sizeof(R::reserved));
         if (kind == kSecure) {
-            CopySettingText(ctx, kId_wdmWmImage, record, 109, 262);
-            WriteLe32(record, 400, Value(ctx, kId_wdmWmSecretPattern));
+            CopySettingText(ctx, kId_wdmWmImage, record, offsetof(R, imagePath), sizeof(R::imagePath) - 1);
+            WriteLe32(record, offsetof(R, secretPattern), Value(ctx, kId_wdmWmSecretPattern));
         }
     }
     if (version >= 3) {
-        WriteLe32(record, 412, 0);
-        WriteLe32(record, 416, 0);
+        WriteLe32(record, offsetof(R, twoPlanePrint), 0);
+        WriteLe32(record, offsetof(R, order), 0);
         if (kind == kText || kind == kImage) {
             bool noMemory = false;
-            const bool twoPlane = CapabilityLists(ctx, 77, static_cast<LONG>(kind), &noMemory);
+            const bool twoPlane = CapabilityLists(ctx, kCapsTwoPlaneStampList, static_cast<LONG>(kind), &noMemory);
             if (noMemory) return size;
-            if (twoPlane) WriteLe32(record, 412, Value(ctx, kId_wdmWMPrinterStamp2PlanePrint));
-            if (CapabilityAnswers(ctx, 78)) WriteLe32(record, 416, Value(ctx, kId_wdmWMFuncSelectOrder));
+            if (twoPlane) WriteLe32(record, offsetof(R, twoPlanePrint), Value(ctx, kId_wdmWMPrinterStamp2PlanePrint));
+            if (CapabilityAnswers(ctx, kCapsWatermarkOrder))
+                WriteLe32(record, offsetof(R, order), Value(ctx, kId_wdmWMFuncSelectOrder));
         }
     }
     return size;
@@ -193,7 +200,7 @@ int GetStatusPreset(SettingsContext* ctx, DWORD id, void* record, DWORD version)
     int size = 0;
     int answer = 0;
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    WriteLe32(record, 0, version);
+    WriteLe32(record, offsetof(StatusPresetRecord, version), version);
     const DWORD asked = ReadLe32(record, offsetof(StatusPresetRecord, presetNumber));
     int number = 0;
     if (asked != 0) {
@@ -220,62 +227,80 @@ int GetStatusPreset(SettingsContext* ctx, DWORD id, void* record, DWORD version)
 // The job type and its texts, as the job-control library now holds them. The record
 // defines fields for the job and stored-job passwords, and callers read them there.
 int GetStatusPrintMethod(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    using R = StatusPrintMethodRecord;
     int size = 0;
     int answer = 0;
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    int passwordLength = AskCapsThroughDispatch(ctx, 83, nullptr);
+    int passwordLength = AskCapsThroughDispatch(ctx, kCapsJobPasswordLength, nullptr);
     if (passwordLength == -1 || passwordLength == 0) passwordLength = 4;
     // Eight-digit passwords have no field in the first record.
     if (passwordLength == 8 && version <= 1) return Refuse(ctx, kApiErrorRecordVersion);
     ReloadFromUserIni(ctx, kId_qdmPrnMethod);
     ReloadFromUserIni(ctx, kId_qdmSharedPrnData);
-    WriteLe32(record, 4, Value(ctx, kId_qdmPrnMethod));
+    WriteLe32(record, offsetof(R, jobType), Value(ctx, kId_qdmPrnMethod));
     DWORD flags = version <= 1 ? 0x7F : 0x1F9;
     if (version >= 3) flags += 0x7E00;
-    WriteLe32(record, 8, flags);
+    WriteLe32(record, offsetof(R, flags), flags);
 
-    ClearRecordBytes(record, 12, 9);
-    ClearRecordBytes(record, 21, 5);
-    ClearRecordBytes(record, 26, 5);
-    ClearRecordBytes(record, 31, 17);
-    ClearRecordBytes(record, 48, 17);
-    ClearRecordBytes(record, 65, 65);
-    ClearRecordBytes(record, 130, 260);
-    if (version >= 2) ClearRecordBytes(record, 390, 18);
-    if (version >= 3) ClearRecordBytes(record, 408, 69);
+    ClearRecordBytes(record, offsetof(R, userId), sizeof(R::userId));
+    ClearRecordBytes(record, offsetof(R, jobPassword), sizeof(R::jobPassword));
+    ClearRecordBytes(record, offsetof(R, storedPassword), sizeof(R::storedPassword));
+    ClearRecordBytes(record, offsetof(R, ownerName), sizeof(R::ownerName));
+    ClearRecordBytes(record, offsetof(R, documentName), sizeof(R::documentName));
+    ClearRecordBytes(record, offsetof(R, mergeFileName), sizeof(R::mergeFileName));
+    ClearRecordBytes(record, offsetof(R, overlayPath), sizeof(R::overlayPath));
+    if (version >= 2) {
+        ClearRecordBytes(record, offsetof(R, longJobPassword), sizeof(R::longJobPassword));
+        ClearRecordBytes(record, offsetof(R, longStoredPassword), sizeof(R::longStoredPassword));
+    }
+    // The third record's texts stand together, from the held document's name to the
+    // printed and saved one's password.
+    if (version >= 3)
+        ClearRecordBytes(record, offsetof(R, holdDocumentName), offsetof(R, reserved) - offsetof(R, holdDocumentName));
 
     ImportApiJobControlItems(ctx, kJobItemUserId);
-    CopySettingText(ctx, kId_qdmUserID, record, 12, 8);
+    CopySettingText(ctx, kId_qdmUserID, record, offsetof(R, userId), sizeof(R::userId) - 1);
     ImportApiJobControlItems(ctx, kJobItemJobPassword);
-    if (flags & kPrintMethodJobPassword) CopySettingText(ctx, kId_qdmJOBPassword, record, 21, 4);
-    else if (flags & kPrintMethodLongJobPassword) CopySettingText(ctx, kId_qdmJOBPassword, record, 390, 8);
+    if (flags & kPrintMethodJobPassword)
+        CopySettingText(ctx, kId_qdmJOBPassword, record, offsetof(R, jobPassword), sizeof(R::jobPassword) - 1);
+    else if (flags & kPrintMethodLongJobPassword)
+        CopySettingText(ctx, kId_qdmJOBPassword, record, offsetof(R, longJobPassword), sizeof(R::longJobPassword) - 1);
     ImportApiJobControlItems(ctx, kJobItemStoredPassword);
-    if (flags & kPrintMethodStoredPassword) CopySettingText(ctx, kId_qdmStoredPassword, record, 26, 4);
-    else if (flags & kPrintMethodLongStoredPassword) CopySettingText(ctx, kId_qdmStoredPassword, record, 399, 8);
+    if (flags & kPrintMethodStoredPassword)
+        CopySettingText(ctx, kId_qdmStoredPassword, record, offsetof(R, storedPassword), sizeof(R::storedPassword) - 1);
+    else if (flags & kPrintMethodLongStoredPassword)
+        CopySettingText(ctx, kId_qdmStoredPassword, record, offsetof(R, longStoredPassword),
+                        sizeof(R::longStoredPassword) - 1);
     ImportApiJobControlItems(ctx, kJobItemOwnerName);
-    CopySettingText(ctx, kId_qdmOwnerName, record, 31, 16);
+    CopySettingText(ctx, kId_qdmOwnerName, record, offsetof(R, ownerName), sizeof(R::ownerName) - 1);
     ImportApiJobControlItems(ctx, kJobItemDocumentName);
-    CopySettingText(ctx, kId_qdmDocumentName, record, 48, 16);
-    CopySettingText(ctx, kId_qdmMergeFileName, record, 65, 64);
-    CopySettingText(ctx, kId_wdmOvlPath, record, 130, 259);
+    CopySettingText(ctx, kId_qdmDocumentName, record, offsetof(R, documentName), sizeof(R::documentName) - 1);
+    CopySettingText(ctx, kId_qdmMergeFileName, record, offsetof(R, mergeFileName), sizeof(R::mergeFileName) - 1);
+    CopySettingText(ctx, kId_wdmOvlPath, record, offsetof(R, overlayPath), sizeof(R::overlayPath) - 1);
 
     if (version >= 3) {
-        for (size_t offset : {408, 425, 451}) CopySettingText(ctx, kId_qdmDocumentName, record, offset, 16);
-        for (size_t offset : {442, 468}) CopySettingText(ctx, kId_qdmStoredPassword, record, offset, 8);
-        if (flags & kPrintMethodSharedPrnData) WriteLe32(record, 480, Value(ctx, kId_qdmSharedPrnData));
+        for (size_t offset : {offsetof(R, holdDocumentName), offsetof(R, saveDocumentName),
+                              offsetof(R, printSaveDocumentName)})
+            CopySettingText(ctx, kId_qdmDocumentName, record, offset, sizeof(R::holdDocumentName) - 1);
+        for (size_t offset : {offsetof(R, savePassword), offsetof(R, printSavePassword)})
+            CopySettingText(ctx, kId_qdmStoredPassword, record, offset, sizeof(R::savePassword) - 1);
+        if (flags & kPrintMethodSharedPrnData)
+            WriteLe32(record, offsetof(R, sharedPrnData), Value(ctx, kId_qdmSharedPrnData));
     }
     return size;
 }
 
 // The user ID alone, in the first job-type layout.
 int GetStatusUserId(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    using R = StatusPrintMethodRecord;
     int size = 0;
     int answer = 0;
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
-    WriteLe32(record, 8, 0);
-    ClearRecordBytes(record, 12, 9);
+    WriteLe32(record, offsetof(R, flags), 0);
+    ClearRecordBytes(record, offsetof(R, userId), sizeof(R::userId));
     ImportApiJobControlItems(ctx, kJobItemUserId);
-    if (CopySettingText(ctx, kId_qdmUserID, record, 12, 8)) WriteLe32(record, 8, kPrintMethodUserId);
+    if (CopySettingText(ctx, kId_qdmUserID, record, offsetof(R, userId), sizeof(R::userId) - 1))
+        WriteLe32(record, offsetof(R, flags), kPrintMethodUserId);
     return size;
 }
 
@@ -295,6 +320,7 @@ int GetStatusWatermarkDef(SettingsContext* ctx, DWORD id, void* record, DWORD ve
 
 // Date, page number and text in the margin.
 int GetStatusHeaderFooter(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    using R = StatusHeaderFooterRecord;
     int size = 0;
     int answer = 0;
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
@@ -302,21 +328,27 @@ int GetStatusHeaderFooter(SettingsContext* ctx, DWORD id, void* record, DWORD ve
     if (Value(ctx, kId_qdmHFFuncSelectDate) != 0) flags |= 0x1;
     if (Value(ctx, kId_qdmHFFuncSelectPage) != 0) flags |= 0x2;
     if (Value(ctx, kId_qdmHFFuncSelectString) != 0) flags |= 0x4;
-    WriteLe32(record, 4, flags);
+    WriteLe32(record, offsetof(R, flags), flags);
     static constexpr WORD kLayout[] = {kId_qdmHFDatePosi, kId_qdmHFDateForm, kId_qdmHFPagePosi,
                                        kId_qdmHFPageForm, kId_qdmHFStrPosi,  kId_qdmHFStrForm};
-    for (size_t i = 0; i < sizeof(kLayout) / sizeof(kLayout[0]); ++i) WriteLe32(record, 44 + 4 * i, Value(ctx, kLayout[i]));
-    ClearRecordBytes(record, 68, 33);
-    CopySettingText(ctx, kId_qdmHFString, record, 68, 32);
-    ClearRecordBytes(record, 8, 32);
-    CopySettingText(ctx, kId_qdmHFFontName, record, 8, 31);
-    WriteLe32(record, 40, Value(ctx, kId_qdmHFFontPoint));
-    if (version >= 2) WriteLe32(record, 104, CapabilityAnswers(ctx, 79) ? Value(ctx, kId_qdmHFFuncSelectOrder) : 0);
+    // The six stand one after another from the date's position on.
+    static_assert(offsetof(R, textFormat) == offsetof(R, datePosition) + 5 * sizeof(DWORD));
+    for (size_t i = 0; i < sizeof(kLayout) / sizeof(kLayout[0]); ++i)
+        WriteLe32(record, offsetof(R, datePosition) + sizeof(DWORD) * i, Value(ctx, kLayout[i]));
+    ClearRecordBytes(record, offsetof(R, text), sizeof(R::text));
+    CopySettingText(ctx, kId_qdmHFString, record, offsetof(R, text), sizeof(R::text) - 1);
+    ClearRecordBytes(record, offsetof(R, fontName), sizeof(R::fontName));
+    CopySettingText(ctx, kId_qdmHFFontName, record, offsetof(R, fontName), sizeof(R::fontName) - 1);
+    WriteLe32(record, offsetof(R, fontPoint), Value(ctx, kId_qdmHFFontPoint));
+    if (version >= 2)
+        WriteLe32(record, offsetof(R, order),
+                  CapabilityAnswers(ctx, kCapsHeaderFooterOrder) ? Value(ctx, kId_qdmHFFuncSelectOrder) : 0);
     return size;
 }
 
 // The copy-protection pattern.
 int GetStatusCopyProtect(SettingsContext* ctx, DWORD id, void* record, DWORD version) {
+    using R = StatusCopyProtectRecord;
     int size = 0;
     int answer = 0;
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
@@ -327,26 +359,26 @@ int GetStatusCopyProtect(SettingsContext* ctx, DWORD id, void* record, DWORD ver
         const bool guard = Value(ctx, kId_qdmCopyProtectFuncSelectCopyGuard) != 0;
         mode = guard ? (text ? 3 : 1) : (text ? 2 : 0);
     }
-    WriteLe32(record, 4, mode);
-    WriteLe32(record, 8, Value(ctx, kId_qdmCopyProtectColor));
-    WriteLe32(record, 12, Value(ctx, kId_qdmCopyProtectDensity));
-    WriteLe32(record, 16,
+    WriteLe32(record, offsetof(R, mode), mode);
+    WriteLe32(record, offsetof(R, color), Value(ctx, kId_qdmCopyProtectColor));
+    WriteLe32(record, offsetof(R, density), Value(ctx, kId_qdmCopyProtectDensity));
+    WriteLe32(record, offsetof(R, tileMask),
               Value(ctx, kId_qdmCopyProtectFuncSelectMaskPattern) != 0 ? Value(ctx, kId_qdmCopyProtectTileMask) : 0);
-    WriteLe32(record, 20, Value(ctx, kId_qdmCopyProtectFuncSelectSwitchPattern));
-    WriteLe32(record, 136,
+    WriteLe32(record, offsetof(R, switchPattern), Value(ctx, kId_qdmCopyProtectFuncSelectSwitchPattern));
+    WriteLe32(record, offsetof(R, position),
               Value(ctx, kId_qdmCopyProtectFuncSelectRepeat) != 0 ? 64 : Value(ctx, kId_qdmCopyProtectPosi));
-    WriteLe32(record, 144, Value(ctx, kId_qdmCopyProtectFuncSelectReverse));
-    WriteLe32(record, 140, Value(ctx, kId_qdmCopyProtectLinePitch));
+    WriteLe32(record, offsetof(R, reverse), Value(ctx, kId_qdmCopyProtectFuncSelectReverse));
+    WriteLe32(record, offsetof(R, linePitch), Value(ctx, kId_qdmCopyProtectLinePitch));
     DWORD outline = 0;
     if (Value(ctx, kId_qdmCopyProtectFuncSelectOutline) != 0) outline = 3;
     else if (Value(ctx, kId_qdmCopyProtectFuncSelectWhiteBackground) != 0) outline = 255;
-    WriteLe32(record, 148, outline);
-    ClearRecordBytes(record, 24, 65);
-    CopySettingText(ctx, kId_qdmCopyProtectChar, record, 24, 64);
-    ClearRecordBytes(record, 89, 35);
-    CopySettingText(ctx, kId_qdmCopyProtectFontName, record, 89, 34);
-    WriteLe32(record, 124, Value(ctx, kId_qdmCopyProtectFontPoint));
-    WriteLe32(record, 128, Value(ctx, kId_qdmCopyProtectFontStyle));
-    WriteLe32(record, 132, Value(ctx, kId_qdmCopyProtectAngle));
+    WriteLe32(record, offsetof(R, outline), outline);
+    ClearRecordBytes(record, offsetof(R, text), sizeof(R::text));
+    CopySettingText(ctx, kId_qdmCopyProtectChar, record, offsetof(R, text), sizeof(R::text) - 1);
+    ClearRecordBytes(record, offsetof(R, fontName), sizeof(R::fontName));
+    CopySettingText(ctx, kId_qdmCopyProtectFontName, record, offsetof(R, fontName), sizeof(R::fontName) - 1);
+    WriteLe32(record, offsetof(R, fontPoint), Value(ctx, kId_qdmCopyProtectFontPoint));
+    WriteLe32(record, offsetof(R, fontStyle), Value(ctx, kId_qdmCopyProtectFontStyle));
+    WriteLe32(record, offsetof(R, angle), Value(ctx, kId_qdmCopyProtectAngle));
     return size;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/settings/byte_order.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/platform_checks.h"
@@ -30,8 +31,6 @@ constexpr size_t kLongTextOffset = offsetof(Rec, longText);
 constexpr size_t kValueOffset = 24;
 constexpr int kUserCodeChars = 8;
 constexpr size_t kTrackIdChars = 20;
-constexpr WORD kInitialSettingsDialog = 1010;
-constexpr WORD kUserCodeButton = 2570;
 constexpr DWORD kUserCodeItem = 1;
 constexpr DWORD kTextItem = 1;
 constexpr DWORD kRegSz = 1;
@@ -71,7 +70,7 @@ bool ReadUserCode(SettingsContext* ctx, const void* record, char* code) {
 }
 
 int SetUserCode(SettingsContext* ctx, const void* record) {
-    if (IsDialogControlUsable(ctx, kInitialSettingsDialog, kUserCodeButton, kOfferNotRestricted) == 0) return -1;
+    if (IsDialogControlUsable(ctx, kIdd_DIALOG_INIT, kIdc_INIT_BUTTON_USERCODE, kOfferNotRestricted) == 0) return -1;
     if (CheckAdministratorAccess() == 0) {
         SetApiLastError(ctx, kApiErrorNeedsAdministrator);
         return -1;

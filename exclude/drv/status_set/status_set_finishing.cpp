@@ -15,6 +15,8 @@
 #include "core/store/user_lists.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/devmode_merge_api.h"
@@ -51,17 +53,18 @@ struct SettingValue {
 }  // namespace
 
 int SetManualTrayOrientation(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    if (SwitchedOff(ctx, kId_qdmExtOutput2OrientationManualTray, record, 4)) return 1;
-    if (!ValuePasses(ctx, kId_qdmExtOutput2OrientationManualTray, At(record, 4)) ||
-        !ValuePasses(ctx, kId_qdmOrientationManualTray, At(record, 8)))
+    using Record = StatusManualTrayRecord;
+    if (SwitchedOff(ctx, kId_qdmExtOutput2OrientationManualTray, record, offsetof(Record, functionSwitch))) return 1;
+    if (!ValuePasses(ctx, kId_qdmExtOutput2OrientationManualTray, At(record, offsetof(Record, functionSwitch))) ||
+        !ValuePasses(ctx, kId_qdmOrientationManualTray, At(record, offsetof(Record, orientation))))
         return -1;
-    SetFieldValue(ctx, kId_qdmExtOutput2OrientationManualTray, At(record, 4));
-    SetFieldValue(ctx, kId_qdmOrientationManualTray, At(record, 8));
+    SetFieldValue(ctx, kId_qdmExtOutput2OrientationManualTray, At(record, offsetof(Record, functionSwitch)));
+    SetFieldValue(ctx, kId_qdmOrientationManualTray, At(record, offsetof(Record, orientation)));
     return 1;
 }
 
 int SetIndexShift(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD value = At(record, 4);
+    const DWORD value = At(record, offsetof(StatusValueRecord, value));
     if (value > 2) return -1;
     if (GetFieldValue(ctx, kId_qdmMediaType) != kIndexPaper) {
         SetApiLastError(ctx, kSetErrorConflict);
@@ -73,12 +76,13 @@ int SetIndexShift(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetFolding(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD type = At(record, 4);
+    using Record = StatusFoldingRecord;
+    const DWORD type = At(record, offsetof(Record, type));
     if (type == kFoldingOff) {
         SetFieldValue(ctx, kId_qdmFunc2SelectFolding, 0);
         return 1;
     }
-    const DWORD options = At(record, 12);
+    const DWORD options = At(record, offsetof(Record, flags));
     WORD subSetting = 0;
     if (type == 5) subSetting = kId_qdmFoldingLongFanType;
     else if (type == 6) subSetting = kId_qdmFoldingCustomType;
@@ -89,7 +93,7 @@ int SetFolding(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
         {kId_qdmFunc2SelectFoldingCorner, (options >> 1) & 1},
         {kId_qdmFunc2SelectFoldingStamp, (options >> 2) & 1},
         {kId_qdmFoldingType, type},
-        {subSetting, At(record, 8)},
+        {subSetting, At(record, offsetof(Record, subType))},
     };
     for (const SettingValue& w : writes) {
         if (w.setting != 0 && !ValuePasses(ctx, w.setting, w.value)) return -1;
@@ -101,12 +105,16 @@ int SetFolding(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetPerfectBind(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    if (SwitchedOff(ctx, kId_qdmFunc2SelectPerfectBind, record, 4)) return 1;
-    const DWORD cut = At(record, 16);
-    const DWORD vertical = Dots(ctx, record, 28);
-    const DWORD horizontal = Dots(ctx, record, 32);
-    if (!ValuePasses(ctx, kId_qdmBodyPrint, At(record, 8)) || !ValuePasses(ctx, kId_qdmPerfectBindPos, At(record, 12)) ||
-        !ValuePasses(ctx, kId_qdmPerfectBindTray, At(record, 24)) ||
+    using Record = StatusPerfectBindRecord;
+    if (SwitchedOff(ctx, kId_qdmFunc2SelectPerfectBind, record, offsetof(Record, functionSwitch))) return 1;
+    const DWORD cut = At(record, offsetof(Record, cut));
+    const DWORD vertical = Dots(ctx, record, offsetof(Record, verticalAdjust));
+    const DWORD horizontal = Dots(ctx, record, offsetof(Record, horizontalAdjust));
+    const DWORD bodyPaper = At(record, offsetof(Record, bodyPaper));
+    const DWORD bindingEdge = At(record, offsetof(Record, bindingEdge));
+    const DWORD coverTray = At(record, offsetof(Record, coverTray));
+    if (!ValuePasses(ctx, kId_qdmBodyPrint, bodyPaper) || !ValuePasses(ctx, kId_qdmPerfectBindPos, bindingEdge) ||
+        !ValuePasses(ctx, kId_qdmPerfectBindTray, coverTray) ||
         !InSignedRange(ctx, kId_qdmAjstPosVer, vertical) || !InSignedRange(ctx, kId_qdmAjstPosHor, horizontal) ||
         !ValuePasses(ctx, kId_qdmPerfectBindOpt, cut))
         return -1;
@@ -114,16 +122,16 @@ int SetPerfectBind(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     SettingValue cuts[3] = {};
     int count = 0;
     if (cut == 1) {
-        cuts[count++] = {kId_qdmCutPosFore, Dots(ctx, record, 44)};
+        cuts[count++] = {kId_qdmCutPosFore, Dots(ctx, record, offsetof(Record, foreEdgeCut))};
     } else if (cut == 2) {
-        cuts[count++] = {kId_qdmCutPosWidth, Dots(ctx, record, 48)};
+        cuts[count++] = {kId_qdmCutPosWidth, Dots(ctx, record, offsetof(Record, cutWidth))};
     } else if (cut == 3) {
-        cuts[count++] = {kId_qdmCutPosHead, Dots(ctx, record, 36)};
-        cuts[count++] = {kId_qdmCutPosTail, Dots(ctx, record, 40)};
-        cuts[count++] = {kId_qdmCutPosFore, Dots(ctx, record, 44)};
+        cuts[count++] = {kId_qdmCutPosHead, Dots(ctx, record, offsetof(Record, headCut))};
+        cuts[count++] = {kId_qdmCutPosTail, Dots(ctx, record, offsetof(Record, tailCut))};
+        cuts[count++] = {kId_qdmCutPosFore, Dots(ctx, record, offsetof(Record, foreEdgeCut))};
     } else if (cut == 4) {
-        cuts[count++] = {kId_qdmPfectBindFinSize, At(record, 20)};
-        cuts[count++] = {kId_qdmCutPosAdjst, Dots(ctx, record, 52)};
+        cuts[count++] = {kId_qdmPfectBindFinSize, At(record, offsetof(Record, finishedSize))};
+        cuts[count++] = {kId_qdmCutPosAdjst, Dots(ctx, record, offsetof(Record, cutAdjust))};
     }
     for (int i = 0; i < count; ++i) {
         const bool signedAdjust = cuts[i].setting == kId_qdmCutPosAdjst;
@@ -132,9 +140,9 @@ int SetPerfectBind(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
             return -1;
     }
     SetFieldValue(ctx, kId_qdmFunc2SelectPerfectBind, 1);
-    SetFieldValue(ctx, kId_qdmBodyPrint, At(record, 8));
-    SetFieldValue(ctx, kId_qdmPerfectBindPos, At(record, 12));
-    SetFieldValue(ctx, kId_qdmPerfectBindTray, At(record, 24));
+    SetFieldValue(ctx, kId_qdmBodyPrint, bodyPaper);
+    SetFieldValue(ctx, kId_qdmPerfectBindPos, bindingEdge);
+    SetFieldValue(ctx, kId_qdmPerfectBindTray, coverTray);
     SetFieldValue(ctx, kId_qdmAjstPosVer, vertical);
     SetFieldValue(ctx, kId_qdmAjstPosHor, horizontal);
     SetFieldValue(ctx, kId_qdmPerfectBindOpt, cut);
@@ -143,8 +151,9 @@ int SetPerfectBind(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetCutForeEdge(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    if (SwitchedOff(ctx, kId_qdmFunc2SelectCutForeEdge, record, 4)) return 1;
-    const DWORD position = TenthMmToInternal(At(record, 8));
+    using Record = StatusCutForeEdgeRecord;
+    if (SwitchedOff(ctx, kId_qdmFunc2SelectCutForeEdge, record, offsetof(Record, functionSwitch))) return 1;
+    const DWORD position = TenthMmToInternal(At(record, offsetof(Record, position)));
     if (!ValuePasses(ctx, kId_qdmPosCutForeEdge, position)) return -1;
     SetFieldValue(ctx, kId_qdmFunc2SelectCutForeEdge, 1);
     SetFieldValue(ctx, kId_qdmPosCutForeEdge, position);
@@ -152,38 +161,42 @@ int SetCutForeEdge(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetFoldEx(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    if (SwitchedOff(ctx, kId_qdmFuncSelectFold, record, 4)) return 1;
-    if (!ValuePasses(ctx, kId_qdmFoldStamp, At(record, 8))) return -1;
+    using Record = StatusFoldExRecord;
+    if (SwitchedOff(ctx, kId_qdmFuncSelectFold, record, offsetof(Record, functionSwitch))) return 1;
+    if (!ValuePasses(ctx, kId_qdmFoldStamp, At(record, offsetof(Record, foldKind)))) return -1;
     // The fold type is judged with the new fold kind in place.
     const ULONGLONG oldStamp = GetFieldValue(ctx, kId_qdmFoldStamp);
-    SetFieldValue(ctx, kId_qdmFoldStamp, At(record, 8));
-    if (!ValuePasses(ctx, kId_qdmFoldType, At(record, 12))) {
+    SetFieldValue(ctx, kId_qdmFoldStamp, At(record, offsetof(Record, foldKind)));
+    if (!ValuePasses(ctx, kId_qdmFoldType, At(record, offsetof(Record, foldType)))) {
         SetFieldValue(ctx, kId_qdmFoldStamp, oldStamp);
         return -1;
     }
-    if (!ValuePasses(ctx, kId_qdmFunc2SelectPingFold, At(record, 16))) return -1;
+    if (!ValuePasses(ctx, kId_qdmFunc2SelectPingFold, At(record, offsetof(Record, pingFold)))) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectFold, 1);
-    SetFieldValue(ctx, kId_qdmFoldStamp, At(record, 8));
-    SetFieldValue(ctx, kId_qdmFoldType, At(record, 12));
-    SetFieldValue(ctx, kId_qdmFunc2SelectPingFold, At(record, 16));
+    SetFieldValue(ctx, kId_qdmFoldStamp, At(record, offsetof(Record, foldKind)));
+    SetFieldValue(ctx, kId_qdmFoldType, At(record, offsetof(Record, foldType)));
+    SetFieldValue(ctx, kId_qdmFunc2SelectPingFold, At(record, offsetof(Record, pingFold)));
     return 1;
 }
 
 int SetCmykPlanes(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     static constexpr WORD kPlanes[] = {kId_qdmPlaneUseCMYKCyan, kId_qdmPlaneUseCMYKMagenta, kId_qdmPlaneUseCMYKYellow,
                                        kId_qdmPlaneUseCMYKBlack};
+    using Record = StatusCmykPlanesRecord;
+    static constexpr size_t kPlanesAt[] = {offsetof(Record, cyan), offsetof(Record, magenta), offsetof(Record, yellow),
+                                           offsetof(Record, black)};
     DWORD any = 0;
-    for (int i = 0; i < 4; ++i) any |= At(record, 4 + 4 * static_cast<size_t>(i));
+    for (int i = 0; i < 4; ++i) any |= At(record, kPlanesAt[i]);
     if (any == 0) return -1;
     for (int i = 0; i < 4; ++i) {
-        if (!ValuePasses(ctx, kPlanes[i], At(record, 4 + 4 * static_cast<size_t>(i)))) return -1;
+        if (!ValuePasses(ctx, kPlanes[i], At(record, kPlanesAt[i]))) return -1;
     }
-    for (int i = 0; i < 4; ++i) SetFieldValue(ctx, kPlanes[i], At(record, 4 + 4 * static_cast<size_t>(i)));
+    for (int i = 0; i < 4; ++i) SetFieldValue(ctx, kPlanes[i], At(record, kPlanesAt[i]));
     return 1;
 }
 
 int SetLoadShare(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD value = At(record, 4);
+    const DWORD value = At(record, offsetof(StatusValueRecord, value));
     for (const LoadShareRow& row : gLoadShareTable) {
         if (row.interfaceValue != value || row.available == 0) continue;
         SetFieldValue(ctx, kId_qdmLoadShare, row.settingValue);
@@ -194,11 +207,12 @@ int SetLoadShare(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const bool printMacros = IsCapabilityOffered(ctx, 266);
-    const bool balanceMacros = IsCapabilityOffered(ctx, 268);
-    const DWORD useUser = At(record, 28);
+    using Record = StatusSwitchRecord;
+    const bool printMacros = IsCapabilityOffered(ctx, kCapsPrintMacroList);
+    const bool balanceMacros = IsCapabilityOffered(ctx, kCapsBalanceMacroList);
+    const DWORD useUser = At(record, offsetof(Record, functionSwitch));
     if (useUser != 0) {
-        const DWORD macro = At(record, 12);
+        const DWORD macro = At(record, offsetof(Record, value3));
         if (!ValuePasses(ctx, kId_qdmUserPrintMacro, macro)) return -1;
         if (macro == kCurrentSettingsMacro) {
             SaveQualityList(ctx, kSavedCurrentSettingsEntry);
@@ -211,18 +225,18 @@ int SetQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
         if (!printMacros && balanceMacros) SetFieldValue(ctx, kId_qdmBalanceMacro, kQualityListBase);
         return 1;
     }
-    if (printMacros && !ValuePasses(ctx, kId_qdmPrintMacro, At(record, 4))) return -1;
-    if (balanceMacros && !ValuePasses(ctx, kId_qdmBalanceMacro, At(record, 8))) return -1;
+    if (printMacros && !ValuePasses(ctx, kId_qdmPrintMacro, At(record, offsetof(Record, value1)))) return -1;
+    if (balanceMacros && !ValuePasses(ctx, kId_qdmBalanceMacro, At(record, offsetof(Record, value2)))) return -1;
     SetFieldValue(ctx, kId_qdmUseUserMacro, 0);
-    if (printMacros) SetFieldValue(ctx, kId_qdmPrintMacro, At(record, 4));
+    if (printMacros) SetFieldValue(ctx, kId_qdmPrintMacro, At(record, offsetof(Record, value1)));
     if (balanceMacros) {
         // The paper type's rules run as the dialog would run them with the quality list chosen.
         SetFieldValue(ctx, kId_wdmUIStart, 1);
         SetFieldValue(ctx, kId_qdmUserPrintMacro, kQualityListBase);
         RunTransactsForSetting(ctx, kId_qdmMediaType);
         SetFieldValue(ctx, kId_wdmUIStart, 0);
-        SetFieldValue(ctx, kId_qdmBalanceMacro, At(record, 8));
-        if (At(record, 8) == kQualityListBase) {
+        SetFieldValue(ctx, kId_qdmBalanceMacro, At(record, offsetof(Record, value2)));
+        if (At(record, offsetof(Record, value2)) == kQualityListBase) {
             const auto entry = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmUserPrintMacro));
             if (entry >= kQualityListBase) LoadQualityList(ctx, static_cast<int>(entry - kQualityListBase));
         }
@@ -231,8 +245,9 @@ int SetQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 }
 
 int SetTonerSave(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
+    using Record = StatusSwitchRecord;
     constexpr int kUserOthersForm = 2;
-    const int form = AskCapabilityKeepingError(ctx, 274, nullptr);
+    const int form = AskCapabilityKeepingError(ctx, kCapsTonerSave, nullptr);
     if (form == 0 || form == -1) return -1;
     if (form == kUserOthersForm) {
         if ((GetSystemFlagsWord() & 1) != 0 && IsTerminalServicesNonAdmin(ctx)) return -1;
@@ -242,15 +257,15 @@ int SetTonerSave(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         }
     }
     const WORD sw = GetFunctionSwitch(id);
-    if (SwitchedOff(ctx, sw, record, 28)) return 1;
-    const DWORD level = At(record, 4);
-    if (AskCapabilityKeepingError(ctx, 275, nullptr) == 1) {
+    if (SwitchedOff(ctx, sw, record, offsetof(Record, functionSwitch))) return 1;
+    const DWORD level = At(record, offsetof(Record, value1));
+    if (AskCapabilityKeepingError(ctx, kCapsTonerSaveList, nullptr) == 1) {
         // A single level is fixed by the model: it can be named, not changed.
         if (GetFieldValue(ctx, kId_qdmTonerSave) != level) return -1;
     } else {
         if (!ValuePasses(ctx, kId_qdmTonerSave, level)) return -1;
         SetFieldValue(ctx, kId_qdmTonerSave, level);
     }
-    SetFieldValue(ctx, sw, At(record, 28));
+    SetFieldValue(ctx, sw, At(record, offsetof(Record, functionSwitch)));
     return 1;
 }

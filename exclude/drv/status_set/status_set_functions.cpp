@@ -28,6 +28,11 @@
 namespace {
 
 constexpr size_t kSwitchOffset = offsetof(StatusSwitchRecord, functionSwitch);
+// The switch record's four values, which each function uses in its own way.
+constexpr size_t kValue1At = offsetof(StatusSwitchRecord, value1);
+constexpr size_t kValue2At = offsetof(StatusSwitchRecord, value2);
+constexpr size_t kValue3At = offsetof(StatusSwitchRecord, value3);
+constexpr size_t kValue4At = offsetof(StatusSwitchRecord, value4);
 constexpr DWORD kFitToPaper = 2;
 constexpr DWORD kFirstPosterCode = 32769;
 constexpr DWORD kCoverBothSides = 3;
@@ -55,17 +60,17 @@ int SetScale(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     if (!IsRecordVersionUsable(id, record)) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
-    const DWORD type = At(record, 4);
+    const DWORD type = At(record, kValue1At);
     const bool zoom = type == 1 || type == 3;
     const bool centering = zoom && RecordVersion(record) >= 2;
     if (!ValuePasses(ctx, kId_qdmScaleType, type)) return -1;
-    if (zoom && !ValuePasses(ctx, kId_qdmScaleH, At(record, 8))) return -1;
-    if (type == 3 && !ValuePasses(ctx, kId_qdmScaleV, At(record, 12))) return -1;
-    if (centering && !ValuePasses(ctx, kId_qdmScaleCentering, At(record, 16))) return -1;
+    if (zoom && !ValuePasses(ctx, kId_qdmScaleH, At(record, kValue2At))) return -1;
+    if (type == 3 && !ValuePasses(ctx, kId_qdmScaleV, At(record, kValue3At))) return -1;
+    if (centering && !ValuePasses(ctx, kId_qdmScaleCentering, At(record, kValue4At))) return -1;
     SetFieldValue(ctx, kId_qdmScaleType, type);
-    if (zoom) SetFieldValue(ctx, kId_qdmScaleH, At(record, 8));
-    if (type == 3) SetFieldValue(ctx, kId_qdmScaleV, At(record, 12));
-    if (centering) SetFieldValue(ctx, kId_qdmScaleCentering, At(record, 16));
+    if (zoom) SetFieldValue(ctx, kId_qdmScaleH, At(record, kValue2At));
+    if (type == 3) SetFieldValue(ctx, kId_qdmScaleV, At(record, kValue3At));
+    if (centering) SetFieldValue(ctx, kId_qdmScaleCentering, At(record, kValue4At));
     WriteSwitch(ctx, sw, record);
     if (type == kFitToPaper) RecomputePaperLayout(ctx, 1);
     return 1;
@@ -73,7 +78,7 @@ int SetScale(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 
 int SetNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
-    const DWORD layout = At(record, 4);
+    const DWORD layout = At(record, kValue1At);
     if (!IsRecordVersionUsable(id, record)) return -1;
     // A locked page-count kind cannot be left by choosing no layout.
     if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) && layout == 0) return -1;
@@ -87,19 +92,19 @@ int SetNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     }
     const bool withLine = RecordVersion(record) >= 2 && layout < kFirstPosterCode;
     if (!TrySwitchedValue(ctx, id, sw, kId_qdmNUPType, layout) ||
-        (withLine && !ValuePasses(ctx, kId_qdmNUPLine, At(record, 8)))) {
+        (withLine && !ValuePasses(ctx, kId_qdmNUPLine, At(record, kValue2At)))) {
         SetFieldValue(ctx, kId_qdmNUPPOSTKind, oldKind);
         return -1;
     }
     SetFieldValue(ctx, kId_qdmNUPType, layout);
-    if (withLine) SetFieldValue(ctx, kId_qdmNUPLine, At(record, 8));
+    if (withLine) SetFieldValue(ctx, kId_qdmNUPLine, At(record, kValue2At));
     WriteSwitch(ctx, sw, record);
     return 1;
 }
 
 int SetDuplex(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
-    const DWORD type = At(record, 4);
+    const DWORD type = At(record, kValue1At);
     // A locked duplex keeps to the types capability 104 still lists.
     if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) &&
         !CapabilityListHas(ctx, kCapsDuplexTypeEnabled, type))
@@ -111,8 +116,8 @@ int SetDuplex(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (!ValuePasses(ctx, kId_qdmDuplexType, type)) return -1;
     if (!TrySwitchedValue(ctx, id, sw, kId_qdmDuplexType, type)) return -1;
     const bool binding = UsesBindingMargin(type) != 0;
-    const DWORD odd = TenthMmToInternal(At(record, 8));
-    const DWORD even = TenthMmToInternal(At(record, 12));
+    const DWORD odd = TenthMmToInternal(At(record, kValue2At));
+    const DWORD even = TenthMmToInternal(At(record, kValue3At));
     if (binding && (!ValuePasses(ctx, kId_qdmMarginOdd, odd) || !ValuePasses(ctx, kId_qdmMarginEven, even))) return -1;
     SetFieldValue(ctx, kId_qdmDuplexType, type);
     WriteSwitch(ctx, sw, record);
@@ -130,26 +135,26 @@ int SetSort(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (!IsRecordVersionUsable(id, record)) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
     const bool separation = RecordVersion(record) >= 2 && IsCapabilityOffered(ctx, kCapsSeparationCycleMax);
-    const bool cycle = separation && At(record, 8) == 1;
-    if (!ValuePasses(ctx, kId_qdmSortType, At(record, 4))) return -1;
-    if (separation && !ValuePasses(ctx, kId_qdmExtOutput2SeparationSheet, At(record, 8))) return -1;
-    if (cycle && !ValuePasses(ctx, kId_qdmSeparationSheetCycle, At(record, 12))) return -1;
-    SetFieldValue(ctx, kId_qdmSortType, At(record, 4));
-    if (separation) SetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet, At(record, 8));
-    if (cycle) SetFieldValue(ctx, kId_qdmSeparationSheetCycle, At(record, 12));
+    const bool cycle = separation && At(record, kValue2At) == 1;
+    if (!ValuePasses(ctx, kId_qdmSortType, At(record, kValue1At))) return -1;
+    if (separation && !ValuePasses(ctx, kId_qdmExtOutput2SeparationSheet, At(record, kValue2At))) return -1;
+    if (cycle && !ValuePasses(ctx, kId_qdmSeparationSheetCycle, At(record, kValue3At))) return -1;
+    SetFieldValue(ctx, kId_qdmSortType, At(record, kValue1At));
+    if (separation) SetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet, At(record, kValue2At));
+    if (cycle) SetFieldValue(ctx, kId_qdmSeparationSheetCycle, At(record, kValue3At));
     WriteSwitch(ctx, sw, record);
     return 1;
 }
 
 int SetSwitchedFinisher(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     WORD setting = 0;
-    if (id == 20) setting = kId_qdmStapleType;
-    else if (id == 21) setting = kId_qdmPunchType;
-    else if (id == 51) setting = kId_qdmFoldType;
+    if (id == kStatusStaple) setting = kId_qdmStapleType;
+    else if (id == kStatusPunch) setting = kId_qdmPunchType;
+    else if (id == kStatusFold) setting = kId_qdmFoldType;
     const WORD sw = GetFunctionSwitch(id);
     if (setting == 0 || sw == 0) return -1;
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
-    const DWORD value = At(record, 4);
+    const DWORD value = At(record, kValue1At);
     if (!ValuePasses(ctx, setting, value)) return -1;
     if (!TrySwitchedValue(ctx, id, sw, setting, value)) return -1;
     SetFieldValue(ctx, setting, value);
@@ -160,8 +165,8 @@ int SetSwitchedFinisher(SettingsContext* ctx, DWORD id, void* record, BYTE*, int
 int SetCover(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
-    const DWORD type = At(record, 4);
-    const DWORD tray = At(record, 8);
+    const DWORD type = At(record, kValue1At);
+    const DWORD tray = At(record, kValue2At);
     if (!ValuePasses(ctx, kId_qdmCoverType, type) || !ValuePasses(ctx, kId_qdmCoverInputTray, tray)) return -1;
     // The cover type is judged with the new tray in place, then the trial goes.
     BYTE* saved = CopySettingsForTrial(ctx);
@@ -182,8 +187,8 @@ int SetCover(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 int SetMarkSheet(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD sw = GetFunctionSwitch(id);
     if (SwitchedOff(ctx, sw, record, kSwitchOffset)) return 1;
-    const DWORD type = At(record, 4);
-    const DWORD tray = At(record, 8);
+    const DWORD type = At(record, kValue1At);
+    const DWORD tray = At(record, kValue2At);
     if (!ValuePasses(ctx, kId_qdmMarkPaperType, type) || !ValuePasses(ctx, kId_qdmMPInputTray, tray)) return -1;
     if (!IsValueOptionSelectable(ctx, kId_qdmMarkPaperType, type)) return -1;
     SetFieldValue(ctx, kId_qdmMarkPaperType, type);

@@ -43,23 +43,30 @@ struct HeaderFooterPart {
     WORD position;
     WORD format;
     size_t positionAt;
+    size_t formatAt;
 };
+using HeaderFooter = StatusHeaderFooterRecord;
 constexpr HeaderFooterPart kHeaderFooterParts[] = {
-    {0x1, kId_qdmHFFuncSelectDate, kId_qdmHFDatePosi, kId_qdmHFDateForm, 44},
-    {0x2, kId_qdmHFFuncSelectPage, kId_qdmHFPagePosi, kId_qdmHFPageForm, 52},
-    {0x4, kId_qdmHFFuncSelectString, kId_qdmHFStrPosi, kId_qdmHFStrForm, 60},
+    {0x1, kId_qdmHFFuncSelectDate, kId_qdmHFDatePosi, kId_qdmHFDateForm, offsetof(HeaderFooter, datePosition),
+     offsetof(HeaderFooter, dateFormat)},
+    {0x2, kId_qdmHFFuncSelectPage, kId_qdmHFPagePosi, kId_qdmHFPageForm, offsetof(HeaderFooter, pagePosition),
+     offsetof(HeaderFooter, pageFormat)},
+    {0x4, kId_qdmHFFuncSelectString, kId_qdmHFStrPosi, kId_qdmHFStrForm, offsetof(HeaderFooter, textPosition),
+     offsetof(HeaderFooter, textFormat)},
 };
 constexpr DWORD kTextBit = 0x4;
 
 }  // namespace
 
 int SetShiftMargin(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    const DWORD x = TenthMmToInternal(At(record, 8));
-    const DWORD y = TenthMmToInternal(At(record, 12));
-    if (!ValuePasses(ctx, kId_qdmShiftDir, At(record, 4)) || !ValuePasses(ctx, kId_qdmShiftMarginX, x) ||
+    using Record = StatusShiftMarginRecord;
+    const DWORD direction = At(record, offsetof(Record, direction));
+    const DWORD x = TenthMmToInternal(At(record, offsetof(Record, marginX)));
+    const DWORD y = TenthMmToInternal(At(record, offsetof(Record, marginY)));
+    if (!ValuePasses(ctx, kId_qdmShiftDir, direction) || !ValuePasses(ctx, kId_qdmShiftMarginX, x) ||
         !ValuePasses(ctx, kId_qdmShiftMarginY, y))
         return -1;
-    SetFieldValue(ctx, kId_qdmShiftDir, At(record, 4));
+    SetFieldValue(ctx, kId_qdmShiftDir, direction);
     SetFieldValue(ctx, kId_qdmShiftMarginX, x);
     SetFieldValue(ctx, kId_qdmShiftMarginY, y);
     MarginSwitchOn(ctx);
@@ -68,41 +75,45 @@ int SetShiftMargin(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 
 int SetEdgeCorner(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!MarginSwitchUsable(ctx)) return -1;
-    const DWORD on = At(record, 28);
+    const DWORD on = At(record, offsetof(StatusSwitchRecord, functionSwitch));
     if (on == 0) {
         SetFieldValue(ctx, kId_qdmFunc2SelectEdgeCorner, 0);
         return 1;
     }
-    if (!ValuePasses(ctx, kId_qdmCornerPosi, At(record, 4))) return -1;
+    const DWORD corner = At(record, offsetof(StatusSwitchRecord, value1));
+    if (!ValuePasses(ctx, kId_qdmCornerPosi, corner)) return -1;
     MarginSwitchOn(ctx);
     SetFieldValue(ctx, kId_qdmFunc2SelectEdgeCorner, on);
-    SetFieldValue(ctx, kId_qdmCornerPosi, At(record, 4));
+    SetFieldValue(ctx, kId_qdmCornerPosi, corner);
     return 1;
 }
 
 int SetMarginOverlap(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!MarginSwitchUsable(ctx)) return -1;
-    if (!ValuePasses(ctx, kId_qdmFuncSelectMarginOverlap, At(record, 4))) return -1;
+    const DWORD overlap = At(record, offsetof(StatusValueRecord, value));
+    if (!ValuePasses(ctx, kId_qdmFuncSelectMarginOverlap, overlap)) return -1;
     MarginSwitchOn(ctx);
-    SetFieldValue(ctx, kId_qdmFuncSelectMarginOverlap, At(record, 4));
+    SetFieldValue(ctx, kId_qdmFuncSelectMarginOverlap, overlap);
     return 1;
 }
 
 int SetCropMarks(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!MarginSwitchUsable(ctx)) return -1;
-    const bool first = At(record, 4) == 1;
-    if (!ValuePasses(ctx, kId_qdmFuncSelectCrops, At(record, 4))) return -1;
-    if (first && !ValuePasses(ctx, kId_qdmFuncSelectCropsFirst, At(record, 8))) return -1;
-    SetFieldValue(ctx, kId_qdmFuncSelectCrops, At(record, 4));
-    if (first) SetFieldValue(ctx, kId_qdmFuncSelectCropsFirst, At(record, 8));
+    const DWORD crops = At(record, offsetof(StatusCropMarksRecord, crops));
+    const DWORD cropsFirst = At(record, offsetof(StatusCropMarksRecord, cropsFirst));
+    const bool first = crops == 1;
+    if (!ValuePasses(ctx, kId_qdmFuncSelectCrops, crops)) return -1;
+    if (first && !ValuePasses(ctx, kId_qdmFuncSelectCropsFirst, cropsFirst)) return -1;
+    SetFieldValue(ctx, kId_qdmFuncSelectCrops, crops);
+    if (first) SetFieldValue(ctx, kId_qdmFuncSelectCropsFirst, cropsFirst);
     MarginSwitchOn(ctx);
     return 1;
 }
 
 int SetCreepMargin(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!MarginSwitchUsable(ctx)) return -1;
-    const DWORD inside = TenthMmToInternal(At(record, 4));
-    const DWORD outside = TenthMmToInternal(At(record, 8));
+    const DWORD inside = TenthMmToInternal(At(record, offsetof(StatusCreepMarginRecord, inside)));
+    const DWORD outside = TenthMmToInternal(At(record, offsetof(StatusCreepMarginRecord, outside)));
     if (!ValuePasses(ctx, kId_qdmCreepMarginInside, inside) || !ValuePasses(ctx, kId_qdmCreepMarginOutside, outside))
         return -1;
     SetFieldValue(ctx, kId_qdmCreepMarginInside, inside);
@@ -117,16 +128,19 @@ int SetHeaderFooter(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     constexpr size_t kTextAt = offsetof(StatusHeaderFooterRecord, text);
     constexpr size_t kTextSize = sizeof(StatusHeaderFooterRecord::text);
     constexpr size_t kOrderAt = offsetof(StatusHeaderFooterRecord, order);
+    constexpr size_t kFlagsAt = offsetof(StatusHeaderFooterRecord, flags);
+    constexpr size_t kPointAt = offsetof(StatusHeaderFooterRecord, fontPoint);
     if (const ModelOffset node = MarginSwitchNode(ctx); node != 0 && MarginSwitchRestricted(ctx, node)) return -1;
     if (!IsRecordVersionUsable(id, record)) return -1;
     // Undefined flag bits are cleared in the caller's record, which the verification reads.
-    const DWORD flags = At(record, 4) & 0x7;
-    WriteLe32(record, 4, flags);
-    const bool printedText = (flags & kTextBit) != 0 && At(record, 64) == kTextFormatPrinted;
+    const DWORD flags = At(record, kFlagsAt) & 0x7;
+    WriteLe32(record, kFlagsAt, flags);
+    const bool printedText =
+        (flags & kTextBit) != 0 && At(record, offsetof(StatusHeaderFooterRecord, textFormat)) == kTextFormatPrinted;
     for (const HeaderFooterPart& part : kHeaderFooterParts) {
         if ((flags & part.bit) == 0) continue;
         if (!ValuePasses(ctx, part.position, At(record, part.positionAt)) ||
-            !ValuePasses(ctx, part.format, At(record, part.positionAt + 4)))
+            !ValuePasses(ctx, part.format, At(record, part.formatAt)))
             return -1;
     }
     char text[kTextSize + 1];
@@ -141,7 +155,7 @@ int SetHeaderFooter(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
             SetApiLastError(ctx, kSetErrorFontMissing);
             return -1;
         }
-        if (!ValuePasses(ctx, kId_qdmHFFontPoint, At(record, 40))) return -1;
+        if (!ValuePasses(ctx, kId_qdmHFFontPoint, At(record, kPointAt))) return -1;
         if (withOrder && !ValuePasses(ctx, kId_qdmHFFuncSelectOrder, At(record, kOrderAt))) return -1;
     }
     for (const HeaderFooterPart& part : kHeaderFooterParts) {
@@ -149,13 +163,13 @@ int SetHeaderFooter(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         SetFieldValue(ctx, part.select, on ? 1 : 0);
         if (!on) continue;
         SetFieldValue(ctx, part.position, At(record, part.positionAt));
-        SetFieldValue(ctx, part.format, At(record, part.positionAt + 4));
+        SetFieldValue(ctx, part.format, At(record, part.formatAt));
     }
     if (printedText) WriteRecordText(ctx, kId_qdmHFString, record, kTextAt, kTextSize);
     if (flags != 0) {
         MarginSwitchOn(ctx);
         WriteRecordText(ctx, kId_qdmHFFontName, record, kFontAt, kFontSize);
-        SetFieldValue(ctx, kId_qdmHFFontPoint, At(record, 40));
+        SetFieldValue(ctx, kId_qdmHFFontPoint, At(record, kPointAt));
         if (withOrder) SetFieldValue(ctx, kId_qdmHFFuncSelectOrder, At(record, kOrderAt));
     }
     return 1;

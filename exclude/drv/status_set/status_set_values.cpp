@@ -16,6 +16,7 @@
 #include "core/store/registry_data.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/status_set/status_set_support.h"
 #include "exclude/drv/support/api_switches.h"
@@ -59,7 +60,7 @@ DWORD SignedWord(const void* record, size_t offset) {
 
 int SetPlainValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const WORD setting = PrimarySetting(id);
-    const DWORD value = ReadLe32(record, 4);
+    const DWORD value = ReadLe32(record, offsetof(StatusValueRecord, value));
     if (setting == 0) return -1;
     if (id == kStatusActionMerge && IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) == 0) return -1;
     for (const CapsGate& gate : kCapsGates) {
@@ -91,7 +92,7 @@ int SetCoverMediaType(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     static constexpr WORD kCoverMediaSettings[] = {kId_qdmCoverMediaType, kId_qdmBackCoverMediaType,
                                                    kId_qdmMPInputMediaType, kId_qdmChapterMediaType,
                                                    kId_qdmReverseCoverMediaType};
-    const DWORD value = ReadLe32(record, 4);
+    const DWORD value = ReadLe32(record, offsetof(StatusValueRecord, value));
     if (!ValuePasses(ctx, kId_qdmCoverMediaType, value)) return -1;
     for (WORD setting : kCoverMediaSettings) SetFieldValue(ctx, setting, value);
     return 1;
@@ -101,23 +102,26 @@ int SetPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
     const WORD base = PrimarySetting(id);
     if (base == 0) return -1;
     if (id == kStatusIcmIntent) {
-        if (!IsCapabilityOffered(ctx, 278) || GetFieldValue(ctx, kId_qdmColorMatching) == 0) return -1;
+        if (!IsCapabilityOffered(ctx, kCapsIcmIntentList) || GetFieldValue(ctx, kId_qdmColorMatching) == 0) return -1;
     } else if (id == kStatusColorMatchingMode) {
-        if (!IsCapabilityOffered(ctx, 281) || GetFieldValue(ctx, kId_qdmColorMatching) != 0) return -1;
-        const auto mode = static_cast<LONG>(SignedWord(record, 8));
+        if (!IsCapabilityOffered(ctx, kCapsColorMatchingModeList) || GetFieldValue(ctx, kId_qdmColorMatching) != 0) return -1;
+        const auto mode = static_cast<LONG>(SignedWord(record, offsetof(StatusPerObjectRecord, value)));
         if (mode >= GetColorProfileCount(ctx) + kProfileModeBase) return -1;
     }
 
     if (id == kStatusColorBalance) {
         static constexpr WORD kBalance[] = {kId_qdmColorBalanceR, kId_qdmColorBalanceG, kId_qdmColorBalanceB};
+        using Balance = StatusColorBalanceRecord;
+        static constexpr size_t kBalanceAt[] = {offsetof(Balance, red), offsetof(Balance, green), offsetof(Balance, blue)};
         for (int i = 0; i < 3; ++i) {
-            if (!ValuePasses(ctx, kBalance[i], SignedWord(record, 8 + 2 * i))) return -1;
+            if (!ValuePasses(ctx, kBalance[i], SignedWord(record, kBalanceAt[i]))) return -1;
         }
-        for (int i = 0; i < 3; ++i) SetFieldValue(ctx, SelectAdjustTarget(ctx, kBalance[i]), SignedWord(record, 8 + 2 * i));
+        for (int i = 0; i < 3; ++i)
+            SetFieldValue(ctx, SelectAdjustTarget(ctx, kBalance[i]), SignedWord(record, kBalanceAt[i]));
         return 1;
     }
 
-    const DWORD value = SignedWord(record, 8);
+    const DWORD value = SignedWord(record, offsetof(StatusPerObjectRecord, value));
     if (id == kStatusColorMode && (value & 0xFFFF) == kAutoColorMode) {
         // The automatic colour mode is the interface's own choice, not a model option:
         // it is taken where the capability lists it, and for images only.

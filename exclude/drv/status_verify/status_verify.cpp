@@ -42,90 +42,100 @@ bool EqualsInDisplayUnits(const SettingsContext* ctx, WORD setting, const void* 
 // Always 1.
 int VerifyAlwaysSucceeds(SettingsContext*, DWORD, void*, BYTE*, int) { return kMatches; }
 
-// Offset 4 against the row's primary setting.
+// The value against the row's primary setting.
 int VerifyPlainValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const StatusRow* row = FindStatusRow(id);
     if (row == nullptr || row->primarySetting == 0) return kFailed;
-    const DWORD value = Word(record, 4);
+    const DWORD value = Word(record, offsetof(StatusValueRecord, value));
     if (!Equals(ctx, row->primarySetting, value)) return kFailed;
     if (row->primarySetting == kId_dmColor && IsBuildSwitchOn(kSwitchColorIsQdmColor) && !Equals(ctx, kId_qdmColor, value))
         return kFailed;
     return kMatches;
 }
 
-// The i16 at offset 8 (colour balance: 8, 10, 12) against the adjustment target.
+// The i16 value (colour balance: red, green and blue) against the adjustment target.
 int VerifyPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     static constexpr WORD kBalance[] = {kId_qdmColorBalanceR, kId_qdmColorBalanceG, kId_qdmColorBalanceB};
+    // A single value stands where the balance's red does.
+    static_assert(offsetof(StatusPerObjectRecord, value) == offsetof(StatusColorBalanceRecord, red));
+    using Balance = StatusColorBalanceRecord;
+    static constexpr size_t kGivenAt[] = {offsetof(Balance, red), offsetof(Balance, green), offsetof(Balance, blue)};
     const StatusRow* row = FindStatusRow(id);
     if (row == nullptr || row->primarySetting == 0) return kFailed;
     const bool balance = row->primarySetting == kId_qdmColorBalanceR;
     const int count = balance ? 3 : 1;
     for (int i = 0; i < count; ++i) {
         const WORD base = balance ? kBalance[i] : row->primarySetting;
-        const auto given = static_cast<SHORT>(ReadLe16(record, 8 + 2 * static_cast<size_t>(i)));
+        const auto given = static_cast<SHORT>(ReadLe16(record, kGivenAt[i]));
         const auto held = static_cast<SHORT>(GetFieldValue(ctx, SelectAdjustTarget(ctx, base)));
         if (given != held) return kFailed;
     }
     return kMatches;
 }
 
-// A switch row must exist; offset 28 of 0 or the switch on matches.
+// A switch row must exist; a function switch of 0 or the switch on matches.
 int VerifyFunctionSwitchOn(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    return Answer(CheckSwitch(ctx, id, record, 28) != SwitchState::Failed);
+    return Answer(CheckSwitch(ctx, id, record, offsetof(StatusSwitchRecord, functionSwitch)) != SwitchState::Failed);
 }
 
 // A switch row must exist; type 255 or qdmFunc2SelectFolding on matches.
 int VerifyFoldingUnit(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (GetFunctionSwitch(id) == 0) return kFailed;
-    return Answer(Word(record, 4) == kFoldingOff || Value(ctx, kId_qdmFunc2SelectFolding) != 0);
+    return Answer(Word(record, offsetof(StatusFoldingRecord, type)) == kFoldingOff ||
+                  Value(ctx, kId_qdmFunc2SelectFolding) != 0);
 }
 
 // Scale type, and for zoom (1) and separate (3) scales their percentages and, from
 // record version 2, the centring.
 int VerifyScale(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 28);
+    using Record = StatusSwitchRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    const DWORD type = Word(record, 4);
+    const DWORD type = Word(record, offsetof(Record, value1));
     if (!Equals(ctx, kId_qdmScaleType, type)) return kFailed;
     if (type != 1 && type != 3) return kMatches;
-    if (!Equals(ctx, kId_qdmScaleH, Word(record, 8))) return kFailed;
-    if (type == 3 && !Equals(ctx, kId_qdmScaleV, Word(record, 12))) return kFailed;
-    return Answer(Version(record) < 2 || Equals(ctx, kId_qdmScaleCentering, Word(record, 16)));
+    if (!Equals(ctx, kId_qdmScaleH, Word(record, offsetof(Record, value2)))) return kFailed;
+    if (type == 3 && !Equals(ctx, kId_qdmScaleV, Word(record, offsetof(Record, value3)))) return kFailed;
+    return Answer(Version(record) < 2 || Equals(ctx, kId_qdmScaleCentering, Word(record, offsetof(Record, value4))));
 }
 
 // Front cover (type 124, tray 125) or mark sheet (type 122, tray 123).
 int VerifyCoverSheet(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 28);
+    using Record = StatusSwitchRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    const bool cover = id == 12;
+    const bool cover = id == kStatusCover;
     const WORD type = cover ? kId_qdmCoverType : kId_qdmMarkPaperType;
     const WORD tray = cover ? kId_qdmCoverInputTray : kId_qdmMPInputTray;
-    return Answer(Equals(ctx, type, Word(record, 4)) && Equals(ctx, tray, Word(record, 8)));
+    return Answer(Equals(ctx, type, Word(record, offsetof(Record, value1))) &&
+                  Equals(ctx, tray, Word(record, offsetof(Record, value2))));
 }
 
 // The frame line from record version 2 for a layout that carries one; the layout
 // itself may have been adapted by the rules and is not compared.
 int VerifyNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 28);
+    using Record = StatusSwitchRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    if (Version(record) < 2 || Word(record, 4) > kLastFramedLayout) return kMatches;
-    return Answer(Equals(ctx, kId_qdmNUPLine, Word(record, 8)));
+    if (Version(record) < 2 || Word(record, offsetof(Record, value1)) > kLastFramedLayout) return kMatches;
+    return Answer(Equals(ctx, kId_qdmNUPLine, Word(record, offsetof(Record, value2))));
 }
 
 // The separation sheet from record version 2 where the model offers it; the sort
 // type itself is not compared.
 int VerifySort(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 28);
+    using Record = StatusSwitchRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
     if (Version(record) < 2 || !CapabilityOffered(ctx, kCapsSeparationCycleMax)) return kMatches;
-    return Answer(Equals(ctx, kId_qdmExtOutput2SeparationSheet, Word(record, 8)));
+    return Answer(Equals(ctx, kId_qdmExtOutput2SeparationSheet, Word(record, offsetof(Record, value2))));
 }
 
 // The copy-protection pattern: the copy guard, the pattern's colour, tile and
 // switch pattern, its placement, outline and text as the record's mode asks.
 int VerifyCopyProtect(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (GetFunctionSwitch(id) == 0) return kFailed;
-    const DWORD protectMode = Word(record, 4);
+    const DWORD protectMode = Word(record, offsetof(StatusCopyProtectRecord, mode));
     if (protectMode == 0) return kMatches;
     if (Value(ctx, kId_qdmFuncSelectCopyProtect) == 0) return kFailed;
     const bool copyGuard = Value(ctx, kId_qdmCopyProtectFuncSelectCopyGuard) != 0;
@@ -175,58 +185,66 @@ int VerifyCopyProtect(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
                   Equals(ctx, kId_qdmCopyProtectFontStyle, Word(record, offsetof(StatusCopyProtectRecord, fontStyle))));
 }
 
-// Edge or corner position: its own switch at offset 28, no switch row needed.
+// Edge or corner position: its own function switch, no switch row needed.
 int VerifyEdgeCorner(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
-    if (Word(record, 28) == 0) return kMatches;
-    return Answer(Value(ctx, kId_qdmFunc2SelectEdgeCorner) != 0 && Equals(ctx, kId_qdmCornerPosi, Word(record, 4)));
+    using Record = StatusSwitchRecord;
+    if (Word(record, offsetof(Record, functionSwitch)) == 0) return kMatches;
+    return Answer(Value(ctx, kId_qdmFunc2SelectEdgeCorner) != 0 &&
+                  Equals(ctx, kId_qdmCornerPosi, Word(record, offsetof(Record, value1))));
 }
 
 // Perfect binding: body paper, edge, cover tray, adjustments and option, then the
 // settings of the cut option; lengths in the display unit.
 int VerifyPerfectBind(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 4);
+    using Record = StatusPerfectBindRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    if (!Equals(ctx, kId_qdmBodyPrint, Word(record, 8)) || !Equals(ctx, kId_qdmPerfectBindPos, Word(record, 12)) ||
-        !Equals(ctx, kId_qdmPerfectBindTray, Word(record, 24)) ||
-        !EqualsInDisplayUnits(ctx, kId_qdmAjstPosVer, record, 28) ||
-        !EqualsInDisplayUnits(ctx, kId_qdmAjstPosHor, record, 32))
+    if (!Equals(ctx, kId_qdmBodyPrint, Word(record, offsetof(Record, bodyPaper))) ||
+        !Equals(ctx, kId_qdmPerfectBindPos, Word(record, offsetof(Record, bindingEdge))) ||
+        !Equals(ctx, kId_qdmPerfectBindTray, Word(record, offsetof(Record, coverTray))) ||
+        !EqualsInDisplayUnits(ctx, kId_qdmAjstPosVer, record, offsetof(Record, verticalAdjust)) ||
+        !EqualsInDisplayUnits(ctx, kId_qdmAjstPosHor, record, offsetof(Record, horizontalAdjust)))
         return kFailed;
-    const DWORD cut = Word(record, 16);
+    const DWORD cut = Word(record, offsetof(Record, cut));
     if (!Equals(ctx, kId_qdmPerfectBindOpt, cut)) return kFailed;
     switch (cut) {
-        case 1: return Answer(EqualsInDisplayUnits(ctx, kId_qdmCutPosFore, record, 44));
-        case 2: return Answer(EqualsInDisplayUnits(ctx, kId_qdmCutPosWidth, record, 48));
+        case 1: return Answer(EqualsInDisplayUnits(ctx, kId_qdmCutPosFore, record, offsetof(Record, foreEdgeCut)));
+        case 2: return Answer(EqualsInDisplayUnits(ctx, kId_qdmCutPosWidth, record, offsetof(Record, cutWidth)));
         case 3:
-            return Answer(EqualsInDisplayUnits(ctx, kId_qdmCutPosHead, record, 36) &&
-                          EqualsInDisplayUnits(ctx, kId_qdmCutPosTail, record, 40) &&
-                          EqualsInDisplayUnits(ctx, kId_qdmCutPosFore, record, 44));
+            return Answer(EqualsInDisplayUnits(ctx, kId_qdmCutPosHead, record, offsetof(Record, headCut)) &&
+                          EqualsInDisplayUnits(ctx, kId_qdmCutPosTail, record, offsetof(Record, tailCut)) &&
+                          EqualsInDisplayUnits(ctx, kId_qdmCutPosFore, record, offsetof(Record, foreEdgeCut)));
         case 4:
-            return Answer(Equals(ctx, kId_qdmPfectBindFinSize, Word(record, 20)) &&
-                          EqualsInDisplayUnits(ctx, kId_qdmCutPosAdjst, record, 52));
+            return Answer(Equals(ctx, kId_qdmPfectBindFinSize, Word(record, offsetof(Record, finishedSize))) &&
+                          EqualsInDisplayUnits(ctx, kId_qdmCutPosAdjst, record, offsetof(Record, cutAdjust)));
         default: return kMatches;
     }
 }
 
 // Fore-edge cut position in 0.1 mm.
 int VerifyCutForeEdge(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 4);
+    using Record = StatusCutForeEdgeRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
     const DWORD tenthMm = InternalToDisplayUnits(kUnitMetric, Value(ctx, kId_qdmPosCutForeEdge), kDotsPerInch);
-    return Answer(tenthMm == Word(record, 8));
+    return Answer(tenthMm == Word(record, offsetof(Record, position)));
 }
 
 // Fold kind, fold type and the ping fold.
 int VerifyFoldEx(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 4);
+    using Record = StatusFoldExRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    return Answer(Equals(ctx, kId_qdmFoldStamp, Word(record, 8)) && Equals(ctx, kId_qdmFoldType, Word(record, 12)) &&
-                  Equals(ctx, kId_qdmFunc2SelectPingFold, Word(record, 16)));
+    return Answer(Equals(ctx, kId_qdmFoldStamp, Word(record, offsetof(Record, foldKind))) &&
+                  Equals(ctx, kId_qdmFoldType, Word(record, offsetof(Record, foldType))) &&
+                  Equals(ctx, kId_qdmFunc2SelectPingFold, Word(record, offsetof(Record, pingFold))));
 }
 
 // Toner save: the switch holds the record's value itself, and the level matches.
 int VerifyTonerSave(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
-    const SwitchState state = CheckSwitch(ctx, id, record, 28);
+    using Record = StatusSwitchRecord;
+    const SwitchState state = CheckSwitch(ctx, id, record, offsetof(Record, functionSwitch));
     if (state != SwitchState::CompareValues) return Answer(state == SwitchState::Matches);
-    return Answer(Equals(ctx, GetFunctionSwitch(id), Word(record, 28)) &&
-                  Equals(ctx, kId_qdmTonerSave, Word(record, 4)));
+    return Answer(Equals(ctx, GetFunctionSwitch(id), Word(record, offsetof(Record, functionSwitch))) &&
+                  Equals(ctx, kId_qdmTonerSave, Word(record, offsetof(Record, value1))));
 }

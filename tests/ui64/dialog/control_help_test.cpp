@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/store/paths.h"
 #include "platform/help_shell.h"
 #include "platform/prsht.h"
@@ -123,7 +124,7 @@ TEST_F(ControlHelp, HtmlHelpOffersTheMenuFirstAndOnlyForControlsWithHelp) {
 TEST_F(ControlHelp, HelpButtonAndPsnHelpShowTheDialogsTopic) {
     HWND page = OpenPage(1002);
     NMHDR help{nullptr, 0, PSN_HELP};
-    auto viaButton = [&] { SendMessageW(page, WM_COMMAND, kCmdDialogHelp, 0); };
+    auto viaButton = [&] { SendMessageW(page, WM_COMMAND, kIdc_BUTTON_HELP, 0); };
     auto viaNotify = [&] { SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help)); };
     for (bool html : {false, true}) {
         UseHelp(html);

@@ -56,8 +56,8 @@ bool IsMultiLine(HWND window) {
     return (StyleOf(window) & ES_MULTILINE) != 0;
 }
 
-// The height of a line of the edit's font (at least one pixel).
-INT LineHeight(HWND window) {
+// The metrics of the edit's font (zeros when no device context can be had).
+TEXTMETRICW FontMetrics(HWND window) {
     TEXTMETRICW metrics{};
     if (HDC dc = GetDC(window)) {
         HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
@@ -65,7 +65,12 @@ INT LineHeight(HWND window) {
         SelectObject(dc, old);
         ReleaseDC(window, dc);
     }
-    return std::max<INT>(metrics.tmHeight, 1);
+    return metrics;
+}
+
+// The height of a line of the edit's font (at least one pixel).
+INT LineHeight(HWND window) {
+    return std::max<INT>(FontMetrics(window).tmHeight, 1);
 }
 
 // The rectangle the text is laid out in: the client area less a small margin. A
@@ -94,13 +99,7 @@ struct LineView {
 
 LineView ViewOf(HWND window, const std::u16string& text) {
     LineView view;
-    TEXTMETRICW metrics{};
-    if (HDC dc = GetDC(window)) {
-        HGDIOBJ old = SelectObject(dc, QvexWindowFont(window));
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, old);
-        ReleaseDC(window, dc);
-    }
+    const TEXTMETRICW metrics = FontMetrics(window);
     const INT height = std::max<INT>(metrics.tmHeight, 1);
     const RECT format = FormatRect(window);
     view.lines = QvexEditLines(text, (format.right - format.left) / std::max<INT>(metrics.tmAveCharWidth, 1));

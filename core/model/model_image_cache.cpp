@@ -236,9 +236,11 @@ struct KnownFiles {
     std::vector<SoundCache> caches;
 };
 
+// An object of the library itself, not of the heap: the driver libraries are loaded
+// and unloaded many times in one process, and each unload must free what it kept.
 KnownFiles& Known() {
-    static auto* known = new KnownFiles();
-    return *known;
+    static KnownFiles known;
+    return known;
 }
 
 template <typename Entry>

@@ -158,7 +158,16 @@ void InstallFileList(const uint8_t* data, size_t size, SettingsContext* ctx) {
 
 }  // namespace
 
+// The heap an input leaves changed (the store's caches of files and contexts)
+// sets off libFuzzer's leak check, a rerun of the input and a scan of the heap,
+// after most inputs: the check runs every kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     Run* run = TheRun();
     if (run == nullptr || size < 1) return 0;
     SettingsContext* ctx = run->ctx;

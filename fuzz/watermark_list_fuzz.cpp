@@ -37,7 +37,16 @@ void Check(bool condition) {
 
 }  // namespace
 
+// The heap an input leaves changed (the store's caches of files and contexts)
+// sets off libFuzzer's leak check, a rerun of the input and a scan of the heap,
+// after most inputs: the check runs every kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     const std::string& name = ExcFuzzPrinterName();
     if (name.empty()) return 0;
     static const ExcHandleValue handle = ExcGetExclusive(name.c_str());

@@ -63,13 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run* run = TheRun();
     if (run == nullptr) return 0;
     // The record: the input's bytes, then zeros up to what its size words claim.
-    std::vector<BYTE> record(data, data + size);
-    if (record.size() < kSizeWordsEnd) record.resize(kSizeWordsEnd, 0);
-    const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
-    record.resize(std::max(record.size(), size_t{header->dmSize} + header->dmDriverExtra), 0);
+    static ReusedBuffer room;
+    const size_t least = std::max(size, kSizeWordsEnd);
+    BYTE* record = room.Take(least, data, size);
+    const auto* header = reinterpret_cast<const DEVMODEW*>(record);
+    const size_t claimed = size_t{header->dmSize} + header->dmDriverExtra;
+    if (claimed > least) record = room.Take(claimed, data, size);
 
     PushSettingsSnapshot(run->ctx);
-    GetApiDevmodeEx(run->ctx, kExportMerge, run->out.data(), record.data());
+    GetApiDevmodeEx(run->ctx, kExportMerge, run->out.data(), record);
     PopSettingsSnapshot(run->ctx, TRUE);
     return 0;
 }

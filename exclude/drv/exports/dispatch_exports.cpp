@@ -4,6 +4,7 @@
 
 #include "exclude/drv/exports/dispatch_exports.h"
 
+#include "exclude/drv/caps/caps_user_list_handlers.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/exports/all_caps_record.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -39,6 +40,7 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     // The record lies below 2 GB, so its address is never negative as an answer.
     if (id == kAllCapsBuildId) {
         const PageControlScope pageControls(ctx);
+        const StampEntryScope stamps(ctx);
         return static_cast<int>(BuildAllCapsRecord(handle));
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);

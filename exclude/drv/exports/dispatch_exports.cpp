@@ -9,6 +9,7 @@
 #include "exclude/drv/exports/all_caps_record.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_handles.h"
+#include "exclude/drv/support/api_switches.h"
 #include "exclude/drv/support/handler_support.h"
 #include "platform/wintypes.h"
 
@@ -41,6 +42,7 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     if (id == kAllCapsBuildId) {
         const PageControlScope pageControls(ctx);
         const StampEntryScope stamps(ctx);
+        const FunctionSwitchScope switches;
         return static_cast<int>(BuildAllCapsRecord(handle));
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);

@@ -9,9 +9,11 @@
 // program's call runs it: the record passed through the device variant (every
 // field's actions and the private part derived from the public one, about a quarter;
 // the stored fields read back from the user INI key by key, about a fifth) and the
-// job-control interface bound through the driver's files (about a seventh). About
-// 230 inputs a second from the seeds, about 100 with a campaign's corpus, whose
-// records are as long as their size words claim (up to 128 KB, zero-filled).
+// job-control interface bound through the driver's files (about a seventh). The
+// record is as long as its size words claim (up to 128 KB, zero-filled) in a buffer
+// kept for the run, the bytes past it poisoned, instead of a fresh block per input
+// (about a tenth of the time). About 170 inputs a second of a core under the
+// sanitizers with a campaign's corpus (145 before).
 
 #include <algorithm>
 #include <cstddef>

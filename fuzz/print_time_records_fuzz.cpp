@@ -10,8 +10,13 @@
 // outside the record or leak.
 //
 // Speed: every capability answer and query merges the input's record into a
-// settings context and, for sizes, loads the printer's free sizes and the paper
-// names' message texts: tens of milliseconds an input under the sanitizers.
+// settings context (about a fifth of an input's time; finding each setting's item
+// by a walk of the item chain is half of that) and builds a capability context
+// (about a sixth); libFuzzer's own bookkeeping of the many features an input
+// reaches takes about a tenth, loading the message texts' library under 2%. The
+// record and the output are kept for the run, the bytes past them poisoned, instead
+// of fresh zeroed blocks per input (about a tenth of the time). About 190 inputs a
+// second of a core under the sanitizers (170 before).
 
 #include <algorithm>
 #include <cstddef>

@@ -19,7 +19,9 @@
 //
 // Speed: the model list and the package readers read the driver INI key by key,
 // each read mapping its path case-insensitively into the driver folder (about
-// 2,100 files): most of an input's time.
+// 2,100 files): four fifths of an input's time. The leak check, which the caches
+// these reads fill set off after most inputs (about a tenth of the time), runs
+// every kLeakCheckPeriod inputs. Some 50 to 90 inputs a second of a core.
 
 #include <cstddef>
 #include <cstdint>

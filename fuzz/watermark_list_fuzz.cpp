@@ -12,7 +12,9 @@
 // Speed: the listing loads every stamp the lists name through its settings file,
 // section by section and key by key, on the command-base handle's context, as the
 // export does for a program: a stamp costs about a millisecond under the sanitizers,
-// and an input may name up to the stamp list's limit.
+// and an input may name up to the stamp list's limit. The leak check runs every
+// kLeakCheckPeriod inputs: after each input it took about half of the run. About
+// 100 inputs a second of a core (55 with the check after each input).
 
 #include <cstddef>
 #include <cstdint>

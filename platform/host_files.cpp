@@ -4,8 +4,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -257,6 +260,70 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
            same(kept.modified, Stamp(info.st_mtim)) && same(kept.changed, Stamp(info.st_ctim));
 }
 
+bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    auto earlier = [](const timespec& a, const timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    };
+    auto nanosecondBefore = [](timespec t) {
+        if (t.tv_nsec > 0) {
+            --t.tv_nsec;
+        } else {
+            --t.tv_sec;
+            t.tv_nsec = 999999999;
+        }
+        return t;
+    };
+    // The times of this tick's versions must differ from one another: the first
+    // change of a tick takes the nanosecond before it, each later one the nanosecond
+    // before the time of the version it changed. A version of this tick whose time
+    // is not before it was stamped by a write that set no time back, and may share
+    // its times with an earlier version of the tick; so is left as stamped.
+    bool settle = true;
+    timespec back = nanosecondBefore(now);
+    if (!earlier(before.st_ctim, now)) {
+        settle = earlier(before.st_mtim, now);
+        back = nanosecondBefore(before.st_mtim);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, back};
+    const bool set = settle && futimens(fd, times) == 0;
+    if (fstat(fd, info) != 0) return false;
+    *version = QvexVersionOf(*info);
+    // Whole-second times hide a later write whatever they are; a time the file
+    // system rounded may be stamped again by a later write of the same tick.
+    const timespec seen = Stamp(info->st_mtim);
+    if (set && seen.tv_nsec != 0 && seen.tv_sec == back.tv_sec && seen.tv_nsec == back.tv_nsec) version->racy = false;
+    return true;
+}
+
+int QvexOpenWithoutLinks(const std::string& path, int flags) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+}
+
+namespace {
+
+std::atomic<pid_t> gProcessId{0};
+
+void ForgetProcessId() {
+    gProcessId.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+pid_t QvexProcessId() {
+    pid_t id = gProcessId.load(std::memory_order_relaxed);
+    if (id != 0) return id;
+    static const bool registered = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+    id = getpid();
+    // Without the fork handler every call asks the system.
+    if (registered) gProcessId.store(id, std::memory_order_relaxed);
+    return id;
+}
+
 namespace {
 
 // Opens `lockFile` for locking, with its folders; -1 when it cannot be opened.
@@ -269,7 +336,7 @@ int OpenLockFile(const std::string& lockFile) {
 // removed with its machine root, or one inherited over fork, is opened afresh.
 bool IsKeptLockUsable(const QvexKeptLockFile& kept, const std::string& lockFile) {
     struct stat info;
-    return kept.fd >= 0 && kept.owner == getpid() && kept.path == lockFile && fstat(kept.fd, &info) == 0 &&
+    return kept.fd >= 0 && kept.owner == QvexProcessId() && kept.path == lockFile && fstat(kept.fd, &info) == 0 &&
            info.st_nlink > 0;
 }
 
@@ -299,7 +366,7 @@ QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_m
         if (kept_->fd >= 0) close(kept_->fd);
         kept_->fd = OpenLockFile(lockFile);
         kept_->path = lockFile;
-        kept_->owner = getpid();
+        kept_->owner = QvexProcessId();
     }
     if (kept_->fd >= 0) TakeFileLock(kept_->fd);
 }
@@ -371,8 +438,8 @@ void CloseStoredLockFile(QvexStoredFileLock::State* state) {
 // removed with its machine root. Called by the holder only.
 void OpenStoredLockFile(QvexStoredFileLock::State* state) {
     struct stat info;
-    if (state->fd >= 0 && state->opener == getpid() && fstat(state->fd, &info) == 0 && info.st_nlink > 0) return;
-    if (state->fd >= 0 && state->opener != getpid()) {
+    if (state->fd >= 0 && state->opener == QvexProcessId() && fstat(state->fd, &info) == 0 && info.st_nlink > 0) return;
+    if (state->fd >= 0 && state->opener != QvexProcessId()) {
         // Inherited over fork: closed only, as unlocking it would free the parent's lock.
         close(state->fd);
         state->fd = -1;
@@ -382,7 +449,7 @@ void OpenStoredLockFile(QvexStoredFileLock::State* state) {
     QvexMakeHostFolders(state->lockFile.substr(0, state->lockFile.rfind('/')));
     state->fd = open(state->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (state->fd < 0) state->fd = open(state->lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-    state->opener = getpid();
+    state->opener = QvexProcessId();
     if (state->fd >= 0) ++gKeptLockFiles;
 }
 

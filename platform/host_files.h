@@ -66,6 +66,27 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
 // For tests: with `on`, every time looked at by the two calls above loses its
 // sub-second part, as on a file system with whole-second times.
 void QvexUseWholeSecondStamps(bool on);
+// After a write of the caller's own into open file `fd`, made under the file's
+// lock, where `before` is the file's status looked at under that lock before the
+// write: sets the file's modification time back to a nanosecond before the present
+// clock tick (or before the time of the version it changed, where that version is
+// of this tick too), and answers the file's status and version. Every later write
+// stamps a time of the present tick or later, so it always changes that time, and
+// no two versions set back within one tick share it: the version can be trusted at
+// once, with no look at the bytes, where the time reads back exactly as set. Where
+// it cannot be set (a file of another owner, a file system of coarser times, a
+// version of this tick another writer stamped) the version is what QvexVersionOf
+// answers. False when the status cannot be read.
+bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version);
+
+// Opens host file `path` with `flags` only when no component of it is a link;
+// -1 with errno set otherwise (ELOOP or EXDEV for a link on the way, ENOSYS where
+// the system cannot tell).
+int QvexOpenWithoutLinks(const std::string& path, int flags);
+
+// The id of this process, asked of the system once per process (a forked child
+// asks again).
+pid_t QvexProcessId();
 
 // The lock of one stored file, named by its host path, across threads and processes
 // (a lock file under the machine root per file, held with flock): shared to read a

@@ -356,6 +356,11 @@ struct HeldFile {
     bool writable = false;
     dev_t device = 0;
     ino_t inode = 0;
+    // What the open was allowed by: a file whose mode or owner changed since is
+    // opened again, as a new open would be refused.
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     HeldFile() = default;
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
@@ -395,8 +400,8 @@ void Keep(const std::string& host, std::shared_ptr<KeptFile> kept) {
 }
 
 // The file held open for spelt host path `spelt`, when `spelt` names it now; null
-// (and the held file let go) when it names another file, a link or nothing. `info`
-// receives the path's status.
+// (and the held file let go) when it names another file, a link or nothing, or the
+// file's mode or owner changed. `info` receives the path's status.
 std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
     KeptFiles& all = Kept();
     std::shared_ptr<HeldFile> held;
@@ -407,7 +412,8 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
         held = found->second;
     }
     if (fstatat(AT_FDCWD, spelt.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
-        info->st_dev == held->device && info->st_ino == held->inode)
+        info->st_dev == held->device && info->st_ino == held->inode && info->st_mode == held->mode &&
+        info->st_uid == held->owner && info->st_gid == held->group)
         return held;
     std::lock_guard<std::mutex> guard(all.lock);
     auto found = all.held.find(spelt);
@@ -437,6 +443,9 @@ void Hold(const std::string& host, const std::string& spelt) {
     if (fstat(held->fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     held->device = info.st_dev;
     held->inode = info.st_ino;
+    held->mode = info.st_mode;
+    held->owner = info.st_uid;
+    held->group = info.st_gid;
     std::lock_guard<std::mutex> guard(all.lock);
     all.held.emplace(host, std::move(held));
 }

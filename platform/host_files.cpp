@@ -408,9 +408,11 @@ std::string StoredLockFile(const std::string& hostPath) {
     if (root.empty()) return {};
     uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : hostPath) hash = (hash ^ c) * 1099511628211ull;
-    char name[24];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return root + "/.qvex/locks/" + name;
+    // Spelt out by hand: every hold of a stored file's lock names its lock file.
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string lockFile = root + "/.qvex/locks/0123456789abcdef";
+    for (size_t i = lockFile.size(); i-- > lockFile.size() - 16; hash >>= 4) lockFile[i] = kDigits[hash & 15];
+    return lockFile;
 }
 
 QvexStoredFileLock::State* StoredLockState(const std::string& hostPath) {

@@ -511,8 +511,9 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
         std::unique_ptr<QvexStoredFileLock> readLock = take ? nullptr : std::make_unique<QvexStoredFileLock>(host, false);
         int fd = open >= 0 ? open : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return std::make_shared<KeptFile>();
-        // The caller's descriptor was looked at just now: its status stands.
-        read = ((fd == open && seen != nullptr) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode);
+        // The descriptor of a caller that holds the change lock was looked at under
+        // it: its status stands. A reader's look came before the read lock.
+        read = ((fd == open && seen != nullptr && take) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode);
         // Same bytes as kept: the lines stand, only the version is noted again.
         std::shared_ptr<KeptFile> entry;
         if (read && kept != nullptr && kept->bytes.size() == size_t(info.st_size) &&

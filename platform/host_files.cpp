@@ -436,11 +436,13 @@ void CloseStoredLockFile(QvexStoredFileLock::State* state) {
     --gKeptLockFiles;
 }
 
-// Opens the state's lock file afresh when it is not open in this process or was
-// removed with its machine root. Called by the holder only.
-void OpenStoredLockFile(QvexStoredFileLock::State* state) {
+// Opens the state's lock file afresh when it is not open in this process or (unless
+// `vouched`) was removed with its machine root. Called by the holder only.
+void OpenStoredLockFile(QvexStoredFileLock::State* state, bool vouched) {
     struct stat info;
-    if (state->fd >= 0 && state->opener == QvexProcessId() && fstat(state->fd, &info) == 0 && info.st_nlink > 0) return;
+    if (state->fd >= 0 && state->opener == QvexProcessId() &&
+        (vouched || (fstat(state->fd, &info) == 0 && info.st_nlink > 0)))
+        return;
     if (state->fd >= 0 && state->opener != QvexProcessId()) {
         // Inherited over fork: closed only, as unlocking it would free the parent's lock.
         close(state->fd);
@@ -462,7 +464,7 @@ void FlockRetrying(int fd, int operation) {
 
 }  // namespace
 
-QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive)
+QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor)
     : state_(StoredLockState(hostPath)) {
     bool first = false, upgrade = false;
     {
@@ -476,7 +478,7 @@ QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusi
     }
     // Only the holder touches the lock file, so it needs no lock of its own here.
     if (state_->lockFile.empty()) return;
-    if (first) OpenStoredLockFile(state_);
+    if (first) OpenStoredLockFile(state_, lockFileVouchedFor);
     if ((first || upgrade) && state_->fd >= 0) FlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
 }
 

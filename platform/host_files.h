@@ -98,7 +98,12 @@ pid_t QvexProcessId();
 // threads of this process only.
 class QvexStoredFileLock {
 public:
-    QvexStoredFileLock(const std::string& hostPath, bool exclusive);
+    // The lock file kept open from an earlier hold is looked at first, and opened
+    // afresh when it was removed (with its machine root). A caller that finds the
+    // stored file itself still the very file it holds open (a machine root removed
+    // takes it too) may pass `lockFileVouchedFor`, and that look is not made; on
+    // finding the file changed it lets go and takes the lock again without it.
+    QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor = false);
     ~QvexStoredFileLock();
     QvexStoredFileLock(const QvexStoredFileLock&) = delete;
     QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;

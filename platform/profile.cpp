@@ -665,8 +665,10 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
     const std::string spelt = SpeltFile(fileName);
     if (!spelt.empty()) {
         // A file held open under its spelt path is changed through it while the path
-        // still names it; the look is made under the lock, which keeps it so.
-        QvexStoredFileLock lock(spelt, true);
+        // still names it; the look is made under the lock, which keeps it so. The
+        // file found the same vouches for the lock file: both go with the machine
+        // root, and where the file changed the lock is taken again below.
+        QvexStoredFileLock lock(spelt, true, true);
         struct stat old;
         std::shared_ptr<HeldFile> held = HeldAt(spelt, &old);
         if (held != nullptr && held->writable) return ChangeLockedIni(spelt, held->fd, true, old, change);

@@ -370,4 +370,23 @@ TEST_F(Profile, KeptOpenFilesFollowTheirPathAndNoLinkLeadsOut) {
     std::filesystem::remove_all(outside);
 }
 
+// A machine root removed and made again while a file of it is kept open: the file
+// and its lock file are new, and neither this process's change nor another's made
+// in between is written over with what was kept.
+TEST_F(Profile, AMachineRootMadeAgainLeavesNothingKeptOpenInUse) {
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"a", u"1", kIni));
+    EXPECT_EQ(Get(u"S", u"a"), u"1");
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(Host("C/Settings"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(WritePrivateProfileStringW(u"S", u"b", u"2", kIni) ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"c", u"3", kIni));
+    EXPECT_EQ(ReadFile(), "[S]\r\nb=2\r\nc=3\r\n");
+    EXPECT_EQ(Get(u"S", u"a", u"none"), u"none");
+}
+
 }  // namespace

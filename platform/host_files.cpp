@@ -261,39 +261,27 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
 }
 
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    auto earlier = [](const timespec& a, const timespec& b) {
-        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-    };
-    auto nanosecondBefore = [](timespec t) {
-        if (t.tv_nsec > 0) {
-            --t.tv_nsec;
-        } else {
-            --t.tv_sec;
-            t.tv_nsec = 999999999;
-        }
-        return t;
-    };
-    // The times of this tick's versions must differ from one another: the first
-    // change of a tick takes the nanosecond before it, each later one the nanosecond
-    // before the time of the version it changed. A version of this tick whose time
-    // is not before it was stamped by a write that set no time back, and may share
-    // its times with an earlier version of the tick; so is left as stamped.
-    bool settle = true;
-    timespec back = nanosecondBefore(now);
-    if (!earlier(before.st_ctim, now)) {
-        settle = earlier(before.st_mtim, now);
-        back = nanosecondBefore(before.st_mtim);
+    // The fine clock read after the write is not before the time the write stamped,
+    // so the file keeps its place among files written before it; and it is after
+    // the time of the version changed, so no two versions set this way share it.
+    timespec set{};
+    clock_gettime(CLOCK_REALTIME, &set);
+    timespec after = before.st_mtim;
+    if (++after.tv_nsec == 1000000000) {
+        after.tv_nsec = 0;
+        ++after.tv_sec;
     }
-    const timespec times[2] = {{0, UTIME_OMIT}, back};
-    const bool set = settle && futimens(fd, times) == 0;
+    if (set.tv_sec < after.tv_sec || (set.tv_sec == after.tv_sec && set.tv_nsec < after.tv_nsec)) set = after;
+    const timespec times[2] = {{0, UTIME_OMIT}, set};
+    const bool settled = futimens(fd, times) == 0;
     if (fstat(fd, info) != 0) return false;
     *version = QvexVersionOf(*info);
-    // Whole-second times hide a later write whatever they are; a time the file
-    // system rounded may be stamped again by a later write of the same tick.
-    const timespec seen = Stamp(info->st_mtim);
-    if (set && seen.tv_nsec != 0 && seen.tv_sec == back.tv_sec && seen.tv_nsec == back.tv_nsec) version->racy = false;
+    // A write stamps both times alike, so a version whose two times differ is one
+    // no later write leaves. Whole-second times hide a later write whatever they
+    // are, and a time the file system rounded may be rounded alike by another.
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    const timespec modified = Stamp(info->st_mtim), changed = Stamp(info->st_ctim);
+    if (settled && modified.tv_nsec != 0 && same(modified, set) && !same(modified, changed)) version->racy = false;
     return true;
 }
 

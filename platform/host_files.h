@@ -68,15 +68,14 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
 void QvexUseWholeSecondStamps(bool on);
 // After a write of the caller's own into open file `fd`, made under the file's
 // lock, where `before` is the file's status looked at under that lock before the
-// write: sets the file's modification time back to a nanosecond before the present
-// clock tick (or before the time of the version it changed, where that version is
-// of this tick too), and answers the file's status and version. Every later write
-// stamps a time of the present tick or later, so it always changes that time, and
-// no two versions set back within one tick share it: the version can be trusted at
-// once, with no look at the bytes, where the time reads back exactly as set. Where
-// it cannot be set (a file of another owner, a file system of coarser times, a
-// version of this tick another writer stamped) the version is what QvexVersionOf
-// answers. False when the status cannot be read.
+// write: sets the file's modification time to the present (by the fine clock, and
+// past the time of the version it changed), and answers the file's status and
+// version. A write stamps both times of a file alike; a version whose modification
+// time differs from its change time is so left by no later write, and no other
+// version set this way has its time: it can be trusted at once, with no look at the
+// bytes, where the time reads back exactly as set. Where it cannot be set (a file
+// of another owner, a file system of coarser times) the version is what
+// QvexVersionOf answers. False when the status cannot be read.
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version);
 
 // Opens host file `path` with `flags` only when no component of it is a link;

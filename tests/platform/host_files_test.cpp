@@ -48,70 +48,70 @@ TEST_F(HostFiles, AnOpenFileHoldsOnlyTheVeryBytesKept) {
     }
 }
 
-// A change of the writer's own is trusted at once only when its modification time
-// is one no other version of the clock tick has or can get: a write stamps the tick
-// or later, and each change set back takes a time below the one before it.
-TEST_F(HostFiles, OwnChangesTakeTimesNoOtherVersionOfTheirTickHas) {
-    auto coarse = [] {
+// A change of the writer's own is trusted at once only when no later write can
+// leave the same version: its modification time is set past the version it changed
+// and apart from its change time, which a write always stamps alike. A same-size
+// write right after it, within the clock tick, always shows.
+TEST_F(HostFiles, OwnChangesTakeTimesNoLaterWriteLeaves) {
+    auto fine = [] {
         timespec now{};
-        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        clock_gettime(CLOCK_REALTIME, &now);
         return now;
     };
-    auto minus = [](timespec t, long nanoseconds) {
-        t.tv_nsec -= nanoseconds;
-        while (t.tv_nsec < 0) {
+    auto shifted = [](timespec t, long long nanoseconds) {
+        long long total = t.tv_nsec + nanoseconds;
+        t.tv_sec += time_t(total / 1000000000);
+        t.tv_nsec = long(total % 1000000000);
+        if (t.tv_nsec < 0) {
             t.tv_nsec += 1000000000;
             --t.tv_sec;
         }
         return t;
     };
+    auto before = [](const timespec& a, const timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+    };
     struct {
         const char* what;
-        long ctimeBack, mtimeBack;  // the times before the change, that far before the tick
+        long long back;  // the changed version's times, that far before the present
         bool wholeSeconds;
-        long expectedBack;  // where the time is set, that far before the tick; -1: untrusted
+        bool trusted;
     } cases[] = {
-        {"the first change of the tick", 2000000000, 2000000000, false, 1},
-        {"after a change of the tick set back", 0, 5, false, 6},
-        {"after a plain write of the tick", 0, 0, false, -1},
-        {"with whole-second times", 2000000000, 2000000000, true, -1},
+        {"a version of seconds ago", 2000000000, false, true},
+        {"a version timed ahead of the clock", -1000000000, false, true},
+        {"with whole-second times", 2000000000, true, false},
     };
     const std::string path = Host("file.bin");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QvexUseWholeSecondStamps(c.wholeSeconds);
-        bool measured = false;
-        for (int attempt = 0; attempt < 100 && !measured; ++attempt) {
+        for (int round = 0; round < 20; ++round) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << "abc";
             const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
             ASSERT_GE(fd, 0);
-            const timespec now = coarse();
-            struct stat before{}, after{};
-            before.st_ctim = minus(now, c.ctimeBack);
-            before.st_mtim = minus(now, c.mtimeBack);
+            const timespec start = fine();
+            struct stat old{}, after{}, later{};
+            old.st_ctim = old.st_mtim = shifted(start, -c.back);
             ASSERT_EQ(pwrite(fd, "x", 1, 0), 1);
             QvexHostFileVersion version;
-            ASSERT_TRUE(QvexSettleOwnWrite(fd, before, &after, &version));
-            close(fd);
-            const timespec end = coarse();
-            if (end.tv_sec != now.tv_sec || end.tv_nsec != now.tv_nsec) continue;  // the tick ended meanwhile
-            measured = true;
-            if (c.expectedBack < 0) {
-                EXPECT_TRUE(version.racy);
-                // A plain write's time is left as stamped, so no version set back has it.
-                if (!c.wholeSeconds) {
-                    EXPECT_FALSE(after.st_mtim.tv_sec < now.tv_sec ||
-                                 (after.st_mtim.tv_sec == now.tv_sec && after.st_mtim.tv_nsec < now.tv_nsec));
+            ASSERT_TRUE(QvexSettleOwnWrite(fd, old, &after, &version));
+            const timespec end = fine();
+            EXPECT_EQ(!version.racy, c.trusted);
+            if (c.trusted) {
+                if (c.back > 0) {
+                    EXPECT_TRUE(before(start, after.st_mtim) && before(after.st_mtim, end));
+                } else {
+                    const timespec expected = shifted(old.st_mtim, 1);
+                    EXPECT_EQ(after.st_mtim.tv_sec, expected.tv_sec);
+                    EXPECT_EQ(after.st_mtim.tv_nsec, expected.tv_nsec);
                 }
-            } else {
-                EXPECT_FALSE(version.racy);
-                const timespec expected = minus(now, c.expectedBack);
-                EXPECT_EQ(after.st_mtim.tv_sec, expected.tv_sec);
-                EXPECT_EQ(after.st_mtim.tv_nsec, expected.tv_nsec);
+                ASSERT_EQ(pwrite(fd, "y", 1, 0), 1);
+                ASSERT_EQ(fstat(fd, &later), 0);
+                EXPECT_FALSE(QvexIsKeptVersion(version, later));
             }
+            close(fd);
         }
         QvexUseWholeSecondStamps(false);
-        EXPECT_TRUE(measured);
     }
 }
 

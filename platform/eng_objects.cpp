@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/eng_internal.h"
@@ -98,7 +99,7 @@ void BuildBatches(EngPath* path) {
             while (at < run.points.size()) {
                 bool joins = first && !run.bezier;  // lines share the start's batch
                 if (!joins || current.points.size() >= limit) {
-                    if (!current.points.empty()) path->batches.push_back(current);
+                    if (!current.points.empty()) path->batches.push_back(std::move(current));
                     current = PathBatch{run.bezier ? FLONG(PD_BEZIERS) : 0, {}};
                 }
                 first = false;
@@ -109,7 +110,7 @@ void BuildBatches(EngPath* path) {
             first = false;
         }
         current.flags |= PD_ENDSUBPATH | (figure.closed ? FLONG(PD_CLOSEFIGURE) : 0);
-        path->batches.push_back(current);
+        path->batches.push_back(std::move(current));
     }
 }
 

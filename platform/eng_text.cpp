@@ -149,6 +149,7 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
     BuiltinGlyph design = DesignOf(code, font->emHeight);
     FontGlyph& made = font->glyphs[key];
     made.outline = QvexCreatePath(4);
+    std::vector<POINTFIX> corners;  // four a rectangle, added to the path at once
     LONG stride = (design.width + 7) / 8;
     for (LONG y = 0; y < design.height; ++y) {
         LONG x = 0;
@@ -166,12 +167,10 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
             while (x < design.width && set(x)) ++x;
             LONG top = (design.originY + y) * 16, bottom = top + 16;
             LONG left = (design.originX + start) * 16, right = (design.originX + x) * 16;
-            QvexPathMoveTo(made.outline, {left, top});
-            POINTFIX corners[3] = {{right, top}, {right, bottom}, {left, bottom}};
-            QvexPathLinesTo(made.outline, corners, 3);
-            QvexPathCloseFigure(made.outline);
+            corners.insert(corners.end(), {{left, top}, {right, top}, {right, bottom}, {left, bottom}});
         }
     }
+    QvexPathAddPolygons(made.outline, corners.data(), ULONG(corners.size() / 4), 4);
     made.data.gdf.ppo = made.outline;
     FillGlyphData(&made.data, glyph, design);
     return &made;

@@ -251,7 +251,8 @@ INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WOR
         break;
     case 1019:
         if (id == IDOK) {
-            const WORD targets[][2] = {{1001, 3240}, {1002, 3238}};
+            const WORD targets[][2] = {{kIdd_PRESET, kIdc_PRESET_STATIC_BILLINGCODE},
+                                       {kIdd_BASIC, kIdc_BASIC_STATIC_BILLINGCODE}};
             for (const auto& t : targets)
                 if (DialogPage* page = FindDialogPage(ctx, t[0]); page != nullptr && page->window != nullptr)
                     ShowSettingTextIn(ctx, GetDlgItem(page->window, t[1]), kId_wdmBillingCode);

@@ -31,6 +31,7 @@ FIXED_RANGES = [
     ("kIds_ExtensionLow", 1540, 1630, "the extension area's ids below the high ones (with kIds_High, the whole area)"),
     ("kIds_Chapters", 1019, 1032, "the chapter settings, which settings files store"),
     ("kIds_CopyProtect", 514, 531, "the copy-protect settings"),
+    ("kIds_JudgeHooks", 746, 937, "the computed condition items (judge hooks): rule operands nobody stores"),
 ]
 ROW = re.compile(r'FIELD_ROW\((\d+),\s*\d+,\s*\d+,\s*\d+,\s*(\d+),\s*\d+,\s*\d+,\s*\d+,\s*\d+,\s*'
                  r'(u"([^"]*)"|nullptr),')

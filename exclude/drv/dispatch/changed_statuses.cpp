@@ -21,6 +21,7 @@
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/handler_support.h"
@@ -178,35 +179,41 @@ bool RelatedSettingsChanged(SettingsContext* ctx, const StatusRow* row, const St
 // The set status's own bit: only where its own settings moved away from the request.
 void MarkOwnStatus(SettingsContext* ctx, DWORD id, const void* record, BYTE* changed) {
     switch (id) {
-        case 14:
-            if (HasPair(kNupPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType)), ReadLe32(record, 4)))
+        case kStatusNup:
+            if (HasPair(kNupPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType)),
+                        ReadLe32(record, offsetof(StatusSwitchRecord, value1))))
                 SetApiIdBit(changed, id);
             break;
-        case 15:
-            if (HasPair(kDuplexPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDuplexType)), ReadLe32(record, 4)))
+        case kStatusDuplex:
+            if (HasPair(kDuplexPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDuplexType)),
+                        ReadLe32(record, offsetof(StatusSwitchRecord, value1))))
                 SetApiIdBit(changed, id);
             break;
-        case 19: {
+        case kStatusSort: {
             const int caps = AskCapability(ctx, kCapsSeparationCycleMax);
             if (caps != -1 && caps != 0 && GetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet) != 0 &&
-                GetFieldValue(ctx, kId_qdmSeparationSheetCycle) != ReadLe32(record, 12))
+                GetFieldValue(ctx, kId_qdmSeparationSheetCycle) !=
+                    ReadLe32(record, offsetof(StatusSwitchRecord, value3)))
                 SetApiIdBit(changed, id);
             break;
         }
-        case 67:
-            if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) != ReadLe32(record, 4)) SetApiIdBit(changed, id);
+        case kStatusChapter:
+            if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) !=
+                ReadLe32(record, offsetof(StatusChapterRecord, chapterFunction)))
+                SetApiIdBit(changed, id);
             break;
-        case 28:
+        case kStatusPaperRotation:
             if (GetCurrentApiVersion() >= kRotationFromVersion && DiffersPlainly(ctx, kId_qdmRotationMode) &&
                 (DiffersPlainly(ctx, kId_qdmNupLayout) || DiffersPlainly(ctx, kId_qdmBookLayout)))
                 SetApiIdBit(changed, id);
             break;
-        case 66:
+        case kStatusCoverMediaType:
             // The cover paper type changes the statuses of the cover that prints it.
             if (DiffersPlainly(ctx, kId_qdmExtOutput2ReverseCoverOutside)) {
-                if (IsSettingSelectable(ctx, 66, 0, kOfferNotDisabled | kOfferNotRestricted)) {
+                if (IsSettingSelectable(ctx, kId_qdmFuncSelectBack, 0, kOfferNotDisabled | kOfferNotRestricted)) {
                     SetApiIdBit(changed, kStatusBackCover);
-                } else if (IsSettingSelectable(ctx, 70, 0, kOfferNotDisabled | kOfferNotRestricted)) {
+                } else if (IsSettingSelectable(ctx, kId_qdmFuncSelectReverseCover, 0,
+                                               kOfferNotDisabled | kOfferNotRestricted)) {
                     SetApiIdBit(changed, kStatusReverseCover);
                 }
             }

@@ -24,7 +24,8 @@
 # file of exclude/ names a status or capability id beside the generated names
 # (exclude/drv/frame/api_ids.h); and no file names a dialog or control id beside the
 # generated kIdd_ and kIdc_ names (core/settings/dialog_id_names.h), nor, in the dialog
-# code, spells such ids as numbers in an array (see DIALOG_CODE).
+# code, names one of their unshared values whatever the name or spells such ids as
+# numbers in a list (see DIALOG_CODE).
 #
 # And each function is declared beside its definition: a header declares only
 # functions its own .cpp defines (or defines inline itself), never one that another
@@ -289,18 +290,24 @@ GENERATED_DIALOG_IDS = "core/settings/dialog_id_names.h"
 DIALOG_ID_NAME = re.compile(r"k\w*(Dialog|Dlg|Page|Control|Button|Box|Edit|List|Choice|Combo|View|Check|Spin|Icons?|"
                             r"Radio|Label|Caption|Title|Static|Group|Tab|Slider|Preview|Field)\w*|kId[cd]_\w+")
 NOT_DIALOG_ID = re.compile(r"(Chars|Length|Count|Bytes|BufferSize)$|^kJobControl")
-NAMED_NUMBERS = re.compile(r"\b(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)\s*[;,]")
+NAMED_NUMBERS = re.compile(r"\b(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)\s*[;,}]")
 # Whatever its name, in the dialog code (DIALOG_CODE) a constant or enum member whose
-# value is a control id of 2000 or more or a dialog id of 4000 or more is refused, and
-# so is an array whose initializer spells two or more such ids as literals. Below those
-# numbers control and dialog ids share their values with setting ids, buffer lengths
-# (1024, 1025) and string ids, so there only the name can tell; elsewhere (the graphics
-# library's tables, the interface's small status and capability numbers) values prove
-# nothing either. A generated table (its first line says a script made it) is data.
+# value is a control id of 2000 or more or a dialog id of 4000 or more is refused
+# (counts and lengths aside), and so is an array initializer or a range-for list that
+# spells two or more such ids as numbers. What this cannot catch: a dialog id below
+# 4000 or a control id below 2000 under a name that says neither (those values are
+# also setting ids, buffer lengths such as 1024 and 1025, and string ids), a single
+# such id spelled in a table row or passed bare to a call, and anything outside the
+# dialog code, where values prove nothing (the graphics library's tables, the
+# interface's status and capability ids, which are small numbers every count shares:
+# there only the kStatus/kCaps name rule holds). A generated table (its first line
+# says a script made it) is data.
 DIALOG_CODE = ("ui64/", "core/settings/modules/")
 FIRST_UNSHARED_CONTROL, FIRST_UNSHARED_DIALOG = 2000, 4000
-ARRAY_DECLARATION = re.compile(r"(?m)^[ \t]*(?:static\s+)?(?:constexpr|const)\b[^=;(){}]*?\b(\w+)\s*"
-                               r"(?:\[[^\]]*\])+\s*=\s*\{")
+# An array's initializer (its element type may be an unnamed struct), or the list a
+# range-for walks.
+ARRAY_DECLARATION = re.compile(r"(?m)^[ \t]*(?:static\s+)?(?:constexpr|const)\b(?:[^=;(){}]|\{[^{}]*\})*?\b(\w+)\s*"
+                               r"(?:\[[^\]]*\])+\s*=\s*\{|\bfor\s*\([^;:()]*:\s*\{")
 GENERATED_HEAD = re.compile(r"//\s*(Made|Generated) by \S+\.py\b")
 
 
@@ -353,7 +360,7 @@ def dialog_array_refusals(text, unshared):
         ids = sorted(numbers & unshared)
         if len(ids) >= 2:
             refused.append((code.count("\n", 0, match.start()) + 1,
-                            f"{match.group(1)} spells dialog or control ids ({', '.join(map(str, ids[:4]))}"
+                            f"{match.group(1) or 'a range-for list'} spells dialog or control ids ({', '.join(map(str, ids[:4]))}"
                             f"{', ...' if len(ids) > 4 else ''}) as numbers: use their generated names "
                             f"({GENERATED_DIALOG_IDS})"))
     return refused
@@ -362,7 +369,7 @@ def dialog_array_refusals(text, unshared):
 def dialog_id_refusal(line, dialogs, unshared=frozenset()):
     """Why `line` names a dialog or control id of its own, or None. `unshared` holds
     the ids refused by value alone, whatever the constant's name."""
-    if not (re.search(r"\bconstexpr\b", line) or re.match(r"\s*k\w+\s*=", line)):
+    if not (re.search(r"\b(constexpr|enum)\b", line) or re.match(r"\s*k\w+\s*=", line)):
         return None
     for match in NAMED_NUMBERS.finditer(line):
         name, value = match.group(1), int(match.group(2), 0)

@@ -107,10 +107,13 @@ refuses core/model/switches.cpp 'constexpr WORD kIdc_OWN_BUTTON = 5;'
 refuses ui64/base/ui_state.cpp '    kStamp = 2088,'
 refuses ui64/base/ui_state.cpp 'constexpr WORD kProgress = 4006;'
 refuses ui64/base/ui_state.cpp 'constexpr WORD kSaveFrom[] = {2007, 2088};'
-refuses core/settings/modules/custom_sizes.cpp 'constexpr Row kRows[] = {
-    {kIdd_BASIC, 2007},
-    {kIdd_BASIC, 2088},
+refuses core/settings/modules/custom_sizes.cpp 'constexpr struct {
+    WORD dialog, control;
+} kRows[] = {
+    {4006, 2007},
 };'
+refuses ui64/base/ui_state.cpp 'void Clear() { for (WORD id : {2007, 2088}) Clear(id); }'
+refuses core/model/switches.cpp 'enum : WORD { kFirst = 1, kBasicDialog = 1002 };'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

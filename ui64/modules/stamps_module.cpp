@@ -257,7 +257,8 @@ void SetUpStampDialog(SettingsContext* ctx, HWND dialog, WORD dialogId) {
         DialogPage* page = FindDialogByWindow(ctx, dialog);
         if (DialogControlRow* row = FindControlById(ctx, page, static_cast<WORD>(flags & 0xFFFF)))
             ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(row)), GetControlAction(row));
-        for (WORD id : {2310, 2339, 2584, 2312, 2341, 2586}) {
+        for (WORD id : {kIdc_STAMP_CHAR_EDIT_NAME, kIdc_STAMP_IMAGE_EDIT_NAME, kIdc_OVERLAY_EDIT_NAME,
+                        kIdc_STAMP_CHAR_EDIT_CHAR, kIdc_STAMP_IMAGE_EDIT_FILE, kIdc_OVERLAY_EDIT_FILE}) {
             if (DialogControlRow* row = FindControlById(ctx, page, id))
                 if (FieldDescriptor* field = GetControlBoundField(row)) SetFieldText(ctx, field, u"");
             SetDlgItemTextW(dialog, id, u"");

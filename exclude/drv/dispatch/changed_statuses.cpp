@@ -118,29 +118,30 @@ Verdict ExamineSetting(SettingsContext* ctx, DWORD i, int j, WORD s, const Statu
     if ((s == kId_qdmExtOutput2SeparationSheet || s == kId_qdmSeparationSheetCycle) &&
         GetCurrentApiVersion() < kSeparationFromVersion)
         return Verdict::kNext;
-    if (i == 7 && (s == kId_dmPaperLength || s == kId_dmPaperWidth)) {
+    if (i == kStatusPaperSize && (s == kId_dmPaperLength || s == kId_dmPaperWidth)) {
         const DEVMODEW* record = reinterpret_cast<const DEVMODEW*>(GetSettingsBuffer(ctx));
         const bool userSize = record != nullptr && record->dmPaperLength != 0 && record->dmPaperWidth != 0 &&
                               (record->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH);
         return userSize && DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
     }
-    if (i == 11) {
+    if (i == kStatusScale) {
         const ULONGLONG scaleType = GetFieldValue(ctx, kId_qdmScaleType);
         if (scaleType <= 2 && s == kId_qdmScaleV) return Verdict::kNext;
         if (s == kId_qdmScaleH && scaleType == 2) return DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
     }
-    if (i == 34) {
+    if (i == kStatusResolution) {
         const int mode = GetResolutionMode(ctx);
         if (mode == -1) return Verdict::kNext;
         if (mode == 0 && s == kId_qdmDstResolutionBoth) return Verdict::kNext;
         if (mode != 0 && s == kId_qdmDstResolutionW) return Verdict::kNext;
     }
-    if (i == 18) {
+    if (i == kStatusShiftMargin) {
         const WORD functionSwitch = GetFunctionSwitch(i);
         if (s == functionSwitch) return Verdict::kNext;
         if (GetFieldValue(ctx, functionSwitch) == GetSnapshotFieldValue(ctx, functionSwitch)) return Verdict::kStop;
     }
-    if (i == 265 || i == 268) return DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
+    if (i == kStatusColorMatching || i == kStatusPrinterSide)
+        return DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
 
     bool jobText = false;
     if (!DiffersFromSnapshot(ctx, s, &jobText)) return Verdict::kNext;
@@ -150,7 +151,8 @@ Verdict ExamineSetting(SettingsContext* ctx, DWORD i, int j, WORD s, const Statu
     const DWORD switchFlags = GetFunctionSwitchFlags(i);
     if (functionSwitch != 0 && functionSwitch != s) {
         if ((switchFlags & 1) && NodeDisabledOrRestricted(ctx, functionSwitch)) return Verdict::kNext;
-        if ((switchFlags & 2) && GetFieldValue(ctx, functionSwitch) == 0 && (s == 122 || s == 124))
+        if ((switchFlags & 2) && GetFieldValue(ctx, functionSwitch) == 0 &&
+            (s == kId_qdmMarkPaperType || s == kId_qdmCoverType))
             return Verdict::kNext;
     }
     const ModelOffset node = GetEffectiveItemNode(s, ctx);

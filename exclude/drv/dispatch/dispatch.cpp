@@ -60,55 +60,72 @@ int ReadApiLastError(const SettingsContext* ctx) {
 // product leaves out; the word is fixed when the driver is built.
 bool ExtraTerminalServicesRefusals() { return (GetSystemFlagsWord() & 1) != 0; }
 
-// True when the print-quality macros are offered: capability 270 answers a value.
+// True when the print-quality macros are offered: their capability answers a value.
 bool QualityMacrosOffered(SettingsContext* ctx) {
-    int answer = AskCapability(ctx, 270);
+    int answer = AskCapability(ctx, kCapsUseUserMacro);
     return answer != -1 && answer != 0;
 }
 
 // Capability ids that answer 0 unless their setting is judged available.
 bool CapsNeedsAvailability(DWORD id) {
-    static constexpr DWORD kIds[] = {55, 61, 64, 65, 70, 72, 75, 126, 128, 145, 146, 149};
-    if (InList(id, kIds) || InRange(id, 262, 269)) return true;
-    return id == 8 && !IsBuildSwitchOn(kSwitchColorIsQdmColor);
+    static constexpr DWORD kIds[] = {kCapsCmykPlanes,    kCapsColorModeList, kCapsSaturation,   kCapsColorBalance,
+                                     kCapsColorRevision, kCapsEmfSpool,      kCapsFoldTypeList, kCapsFolding,
+                                     kCapsPerfectBind,   kCapsPrinterStamp,  kCapsCutForeEdge,  kCapsFoldEx};
+    if (InList(id, kIds) || InRange(id, kCapsSaturationMax, kCapsBalanceMacroNames)) return true;
+    return id == kCapsColor && !IsBuildSwitchOn(kSwitchColorIsQdmColor);
 }
 
 // True when a terminal-services rule refuses capability `id`.
 bool CapsRefusedOnTerminalServices(SettingsContext* ctx, DWORD id) {
-    if ((InRange(id, 49, 53) || InRange(id, 121, 123)) && IsTerminalServicesContext(ctx)) return true;
-    if (!ExtraTerminalServicesRefusals()) return false;
-    if ((id == 1 || id == 18) && IsTerminalServicesContext(ctx)) return true;
-    static constexpr DWORD kNonAdminIds[] = {30, 70, 73, 257};
-    if ((InList(id, kNonAdminIds) || InRange(id, 60, 65) || InRange(id, 276, 282)) && IsTerminalServicesNonAdmin(ctx))
+    if ((InRange(id, kCapsActionMerge, kCapsActionOverlay) || InRange(id, kCapsActionPause, kCapsActionPrintAndSave)) &&
+        IsTerminalServicesContext(ctx))
         return true;
-    return (id == 54 || id == 55) && QualityMacrosOffered(ctx) && IsTerminalServicesNonAdmin(ctx);
+    if (!ExtraTerminalServicesRefusals()) return false;
+    if ((id == kCapsSettingsFile || id == kCapsPrintMethodList) && IsTerminalServicesContext(ctx)) return true;
+    static constexpr DWORD kNonAdminIds[] = {kCapsWatermarkKindList, kCapsColorRevision, kCapsImagePrint,
+                                             kCapsAdjustObject};
+    if ((InList(id, kNonAdminIds) || InRange(id, kCapsAdjustMode, kCapsColorBalance) ||
+         InRange(id, kCapsColorMatching, kCapsColorMatchingModeNames)) &&
+        IsTerminalServicesNonAdmin(ctx))
+        return true;
+    return (id == kCapsResolutionList || id == kCapsCmykPlanes) && QualityMacrosOffered(ctx) &&
+           IsTerminalServicesNonAdmin(ctx);
 }
 
 // Statuses whose quality settings the print-quality macros govern.
 bool IsMacroGovernedStatus(DWORD id) {
-    static constexpr DWORD kIds[] = {34, 35, 46, 49, 257};
-    return InList(id, kIds) || InRange(id, 38, 43) || InRange(id, 265, 269);
+    static constexpr DWORD kIds[] = {kStatusResolution, kStatusCmykPlanes, kStatusColorRevision, kStatusImagePrint,
+                                     kStatusAdjustObject};
+    return InList(id, kIds) || InRange(id, kStatusAdjustMode, kStatusColorBalance) ||
+           InRange(id, kStatusColorMatching, kStatusColorMatchingMode);
 }
 
 // The first failing check before a status set (its last-error code), or 0.
 int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const void* record) {
-    static constexpr DWORD kAvailabilityIds[] = {35, 39, 42, 43, 46, 48, 51};
-    if (InList(id, kAvailabilityIds) || InRange(id, 79, 83) || (id == 5 && !IsBuildSwitchOn(kSwitchColorIsQdmColor))) {
+    static constexpr DWORD kAvailabilityIds[] = {kStatusCmykPlanes,   kStatusColorMode,     kStatusSaturation,
+                                                 kStatusColorBalance, kStatusColorRevision, kStatusEmfSpool,
+                                                 kStatusFold};
+    if (InList(id, kAvailabilityIds) || InRange(id, kStatusFolding, kStatusFoldEx) ||
+        (id == kStatusColor && !IsBuildSwitchOn(kSwitchColorIsQdmColor))) {
         if (!IsSettingJudgedAvailable(ctx, row->primarySetting)) return kApiErrorNotEnabled;
     }
     if (ExtraTerminalServicesRefusals()) {
-        if (id == 1 && IsTerminalServicesContext(ctx)) return kApiErrorTerminalServices;
-        if ((id == 34 || id == 35) && QualityMacrosOffered(ctx) && IsTerminalServicesNonAdmin(ctx))
+        if (id == kStatusSettingsFile && IsTerminalServicesContext(ctx)) return kApiErrorTerminalServices;
+        if ((id == kStatusResolution || id == kStatusCmykPlanes) && QualityMacrosOffered(ctx) &&
+            IsTerminalServicesNonAdmin(ctx))
             return kApiErrorTerminalServices;
-        static constexpr DWORD kNonAdminIds[] = {46, 49, 257};
-        if ((InList(id, kNonAdminIds) || InRange(id, 38, 43) || InRange(id, 265, 269)) &&
+        static constexpr DWORD kNonAdminIds[] = {kStatusColorRevision, kStatusImagePrint, kStatusAdjustObject};
+        if ((InList(id, kNonAdminIds) || InRange(id, kStatusAdjustMode, kStatusColorBalance) ||
+             InRange(id, kStatusColorMatching, kStatusColorMatchingMode)) &&
             IsTerminalServicesNonAdmin(ctx))
             return kApiErrorTerminalServices;
     }
-    if ((InRange(id, 29, 33) || InRange(id, 76, 78)) && IsTerminalServicesContext(ctx))
+    if ((InRange(id, kStatusActionMerge, kStatusActionOverlay) ||
+         InRange(id, kStatusActionPause, kStatusActionPrintAndSave)) &&
+        IsTerminalServicesContext(ctx))
         return kApiErrorTerminalServices;
     if (IsMacroGovernedStatus(id) && QualityMacrosOffered(ctx) && !IsUserMacro160(ctx)) return kApiErrorQualityMacros;
-    if ((id == 70 || id == 71) && GetCurrentApiVersion() < 15) return kApiErrorNotEnabled;
+    if ((id == kStatusCropMarks || id == kStatusCreepMargin) && GetCurrentApiVersion() < 15) return kApiErrorNotEnabled;
 
     // The rule check on the status's own setting.
     if (row->primarySetting == 0) return 0;
@@ -353,14 +370,16 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
         if (row->set(ctx, id, record, changed, mode) == 1) {
             SetApiLastError(ctx, remembered);
             PropagateStatusChange(ctx, row, record, changed);
-            if (changed != nullptr && AskCapability(ctx, 34) == 0) ClearIdBit(changed, 18);
+            if (changed != nullptr && AskCapability(ctx, kCapsShiftMargin) == 0)
+                ClearIdBit(changed, kStatusShiftMargin);
             if (row->verify != nullptr && row->verify(ctx, id, record, changed, mode) != 1) {
                 SetApiLastError(ctx, kApiErrorRuleRefused);
             } else {
                 if (recheckMargins) ClearMarginsIfSwitchedOff(ctx);
                 answer = compared == 1 ? static_cast<int>(row->version) : 0;
                 // A changed status leaves no stored preset selected.
-                if (id != 50 && id != 56) SetFieldOptionValueById(ctx, kId_qdmPresetNo, kNoPresetSelected);
+                if (id != kStatusDriverInfo && id != kStatusPreset)
+                    SetFieldOptionValueById(ctx, kId_qdmPresetNo, kNoPresetSelected);
             }
         }
     }

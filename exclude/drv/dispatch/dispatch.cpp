@@ -151,10 +151,10 @@ int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const v
             return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) ? 0 : kApiErrorRuleRefused;
         case kStatusNup:
             return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) ? 0 : kApiErrorRuleRefused;
-        case 5:
+        case kStatusColor:
             return IsBuildSwitchOn(kSwitchColorIsQdmColor) ? 0 : kApiErrorRuleRefused;
         default:
-            return InRange(id, 265, 269) ? 0 : kApiErrorRuleRefused;
+            return InRange(id, kStatusColorMatching, kStatusColorMatchingMode) ? 0 : kApiErrorRuleRefused;
     }
 }
 

@@ -800,6 +800,9 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         // binding's image position, the fore-edge cut.
         {LineoModel::Lineo520, 1019, 2423, 5202}, {LineoModel::Lineo520, 4035, 3273, 5200},
         {LineoModel::Lineo520, 4044, 3382, 5200},
+        // Lists whose setting holds none of its values: greyed, with the setting's
+        // first value.
+        {LineoModel::Lineo520, 4035, 3851, 5209}, {LineoModel::Lineo520, 1012, 5240, 5200},
     };
     for (const Lacking& l : lacking) {
         if (l.model != GetParam().model) continue;

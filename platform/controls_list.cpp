@@ -236,6 +236,20 @@ INT ItemFromPoint(HWND window, const ListBoxState& state, POINT point, bool* out
     return index;
 }
 
+// A list box shows whole rows: unless it asks for its exact height (or draws rows of
+// varying height), its window loses the part of a row its client area would cut off.
+// A list lower than one row keeps its height.
+void FitToWholeRows(HWND window, const ListBoxState& state) {
+    if ((StyleOf(window) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) != 0 || state.itemHeight == 0) return;
+    RECT client{}, frame{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &frame);
+    const INT height = client.bottom, row = static_cast<INT>(state.itemHeight);
+    if (height <= row || height % row == 0) return;
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - height % row,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Scrolls so that `index` is in view.
 void ShowItem(HWND window, ListBoxState* state, INT index) {
     if (index < 0) return;
@@ -387,6 +401,10 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 if (StyleOf(window) & LBS_MULTICOLUMN) state->columnWidth = width;
             }
         }
+        if ((state = QvexControlState<ListBoxState>(window)) != nullptr) FitToWholeRows(window, *state);
+        return 0;
+    case WM_SIZE:
+        FitToWholeRows(window, *state);
         return 0;
     case LB_SETCURSEL:
         if (static_cast<INT>(wParam) == -1) {
@@ -412,6 +430,7 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_SETITEMHEIGHT:
         if (LOWORD(static_cast<ULONG_PTR>(lParam)) == 0 || LOWORD(static_cast<ULONG_PTR>(lParam)) > 255) return LB_ERR;
         state->itemHeight = LOWORD(static_cast<ULONG_PTR>(lParam));
+        FitToWholeRows(window, *state);
         InvalidateRect(window, nullptr, TRUE);
         return LB_OKAY;
     case LB_GETITEMRECT:

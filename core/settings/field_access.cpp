@@ -241,6 +241,16 @@ int IsFieldValueMapped(const SettingsContext* ctx, const FieldDescriptor* field,
     return 0;
 }
 
+DWORD GetMappedOptionAt(const SettingsContext* ctx, const FieldDescriptor* field, UINT index) {
+    const ValueMapEntry* entry = MapSection(ctx, field);
+    if (entry == nullptr) return 0;
+    for (; entry->optionId != 0; ++entry) {
+        if (entry->optionId == kNoOption) continue;
+        if (index-- == 0) return OverrideOption(ctx, static_cast<WORD>(field->id), entry->optionId);
+    }
+    return 0;
+}
+
 DWORD GetFieldOptionValue(const SettingsContext* ctx, const FieldDescriptor* field) {
     return MapFieldValueToOption(ctx, field, static_cast<DWORD>(ReadFieldValue(ctx, field)));
 }

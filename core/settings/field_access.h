@@ -44,6 +44,9 @@ constexpr ULONGLONG kChangeClassMask = 0x11F0000;
 DWORD MapFieldValueToOption(const SettingsContext* ctx, const FieldDescriptor* field, DWORD value);
 DWORD MapOptionToFieldValue(const SettingsContext* ctx, const FieldDescriptor* field, DWORD option);
 int IsFieldValueMapped(const SettingsContext* ctx, const FieldDescriptor* field, DWORD value);
+// The option of the `index`-th entry of the field's value map that applies now (the
+// entries 0xFFFF skipped), or 0 past its end or without a map.
+DWORD GetMappedOptionAt(const SettingsContext* ctx, const FieldDescriptor* field, UINT index);
 DWORD GetFieldOptionValue(const SettingsContext* ctx, const FieldDescriptor* field);
 DWORD GetFieldOptionValueById(const SettingsContext* ctx, WORD id, FieldDescriptor** field = nullptr);
 ULONGLONG SetFieldOptionValue(SettingsContext* ctx, FieldDescriptor* field, DWORD option);

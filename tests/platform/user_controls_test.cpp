@@ -191,7 +191,7 @@ TEST_F(UserControls, OwnerDrawnListsAreMeasuredByTheParentAndMultiColumnListsLay
 // column, and the horizontal scroll bar scrolls by whole columns within the list.
 TEST_F(UserControls, AMultiColumnListStepsAndScrollsByColumns) {
     HWND dialog = MakeDialog();
-    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | LBS_MULTICOLUMN, 8, {0, 0, 200, 40});
+    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT, 8, {0, 0, 200, 40});
     SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
     SendMessageW(list, LB_SETCOLUMNWIDTH, 50, 0);
     for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
@@ -221,11 +221,36 @@ TEST_F(UserControls, AMultiColumnListStepsAndScrollsByColumns) {
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 9);
 }
 
+// A list box shows whole rows: its window sheds the part of a row it would cut, when
+// it is made, sized or given another row height; one that asks for its exact height
+// keeps it, and so does one lower than a row.
+TEST_F(UserControls, AListBoxIsCutToWholeRowsUnlessItAsksForItsHeight) {
+    HWND dialog = MakeDialog();
+    auto height = [](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return rect.bottom - rect.top;
+    };
+    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | WS_BORDER, 8, {0, 0, 100, 102});
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
+    EXPECT_EQ(height(list), 82);  // four rows of 20 inside a border of 1
+    SetWindowPos(list, nullptr, 0, 0, 100, 75, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(height(list), 62);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 25);
+    EXPECT_EQ(height(list), 52);
+    SetWindowPos(list, nullptr, 0, 0, 100, 20, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(height(list), 20);  // lower than a row
+    HWND exact = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 9, {0, 0, 100, 102});
+    SendMessageW(exact, LB_SETITEMHEIGHT, 0, 20);
+    EXPECT_EQ(height(exact), 102);
+}
+
 // A list whose entries do not all fit shows its scroll bar in its frame, with a
 // thumb; presses on the bar's arrow and track scroll it, as Windows' own list does.
 TEST_F(UserControls, AListsScrollBarShowsItsThumbAndScrollsOnAPress) {
     HWND dialog = MakeDialog();
-    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 8, {10, 10, 110, 90});
+    HWND list = MakeControl(dialog, u"LISTBOX", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, 8,
+                            {10, 10, 110, 90});
     SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
     for (const char16_t* text : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));

@@ -49,6 +49,8 @@ void FillEntries(SettingsContext* ctx, DialogControlRow* control, const ListMess
     HWND window = GetControlWindow(control);
     if (window == nullptr) return;
     SendMessageW(window, m.reset, 0, 0);
+    // A refilled list shows the offered options, no longer a held value alone.
+    SetControlInfoFlags(control, GetControlInfoFlags(control) & ~kControlInfoHeldValueOnly);
     WCHAR* scratch = GetScratchText(ctx);
     ForEachOfferedOption(ctx, GetControlItem(control), [&](DWORD code) {
         static const WCHAR kEmpty[1] = {0};
@@ -79,6 +81,16 @@ void SelectEntryOf(HWND window, const ListMessages& m, DWORD code, DWORD mask, b
 
 bool HasSetting(const DialogControlRow* control) {
     return control != nullptr && GetControlBoundField(control) != nullptr && GetControlWindow(control) != nullptr;
+}
+
+// A greyed list of a setting the model lacks holds one entry that stands for the
+// setting's value (its words, or those of the setting's first value when the held
+// value has none): that entry stays shown. True when the control is such a list.
+bool KeepsHeldValueEntry(const DialogControlRow* control, const ListMessages& m) {
+    if ((GetControlInfoFlags(control) & kControlInfoHeldValueOnly) == 0) return false;
+    HWND window = GetControlWindow(control);
+    if (SendMessageW(window, m.getSel, 0, 0) != 0) SendMessageW(window, m.setSel, 0, 0);
+    return true;
 }
 
 // A restricted option of a list that marks them is refused with the control's
@@ -132,6 +144,7 @@ LRESULT FillOptionCombo(SettingsContext* ctx, DialogPage* dialog, DialogControlR
 
 LRESULT ShowComboOption(SettingsContext* ctx, DialogPage*, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (!HasSetting(control)) return 0;
+    if (KeepsHeldValueEntry(control, kComboMessages)) return 0;
     const DWORD mask = IsSixteenBitType(GetFieldValueType(GetControlBoundField(control))) ? 0xFFFFu : 0xFFFFFFFFu;
     SelectEntryOf(GetControlWindow(control), kComboMessages, GetControlValue(ctx, control), mask, false);
     return 0;
@@ -139,6 +152,7 @@ LRESULT ShowComboOption(SettingsContext* ctx, DialogPage*, DialogControlRow* con
 
 LRESULT ShowDrawnComboOption(SettingsContext* ctx, DialogPage*, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (!HasSetting(control) || GetFieldWriteState(GetControlBoundField(control)) == 0) return 0;
+    if (KeepsHeldValueEntry(control, kComboMessages)) return 0;
     const DWORD mask = IsSixteenBitType(GetFieldValueType(GetControlBoundField(control))) ? 0xFFFFu : 0xFFFFFFFFu;
     SelectEntryOf(GetControlWindow(control), kComboMessages, GetControlValue(ctx, control), mask, true);
     return 0;
@@ -180,6 +194,7 @@ LRESULT FillOptionListBox(SettingsContext* ctx, DialogPage*, DialogControlRow* c
 
 LRESULT ShowListBoxOption(SettingsContext* ctx, DialogPage*, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (!HasSetting(control)) return 0;
+    if (KeepsHeldValueEntry(control, kListMessages)) return 0;
     SelectEntryOf(GetControlWindow(control), kListMessages, GetControlValue(ctx, control), 0xFFFFFFFFu, false);
     return 0;
 }

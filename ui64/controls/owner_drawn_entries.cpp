@@ -44,6 +44,9 @@ bool DrawsEntry(const DRAWITEMSTRUCT* item) { return (item->itemAction & (ODA_DR
 
 // The focus rectangle of the entry, when the action or state asks for it.
 void FinishEntry(const DRAWITEMSTRUCT* item) {
+    if ((item->itemState & ODS_COMBOBOXEDIT) == 0)
+        MarkGreyedSelection(item->hDC, item->rcItem, (item->itemState & ODS_DISABLED) != 0,
+                            (item->itemState & ODS_SELECTED) != 0);
     if ((item->itemAction & ODA_FOCUS) != 0 || (item->itemState & ODS_FOCUS) != 0) DrawFocusRect(item->hDC, &item->rcItem);
 }
 
@@ -144,6 +147,13 @@ void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control) {
     }
     if (height != 0 && static_cast<UINT>(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0)) != height)
         SendMessageW(window, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(height));
+}
+
+void MarkGreyedSelection(HDC dc, const RECT& rect, bool greyed, bool selected) {
+    if (!greyed || !selected || dc == nullptr) return;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT));
+    FrameRect(dc, &rect, brush);
+    DeleteObject(brush);
 }
 
 EntryColours GetEntryColours(bool greyed, bool selected) {

@@ -13,6 +13,9 @@ struct DialogPage;
 struct DialogControlRow;
 
 EntryColours GetEntryColours(bool greyed, bool selected);
+// A greyed list draws its entries alike; the selected one, the value it holds, gets
+// a thin frame in the greyed text's colour so that a user still reads which it is.
+void MarkGreyedSelection(HDC dc, const RECT& rect, bool greyed, bool selected);
 
 // Whether a resource library holds the picture of option `code`.
 bool HasOptionPicture(SettingsContext* ctx, UINT code);

@@ -181,12 +181,21 @@ void SetPresentGrey(DialogControlRow* control, bool greyed) {
 // refresh keeps what is set here.
 // A drop-down of a setting the model lacks that offers nothing shows, greyed, the
 // value the setting holds, so that a user reads what the printer is given instead of
-// an empty box; a value without words leaves it empty.
+// an empty box. A held value that is none of the setting's values, or one without
+// words (a model that lacks the item leaves the setting at 0), reads as the setting's
+// first value that has words, as a preset number past the list reads as the first
+// preset; the setting itself is not written. A setting without a value map keeps the
+// box empty.
 void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND window, bool combo) {
-    const DWORD option = GetFieldOptionValue(ctx, GetControlBoundField(control));
+    const FieldDescriptor* field = GetControlBoundField(control);
+    DWORD option = GetFieldOptionValue(ctx, field);
     WCHAR text[256] = {};
     if (option != 0) LoadMessageText(ctx, option, text, 256, TRUE);
-    if (text[0] == 0) return;
+    for (UINT i = 0; text[0] == 0; ++i) {
+        option = GetMappedOptionAt(ctx, field, i);
+        if (option == 0) return;
+        LoadMessageText(ctx, option, text, 256, TRUE);
+    }
     const LRESULT at = SendMessageW(window, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     if (at < 0) return;
     SendMessageW(window, combo ? CB_SETITEMDATA : LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(option));

@@ -200,6 +200,7 @@ void DrawItem(const DialogControlRow* row, const DRAWITEMSTRUCT* item) {
         MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
         LineTo(dc, rect.right, rect.bottom - 1);
     }
+    MarkGreyedSelection(dc, rect, IsListInactive(row, item->hwndItem), (item->itemState & ODS_SELECTED) != 0);
     if ((item->itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &rect);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldFore);

@@ -662,6 +662,13 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
                     EXPECT_GT(entries, 0) << where << " offers nothing";
                     EXPECT_GE(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << where << " shows no value";
                 }
+                // Every list shows a value, a greyed one of a setting the model lacks
+                // too (the check list marks its rows instead).
+                if (kind != 49) {
+                    EXPECT_GE(SendMessageW(control, IsCombo(kind) ? CB_GETCURSEL : LB_GETCURSEL, 0, 0), 0)
+                        << where << " shows no value (" << entries << " entries, holds "
+                        << GetFieldOptionValue(ctx_, field) << ")";
+                }
             }
             if (IsTextEdit(kind) && field != nullptr && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD) == 0) {
                 WCHAR held[1025] = {}, shown[1025] = {};
@@ -793,6 +800,9 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         // binding's image position, the fore-edge cut.
         {LineoModel::Lineo520, 1019, 2423, 5202}, {LineoModel::Lineo520, 4035, 3273, 5200},
         {LineoModel::Lineo520, 4044, 3382, 5200},
+        // Lists whose setting holds none of its values: greyed, with the setting's
+        // first value.
+        {LineoModel::Lineo520, 4035, 3851, 5209}, {LineoModel::Lineo520, 1012, 5240, 5200},
     };
     for (const Lacking& l : lacking) {
         if (l.model != GetParam().model) continue;

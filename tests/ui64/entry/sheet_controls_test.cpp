@@ -842,7 +842,7 @@ TEST_P(SheetControls, TheInitialSettingsPageOffersTheBypassPaperAndFitting) {
     EXPECT_EQ(SendMessageW(bypass, CB_GETCOUNT, 0, 0), 6);
     EXPECT_EQ(SelectedComboText(page, 2517), u"A4");
     ASSERT_TRUE(ChooseComboText(page, 2517, u"A6"));
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Paper), 70u) << "A6 is paper code 70";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), 70u) << "A6 is paper code 70";
     HWND fit = GetDlgItem(page, 2877);
     ASSERT_NE(fit, nullptr);
     EXPECT_TRUE(IsWindowEnabled(fit));
@@ -1638,10 +1638,10 @@ TEST_P(SheetControls, EachPartDialogOpensFromItsButtonWhereThePrinterOffersIt) {
     }
 }
 
-// Every printer feeds the bypass tray as its model's TRAY3: the paper source list names
-// it as the bypass tray in either language, and no source is called tray 3.
+// Every printer feeds the bypass tray as paper source 4 (SOURCE4): the paper source
+// list names it as the bypass tray in either language, and no source is called tray 3.
 TEST_P(SheetControls, TheSourceListNamesTheBypassTray) {
-    const WORD bypass = FindValueSymbolByName("TRAY3")->optionId;
+    const WORD bypass = FindValueSymbolByName("SOURCE4")->optionId;
     const struct {
         DWORD language;
         std::u16string bypass, third;

@@ -786,9 +786,9 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     };
     const Lacking lacking[] = {
         {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
-        {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
+        {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
-        {LineoModel::Lineo410, 1004, 2894, 5213},
+        {LineoModel::Lineo410, 1004, 2895, 5214},
         // Typed values the printer never receives: the job owner, the perfect
         // binding's image position, the fore-edge cut.
         {LineoModel::Lineo520, 1019, 2423, 5202}, {LineoModel::Lineo520, 4035, 3273, 5200},
@@ -1328,18 +1328,20 @@ TEST_P(SheetControls, TheOptionalUnitsShowATickedBoxForEachInstalledUnit) {
 // user ticks both and the finishing page then offers the folds.
 TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
     constexpr WORD kFinisherNa = 14065, kFoldingUnit = 14068;
-    // The fold entries the rules leave open; the others keep their place, marked.
+    // The fold type entries the rules leave open; the others keep their place, marked.
+    // The fold check box is open exactly while some fold is.
     auto foldEntries = [&] {
-        HWND fold = OpenControl(1004, 2894);
+        HWND fold = OpenControl(1004, 2895);
         if (fold == nullptr) return -1;
         const auto node = static_cast<ModelOffset>(
-            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, 1004), 2894)));
+            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, 1004), 2895)));
         int open = 0;
-        const auto count = static_cast<int>(SendMessageW(fold, CB_GETCOUNT, 0, 0));
+        const auto count = static_cast<int>(SendMessageW(fold, LB_GETCOUNT, 0, 0));
         for (int entry = 0; entry < count; ++entry) {
-            const auto option = static_cast<DWORD>(SendMessageW(fold, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
+            const auto option = static_cast<DWORD>(SendMessageW(fold, LB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
             open += IsOptionDisabled(node, option, ctx_) == 0 ? 1 : 0;
         }
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(GetParent(fold), 2894)) != FALSE, open > 1) << "the fold check box";
         DestroyWindow(GetParent(fold));
         Pump();
         return open;
@@ -1373,6 +1375,22 @@ TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
     DestroyWindow(GetParent(list));
     Pump();
     EXPECT_EQ(foldEntries(), 4) << "the folds of the installed unit";
+
+    // The fold check box is the switch: ticked it folds in half while no type is
+    // chosen, cleared it leaves no type standing.
+    HWND box = OpenControl(1004, 2894);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectFold), 0u);
+    QvexClick(box);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectFold), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFoldType), 1u) << "ticked without a type: the half fold";
+    QvexClick(box);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectFold), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFoldType), 0u) << "cleared: no fold type";
+    DestroyWindow(GetParent(box));
+    Pump();
 }
 
 // The tray list's orientation column shows a sheet lying as it is loaded, on the

@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/model/driver_build_id.h"
@@ -36,10 +39,22 @@
 
 namespace {
 
+// Which symbol keys name items of each setting in one image, made by one walk of its
+// item chain: the distinct keys of each setting's items in the order the chain first
+// names them, and those of them whose first item in the chain is the setting's.
+struct SettingKeyIndex {
+    struct Keys {
+        int candidates = 0;
+        std::vector<SHORT> kept;
+    };
+    std::unordered_map<WORD, Keys> settings;
+};
+
 struct ModelImageCacheEntry {
     ModelImageCacheEntry* next;
     ModelImage* image;
     WCHAR* path;  // the model description's full path
+    SettingKeyIndex* keys;  // made at the first ask, freed with the entry
 };
 
 ModelImageCacheEntry* listHead = nullptr;
@@ -351,6 +366,34 @@ bool CheckCacheImage(LPCWSTR cachePath, const BYTE* block, DWORD size, DWORD ima
     return true;
 }
 
+// The key index of `image`, or null when memory runs out. The walk is the one
+// FindItemNodeByKey makes, so a key's first item is the one that search answers.
+SettingKeyIndex* BuildSettingKeyIndex(const ModelImage* image) {
+    try {
+        auto index = std::make_unique<SettingKeyIndex>();
+        std::unordered_map<WORD, std::vector<SHORT>> distinct;
+        std::unordered_map<SHORT, WORD> firstSetting;
+        ItemNode node;
+        FindInImageChain(image, PlainOffset(image->header.firstItem), &node, PlainNext<ItemNode>,
+                         [&](const ItemNode& item) {
+                             firstSetting.try_emplace(item.symbolKey, item.settingId);
+                             std::vector<SHORT>& keys = distinct[item.settingId];
+                             if (std::find(keys.begin(), keys.end(), item.symbolKey) == keys.end())
+                                 keys.push_back(item.symbolKey);
+                             return false;
+                         });
+        for (const auto& [setting, keys] : distinct) {
+            SettingKeyIndex::Keys& entry = index->settings[setting];
+            entry.candidates = static_cast<int>(keys.size());
+            for (SHORT key : keys)
+                if (firstSetting[key] == setting) entry.kept.push_back(key);
+        }
+        return index.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 ModelImage* FindListedImage(LPCWSTR path) {
     for (ModelImageCacheEntry* entry = listHead; entry != nullptr; entry = entry->next) {
         if (wtext::EqualNoCase(entry->path, path)) return entry->image;
@@ -567,12 +610,29 @@ const ModelImage* LoadModelImage(SettingsContext* ctx) {
     return image;
 }
 
+int ListedImageKeysOfSetting(const ModelImage* image, WORD id, SHORT* keys, int room) {
+    if (image == nullptr) return kNotListedImage;
+    std::lock_guard<std::mutex> guard(ImageListLock());
+    ModelImageCacheEntry* entry = listHead;
+    while (entry != nullptr && entry->image != image) entry = entry->next;
+    if (entry == nullptr) return kNotListedImage;
+    if (entry->keys == nullptr) entry->keys = BuildSettingKeyIndex(image);
+    if (entry->keys == nullptr) return kNotListedImage;
+    const auto found = entry->keys->settings.find(id);
+    if (found == entry->keys->settings.end()) return 0;
+    if (found->second.candidates > room) return -1;
+    const std::vector<SHORT>& kept = found->second.kept;
+    std::copy(kept.begin(), kept.end(), keys);
+    return static_cast<int>(kept.size());
+}
+
 void FreeModelImageCache() {
     std::lock_guard<std::mutex> guard(ImageListLock());
     for (ModelImageCacheEntry* entry = listHead; entry != nullptr;) {
         ModelImageCacheEntry* next = entry->next;
         GlobalFree(entry->image);
         GlobalFree(entry->path);
+        delete entry->keys;
         GlobalFree(entry);
         entry = next;
     }

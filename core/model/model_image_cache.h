@@ -43,6 +43,14 @@ bool DescribeModelSource(LPCWSTR path, ModelImageSource* source);
 // belongs to the list; the context only refers to it. Runs under the global settings
 // mutex (when the context takes it) and always under the list's own lock.
 const ModelImage* LoadModelImage(SettingsContext* ctx);
+// The symbol keys whose first item in the image's item chain belongs to setting `id`,
+// as CollectKeysOfSetting answers them (at most `room` into `keys`, -1 when the
+// setting's items carry more distinct keys than that), for an image of the list: the
+// list's images never change, so their keys are found by one walk at the first ask
+// and kept with the image. kNotListedImage for an image the list does not hold, or
+// when memory for the keys runs out.
+constexpr int kNotListedImage = -2;
+int ListedImageKeysOfSetting(const ModelImage* image, WORD id, SHORT* keys, int room);
 // Frees every image of the list and leaves the list empty (library detach).
 void FreeModelImageCache();
 

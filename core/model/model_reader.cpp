@@ -270,15 +270,23 @@ bool IsKeyword(const StatementBuffer& keyword, const char* name) {
 const std::array<BYTE, 256> kModelCharClassTable = kClasses;
 
 LPWSTR GetModelDataFileName(HANDLE printer) {
-    DWORD needed = 0;
-    if (GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        return nullptr;
-    }
-    auto* info = static_cast<DRIVER_INFO_2W*>(GlobalAlloc(GPTR, needed));
+    // Every model image lookup asks this: a block that holds the usual record is
+    // offered at once, so the spooler is asked a second time only for a larger one.
+    constexpr DWORD kUsualRecordSize = 4096;
+    DWORD size = kUsualRecordSize;
+    auto* info = static_cast<DRIVER_INFO_2W*>(GlobalAlloc(GPTR, size));
     if (info == nullptr) return nullptr;
+    DWORD needed = 0;
+    BOOL got = GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(info), size, &needed);
+    if (!got && GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > size) {
+        GlobalFree(info);
+        size = needed;
+        info = static_cast<DRIVER_INFO_2W*>(GlobalAlloc(GPTR, size));
+        if (info == nullptr) return nullptr;
+        got = GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(info), size, &needed);
+    }
     LPWSTR path = nullptr;
-    if (GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
-        info->pDataFile != nullptr) {
+    if (got && info->pDataFile != nullptr) {
         size_t length = 0;
         while (info->pDataFile[length] != 0) ++length;
         path = static_cast<LPWSTR>(GlobalAlloc(GPTR, (length + 1) * sizeof(WCHAR)));

@@ -12,6 +12,7 @@
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
+#include "core/model/model_image_cache.h"
 #include "core/model/value_check.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/field_access.h"
@@ -202,6 +203,8 @@ int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int r
     // walk would stop), so a key no item of the setting carries never resolves to one.
     const ModelImage* image = ContextImage(ctx);
     if (image == nullptr) return 0;
+    const int listed = ListedImageKeysOfSetting(image, id, keys, room);
+    if (listed != kNotListedImage) return listed;
     int candidates = 0;
     bool overflow = false;
     ItemNode node;

@@ -5,6 +5,7 @@
 #include "exclude/drv/caps/caps_user_list_handlers.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/options/capability_getters.h"
 #include "core/settings/dialog_id_names.h"
@@ -60,6 +61,57 @@ int CountStampEntries(SettingsContext* ctx) {
     return 1 + (stamps > 0 ? stamps : 0);
 }
 
+// What one stored stamp answers in the list and in the names: the number it loads
+// with and its name entry (the text or image name its kind shows, else empty).
+struct StampEntry {
+    DWORD number;
+    char name[kNameWidth];
+};
+
+// The stored stamps as one all-capabilities record build read them, for one context:
+// the list and the names each walk every stamp, and the second walk takes the first's.
+struct StampEntryMemo {
+    const SettingsContext* ctx;
+    int stamps;  // -1 until read
+    StampEntry entries[kMaxStampCount];
+};
+
+thread_local StampEntryMemo* activeStamps = nullptr;
+
+// Stamp `index` loaded into the context (on top of what the one before left) and read.
+void ReadStoredStamp(SettingsContext* ctx, int index, StampEntry* stamp) {
+    LoadStamp(ctx, index);
+    stamp->number = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmID));
+    const auto kind = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmKind));
+    if (kind == kKindText || kind == kKindSecure) WriteFieldNameEntry(ctx, stamp->name, kId_wdmWmCharName);
+    else if (kind == kKindImage || kind == kKindOverlay) WriteFieldNameEntry(ctx, stamp->name, kId_wdmWmImageName);
+    else std::memset(stamp->name, 0, kNameWidth);
+}
+
+// Calls `use` with each of the first `stamps` stored stamps, each loaded in turn inside
+// a settings snapshot that is restored afterwards; under a StampEntryScope for the
+// context the stamps are loaded once and kept for the next walk.
+template <typename Use>
+void ForEachStoredStamp(SettingsContext* ctx, int stamps, Use use) {
+    if (stamps <= 0) return;
+    StampEntryMemo* memo = activeStamps;
+    if (memo != nullptr && memo->ctx == ctx && stamps <= kMaxStampCount) {
+        if (memo->stamps != stamps) {
+            SettingsSnapshotScope snapshot(ctx);
+            for (int i = 0; i < stamps; ++i) ReadStoredStamp(ctx, i, &memo->entries[i]);
+            memo->stamps = stamps;
+        }
+        for (int i = 0; i < stamps; ++i) use(i, memo->entries[i]);
+        return;
+    }
+    SettingsSnapshotScope snapshot(ctx);
+    for (int i = 0; i < stamps; ++i) {
+        StampEntry stamp;
+        ReadStoredStamp(ctx, i, &stamp);
+        use(i, stamp);
+    }
+}
+
 }  // namespace
 
 int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
@@ -80,11 +132,7 @@ int CapsWatermarkList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     const int count = CountStampEntries(ctx);
     if (count == 0 || data == nullptr) return count;
     PutCapsEntry(data, 0, kApiStampSlot);
-    SettingsSnapshotScope snapshot(ctx);
-    for (int i = 1; i < count; ++i) {
-        LoadStamp(ctx, i - 1);
-        PutCapsEntry(data, i, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmID)) + 1);
-    }
+    ForEachStoredStamp(ctx, count - 1, [&](int i, const StampEntry& stamp) { PutCapsEntry(data, i + 1, stamp.number + 1); });
     return count;
 }
 
@@ -92,15 +140,20 @@ int CapsWatermarkNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
     const int count = CountStampEntries(ctx);
     if (count == 0 || data == nullptr) return count;
     std::memset(NameEntry(data, 0), 0, kNameWidth);
-    SettingsSnapshotScope snapshot(ctx);
-    for (int i = 1; i < count; ++i) {
-        LoadStamp(ctx, i - 1);
-        const auto kind = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmKind));
-        if (kind == kKindText || kind == kKindSecure) WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmWmCharName);
-        else if (kind == kKindImage || kind == kKindOverlay) WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmWmImageName);
-        else std::memset(NameEntry(data, i), 0, kNameWidth);
-    }
+    ForEachStoredStamp(ctx, count - 1,
+                       [&](int i, const StampEntry& stamp) { std::memcpy(NameEntry(data, i + 1), stamp.name, kNameWidth); });
     return count;
+}
+
+StampEntryScope::StampEntryScope(const SettingsContext* ctx) : active_(activeStamps == nullptr && ctx != nullptr) {
+    if (active_) activeStamps = new (std::nothrow) StampEntryMemo{ctx, -1, {}};
+    active_ = active_ && activeStamps != nullptr;
+}
+
+StampEntryScope::~StampEntryScope() {
+    if (!active_) return;
+    delete activeStamps;
+    activeStamps = nullptr;
 }
 
 int CapsTwoPlaneStampList(SettingsContext* ctx, DWORD /*id*/, void* data) {

@@ -7,6 +7,20 @@
 
 struct SettingsContext;
 
+// While one lives on a thread, the stamp list and the stamp names of the context load
+// each stored stamp once between them: one all-capabilities record build asks both,
+// and the stamps stay as they are over it. Scopes do not nest.
+class StampEntryScope {
+public:
+    explicit StampEntryScope(const SettingsContext* ctx);
+    ~StampEntryScope();
+    StampEntryScope(const StampEntryScope&) = delete;
+    StampEntryScope& operator=(const StampEntryScope&) = delete;
+
+private:
+    bool active_;
+};
+
 int CapsWatermarkKinds(SettingsContext* ctx, DWORD id, void* data);
 int CapsWatermarkList(SettingsContext* ctx, DWORD id, void* data);
 int CapsWatermarkNames(SettingsContext* ctx, DWORD id, void* data);

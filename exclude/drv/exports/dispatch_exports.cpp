@@ -4,10 +4,12 @@
 
 #include "exclude/drv/exports/dispatch_exports.h"
 
+#include "exclude/drv/caps/caps_user_list_handlers.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/exports/all_caps_record.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_handles.h"
+#include "exclude/drv/support/api_switches.h"
 #include "exclude/drv/support/handler_support.h"
 #include "platform/wintypes.h"
 
@@ -39,6 +41,8 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     // The record lies below 2 GB, so its address is never negative as an answer.
     if (id == kAllCapsBuildId) {
         const PageControlScope pageControls(ctx);
+        const StampEntryScope stamps(ctx);
+        const FunctionSwitchScope switches;
         return static_cast<int>(BuildAllCapsRecord(handle));
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);

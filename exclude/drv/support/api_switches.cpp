@@ -5,6 +5,7 @@
 #include "exclude/drv/support/api_switches.h"
 
 #include <iterator>
+#include <new>
 
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
@@ -48,9 +49,37 @@ int ReadApiFunctionSwitches(HANDLE printer, LPCWSTR section, LPCWSTR key) {
     return static_cast<int>(GetPrivateProfileIntW(section, key, 0, path));
 }
 
+namespace {
+// The switch word as one all-capabilities record build read it, for one printer handle.
+struct FunctionSwitchMemo {
+    HANDLE printer;
+    bool read;
+    DWORD word;
+};
+thread_local FunctionSwitchMemo* activeSwitches = nullptr;
+}  // namespace
+
+FunctionSwitchScope::FunctionSwitchScope() : active_(activeSwitches == nullptr) {
+    if (active_) activeSwitches = new (std::nothrow) FunctionSwitchMemo{nullptr, false, 0};
+    active_ = active_ && activeSwitches != nullptr;
+}
+
+FunctionSwitchScope::~FunctionSwitchScope() {
+    if (!active_) return;
+    delete activeSwitches;
+    activeSwitches = nullptr;
+}
+
 int IsApiFunctionSwitchOn(SettingsContext* ctx, DWORD mask) {
     if (ctx == nullptr) return 0;
-    const auto word = static_cast<DWORD>(ReadApiFunctionSwitches(ctx->printer, kApiIniSection, kApiIniFunctionKey));
+    FunctionSwitchMemo* memo = activeSwitches;
+    DWORD word;
+    if (memo != nullptr && memo->read && memo->printer == ctx->printer) {
+        word = memo->word;
+    } else {
+        word = static_cast<DWORD>(ReadApiFunctionSwitches(ctx->printer, kApiIniSection, kApiIniFunctionKey));
+        if (memo != nullptr) *memo = FunctionSwitchMemo{ctx->printer, true, word};
+    }
     return (word & mask) != 0 ? 1 : 0;
 }
 

@@ -24,6 +24,19 @@ int IsApiFunction1On(SettingsContext* ctx);
 int IsApiFunction2On(SettingsContext* ctx);
 int IsApiFunction3On(SettingsContext* ctx);
 int IsApiFunctionSwitchOn(SettingsContext* ctx, DWORD mask);
+// While one lives on a thread, IsApiFunctionSwitchOn reads the switch word once for a
+// printer handle and keeps it: one all-capabilities record build asks it many times,
+// and the driver INI stays as it is over the build. Scopes do not nest.
+class FunctionSwitchScope {
+public:
+    FunctionSwitchScope();
+    ~FunctionSwitchScope();
+    FunctionSwitchScope(const FunctionSwitchScope&) = delete;
+    FunctionSwitchScope& operator=(const FunctionSwitchScope&) = delete;
+
+private:
+    bool active_;
+};
 
 // The watermark kinds capability 30 lists, in order.
 constexpr int kCaps30ValueCount = 4;

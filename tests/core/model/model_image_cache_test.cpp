@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_cache.h"
 #include "core/model/model_image_check.h"
+#include "core/model/node_queries.h"
 #include "core/settings/settings_context.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -364,6 +366,40 @@ TEST_F(BcsCacheFile, DotInAFolderNameKeepsTheCacheBesideTheDataFile) {
     image = ReadCacheFile(u"C:\\a.b\\MODEL");
     ASSERT_NE(image, nullptr);
     GlobalFree(image);
+}
+
+// A listed image answers which keys name each setting's items from an index it keeps;
+// the same image outside the list, walked item by item, answers alike, also when
+// there is room for fewer keys than a setting has.
+TEST_F(ModelImageCacheTest, ListedImagesAnswerSettingKeysAsTheItemWalkDoes) {
+    WriteModel("*FileVersion: 7.99\n" + ReadSourceFile("models/QVL630.QPD"));
+    const ModelImage* listed = LoadModelImage(&ctx_);
+    ASSERT_NE(listed, nullptr);
+    auto* copy = static_cast<ModelImage*>(GlobalAlloc(GMEM_FIXED, listed->header.totalSize));
+    ASSERT_NE(copy, nullptr);
+    std::memcpy(copy, listed, listed->header.totalSize);
+    SettingsContext indexed = ctx_, walked = ctx_;
+    indexed.modelImage = listed;
+    walked.modelImage = copy;
+    std::set<WORD> settings = {0, 0xFFFE};
+    ItemNode item;
+    FindInImageChain(listed, PlainOffset(listed->header.firstItem), &item, PlainNext<ItemNode>, [&](const ItemNode& node) {
+        settings.insert(node.settingId);
+        return false;
+    });
+    ASSERT_GT(settings.size(), 100u);
+    int overflows = 0;
+    for (WORD setting : settings) {
+        for (int room : {32, 1}) {
+            SHORT fromIndex[32] = {}, fromWalk[32] = {};
+            const int found = CollectKeysOfSetting(&indexed, setting, fromIndex, room);
+            ASSERT_EQ(found, CollectKeysOfSetting(&walked, setting, fromWalk, room)) << setting << " " << room;
+            for (int k = 0; k < found; ++k) EXPECT_EQ(fromIndex[k], fromWalk[k]) << setting;
+            overflows += found < 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(overflows, 0);
+    GlobalFree(copy);
 }
 
 }  // namespace

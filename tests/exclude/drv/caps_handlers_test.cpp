@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "core/model/model_image_cache.h"
 #include "core/options/capability_getters.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/store/user_lists.h"
+#include "exclude/drv/exports/all_caps_record.h"
 #include "exclude/drv/exports/dispatch_exports.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_handles.h"
@@ -200,6 +204,56 @@ TEST_F(CapsAnswers, ListsOfTheStoredStampsPresetsAndTheKindsOffered) {
     EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3, 128}));
     UseVersion(2);
     EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3}));
+}
+
+// A record build reads the stamps and the function switches once for all its lists:
+// its lists are those the capabilities give one by one, and a stamp saved or a switch
+// set between two builds shows in the second.
+TEST_F(CapsAnswers, ARecordBuildTakesTheStampsAndSwitchesAsTheyAreAtThatBuild) {
+    const auto saveStamp = [&](int index, const char16_t* name) {
+        Set(kId_qdmWmKind, 1);
+        ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmWmCharName), name), nullptr);
+        ASSERT_EQ(SaveStamp(ctx_, index), 1);
+    };
+    const auto entries = [](const BYTE* record, size_t count, size_t address, size_t width) {
+        LONG n = 0;
+        std::memcpy(&n, record + count, sizeof(n));
+        uint64_t at = 0;
+        std::memcpy(&at, record + address, sizeof(at));
+        const auto* bytes = reinterpret_cast<const char*>(static_cast<uintptr_t>(at));
+        return n > 0 && bytes != nullptr ? std::string(bytes, static_cast<size_t>(n) * width) : std::string();
+    };
+    const auto asked = [&](DWORD id, size_t width) {
+        const int count = Caps(id);
+        std::string bytes(count > 0 ? static_cast<size_t>(count) * width : 0, '\xEE');
+        if (count > 0) {
+            EXPECT_EQ(Caps(id, bytes.data()), count) << id;
+        }
+        return bytes;
+    };
+    saveStamp(0, u"Stamp A");
+    saveStamp(1, u"Stamp B");
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        const int address = Caps(kAllCapsBuildId);
+        ASSERT_GT(address, 0);
+        const auto* record = reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(static_cast<DWORD>(address)));
+        const std::string ids = entries(record, 276, 280, 4), names = entries(record, 288, 296, 64);
+        const std::string kinds = entries(record, 260, 264, 4);
+        EXPECT_EQ(Caps(kAllCapsFreeId, const_cast<BYTE*>(record)), 1);
+        EXPECT_EQ(ids, asked(32, 4));
+        EXPECT_EQ(names, asked(33, 64));
+        EXPECT_EQ(kinds, asked(30, 4));
+        EXPECT_EQ(ids.size(), (build == 0 ? 3u : 4u) * 4);
+        EXPECT_EQ(names.substr(64 * 2, 7), build == 0 ? "Stamp B" : "Stamp D");
+        EXPECT_EQ(kinds.size(), (build == 0 ? 3u : 4u) * 4);
+        if (build == 1) {
+            EXPECT_EQ(names.substr(64 * 3, 7), "Stamp C");
+        }
+        saveStamp(1, u"Stamp D");
+        saveStamp(2, u"Stamp C");
+        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
+    }
 }
 
 TEST_F(CapsAnswers, MarkPaperTypesFallBackWhenTheItemIsDisabled) {

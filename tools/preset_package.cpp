@@ -99,7 +99,7 @@ constexpr int kShippedSizeCount = 10;
 constexpr const char16_t* kSizeNamePrefix[kLanguageCount] = {u"User Size ", u"Benutzerformat "};
 constexpr ULONGLONG kShippedSizeWidth = 9921;    // 210 mm in 1/1200 inch
 constexpr ULONGLONG kShippedSizeLength = 14031;  // 297 mm in 1/1200 inch
-constexpr char kShippedSizeTray[] = "TRAY3";
+constexpr char kShippedSizeTray[] = "SOURCE4";
 constexpr ULONGLONG kShippedSizePortrait = 1;
 
 constexpr LineoModel kModels[] = {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630};

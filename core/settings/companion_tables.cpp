@@ -76,7 +76,7 @@ int CountTemplateControlRows() {
     for (const DialogPage& page : kDialogPages) rows += page.controlCount;
     return rows;
 }
-static_assert(QVEX_CONTROL_ROW_COUNT == 1292, "dialog_controls.tsv changed: run dialog_controls.py and update the count");
+static_assert(QVEX_CONTROL_ROW_COUNT == 1291, "dialog_controls.tsv changed: run dialog_controls.py and update the count");
 
 const ValueMapEntry* FindConstantValueMap(WORD id, UINT* count) {
     for (const ValueMapIndexRow& row : kValueMapIndex) {

@@ -81,7 +81,7 @@ constexpr bool ValueMapsMatchNotes() {
         if (mapped[i] != (kRowNotes[i].hasValueMap != 0)) return false;
         maps += mapped[i];
     }
-    return maps == 150;
+    return maps == 152;
 }
 static_assert(SettingSymbolsMatchRows());
 static_assert(ValueMapsMatchNotes());

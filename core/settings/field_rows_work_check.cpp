@@ -22,8 +22,9 @@ static_assert(EmptyExtensionBytesFree());
 
 static_assert(CountIf(HasName) == 1135 && kRowCount - CountIf(HasName) == 204,
               "named and unnamed rows of areas 2 and 3");
-static_assert(CountIf(HasMap) == 70,
-              "45 given maps, the 16 override and mirror maps and the 9 per-object colour-matching maps");
+static_assert(CountIf(HasMap) == 72,
+              "45 given maps, the 16 override and mirror maps, the 9 per-object colour-matching maps and "
+              "the bypass tray's paper and media, which the pages show by name as every tray's");
 static_assert(CountIf(InQualityGroup) == 10 && CountIf(InStampGroup) == 24 && GroupBitsKnown());
 static_assert(StorageConsistent());
 static_assert(CountIf(IsPrinterData) == 121 && CountIf(IsIniKey) == 27,

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "core/model/bypass_tray_values.h"
+
 #include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/context_events.h"
@@ -317,6 +319,10 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
         LoadUserInformationFunctions(ctx);
         ApplyUserDriverSettingsSwitch(ctx);
     }
+    // What was stored before the bypass tray had a source value of its own reads as
+    // the bypass tray, with the paper the user gave it.
+    ReadStoredPaperSources(ctx);
+    if (area == kAllAreas || area == 2) TakeBypassPaperFromStore(ctx);
     ReleaseSettingsMutex(ctx);
     return 1;
 }
@@ -350,6 +356,8 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     const bool skipUnchanged =
         ctx->working->buildLevel == 0 && area == 2 && ctx->working->snapshot != nullptr && !force;
     FieldDescriptor* actionCarrier = nullptr;
+    // The bypass tray's paper is stored where it always was.
+    if (area == 2) PutBypassPaperIntoStore(ctx);
     // The keys of the user INI are written in one rewrite of the file, not one each.
     IniWriteBatch batch(ctx, iniPath);
 

@@ -136,27 +136,23 @@ void FillSizeRange(SettingsContext* ctx, UINT id, WCHAR* buffer, int size) {
     if (format == nullptr) return;
     wtext::CopyCut(format, size, buffer);
     int metric = IsMetricDisplayUnit(ctx);
-    LONG tray = 0, orientation = 0;
-    if (ctx->currentDialogId == kIdd_DIALOG_FREESIZE) {
-        tray = static_cast<LONG>(GetFieldValue(ctx, kId_wdmFreeSizeTray));
-        orientation = static_cast<LONG>(GetFieldValue(ctx, kId_wdmFreeSizeOrient));
-    } else if (ctx->currentDialogId == kIdd_DIALOG_FREESIZE_INPUT) {
-        bool paper = GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
-        tray = static_cast<LONG>(GetFieldValue(ctx, paper ? kId_qdmPaperFreeSizeTray : kId_qdmPrintFreeSizeTray));
-        orientation = static_cast<LONG>(GetFieldValue(ctx, paper ? kId_qdmPaperFreeSizeOrient : kId_qdmPrintFreeSizeOrient));
-    } else {
+    const WORD dialog = ctx->currentDialogId;
+    if (dialog != kIdd_DIALOG_FREESIZE && dialog != kIdd_DIALOG_FREESIZE_INPUT) {
         const WCHAR* zero = metric ? u"0" : u"0.00";
         FormatText(buffer, size, format, {Text(zero), Text(zero)});
         GlobalFree(format);
         return;
     }
     int side = id == kStringLengthRangeMetric || id == kStringLengthRangeInch ? kCustomSizeLength : kCustomSizeWidth;
+    // The range the size field keeps to: a paper source without limits of its own
+    // (the bypass tray) takes the field's own range, which the field enforces, rather
+    // than an empty one.
     LONG maximum = 0, minimum = 0;
-    LookupCustomSizeLimits(ctx, tray, orientation, &maximum, &minimum, side);
+    GetSizeDialogRangeInDisplayUnits(ctx, dialog, side, &minimum, &maximum);
     WCHAR maximumText[32], minimumText[32];
     DWORD scale = metric ? 10 : 100;
-    FormatFixedPoint(maximumText, 32, scale, GetFieldInDisplayUnits(ctx, 0, maximum), ctx);
-    FormatFixedPoint(minimumText, 32, scale, GetFieldInDisplayUnits(ctx, 0, minimum), ctx);
+    FormatFixedPoint(maximumText, 32, scale, maximum, ctx);
+    FormatFixedPoint(minimumText, 32, scale, minimum, ctx);
     if (metric) {
         // A whole number of millimetres is shown without its ".0".
         for (WCHAR* text : {maximumText, minimumText}) {

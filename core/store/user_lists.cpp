@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/model/bypass_tray_values.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -28,6 +29,14 @@
 #include "core/store/user_paper_rows.h"
 
 namespace {
+
+// A size stored before the bypass tray had a source value of its own names it as the
+// third tray.
+void ReadStoredSizeTray(SettingsContext* ctx, WORD id) {
+    const auto tray = static_cast<DWORD>(GetFieldValue(ctx, id));
+    const DWORD read = ReadStoredPaperSource(ctx, tray);
+    if (read != tray) SetFieldValue(ctx, id, read);
+}
 
 // kId_wdmFreeSizeName: 938-942: name, width, length, tray, orientation
 // kId_wdmSrcFreeSizeName: 943-947
@@ -199,6 +208,7 @@ void LoadFreeSize(SettingsContext* ctx, int index) {
     ClearSizeFields(ctx, kId_wdmFreeSizeName);
     WCHAR section[kEntrySectionLength];
     TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstUserPaperSize, false);
+    ReadStoredSizeTray(ctx, kId_wdmFreeSizeTray);
     CopyWorkFieldsToSlot(ctx, index);
 }
 
@@ -214,6 +224,7 @@ void LoadSourceFreeSize(SettingsContext* ctx, int index) {
     ClearSizeFields(ctx, kId_wdmSrcFreeSizeName);
     WCHAR section[kEntrySectionLength];
     TransferEntry(ctx, FormatFreeSizeSection(section, index, ctx), kQstSourcePaperSize, false);
+    ReadStoredSizeTray(ctx, kId_wdmSrcFreeSizeTray);
 }
 
 void LoadAllFreeSizes(SettingsContext* ctx) {

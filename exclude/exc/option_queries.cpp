@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/model/bypass_tray_values.h"
 #include "core/options/option_convert.h"
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
@@ -33,6 +34,13 @@ constexpr LONGLONG kImageWaterMark = 2;
 // Rows whose kind selector has a bit here apply to both kinds.
 constexpr DWORD kBothKinds = 0xF0;
 constexpr DWORD kFixedLineFormat = 256;
+
+// A printer with the bypass tray and no third tray keeps the bypass tray's paper and
+// media in the third tray's stored values: the third tray's keywords have no value
+// there, rather than the bypass tray's under the third tray's name.
+bool IsBypassPaperInThirdTrayKeyword(SettingsContext* ctx, WORD setting) {
+    return (setting == kId_qdmTray3Paper || setting == kId_qdmTray3Media) && ReadsStoredThirdTrayAsBypass(ctx);
+}
 
 bool RowAppliesTo(const WaterMarkKeyword& row, int kind) {
     return (row.kind & kBothKinds) != 0 || row.kind == static_cast<DWORD>(kind);
@@ -110,6 +118,7 @@ QVEX_EXPORT int ExcGetPrinterValue(ExcHandleValue value, const char* keyword, in
     const OptionKeyword* row = FindOptionKeyword(ctx, keyword, kInterfacePrinterValue);
     if (row == nullptr || TestOptionConditionList(ctx, row->dependencies) == 0) return 0;
     const auto item = static_cast<WORD>(row->settingId);
+    if (IsBypassPaperInThirdTrayKeyword(ctx, item)) return 0;
     char text[kValueTextBytes] = {};
     DWORD size;
     if ((row->flags & kKeywordFromModelItem) != 0)

@@ -33,7 +33,7 @@ using GetStatusFn = int (*)(DWORD, unsigned, void*, unsigned);
 using LastErrorFn = int (*)(DWORD);
 
 constexpr int kCurrentSettings = 4;
-constexpr DWORD kBypassTray = 2;
+constexpr DWORD kBypassTray = 4;
 constexpr DWORD kTray1 = 1;
 constexpr DWORD kPaperA6 = 70;
 constexpr DWORD kStapleLeftTop = 50;

@@ -160,7 +160,9 @@ void ApplyRequestBytes(SettingsContext* ctx, const QuickRequestBlock& q) {
     if (q.resolution != 0)
         mask |= SetQuickItem(ctx, kId_qdmDstResolutionW, Lookup(kResolutions, q.resolution, 1));
     if (q.extPrintArea != 0) {
-        constexpr DWORD kAreas[] = {0, 1};
+        // The request asks for the extended area off or on: the descriptions' standard
+        // (1) or maximum (2) print area.
+        constexpr DWORD kAreas[] = {1, 2};
         mask |= SetQuickItem(ctx, kId_qdmExtPrintArea, Lookup(kAreas, q.extPrintArea, 1));
     }
     mask |= RequestZoom(ctx, ReadLe16(q.zoom, 0));

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/model/bypass_tray_values.h"
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/build_switches.h"
@@ -231,6 +232,9 @@ int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWOR
     if (!(mergeFlags & kMergeNoReload) && (mergeFlags & kMergeLockGroup)) LoadStoredFields(ctx->printer, ctx, 1, 0);
     if (variant.userCodeStep != nullptr) variant.userCodeStep(ctx);
     else ApplyUserCodeDefaultsIfEnabled(ctx);
+    // Trays kept in the record or the store before the bypass tray had a source value
+    // of its own name it as the third tray.
+    ReadStoredPaperSources(ctx);
     DerivePrivateFromPublic(current, record, ctx);
 
     RecordMergedEvent merged{mergeFlags};

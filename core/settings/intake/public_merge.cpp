@@ -13,6 +13,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/model/tray_paper_rules.h"
+#include "core/model/bypass_tray_values.h"
 #include "core/model/value_check.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
@@ -380,7 +381,10 @@ void MergePublicDevmode(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     // A validator may itself put a refused value right in the context's record; an
     // accepted value is therefore left as the record now holds it.
     if (f & DM_DEFAULTSOURCE) {
-        if (!IsValidDefaultSource(c->dmDefaultSource, ctx))
+        // A record kept from before the bypass tray had a source value of its own
+        // names it as the third tray.
+        r->dmDefaultSource = static_cast<SHORT>(ReadStoredPaperSource(ctx, static_cast<WORD>(c->dmDefaultSource)));
+        if (!IsValidDefaultSource(r->dmDefaultSource, ctx))
             r->dmDefaultSource = static_cast<SHORT>(
                 ModelDefaultOr(ctx, kId_dmDefaultSource, ModelNumber(ctx, kSlotDefaultSource)));
         r->dmFields |= DM_DEFAULTSOURCE;

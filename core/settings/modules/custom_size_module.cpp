@@ -330,6 +330,26 @@ int GetCustomSizeLimitsForField(SettingsContext* ctx, WORD dialogId, WORD contro
                                   static_cast<int>(GetFieldValue(ctx, orientId)), maximum, minimum, side);
 }
 
+int GetSizeDialogRangeInDisplayUnits(SettingsContext* ctx, WORD dialogId, int side, LONG* minimum, LONG* maximum) {
+    if (ctx == nullptr || minimum == nullptr || maximum == nullptr) return 0;
+    if (side != kCustomSizeLength && side != kCustomSizeWidth) return 0;
+    // The millimetre field of the side in each dialog: its limits row decides, and its
+    // item holds the range of a paper source that has none.
+    WORD field;
+    if (dialogId == kIdd_DIALOG_FREESIZE) field = side == kCustomSizeLength ? kIdc_FREESIZE_EDIT_LENGTH_MM : kIdc_FREESIZE_EDIT_WIDTH_MM;
+    else if (dialogId == kIdd_DIALOG_FREESIZE_INPUT) field = side == kCustomSizeLength ? kIdc_FREE_EDIT_LENGTH1 : kIdc_FREE_EDIT_WIDTH1;
+    else return 0;
+    LONG high = 0, low = 0;
+    if (GetCustomSizeLimitsForField(ctx, dialogId, field, &high, &low)) {
+        *maximum = GetFieldInDisplayUnits(ctx, 0, high);
+        *minimum = GetFieldInDisplayUnits(ctx, 0, low);
+        return 1;
+    }
+    const DialogControlRow* control = FindControlById(ctx, FindDialogPage(ctx, dialogId), field);
+    if (control == nullptr) return 0;
+    return GetItemSizeRangeInDisplayUnits(ctx, FindItemNodeByKey(control->symbolKey, ctx), minimum, maximum) != 0;
+}
+
 void ClampInchCustomSize(SettingsContext* ctx) {
     if (ctx == nullptr) return;
     const ULONGLONG lengthNow = GetFieldValue(ctx, kId_qdmPaperINCHLength);

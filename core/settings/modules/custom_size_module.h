@@ -52,6 +52,13 @@ int GetCustomSizeLimitsForControl(SettingsContext* ctx, const DialogControlRow* 
 // The same for size field `controlId` of dialog `dialogId`, whichever dialog is open.
 int GetCustomSizeLimitsForField(SettingsContext* ctx, WORD dialogId, WORD controlId, LONG* maximum, LONG* minimum);
 
+// The range of `side` in display units that the size fields of dialog `dialogId`
+// (1017 or 1041) keep to: the limits of the paper source and orientation the dialog
+// edits, else, for a source without limits (the bypass tray, tray 1), the range of
+// the side's size field itself. 1 when known; 0 with the outputs unchanged for any
+// other dialog or when neither is known.
+int GetSizeDialogRangeInDisplayUnits(SettingsContext* ctx, WORD dialogId, int side, LONG* minimum, LONG* maximum);
+
 // Brings qdmPaperINCHLength and qdmPaperINCHWidth to the stored custom size, held
 // inside the ranges of the first usable edits of dialog 1041. Nothing without the
 // dialog or either edit.

@@ -19,6 +19,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/intake/field_defaults.h"
@@ -29,6 +30,9 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/store/field_persistence.h"
+#include "core/store/settings_files.h"
+#include "core/store/user_lists.h"
 #include "platform/debug.h"
 #include "platform/devmode.h"
 #include "tests/support/machine_fixture.h"
@@ -65,7 +69,7 @@ constexpr DWORD kOptionA4 = 41;
 constexpr DWORD kPaperA4 = 9;
 constexpr DWORD kPaperA6 = 70;
 constexpr DWORD kTray1 = 1;
-constexpr DWORD kBypass = 2;  // TRAY3
+constexpr DWORD kBypass = 4;  // SOURCE4
 constexpr DWORD kStapleLeftTop = 50;
 constexpr DWORD kJobNormal = 0;
 constexpr DWORD kJobProof = 1;
@@ -467,6 +471,75 @@ TEST_F(ModelDescriptions, TheLineo630KeepsABookletChoiceThroughTheDefaultsPasses
     ASSERT_EQ(ApplyCallerDevmode(ctx_, reinterpret_cast<const DEVMODEW*>(record.data()), 0x2220000A), 1);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectDuplex), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDuplexType), kBookletLeft);
+}
+
+// Every printer feeds its bypass tray as paper source 4 and has no third tray (2). What
+// was stored while the descriptions fed the bypass tray as the third tray reads as the
+// bypass tray: a settings file, a stored record and a user size naming source 2, and
+// the bypass tray's paper and media kept in the third tray's stored values, which is
+// where they are still stored. A program that asks for source 2 now is refused.
+TEST_F(ModelDescriptions, WhatWasStoredForTheBypassTrayAsTheThirdTrayReadsAsTheBypassTray) {
+    constexpr char16_t kFile[] = u"C:\\_qvex\\bypass.qst";
+    constexpr DWORD kOldBypass = 2;
+    constexpr DWORD kPaperA5 = 11;
+    constexpr DWORD kMediaTransparency = 2, kMediaThick = 257;
+    for (LineoModel model : kShippedModels) {
+        SCOPED_TRACE(static_cast<int>(model));
+        Open(model);
+        EXPECT_EQ(IsFieldValueAllowed(kId_dmDefaultSource, kBypass, ctx_), kAnswerAllowed);
+        EXPECT_EQ(IsFieldValueAllowed(kId_dmDefaultSource, kOldBypass, ctx_), kAnswerRefused);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSourceOptionTypeManual), 1u) << "the bypass tray is the manual kind";
+
+        // A settings file (a preset is one too) written with the bypass tray as 2.
+        SetFieldValue(ctx_, kId_dmDefaultSource, kOldBypass);
+        SetFieldValue(ctx_, kId_qdmPaperFreeSizeTray, kOldBypass);
+        ASSERT_EQ(ExportSettingsFile(printer_, kFile, 0, ctx_), 1);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        Reopen();
+        LoadSettingsFile(printer_, kFile, 0, ctx_);
+        ASSERT_EQ(GetLastFileStatus(ctx_), 0) << "the file is taken";
+        EXPECT_EQ(GetFieldValue(ctx_, kId_dmDefaultSource), kBypass);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPaperFreeSizeTray), kBypass);
+
+        // A record an application kept, merged into a new context.
+        SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
+        std::vector<BYTE> record(ctx_->settings, ctx_->settings + GetDevmodeTotalSize());
+        reinterpret_cast<DEVMODEW*>(record.data())->dmDefaultSource = static_cast<SHORT>(kOldBypass);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        Reopen();
+        ASSERT_EQ(ApplyCallerDevmode(ctx_, reinterpret_cast<const DEVMODEW*>(record.data()), 0x2220000A), 1);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_dmDefaultSource), kBypass);
+
+        // A user size stored from the bypass tray as 2.
+        SetFieldValue(ctx_, kId_wdmFreeSizeTray, kOldBypass);
+        SaveFreeSize(ctx_, 0);
+        SetFieldValue(ctx_, kId_wdmFreeSizeTray, kTray1);
+        LoadFreeSize(ctx_, 0);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_wdmFreeSizeTray), kBypass);
+
+        // The bypass tray's paper and media as stored before (A6 and transparencies in
+        // the third tray's values), and as stored now (A5 and thick paper, in the same
+        // values).
+        SetFieldValue(ctx_, kId_qdmTray3Paper, kPaperA6);
+        SetFieldValue(ctx_, kId_qdmTray3Media, kMediaTransparency);
+        ASSERT_NE(SaveFieldToPrinterData(printer_, ctx_, FindFieldDescriptor(ctx_, kId_qdmTray3Paper)), 0);
+        ASSERT_NE(SaveFieldToPrinterData(printer_, ctx_, FindFieldDescriptor(ctx_, kId_qdmTray3Media)), 0);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        Reopen();
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), kPaperA6);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28MediaManual), kMediaTransparency);
+        SetFieldValue(ctx_, kId_qdmTray28PaperManual, kPaperA5);
+        SetFieldValue(ctx_, kId_qdmTray28MediaManual, kMediaThick);
+        ASSERT_EQ(SaveStoredFields(printer_, ctx_, 2, 0), 1);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        Reopen();
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), kPaperA5);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Paper), kPaperA5);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28MediaManual), kMediaThick);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Media), kMediaThick);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+    }
 }
 
 TEST_F(ModelDescriptions, OlderSettingsRecordsAreConvertedInOneStep) {

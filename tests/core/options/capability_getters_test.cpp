@@ -27,10 +27,10 @@ class CapabilityGetters : public OwnModelContextTest {
 protected:
     std::string ModelText() override {
         std::string text = ReadSourceFile("models/QVL520.QPD");
-        // While A6 is chosen the third tray and the A3 output paper are disabled (the
+        // While A6 is chosen the bypass tray and the A3 output paper are disabled (the
         // large-capacity tray is, as shipped, while none is installed).
         Replace(text, "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} }",
-                "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} {TRAY3 Judge1 NULL NULL} }");
+                "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} {SOURCE4 Judge1 NULL NULL} }");
         Replace(text, "*Item 1=PaperRules:",
                 "*Item 41=OutRules: { {A3 IsA6 NULL NULL} }\n"
                 "*Exclusive: { QPD_OutPaperSize NULL NULL OutRules NULL NULL NULL NULL }\n"
@@ -57,8 +57,8 @@ protected:
                          "*QPD_OutPaperSize A4: \"\"\n"
                          "*QPD_OutPaperSize LETTER: \"\"\n");
         if (unnamedSource_)
-            Replace(text, "*QPD_DefaultSource TRAY3: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n",
-                    "*QPD_DefaultSource TRAY3: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n"
+            Replace(text, "*QPD_DefaultSource SOURCE4: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n",
+                    "*QPD_DefaultSource SOURCE4: \"@PJL SET MEDIASOURCE=BYPASS<0A>\"\n"
                     "*QPD_DefaultSource A4: \"@PJL SET MEDIASOURCE=A4<0A>\"\n");
         if (withoutCopies_)
             Replace(text, "*OpenUI *QPD_Copies: Numeric\n*NumericValue: 0 \"3 1 1 999 1 1 1 1\"\n",
@@ -82,7 +82,7 @@ TEST_F(CapabilityGetters, PaperSourcesLeaveOutDisabledTrays) {
     WORD codes[8] = {};
     EXPECT_EQ(ListPaperSourceCodes(ctx_, nullptr), 3);
     ASSERT_EQ(ListPaperSourceCodes(ctx_, codes), 3);
-    EXPECT_EQ(std::vector<WORD>(codes, codes + 3), (std::vector<WORD>{1, 3, 2}));
+    EXPECT_EQ(std::vector<WORD>(codes, codes + 3), (std::vector<WORD>{1, 3, 4}));
 
     Set(kId_dmPaperSize, kA6);
     ASSERT_EQ(ListPaperSourceCodes(ctx_, codes), 2);
@@ -123,7 +123,7 @@ TEST_F(CapabilityGetters, UserAndCustomSizesComeFromTheirRows) {
     std::memcpy(ctx_->working->paperRows[1], &row, sizeof(row));
     Set(kId_qdmPaperFreeSizeWidth, 6000);
     Set(kId_qdmPaperFreeSizeLength, 7001);
-    Set(kId_dmDefaultSource, 2);  // the bypass tray takes A6
+    Set(kId_dmDefaultSource, 4);  // the bypass tray takes A6
 
     WORD codes[16] = {};
     const int count = ListPaperSizeCodes(ctx_, codes, kId_dmPaperSize);

@@ -63,8 +63,8 @@ ResourceScript ReadScript(const std::string& lang) {
 
 TEST(DialogTables, CountsAndTellingRows) {
     ASSERT_EQ(kDialogPageTable.count, 83);
-    EXPECT_EQ(CountTemplateControlRows(), 1292);
-    const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 36}, {1042, 26},
+    EXPECT_EQ(CountTemplateControlRows(), 1291);
+    const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 35}, {1042, 26},
                                         {1005, 22}, {1006, 39}, {1011, 27}, {1017, 40}, {1021, 36},
                                         {1024, 68}, {4019, 12}, {4006, 1}};
     for (auto [dialog, count] : counts) EXPECT_EQ(Page(dialog)->controlCount, count) << dialog;

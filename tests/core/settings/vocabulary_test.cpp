@@ -130,9 +130,11 @@ TEST(ValueMaps, MappedRowsAndSections) {
         }
     }
     // The catalogue's 133, the 13 colour-matching maps, which give every matching
-    // type, intent, colour table and colour mode an option and a text of its own, and
-    // the folding unit's four (its fold type and the three sub-types).
-    EXPECT_EQ(maps, 150);
+    // type, intent, colour table and colour mode an option and a text of its own, the
+    // folding unit's four (its fold type and the three sub-types) and the bypass
+    // tray's paper and media (qdmTray28PaperManual, qdmTray28MediaManual), named as
+    // every tray's are.
+    EXPECT_EQ(maps, 152);
     EXPECT_EQ(area1, 80);
     for (WORD id : {131, 132, 133, 134, 981, 984, 989}) EXPECT_NE(FindConstantValueMap(id), nullptr) << id;
     // A stored colour-matching profile n is option 565 + n, whose text is its name.

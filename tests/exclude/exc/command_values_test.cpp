@@ -202,6 +202,25 @@ TEST_F(CommandValues, PrinterValuesReadTheCurrentSettings) {
     EXPECT_EQ(ExcGetPrinterValue(nullptr, "TRAYPAPER1", 0, nullptr, &needed), -1);
 }
 
+// The shipped printers have no third tray; its stored paper and media are the bypass
+// tray's, kept there for settings written before, and are not read as a third tray's.
+TEST_F(CommandValues, AThirdTrayThePrinterLacksHasNoValue) {
+    name_ = Install(LineoModel::Lineo520);
+    Store(kId_qdmTray3Paper, 11);  // A5
+    Store(kId_qdmTray3Media, 1);
+    ExcHandleValue handle = ExcGetExclusive(name_.c_str());
+    ASSERT_NE(handle, nullptr);
+    open_.push_back(handle);
+    for (const char* keyword : {"TRAYPAPER3", "TRAYPAPERMEDIA3"}) {
+        const Listing value = Query(ExcGetPrinterValue, handle, keyword);
+        EXPECT_EQ(value.answer, 0) << keyword;
+        EXPECT_EQ(value.needed, 0) << keyword;
+    }
+    const Listing tray2 = Query(ExcGetPrinterValue, handle, "TRAYPAPER2");
+    EXPECT_EQ(tray2.answer, 0);
+    EXPECT_EQ(tray2.texts.size(), 1u) << "tray 2 answers its paper";
+}
+
 TEST_F(CommandValues, StoredWatermarksListAsCommandLines) {
     ExcHandleValue handle = Open();
     ASSERT_NE(handle, nullptr);

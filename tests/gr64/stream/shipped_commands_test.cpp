@@ -63,12 +63,12 @@ TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
 // A job fed from the bypass tray tells the engine the paper loaded there; fitting to
 // the standard paper goes with every job.
 TEST_F(ShippedCommandsTest, BypassPaperAndFittingOfTheLineo520) {
-    SetFieldValue(ctx_, kId_qdmTray3Paper, 11);  // A5
+    SetFieldValue(ctx_, kId_qdmTray28PaperManual, 11);  // A5
     SetFieldValue(ctx_, kId_qdmExtOutput2A4Fit, 1);
     std::string text = Expand(ctx_, ExpandJobStartCommands);
     EXPECT_EQ(text.find("BYPASSPAPER"), std::string::npos) << "sent for a job from tray 1";
     EXPECT_NE(text.find("@PJL SET STANDARDFIT=ON\n"), std::string::npos);
-    SetFieldValue(ctx_, kId_dmDefaultSource, 2);  // TRAY3, the bypass tray
+    SetFieldValue(ctx_, kId_dmDefaultSource, 4);  // SOURCE4, the bypass tray
     text = Expand(ctx_, ExpandJobStartCommands);
     EXPECT_NE(text.find("@PJL SET MEDIASOURCE=BYPASS\n@PJL SET BYPASSPAPER=A5\n"), std::string::npos) << text;
 }

@@ -250,8 +250,8 @@ TEST_F(DeviceCapabilityLists, PaperNumbersNamesAndSizesDescribeTheSamePapers) {
 
 TEST_F(DeviceCapabilityLists, ListsLeaveOutWhatTheCallersSettingsDisable) {
     // A6 feeds from the bypass tray only: a job taking its paper from tray 1 is not
-    // offered A6, one from the bypass tray (source 2) is.
-    std::vector<BYTE> tray1 = RecordWithSource(1), bypass = RecordWithSource(2);
+    // offered A6, one from the bypass tray (source 4) is.
+    std::vector<BYTE> tray1 = RecordWithSource(1), bypass = RecordWithSource(4);
     const std::vector<WORD> fromTray1 = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(tray1.data()));
     const std::vector<WORD> fromBypass = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(bypass.data()));
     EXPECT_EQ(std::count(fromTray1.begin(), fromTray1.end(), 70), 0);

@@ -90,8 +90,8 @@ TEST_P(FinishPageChoices, EveryBoundDropDownTheModelOffersIsFilledWithItsValueSe
     EXPECT_EQ(answer, IDCANCEL);
     // Collation, output tray, resolution, colour, the toner saving level and the
     // user-setting slots on every model; staple and punch with the finisher of the 520
-    // and 630; the fold of the 630's folding unit.
-    const int offered = GetParam() == LineoModel::Lineo410 ? 6 : GetParam() == LineoModel::Lineo520 ? 8 : 9;
+    // and 630 (the 630's fold is a check box and a picture list, no drop-down).
+    const int offered = GetParam() == LineoModel::Lineo410 ? 6 : 8;
     EXPECT_EQ(checked, offered);
 }
 

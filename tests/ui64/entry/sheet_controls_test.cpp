@@ -793,9 +793,9 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
     };
     const Lacking lacking[] = {
         {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
-        {LineoModel::Lineo520, 1004, 2894, 5213}, {LineoModel::Lineo520, 1004, 2895, 5214},
+        {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
-        {LineoModel::Lineo410, 1004, 2894, 5213},
+        {LineoModel::Lineo410, 1004, 2895, 5214},
         // Typed values the printer never receives: the job owner, the perfect
         // binding's image position, the fore-edge cut.
         {LineoModel::Lineo520, 1019, 2423, 5202}, {LineoModel::Lineo520, 4035, 3273, 5200},
@@ -852,7 +852,7 @@ TEST_P(SheetControls, TheInitialSettingsPageOffersTheBypassPaperAndFitting) {
     EXPECT_EQ(SendMessageW(bypass, CB_GETCOUNT, 0, 0), 6);
     EXPECT_EQ(SelectedComboText(page, 2517), u"A4");
     ASSERT_TRUE(ChooseComboText(page, 2517, u"A6"));
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Paper), 70u) << "A6 is paper code 70";
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), 70u) << "A6 is paper code 70";
     HWND fit = GetDlgItem(page, 2877);
     ASSERT_NE(fit, nullptr);
     EXPECT_TRUE(IsWindowEnabled(fit));
@@ -1338,18 +1338,20 @@ TEST_P(SheetControls, TheOptionalUnitsShowATickedBoxForEachInstalledUnit) {
 // user ticks both and the finishing page then offers the folds.
 TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
     constexpr WORD kFinisherNa = 14065, kFoldingUnit = 14068;
-    // The fold entries the rules leave open; the others keep their place, marked.
+    // The fold type entries the rules leave open; the others keep their place, marked.
+    // The fold check box is open exactly while some fold is.
     auto foldEntries = [&] {
-        HWND fold = OpenControl(1004, 2894);
+        HWND fold = OpenControl(1004, 2895);
         if (fold == nullptr) return -1;
         const auto node = static_cast<ModelOffset>(
-            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, 1004), 2894)));
+            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, 1004), 2895)));
         int open = 0;
-        const auto count = static_cast<int>(SendMessageW(fold, CB_GETCOUNT, 0, 0));
+        const auto count = static_cast<int>(SendMessageW(fold, LB_GETCOUNT, 0, 0));
         for (int entry = 0; entry < count; ++entry) {
-            const auto option = static_cast<DWORD>(SendMessageW(fold, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
+            const auto option = static_cast<DWORD>(SendMessageW(fold, LB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
             open += IsOptionDisabled(node, option, ctx_) == 0 ? 1 : 0;
         }
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(GetParent(fold), 2894)) != FALSE, open > 1) << "the fold check box";
         DestroyWindow(GetParent(fold));
         Pump();
         return open;
@@ -1383,6 +1385,22 @@ TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
     DestroyWindow(GetParent(list));
     Pump();
     EXPECT_EQ(foldEntries(), 4) << "the folds of the installed unit";
+
+    // The fold check box is the switch: ticked it folds in half while no type is
+    // chosen, cleared it leaves no type standing.
+    HWND box = OpenControl(1004, 2894);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectFold), 0u);
+    QvexClick(box);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectFold), 1u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFoldType), 1u) << "ticked without a type: the half fold";
+    QvexClick(box);
+    Pump();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectFold), 0u);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFoldType), 0u) << "cleared: no fold type";
+    DestroyWindow(GetParent(box));
+    Pump();
 }
 
 // The tray list's orientation column shows a sheet lying as it is loaded, on the
@@ -1648,10 +1666,10 @@ TEST_P(SheetControls, EachPartDialogOpensFromItsButtonWhereThePrinterOffersIt) {
     }
 }
 
-// Every printer feeds the bypass tray as its model's TRAY3: the paper source list names
-// it as the bypass tray in either language, and no source is called tray 3.
+// Every printer feeds the bypass tray as paper source 4 (SOURCE4): the paper source
+// list names it as the bypass tray in either language, and no source is called tray 3.
 TEST_P(SheetControls, TheSourceListNamesTheBypassTray) {
-    const WORD bypass = FindValueSymbolByName("TRAY3")->optionId;
+    const WORD bypass = FindValueSymbolByName("SOURCE4")->optionId;
     const struct {
         DWORD language;
         std::u16string bypass, third;

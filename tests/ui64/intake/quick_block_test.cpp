@@ -266,4 +266,31 @@ TEST_F(QuickCapsModel, MemoryShortLeavesBothBlocks) {
     EXPECT_EQ(std::vector<BYTE>(ctx_->settings + kQuickRequestOffset, ctx_->settings + kQuickRequestOffset + 64), before);
 }
 
+// The shipped Lineo 520, whose print area is 1 standard and 2 maximum.
+class QuickShippedModel : public OwnModelContextTest {
+protected:
+    std::string ModelText() override { return ReadSourceFile("models/QVL520.QPD"); }
+};
+
+// The extended-area request asks for the standard area (1) or the maximum one (2):
+// each reaches the record as the value the model gives that area, which its rules
+// keep; an unlisted request is refused by them.
+TEST_F(QuickShippedModel, ThePrintAreaRequestGivesTheModelsStandardAndMaximumArea) {
+    const struct {
+        BYTE request;
+        ULONGLONG area;
+    } cases[] = {{1, 1}, {2, 2}};
+    for (const auto& c : cases) {
+        std::vector<BYTE> bytes(14, 0);
+        bytes[1] = 1;
+        bytes[8] = c.request;
+        std::vector<BYTE> record = IncomingWith(ctx_, bytes);
+        ASSERT_EQ(ApplyQuickRequests(ctx_, record.data()), 1);
+        EXPECT_EQ(ValueIn(ctx_, record, kId_qdmExtPrintArea), c.area) << int(c.request);
+        EXPECT_EQ(IsFieldValueAllowed(kId_qdmExtPrintArea, static_cast<DWORD>(c.area), ctx_), kAnswerAllowed)
+            << int(c.request);
+    }
+    EXPECT_EQ(IsFieldValueAllowed(kId_qdmExtPrintArea, 0, ctx_), kAnswerRefused) << "0 is no area of the model";
+}
+
 }  // namespace

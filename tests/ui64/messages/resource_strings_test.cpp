@@ -132,6 +132,28 @@ TEST_F(ResourceStrings, RangeInTheSizeDialogDropsAWholeMillimetresPoint) {
     EXPECT_EQ(Text(13273), u"Length (" + shown(smallest) + u" - " + shown(largest) + u" mm)");
 }
 
+// The bypass tray and tray 1 have no limits of their own: the range is the one the
+// size field keeps to (1 to 17.5 inches), never an empty one.
+TEST_F(ResourceStrings, RangeOfASourceWithoutLimitsIsTheSizeFieldsOwn) {
+    struct {
+        WORD dialog, tray;
+        DWORD unit;
+        UINT id;
+        std::u16string text;
+    } cases[] = {
+        {1017, 4, 0, 13273, u"Length (25.4 - 444.5 mm)"}, {1017, 4, 0, 13275, u"Width (25.4 - 444.5 mm)"},
+        {1041, 1, 1, 13274, u"Length (1.00 - 17.50 inch)"}, {1041, 4, 1, 13276, u"Width (1.00 - 17.50 inch)"},
+    };
+    SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
+    for (const auto& c : cases) {
+        SetFieldValue(ctx_, kId_qdmDspUnit, c.unit);
+        ctx_->currentDialogId = c.dialog;
+        SetFieldValue(ctx_, c.dialog == 1017 ? kId_wdmFreeSizeTray : kId_qdmPaperFreeSizeTray, c.tray);
+        SetFieldValue(ctx_, c.dialog == 1017 ? kId_wdmFreeSizeOrient : kId_qdmPaperFreeSizeOrient, 1);
+        EXPECT_EQ(Text(c.id), c.text) << c.dialog << " tray " << c.tray;
+    }
+}
+
 TEST_F(ResourceStrings, UnitNamesFollowTheDisplayUnit) {
     SetFieldValue(ctx_, kId_qdmDspUnit, 0);
     EXPECT_EQ(Text(154), u"mm");

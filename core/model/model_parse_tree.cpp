@@ -231,6 +231,9 @@ ModelParseTree* CreateModelParseTree() {
 
 void FreeModelParseTree(ModelParseTree* tree) {
     if (tree == nullptr) return;
+    // The index's block goes first: freed after the many small nodes, it would make
+    // the heap sort all of them at once.
+    FreeFirstEntryIndex(&tree->itemIndex);
     ModelImageHeader* header = tree->header;
     auto* first = RefPointer<ItemNode>(header->firstItem);
     FreeItemRecords(first);
@@ -245,8 +248,7 @@ void FreeModelParseTree(ModelParseTree* tree) {
     FreeFontTable(header->deviceFonts, header->deviceFontCount);
     FreeFontTable(header->fontCartridge, header->fontCartridgeCount);
     GlobalFree(header);
-    GlobalFree(tree->openItemName);
-    FreeFirstEntryIndex(&tree->itemIndex);
+    GlobalFree(tree->openNameBuffer);
     GlobalFree(tree);
 }
 

@@ -268,13 +268,22 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
             row = remembered;
         } else {
             // Keyword to the first row of that keyword.
+            // A keyword is a few bytes: FNV-1a over them, inline, costs less than the
+            // library's string hash.
+            struct KeywordHash {
+                size_t operator()(std::string_view text) const noexcept {
+                    size_t hash = 0xCBF29CE484222325ull;
+                    for (char c : text) hash = (hash ^ static_cast<BYTE>(c)) * 0x100000001B3ull;
+                    return hash;
+                }
+            };
             static const auto rows = [] {
-                std::unordered_map<std::string_view, int> made;
+                std::unordered_map<std::string_view, int, KeywordHash> made;
                 for (int i = 0; i < static_cast<int>(std::size(kModelKeywordTable)); ++i)
                     made.emplace(kModelKeywordTable[i].keyword, i);
                 return made;
             }();
-            auto found = rows.find(keyword);
+            auto found = rows.find(std::string_view(keyword, statement->keyword.length));
             if (found != rows.end()) row = found->second;
         }
         if (row < 0) {

@@ -59,7 +59,7 @@ static_assert(kClasses['/'] == (CC_KEYWORD | CC_DELIMITER));
 static_assert(kClasses['-'] == CC_TOKEN);
 static_assert(kClasses['a'] == (CC_HEX_LETTER | CC_TOKEN | CC_KEYWORD));
 static_assert(kClasses[':'] == CC_DELIMITER);
-static_assert(kClasses[0x7F] == 0 && kClasses[0x80] == 0 && kClasses[0x01] == 0);
+static_assert(kClasses[0x7F] == 0 && kClasses[0x80] == 0 && kClasses[0x01] == 0 && kClasses[0] == 0);
 
 // The sixteen-byte scans below test ranges of bytes instead of the table: they must
 // agree with it on every byte.
@@ -334,8 +334,9 @@ int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
     return STATEMENT_OK;
 }
 
-bool IsKeyword(const StatementBuffer& keyword, const char* name) {
-    return std::strcmp(reinterpret_cast<const char*>(keyword.bytes), name) == 0;
+template <size_t N>
+bool IsKeyword(const StatementBuffer& keyword, const char (&name)[N]) {
+    return keyword.length == N - 1 && std::memcmp(keyword.bytes, name, N - 1) == 0;
 }
 
 }  // namespace

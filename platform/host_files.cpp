@@ -4,8 +4,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -257,6 +260,58 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
            same(kept.modified, Stamp(info.st_mtim)) && same(kept.changed, Stamp(info.st_ctim));
 }
 
+bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version) {
+    // The fine clock read after the write is not before the time the write stamped,
+    // so the file keeps its place among files written before it; and it is after
+    // the time of the version changed, so no two versions set this way share it.
+    timespec set{};
+    clock_gettime(CLOCK_REALTIME, &set);
+    timespec after = before.st_mtim;
+    if (++after.tv_nsec == 1000000000) {
+        after.tv_nsec = 0;
+        ++after.tv_sec;
+    }
+    if (set.tv_sec < after.tv_sec || (set.tv_sec == after.tv_sec && set.tv_nsec < after.tv_nsec)) set = after;
+    const timespec times[2] = {{0, UTIME_OMIT}, set};
+    const bool settled = futimens(fd, times) == 0;
+    if (fstat(fd, info) != 0) return false;
+    *version = QvexVersionOf(*info);
+    // A write stamps both times alike, so a version whose two times differ is one
+    // no later write leaves. Whole-second times hide a later write whatever they
+    // are, and a time the file system rounded may be rounded alike by another.
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    const timespec modified = Stamp(info->st_mtim), changed = Stamp(info->st_ctim);
+    if (settled && modified.tv_nsec != 0 && same(modified, set) && !same(modified, changed)) version->racy = false;
+    return true;
+}
+
+int QvexOpenWithoutLinks(const std::string& path, int flags) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+}
+
+namespace {
+
+std::atomic<pid_t> gProcessId{0};
+
+void ForgetProcessId() {
+    gProcessId.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+pid_t QvexProcessId() {
+    pid_t id = gProcessId.load(std::memory_order_relaxed);
+    if (id != 0) return id;
+    static const bool registered = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+    id = getpid();
+    // Without the fork handler every call asks the system.
+    if (registered) gProcessId.store(id, std::memory_order_relaxed);
+    return id;
+}
+
 namespace {
 
 // Opens `lockFile` for locking, with its folders; -1 when it cannot be opened.
@@ -269,7 +324,7 @@ int OpenLockFile(const std::string& lockFile) {
 // removed with its machine root, or one inherited over fork, is opened afresh.
 bool IsKeptLockUsable(const QvexKeptLockFile& kept, const std::string& lockFile) {
     struct stat info;
-    return kept.fd >= 0 && kept.owner == getpid() && kept.path == lockFile && fstat(kept.fd, &info) == 0 &&
+    return kept.fd >= 0 && kept.owner == QvexProcessId() && kept.path == lockFile && fstat(kept.fd, &info) == 0 &&
            info.st_nlink > 0;
 }
 
@@ -299,7 +354,7 @@ QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_m
         if (kept_->fd >= 0) close(kept_->fd);
         kept_->fd = OpenLockFile(lockFile);
         kept_->path = lockFile;
-        kept_->owner = getpid();
+        kept_->owner = QvexProcessId();
     }
     if (kept_->fd >= 0) TakeFileLock(kept_->fd);
 }
@@ -341,9 +396,11 @@ std::string StoredLockFile(const std::string& hostPath) {
     if (root.empty()) return {};
     uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : hostPath) hash = (hash ^ c) * 1099511628211ull;
-    char name[24];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return root + "/.qvex/locks/" + name;
+    // Spelt out by hand: every hold of a stored file's lock names its lock file.
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string lockFile = root + "/.qvex/locks/0123456789abcdef";
+    for (size_t i = lockFile.size(); i-- > lockFile.size() - 16; hash >>= 4) lockFile[i] = kDigits[hash & 15];
+    return lockFile;
 }
 
 QvexStoredFileLock::State* StoredLockState(const std::string& hostPath) {
@@ -367,12 +424,14 @@ void CloseStoredLockFile(QvexStoredFileLock::State* state) {
     --gKeptLockFiles;
 }
 
-// Opens the state's lock file afresh when it is not open in this process or was
-// removed with its machine root. Called by the holder only.
-void OpenStoredLockFile(QvexStoredFileLock::State* state) {
+// Opens the state's lock file afresh when it is not open in this process or (unless
+// `vouched`) was removed with its machine root. Called by the holder only.
+void OpenStoredLockFile(QvexStoredFileLock::State* state, bool vouched) {
     struct stat info;
-    if (state->fd >= 0 && state->opener == getpid() && fstat(state->fd, &info) == 0 && info.st_nlink > 0) return;
-    if (state->fd >= 0 && state->opener != getpid()) {
+    if (state->fd >= 0 && state->opener == QvexProcessId() &&
+        (vouched || (fstat(state->fd, &info) == 0 && info.st_nlink > 0)))
+        return;
+    if (state->fd >= 0 && state->opener != QvexProcessId()) {
         // Inherited over fork: closed only, as unlocking it would free the parent's lock.
         close(state->fd);
         state->fd = -1;
@@ -382,7 +441,7 @@ void OpenStoredLockFile(QvexStoredFileLock::State* state) {
     QvexMakeHostFolders(state->lockFile.substr(0, state->lockFile.rfind('/')));
     state->fd = open(state->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (state->fd < 0) state->fd = open(state->lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-    state->opener = getpid();
+    state->opener = QvexProcessId();
     if (state->fd >= 0) ++gKeptLockFiles;
 }
 
@@ -393,7 +452,7 @@ void FlockRetrying(int fd, int operation) {
 
 }  // namespace
 
-QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive)
+QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor)
     : state_(StoredLockState(hostPath)) {
     bool first = false, upgrade = false;
     {
@@ -407,7 +466,7 @@ QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusi
     }
     // Only the holder touches the lock file, so it needs no lock of its own here.
     if (state_->lockFile.empty()) return;
-    if (first) OpenStoredLockFile(state_);
+    if (first) OpenStoredLockFile(state_, lockFileVouchedFor);
     if ((first || upgrade) && state_->fd >= 0) FlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
 }
 

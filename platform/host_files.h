@@ -66,6 +66,26 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
 // For tests: with `on`, every time looked at by the two calls above loses its
 // sub-second part, as on a file system with whole-second times.
 void QvexUseWholeSecondStamps(bool on);
+// After a write of the caller's own into open file `fd`, made under the file's
+// lock, where `before` is the file's status looked at under that lock before the
+// write: sets the file's modification time to the present (by the fine clock, and
+// past the time of the version it changed), and answers the file's status and
+// version. A write stamps both times of a file alike; a version whose modification
+// time differs from its change time is so left by no later write, and no other
+// version set this way has its time: it can be trusted at once, with no look at the
+// bytes, where the time reads back exactly as set. Where it cannot be set (a file
+// of another owner, a file system of coarser times) the version is what
+// QvexVersionOf answers. False when the status cannot be read.
+bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version);
+
+// Opens host file `path` with `flags` only when no component of it is a link;
+// -1 with errno set otherwise (ELOOP or EXDEV for a link on the way, ENOSYS where
+// the system cannot tell).
+int QvexOpenWithoutLinks(const std::string& path, int flags);
+
+// The id of this process, asked of the system once per process (a forked child
+// asks again).
+pid_t QvexProcessId();
 
 // The lock of one stored file, named by its host path, across threads and processes
 // (a lock file under the machine root per file, held with flock): shared to read a
@@ -77,7 +97,12 @@ void QvexUseWholeSecondStamps(bool on);
 // threads of this process only.
 class QvexStoredFileLock {
 public:
-    QvexStoredFileLock(const std::string& hostPath, bool exclusive);
+    // The lock file kept open from an earlier hold is looked at first, and opened
+    // afresh when it was removed (with its machine root). A caller that finds the
+    // stored file itself still the very file it holds open (a machine root removed
+    // takes it too) may pass `lockFileVouchedFor`, and that look is not made; on
+    // finding the file changed it lets go and takes the lock again without it.
+    QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor = false);
     ~QvexStoredFileLock();
     QvexStoredFileLock(const QvexStoredFileLock&) = delete;
     QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;

@@ -156,43 +156,41 @@ std::string QvexGetMachineRoot() {
     return fromEnvironment && fromEnvironment[0] ? Absolute(fromEnvironment) : std::string();
 }
 
-bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
-    if (windowsPath == nullptr || hostPath == nullptr) return false;
-    // The names are views into the caller's path: mapping runs for every file call,
-    // so it builds no string per component until the disk must be asked.
-    const std::u16string_view path(windowsPath);
-    std::string root = QvexGetMachineRoot();
+namespace {
+
+// The lexical part of the mapping: the names of `windowsPath` under the root, with
+// "." and ".." resolved by text, and the host path they spell. No look at the disk.
+bool SpellPath(std::u16string_view path, const std::string& root, char16_t* drive,
+               std::vector<std::u16string_view>* names, std::string* spelt) {
     if (path.empty() || root.empty() || root[0] != '/') return false;
 
     // The anchor folders (drive letter, or UNC + server + share) and the rest.
     static constexpr char16_t kUnc[] = u"UNC";
-    char16_t drive = 0;
-    std::vector<std::u16string_view> names;
-    names.reserve(16);
+    names->reserve(16);
     size_t at = 0;
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-        names.emplace_back(kUnc);
+        names->emplace_back(kUnc);
         at = 2;
         for (int part = 0; part < 2; ++part) {
             size_t end = at;
             while (end < path.size() && !IsSeparator(path[end])) ++end;
             std::u16string_view name = path.substr(at, end - at);
             if (name.empty() || name == u"." || name == u"..") return false;
-            names.push_back(name);
+            names->push_back(name);
             at = end;
             if (at < path.size()) ++at;
         }
     } else if (path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]) &&
                ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
-        drive = QvexFoldCase(path[0]);
-        names.emplace_back(&drive, 1);
+        *drive = QvexFoldCase(path[0]);
+        names->emplace_back(drive, 1);
         at = 3;
     } else {
         return false;  // relative, drive-relative ("C:x") or rooted on no drive ("\x")
     }
 
     // Lexical resolution of the rest: a ".." with nothing left to climb fails.
-    const size_t anchorCount = names.size();
+    const size_t anchorCount = names->size();
     while (at < path.size()) {
         size_t end = at;
         while (end < path.size() && !IsSeparator(path[end])) ++end;
@@ -200,21 +198,43 @@ bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
         at = end + 1;
         if (name.empty() || name == u".") continue;
         if (name == u"..") {
-            if (names.size() == anchorCount) return false;
-            names.pop_back();
+            if (names->size() == anchorCount) return false;
+            names->pop_back();
             continue;
         }
-        names.push_back(name);
+        names->push_back(name);
     }
+
+    *spelt = root;
+    spelt->reserve(root.size() + path.size() * 3 + names->size() + 4);
+    for (std::u16string_view name : *names) {
+        *spelt += '/';
+        if (!QvexUtf16ToUtf8(name.data(), name.size(), spelt)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QvexSpellPath(LPCWSTR windowsPath, std::string* spelt) {
+    if (windowsPath == nullptr || spelt == nullptr) return false;
+    char16_t drive = 0;
+    std::vector<std::u16string_view> names;
+    return SpellPath(windowsPath, QvexGetMachineRoot(), &drive, &names, spelt);
+}
+
+bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
+    if (windowsPath == nullptr || hostPath == nullptr) return false;
+    // The names are views into the caller's path: mapping runs for every file call,
+    // so it builds no string per component until the disk must be asked.
+    const std::string root = QvexGetMachineRoot();
+    char16_t drive = 0;
+    std::vector<std::u16string_view> names;
+    std::string spelt;
+    if (!SpellPath(windowsPath, root, &drive, &names, &spelt)) return false;
 
     // A path that exists as spelt, through no link, is what the walk below would
     // find: each component's exact spelling wins and no link needs following.
-    std::string spelt = root;
-    spelt.reserve(root.size() + path.size() * 3 + names.size() + 4);
-    for (std::u16string_view name : names) {
-        spelt += '/';
-        if (!QvexUtf16ToUtf8(name.data(), name.size(), &spelt)) return false;
-    }
     if (ExistsWithoutLinks(spelt)) {
         *hostPath = std::move(spelt);
         return true;

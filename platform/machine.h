@@ -18,6 +18,10 @@ std::string QvexGetMachineRoot();
 // case-insensitively. Answers false for a relative path, an empty path, or a path
 // that climbs out of its drive or share with "..".
 bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath);
+// The host path QvexMapPath answers for `windowsPath` when that path exists as
+// spelt through no link, found by text alone (no look at the disk); false where
+// QvexMapPath fails by text. A caller that opens it must itself refuse links.
+bool QvexSpellPath(LPCWSTR windowsPath, std::string* spelt);
 
 // Puts every process-wide stand-in state back to its start: hooks disarmed, the
 // identity, version and tick count defaults, registered module doubles dropped,

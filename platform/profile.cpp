@@ -2,7 +2,10 @@
 // host path, and used again only while the file is the one that was read: same
 // identity, size and change times, and, when the file changed within the clock tick
 // of the read, the same bytes; so writes of other processes and of the driver's own
-// INI text engine are always seen. A change is written into the file before the
+// INI text engine are always seen. A version the stand-in wrote itself carries a
+// time no later write leaves (QvexSettleOwnWrite) and needs no look at the bytes.
+// A file whose Windows path spells its host path is kept open, and one look at
+// that path tells whether it still names the file. A change is written into the file before the
 // call returns, in place and from the first byte it touches on, so that a key added
 // to a large file costs the key, not the file. A change holds the file's own lock
 // (QvexStoredFileLock), which the driver's INI text engine takes too, from its read
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -162,6 +166,13 @@ void AddParsedLine(IniFile& file, Line line) {
 
 bool MapFile(LPCWSTR fileName, std::string* host) {
     return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
+}
+
+// The host path `fileName` spells (QvexSpellPath); empty when it spells none.
+std::string SpeltFile(LPCWSTR fileName) {
+    std::string spelt;
+    if (fileName == nullptr || fileName[0] == 0 || !QvexSpellPath(fileName, &spelt)) spelt.clear();
+    return spelt;
 }
 
 // The lines of a file's bytes. Lines are split on the bytes of the line feed
@@ -336,9 +347,43 @@ struct KeptFile {
     IniFile file;
 };
 
+// A file held open under the path it was opened by, that path spelt as its Windows
+// path is (QvexSpellPath) and opened with no link on the way. While the path names
+// this same file (device and inode, and no link as its last name), the path's
+// mapping stands: a link put into a folder of the path since could lead the name
+// elsewhere, but not a read or write through this descriptor, which reaches only
+// the file first opened through the root. So one status call of the path replaces
+// the mapping's look, an open and a close.
+struct HeldFile {
+    int fd = -1;
+    bool writable = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // What the open was allowed by: a file whose mode or owner changed since is
+    // opened again, as a new open would be refused.
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile();
+};
+
+// Files held open at most: past it files are opened for each change as before.
+constexpr int kHeldFileLimit = 32;
+std::atomic<int> gHeldFiles{0};
+
+HeldFile::~HeldFile() {
+    if (fd < 0) return;
+    close(fd);
+    --gHeldFiles;
+}
+
 struct KeptFiles {
     std::mutex lock;
     std::unordered_map<std::string, std::shared_ptr<KeptFile>> files;
+    std::unordered_map<std::string, std::shared_ptr<HeldFile>> held;  // by spelt host path
 };
 
 // Enough for every INI file a test or a print session touches; past it the kept
@@ -355,6 +400,57 @@ void Keep(const std::string& host, std::shared_ptr<KeptFile> kept) {
     std::lock_guard<std::mutex> guard(all.lock);
     if (all.files.size() >= kKeptFileLimit && all.files.count(host) == 0) all.files.clear();
     all.files[host] = std::move(kept);
+}
+
+// The file held open for spelt host path `spelt`, when `spelt` names it now; null
+// (and the held file let go) when it names another file, a link or nothing, or the
+// file's mode or owner changed. `info` receives the path's status.
+std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
+    KeptFiles& all = Kept();
+    std::shared_ptr<HeldFile> held;
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto found = all.held.find(spelt);
+        if (found == all.held.end()) return nullptr;
+        held = found->second;
+    }
+    if (fstatat(AT_FDCWD, spelt.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
+        info->st_dev == held->device && info->st_ino == held->inode && info->st_mode == held->mode &&
+        info->st_uid == held->owner && info->st_gid == held->group)
+        return held;
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto found = all.held.find(spelt);
+    if (found != all.held.end() && found->second == held) all.held.erase(found);
+    return nullptr;
+}
+
+// Holds the file at `host` open for the calls to come, where `host` is the path its
+// Windows path spells and no link is on the way.
+void Hold(const std::string& host, const std::string& spelt) {
+    if (host != spelt || gHeldFiles.load() >= kHeldFileLimit) return;
+    KeptFiles& all = Kept();
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        if (all.held.count(host) != 0) return;
+    }
+    auto held = std::make_shared<HeldFile>();
+    held->writable = true;
+    held->fd = QvexOpenWithoutLinks(host, O_RDWR);
+    if (held->fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        held->writable = false;
+        held->fd = QvexOpenWithoutLinks(host, O_RDONLY);
+    }
+    if (held->fd < 0) return;
+    ++gHeldFiles;
+    struct stat info;
+    if (fstat(held->fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    held->device = info.st_dev;
+    held->inode = info.st_ino;
+    held->mode = info.st_mode;
+    held->owner = info.st_uid;
+    held->group = info.st_gid;
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.held.emplace(host, std::move(held));
 }
 
 // Removes the entry of `host` from the table (whose lock the caller holds) and
@@ -418,8 +514,9 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
         std::unique_ptr<QvexStoredFileLock> readLock = take ? nullptr : std::make_unique<QvexStoredFileLock>(host, false);
         int fd = open >= 0 ? open : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return std::make_shared<KeptFile>();
-        // The caller's descriptor was looked at just now: its status stands.
-        read = ((fd == open && seen != nullptr) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode);
+        // The descriptor of a caller that holds the change lock was looked at under
+        // it: its status stands. A reader's look came before the read lock.
+        read = ((fd == open && seen != nullptr && take) || fstat(fd, &info) == 0) && S_ISREG(info.st_mode);
         // Same bytes as kept: the lines stand, only the version is noted again.
         std::shared_ptr<KeptFile> entry;
         if (read && kept != nullptr && kept->bytes.size() == size_t(info.st_size) &&
@@ -469,12 +566,13 @@ bool WriteAt(int fd, const std::string& bytes, size_t offset) {
 }
 
 // Replaces the bytes of existing file `host` from `offset` on with `tail`, where
-// `old` is what the file holds now, and answers its status afterwards in `info`. A
-// write that fails puts the old bytes back.
-bool RewriteInPlace(int fd, const std::string& old, size_t offset, const std::string& tail, struct stat* info) {
+// `old` is what the file holds now and `before` its status, and answers its status
+// and version afterwards. A write that fails puts the old bytes back.
+bool RewriteInPlace(int fd, const std::string& old, const struct stat& before, size_t offset, const std::string& tail,
+                    struct stat* info, QvexHostFileVersion* version) {
     bool done = WriteAt(fd, tail, offset) &&
                 (offset + tail.size() >= old.size() || ftruncate(fd, off_t(offset + tail.size())) == 0) &&
-                fstat(fd, info) == 0;
+                QvexSettleOwnWrite(fd, before, info, version);
     if (!done) {
         int error = errno;
         if (WriteAt(fd, old.substr(offset), offset)) {
@@ -495,26 +593,11 @@ struct OpenFile {
     }
 };
 
-// Loads the file for a change, lets `change` edit its lines, and writes what the
-// change touched before returning. `change` answers false when it changed nothing,
-// and the file is then left alone.
+// Lets `change` edit the lines of the file at `host` and writes what it touched,
+// under the file's change lock, which the caller holds. `fd` is the file open for
+// reading and writing (or -1) and `old` its status when `exists`.
 template <typename Change>
-BOOL ChangeIni(LPCWSTR fileName, Change change) {
-    std::string host;
-    if (!MapFile(fileName, &host)) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    QvexStoredFileLock lock(host, true);
-    // The file is opened once for the change: to read it when the kept lines may be
-    // out of date, and to write it.
-    OpenFile file{open(host.c_str(), O_RDWR | O_CLOEXEC)};
-    struct stat old;
-    if (file.fd >= 0 && fstat(file.fd, &old) != 0) {
-        close(file.fd);
-        file.fd = -1;
-    }
-    bool exists = file.fd >= 0 || stat(host.c_str(), &old) == 0;
+BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct stat& old, Change& change) {
     if (exists && S_ISDIR(old.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -529,7 +612,7 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
     }
     // The kept entry is taken out while it is edited; a change that is refused or
     // fails is not kept, and the next call reads the file again.
-    std::shared_ptr<KeptFile> kept = LoadIni(host, true, exists ? &old : nullptr, file.fd);
+    std::shared_ptr<KeptFile> kept = LoadIni(host, true, exists ? &old : nullptr, fd);
     if (!kept->file.exists) kept->codePage = GetACP();
     kept->file.changedFrom = kNone;
     if (!change(kept->file)) {
@@ -542,14 +625,14 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         return FALSE;
     }
     // A file read as it stands is changed in place; any other is written anew.
-    const bool inPlace = file.fd >= 0 && kept->file.exists && S_ISREG(old.st_mode) &&
+    const bool inPlace = fd >= 0 && kept->file.exists && S_ISREG(old.st_mode) &&
                          kept->bytes.size() == size_t(old.st_size) && kept->file.changedFrom != kNone &&
                          kept->file.changedFrom <= kept->bytes.size();
     struct stat info;
     if (inPlace) {
         const size_t from = kept->file.changedFrom;
         std::string tail = ChangedBytes(kept->file);
-        if (!RewriteInPlace(file.fd, kept->bytes, from, tail, &info)) {
+        if (!RewriteInPlace(fd, kept->bytes, old, from, tail, &info, &kept->version)) {
             SetLastError(ErrorOfErrno(errno));
             return FALSE;
         }
@@ -567,14 +650,53 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         if (!exists) QvexSecureNewEntry(host, false, nullptr);
         kept->bytes = std::move(bytes);
         if (stat(host.c_str(), &info) != 0) return TRUE;
+        kept->version = QvexVersionOf(info);
     }
     kept->file.exists = true;
     kept->file.size = kept->bytes.size();
     kept->file.sizeKnown = true;
-    kept->version = QvexVersionOf(info);
     Index(kept->file);
     Keep(host, kept);
     return TRUE;
+}
+
+// Loads the file for a change, lets `change` edit its lines, and writes what the
+// change touched before returning. `change` answers false when it changed nothing,
+// and the file is then left alone.
+template <typename Change>
+BOOL ChangeIni(LPCWSTR fileName, Change change) {
+    const std::string spelt = SpeltFile(fileName);
+    if (!spelt.empty()) {
+        // A file held open under its spelt path is changed through it while the path
+        // still names it; the look is made under the lock, which keeps it so. The
+        // file found the same vouches for the lock file: both go with the machine
+        // root, and where the file changed the lock is taken again below.
+        QvexStoredFileLock lock(spelt, true, true);
+        struct stat old;
+        std::shared_ptr<HeldFile> held = HeldAt(spelt, &old);
+        if (held != nullptr && held->writable) return ChangeLockedIni(spelt, held->fd, true, old, change);
+    }
+    std::string host;
+    if (!MapFile(fileName, &host)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    BOOL done = FALSE;
+    {
+        QvexStoredFileLock lock(host, true);
+        // The file is opened once for the change: to read it when the kept lines may
+        // be out of date, and to write it.
+        OpenFile file{open(host.c_str(), O_RDWR | O_CLOEXEC)};
+        struct stat old;
+        if (file.fd >= 0 && fstat(file.fd, &old) != 0) {
+            close(file.fd);
+            file.fd = -1;
+        }
+        const bool exists = file.fd >= 0 || stat(host.c_str(), &old) == 0;
+        done = ChangeLockedIni(host, file.fd, exists, old, change);
+    }
+    if (done) Hold(host, spelt);
+    return done;
 }
 
 std::u16string TextOf(LPCWSTR text) {
@@ -596,8 +718,16 @@ struct Answer {
 
 // The file `fileName` for reading, empty when it cannot be mapped.
 std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
+    const std::string spelt = SpeltFile(fileName);
+    struct stat seen;
+    if (!spelt.empty()) {
+        if (std::shared_ptr<HeldFile> held = HeldAt(spelt, &seen)) return LoadIni(spelt, false, &seen, held->fd);
+    }
     std::string host;
-    return MapFile(fileName, &host) ? LoadIni(host) : std::make_shared<KeptFile>();
+    if (!MapFile(fileName, &host)) return std::make_shared<KeptFile>();
+    std::shared_ptr<KeptFile> kept = LoadIni(host);
+    if (kept->file.exists) Hold(host, spelt);
+    return kept;
 }
 
 Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileName) {
@@ -915,4 +1045,5 @@ void QvexResetProfiles() {
     KeptFiles& all = Kept();
     std::lock_guard<std::mutex> guard(all.lock);
     all.files.clear();
+    all.held.clear();
 }

@@ -1,11 +1,14 @@
 // The comparison of an open host file with bytes kept of it, which decides whether a
 // kept copy still stands: only the very same bytes pass, whatever the file's length
-// against the pieces it is read in.
+// against the pieces it is read in. And the times a writer's own change leaves,
+// which let a kept copy stand without that comparison.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -42,6 +45,73 @@ TEST_F(HostFiles, AnOpenFileHoldsOnlyTheVeryBytesKept) {
         ASSERT_GE(fd, 0);
         EXPECT_EQ(QvexHostDescriptorHolds(fd, c.kept), c.holds);
         close(fd);
+    }
+}
+
+// A change of the writer's own is trusted at once only when no later write can
+// leave the same version: its modification time is set past the version it changed
+// and apart from its change time, which a write always stamps alike. A same-size
+// write right after it, within the clock tick, always shows.
+TEST_F(HostFiles, OwnChangesTakeTimesNoLaterWriteLeaves) {
+    auto fine = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now;
+    };
+    auto shifted = [](timespec t, long long nanoseconds) {
+        long long total = t.tv_nsec + nanoseconds;
+        t.tv_sec += time_t(total / 1000000000);
+        t.tv_nsec = long(total % 1000000000);
+        if (t.tv_nsec < 0) {
+            t.tv_nsec += 1000000000;
+            --t.tv_sec;
+        }
+        return t;
+    };
+    auto before = [](const timespec& a, const timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+    };
+    struct {
+        const char* what;
+        long long back;  // the changed version's times, that far before the present
+        bool wholeSeconds;
+        bool trusted;
+    } cases[] = {
+        {"a version of seconds ago", 2000000000, false, true},
+        {"a version timed ahead of the clock", -1000000000, false, true},
+        {"with whole-second times", 2000000000, true, false},
+    };
+    const std::string path = Host("file.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QvexUseWholeSecondStamps(c.wholeSeconds);
+        for (int round = 0; round < 20; ++round) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << "abc";
+            const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const timespec start = fine();
+            struct stat old{}, after{}, later{};
+            old.st_ctim = old.st_mtim = shifted(start, -c.back);
+            ASSERT_EQ(pwrite(fd, "x", 1, 0), 1);
+            QvexHostFileVersion version;
+            ASSERT_TRUE(QvexSettleOwnWrite(fd, old, &after, &version));
+            const timespec end = fine();
+            EXPECT_EQ(!version.racy, c.trusted);
+            if (c.trusted) {
+                if (c.back > 0) {
+                    EXPECT_TRUE(before(start, after.st_mtim) && before(after.st_mtim, end));
+                } else {
+                    const timespec expected = shifted(old.st_mtim, 1);
+                    EXPECT_EQ(after.st_mtim.tv_sec, expected.tv_sec);
+                    EXPECT_EQ(after.st_mtim.tv_nsec, expected.tv_nsec);
+                }
+                ASSERT_EQ(pwrite(fd, "y", 1, 0), 1);
+                ASSERT_EQ(fstat(fd, &later), 0);
+                EXPECT_FALSE(QvexIsKeptVersion(version, later));
+            }
+            close(fd);
+        }
+        QvexUseWholeSecondStamps(false);
     }
 }
 

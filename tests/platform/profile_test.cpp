@@ -10,10 +10,16 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
+
 #include "platform/codepage.h"
+#include "platform/host_files.h"
 #include "platform/profile.h"
 #include "tests/platform/machine_root_fixture.h"
 
@@ -263,6 +269,124 @@ TEST_F(Profile, KeptFilesGiveWayToOtherWriters) {
 
     std::filesystem::remove(Host("C/Settings/Test.ini"));
     EXPECT_EQ(Get(u"Printer", u"Name", u"gone"), u"gone");
+}
+
+// A change the stand-in writes itself is trusted without a look at the bytes; so
+// within one clock tick, where the file's times alone cannot tell versions apart,
+// every version must still differ: the stand-in's own, another process's made the
+// same way, and one written by hand in between.
+TEST_F(Profile, ChangesWithinOneClockTickAreAllSeen) {
+    const std::string host = Host("C/Settings/Test.ini");
+    // Another process's change at the same size: in place, then settled as the
+    // stand-in settles its own, or (`settled` false) a plain write.
+    auto otherChange = [&](const char* value, bool settled) {
+        const int fd = open(host.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat before, after;
+        ASSERT_EQ(fstat(fd, &before), 0);
+        const std::string bytes = std::string("[S]\r\nk=") + value + "\r\n";
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+        QvexHostFileVersion version;
+        if (settled) {
+            EXPECT_TRUE(QvexSettleOwnWrite(fd, before, &after, &version));
+        }
+        close(fd);
+    };
+    auto tickStart = [] {
+        timespec first{}, now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &first);
+        do clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        while (now.tv_sec == first.tv_sec && now.tv_nsec == first.tv_nsec);
+        return now;
+    };
+    auto sameTick = [](const timespec& start) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec;
+    };
+    int inOneTick[2] = {0, 0};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const timespec start = tickStart();
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"aaaa", kIni));
+        EXPECT_EQ(Get(u"S", u"k"), u"aaaa");
+        if (round % 2 == 0) {
+            otherChange("bbbb", true);
+            EXPECT_EQ(Get(u"S", u"k"), u"bbbb");
+            ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"cccc", kIni));
+            EXPECT_EQ(Get(u"S", u"k"), u"cccc");
+        } else {
+            otherChange("bbbb", false);
+            otherChange("cccc", true);
+            EXPECT_EQ(Get(u"S", u"k"), u"cccc");
+        }
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"1", kIni));
+        EXPECT_EQ(ReadFile(), "[S]\r\nk=cccc\r\nn=1\r\n");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"n", nullptr, kIni));
+        if (sameTick(start)) ++inOneTick[round % 2];
+    }
+    EXPECT_GT(inOneTick[0], 0);
+    EXPECT_GT(inOneTick[1], 0);
+}
+
+// A file kept open between calls is used only while its path names it: a file put
+// in its place is read and written instead, and a link put in the path that leads
+// out of the machine root serves and takes nothing.
+TEST_F(Profile, KeptOpenFilesFollowTheirPathAndNoLinkLeadsOut) {
+    const std::string host = Host("C/Settings/Test.ini");
+    const std::string outside = std::string(::testing::TempDir()) + "qvex-profile-outside-" + std::to_string(getpid());
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/Test.ini", std::ios::binary) << "[S]\r\nk=out\r\n";
+    auto outsideBytes = [&] {
+        std::ifstream in(outside + "/Test.ini", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kIni));
+    EXPECT_EQ(Get(u"S", u"k"), u"1");
+    std::ofstream(host + ".new", std::ios::binary) << "[S]\r\nk=2\r\n";
+    ASSERT_EQ(std::rename((host + ".new").c_str(), host.c_str()), 0);
+    EXPECT_EQ(Get(u"S", u"k"), u"2");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"3", kIni));
+    EXPECT_EQ(ReadFile(), "[S]\r\nk=3\r\n");
+
+    // The folder moved away and a link to a folder outside left in its place.
+    std::filesystem::rename(Host("C/Settings"), Host("C/Moved"));
+    std::filesystem::create_directory_symlink(outside, Host("C/Settings"));
+    EXPECT_EQ(Get(u"S", u"k", u"none"), u"none");
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"4", kIni));
+    std::filesystem::remove(Host("C/Settings"));
+    std::filesystem::rename(Host("C/Moved"), Host("C/Settings"));
+    EXPECT_EQ(Get(u"S", u"k"), u"3");
+
+    // The file itself replaced by a link to a file outside.
+    std::filesystem::remove(host);
+    std::filesystem::create_symlink(outside + "/Test.ini", host);
+    EXPECT_EQ(Get(u"S", u"k", u"none"), u"none");
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"5", kIni));
+    EXPECT_EQ(outsideBytes(), "[S]\r\nk=out\r\n");
+    std::filesystem::remove_all(outside);
+}
+
+// A machine root removed and made again while a file of it is kept open: the file
+// and its lock file are new, and neither this process's change nor another's made
+// in between is written over with what was kept.
+TEST_F(Profile, AMachineRootMadeAgainLeavesNothingKeptOpenInUse) {
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"a", u"1", kIni));
+    EXPECT_EQ(Get(u"S", u"a"), u"1");
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(Host("C/Settings"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(WritePrivateProfileStringW(u"S", u"b", u"2", kIni) ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"c", u"3", kIni));
+    EXPECT_EQ(ReadFile(), "[S]\r\nb=2\r\nc=3\r\n");
+    EXPECT_EQ(Get(u"S", u"a", u"none"), u"none");
 }
 
 }  // namespace

@@ -33,12 +33,20 @@ namespace {
 
 enum class PageMode { BandingMonochrome, BandingColour, DeviceSurface };
 
-// The machine root all runs share, with the printer installed once.
+// The machine root all runs share, made on first use; removed when the program ends,
+// since it keeps every job's spool file (gigabytes after a run of 100-page jobs).
+std::string& BenchRoot() {
+    static std::string root;
+    return root;
+}
+
+// The printer installed once in the machine root.
 const std::u16string& BenchPrinter() {
     static const std::u16string name = [] {
         char pattern[] = "/tmp/qvex-bench-XXXXXX";
         const char* root = mkdtemp(pattern);
         if (root == nullptr) return std::u16string();
+        BenchRoot() = root;
         QvexSetMachineRoot(root);
         RegisterOwnLibraries(QVEX_BINARY_DIR);
         std::u16string printer = DriverName(LineoModel::Lineo520, Brand::Vorna);
@@ -222,5 +230,10 @@ void PrintRatios(BenchMeans& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunWithRatios(argc, argv, PrintRatios);
+    const int result = RunWithRatios(argc, argv, PrintRatios);
+    if (!BenchRoot().empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(BenchRoot(), ignored);
+    }
+    return result;
 }

@@ -11,12 +11,15 @@
 // of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
 // zero.
 //
-// Speed: every band leaves as an image record of the whole band (up to about 300 KB
-// a one-bit band, 3.8 MB a colour page): mapping the band, writing its image records
-// and reading the page back take most of an input's time; the drawing itself is a
-// small part. The stream recorder is kept for the run, so a page's bytes no longer
-// go into a buffer that grows as they arrive. Some ten to fifteen inputs a second
-// of a core under the sanitizers: a page's bytes, not its drawing, set the rate.
+// Speed: every band leaves as an image record of the whole band, so an input costs
+// what its page's bytes cost, not its drawing (the drawing is under 2%): reading the
+// page back, where the stream reader keeps each record's bytes, takes about 30%,
+// copying the band into its image records about 20%, making the band bitmap about
+// 10%, and the sanitizer's mapping and unmapping of these large blocks most of the
+// rest. A page is at most about 720 KB one-bit and 1.15 MB in colour (past the
+// channel's 1 MB flush); about 40 inputs a second of a core under the sanitizers.
+// Pages of more than one band need 300 KB or more, so the rate stays well under
+// that of the targets whose inputs are small.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +39,12 @@
 
 namespace {
 
-// One-bit bands hold about 300 KB, so a wide monochrome page has several; a colour
-// band (three bytes a pixel, drawn pixel by pixel by the engine stand-in and sent
-// whole) is kept narrow so that an input stays fast.
-constexpr LONG kMostWidth = 6000, kMostColourWidth = 800, kMostLength = 1600;
+// A one-bit band holds about 300 KB, so only a page wider than about 1,570 dots has
+// more than one band; at the widest, a band is 416 rows, and a page of up to 960
+// rows has up to three bands, its last one short. A colour band gets the one-bit
+// band's height at three bytes a pixel, so a colour page is always one band: it is
+// kept narrow, since its bytes, not its width, set an input's time.
+constexpr LONG kMostWidth = 6000, kMostColourWidth = 400, kMostLength = 960;
 // A page has at most kMostLength / 32 + 1 bands; a loop that goes on past that has
 // lost the page's end.
 constexpr int kMostBands = kMostLength / 32 + 2;

@@ -1,8 +1,8 @@
 // Fuzz target: an application's escape (outside input) on a device context of the
 // Lineo 520, enabled the way the graphics engine does it. The escape number, the
 // input bytes and both sizes come from the fuzz input; the input and output buffers
-// are exactly as long as their sizes say, on the heap, so any access outside either
-// is caught. A setting escape changes what the job's first commands carry, so after
+// are as long as their sizes say, on the heap, the bytes past them poisoned, so any
+// access outside either is caught. A setting escape changes what the job's first commands carry, so after
 // each escape the job-start commands are expanded, framed as the job's first block
 // and read back: every line must stay a command of the model description, whatever
 // the escape stored.
@@ -12,15 +12,18 @@
 // zero-filled. Sizes are 16-bit so that a run never allocates more than 64 KiB.
 //
 // Speed: an escape needs an enabled device context, and the job-start commands are
-// expanded and read back after it, so an input costs a PDEV enable on a parked
-// settings context (a hundred or more inputs a second, not several hundred).
+// expanded and read back after it: expanding them (twice, sizing and writing) takes
+// about an eighth of an input's time now that an expansion reads the item chain
+// once instead of once per setting (it was two fifths), enabling the PDEV about a
+// tenth, and the sanitizer's filling of fresh blocks most of the rest. The input and
+// output buffers are kept for the run. About 250 inputs a second of a core under the
+// sanitizers (140 before).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "fuzz/fuzz_machine.h"
@@ -48,13 +51,10 @@ uint32_t Word(const uint8_t* data, size_t size, size_t at, size_t bytes) {
     return value;
 }
 
-// A buffer of exactly `length` bytes (null for none), holding what the input has.
-std::unique_ptr<BYTE[]> Buffer(size_t length, const uint8_t* bytes, size_t available) {
-    if (length == 0) return nullptr;
-    std::unique_ptr<BYTE[]> buffer(new BYTE[length]);
-    std::memset(buffer.get(), 0, length);
-    if (available > 0) std::memcpy(buffer.get(), bytes, available < length ? available : length);
-    return buffer;
+// A buffer of `length` bytes (null for none) holding what the input has, any access
+// past its end caught as in a block of exactly that size.
+BYTE* Buffer(ReusedBuffer* room, size_t length, const uint8_t* bytes, size_t available) {
+    return length == 0 ? nullptr : room->Take(length, bytes, available);
 }
 
 // Expands the job-start commands as the job's first block and reads it back. A
@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t outputSize = Word(data, size, 6, 2);
     const uint8_t* bytes = size > kHeaderSize ? data + kHeaderSize : data;
     const size_t available = size > kHeaderSize ? size - kHeaderSize : 0;
-    std::unique_ptr<BYTE[]> input = Buffer(inputSize, bytes, available);
-    std::unique_ptr<BYTE[]> output = Buffer(outputSize, nullptr, 0);
+    static ReusedBuffer inputRoom, outputRoom;
+    BYTE* input = Buffer(&inputRoom, inputSize, bytes, available);
+    BYTE* output = Buffer(&outputRoom, outputSize, nullptr, 0);
 
     GDIINFO gdi{};
     DEVINFO dev{};
@@ -120,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SURFOBJ fallback{};
     fallback.dhpdev = pdev;
     Hook<EscapeFn>(run->hooks, INDEX_DrvEscape)(object != nullptr ? object : &fallback, escape,
-                                                static_cast<ULONG>(inputSize), input.get(),
-                                                static_cast<ULONG>(outputSize), output.get());
+                                                static_cast<ULONG>(inputSize), input,
+                                                static_cast<ULONG>(outputSize), output);
     CheckJobStart(reinterpret_cast<Pdev*>(pdev)->settings);
 
     if (object != nullptr) EngUnlockSurface(object);

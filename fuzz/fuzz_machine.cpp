@@ -32,6 +32,7 @@
 #define QVEX_FUZZ_LSAN 1
 #endif
 #ifdef QVEX_FUZZ_LSAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -122,6 +123,23 @@ void ResetParkedContexts() {
             PushSettingsSnapshot(ctx);
         }
     }
+}
+
+BYTE* ReusedBuffer::Take(size_t size, const void* bytes, size_t count) {
+#ifdef QVEX_FUZZ_LSAN
+    ASAN_UNPOISON_MEMORY_REGION(room_.data(), room_.size());
+#endif
+    // One byte more than the largest size asked, so that a size of 0 still has an
+    // address and the byte at the end is always poisoned.
+    if (room_.size() < size + 1) room_.resize(size + 1);
+    if (bytes != nullptr && count > size) count = size;
+    if (bytes == nullptr) count = 0;
+    if (count != 0) std::memcpy(room_.data(), bytes, count);
+    std::memset(room_.data() + count, 0, size - count);
+#ifdef QVEX_FUZZ_LSAN
+    ASAN_POISON_MEMORY_REGION(room_.data() + size, room_.size() - size);
+#endif
+    return room_.data();
 }
 
 KeptPrinterValue KeepPrinterValue(HANDLE printer, const std::u16string& name) {

@@ -48,6 +48,20 @@ KeptPrinterValue KeepPrinterValue(HANDLE printer, const std::u16string& name);
 // Puts value `name` back as `value` holds it, removing it when it was absent.
 void PutBackPrinterValue(HANDLE printer, const std::u16string& name, const KeptPrinterValue& value);
 
+// A buffer kept for the whole run and handed out at the size each input needs. The
+// bytes past that size stay poisoned for the address sanitizer, so a read or write
+// past the end is caught as in a block of exactly that size, without a large block
+// made, filled and given back (mapped and unmapped under the sanitizer) per input.
+class ReusedBuffer {
+public:
+    // `size` bytes: the first min(`count`, `size`) copied from `bytes`, the rest zero.
+    // Valid until the next call.
+    BYTE* Take(size_t size, const void* bytes = nullptr, size_t count = 0);
+
+private:
+    std::vector<BYTE> room_;
+};
+
 // For a target whose inputs leave the heap changed (caches, parked contexts), where
 // libFuzzer's leak check after each such input would take most of the run: called
 // from LLVMFuzzerInitialize, it turns that check off (-detect_leaks=0 after the

@@ -19,7 +19,9 @@
 //
 // Speed: the model list and the package readers read the driver INI key by key,
 // each read mapping its path case-insensitively into the driver folder (about
-// 2,100 files): most of an input's time.
+// 2,100 files): four fifths of an input's time. The leak check, which the caches
+// these reads fill set off after most inputs (about a tenth of the time), runs
+// every kLeakCheckPeriod inputs. Some 50 to 90 inputs a second of a core.
 
 #include <cstddef>
 #include <cstdint>
@@ -158,7 +160,16 @@ void InstallFileList(const uint8_t* data, size_t size, SettingsContext* ctx) {
 
 }  // namespace
 
+// The heap an input leaves changed (the store's caches of files and contexts)
+// sets off libFuzzer's leak check, a rerun of the input and a scan of the heap,
+// after most inputs: the check runs every kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     Run* run = TheRun();
     if (run == nullptr || size < 1) return 0;
     SettingsContext* ctx = run->ctx;

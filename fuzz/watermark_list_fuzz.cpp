@@ -12,7 +12,9 @@
 // Speed: the listing loads every stamp the lists name through its settings file,
 // section by section and key by key, on the command-base handle's context, as the
 // export does for a program: a stamp costs about a millisecond under the sanitizers,
-// and an input may name up to the stamp list's limit.
+// and an input may name up to the stamp list's limit. The leak check runs every
+// kLeakCheckPeriod inputs: after each input it took about half of the run. About
+// 100 inputs a second of a core (55 with the check after each input).
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +39,16 @@ void Check(bool condition) {
 
 }  // namespace
 
+// The heap an input leaves changed (the store's caches of files and contexts)
+// sets off libFuzzer's leak check, a rerun of the input and a scan of the heap,
+// after most inputs: the check runs every kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     const std::string& name = ExcFuzzPrinterName();
     if (name.empty()) return 0;
     static const ExcHandleValue handle = ExcGetExclusive(name.c_str());

@@ -4,6 +4,7 @@
 // EngCopyBits, EngStretchBlt and EngStretchBltROP are its callers.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -96,6 +97,75 @@ private:
     ULONG lastStored_ = 0, lastValue_ = 0;
 };
 
+// The mask of a copy through a mask: its row (null when the row lies outside it, all
+// bits clear), where the copy's first column falls on it, its width, and whether the
+// pixels whose bit is set are copied (else those whose bit is clear).
+struct ThroughMask {
+    const BYTE* row;
+    LONG x;
+    LONG width;
+    bool copyWhereSet;
+    bool Copies(LONG column) const {
+        const LONG mx = x + column;
+        const bool set = row != nullptr && mx >= 0 && mx < width && ((row[mx >> 3] >> (7 - (mx & 7))) & 1) != 0;
+        return set == copyWhereSet;
+    }
+};
+
+// Copies the `count` pixels of `Bytes` bytes each from source columns `columns` of
+// row `from` to the run at `to`; through `mask`, only the pixels it copies.
+// `reversed` tells that the columns run back one by one (a mirrored row of its own
+// width).
+template <size_t Bytes>
+void CopyPixels(BYTE* to, const BYTE* from, const LONG* columns, LONG count, const ThroughMask* mask, bool reversed) {
+    LONG i = 0;
+    if (mask != nullptr && mask->row != nullptr) {
+        while (i < count) {
+            const LONG mx = mask->x + columns[i];
+            // Eight one-to-one columns on one whole byte of the mask: its bits say which
+            // of them are copied.
+            if (i + 8 <= count && (mx & 7) == 0 && mx >= 0 && mx + 8 <= mask->width &&
+                columns[i + 7] == columns[i] + 7) {
+                const BYTE byte = mask->row[mx >> 3];
+                const BYTE copied = mask->copyWhereSet ? byte : BYTE(~byte);
+                BYTE* out = to + Bytes * size_t(i);
+                const BYTE* in = from + Bytes * size_t(columns[i]);
+                if (copied == 0xFF) {
+                    std::memcpy(out, in, 8 * Bytes);
+                } else if (copied != 0) {
+                    for (int k = 0; k < 8; ++k)
+                        if ((copied >> (7 - k)) & 1) std::memcpy(out + Bytes * k, in + Bytes * k, Bytes);
+                }
+                i += 8;
+                continue;
+            }
+            if (mask->Copies(columns[i])) std::memcpy(to + Bytes * size_t(i), from + Bytes * size_t(columns[i]), Bytes);
+            ++i;
+        }
+        return;
+    }
+    if (mask == nullptr && reversed && count > 0) {
+        const BYTE* in = from + Bytes * size_t(columns[0]);
+        if constexpr (Bytes == 3 && std::endian::native == std::endian::little) {
+            // Four bytes at a time: read from the byte before the pixel (the column left
+            // of it, which every pixel but the last has) and written with the next
+            // pixel's first byte, which that pixel then writes over.
+            for (; i + 1 < count; ++i) {
+                ULONG value;
+                std::memcpy(&value, in - 3 * size_t(i) - 1, 4);
+                value >>= 8;
+                std::memcpy(to + 3 * size_t(i), &value, 4);
+            }
+        }
+        for (; i < count; ++i) std::memcpy(to + Bytes * size_t(i), in - Bytes * size_t(i), Bytes);
+        return;
+    }
+    for (; i < count; ++i) {
+        if (mask != nullptr && !mask->Copies(columns[i])) continue;
+        std::memcpy(to + Bytes * size_t(i), from + Bytes * size_t(columns[i]), Bytes);
+    }
+}
+
 // Runs one transfer; FALSE (nothing drawn) for a combination it cannot draw. Each
 // clip rectangle is drawn a row at a time: the source values, the brush and the
 // target of the row gathered, the ROP3 applied along it, the row written back.
@@ -163,6 +233,22 @@ BOOL Blit(const BlitRequest& request) {
     const bool copyBytes = needSource && !masked && !halftone && foreground == 0xCC && contiguous &&
                            values.Identity() && sourceBits == targetBits && targetBits >= 8 &&
                            (targetBits == 32 ? pixelMask == 0xFFFFFFFFu : pixelMask == (1u << targetBits) - 1);
+    // Gathered the same way: a plain copy along mirrored or stretched columns moves
+    // each pixel's bytes.
+    const bool gatherBytes = needSource && !masked && !halftone && foreground == 0xCC && !contiguous &&
+                             values.Identity() && sourceBits == targetBits && targetBits >= 8 &&
+                             (targetBits == 32 ? pixelMask == 0xFFFFFFFFu : pixelMask == (1u << targetBits) - 1);
+    // A copy through a mask, one code keeping the target and the other copying the
+    // source, moves the bytes of the pixels the copying code takes.
+    const bool maskedBytes = masked && needSource && !halftone && values.Identity() && sourceBits == targetBits &&
+                             (targetBits == 24 || targetBits == 32) && pixelMask == (targetBits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu) &&
+                             ((foreground == 0xCC && background == 0xAA) || (foreground == 0xAA && background == 0xCC));
+    // One-bit pixels that keep their values, neither stretched nor mirrored nor
+    // masked, go eight at a time: the ROP3 works on bits alike.
+    const ULONG* oneBitTable = values.Table();
+    const bool bitBytes = needSource && !masked && !halftone && contiguous && solidPattern && sourceBits == 1 &&
+                          targetBits == 1 && pixelMask == 1 && oneBitTable != nullptr && oneBitTable[0] == 0 &&
+                          oneBitTable[1] == 1;
     const LONG maskW = masked ? request.mask->sizlBitmap.cx : 0;
     const LONG maskH = masked ? request.mask->sizlBitmap.cy : 0;
 
@@ -180,6 +266,35 @@ BOOL Blit(const BlitRequest& request) {
                 const size_t bytes = targetBits / 8;
                 std::memmove(const_cast<BYTE*>(RowOf(*target, y)) + bytes * size_t(area.left),
                              RowOf(source.view, sy) + bytes * size_t(src.left + columnOf[0]), bytes * size_t(count));
+                continue;
+            }
+            if (gatherBytes || maskedBytes) {
+                const size_t bytes = targetBits / 8;
+                BYTE* to = const_cast<BYTE*>(RowOf(*target, y)) + bytes * size_t(area.left);
+                const BYTE* from = RowOf(source.view, sy) + bytes * size_t(src.left);
+                const LONG maskY = request.maskAt.y + (sy - src.top);
+                // Outside the mask its bits are clear.
+                const ThroughMask through{maskedBytes && maskY >= 0 && maskY < maskH ? RowOf(*request.mask, maskY)
+                                                                                      : nullptr,
+                                          request.maskAt.x, maskW, foreground == 0xCC};
+                const bool reversed = mirrorX && destW == srcW;
+                if (bytes == 3) CopyPixels<3>(to, from, columnOf, count, maskedBytes ? &through : nullptr, reversed);
+                else CopyPixels<4>(to, from, columnOf, count, maskedBytes ? &through : nullptr, reversed);
+                continue;
+            }
+            if (bitBytes && (area.left & 7) == 0 && ((src.left + columnOf[0]) & 7) == 0) {
+                BYTE* to = const_cast<BYTE*>(RowOf(*target, y)) + area.left / 8;
+                const BYTE* from = RowOf(source.view, sy) + (src.left + columnOf[0]) / 8;
+                const BYTE pen = needPattern && (pattern.solid & 1) != 0 ? 0xFF : 0x00;
+                // The last byte's pixels past the run keep their bits.
+                const LONG whole = count / 8, rest = count % 8;
+                QvexRop3Bytes(foreground, pen, from, to, whole);
+                if (rest != 0) {
+                    BYTE last = to[whole];
+                    QvexRop3Bytes(foreground, pen, from + whole, &last, 1);
+                    const BYTE keep = BYTE(0xFF >> rest);
+                    to[whole] = BYTE((last & ~keep) | (to[whole] & keep));
+                }
                 continue;
             }
             if (needSource) {

@@ -142,6 +142,9 @@ void QvexWriteRow(BYTE* row, ULONG bits, LONG x, LONG count, const ULONG* values
 // the code does not read it. Gives what QvexRop3 gives pixel by pixel.
 void QvexRop3Row(ULONG rop3, const ULONG* pattern, ULONG patternValue, const ULONG* source, ULONG* target,
                  LONG count, ULONG mask);
+// The same on one-bit pixels eight to a byte: count bytes of `target`, each bit taking
+// rop3(P, S, D) of its bits, P every bit of `pattern` (0 or 0xFF).
+void QvexRop3Bytes(ULONG rop3, BYTE pattern, const BYTE* source, BYTE* target, LONG count);
 // Applies binary raster code `r2` with the brush `pattern` (kNone: a pen of 0) to pixels
 // left .. left + count - 1 of row y of `target`, to those whose `covered` byte is not 0
 // when `covered` is given.

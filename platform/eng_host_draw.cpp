@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/eng_draw.h"
 #include "platform/eng_host.h"
 #include "platform/eng_host_internal.h"
 
@@ -117,11 +118,20 @@ struct OpObjects {
 
     // An engine bitmap holding `spec`'s bits; null when it cannot be made.
     SURFOBJ* Bitmap(const QvexBitmapSpec& spec) {
-        HBITMAP bitmap = EngCreateBitmap(SIZEL{spec.width, spec.height}, 0, spec.format, BMF_TOPDOWN, nullptr);
+        // Bits that fill the whole bitmap are its bits, as an application's image
+        // memory is (the drawing only reads a source); shorter ones are copied into a
+        // bitmap of its own, the rest of it zeroed.
+        const ULONGLONG rowBytes = (ULONGLONG(std::max<LONG>(spec.width, 0)) * QvexFormatBits(spec.format) + 31) / 32 * 4;
+        const bool whole = spec.width > 0 && spec.height > 0 && rowBytes * ULONGLONG(spec.height) <= spec.bits.size();
+        HBITMAP bitmap = EngCreateBitmap(SIZEL{spec.width, spec.height}, 0, spec.format, BMF_TOPDOWN | BMF_NOZEROINIT,
+                                         whole ? const_cast<BYTE*>(spec.bits.data()) : nullptr);
         if (bitmap == nullptr) return nullptr;
         surfaces.push_back(bitmap);
         SURFOBJ* object = EngLockSurface(bitmap);
-        std::memcpy(object->pvBits, spec.bits.data(), std::min<size_t>(object->cjBits, spec.bits.size()));
+        if (object == nullptr || whole) return object;
+        const size_t copied = std::min<size_t>(object->cjBits, spec.bits.size());
+        std::memcpy(object->pvBits, spec.bits.data(), copied);
+        std::memset(static_cast<BYTE*>(object->pvBits) + copied, 0, object->cjBits - copied);
         return object;
     }
     // The translation of `spec`'s colours to a target of `targetFormat`.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/eng_internal.h"
@@ -89,8 +90,15 @@ void BuildBatches(EngPath* path) {
     }
     ULONG lineLimit = path->batchPoints == 0 ? 0xFFFFFFFF : path->batchPoints;
     ULONG bezierLimit = lineLimit < 3 ? 3 : lineLimit / 3 * 3;
+    path->batches.reserve(path->figures.size());
     for (const PathFigure& figure : path->figures) {
-        PathBatch current{PD_BEGINSUBPATH, {figure.start}};
+        // Room for the points a batch can still take, so that it is not grown point by point.
+        size_t left = 1;
+        for (const PathRun& run : figure.runs) left += run.points.size();
+        PathBatch current{PD_BEGINSUBPATH, {}};
+        current.points.reserve(std::min<size_t>(left, std::max(lineLimit, bezierLimit)));
+        current.points.push_back(figure.start);
+        --left;
         bool first = true;
         for (const PathRun& run : figure.runs) {
             ULONG limit = run.bezier ? bezierLimit : lineLimit;
@@ -98,18 +106,20 @@ void BuildBatches(EngPath* path) {
             while (at < run.points.size()) {
                 bool joins = first && !run.bezier;  // lines share the start's batch
                 if (!joins || current.points.size() >= limit) {
-                    if (!current.points.empty()) path->batches.push_back(current);
+                    if (!current.points.empty()) path->batches.push_back(std::move(current));
                     current = PathBatch{run.bezier ? FLONG(PD_BEZIERS) : 0, {}};
+                    current.points.reserve(std::min<size_t>(left, limit));
                 }
                 first = false;
                 while (at < run.points.size() && current.points.size() < limit) {
                     current.points.push_back(run.points[at++]);
+                    --left;
                 }
             }
             first = false;
         }
         current.flags |= PD_ENDSUBPATH | (figure.closed ? FLONG(PD_CLOSEFIGURE) : 0);
-        path->batches.push_back(current);
+        path->batches.push_back(std::move(current));
     }
 }
 
@@ -311,6 +321,20 @@ void QvexPathCloseFigure(PATHOBJ* handle) {
     EngPath* path = paths.Find(handle);
     if (path == nullptr || path->figures.empty()) return;
     path->figures.back().closed = true;
+    UpdatePathCounts(path);
+}
+
+void QvexPathAddPolygons(PATHOBJ* handle, const POINTFIX* points, ULONG figures, ULONG corners) {
+    EngPath* path = paths.Find(handle);
+    if (path == nullptr || points == nullptr || figures == 0 || corners == 0) return;
+    path->figures.reserve(path->figures.size() + figures);
+    for (ULONG f = 0; f < figures; ++f) {
+        const POINTFIX* first = points + size_t(f) * corners;
+        if (!path->figures.empty()) CountFigure(path->figures.back(), &path->earlierCurves, &path->earlierBeziers);
+        PathFigure figure{first[0], {}, true};
+        if (corners > 1) figure.runs.push_back(PathRun{false, std::vector<POINTFIX>(first + 1, first + corners)});
+        path->figures.push_back(std::move(figure));
+    }
     UpdatePathCounts(path);
 }
 

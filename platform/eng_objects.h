@@ -61,6 +61,10 @@ void QvexPathMoveTo(PATHOBJ* path, POINTFIX point);
 void QvexPathLinesTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 void QvexPathBeziersTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 void QvexPathCloseFigure(PATHOBJ* path);
+// Adds `figures` closed figures of `corners` points each, from `points` in turn: the
+// path QvexPathMoveTo to each figure's first point, QvexPathLinesTo its others and
+// QvexPathCloseFigure make, built at once.
+void QvexPathAddPolygons(PATHOBJ* path, const POINTFIX* points, ULONG figures, ULONG corners);
 // Adds an explicit batch, handed back as it stands; a path with explicit batches
 // enumerates only those.
 void QvexPathAddBatch(PATHOBJ* path, FLONG flags, const POINTFIX* points, ULONG count);

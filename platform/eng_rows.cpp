@@ -202,6 +202,32 @@ void QvexRop3Row(ULONG rop3, const ULONG* pattern, ULONG patternValue, const ULO
           [&](ULONG p, ULONG s, ULONG d) { return (p & whenSet(s, d)) | (~p & whenClear(s, d)); });
 }
 
+void QvexRop3Bytes(ULONG rop3, BYTE pattern, const BYTE* source, BYTE* target, LONG count) {
+    // The codes of copies and masks have their own loops.
+    switch (rop3 & 0xFF) {
+    case 0xCC: std::memcpy(target, source, size_t(count)); return;
+    case 0x66:
+        for (LONG i = 0; i < count; ++i) target[i] = BYTE(target[i] ^ source[i]);
+        return;
+    case 0x33:
+        for (LONG i = 0; i < count; ++i) target[i] = BYTE(~source[i]);
+        return;
+    case 0x88:
+        for (LONG i = 0; i < count; ++i) target[i] = BYTE(target[i] & source[i]);
+        return;
+    case 0xEE:
+        for (LONG i = 0; i < count; ++i) target[i] = BYTE(target[i] | source[i]);
+        return;
+    default: break;
+    }
+    const ULONG p = pattern != 0 ? ~0u : 0u;
+    const Mix2 whenSet(rop3 >> 4 & 0xF), whenClear(rop3 & 0xF);
+    for (LONG i = 0; i < count; ++i) {
+        const ULONG s = source[i], d = target[i];
+        target[i] = BYTE((p & whenSet(s, d)) | (~p & whenClear(s, d)));
+    }
+}
+
 std::vector<LONG> QvexStretchMap(LONG destSize, LONG srcSize, bool mirrored) {
     std::vector<LONG> offsets(size_t(destSize > 0 ? destSize : 0));
     for (LONG i = 0; i < destSize; ++i) {

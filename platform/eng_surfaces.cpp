@@ -167,16 +167,19 @@ BOOL EngEraseSurface(SURFOBJ* object, RECTL* rect, ULONG color) {
     if (left >= right) return TRUE;
     std::vector<ULONG> row(static_cast<size_t>(right - left), color);
     const ULONG bits = QvexFormatBits(object->iBitmapFormat);
+    // A span of whole bytes (whole-byte pixels, or smaller ones starting and ending on
+    // a byte's edge): every row's span holds the same bytes as the first.
+    const bool wholeBytes = (size_t(left) * bits) % 8 == 0 && (size_t(right) * bits) % 8 == 0;
+    const size_t start = size_t(left) * bits / 8, spanBytes = size_t(right - left) * bits / 8;
     const BYTE* first = nullptr;
     for (LONG y = top; y < bottom; ++y) {
         BYTE* line = static_cast<BYTE*>(object->pvScan0) + static_cast<LONG_PTR>(y) * object->lDelta;
         if (first != nullptr) {
-            // Whole-byte pixels: every row's span holds the same bytes as the first.
-            std::memcpy(line + size_t(left) * (bits / 8), first, size_t(right - left) * (bits / 8));
+            std::memcpy(line + start, first, spanBytes);
             continue;
         }
         QvexWriteRow(line, bits, left, right - left, row.data());
-        if (bits >= 8) first = line + size_t(left) * (bits / 8);
+        if (wholeBytes) first = line + start;
     }
     return TRUE;
 }

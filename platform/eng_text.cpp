@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/builtin_font.h"
@@ -87,6 +88,27 @@ void BuildMetrics(EngFont* font, const QvexFontSpec& spec) {
     std::memcpy(base + faceAt, spec.faceName.c_str(), (spec.faceName.size() + 1) * sizeof(WCHAR));
 }
 
+// The built-in font's glyph of `code` at `emHeight`, drawn once per code and size for
+// every font and job of the process, as the glyphs of a realized font are kept
+// (jobs print the same few sizes page after page). The kept drawings are let go
+// when they grow past a few thousand, so that no run of sizes holds memory for good.
+BuiltinGlyph DesignOf(WCHAR code, LONG emHeight) {
+    static std::mutex lock;
+    static std::map<std::pair<WCHAR, LONG>, BuiltinGlyph> kept;
+    constexpr size_t kKeptDesigns = 4096;
+    const auto key = std::make_pair(code, emHeight);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = kept.find(key);
+        if (found != kept.end()) return found->second;
+    }
+    BuiltinGlyph design = QvexBuiltinGlyph(code, emHeight);
+    std::lock_guard<std::mutex> guard(lock);
+    if (kept.size() >= kKeptDesigns) kept.clear();
+    kept.emplace(key, design);
+    return design;
+}
+
 // Fills the metrics of `data` for glyph `glyph` drawn as `design`.
 void FillGlyphData(GLYPHDATA* data, HGLYPH glyph, const BuiltinGlyph& design) {
     data->hg = glyph;
@@ -104,7 +126,7 @@ FontGlyph* GlyphBits(EngFont* font, HGLYPH glyph) {
     auto found = font->glyphs.find(key);
     if (found != font->glyphs.end()) return &found->second;
     WCHAR code = glyph <= 0xFFFF ? static_cast<WCHAR>(glyph) : u'\xFFFF';
-    BuiltinGlyph design = QvexBuiltinGlyph(code, font->emHeight);
+    BuiltinGlyph design = DesignOf(code, font->emHeight);
     FontGlyph& made = font->glyphs[key];
     size_t bytes = offsetof(GLYPHBITS, aj) + design.bits.size();
     made.storage.assign((bytes + 7) / 8, 0);
@@ -124,9 +146,10 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
     auto found = font->glyphs.find(key);
     if (found != font->glyphs.end()) return &found->second;
     WCHAR code = glyph <= 0xFFFF ? static_cast<WCHAR>(glyph) : u'\xFFFF';
-    BuiltinGlyph design = QvexBuiltinGlyph(code, font->emHeight);
+    BuiltinGlyph design = DesignOf(code, font->emHeight);
     FontGlyph& made = font->glyphs[key];
     made.outline = QvexCreatePath(4);
+    std::vector<POINTFIX> corners;  // four a rectangle, added to the path at once
     LONG stride = (design.width + 7) / 8;
     for (LONG y = 0; y < design.height; ++y) {
         LONG x = 0;
@@ -144,12 +167,10 @@ FontGlyph* GlyphOutline(EngFont* font, HGLYPH glyph) {
             while (x < design.width && set(x)) ++x;
             LONG top = (design.originY + y) * 16, bottom = top + 16;
             LONG left = (design.originX + start) * 16, right = (design.originX + x) * 16;
-            QvexPathMoveTo(made.outline, {left, top});
-            POINTFIX corners[3] = {{right, top}, {right, bottom}, {left, bottom}};
-            QvexPathLinesTo(made.outline, corners, 3);
-            QvexPathCloseFigure(made.outline);
+            corners.insert(corners.end(), {{left, top}, {right, top}, {right, bottom}, {left, bottom}});
         }
     }
+    QvexPathAddPolygons(made.outline, corners.data(), ULONG(corners.size() / 4), 4);
     made.data.gdf.ppo = made.outline;
     FillGlyphData(&made.data, glyph, design);
     return &made;

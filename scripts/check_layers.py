@@ -23,7 +23,9 @@
 # whose comment is a catalogue setting's name, as a constexpr or an enum member; no
 # file of exclude/ names a status or capability id beside the generated names
 # (exclude/drv/frame/api_ids.h); and no file names a dialog or control id beside the
-# generated kIdd_ and kIdc_ names (core/settings/dialog_id_names.h).
+# generated kIdd_ and kIdc_ names (core/settings/dialog_id_names.h), nor, in the dialog
+# code, names one of their unshared values whatever the name or spells such ids as
+# numbers in a list (see DIALOG_CODE).
 #
 # And each function is declared beside its definition: a header declares only
 # functions its own .cpp defines (or defines inline itself), never one that another
@@ -288,7 +290,25 @@ GENERATED_DIALOG_IDS = "core/settings/dialog_id_names.h"
 DIALOG_ID_NAME = re.compile(r"k\w*(Dialog|Dlg|Page|Control|Button|Box|Edit|List|Choice|Combo|View|Check|Spin|Icons?|"
                             r"Radio|Label|Caption|Title|Static|Group|Tab|Slider|Preview|Field)\w*|kId[cd]_\w+")
 NOT_DIALOG_ID = re.compile(r"(Chars|Length|Count|Bytes|BufferSize)$|^kJobControl")
-NAMED_NUMBERS = re.compile(r"\b(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)\s*[;,]")
+NAMED_NUMBERS = re.compile(r"\b(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)\s*[;,}]")
+# Whatever its name, in the dialog code (DIALOG_CODE) a constant or enum member whose
+# value is a control id of 2000 or more or a dialog id of 4000 or more is refused
+# (counts and lengths aside), and so is an array initializer or a range-for list that
+# spells two or more such ids as numbers. What this cannot catch: a dialog id below
+# 4000 or a control id below 2000 under a name that says neither (those values are
+# also setting ids, buffer lengths such as 1024 and 1025, and string ids), a single
+# such id spelled in a table row or passed bare to a call, and anything outside the
+# dialog code, where values prove nothing (the graphics library's tables, the
+# interface's status and capability ids, which are small numbers every count shares:
+# there only the kStatus/kCaps name rule holds). A generated table (its first line
+# says a script made it) is data.
+DIALOG_CODE = ("ui64/", "core/settings/modules/")
+FIRST_UNSHARED_CONTROL, FIRST_UNSHARED_DIALOG = 2000, 4000
+# An array's initializer (its element type may be an unnamed struct), or the list a
+# range-for walks.
+ARRAY_DECLARATION = re.compile(r"(?m)^[ \t]*(?:static\s+)?(?:constexpr|const)\b(?:[^=;(){}]|\{[^{}]*\})*?\b(\w+)\s*"
+                               r"(?:\[[^\]]*\])+\s*=\s*\{|\bfor\s*\([^;:()]*:\s*\{")
+GENERATED_HEAD = re.compile(r"//\s*(Made|Generated) by \S+\.py\b")
 
 
 def catalogue_names(root):
@@ -305,28 +325,67 @@ def catalogue_names(root):
 
 def dialog_ids(root):
     """The values of the generated dialog and control names."""
+    return set().union(*dialog_and_control_ids(root))
+
+
+def dialog_and_control_ids(root):
+    """(dialog ids, control ids): the values of the generated kIdd_ and kIdc_ names."""
     path = os.path.join(root, GENERATED_DIALOG_IDS)
     if not os.path.exists(path):
-        return set()
+        return set(), set()
     with open(path, encoding="utf-8") as source:
-        return {int(m.group(1)) for m in re.finditer(r"constexpr WORD kId[cd]_\w+ = (\d+);", source.read())}
+        found = re.findall(r"constexpr WORD kId([cd])_\w+ = (\d+);", source.read())
+    return {int(v) for k, v in found if k == "d"}, {int(v) for k, v in found if k == "c"}
 
 
-def dialog_id_refusal(line, dialogs):
-    """Why `line` names a dialog or control id of its own, or None."""
-    if not (re.search(r"\bconstexpr\b", line) or re.match(r"\s*k\w+\s*=", line)):
+def unshared_ids(root):
+    """The dialog and control ids no other kind of number shares (see DIALOG_CODE)."""
+    dialogs, controls = dialog_and_control_ids(root)
+    return ({v for v in dialogs if v >= FIRST_UNSHARED_DIALOG} |
+            {v for v in controls if v >= FIRST_UNSHARED_CONTROL})
+
+
+def dialog_array_refusals(text, unshared):
+    """(line, why) for each array of `text` whose initializer spells two or more
+    dialog or control ids as numbers."""
+    code = LITERALS.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+    refused = []
+    for match in ARRAY_DECLARATION.finditer(code):
+        depth, end = 0, len(code)
+        for end in range(match.end() - 1, len(code)):
+            depth += {"{": 1, "}": -1}.get(code[end], 0)
+            if depth == 0:
+                break
+        numbers = {int(n) for n in re.findall(r"(?<![\w.])(\d+)(?![\w.])", code[match.end():end])}
+        ids = sorted(numbers & unshared)
+        if len(ids) >= 2:
+            refused.append((code.count("\n", 0, match.start()) + 1,
+                            f"{match.group(1) or 'a range-for list'} spells dialog or control ids ({', '.join(map(str, ids[:4]))}"
+                            f"{', ...' if len(ids) > 4 else ''}) as numbers: use their generated names "
+                            f"({GENERATED_DIALOG_IDS})"))
+    return refused
+
+
+def dialog_id_refusal(line, dialogs, unshared=frozenset()):
+    """Why `line` names a dialog or control id of its own, or None. `unshared` holds
+    the ids refused by value alone, whatever the constant's name."""
+    if not (re.search(r"\b(constexpr|enum)\b", line) or re.match(r"\s*k\w+\s*=", line)):
         return None
     for match in NAMED_NUMBERS.finditer(line):
         name, value = match.group(1), int(match.group(2), 0)
-        if name.startswith(("kIdd_", "kIdc_")) or (
-                value >= 1000 and value in dialogs and DIALOG_ID_NAME.fullmatch(name) and not NOT_DIALOG_ID.search(name)):
+        if NOT_DIALOG_ID.search(name) and not name.startswith(("kIdd_", "kIdc_")):
+            continue
+        if name.startswith(("kIdd_", "kIdc_")) or value in unshared or (
+                value >= 1000 and value in dialogs and DIALOG_ID_NAME.fullmatch(name)):
             return f"{name}: a dialog or control id has one name, the generated one ({GENERATED_DIALOG_IDS})"
     return None
 
 
-def number_refusal(line, settings, path="", dialogs=frozenset()):
+def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozenset()):
     """Why `line` of `path` gives a number a second name, or None."""
-    if dialogs and not path.startswith("platform/") and (why := dialog_id_refusal(line, dialogs)) is not None:
+    by_value = unshared if path.startswith(DIALOG_CODE) else frozenset()
+    if dialogs and not path.startswith("platform/") and (
+            why := dialog_id_refusal(line, dialogs, by_value)) is not None:
         return why
     if BARE_SWITCH.search(line):
         return "a build switch or optional feature is passed by its name (core/settings/build_switch_names.tsv)"
@@ -452,6 +511,7 @@ def check(root):
     refused = declaration_refusals(root)
     settings = catalogue_names(root)
     dialogs = dialog_ids(root)
+    unshared = unshared_ids(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -461,16 +521,21 @@ def check(root):
                 path = os.path.relpath(full, root).replace(os.sep, "/")
                 generated = path in (GENERATED_NAMES, GENERATED_API_IDS, GENERATED_DIALOG_IDS)
                 with open(full, encoding="utf-8", errors="replace") as source:
-                    for number, line in enumerate(source, 1):
-                        why = None if generated else number_refusal(line, settings, path, dialogs)
-                        if why is not None:
-                            refused.append(f"{path}:{number}: {why}")
-                        match = INCLUDE.match(line)
-                        if match is None:
-                            continue
-                        why = refusal(path, match.group(1))
-                        if why is not None:
-                            refused.append(f'{path}:{number}: includes "{match.group(1)}": {why}')
+                    text = source.read()
+                table = generated or GENERATED_HEAD.match(text) is not None
+                by_value = frozenset() if table else unshared
+                if not table and path.startswith(DIALOG_CODE):
+                    refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
+                for number, line in enumerate(text.splitlines(keepends=True), 1):
+                    why = None if generated else number_refusal(line, settings, path, dialogs, by_value)
+                    if why is not None:
+                        refused.append(f"{path}:{number}: {why}")
+                    match = INCLUDE.match(line)
+                    if match is None:
+                        continue
+                    why = refusal(path, match.group(1))
+                    if why is not None:
+                        refused.append(f'{path}:{number}: includes "{match.group(1)}": {why}')
     return refused
 
 

@@ -13,6 +13,7 @@
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
 
@@ -245,7 +246,7 @@ constexpr JudgeHookRow kJudgeHookRows[] = {
 };
 static_assert(std::size(kJudgeHookRows) == 69);
 
-constexpr int kJudgeHookSpan = kJudgeHookLast - kJudgeHookFirst + 1;
+constexpr int kJudgeHookSpan = kIds_JudgeHooks.Count();
 
 // Row number + 1 of each judge hook id, 0 for an id without a row; rows out of id
 // order or outside the hook ids stop the build.
@@ -254,10 +255,10 @@ consteval std::array<BYTE, kJudgeHookSpan> IndexJudgeHookRows() {
     WORD previous = 0;
     for (size_t i = 0; i < std::size(kJudgeHookRows); ++i) {
         const WORD id = kJudgeHookRows[i].id;
-        if (id < kJudgeHookFirst || id > kJudgeHookLast) throw "a judge hook row outside the hook ids";
+        if (!kIds_JudgeHooks.Holds(id)) throw "a judge hook row outside the hook ids";
         if (id <= previous) throw "judge hook rows must rise by id";
         previous = id;
-        index[id - kJudgeHookFirst] = static_cast<BYTE>(i + 1);
+        index[id - kIds_JudgeHooks.first] = static_cast<BYTE>(i + 1);
     }
     return index;
 }
@@ -266,11 +267,11 @@ constexpr auto kJudgeHookIndex = IndexJudgeHookRows();
 }  // namespace
 
 DWORD GetJudgeHookValue(SettingsContext* ctx, WORD id) {
-    if (ctx == nullptr || id < kJudgeHookFirst || id > kJudgeHookLast) return 0;
+    if (ctx == nullptr || !kIds_JudgeHooks.Holds(id)) return 0;
     // Worked out for its side effect only: the effective paper may ask the feature
     // modules for the standard output size.
     (void)GetEffectiveOutputPaperSize(ctx);
-    const BYTE row = kJudgeHookIndex[id - kJudgeHookFirst];
+    const BYTE row = kJudgeHookIndex[id - kIds_JudgeHooks.first];
     if (row == 0) return 0;
     const JudgeHookRow& hook = kJudgeHookRows[row - 1];
     return hook.handler(ctx, hook.argument);

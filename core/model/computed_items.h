@@ -6,10 +6,6 @@
 
 struct SettingsContext;
 
-// Judge hook ids: the rule conditions' computed items.
-constexpr WORD kJudgeHookFirst = 746;
-constexpr WORD kJudgeHookLast = 937;
-
 // 1 when the printed sheet lies landscape once the N-up and duplex layouts that turn
 // the page are taken into account; the staple and punch value maps use their second
 // half then.

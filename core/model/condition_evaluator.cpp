@@ -11,6 +11,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/modules/advanced_module.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "platform/heap.h"
 
@@ -56,7 +57,7 @@ DWORD TextOperand(SettingsContext* ctx, const FieldDescriptor* field) {
 bool SettingOperand(SettingsContext* ctx, WORD id, DWORD* value) {
     const FieldDescriptor* field = FindFieldDescriptor(ctx, id);
     if (field == nullptr) return false;
-    if (id >= kId_Row746 && id <= kId_Row937)
+    if (kIds_JudgeHooks.Holds(id))
         *value = GetJudgeHookValue(ctx, id);
     else if (id >= kId_wdmJudgeHookUcf00 && id <= kId_wdmJudgeHookUcf915)
         *value = EvalModuleConditionItem(ctx, id);

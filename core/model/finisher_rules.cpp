@@ -15,7 +15,9 @@
 namespace {
 
 // kId_wdmFreeSize1Width: four ids per registered size: width, length, ...
-constexpr WORD kChapterUseTrayIds[] = {1020, 1021, 1022, 1028, 1029, 1030, 1031};
+constexpr WORD kChapterUseTrayIds[] = {kId_wdmChapterUseTray1, kId_wdmChapterUseTray2, kId_wdmChapterUseTray3,
+                                       kId_wdmChapterUseTray4, kId_wdmChapterUseTray5, kId_wdmChapterUseTray6,
+                                       kId_wdmChapterUseTray7};
 
 constexpr SHORT kStapleSizeList[] = {8, 9, 12, 13, 3, 1, 5, 7, 564, 565, 574, 513, 14, 514, 517, 93, 0};
 static_assert(std::size(kStapleSizeList) == 16 + 1);

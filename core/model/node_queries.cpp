@@ -7,6 +7,7 @@
 
 #include "core/model/node_queries.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -230,6 +231,40 @@ ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT s
     return FindItemNodeWhere(ctx, [&](const ItemNode& node) {
         return node.symbolKey == key && ((node.uiType & kUiIdentity) || node.sharingKey == secondKey);
     });
+}
+
+ModelOffset ItemKeyPairIndex::Find(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
+    const ModelImage* image = ContextImage(ctx);
+    if (image == nullptr) return 0;
+    if (image != image_) {
+        image_ = image;
+        entries_.clear();
+        // The walk FindItemNodeWhere makes, to the same end (the chain's end, a
+        // record that cannot be read, or the step bound), keeping every node.
+        // A chain longer than any description's (one that turns back on itself runs
+        // to the step bound) is not kept: its questions take the walk.
+        DWORD limit = ImageStepLimit(image, sizeof(ItemNode));
+        ItemNode node;
+        walks_ = false;
+        entries_.reserve(1024);  // more than a description's items, as a rule
+        for (DWORD at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainNext(node)) {
+            if (!ReadImageRecord(image, at, &node)) break;
+            if (entries_.size() == kMostKeptItems) {
+                walks_ = true;
+                entries_.clear();
+                break;
+            }
+            entries_.push_back(Entry{node.symbolKey, node.sharingKey, (node.uiType & kUiIdentity) != 0, at});
+        }
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    if (walks_) return FindItemNodeByKeyPair(ctx, key, secondKey);
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const Entry& entry, SHORT wanted) { return entry.key < wanted; });
+    for (; at != entries_.end() && at->key == key; ++at)
+        if (at->identity || at->secondKey == secondKey) return at->at;
+    return 0;
 }
 
 ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx) {

@@ -4,6 +4,8 @@
 // position-independent and its records may sit off their natural alignment.
 #pragma once
 
+#include <vector>
+
 #include "core/model/model_image.h"
 #include "platform/wintypes.h"
 
@@ -48,6 +50,27 @@ int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int r
 // `secondKey`, or which has the Identity type (then only `key` is compared); 0 when
 // none or the context has no model image.
 ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey);
+// The item chain of one model image read once, for callers that ask
+// FindItemNodeByKeyPair's question many times (a command expansion asks it for
+// every setting it writes): each answer is the one the walk of the chain gives.
+class ItemKeyPairIndex {
+public:
+    // FindItemNodeByKeyPair(ctx, key, secondKey). The chain is read on the first
+    // question and again whenever the context's image is another one.
+    ModelOffset Find(const SettingsContext* ctx, SHORT key, SHORT secondKey);
+
+private:
+    struct Entry {
+        SHORT key;
+        SHORT secondKey;
+        bool identity;
+        ModelOffset at;
+    };
+    static constexpr size_t kMostKeptItems = 65536;
+    const ModelImage* image_ = nullptr;
+    bool walks_ = false;
+    std::vector<Entry> entries_;  // by key, then in the walk's order: its first match wins
+};
 ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx);
 ModelOffset FindSettingItemNode(const SettingsContext* ctx, SHORT key);
 

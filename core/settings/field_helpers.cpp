@@ -44,8 +44,15 @@ constexpr FieldItemLink kFieldItemLinks[] = {
 static_assert(std::size(kFieldItemLinks) == 11);
 
 constexpr WORD kOptionOverrideSettings[] = {
-    13,   123,  125,  127,  344,  348,  410,  941,  946,  1020,  1021,  1022,  1026,  1028,  1029,  1030, 1031,
-    1032, 1154, 1158, 1162, 1166, 1170, 1174, 1178, 1182, 1186, 1190, 10276, 10277, 10278, 10279, 10280, 10288,
+    kId_dmDefaultSource,      kId_qdmMPInputTray,         kId_qdmCoverInputTray,        kId_qdmBackCoverInputTray,
+    kId_qdmPaperFreeSizeTray, kId_qdmPrintFreeSizeTray,   kId_qdmReverseCoverInputTray, kId_wdmFreeSizeTray,
+    kId_wdmSrcFreeSizeTray,   kId_wdmChapterUseTray1,     kId_wdmChapterUseTray2,       kId_wdmChapterUseTray3,
+    kId_wdmChapterTray,       kId_wdmChapterUseTray4,     kId_wdmChapterUseTray5,       kId_wdmChapterUseTray6,
+    kId_wdmChapterUseTray7,   kId_wdmChapterUseTray8,     kId_wdmFreeSize1Tray,         kId_wdmFreeSize2Tray,
+    kId_wdmFreeSize3Tray,     kId_wdmFreeSize4Tray,       kId_wdmFreeSize5Tray,         kId_wdmFreeSize6Tray,
+    kId_wdmFreeSize7Tray,     kId_wdmFreeSize8Tray,       kId_wdmFreeSize9Tray,         kId_wdmFreeSize10Tray,
+    kId_qdmCoverDefTray,      kId_qdmMPDefTray,           kId_qdmChapterDefTray1,       kId_qdmChapterDefTray2,
+    kId_qdmChapterDefTray3,   kId_qdmReverseCoverDefTray,
 };
 static_assert(std::size(kOptionOverrideSettings) == 34);
 

@@ -30,7 +30,9 @@ FIXED_RANGES = [
     ("kIds_DriverIndexed", 35, 719, "the driver's own settings of the first index, after the 34 public ones"),
     ("kIds_ExtensionLow", 1540, 1630, "the extension area's ids below the high ones (with kIds_High, the whole area)"),
     ("kIds_Chapters", 1019, 1032, "the chapter settings, which settings files store"),
+    ("kIds_DesignTrays", 1033, 1041, "the design trays and their count, which settings files leave out"),
     ("kIds_CopyProtect", 514, 531, "the copy-protect settings"),
+    ("kIds_JudgeHooks", 746, 937, "the computed condition items (judge hooks): rule operands nobody stores"),
 ]
 ROW = re.compile(r'FIELD_ROW\((\d+),\s*\d+,\s*\d+,\s*\d+,\s*(\d+),\s*\d+,\s*\d+,\s*\d+,\s*\d+,\s*'
                  r'(u"([^"]*)"|nullptr),')

@@ -10,6 +10,7 @@
 #include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
 #include "core/settings/core_variants.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -38,9 +39,6 @@ constexpr MessageValueRow kMessageValueTable[] = {
     {0, 0, 0, 0},
 };
 static_assert(std::size(kMessageValueTable) == kMessageValueCount + 1);
-
-// Dialogs of the custom size ranges.
-enum : WORD { kDialogFreeSize = 1017, kDialogFreeSizeInput = 1041 };
 
 // String ids of the user paper sizes and the custom sizes.
 enum : UINT {
@@ -139,10 +137,10 @@ void FillSizeRange(SettingsContext* ctx, UINT id, WCHAR* buffer, int size) {
     wtext::CopyCut(format, size, buffer);
     int metric = IsMetricDisplayUnit(ctx);
     LONG tray = 0, orientation = 0;
-    if (ctx->currentDialogId == kDialogFreeSize) {
+    if (ctx->currentDialogId == kIdd_DIALOG_FREESIZE) {
         tray = static_cast<LONG>(GetFieldValue(ctx, kId_wdmFreeSizeTray));
         orientation = static_cast<LONG>(GetFieldValue(ctx, kId_wdmFreeSizeOrient));
-    } else if (ctx->currentDialogId == kDialogFreeSizeInput) {
+    } else if (ctx->currentDialogId == kIdd_DIALOG_FREESIZE_INPUT) {
         bool paper = GetFieldValue(ctx, kId_wdmInputFreeSizeType) == 1;
         tray = static_cast<LONG>(GetFieldValue(ctx, paper ? kId_qdmPaperFreeSizeTray : kId_qdmPrintFreeSizeTray));
         orientation = static_cast<LONG>(GetFieldValue(ctx, paper ? kId_qdmPaperFreeSizeOrient : kId_qdmPrintFreeSizeOrient));

@@ -96,7 +96,8 @@ static_assert(sizeof(kLockedFields) / sizeof(kLockedFields[0]) == 24);
 
 // Passwords never go into a settings file: the files live in folders other users can
 // read. Older files that carry them are still read.
-constexpr WORD kPasswordIds[] = {207, 208, 612, 684, 1148, 1149};
+constexpr WORD kPasswordIds[] = {kId_qdmJOBPassword,          kId_qdmStoredPassword, kId_qdmSavePrintPassword,
+                                 kId_qdmPrintAndSavePassword, kId_wdmJOBPassword,    kId_wdmStoredPassword};
 
 bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
 

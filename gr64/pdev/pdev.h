@@ -84,6 +84,7 @@ struct Pdev {
     BYTE icmType;                    // qdmICMType
     DWORD glyphDownload;             // glyph bitmaps are sent for text
     GlyphCacheEntry* glyphCache[GLYPH_CACHE_CHAINS];
+    DWORD glyphCacheEntries;         // entries in glyphCache: an empty cache is cleared without a walk
     SHORT glyphCacheGeneration;
     OutlineCache* outlineCache;      // glyph outlines kept for the job, from the pool; null until used
     DWORD printMethod;               // qdmPrnMethod

@@ -124,13 +124,29 @@ DWORD ColourOf(const BYTE* pixel) {
     return DWORD(pixel[0]) | DWORD(pixel[1]) << 8 | DWORD(pixel[2]) << 16;
 }
 
+// The eight bits of `bits` each doubled, high bit first: 16 bits.
+WORD Doubled(BYTE bits) {
+    WORD out = 0;
+    for (int k = 7; k >= 0; --k) out = WORD(out << 2 | ((bits >> k) & 1) * 3);
+    return out;
+}
+
+// A row of the two-colour pattern from the 16 bits of its first half, repeated.
+void PutTwoColourRow(BYTE* bits, LONG y, WORD half) {
+    BYTE* row = bits + static_cast<size_t>(y) * TWO_COLOUR_ROW;
+    row[0] = row[2] = BYTE(half >> 8);
+    row[1] = row[3] = BYTE(half);
+}
+
 // A hatch magnified four times: each hatch bit becomes 4 x 4 pixels.
 void RealizeHatch(RealizedBrush* brush, ULONG style, const XLATEOBJ* xlate) {
     SetTwoColourHead(brush, XlateEntry(xlate, 1), XlateEntry(xlate, 0));
     for (LONG y = 0; y < SIDE; ++y) {
         const BYTE row = HATCH_PATTERNS[style].rows[y / 4];
-        for (LONG x = 0; x < SIDE; ++x) {
-            if ((row >> (7 - x / 4)) & 1) SetBit(brush->bits, x, y);
+        // Each of the row's bits covers four pixels: half a byte.
+        BYTE* out = brush->bits + static_cast<size_t>(y) * TWO_COLOUR_ROW;
+        for (LONG k = 0; k < 4; ++k) {
+            out[k] = BYTE(((row >> (7 - 2 * k)) & 1 ? 0xF0 : 0) | ((row >> (6 - 2 * k)) & 1 ? 0x0F : 0));
         }
     }
 }
@@ -141,6 +157,11 @@ void RealizeOneBit(RealizedBrush* brush, const PatternBits& pattern, const XLATE
     const bool table = HasXlateTable(xlate);
     SetTwoColourHead(brush, table ? XlateEntry(xlate, 0) : 0x000000, table ? XlateEntry(xlate, 1) : 0xFFFFFF);
     const bool magnify = pattern.width == 8 && pattern.height == 8;
+    if (magnify) {
+        // Each pattern row's bits doubled make half a row, and each row is drawn twice.
+        for (LONG y = 0; y < SIDE; ++y) PutTwoColourRow(brush->bits, y, Doubled(BYTE(~pattern.Row((y / 2) % 8)[0])));
+        return;
+    }
     for (LONG y = 0; y < SIDE; ++y) {
         for (LONG x = 0; x < SIDE; ++x) {
             DWORD bit = magnify ? pattern.Index(x / 2, y / 2) : pattern.Index(x, y);
@@ -154,9 +175,10 @@ void RealizeOneBit(RealizedBrush* brush, const PatternBits& pattern, const XLATE
 void RealizeTwoColour24(RealizedBrush* brush, const BYTE* pixels, DWORD first, DWORD second) {
     SetTwoColourHead(brush, first, second);
     for (LONG y = 0; y < SIDE; ++y) {
-        for (LONG x = 0; x < SIDE; ++x) {
-            if (ColourOf(pixels + ((y / 2) % 8) * 24 + ((x / 2) % 8) * 3) == first) SetBit(brush->bits, x, y);
-        }
+        const BYTE* row = pixels + ((y / 2) % 8) * 24;
+        BYTE bits = 0;
+        for (LONG px = 0; px < 8; ++px) bits = BYTE(bits << 1 | (ColourOf(row + px * 3) == first ? 1 : 0));
+        PutTwoColourRow(brush->bits, y, Doubled(bits));
     }
 }
 
@@ -164,8 +186,15 @@ void RealizeTwoColour24(RealizedBrush* brush, const BYTE* pixels, DWORD first, D
 // pattern is smaller), tiled 4 x 4; `colour` gives the 24-bit colour of a pixel.
 template <typename Colour>
 void TileBlock8(RealizedBrush* brush, Colour colour) {
-    for (LONG y = 0; y < SIDE; ++y) {
-        for (LONG x = 0; x < SIDE; ++x) PutEntry(brush->bits, x, y, colour(x % 8, y % 8));
+    // The block's eight rows once, each repeated along its row, then copied down.
+    for (LONG y = 0; y < 8; ++y) {
+        for (LONG x = 0; x < 8; ++x) PutEntry(brush->bits, x, y, colour(x, y));
+        BYTE* row = brush->bits + static_cast<size_t>(y) * COLOUR_ROW;
+        for (LONG x = 8; x < SIDE; x += 8) std::memcpy(row + x * 3, row, 8 * 3);
+    }
+    for (LONG y = 8; y < SIDE; ++y) {
+        std::memcpy(brush->bits + static_cast<size_t>(y) * COLOUR_ROW,
+                    brush->bits + static_cast<size_t>(y % 8) * COLOUR_ROW, COLOUR_ROW);
     }
 }
 

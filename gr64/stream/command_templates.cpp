@@ -115,7 +115,8 @@ int ExpandSettingCommand(CommandOutput* out, SettingsContext* ctx, const Command
     SettingCommand s{};
     s.ctx = ctx;
     s.field = FindFieldBySymbolKey(ctx, entry.symbolKey);
-    s.item = FindItemNodeByKeyPair(ctx, static_cast<SHORT>(entry.symbolKey), entry.number);
+    const auto key = static_cast<SHORT>(entry.symbolKey);
+    s.item = out->items != nullptr ? out->items->Find(ctx, key, entry.number) : FindItemNodeByKeyPair(ctx, key, entry.number);
     if (s.field == nullptr || s.item == 0 || !ReadItemNode(ctx, s.item, &s.node)) return -1;
     const UINT type = GetPackedType(s.field->packed);
     s.value = IsNumericValueType(type) ? GetFieldOptionValue(ctx, s.field) : ReadFieldValue(ctx, s.field);
@@ -246,7 +247,8 @@ ModelOffset FindNodeOption(const SettingCommand* s, DWORD option, const char** t
 
 int ExpandCommandGroup(SettingsContext* ctx, ModelOffset group, int capacity, char* buffer, int* length) {
     const bool sizePass = capacity <= 0 || buffer == nullptr;
-    CommandOutput out{sizePass ? nullptr : buffer, sizePass ? 0 : capacity, 0};
+    ItemKeyPairIndex items;
+    CommandOutput out{sizePass ? nullptr : buffer, sizePass ? 0 : capacity, 0, &items};
     const int result = ExpandGroupBranch(&out, ctx, group, 0);
     const LONGLONG written = sizePass ? out.position : (out.position < capacity ? out.position : capacity);
     if (!sizePass) buffer[written] = 0;

@@ -22,6 +22,9 @@ struct CommandOutput {
     char* buffer;     // null in the size pass
     int capacity;     // bytes of text the buffer takes (its closing zero byte beyond)
     LONGLONG position;
+    // The settings' item nodes, found for the whole expansion in one read of the
+    // item chain; null: each is found by a walk of the chain.
+    ItemKeyPairIndex* items = nullptr;
 };
 
 // The item node and setting a handler works on.

@@ -94,10 +94,13 @@ BYTE* ReserveWithData(OutputChannel* channel, const void* head, DWORD headBytes,
     DWORD dataBytes = paddedLength > length ? paddedLength : length;
     if (dataBytes > 0xFFFFFFF0u - headBytes) return nullptr;
     DWORD size = RoundUp4(headBytes + dataBytes);
-    BYTE* record = ReserveRecord(channel, size, head, headBytes);
+    // Only what the data leaves of the record is zeroed: the data is most of it.
+    BYTE* record = AppendRecord(channel, size);
     if (record == nullptr) return nullptr;
-    WriteLe32(record, 4, size);
+    std::memcpy(record, head, headBytes);
     if (length != 0) std::memcpy(record + headBytes, data, length);
+    std::memset(record + headBytes + length, 0, size - headBytes - length);
+    WriteLe32(record, 4, size);
     return record;
 }
 

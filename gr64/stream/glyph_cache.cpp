@@ -48,6 +48,7 @@ GlyphCacheEntry* AddGlyph(Pdev* pdev, DWORD fontId, WORD generation, WORD code, 
     entry->code = code;
     entry->textKind = textKind;
     SetNext(entry, nullptr);
+    ++pdev->glyphCacheEntries;
     GlyphCacheEntry* last = pdev->glyphCache[index];
     if (last == nullptr) {
         pdev->glyphCache[index] = entry;
@@ -61,9 +62,11 @@ GlyphCacheEntry* AddGlyph(Pdev* pdev, DWORD fontId, WORD generation, WORD code, 
 BOOL ClearGlyphCache(Pdev* pdev) {
     if (pdev == nullptr) return TRUE;
     for (GlyphCacheEntry*& chain : pdev->glyphCache) {
+        if (pdev->glyphCacheEntries == 0) break;
         while (chain != nullptr) {
             GlyphCacheEntry* next = NextOf(chain);
             PoolFree(pdev->pool, chain);
+            --pdev->glyphCacheEntries;
             chain = next;
         }
     }

@@ -273,6 +273,77 @@ TEST_F(EngRowsTest, MixesAlongARowGiveThePixelsOfThePerPixelMix) {
     }
 }
 
+// The copies that move whole bytes: one-bit pixels eight to a byte (starting on a
+// byte of both bitmaps, with whole bytes and a last part byte, or off a byte's
+// edge), copies through a mask whose bytes are all set, all clear or mixed, and
+// mirrored copies of a row's own width, on bitmaps wide enough for several bytes.
+TEST_F(EngRowsTest, WholeByteCopiesGiveThePixelsOfThePerPixelTransfer) {
+    struct Case {
+        const char* what;
+        ULONG format;
+        ROP4 rop4;
+        RECTL dest, src;
+        POINTL maskAt;
+    } cases[] = {
+        {"one-bit copy on byte edges", BMF_1BPP, 0xCCCC, {8, 1, 37, 6}, {16, 0, 45, 5}, {0, 0}},
+        {"one-bit XOR of whole bytes", BMF_1BPP, 0x6666, {0, 0, 32, 6}, {8, 1, 40, 7}, {0, 0}},
+        {"one-bit code of two inputs", BMF_1BPP, 0x2222, {16, 2, 29, 7}, {0, 0, 13, 5}, {0, 0}},
+        {"one-bit brush code", BMF_1BPP, 0xB8B8, {8, 0, 40, 6}, {0, 1, 32, 7}, {0, 0}},
+        {"one-bit copy off a byte edge", BMF_1BPP, 0x3333, {3, 1, 30, 6}, {8, 0, 35, 5}, {0, 0}},
+        {"24-bit copy where the mask is set", BMF_24BPP, 0xAACC, {2, 1, 42, 7}, {0, 0, 40, 6}, {0, 0}},
+        {"24-bit copy where the mask is clear", BMF_24BPP, 0xCCAA, {0, 0, 37, 6}, {3, 1, 40, 7}, {5, 0}},
+        {"32-bit copy through a mask off its bytes", BMF_32BPP, 0xAACC, {1, 0, 30, 5}, {0, 0, 29, 5}, {3, 1}},
+        {"24-bit mirrored copy", BMF_24BPP, 0xCCCC, {41, 7, 1, 0}, {0, 0, 40, 7}, {0, 0}},
+        {"32-bit mirrored copy", BMF_32BPP, 0xCCCC, {40, 0, 0, 6}, {2, 1, 42, 7}, {0, 0}},
+    };
+    Noise noise{118};
+    for (const Case& c : cases) {
+        SURFOBJ* target = NewBitmap(48, 8, c.format);
+        SURFOBJ* expected = NewBitmap(48, 8, c.format);
+        SURFOBJ* source = NewBitmap(48, 8, c.format);
+        SURFOBJ* mask = NewBitmap(48, 8, BMF_1BPP);
+        ASSERT_TRUE(target && expected && source && mask);
+        Fill(source, &noise);
+        // Whole bytes set and clear and mixed ones along each row.
+        for (LONG y = 0; y < 8; ++y)
+            for (LONG x = 0; x < 48; ++x) Put(mask, x, y, x < 8 ? 1 : x < 16 ? 0 : noise.Next() & 1);
+        Transfer t;
+        t.mask = (c.rop4 & 0xFF) != (c.rop4 >> 8) ? mask : nullptr;
+        t.dest = c.dest;
+        t.src = c.src;
+        t.maskAt = c.maskAt;
+        t.rop4 = c.rop4;
+        t.brush = QvexCreateSolidBrush(1, 0);
+        Fill(target, &noise);
+        SetBits(expected, BitsOf(target));
+        ReferenceBlit(expected, source, t);
+        ASSERT_TRUE(EngStretchBltROP(target, source, t.mask, nullptr, nullptr, nullptr, nullptr, &t.dest, &t.src,
+                                     &t.maskAt, COLORONCOLOR, t.brush, t.rop4));
+        EXPECT_EQ(BitsOf(target), BitsOf(expected)) << c.what;
+    }
+}
+
+// Erasing a one-bit span that starts and ends on a byte's edge fills whole bytes of
+// each row; one that does not leaves the bits beside it as they were.
+TEST_F(EngRowsTest, ErasingOneBitSpansKeepsThePixelsBesideThem) {
+    for (RECTL span : {RECTL{8, 1, 32, 5}, RECTL{3, 0, 29, 6}}) {
+        SURFOBJ* surface = NewBitmap(40, 6, BMF_1BPP);
+        ASSERT_NE(surface, nullptr);
+        Noise noise{ULONG(span.left)};
+        Fill(surface, &noise);
+        std::vector<ULONG> before;
+        for (LONG y = 0; y < 6; ++y)
+            for (LONG x = 0; x < 40; ++x) before.push_back(Get(surface, x, y));
+        ASSERT_TRUE(EngEraseSurface(surface, &span, 1));
+        for (LONG y = 0; y < 6; ++y) {
+            for (LONG x = 0; x < 40; ++x) {
+                const bool inside = x >= span.left && x < span.right && y >= span.top && y < span.bottom;
+                ASSERT_EQ(Get(surface, x, y), inside ? 1u : before[size_t(y * 40 + x)]) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(EngRowsTest, ACopyOntoItselfReadsThePixelsFromBeforeIt) {
     for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_24BPP}) {
         SURFOBJ* surface = NewBitmap(12, 6, format);

@@ -11,14 +11,15 @@
 # optional feature, a file's own setting id (constant or enum member) beside the
 # generated names, a status or capability id of the interface library beside its
 # generated names, a dialog or control id beside the generated dialog and control
-# names, and a header that declares a function another file defines (the
+# names (by its name, or in the dialog code by a value no other kind of number
+# shares, as a constant or spelled in an array), and a header that declares a function another file defines (the
 # family header on the check's list may, through its declaring macro).
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64/pdev" "$tree/gr64/text" \
-  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry" "$tree/ui64/controls" \
+  "$tree/ui64/base" "$tree/ui64/dialog" "$tree/ui64/entry" "$tree/ui64/controls" "$tree/core/settings/modules" \
   "$tree/exclude/drv/frame" "$tree/exclude/drv/support" "$tree/exclude/drv/dispatch" "$tree/exclude/exc"
 printf '#include "platform/wintypes.h"\n' >"$tree/platform/files.cpp"
 printf '#include "core/settings/field_row.h"\n#include "platform/files.h"\n' >"$tree/core/settings/units.cpp"
@@ -43,12 +44,20 @@ printf 'enum : int {\n    kPresetSlot = 0,  // qdmPresetNo\n};\n' >>"$tree/core/
 printf 'constexpr int kStatusLowRowCount = 83;\nconstexpr DWORD kStatusRecordSize = 32;\n' \
   >>"$tree/exclude/drv/support/offer_tests.cpp"
 printf 'constexpr DWORD kCapsColor = 8;\n' >"$tree/exclude/drv/frame/api_ids.h"
-printf 'constexpr WORD kIdd_BASIC = 1002;\nconstexpr WORD kIdc_BASIC_CHOICE_SOURCE = 2007;\n' \
+printf 'constexpr WORD kIdd_BASIC = 1002;\nconstexpr WORD kIdd_DLG_STATUS = 4006;\n' \
   >"$tree/core/settings/dialog_id_names.h"
+printf 'constexpr WORD kIdc_BASIC_CHOICE_SOURCE = 2007;\nconstexpr WORD kIdc_EDIT_CHOICE_STAMP = 2088;\n' \
+  >>"$tree/core/settings/dialog_id_names.h"
+printf '#include "core/settings/dialog_id_names.h"\n' >"$tree/core/settings/modules/custom_sizes.cpp"
 # A buffer length or a request code equal to a dialog or control id is no id, and
 # the platform's own dialogs keep their own control ids.
 printf 'constexpr int kTextChars = 1002;\nconstexpr DWORD kJobControlClear = 2007;\n' >>"$tree/ui64/base/ui_state.cpp"
 printf 'inline constexpr INT kOfnFileList = 2007;\n' >>"$tree/platform/files.cpp"
+# Values alone prove nothing in a count, a generated table or outside the dialog code.
+printf 'constexpr int kLayerCount = 2088;\n' >>"$tree/ui64/dialog/dialog_engine.cpp"
+printf '// Made by summary_lists.py from summary_lists.tsv: do not edit.\nconstexpr WORD kList[] = {2007, 2088};\n' \
+  >"$tree/ui64/dialog/summary_lists.inc"
+printf 'constexpr SHORT kTangent[] = {2007, 2088, 4006};\n' >>"$tree/gr64/pdev/pdev_settings.cpp"
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
@@ -95,6 +104,16 @@ refuses ui64/dialog/dialog_engine.cpp 'constexpr WORD kBasicPage = 1002;'
 refuses ui64/dialog/dialog_engine.cpp '    kSourceList = 2007,'
 refuses exclude/drv/support/offer_tests.cpp 'constexpr WORD kFirst = 1, kTrayChoice = 2007;'
 refuses core/model/switches.cpp 'constexpr WORD kIdc_OWN_BUTTON = 5;'
+refuses ui64/base/ui_state.cpp '    kStamp = 2088,'
+refuses ui64/base/ui_state.cpp 'constexpr WORD kProgress = 4006;'
+refuses ui64/base/ui_state.cpp 'constexpr WORD kSaveFrom[] = {2007, 2088};'
+refuses core/settings/modules/custom_sizes.cpp 'constexpr struct {
+    WORD dialog, control;
+} kRows[] = {
+    {4006, 2007},
+};'
+refuses ui64/base/ui_state.cpp 'void Clear() { for (WORD id : {2007, 2088}) Clear(id); }'
+refuses core/model/switches.cpp 'enum : WORD { kFirst = 1, kBasicDialog = 1002 };'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/settings/context_events.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kUnitTextChars = 16;
 constexpr int kEditTextChars = 32;
 constexpr WORD kDefaultDigits = 6;
-constexpr WORD kCustomSizeDialogs[] = {1017, 1041};
+constexpr WORD kCustomSizeDialogs[] = {kIdd_DIALOG_FREESIZE, kIdd_DIALOG_FREESIZE_INPUT};
 // The largest whole display value whose length still fits 32 bits at 1200 dpi.
 constexpr LONGLONG kLargestWholeMillimetres = 45455070;
 constexpr LONGLONG kLargestWholeInches = 1789569;

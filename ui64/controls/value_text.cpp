@@ -8,6 +8,7 @@
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -37,7 +38,7 @@ constexpr UINT kStringUnknownStamp = 96;
 constexpr ULONGLONG kLengthMark = 0x80000000u;
 constexpr ULONGLONG kSignedMark = 0x40000000u;
 // Controls whose settings name the stamp of each stamp kind.
-constexpr WORD kStampNameControls[] = {2310, 2339, 2584};
+constexpr WORD kStampNameControls[] = {kIdc_STAMP_CHAR_EDIT_NAME, kIdc_STAMP_IMAGE_EDIT_NAME, kIdc_OVERLAY_EDIT_NAME};
 constexpr int kTextChars = 1025;
 
 // The choice kinds of item: plain lists and the paper and paper-source lists, which

@@ -92,11 +92,16 @@ bool DependsOnChangedSetting(SettingsContext* ctx, DialogPage* dialog, DialogCon
             if (id != kId_qdmCopyProtectFuncSelect7 && ChangedId(ctx, id)) return true;
     }
     if (dialog->dialogId == kIdd_DIALOG_FREESIZE || dialog->dialogId == kIdd_DIALOG_FREESIZE_INPUT) {
-        static constexpr WORD kSizes[] = {941, 942, 344, 345, 348, 349, 1201, 1202, 1197, 1198, 1199, 1200};
+        static constexpr WORD kSizes[] = {
+            kId_wdmFreeSizeTray,         kId_wdmFreeSizeOrient,       kId_qdmPaperFreeSizeTray,
+            kId_qdmPaperFreeSizeOrient,  kId_qdmPrintFreeSizeTray,    kId_qdmPrintFreeSizeOrient,
+            kId_wdmFreeSizeOrient2,      kId_wdmFreeSizeOrient3,      kId_wdmPaperFreeSizeOrient2,
+            kId_wdmPaperFreeSizeOrient3, kId_wdmPrintFreeSizeOrient2, kId_wdmPrintFreeSizeOrient3};
         if (AnyChanged(ctx, kSizes, 12)) return true;
     }
     if (dialog->dialogId == kIdd_DIALOG_DENSITY) {
-        static constexpr WORD kDensity[] = {606, 607, 608};
+        static constexpr WORD kDensity[] = {kId_qdmTonerSaveDensityText, kId_qdmTonerSaveDensityLine,
+                                            kId_qdmTonerSaveDensityImage};
         if (AnyChanged(ctx, kDensity, 3)) return true;
     }
     return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && dialog->dialogId == kIdd_DIALOG_LIMITATION &&

@@ -7,6 +7,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -23,12 +24,30 @@ struct ButtonCaption {
 
 // Control id -> caption string; 65535 an empty caption; ended by control id 0.
 constexpr ButtonCaption kButtonCaptions[kButtonCaptionRows + 1] = {
-    {2037, kEmptyCaption}, {2038, kEmptyCaption}, {2079, kEmptyCaption}, {2080, kEmptyCaption},
-    {2096, kEmptyCaption}, {2097, kEmptyCaption}, {2114, kEmptyCaption}, {2115, kEmptyCaption},
-    {2714, kEmptyCaption}, {2715, kEmptyCaption}, {2922, kEmptyCaption}, {2923, kEmptyCaption},
-    {3114, kEmptyCaption}, {3115, kEmptyCaption}, {2002, kEmptyCaption}, {2003, 13187},
-    {2140, 13191},         {2143, 13189},         {2144, 13190},         {2502, 13192},
-    {2503, 13193},         {2792, 13194},         {2802, 13195},         {2803, 13196},
+    {kIdc_BASIC_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_BASIC_BUTTON_SAVE_PRESET, kEmptyCaption},
+    {kIdc_EDIT_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_EDIT_BUTTON_SAVE_PRESET, kEmptyCaption},
+    {kIdc_FINISH_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_FINISH_BUTTON_2097, kEmptyCaption},
+    {kIdc_OTHERS_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_OTHERS_BUTTON_2115, kEmptyCaption},
+    {kIdc_CVRMARK_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_CVRMARK_BUTTON_2715, kEmptyCaption},
+    {kIdc_MASTERPRINT_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_MASTERPRINT_BUTTON_2923, kEmptyCaption},
+    {kIdc_MASTERPRINT2_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_MASTERPRINT2_BUTTON_3115, kEmptyCaption},
+    {kIdc_PRESET_BUTTON_MAINTENANCE, kEmptyCaption},
+    {kIdc_PRESET_BUTTON_CHANGE, 13187},
+    {kIdc_MAINTENANCE_BUTTON_PRESET_DELETE, 13191},
+    {kIdc_MAINTENANCE_BUTTON_MOVEBACK, 13189},
+    {kIdc_MAINTENANCE_BUTTON_MOVENEXT, 13190},
+    {2502, 13192},
+    {2503, 13193},
+    {kIdc_CHAPTER_BUTTON_ADD, 13194},
+    {kIdc_CHAPTER_BUTTON_DELL, 13195},
+    {kIdc_CHAPTER_BUTTON_DELLALL, 13196},
     {0, 0},
 };
 

@@ -205,62 +205,63 @@ INT_PTR ClosingButton(SettingsContext* ctx, DialogPage* dialog, HWND window, WOR
     SetDialogAccepted(ctx, id == IDCANCEL || id == IDNO ? 0 : 1);
     const auto node = static_cast<ModelOffset>(GetControlItemNode(row));
     switch (dialogId) {
-    case 1041:
-        if (id == IDOK) ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(row));
-        break;
-    case 1017:
-        if (id == IDOK) {
-            ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(row));
-            qvexui::StoreCustomSizeTable(ctx);
-            RunChangeAction(ctx, 1);
-            ReinitPaperSizeCombos(ctx);
-        } else {
-            // The dialog's edits are dropped: the stored sizes come back.
-            ClearUpdateFlags(ctx, kUpdateCustomSizesLoaded);
-            LoadAllFreeSizes(ctx);
-        }
-        break;
-    case 1011:
-        if (id == IDOK || bidi) {
-            SetDialogAccepted(ctx, 1);
-            ReinitSourceTrayCombos(ctx);
-            ReinitOutputTrayCombos(ctx);
-        }
-        break;
-    case 1007:
-        if (id == IDCLOSE) {
-            HWND close = GetDlgItem(window, IDCLOSE);
-            SetFocus(close);
-            if (GetFocus() != close) return 1;
-            if (KeepMaintenanceOpen(ctx, dialog, window)) return 0;
-        }
-        break;
-    case 1023:
-        if (id == IDOK && !IsBitmapFileNamed(window, 2341)) {
-            ShowWarningBox(ctx, window, 10043);
-            SetDialogAccepted(ctx, 0);
-            return 0;
-        }
-        break;
-    case 1037:
-        if (id == IDOK && !IsReadableFileOfKind(window, 2586, dialog)) {
-            ShowWarningBox(ctx, window, 10043);
-            SetDialogAccepted(ctx, 0);
-            return 0;
-        }
-        break;
-    case 1019:
-        if (id == IDOK) {
-            const WORD targets[][2] = {{1001, 3240}, {1002, 3238}};
-            for (const auto& t : targets)
-                if (DialogPage* page = FindDialogPage(ctx, t[0]); page != nullptr && page->window != nullptr)
-                    ShowSettingTextIn(ctx, GetDlgItem(page->window, t[1]), kId_wdmBillingCode);
-        }
-        break;
-    default: {
-        DialogClosedEvent closed{dialog, row, id};
-        DispatchContextEvent(ctx, kEventSubDialog25, &closed);
-        break;
+        case kIdd_DIALOG_FREESIZE_INPUT:
+            if (id == IDOK) ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(row));
+            break;
+        case kIdd_DIALOG_FREESIZE:
+            if (id == IDOK) {
+                ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(row));
+                qvexui::StoreCustomSizeTable(ctx);
+                RunChangeAction(ctx, 1);
+                ReinitPaperSizeCombos(ctx);
+            } else {
+                // The dialog's edits are dropped: the stored sizes come back.
+                ClearUpdateFlags(ctx, kUpdateCustomSizesLoaded);
+                LoadAllFreeSizes(ctx);
+            }
+            break;
+        case kIdd_DIALOG_OPTION:
+            if (id == IDOK || bidi) {
+                SetDialogAccepted(ctx, 1);
+                ReinitSourceTrayCombos(ctx);
+                ReinitOutputTrayCombos(ctx);
+            }
+            break;
+        case kIdd_MAINTENANCE:
+            if (id == IDCLOSE) {
+                HWND close = GetDlgItem(window, IDCLOSE);
+                SetFocus(close);
+                if (GetFocus() != close) return 1;
+                if (KeepMaintenanceOpen(ctx, dialog, window)) return 0;
+            }
+            break;
+        case kIdd_DIALOG_STAMP_IMAGE:
+            if (id == IDOK && !IsBitmapFileNamed(window, kIdc_STAMP_IMAGE_EDIT_FILE)) {
+                ShowWarningBox(ctx, window, 10043);
+                SetDialogAccepted(ctx, 0);
+                return 0;
+            }
+            break;
+        case kIdd_DIALOG_OVERLAY:
+            if (id == IDOK && !IsReadableFileOfKind(window, kIdc_OVERLAY_EDIT_FILE, dialog)) {
+                ShowWarningBox(ctx, window, 10043);
+                SetDialogAccepted(ctx, 0);
+                return 0;
+            }
+            break;
+        case kIdd_DIALOG_PRINTTYPE:
+            if (id == IDOK) {
+                const WORD targets[][2] = {{kIdd_PRESET, kIdc_PRESET_STATIC_BILLINGCODE},
+                                           {kIdd_BASIC, kIdc_BASIC_STATIC_BILLINGCODE}};
+                for (const auto& t : targets)
+                    if (DialogPage* page = FindDialogPage(ctx, t[0]); page != nullptr && page->window != nullptr)
+                        ShowSettingTextIn(ctx, GetDlgItem(page->window, t[1]), kId_wdmBillingCode);
+            }
+            break;
+        default: {
+            DialogClosedEvent closed{dialog, row, id};
+            DispatchContextEvent(ctx, kEventSubDialog25, &closed);
+            break;
     }
     }
     if (dialog != nullptr) {

@@ -127,7 +127,7 @@ UINT_PTR OnCommand(HWND window, WPARAM wParam) {
         PressOkWith(window, folder);
         return 1;
     }
-    case 1136:
+    case kIdc_FILE_CHOICE_1136:
         if (HIWORD(wParam) != CBN_SELCHANGE) return 0;
         if (const WCHAR* filter = qvexui::GetFileDialogFilter(FindDialogPage(ctx, ctx->currentDialogId)))
             PressOkWith(window, filter);

@@ -47,7 +47,8 @@ constexpr DWORD kFlagsSpoolFolder = OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_HI
 static_assert(kFlagsMultiOpen == 0x81224 && kFlagsSave == 0x80826 && kFlagsOpen == 0x81024 &&
               kFlagsSpoolFolder == 0x64);
 
-constexpr WORD kSaveButtons[] = {3241, 2705, 2033, 2042};
+constexpr WORD kSaveButtons[] = {kIdc_OTHERS_BUTTON_SAVE, kIdc_MAINTENANCE_BUTTON_PRESET_SAVE,
+                                 kIdc_PRESET_BUTTON_PRINTTYPE, kIdc_BASIC_BUTTON_PRINT_TYPE};
 constexpr WORD kTitleRestore = 5003;
 
 // The spool folder is read into the start-folder buffer: 1,025 characters.
@@ -58,10 +59,10 @@ static_assert(kSpoolFolderBytes == 2050);
 constexpr FileDialogKind kFileDialogKinds[] = {
     {kFileKindOpenSettings, 376, u"*.qst", 0, nullptr, 5002, 0, u"OpenFilePath", false},
     {kFileKindSettingsFile, 376, u"*.qst", 0, nullptr, 5003, 0, u"SaveFilePath", true},
-    {kFileKindColourProfile, 918, u"*.qcm", 920, u"*.*", 917, 2825, u"RefFile2Path", false},
-    {kFileKindBitmap, 377, u"*.bmp", 0, nullptr, 5004, 2341, u"RefFilePath", false},
+    {kFileKindColourProfile, 918, u"*.qcm", 920, u"*.*", 917, kIdc_CMM_EDIT_FILE, u"RefFile2Path", false},
+    {kFileKindBitmap, 377, u"*.bmp", 0, nullptr, 5004, kIdc_STAMP_IMAGE_EDIT_FILE, u"RefFilePath", false},
     {kFileKindSaveOverlay, 433, u"*.qpo", 0, nullptr, 5008, 0, nullptr, true},
-    {kFileKindReferOverlay, 433, u"*.qpo", 0, nullptr, 5009, 2586, u"QporefPath", false},
+    {kFileKindReferOverlay, 433, u"*.qpo", 0, nullptr, 5009, kIdc_OVERLAY_EDIT_FILE, u"QporefPath", false},
     {kFileKindSaveSettings, 376, u"*.qst", 0, nullptr, 5010, 0, u"QstSavePath", true},
     {kFileKindSpoolFolder, 0, nullptr, 0, nullptr, 0, 0, nullptr, false},
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/settings/build_switches.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
@@ -102,8 +103,8 @@ int ShowStartDocPopups(HANDLE printer, DWORD bits) {
                        ((bits & kPopupAuthentication) != 0 ? kAuthenticationItems : 0);
     ExportJobControlItems(ctx, mask);
     HWND owner = GetActiveWindow();
-    if ((bits & kPopupBillingCode) != 0) OpenSubDialog(ctx, kOpenSubDialog, kBillingCodePopupDialog, owner);
-    if ((bits & kPopupAuthentication) != 0) OpenSubDialog(ctx, kOpenSubDialog, kAuthenticationPopupDialog, owner);
+    if ((bits & kPopupBillingCode) != 0) OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_POP_BILLINGCODE, owner);
+    if ((bits & kPopupAuthentication) != 0) OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_POP_AUTHENTICATION, owner);
     OpenJobControl(ctx);
     SaveJobControlValues(ctx, mask);
     CloseJobControl(ctx);

@@ -11,8 +11,6 @@
 
 // Bits of the printer's "UserCustomizePopup" value.
 enum : DWORD { kPopupBillingCode = 0x1, kPopupAuthentication = 0x2 };
-// The pop-up dialogs of a document start.
-enum : WORD { kBillingCodePopupDialog = 4042, kAuthenticationPopupDialog = 4043 };
 
 // Shows the pop-up dialogs `bits` asks for at a document start and stores the
 // job-control values they edit: 1 when it ran, 0 when the printer's stored print

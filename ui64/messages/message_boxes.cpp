@@ -28,8 +28,6 @@ constexpr int kCaptionChars = 261;
 constexpr int kMaxNumberArgs = 8;
 // Room one number may take in the formatted message.
 constexpr int kCharsPerNumber = 32;
-// The progress window's template and the static control that shows its text.
-constexpr WORD kProgressTemplate = 4006;
 // The platform's language id for "the user's default language".
 constexpr DWORD kUserDefaultLanguage = 0x0400;
 
@@ -179,7 +177,7 @@ HWND CreateProgressWindow(SettingsContext* ctx, HWND /*owner*/, WORD messageId) 
     if (library == nullptr) return nullptr;
     // The window hangs on the active window whatever the caller names, and has no
     // procedure of its own: it only shows a text while the device works.
-    HWND window = CreateDialogParamW(library, MAKEINTRESOURCEW(kProgressTemplate), GetActiveWindow(), nullptr, 0);
+    HWND window = CreateDialogParamW(library, MAKEINTRESOURCEW(kIdd_DLG_STATUS), GetActiveWindow(), nullptr, 0);
     if (window == nullptr) return nullptr;
     WCHAR* text = ctx->working->textScratch;
     LoadMessageText(ctx, messageId, text, static_cast<int>(std::size(ctx->working->textScratch)), TRUE);

@@ -52,8 +52,11 @@
 namespace {
 
 // Controls.
-constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
-constexpr WORD kPaperCombos[] = {2007, 2017, 2023, 2053, 2070};
+constexpr WORD kTrayLabels[] = {kIdc_INIT_STATIC_TRAY_2410, kIdc_INIT_STATIC_MULTITRAY, kIdc_INIT_STATIC_TRAY_2412,
+                                kIdc_INIT_STATIC_TRAY_2413, kIdc_INIT_STATIC_TRAY_2538, kIdc_INIT_STATIC_TRAY_2566,
+                                kIdc_INIT_STATIC_TRAY_2770, kIdc_INIT_STATIC_TRAY_2539, kIdc_INIT_STATIC_MANUALTRAY};
+constexpr WORD kPaperCombos[] = {kIdc_PRESET_CHOICE_SOURCE, kIdc_PRESET_CHOICE_PAPERSIZE, kIdc_PRESET_CHOICE_PRINTSIZE,
+                                 kIdc_BASIC_CHOICE_PRINTSIZE, kIdc_BASIC_CHOICE_SCALETYPE};
 // Messages.
 enum : WORD {
     kMessageKeysDiffer = 12014,

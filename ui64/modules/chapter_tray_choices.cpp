@@ -50,10 +50,10 @@ struct SheetTrayChoice {
     TrayNoteRule rule;
 };
 constexpr SheetTrayChoice kSheetChoices[4] = {
-    {1030, 2440, {916, kId_qdmCoverDefTray, 1, 0}},
-    {1043, 2752, {916, kId_qdmCoverDefTray, 1, 0}},
-    {1031, 2443, {911, kId_qdmMPDefTray, 2, 0}},
-    {4014, 2846, {919, kId_qdmReverseCoverDefTray, 64, 0}},
+    {kIdd_DIALOG_COVER, kIdc_COVER_CHOICE_TRAY, {916, kId_qdmCoverDefTray, 1, 0}},
+    {kIdd_DIALOG_BACKCOVER, kIdc_BACKCOVER_CHOICE_TRAY, {916, kId_qdmCoverDefTray, 1, 0}},
+    {kIdd_DIALOG_MARK, kIdc_MARK_CHOICE_TRAY, {911, kId_qdmMPDefTray, 2, 0}},
+    {kIdd_DIALOG_REVERSECOVER, kIdc_REVERSECOVER_CHOICE_TRAY, {919, kId_qdmReverseCoverDefTray, 64, 0}},
 };
 
 // The tray labels and the painter of each.
@@ -63,10 +63,18 @@ struct TrayLabelRow {
     LabelPainter paint;
 };
 constexpr TrayLabelRow kTrayLabels[12] = {
-    {2458, PaintTrayLabel},        {2462, PaintTrayLabel},        {2518, PaintTrayLabel},
-    {2754, PaintTrayLabel},        {2772, PaintTrayLabel},        {2847, PaintTrayLabel},
-    {2459, PaintTrayLabelNoMedia}, {2519, PaintTrayLabelNoMedia}, {2760, PaintTrayLabelNoMedia},
-    {2782, PaintTrayLabelNoMedia}, {2848, PaintTrayLabelNoMedia}, {2463, PaintPlainValueLabel},
+    {kIdc_COVER_STATIC_TRAY1_COVER, PaintTrayLabel},
+    {kIdc_COVER_STATIC_TRAY1_NORMAL4, PaintTrayLabel},
+    {kIdc_MARK_STATIC_TRAY1_MARK, PaintTrayLabel},
+    {kIdc_BACKCOVER_STATIC_TRAY1_BACKCOVER, PaintTrayLabel},
+    {kIdc_CHAPTER_STATIC_TRAY1_COVER, PaintTrayLabel},
+    {kIdc_REVERSECOVER_STATIC_TRAY1_REVERSECOVER, PaintTrayLabel},
+    {kIdc_COVER_STATIC_TRAY2_COVER, PaintTrayLabelNoMedia},
+    {kIdc_MARK_STATIC_TRAY2_MARK, PaintTrayLabelNoMedia},
+    {kIdc_BACKCOVER_STATIC_TRAY2_BACKCOVER, PaintTrayLabelNoMedia},
+    {kIdc_CHAPTER_STATIC_TRAY2_COVER, PaintTrayLabelNoMedia},
+    {kIdc_REVERSECOVER_STATIC_TRAY2_REVERSECOVER, PaintTrayLabelNoMedia},
+    {kIdc_COVER_STATIC_TRAY2_NORMAL4, PaintPlainValueLabel},
 };
 
 // The mask bit of tray option `option`, 0 for an option the tray-bit table lacks.

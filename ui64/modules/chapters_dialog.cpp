@@ -41,8 +41,16 @@ struct ColumnHeading {
     int column;
 };
 constexpr ColumnHeading kColumnHeadings[] = {
-    {1042, 5206, 0}, {1042, 2735, 1}, {1042, 2736, 2}, {1042, 5207, 3}, {1042, 5209, 4},
-    {1044, 5207, 0}, {1044, 2795, 1}, {1044, 2796, 2}, {1044, 5208, 3}, {1044, 5209, 4},
+    {kIdd_CVRMARK, 5206, 0},
+    {kIdd_CVRMARK, kIdc_CVRMARK_STATIC_PAGE, 1},
+    {kIdd_CVRMARK, kIdc_CVRMARK_STATIC_KIND, 2},
+    {kIdd_CVRMARK, 5207, 3},
+    {kIdd_CVRMARK, 5209, 4},
+    {kIdd_DIALOG_CHAPTER, 5207, 0},
+    {kIdd_DIALOG_CHAPTER, kIdc_CHAPTER_STATIC_PAGE, 1},
+    {kIdd_DIALOG_CHAPTER, kIdc_CHAPTER_STATIC_KIND, 2},
+    {kIdd_DIALOG_CHAPTER, 5208, 3},
+    {kIdd_DIALOG_CHAPTER, 5209, 4},
 };
 
 enum : WORD {

@@ -89,7 +89,8 @@ constexpr int kQualitySlots = 8;
 constexpr DWORD kSaveTypeBase = 6137, kSaveTypeListBase = 6002;
 constexpr DWORD kProfileFileKind = kFileKindColourProfile;
 // The print-mode radio buttons whose follow-ups the user quality box gives back.
-constexpr WORD kPrintModeButtons[] = {2126, 2127, 2128};
+constexpr WORD kPrintModeButtons[] = {kIdc_RADIOLIST_PRINTMODE_2, kIdc_RADIOLIST_PRINTMODE_3,
+                                      kIdc_RADIOLIST_PRINTMODE_4};
 // The sample's record: three words, then the six setting ids it shows.
 constexpr int kSampleWords = 9, kSampleFirstId = 3;
 constexpr int kNameChars = 1025;

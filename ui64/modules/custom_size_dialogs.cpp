@@ -47,9 +47,15 @@ enum : WORD {
 };
 
 // User-size dialog controls.
-constexpr WORD kUserSizeFields[] = {2365, 2220, 2224, 2392, 2394, 2398, 2400};
-constexpr WORD kUserSizeSpins[] = {2221, 2225, 2393, 2395, 2399, 2401};
-constexpr WORD kInputInchControls[] = {2697, 2701, 2702, 2704};
+constexpr WORD kUserSizeFields[] = {kIdc_FREESIZE_EDIT_NAME,       kIdc_FREESIZE_EDIT_LENGTH_MM,
+                                    kIdc_FREESIZE_EDIT_WIDTH_MM,   kIdc_FREESIZE_EDIT_LENGTH_INCH,
+                                    kIdc_FREESIZE_EDIT_WIDTH_INCH, kIdc_FREESIZE_EDIT_WIDTH_MISC,
+                                    kIdc_FREESIZE_EDIT_LENGTH_MISC};
+constexpr WORD kUserSizeSpins[] = {kIdc_FREESIZE_SPIN_LENGTH_MM,   kIdc_FREESIZE_SPIN_WIDTH_MM,
+                                   kIdc_FREESIZE_SPIN_LENGTH_INCH, kIdc_FREESIZE_SPIN_WIDTH_INCH,
+                                   kIdc_FREESIZE_SPIN_WIDTH_MISC,  kIdc_FREESIZE_SPIN_LENGTH_MISC};
+constexpr WORD kInputInchControls[] = {kIdc_FREE_CHOICE_TRAY, kIdc_FREE_RADIO_ORIENT_1, kIdc_FREE_RADIO_ORIENT_2,
+                                       kIdc_FREE_BUTTON_DEFAULT};
 
 constexpr UINT kFirstSizeText = 109;
 constexpr int kTextChars = 1025;
@@ -61,11 +67,11 @@ struct SizeBinding {
     WORD paper, print;
 };
 constexpr SizeBinding kSizeBindings[] = {
-    {2682, 2687, kId_qdmPaperFreeSizeLength, kId_qdmPrintFreeSizeLength},
-    {2689, 2694, kId_qdmPaperFreeSizeWidth, kId_qdmPrintFreeSizeWidth},
-    {2697, 2697, kId_qdmPaperFreeSizeTray, kId_qdmPrintFreeSizeTray},
-    {2701, 2702, kId_qdmPaperFreeSizeOrient, kId_qdmPrintFreeSizeOrient},
-    {3073, 3074, kId_wdmPaperFreeSizeOrient2, kId_wdmPrintFreeSizeOrient2},
+    {kIdc_FREE_EDIT_LENGTH1, kIdc_FREE_SPIN_LENGTH3, kId_qdmPaperFreeSizeLength, kId_qdmPrintFreeSizeLength},
+    {kIdc_FREE_EDIT_WIDTH1, kIdc_FREE_SPIN_WIDTH3, kId_qdmPaperFreeSizeWidth, kId_qdmPrintFreeSizeWidth},
+    {kIdc_FREE_CHOICE_TRAY, kIdc_FREE_CHOICE_TRAY, kId_qdmPaperFreeSizeTray, kId_qdmPrintFreeSizeTray},
+    {kIdc_FREE_RADIO_ORIENT_1, kIdc_FREE_RADIO_ORIENT_2, kId_qdmPaperFreeSizeOrient, kId_qdmPrintFreeSizeOrient},
+    {kIdc_FREE_RADIO_ORIENT2_1, kIdc_FREE_RADIO_ORIENT2_2, kId_wdmPaperFreeSizeOrient2, kId_wdmPrintFreeSizeOrient2},
 };
 
 // The length and width pairs command 202 keeps in order; the first is the work row.

@@ -84,13 +84,10 @@ void LoadOptionText(SettingsContext* ctx, WORD source, ULONGLONG value, WCHAR* t
 
 bool IsChecked(HWND dialog, WORD control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
 
-// The base-36 digit of copy index i (i below 36).
-WCHAR IndexDigit(int i) { return static_cast<WCHAR>(i < 10 ? u'0' + i : u'A' + (i - 10)); }
-
-// Names copy i in place: the index character five places from the end and the
-// three-letter extension.
+// Names copy i (below 36) in place: its base-36 digit five places from the end and
+// the three-letter extension.
 void NameCopy(WCHAR* name, int length, int i, const WCHAR* extension) {
-    name[length - 5] = IndexDigit(i);
+    name[length - 5] = Base36Digit(i);
     for (int k = 0; k < 3; ++k) name[length - 3 + k] = extension[k];
 }
 

@@ -63,9 +63,16 @@ enum : WORD {
 struct PresetPageRow {
     WORD dialog, choice, name, maintenance;
 };
-constexpr PresetPageRow kPresetPages[] = {{1002, 2036, 2388, 2037}, {1003, 2078, 2389, 2079}, {1004, 2095, 2390, 2096},
-                                          {1005, 2109, 2391, 2114}, {1042, 2713, 2733, 2714}, {4016, 2921, 2924, 2922},
-                                          {4030, 3112, 3113, 3114}};
+constexpr PresetPageRow kPresetPages[] = {
+    {kIdd_BASIC, kIdc_BASIC_CHOICE_PRESETNAME, kIdc_BASIC_EDIT_NAME, kIdc_BASIC_BUTTON_MAINTENANCE},
+    {kIdd_EDIT, kIdc_EDIT_CHOICE_PRESETNAME, kIdc_EDIT_EDIT_NAME, kIdc_EDIT_BUTTON_MAINTENANCE},
+    {kIdd_FINISH, kIdc_FINISH_CHOICE_PRESETNAME, kIdc_FINISH_EDIT_NAME, kIdc_FINISH_BUTTON_MAINTENANCE},
+    {kIdd_OTHERS, kIdc_OTHERS_CHOICE_PRESETNAME, kIdc_OTHERS_EDIT_NAME, kIdc_OTHERS_BUTTON_MAINTENANCE},
+    {kIdd_CVRMARK, kIdc_CVRMARK_CHOICE_PRESETNAME, kIdc_CVRMARK_EDIT_NAME, kIdc_CVRMARK_BUTTON_MAINTENANCE},
+    {kIdd_MASTERPRINT, kIdc_MASTERPRINT_CHOICE_PRESETNAME, kIdc_MASTERPRINT_EDIT_NAME,
+     kIdc_MASTERPRINT_BUTTON_MAINTENANCE},
+    {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_CHOICE_PRESETNAME, kIdc_MASTERPRINT2_EDIT_NAME,
+     kIdc_MASTERPRINT2_BUTTON_MAINTENANCE}};
 
 constexpr DWORD kUpdateMayOverwrite = 0x40000000;
 constexpr DWORD kUpdateMayAdd = 0x80000000u;
@@ -81,8 +88,14 @@ constexpr WORD kChangedSettingsText = 13197;  // the preset lists' entry for no 
 struct NameFieldRow {
     WORD dialog, field;
 };
-constexpr NameFieldRow kNameFields[] = {{1032, 2452}, {1002, 2388}, {1003, 2389}, {1004, 2390},
-                                        {1005, 2391}, {1042, 2733}, {4016, 2924}, {4030, 3113}};
+constexpr NameFieldRow kNameFields[] = {{kIdd_DIALOG_SAVE_PRESET, kIdc_SAVE_PRESET_EDIT_PRESETNAME},
+                                        {kIdd_BASIC, kIdc_BASIC_EDIT_NAME},
+                                        {kIdd_EDIT, kIdc_EDIT_EDIT_NAME},
+                                        {kIdd_FINISH, kIdc_FINISH_EDIT_NAME},
+                                        {kIdd_OTHERS, kIdc_OTHERS_EDIT_NAME},
+                                        {kIdd_CVRMARK, kIdc_CVRMARK_EDIT_NAME},
+                                        {kIdd_MASTERPRINT, kIdc_MASTERPRINT_EDIT_NAME},
+                                        {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_EDIT_NAME}};
 
 DWORD PresetOption(SettingsContext* ctx) { return GetFieldOptionValueById(ctx, kId_qdmPresetNo); }
 

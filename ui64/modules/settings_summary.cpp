@@ -191,11 +191,11 @@ constexpr struct {
 constexpr struct {
     WORD dialog, control, sheetSwitch;
 } kSheetMediaRows[] = {
-    {1030, 2861, kId_qdmFuncSelectCover},
-    {1031, 2863, kId_qdmFuncSelectMark},
-    {1043, 2865, kId_qdmFuncSelectBack},
-    {4014, 2855, kId_qdmFuncSelectReverseCover},
-    {1044, 2867, kId_qdmFuncSelectChapter},
+    {kIdd_DIALOG_COVER, 2861, kId_qdmFuncSelectCover},
+    {kIdd_DIALOG_MARK, kIdc_MARK_CHOICE_MEDIATYPE, kId_qdmFuncSelectMark},
+    {kIdd_DIALOG_BACKCOVER, kIdc_BACKCOVER_CHOICE_MEDIATYPE, kId_qdmFuncSelectBack},
+    {kIdd_DIALOG_REVERSECOVER, kIdc_REVERSECOVER_CHOICE_MEDIATYPE, kId_qdmFuncSelectReverseCover},
+    {kIdd_DIALOG_CHAPTER, kIdc_CHAPTER_CHOICE_MEDIATYPE, kId_qdmFuncSelectChapter},
 };
 
 // Operating-system kinds a line needs (a mask of kinds 1-3).

@@ -36,20 +36,6 @@
 
 namespace {
 
-enum : WORD {
-    kStampSwitch = 2088,
-    kTextStampDefault = 2330,
-    kTextStampFonts = 2314,
-    kImageStampDefault = 2347,
-    kOverlayDefault = 2581,
-    kMarginDefault = 2357,
-    kMarginFonts = 2647,
-    kCopyProtectFonts = 2948,
-    kCopyProtectDefault = 2973,
-    kImageReference = 3870,
-    kOverlayReference = 3871,
-};
-
 constexpr int kFixedStamps = 5;   // stamps 0-4 cannot be deleted
 constexpr int kMostStamps = 32;
 constexpr DWORD kUpdateNewStamp = 0x20000000;   // + the dialog's default button
@@ -57,7 +43,18 @@ constexpr DWORD kUpdateStampTitle = 0x2000000;  // + the title's string id
 constexpr int kTextLength = 2050;
 
 // The numeric fields of the margin, perfect-binding and fore-edge cut dialogs.
-constexpr WORD kNumericFields[] = {2352, 2355, 2396, 2605, 3273, 3275, 3278, 3280, 3282, 3284, 3287, 3382};
+constexpr WORD kNumericFields[] = {kIdc_MARGIN_EDIT_ODD,
+                                   kIdc_MARGIN_EDIT_EVEN,
+                                   kIdc_MARGIN_EDIT_SHIFTX,
+                                   kIdc_MARGIN_EDIT_SHIFTY,
+                                   kIdc_PERFECTBIND_EDIT_AJSTPOSVER,
+                                   kIdc_PERFECTBIND_EDIT_AJSTPOSHOR,
+                                   kIdc_PERFECTBIND_EDIT_CUTPOSHEAD,
+                                   kIdc_PERFECTBIND_EDIT_CUTPOSTAIL,
+                                   kIdc_PERFECTBIND_EDIT_CUTPOSFORE,
+                                   kIdc_PERFECTBIND_EDIT_CUTPOSWIDTH,
+                                   kIdc_PERFECTBIND_EDIT_CUTPOSADJST,
+                                   kIdc_CUTFOREEDGE_EDIT_POSITION};
 
 // The setting that holds a font list's position, by the list's face setting.
 WORD FontIndexSettingOf(WORD faceId) {
@@ -201,9 +198,11 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
         ULONGLONG kind;
     };
     static constexpr Kind kKinds[] = {
-        {kIdc_EDIT_BUTTON_CHARSTAMP, kIdd_DIALOG_STAMP_CHAR, kTextStampDefault, 5005, kId_wdmWmCharName, 1},
-        {kIdc_EDIT_BUTTON_IMAGESTAMP, kIdd_DIALOG_STAMP_IMAGE, kImageStampDefault, 5006, kId_wdmWmImageName, 2},
-        {kIdc_EDIT_BUTTON_OVERLAY, kIdd_DIALOG_OVERLAY, kOverlayDefault, 5007, kId_wdmWmImageName, 3},
+        {kIdc_EDIT_BUTTON_CHARSTAMP, kIdd_DIALOG_STAMP_CHAR, kIdc_STAMP_CHAR_BUTTON_DEFAULT, 5005, kId_wdmWmCharName,
+         1},
+        {kIdc_EDIT_BUTTON_IMAGESTAMP, kIdd_DIALOG_STAMP_IMAGE, kIdc_STAMP_IMAGE_BUTTON_DEFAULT, 5006,
+         kId_wdmWmImageName, 2},
+        {kIdc_EDIT_BUTTON_OVERLAY, kIdd_DIALOG_OVERLAY, kIdc_OVERLAY_BUTTON_DEFAULT, 5007, kId_wdmWmImageName, 3},
     };
     const bool edit = button == kIdc_EDIT_BUTTON_STAMP;
     const Kind* kind = nullptr;
@@ -258,7 +257,8 @@ void SetUpStampDialog(SettingsContext* ctx, HWND dialog, WORD dialogId) {
         DialogPage* page = FindDialogByWindow(ctx, dialog);
         if (DialogControlRow* row = FindControlById(ctx, page, static_cast<WORD>(flags & 0xFFFF)))
             ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(row)), GetControlAction(row));
-        for (WORD id : {2310, 2339, 2584, 2312, 2341, 2586}) {
+        for (WORD id : {kIdc_STAMP_CHAR_EDIT_NAME, kIdc_STAMP_IMAGE_EDIT_NAME, kIdc_OVERLAY_EDIT_NAME,
+                        kIdc_STAMP_CHAR_EDIT_CHAR, kIdc_STAMP_IMAGE_EDIT_FILE, kIdc_OVERLAY_EDIT_FILE}) {
             if (DialogControlRow* row = FindControlById(ctx, page, id))
                 if (FieldDescriptor* field = GetControlBoundField(row)) SetFieldText(ctx, field, u"");
             SetDlgItemTextW(dialog, id, u"");
@@ -284,7 +284,7 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
     }
     const auto id = static_cast<WORD>(row->controlId);
     HWND list = GetDlgItem(dialog, kIdc_EDIT_CHOICE_STAMP_TYPE);
-    if (id == kTextStampFonts) return HandleFontList(ctx, dialog, id, kId_wdmWmFontName, message, wParam);
+    if (id == kIdc_STAMP_CHAR_CHOICE_FONT) return HandleFontList(ctx, dialog, id, kId_wdmWmFontName, message, wParam);
     if (message == WM_INITDIALOG) {
         if (id != kIdc_EDIT_CHOICE_STAMP_TYPE) return 0;
         FillStampList(ctx, list);
@@ -302,7 +302,7 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
         return 1;
     }
-    case kStampSwitch: {
+    case kIdc_EDIT_CHOICE_STAMP: {
         const bool ticked = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
         const ULONGLONG on = GetFieldValue(ctx, kId_qdmFuncSelectWaterMark);
         if (ticked == (on != 0)) return 1;
@@ -319,20 +319,21 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
             SetFieldValue(ctx, kId_qdmFuncSelectWaterMark, ticked ? 1 : 0);
         return 1;
     }
-    case kTextStampDefault:
+    case kIdc_STAMP_CHAR_BUTTON_DEFAULT:
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
-        ResetFontChoice(ctx, dialog, id, kId_wdmWmFontName, kTextStampFonts);
+        ResetFontChoice(ctx, dialog, id, kId_wdmWmFontName, kIdc_STAMP_CHAR_CHOICE_FONT);
         return 1;
     case kIdc_EDIT_BUTTON_DEFAULT:
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
         LoadStamp(ctx, static_cast<int>(GetFieldValue(ctx, kId_qdmWmID)));
         return 1;
     case kIdc_EDIT_BUTTON_STAMP_DEL: DeleteSelectedStamp(ctx, dialog, list); return 1;
-    case kImageReference:
-    case kOverlayReference: {
+    case kIdc_STAMP_IMAGE_BUTTON_REFERENCE:
+    case kIdc_OVERLAY_BUTTON_REFERENCE: {
         // The file dialog puts the chosen file into the dialog's file box.
         const WORD current = ctx->currentDialogId;
-        OpenSubDialog(ctx, kOpenSubDialog, id == kImageReference ? kIdd_FILEREFER : kIdd_QPOREFER, dialog);
+        OpenSubDialog(ctx, kOpenSubDialog, id == kIdc_STAMP_IMAGE_BUTTON_REFERENCE ? kIdd_FILEREFER : kIdd_QPOREFER,
+                      dialog);
         ctx->currentDialogId = current;
         return 1;
     }
@@ -360,11 +361,13 @@ int StampsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mess
     case kIdd_DIALOG_ILLEGALCOPY_PROTECT: {
         if (row == nullptr || (message == WM_COMMAND && LOWORD(wParam) != static_cast<WORD>(row->controlId)))
             return 0;
-        if (row->controlId == kCopyProtectFonts)
-            return HandleFontList(ctx, dialog, kCopyProtectFonts, kId_qdmCopyProtectFontName, message, wParam);
-        if (row->controlId == kCopyProtectDefault && message == WM_COMMAND) {
-            RunOwnCommand(ctx, dialog, kCopyProtectDefault, wParam, lParam);
-            ResetFontChoice(ctx, dialog, kCopyProtectDefault, kId_qdmCopyProtectFontName, kCopyProtectFonts);
+        if (row->controlId == kIdc_ILLEGALCOPY_PROTECT_CHOICE_FONT)
+            return HandleFontList(ctx, dialog, kIdc_ILLEGALCOPY_PROTECT_CHOICE_FONT, kId_qdmCopyProtectFontName,
+                                  message, wParam);
+        if (row->controlId == kIdc_ILLEGALCOPY_PROTECT_BUTTON_DEFAULT && message == WM_COMMAND) {
+            RunOwnCommand(ctx, dialog, kIdc_ILLEGALCOPY_PROTECT_BUTTON_DEFAULT, wParam, lParam);
+            ResetFontChoice(ctx, dialog, kIdc_ILLEGALCOPY_PROTECT_BUTTON_DEFAULT, kId_qdmCopyProtectFontName,
+                            kIdc_ILLEGALCOPY_PROTECT_CHOICE_FONT);
             return 1;
         }
         return 0;
@@ -436,11 +439,11 @@ void ResetFontChoice(SettingsContext* ctx, HWND dialog, WORD, WORD faceId, WORD 
 int HandleNumericEditFields(SettingsContext* ctx, HWND dialog, int control, UINT message, WPARAM wParam,
                             LPARAM lParam) {
     const auto id = static_cast<WORD>(control);
-    if (id == kMarginFonts) return HandleFontList(ctx, dialog, id, kId_qdmHFFontName, message, wParam);
+    if (id == kIdc_HF_CHOICE_FONT) return HandleFontList(ctx, dialog, id, kId_qdmHFFontName, message, wParam);
     if (message != WM_COMMAND || LOWORD(wParam) != id) return 0;
-    if (id == kMarginDefault) {
+    if (id == kIdc_MARGIN_BUTTON_DEFAULT) {
         RunOwnCommand(ctx, dialog, id, wParam, lParam);
-        ResetFontChoice(ctx, dialog, id, kId_qdmHFFontName, kMarginFonts);
+        ResetFontChoice(ctx, dialog, id, kId_qdmHFFontName, kIdc_HF_CHOICE_FONT);
         return 1;
     }
     for (WORD field : kNumericFields) {

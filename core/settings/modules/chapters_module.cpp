@@ -35,8 +35,12 @@
 namespace {
 
 // wdmChapterUseTray1-8 are not one run of ids: 1-3 are 1020-1022, 4-8 are 1028-1032.
-constexpr WORD kChapterUseTrayIds[8] = {1020, 1021, 1022, 1028, 1029, 1030, 1031, 1032};
-constexpr WORD kDesignUseTrayIds[8] = {1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040};
+constexpr WORD kChapterUseTrayIds[8] = {kId_wdmChapterUseTray1, kId_wdmChapterUseTray2, kId_wdmChapterUseTray3,
+                                        kId_wdmChapterUseTray4, kId_wdmChapterUseTray5, kId_wdmChapterUseTray6,
+                                        kId_wdmChapterUseTray7, kId_wdmChapterUseTray8};
+constexpr WORD kDesignUseTrayIds[8] = {kId_wdmDesignUseTray1, kId_wdmDesignUseTray2, kId_wdmDesignUseTray3,
+                                       kId_wdmDesignUseTray4, kId_wdmDesignUseTray5, kId_wdmDesignUseTray6,
+                                       kId_wdmDesignUseTray7, kId_wdmDesignUseTray8};
 constexpr int kUseTraySlots = 8;
 
 constexpr WORD kSheetMediaTypeIds[] = {kId_qdmCoverMediaType, kId_qdmBackCoverMediaType, kId_qdmMPInputMediaType,
@@ -287,7 +291,7 @@ int ChaptersEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         if (record == nullptr) return 0;
         auto* file = static_cast<SettingsFileFieldEvent*>(record);
         WORD id = file->field != nullptr ? static_cast<WORD>(file->field->id) : 0;
-        if (id < 1033 || id > 1041) return 0;
+        if (!kIds_DesignTrays.Holds(id)) return 0;
         file->skip = 1;
         return 1;
     }

@@ -35,10 +35,18 @@ constexpr WORD kUserDefinedPaper = 256;
 constexpr int kUserPaperSlots = 10;
 
 // Controls that take their range from this module, by side.
-constexpr WORD kLengthRangeControls[] = {2220, 2221, 2392, 2393, 2400, 2401};
-constexpr WORD kWidthRangeControls[] = {2224, 2225, 2394, 2395, 2398, 2399};
+constexpr WORD kLengthRangeControls[] = {kIdc_FREESIZE_EDIT_LENGTH_MM,   kIdc_FREESIZE_SPIN_LENGTH_MM,
+                                         kIdc_FREESIZE_EDIT_LENGTH_INCH, kIdc_FREESIZE_SPIN_LENGTH_INCH,
+                                         kIdc_FREESIZE_EDIT_LENGTH_MISC, kIdc_FREESIZE_SPIN_LENGTH_MISC};
+constexpr WORD kWidthRangeControls[] = {kIdc_FREESIZE_EDIT_WIDTH_MM,   kIdc_FREESIZE_SPIN_WIDTH_MM,
+                                        kIdc_FREESIZE_EDIT_WIDTH_INCH, kIdc_FREESIZE_SPIN_WIDTH_INCH,
+                                        kIdc_FREESIZE_EDIT_WIDTH_MISC, kIdc_FREESIZE_SPIN_WIDTH_MISC};
 // Controls of event 51 whose range comes from this module.
-constexpr WORD kModuleRangeControls[] = {2220, 2224, 2392, 2394, 2398, 2400, 2682, 2683, 2684, 2689, 2690, 2691};
+constexpr WORD kModuleRangeControls[] = {
+    kIdc_FREESIZE_EDIT_LENGTH_MM,  kIdc_FREESIZE_EDIT_WIDTH_MM,   kIdc_FREESIZE_EDIT_LENGTH_INCH,
+    kIdc_FREESIZE_EDIT_WIDTH_INCH, kIdc_FREESIZE_EDIT_WIDTH_MISC, kIdc_FREESIZE_EDIT_LENGTH_MISC,
+    kIdc_FREE_EDIT_LENGTH1,        kIdc_FREE_EDIT_LENGTH2,        kIdc_FREE_EDIT_LENGTH3,
+    kIdc_FREE_EDIT_WIDTH1,         kIdc_FREE_EDIT_WIDTH2,         kIdc_FREE_EDIT_WIDTH3};
 
 bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
 

@@ -182,7 +182,7 @@ int CapsApiSwitch4(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsApiVersionFlag(SettingsContext* /*ctx*/, DWORD id, void* /*data*/) {
-    return GetCurrentApiVersion() >= (id == 74 ? kDriverInfoVersion : kTrayInfoVersion) ? 1 : 0;
+    return GetCurrentApiVersion() >= (id == kCapsDriverInfo ? kDriverInfoVersion : kTrayInfoVersion) ? 1 : 0;
 }
 
 int CapsPageSeparation(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {

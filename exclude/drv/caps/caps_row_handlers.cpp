@@ -26,12 +26,14 @@ struct CapsGate {
     DWORD id;
     DWORD gate;
 };
-constexpr CapsGate kCapsGates[] = {{66, 40}, {67, 41}, {109, 108}};
+constexpr CapsGate kCapsGates[] = {{kCapsStapleTypeEnabled, kCapsStapleTypeList},
+                                   {kCapsPunchTypeEnabled, kCapsPunchTypeList},
+                                   {kCapsCornerPositionList, kCapsEdgeCorner}};
 
 // The capability text-item row whose item is taken through its dialog control.
 
 // Widths of the names answers by capability.
-int NamesWidth(DWORD id) { return id == 127 ? 260 : id == 3 ? 24 : 64; }
+int NamesWidth(DWORD id) { return id == kCapsMediaTypeLongNames ? 260 : id == kCapsPaperSourceNames ? 24 : 64; }
 
 // The numeric range of the row's setting; false without a numeric item.
 bool RowRange(SettingsContext* ctx, DWORD id, LONG* minimum, LONG* maximum) {
@@ -168,7 +170,7 @@ int CapsItemMinimumWord(SettingsContext* ctx, DWORD id, void* /*data*/) {
 }
 
 int CapsIcmList(SettingsContext* ctx, DWORD id, void* data) {
-    const int matching = AskCapsThroughDispatch(ctx, 276, nullptr);
+    const int matching = AskCapsThroughDispatch(ctx, kCapsColorMatching, nullptr);
     if (matching == 0 || matching == -1) return 0;
     const int count = ListEnabledCapsValues(ctx, id, CapsEntries(data), GetCapsRowSetting(id));
     return count == -1 ? 0 : count;

@@ -21,6 +21,7 @@
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/handler_support.h"
@@ -117,29 +118,30 @@ Verdict ExamineSetting(SettingsContext* ctx, DWORD i, int j, WORD s, const Statu
     if ((s == kId_qdmExtOutput2SeparationSheet || s == kId_qdmSeparationSheetCycle) &&
         GetCurrentApiVersion() < kSeparationFromVersion)
         return Verdict::kNext;
-    if (i == 7 && (s == kId_dmPaperLength || s == kId_dmPaperWidth)) {
+    if (i == kStatusPaperSize && (s == kId_dmPaperLength || s == kId_dmPaperWidth)) {
         const DEVMODEW* record = reinterpret_cast<const DEVMODEW*>(GetSettingsBuffer(ctx));
         const bool userSize = record != nullptr && record->dmPaperLength != 0 && record->dmPaperWidth != 0 &&
                               (record->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH);
         return userSize && DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
     }
-    if (i == 11) {
+    if (i == kStatusScale) {
         const ULONGLONG scaleType = GetFieldValue(ctx, kId_qdmScaleType);
         if (scaleType <= 2 && s == kId_qdmScaleV) return Verdict::kNext;
         if (s == kId_qdmScaleH && scaleType == 2) return DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
     }
-    if (i == 34) {
+    if (i == kStatusResolution) {
         const int mode = GetResolutionMode(ctx);
         if (mode == -1) return Verdict::kNext;
         if (mode == 0 && s == kId_qdmDstResolutionBoth) return Verdict::kNext;
         if (mode != 0 && s == kId_qdmDstResolutionW) return Verdict::kNext;
     }
-    if (i == 18) {
+    if (i == kStatusShiftMargin) {
         const WORD functionSwitch = GetFunctionSwitch(i);
         if (s == functionSwitch) return Verdict::kNext;
         if (GetFieldValue(ctx, functionSwitch) == GetSnapshotFieldValue(ctx, functionSwitch)) return Verdict::kStop;
     }
-    if (i == 265 || i == 268) return DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
+    if (i == kStatusColorMatching || i == kStatusPrinterSide)
+        return DiffersPlainly(ctx, s) ? Verdict::kSet : Verdict::kNext;
 
     bool jobText = false;
     if (!DiffersFromSnapshot(ctx, s, &jobText)) return Verdict::kNext;
@@ -149,7 +151,8 @@ Verdict ExamineSetting(SettingsContext* ctx, DWORD i, int j, WORD s, const Statu
     const DWORD switchFlags = GetFunctionSwitchFlags(i);
     if (functionSwitch != 0 && functionSwitch != s) {
         if ((switchFlags & 1) && NodeDisabledOrRestricted(ctx, functionSwitch)) return Verdict::kNext;
-        if ((switchFlags & 2) && GetFieldValue(ctx, functionSwitch) == 0 && (s == 122 || s == 124))
+        if ((switchFlags & 2) && GetFieldValue(ctx, functionSwitch) == 0 &&
+            (s == kId_qdmMarkPaperType || s == kId_qdmCoverType))
             return Verdict::kNext;
     }
     const ModelOffset node = GetEffectiveItemNode(s, ctx);
@@ -178,35 +181,41 @@ bool RelatedSettingsChanged(SettingsContext* ctx, const StatusRow* row, const St
 // The set status's own bit: only where its own settings moved away from the request.
 void MarkOwnStatus(SettingsContext* ctx, DWORD id, const void* record, BYTE* changed) {
     switch (id) {
-        case 14:
-            if (HasPair(kNupPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType)), ReadLe32(record, 4)))
+        case kStatusNup:
+            if (HasPair(kNupPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType)),
+                        ReadLe32(record, offsetof(StatusSwitchRecord, value1))))
                 SetApiIdBit(changed, id);
             break;
-        case 15:
-            if (HasPair(kDuplexPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDuplexType)), ReadLe32(record, 4)))
+        case kStatusDuplex:
+            if (HasPair(kDuplexPairs, static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDuplexType)),
+                        ReadLe32(record, offsetof(StatusSwitchRecord, value1))))
                 SetApiIdBit(changed, id);
             break;
-        case 19: {
+        case kStatusSort: {
             const int caps = AskCapability(ctx, kCapsSeparationCycleMax);
             if (caps != -1 && caps != 0 && GetFieldValue(ctx, kId_qdmExtOutput2SeparationSheet) != 0 &&
-                GetFieldValue(ctx, kId_qdmSeparationSheetCycle) != ReadLe32(record, 12))
+                GetFieldValue(ctx, kId_qdmSeparationSheetCycle) !=
+                    ReadLe32(record, offsetof(StatusSwitchRecord, value3)))
                 SetApiIdBit(changed, id);
             break;
         }
-        case 67:
-            if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) != ReadLe32(record, 4)) SetApiIdBit(changed, id);
+        case kStatusChapter:
+            if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) !=
+                ReadLe32(record, offsetof(StatusChapterRecord, chapterFunction)))
+                SetApiIdBit(changed, id);
             break;
-        case 28:
+        case kStatusPaperRotation:
             if (GetCurrentApiVersion() >= kRotationFromVersion && DiffersPlainly(ctx, kId_qdmRotationMode) &&
                 (DiffersPlainly(ctx, kId_qdmNupLayout) || DiffersPlainly(ctx, kId_qdmBookLayout)))
                 SetApiIdBit(changed, id);
             break;
-        case 66:
+        case kStatusCoverMediaType:
             // The cover paper type changes the statuses of the cover that prints it.
             if (DiffersPlainly(ctx, kId_qdmExtOutput2ReverseCoverOutside)) {
-                if (IsSettingSelectable(ctx, 66, 0, kOfferNotDisabled | kOfferNotRestricted)) {
+                if (IsSettingSelectable(ctx, kId_qdmFuncSelectBack, 0, kOfferNotDisabled | kOfferNotRestricted)) {
                     SetApiIdBit(changed, kStatusBackCover);
-                } else if (IsSettingSelectable(ctx, 70, 0, kOfferNotDisabled | kOfferNotRestricted)) {
+                } else if (IsSettingSelectable(ctx, kId_qdmFuncSelectReverseCover, 0,
+                                               kOfferNotDisabled | kOfferNotRestricted)) {
                     SetApiIdBit(changed, kStatusReverseCover);
                 }
             }

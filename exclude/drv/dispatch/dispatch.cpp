@@ -24,7 +24,9 @@
 #include "exclude/drv/dispatch/judge_snapshot.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
+#include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/caps_table.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/handler_support.h"
 #include "exclude/drv/support/offer_tests.h"
@@ -35,17 +37,6 @@ namespace {
 
 constexpr DWORD kNoPresetSelected = 255;
 constexpr ACCESS_MASK kPrinterFullAccess = 0xF000C;
-
-// Last-error codes the dispatch sets.
-enum : int {
-    kErrNotEnabled = 2,
-    kErrNoRecord = 5,
-    kErrRecordTooNew = 6,
-    kErrRefused = 7,
-    kErrGeneral = 100,
-    kErrMacroGoverned = 1000,
-    kErrTerminalServices = 1002,
-};
 
 bool InList(DWORD id, const DWORD* ids, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -69,54 +60,72 @@ int ReadApiLastError(const SettingsContext* ctx) {
 // product leaves out; the word is fixed when the driver is built.
 bool ExtraTerminalServicesRefusals() { return (GetSystemFlagsWord() & 1) != 0; }
 
-// True when the print-quality macros are offered: capability 270 answers a value.
+// True when the print-quality macros are offered: their capability answers a value.
 bool QualityMacrosOffered(SettingsContext* ctx) {
-    int answer = AskCapability(ctx, 270);
+    int answer = AskCapability(ctx, kCapsUseUserMacro);
     return answer != -1 && answer != 0;
 }
 
 // Capability ids that answer 0 unless their setting is judged available.
 bool CapsNeedsAvailability(DWORD id) {
-    static constexpr DWORD kIds[] = {55, 61, 64, 65, 70, 72, 75, 126, 128, 145, 146, 149};
-    if (InList(id, kIds) || InRange(id, 262, 269)) return true;
-    return id == 8 && !IsBuildSwitchOn(kSwitchColorIsQdmColor);
+    static constexpr DWORD kIds[] = {kCapsCmykPlanes,    kCapsColorModeList, kCapsSaturation,   kCapsColorBalance,
+                                     kCapsColorRevision, kCapsEmfSpool,      kCapsFoldTypeList, kCapsFolding,
+                                     kCapsPerfectBind,   kCapsPrinterStamp,  kCapsCutForeEdge,  kCapsFoldEx};
+    if (InList(id, kIds) || InRange(id, kCapsSaturationMax, kCapsBalanceMacroNames)) return true;
+    return id == kCapsColor && !IsBuildSwitchOn(kSwitchColorIsQdmColor);
 }
 
 // True when a terminal-services rule refuses capability `id`.
 bool CapsRefusedOnTerminalServices(SettingsContext* ctx, DWORD id) {
-    if ((InRange(id, 49, 53) || InRange(id, 121, 123)) && IsTerminalServicesContext(ctx)) return true;
-    if (!ExtraTerminalServicesRefusals()) return false;
-    if ((id == 1 || id == 18) && IsTerminalServicesContext(ctx)) return true;
-    static constexpr DWORD kNonAdminIds[] = {30, 70, 73, 257};
-    if ((InList(id, kNonAdminIds) || InRange(id, 60, 65) || InRange(id, 276, 282)) && IsTerminalServicesNonAdmin(ctx))
+    if ((InRange(id, kCapsActionMerge, kCapsActionOverlay) || InRange(id, kCapsActionPause, kCapsActionPrintAndSave)) &&
+        IsTerminalServicesContext(ctx))
         return true;
-    return (id == 54 || id == 55) && QualityMacrosOffered(ctx) && IsTerminalServicesNonAdmin(ctx);
+    if (!ExtraTerminalServicesRefusals()) return false;
+    if ((id == kCapsSettingsFile || id == kCapsPrintMethodList) && IsTerminalServicesContext(ctx)) return true;
+    static constexpr DWORD kNonAdminIds[] = {kCapsWatermarkKindList, kCapsColorRevision, kCapsImagePrint,
+                                             kCapsAdjustObject};
+    if ((InList(id, kNonAdminIds) || InRange(id, kCapsAdjustMode, kCapsColorBalance) ||
+         InRange(id, kCapsColorMatching, kCapsColorMatchingModeNames)) &&
+        IsTerminalServicesNonAdmin(ctx))
+        return true;
+    return (id == kCapsResolutionList || id == kCapsCmykPlanes) && QualityMacrosOffered(ctx) &&
+           IsTerminalServicesNonAdmin(ctx);
 }
 
 // Statuses whose quality settings the print-quality macros govern.
 bool IsMacroGovernedStatus(DWORD id) {
-    static constexpr DWORD kIds[] = {34, 35, 46, 49, 257};
-    return InList(id, kIds) || InRange(id, 38, 43) || InRange(id, 265, 269);
+    static constexpr DWORD kIds[] = {kStatusResolution, kStatusCmykPlanes, kStatusColorRevision, kStatusImagePrint,
+                                     kStatusAdjustObject};
+    return InList(id, kIds) || InRange(id, kStatusAdjustMode, kStatusColorBalance) ||
+           InRange(id, kStatusColorMatching, kStatusColorMatchingMode);
 }
 
 // The first failing check before a status set (its last-error code), or 0.
 int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const void* record) {
-    static constexpr DWORD kAvailabilityIds[] = {35, 39, 42, 43, 46, 48, 51};
-    if (InList(id, kAvailabilityIds) || InRange(id, 79, 83) || (id == 5 && !IsBuildSwitchOn(kSwitchColorIsQdmColor))) {
-        if (!IsSettingJudgedAvailable(ctx, row->primarySetting)) return kErrNotEnabled;
+    static constexpr DWORD kAvailabilityIds[] = {kStatusCmykPlanes,   kStatusColorMode,     kStatusSaturation,
+                                                 kStatusColorBalance, kStatusColorRevision, kStatusEmfSpool,
+                                                 kStatusFold};
+    if (InList(id, kAvailabilityIds) || InRange(id, kStatusFolding, kStatusFoldEx) ||
+        (id == kStatusColor && !IsBuildSwitchOn(kSwitchColorIsQdmColor))) {
+        if (!IsSettingJudgedAvailable(ctx, row->primarySetting)) return kApiErrorNotEnabled;
     }
     if (ExtraTerminalServicesRefusals()) {
-        if (id == 1 && IsTerminalServicesContext(ctx)) return kErrTerminalServices;
-        if ((id == 34 || id == 35) && QualityMacrosOffered(ctx) && IsTerminalServicesNonAdmin(ctx))
-            return kErrTerminalServices;
-        static constexpr DWORD kNonAdminIds[] = {46, 49, 257};
-        if ((InList(id, kNonAdminIds) || InRange(id, 38, 43) || InRange(id, 265, 269)) &&
+        if (id == kStatusSettingsFile && IsTerminalServicesContext(ctx)) return kApiErrorTerminalServices;
+        if ((id == kStatusResolution || id == kStatusCmykPlanes) && QualityMacrosOffered(ctx) &&
             IsTerminalServicesNonAdmin(ctx))
-            return kErrTerminalServices;
+            return kApiErrorTerminalServices;
+        static constexpr DWORD kNonAdminIds[] = {kStatusColorRevision, kStatusImagePrint, kStatusAdjustObject};
+        if ((InList(id, kNonAdminIds) || InRange(id, kStatusAdjustMode, kStatusColorBalance) ||
+             InRange(id, kStatusColorMatching, kStatusColorMatchingMode)) &&
+            IsTerminalServicesNonAdmin(ctx))
+            return kApiErrorTerminalServices;
     }
-    if ((InRange(id, 29, 33) || InRange(id, 76, 78)) && IsTerminalServicesContext(ctx)) return kErrTerminalServices;
-    if (IsMacroGovernedStatus(id) && QualityMacrosOffered(ctx) && !IsUserMacro160(ctx)) return kErrMacroGoverned;
-    if ((id == 70 || id == 71) && GetCurrentApiVersion() < 15) return kErrNotEnabled;
+    if ((InRange(id, kStatusActionMerge, kStatusActionOverlay) ||
+         InRange(id, kStatusActionPause, kStatusActionPrintAndSave)) &&
+        IsTerminalServicesContext(ctx))
+        return kApiErrorTerminalServices;
+    if (IsMacroGovernedStatus(id) && QualityMacrosOffered(ctx) && !IsUserMacro160(ctx)) return kApiErrorQualityMacros;
+    if ((id == kStatusCropMarks || id == kStatusCreepMargin) && GetCurrentApiVersion() < 15) return kApiErrorNotEnabled;
 
     // The rule check on the status's own setting.
     if (row->primarySetting == 0) return 0;
@@ -126,20 +135,26 @@ int CheckStatusSet(SettingsContext* ctx, DWORD id, const StatusRow* row, const v
     bool restricted = IsOptionRestricted(node, 0, ctx) == 1;
     if (!disabled && !restricted) return 0;
     switch (id) {
-        case 19: {
+        case kStatusSort: {
             // A sort that also turns the function on goes on when the sort type itself
             // is free to change.
-            if (!restricted || ReadLe32(record, 28) == 0) return kErrRefused;
+            if (!restricted || ReadLe32(record, offsetof(StatusSwitchRecord, functionSwitch)) == 0)
+                return kApiErrorRuleRefused;
             ModelOffset sortNode = GetEffectiveItemNode(kId_qdmSortType, ctx);
             if (sortNode != 0 && (IsOptionDisabled(sortNode, 0, ctx) == 1 || IsOptionRestricted(sortNode, 0, ctx) == 1))
-                return kErrRefused;
+                return kApiErrorRuleRefused;
             return 0;
         }
-        case 28: return restricted ? 0 : kErrRefused;
-        case 15: return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) ? 0 : kErrRefused;
-        case 14: return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) ? 0 : kErrRefused;
-        case 5: return IsBuildSwitchOn(kSwitchColorIsQdmColor) ? 0 : kErrRefused;
-        default: return InRange(id, 265, 269) ? 0 : kErrRefused;
+        case kStatusPaperRotation:
+            return restricted ? 0 : kApiErrorRuleRefused;
+        case kStatusDuplex:
+            return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsDuplexLocked(ctx) ? 0 : kApiErrorRuleRefused;
+        case kStatusNup:
+            return IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsNupKindLocked(ctx) ? 0 : kApiErrorRuleRefused;
+        case kStatusColor:
+            return IsBuildSwitchOn(kSwitchColorIsQdmColor) ? 0 : kApiErrorRuleRefused;
+        default:
+            return InRange(id, kStatusColorMatching, kStatusColorMatchingMode) ? 0 : kApiErrorRuleRefused;
     }
 }
 
@@ -219,11 +234,11 @@ void ClearChangedBitmap(BYTE* changed) {
 const StatusRow* FindEnabledStatusRow(SettingsContext* ctx, DWORD id) {
     const StatusRow* row = FindStatusRow(id);
     if (row == nullptr) {
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         return nullptr;
     }
     if (row->enabled == 0) {
-        SetApiLastError(ctx, kErrNotEnabled);
+        SetApiLastError(ctx, kApiErrorNotEnabled);
         return nullptr;
     }
     return row;
@@ -259,7 +274,7 @@ int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data) {
     if (row == nullptr || row->supported == 0 || row->handler == nullptr) return 0;
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         return -1;
     }
     int answer = 0;
@@ -269,7 +284,7 @@ int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data) {
         answer = 0;
     } else {
         int remembered = ReadApiLastError(ctx);
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         answer = row->handler(ctx, id, data);
         if (answer != -1) SetApiLastError(ctx, remembered);
     }
@@ -283,20 +298,21 @@ int DispatchStatusGet(SettingsContext* ctx, DWORD id, void* record, DWORD record
     if (row == nullptr || row->get == nullptr) return -1;
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         return -1;
     }
     int remembered = ReadApiLastError(ctx);
-    SetApiLastError(ctx, kErrGeneral);
+    SetApiLastError(ctx, kApiErrorGeneral);
     int compared = CompareGetRecordVersion(recordVersion, row->version);
     if (compared == 2) {
-        SetApiLastError(ctx, kErrRecordTooNew);
+        SetApiLastError(ctx, kApiErrorRecordVersion);
         CloseApiPrinter(printer);
         return -1;
     }
     int answer = row->get(ctx, id, record, recordVersion);
     // The caller learns which layout was filled, whatever the handler answered.
-    if (record != nullptr) WriteLe32(record, 0, compared == 1 ? recordVersion : row->version);
+    if (record != nullptr)
+        WriteLe32(record, offsetof(StatusValueRecord, version), compared == 1 ? recordVersion : row->version);
     if (answer != -1) SetApiLastError(ctx, remembered);
     CloseApiPrinter(printer);
     return answer;
@@ -307,11 +323,11 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
     const StatusRow* row = FindEnabledStatusRow(ctx, id);
     if (row == nullptr) return -1;
     if (record == nullptr) {
-        SetApiLastError(ctx, kErrNoRecord);
+        SetApiLastError(ctx, kApiErrorRecordMissing);
         return -1;
     }
     if (row->set == nullptr) {
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         return -1;
     }
 
@@ -320,11 +336,11 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW fullAccess{nullptr, nullptr, kPrinterFullAccess};
     if (!OpenApiPrinter(ctx, &printer, &fullAccess) && !OpenApiPrinter(ctx, &printer, nullptr)) {
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         return -1;
     }
 
-    int compared = CompareSetRecordVersion(ReadLe32(record, 0), row->version, mode);
+    int compared = CompareSetRecordVersion(ReadLe32(record, offsetof(StatusValueRecord, version)), row->version, mode);
     if (compared == 2) {
         CloseApiPrinter(printer);
         return static_cast<int>(row->version);
@@ -334,7 +350,7 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
     int answer = -1;
     if (!TakeRollbackCopies(ctx, &copies)) {
         // Nothing has changed yet: only the copies taken are freed.
-        SetApiLastError(ctx, kErrGeneral);
+        SetApiLastError(ctx, kApiErrorGeneral);
         FreeRollbackCopies(&copies);
         ClearChangedBitmap(changed);
         CloseApiPrinter(printer);
@@ -350,18 +366,20 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
         SetApiLastError(ctx, refusal);
     } else {
         int remembered = ReadApiLastError(ctx);
-        SetApiLastError(ctx, kErrRefused);
+        SetApiLastError(ctx, kApiErrorRuleRefused);
         if (row->set(ctx, id, record, changed, mode) == 1) {
             SetApiLastError(ctx, remembered);
             PropagateStatusChange(ctx, row, record, changed);
-            if (changed != nullptr && AskCapability(ctx, 34) == 0) ClearIdBit(changed, 18);
+            if (changed != nullptr && AskCapability(ctx, kCapsShiftMargin) == 0)
+                ClearIdBit(changed, kStatusShiftMargin);
             if (row->verify != nullptr && row->verify(ctx, id, record, changed, mode) != 1) {
-                SetApiLastError(ctx, kErrRefused);
+                SetApiLastError(ctx, kApiErrorRuleRefused);
             } else {
                 if (recheckMargins) ClearMarginsIfSwitchedOff(ctx);
                 answer = compared == 1 ? static_cast<int>(row->version) : 0;
                 // A changed status leaves no stored preset selected.
-                if (id != 50 && id != 56) SetFieldOptionValueById(ctx, kId_qdmPresetNo, kNoPresetSelected);
+                if (id != kStatusDriverInfo && id != kStatusPreset)
+                    SetFieldOptionValueById(ctx, kId_qdmPresetNo, kNoPresetSelected);
             }
         }
     }

@@ -23,6 +23,7 @@
 #include "exclude/drv/dispatch/changed_statuses.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/handler_support.h"
@@ -106,7 +107,7 @@ void KeepUserPaperSize(SettingsContext* ctx, DWORD id, const void* record) {
     const SHORT width = current->dmPaperWidth;
     const SHORT length = current->dmPaperLength;
     SyncDevmodeFromSettings(current, ctx, 3);
-    if (id == kStatusPaperSize && ReadLe32(record, 4) == kUserPaperSize) {
+    if (id == kStatusPaperSize && ReadLe32(record, offsetof(StatusPaperSizeRecord, paperSize)) == kUserPaperSize) {
         ApplyRecordPaperSize(ctx, record);
     } else if (hadUserSize && static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kUserPaperSize) {
         current->dmPaperWidth = width;
@@ -148,8 +149,8 @@ void RunTransactsForSetting(SettingsContext* ctx, WORD setting) { RunTransactsFo
 int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD* out) {
     int count = 0;
     if (id == kStatusPrintMethod) {
-        const DWORD method = ReadLe32(record, 4);
-        const DWORD flags = ReadLe32(record, 8);
+        const DWORD method = ReadLe32(record, offsetof(StatusPrintMethodRecord, jobType));
+        const DWORD flags = ReadLe32(record, offsetof(StatusPrintMethodRecord, flags));
         for (const JobTypeTransact& row : kJobTypeTransacts) {
             if (row.method == method && (flags & row.bits) != 0) out[count++] = row.setting;
         }
@@ -159,8 +160,8 @@ int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD
         out[count++] = kId_qdmScaleType;
         const ULONGLONG type = GetFieldValue(ctx, kId_qdmScaleType);
         if (type == 1 || type == 3) {
-            if (type == 3) out[count++] = 90;
-            out[count++] = 89;
+            if (type == 3) out[count++] = kId_qdmScaleV;
+            out[count++] = kId_qdmScaleH;
         }
         return count;
     }
@@ -174,7 +175,7 @@ int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD
     // choice from the value left standing.
     if ((id == kStatusNup || id == kStatusDuplex || id == kStatusSort || id == kStatusStaple || id == kStatusPunch ||
          id == kStatusFold) &&
-        ReadLe32(record, 28) == 0)
+        ReadLe32(record, offsetof(StatusSwitchRecord, functionSwitch)) == 0)
         return 0;
     for (const FixedTransacts& row : kFixedTransacts) {
         if (row.id != id) continue;

@@ -105,15 +105,24 @@ void FillStatusFields(SettingsContext* ctx, DWORD id, void* record, DWORD versio
 // The one size of a single-version status's record.
 int FixedRecordSize(DWORD id) {
     switch (id) {
-    case 1: return sizeof(StatusPresetRecord);
-    case 26: return static_cast<int>(kPrintMethodRecordSize1);
-    case 50: return sizeof(StatusDriverInfoRecord);
-    case 55: return sizeof(StatusCopyProtectRecord);
-    case 59: return sizeof(StatusAuthUserRecord);
-    case 60: return sizeof(StatusAuthKeyRecord);
-    case 63: return sizeof(StatusTrayInfoRecord);
-    case 80: return sizeof(StatusPerfectBindRecord);
-    default: return static_cast<int>(kStatusRecordSize);
+        case kStatusSettingsFile:
+            return sizeof(StatusPresetRecord);
+        case kStatusUserId:
+            return static_cast<int>(kPrintMethodRecordSize1);
+        case kStatusDriverInfo:
+            return sizeof(StatusDriverInfoRecord);
+        case kStatusCopyProtect:
+            return sizeof(StatusCopyProtectRecord);
+        case kStatusAuthUser:
+            return sizeof(StatusAuthUserRecord);
+        case kStatusAuthKey:
+            return sizeof(StatusAuthKeyRecord);
+        case kStatusTrayInfo:
+            return sizeof(StatusTrayInfoRecord);
+        case kStatusPerfectBind:
+            return sizeof(StatusPerfectBindRecord);
+        default:
+            return static_cast<int>(kStatusRecordSize);
     }
 }
 

@@ -109,16 +109,14 @@ int Refuse(SettingsContext* ctx, int code) {
 // at the record's 32-bit address. The fetch writes only into as much as the handle's
 // size call was told, so a buffer that the caller sized from it is never overrun.
 int AnswerPunchTexts(SettingsContext* ctx, void* record, int size) {
-    constexpr WORD kItemPunch = 62;
-    constexpr WORD kItemPunchHole = 746;
     const DWORD mode = ReadLe32(record, kInfoValueAt);
     const DWORD address = ReadLe32(record, kInfoSecondValueAt);
     if (mode > 1 || (mode == 1 && address == 0)) return Refuse(ctx, kApiErrorRuleRefused);
     DWORD needed = 0;
-    WORD item = kItemPunch;
+    WORD item = kId_qdmFuncSelectPunch;
     if (ListOptionValueTexts(ctx, item, 0, nullptr, &needed) == -1) return -1;
     if (needed == 0) {
-        item = kItemPunchHole;
+        item = kId_Row746;  // the PUNCHHOLE pseudo item, which the catalogue leaves unnamed
         if (ListOptionValueTexts(ctx, item, 0, nullptr, &needed) == -1) return -1;
     }
     if (mode == 0) {

@@ -19,6 +19,7 @@
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/caps_support.h"
 #include "exclude/drv/support/devmode_merge_api.h"
@@ -85,7 +86,7 @@ bool CapabilityListHas(SettingsContext* ctx, DWORD id, DWORD value) {
     return found;
 }
 
-DWORD RecordVersion(const void* record) { return ReadLe32(record, 0); }
+DWORD RecordVersion(const void* record) { return ReadLe32(record, offsetof(StatusValueRecord, version)); }
 
 bool IsRecordVersionUsable(DWORD id, const void* record) {
     const RecordVersionRow* row = GetRecordVersionRow(id, RecordVersion(record));

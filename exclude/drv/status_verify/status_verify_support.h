@@ -25,7 +25,7 @@ constexpr DWORD kDotsPerInch = 1200;
 // The record's 32-bit word at `offset`.
 inline DWORD Word(const void* record, size_t offset) { return ReadLe32(record, offset); }
 // The record's version word; 0 and 1 both read as the first layout.
-inline DWORD Version(const void* record) { return ReadLe32(record, 0); }
+inline DWORD Version(const void* record) { return ReadLe32(record, offsetof(StatusValueRecord, version)); }
 
 // The setting's current value as an unsigned 32-bit number.
 inline DWORD Value(const SettingsContext* ctx, WORD setting) { return static_cast<DWORD>(GetFieldValue(ctx, setting)); }

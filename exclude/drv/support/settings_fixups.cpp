@@ -24,6 +24,7 @@
 #include "core/store/ini_key_names.h"
 #include "exclude/drv/caps/caps_layout_handlers.h"
 #include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/support/status_paper_units.h"
 #include "platform/devmode.h"
 
@@ -73,14 +74,18 @@ void RunModeForwarder(SettingsContext* ctx, WORD code) {
 
 void ApplyRecordPaperSize(SettingsContext* ctx, const void* record) {
     if (ctx == nullptr || record == nullptr) return;
+    using Record = StatusPaperSizeRecord;
     // A size beyond the public fields' range was left out of them on purpose: its
     // low 16 bits would name another paper.
-    if (GetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver) == 1 || ReadLe32(record, 8) > 32760 ||
-        ReadLe32(record, 12) > 32760)
+    if (GetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver) == 1 ||
+        ReadLe32(record, offsetof(Record, customWidth)) > 32760 ||
+        ReadLe32(record, offsetof(Record, customLength)) > 32760)
         return;
-    SetFieldValue(ctx, kId_dmPaperSize, ReadLe32(record, 4));
-    SetFieldValue(ctx, kId_dmPaperWidth, static_cast<WORD>(DisplayUnitsToPublicPaper(ctx, ReadLe16(record, 8))));
-    SetFieldValue(ctx, kId_dmPaperLength, static_cast<WORD>(DisplayUnitsToPublicPaper(ctx, ReadLe16(record, 12))));
+    SetFieldValue(ctx, kId_dmPaperSize, ReadLe32(record, offsetof(Record, paperSize)));
+    SetFieldValue(ctx, kId_dmPaperWidth,
+                  static_cast<WORD>(DisplayUnitsToPublicPaper(ctx, ReadLe16(record, offsetof(Record, customWidth)))));
+    SetFieldValue(ctx, kId_dmPaperLength,
+                  static_cast<WORD>(DisplayUnitsToPublicPaper(ctx, ReadLe16(record, offsetof(Record, customLength)))));
     const auto fields = static_cast<DWORD>(GetFieldValue(ctx, kId_dmFields));
     SetFieldValue(ctx, kId_dmFields, (fields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~static_cast<DWORD>(DM_PAPERSIZE));
 }

@@ -64,6 +64,30 @@ TEST_F(NodeQueriesTest, ItemByKeyPairFindsIdentityItemsByTheirKeyAlone) {
     EXPECT_EQ(FindItemNodeByKeyPair(nullptr, identityNode.symbolKey, 0), 0u);
 }
 
+TEST_F(NodeQueriesTest, ItemKeyPairIndexAnswersAsTheWalkOfTheChain) {
+    // Every key of the chain with its own second key, another and none: identity
+    // items, shared items and keys several nodes carry, the first in the chain winning.
+    const ModelImage* image = ctx_->modelImage;
+    ASSERT_NE(image, nullptr);
+    ItemKeyPairIndex index;
+    int asked = 0;
+    ItemNode node{};
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0; at = PlainOffset(node.next)) {
+        ASSERT_TRUE(ReadImageRecord(image, at, &node));
+        for (SHORT second : {node.sharingKey, static_cast<SHORT>(node.sharingKey + 1), SHORT{0}}) {
+            EXPECT_EQ(index.Find(ctx_, node.symbolKey, second), FindItemNodeByKeyPair(ctx_, node.symbolKey, second))
+                << "key " << node.symbolKey << ", second key " << second;
+            ++asked;
+        }
+    }
+    EXPECT_GT(asked, 30);
+    EXPECT_EQ(index.Find(ctx_, 0x7FFF, 0), 0u);
+    SettingsContext noImage{};
+    EXPECT_EQ(index.Find(&noImage, 2008, 0), 0u);
+    EXPECT_EQ(index.Find(nullptr, 2008, 0), 0u);
+    EXPECT_EQ(index.Find(ctx_, 2008, 0), FindItemNodeByKeyPair(ctx_, 2008, 0));
+}
+
 TEST_F(NodeQueriesTest, ItemsAnswerTheirTypesOptionsAndDefaults) {
     EXPECT_EQ(std::u16string(GetUiResourceDllName(ctx_)), u"QVEXUIUS.DLL");
     EXPECT_EQ(GetItemType(8, ctx_), kUiPickPage);

@@ -34,7 +34,7 @@ bool HasClass(BYTE c, BYTE bits) {
 }
 
 bool IsOperatorByte(BYTE c) {
-    return c != 0 && std::strchr("=!&|><", c) != nullptr;
+    return c == '=' || c == '!' || c == '&' || c == '|' || c == '>' || c == '<';
 }
 
 // A program under construction: the outermost one or a parenthesised part.
@@ -108,8 +108,10 @@ WORD LookupConditionOperator(const char* text) {
 }
 
 int ScanConditionToken(StatementBuffer* value, char* token) {
-    SkipValueBlanks(value);
+    // Blanks and line ends before the token (the terminating zero is neither).
     const BYTE* start = value->bytes + value->length;
+    while (HasClass(*start, CC_BLANK | CC_LINE_END)) ++start;
+    value->length = static_cast<DWORD>(start - value->bytes);
     const BYTE* p = start;
     int kind = kTokenOther;
     if (*p == 0) {

@@ -240,14 +240,20 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
     if (tree->openItemName != nullptr || token[0] != '*') return 0;
     const SymbolRow* symbol = FindSymbolByName(token + 1);
     if (symbol == nullptr) return 0;
-    auto* node = Allocate<ItemNode>();
-    size_t nameLength = std::strlen(token + 1);
-    auto* name = Allocate<char>(nameLength + 1);
-    if (node == nullptr || name == nullptr) {
-        GlobalFree(node);
-        GlobalFree(name);
-        return 0;
+    const size_t nameLength = std::strlen(token + 1);
+    // The open item's name lives in one buffer of the tree, grown only for a longer
+    // name: an item is opened and closed for every item of the description.
+    if (nameLength >= tree->openNameCapacity) {
+        const size_t capacity = nameLength + 1 > 64 ? nameLength + 1 : 64;
+        auto* grown = Allocate<char>(capacity);
+        if (grown == nullptr) return 0;
+        GlobalFree(tree->openNameBuffer);
+        tree->openNameBuffer = grown;
+        tree->openNameCapacity = static_cast<DWORD>(capacity);
     }
+    auto* node = Allocate<ItemNode>();
+    if (node == nullptr) return 0;
+    char* name = tree->openNameBuffer;
     std::memcpy(name, token + 1, nameLength + 1);
 
     ItemNode* base = IsEmpty(statement->token2) ? nullptr : FindItemNode(static_cast<WORD>(symbol->symbolKey), tree);
@@ -307,7 +313,6 @@ int HandleCloseUI(ModelParseTree* tree, ModelStatementBuffers* /*statement*/) {
                           "closes list item %.64s, whose default names none of its %d options", name, count);
     }
     tree->openItemDefaulted = false;
-    GlobalFree(tree->openItemName);
     tree->openItemName = nullptr;
     tree->openKey = 0;
     tree->openVariant = 0;

@@ -231,6 +231,9 @@ ModelParseTree* CreateModelParseTree() {
 
 void FreeModelParseTree(ModelParseTree* tree) {
     if (tree == nullptr) return;
+    // The index's block goes first: freed after the many small nodes, it would make
+    // the heap sort all of them at once.
+    FreeFirstEntryIndex(&tree->itemIndex);
     ModelImageHeader* header = tree->header;
     auto* first = RefPointer<ItemNode>(header->firstItem);
     FreeItemRecords(first);
@@ -245,8 +248,7 @@ void FreeModelParseTree(ModelParseTree* tree) {
     FreeFontTable(header->deviceFonts, header->deviceFontCount);
     FreeFontTable(header->fontCartridge, header->fontCartridgeCount);
     GlobalFree(header);
-    GlobalFree(tree->openItemName);
-    FreeFirstEntryIndex(&tree->itemIndex);
+    GlobalFree(tree->openNameBuffer);
     GlobalFree(tree);
 }
 
@@ -266,13 +268,22 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
             row = remembered;
         } else {
             // Keyword to the first row of that keyword.
+            // A keyword is a few bytes: FNV-1a over them, inline, costs less than the
+            // library's string hash.
+            struct KeywordHash {
+                size_t operator()(std::string_view text) const noexcept {
+                    size_t hash = 0xCBF29CE484222325ull;
+                    for (char c : text) hash = (hash ^ static_cast<BYTE>(c)) * 0x100000001B3ull;
+                    return hash;
+                }
+            };
             static const auto rows = [] {
-                std::unordered_map<std::string_view, int> made;
+                std::unordered_map<std::string_view, int, KeywordHash> made;
                 for (int i = 0; i < static_cast<int>(std::size(kModelKeywordTable)); ++i)
                     made.emplace(kModelKeywordTable[i].keyword, i);
                 return made;
             }();
-            auto found = rows.find(keyword);
+            auto found = rows.find(std::string_view(keyword, statement->keyword.length));
             if (found != rows.end()) row = found->second;
         }
         if (row < 0) {

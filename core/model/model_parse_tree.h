@@ -75,6 +75,8 @@ struct ModelFindings {
 struct ModelParseTree {
     ModelImageHeader* header;  // reference fields hold addresses while parsing
     char* openItemName;        // the item opened by the last OpenUI, without its asterisk
+    char* openNameBuffer;      // holds openItemName; kept from item to item
+    DWORD openNameCapacity;
     WORD openKey;
     WORD openVariant;
     int keywordRowMemory;      // row number + 1 of the keyword matched last, or 0
@@ -91,6 +93,10 @@ struct ModelParseTree {
     ModelLabel* labels[6];
     ModelLabel* lastLabel[6];
     FirstEntryIndex labelIndex[6];
+    // The labels and their names are carved from blocks chained here, all freed with
+    // the lists: a parse makes hundreds of them and keeps none.
+    void* labelBlocks;
+    DWORD labelBlockUsed;  // bytes taken from the newest block
     FirstEntryIndex judgeIndex;
     // The first item of each symbol key and of each key and variant, so that finding
     // an item does not walk the list. Every lookup walks its list instead when its

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/model/condition_compiler.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/rule_labels.h"
@@ -55,7 +59,20 @@ static_assert(kClasses['/'] == (CC_KEYWORD | CC_DELIMITER));
 static_assert(kClasses['-'] == CC_TOKEN);
 static_assert(kClasses['a'] == (CC_HEX_LETTER | CC_TOKEN | CC_KEYWORD));
 static_assert(kClasses[':'] == CC_DELIMITER);
-static_assert(kClasses[0x7F] == 0 && kClasses[0x80] == 0 && kClasses[0x01] == 0);
+static_assert(kClasses[0x7F] == 0 && kClasses[0x80] == 0 && kClasses[0x01] == 0 && kClasses[0] == 0);
+
+// The sixteen-byte scans below test ranges of bytes instead of the table: they must
+// agree with it on every byte.
+constexpr bool ScanRangesMatchTheTable() {
+    for (int c = 0; c < 256; ++c) {
+        const bool keyword = InRange(c, 0x2F, 0x39) || InRange(c, 0x40, 0x7A);
+        const bool token = InRange(c, 0x21, 0x7E) && c != '/' && c != ':';
+        if (keyword != ((kClasses[c] & CC_KEYWORD) != 0) || token != ((kClasses[c] & CC_TOKEN) != 0)) return false;
+        if (((kClasses[c] & CC_LINE_END) != 0) != (c == '\n' || c == '\r')) return false;
+    }
+    return true;
+}
+static_assert(ScanRangesMatchTheTable());
 
 bool HasClass(BYTE c, BYTE bits) {
     return (kModelCharClassTable[c] & bits) != 0;
@@ -123,17 +140,76 @@ const std::array<bool, 256>& ValueStopsOf(UINT codePage) {
     return stops.stop;
 }
 
-// The bytes from the cursor on that have class `bits`, up to the end of the view;
-// four at a time while four remain.
+#if defined(__SSE2__)
+// Lanes of `x` whose bytes lie in [low, high], as 0xFF.
+__m128i InByteRange(__m128i x, char low, char high) {
+    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+    const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
+}
+
+// A bit per byte of the 16 at `p` that is outside class `bits` (keyword or token):
+// the same ranges the class table gives, sixteen bytes at a time.
+int OutsideClassMask(const BYTE* p, BYTE bits) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i in;
+    if (bits == CC_KEYWORD) {
+        // '/' and the digits, and '@' through 'z' (letters, [ \ ] ^ _ `).
+        in = _mm_or_si128(InByteRange(x, 0x2F, 0x39), InByteRange(x, 0x40, 0x7A));
+    } else {
+        // The printable bytes but '/' and ':'.
+        in = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), _mm_cmpeq_epi8(x, _mm_set1_epi8(':'))),
+                              InByteRange(x, 0x21, 0x7E));
+    }
+    return ~_mm_movemask_epi8(in) & 0xFFFF;
+}
+#endif
+
+// The bytes from the cursor on that have class `bits` (CC_KEYWORD or CC_TOKEN), up to
+// the end of the view; sixteen at a time while sixteen remain.
 DWORD RunOfClass(const ModelFileReader* reader, BYTE bits) {
     const BYTE* p = reader->cursor;
     const BYTE* end = p + reader->remaining;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        if (const int outside = OutsideClassMask(p, bits); outside != 0)
+            return static_cast<DWORD>(p + __builtin_ctz(static_cast<unsigned>(outside)) - reader->cursor);
+        p += 16;
+    }
+#endif
     const BYTE* classes = kModelCharClassTable.data();
-    while (end - p >= 4 && (classes[p[0]] & bits) != 0 && (classes[p[1]] & bits) != 0 &&
-           (classes[p[2]] & bits) != 0 && (classes[p[3]] & bits) != 0)
-        p += 4;
     while (p < end && (classes[*p] & bits) != 0) ++p;
     return static_cast<DWORD>(p - reader->cursor);
+}
+
+// The first byte from `p` on that a value reads one at a time (see ValueStops), or
+// `end`.
+const BYTE* SkipPlainValueBytes(const BYTE* p, const BYTE* end, const std::array<bool, 256>& stops) {
+    for (;;) {
+#if defined(__SSE2__)
+        // Sixteen at a time: the stops below 0x80 exactly, and every byte from 0x80 on
+        // as a maybe, which the table then answers.
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')), _mm_cmpeq_epi8(x, _mm_set1_epi8(')'))));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
+            if (const int bits = _mm_movemask_epi8(hit) | _mm_movemask_epi8(x); bits != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(bits));
+                break;
+            }
+            p += 16;
+        }
+        if (p == end || stops[*p]) return p;
+        if (end - p < 16) break;
+        ++p;  // a byte from 0x80 on that is no lead byte
+#else
+        break;
+#endif
+    }
+    while (p < end && !stops[*p]) ++p;
+    return p;
 }
 
 // Moves the cursor `count` bytes on.
@@ -217,10 +293,7 @@ int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
     while (!HasClass(c, CC_LINE_END) || quoted || braces != 0 || parentheses != 0) {
         if (!stops[c]) {
             // A run of plain bytes goes in at once.
-            const BYTE* p = reader->cursor;
-            const BYTE* end = p + reader->remaining;
-            while (end - p >= 4 && !(stops[p[0]] | stops[p[1]] | stops[p[2]] | stops[p[3]])) p += 4;
-            while (p < end && !stops[*p]) ++p;
+            const BYTE* p = SkipPlainValueBytes(reader->cursor, reader->cursor + reader->remaining, stops);
             const DWORD run = static_cast<DWORD>(p - reader->cursor);
             if (!Reserve(value, run + 1)) return STATEMENT_NO_MEMORY;
             value->bytes[value->length++] = c;
@@ -261,8 +334,9 @@ int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
     return STATEMENT_OK;
 }
 
-bool IsKeyword(const StatementBuffer& keyword, const char* name) {
-    return std::strcmp(reinterpret_cast<const char*>(keyword.bytes), name) == 0;
+template <size_t N>
+bool IsKeyword(const StatementBuffer& keyword, const char (&name)[N]) {
+    return keyword.length == N - 1 && std::memcmp(keyword.bytes, name, N - 1) == 0;
 }
 
 }  // namespace

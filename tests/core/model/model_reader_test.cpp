@@ -117,6 +117,41 @@ TEST_F(ModelReader, DoubleByteTrailBytesDoNotChangeQuoteOrBraceState) {
     EXPECT_EQ(read, expected);
 }
 
+// Keywords, tokens and values are scanned many bytes at a time: every byte value, at
+// every place of a scan's block and at the very end of the text (the reader's block
+// is exactly as long as the text), ends a keyword or token exactly where its class
+// says, and passes into a quoted value unchanged.
+TEST_F(ModelReader, EveryByteEndsARunWhereItsClassSays) {
+    QvexSetAnsiCodePage(932);  // bytes from 0x80 on: some are lead bytes, some not
+    ModelStatementBuffers* buffers = CreateStatementBuffers();
+    ASSERT_NE(buffers, nullptr);
+    auto read = [&](const std::string& text) {
+        std::vector<BYTE> bytes(text.begin(), text.end());
+        ModelFileReader reader{bytes.data(), bytes.data(), static_cast<DWORD>(bytes.size())};
+        return ReadModelStatement(buffers, &reader);
+    };
+    for (int b = 1; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const bool keyword = (kModelCharClassTable[b] & CC_KEYWORD) != 0;
+        const bool token = (kModelCharClassTable[b] & CC_TOKEN) != 0;
+        const bool lead = b >= 0x80 && IsDBCSLeadByteEx(932, static_cast<BYTE>(b));
+        for (size_t at : {0u, 1u, 14u, 15u, 16u, 17u, 31u, 40u}) {
+            const std::string head(at, 'K'), tail(40 - at, 'z');
+            read("*" + head + byte + tail + " x: 1\n");
+            EXPECT_EQ(Text(buffers->keyword), keyword ? head + byte + tail : head) << b << " at " << at;
+            read("*" + head + byte);  // the keyword runs to the end of the text
+            EXPECT_EQ(Text(buffers->keyword), keyword ? head + byte : head) << b << " at " << at;
+            read("*Key T" + head + byte + tail + ": 1\n");
+            EXPECT_EQ(Text(buffers->token1), token ? "T" + head + byte + tail : "T" + head) << b << " at " << at;
+            if (std::string("(){}\"%").find(byte) != std::string::npos || lead) continue;
+            const std::string value = "\"" + head + byte + tail + "\"";
+            EXPECT_EQ(read("*Key: " + value + "\n"), STATEMENT_OK) << b << " at " << at;
+            EXPECT_EQ(Text(buffers->value), value) << b << " at " << at;
+        }
+    }
+    FreeStatementBuffers(buffers);
+}
+
 TEST_F(ModelReader, ScansTheFileVersionAsRawText) {
     WCHAR version[15];
     EXPECT_EQ(ReadModelFileVersion(Write("*% header\n*FileVersion: \"1.20\"\n*FileVersion: 9\n"), version), 1);

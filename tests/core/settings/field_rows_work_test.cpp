@@ -47,7 +47,7 @@ TEST(WorkAreaRows, LayoutChecksHold) {
     EXPECT_TRUE(EmptyExtensionBytesFree());
     EXPECT_TRUE(StorageConsistent());
     EXPECT_EQ(CountIf(HasName), 1135u);
-    EXPECT_EQ(CountIf(HasMap), 70u);  // with the nine per-object colour-matching maps
+    EXPECT_EQ(CountIf(HasMap), 72u);  // with the nine per-object colour-matching maps and the bypass tray's paper and media
 }
 
 TEST(WorkAreaRows, RowsLieWhereTheBufferPutsThem) {

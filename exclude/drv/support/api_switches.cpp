@@ -5,7 +5,6 @@
 #include "exclude/drv/support/api_switches.h"
 
 #include <iterator>
-#include <new>
 
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
@@ -50,35 +49,31 @@ int ReadApiFunctionSwitches(HANDLE printer, LPCWSTR section, LPCWSTR key) {
 }
 
 namespace {
-// The switch word as one all-capabilities record build read it, for one printer handle.
-struct FunctionSwitchMemo {
-    HANDLE printer;
-    bool read;
-    DWORD word;
-};
-thread_local FunctionSwitchMemo* activeSwitches = nullptr;
+// The scope that keeps the switch word for this thread's record build, if any.
+thread_local FunctionSwitchScope* activeSwitches = nullptr;
 }  // namespace
 
 FunctionSwitchScope::FunctionSwitchScope() : active_(activeSwitches == nullptr) {
-    if (active_) activeSwitches = new (std::nothrow) FunctionSwitchMemo{nullptr, false, 0};
-    active_ = active_ && activeSwitches != nullptr;
+    if (active_) activeSwitches = this;
 }
 
 FunctionSwitchScope::~FunctionSwitchScope() {
-    if (!active_) return;
-    delete activeSwitches;
-    activeSwitches = nullptr;
+    if (active_) activeSwitches = nullptr;
 }
 
 int IsApiFunctionSwitchOn(SettingsContext* ctx, DWORD mask) {
     if (ctx == nullptr) return 0;
-    FunctionSwitchMemo* memo = activeSwitches;
+    FunctionSwitchScope* scope = activeSwitches;
     DWORD word;
-    if (memo != nullptr && memo->read && memo->printer == ctx->printer) {
-        word = memo->word;
+    if (scope != nullptr && scope->read_ && scope->printer_ == ctx->printer) {
+        word = scope->word_;
     } else {
         word = static_cast<DWORD>(ReadApiFunctionSwitches(ctx->printer, kApiIniSection, kApiIniFunctionKey));
-        if (memo != nullptr) *memo = FunctionSwitchMemo{ctx->printer, true, word};
+        if (scope != nullptr) {
+            scope->printer_ = ctx->printer;
+            scope->read_ = true;
+            scope->word_ = word;
+        }
     }
     return (word & mask) != 0 ? 1 : 0;
 }

@@ -35,7 +35,11 @@ public:
     FunctionSwitchScope& operator=(const FunctionSwitchScope&) = delete;
 
 private:
+    friend int IsApiFunctionSwitchOn(SettingsContext* ctx, DWORD mask);
     bool active_;
+    HANDLE printer_ = nullptr;  // the handle whose word was read, once read_
+    bool read_ = false;
+    DWORD word_ = 0;
 };
 
 // The watermark kinds capability 30 lists, in order.

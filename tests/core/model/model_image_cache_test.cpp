@@ -41,6 +41,16 @@ std::string Description(const char* version = "7.99") {
     return (version != nullptr ? std::string("*FileVersion: ") + version + "\n" : std::string()) + text;
 }
 
+// Two descriptions of the same size that compile to different images: the fixture
+// with a Collate item, and the fixture with a comment of that item's length.
+struct SameSizeDescriptions {
+    std::string first, second;
+};
+SameSizeDescriptions TwoSameSizeDescriptions() {
+    const std::string collate = "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n";
+    return {Description() + collate, Description() + "*% " + std::string(collate.size() - 4, '-') + "\n"};
+}
+
 std::string ReadFileBytes(const std::u16string& path) {
     std::ifstream in(HostPath(path), std::ios::binary);
     std::ostringstream bytes;
@@ -171,9 +181,7 @@ TEST_F(ModelImageCacheTest, NewProcessLoadsTheCacheUntilTheDescriptionIsNewer) {
 // numbering), or one of a description replaced by another of the same size without
 // getting newer, is rebuilt.
 TEST_F(ModelImageCacheTest, ACacheOfAnotherBuildOrDescriptionIsNotTaken) {
-    const std::string collate = "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n";
-    const std::string first = Description() + collate;
-    const std::string second = Description() + "*% " + std::string(collate.size() - 4, '-') + "\n";
+    const auto [first, second] = TwoSameSizeDescriptions();
     ASSERT_EQ(first.size(), second.size());
 
     WriteModel(first);
@@ -217,9 +225,7 @@ TEST_F(ModelImageCacheTest, ACacheOfAnotherBuildOrDescriptionIsNotTaken) {
 // version of it: one rewritten in place at the same size with its write time put
 // back is another version, described again, and its image rebuilt.
 TEST_F(ModelImageCacheTest, ADescriptionRewrittenWithItsWriteTimePutBackIsCheckedAgain) {
-    const std::string collate = "*OpenUI *QPD_Collate: Boolean\n*CloseUI: *QPD_Collate\n";
-    const std::string first = Description() + collate;
-    const std::string second = Description() + "*% " + std::string(collate.size() - 4, '-') + "\n";
+    const auto [first, second] = TwoSameSizeDescriptions();
     ASSERT_EQ(first.size(), second.size());
     WriteModel(first);
     const std::string firstImage = Bytes(LoadInNewProcess());

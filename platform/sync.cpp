@@ -9,7 +9,9 @@
 // is created 0644: other users open it read-only, which is enough for flock.
 // The lock file stays open between holds (the settings mutex is taken around
 // every settings load and store): each hold locks it and then makes sure the
-// name still leads to it, and opens it afresh when not.
+// name still leads to it, and opens it afresh when not. Where the file is
+// writable its first byte is mapped, so a hold reads and sets the mark in memory
+// (other processes see the same page) instead of asking the system each time.
 // Ownership does not survive fork(); Windows has no fork.
 
 #include "platform/sync.h"
@@ -18,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,14 +55,24 @@ struct MutexState {
     int idle = -1;
     bool idleWritable = false;
     pid_t idleOpener = 0;
-    dev_t device = 0;  // the identity of the file open as `fd` or `idle`
+    // The file open as `fd` or `idle` (never both): its identity, and its first
+    // byte mapped shared, or null where it is read and written by calls.
+    dev_t device = 0;
     ino_t inode = 0;
+    char* mark = nullptr;
 
     ~MutexState() {
         // Dropped while still held (its owner ended): leave the '1' so that the
         // next process sees it abandoned.
-        if (fd >= 0) close(fd);
-        if (idle >= 0) close(idle);
+        if (fd >= 0) CloseLockFile(fd);
+        if (idle >= 0) CloseLockFile(idle);
+    }
+    // Closes the lock file and its mapped mark (a forked child's copy of the
+    // mapping only).
+    void CloseLockFile(int file) {
+        if (mark != nullptr) munmap(mark, 1);
+        mark = nullptr;
+        close(file);
     }
 };
 
@@ -133,6 +146,17 @@ bool StillNamed(const MutexState& state) {
     return stat(state.lockPath.c_str(), &named) == 0 && named.st_dev == state.device && named.st_ino == state.inode;
 }
 
+// The first byte of writable lock file `file`, held locked, mapped shared; null
+// when it cannot be mapped. A new file is given its byte first: a mapping past the
+// end of a file cannot be touched.
+char* MapMark(int file) {
+    char byte = 0;
+    const ssize_t got = pread(file, &byte, 1, 0);
+    if (got < 0 || (got == 0 && pwrite(file, "0", 1, 0) != 1)) return nullptr;
+    void* page = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    return page == MAP_FAILED ? nullptr : static_cast<char*>(page);
+}
+
 // Flocks the lock file kept open from an earlier hold until `deadline`, when there
 // is one for this process and its name still leads to it. WAIT_OBJECT_0 with the
 // file in *fd; WAIT_TIMEOUT or WAIT_FAILED; kOpenAfresh when the kept file cannot
@@ -144,7 +168,7 @@ DWORD TakeKeptLockFile(MutexState* state, bool forever, Clock::time_point deadli
     state->idle = -1;
     if (state->idleOpener != QvexProcessId()) {
         // Inherited over fork: only closed, as unlocking it would free the parent's hold.
-        close(file);
+        state->CloseLockFile(file);
         return kOpenAfresh;
     }
     const DWORD locked = LockUntil(file, forever, deadline);
@@ -154,7 +178,7 @@ DWORD TakeKeptLockFile(MutexState* state, bool forever, Clock::time_point deadli
     }
     if (!StillNamed(*state)) {
         flock(file, LOCK_UN);
-        close(file);
+        state->CloseLockFile(file);
         return kOpenAfresh;
     }
     state->writable = state->idleWritable;
@@ -193,12 +217,18 @@ DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, 
         state->idleOpener = QvexProcessId();
         state->device = info.st_dev;
         state->inode = info.st_ino;
+        state->mark = writable ? MapMark(file) : nullptr;
     }
-    bool writable = state->writable;
-    char mark = 0;
-    bool abandoned = pread(file, &mark, 1, 0) == 1 && mark == '1';
-    if (writable && pwrite(file, "1", 1, 0) != 1) writable = false;
-    state->writable = writable;
+    bool abandoned = false;
+    if (state->mark != nullptr) {
+        abandoned = __atomic_exchange_n(state->mark, '1', __ATOMIC_SEQ_CST) == '1';
+    } else {
+        bool writable = state->writable;
+        char mark = 0;
+        abandoned = pread(file, &mark, 1, 0) == 1 && mark == '1';
+        if (writable && pwrite(file, "1", 1, 0) != 1) writable = false;
+        state->writable = writable;
+    }
     *fd = file;
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
@@ -393,11 +423,11 @@ BOOL ReleaseMutex(HANDLE mutex) {
     }
     if (--state.count > 0) return TRUE;
     if (state.fd >= 0) {
-        if (state.writable && pwrite(state.fd, "0", 1, 0) != 1) state.writable = false;
+        if (state.mark != nullptr) __atomic_store_n(state.mark, '0', __ATOMIC_SEQ_CST);
+        else if (state.writable && pwrite(state.fd, "0", 1, 0) != 1) state.writable = false;
         flock(state.fd, LOCK_UN);
         // Kept for the next hold; the owner reserved the mutex, so no other thread
         // of this process touches it until the owner field below is cleared.
-        if (state.idle >= 0) close(state.idle);
         state.idle = state.fd;
         state.idleWritable = state.writable;
         state.fd = -1;

@@ -452,8 +452,14 @@ void FlockRetrying(int fd, int operation) {
 
 }  // namespace
 
+QvexStoredFileLock::State* QvexStoredFileLock::StateFor(const std::string& hostPath) {
+    return StoredLockState(hostPath);
+}
+
 QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor)
-    : state_(StoredLockState(hostPath)) {
+    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, lockFileVouchedFor) {}
+
+QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool lockFileVouchedFor) : state_(state) {
     bool first = false, upgrade = false;
     {
         std::unique_lock<std::mutex> guard(state_->lock);

@@ -97,17 +97,25 @@ pid_t QvexProcessId();
 // threads of this process only.
 class QvexStoredFileLock {
 public:
+    struct State;  // the in-process side of one lock file
+
     // The lock file kept open from an earlier hold is looked at first, and opened
     // afresh when it was removed (with its machine root). A caller that finds the
     // stored file itself still the very file it holds open (a machine root removed
     // takes it too) may pass `lockFileVouchedFor`, and that look is not made; on
     // finding the file changed it lets go and takes the lock again without it.
     QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor = false);
+    // The same lock by its in-process side, as StateFor answered it.
+    QvexStoredFileLock(State* state, bool exclusive, bool lockFileVouchedFor = false);
     ~QvexStoredFileLock();
     QvexStoredFileLock(const QvexStoredFileLock&) = delete;
     QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;
 
-    struct State;  // the in-process side of one lock file
+    // The in-process side of the lock of `hostPath` under the machine root in use.
+    // It lives as long as the process, so a caller that takes one file's lock on
+    // every call may keep it while the root stands, and not name the lock file each
+    // time.
+    static State* StateFor(const std::string& hostPath);
 
 private:
     State* state_;

@@ -2,8 +2,8 @@
 // host path, and used again only while the file is the one that was read: same
 // identity, size and change times, and, when the file changed within the clock tick
 // of the read, the same bytes; so writes of other processes and of the driver's own
-// INI text engine are always seen. A version the stand-in wrote itself carries a
-// time no later write leaves (QvexSettleOwnWrite) and needs no look at the bytes.
+// INI text engine are always seen. A version the stand-in wrote itself carries
+// times no later write leaves (QvexSettleOwnWrite) and needs no look at the bytes.
 // A file whose Windows path spells its host path is kept open, and one look at
 // that path tells whether it still names the file. A change is written into the file before the
 // call returns, in place and from the first byte it touches on, so that a key added

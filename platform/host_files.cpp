@@ -316,13 +316,14 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
     // is such a look too, so any later change of the file takes a later time still,
     // and the version stands as read. The write's own time must be past the version
     // it changed, as a time set below is.
+    int habit = 0;
     if (!gWholeSecondStamps.load(std::memory_order_relaxed) && !Later(CoarseNow(), before.st_ctim) &&
-        StampHabit(fd, before.st_dev) >= 0) {
+        (habit = StampHabit(fd, before.st_dev)) >= 0) {
         if (fstat(fd, info) != 0) return false;
         const bool fine = info->st_mtim.tv_sec == info->st_ctim.tv_sec &&
                           info->st_mtim.tv_nsec == info->st_ctim.tv_nsec && info->st_ctim.tv_nsec != 0 &&
                           Later(info->st_ctim, CoarseNow()) && Later(info->st_mtim, before.st_mtim);
-        NoteStamp(before.st_dev, fine);
+        if (!fine || habit != 0) NoteStamp(before.st_dev, fine);
         if (fine) {
             *version = QvexVersionOf(*info);
             version->racy = false;

@@ -279,7 +279,8 @@ std::string ChangedBytes(const IniFile& file) {
         const std::vector<Line>& lines = file.sections[i].lines;
         for (size_t j = i == file.changedSection ? file.changedLine : 0; j < lines.size(); ++j) bytes += lines[j].bytes;
     }
-    return bytes + file.tail;
+    bytes += file.tail;
+    return bytes;
 }
 
 // ---- finding sections and keys --------------------------------------------------
@@ -752,6 +753,10 @@ std::u16string TextOf(LPCWSTR text) {
     return std::u16string(text, widetext::Length(text));
 }
 
+std::u16string_view ViewOf(LPCWSTR text) {
+    return std::u16string_view(text, widetext::Length(text));
+}
+
 std::u16string WithoutQuotes(const std::u16string& value) {
     if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
         return value.substr(1, value.size() - 2);
@@ -792,7 +797,7 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         if (!file.exists) SetLastError(missing);
         return answer;
     }
-    const size_t s = FindSection(file, Folded(Trim(TextOf(section))));
+    const size_t s = FindSection(file, Folded(Trim(ViewOf(section))));
     if (key == nullptr) {
         answer.isList = true;
         for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
@@ -802,7 +807,7 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         if (s == kNone) SetLastError(missing);
         return answer;
     }
-    const size_t at = s != kNone ? FindKey(file.sections[s], Folded(Trim(TextOf(key)))) : kNone;
+    const size_t at = s != kNone ? FindKey(file.sections[s], Folded(Trim(ViewOf(key)))) : kNone;
     if (at != kNone && file.sections[s].lines[at].hasValue) {
         answer.text = WithoutQuotes(file.sections[s].lines[at].value);
     } else {
@@ -816,7 +821,7 @@ std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
     std::vector<std::u16string> lines;
     std::shared_ptr<KeptFile> kept = ReadIni(fileName);
     const IniFile& file = kept->file;
-    const size_t s = section ? FindSection(file, Folded(Trim(TextOf(section)))) : kNone;
+    const size_t s = section ? FindSection(file, Folded(Trim(ViewOf(section)))) : kNone;
     for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
         const Line& line = file.sections[s].lines[j];
         if (line.kind == LineKind::Entry) lines.push_back(line.hasValue ? line.name + u"=" + line.value : line.name);
@@ -940,7 +945,7 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string name = Trim(TextOf(section));
+    std::u16string name = Trim(ViewOf(section));
     return ChangeIni(fileName, [&](IniFile& file) {
         const size_t s = FindSection(file, Folded(name));
         if (lines == nullptr) {
@@ -1008,7 +1013,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         return FALSE;
     }
     if (key == nullptr) return WriteSection(section, nullptr, fileName);
-    std::u16string sectionName = Trim(TextOf(section)), keyName = Trim(TextOf(key));
+    std::u16string sectionName = Trim(ViewOf(section)), keyName = Trim(ViewOf(key));
     return ChangeIni(fileName, [&](IniFile& file) {
         const size_t s = FindSection(file, Folded(sectionName));
         const size_t at = s != kNone ? FindKey(file.sections[s], Folded(keyName)) : kNone;

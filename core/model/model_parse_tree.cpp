@@ -7,19 +7,18 @@
 #include "core/model/item_statements.h"
 #include "core/model/model_statements.h"
 
-#include <iterator>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include <iterator>
 
 #include "core/model/rule_labels.h"
 #include "core/model/rule_statements.h"
+#include "core/settings/name_index.h"
 #include "platform/heap.h"
 
 namespace {
 
 struct KeywordRow {
-    const char* keyword;
+    const char* name;
     ModelStatementHandler handler;
 };
 
@@ -88,27 +87,17 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     } else {
         int row = -1;
         int remembered = tree->keywordRowMemory - 1;
-        if (remembered >= 0 && std::strcmp(kModelKeywordTable[remembered].keyword, keyword) == 0) {
+        if (remembered >= 0 && std::strcmp(kModelKeywordTable[remembered].name, keyword) == 0) {
             row = remembered;
         } else {
-            // Keyword to the first row of that keyword.
-            // A keyword is a few bytes: FNV-1a over them, inline, costs less than the
-            // library's string hash.
-            struct KeywordHash {
-                size_t operator()(std::string_view text) const noexcept {
-                    size_t hash = 0xCBF29CE484222325ull;
-                    for (char c : text) hash = (hash ^ static_cast<BYTE>(c)) * 0x100000001B3ull;
-                    return hash;
-                }
+            struct KeywordTable {
+                int count;
+                const KeywordRow* rows;
             };
-            static const auto rows = [] {
-                std::unordered_map<std::string_view, int, KeywordHash> made;
-                for (int i = 0; i < static_cast<int>(std::size(kModelKeywordTable)); ++i)
-                    made.emplace(kModelKeywordTable[i].keyword, i);
-                return made;
-            }();
-            auto found = rows.find(std::string_view(keyword, statement->keyword.length));
-            if (found != rows.end()) row = found->second;
+            static const NameIndex<KeywordRow> rows(KeywordTable{static_cast<int>(std::size(kModelKeywordTable)),
+                                                                 kModelKeywordTable});
+            if (const KeywordRow* found = rows.Find(keyword, statement->keyword.length))
+                row = static_cast<int>(found - kModelKeywordTable);
         }
         if (row < 0) {
             tree->keywordRowMemory = 0;

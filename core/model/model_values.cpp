@@ -33,8 +33,13 @@ bool HasClass(BYTE c, BYTE bits) {
 
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
     const ModelNameRow* row = table;
+    if (name == nullptr) {
+        while (row->name != nullptr) ++row;
+        return row->value;
+    }
+    // Most names differ in their first byte: compare the rest only where it agrees.
     for (; row->name != nullptr; ++row) {
-        if (name != nullptr && std::strcmp(row->name, name) == 0) return row->value;
+        if (row->name[0] == name[0] && std::strcmp(row->name, name) == 0) return row->value;
     }
     return row->value;
 }

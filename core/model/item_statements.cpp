@@ -62,11 +62,11 @@ const ValueSymbolRow* ValueName(const char* name) {
 // The item that statements inside an open item change: the first with the open key,
 // so that inside a variant they reach the base item whose options it shares.
 ItemNode* OpenItem(const ModelParseTree* tree) {
-    return tree->openItemName != nullptr ? FindItemNode(tree->openKey, tree) : nullptr;
+    return tree->openItemName != nullptr ? tree->openItem : nullptr;
 }
 
 ItemNode* OpenItemVariant(const ModelParseTree* tree) {
-    return tree->openItemName != nullptr ? FindItemNodeVariant(tree->openKey, tree->openVariant, tree) : nullptr;
+    return tree->openItemName != nullptr ? tree->openItemVariant : nullptr;
 }
 
 // The open item's option named by the statement's second token. Paper, slot and
@@ -277,10 +277,12 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
         }
         EnterItemIndex(tree->header, node->settingId, node);
     }
-    tree->openItemName = name;
-    tree->openKey = static_cast<WORD>(node->symbolKey);
-    tree->openVariant = static_cast<WORD>(node->sharingKey);
     AppendItemNode(tree, node);
+    tree->openItemName = name;
+    tree->openNameLength = static_cast<DWORD>(nameLength);
+    const WORD key = static_cast<WORD>(node->symbolKey);
+    tree->openItem = FindItemNode(key, tree);
+    tree->openItemVariant = FindItemNodeVariant(key, static_cast<WORD>(node->sharingKey), tree);
     return 1;
 }
 
@@ -315,9 +317,9 @@ int HandleCloseUI(ModelParseTree* tree, ModelStatementBuffers* /*statement*/) {
     }
     tree->openItemDefaulted = false;
     tree->openItemName = nullptr;
-    tree->openKey = 0;
-    tree->openVariant = 0;
-    tree->keywordRowMemory = 0;
+    tree->openNameLength = 0;
+    tree->openItem = nullptr;
+    tree->openItemVariant = nullptr;
     return 1;
 }
 

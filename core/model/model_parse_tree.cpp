@@ -77,34 +77,26 @@ void FreeModelParseTree(ModelParseTree* tree) {
 
 int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statement) {
     const char* keyword = Keyword(statement);
+    const DWORD length = statement->keyword.length;
     statement->value.length = 0;  // the handlers read the value from its start
+    // The keyword's bytes never include a NUL, so comparing lengths first is exact.
+    const DWORD open = tree->openNameLength;
     int accepted = 0;
-    if (tree->openItemName != nullptr && std::strcmp(keyword, tree->openItemName) == 0) {
+    if (tree->openItemName != nullptr && length == open && std::memcmp(keyword, tree->openItemName, open) == 0) {
         accepted = HandleOptionStatement(tree, statement);
-    } else if (tree->openItemName != nullptr && std::strncmp(keyword, "Default", 7) == 0 &&
-               std::strcmp(keyword + 7, tree->openItemName) == 0) {
+    } else if (tree->openItemName != nullptr && length == 7 + open && std::memcmp(keyword, "Default", 7) == 0 &&
+               std::memcmp(keyword + 7, tree->openItemName, open) == 0) {
         accepted = HandleDefaultStatement(tree, statement);
     } else {
-        int row = -1;
-        int remembered = tree->keywordRowMemory - 1;
-        if (remembered >= 0 && std::strcmp(kModelKeywordTable[remembered].name, keyword) == 0) {
-            row = remembered;
-        } else {
-            struct KeywordTable {
-                int count;
-                const KeywordRow* rows;
-            };
-            static const NameIndex<KeywordRow> rows(KeywordTable{static_cast<int>(std::size(kModelKeywordTable)),
-                                                                 kModelKeywordTable});
-            if (const KeywordRow* found = rows.Find(keyword, statement->keyword.length))
-                row = static_cast<int>(found - kModelKeywordTable);
-        }
-        if (row < 0) {
-            tree->keywordRowMemory = 0;
-            return STATEMENT_SYNTAX_ERROR;
-        }
-        tree->keywordRowMemory = row + 1;
-        accepted = kModelKeywordTable[row].handler(tree, statement);
+        struct KeywordTable {
+            int count;
+            const KeywordRow* rows;
+        };
+        static const NameIndex<KeywordRow> rows(KeywordTable{static_cast<int>(std::size(kModelKeywordTable)),
+                                                             kModelKeywordTable});
+        const KeywordRow* row = rows.Find(keyword, length);
+        if (row == nullptr) return STATEMENT_SYNTAX_ERROR;
+        accepted = row->handler(tree, statement);
     }
     return accepted == 1 ? STATEMENT_OK : STATEMENT_SYNTAX_ERROR;
 }

@@ -80,9 +80,13 @@ struct ModelParseTree {
     char* openItemName;        // the item opened by the last OpenUI, without its asterisk
     char* openNameBuffer;      // holds openItemName; kept from item to item
     DWORD openNameCapacity;
-    WORD openKey;
-    WORD openVariant;
-    int keywordRowMemory;      // row number + 1 of the keyword matched last, or 0
+    DWORD openNameLength;
+    // While an item is open: the first item of its key, which statements inside it
+    // change (inside a variant, the base item whose options it shares), and the first
+    // item of its key and variant. No item is added while one is open, so they hold
+    // until it closes.
+    ItemNode* openItem;
+    ItemNode* openItemVariant;
     CommandStringNode* commandStrings;
     RuleGroupNode* ruleLists[6];  // Judge, Item, Action, Transact, AlertAction, Alert
     ItemConstraintRecord* exclusiveList;

@@ -12,14 +12,15 @@
 // zero.
 //
 // Speed: every band leaves as an image record of the whole band, so an input costs
-// what its page's bytes cost, not its drawing (the drawing is under 2%): reading the
-// page back, where the stream reader keeps each record's bytes, takes about 30%,
-// copying the band into its image records about 20%, making the band bitmap about
-// 10%, and the sanitizer's mapping and unmapping of these large blocks most of the
-// rest. A page is at most about 720 KB one-bit and 1.15 MB in colour (past the
-// channel's 1 MB flush); about 40 inputs a second of a core under the sanitizers.
-// Pages of more than one band need 300 KB or more, so the rate stays well under
-// that of the targets whose inputs are small.
+// what its page's bytes cost, not its drawing (under 2%): reading the page back takes
+// about 35% (the stream reader copies each record and joins a record's pieces),
+// copying the band into its image records about 18%, making the band bitmap about 9%,
+// and the sanitizer's mapping, first touching and unmapping of these large blocks
+// most of the rest. A page is at most about 720 KB one-bit and 1.15 MB in colour
+// (past the channel's 1 MB flush); about 40 inputs a second of a core under the
+// sanitizers. The band bitmap holds about 300 KB whatever the page's width or
+// resolution, so a page of more than one band moves 600 KB or more through each of
+// these steps: the rate stays well under that of the targets whose inputs are small.
 
 #include <cstddef>
 #include <cstdint>

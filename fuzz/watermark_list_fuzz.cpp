@@ -11,10 +11,13 @@
 //
 // Speed: the listing loads every stamp the lists name through its settings file,
 // section by section and key by key, on the command-base handle's context, as the
-// export does for a program: a stamp costs about a millisecond under the sanitizers,
-// and an input may name up to the stamp list's limit. The leak check runs every
-// kLeakCheckPeriod inputs: after each input it took about half of the run. About
-// 100 inputs a second of a core (55 with the check after each input).
+// export does for a program, and an input lists each kind twice (its size, then its
+// list): a stamp costs about a millisecond under the sanitizers, and an input may name
+// up to the stamp list's limit. Loading the stamps takes about 40% and building the
+// list entries about 22%; in both, a walk of the model's item chain for each key
+// takes about 20% of the whole. The leak check runs every
+// kLeakCheckPeriod inputs: after each input it took about half of the run. About 60
+// to 100 inputs a second of a core.
 
 #include <cstddef>
 #include <cstdint>

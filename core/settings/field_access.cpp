@@ -324,6 +324,18 @@ BYTE* SetFieldText(SettingsContext* ctx, FieldDescriptor* field, const WCHAR* te
     return address;
 }
 
+void TerminateFieldText(const FieldDescriptor* field, BYTE* value) {
+    if (field == nullptr || value == nullptr) return;
+    const UINT type = GetPackedType(field->packed);
+    const UINT size = GetPackedSize(field->packed);
+    if (!IsTextType(type)) return;
+    const ValueClass kind = GetValueTypeRow(type)->valueClass;
+    const UINT unit = kind == kValueWideText || kind == kValueIniWide ? 2 : 1;
+    if (size < unit) return;
+    const UINT last = size / unit * unit - unit;
+    for (UINT i = 0; i < unit; ++i) value[last + i] = 0;
+}
+
 ULONGLONG WriteFieldText(SettingsContext* ctx, FieldDescriptor* field, const void* text) {
     if (field == nullptr) return 0;
     const UINT type = GetPackedType(field->packed);

@@ -70,6 +70,10 @@ BYTE* SetFieldText(SettingsContext* ctx, FieldDescriptor* field, const WCHAR* te
 // zero-fills the rest, with the side effects of WriteFieldValue. Null text clears the
 // field. Other types are not written (0). Answers as WriteFieldValue.
 ULONGLONG WriteFieldText(SettingsContext* ctx, FieldDescriptor* field, const void* text);
+// For a text type, zeroes the last character of `value` (the field's bytes), so that
+// a text taken whole from outside the driver keeps its terminator inside the field
+// and loses its last character at most; other types and a null value are left alone.
+void TerminateFieldText(const FieldDescriptor* field, BYTE* value);
 
 // The PendingUpdateWord of the working record. AddUpdateFlags with 0 clears the word;
 // bits with a non-zero low 16-bit code replace the word's code; the new word is

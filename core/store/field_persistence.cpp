@@ -517,8 +517,13 @@ int LoadFieldFromPrinterData(HANDLE printer, SettingsContext* ctx, FieldDescript
             WriteFieldValue(ctx, field, ReadLe32(buffer, 0));
         } else {
             BYTE* value = GetFieldAddress(ctx, field);
-            if (value != nullptr) std::memcpy(value, buffer, fieldSize);
-            else read = false;
+            // Whoever can write printer data can fill a text to the field's end.
+            if (value != nullptr) {
+                std::memcpy(value, buffer, fieldSize);
+                TerminateFieldText(field, value);
+            } else {
+                read = false;
+            }
         }
     }
     if (buffer != local) GlobalFree(buffer);

@@ -81,6 +81,7 @@ int LoadSealedField(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field
                 if (plain.cbData <= size) {
                     std::memset(value, 0, size);
                     std::memcpy(value, plain.pbData, plain.cbData);
+                    TerminateFieldText(field, value);
                     read = 1;
                 }
                 FreeLocalSecret(&plain);
@@ -89,6 +90,7 @@ int LoadSealedField(HANDLE printer, SettingsContext* ctx, FieldDescriptor* field
             // An older release stored the value plain; it is sealed on the next store.
             std::memset(value, 0, size);
             std::memcpy(value, stored, got);
+            TerminateFieldText(field, value);
             read = 1;
         }
     }

@@ -12,6 +12,8 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/job_control.h"
+#include "platform/dpapi.h"
+#include "platform/local_memory.h"
 #include "platform/modules.h"
 #include "tests/support/job_control_standin.h"
 #include "tests/support/persistence_fixture.h"
@@ -126,6 +128,44 @@ TEST_F(JobControlSide, PlainPasswordOfAnOlderReleaseIsReadAndSealedOnTheNextStor
     SetText(kId_qdmStoredPassword, u"keep");
     ReloadJobControlItems(ctx_, 0x80);
     EXPECT_EQ(Text(kId_qdmStoredPassword), u"keep");
+}
+
+TEST_F(JobControlSide, AValueFillingTheWholeSettingLosesItsLastCharacterToTheTerminator) {
+    // Anybody who can write the printer's data can put a value of the setting's whole
+    // size without a zero under its name, plain or sealed on this machine.
+    const struct {
+        WORD id;
+        const char16_t* name;
+        DWORD mask;
+        bool sealed;
+    } cases[] = {{kId_qdmUserCode, u"qdmUserCode", 0x1, false},
+                 {kId_qdmOwnerName, u"qdmOwnerName", 0x2, false},
+                 {kId_qdmJOBPassword, u"qdmJOBPassword", 0x4, false},
+                 {kId_wdmStoredPassword, u"wdmStoredPassword", 0x80, true}};
+    for (const auto& c : cases) {
+        const DWORD size = GetPackedSize(Field(ctx_, c.id)->packed);
+        std::vector<BYTE> value(size);
+        for (DWORD i = 0; i < size; ++i) value[i] = static_cast<BYTE>('a' + i % 26);
+        std::vector<BYTE> stored = value;
+        if (c.sealed) {
+            DATA_BLOB plain{size, value.data()};
+            DATA_BLOB sealed{};
+            ASSERT_TRUE(CryptProtectData(&plain, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE,
+                                         &sealed));
+            stored.assign(std::begin(kSealedValueMark), std::end(kSealedValueMark));
+            stored.insert(stored.end(), sealed.pbData, sealed.pbData + sealed.cbData);
+            LocalFree(sealed.pbData);
+        }
+        PutData(c.name, stored);
+        SetText(c.id, u"");
+
+        EXPECT_EQ(ReloadJobControlItems(ctx_, c.mask), 0);
+        const BYTE* field = GetFieldAddress(ctx_, Field(ctx_, c.id));
+        EXPECT_EQ(std::vector<BYTE>(field, field + size - 1), std::vector<BYTE>(value.begin(), value.end() - 1))
+            << c.id;
+        EXPECT_EQ(field[size - 1], 0) << c.id;
+        EXPECT_EQ(Data(c.name), stored) << "the stored value is left as it is: " << c.id;
+    }
 }
 
 TEST_F(JobControlSide, KindsWithoutAStoredSettingAreSkipped) {

@@ -4,6 +4,7 @@
 
 #include "exclude/drv/exports/dispatch_exports.h"
 
+#include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "exclude/drv/caps/caps_user_list_handlers.h"
 #include "exclude/drv/dispatch/dispatch.h"
@@ -45,6 +46,7 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
         const StampEntryScope stamps(ctx);
         const FunctionSwitchScope switches;
         const SettingsDataFolderScope dataFolder(ctx);
+        const MessageTextScope texts(ctx);
         return static_cast<int>(BuildAllCapsRecord(handle));
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);

@@ -709,8 +709,13 @@ BOOL ClosePrinter(HANDLE printer) {
         return FALSE;
     }
     // A job left open on the handle goes with it, never ended.
-    QvexCloseJobOf(printer);
-    return CloseHandle(printer);
+    const bool whole = QvexCloseJobOf(printer);
+    if (!CloseHandle(printer)) return FALSE;
+    if (!whole) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {

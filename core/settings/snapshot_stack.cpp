@@ -56,9 +56,27 @@ bool IsFontTableInUse(const SettingsContext* ctx, const WorkingRecord* w, DWORD 
     return false;
 }
 
-void CopySlot(WorkingRecord* w, int to, int from) {
-    std::memcpy(w->snapshots.levels[to], w->snapshots.levels[from], GetSettingsBufferSize());
-    w->snapshots.updateCopies[to] = w->snapshots.updateCopies[from];
+// Moves every level one place deeper, the deepest block coming round to level 0
+// for the push to fill. The levels are blocks of their own, so a push or a pop moves
+// their addresses rather than copying the settings from level to level; only the
+// levels below the depth are ever read.
+void ShiftLevelsDown(WorkingRecord* w) {
+    BYTE* freed = w->snapshots.levels[kSnapshotLevels - 1];
+    for (int level = kSnapshotLevels - 1; level > 0; --level) {
+        w->snapshots.levels[level] = w->snapshots.levels[level - 1];
+        w->snapshots.updateCopies[level] = w->snapshots.updateCopies[level - 1];
+    }
+    w->snapshots.levels[0] = freed;
+}
+
+// Moves every level one place up; the block of level 0, done with, goes deepest.
+void ShiftLevelsUp(WorkingRecord* w) {
+    BYTE* done = w->snapshots.levels[0];
+    for (int level = 0; level + 1 < kSnapshotLevels; ++level) {
+        w->snapshots.levels[level] = w->snapshots.levels[level + 1];
+        w->snapshots.updateCopies[level] = w->snapshots.updateCopies[level + 1];
+    }
+    w->snapshots.levels[kSnapshotLevels - 1] = done;
 }
 
 }  // namespace
@@ -66,8 +84,7 @@ void CopySlot(WorkingRecord* w, int to, int from) {
 void PushSettingsSnapshot(SettingsContext* ctx) {
     WorkingRecord* w = StackOf(ctx);
     if (w == nullptr) return;
-    CopySlot(w, 2, 1);
-    CopySlot(w, 1, 0);
+    ShiftLevelsDown(w);
     std::memcpy(w->snapshots.levels[0], ctx->settings, GetSettingsBufferSize());
     w->snapshots.updateCopies[0] = w->pendingUpdates;
     if (w->snapshots.depth < kSnapshotLevels) ++w->snapshots.depth;
@@ -97,8 +114,7 @@ void PopSettingsSnapshot(SettingsContext* ctx, BOOL restore) {
         release = w->trackedFontTable;
         w->trackedFontTable = kNoFontList;
     }
-    CopySlot(w, 0, 1);
-    CopySlot(w, 1, 2);
+    ShiftLevelsUp(w);
     --w->snapshots.depth;
     // A block the settings or a remaining level still name stays; they own it now.
     if (release != kNoFontList && !IsFontTableInUse(ctx, w, release)) FreeFontList(release);

@@ -6,6 +6,9 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 #include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
@@ -189,7 +192,53 @@ void ReplaceByCustomMedia(SettingsContext* ctx, const MessageValueRow* row, WCHA
     GlobalFree(work);
 }
 
+// The library strings one MessageTextScope has read, by string id and buffer size.
+struct LibraryTextMemo {
+    const SettingsContext* ctx;
+    HMODULE library = nullptr;
+    std::unordered_map<ULONGLONG, std::u16string> texts;
+};
+
+thread_local LibraryTextMemo* activeTexts = nullptr;
+
+// LoadStringW of `library`, answered from the scope's memo when it has the string.
+void LoadLibraryText(const SettingsContext* ctx, HMODULE library, UINT id, WCHAR* buffer, int size) {
+    LibraryTextMemo* memo = activeTexts;
+    if (memo == nullptr || memo->ctx != ctx) {
+        LoadStringW(library, id, buffer, size);
+        return;
+    }
+    if (memo->library != library) {
+        memo->texts.clear();
+        memo->library = library;
+    }
+    const ULONGLONG key = static_cast<ULONGLONG>(id) << 32 | static_cast<DWORD>(size);
+    if (auto found = memo->texts.find(key); found != memo->texts.end()) {
+        const std::u16string& text = found->second;
+        for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+        buffer[text.size()] = 0;
+        return;
+    }
+    const int copied = LoadStringW(library, id, buffer, size);
+    try {
+        memo->texts.emplace(key, std::u16string(buffer, copied > 0 ? static_cast<size_t>(copied) : 0));
+    } catch (const std::bad_alloc&) {
+        // Without room for the memo the next load reads the library again.
+    }
+}
+
 }  // namespace
+
+MessageTextScope::MessageTextScope(const SettingsContext* ctx) : active_(activeTexts == nullptr && ctx != nullptr) {
+    if (active_) activeTexts = new (std::nothrow) LibraryTextMemo{ctx, nullptr, {}};
+    active_ = active_ && activeTexts != nullptr;
+}
+
+MessageTextScope::~MessageTextScope() {
+    if (!active_) return;
+    delete activeTexts;
+    activeTexts = nullptr;
+}
 
 void FormatText(WCHAR* buffer, int size, const WCHAR* format, const FormatArg* args, int count) {
     if (buffer == nullptr || size <= 0) return;
@@ -281,7 +330,7 @@ void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOO
     // Without the library the core leaves the text empty; a library that asks for
     // it completes the empty text, so a named tray still shows ":" and its name.
     if (library == nullptr && !CoreVariantsInUse().completeWithoutLibrary) return;
-    if (library != nullptr) LoadStringW(library, id, buffer, size);
+    if (library != nullptr) LoadLibraryText(ctx, library, id, buffer, size);
     if (complete) AppendMessageValues(ctx, id, buffer, size);
 }
 

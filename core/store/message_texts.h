@@ -56,6 +56,23 @@ void FreeContextLibraries(SettingsContext* ctx);
 // only when the library is there, unless the library variants in force complete
 // without it.
 void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOOL complete);
+
+// While a scope lasts, each string of its context's resource library is read from
+// the library once for each buffer size asked and given again from that read: an
+// all-capabilities record build loads the same texts many times over, and each
+// read looks at the library's file. The library is taken to stay as it is over the
+// scope; the next scope reads it afresh. Completion still runs on every load, with
+// the values of the moment. Scopes do not nest.
+class MessageTextScope {
+public:
+    explicit MessageTextScope(const SettingsContext* ctx);
+    ~MessageTextScope();
+    MessageTextScope(const MessageTextScope&) = delete;
+    MessageTextScope& operator=(const MessageTextScope&) = delete;
+
+private:
+    bool active_;
+};
 // Completes the text in `buffer` by the MessageValueTable row of `id`; a string id
 // without a row leaves the text as it is.
 void AppendMessageValues(SettingsContext* ctx, UINT id, WCHAR* buffer, int size);

@@ -135,9 +135,38 @@ int GetSharedDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) {
     return SharedDataFolder(buffer, capacity, printer, IsRemotePrinterHandle(printer));
 }
 
+namespace {
+thread_local SettingsDataFolderScope* activeDataFolder = nullptr;
+
+int LookUpSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx) {
+    return IsNt5OrLater() ? GetSharedDataFolder(buffer, capacity, ctx) : GetSystemFolder(buffer, capacity);
+}
+}  // namespace
+
 int GetSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx) {
     if (ctx == nullptr) return Fail(buffer, capacity);
-    return IsNt5OrLater() ? GetSharedDataFolder(buffer, capacity, ctx) : GetSystemFolder(buffer, capacity);
+    SettingsDataFolderScope* scope = activeDataFolder;
+    if (scope == nullptr || scope->ctx_ != ctx || buffer == nullptr || capacity != MAX_PATH)
+        return LookUpSettingsDataFolder(buffer, capacity, ctx);
+    if (!scope->read_) {
+        scope->length_ = LookUpSettingsDataFolder(scope->folder_, MAX_PATH, ctx);
+        scope->read_ = true;
+    }
+    // The look's answer as it left its buffer: the folder, or empty after a failure.
+    for (int i = 0; i < MAX_PATH; ++i) {
+        buffer[i] = scope->folder_[i];
+        if (buffer[i] == 0) break;
+    }
+    return scope->length_;
+}
+
+SettingsDataFolderScope::SettingsDataFolderScope(const SettingsContext* ctx)
+    : active_(activeDataFolder == nullptr && ctx != nullptr), ctx_(ctx) {
+    if (active_) activeDataFolder = this;
+}
+
+SettingsDataFolderScope::~SettingsDataFolderScope() {
+    if (active_) activeDataFolder = nullptr;
 }
 
 int GetSettingsDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) {

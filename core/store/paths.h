@@ -42,6 +42,28 @@ int GetSharedDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer);
 // Windows 2000).
 int GetSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx);
 int GetSettingsDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer);
+
+// While a scope lasts, the settings data folder of its context is looked up once
+// and answered again from that look: an all-capabilities record build asks for it
+// with every user INI access, hundreds of times, and each ask reads the registry.
+// The configuration is taken to stay as it is over the scope; the next scope reads
+// it afresh. Other contexts, and buffers of another capacity than MAX_PATH, ask the
+// system as always. Scopes do not nest.
+class SettingsDataFolderScope {
+public:
+    explicit SettingsDataFolderScope(const SettingsContext* ctx);
+    ~SettingsDataFolderScope();
+    SettingsDataFolderScope(const SettingsDataFolderScope&) = delete;
+    SettingsDataFolderScope& operator=(const SettingsDataFolderScope&) = delete;
+
+private:
+    friend int GetSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx);
+    bool active_;
+    const SettingsContext* ctx_;
+    bool read_ = false;
+    int length_ = 0;
+    WCHAR folder_[MAX_PATH] = {};
+};
 // The user's profile folder through the user-environment library; the shared data
 // folder of the printer when it cannot be had, unless `withFallback` is 0 (setup
 // must not mistake the shared folder for a user's own). Non-zero on success.

@@ -136,7 +136,7 @@ int ListEnabledCapsValues(SettingsContext* ctx, DWORD /*id*/, DWORD* values, WOR
     return ListEnabledFieldValues(ctx, values, setting);
 }
 
-int ListValueMapNames(SettingsContext* ctx, DWORD id, char* names, WORD setting, int width, int mode) {
+int ListValueMapNames(SettingsContext* ctx, DWORD id, char* names, WORD setting, int width, int mode, int named) {
     const int n = ListEnabledCapsValues(ctx, id, nullptr, setting);
     if (n <= 0) return -1;
     if (names == nullptr) return n;
@@ -145,6 +145,7 @@ int ListValueMapNames(SettingsContext* ctx, DWORD id, char* names, WORD setting,
     if (values == nullptr) return -1;
     int listed = ListEnabledCapsValues(ctx, id, values, setting);
     if (listed > n) listed = n;
+    if (listed > named) listed = named;
     const FieldDescriptor* field = FindFieldDescriptor(ctx, setting);
     const ValueMapEntry* map = field != nullptr && field->side != nullptr ? field->side->valueMap : nullptr;
     int answer = n;

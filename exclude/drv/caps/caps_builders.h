@@ -3,6 +3,8 @@
 // enabled values, and their names through the setting's value map.
 #pragma once
 
+#include <climits>
+
 #include "core/options/capability_getters.h"
 #include "platform/wintypes.h"
 
@@ -21,8 +23,11 @@ int ListOptionCapsNames(SettingsContext* ctx, DWORD id, char* names, WORD settin
 int ListEnabledCapsValues(SettingsContext* ctx, DWORD id, DWORD* values, WORD setting);
 // The names of the setting's enabled values through its value map: mode 1 the text
 // of the value's option message, mode 0 the text the option key table gives it. The
-// count, or -1.
-int ListValueMapNames(SettingsContext* ctx, DWORD id, char* names, WORD setting, int width, int mode);
+// count, or -1. Only the first `named` entries are written: a name can cost a load of
+// what it names, and a caller that keeps only the leading entries need not pay for
+// the others.
+int ListValueMapNames(SettingsContext* ctx, DWORD id, char* names, WORD setting, int width, int mode,
+                      int named = INT_MAX);
 
 // 1 for every id: every capability and status call opens the printer.
 int IsPrinterNeededForId(DWORD id);

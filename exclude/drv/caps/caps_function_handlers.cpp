@@ -132,12 +132,14 @@ int CapsColorMatchingModeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
 int CapsColorMatchingModeNames(SettingsContext* ctx, DWORD id, void* data) {
     const int count = static_cast<int>(BuiltInMatchingModes(ctx).size());
     if (data != nullptr && count > 0) {
-        // The names of every enabled value, of which the built-in choices lead.
+        // The built-in choices lead the enabled values. Only their names are kept: the
+        // profile slots after them are named below from the stored profiles, and
+        // naming a slot through its message text would load that profile for nothing.
         AdjustModeOff adjust(ctx);
         const int all = ListValueMapNames(ctx, id, nullptr, kId_qdmColorMatchingMode, kNameWidth, 1);
         if (all >= count) {
             std::vector<char> names(static_cast<size_t>(all) * kNameWidth, 0);
-            if (ListValueMapNames(ctx, id, names.data(), kId_qdmColorMatchingMode, kNameWidth, 1) >= count)
+            if (ListValueMapNames(ctx, id, names.data(), kId_qdmColorMatchingMode, kNameWidth, 1, count) >= count)
                 std::memcpy(data, names.data(), static_cast<size_t>(count) * kNameWidth);
         }
     }

@@ -4,6 +4,8 @@
 
 #include "exclude/drv/exports/dispatch_exports.h"
 
+#include "core/store/message_texts.h"
+#include "core/store/paths.h"
 #include "exclude/drv/caps/caps_user_list_handlers.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/exports/all_caps_record.h"
@@ -43,6 +45,8 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
         const PageControlScope pageControls(ctx);
         const StampEntryScope stamps(ctx);
         const FunctionSwitchScope switches;
+        const SettingsDataFolderScope dataFolder(ctx);
+        const MessageTextScope texts(ctx);
         return static_cast<int>(BuildAllCapsRecord(handle));
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);

@@ -97,6 +97,32 @@ TEST_F(SnapshotStackTest, LevelsComeBackInnerFirstAndAFourthPushDropsTheOldest) 
     EXPECT_TRUE(gRecorder.calls.empty());
 }
 
+// Pushes and pops taken in turn, with and without restoring, each give back the level
+// its own push saved, however the levels' blocks were passed round before.
+TEST_F(SnapshotStackTest, InterleavedPushesAndPopsEachGiveBackTheirOwnLevel) {
+    struct Step {
+        int push;     // the copies set and pushed; 0 for a pop
+        BOOL restore;
+        DWORD expected;  // the copies after the pop
+    };
+    const Step steps[] = {{1, 0, 0},    {2, 0, 0},    {0, TRUE, 2}, {3, 0, 0},     {0, FALSE, 3},
+                          {4, 0, 0},    {5, 0, 0},    {6, 0, 0},    {0, TRUE, 6},  {0, TRUE, 5},
+                          {0, TRUE, 4}, {7, 0, 0},    {0, TRUE, 7}};
+    int at = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(at++);
+        if (step.push != 0) {
+            SetFieldValue(ctx_, kId_dmCopies, static_cast<ULONGLONG>(step.push));
+            PushSettingsSnapshot(ctx_);
+            SetFieldValue(ctx_, kId_dmCopies, 9);
+            continue;
+        }
+        SetFieldValue(ctx_, kId_dmCopies, 8);
+        PopSettingsSnapshot(ctx_, step.restore);
+        EXPECT_EQ(Copies(), step.restore ? step.expected : 8u);
+    }
+}
+
 TEST_F(SnapshotStackTest, PopOnAFreshContextLeavesTheSettingsAlone) {
     const std::vector<BYTE> before = Settings();
     PopSettingsSnapshot(ctx_, TRUE);

@@ -4,6 +4,8 @@
 // to the caller's buffer.
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/settings/context_events.h"
@@ -82,6 +84,34 @@ TEST_F(MessageTexts, TrayNameFollowsAColonAndIsCutToTheBuffer) {
     // A string without a row stays as loaded; a missing string is empty.
     EXPECT_EQ(Message(ctx_, 12016), u"Enter the password for authentication.");
     EXPECT_EQ(Message(ctx_, 4242), u"");
+}
+
+// Within a scope a library string is read once for each buffer size and given again
+// from that read, with its completion taken afresh; the next scope reads a library
+// that changed since.
+TEST_F(MessageTexts, AScopeReadsEachLibraryTextOnceAndTheNextScopeSeesAChange) {
+    WCHAR library[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(ctx_->resourceLibrary, library, MAX_PATH), 0u);
+    const std::string host = HostPath(library);
+    std::ostringstream read;
+    read << std::ifstream(host, std::ios::binary).rdbuf();
+    std::string script = read.str();
+    const size_t at = script.find("\"Face-up tray\"");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, 14, "\"Face-up shelf\"");
+    ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray2Name), u"Bypass"), nullptr);
+    {
+        const MessageTextScope scope(ctx_);
+        EXPECT_EQ(Message(ctx_, 30), u"Face-up tray:Bypass");
+        EXPECT_EQ(Message(ctx_, 4242), u"");
+        std::ofstream(host, std::ios::binary | std::ios::trunc) << script;
+        ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray2Name), u"Manual"), nullptr);
+        EXPECT_EQ(Message(ctx_, 30), u"Face-up tray:Manual");
+        EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Face-up tray");
+        EXPECT_EQ(Message(ctx_, 30, 10, FALSE), u"Face-up s") << "another size reads the library";
+        EXPECT_EQ(Message(ctx_, 4242), u"");
+    }
+    EXPECT_EQ(Message(ctx_, 30), u"Face-up shelf:Manual");
 }
 
 TEST_F(MessageTexts, MissingLibraryGivesEmptyTexts) {

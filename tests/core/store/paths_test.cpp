@@ -274,3 +274,35 @@ TEST(PathText, FindsBaseNamesStemsAndExtensions) {
     }
     EXPECT_EQ(FindFileBaseName(nullptr), nullptr);
 }
+
+// Within a scope the context's settings data folder is the one the scope's first ask
+// found, whatever the registry says since; other contexts, other buffer sizes and the
+// next scope ask afresh.
+TEST_F(StoreTest, ADataFolderScopeAnswersItsFirstLookUntilItEnds) {
+    SettingsContext* ctx = Create();
+    SettingsContext* other = Create();
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_NE(other, nullptr);
+    WCHAR folder[MAX_PATH];
+    WCHAR small[64];
+    SetMachineText(kDriverRegistryKey, kDataFolderRegistryValue, u"D:\\First");
+    {
+        const SettingsDataFolderScope scope(ctx);
+        EXPECT_EQ(GetSettingsDataFolder(folder, MAX_PATH, ctx), 8);
+        SetMachineText(kDriverRegistryKey, kDataFolderRegistryValue, u"D:\\Second");
+        EXPECT_EQ(GetSettingsDataFolder(folder, MAX_PATH, ctx), 8);
+        EXPECT_EQ(Text(folder), u"D:\\First");
+        GetSettingsDataFolder(folder, MAX_PATH, other);
+        EXPECT_EQ(Text(folder), u"D:\\Second");
+        GetSettingsDataFolder(small, 64, ctx);
+        EXPECT_EQ(Text(small), u"D:\\Second");
+        // A nested scope neither takes over nor ends the outer one.
+        { const SettingsDataFolderScope nested(other); }
+        GetSettingsDataFolder(folder, MAX_PATH, ctx);
+        EXPECT_EQ(Text(folder), u"D:\\First");
+    }
+    GetSettingsDataFolder(folder, MAX_PATH, ctx);
+    EXPECT_EQ(Text(folder), u"D:\\Second");
+    ReleaseSettingsContext(other);
+    ReleaseSettingsContext(ctx);
+}

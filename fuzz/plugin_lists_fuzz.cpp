@@ -16,7 +16,13 @@
 // Speed: the plug-in INI stays in the driver folder between inputs, empty (which
 // every reader takes as a file without sections, as it takes a missing one), and is
 // rewritten in place: adding and removing it changed the folder, so every later look
-// for a missing file there listed the folder's 2,100 files again.
+// for a missing file there listed the folder's 2,100 files again. Bound ids are
+// written only up to the count the reader takes: each id written and removed is two
+// rewrites of the printer's data file. Profile under the sanitizers: the kernel
+// (file reads and writes, fresh pages) about a third, the sanitizer's allocator and
+// its filling and zeroing of blocks another third, the driver's own work (INI and
+// printer-data reads, the plug-in lists) under a quarter; about 200 inputs a second
+// of a core.
 
 #include <algorithm>
 #include <cstddef>

@@ -156,6 +156,14 @@ std::string QvexGetMachineRoot() {
     return fromEnvironment && fromEnvironment[0] ? Absolute(fromEnvironment) : std::string();
 }
 
+bool QvexIsMachineRoot(const std::string& root) {
+    {
+        std::lock_guard<std::mutex> guard(rootLock);
+        if (!machineRoot.empty()) return machineRoot == root;
+    }
+    return QvexGetMachineRoot() == root;
+}
+
 namespace {
 
 // The lexical part of the mapping: the names of `windowsPath` under the root, with

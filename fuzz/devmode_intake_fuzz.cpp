@@ -12,7 +12,10 @@
 // The merge reuses the run's context. Each conversion builds a settings context of
 // its own and destroys it (a conversion must start from the printer's stored
 // settings, never from another call's), so a conversion input pays for one build:
-// about 15 ms of a core under the sanitizers (some sixty inputs a second). The
+// about 15 ms of a core under the sanitizers (some sixty inputs a second), which
+// the allocator, its filling and zeroing of the build's blocks and the kernel (fresh
+// pages, file calls) make up about 60%; without the sanitizers the stored settings'
+// reads (each looks at its file again) and the defaults fill lead the build. The
 // inputs leave the context caches changed, and libFuzzer's leak check after every
 // such input took most of the run: it runs every kLeakCheckPeriod inputs instead.
 

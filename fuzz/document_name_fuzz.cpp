@@ -13,8 +13,12 @@
 // settings from the printer's stored ones (read value by value from printer data
 // and the INI files), as every document must: about a fifth of an input's time, a
 // quarter of it in the profile reads; expanding the job's commands reads the item
-// chain once per expansion (a walk per setting took a sixth of the time). About 70
-// inputs a second of a core under the sanitizers; the stored settings' reads set it.
+// chain once per expansion (a walk per setting took a sixth of the time). Without
+// the sanitizers the job's rebuild is three quarters of an input's time and the
+// stored settings' reads, field by field from printer data and the INI file (each
+// read looks at its file again), four fifths of that. Under the sanitizers the
+// allocator, its filling and zeroing of blocks and the kernel (fresh pages, file calls)
+// are about 60% of the run.
 
 #include <cstddef>
 #include <cstdint>

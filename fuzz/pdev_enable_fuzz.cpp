@@ -9,7 +9,11 @@
 // Speed: the input is the record a PDEV is enabled from, so each input enables a
 // PDEV (its settings context from the printer's stored settings and the caller's
 // record) and makes its band bitmap of about 300 KB; nothing of that can be kept
-// from an earlier input.
+// from an earlier input. Without the sanitizers the enable (its settings read from
+// the printer's INI and data, the caller's record applied, the filter plug-ins
+// listed) is two thirds of an input's time and the surface a quarter. Under them
+// an input allocates about 300 KB, mostly the band bitmap, and zeroing and mapping
+// it with the allocator's work are over half of the run.
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,13 @@
 // Speed: the plug-in INI stays in the driver folder between inputs, empty (which
 // every reader takes as a file without sections, as it takes a missing one), and is
 // rewritten in place: adding and removing it changed the folder, so every later look
-// for a missing file there listed the folder's 2,100 files again.
+// for a missing file there listed the folder's 2,100 files again. Bound ids are
+// written only up to the count the reader takes: each id written and removed is two
+// rewrites of the printer's data file. Profile under the sanitizers: the kernel
+// (file reads and writes, fresh pages) about a third, the sanitizer's allocator and
+// its filling and zeroing of blocks another third, the driver's own work (INI and
+// printer-data reads, the plug-in lists) under a quarter; about 200 inputs a second
+// of a core.
 
 #include <algorithm>
 #include <cstddef>
@@ -101,14 +107,16 @@ void ReadPluginIni(Run* run, uint8_t capacity) {
     if (FindSigilUiPluginPath(run->ctx, path.data(), capacity) && std::strlen(path.data()) >= capacity) std::abort();
 }
 
-// Ids bound in printer data; the values written are removed again.
+// Ids bound in printer data; the values written are removed again. The reader
+// looks at no id past the count, so none past it is written: each value written
+// and removed is a rewrite of the printer's data file.
 void ReadBoundIds(Run* run, const uint8_t* data, size_t size) {
     DWORD count = 0;
     std::memcpy(&count, data, std::min<size_t>(size, 4));
     SetPrinterDataW(run->printer, kPluginIdCountValue, REG_DWORD, data, static_cast<DWORD>(std::min<size_t>(size, 4)));
     size_t at = 4;
     DWORD written = 0;
-    for (; at < size && written < kMostIds; ++written) {
+    for (; at < size && written < std::min(count, kMostIds); ++written) {
         const size_t length = std::min<size_t>(data[at], size - at - 1);
         char name[32];
         std::snprintf(name, sizeof name, "PluginID%u", static_cast<unsigned>(written));

@@ -10,6 +10,12 @@
 //
 // Speed: an initialising event on the printer's own name runs the printer's setup
 // (its data folder, INI sections and model database entry); the others answer at once.
+// Without the sanitizers the setup is three quarters of an input's time: its
+// settings context build and stored-settings save, the INI sections read and
+// written key by key (each read looks at the file again) and the install steps.
+// Under them the kernel (file calls, fresh pages) is about a third of the run and
+// the allocator's filling and zeroing of blocks another third; the leak check
+// runs every kLeakCheckPeriod inputs.
 
 #include <cstddef>
 #include <cstdint>

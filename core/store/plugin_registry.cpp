@@ -5,10 +5,13 @@
 
 #include "core/store/plugin_registry.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
@@ -118,13 +121,41 @@ bool IsListedNoCase(const PluginIdList* ids, const char* id) {
     return false;
 }
 
+// The numbers below `count` that the kind's section's keys end in, ascending: the
+// only i for which "PluginID<i>" can name a key. A count the file claims may run to
+// billions, and asking for each i in turn would not end in any useful time.
+std::vector<INT> KeyNumbersBelow(const char* file, const char* kind, INT count) {
+    std::vector<char> names(4096);
+    for (;;) {
+        const DWORD got = GetPrivateProfileStringA(kind, nullptr, "", names.data(), static_cast<DWORD>(names.size()), file);
+        if (got + 2 < names.size() || names.size() >= (size_t{1} << 26)) break;
+        names.assign(names.size() * 2, 0);
+    }
+    // The list ends in two NULs even where the last call was cut short.
+    names.push_back(0);
+    names.push_back(0);
+    std::vector<INT> numbers;
+    for (const char* name = names.data(); *name != 0; name += std::strlen(name) + 1) {
+        const char* end = name + std::strlen(name);
+        const char* digits = end;
+        while (digits > name && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+        if (digits == end || end - digits > 10) continue;
+        const long long n = std::strtoll(digits, nullptr, 10);
+        if (n < count) numbers.push_back(static_cast<INT>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 // The ids "PluginID0" .. of the kind's section that have 1-250 characters and are
 // not registry ids. False only when memory runs out.
 bool ReadIniPluginIds(const char* file, const char* kind, const PluginIdList* registryIds, PluginIdList* ids) {
     // A negative count announces nothing, like an absent one.
     const INT count = static_cast<INT>(GetPrivateProfileIntA(kind, "Count", 0, file));
+    if (count <= 0) return true;
     DWORD capacity = 0;
-    for (INT i = 0; i < count; ++i) {
+    for (INT i : KeyNumbersBelow(file, kind, count)) {
         char key[32], value[kIniBufferChars];
         std::snprintf(key, sizeof key, "PluginID%d", i);
         const DWORD length = GetPrivateProfileStringA(kind, key, "", value, kIniBufferChars, file);

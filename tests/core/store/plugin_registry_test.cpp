@@ -94,6 +94,17 @@ TEST_F(PluginRegistry, FileEntriesThatAreMissingOrTooLongAreLeftOut) {
     EXPECT_TRUE(Rows(kPluginKindUiControl).empty());
 }
 
+// A count of billions is read as far as the section's keys go: the ids come in
+// their number's order, and a key past the count or not of the id form is no id.
+TEST_F(PluginRegistry, AHugeCountReadsOnlyTheKeysTheSectionHas) {
+    Ini("[UIControl]\r\nCount=2147483647\r\nPluginID2000000000=late\r\nPluginID7=seven\r\n"
+        "pluginid0=zero\r\nPluginID07=padded\r\nName=x\r\n");
+    EXPECT_EQ(Rows(kPluginKindUiControl),
+              (std::vector<Row>{{"zero", "", "<null>", 0, 0}, {"seven", "", "<null>", 0, 0}, {"late", "", "<null>", 0, 0}}));
+    Ini("[UIControl]\r\nCount=8\r\nPluginID8=past\r\nPluginID7=seven\r\n");
+    EXPECT_EQ(Rows(kPluginKindUiControl), (std::vector<Row>{{"seven", "", "<null>", 0, 0}}));
+}
+
 TEST_F(PluginRegistry, RegistryValuesTooLongCountAsAbsent) {
     // 250 characters and the terminator fit below 252 bytes; one more does not.
     Announce("UIControl", "id", std::string(250, 'n'), std::string(251, 'p'));

@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -35,6 +37,8 @@ namespace {
 
 std::mutex rootLock;
 std::string machineRoot;  // empty: fall back to QVEX_MACHINE_ROOT
+// Counts the roots set, so that a thread's copy of the root knows when it is stale.
+std::atomic<unsigned> rootGeneration{1};
 
 bool IsSeparator(WCHAR c) {
     return c == u'\\' || c == u'/';
@@ -48,6 +52,7 @@ bool IsSeparator(WCHAR c) {
 // folder's times.
 struct FolderListing {
     QvexHostFileVersion version;
+    bool listed = false;  // the entries are the folder's (else the version was only scanned)
     std::unordered_map<std::u16string, std::string> entries;
 };
 
@@ -60,8 +65,22 @@ std::u16string FoldedName(const std::string& name) {
 // Enough for the folders a print session looks in; past it the listings go.
 constexpr size_t kListingLimit = 64;
 
+// Whether entry `candidate` of a folder is named `wanted` (folded) without regard
+// to case. `scratch` is reused between calls so that a scan makes no string per entry.
+bool NamesFolded(const std::string& candidate, const std::u16string& wanted, std::u16string* scratch) {
+    *scratch = QvexUtf8ToUtf16(candidate);
+    if (scratch->size() != wanted.size()) return false;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (QvexFoldCase((*scratch)[i]) != wanted[i]) return false;
+    return true;
+}
+
 // The entry of `folder` named `name` without regard to case, from the folder's
-// listing; empty when there is none or the folder cannot be read.
+// listing; empty when there is none or the folder cannot be read. A folder whose
+// entries change between two looks (a file written and removed per call) is
+// scanned for the one name rather than listed whole: a listing is made only for a
+// folder version looked in twice, so that one in use by many calls answers from
+// its listing while one that keeps changing costs no listing per look.
 std::string FindInListing(const std::string& folder, const std::string& name) {
     static std::mutex lock;
     static auto* listings = new std::unordered_map<std::string, std::shared_ptr<const FolderListing>>();
@@ -69,10 +88,15 @@ std::string FindInListing(const std::string& folder, const std::string& name) {
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
     const std::u16string wanted = FoldedName(name);
     std::shared_ptr<const FolderListing> listing;
+    bool seenBefore = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         auto found = listings->find(folder);
-        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) listing = found->second;
+        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) {
+            // A version noted without entries was scanned once: this look lists it.
+            if (found->second->listed) listing = found->second;
+            else seenBefore = true;
+        }
     }
     if (listing == nullptr) {
         DIR* dir = opendir(folder.c_str());
@@ -81,17 +105,27 @@ std::string FindInListing(const std::string& folder, const std::string& name) {
         // The times are those looked at before the listing: a change while it is read
         // leaves a version no later look matches.
         fresh->version = QvexVersionOf(info);
+        fresh->listed = seenBefore;
+        std::string match;
+        std::u16string scratch;
         while (dirent* entry = readdir(dir)) {
-            std::string candidate = entry->d_name;
-            if (candidate == "." || candidate == "..") continue;
-            auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
-            if (!added && candidate < at->second) at->second = candidate;
+            const char* candidate = entry->d_name;
+            if (std::strcmp(candidate, ".") == 0 || std::strcmp(candidate, "..") == 0) continue;
+            if (seenBefore) {
+                auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
+                if (!added && candidate < at->second) at->second = candidate;
+            } else if (NamesFolded(candidate, wanted, &scratch) && (match.empty() || candidate < match)) {
+                match = candidate;
+            }
         }
         closedir(dir);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (listings->size() >= kListingLimit && listings->count(folder) == 0) listings->clear();
+            (*listings)[folder] = fresh;
+        }
+        if (!seenBefore) return match;
         listing = fresh;
-        std::lock_guard<std::mutex> guard(lock);
-        if (listings->size() >= kListingLimit) listings->clear();
-        (*listings)[folder] = listing;
     }
     auto found = listing->entries.find(wanted);
     return found == listing->entries.end() ? std::string() : found->second;
@@ -145,6 +179,7 @@ void QvexSetMachineRoot(const std::string& folder) {
     }
     std::lock_guard<std::mutex> guard(rootLock);
     machineRoot = root;
+    rootGeneration.fetch_add(1, std::memory_order_release);
 }
 
 std::string QvexGetMachineRoot() {
@@ -157,6 +192,26 @@ std::string QvexGetMachineRoot() {
 }
 
 namespace {
+
+// The machine root for a mapping, as a copy kept for the thread while no other root
+// is set: every file call maps a path, and a copy per call would cost more than the
+// mapping's text work. The environment's root is looked up afresh each time.
+const std::string& RootForMapping() {
+    thread_local std::string kept;
+    thread_local unsigned keptGeneration = 0;  // 0: not from a set root
+    if (keptGeneration != 0 && keptGeneration == rootGeneration.load(std::memory_order_acquire)) return kept;
+    {
+        std::lock_guard<std::mutex> guard(rootLock);
+        if (!machineRoot.empty()) {
+            kept = machineRoot;
+            keptGeneration = rootGeneration.load(std::memory_order_relaxed);
+            return kept;
+        }
+    }
+    keptGeneration = 0;
+    kept = QvexGetMachineRoot();
+    return kept;
+}
 
 // The lexical part of the mapping: the names of `windowsPath` under the root, with
 // "." and ".." resolved by text, and the host path they spell. No look at the disk.
@@ -219,17 +274,20 @@ bool SpellPath(std::u16string_view path, const std::string& root, char16_t* driv
 bool QvexSpellPath(LPCWSTR windowsPath, std::string* spelt) {
     if (windowsPath == nullptr || spelt == nullptr) return false;
     char16_t drive = 0;
-    std::vector<std::u16string_view> names;
-    return SpellPath(windowsPath, QvexGetMachineRoot(), &drive, &names, spelt);
+    // Kept for the thread: the names only live through the call.
+    thread_local std::vector<std::u16string_view> names;
+    names.clear();
+    return SpellPath(windowsPath, RootForMapping(), &drive, &names, spelt);
 }
 
 bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     if (windowsPath == nullptr || hostPath == nullptr) return false;
     // The names are views into the caller's path: mapping runs for every file call,
     // so it builds no string per component until the disk must be asked.
-    const std::string root = QvexGetMachineRoot();
+    const std::string& root = RootForMapping();
     char16_t drive = 0;
-    std::vector<std::u16string_view> names;
+    thread_local std::vector<std::u16string_view> names;
+    names.clear();
     std::string spelt;
     if (!SpellPath(windowsPath, root, &drive, &names, &spelt)) return false;
 

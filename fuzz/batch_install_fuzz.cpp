@@ -119,12 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             "=MySize0\r\n"))
         return 0;
     if (!Write(GetBatchIniPath(ctx), parts[0])) return 0;
-    // The packages of this input only: one an earlier input left is removed.
+    // The packages of this input only: one an earlier input left is removed. Only a
+    // package written before is there to remove (the install reads packages and
+    // writes none): a removal of a missing name looks through the driver folder's
+    // two thousand entries for another spelling of it.
+    static bool written[kMaxPackages] = {};
     for (size_t p = 0; p < kMaxPackages; ++p) {
         const std::u16string package =
             std::u16string(kDriverFilesFolder) + u"\\pkg" + static_cast<char16_t>(u'0' + p) + u".qst";
-        if (p + 1 < parts.size()) Write(package, parts[p + 1]);
-        else DeleteFileW(package.c_str());
+        if (p + 1 < parts.size()) {
+            Write(package, parts[p + 1]);
+            written[p] = true;
+        } else if (written[p]) {
+            DeleteFileW(package.c_str());
+            written[p] = false;
+        }
     }
 
     PrepareBatchInstall(ctx);

@@ -46,14 +46,17 @@ bool IsSeparator(WCHAR c) {
 
 
 // A folder's entries by folded name, each the first spelling in byte order, as
-// listed when the folder was the version noted. Files that are missing as spelt are
+// read when the folder was the version noted. Files that are missing as spelt are
 // looked for often (a setting's INI file that was never written): a folder listed
 // once answers them until an entry is added, removed or renamed, which changes the
 // folder's times.
 struct FolderListing {
     QvexHostFileVersion version;
-    bool listed = false;  // the entries are the folder's (else the version was only scanned)
+    // Whether `entries` lists the whole folder; else it holds the names scanned for
+    // and found, and `missing` those scanned for and not found.
+    bool listed = false;
     std::unordered_map<std::u16string, std::string> entries;
+    std::vector<std::u16string> missing;
 };
 
 std::u16string FoldedName(const std::string& name) {
@@ -66,69 +69,87 @@ std::u16string FoldedName(const std::string& name) {
 constexpr size_t kListingLimit = 64;
 
 // Whether entry `candidate` of a folder is named `wanted` (folded) without regard
-// to case. `scratch` is reused between calls so that a scan makes no string per entry.
-bool NamesFolded(const std::string& candidate, const std::u16string& wanted, std::u16string* scratch) {
+// to case. A name in ASCII is compared as it is read; another is decoded into
+// `scratch`, reused between calls, so that a scan makes no string per entry.
+bool NamesFolded(const char* candidate, const std::u16string& wanted, std::u16string* scratch) {
+    size_t i = 0;
+    // An ASCII byte is one UTF-16 unit of the same value, so a prefix in ASCII
+    // compares unit by unit with the decoded name.
+    for (; candidate[i] != 0 && static_cast<unsigned char>(candidate[i]) < 0x80; ++i)
+        if (i >= wanted.size() || QvexFoldCase(static_cast<char16_t>(candidate[i])) != wanted[i]) return false;
+    if (candidate[i] == 0) return i == wanted.size();
     *scratch = QvexUtf8ToUtf16(candidate);
     if (scratch->size() != wanted.size()) return false;
-    for (size_t i = 0; i < wanted.size(); ++i)
-        if (QvexFoldCase((*scratch)[i]) != wanted[i]) return false;
+    for (size_t k = 0; k < wanted.size(); ++k)
+        if (QvexFoldCase((*scratch)[k]) != wanted[k]) return false;
     return true;
 }
 
-// The entry of `folder` named `name` without regard to case, from the folder's
-// listing; empty when there is none or the folder cannot be read. A folder whose
-// entries change between two looks (a file written and removed per call) is
-// scanned for the one name rather than listed whole: a listing is made only for a
-// folder version looked in twice, so that one in use by many calls answers from
-// its listing while one that keeps changing costs no listing per look.
+// Names a folder version is scanned for before it is listed whole.
+constexpr size_t kScansBeforeListing = 4;
+
+// The entry of `folder` named `name` without regard to case; empty when there is
+// none or the folder cannot be read. A folder whose entries change between looks (a
+// file written and removed per call) is scanned for the names asked, each answer
+// kept with the version; only a version asked for several names is listed whole, so
+// that a folder in use by many calls answers from its listing while one that keeps
+// changing costs no listing of its thousands of entries per change.
 std::string FindInListing(const std::string& folder, const std::string& name) {
     static std::mutex lock;
     static auto* listings = new std::unordered_map<std::string, std::shared_ptr<const FolderListing>>();
     struct stat info;
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
     const std::u16string wanted = FoldedName(name);
-    std::shared_ptr<const FolderListing> listing;
-    bool seenBefore = false;
+    std::shared_ptr<const FolderListing> kept;
     {
         std::lock_guard<std::mutex> guard(lock);
         auto found = listings->find(folder);
-        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) {
-            // A version noted without entries was scanned once: this look lists it.
-            if (found->second->listed) listing = found->second;
-            else seenBefore = true;
+        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) kept = found->second;
+    }
+    if (kept != nullptr && kept->listed) {
+        auto found = kept->entries.find(wanted);
+        return found == kept->entries.end() ? std::string() : found->second;
+    }
+    if (kept != nullptr) {
+        auto found = kept->entries.find(wanted);
+        if (found != kept->entries.end()) return found->second;
+        auto none = std::find(kept->missing.begin(), kept->missing.end(), wanted);
+        if (none != kept->missing.end()) return {};
+    }
+    const bool listWhole = kept != nullptr && kept->entries.size() + kept->missing.size() >= kScansBeforeListing;
+
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    // The times are those looked at before the read: a change while it is read
+    // leaves a version no later look matches.
+    auto fresh = kept != nullptr && !listWhole ? std::make_shared<FolderListing>(*kept) : std::make_shared<FolderListing>();
+    fresh->version = QvexVersionOf(info);
+    fresh->listed = listWhole;
+    std::string match;
+    std::u16string scratch;
+    while (dirent* entry = readdir(dir)) {
+        const char* candidate = entry->d_name;
+        if (std::strcmp(candidate, ".") == 0 || std::strcmp(candidate, "..") == 0) continue;
+        if (listWhole) {
+            auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
+            if (!added && candidate < at->second) at->second = candidate;
+        } else if (NamesFolded(candidate, wanted, &scratch) && (match.empty() || candidate < match)) {
+            match = candidate;
         }
     }
-    if (listing == nullptr) {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return {};
-        auto fresh = std::make_shared<FolderListing>();
-        // The times are those looked at before the listing: a change while it is read
-        // leaves a version no later look matches.
-        fresh->version = QvexVersionOf(info);
-        fresh->listed = seenBefore;
-        std::string match;
-        std::u16string scratch;
-        while (dirent* entry = readdir(dir)) {
-            const char* candidate = entry->d_name;
-            if (std::strcmp(candidate, ".") == 0 || std::strcmp(candidate, "..") == 0) continue;
-            if (seenBefore) {
-                auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
-                if (!added && candidate < at->second) at->second = candidate;
-            } else if (NamesFolded(candidate, wanted, &scratch) && (match.empty() || candidate < match)) {
-                match = candidate;
-            }
-        }
-        closedir(dir);
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (listings->size() >= kListingLimit && listings->count(folder) == 0) listings->clear();
-            (*listings)[folder] = fresh;
-        }
-        if (!seenBefore) return match;
-        listing = fresh;
+    closedir(dir);
+    if (listWhole) {
+        auto found = fresh->entries.find(wanted);
+        if (found != fresh->entries.end()) match = found->second;
+    } else if (match.empty()) {
+        fresh->missing.push_back(wanted);
+    } else {
+        fresh->entries.emplace(wanted, match);
     }
-    auto found = listing->entries.find(wanted);
-    return found == listing->entries.end() ? std::string() : found->second;
+    std::lock_guard<std::mutex> guard(lock);
+    if (listings->size() >= kListingLimit && listings->count(folder) == 0) listings->clear();
+    (*listings)[folder] = std::move(fresh);
+    return match;
 }
 
 // The entry of host folder `folder` named `name` without regard to case: the exact

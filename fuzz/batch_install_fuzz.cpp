@@ -9,9 +9,11 @@
 //
 // Speed: each input is a bundle installed on the run's printer-interface context
 // (made once): the package's settings and device items are read key by key from its
-// INI files and the model defaults filled in, as an install does: about 80 ms of a
-// core under the sanitizers (some twelve inputs a second), most of it the INI
-// files read key by key. libFuzzer's leak check after every input that left the
+// INI files and the model defaults filled in, as an install does. In a profile
+// under the sanitizers the INI key reads are 31% of the time, the mapping of paths
+// 14% (a package that is missing is looked for in the driver folder's two thousand
+// entries under another spelling), the sanitizer's allocator a third, libFuzzer's
+// own bookkeeping a fifth. libFuzzer's leak check after every input that left the
 // caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,8 @@ struct HostInfo {
     DWORD attributes = 0;
     FILETIME creation{}, lastAccess{}, lastWrite{}, change{};
     uint64_t size = 0;
+    dev_t device = 0;  // as stat answers it
+    uint64_t index = 0, links = 0;
 };
 
 bool IsReadOnly(mode_t mode) {
@@ -139,6 +142,9 @@ bool Describe(int dirFd, const char* path, HostInfo* info) {
     info->lastWrite = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     info->change = ToFileTime(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec);
     info->size = folder || link ? 0 : sx.stx_size;
+    info->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    info->index = sx.stx_ino;
+    info->links = sx.stx_nlink;
     return true;
 }
 
@@ -506,19 +512,19 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (information == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    // One look answers it all: the identity comes with the times.
     HostInfo info;
-    struct stat identity;
-    if (!Describe(object->fd, "", &info) || fstat(object->fd, &identity) != 0) return Fail(ErrorFromHost(errno, {}), FALSE);
+    if (!Describe(object->fd, "", &info)) return Fail(ErrorFromHost(errno, {}), FALSE);
     *information = BY_HANDLE_FILE_INFORMATION{};
     information->dwFileAttributes = info.attributes;
     information->ftCreationTime = info.creation;
     information->ftLastAccessTime = info.lastAccess;
     information->ftLastWriteTime = info.lastWrite;
-    information->dwVolumeSerialNumber = static_cast<DWORD>(identity.st_dev);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(info.device);
     information->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
     information->nFileSizeLow = static_cast<DWORD>(info.size);
-    information->nNumberOfLinks = static_cast<DWORD>(identity.st_nlink);
-    auto index = static_cast<uint64_t>(identity.st_ino);
+    information->nNumberOfLinks = static_cast<DWORD>(info.links);
+    auto index = info.index;
     information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
     information->nFileIndexLow = static_cast<DWORD>(index);
     return TRUE;

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -260,7 +261,75 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
            same(kept.modified, Stamp(info.st_mtim)) && same(kept.changed, Stamp(info.st_ctim));
 }
 
+namespace {
+
+bool Later(const timespec& a, const timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+timespec CoarseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+// File systems whose times come from this kernel's clock. On them a stamp later
+// than the coarse clock was taken from the fine clock, which such a file system does
+// only where it gives every change after a look at a file's times a later time than
+// the one looked at. Elsewhere (network and user-space file systems) times come from
+// another clock and prove nothing.
+bool StampsByThisKernel(unsigned long type) {
+    constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E, kTmpfs = 0x01021994;
+    return type == kExt4 || type == kXfs || type == kBtrfs || type == kTmpfs;
+}
+
+// What each device's stamps have shown: how many writes in a row that a fine
+// stamp was due to did not take one, or that the device is not to be asked.
+constexpr int kNotThisKernel = -1, kCoarseStamps = -2;
+constexpr int kMissesToGiveUp = 3;
+std::mutex gStampLock;
+std::unordered_map<dev_t, int> gStampHabits;
+
+int StampHabit(int fd, dev_t device) {
+    std::lock_guard<std::mutex> guard(gStampLock);
+    auto found = gStampHabits.find(device);
+    if (found != gStampHabits.end()) return found->second;
+    struct statfs fs;
+    const int habit = fstatfs(fd, &fs) == 0 && StampsByThisKernel(static_cast<unsigned long>(fs.f_type)) ? 0 : kNotThisKernel;
+    gStampHabits.emplace(device, habit);
+    return habit;
+}
+
+void NoteStamp(dev_t device, bool fine) {
+    std::lock_guard<std::mutex> guard(gStampLock);
+    int& habit = gStampHabits[device];
+    if (habit < 0) return;
+    habit = fine ? 0 : habit + 1 >= kMissesToGiveUp ? kCoarseStamps : habit + 1;
+}
+
+}  // namespace
+
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version) {
+    // The times looked at under the lock before the write were of the coarse
+    // clock's present tick at least: a file system that stamps finely after a look
+    // stamped this write finely, later than anything looked at. The status read now
+    // is such a look too, so any later change of the file takes a later time still,
+    // and the version stands as read. The write's own time must be past the version
+    // it changed, as a time set below is.
+    int habit = 0;
+    if (!gWholeSecondStamps.load(std::memory_order_relaxed) && !Later(CoarseNow(), before.st_ctim) &&
+        (habit = StampHabit(fd, before.st_dev)) >= 0) {
+        if (fstat(fd, info) != 0) return false;
+        const bool fine = info->st_mtim.tv_sec == info->st_ctim.tv_sec &&
+                          info->st_mtim.tv_nsec == info->st_ctim.tv_nsec && info->st_ctim.tv_nsec != 0 &&
+                          Later(info->st_ctim, CoarseNow()) && Later(info->st_mtim, before.st_mtim);
+        if (!fine || habit != 0) NoteStamp(before.st_dev, fine);
+        if (fine) {
+            *version = QvexVersionOf(*info);
+            version->racy = false;
+            return true;
+        }
+    }
     // The fine clock read after the write is not before the time the write stamped,
     // so the file keeps its place among files written before it; and it is after
     // the time of the version changed, so no two versions set this way share it.
@@ -452,8 +521,14 @@ void FlockRetrying(int fd, int operation) {
 
 }  // namespace
 
+QvexStoredFileLock::State* QvexStoredFileLock::StateFor(const std::string& hostPath) {
+    return StoredLockState(hostPath);
+}
+
 QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor)
-    : state_(StoredLockState(hostPath)) {
+    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, lockFileVouchedFor) {}
+
+QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool lockFileVouchedFor) : state_(state) {
     bool first = false, upgrade = false;
     {
         std::unique_lock<std::mutex> guard(state_->lock);

@@ -68,14 +68,18 @@ bool QvexIsKeptVersion(const QvexHostFileVersion& kept, const struct stat& info)
 void QvexUseWholeSecondStamps(bool on);
 // After a write of the caller's own into open file `fd`, made under the file's
 // lock, where `before` is the file's status looked at under that lock before the
-// write: sets the file's modification time to the present (by the fine clock, and
-// past the time of the version it changed), and answers the file's status and
-// version. A write stamps both times of a file alike; a version whose modification
-// time differs from its change time is so left by no later write, and no other
-// version set this way has its time: it can be trusted at once, with no look at the
-// bytes, where the time reads back exactly as set. Where it cannot be set (a file
-// of another owner, a file system of coarser times) the version is what
-// QvexVersionOf answers. False when the status cannot be read.
+// write: answers the file's status and version, and makes that version one no
+// later write leaves, so that it can be trusted at once with no look at the bytes.
+// Where the file system stamped the write finely (later than the coarse clock,
+// which a local file system does after a look at the times, and then gives any
+// later change a later time still), the write's own time does it. Else the
+// modification time is set to the present (by the fine clock, and past the time of
+// the version it changed): a write stamps both times alike, so a version whose
+// modification time differs from its change time is so left by no later write, and
+// no other version set this way has its time; it is trusted where the time reads
+// back exactly as set. Where neither holds (a file of another owner, a file system
+// of coarser times) the version is what QvexVersionOf answers. False when the
+// status cannot be read.
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version);
 
 // Opens host file `path` with `flags` only when no component of it is a link;
@@ -97,17 +101,25 @@ pid_t QvexProcessId();
 // threads of this process only.
 class QvexStoredFileLock {
 public:
+    struct State;  // the in-process side of one lock file
+
     // The lock file kept open from an earlier hold is looked at first, and opened
     // afresh when it was removed (with its machine root). A caller that finds the
     // stored file itself still the very file it holds open (a machine root removed
     // takes it too) may pass `lockFileVouchedFor`, and that look is not made; on
     // finding the file changed it lets go and takes the lock again without it.
     QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor = false);
+    // The same lock by its in-process side, as StateFor answered it.
+    QvexStoredFileLock(State* state, bool exclusive, bool lockFileVouchedFor = false);
     ~QvexStoredFileLock();
     QvexStoredFileLock(const QvexStoredFileLock&) = delete;
     QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;
 
-    struct State;  // the in-process side of one lock file
+    // The in-process side of the lock of `hostPath` under the machine root in use.
+    // It lives as long as the process, so a caller that takes one file's lock on
+    // every call may keep it while the root stands, and not name the lock file each
+    // time.
+    static State* StateFor(const std::string& hostPath);
 
 private:
     State* state_;

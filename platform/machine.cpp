@@ -212,6 +212,14 @@ std::string QvexGetMachineRoot() {
     return fromEnvironment && fromEnvironment[0] ? Absolute(fromEnvironment) : std::string();
 }
 
+bool QvexIsMachineRoot(const std::string& root) {
+    {
+        std::lock_guard<std::mutex> guard(rootLock);
+        if (!machineRoot.empty()) return machineRoot == root;
+    }
+    return QvexGetMachineRoot() == root;
+}
+
 namespace {
 
 // The machine root for a mapping, as a copy kept for the thread while no other root

@@ -12,6 +12,9 @@
 void QvexSetMachineRoot(const std::string& folder);
 // The machine root in use, or empty.
 std::string QvexGetMachineRoot();
+// True when `root` is the machine root in use; no copy of the root is made, for
+// callers that keep what they derived from it and ask on every call.
+bool QvexIsMachineRoot(const std::string& root);
 
 // Maps a Windows path ("C:\Windows\x.ini", "c:/windows/X.INI", "\\server\share\f")
 // onto the host file system under the root, resolving each existing component

@@ -16,11 +16,23 @@ struct OpenJob {
     DWORD jobId = 0;
 };
 
+// The log keeps at most this many calls since its last reset; a long-lived process
+// that prints job after job (thousands of writes each) would otherwise grow it
+// without end.
+constexpr size_t kLoggedCallsKept = 65536;
+
+// A logged call as kept: the export's name is one of the module's own constants.
+struct LoggedCall {
+    const char* entry;
+    ULONGLONG job;
+    DWORD jobId, length, written;
+};
+
 struct ModuleState {
     std::mutex lock;
     std::map<ULONGLONG, OpenJob> jobs;
     ULONGLONG nextJob = 0x5A000001;
-    std::vector<OutputModuleCall> calls;
+    std::vector<LoggedCall> calls;
 };
 
 ModuleState& State() {
@@ -34,7 +46,7 @@ ULONGLONG ValueOf(HANDLE job) {
 
 void Log(ModuleState& state, const char* entry, ULONGLONG job, DWORD jobId = 0, DWORD length = 0,
          DWORD written = 0) {
-    state.calls.push_back({entry, job, jobId, length, written});
+    if (state.calls.size() < kLoggedCallsKept) state.calls.push_back({entry, job, jobId, length, written});
 }
 
 // Opens a job handle for the printer handle's spooler job `jobId`.
@@ -118,7 +130,11 @@ std::vector<std::pair<std::string, FARPROC>> QvexOutputModuleExports() {
 std::vector<OutputModuleCall> QvexOutputModuleCalls() {
     ModuleState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    return state.calls;
+    std::vector<OutputModuleCall> calls;
+    calls.reserve(state.calls.size());
+    for (const LoggedCall& call : state.calls)
+        calls.push_back({call.entry, call.job, call.jobId, call.length, call.written});
+    return calls;
 }
 
 void QvexResetOutputModule() {

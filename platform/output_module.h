@@ -30,7 +30,8 @@ struct OutputModuleCall {
 // The module's export table, as registered under "ZQ6AC124.DLL"; tests build
 // doubles from it.
 std::vector<std::pair<std::string, FARPROC>> QvexOutputModuleExports();
-// Test hook: the calls received since the last reset, in order.
+// Test hook: the calls received since the last reset, in order; the first 65,536
+// of them when there were more.
 std::vector<OutputModuleCall> QvexOutputModuleCalls();
 // Forgets the log and the open job handles (QvexResetModules calls it).
 void QvexResetOutputModule();

@@ -2,8 +2,8 @@
 // host path, and used again only while the file is the one that was read: same
 // identity, size and change times, and, when the file changed within the clock tick
 // of the read, the same bytes; so writes of other processes and of the driver's own
-// INI text engine are always seen. A version the stand-in wrote itself carries a
-// time no later write leaves (QvexSettleOwnWrite) and needs no look at the bytes.
+// INI text engine are always seen. A version the stand-in wrote itself carries
+// times no later write leaves (QvexSettleOwnWrite) and needs no look at the bytes.
 // A file whose Windows path spells its host path is kept open, and one look at
 // that path tells whether it still names the file. A change is written into the file before the
 // call returns, in place and from the first byte it touches on, so that a key added
@@ -168,10 +168,35 @@ bool MapFile(LPCWSTR fileName, std::string* host) {
     return fileName != nullptr && fileName[0] != 0 && QvexMapPath(fileName, host);
 }
 
-// The host path `fileName` spells (QvexSpellPath); empty when it spells none.
-std::string SpeltFile(LPCWSTR fileName) {
-    std::string spelt;
-    if (fileName == nullptr || fileName[0] == 0 || !QvexSpellPath(fileName, &spelt)) spelt.clear();
+// A Windows path as its text spells it on the host, with the in-process side of
+// the lock of the file there.
+struct SpeltName {
+    std::string path;  // empty when the Windows path spells none
+    QvexStoredFileLock::State* lock = nullptr;
+};
+
+// The host path `fileName` spells (QvexSpellPath) and its lock; null when it
+// spells none. The spelling is text alone under the machine root, and calls come
+// in runs on one file: the last answer is kept for the thread, and stands while
+// the name and the root are the ones it was made for.
+std::shared_ptr<const SpeltName> SpeltFile(LPCWSTR fileName) {
+    struct Last {
+        std::u16string name;
+        std::string root;
+        std::shared_ptr<const SpeltName> spelt;
+    };
+    thread_local Last last;
+    if (fileName == nullptr || fileName[0] == 0) return nullptr;
+    const size_t length = widetext::Length(fileName);
+    if (last.spelt != nullptr && length == last.name.size() &&
+        std::memcmp(fileName, last.name.data(), length * sizeof(char16_t)) == 0 && QvexIsMachineRoot(last.root))
+        return last.spelt;
+    const std::string root = QvexGetMachineRoot();
+    auto spelt = std::make_shared<SpeltName>();
+    if (!QvexSpellPath(fileName, &spelt->path) || spelt->path.empty()) return nullptr;
+    spelt->lock = QvexStoredFileLock::StateFor(spelt->path);
+    // A root changed meanwhile may have spelt either way: that answer serves once.
+    if (QvexIsMachineRoot(root)) last = Last{std::u16string(fileName, length), root, spelt};
     return spelt;
 }
 
@@ -254,7 +279,8 @@ std::string ChangedBytes(const IniFile& file) {
         const std::vector<Line>& lines = file.sections[i].lines;
         for (size_t j = i == file.changedSection ? file.changedLine : 0; j < lines.size(); ++j) bytes += lines[j].bytes;
     }
-    return bytes + file.tail;
+    bytes += file.tail;
+    return bytes;
 }
 
 // ---- finding sections and keys --------------------------------------------------
@@ -304,10 +330,10 @@ void Index(IniFile& file) {
 
 // ---- changes of the lines ---------------------------------------------------------
 
-// Inserts `added` into section `s` before line `at`. The line before, when it was
-// the file's last and had no line end, gets one.
-void InsertLines(IniFile& file, size_t s, size_t at, std::vector<Line> added) {
-    if (added.empty()) return;
+// Makes room for lines inserted into section `s` before line `at`: the line
+// before, when it was the file's last and had no line end, gets one, and the index
+// of the entries behind, which move, is dropped.
+void OpenLinesAt(IniFile& file, size_t s, size_t at) {
     Section& section = file.sections[s];
     size_t bs = s, bj = at;  // the line before, if any: line bj - 1 of section bs
     while (bj == 0 && bs > 0) bj = file.sections[--bs].lines.size();
@@ -318,13 +344,27 @@ void InsertLines(IniFile& file, size_t s, size_t at, std::vector<Line> added) {
     } else {
         NoteChange(file, s, at);
     }
-    // Entries behind the insertion move: their index no longer holds.
     for (size_t j = at; j < section.lines.size() && section.keysIndexed; ++j)
         if (section.lines[j].kind == LineKind::Entry) section.keysIndexed = false;
+}
+
+// Inserts `added` into section `s` before line `at`.
+void InsertLines(IniFile& file, size_t s, size_t at, std::vector<Line> added) {
+    if (added.empty()) return;
+    OpenLinesAt(file, s, at);
+    Section& section = file.sections[s];
     for (size_t j = 0; j < added.size() && section.keysIndexed; ++j)
         if (added[j].kind == LineKind::Entry && !added[j].name.empty()) section.keys.emplace(added[j].folded, at + j);
     section.lines.insert(section.lines.begin() + ptrdiff_t(at), std::make_move_iterator(added.begin()),
                          std::make_move_iterator(added.end()));
+}
+
+// Inserts one line into section `s` before line `at`: a key added by its own call.
+void InsertLine(IniFile& file, size_t s, size_t at, Line line) {
+    OpenLinesAt(file, s, at);
+    Section& section = file.sections[s];
+    if (section.keysIndexed && line.kind == LineKind::Entry && !line.name.empty()) section.keys.emplace(line.folded, at);
+    section.lines.insert(section.lines.begin() + ptrdiff_t(at), std::move(line));
 }
 
 // Adds a section named `name` with `body` at the end of the file.
@@ -395,11 +435,18 @@ KeptFiles& Kept() {
     return *kept;
 }
 
+// Keeps `kept` as the parse of `host`, in the place a change took it from when it
+// has one.
 void Keep(const std::string& host, std::shared_ptr<KeptFile> kept) {
     KeptFiles& all = Kept();
     std::lock_guard<std::mutex> guard(all.lock);
-    if (all.files.size() >= kKeptFileLimit && all.files.count(host) == 0) all.files.clear();
-    all.files[host] = std::move(kept);
+    auto found = all.files.find(host);
+    if (found != all.files.end()) {
+        found->second = std::move(kept);
+        return;
+    }
+    if (all.files.size() >= kKeptFileLimit) all.files.clear();
+    all.files.emplace(host, std::move(kept));
 }
 
 // The file held open for spelt host path `spelt`, when `spelt` names it now; null
@@ -453,13 +500,14 @@ void Hold(const std::string& host, const std::string& spelt) {
     all.held.emplace(host, std::move(held));
 }
 
-// Removes the entry of `host` from the table (whose lock the caller holds) and
-// answers it for editing: itself when no reader holds it, else a copy.
-std::shared_ptr<KeptFile> TakeOut(KeptFiles& all, const std::string& host) {
-    auto found = all.files.find(host);
-    if (found == all.files.end()) return nullptr;
+using KeptEntry = std::unordered_map<std::string, std::shared_ptr<KeptFile>>::iterator;
+
+// Takes the entry `found` out of the table (whose lock the caller holds) and answers
+// it for editing: itself when no reader holds it, else a copy. Its place stays, empty
+// (read as no entry), for the change to keep its result in.
+std::shared_ptr<KeptFile> TakeOut(KeptEntry found) {
     std::shared_ptr<KeptFile> kept = std::move(found->second);
-    all.files.erase(found);
+    found->second = nullptr;
     if (kept.use_count() == 1) return kept;
     return std::make_shared<KeptFile>(*kept);
 }
@@ -484,12 +532,14 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
     {
         std::lock_guard<std::mutex> guard(all.lock);
         auto found = all.files.find(host);
-        if (found != all.files.end() && (!present || found->second->codePage != codePage)) {
-            all.files.erase(found);
-        } else if (found != all.files.end()) {
-            if (QvexIsKeptVersion(found->second->version, info))
-                return take ? TakeOut(all, host) : found->second;
-            kept = found->second;
+        if (found != all.files.end() && found->second != nullptr) {
+            if (!present || found->second->codePage != codePage) {
+                all.files.erase(found);
+            } else if (QvexIsKeptVersion(found->second->version, info)) {
+                return take ? TakeOut(found) : found->second;
+            } else {
+                kept = found->second;
+            }
         }
     }
     if (!present) return std::make_shared<KeptFile>();
@@ -504,7 +554,7 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
         auto found = all.files.find(host);
         if (found == all.files.end() || found->second.get() != entry) return nullptr;
         found->second->version = QvexVersionOf(info);
-        return take ? TakeOut(all, host) : found->second;
+        return take ? TakeOut(found) : found->second;
     };
 
     std::string bytes;
@@ -665,16 +715,16 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
 // and the file is then left alone.
 template <typename Change>
 BOOL ChangeIni(LPCWSTR fileName, Change change) {
-    const std::string spelt = SpeltFile(fileName);
-    if (!spelt.empty()) {
+    const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
+    if (spelt != nullptr) {
         // A file held open under its spelt path is changed through it while the path
         // still names it; the look is made under the lock, which keeps it so. The
         // file found the same vouches for the lock file: both go with the machine
         // root, and where the file changed the lock is taken again below.
-        QvexStoredFileLock lock(spelt, true, true);
+        QvexStoredFileLock lock(spelt->lock, true, true);
         struct stat old;
-        std::shared_ptr<HeldFile> held = HeldAt(spelt, &old);
-        if (held != nullptr && held->writable) return ChangeLockedIni(spelt, held->fd, true, old, change);
+        std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &old);
+        if (held != nullptr && held->writable) return ChangeLockedIni(spelt->path, held->fd, true, old, change);
     }
     std::string host;
     if (!MapFile(fileName, &host)) {
@@ -695,12 +745,16 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         const bool exists = file.fd >= 0 || stat(host.c_str(), &old) == 0;
         done = ChangeLockedIni(host, file.fd, exists, old, change);
     }
-    if (done) Hold(host, spelt);
+    if (done && spelt != nullptr) Hold(host, spelt->path);
     return done;
 }
 
 std::u16string TextOf(LPCWSTR text) {
     return std::u16string(text, widetext::Length(text));
+}
+
+std::u16string_view ViewOf(LPCWSTR text) {
+    return std::u16string_view(text, widetext::Length(text));
 }
 
 std::u16string WithoutQuotes(const std::u16string& value) {
@@ -718,15 +772,16 @@ struct Answer {
 
 // The file `fileName` for reading, empty when it cannot be mapped.
 std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
-    const std::string spelt = SpeltFile(fileName);
+    const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     struct stat seen;
-    if (!spelt.empty()) {
-        if (std::shared_ptr<HeldFile> held = HeldAt(spelt, &seen)) return LoadIni(spelt, false, &seen, held->fd);
+    if (spelt != nullptr) {
+        if (std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &seen))
+            return LoadIni(spelt->path, false, &seen, held->fd);
     }
     std::string host;
     if (!MapFile(fileName, &host)) return std::make_shared<KeptFile>();
     std::shared_ptr<KeptFile> kept = LoadIni(host);
-    if (kept->file.exists) Hold(host, spelt);
+    if (kept->file.exists && spelt != nullptr) Hold(host, spelt->path);
     return kept;
 }
 
@@ -742,7 +797,7 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         if (!file.exists) SetLastError(missing);
         return answer;
     }
-    const size_t s = FindSection(file, Folded(Trim(TextOf(section))));
+    const size_t s = FindSection(file, Folded(Trim(ViewOf(section))));
     if (key == nullptr) {
         answer.isList = true;
         for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
@@ -752,7 +807,7 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         if (s == kNone) SetLastError(missing);
         return answer;
     }
-    const size_t at = s != kNone ? FindKey(file.sections[s], Folded(Trim(TextOf(key)))) : kNone;
+    const size_t at = s != kNone ? FindKey(file.sections[s], Folded(Trim(ViewOf(key)))) : kNone;
     if (at != kNone && file.sections[s].lines[at].hasValue) {
         answer.text = WithoutQuotes(file.sections[s].lines[at].value);
     } else {
@@ -766,7 +821,7 @@ std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
     std::vector<std::u16string> lines;
     std::shared_ptr<KeptFile> kept = ReadIni(fileName);
     const IniFile& file = kept->file;
-    const size_t s = section ? FindSection(file, Folded(Trim(TextOf(section)))) : kNone;
+    const size_t s = section ? FindSection(file, Folded(Trim(ViewOf(section)))) : kNone;
     for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
         const Line& line = file.sections[s].lines[j];
         if (line.kind == LineKind::Entry) lines.push_back(line.hasValue ? line.name + u"=" + line.value : line.name);
@@ -890,7 +945,7 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::u16string name = Trim(TextOf(section));
+    std::u16string name = Trim(ViewOf(section));
     return ChangeIni(fileName, [&](IniFile& file) {
         const size_t s = FindSection(file, Folded(name));
         if (lines == nullptr) {
@@ -958,7 +1013,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         return FALSE;
     }
     if (key == nullptr) return WriteSection(section, nullptr, fileName);
-    std::u16string sectionName = Trim(TextOf(section)), keyName = Trim(TextOf(key));
+    std::u16string sectionName = Trim(ViewOf(section)), keyName = Trim(ViewOf(key));
     return ChangeIni(fileName, [&](IniFile& file) {
         const size_t s = FindSection(file, Folded(sectionName));
         const size_t at = s != kNone ? FindKey(file.sections[s], Folded(keyName)) : kNone;
@@ -978,17 +1033,22 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
             line = NewLine(std::move(raw), file.utf16);
             return true;
         }
-        std::vector<Line> added;
-        added.push_back(NewLine(keyName + u"=" + TextOf(value), file.utf16));
+        std::u16string raw;
+        const size_t valueLength = widetext::Length(value);
+        raw.reserve(keyName.size() + 1 + valueLength);
+        raw.append(keyName).append(1, u'=').append(value, valueLength);
+        Line added = NewLine(std::move(raw), file.utf16);
         if (s == kNone) {
-            AppendSection(file, sectionName, std::move(added));
+            std::vector<Line> body;
+            body.push_back(std::move(added));
+            AppendSection(file, sectionName, std::move(body));
             return true;
         }
         // A new key goes after the section's last non-blank line.
         const std::vector<Line>& body = file.sections[s].lines;
         size_t after = body.size();
         while (after > 1 && body[after - 1].kind == LineKind::Blank) --after;
-        InsertLines(file, s, after, std::move(added));
+        InsertLine(file, s, after, std::move(added));
         return true;
     });
 }

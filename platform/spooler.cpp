@@ -185,7 +185,21 @@ std::string PrinterFile(const std::u16string& name) {
 
 std::string DriverFile(const std::u16string& name) {
     std::string folder = SpoolerFolder();
-    return folder.empty() ? std::string() : folder + "/drivers/" + widetext::FileNameOf(name) + ".driver";
+    if (folder.empty()) return std::string();
+    // Asked for every model image lookup: the last few names' paths are kept for
+    // the thread, as for printers.
+    struct Made {
+        std::string folder;
+        std::u16string name;
+        std::string path;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& one : made)
+        if (one.name == name && one.folder == folder) return one.path;
+    std::string path = folder + "/drivers/" + widetext::FileNameOf(name) + ".driver";
+    if (made.size() >= 8) made.erase(made.begin());
+    made.push_back(Made{std::move(folder), name, path});
+    return path;
 }
 
 // The argument checks the calls below share, made in the order the calls report
@@ -698,8 +712,13 @@ BOOL ClosePrinter(HANDLE printer) {
         return FALSE;
     }
     // A job left open on the handle goes with it, never ended.
-    QvexCloseJobOf(printer);
-    return CloseHandle(printer);
+    const bool whole = QvexCloseJobOf(printer);
+    if (!CloseHandle(printer)) return FALSE;
+    if (!whole) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* needed) {
@@ -788,8 +807,19 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE 
         return FALSE;
     }
     const DriverRecord& d = *driver;
-    std::u16string driverPath = DriverFilePath(d.driverPath), dataFile = DriverFilePath(d.dataFile),
-                   configFile = DriverFilePath(d.configFile), helpFile = DriverFilePath(d.helpFile);
+    // The full paths of one kept record are made once for the thread: a kept record
+    // never changes, and a changed file is parsed into a new one.
+    struct FullPaths {
+        std::shared_ptr<const DriverRecord> record;
+        std::u16string driverPath, dataFile, configFile, helpFile;
+    };
+    thread_local FullPaths made;
+    if (made.record != driver) {
+        made = FullPaths{driver, DriverFilePath(d.driverPath), DriverFilePath(d.dataFile),
+                         DriverFilePath(d.configFile), DriverFilePath(d.helpFile)};
+    }
+    const std::u16string &driverPath = made.driverPath, &dataFile = made.dataFile, &configFile = made.configFile,
+                         &helpFile = made.helpFile;
     std::vector<std::u16string> dependents;
     if (level == 3)
         for (auto& file : d.dependentFiles) dependents.push_back(DriverFilePath(file));

@@ -119,7 +119,9 @@ static_assert(offsetof(DRIVER_INFO_3W, pHelpFile) == 48 && offsetof(DRIVER_INFO_
 // ERROR_INVALID_PRINTER_NAME when there is none, ERROR_ACCESS_DENIED when an
 // identity without administrator rights asks for more than using the printer.
 BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaults);
-// ClosePrinter: closes a printer handle.
+// ClosePrinter: closes a printer handle. A job still open on it stays spooling with
+// what was written; FALSE with ERROR_DISK_FULL (the handle closed all the same) when
+// bytes of that job could not be put into its file.
 BOOL ClosePrinter(HANDLE printer);
 
 struct DEVMODEW;
@@ -320,10 +322,15 @@ static_assert(offsetof(JOB_INFO_2W, PagesPrinted) == 152);
 // handle at a time: ERROR_INVALID_PRINTER_STATE while one is open; ERROR_INVALID_LEVEL
 // for other levels.
 DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
-// WritePrinter: appends `size` bytes to the handle's open job (its spool file) and
-// answers the count in *written; ERROR_SPL_NO_STARTDOC without an open job.
+// WritePrinter: appends `size` bytes to the handle's open job (its spool file,
+// gathered into large appends) and answers the count in *written;
+// ERROR_SPL_NO_STARTDOC without an open job. ERROR_DISK_FULL with *written 0 when
+// the file takes no more: the append that failed may carry bytes of earlier calls,
+// so the job is failed from then on and every later write answers the same.
 BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written);
-// EndDocPrinter: ends the handle's open job; its data stays spooled.
+// EndDocPrinter: ends the handle's open job; its data stays spooled. FALSE with
+// ERROR_DISK_FULL when a byte written to the job could not be put into its file:
+// the job then stays spooling and is never taken as whole.
 BOOL EndDocPrinter(HANDLE printer);
 // GetJobW, levels 1 and 2: job `jobId` of the handle's printer, strings packed at the
 // end of `buffer`. FALSE with ERROR_INSUFFICIENT_BUFFER and the size in *needed when
@@ -339,5 +346,6 @@ bool QvexReadJobData(DWORD jobId, std::string* bytes);
 // under the machine root with the printers.
 void QvexResetSpoolerJobs();
 // Forgets the job open on printer handle `printer` without ending it (ClosePrinter
-// calls it): the job stays spooling with the bytes written so far.
-void QvexCloseJobOf(HANDLE printer);
+// calls it): the job stays spooling with the bytes written so far. False when a
+// byte written to the job could not be put into its file.
+bool QvexCloseJobOf(HANDLE printer);

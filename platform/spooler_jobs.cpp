@@ -7,10 +7,15 @@
 //   C:\Windows\System32\spool\PRINTERS\<id as 5 digits>.SPL  its spooled bytes
 //
 // Which job is open on which handle is the calling process's own state, with the
-// job's spool file held open from StartDocPrinterW to EndDocPrinter: each
-// WritePrinter is one append, without finding and opening the file again. A job
-// whose handle is closed or whose process goes before EndDocPrinter stays
-// "spooling", its bytes so far in its file: the spooler never takes it as whole.
+// job's spool file held open from StartDocPrinterW to EndDocPrinter. Writes are
+// gathered in the job's buffer and leave in large appends (when it fills, when the
+// job ends or its handle closes, and before the job's bytes are read here), so a
+// job of thousands of small writes costs the file system a few dozen. A failed
+// append fails the call that made it and the job with it: every later write and
+// the job's EndDocPrinter answer the failure, so a job with a byte missing is never
+// taken as whole. A job whose handle is closed or whose process goes before
+// EndDocPrinter stays "spooling", its bytes so far in its file: the spooler never
+// takes it as whole.
 
 #include "platform/spooler.h"
 
@@ -18,11 +23,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -54,10 +61,17 @@ const JobText kJobTexts[] = {
     {"outputfile", &JobRecord::outputFile}, {"datatype", &JobRecord::datatype},
 };
 
-// A job open on a printer handle: its id and its spool file, open for appending.
+// Bytes a job gathers before they go to its spool file in one append.
+constexpr size_t kSpoolBufferBytes = 256 * 1024;
+
+// A job open on a printer handle: its id, its spool file open for appending, the
+// bytes written to it that are not in the file yet, and whether an append failed.
 struct OpenJob {
     DWORD id = 0;
     int spool = -1;
+    std::unique_ptr<BYTE[]> pending;  // kSpoolBufferBytes, made with the first write
+    size_t pendingBytes = 0;
+    bool failed = false;
 };
 
 std::mutex openLock;
@@ -66,15 +80,50 @@ std::map<HANDLE, OpenJob>& OpenJobs() {
     return *jobs;
 }
 
-// Forgets the job open on `printer`, closing its spool file; false when there was none.
-bool DropOpenJob(HANDLE printer, DWORD* id) {
+// Appends `size` bytes to the spool file; false when the file took fewer.
+bool AppendToSpool(int fd, const BYTE* bytes, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const size_t allowed = QvexFileWriteAllowance(size - done);
+        const ssize_t put = allowed == 0 ? (errno = ENOSPC, -1) : write(fd, bytes + done, allowed);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += size_t(put);
+    }
+    return true;
+}
+
+// Puts the job's gathered bytes into its file (under openLock). A failure fails the
+// job for good: its stream now has a hole, so nothing after it may follow.
+bool FlushOpenJob(OpenJob& job) {
+    if (job.failed) return false;
+    if (job.pendingBytes == 0) return true;
+    const bool written = AppendToSpool(job.spool, job.pending.get(), job.pendingBytes);
+    job.pendingBytes = 0;
+    job.failed = !written;
+    return written;
+}
+
+// Forgets the job open on `printer`, putting its gathered bytes into its file and
+// closing it. False when there was none; *whole false when a byte of the job could
+// not be written.
+bool DropOpenJob(HANDLE printer, DWORD* id, bool* whole) {
     std::lock_guard<std::mutex> guard(openLock);
     auto it = OpenJobs().find(printer);
     if (it == OpenJobs().end()) return false;
     if (id != nullptr) *id = it->second.id;
+    const bool flushed = FlushOpenJob(it->second);
+    if (whole != nullptr) *whole = flushed;
     if (it->second.spool >= 0) close(it->second.spool);
     OpenJobs().erase(it);
     return true;
+}
+
+// Puts the gathered bytes of job `id`, when it is open in this process, into its
+// file, so that what is read of the file holds every byte written so far.
+void FlushJobById(DWORD id) {
+    std::lock_guard<std::mutex> guard(openLock);
+    for (auto& entry : OpenJobs())
+        if (entry.second.id == id) FlushOpenJob(entry.second);
 }
 
 std::string JobsFolder() {
@@ -172,6 +221,7 @@ bool OpenJobOf(HANDLE printer, DWORD* id) {
 }
 
 DWORD SpooledSize(DWORD id) {
+    FlushJobById(id);
     struct stat info;
     std::string path = SpoolFile(id);
     return !path.empty() && stat(path.c_str(), &info) == 0 ? DWORD(info.st_size) : 0;
@@ -250,7 +300,9 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
         return 0;
     }
     std::lock_guard<std::mutex> guard(openLock);
-    OpenJobs()[printer] = OpenJob{job.id, fd};
+    OpenJob& open = OpenJobs()[printer];
+    open.id = job.id;
+    open.spool = fd;
     return job.id;
 }
 
@@ -267,26 +319,36 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD size, DWORD* written) {
         SetLastError(ERROR_SPL_NO_STARTDOC);
         return FALSE;
     }
-    const int fd = it->second.spool;
+    OpenJob& job = it->second;
     const BYTE* at = static_cast<const BYTE*>(bytes);
-    DWORD done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, at + done, size - done);
-        if (n <= 0) break;
-        done += DWORD(n);
+    // What no longer fits goes first; a write as large as the buffer goes as it is.
+    bool ok = !job.failed && (job.pendingBytes + size <= kSpoolBufferBytes || FlushOpenJob(job));
+    if (ok && size >= kSpoolBufferBytes) {
+        ok = AppendToSpool(job.spool, at, size);
+        job.failed = !ok;
+    } else if (ok && size != 0) {
+        if (job.pending == nullptr) job.pending = std::make_unique_for_overwrite<BYTE[]>(kSpoolBufferBytes);
+        std::memcpy(job.pending.get() + job.pendingBytes, at, size);
+        job.pendingBytes += size;
     }
-    *written = done;
-    if (done != size) {
+    if (!ok) {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
+    *written = size;
     return TRUE;
 }
 
 BOOL EndDocPrinter(HANDLE printer) {
     DWORD id = 0;
-    if (!DropOpenJob(printer, &id)) {
+    bool whole = false;
+    if (!DropOpenJob(printer, &id, &whole)) {
         SetLastError(ERROR_SPL_NO_STARTDOC);
+        return FALSE;
+    }
+    if (!whole) {
+        // Bytes of the job are missing from its file: it stays spooling, never whole.
+        SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
     JobLock lock;
@@ -374,6 +436,7 @@ BOOL QvexSetJobNames(DWORD jobId, const std::u16string& userName, const std::u16
 bool QvexReadJobData(DWORD jobId, std::string* bytes) {
     JobRecord job;
     if (!LoadJob(jobId, &job)) return false;
+    FlushJobById(jobId);
     std::ifstream in(SpoolFile(jobId), std::ios::binary);
     if (!in) return false;
     std::ostringstream data;
@@ -382,13 +445,17 @@ bool QvexReadJobData(DWORD jobId, std::string* bytes) {
     return true;
 }
 
-void QvexCloseJobOf(HANDLE printer) {
-    DropOpenJob(printer, nullptr);
+bool QvexCloseJobOf(HANDLE printer) {
+    bool whole = true;
+    DropOpenJob(printer, nullptr, &whole);
+    return whole;
 }
 
 void QvexResetSpoolerJobs() {
     std::lock_guard<std::mutex> guard(openLock);
-    for (const auto& entry : OpenJobs())
+    for (auto& entry : OpenJobs()) {
+        FlushOpenJob(entry.second);
         if (entry.second.spool >= 0) close(entry.second.spool);
+    }
     OpenJobs().clear();
 }

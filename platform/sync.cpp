@@ -7,6 +7,11 @@
 // machine. The file's first byte is '1' while held and '0' after a release, so
 // a process that died holding it leaves the next owner WAIT_ABANDONED. The file
 // is created 0644: other users open it read-only, which is enough for flock.
+// The lock file stays open between holds (the settings mutex is taken around
+// every settings load and store): each hold locks it and then makes sure the
+// name still leads to it, and opens it afresh when not. Where the file is
+// writable its first byte is mapped, so a hold reads and sets the mark in memory
+// (other processes see the same page) instead of asking the system each time.
 // Ownership does not survive fork(); Windows has no fork.
 
 #include "platform/sync.h"
@@ -15,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,11 +50,29 @@ struct MutexState {
     std::string lockPath;  // empty: the mutex lives in this process only
     int fd = -1;           // the lock file, open and flocked while owned here
     bool writable = false;
+    // The lock file kept open, unlocked, between holds; touched only by the thread
+    // that has reserved the mutex. A forked child opens its own.
+    int idle = -1;
+    bool idleWritable = false;
+    pid_t idleOpener = 0;
+    // The file open as `fd` or `idle` (never both): its identity, and its first
+    // byte mapped shared, or null where it is read and written by calls.
+    dev_t device = 0;
+    ino_t inode = 0;
+    char* mark = nullptr;
 
     ~MutexState() {
         // Dropped while still held (its owner ended): leave the '1' so that the
         // next process sees it abandoned.
-        if (fd >= 0) close(fd);
+        if (fd >= 0) CloseLockFile(fd);
+        if (idle >= 0) CloseLockFile(idle);
+    }
+    // Closes the lock file and its mapped mark (a forked child's copy of the
+    // mapping only).
+    void CloseLockFile(int file) {
+        if (mark != nullptr) munmap(mark, 1);
+        mark = nullptr;
+        close(file);
     }
 };
 
@@ -97,43 +121,114 @@ std::string MutexFolder() {
 }
 
 
-// Opens and flocks the lock file until `deadline` (none: for ever). Answers
-// WAIT_OBJECT_0 or WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or
-// WAIT_FAILED with the last error set.
-DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
-    std::string path = state->lockPath;
-    QvexMakeHostFolders(path.substr(0, path.rfind('/')));
-    int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    bool writable = file >= 0;
-    // Whatever the umask, the file is readable by all, writable by its creator.
-    struct stat info;
-    if (writable && fstat(file, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 0777) != 0644)
-        fchmod(file, 0644);
-    if (file < 0 && errno == EACCES) file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-        return WAIT_FAILED;
-    }
+// Flocks open lock file `file` until `deadline` (none: for ever): WAIT_OBJECT_0,
+// WAIT_TIMEOUT, or WAIT_FAILED with the last error set.
+DWORD LockUntil(int file, bool forever, Clock::time_point deadline) {
     for (;;) {
         int rc = flock(file, forever ? LOCK_EX : LOCK_EX | LOCK_NB);
-        if (rc == 0) break;
+        if (rc == 0) return WAIT_OBJECT_0;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) {
-            close(file);
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
         auto now = Clock::now();
-        if (now >= deadline) {
-            close(file);
-            return WAIT_TIMEOUT;
-        }
+        if (now >= deadline) return WAIT_TIMEOUT;
         std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
     }
-    char mark = 0;
-    bool abandoned = pread(file, &mark, 1, 0) == 1 && mark == '1';
-    if (writable && pwrite(file, "1", 1, 0) != 1) writable = false;
-    state->writable = writable;
+}
+
+// True when the lock file's name still leads to the file `state` opened: a lock
+// file removed, or made again, since it was opened is another mutex for every
+// later opener.
+bool StillNamed(const MutexState& state) {
+    struct stat named{};
+    return stat(state.lockPath.c_str(), &named) == 0 && named.st_dev == state.device && named.st_ino == state.inode;
+}
+
+// The first byte of writable lock file `file`, held locked, mapped shared; null
+// when it cannot be mapped. A new file is given its byte first: a mapping past the
+// end of a file cannot be touched.
+char* MapMark(int file) {
+    char byte = 0;
+    const ssize_t got = pread(file, &byte, 1, 0);
+    if (got < 0 || (got == 0 && pwrite(file, "0", 1, 0) != 1)) return nullptr;
+    void* page = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    return page == MAP_FAILED ? nullptr : static_cast<char*>(page);
+}
+
+// Flocks the lock file kept open from an earlier hold until `deadline`, when there
+// is one for this process and its name still leads to it. WAIT_OBJECT_0 with the
+// file in *fd; WAIT_TIMEOUT or WAIT_FAILED; kOpenAfresh when the kept file cannot
+// serve (it is closed, and the caller opens the file afresh).
+constexpr DWORD kOpenAfresh = 0xFFFF0000u;
+DWORD TakeKeptLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
+    const int file = state->idle;
+    if (file < 0) return kOpenAfresh;
+    state->idle = -1;
+    if (state->idleOpener != QvexProcessId()) {
+        // Inherited over fork: only closed, as unlocking it would free the parent's hold.
+        state->CloseLockFile(file);
+        return kOpenAfresh;
+    }
+    const DWORD locked = LockUntil(file, forever, deadline);
+    if (locked != WAIT_OBJECT_0) {
+        state->idle = file;  // kept for the next try
+        return locked;
+    }
+    if (!StillNamed(*state)) {
+        flock(file, LOCK_UN);
+        state->CloseLockFile(file);
+        return kOpenAfresh;
+    }
+    state->writable = state->idleWritable;
+    *fd = file;
+    return WAIT_OBJECT_0;
+}
+
+// Opens and flocks the lock file until `deadline` (none: for ever). Answers
+// WAIT_OBJECT_0 or WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or
+// WAIT_FAILED with the last error set.
+DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
+    int file = -1;
+    const DWORD kept = TakeKeptLockFile(state, forever, deadline, &file);
+    if (kept == WAIT_TIMEOUT || kept == WAIT_FAILED) return kept;
+    if (kept != WAIT_OBJECT_0) {
+        std::string path = state->lockPath;
+        QvexMakeHostFolders(path.substr(0, path.rfind('/')));
+        file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        bool writable = file >= 0;
+        if (file < 0 && errno == EACCES) file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info{};
+        if (file < 0 || fstat(file, &info) != 0) {
+            SetLastError(file >= 0 || errno != EACCES ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+            if (file >= 0) close(file);
+            return WAIT_FAILED;
+        }
+        // Whatever the umask, the file is readable by all, writable by its creator.
+        if (writable && info.st_uid == geteuid() && (info.st_mode & 0777) != 0644) fchmod(file, 0644);
+        const DWORD locked = LockUntil(file, forever, deadline);
+        if (locked != WAIT_OBJECT_0) {
+            close(file);
+            return locked;
+        }
+        state->writable = writable;
+        state->idleWritable = writable;
+        state->idleOpener = QvexProcessId();
+        state->device = info.st_dev;
+        state->inode = info.st_ino;
+        state->mark = writable ? MapMark(file) : nullptr;
+    }
+    bool abandoned = false;
+    if (state->mark != nullptr) {
+        abandoned = __atomic_exchange_n(state->mark, '1', __ATOMIC_SEQ_CST) == '1';
+    } else {
+        bool writable = state->writable;
+        char mark = 0;
+        abandoned = pread(file, &mark, 1, 0) == 1 && mark == '1';
+        if (writable && pwrite(file, "1", 1, 0) != 1) writable = false;
+        state->writable = writable;
+    }
     *fd = file;
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
@@ -328,9 +423,13 @@ BOOL ReleaseMutex(HANDLE mutex) {
     }
     if (--state.count > 0) return TRUE;
     if (state.fd >= 0) {
-        if (state.writable && pwrite(state.fd, "0", 1, 0) != 1) state.writable = false;
+        if (state.mark != nullptr) __atomic_store_n(state.mark, '0', __ATOMIC_SEQ_CST);
+        else if (state.writable && pwrite(state.fd, "0", 1, 0) != 1) state.writable = false;
         flock(state.fd, LOCK_UN);
-        close(state.fd);
+        // Kept for the next hold; the owner reserved the mutex, so no other thread
+        // of this process touches it until the owner field below is cleared.
+        state.idle = state.fd;
+        state.idleWritable = state.writable;
         state.fd = -1;
     }
     state.owner = 0;

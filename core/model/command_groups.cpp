@@ -13,7 +13,6 @@
 #include "core/model/model_values.h"
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -51,8 +50,8 @@ BYTE At(const StatementBuffer* value) {
 }
 
 template <typename T>
-T* NewEntry(ULONGLONG kind) {
-    auto* entry = static_cast<T*>(GlobalAlloc(GPTR, sizeof(T)));
+T* NewEntry(ModelParseTree* tree, ULONGLONG kind) {
+    auto* entry = static_cast<T*>(ArenaAllocate(&tree->nodes, sizeof(T)));
     if (entry != nullptr) entry->head.kind = kind;
     return entry;
 }
@@ -78,6 +77,7 @@ int NextCommandEntryKind(StatementBuffer* value) {
 }
 
 CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed);
+void ReleaseCommandGroup(NodeArena* arena, CommandGroup* group);
 
 // A Command or ElseIf entry: the Judge reference and the list it selects. Sets
 // *closed when the word was ended by the "}" that closes the surrounding list.
@@ -94,9 +94,9 @@ CommandEntryHead* ParseCommandEntry(CommandParse* parse, bool* closed) {
     if (ending != '{' && !SkipPastChar(value, '{')) return nullptr;
     CommandGroup* group = ParseCommandList(parse, reference != 0);
     if (group == nullptr) return nullptr;
-    auto* entry = NewEntry<CommandNestedEntry>(kCommandNested);
+    auto* entry = NewEntry<CommandNestedEntry>(parse->tree, kCommandNested);
     if (entry == nullptr) {
-        FreeCommandGroup(group);
+        ReleaseCommandGroup(&parse->tree->nodes, group);
         return nullptr;
     }
     group->condition = reference;
@@ -112,7 +112,7 @@ CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
     DWORD type = LookupModelName(kCommandTypeNames, NextValueWord(value, &ending));
     if (ending == '}') *closed = true;
     if (type == kTypeFont) {
-        auto* entry = static_cast<CommandEntryHead*>(GlobalAlloc(GPTR, sizeof(CommandEntryHead)));
+        auto* entry = static_cast<CommandEntryHead*>(ArenaAllocate(&parse->tree->nodes, sizeof(CommandEntryHead)));
         if (entry != nullptr) entry->kind = kCommandFontType;
         return entry;
     }
@@ -124,7 +124,7 @@ CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
     if (type == kTypeString) {
         LONG number = word != nullptr ? ParseLabelNumber(word) : 0;
         if (number == 0) return nullptr;
-        auto* entry = NewEntry<CommandStringTypeEntry>(kCommandStringType);
+        auto* entry = NewEntry<CommandStringTypeEntry>(parse->tree, kCommandStringType);
         if (entry == nullptr) return nullptr;
         entry->length = static_cast<ULONGLONG>(static_cast<LONGLONG>(number));  // the number until the image is built
         return &entry->head;
@@ -136,7 +136,7 @@ CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
         if (!lineEnded) SkipRestOfLine(value);
         return nullptr;
     }
-    auto* entry = NewEntry<CommandGroupTypeEntry>(kCommandGroupType);
+    auto* entry = NewEntry<CommandGroupTypeEntry>(parse->tree, kCommandGroupType);
     if (entry == nullptr) return nullptr;
     entry->symbolKey = static_cast<WORD>(symbol->symbolKey);
     if (!lineEnded) {
@@ -189,8 +189,8 @@ bool AtWordWithColon(const StatementBuffer* value, const char* word, DWORD* behi
 }
 
 // A new empty group, or null when memory runs out.
-CommandGroup* NewGroup() {
-    return static_cast<CommandGroup*>(GlobalAlloc(GPTR, sizeof(CommandGroup)));
+CommandGroup* NewGroup(ModelParseTree* tree) {
+    return static_cast<CommandGroup*>(ArenaAllocate(&tree->nodes, sizeof(CommandGroup)));
 }
 
 // The group that continues an ElseIf chain: the one an else part made of a single
@@ -212,7 +212,7 @@ CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
         --parse->depth;
         return nullptr;
     }
-    CommandGroup* group = NewGroup();
+    CommandGroup* group = NewGroup(parse->tree);
     if (group == nullptr) {
         --parse->depth;
         return nullptr;
@@ -235,10 +235,10 @@ CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
             if (word == nullptr || ending == '}') break;
             const DWORD reference = ResolveRuleReference(parse->tree, word, kRuleJudge);
             if (ending != '{' && !SkipPastChar(value, '{')) break;
-            CommandGroup* branch = NewGroup();
-            auto* entry = branch != nullptr ? NewEntry<CommandNestedEntry>(kCommandNested) : nullptr;
+            CommandGroup* branch = NewGroup(parse->tree);
+            auto* entry = branch != nullptr ? NewEntry<CommandNestedEntry>(parse->tree, kCommandNested) : nullptr;
             if (entry == nullptr) {
-                if (branch != nullptr) GlobalFree(branch);
+                ArenaRelease(&parse->tree->nodes, branch);
                 break;
             }
             branch->condition = reference;
@@ -263,56 +263,59 @@ CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
         CommandGroup* branch = chain[i];
         if (branch->thenList != 0 || branch->elseList != 0) break;
         CommandGroup* holder = chain[i - 1];
-        GlobalFree(RefPointer<CommandEntryHead>(holder->elseList));
+        ArenaRelease(&parse->tree->nodes, RefPointer<CommandEntryHead>(holder->elseList));
         holder->elseList = 0;
-        GlobalFree(branch);
+        ArenaRelease(&parse->tree->nodes, branch);
     }
     --parse->depth;
     if (group->thenList == 0 && group->elseList == 0) {
-        GlobalFree(group);
+        ArenaRelease(&parse->tree->nodes, group);
         return nullptr;
     }
     return group;
 }
 
-void FreeCommandList(ModelRef first) {
+void ReleaseCommandList(NodeArena* arena, ModelRef first) {
     for (auto* entry = RefPointer<CommandEntryHead>(first); entry != nullptr;) {
         auto* next = RefPointer<CommandEntryHead>(entry->next);
         if (entry->kind == kCommandNested) {
-            FreeCommandGroup(RefPointer<CommandGroup>(reinterpret_cast<CommandNestedEntry*>(entry)->group));
+            ReleaseCommandGroup(arena, RefPointer<CommandGroup>(reinterpret_cast<CommandNestedEntry*>(entry)->group));
         }
-        GlobalFree(entry);
+        ArenaRelease(arena, entry);
         entry = next;
+    }
+}
+
+// Releases a command group that was replaced or given up, with its entries and
+// nested groups; null does nothing.
+void ReleaseCommandGroup(NodeArena* arena, CommandGroup* group) {
+    // Branch by branch along an ElseIf chain, so a long chain needs no deep stack.
+    while (group != nullptr) {
+        CommandGroup* next = ChainedBranch(group);
+        ReleaseCommandList(arena, group->thenList);
+        if (next != nullptr) ArenaRelease(arena, RefPointer<CommandEntryHead>(group->elseList));
+        else ReleaseCommandList(arena, group->elseList);
+        ArenaRelease(arena, group);
+        group = next;
     }
 }
 
 }  // namespace
 
-void FreeCommandGroup(CommandGroup* group) {
-    // Branch by branch along an ElseIf chain, so a long chain needs no deep stack.
-    while (group != nullptr) {
-        CommandGroup* next = ChainedBranch(group);
-        FreeCommandList(group->thenList);
-        if (next != nullptr) GlobalFree(RefPointer<CommandEntryHead>(group->elseList));
-        else FreeCommandList(group->elseList);
-        GlobalFree(group);
-        group = next;
-    }
-}
-
 int HandleCommandString(ModelParseTree* tree, ModelStatementBuffers* statement) {
     LONG number = ParseLabelNumber(reinterpret_cast<const char*>(statement->token1.bytes));
-    char* text = TakeQuotedString(&statement->value, nullptr);
+    DWORD size = 0;
+    char* text = TakeQuotedString(&tree->nodes, &statement->value, nullptr, &size);
     if (text == nullptr) return 0;
-    auto* node = static_cast<CommandStringNode*>(GlobalAlloc(GPTR, sizeof(CommandStringNode)));
+    auto* node = static_cast<CommandStringNode*>(ArenaAllocate(&tree->nodes, sizeof(CommandStringNode)));
     if (node == nullptr) {
-        GlobalFree(text);
+        ArenaRelease(&tree->nodes, text);
         return 0;
     }
     node->number = number;
-    // The decoded text may hold zero bytes of its own: its block is exactly the
-    // decoded size with the terminating NUL.
-    node->length = static_cast<LONG>(GlobalSize(text));
+    // The decoded text may hold zero bytes of its own: the length is the decoded size
+    // with the terminating NUL.
+    node->length = static_cast<LONG>(size);
     node->text = text;
     if (tree->lastCommandString == nullptr) {
         tree->commandStrings = node;
@@ -333,11 +336,11 @@ int HandleCommandGroup(ModelParseTree* tree, ModelStatementBuffers* statement) {
     CommandParse parse{tree, value, 0, false};
     CommandGroup* group = ParseCommandList(&parse, false);
     if (parse.tooDeep) {
-        FreeCommandGroup(group);
+        ReleaseCommandGroup(&tree->nodes, group);
         return 0;
     }
     ModelRef* slot = &tree->header->commandGroups[kInsertionPointSlots[point]];
-    FreeCommandGroup(RefPointer<CommandGroup>(*slot));
+    ReleaseCommandGroup(&tree->nodes, RefPointer<CommandGroup>(*slot));
     *slot = PointerRef(group);
     return 1;
 }

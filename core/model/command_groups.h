@@ -7,8 +7,5 @@
 #include "core/model/model_parse_tree.h"
 #include "platform/wintypes.h"
 
-// Frees a command group with its entries and nested groups; null does nothing.
-void FreeCommandGroup(CommandGroup* group);
-
 int HandleCommandGroup(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleCommandString(ModelParseTree* tree, ModelStatementBuffers* statement);

@@ -145,7 +145,7 @@ int ScanConditionToken(StatementBuffer* value, char* token) {
     return kind;
 }
 
-ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* value, DWORD* size) {
+ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value, DWORD* size) {
     *size = 0;
     // Programs are short: parts start small and double.
     const DWORD step = 16 * sizeof(ConditionElement);
@@ -190,7 +190,7 @@ ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* 
     }
     // The program is kept for the parse's life: cut to its size.
     *size = parts[0].count * sizeof(ConditionElement);
-    auto* program = static_cast<ConditionElement*>(GlobalAlloc(GPTR, *size));
+    auto* program = static_cast<ConditionElement*>(ArenaAllocate(&tree->nodes, *size));
     if (program == nullptr) {
         GlobalFree(parts[0].elements);
         *size = 0;
@@ -287,11 +287,11 @@ int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement) {
 
     DWORD size = 0;
     ConditionElement* program = CompileCondition(tree, &statement->value, &size);
-    auto* node = program != nullptr ? static_cast<JudgeNode*>(GlobalAlloc(GPTR, sizeof(JudgeNode))) : nullptr;
+    auto* node = program != nullptr ? static_cast<JudgeNode*>(ArenaAllocate(&tree->nodes, sizeof(JudgeNode))) : nullptr;
     if (program == nullptr || node == nullptr || !ValidateConditionProgram(program, size)) {
         const bool compiled = program != nullptr && node != nullptr;
-        GlobalFree(program);
-        GlobalFree(node);
+        ArenaRelease(&tree->nodes, program);
+        ArenaRelease(&tree->nodes, node);
         if (!ExplainConditionFault(tree, &statement->value, tree->refusal, sizeof(tree->refusal))) {
             // A program that could not be built for none of those faults grew too large.
             std::snprintf(tree->refusal, sizeof(tree->refusal), "%s",

@@ -50,11 +50,11 @@ WORD LookupConditionOperator(const char* text);
 // bytes; a longer token is consumed whole and cut) and answers its kind. At the end
 // of the text the token is empty, of kind kTokenOther, and the position stays.
 int ScanConditionToken(StatementBuffer* value, char* token);
-// Compiles the expression at the value's read position into a new program (freed
-// with GlobalFree) and its size in bytes, end element included; null when an operand
+// Compiles the expression at the value's read position into a new program in the
+// tree's arena and its size in bytes, end element included; null when an operand
 // is unknown, parentheses do not match, memory runs out or the program would pass
 // kConditionProgramLimit.
-ConditionElement* CompileCondition(const ModelParseTree* tree, StatementBuffer* value, DWORD* size);
+ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value, DWORD* size);
 // True when the program ends with its end element and leaves exactly one value,
 // with every operator finding its operands and never more than 127 values stacked.
 bool ValidateConditionProgram(const ConditionElement* program, DWORD size);

@@ -2,6 +2,9 @@
 
 #include "core/model/first_entry_index.h"
 
+#include <cstring>
+
+#include "core/settings/name_index.h"
 #include "platform/heap.h"
 
 namespace {
@@ -54,8 +57,5 @@ void FreeFirstEntryIndex(FirstEntryIndex* index) {
 }
 
 ULONGLONG TextEntryKey(const char* text) {
-    // FNV-1a over the bytes.
-    ULONGLONG hash = 0xCBF29CE484222325ull;
-    for (; *text != 0; ++text) hash = (hash ^ static_cast<BYTE>(*text)) * 0x100000001B3ull;
-    return hash != 0 ? hash : 1;
+    return HashNameBytes(text, std::strlen(text));
 }

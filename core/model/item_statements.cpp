@@ -45,9 +45,10 @@ struct ParsedPaperOption {
 };
 static_assert(offsetof(ParsedPaperOption, paper) == 0);
 
+// A zeroed record of the tree, freed with it.
 template <typename T>
-T* Allocate(SIZE_T bytes = sizeof(T)) {
-    return static_cast<T*>(GlobalAlloc(GPTR, bytes));
+T* Allocate(ModelParseTree* tree, SIZE_T bytes = sizeof(T)) {
+    return static_cast<T*>(ArenaAllocate(&tree->nodes, bytes));
 }
 
 WORD BaseType(const ItemNode* item) {
@@ -61,11 +62,11 @@ const ValueSymbolRow* ValueName(const char* name) {
 // The item that statements inside an open item change: the first with the open key,
 // so that inside a variant they reach the base item whose options it shares.
 ItemNode* OpenItem(const ModelParseTree* tree) {
-    return tree->openItemName != nullptr ? FindItemNode(tree->openKey, tree) : nullptr;
+    return tree->openItemName != nullptr ? tree->openItem : nullptr;
 }
 
 ItemNode* OpenItemVariant(const ModelParseTree* tree) {
-    return tree->openItemName != nullptr ? FindItemNodeVariant(tree->openKey, tree->openVariant, tree) : nullptr;
+    return tree->openItemName != nullptr ? tree->openItemVariant : nullptr;
 }
 
 // The open item's option named by the statement's second token. Paper, slot and
@@ -90,8 +91,8 @@ void EnterItemIndex(ModelImageHeader* header, WORD settingId, ItemNode* node) {
     if (slot != nullptr) *slot = PointerRef(node);
 }
 
-void ReplaceText(ModelRef* field, char* text) {
-    GlobalFree(RefPointer<void>(*field));
+void ReplaceText(ModelParseTree* tree, ModelRef* field, char* text) {
+    ArenaRelease(&tree->nodes, RefPointer<void>(*field));
     *field = PointerRef(text);
 }
 
@@ -127,26 +128,26 @@ bool OpenIdList(StatementBuffer* value) {
     return ending == '{' || SkipPastChar(value, '{');
 }
 
-OptionEntry* NewOption(const ItemNode* item, const ValueSymbolRow* value) {
+OptionEntry* NewOption(ModelParseTree* tree, const ItemNode* item, const ValueSymbolRow* value) {
     SIZE_T bytes = BaseType(item) == kUiPickPage ? sizeof(ParsedPaperOption) : OptionEntrySize(item->uiType);
-    auto* option = Allocate<OptionEntry>(bytes);
+    auto* option = Allocate<OptionEntry>(tree, bytes);
     if (option != nullptr) option->optionId = value->optionId;
     return option;
 }
 
-int HandleFontTable(ModelStatementBuffers* statement, ModelRef* table, DWORD* count) {
+int HandleFontTable(ModelParseTree* tree, ModelStatementBuffers* statement, ModelRef* table, DWORD* count) {
     DWORD rows = 0;
-    FontListRow** list = ParseFontList(&statement->value, &rows);
+    FontListRow** list = ParseFontList(&tree->nodes, &statement->value, &rows);
     if (list == nullptr) return 1;
     // A later statement replaces an earlier table.
     auto* old = RefPointer<ModelRef>(*table);
     for (DWORD i = 0; old != nullptr && i < *count; ++i) {
         auto* row = RefPointer<FontListRow>(old[i]);
         if (row == nullptr) continue;
-        GlobalFree(RefPointer<void>(row->name));
-        GlobalFree(row);
+        ArenaRelease(&tree->nodes, RefPointer<void>(row->name));
+        ArenaRelease(&tree->nodes, row);
     }
-    GlobalFree(old);
+    ArenaRelease(&tree->nodes, old);
     *table = PointerRef(list);
     *count = rows;
     return 1;
@@ -203,22 +204,22 @@ WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
     return static_cast<WORD>(type | LookupModelName(kModelUiTypeNames, second));
 }
 
-FontListRow** ParseFontList(StatementBuffer* value, DWORD* count) {
+FontListRow** ParseFontList(NodeArena* arena, StatementBuffer* value, DWORD* count) {
     *count = 0;
     if (!OpenIdList(value)) return nullptr;
     int pairs = CountPairs(value);
     if (pairs == 0) return nullptr;
-    auto* rows = Allocate<FontListRow*>(sizeof(FontListRow*) * static_cast<SIZE_T>(pairs));
+    auto* rows = static_cast<FontListRow**>(ArenaAllocate(arena, sizeof(FontListRow*) * static_cast<SIZE_T>(pairs)));
     if (rows == nullptr) return nullptr;
     DWORD read = 0;
     for (int i = 0; i < pairs; ++i) {
         if (!SkipPastChar(value, '{')) break;
         BYTE following = 0;
-        char* name = TakeQuotedString(value, &following);
+        char* name = TakeQuotedString(arena, value, &following);
         if (name == nullptr) break;
-        auto* row = Allocate<FontListRow>();
+        auto* row = static_cast<FontListRow*>(ArenaAllocate(arena, sizeof(FontListRow)));
         if (row == nullptr) {
-            GlobalFree(name);
+            ArenaRelease(arena, name);
             break;
         }
         row->name = PointerRef(name);
@@ -245,13 +246,13 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
     // name: an item is opened and closed for every item of the description.
     if (nameLength >= tree->openNameCapacity) {
         const size_t capacity = nameLength + 1 > 64 ? nameLength + 1 : 64;
-        auto* grown = Allocate<char>(capacity);
+        auto* grown = static_cast<char*>(GlobalAlloc(GPTR, capacity));
         if (grown == nullptr) return 0;
         GlobalFree(tree->openNameBuffer);
         tree->openNameBuffer = grown;
         tree->openNameCapacity = static_cast<DWORD>(capacity);
     }
-    auto* node = Allocate<ItemNode>();
+    auto* node = Allocate<ItemNode>(tree);
     if (node == nullptr) return 0;
     char* name = tree->openNameBuffer;
     std::memcpy(name, token + 1, nameLength + 1);
@@ -276,10 +277,12 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
         }
         EnterItemIndex(tree->header, node->settingId, node);
     }
-    tree->openItemName = name;
-    tree->openKey = static_cast<WORD>(node->symbolKey);
-    tree->openVariant = static_cast<WORD>(node->sharingKey);
     AppendItemNode(tree, node);
+    tree->openItemName = name;
+    tree->openNameLength = static_cast<DWORD>(nameLength);
+    const WORD key = static_cast<WORD>(node->symbolKey);
+    tree->openItem = FindItemNode(key, tree);
+    tree->openItemVariant = FindItemNodeVariant(key, static_cast<WORD>(node->sharingKey), tree);
     return 1;
 }
 
@@ -314,9 +317,9 @@ int HandleCloseUI(ModelParseTree* tree, ModelStatementBuffers* /*statement*/) {
     }
     tree->openItemDefaulted = false;
     tree->openItemName = nullptr;
-    tree->openKey = 0;
-    tree->openVariant = 0;
-    tree->keywordRowMemory = 0;
+    tree->openNameLength = 0;
+    tree->openItem = nullptr;
+    tree->openItemVariant = nullptr;
     return 1;
 }
 
@@ -329,13 +332,13 @@ int HandleDefaultStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     if (item->uiType & 1) {
         if (const ValueSymbolRow* option = ValueName(value)) item->defaultIndex = static_cast<SHORT>(option->optionId);
     } else if (item->uiType & kUiBoolean) {
-        if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>());
+        if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>(tree));
         if (auto* boolean = RefPointer<BooleanItemValue>(item->data)) {
             boolean->defaultValue = LookupModelName(kModelBooleanNames, value);
         }
     } else if (item->uiType & kUiString) {
         if (const ValueSymbolRow* option = ValueName(value)) {
-            if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>());
+            if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>(tree));
             if (auto* string = RefPointer<StringItemValue>(item->data)) string->defaultOption = option->optionId;
         }
     }
@@ -351,18 +354,19 @@ int HandleOptionStatement(ModelParseTree* tree, ModelStatementBuffers* statement
         if (listItem) {
             const ValueSymbolRow* name = ValueName(Text(statement->token1));
             if (name == nullptr) return 1;
-            OptionEntry* option = NewOption(item, name);
+            OptionEntry* option = NewOption(tree, item, name);
             if (option == nullptr) return 1;
-            if (!IsEmpty(*value)) option->command = PointerRef(TakeQuotedString(value, nullptr));
-            AppendOption(item, option);
+            if (!IsEmpty(*value)) option->command = PointerRef(TakeQuotedString(&tree->nodes, value, nullptr));
+            AppendOption(tree, item, option);
         } else if (BaseType(item) == kUiBoolean) {
             // Only a Boolean item's value record holds the True and False texts; the
             // records of numeric and string items have numbers in those bytes.
-            if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>());
+            if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>(tree));
             auto* boolean = RefPointer<BooleanItemValue>(item->data);
             if (boolean != nullptr && !IsEmpty(*value)) {
                 bool isTrue = LookupModelName(kModelBooleanNames, Text(statement->token1)) == 1;
-                ReplaceText(isTrue ? &boolean->trueCommand : &boolean->falseCommand, TakeQuotedString(value, nullptr));
+                ReplaceText(tree, isTrue ? &boolean->trueCommand : &boolean->falseCommand,
+                            TakeQuotedString(&tree->nodes, value, nullptr));
             }
         }
         return 1;
@@ -380,10 +384,11 @@ int HandleOptionStatement(ModelParseTree* tree, ModelStatementBuffers* statement
         char* word = NextValueWord(value, &ending);
         const ValueSymbolRow* name = ValueName(word);
         if (name == nullptr) break;
-        OptionEntry* option = NewOption(item, name);
+        OptionEntry* option = NewOption(tree, item, name);
         if (option == nullptr) break;
-        if (braced && ending != 0 && ending != '}') option->command = PointerRef(TakeQuotedString(value, nullptr));
-        AppendOption(item, option);
+        if (braced && ending != 0 && ending != '}')
+            option->command = PointerRef(TakeQuotedString(&tree->nodes, value, nullptr));
+        AppendOption(tree, item, option);
         if (ending == 0) break;
         if (braced && ending != '}') {
             SkipValueBlanks(value);
@@ -398,7 +403,7 @@ int HandleNumericValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
     ItemNode* item = OpenItem(tree);
     StatementBuffer* value = &statement->value;
     if (item == nullptr || BaseType(item) != kUiNumeric || IsEmpty(*value)) return 1;
-    if (item->data == 0) item->data = PointerRef(Allocate<NumericItemValue>());
+    if (item->data == 0) item->data = PointerRef(Allocate<NumericItemValue>(tree));
     auto* numeric = RefPointer<NumericItemValue>(item->data);
     if (numeric == nullptr) return 1;
     std::memset(numeric, 0, sizeof(*numeric));
@@ -423,7 +428,7 @@ int HandleStringValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
     ItemNode* item = OpenItem(tree);
     StatementBuffer* value = &statement->value;
     if (item == nullptr || BaseType(item) != kUiString || IsEmpty(*value)) return 1;
-    if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>());
+    if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>(tree));
     auto* string = RefPointer<StringItemValue>(item->data);
     if (string == nullptr) return 1;
     string->maxLength = 0;
@@ -445,7 +450,7 @@ int HandlePageValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
     if (IsEmpty(*value)) return 1;
     auto* paper = reinterpret_cast<PaperOptionEntry*>(OpenItemOption(tree, statement, kUiPickPage));
     if (paper == nullptr) return 1;
-    auto* entry = Allocate<PageValueEntry>();
+    auto* entry = Allocate<PageValueEntry>(tree);
     if (entry == nullptr) return 1;
 
     char* word = NextValueWord(value, nullptr);
@@ -472,7 +477,7 @@ int HandlePageValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
         }
     }
     if (!keep) {
-        GlobalFree(entry);
+        ArenaRelease(&tree->nodes, entry);
         return 1;
     }
     if (SkipPastChar(value, '"')) {
@@ -513,17 +518,17 @@ int HandleSlotPaper(ModelParseTree* tree, ModelStatementBuffers* statement) {
         while (*p != 0 && *p != '}' && !(kModelCharClassTable[static_cast<BYTE>(*p)] & (CC_BLANK | CC_LINE_END))) ++p;
     }
     if (words == 0) return 1;
-    auto* papers = Allocate<WORD>(sizeof(WORD) * static_cast<SIZE_T>(words));
+    auto* papers = Allocate<WORD>(tree, sizeof(WORD) * static_cast<SIZE_T>(words));
     if (papers == nullptr) return 1;
     for (int i = 0; i < words; ++i) {
         const ValueSymbolRow* name = ValueName(NextValueWord(value, nullptr));
         if (name == nullptr) {
-            GlobalFree(papers);
+            ArenaRelease(&tree->nodes, papers);
             return 1;
         }
         papers[i] = name->optionId;
     }
-    GlobalFree(RefPointer<void>(slot->papers));
+    ArenaRelease(&tree->nodes, RefPointer<void>(slot->papers));
     slot->papers = PointerRef(papers);
     slot->paperCount = words;
     return 1;
@@ -533,20 +538,21 @@ int HandleOptionCommand(ModelParseTree* tree, ModelStatementBuffers* statement) 
     ItemNode* item = OpenItemVariant(tree);
     StatementBuffer* value = &statement->value;
     if (item == nullptr || IsEmpty(*value) || !SkipPastChar(value, '{')) return 1;
-    auto* parsed = Allocate<ParsedCommandPair>();
+    auto* parsed = Allocate<ParsedCommandPair>(tree);
     if (parsed == nullptr) return 1;
     ItemCommandStrings* commands = &parsed->pair;
     BYTE following = 0;
-    commands->first = PointerRef(TakeQuotedString(value, &following));
-    if (commands->first != 0 && following != 0) commands->second = PointerRef(TakeQuotedString(value, nullptr));
+    commands->first = PointerRef(TakeQuotedString(&tree->nodes, value, &following));
+    if (commands->first != 0 && following != 0)
+        commands->second = PointerRef(TakeQuotedString(&tree->nodes, value, nullptr));
     parsed->holders = 1;
-    // An item's earlier pair is replaced; it is freed only when no other item names it
-    // (a variant shares its base item's pair, and keeps it when the base item later
+    // An item's earlier pair is replaced; it is released only when no other item names
+    // it (a variant shares its base item's pair, and keeps it when the base item later
     // gets a new one).
     if (auto* old = RefPointer<ParsedCommandPair>(item->commands); old != nullptr && --old->holders == 0) {
-        GlobalFree(RefPointer<void>(old->pair.first));
-        GlobalFree(RefPointer<void>(old->pair.second));
-        GlobalFree(old);
+        ArenaRelease(&tree->nodes, RefPointer<void>(old->pair.first));
+        ArenaRelease(&tree->nodes, RefPointer<void>(old->pair.second));
+        ArenaRelease(&tree->nodes, old);
     }
     item->commands = PointerRef(commands);
     return 1;
@@ -558,22 +564,22 @@ int HandleTTFS(ModelParseTree* tree, ModelStatementBuffers* statement) {
     if (fonts == nullptr || !OpenIdList(value)) return 1;
     int pairs = CountPairs(value);
     if (pairs == 0) return 1;
-    auto* faces = Allocate<ModelRef>(sizeof(ModelRef) * static_cast<SIZE_T>(pairs));
-    auto* names = Allocate<ModelRef>(sizeof(ModelRef) * static_cast<SIZE_T>(pairs));
+    auto* faces = Allocate<ModelRef>(tree, sizeof(ModelRef) * static_cast<SIZE_T>(pairs));
+    auto* names = Allocate<ModelRef>(tree, sizeof(ModelRef) * static_cast<SIZE_T>(pairs));
     if (faces == nullptr || names == nullptr) {
-        GlobalFree(faces);
-        GlobalFree(names);
+        ArenaRelease(&tree->nodes, faces);
+        ArenaRelease(&tree->nodes, names);
         return 1;
     }
     LONG read = 0;
     for (int i = 0; i < pairs; ++i) {
         if (!SkipPastChar(value, '{')) break;
         BYTE following = 0;
-        char* face = TakeQuotedString(value, &following);
+        char* face = TakeQuotedString(&tree->nodes, value, &following);
         if (face == nullptr) break;
-        char* font = following != 0 ? TakeQuotedString(value, nullptr) : nullptr;
+        char* font = following != 0 ? TakeQuotedString(&tree->nodes, value, nullptr) : nullptr;
         if (font == nullptr) {
-            GlobalFree(face);
+            ArenaRelease(&tree->nodes, face);
             break;
         }
         faces[read] = PointerRef(face);
@@ -585,11 +591,11 @@ int HandleTTFS(ModelParseTree* tree, ModelStatementBuffers* statement) {
     auto* oldFaces = RefPointer<ModelRef>(fonts->faceNames);
     auto* oldNames = RefPointer<ModelRef>(fonts->fontNames);
     for (LONG i = 0; i < fonts->count; ++i) {
-        if (oldFaces != nullptr) GlobalFree(RefPointer<void>(oldFaces[i]));
-        if (oldNames != nullptr) GlobalFree(RefPointer<void>(oldNames[i]));
+        if (oldFaces != nullptr) ArenaRelease(&tree->nodes, RefPointer<void>(oldFaces[i]));
+        if (oldNames != nullptr) ArenaRelease(&tree->nodes, RefPointer<void>(oldNames[i]));
     }
-    GlobalFree(oldFaces);
-    GlobalFree(oldNames);
+    ArenaRelease(&tree->nodes, oldFaces);
+    ArenaRelease(&tree->nodes, oldNames);
     fonts->faceNames = PointerRef(faces);
     fonts->fontNames = PointerRef(names);
     fonts->count = read;
@@ -597,21 +603,21 @@ int HandleTTFS(ModelParseTree* tree, ModelStatementBuffers* statement) {
 }
 
 int HandleDeviceFonts(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return HandleFontTable(statement, &tree->header->deviceFonts, &tree->header->deviceFontCount);
+    return HandleFontTable(tree, statement, &tree->header->deviceFonts, &tree->header->deviceFontCount);
 }
 
 int HandleFontCartridge(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return HandleFontTable(statement, &tree->header->fontCartridge, &tree->header->fontCartridgeCount);
+    return HandleFontTable(tree, statement, &tree->header->fontCartridge, &tree->header->fontCartridgeCount);
 }
 
 int HandleUIResDLLName(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    GlobalFree(RefPointer<void>(tree->header->uiResDllName));
-    tree->header->uiResDllName = PointerRef(TakeQuotedStringWide(&statement->value, nullptr));
+    ArenaRelease(&tree->nodes, RefPointer<void>(tree->header->uiResDllName));
+    tree->header->uiResDllName = PointerRef(TakeQuotedStringWide(&tree->nodes, &statement->value, nullptr));
     return 1;
 }
 
 int HandleExcDepDLLName(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    GlobalFree(RefPointer<void>(tree->header->excDepDllName));
-    tree->header->excDepDllName = PointerRef(TakeQuotedStringWide(&statement->value, nullptr));
+    ArenaRelease(&tree->nodes, RefPointer<void>(tree->header->excDepDllName));
+    tree->header->excDepDllName = PointerRef(TakeQuotedStringWide(&tree->nodes, &statement->value, nullptr));
     return 1;
 }

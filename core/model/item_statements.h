@@ -10,8 +10,9 @@
 // The UI type word of an OpenUI value; an Identity target's key goes to the node's
 // sharing key.
 WORD ParseUiType(StatementBuffer* value, ItemNode* node);
-// A DeviceFonts/FontCartridge value as a new array of rows; *count the rows read.
-FontListRow** ParseFontList(StatementBuffer* value, DWORD* count);
+// A DeviceFonts/FontCartridge value as a new array of rows in `arena`; *count the
+// rows read.
+FontListRow** ParseFontList(NodeArena* arena, StatementBuffer* value, DWORD* count);
 
 int HandleFileVersion(ModelParseTree* tree, ModelStatementBuffers* statement);
 int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement);

@@ -86,8 +86,9 @@ int CompareFileTimes(const FILETIME& a, const FILETIME& b) {
     return ta < tb ? -1 : (ta > tb ? 1 : 0);
 }
 
-bool ReadLastWriteTime(HANDLE file, FILETIME* time) {
-    return file != INVALID_HANDLE_VALUE && GetFileTime(file, nullptr, nullptr, time);
+FILETIME ToFileTime(LONGLONG time) {
+    const auto units = static_cast<ULONGLONG>(time);
+    return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
 }
 
 HANDLE OpenForReading(LPCWSTR path) {
@@ -164,12 +165,6 @@ bool DescribeOpenModel(HANDLE file, ModelImageSource* source) {
     source->modelSize = total;
     source->modelHash = hash.Finish();
     return true;
-}
-
-// The size of the open file, or ~0 when it cannot be had.
-ULONGLONG FileSizeOf(HANDLE file) {
-    LARGE_INTEGER size{};
-    return GetFileSizeEx(file, &size) && size.QuadPart >= 0 ? static_cast<ULONGLONG>(size.QuadPart) : ~ULONGLONG{0};
 }
 
 bool SameSource(const ModelImageSource& a, const ModelImageSource& b) {
@@ -274,16 +269,14 @@ Entry& KnownEntry(std::vector<Entry>& entries, LPCWSTR path) {
     return entries.back();
 }
 
-// The source record of the description open as `model` (a fresh handle) at `path`:
-// as known for its present version, else read through and, when the version is
-// settled and stood still while read, kept. The version looked at goes to `seen`.
-bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, FileVersion* seen) {
+// The source record of the description open as `model` (a fresh handle) at `path`,
+// whose version `before` was looked at no earlier than `checkedAt`: as known for
+// that version, else read through and, when the version is settled and stood still
+// while read, kept.
+bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, const FileVersion& before,
+                        LONGLONG checkedAt) {
     KnownFiles& known = Known();
-    const LONGLONG checkedAt = Now();
-    FileVersion before;
-    const bool versioned = ReadFileVersion(model, &before);
-    if (versioned && seen != nullptr) *seen = before;
-    if (versioned) {
+    {
         std::lock_guard<std::mutex> guard(known.lock);
         const KnownDescription* entry = FindKnown(known.descriptions, path);
         if (entry != nullptr && entry->described && entry->version == before) {
@@ -293,7 +286,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, Fi
     }
     if (!DescribeOpenModel(model, source)) return false;
     FileVersion after;
-    if (versioned && ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
+    if (ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
         std::lock_guard<std::mutex> guard(known.lock);
         KnownDescription& entry = KnownEntry(known.descriptions, path);
         if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
@@ -485,17 +478,21 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
     if (!GetBcsCacheName(path, cacheName)) return nullptr;
     HANDLE model = OpenForReading(path);
     HANDLE cache = OpenForReading(cacheName);
-    FILETIME modelTime{}, cacheTime{};
+    // One look at each file answers everything below: the description's version
+    // (its write time and size among it) and the cache's write time and size.
+    const LONGLONG checkedAt = Now();
+    FileVersion modelVersion;
+    BY_HANDLE_FILE_INFORMATION cacheInfo{};
     // A cache as old as its description is current; one whose times cannot be read is not.
-    bool current = ReadLastWriteTime(model, &modelTime) && ReadLastWriteTime(cache, &cacheTime) &&
-                   CompareFileTimes(cacheTime, modelTime) >= 0;
+    bool current = ReadFileVersion(model, &modelVersion) && cache != INVALID_HANDLE_VALUE &&
+                   GetFileInformationByHandle(cache, &cacheInfo) &&
+                   CompareFileTimes(cacheInfo.ftLastWriteTime, ToFileTime(modelVersion.written)) >= 0;
     ModelImage* image = nullptr;
     if (current) {
         // The cache is read through the handle its time came from: one open, one read.
         constexpr DWORD kSourceSize = sizeof(ModelImageSource);
-        DWORD high = 0;
-        DWORD size = GetFileSize(cache, &high);
-        const bool sized = size != INVALID_FILE_SIZE && high == 0 && size > kModelImageHeaderSize + kSourceSize &&
+        const DWORD size = cacheInfo.nFileSizeLow;
+        const bool sized = cacheInfo.nFileSizeHigh == 0 && size > kModelImageHeaderSize + kSourceSize &&
                            size < kModelImageLimit;
         auto* block = sized ? static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size)) : nullptr;
         DWORD read = 0;
@@ -510,10 +507,11 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
             // the image walked.
             ModelImageSource described{};
             if (recorded == imageSize && std::memcmp(cached.mark, kModelImageSourceMark, sizeof(cached.mark)) == 0 &&
-                cached.buildId == GetDriverBuildId() && cached.modelSize == FileSizeOf(model) &&
-                DescribeKnownModel(model, path, &described, seen) && SameSource(described, cached) &&
+                cached.buildId == GetDriverBuildId() && cached.modelSize == modelVersion.size &&
+                DescribeKnownModel(model, path, &described, modelVersion, checkedAt) && SameSource(described, cached) &&
                 CheckCacheImage(cacheName, block, size, imageSize)) {
                 image = reinterpret_cast<ModelImage*>(block);
+                *seen = modelVersion;
                 *versioned = true;
             }
         }

@@ -10,6 +10,7 @@
 #include "core/model/first_entry_index.h"
 #include "core/model/model_image.h"
 #include "core/model/model_reader.h"
+#include "core/model/node_arena.h"
 #include "platform/wintypes.h"
 
 // A Judge or a rule group: one node per Judge, Item, Action, Transact, AlertAction
@@ -74,12 +75,18 @@ struct ModelFindings {
 // - the label lists of this parse (rule_labels.h).
 struct ModelParseTree {
     ModelImageHeader* header;  // reference fields hold addresses while parsing
+    // Every record and text the tree holds but the header, freed with the tree.
+    NodeArena nodes;
     char* openItemName;        // the item opened by the last OpenUI, without its asterisk
     char* openNameBuffer;      // holds openItemName; kept from item to item
     DWORD openNameCapacity;
-    WORD openKey;
-    WORD openVariant;
-    int keywordRowMemory;      // row number + 1 of the keyword matched last, or 0
+    DWORD openNameLength;
+    // While an item is open: the first item of its key, which statements inside it
+    // change (inside a variant, the base item whose options it shares), and the first
+    // item of its key and variant. No item is added while one is open, so they hold
+    // until it closes.
+    ItemNode* openItem;
+    ItemNode* openItemVariant;
     CommandStringNode* commandStrings;
     RuleGroupNode* ruleLists[6];  // Judge, Item, Action, Transact, AlertAction, Alert
     ItemConstraintRecord* exclusiveList;
@@ -93,10 +100,9 @@ struct ModelParseTree {
     ModelLabel* labels[6];
     ModelLabel* lastLabel[6];
     FirstEntryIndex labelIndex[6];
-    // The labels and their names are carved from blocks chained here, all freed with
-    // the lists: a parse makes hundreds of them and keeps none.
-    void* labelBlocks;
-    DWORD labelBlockUsed;  // bytes taken from the newest block
+    // The labels and their names, freed with the lists at the end of the parse: a
+    // parse makes hundreds of them and keeps none.
+    NodeArena labelArena;
     FirstEntryIndex judgeIndex;
     // The first item of each symbol key and of each key and variant, so that finding
     // an item does not walk the list. Every lookup walks its list instead when its
@@ -151,6 +157,6 @@ ItemNode* FindItemNode(WORD key, const ModelParseTree* tree);
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree);
 // The option with id `optionId` in the chain starting at `first`, or null.
 OptionEntry* FindOption(WORD optionId, OptionEntry* first);
-// Appends `option` to the item's option list, or frees it when the list already
+// Appends `option` to the item's option list, or releases it when the list already
 // holds an option with its id.
-void AppendOption(ItemNode* item, OptionEntry* option);
+void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option);

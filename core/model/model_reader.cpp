@@ -112,12 +112,6 @@ bool Reserve(StatementBuffer* buffer, DWORD count) {
     return true;
 }
 
-bool Append(StatementBuffer* buffer, BYTE c) {
-    if (buffer->length >= buffer->capacity && !Reserve(buffer, 1)) return false;
-    buffer->bytes[buffer->length++] = c;
-    return true;
-}
-
 // Bytes a value reads one at a time: line ends, quotes, parentheses, braces, the
 // escape sign and the lead bytes of the code page's double-byte characters. The
 // table is made once per code page.
@@ -165,21 +159,33 @@ int OutsideClassMask(const BYTE* p, BYTE bits) {
 }
 #endif
 
-// The bytes from the cursor on that have class `bits` (CC_KEYWORD or CC_TOKEN), up to
-// the end of the view; sixteen at a time while sixteen remain.
-DWORD RunOfClass(const ModelFileReader* reader, BYTE bits) {
-    const BYTE* p = reader->cursor;
-    const BYTE* end = p + reader->remaining;
+// The reader's position while one statement is read: the next byte and the end of
+// the view. The reader's cursor takes it up when the statement has been read.
+struct Scan {
+    const BYTE* p;
+    const BYTE* end;
+
+    // The next byte into *c; false at the end of the view.
+    bool Next(BYTE* c) {
+        if (p == end) return false;
+        *c = *p++;
+        return true;
+    }
+};
+
+// The end of the run of bytes of class `bits` (CC_KEYWORD or CC_TOKEN) from `p` on,
+// at most `end`; sixteen at a time while sixteen remain.
+const BYTE* EndOfRun(const BYTE* p, const BYTE* end, BYTE bits) {
 #if defined(__SSE2__)
     while (end - p >= 16) {
         if (const int outside = OutsideClassMask(p, bits); outside != 0)
-            return static_cast<DWORD>(p + __builtin_ctz(static_cast<unsigned>(outside)) - reader->cursor);
+            return p + __builtin_ctz(static_cast<unsigned>(outside));
         p += 16;
     }
 #endif
     const BYTE* classes = kModelCharClassTable.data();
     while (p < end && (classes[*p] & bits) != 0) ++p;
-    return static_cast<DWORD>(p - reader->cursor);
+    return p;
 }
 
 // The first byte from `p` on that a value reads one at a time (see ValueStops), or
@@ -212,126 +218,172 @@ const BYTE* SkipPlainValueBytes(const BYTE* p, const BYTE* end, const std::array
     return p;
 }
 
-// Moves the cursor `count` bytes on.
-void Consume(ModelFileReader* reader, DWORD count) {
-    reader->cursor += count;
-    reader->remaining -= count;
-}
-
-// Consumes bytes through the next line-end byte (a line feed or a carriage return,
-// whichever comes first).
-int SkipToLineEnd(ModelFileReader* reader) {
-    const void* feed = std::memchr(reader->cursor, '\n', reader->remaining);
-    const DWORD toFeed = feed != nullptr ? static_cast<DWORD>(static_cast<const BYTE*>(feed) - reader->cursor)
-                                         : reader->remaining;
-    const void* ret = std::memchr(reader->cursor, '\r', toFeed);
-    const DWORD run = ret != nullptr ? static_cast<DWORD>(static_cast<const BYTE*>(ret) - reader->cursor) : toFeed;
-    if (run == reader->remaining) {
-        Consume(reader, run);
-        return STATEMENT_END_OF_DATA;
+// Appends the `count` bytes at `from` to `buffer`; `end` bounds what may be read.
+bool AppendBytes(StatementBuffer* buffer, const BYTE* from, DWORD count, const BYTE* end) {
+    if (!Reserve(buffer, count)) return false;
+    BYTE* to = buffer->bytes + buffer->length;
+#if defined(__SSE2__)
+    // Most runs are short: one sixteen-byte move where both sides have the room (the
+    // bytes past the run are written over by what follows or stand behind its NUL).
+    if (count <= 16 && end - from >= 16 && buffer->capacity + 1 - buffer->length >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        buffer->length += count;
+        return true;
     }
-    Consume(reader, run + 1);
-    return 0;
+#else
+    (void)end;
+#endif
+    std::memcpy(to, from, count);
+    buffer->length += count;
+    return true;
 }
 
-// Appends byte *c and the run of bytes of class `bits` after it to `buffer`, and
-// reads the first byte after the run into *c. Bytes go in by the run, not one by one.
-int AppendRunOfClass(ModelFileReader* reader, StatementBuffer* buffer, BYTE bits, BYTE* c) {
-    const DWORD run = RunOfClass(reader, bits);
-    if (!Reserve(buffer, run + 1)) return STATEMENT_NO_MEMORY;
-    buffer->bytes[buffer->length++] = *c;
-    std::memcpy(buffer->bytes + buffer->length, reader->cursor, run);
-    buffer->length += run;
-    Consume(reader, run);
-    return ReadModelByte(reader, c) != 0 ? STATEMENT_END_OF_DATA : 0;
+// Moves past the next line-end byte (a line feed or a carriage return, whichever
+// comes first); false when none is left.
+bool SkipToLineEnd(Scan* scan) {
+    const size_t left = static_cast<size_t>(scan->end - scan->p);
+    const void* feed = std::memchr(scan->p, '\n', left);
+    const size_t toFeed = feed != nullptr ? static_cast<size_t>(static_cast<const BYTE*>(feed) - scan->p) : left;
+    const void* ret = std::memchr(scan->p, '\r', toFeed);
+    const size_t run = ret != nullptr ? static_cast<size_t>(static_cast<const BYTE*>(ret) - scan->p) : toFeed;
+    if (run == left) {
+        scan->p = scan->end;
+        return false;
+    }
+    scan->p += run + 1;
+    return true;
 }
 
-int SkipBlanks(ModelFileReader* reader, BYTE* c) {
+// Appends byte *c, which was just read, and the run of bytes of class `bits` after it
+// to `buffer`, and reads the first byte after the run into *c. Bytes go in by the
+// run, not one by one.
+int AppendRunOfClass(Scan* scan, StatementBuffer* buffer, BYTE bits, BYTE* c) {
+    const BYTE* first = scan->p - 1;
+    const BYTE* after = EndOfRun(scan->p, scan->end, bits);
+    if (!AppendBytes(buffer, first, static_cast<DWORD>(after - first), scan->end)) return STATEMENT_NO_MEMORY;
+    scan->p = after;
+    return scan->Next(c) ? 0 : STATEMENT_END_OF_DATA;
+}
+
+int SkipBlanks(Scan* scan, BYTE* c) {
     while (HasClass(*c, CC_BLANK)) {
-        if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+        if (!scan->Next(c)) return STATEMENT_END_OF_DATA;
     }
     return 0;
 }
 
 // Finds the next statement and leaves the first byte of its keyword in *c.
-int ReadStatementKeyword(ModelFileReader* reader, BYTE* c) {
+int ReadStatementKeyword(Scan* scan, BYTE* c) {
     for (;;) {
-        if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+        if (!scan->Next(c)) return STATEMENT_END_OF_DATA;
         if (*c == '*') {
-            if (ReadModelByte(reader, c) != 0) return STATEMENT_END_OF_DATA;
+            if (!scan->Next(c)) return STATEMENT_END_OF_DATA;
             if (*c != '%') return 0;
-            if (SkipToLineEnd(reader) != 0) return STATEMENT_END_OF_DATA;
+            if (!SkipToLineEnd(scan)) return STATEMENT_END_OF_DATA;
         } else if (!HasClass(*c, CC_LINE_END)) {
             // Anything else, a blank included, makes the line no statement.
-            if (SkipToLineEnd(reader) != 0) return STATEMENT_END_OF_DATA;
+            if (!SkipToLineEnd(scan)) return STATEMENT_END_OF_DATA;
         }
     }
 }
 
 // Reads an option token starting at the current byte *c.
-int ReadStatementToken(ModelFileReader* reader, StatementBuffer* token, BYTE* c) {
+int ReadStatementToken(Scan* scan, StatementBuffer* token, BYTE* c) {
     if (!HasClass(*c, CC_TOKEN)) return STATEMENT_SYNTAX_ERROR;
-    const int result = AppendRunOfClass(reader, token, CC_TOKEN, c);
+    const int result = AppendRunOfClass(scan, token, CC_TOKEN, c);
     if (result != 0) return result;
     Terminate(token);
-    return SkipBlanks(reader, c);
+    return SkipBlanks(scan, c);
 }
 
 // Reads the value after the colon: up to the line end that stands outside quotes,
-// braces and parentheses. Escapes stay in the value as their two bytes.
-int ReadStatementValue(ModelFileReader* reader, StatementBuffer* value) {
+// braces and parentheses. Escapes stay in the value as their two bytes, so the value
+// is the text up to that line end as it stands: the bytes are looked at where they
+// lie and copied once.
+int ReadStatementValue(Scan* scan, StatementBuffer* value) {
     BYTE c = 0;
     do {
-        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+        if (!scan->Next(&c)) return STATEMENT_END_OF_DATA;
     } while (HasClass(c, CC_BLANK));
 
-    const UINT codePage = GetACP();
-    const std::array<bool, 256>& stops = ValueStopsOf(codePage);
+    const std::array<bool, 256>& stops = ValueStopsOf(GetACP());
+    const BYTE* const start = scan->p - 1;
+    const BYTE* const end = scan->end;
+    // The statement ends with the byte at `at`.
+    auto refuse = [scan](const BYTE* at) {
+        scan->p = at + 1;
+        return STATEMENT_SYNTAX_ERROR;
+    };
+    auto endOfData = [scan] {
+        scan->p = scan->end;
+        return STATEMENT_END_OF_DATA;
+    };
     bool quoted = false;
     int braces = 0;
     int parentheses = 0;
-    while (!HasClass(c, CC_LINE_END) || quoted || braces != 0 || parentheses != 0) {
+    const BYTE* q = start;  // the byte looked at
+    for (;;) {
+        c = *q;
+        if (HasClass(c, CC_LINE_END) && !quoted && braces == 0 && parentheses == 0) break;
         if (!stops[c]) {
-            // A run of plain bytes goes in at once.
-            const BYTE* p = SkipPlainValueBytes(reader->cursor, reader->cursor + reader->remaining, stops);
-            const DWORD run = static_cast<DWORD>(p - reader->cursor);
-            if (!Reserve(value, run + 1)) return STATEMENT_NO_MEMORY;
-            value->bytes[value->length++] = c;
-            std::memcpy(value->bytes + value->length, reader->cursor, run);
-            value->length += run;
-            reader->cursor += run;
-            reader->remaining -= run;
-            if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+            q = SkipPlainValueBytes(q + 1, end, stops);
+            if (q == end) return endOfData();
             continue;
         }
-        if (!Append(value, c)) return STATEMENT_NO_MEMORY;
         if (c >= 0x80) {
             // The trail byte of a double-byte character is never a quote or a brace.
-            if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
-            if (!Append(value, c)) return STATEMENT_NO_MEMORY;
+            if (q + 1 == end) return endOfData();
+            ++q;
         } else if (c == '"') {
             quoted = !quoted;
         } else if (c == '(') {
-            if (quoted) return STATEMENT_SYNTAX_ERROR;
+            if (quoted) return refuse(q);
             ++parentheses;
         } else if (c == ')') {
-            if (quoted || parentheses == 0) return STATEMENT_SYNTAX_ERROR;
+            if (quoted || parentheses == 0) return refuse(q);
             --parentheses;
         } else if (c == '{') {
-            if (quoted || parentheses != 0) return STATEMENT_SYNTAX_ERROR;
+            if (quoted || parentheses != 0) return refuse(q);
             ++braces;
         } else if (c == '}') {
-            if (quoted || parentheses != 0 || braces == 0) return STATEMENT_SYNTAX_ERROR;
+            if (quoted || parentheses != 0 || braces == 0) return refuse(q);
             --braces;
         } else if (c == '%' && quoted) {
-            if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
-            if (HasClass(c, CC_LINE_END)) return STATEMENT_SYNTAX_ERROR;
-            if (!Append(value, c)) return STATEMENT_NO_MEMORY;
+            if (q + 1 == end) return endOfData();
+            if (HasClass(q[1], CC_LINE_END)) return refuse(q + 1);
+            ++q;
         }
-        if (ReadModelByte(reader, &c) != 0) return STATEMENT_END_OF_DATA;
+        if (++q == end) return endOfData();
     }
+    scan->p = q + 1;
+    if (!AppendBytes(value, start, static_cast<DWORD>(q - start), end)) return STATEMENT_NO_MEMORY;
     Terminate(value);
     return STATEMENT_OK;
+}
+
+// Reads the next statement into the emptied buffers.
+int ReadStatement(ModelStatementBuffers* buffers, Scan* scan) {
+    BYTE c = 0;
+    if (ReadStatementKeyword(scan, &c) != 0) return STATEMENT_END_OF_DATA;
+    if (HasClass(c, CC_KEYWORD)) {
+        const int result = AppendRunOfClass(scan, &buffers->keyword, CC_KEYWORD, &c);
+        if (result != 0) return result;
+    }
+    if (buffers->keyword.length == 0) return STATEMENT_SYNTAX_ERROR;
+    Terminate(&buffers->keyword);
+    if (HasClass(c, CC_LINE_END)) return STATEMENT_OK;
+
+    if (SkipBlanks(scan, &c) != 0) return STATEMENT_END_OF_DATA;
+    if (c != ':') {
+        int result = ReadStatementToken(scan, &buffers->token1, &c);
+        if (result != 0) return result;
+        if (c != ':') {
+            result = ReadStatementToken(scan, &buffers->token2, &c);
+            if (result != 0) return result;
+            if (c != ':') return STATEMENT_SYNTAX_ERROR;
+        }
+    }
+    return ReadStatementValue(scan, &buffers->value);
 }
 
 template <size_t N>
@@ -442,28 +494,11 @@ int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) 
     EmptyBuffer(&buffers->token1);
     EmptyBuffer(&buffers->token2);
     EmptyBuffer(&buffers->value);
-
-    BYTE c = 0;
-    if (ReadStatementKeyword(reader, &c) != 0) return STATEMENT_END_OF_DATA;
-    if (HasClass(c, CC_KEYWORD)) {
-        const int result = AppendRunOfClass(reader, &buffers->keyword, CC_KEYWORD, &c);
-        if (result != 0) return result;
-    }
-    if (buffers->keyword.length == 0) return STATEMENT_SYNTAX_ERROR;
-    Terminate(&buffers->keyword);
-    if (HasClass(c, CC_LINE_END)) return STATEMENT_OK;
-
-    if (SkipBlanks(reader, &c) != 0) return STATEMENT_END_OF_DATA;
-    if (c != ':') {
-        int result = ReadStatementToken(reader, &buffers->token1, &c);
-        if (result != 0) return result;
-        if (c != ':') {
-            result = ReadStatementToken(reader, &buffers->token2, &c);
-            if (result != 0) return result;
-            if (c != ':') return STATEMENT_SYNTAX_ERROR;
-        }
-    }
-    return ReadStatementValue(reader, &buffers->value);
+    Scan scan{reader->cursor, reader->cursor + reader->remaining};
+    const int result = ReadStatement(buffers, &scan);
+    reader->remaining -= static_cast<DWORD>(scan.p - reader->cursor);
+    reader->cursor = scan.p;
+    return result;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/settings/text_buffers.h"
-#include "platform/heap.h"
+#include "core/model/node_arena.h"
 
 const ModelNameRow kModelBooleanNames[] = {{"True", 1}, {"False", 0}, {nullptr, 0}};
 const ModelNameRow kModelUiTypeNames[] = {
@@ -33,8 +33,13 @@ bool HasClass(BYTE c, BYTE bits) {
 
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
     const ModelNameRow* row = table;
+    if (name == nullptr) {
+        while (row->name != nullptr) ++row;
+        return row->value;
+    }
+    // Most names differ in their first byte: compare the rest only where it agrees.
     for (; row->name != nullptr; ++row) {
-        if (name != nullptr && std::strcmp(row->name, name) == 0) return row->value;
+        if (row->name[0] == name[0] && std::strcmp(row->name, name) == 0) return row->value;
     }
     return row->value;
 }
@@ -155,25 +160,26 @@ void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* f
     *following = static_cast<BYTE>(*in);
 }
 
-char* TakeQuotedString(StatementBuffer* buffer, BYTE* following) {
+char* TakeQuotedString(NodeArena* arena, StatementBuffer* buffer, BYTE* following, DWORD* textSize) {
     DWORD size = 0, consumed = 0;
     BYTE next = 0;
     DecodeQuotedString(At(buffer), &size, &consumed, &next);
     if (size == 0) return nullptr;
-    auto* text = static_cast<char*>(GlobalAlloc(GPTR, size));
+    auto* text = static_cast<char*>(ArenaAllocate(arena, size));
     if (text == nullptr) return nullptr;
     std::memcpy(text, At(buffer), size);
     buffer->length += consumed;
     if (following != nullptr) *following = next;
+    if (textSize != nullptr) *textSize = size;
     return text;
 }
 
-WCHAR* TakeQuotedStringWide(StatementBuffer* buffer, BYTE* following) {
+WCHAR* TakeQuotedStringWide(NodeArena* arena, StatementBuffer* buffer, BYTE* following) {
     DWORD size = 0, consumed = 0;
     BYTE next = 0;
     DecodeQuotedString(At(buffer), &size, &consumed, &next);
     if (size == 0) return nullptr;
-    auto* text = static_cast<WCHAR*>(GlobalAlloc(GPTR, size * sizeof(WCHAR)));
+    auto* text = static_cast<WCHAR*>(ArenaAllocate(arena, size * sizeof(WCHAR)));
     if (text == nullptr) return nullptr;
     AnsiToWide(text, At(buffer), static_cast<int>(size));
     buffer->length += consumed;

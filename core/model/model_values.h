@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/model/model_reader.h"
+#include "core/model/node_arena.h"
 #include "platform/wintypes.h"
 
 // One row of a name table: {name, value}; a table ends with a row whose name is null
@@ -38,10 +39,11 @@ bool SkipPastChar(StatementBuffer* buffer, char c);
 // line ends dropped). *decodedSize counts the NUL (0 for an empty text), *consumed
 // the bytes through the closing quote, *following the byte behind it.
 void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following);
-// The next quoted text as a new ANSI (or UTF-16) text freed with GlobalFree, or null
-// when it is empty (the position then stays).
-char* TakeQuotedString(StatementBuffer* buffer, BYTE* following);
-WCHAR* TakeQuotedStringWide(StatementBuffer* buffer, BYTE* following);
+// The next quoted text as a new ANSI (or UTF-16) text in `arena`, or null when it is
+// empty (the position then stays). *size (optional) receives the decoded bytes with
+// the NUL: the text may hold zero bytes of its own.
+char* TakeQuotedString(NodeArena* arena, StatementBuffer* buffer, BYTE* following, DWORD* size = nullptr);
+WCHAR* TakeQuotedStringWide(NodeArena* arena, StatementBuffer* buffer, BYTE* following);
 // 0-15 for a hexadecimal digit.
 int HexDigitValue(BYTE c);
 // 1 when every byte is a decimal digit (also for an empty text).

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/model/model_parse_tree.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -52,39 +51,11 @@ const char* LabelNameOf(const char* text) {
     return equals != nullptr ? equals + 1 : nullptr;
 }
 
-namespace {
-
-// A label block: the address of the block before it, then the labels.
-constexpr DWORD kLabelBlockSize = 16 * 1024;
-constexpr DWORD kLabelBlockHeader = 16;
-
-// `bytes` (a multiple of 8) from the parse's label blocks, or null when memory runs out.
-void* CarveLabelBytes(ModelParseTree* tree, DWORD bytes) {
-    if (tree->labelBlocks == nullptr || kLabelBlockSize - tree->labelBlockUsed < bytes) {
-        const DWORD size = bytes > kLabelBlockSize - kLabelBlockHeader ? bytes + kLabelBlockHeader : kLabelBlockSize;
-        auto* block = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
-        if (block == nullptr) return nullptr;
-        *reinterpret_cast<void**>(block) = tree->labelBlocks;
-        tree->labelBlocks = block;
-        tree->labelBlockUsed = kLabelBlockHeader;
-        if (size > kLabelBlockSize) {
-            // A name too long for a block gets one of its own, which is full at once.
-            tree->labelBlockUsed = kLabelBlockSize;
-            return block + kLabelBlockHeader;
-        }
-    }
-    void* carved = static_cast<BYTE*>(tree->labelBlocks) + tree->labelBlockUsed;
-    tree->labelBlockUsed += bytes;
-    return carved;
-}
-
-}  // namespace
-
 int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number) {
     const size_t length = std::strlen(name);
     if (length > 0x7FFFFFFFu - sizeof(ModelLabel)) return 0;
-    const DWORD bytes = static_cast<DWORD>((sizeof(ModelLabel) + length + 1 + 7) & ~size_t{7});
-    auto* label = static_cast<ModelLabel*>(CarveLabelBytes(tree, bytes));
+    const SIZE_T bytes = sizeof(ModelLabel) + length + 1;
+    auto* label = static_cast<ModelLabel*>(ArenaAllocate(&tree->labelArena, bytes));
     if (label == nullptr) return 0;
     char* copy = reinterpret_cast<char*>(label + 1);
     std::memcpy(copy, name, length + 1);
@@ -179,11 +150,6 @@ void FreeRuleLabelLists(ModelParseTree* tree) {
         tree->lastLabel[group] = nullptr;
         FreeFirstEntryIndex(&tree->labelIndex[group]);
     }
-    while (tree->labelBlocks != nullptr) {
-        void* before = *static_cast<void**>(tree->labelBlocks);
-        GlobalFree(tree->labelBlocks);
-        tree->labelBlocks = before;
-    }
-    tree->labelBlockUsed = 0;
+    FreeNodeArena(&tree->labelArena);
     FreeFirstEntryIndex(&tree->judgeIndex);
 }

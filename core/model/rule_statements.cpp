@@ -17,7 +17,6 @@
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/setting_id_ranges.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -213,7 +212,7 @@ int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShap
             continue;
         }
         if (field == 0) {
-            entry = GlobalAlloc(GPTR, shape.entrySize);
+            entry = ArenaAllocate(&tree->nodes, shape.entrySize);
             if (entry == nullptr) return kListNoMemory;
             link(entry);
         }
@@ -222,10 +221,10 @@ int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShap
     }
 }
 
-void FreeEntryChain(ModelRef first) {
+void ReleaseEntryChain(ModelParseTree* tree, ModelRef first) {
     for (auto* entry = RefPointer<ModelRef>(first); entry != nullptr;) {
         auto* next = RefPointer<ModelRef>(*entry);  // every entry begins with its next field
-        GlobalFree(entry);
+        ArenaRelease(&tree->nodes, entry);
         entry = next;
     }
 }
@@ -238,7 +237,7 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
     const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
     LONG label = ParseLabelNumber(token);
     if (label == 0) return 0;
-    auto* node = static_cast<RuleGroupNode*>(GlobalAlloc(GPTR, sizeof(RuleGroupNode)));
+    auto* node = static_cast<RuleGroupNode*>(ArenaAllocate(&tree->nodes, sizeof(RuleGroupNode)));
     if (node == nullptr) return 0;
     node->label = label;
     const char* name = LabelNameOf(token);
@@ -250,8 +249,8 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
         tail = static_cast<ModelRef*>(entry);
     });
     if (result != kListClosed) {
-        FreeEntryChain(node->first);
-        GlobalFree(node);
+        ReleaseEntryChain(tree, node->first);
+        ArenaRelease(&tree->nodes, node);
         return 0;
     }
     AppendRuleNode(tree, group, node);

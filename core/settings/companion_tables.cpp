@@ -5,12 +5,11 @@
 #include "core/settings/companion_tables.h"
 
 #include <cstring>
-#include <initializer_list>
-#include <string_view>
 #include <unordered_map>
 
 #include "core/settings/companion_data.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/name_index.h"
 #include "core/settings/settings_context.h"
 
 namespace {
@@ -124,31 +123,9 @@ const SymbolRow* FindSymbolByKey(WORD key) {
     return nullptr;
 }
 
-namespace {
-
-// Name to first row of that name over `tables`, in order; rows without a name are
-// left out.
-template <typename Row, typename Table>
-std::unordered_map<std::string_view, const Row*> IndexByName(std::initializer_list<const Table*> tables) {
-    std::unordered_map<std::string_view, const Row*> index;
-    for (const Table* t : tables)
-        for (int i = 0; i < t->count; ++i)
-            if (t->rows[i].name != nullptr) index.emplace(t->rows[i].name, &t->rows[i]);
-    return index;
-}
-
-template <typename Row>
-const Row* FindInIndex(const std::unordered_map<std::string_view, const Row*>& index, LPCSTR name) {
-    if (name == nullptr) return nullptr;
-    auto found = index.find(name);
-    return found != index.end() ? found->second : nullptr;
-}
-
-}  // namespace
-
 const SymbolRow* FindSymbolByName(LPCSTR name) {
-    static const auto index = IndexByName<SymbolRow>({&kSymbolTable});
-    return FindInIndex(index, name);
+    static const NameIndex<SymbolRow> index(kSymbolTable);
+    return index.Find(name);
 }
 
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
@@ -166,8 +143,8 @@ const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
 }
 
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name) {
-    static const auto index = IndexByName<ValueSymbolRow>({&kValueSymbolTable1, &kValueSymbolTable2});
-    return FindInIndex(index, name);
+    static const NameIndex<ValueSymbolRow> index(kValueSymbolTable1, kValueSymbolTable2);
+    return index.Find(name);
 }
 
 DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId) {
@@ -183,15 +160,13 @@ DialogPage* FindDialogPageByName(const SettingsContext* ctx, LPCSTR name) {
     if (!pages) return nullptr;
     if (pages == &kDialogPageTable) {
         // The template's names never change: name to first page of that name.
-        static const auto index = [] {
-            std::unordered_map<std::string_view, int> made;
-            for (int i = 0; i < kDialogPageTable.count; ++i)
-                if (kDialogPageTable.pages[i].name != nullptr) made.emplace(kDialogPageTable.pages[i].name, i);
-            return made;
-        }();
-        if (name == nullptr) return nullptr;
-        auto found = index.find(name);
-        return found != index.end() ? &kDialogPageTable.pages[found->second] : nullptr;
+        struct TemplatePages {
+            SHORT count;
+            const DialogPage* rows;
+        };
+        static const NameIndex<DialogPage> index(TemplatePages{kDialogPageTable.count, kDialogPageTable.pages});
+        const DialogPage* found = index.Find(name);
+        return found != nullptr ? &kDialogPageTable.pages[found - kDialogPageTable.pages] : nullptr;
     }
     for (int i = 0; i < pages->count; ++i)
         if (SameName(pages->pages[i].name, name)) return &pages->pages[i];

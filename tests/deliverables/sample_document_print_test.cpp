@@ -1,7 +1,8 @@
 // The sample document's drawing printed by the graphics library through the
 // print-job host on both kinds of surface: banded (each band an image record at its
 // place) and recorded (blits, stretches, copies, paths and pattern brushes as
-// records), and a path the library refuses carried out by the host as a blit.
+// records), a path the library refuses carried out by the host as a blit, and a
+// full disk that fails the job.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "gr64/stream/display_list_records.h"
+#include "platform/files.h"
+#include "platform/spooler.h"
 #include "platform/eng_sample_document.h"
 #include "tests/support/print_job_fixture.h"
 
@@ -124,4 +127,39 @@ TEST_F(SampleDocumentPrint, RefusedPathIsCarriedOutThroughABlit) {
     ASSERT_TRUE(stream.ok) << stream.error;
 }
 
+TEST_F(SampleDocumentPrint, AFullDiskFailsTheJobWhereverTheRoomRunsOut) {
+    ASSERT_TRUE(PrepareJob(LineoModel::Lineo520));
+    struct {
+        const char* what;
+        bool banding;
+        long long room;    // bytes the disk takes from the job's start on
+        bool pageFails;    // a page's hook already fails, before the job's end
+    } cases[] = {
+        // A recorded two-page job is a few hundred kilobytes, banded pages megabytes.
+        {"in the job's last bytes", false, 20000, false},
+        {"while the pages are written", true, 1000000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<BYTE> record = Record(c.banding, false);
+        host_->ClearCalls();
+        QvexFailFileWritesAfter(c.room);
+        const bool printed = QvexPrintSampleDocument(*host_, JobWith(record), kSampleShapes | kSampleImages);
+        QvexFailFileWritesAfter(-1);
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(host_->Error(), "EndDocPrinter failed (error 112)");
+        bool pageFailed = false;
+        for (const QvexHookRecord& call : host_->Calls())
+            pageFailed = pageFailed || (call.result == 0 && (call.hook == "DrvNextBand" || call.hook == "DrvSendPage"));
+        if (c.pageFails) {
+            EXPECT_TRUE(pageFailed) << "the write that met the full disk failed its page";
+        }
+        HANDLE printer = OpenPrinter(printerName_);
+        BYTE block[512];
+        DWORD needed = 0;
+        ASSERT_TRUE(GetJobW(printer, host_->JobId(), 1, block, sizeof block, &needed));
+        EXPECT_EQ(reinterpret_cast<JOB_INFO_1W*>(block)->Status, DWORD(JOB_STATUS_SPOOLING)) << "never whole";
+        EXPECT_LE(host_->SpoolData().size(), size_t(c.room));
+    }
+}
 }  // namespace

@@ -142,6 +142,16 @@ TEST_F(Files, ReadWriteSeekSizeAndTimes) {
     EXPECT_LE(basic.ChangeTime.QuadPart, clock);
     EXPECT_GT(basic.ChangeTime.QuadPart, clock - 600000000LL);  // within the last minute
     EXPECT_EQ(basic.FileAttributes, DWORD{FILE_ATTRIBUTE_NORMAL});
+    // The handle's record names the host file it is open on.
+    BY_HANDLE_FILE_INFORMATION record{};
+    ASSERT_TRUE(GetFileInformationByHandle(file, &record));
+    struct stat host{};
+    ASSERT_EQ(stat(Host("C/data.bin").c_str(), &host), 0);
+    EXPECT_EQ(record.dwVolumeSerialNumber, static_cast<DWORD>(host.st_dev));
+    EXPECT_EQ((ULONGLONG{record.nFileIndexHigh} << 32) | record.nFileIndexLow, static_cast<ULONGLONG>(host.st_ino));
+    EXPECT_EQ(record.nNumberOfLinks, 1u);
+    EXPECT_EQ(record.nFileSizeLow, 5u);
+    EXPECT_EQ(record.ftLastWriteTime.dwLowDateTime, written.dwLowDateTime);
     SetLastError(0);
     EXPECT_FALSE(GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic - 1));
     EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);

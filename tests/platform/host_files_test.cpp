@@ -115,4 +115,35 @@ TEST_F(HostFiles, OwnChangesTakeTimesNoLaterWriteLeaves) {
     }
 }
 
+// A change made right after a look at the file, as a change under the lock is, may
+// be trusted by the very time its write took (where the file system stamps finely
+// after a look) or by a time set apart. Either way a later write of the same size,
+// even one that puts the modification time back as it was, shows.
+TEST_F(HostFiles, AChangeRightAfterALookIsToldFromEveryLaterWrite) {
+    const std::string path = Host("file.bin");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "abc";
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        struct stat look{}, after{}, later{};
+        ASSERT_EQ(fstat(fd, &look), 0);
+        ASSERT_EQ(pwrite(fd, "x", 1, 0), 1);
+        QvexHostFileVersion version;
+        ASSERT_TRUE(QvexSettleOwnWrite(fd, look, &after, &version));
+        EXPECT_FALSE(version.racy);
+        EXPECT_TRUE(QvexIsKeptVersion(version, after));
+        const bool hidden = round % 2 == 0;
+        ASSERT_EQ(pwrite(fd, "y", 1, 0), 1);
+        if (hidden) {
+            const timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};
+            ASSERT_EQ(futimens(fd, times), 0);
+        }
+        ASSERT_EQ(fstat(fd, &later), 0);
+        EXPECT_EQ(later.st_size, after.st_size);
+        EXPECT_FALSE(QvexIsKeptVersion(version, later)) << (hidden ? "time put back" : "plain write");
+    }
+    close(fd);
+}
+
 }  // namespace

@@ -1,15 +1,18 @@
 // Print jobs of the spooler stand-in: a job started on a printer handle collects
 // the bytes written to it, answers GetJobW with the two-call sizing protocol, and
-// carries the identity's user name; and libraries loaded by an ANSI path.
+// carries the identity's user name; a full disk fails the job; and libraries loaded
+// by an ANSI path.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/security.h"
@@ -120,8 +123,9 @@ TEST_F(SpoolerJobs, ManyWritesLandInOrderInOneSpoolFile) {
     ASSERT_NE(job, 0u);
     std::string all, spooled;
     for (int i = 0; i < 400; ++i) {
-        // Pieces of every size from none to a few kilobytes, each of its own byte.
-        std::string piece(size_t(i * 37 % 3001), char('A' + i % 26));
+        // Pieces of every size from none to a few kilobytes, each of its own byte, and
+        // now and then one larger than the job gathers before it writes.
+        std::string piece(i % 150 == 75 ? size_t(300000 + i) : size_t(i * 37 % 3001), char('A' + i % 26));
         DWORD written = 1;
         ASSERT_TRUE(WritePrinter(printer, piece.data(), DWORD(piece.size()), &written)) << i;
         ASSERT_EQ(written, piece.size());
@@ -169,6 +173,64 @@ TEST_F(SpoolerJobs, AJobCancelledHalfWayStaysSpoolingWithWhatWasWritten) {
     ASSERT_TRUE(EndDocPrinter(printer));
     ASSERT_TRUE(QvexReadJobData(next, &spooled));
     EXPECT_EQ(spooled, first.substr(0, 10));
+}
+
+TEST_F(SpoolerJobs, AFullDiskFailsTheWriteThatMeetsItAndTheWholeJob) {
+    ASSERT_NE(InstallPrinter(LineoModel::Lineo520, Brand::Vorna), nullptr);
+    struct {
+        const char* what;
+        long long room;  // bytes the disk takes once the job has started
+        size_t pieces, pieceSize;
+        bool endsTheJob;  // EndDocPrinter, or the handle closed with the job open
+        bool aWriteFails;
+    } cases[] = {
+        {"the room runs out while the job is written", 100000, 200, 4096, true, true},
+        {"one write larger than the room", 100000, 2, 300000, true, true},
+        {"the room runs out in the job's last bytes", 5000, 3, 4096, true, false},
+        {"the room runs out as the handle closes", 5000, 3, 4096, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE printer = OpenPrinter(DriverName(LineoModel::Lineo520, Brand::Vorna));
+        ASSERT_NE(printer, nullptr);
+        const DWORD job = StartRawJob(printer, u"full disk");
+        ASSERT_NE(job, 0u);
+        QvexFailFileWritesAfter(c.room);
+        std::string all;
+        size_t firstFailure = c.pieces;
+        for (size_t i = 0; i < c.pieces; ++i) {
+            std::string piece(c.pieceSize, char('a' + i % 26));
+            DWORD written = 1;
+            SetLastError(0);
+            const BOOL ok = WritePrinter(printer, piece.data(), DWORD(piece.size()), &written);
+            if (!ok) {
+                firstFailure = std::min(firstFailure, i);
+                EXPECT_EQ(written, 0u) << i;
+                EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL)) << i;
+            }
+            EXPECT_EQ(ok == FALSE, i >= firstFailure) << "after a failed write every write fails; " << i;
+            all += piece;
+        }
+        EXPECT_EQ(firstFailure < c.pieces, c.aWriteFails);
+        SetLastError(0);
+        if (c.endsTheJob) {
+            EXPECT_FALSE(EndDocPrinter(printer)) << "a job with bytes missing never ends as whole";
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+            EXPECT_TRUE(ClosePrinter(printer));
+        } else {
+            EXPECT_FALSE(ClosePrinter(printer));
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+            DWORD written = 0;
+            EXPECT_FALSE(WritePrinter(printer, all.data(), 1, &written)) << "the handle is closed all the same";
+        }
+        QvexFailFileWritesAfter(-1);
+        HANDLE reader = OpenPrinter(DriverName(LineoModel::Lineo520, Brand::Vorna));
+        EXPECT_EQ(StatusOf(reader, job), DWORD(JOB_STATUS_SPOOLING));
+        std::string spooled;
+        ASSERT_TRUE(QvexReadJobData(job, &spooled));
+        EXPECT_LE(spooled.size(), size_t(c.room));
+        EXPECT_EQ(all.compare(0, spooled.size(), spooled), 0) << "the file holds the job's first bytes";
+    }
 }
 
 TEST_F(SpoolerJobs, LoadLibraryATakesAnAnsiPathOnCodePage1252) {

@@ -117,6 +117,17 @@ TEST_F(NamedMutex, ExcludesOtherProcessesOfTheMachine) {
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+// The lock file stays open between holds; one removed meanwhile (its machine root
+// made again) is not the mutex any more, and the next hold takes the new one.
+TEST_F(NamedMutex, ALockFileRemovedBetweenHoldsIsNotTrusted) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+    ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    ASSERT_EQ(unlink((root_ + "/.qvex/mutex/global_5cqvexmutextse").c_str()), 0);
+    EXPECT_EQ(WaitsAgainstChild(true), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_OBJECT_0)));
+    CloseHandle(mutex);
+}
+
 TEST_F(NamedMutex, OpenFindsOnlyExistingNames) {
     EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\NoSuchMutex"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));

@@ -70,8 +70,7 @@ protected:
         ConditionElement* program = CompileCondition(tree_, statements_.Value(text), &size);
         Program elements;
         if (program != nullptr && ValidateConditionProgram(program, size)) elements = Elements(program, size);
-        GlobalFree(program);
-        return elements;
+        return elements;  // the program stays in the tree's arena
     }
     int JudgeCount() {
         int count = 0;

@@ -201,6 +201,33 @@ TEST(ValueSymbols, OneOptionPerNameAndNoPairTwice) {
     for (int i = 0; i < kValueSymbolTable2.count; ++i) EXPECT_GT(kValueSymbolTable2.rows[i].fieldId, 745);
 }
 
+// Names find the first row of their name, part 1 before part 2, and a name one byte
+// longer or shorter than a row's finds the row of that name or none.
+TEST(ValueSymbols, EachNameFindsItsFirstRowAndNearNamesTheirOwn) {
+    std::map<std::string, const ValueSymbolRow*> first;
+    ForEachValueSymbol([&](const ValueSymbolRow& r) { first.emplace(r.name, &r); });
+    auto expected = [&](const std::string& name) -> const ValueSymbolRow* {
+        auto found = first.find(name);
+        return found != first.end() ? found->second : nullptr;
+    };
+    for (const auto& [name, row] : first) {
+        ASSERT_EQ(FindValueSymbolByName(name.c_str()), row) << name;
+        for (const std::string& near : {name + "X", name.substr(0, name.size() - 1), "x" + name})
+            ASSERT_EQ(FindValueSymbolByName(near.c_str()), expected(near)) << near;
+    }
+    EXPECT_EQ(FindValueSymbolByName(""), nullptr);
+    EXPECT_EQ(FindValueSymbolByName(nullptr), nullptr);
+    for (int i = 0; i < kDialogPageTable.count; ++i) {
+        const DialogPage& page = kDialogPageTable.pages[i];
+        if (page.name == nullptr) continue;
+        const DialogPage* found = FindDialogPageByName(nullptr, page.name);
+        ASSERT_NE(found, nullptr) << page.name;
+        EXPECT_LE(found, &page) << page.name;
+        EXPECT_STREQ(found->name, page.name);
+        EXPECT_EQ(FindDialogPageByName(nullptr, (std::string(page.name) + "_").c_str()), nullptr) << page.name;
+    }
+}
+
 // The value keywords of the option keyword vocabulary are value names, and the paper
 // names stand for their paper codes.
 TEST(ValueSymbols, VocabularyNamesResolve) {

@@ -9,9 +9,11 @@
 //
 // Speed: each input is a bundle installed on the run's printer-interface context
 // (made once): the package's settings and device items are read key by key from its
-// INI files and the model defaults filled in, as an install does: about 80 ms of a
-// core under the sanitizers (some twelve inputs a second), most of it the INI
-// files read key by key. libFuzzer's leak check after every input that left the
+// INI files and the model defaults filled in, as an install does. In a profile
+// under the sanitizers the INI key reads are 31% of the time, the mapping of paths
+// 14% (a package that is missing is looked for in the driver folder's two thousand
+// entries under another spelling), the sanitizer's allocator a third, libFuzzer's
+// own bookkeeping a fifth. libFuzzer's leak check after every input that left the
 // caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
@@ -119,12 +121,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             "=MySize0\r\n"))
         return 0;
     if (!Write(GetBatchIniPath(ctx), parts[0])) return 0;
-    // The packages of this input only: one an earlier input left is removed.
+    // The packages of this input only: one an earlier input left is removed. Only a
+    // package written before is there to remove (the install reads packages and
+    // writes none): a removal of a missing name looks through the driver folder's
+    // two thousand entries for another spelling of it.
+    static bool written[kMaxPackages] = {};
     for (size_t p = 0; p < kMaxPackages; ++p) {
         const std::u16string package =
             std::u16string(kDriverFilesFolder) + u"\\pkg" + static_cast<char16_t>(u'0' + p) + u".qst";
-        if (p + 1 < parts.size()) Write(package, parts[p + 1]);
-        else DeleteFileW(package.c_str());
+        if (p + 1 < parts.size()) {
+            Write(package, parts[p + 1]);
+            written[p] = true;
+        } else if (written[p]) {
+            DeleteFileW(package.c_str());
+            written[p] = false;
+        }
     }
 
     PrepareBatchInstall(ctx);

@@ -14,10 +14,11 @@
 // No name the server gives may make the driver fetch, write or save a file outside
 // the copy folder, the shared data folder and the user's own folder. The drive is
 // read once; each input then looks at every folder's change times and reads only a
-// folder that changed. An input costs about 25 ms of a core under the sanitizers
-// (some forty inputs a second), mostly the copy's and the import's INI reads;
-// libFuzzer's leak check after every input that left the caches changed is run
-// every kLeakCheckPeriod inputs instead.
+// folder that changed. In a profile under the sanitizers, that look over the drive
+// is 30% of an input's time, the copy of the server's files 24%, the import 7%; the
+// INI key reads are 5% of all, the sanitizer's allocator 42%, libFuzzer's own
+// bookkeeping a fifth. libFuzzer's leak check after every input that left the
+// caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <sys/stat.h>
 

@@ -7,13 +7,14 @@
 // so that runs repeat. The machine, the printer and the context are made once per
 // process, so one input costs one load.
 //
-// Speed: four fifths of an input's time is the load, as the driver runs it for a
-// user's file: each section is taken setting by setting (half of the time: every
-// key looked for in the section's text from the last key found, so a file whose
-// keys are out of the driver's order is scanned once per key, with a context event
-// per step), the device variant applied to what was loaded (a sixth), and the file
-// written per input (a tenth). A third of the time is the sanitizer's allocator.
-// About 60 to 70 inputs a second.
+// Speed: nine tenths of an input's time is the load, as the driver runs it for a
+// user's file: each section is taken setting by setting (every key looked for in
+// the section's text from the last key found, so a file whose keys are out of the
+// driver's order is scanned once per key, with a context event per step), then the
+// device variant applied to what was loaded; the file written per input is a tenth.
+// A quarter of the time is the sanitizer's allocator, a sixth libFuzzer's own
+// bookkeeping. The leak check after each input, which the context's caches set off,
+// was a fifth of the time and runs every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,13 @@ SettingsContext* RunContext() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     SettingsContext* ctx = RunContext();
     const WCHAR path[] = u"C:\\_qvex\\fuzz.qst";
     constexpr DWORD kForms[] = {0, kQstStamp, kQstDeviceVariant, kQstExtended, kQstLanguageSection | kQstQualityList};

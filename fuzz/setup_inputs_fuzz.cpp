@@ -17,11 +17,14 @@
 // back after every input (every file a list names is kept before and put back or
 // removed after, so that the copies do not pile up in the machine's folders).
 //
-// Speed: the model list and the package readers read the driver INI key by key,
-// each read mapping its path case-insensitively into the driver folder (about
-// 2,100 files): four fifths of an input's time. The leak check, which the caches
-// these reads fill set off after most inputs (about a tenth of the time), runs
-// every kLeakCheckPeriod inputs. Some 50 to 90 inputs a second of a core.
+// Speed: the package list's install is four fifths of an input's time: its files
+// are read key by key (the INI key reads are three fifths of all), and a file
+// missing as spelt is looked for in the driver folder (about 2,100 files) under
+// another spelling; the landing files put back change that folder per input, so it
+// is scanned for the names asked rather than listed whole. The sanitizer's
+// allocator is a third of the time. The leak check, which the caches these reads
+// fill set off after most inputs (about a tenth of the time), runs every
+// kLeakCheckPeriod inputs.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,11 +9,10 @@
 // an input costs is the dispatch itself (over nine tenths of its time in a profile).
 // A set is the driver's whole store round, as a program's set must be, so that what
 // it reads next is what is stored: the changed fields saved to the user INI and the
-// printer data with a context event each (about a third), then every stored field
-// read back from the INI key by key, each read mapping the INI's path and looking at
-// its version (about two fifths), and the settings record passed through the device
-// variant. A third of all the time is the sanitizer's allocator, which fills and
-// quarantines the section copies each key read makes. About 130 inputs a second.
+// printer data with a context event each, then every stored field read back from
+// the INI key by key (the key reads a sixth of all the time, the context events a
+// tenth), and the settings record passed through the device variant. A third of
+// all the time is the sanitizer's allocator, a sixth libFuzzer's own bookkeeping.
 
 #include <algorithm>
 #include <cstddef>

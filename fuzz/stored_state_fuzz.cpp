@@ -15,11 +15,15 @@
 // read outside a value; every value written, the user INI file and the context's
 // settings are put back after every input.
 //
-// The run is set up once. An input still costs about 60 ms of a core under the
-// sanitizers (some fifteen inputs a second): every reader runs on each input, and
-// the default section is read key by key (every key a look at the INI file's
-// version) and, with bit 1, written key by key too. Values written and put back are
-// appended to the printer's record, so they cost little.
+// Speed: the run is set up once, and every reader runs on each input. In a profile
+// under the sanitizers, the default section read key by key (and with bit 1 written
+// key by key too) is half of an input's time, the stored settings' loads a quarter;
+// the INI key reads are 44% of all, the printer-data calls 18% (each value written
+// and put back is appended to the printer's record and its parse kept, so reads
+// after it take no reread), the sanitizer's allocator 40% (fresh blocks for the
+// section and key copies of each read). The leak check after each input, which
+// the parked context's caches set off, was a sixth of the time and runs every
+// kLeakCheckPeriod inputs instead.
 
 #include <algorithm>
 #include <cstddef>
@@ -113,7 +117,13 @@ Run* TheRun() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     Run* run = TheRun();
     if (run == nullptr || size < 1) return 0;
     HANDLE printer = run->printer;

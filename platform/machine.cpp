@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -35,6 +37,8 @@ namespace {
 
 std::mutex rootLock;
 std::string machineRoot;  // empty: fall back to QVEX_MACHINE_ROOT
+// Counts the roots set, so that a thread's copy of the root knows when it is stale.
+std::atomic<unsigned> rootGeneration{1};
 
 bool IsSeparator(WCHAR c) {
     return c == u'\\' || c == u'/';
@@ -42,13 +46,17 @@ bool IsSeparator(WCHAR c) {
 
 
 // A folder's entries by folded name, each the first spelling in byte order, as
-// listed when the folder was the version noted. Files that are missing as spelt are
+// read when the folder was the version noted. Files that are missing as spelt are
 // looked for often (a setting's INI file that was never written): a folder listed
 // once answers them until an entry is added, removed or renamed, which changes the
 // folder's times.
 struct FolderListing {
     QvexHostFileVersion version;
+    // Whether `entries` lists the whole folder; else it holds the names scanned for
+    // and found, and `missing` those scanned for and not found.
+    bool listed = false;
     std::unordered_map<std::u16string, std::string> entries;
+    std::vector<std::u16string> missing;
 };
 
 std::u16string FoldedName(const std::string& name) {
@@ -60,41 +68,88 @@ std::u16string FoldedName(const std::string& name) {
 // Enough for the folders a print session looks in; past it the listings go.
 constexpr size_t kListingLimit = 64;
 
-// The entry of `folder` named `name` without regard to case, from the folder's
-// listing; empty when there is none or the folder cannot be read.
+// Whether entry `candidate` of a folder is named `wanted` (folded) without regard
+// to case. A name in ASCII is compared as it is read; another is decoded into
+// `scratch`, reused between calls, so that a scan makes no string per entry.
+bool NamesFolded(const char* candidate, const std::u16string& wanted, std::u16string* scratch) {
+    size_t i = 0;
+    // An ASCII byte is one UTF-16 unit of the same value, so a prefix in ASCII
+    // compares unit by unit with the decoded name.
+    for (; candidate[i] != 0 && static_cast<unsigned char>(candidate[i]) < 0x80; ++i)
+        if (i >= wanted.size() || QvexFoldCase(static_cast<char16_t>(candidate[i])) != wanted[i]) return false;
+    if (candidate[i] == 0) return i == wanted.size();
+    *scratch = QvexUtf8ToUtf16(candidate);
+    if (scratch->size() != wanted.size()) return false;
+    for (size_t k = 0; k < wanted.size(); ++k)
+        if (QvexFoldCase((*scratch)[k]) != wanted[k]) return false;
+    return true;
+}
+
+// Names a folder version is scanned for before it is listed whole.
+constexpr size_t kScansBeforeListing = 4;
+
+// The entry of `folder` named `name` without regard to case; empty when there is
+// none or the folder cannot be read. A folder whose entries change between looks (a
+// file written and removed per call) is scanned for the names asked, each answer
+// kept with the version; only a version asked for several names is listed whole, so
+// that a folder in use by many calls answers from its listing while one that keeps
+// changing costs no listing of its thousands of entries per change.
 std::string FindInListing(const std::string& folder, const std::string& name) {
     static std::mutex lock;
     static auto* listings = new std::unordered_map<std::string, std::shared_ptr<const FolderListing>>();
     struct stat info;
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
     const std::u16string wanted = FoldedName(name);
-    std::shared_ptr<const FolderListing> listing;
+    std::shared_ptr<const FolderListing> kept;
     {
         std::lock_guard<std::mutex> guard(lock);
         auto found = listings->find(folder);
-        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) listing = found->second;
+        if (found != listings->end() && QvexIsKeptVersion(found->second->version, info)) kept = found->second;
     }
-    if (listing == nullptr) {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return {};
-        auto fresh = std::make_shared<FolderListing>();
-        // The times are those looked at before the listing: a change while it is read
-        // leaves a version no later look matches.
-        fresh->version = QvexVersionOf(info);
-        while (dirent* entry = readdir(dir)) {
-            std::string candidate = entry->d_name;
-            if (candidate == "." || candidate == "..") continue;
+    if (kept != nullptr && kept->listed) {
+        auto found = kept->entries.find(wanted);
+        return found == kept->entries.end() ? std::string() : found->second;
+    }
+    if (kept != nullptr) {
+        auto found = kept->entries.find(wanted);
+        if (found != kept->entries.end()) return found->second;
+        auto none = std::find(kept->missing.begin(), kept->missing.end(), wanted);
+        if (none != kept->missing.end()) return {};
+    }
+    const bool listWhole = kept != nullptr && kept->entries.size() + kept->missing.size() >= kScansBeforeListing;
+
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    // The times are those looked at before the read: a change while it is read
+    // leaves a version no later look matches.
+    auto fresh = kept != nullptr && !listWhole ? std::make_shared<FolderListing>(*kept) : std::make_shared<FolderListing>();
+    fresh->version = QvexVersionOf(info);
+    fresh->listed = listWhole;
+    std::string match;
+    std::u16string scratch;
+    while (dirent* entry = readdir(dir)) {
+        const char* candidate = entry->d_name;
+        if (std::strcmp(candidate, ".") == 0 || std::strcmp(candidate, "..") == 0) continue;
+        if (listWhole) {
             auto [at, added] = fresh->entries.emplace(FoldedName(candidate), candidate);
             if (!added && candidate < at->second) at->second = candidate;
+        } else if (NamesFolded(candidate, wanted, &scratch) && (match.empty() || candidate < match)) {
+            match = candidate;
         }
-        closedir(dir);
-        listing = fresh;
-        std::lock_guard<std::mutex> guard(lock);
-        if (listings->size() >= kListingLimit) listings->clear();
-        (*listings)[folder] = listing;
     }
-    auto found = listing->entries.find(wanted);
-    return found == listing->entries.end() ? std::string() : found->second;
+    closedir(dir);
+    if (listWhole) {
+        auto found = fresh->entries.find(wanted);
+        if (found != fresh->entries.end()) match = found->second;
+    } else if (match.empty()) {
+        fresh->missing.push_back(wanted);
+    } else {
+        fresh->entries.emplace(wanted, match);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (listings->size() >= kListingLimit && listings->count(folder) == 0) listings->clear();
+    (*listings)[folder] = std::move(fresh);
+    return match;
 }
 
 // The entry of host folder `folder` named `name` without regard to case: the exact
@@ -145,6 +200,7 @@ void QvexSetMachineRoot(const std::string& folder) {
     }
     std::lock_guard<std::mutex> guard(rootLock);
     machineRoot = root;
+    rootGeneration.fetch_add(1, std::memory_order_release);
 }
 
 std::string QvexGetMachineRoot() {
@@ -165,6 +221,26 @@ bool QvexIsMachineRoot(const std::string& root) {
 }
 
 namespace {
+
+// The machine root for a mapping, as a copy kept for the thread while no other root
+// is set: every file call maps a path, and a copy per call would cost more than the
+// mapping's text work. The environment's root is looked up afresh each time.
+const std::string& RootForMapping() {
+    thread_local std::string kept;
+    thread_local unsigned keptGeneration = 0;  // 0: not from a set root
+    if (keptGeneration != 0 && keptGeneration == rootGeneration.load(std::memory_order_acquire)) return kept;
+    {
+        std::lock_guard<std::mutex> guard(rootLock);
+        if (!machineRoot.empty()) {
+            kept = machineRoot;
+            keptGeneration = rootGeneration.load(std::memory_order_relaxed);
+            return kept;
+        }
+    }
+    keptGeneration = 0;
+    kept = QvexGetMachineRoot();
+    return kept;
+}
 
 // The lexical part of the mapping: the names of `windowsPath` under the root, with
 // "." and ".." resolved by text, and the host path they spell. No look at the disk.
@@ -227,17 +303,20 @@ bool SpellPath(std::u16string_view path, const std::string& root, char16_t* driv
 bool QvexSpellPath(LPCWSTR windowsPath, std::string* spelt) {
     if (windowsPath == nullptr || spelt == nullptr) return false;
     char16_t drive = 0;
-    std::vector<std::u16string_view> names;
-    return SpellPath(windowsPath, QvexGetMachineRoot(), &drive, &names, spelt);
+    // Kept for the thread: the names only live through the call.
+    thread_local std::vector<std::u16string_view> names;
+    names.clear();
+    return SpellPath(windowsPath, RootForMapping(), &drive, &names, spelt);
 }
 
 bool QvexMapPath(LPCWSTR windowsPath, std::string* hostPath) {
     if (windowsPath == nullptr || hostPath == nullptr) return false;
     // The names are views into the caller's path: mapping runs for every file call,
     // so it builds no string per component until the disk must be asked.
-    const std::string root = QvexGetMachineRoot();
+    const std::string& root = RootForMapping();
     char16_t drive = 0;
-    std::vector<std::u16string_view> names;
+    thread_local std::vector<std::u16string_view> names;
+    names.clear();
     std::string spelt;
     if (!SpellPath(windowsPath, root, &drive, &names, &spelt)) return false;
 

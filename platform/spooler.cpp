@@ -456,7 +456,10 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
         Forget(KeptPrinters(), path);
         return false;
     }
-    const bool looked = fstat(fd, &after) == 0;
+    // The version noted carries a time no later write leaves, so the parse kept
+    // below answers the reads to come without the file read again each time.
+    QvexHostFileVersion version;
+    const bool looked = QvexSettleOwnWrite(fd, before, &after, &version);
     close(fd);
     std::lock_guard<std::mutex> guard(keptLock);
     auto found = KeptPrinters().find(path);
@@ -469,7 +472,7 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
     Kept<PrinterRecord>& kept = found->second;
     kept.text += line;
     kept.record = std::make_shared<const PrinterRecord>(record);
-    kept.version = QvexVersionOf(after);
+    kept.version = version;
     return true;
 }
 

@@ -18,16 +18,39 @@
 
 namespace {
 
-// A sanitised copy of `section` in a block of at least 261 characters (longer names
-// keep their whole length); null when the block cannot be had. Freed with GlobalFree.
-WCHAR* CopySection(LPCWSTR section) {
-    int length = wtext::Length(section);
-    int capacity = length + 1 > kSectionNameLength ? length + 1 : kSectionNameLength;
-    auto* copy = static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
-    if (copy == nullptr) return nullptr;
-    wtext::CopyN(copy, capacity, section, length);
-    return SanitiseSectionName(copy);
-}
+// A sanitised copy of `section` for one call, in at least 261 characters (longer
+// names keep their whole length). Every INI read and write makes one: a name of the
+// usual length is copied in place, a longer one into a block. Null text when the
+// block cannot be had.
+class SectionCopy {
+public:
+    explicit SectionCopy(LPCWSTR section) {
+        const int length = wtext::Length(section);
+        int capacity = kSectionNameLength;
+        if (length + 1 > kSectionNameLength) {
+            capacity = length + 1;
+            block_ = static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(capacity) * sizeof(WCHAR)));
+            if (block_ == nullptr) return;
+            text_ = block_;
+        } else {
+            for (WCHAR& c : local_) c = 0;
+            text_ = local_;
+        }
+        wtext::CopyN(text_, capacity, section, length);
+        SanitiseSectionName(text_);
+    }
+    ~SectionCopy() {
+        if (block_ != nullptr) GlobalFree(block_);
+    }
+    SectionCopy(const SectionCopy&) = delete;
+    SectionCopy& operator=(const SectionCopy&) = delete;
+    WCHAR* Text() const { return text_; }
+
+private:
+    WCHAR local_[kSectionNameLength];
+    WCHAR* block_ = nullptr;
+    WCHAR* text_ = nullptr;
+};
 
 // Copies at most capacity - 1 characters of the default into the zeroed destination.
 DWORD ReadDefault(LPCWSTR defaultValue, LPWSTR destination, DWORD capacity) {
@@ -75,45 +98,38 @@ WCHAR* SanitiseSectionName(WCHAR* text) {
 int ReadIniInt(LPCWSTR section, LPCWSTR key, int defaultValue, LPCWSTR file) {
     if (!IsDrivePath(file)) return defaultValue;
     FlushIniWriteBatch(file);
-    WCHAR* copy = CopySection(section);
-    if (copy == nullptr) return defaultValue;
-    int value = static_cast<int>(GetPrivateProfileIntW(copy, key, defaultValue, file));
-    GlobalFree(copy);
-    return value;
+    const SectionCopy copy(section);
+    if (copy.Text() == nullptr) return defaultValue;
+    return static_cast<int>(GetPrivateProfileIntW(copy.Text(), key, defaultValue, file));
 }
 
 DWORD ReadIniString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DWORD capacity,
                     LPCWSTR file) {
-    WCHAR* copy = IsDrivePath(file) ? CopySection(section) : nullptr;
-    if (copy == nullptr) return ReadDefault(defaultValue, destination, capacity);
+    if (!IsDrivePath(file)) return ReadDefault(defaultValue, destination, capacity);
+    const SectionCopy copy(section);
+    if (copy.Text() == nullptr) return ReadDefault(defaultValue, destination, capacity);
     FlushIniWriteBatch(file);
-    DWORD copied = GetPrivateProfileStringW(copy, key, defaultValue, destination, capacity, file);
-    GlobalFree(copy);
-    return copied;
+    return GetPrivateProfileStringW(copy.Text(), key, defaultValue, destination, capacity, file);
 }
 
 BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file) {
-    WCHAR* copy = IsDrivePath(file) ? CopySection(section) : nullptr;
-    if (copy == nullptr) return FALSE;
+    if (!IsDrivePath(file)) return FALSE;
+    const SectionCopy copy(section);
+    if (copy.Text() == nullptr) return FALSE;
     FlushIniWriteBatch(file);
     // Three units hold no entry and its two terminators: a section with any entry
     // answers more than 0 (its cut length), an empty or missing one 0.
     WCHAR probe[3] = {};
-    const DWORD copied = GetPrivateProfileSectionW(copy, probe, 3, file);
-    GlobalFree(copy);
+    const DWORD copied = GetPrivateProfileSectionW(copy.Text(), probe, 3, file);
     return copied == 0 ? TRUE : FALSE;
 }
 
 BOOL WriteIniString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
     if (!IsDrivePath(file) || !IsStorableEntry(key, value)) return FALSE;
-    WCHAR* copy = CopySection(section);
-    if (copy == nullptr) return FALSE;
-    if (KeepBatchedIniWrite(copy, key, value, file)) {
-        GlobalFree(copy);
-        return TRUE;
-    }
-    BOOL written = WritePrivateProfileStringW(copy, key, value, file);
-    GlobalFree(copy);
+    const SectionCopy copy(section);
+    if (copy.Text() == nullptr) return FALSE;
+    if (KeepBatchedIniWrite(copy.Text(), key, value, file)) return TRUE;
+    BOOL written = WritePrivateProfileStringW(copy.Text(), key, value, file);
     // Flush the system's cached copy so other processes read the change at once.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
     return written;

@@ -86,6 +86,22 @@ TEST_F(MachinePath, ChangesToAFolderWhoseListingIsKeptAreSeen) {
     EXPECT_EQ(map(u"C:\\data\\first.ini"), Host("C/Data/first.ini"));
 }
 
+// A folder's first look scans it for the one name and a later look of the same
+// version answers from a listing: both pick the first spelling in byte order.
+TEST_F(MachinePath, TheScanAndTheListingPickTheSameSpelling) {
+    std::filesystem::create_directories(Host("C/Twice"));
+    for (const char* name : {"b.ini", "B.ini", "c.INI"}) std::ofstream(Host("C/Twice/") + name) << "x";
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Host("C/Twice").c_str(), times, 0), 0);
+    for (int look = 0; look < 3; ++look) {
+        std::string host;
+        ASSERT_TRUE(QvexMapPath(u"C:\\twice\\B.INI", &host));
+        EXPECT_EQ(host, Host("C/Twice/B.ini")) << look;
+        ASSERT_TRUE(QvexMapPath(u"C:\\twice\\C.ini", &host));
+        EXPECT_EQ(host, Host("C/Twice/c.INI")) << look;
+    }
+}
+
 TEST_F(MachinePath, FallsBackToTheEnvironmentAndFailsWithoutARoot) {
     QvexSetMachineRoot("");
     unsetenv("QVEX_MACHINE_ROOT");

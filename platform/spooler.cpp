@@ -164,11 +164,13 @@ std::string SpoolerFolder() {
     return root.empty() ? std::string() : root + "/.qvex/spooler";
 }
 
-std::string PrinterFile(const std::u16string& name) {
+// The path of `name`'s record in the spooler folder's `kind` folder. Asked for every
+// printer data value read and every model image lookup, so the last few names' paths
+// are kept for the thread, each kind apart, with the folder they were made for.
+template <int Kind>
+std::string KeptRecordPath(const std::u16string& name, const char* kind, const char* extension) {
     std::string folder = SpoolerFolder();
     if (folder.empty()) return std::string();
-    // Asked for every printer data value read: the last few names' paths are kept
-    // for the thread, with the folder they were made for.
     struct Made {
         std::string folder;
         std::u16string name;
@@ -177,30 +179,15 @@ std::string PrinterFile(const std::u16string& name) {
     thread_local std::vector<Made> made;
     for (const Made& one : made)
         if (one.name == name && one.folder == folder) return one.path;
-    std::string path = folder + "/printers/" + widetext::FileNameOf(name) + ".printer";
+    std::string path = folder + "/" + kind + "/" + widetext::FileNameOf(name) + extension;
     if (made.size() >= 8) made.erase(made.begin());
     made.push_back(Made{std::move(folder), name, path});
     return path;
 }
 
-std::string DriverFile(const std::u16string& name) {
-    std::string folder = SpoolerFolder();
-    if (folder.empty()) return std::string();
-    // Asked for every model image lookup: the last few names' paths are kept for
-    // the thread, as for printers.
-    struct Made {
-        std::string folder;
-        std::u16string name;
-        std::string path;
-    };
-    thread_local std::vector<Made> made;
-    for (const Made& one : made)
-        if (one.name == name && one.folder == folder) return one.path;
-    std::string path = folder + "/drivers/" + widetext::FileNameOf(name) + ".driver";
-    if (made.size() >= 8) made.erase(made.begin());
-    made.push_back(Made{std::move(folder), name, path});
-    return path;
-}
+std::string PrinterFile(const std::u16string& name) { return KeptRecordPath<0>(name, "printers", ".printer"); }
+
+std::string DriverFile(const std::u16string& name) { return KeptRecordPath<1>(name, "drivers", ".driver"); }
 
 // The argument checks the calls below share, made in the order the calls report
 // them: a missing argument (or a named server) is ERROR_INVALID_PARAMETER, a level

@@ -16,15 +16,20 @@
 // bookkeeping. The leak check after each input, which the context's caches set off,
 // was a fifth of the time and runs every kLeakCheckPeriod inputs instead.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/settings_files.h"
 #include "fuzz/fuzz_machine.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
@@ -46,6 +51,26 @@ SettingsContext* RunContext() {
     return context;
 }
 
+// Writes the input's file in place: its host path is found once, and the file is
+// truncated and written as the run's first write made it, without a stream and a
+// folder check per input.
+bool WriteInputFile(LPCWSTR path, const uint8_t* data, size_t size) {
+    static const std::string host = [path] {
+        std::string mapped;
+        return WriteFuzzInput(path, nullptr, 0) && QvexMapPath(path, &mapped) ? mapped : std::string();
+    }();
+    if (host.empty()) return false;
+    const int file = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) return false;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t now = write(file, data + written, size - written);
+        if (now <= 0) break;
+        written += static_cast<size_t>(now);
+    }
+    return close(file) == 0 && written == size;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -60,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr DWORD kForms[] = {0, kQstStamp, kQstDeviceVariant, kQstExtended, kQstLanguageSection | kQstQualityList};
     if (ctx == nullptr || size == 0) return 0;
     const DWORD flags = kForms[static_cast<uint8_t>(data[0] - '0') % std::size(kForms)];
-    if (!WriteFuzzInput(path, data + 1, size - 1)) return 0;
+    if (!WriteInputFile(path, data + 1, size - 1)) return 0;
     PushSettingsSnapshot(ctx);
     LoadSettingsFile(ctx->printer, path, flags, ctx);
     PopSettingsSnapshot(ctx, TRUE);

@@ -105,6 +105,10 @@ uint64_t InodeOf(const std::string& hostPath) {
     return lstat(hostPath.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_ino) : 0;
 }
 
+bool SameEntry(const Entry& a, const Entry& b) {
+    return a.inode == b.inode && a.owner == b.owner && a.hasDacl == b.hasDacl && a.dacl == b.dacl;
+}
+
 // The stored security of `hostPath`, when it has any.
 bool Lookup(const std::string& hostPath, Entry* entry) {
     std::string key = KeyOf(hostPath);
@@ -326,9 +330,13 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
     if (setOwner && parts.owner == nullptr) return Fail(ERROR_INVALID_SECURITY_DESCR);
 
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
-    Entry entry;
-    bool known = Lookup(host, &entry);
-    if (!known) entry = Entry{};
+    // The store is read once under its lock, for the look and the change alike.
+    const std::string key = KeyOf(host);
+    std::map<std::string, Entry> store;
+    if (!key.empty()) store = LoadStore();
+    const auto found = store.find(key);
+    const bool known = found != store.end() && found->second.inode == static_cast<uint64_t>(info.st_ino);
+    Entry entry = known ? found->second : Entry{};
     entry.inode = static_cast<uint64_t>(info.st_ino);
     // An administrator may always take ownership and rewrite the list.
     if (!QvexIdentityIsAdministrator()) {
@@ -340,7 +348,13 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
         entry.hasDacl = parts.daclPresent && parts.dacl != nullptr;
         entry.dacl = entry.hasDacl ? AclBytes(parts.dacl) : std::string();
     }
-    if (!Store(host, entry)) return Fail(ERROR_ACCESS_DENIED);
+    if (key.empty()) return Fail(ERROR_ACCESS_DENIED);
+    // A line that already says the same stays as it is: rewriting the store would
+    // change no byte of it.
+    if (known && SameEntry(found->second, entry)) return TRUE;
+    if (entry.owner.empty() && !entry.hasDacl) store.erase(key);
+    else store[key] = entry;
+    if (!SaveStore(store)) return Fail(ERROR_ACCESS_DENIED);
     return TRUE;
 }
 

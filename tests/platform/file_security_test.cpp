@@ -213,4 +213,38 @@ TEST_F(FileSecurity, NewEntryTakesTheCreatorsDescriptor) {
     EXPECT_EQ(entries[0].mask, ACCESS_MASK{FILE_GENERIC_READ});
 }
 
+// The driver secures its data folder again at every synchronisation: the same
+// security set again must still pass the access check, and any change of owner or
+// list must still reach the store.
+TEST_F(FileSecurity, SettingTheSameSecurityAgainIsCheckedAndAChangeAfterItStays) {
+    const std::vector<Grant> all{{everyone_, FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE}};
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, all));
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, all));
+    std::vector<BYTE> owner;
+    ASSERT_EQ(Read(u"C:\\_qvex", &owner).size(), 1u);
+    EXPECT_EQ(owner, Bytes(administrators_));
+
+    // Owner alone, then the list alone, each after the same security again.
+    SECURITY_DESCRIPTOR ownerOnly;
+    InitializeSecurityDescriptor(&ownerOnly, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&ownerOnly, system_, FALSE);
+    ASSERT_TRUE(SetFileSecurityW(u"C:\\_qvex", OWNER_SECURITY_INFORMATION, &ownerOnly));
+    auto entries = Read(u"C:\\_qvex", &owner);
+    EXPECT_EQ(owner, Bytes(system_));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].sid, Bytes(everyone_));
+    ASSERT_TRUE(Secure(u"C:\\_qvex", nullptr, {{users_, kModify, 0}}));
+    entries = Read(u"C:\\_qvex", &owner);
+    EXPECT_EQ(owner, Bytes(system_));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].sid, Bytes(users_));
+    EXPECT_EQ(entries[0].mask, kModify);
+
+    // A user without the right to change the list is refused even when the list
+    // would stay as it is.
+    QvexSetIdentity(false, u"clerk");
+    EXPECT_FALSE(Secure(u"C:\\_qvex", nullptr, {{users_, kModify, 0}}));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+}
+
 }  // namespace

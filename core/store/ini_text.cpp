@@ -274,6 +274,9 @@ char* ReadIniTextFile(LPCWSTR path) {
 
 IniTextHold::IniTextHold(LPCWSTR path) {
     if (gHeld.path[0] != 0 || !IsDrivePath(path)) return;
+    // What a write batch keeps for the file is in it before it is held, as a load
+    // of the file would find it.
+    FlushIniWriteBatch(path);
     if (!wtext::Copy(gHeld.path, MAX_PATH, path) || (gHeld.text = ReadIniTextFile(path)) == nullptr) {
         gHeld = HeldIniText{};
         return;
@@ -322,7 +325,10 @@ thread_local HeldSectionKeys gHeldKeys;
 bool HeldKeysLackKey(const char* body, DWORD cursor, std::string_view name) {
     if (gHeldKeys.body == nullptr || gHeldKeys.body != body) return false;
     if (cursor > gHeldKeys.end || (cursor != 0 && body[cursor - 1] != '\n')) return false;
-    std::string folded(name);
+    // The folded key goes into a buffer the thread keeps, so that a lookup makes
+    // no block of its own.
+    thread_local std::string folded;
+    folded.assign(name.data(), name.size());
     for (char& c : folded) {
         if (c == '=' || c == '\n') return false;
         c = FoldLetter(c);

@@ -13,12 +13,17 @@
 //
 // No name the server gives may make the driver fetch, write or save a file outside
 // the copy folder, the shared data folder and the user's own folder. The drive is
-// read once; each input then looks at every folder's change times and reads only a
-// folder that changed. In a profile under the sanitizers, that look over the drive
-// is 30% of an input's time, the copy of the server's files 24%, the import 7%; the
-// INI key reads are 5% of all, the sanitizer's allocator 42%, libFuzzer's own
-// bookkeeping a fifth. libFuzzer's leak check after every input that left the
-// caches changed is run every kLeakCheckPeriod inputs instead.
+// read once; each input then looks at every folder's change times and reads again
+// only a folder that changed, keeping the others' listings where they are.
+//
+// Speed (a profile under the sanitizers, leaving out the run's setup): the copy of
+// the server's files is a third of the time, 18% of it securing the shared data
+// folder again (its owner and list, as every synchronisation does), the import a
+// quarter; the files the service stand-in writes for the fetches 6%; the look over
+// the drive 1% (it was 30% while each folder's listing was copied per input). The
+// sanitizer's allocator is two fifths of all, libFuzzer's own bookkeeping and the
+// kernel a quarter. libFuzzer's leak check after every input that left the caches
+// changed is run every kLeakCheckPeriod inputs instead.
 
 #include <sys/stat.h>
 

@@ -7,14 +7,17 @@
 // so that runs repeat. The machine, the printer and the context are made once per
 // process, so one input costs one load.
 //
-// Speed: nine tenths of an input's time is the load, as the driver runs it for a
-// user's file: each section is taken setting by setting (every key looked for in
-// the section's text from the last key found, so a file whose keys are out of the
-// driver's order is scanned once per key, with a context event per step), then the
-// device variant applied to what was loaded; the file written per input is a tenth.
-// A quarter of the time is the sanitizer's allocator, a sixth libFuzzer's own
-// bookkeeping. The leak check after each input, which the context's caches set off,
-// was a fifth of the time and runs every kLeakCheckPeriod inputs instead.
+// Speed (a profile under the sanitizers, leaving out the run's setup): the load is
+// three fifths of the time. The section's transfer is two fifths: each setting is
+// looked up in the section's text, a key the section lacks answered from a table of
+// its keys made once per load rather than by going round its lines (a tenth), with
+// a context event per setting (a twentieth); the file's reads by the engine and the
+// profile functions a quarter. The device variant applied after a whole load is a
+// tenth, the user sizes read from one reading of the user's INI. The file written
+// per input is 2%, libFuzzer's own bookkeeping and the kernel about a third, the
+// sanitizer's allocator a third of all. The leak check after each input, which the
+// context's caches set off, was a fifth of the time and runs every kLeakCheckPeriod
+// inputs instead.
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -356,11 +356,12 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
     return true;
 }
 
-int QvexOpenWithoutLinks(const std::string& path, int flags) {
+int QvexOpenWithoutLinks(const std::string& path, int flags, int at) {
+    static_assert(AT_FDCWD == -100, "the declaration's default is AT_FDCWD");
     open_how how{};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    return int(syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
 }
 
 namespace {

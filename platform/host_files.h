@@ -82,10 +82,10 @@ void QvexUseWholeSecondStamps(bool on);
 // status cannot be read.
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version);
 
-// Opens host file `path` with `flags` only when no component of it is a link;
-// -1 with errno set otherwise (ELOOP or EXDEV for a link on the way, ENOSYS where
-// the system cannot tell).
-int QvexOpenWithoutLinks(const std::string& path, int flags);
+// Opens host file `path` (taken from open folder `at` when it is relative) with
+// `flags` only when no component of it is a link; -1 with errno set otherwise
+// (ELOOP or EXDEV for a link on the way, ENOSYS where the system cannot tell).
+int QvexOpenWithoutLinks(const std::string& path, int flags, int at = -100 /* AT_FDCWD */);
 
 // The id of this process, asked of the system once per process (a forked child
 // asks again).

@@ -164,8 +164,17 @@ bool Lookup(const std::string& hostPath, Entry* entry) {
 bool Store(const std::string& hostPath, const Entry& entry) {
     std::string key = KeyOf(hostPath);
     if (key.empty()) return false;
-    auto store = LoadStore();
-    if (entry.owner.empty() && !entry.hasDacl) store.erase(key);
+    const auto& now = LoadStore();
+    const auto found = now.find(key);
+    const bool drop = entry.owner.empty() && !entry.hasDacl;
+    // Setting again what the store holds already (a folder's entries secured once
+    // more) leaves its file as it is.
+    if (drop ? found == now.end()
+             : found != now.end() && found->second.inode == entry.inode && found->second.owner == entry.owner &&
+                   found->second.hasDacl == entry.hasDacl && (!entry.hasDacl || found->second.dacl == entry.dacl))
+        return true;
+    auto store = now;
+    if (drop) store.erase(key);
     else store[key] = entry;
     return SaveStore(store);
 }

@@ -3,6 +3,7 @@
 // and what new files take from their folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -261,6 +262,29 @@ TEST_F(FileSecurity, AChangeToTheStoreBehindTheStandInsBackCountsAtOnce) {
     }
     QvexUseWholeSecondStamps(false);
     EXPECT_FALSE(canWrite());
+}
+
+// Securing an entry again as it is secured already leaves the store's file alone;
+// any difference (the list, the owner) is still written.
+TEST_F(FileSecurity, SecuringAgainAsBeforeLeavesTheStoreAlone) {
+    const std::vector<Grant> grants = {{administrators_, FILE_ALL_ACCESS, 0}, {users_, FILE_GENERIC_READ, 0}};
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, grants));
+    const std::string store = Host(".qvex/security/files.txt");
+    struct stat before {};
+    ASSERT_EQ(stat(store.c_str(), &before), 0);
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, grants));
+    struct stat after {};
+    ASSERT_EQ(stat(store.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a write replaces the file
+
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, {{administrators_, FILE_ALL_ACCESS, 0}, {users_, kModify, 0}}));
+    auto entries = Read(u"C:\\_qvex");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].mask, kModify);
+    ASSERT_TRUE(Secure(u"C:\\_qvex", users_, {{administrators_, FILE_ALL_ACCESS, 0}, {users_, kModify, 0}}));
+    std::vector<BYTE> owner;
+    Read(u"C:\\_qvex", &owner);
+    EXPECT_EQ(owner, Bytes(users_));
 }
 
 }  // namespace

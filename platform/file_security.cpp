@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -72,11 +71,22 @@ bool Unhex(const std::string& text, std::string* bytes) {
     return true;
 }
 
-std::map<std::string, Entry> LoadStore() {
+// The store as last read or written by this process: the file's version, its bytes
+// and the entries parsed from them. Every entry is checked on each open, so the
+// store is read again only when its file is no longer the version kept (a racy
+// version is always read again, and the bytes compared); entries are parsed again
+// only when the bytes changed. Used under storeLock only.
+struct KeptStore {
+    std::string path;  // empty: nothing kept
+    QvexHostFileVersion version;
+    std::string bytes;
+    std::map<std::string, Entry> entries;
+};
+KeptStore keptStore;
+
+std::map<std::string, Entry> ParseStore(const std::string& bytes) {
     std::map<std::string, Entry> store;
-    std::string folder = StoreFolder();
-    if (folder.empty()) return store;
-    std::ifstream in(folder + "/files.txt", std::ios::binary);
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -91,13 +101,45 @@ std::map<std::string, Entry> LoadStore() {
     return store;
 }
 
+// The store's entries as its file holds them now; valid until the next call. The
+// caller holds storeLock.
+const std::map<std::string, Entry>& LoadStore() {
+    static const std::map<std::string, Entry> none;
+    std::string folder = StoreFolder();
+    if (folder.empty()) return none;
+    const std::string path = folder + "/files.txt";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return none;
+    if (keptStore.path == path && QvexIsKeptVersion(keptStore.version, info)) return keptStore.entries;
+    // The version is taken before the bytes are read: a write in between gives the
+    // file a version other than the one kept, so it is read again next time.
+    const QvexHostFileVersion version = QvexVersionOf(info);
+    std::string bytes;
+    if (!QvexReadHostFile(path, &bytes)) return none;
+    if (keptStore.path != path || bytes != keptStore.bytes) {
+        keptStore.entries = ParseStore(bytes);
+        keptStore.bytes = std::move(bytes);
+    }
+    keptStore.path = path;
+    keptStore.version = version;
+    return keptStore.entries;
+}
+
 bool SaveStore(const std::map<std::string, Entry>& store) {
     std::string text;
     for (const auto& [key, entry] : store) {
         text += Hex(key) + " " + std::to_string(entry.inode) + " " + Hex(entry.owner) + " " +
                 (entry.hasDacl ? Hex(entry.dacl) : std::string("-")) + "\n";
     }
-    return QvexReplaceHostFile(StoreFolder() + "/files.txt", text, 0644);
+    const std::string path = StoreFolder() + "/files.txt";
+    if (!QvexReplaceHostFile(path, text, 0644)) return false;
+    // The file just written is read again before it is trusted (its version is racy
+    // until the clock moves on), but not parsed again while it holds these bytes.
+    keptStore.path = path;
+    keptStore.version = QvexHostFileVersion{};
+    keptStore.bytes = std::move(text);
+    keptStore.entries = store;
+    return true;
 }
 
 uint64_t InodeOf(const std::string& hostPath) {
@@ -105,16 +147,12 @@ uint64_t InodeOf(const std::string& hostPath) {
     return lstat(hostPath.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_ino) : 0;
 }
 
-bool SameEntry(const Entry& a, const Entry& b) {
-    return a.inode == b.inode && a.owner == b.owner && a.hasDacl == b.hasDacl && a.dacl == b.dacl;
-}
-
 // The stored security of `hostPath`, when it has any.
 bool Lookup(const std::string& hostPath, Entry* entry) {
     std::string key = KeyOf(hostPath);
     if (key.empty()) return false;
     std::lock_guard<std::recursive_mutex> guard(storeLock);
-    auto store = LoadStore();
+    const auto& store = LoadStore();
     auto found = store.find(key);
     if (found == store.end() || found->second.inode != InodeOf(hostPath)) return false;
     *entry = found->second;
@@ -126,8 +164,17 @@ bool Lookup(const std::string& hostPath, Entry* entry) {
 bool Store(const std::string& hostPath, const Entry& entry) {
     std::string key = KeyOf(hostPath);
     if (key.empty()) return false;
-    auto store = LoadStore();
-    if (entry.owner.empty() && !entry.hasDacl) store.erase(key);
+    const auto& now = LoadStore();
+    const auto found = now.find(key);
+    const bool drop = entry.owner.empty() && !entry.hasDacl;
+    // Setting again what the store holds already (a folder's entries secured once
+    // more) leaves its file as it is.
+    if (drop ? found == now.end()
+             : found != now.end() && found->second.inode == entry.inode && found->second.owner == entry.owner &&
+                   found->second.hasDacl == entry.hasDacl && (!entry.hasDacl || found->second.dacl == entry.dacl))
+        return true;
+    auto store = now;
+    if (drop) store.erase(key);
     else store[key] = entry;
     return SaveStore(store);
 }
@@ -330,13 +377,9 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
     if (setOwner && parts.owner == nullptr) return Fail(ERROR_INVALID_SECURITY_DESCR);
 
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
-    // The store is read once under its lock, for the look and the change alike.
-    const std::string key = KeyOf(host);
-    std::map<std::string, Entry> store;
-    if (!key.empty()) store = LoadStore();
-    const auto found = store.find(key);
-    const bool known = found != store.end() && found->second.inode == static_cast<uint64_t>(info.st_ino);
-    Entry entry = known ? found->second : Entry{};
+    Entry entry;
+    bool known = Lookup(host, &entry);
+    if (!known) entry = Entry{};
     entry.inode = static_cast<uint64_t>(info.st_ino);
     // An administrator may always take ownership and rewrite the list.
     if (!QvexIdentityIsAdministrator()) {
@@ -348,13 +391,7 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
         entry.hasDacl = parts.daclPresent && parts.dacl != nullptr;
         entry.dacl = entry.hasDacl ? AclBytes(parts.dacl) : std::string();
     }
-    if (key.empty()) return Fail(ERROR_ACCESS_DENIED);
-    // A line that already says the same stays as it is: rewriting the store would
-    // change no byte of it.
-    if (known && SameEntry(found->second, entry)) return TRUE;
-    if (entry.owner.empty() && !entry.hasDacl) store.erase(key);
-    else store[key] = entry;
-    if (!SaveStore(store)) return Fail(ERROR_ACCESS_DENIED);
+    if (!Store(host, entry)) return Fail(ERROR_ACCESS_DENIED);
     return TRUE;
 }
 
@@ -432,7 +469,7 @@ void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& t
     auto below = [&](const std::string& key) { return key == from || key.compare(0, from.size() + 1, from + "/") == 0; };
     {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
-        auto store = LoadStore();
+        const auto& store = LoadStore();
         bool any = store.count(to) != 0;
         for (const auto& item : store) any = any || below(item.first);
         if (!any) return;

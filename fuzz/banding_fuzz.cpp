@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (sent) {
         JobStream stream;
-        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream) || stream.pages.size() != 1)
+        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream, JobStreamDetail::Summary) ||
+            stream.pages.size() != 1)
             std::abort();
     }
     EngUnlockSurface(band);

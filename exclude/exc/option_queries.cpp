@@ -16,6 +16,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
 #include "core/store/user_lists.h"
@@ -158,13 +159,15 @@ QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity
     std::memcpy(record, GetSettingsBuffer(ctx), GetDevmodeTotalSize());
     TextBuffer list{};
     int answer = InitTextBuffer(&list);
-    // Each stamp load reads the user INI whole: the list reads it once. The count is
-    // bounded by the stamp list's limit.
-    IniTextHold userIni(GetUserIniPath(ctx));
+    // Each stamp load reads the user INI whole: the list finds its path and reads it
+    // once. The count is bounded by the stamp list's limit.
+    WCHAR path[MAX_PATH];
+    wtext::CopyCut(path, MAX_PATH, GetUserIniPath(ctx));
+    IniTextHold userIni(path);
     const int count = GetStampCount(ctx);
     std::vector<WaterMarkRowNode> nodes(static_cast<size_t>(GetWaterMarkKeywordTable()->count));
     for (int index = 0; index < count && answer == 0; ++index) {
-        LoadStamp(ctx, index);
+        LoadStampFrom(ctx, index, path);
         const LONGLONG stored = GetFieldValue(ctx, kId_qdmWmKind);
         if ((kind == 0 && stored == kTextWaterMark) || (kind == 1 && stored == kImageWaterMark))
             answer = AppendWaterMark(&list, ctx, kind, nodes);

@@ -6,7 +6,8 @@
 // the page's last band, and a page sent whole must read back.
 //
 // Input: byte 0 holds switches (bit 0: monochrome colour mode, bit 1: colour
-// process 1, bit 2: EMF spooling without a page start); then the band area's width
+// process 1, bit 2: EMF spooling without a page start, bit 3: the page read back
+// whole with its records rather than for its summary); then the band area's width
 // and length (16 bits each, bounded below; a colour page is narrower); then per band a count byte (modulo 4)
 // of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
 // zero.
@@ -107,9 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (sent) {
+        // The summary read makes every check the full one does without copying the
+        // page's records; bit 3 asks for the full read, which keeps them.
+        const JobStreamDetail detail = (switches & 8) ? JobStreamDetail::Full : JobStreamDetail::Summary;
         JobStream stream;
-        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream, JobStreamDetail::Summary) ||
-            stream.pages.size() != 1)
+        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream, detail) || stream.pages.size() != 1)
             std::abort();
     }
     EngUnlockSurface(band);

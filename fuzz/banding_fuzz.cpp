@@ -13,15 +13,19 @@
 // zero.
 //
 // Speed: every band leaves as an image record of the whole band, so an input costs
-// what its page's bytes cost, not its drawing (under 2%): reading the page back takes
-// about 35% (the stream reader copies each record and joins a record's pieces),
-// copying the band into its image records about 18%, making the band bitmap about 9%,
-// and the sanitizer's mapping, first touching and unmapping of these large blocks
-// most of the rest. A page is at most about 720 KB one-bit and 1.15 MB in colour
-// (past the channel's 1 MB flush); about 40 inputs a second of a core under the
-// sanitizers. The band bitmap holds about 300 KB whatever the page's width or
-// resolution, so a page of more than one band moves 600 KB or more through each of
-// these steps: the rate stays well under that of the targets whose inputs are small.
+// what its page's bytes cost, not its drawing (about 1%). Replaying a fuzzed corpus
+// under the sanitizers: copying each band into its image records in fresh channel
+// chunks takes about 25%, reading the page back about 21% (an image record's head and
+// rows arrive in separate display-list blocks, so the reader joins them in a fresh
+// buffer; the summary read no longer copies each record besides), making the band
+// bitmap about 11%, and the sanitizer's mapping, zero-filling and first touching of
+// these large blocks most of the rest (about 29%, outside any frame of the driver);
+// libFuzzer about 7%. A page is at most about 720 KB one-bit and 1.15 MB in colour
+// (past the channel's 1 MB flush). The band bitmap holds about 300 KB whatever the
+// page's width or resolution, so a page of more than one band moves 600 KB or more
+// through each of these steps, and no smaller band exists: the rate stays well under
+// that of the targets whose inputs are small (about 1.4 times what it was before the
+// summary read; some 30 to 40 inputs a CPU-second on a loaded shared machine).
 
 #include <cstddef>
 #include <cstdint>

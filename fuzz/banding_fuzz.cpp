@@ -15,17 +15,18 @@
 // Speed: every band leaves as an image record of the whole band, so an input costs
 // what its page's bytes cost, not its drawing (about 1%). Replaying a fuzzed corpus
 // under the sanitizers: copying each band into its image records in fresh channel
-// chunks takes about 25%, reading the page back about 21% (an image record's head and
+// chunks takes about 23%, reading the page back about 18% (an image record's head and
 // rows arrive in separate display-list blocks, so the reader joins them in a fresh
-// buffer; the summary read no longer copies each record besides), making the band
-// bitmap about 11%, and the sanitizer's mapping, zero-filling and first touching of
-// these large blocks most of the rest (about 29%, outside any frame of the driver);
-// libFuzzer about 7%. A page is at most about 720 KB one-bit and 1.15 MB in colour
-// (past the channel's 1 MB flush). The band bitmap holds about 300 KB whatever the
-// page's width or resolution, so a page of more than one band moves 600 KB or more
-// through each of these steps, and no smaller band exists: the rate stays well under
-// that of the targets whose inputs are small (about 1.4 times what it was before the
-// summary read; some 30 to 40 inputs a CPU-second on a loaded shared machine).
+// buffer; the summary read no longer copies each record besides), clearing the band
+// bitmap at the band's start, its first touch, about 12%, and the sanitizer's
+// mapping, zero-filling and first touching of the other large blocks most of the
+// rest (about 34%, outside any frame of the driver); libFuzzer about 6%. A page is at
+// most about 720 KB one-bit and 1.15 MB in colour (past the channel's 1 MB flush).
+// The band bitmap holds about 300 KB whatever the page's width or resolution, so a
+// page of more than one band moves 600 KB or more through each of these steps, and
+// no smaller band exists: the rate stays well under that of the targets whose inputs
+// are small (about 35 inputs a second at a load of 10 on 8 cores, 1.5 times what it
+// was before the summary read and the lazily zeroed bitmap).
 
 #include <cstddef>
 #include <cstdint>

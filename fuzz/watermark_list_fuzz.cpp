@@ -20,8 +20,8 @@
 // the settings-file lock about 9%), building the list entries about 18% and reading
 // the count about 6%; the sanitizer's allocator fills and first touches the blocks
 // of all of these. The leak check runs every kLeakCheckPeriod inputs: after each
-// input it took about half of the run. About 170 inputs a CPU-second on a loaded
-// shared machine, three to four times what the stamp-by-stamp loads allowed.
+// input it took about half of the run. About 230 inputs a second at a load of 10 on
+// 8 cores, three times what the stamp-by-stamp loads allowed.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,18 +165,40 @@ bool PrintPages(QvexPrintHost& host, const std::u16string& printer, int64_t page
     return host.EndDocument() && ok;
 }
 
+// The host path of job `id`'s spool file, or empty when it does not map.
+std::string SpoolFilePath(DWORD id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", unsigned(id));
+    std::u16string windows = u"C:\\Windows\\System32\\spool\\PRINTERS\\";
+    for (const char* c = name; *c; ++c) windows.push_back(char16_t(*c));
+    std::string host;
+    return QvexMapPath(windows.c_str(), &host) ? host : std::string();
+}
+
+// Each job's spool file is taken away once the job has ended, outside the timing, as
+// the floor's file is and as a printer that has printed it would: left behind, the
+// spool files of earlier runs (hundreds of megabytes) would still be waiting to reach
+// the disk while the next job flushes its own records, and the job would be timed
+// for their writing too.
 void PrintJob(benchmark::State& state) {
     const std::u16string& printer = BenchPrinter();
     QvexPrintHost host;
     if (!LoadBenchDriver(state, printer, &host)) return;
+    size_t bytes = 0;
+    sync();
     for (auto _ : state) {
         host.ClearCalls();
         if (!PrintPages(host, printer, state.range(0))) {
             state.SkipWithError(host.Error().c_str());
             return;
         }
+        state.PauseTiming();
+        const std::string spool = SpoolFilePath(host.JobId());
+        struct stat info;
+        if (!spool.empty() && stat(spool.c_str(), &info) == 0) bytes = size_t(info.st_size);
+        if (!spool.empty()) unlink(spool.c_str());
+        state.ResumeTiming();
     }
-    const size_t bytes = host.SpoolData().size();
     SpooledBytes()[state.range(0)] = bytes;
     state.counters["stream_bytes"] = double(bytes);
 }
@@ -198,6 +221,7 @@ void WriteFloor(benchmark::State& state) {
         return;
     }
     const std::string path = std::string(folder) + "/job";
+    sync();
     for (auto _ : state) {
         std::memcpy(copy.data(), source.data(), source.size());
         benchmark::DoNotOptimize(copy.data());

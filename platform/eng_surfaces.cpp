@@ -3,6 +3,7 @@
 // process (the print-job host and the graphics library it loaded) shares them.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,9 +16,13 @@
 
 namespace {
 
+struct FreeBits {
+    void operator()(BYTE* bits) const { std::free(bits); }
+};
+
 struct EngSurface : KernelObject {
     SURFOBJ object{};
-    std::unique_ptr<BYTE[]> ownBits;
+    std::unique_ptr<BYTE, FreeBits> ownBits;
     FLONG hooks = 0;
     bool banding = false;
 };
@@ -74,12 +79,15 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG widthBytes, ULONG format, FLONG flags, 
     auto surface = std::make_shared<EngSurface>();
     BYTE* base = static_cast<BYTE*>(bits);
     if (base == nullptr) {
-        surface->ownBits.reset(new (std::nothrow) BYTE[total]);
+        // Zeroed bits come from calloc: a large block is then fresh pages the system
+        // gives zeroed, and only the pages drawn on are ever touched.
+        const size_t bytes = static_cast<size_t>(total);
+        surface->ownBits.reset(static_cast<BYTE*>((flags & BMF_NOZEROINIT) ? std::malloc(bytes)
+                                                                           : std::calloc(bytes, 1)));
         if (!surface->ownBits) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
-        if (!(flags & BMF_NOZEROINIT)) std::memset(surface->ownBits.get(), 0, total);
         base = surface->ownBits.get();
     }
     SURFOBJ& so = surface->object;

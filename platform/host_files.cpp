@@ -172,7 +172,7 @@ void QvexFlushHostFolder(const std::string& path) {
     close(fd);
 }
 
-bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode) {
+bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode, QvexReplaceFlush flush) {
     static std::atomic<unsigned> counter{0};
     struct stat old;
     const bool exists = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -208,7 +208,7 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     // The data reach the disk before the rename can, where the rename replaces bytes
     // a crash must not lose: a new or empty file has none, and a crash leaves it
     // missing or empty, as it was.
-    const bool durable = exists && old.st_size > 0;
+    const bool durable = exists && old.st_size > 0 && flush == QvexReplaceFlush::WhereBytesAreReplaced;
     if (durable && fdatasync(fd) != 0) return fail(errno);
     if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;

@@ -28,7 +28,11 @@ bool QvexMakeHostFolders(const std::string& folder);
 // the file's owner cannot be given to a new one) but the file itself is writable,
 // the bytes are written into the file in place. False with errno set when it fails;
 // the temporary file is then removed.
-bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+// `No` skips the flushes for a file whose bytes are only a hint, rebuilt from others
+// when a power loss takes them (it still never shows half-written).
+enum class QvexReplaceFlush { WhereBytesAreReplaced, No };
+bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644,
+                         QvexReplaceFlush flush = QvexReplaceFlush::WhereBytesAreReplaced);
 // Flushes the folder holding `path`, so that a rename into it survives a power loss.
 void QvexFlushHostFolder(const std::string& path);
 // The whole of open file `fd` into `bytes`, read from its start with `expected` (its

@@ -186,15 +186,35 @@ bool SaveJob(const JobRecord& job) {
     return !path.empty() && QvexMakeHostFolders(JobsFolder()) && QvexReplaceHostFile(path, out.str());
 }
 
-// Takes the next job id from the machine's counter (under the job lock).
+// True when job `id` has left a trace (its record or its spool file), or when that
+// cannot be told.
+bool JobIdTaken(DWORD id) {
+    struct stat info;
+    for (const std::string& path : {JobFile(id), SpoolFile(id)})
+        if (path.empty() || stat(path.c_str(), &info) == 0 || errno != ENOENT) return true;
+    return false;
+}
+
+// Takes the next job id (under the job lock). The machine's counter only says where
+// to start: an id is given only when no record or spool file of it exists. So a
+// counter that a power cut took back, or lost, never gives out the id of a job that
+// survived it, and the counter is replaced without waiting for the disk. An id
+// reused after a power cut is one of a job that left nothing behind.
 DWORD NextJobId() {
     std::string path = JobsFolder() + "/next";
     DWORD id = 1;
-    std::ifstream in(path);
-    if (in) in >> id;
+    {
+        std::ifstream in(path);
+        if (in) in >> id;
+    }
     if (id == 0) id = 1;
     QvexMakeHostFolders(JobsFolder());
-    if (!QvexReplaceHostFile(path, std::to_string(id + 1) + "\n")) return 0;
+    auto after = [](DWORD n) { return n + 1 == 0 ? DWORD(1) : n + 1; };
+    for (DWORD tried = 0; JobIdTaken(id); ++tried) {
+        if (tried == 0xFFFFFFFEu) return 0;
+        id = after(id);
+    }
+    if (!QvexReplaceHostFile(path, std::to_string(after(id)) + "\n", 0644, QvexReplaceFlush::No)) return 0;
     return id;
 }
 
@@ -355,7 +375,12 @@ BOOL EndDocPrinter(HANDLE printer) {
     JobRecord job;
     if (LoadJob(id, &job)) {
         job.status = 0;
-        SaveJob(job);
+        if (!SaveJob(job)) {
+            // The bytes are whole but the job cannot be recorded as ended: it stays
+            // spooling, and the caller hears so.
+            SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
     }
     return TRUE;
 }

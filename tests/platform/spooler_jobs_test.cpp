@@ -233,6 +233,76 @@ TEST_F(SpoolerJobs, AFullDiskFailsTheWriteThatMeetsItAndTheWholeJob) {
     }
 }
 
+// The job-id counter is only where the search for a free id starts: a counter that a
+// power cut took back or lost never makes a new job take the id (and so the record
+// and spool file) of a job that survived.
+TEST_F(SpoolerJobs, ACounterTakenBackNeverGivesASurvivingJobsId) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    const std::string counter = QvexGetMachineRoot() + "/.qvex/spooler/jobs/next";
+    struct {
+        const char* what;
+        const char* bytes;  // nullptr: the counter file is gone
+    } cases[] = {
+        {"taken back to the first id", "1\n"},
+        {"empty", ""},
+        {"not a number", "junk\n"},
+        {"gone", nullptr},
+    };
+    std::vector<DWORD> ids;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD ended = StartRawJob(printer, u"kept");
+        ASSERT_NE(ended, 0u);
+        DWORD written = 0;
+        ASSERT_TRUE(WritePrinter(printer, const_cast<char*>("kept"), 4, &written));
+        ASSERT_TRUE(EndDocPrinter(printer));
+        ids.push_back(ended);
+        if (c.bytes == nullptr) {
+            std::filesystem::remove(counter);
+        } else {
+            std::FILE* file = std::fopen(counter.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(c.bytes, file);
+            std::fclose(file);
+        }
+        const DWORD next = StartRawJob(printer, u"new");
+        ASSERT_NE(next, 0u);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), next), 0) << next;
+        ASSERT_TRUE(EndDocPrinter(printer));
+        ids.push_back(next);
+        for (DWORD id : ids) {
+            std::string spooled;
+            ASSERT_TRUE(QvexReadJobData(id, &spooled)) << id;
+            EXPECT_EQ(StatusOf(printer, id), 0u) << id;
+        }
+        std::string first;
+        ASSERT_TRUE(QvexReadJobData(ids.front(), &first));
+        EXPECT_EQ(first, "kept");
+    }
+}
+
+// A job whose bytes are whole but whose ended state cannot be recorded fails its
+// end, and stays spooling.
+TEST_F(SpoolerJobs, AJobThatCannotBeRecordedAsEndedFailsItsEnd) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    const DWORD job = StartRawJob(printer, u"end");
+    ASSERT_NE(job, 0u);
+    std::string bytes(300000, 'q');  // larger than the spool buffer: written at once
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer, bytes.data(), DWORD(bytes.size()), &written));
+    QvexFailFileWritesAfter(0);
+    SetLastError(0);
+    EXPECT_FALSE(EndDocPrinter(printer));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+    QvexFailFileWritesAfter(-1);
+    EXPECT_EQ(StatusOf(printer, job), DWORD(JOB_STATUS_SPOOLING));
+    std::string spooled;
+    ASSERT_TRUE(QvexReadJobData(job, &spooled));
+    EXPECT_EQ(spooled, bytes);
+}
+
 TEST_F(SpoolerJobs, LoadLibraryATakesAnAnsiPathOnCodePage1252) {
     ASSERT_TRUE(QvexSetAnsiCodePage(1252));
     std::u16string path = u"C:\\Program Files\\Filtr\u00E9\\F\u00FCLTER.dll";

@@ -11,13 +11,19 @@
 //
 // The merge reuses the run's context. Each conversion builds a settings context of
 // its own and destroys it (a conversion must start from the printer's stored
-// settings, never from another call's), so a conversion input pays for one build:
-// about 15 ms of a core under the sanitizers (some sixty inputs a second), which
-// the allocator, its filling and zeroing of the build's blocks and the kernel (fresh
-// pages, file calls) make up about 60%; without the sanitizers the stored settings'
-// reads (each looks at its file again) and the defaults fill lead the build. The
-// inputs leave the context caches changed, and libFuzzer's leak check after every
-// such input took most of the run: it runs every kLeakCheckPeriod inputs instead.
+// settings, never from another call's).
+//
+// Speed: the merge and modes 2 and 4 take a few milliseconds an input under the
+// sanitizers; a mode-1 conversion on a printer this user has set up (bit 3) runs
+// the printer's setup or upgrade, over a hundred milliseconds of a core, so those
+// inputs take most of the run. In an upgrade under the sanitizers the allocator
+// (its fill of new blocks and the pages they take) is about half the time and the
+// kernel (file calls, fresh pages) a quarter. Of the driver's work in it, the user
+// sizes' rewrite is about 45% (each of the ten slots read and written back, and
+// each write rewrites the user INI, since the next slot's read comes between) and
+// the settings context builds about 30%. The inputs leave the context caches
+// changed, and libFuzzer's leak check after every such input took most of the
+// run: it runs every kLeakCheckPeriod inputs instead.
 
 #include <algorithm>
 #include <cstddef>

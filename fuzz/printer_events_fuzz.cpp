@@ -8,14 +8,17 @@
 // Input: events, each a byte choosing the event, four bytes of flags, eight of the
 // parameter and the name (see Name); missing bytes read as zero.
 //
-// Speed: an initialising event on the printer's own name runs the printer's setup
-// (its data folder, INI sections and model database entry); the others answer at once.
-// Without the sanitizers the setup is three quarters of an input's time: its
-// settings context build and stored-settings save, the INI sections read and
-// written key by key (each read looks at the file again) and the install steps.
-// Under them the kernel (file calls, fresh pages) is about a third of the run and
-// the allocator's filling and zeroing of blocks another third; the leak check
-// runs every kLeakCheckPeriod inputs.
+// Speed: an initialising event or a new connection on the printer's own name runs
+// the printer's setup (its data folder, INI sections and model database entry),
+// over a hundred milliseconds of a core under the sanitizers; the other events
+// answer at once. Under the sanitizers the allocator (its fill of new blocks and
+// the pages they take) is about 40% of an input's time and the kernel (file calls,
+// fresh pages) a quarter. Of the driver's work, the setup is two thirds: settings
+// context builds (a setup makes several, one only to read the printer's section
+// and INI names) about 40%, the install steps a third, the stored-settings save
+// and the INI sections read and written key by key (each read looks at the file
+// again) most of the rest; a new connection also upgrades the user's data, which
+// runs the setup once more. The leak check runs every kLeakCheckPeriod inputs.
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -72,11 +71,22 @@ bool Unhex(const std::string& text, std::string* bytes) {
     return true;
 }
 
-std::map<std::string, Entry> LoadStore() {
+// The store as last read or written by this process: the file's version, its bytes
+// and the entries parsed from them. Every entry is checked on each open, so the
+// store is read again only when its file is no longer the version kept (a racy
+// version is always read again, and the bytes compared); entries are parsed again
+// only when the bytes changed. Used under storeLock only.
+struct KeptStore {
+    std::string path;  // empty: nothing kept
+    QvexHostFileVersion version;
+    std::string bytes;
+    std::map<std::string, Entry> entries;
+};
+KeptStore keptStore;
+
+std::map<std::string, Entry> ParseStore(const std::string& bytes) {
     std::map<std::string, Entry> store;
-    std::string folder = StoreFolder();
-    if (folder.empty()) return store;
-    std::ifstream in(folder + "/files.txt", std::ios::binary);
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -91,13 +101,45 @@ std::map<std::string, Entry> LoadStore() {
     return store;
 }
 
+// The store's entries as its file holds them now; valid until the next call. The
+// caller holds storeLock.
+const std::map<std::string, Entry>& LoadStore() {
+    static const std::map<std::string, Entry> none;
+    std::string folder = StoreFolder();
+    if (folder.empty()) return none;
+    const std::string path = folder + "/files.txt";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return none;
+    if (keptStore.path == path && QvexIsKeptVersion(keptStore.version, info)) return keptStore.entries;
+    // The version is taken before the bytes are read: a write in between gives the
+    // file a version other than the one kept, so it is read again next time.
+    const QvexHostFileVersion version = QvexVersionOf(info);
+    std::string bytes;
+    if (!QvexReadHostFile(path, &bytes)) return none;
+    if (keptStore.path != path || bytes != keptStore.bytes) {
+        keptStore.entries = ParseStore(bytes);
+        keptStore.bytes = std::move(bytes);
+    }
+    keptStore.path = path;
+    keptStore.version = version;
+    return keptStore.entries;
+}
+
 bool SaveStore(const std::map<std::string, Entry>& store) {
     std::string text;
     for (const auto& [key, entry] : store) {
         text += Hex(key) + " " + std::to_string(entry.inode) + " " + Hex(entry.owner) + " " +
                 (entry.hasDacl ? Hex(entry.dacl) : std::string("-")) + "\n";
     }
-    return QvexReplaceHostFile(StoreFolder() + "/files.txt", text, 0644);
+    const std::string path = StoreFolder() + "/files.txt";
+    if (!QvexReplaceHostFile(path, text, 0644)) return false;
+    // The file just written is read again before it is trusted (its version is racy
+    // until the clock moves on), but not parsed again while it holds these bytes.
+    keptStore.path = path;
+    keptStore.version = QvexHostFileVersion{};
+    keptStore.bytes = std::move(text);
+    keptStore.entries = store;
+    return true;
 }
 
 uint64_t InodeOf(const std::string& hostPath) {
@@ -110,7 +152,7 @@ bool Lookup(const std::string& hostPath, Entry* entry) {
     std::string key = KeyOf(hostPath);
     if (key.empty()) return false;
     std::lock_guard<std::recursive_mutex> guard(storeLock);
-    auto store = LoadStore();
+    const auto& store = LoadStore();
     auto found = store.find(key);
     if (found == store.end() || found->second.inode != InodeOf(hostPath)) return false;
     *entry = found->second;
@@ -122,8 +164,17 @@ bool Lookup(const std::string& hostPath, Entry* entry) {
 bool Store(const std::string& hostPath, const Entry& entry) {
     std::string key = KeyOf(hostPath);
     if (key.empty()) return false;
-    auto store = LoadStore();
-    if (entry.owner.empty() && !entry.hasDacl) store.erase(key);
+    const auto& now = LoadStore();
+    const auto found = now.find(key);
+    const bool drop = entry.owner.empty() && !entry.hasDacl;
+    // Setting again what the store holds already (a folder's entries secured once
+    // more) leaves its file as it is.
+    if (drop ? found == now.end()
+             : found != now.end() && found->second.inode == entry.inode && found->second.owner == entry.owner &&
+                   found->second.hasDacl == entry.hasDacl && (!entry.hasDacl || found->second.dacl == entry.dacl))
+        return true;
+    auto store = now;
+    if (drop) store.erase(key);
     else store[key] = entry;
     return SaveStore(store);
 }
@@ -418,7 +469,7 @@ void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& t
     auto below = [&](const std::string& key) { return key == from || key.compare(0, from.size() + 1, from + "/") == 0; };
     {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
-        auto store = LoadStore();
+        const auto& store = LoadStore();
         bool any = store.count(to) != 0;
         for (const auto& item : store) any = any || below(item.first);
         if (!any) return;

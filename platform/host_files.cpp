@@ -4,9 +4,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <linux/openat2.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -354,11 +356,12 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
     return true;
 }
 
-int QvexOpenWithoutLinks(const std::string& path, int flags) {
+int QvexOpenWithoutLinks(const std::string& path, int flags, int at) {
+    static_assert(AT_FDCWD == -100, "the declaration's default is AT_FDCWD");
     open_how how{};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    return int(syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
 }
 
 namespace {
@@ -439,8 +442,30 @@ QvexHostFileLock::~QvexHostFileLock() {
 
 // ---- the lock of one stored file ----------------------------------------------
 
+namespace {
+
+// The first bytes of a stored file's lock file, mapped shared by every process that
+// takes the lock: the lock is the word there, so a hold that meets no other costs
+// no system call. A holder's process id is in the word; another that waits marks it
+// and sleeps on it. A process that dies holding it cannot let go, so each process
+// that uses the word shows it is alive by a read lock of its own on one byte of the
+// file (at kAliveBase past its id) for as long as it has the file open, which the
+// system drops when it ends; a waiter that has slept a while without the word
+// coming free looks, and takes over the hold of a holder no open file shows alive.
+struct LockPage {
+    uint32_t magic;  // kLockPageMagic once the word is ready for use
+    uint32_t word;   // 0 when free, else the holder's process id, with kWaiters
+};
+constexpr uint32_t kLockPageMagic = 0x4B4C5851u;
+constexpr uint32_t kWaiters = 0x80000000u;
+constexpr off_t kAliveBase = off_t(1) << 40;
+// How long a waiter sleeps before it looks whether the holder is still alive.
+constexpr long kHolderLookNanoseconds = 20'000'000;
+
+}  // namespace
+
 // The in-process side of one lock file: which thread holds it and how deeply, and
-// the lock file kept open between holds.
+// the lock file kept open between holds with its word mapped.
 struct QvexStoredFileLock::State {
     std::mutex lock;
     std::condition_variable freed;
@@ -450,6 +475,8 @@ struct QvexStoredFileLock::State {
     std::string lockFile;  // empty: this process's threads only
     int fd = -1;
     pid_t opener = 0;  // the process that opened fd: a forked child opens its own
+    // The word, mapped; null where the file is held with flock instead.
+    LockPage* page = nullptr;
 };
 
 namespace {
@@ -486,11 +513,124 @@ QvexStoredFileLock::State* StoredLockState(const std::string& hostPath) {
     return state.get();
 }
 
+void FlockRetrying(int fd, int operation) {
+    while (flock(fd, operation) != 0 && errno == EINTR) {
+    }
+}
+
+// Lets go of the mapped word (this process's copy of the mapping only).
+void UnmapLockPage(QvexStoredFileLock::State* state) {
+    if (state->page != nullptr) munmap(state->page, sizeof(LockPage));
+    state->page = nullptr;
+}
+
 void CloseStoredLockFile(QvexStoredFileLock::State* state) {
     if (state->fd < 0) return;
+    UnmapLockPage(state);
     close(state->fd);
     state->fd = -1;
     --gKeptLockFiles;
+}
+
+// The word of lock file `fd`, open for reading and writing, mapped shared, with
+// this process shown alive to the word's other users; null where the file system
+// takes neither the mapping nor the byte locks, and the file is then held with
+// flock. A file without a ready word is given one under flock, which every other
+// process making it ready takes too.
+LockPage* MapLockPage(int fd) {
+    struct flock alive{};
+    alive.l_type = F_RDLCK;
+    alive.l_whence = SEEK_SET;
+    alive.l_start = kAliveBase + QvexProcessId();
+    alive.l_len = 1;
+    struct stat info;
+    if (fcntl(fd, F_OFD_SETLK, &alive) != 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    bool locked = false;
+    auto unlock = [&] {
+        if (locked) flock(fd, LOCK_UN);
+        locked = false;
+    };
+    // A page past the end of the file cannot be touched: the file gets its bytes first.
+    if (info.st_size < off_t(sizeof(LockPage))) {
+        FlockRetrying(fd, LOCK_EX);
+        locked = true;
+        if (fstat(fd, &info) != 0 ||
+            (info.st_size < off_t(sizeof(LockPage)) && ftruncate(fd, off_t(sizeof(LockPage))) != 0)) {
+            unlock();
+            return nullptr;
+        }
+    }
+    void* mapped = mmap(nullptr, sizeof(LockPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        unlock();
+        return nullptr;
+    }
+    auto* page = static_cast<LockPage*>(mapped);
+    if (__atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
+        if (!locked) FlockRetrying(fd, LOCK_EX);
+        locked = true;
+        if (__atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
+            __atomic_store_n(&page->word, 0u, __ATOMIC_RELAXED);
+            __atomic_store_n(&page->magic, kLockPageMagic, __ATOMIC_RELEASE);
+        }
+    }
+    unlock();
+    return page;
+}
+
+// True unless the file shows, by no byte lock of any open file, that process `id`
+// is gone.
+bool HolderAlive(int fd, uint32_t id) {
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kAliveBase + off_t(id);
+    probe.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return true;
+    return probe.l_type != F_UNLCK;
+}
+
+long Futex(uint32_t* word, int operation, uint32_t value, const timespec* timeout) {
+    return syscall(SYS_futex, word, operation, value, timeout, nullptr, 0);
+}
+
+// Takes the word of `state` for this process, waiting while another holds it.
+void TakeWord(QvexStoredFileLock::State* state) {
+    uint32_t* word = &state->page->word;
+    const uint32_t self = uint32_t(QvexProcessId());
+    uint32_t seen = 0;
+    if (__atomic_compare_exchange_n(word, &seen, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
+    bool look = false;
+    for (;;) {
+        if (seen == 0) {
+            // Taken marked: others may still wait, and the release wakes one.
+            if (__atomic_compare_exchange_n(word, &seen, self | kWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+                return;
+            continue;
+        }
+        // The word shows this process's own id only when an ended process of the
+        // same id left it; the look tells that from another open file of ours.
+        const uint32_t holder = seen & ~kWaiters;
+        if ((look || holder == self) && !HolderAlive(state->fd, holder)) {
+            if (__atomic_compare_exchange_n(word, &seen, self | kWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+                return;
+            look = false;
+            continue;
+        }
+        if ((seen & kWaiters) == 0) {
+            if (!__atomic_compare_exchange_n(word, &seen, seen | kWaiters, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                continue;
+            seen |= kWaiters;
+        }
+        const timespec nap{0, kHolderLookNanoseconds};
+        look = Futex(word, FUTEX_WAIT, seen, &nap) != 0 && errno == ETIMEDOUT;
+        seen = __atomic_load_n(word, __ATOMIC_RELAXED);
+    }
+}
+
+void ReleaseWord(QvexStoredFileLock::State* state) {
+    uint32_t* word = &state->page->word;
+    if ((__atomic_exchange_n(word, 0u, __ATOMIC_RELEASE) & kWaiters) != 0) Futex(word, FUTEX_WAKE, 1, nullptr);
 }
 
 // Opens the state's lock file afresh when it is not open in this process or (unless
@@ -501,7 +641,9 @@ void OpenStoredLockFile(QvexStoredFileLock::State* state, bool vouched) {
         (vouched || (fstat(state->fd, &info) == 0 && info.st_nlink > 0)))
         return;
     if (state->fd >= 0 && state->opener != QvexProcessId()) {
-        // Inherited over fork: closed only, as unlocking it would free the parent's lock.
+        // Inherited over fork: closed only, as unlocking it would free the parent's
+        // lock (and the parent's byte lock stays with the parent's open file).
+        UnmapLockPage(state);
         close(state->fd);
         state->fd = -1;
     } else {
@@ -509,14 +651,10 @@ void OpenStoredLockFile(QvexStoredFileLock::State* state, bool vouched) {
     }
     QvexMakeHostFolders(state->lockFile.substr(0, state->lockFile.rfind('/')));
     state->fd = open(state->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (state->fd >= 0) state->page = MapLockPage(state->fd);
     if (state->fd < 0) state->fd = open(state->lockFile.c_str(), O_RDONLY | O_CLOEXEC);
     state->opener = QvexProcessId();
     if (state->fd >= 0) ++gKeptLockFiles;
-}
-
-void FlockRetrying(int fd, int operation) {
-    while (flock(fd, operation) != 0 && errno == EINTR) {
-    }
 }
 
 }  // namespace
@@ -542,14 +680,21 @@ QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool lockFi
     // Only the holder touches the lock file, so it needs no lock of its own here.
     if (state_->lockFile.empty()) return;
     if (first) OpenStoredLockFile(state_, lockFileVouchedFor);
-    if ((first || upgrade) && state_->fd >= 0) FlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
+    if (state_->page != nullptr) {
+        // The word is one holder's: a shared hold is an exclusive one, so there is
+        // nothing to make exclusive.
+        if (first) TakeWord(state_);
+    } else if ((first || upgrade) && state_->fd >= 0) {
+        FlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
+    }
 }
 
 QvexStoredFileLock::~QvexStoredFileLock() {
     std::lock_guard<std::mutex> guard(state_->lock);
     if (--state_->depth > 0) return;
+    if (state_->page != nullptr) ReleaseWord(state_);
+    else if (state_->fd >= 0) flock(state_->fd, LOCK_UN);
     if (state_->fd >= 0) {
-        flock(state_->fd, LOCK_UN);
         if (gKeptLockFiles.load() > kKeptLockFiles) CloseStoredLockFile(state_);
     }
     state_->owner = std::thread::id();

@@ -86,23 +86,28 @@ void QvexUseWholeSecondStamps(bool on);
 // status cannot be read.
 bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, QvexHostFileVersion* version);
 
-// Opens host file `path` with `flags` only when no component of it is a link;
-// -1 with errno set otherwise (ELOOP or EXDEV for a link on the way, ENOSYS where
-// the system cannot tell).
-int QvexOpenWithoutLinks(const std::string& path, int flags);
+// Opens host file `path` (taken from open folder `at` when it is relative) with
+// `flags` only when no component of it is a link; -1 with errno set otherwise
+// (ELOOP or EXDEV for a link on the way, ENOSYS where the system cannot tell).
+int QvexOpenWithoutLinks(const std::string& path, int flags, int at = -100 /* AT_FDCWD */);
 
 // The id of this process, asked of the system once per process (a forked child
 // asks again).
 pid_t QvexProcessId();
 
 // The lock of one stored file, named by its host path, across threads and processes
-// (a lock file under the machine root per file, held with flock): shared to read a
-// file that is changed in place, exclusive to change it. Every writer of a stored
-// file holds it while it reads, changes and writes the file, so two writers never
-// interleave and no change is lost. One thread may nest its holds (a shared hold
-// taken again exclusive is made exclusive); the hold is released when the last
-// one ends, whichever thread ends it. Without a machine root it serialises the
-// threads of this process only.
+// (a lock file under the machine root per file): shared to read a file that is
+// changed in place, exclusive to change it. Every writer of a stored file holds it
+// while it reads, changes and writes the file, so two writers never interleave and
+// no change is lost. The lock is a word in a shared mapping of the lock file, so a
+// hold no other process contends makes no system call; a shared hold is then as
+// exclusive as any, and a process that ends holding it (killed, crashed) has its
+// hold taken over by the next taker within a fraction of a second. Where the word
+// cannot be mapped (a file system without shared mappings or byte locks, a lock
+// file this process may only read) the file is held with flock instead. One thread
+// may nest its holds (a shared hold taken again exclusive is made exclusive); the
+// hold is released when the last one ends, whichever thread ends it. Without a
+// machine root it serialises the threads of this process only.
 class QvexStoredFileLock {
 public:
     struct State;  // the in-process side of one lock file

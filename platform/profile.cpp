@@ -394,9 +394,15 @@ struct KeptFile {
 // mapping stands: a link put into a folder of the path since could lead the name
 // elsewhere, but not a read or write through this descriptor, which reaches only
 // the file first opened through the root. So one status call of the path replaces
-// the mapping's look, an open and a close.
+// the mapping's look, an open and a close. The path is looked up from the machine
+// root's folder, held open with the file (the folders above it are the host's,
+// not the machine's): every folder the Windows path names, and the file, are
+// looked at on each call, and a machine root removed shows, as nothing can be
+// found under a removed folder.
 struct HeldFile {
     int fd = -1;
+    int root = -1;  // the machine root's folder
+    std::string below;  // the path from it to the file
     bool writable = false;
     dev_t device = 0;
     ino_t inode = 0;
@@ -416,6 +422,7 @@ constexpr int kHeldFileLimit = 32;
 std::atomic<int> gHeldFiles{0};
 
 HeldFile::~HeldFile() {
+    if (root >= 0) close(root);
     if (fd < 0) return;
     close(fd);
     --gHeldFiles;
@@ -462,7 +469,7 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
         if (found == all.held.end()) return nullptr;
         held = found->second;
     }
-    if (fstatat(AT_FDCWD, spelt.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
+    if (fstatat(held->root, held->below.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
         info->st_dev == held->device && info->st_ino == held->inode && info->st_mode == held->mode &&
         info->st_uid == held->owner && info->st_gid == held->group)
         return held;
@@ -473,20 +480,28 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
 }
 
 // Holds the file at `host` open for the calls to come, where `host` is the path its
-// Windows path spells and no link is on the way.
+// Windows path spells under the machine root and no link is on the way.
 void Hold(const std::string& host, const std::string& spelt) {
     if (host != spelt || gHeldFiles.load() >= kHeldFileLimit) return;
+    const std::string root = QvexGetMachineRoot();
+    if (root.empty() || host.size() <= root.size() + 1 || host.compare(0, root.size(), root) != 0 ||
+        host[root.size()] != '/')
+        return;
     KeptFiles& all = Kept();
     {
         std::lock_guard<std::mutex> guard(all.lock);
         if (all.held.count(host) != 0) return;
     }
     auto held = std::make_shared<HeldFile>();
+    // The file is opened from the folder held, so the two go together.
+    held->root = QvexOpenWithoutLinks(root, O_PATH | O_DIRECTORY);
+    if (held->root < 0) return;
+    held->below = host.substr(root.size() + 1);
     held->writable = true;
-    held->fd = QvexOpenWithoutLinks(host, O_RDWR);
+    held->fd = QvexOpenWithoutLinks(held->below, O_RDWR, held->root);
     if (held->fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         held->writable = false;
-        held->fd = QvexOpenWithoutLinks(host, O_RDONLY);
+        held->fd = QvexOpenWithoutLinks(held->below, O_RDONLY, held->root);
     }
     if (held->fd < 0) return;
     ++gHeldFiles;

@@ -3,14 +3,19 @@
 // and what new files take from their folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/file_security.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/host_files.h"
 #include "platform/security.h"
 #include "tests/platform/machine_root_fixture.h"
 
@@ -211,6 +216,75 @@ TEST_F(FileSecurity, NewEntryTakesTheCreatorsDescriptor) {
     EXPECT_EQ(owner, Bytes(administrators_));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].mask, ACCESS_MASK{FILE_GENERIC_READ});
+}
+
+// The store is kept between checks; a change another process makes to it, in place
+// and within the same clock tick (same file, same size), counts at the next check.
+TEST_F(FileSecurity, AChangeToTheStoreBehindTheStandInsBackCountsAtOnce) {
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_,
+                       {{administrators_, FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE},
+                        {users_, FILE_GENERIC_READ, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE}}));
+    ASSERT_TRUE(MakeFile(u"C:\\_qvex\\shared.ini"));
+    const std::string store = Host(".qvex/security/files.txt");
+    std::stringstream read;
+    read << std::ifstream(store, std::ios::binary).rdbuf();
+    const std::string kept = read.str();
+    // The file's own line renamed to a path of the same length: it then has no list.
+    std::string hex;
+    for (unsigned char c : std::string("C/_qvex/shared.ini")) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    std::string renamed = kept;
+    const size_t at = renamed.find(hex);
+    ASSERT_NE(at, std::string::npos);
+    renamed[at + hex.size() - 1] = 'a';  // "...ini" becomes "...inj"
+    auto rewriteInPlace = [&](const std::string& bytes) {
+        std::ofstream(store, std::ios::binary | std::ios::in | std::ios::out).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    auto canWrite = [] {
+        HANDLE file = CreateFileW(u"C:\\_qvex\\shared.ini", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(file);
+        return true;
+    };
+    QvexSetIdentity(false, u"clerk");
+    // Whole-second times, as some file systems keep them, hide every such change.
+    for (bool wholeSeconds : {false, true}) {
+        QvexUseWholeSecondStamps(wholeSeconds);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_FALSE(canWrite()) << wholeSeconds << round;
+            rewriteInPlace(renamed);
+            EXPECT_TRUE(canWrite()) << wholeSeconds << round;
+            rewriteInPlace(kept);
+        }
+    }
+    QvexUseWholeSecondStamps(false);
+    EXPECT_FALSE(canWrite());
+}
+
+// Securing an entry again as it is secured already leaves the store's file alone;
+// any difference (the list, the owner) is still written.
+TEST_F(FileSecurity, SecuringAgainAsBeforeLeavesTheStoreAlone) {
+    const std::vector<Grant> grants = {{administrators_, FILE_ALL_ACCESS, 0}, {users_, FILE_GENERIC_READ, 0}};
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, grants));
+    const std::string store = Host(".qvex/security/files.txt");
+    struct stat before {};
+    ASSERT_EQ(stat(store.c_str(), &before), 0);
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, grants));
+    struct stat after {};
+    ASSERT_EQ(stat(store.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a write replaces the file
+
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_, {{administrators_, FILE_ALL_ACCESS, 0}, {users_, kModify, 0}}));
+    auto entries = Read(u"C:\\_qvex");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].mask, kModify);
+    ASSERT_TRUE(Secure(u"C:\\_qvex", users_, {{administrators_, FILE_ALL_ACCESS, 0}, {users_, kModify, 0}}));
+    std::vector<BYTE> owner;
+    Read(u"C:\\_qvex", &owner);
+    EXPECT_EQ(owner, Bytes(users_));
 }
 
 }  // namespace

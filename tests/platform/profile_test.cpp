@@ -402,6 +402,31 @@ TEST_F(Profile, KeptOpenFilesFollowTheirPathAndNoLinkLeadsOut) {
     std::filesystem::remove_all(outside);
 }
 
+// A folder of the path put aside and another put in its place, from the file's own
+// folder up to the drive's: the file in the new folder is read and written, and the
+// one kept open is left as it was.
+TEST_F(Profile, AFolderOfThePathReplacedLeadsToTheNewFile) {
+    for (const char* folder : {"C/Settings", "C"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::remove_all(Host("C/Settings"));
+        std::filesystem::create_directories(Host("C/Settings"));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kIni));
+        EXPECT_EQ(Get(u"S", u"k"), u"1");
+        std::filesystem::rename(Host(folder), Host("Aside"));
+        std::filesystem::create_directories(Host("C/Settings"));
+        PutFile("[S]\r\nk=2\r\n");
+        EXPECT_EQ(Get(u"S", u"k"), u"2");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"3", kIni));
+        EXPECT_EQ(ReadFile(), "[S]\r\nk=2\r\nn=3\r\n");
+        std::ifstream aside(Host(std::string("Aside") + (folder == std::string("C") ? "/Settings" : "") + "/Test.ini"),
+                            std::ios::binary);
+        std::ostringstream text;
+        text << aside.rdbuf();
+        EXPECT_EQ(text.str(), "[S]\r\nk=1\r\n");
+        std::filesystem::remove_all(Host("Aside"));
+    }
+}
+
 // A machine root removed and made again while a file of it is kept open: the file
 // and its lock file are new, and neither this process's change nor another's made
 // in between is written over with what was kept.

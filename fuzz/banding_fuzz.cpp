@@ -6,21 +6,27 @@
 // the page's last band, and a page sent whole must read back.
 //
 // Input: byte 0 holds switches (bit 0: monochrome colour mode, bit 1: colour
-// process 1, bit 2: EMF spooling without a page start); then the band area's width
+// process 1, bit 2: EMF spooling without a page start, bit 3: the page read back
+// whole with its records rather than for its summary); then the band area's width
 // and length (16 bits each, bounded below; a colour page is narrower); then per band a count byte (modulo 4)
 // of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
 // zero.
 //
 // Speed: every band leaves as an image record of the whole band, so an input costs
-// what its page's bytes cost, not its drawing (under 2%): reading the page back takes
-// about 35% (the stream reader copies each record and joins a record's pieces),
-// copying the band into its image records about 18%, making the band bitmap about 9%,
-// and the sanitizer's mapping, first touching and unmapping of these large blocks
-// most of the rest. A page is at most about 720 KB one-bit and 1.15 MB in colour
-// (past the channel's 1 MB flush); about 40 inputs a second of a core under the
-// sanitizers. The band bitmap holds about 300 KB whatever the page's width or
-// resolution, so a page of more than one band moves 600 KB or more through each of
-// these steps: the rate stays well under that of the targets whose inputs are small.
+// what its page's bytes cost, not its drawing (about 1%). Replaying a fuzzed corpus
+// under the sanitizers: copying each band into its image records in fresh channel
+// chunks takes about 23%, reading the page back about 18% (an image record's head and
+// rows arrive in separate display-list blocks, so the reader joins them in a fresh
+// buffer; the summary read no longer copies each record besides), clearing the band
+// bitmap at the band's start, its first touch, about 12%, and the sanitizer's
+// mapping, zero-filling and first touching of the other large blocks most of the
+// rest (about 34%, outside any frame of the driver); libFuzzer about 6%. A page is at
+// most about 720 KB one-bit and 1.15 MB in colour (past the channel's 1 MB flush).
+// The band bitmap holds about 300 KB whatever the page's width or resolution, so a
+// page of more than one band moves 600 KB or more through each of these steps, and
+// no smaller band exists: the rate stays well under that of the targets whose inputs
+// are small (about 35 inputs a second at a load of 10 on 8 cores, 1.5 times what it
+// was before the summary read and the lazily zeroed bitmap).
 
 #include <cstddef>
 #include <cstdint>
@@ -107,8 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (sent) {
+        // The summary read makes every check the full one does without copying the
+        // page's records; bit 3 asks for the full read, which keeps them.
+        const JobStreamDetail detail = (switches & 8) ? JobStreamDetail::Full : JobStreamDetail::Summary;
         JobStream stream;
-        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream) || stream.pages.size() != 1)
+        if (!ReadJobStream(recorder.bytes.data(), recorder.bytes.size(), &stream, detail) || stream.pages.size() != 1)
             std::abort();
     }
     EngUnlockSurface(band);

@@ -10,11 +10,13 @@
 // Speed: each input is a bundle installed on the run's printer-interface context
 // (made once): the package's settings and device items are read key by key from its
 // INI files and the model defaults filled in, as an install does. In a profile
-// under the sanitizers the INI key reads are 31% of the time, the mapping of paths
-// 14% (a package that is missing is looked for in the driver folder's two thousand
-// entries under another spelling), the sanitizer's allocator a third, libFuzzer's
-// own bookkeeping a fifth. libFuzzer's leak check after every input that left the
-// caches changed is run every kLeakCheckPeriod inputs instead.
+// under the sanitizers the INI key reads are a quarter of the time, and most of
+// that is the mapping of the path of a file that is not kept open (the batch INI
+// the input rewrites, a package that is missing and is looked for in the driver
+// folder's two thousand entries under another spelling); the model defaults are a
+// sixth, the printer-data writes of the install 3%, the sanitizer's allocator with
+// its zeroing and fresh pages about half. libFuzzer's leak check after every input
+// that left the caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,14 +9,14 @@
 // The handle is opened once per run. Setting a base rebuilds the handle's settings
 // context from the printer's stored settings (a base must never start from another
 // base's values, nor from a cached context), so every input pays for one build, two
-// when the base is refused; nothing else is built per input. Without the
-// sanitizers that build is nine tenths of an input's time: over half of it the
-// stored settings read field by field from printer data and the INI file (each read
-// looks at its file again), a quarter the defaults filled from the model. Under the
-// sanitizers a build allocates about half a megabyte in some two thousand blocks,
-// and the allocator, its filling and zeroing of those blocks and the kernel (fresh
-// pages, file calls) are about 70% of the run. The leak check after each input
-// costs little here (a run without it was within the noise), so it stays.
+// when the base is refused; nothing else is built per input. In a profile under the
+// sanitizers that build is two thirds of the time: the stored settings' load a
+// sixth (the printer-data reads 7%, each a look at the record's file and a lookup
+// in its kept parse; the INI reads 4%), the copy of the setting catalogue and the
+// model defaults a quarter. The allocator, its filling and zeroing of the build's
+// blocks (about half a megabyte in some two thousand) and the kernel's fresh pages
+// are about two thirds of the run. The leak check after each input costs little
+// here (2%), so it stays.
 
 #include <cstddef>
 #include <cstdint>

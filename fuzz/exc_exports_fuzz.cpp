@@ -14,13 +14,13 @@
 // Speed: the calls that export default or stored settings rebuild those settings
 // from the model and the printer's stored values as a program's call must. The heap
 // this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
-// every kLeakCheckPeriod inputs rather than after each. Without the sanitizers the
-// exports' own builds are two thirds of an input's time: the stored settings read
-// field by field from printer data and the INI file (each read looks at its file
-// again), the defaults filled from the model, the all-capabilities record and the
-// message texts. Under the sanitizers the allocator, its filling and zeroing of the
-// builds' blocks and the kernel (fresh pages, file calls) are about 60% of the run,
-// libFuzzer's bookkeeping about 12%.
+// every kLeakCheckPeriod inputs rather than after each. In a profile under the
+// sanitizers the default settings' export is a quarter of the time, the
+// all-capabilities record and the stored bidirectional settings a seventh each, the
+// stored settings' loads 18% (their printer-data and INI reads 4% each, each a look
+// at the file and a lookup in its kept parse); the allocator, its filling and
+// zeroing of the builds' blocks and the kernel's fresh pages are about 60% of the
+// run.
 
 #include <algorithm>
 #include <cstddef>

@@ -17,14 +17,18 @@
 // back after every input (every file a list names is kept before and put back or
 // removed after, so that the copies do not pile up in the machine's folders).
 //
-// Speed: the package list's install is four fifths of an input's time: its files
-// are read key by key (the INI key reads are three fifths of all), and a file
-// missing as spelt is looked for in the driver folder (about 2,100 files) under
-// another spelling; the landing files put back change that folder per input, so it
-// is scanned for the names asked rather than listed whole. The sanitizer's
-// allocator is a third of the time. The leak check, which the caches these reads
-// fill set off after most inputs (about a tenth of the time), runs every
-// kLeakCheckPeriod inputs.
+// Speed: the package list's install is two fifths of an input's time, and most of
+// it is the mapping of paths: the harness keeps each file the list names before
+// the install (a sixth of the time), and a file missing as spelt is looked for in
+// the driver folder (about 2,100 files) under another spelling; the landing files
+// put back change that folder per input, so it is scanned for the names asked
+// rather than listed whole. The list itself is read once for its key names, so a
+// count of 999 costs the keys the list has, not 999 reads (the install then was
+// two fifths of the time on its own). The INI key reads are a sixth of all, the
+// model database a tenth, the sanitizer's allocator with its zeroing and fresh
+// pages about half. The leak check, which the caches these reads fill set off
+// after most inputs (about a tenth of the time), runs every kLeakCheckPeriod
+// inputs.
 
 #include <cstddef>
 #include <cstdint>

@@ -16,14 +16,15 @@
 // settings are put back after every input.
 //
 // Speed: the run is set up once, and every reader runs on each input. In a profile
-// under the sanitizers, the default section read key by key (and with bit 1 written
-// key by key too) is half of an input's time, the stored settings' loads a quarter;
-// the INI key reads are 44% of all, the printer-data calls 18% (each value written
-// and put back is appended to the printer's record and its parse kept, so reads
-// after it take no reread), the sanitizer's allocator 40% (fresh blocks for the
-// section and key copies of each read). The leak check after each input, which
-// the parked context's caches set off, was a sixth of the time and runs every
-// kLeakCheckPeriod inputs instead.
+// under the sanitizers the default section read key by key is 30% of an input's
+// time and the stored settings' load 23%; within them the INI reads are 28% of
+// all, and more than half of that is the user INI file parsed again after an input
+// rewrote it (each key's lookup in the kept parse is 6%, each key's look at the
+// file 5%). The printer-data reads are 6%; writing the input's values and putting
+// them back is 15%, as a change copies the printer's record under its lock. The
+// sanitizer's allocator with its zeroing and fresh pages is about half. The leak
+// check after each input, which the parked context's caches set off, was a sixth
+// of the time and runs every kLeakCheckPeriod inputs instead.
 
 #include <algorithm>
 #include <cstddef>

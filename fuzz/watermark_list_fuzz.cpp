@@ -9,15 +9,19 @@
 // every input (the listing leaves the stamp work settings of the last stamp it
 // loaded), so each input starts from the handle's settings as it was opened.
 //
-// Speed: the listing loads every stamp the lists name through its settings file,
-// section by section and key by key, on the command-base handle's context, as the
-// export does for a program, and an input lists each kind twice (its size, then its
-// list): a stamp costs about a millisecond under the sanitizers, and an input may name
-// up to the stamp list's limit. Loading the stamps takes about 40% and building the
-// list entries about 22%; in both, a walk of the model's item chain for each key
-// takes about 20% of the whole. The leak check runs every
-// kLeakCheckPeriod inputs: after each input it took about half of the run. About 60
-// to 100 inputs a second of a core.
+// Speed: the listing loads every stamp the lists name through its settings file, on
+// the command-base handle's context, as the export does for a program, and an input
+// lists each kind twice (its size, then its list). A count the file claims names up
+// to the stamp list's limit, mostly of sections the file does not hold: such a load
+// reads no key, and the path of the user INI and each keyword's model item are found
+// once per listing. Replaying a fuzzed corpus under the sanitizers, loading the
+// stamps takes about 65% of an input (the walks of the sections the file holds about
+// 30%, the probe of each missing section through the profile functions about 13%,
+// the settings-file lock about 9%), building the list entries about 18% and reading
+// the count about 6%; the sanitizer's allocator fills and first touches the blocks
+// of all of these. The leak check runs every kLeakCheckPeriod inputs: after each
+// input it took about half of the run. About 230 inputs a second at a load of 10 on
+// 8 cores, three times what the stamp-by-stamp loads allowed.
 
 #include <cstddef>
 #include <cstdint>

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -515,6 +516,13 @@ void Hold(const std::string& host, const std::string& spelt) {
     all.held.emplace(host, std::move(held));
 }
 
+// The reading of a file that is not there, shared by every reader: a run of reads of
+// a missing file makes no new parse each.
+std::shared_ptr<KeptFile> EmptyFile() {
+    static const auto* empty = new std::shared_ptr<KeptFile>(std::make_shared<KeptFile>());
+    return *empty;
+}
+
 using KeptEntry = std::unordered_map<std::string, std::shared_ptr<KeptFile>>::iterator;
 
 // Takes the entry `found` out of the table (whose lock the caller holds) and answers
@@ -557,7 +565,7 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
             }
         }
     }
-    if (!present) return std::make_shared<KeptFile>();
+    if (!present) return take ? std::make_shared<KeptFile>() : EmptyFile();
 
     // Notes the kept entry's version as of `info` and answers it; null when the
     // table holds another entry now. The caller's reference is dropped first, so
@@ -794,7 +802,7 @@ std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
             return LoadIni(spelt->path, false, &seen, held->fd);
     }
     std::string host;
-    if (!MapFile(fileName, &host)) return std::make_shared<KeptFile>();
+    if (!MapFile(fileName, &host)) return EmptyFile();
     std::shared_ptr<KeptFile> kept = LoadIni(host);
     if (kept->file.exists && spelt != nullptr) Hold(host, spelt->path);
     return kept;
@@ -830,6 +838,41 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         SetLastError(missing);
     }
     return answer;
+}
+
+// Folded(Trim(text)) into `out`, whose storage the caller keeps from call to call.
+void FoldTrimmedInto(std::u16string_view text, std::u16string* out) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    out->assign(text.substr(begin, end - begin));
+    for (char16_t& c : *out) c = QvexFoldCase(c);
+}
+
+// The text one key answers (ReadProfile with a section and a key), as a view into
+// `file` or `defaultValue`: a driver reads its settings key by key, and a copy of
+// the names and the value per read would cost more than the lookup.
+std::u16string_view ReadKeyText(const IniFile& file, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue) {
+    thread_local std::u16string foldedSection, foldedKey;
+    SetLastError(ERROR_SUCCESS);
+    FoldTrimmedInto(ViewOf(section), &foldedSection);
+    const size_t s = FindSection(file, foldedSection);
+    size_t at = kNone;
+    if (s != kNone) {
+        FoldTrimmedInto(ViewOf(key), &foldedKey);
+        at = FindKey(file.sections[s], foldedKey);
+    }
+    if (at != kNone && file.sections[s].lines[at].hasValue) {
+        std::u16string_view value = file.sections[s].lines[at].value;
+        if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    if (defaultValue == nullptr) return {};
+    std::u16string_view text = ViewOf(defaultValue);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
@@ -992,6 +1035,18 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName) {
+    if (section != nullptr && key != nullptr) {
+        const std::shared_ptr<KeptFile> kept = ReadIni(fileName);
+        const std::u16string_view text = ReadKeyText(kept->file, section, key, defaultValue);
+        const DWORD error = GetLastError();
+        if (buffer == nullptr || size == 0) return 0;
+        // As PutText: cut to size - 1 units.
+        const size_t put = text.size() < size ? text.size() : size - 1;
+        if (put != 0) std::memcpy(buffer, text.data(), put * sizeof(char16_t));
+        buffer[put] = 0;
+        SetLastError(text.size() < size ? error : DWORD{ERROR_MORE_DATA});
+        return DWORD(put);
+    }
     Answer answer = ReadProfile(section, key, defaultValue, fileName);
     DWORD error = GetLastError();
     DWORD result = PutWide(answer, buffer, size);

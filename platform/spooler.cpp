@@ -28,7 +28,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,8 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/handles.h"
@@ -72,6 +76,10 @@ struct PrinterRecord {
     std::vector<DataValue> data;
     size_t fileBytes = 0;   // the bytes of its file
     size_t staleBytes = 0;  // of those, the lines a later line stands for
+    // The values by the hash of their folded names, each with its place in `data`,
+    // in order: made for a record that is kept for readers, whose driver reads its
+    // settings value by value; a change of the names drops it.
+    std::shared_ptr<const std::vector<std::pair<uint64_t, size_t>>> dataIndex;
 };
 
 struct DriverRecord {
@@ -166,24 +174,32 @@ std::string SpoolerFolder() {
 
 // The path of `name`'s record in the spooler folder's `kind` folder. Asked for every
 // printer data value read and every model image lookup, so the last few names' paths
-// are kept for the thread, each kind apart, with the folder they were made for.
+// are kept for the thread, each kind apart, with the root they were made under; the
+// answer stands until the thread's next call.
 template <int Kind>
-std::string KeptRecordPath(const std::u16string& name, const char* kind, const char* extension) {
-    std::string folder = SpoolerFolder();
-    if (folder.empty()) return std::string();
+const std::string& KeptRecordPath(const std::u16string& name, const char* kind, const char* extension) {
     struct Made {
-        std::string folder;
+        std::string root;
         std::u16string name;
         std::string path;
     };
     thread_local std::vector<Made> made;
+    thread_local std::string none;
     for (const Made& one : made)
-        if (one.name == name && one.folder == folder) return one.path;
-    std::string path = folder + "/" + kind + "/" + widetext::FileNameOf(name) + extension;
+        if (one.name == name && QvexIsMachineRoot(one.root)) return one.path;
+    std::string root = QvexGetMachineRoot();
+    if (root.empty()) {
+        none.clear();
+        return none;
+    }
+    std::string path = root + "/.qvex/spooler/" + kind + "/" + widetext::FileNameOf(name) + extension;
     if (made.size() >= 8) made.erase(made.begin());
-    made.push_back(Made{std::move(folder), name, path});
-    return path;
+    made.push_back(Made{std::move(root), name, std::move(path)});
+    return made.back().path;
 }
+
+// For a read that looks at the record at once, without a copy of its path.
+const std::string& PrinterFileNow(const std::u16string& name) { return KeptRecordPath<0>(name, "printers", ".printer"); }
 
 std::string PrinterFile(const std::u16string& name) { return KeptRecordPath<0>(name, "printers", ".printer"); }
 
@@ -230,6 +246,32 @@ std::u16string FoldedName(std::u16string name) {
 }
 
 // The printer record stored as `text`.
+// FNV-1a over the case-folded units of `name`: names equal without regard to case
+// hash alike.
+uint64_t FoldedHash(std::u16string_view name) {
+    uint64_t hash = 14695981039346656037ull;
+    for (char16_t c : name) {
+        hash ^= QvexFoldCase(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (QvexFoldCase(a[i]) != QvexFoldCase(b[i])) return false;
+    return true;
+}
+
+void IndexData(PrinterRecord* record) {
+    auto index = std::make_shared<std::vector<std::pair<uint64_t, size_t>>>();
+    index->reserve(record->data.size());
+    for (size_t i = 0; i < record->data.size(); ++i) index->emplace_back(FoldedHash(record->data[i].name), i);
+    std::sort(index->begin(), index->end());
+    record->dataIndex = std::move(index);
+}
+
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
     // Only whole lines count: the last one without its line end was cut short.
@@ -277,6 +319,7 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
             }
         }
     }
+    IndexData(record);
 }
 
 // A record as last read, with the version of its file. Readers share it and never
@@ -309,10 +352,10 @@ void Forget(std::map<std::string, Kept<Record>>& kept, const std::string& path) 
 // down from the root. A folder that is gone (or made again) is looked up anew.
 bool StatRecordFile(const std::string& path, struct stat* info) {
     static std::mutex lock;
-    static auto* folders = new std::map<std::string, int>();  // folder -> O_PATH descriptor
+    static auto* folders = new std::map<std::string, int, std::less<>>();  // folder -> O_PATH descriptor
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return stat(path.c_str(), info) == 0;
-    const std::string folder = path.substr(0, slash);
+    const std::string_view folder(path.data(), slash);
     const char* name = path.c_str() + slash + 1;
     std::lock_guard<std::mutex> guard(lock);
     auto found = folders->find(folder);
@@ -327,8 +370,9 @@ bool StatRecordFile(const std::string& path, struct stat* info) {
         for (auto& [kept, fd] : *folders) close(fd);
         folders->clear();
     }
-    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) (*folders)[folder] = fd;
+    const std::string made(folder);
+    const int fd = open(made.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) (*folders)[made] = fd;
     return true;
 }
 
@@ -458,6 +502,7 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
     // The parse kept for the file before the append, with the change, stands for it now.
     Kept<PrinterRecord>& kept = found->second;
     kept.text += line;
+    if (record.dataIndex == nullptr) IndexData(&record);
     kept.record = std::make_shared<const PrinterRecord>(record);
     kept.version = version;
     return true;
@@ -493,6 +538,10 @@ bool SaveDriver(const DriverRecord& record) {
 
 std::u16string TextOf(LPCWSTR text) {
     return text == nullptr ? std::u16string() : std::u16string(text, widetext::Length(text));
+}
+
+std::u16string_view ViewOf(LPCWSTR text) {
+    return text != nullptr ? std::u16string_view(text, widetext::Length(text)) : std::u16string_view();
 }
 
 bool IsDefaultEnvironment(LPCWSTR environment) {
@@ -633,13 +682,23 @@ bool CopySettingsRecord(const DEVMODEW* devMode, std::vector<BYTE>* out) {
     return true;
 }
 
-const DataValue* FindValue(const PrinterRecord& record, const std::u16string& name) {
+// The first value named `name` without regard to case.
+const DataValue* FindValue(const PrinterRecord& record, std::u16string_view name) {
+    const auto* index = record.dataIndex.get();
+    if (index != nullptr && index->size() == record.data.size()) {
+        // Places of one hash are in order: the first that matches is the first value.
+        const uint64_t hash = FoldedHash(name);
+        for (auto at = std::lower_bound(index->begin(), index->end(), std::pair<uint64_t, size_t>(hash, 0));
+             at != index->end() && at->first == hash; ++at)
+            if (FoldedEqual(record.data[at->second].name, name)) return &record.data[at->second];
+        return nullptr;
+    }
     for (auto& value : record.data)
-        if (QvexNamesEqual(value.name, name)) return &value;
+        if (FoldedEqual(value.name, name)) return &value;
     return nullptr;
 }
 
-DataValue* FindValue(PrinterRecord& record, const std::u16string& name) {
+DataValue* FindValue(PrinterRecord& record, std::u16string_view name) {
     return const_cast<DataValue*>(FindValue(static_cast<const PrinterRecord&>(record), name));
 }
 
@@ -716,7 +775,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, DWORD* 
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
@@ -781,7 +840,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPCWSTR environment, DWORD level, LPBYTE 
         return FALSE;
     }
     std::shared_ptr<const PrinterRecord> printerRecord =
-        LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+        LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
     if (printerRecord == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
@@ -863,12 +922,12 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD* type, LPBYTE data, DW
         SetLastError(ERROR_INVALID_HANDLE);
         return ERROR_INVALID_HANDLE;
     }
-    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
+    std::shared_ptr<const PrinterRecord> record = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return ERROR_INVALID_PRINTER_NAME;
     }
-    const DataValue* value = FindValue(*record, TextOf(name));
+    const DataValue* value = FindValue(*record, ViewOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     *needed = DWORD(value->bytes.size());
     if (type != nullptr) *type = value->type;
@@ -884,8 +943,8 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
     // without the change lock or a copy. A value that differs takes the lock and
     // looks again.
     if (auto object = QvexLookupHandleAs<PrinterObject>(printer)) {
-        std::shared_ptr<const PrinterRecord> stored = LoadShared(KeptPrinters(), PrinterFile(object->name), ParsePrinter);
-        const DataValue* value = stored != nullptr ? FindValue(*stored, TextOf(name)) : nullptr;
+        std::shared_ptr<const PrinterRecord> stored = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
+        const DataValue* value = stored != nullptr ? FindValue(*stored, ViewOf(name)) : nullptr;
         if (value != nullptr && !IsWriteDenied(object->name) && value->type == type && value->bytes.size() == size &&
             (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
             return ERROR_SUCCESS;
@@ -895,13 +954,14 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
     std::u16string printerName;
     if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
     if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
-    DataValue* value = FindValue(record, TextOf(name));
+    DataValue* value = FindValue(record, ViewOf(name));
     if (value != nullptr && value->type == type && value->bytes.size() == size &&
         (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
         return ERROR_SUCCESS;  // stored as it is already
     const size_t stale = value != nullptr ? PrinterDataLine(*value).size() : 0;
     if (value == nullptr) {
         record.data.push_back(DataValue{TextOf(name), 0, {}});
+        record.dataIndex.reset();
         value = &record.data.back();
     }
     value->type = type;
@@ -916,11 +976,12 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     std::u16string printerName;
     if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
     if (IsWriteDenied(printerName)) return ERROR_ACCESS_DENIED;
-    DataValue* value = FindValue(record, TextOf(name));
+    DataValue* value = FindValue(record, ViewOf(name));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     const std::string line = "deletedata=" + QvexEscapeHostText(value->name, false) + '\n';
     const size_t stale = PrinterDataLine(*value).size() + line.size();
     record.data.erase(record.data.begin() + (value - record.data.data()));
+    record.dataIndex.reset();
     return StorePrinterData(record, line, stale) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 

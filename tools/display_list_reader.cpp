@@ -534,8 +534,8 @@ DisplayListWalker::Step DisplayListWalker::Next(const BYTE* b, size_t left, bool
     *record = DisplayListRecord{};
     record->opcode = b[0];
     record->size = DWORD(size);
-    record->bytes.assign(b, b + size);
-    Decoder decoder{record, record->bytes.data(), size, {}};
+    if (keepBytes_) record->bytes.assign(b, b + size);
+    Decoder decoder{record, b, size, {}};
     for (const DecoderRow& decode : kDecoders) {
         if (decode.opcode != b[0]) continue;
         if (!decode.decode(decoder)) {

@@ -21,6 +21,11 @@ class DisplayListWalker {
 public:
     using Take = std::function<void(DisplayListRecord&&)>;
 
+    // `keepBytes` false: the records handed on carry their decoded fields but not
+    // their bytes, for a reader that keeps no record (a large image is then not
+    // copied to be thrown away).
+    explicit DisplayListWalker(bool keepBytes = true) : keepBytes_(keepBytes) {}
+
     // Reads the records `bytes` (the list's next `size` bytes, the first at stream
     // offset `offset`) finish. False with the fault and the offset of its record.
     bool Add(const BYTE* bytes, size_t size, size_t offset, const Take& take, size_t* faultAt, std::string* fault);
@@ -39,6 +44,7 @@ private:
     size_t pendingOffset_ = 0;   // its offset in the stream
     size_t count_ = 0;
     BYTE lastOpcode_ = 0;
+    bool keepBytes_ = true;
 };
 
 // The same check on a whole list, handing each record to `take` as it is read

@@ -312,7 +312,7 @@ struct JobStreamReader::State {
     }
 
     void OpenPage() {
-        walker = DisplayListWalker{};
+        walker = DisplayListWalker{full};
         for (BYTE opcode : touchedOpcodes) pageOpcodes[opcode] = 0;
         touchedOpcodes.clear();
         pageRecords.clear();

@@ -122,7 +122,11 @@ DWORD ParseNodeValue(SettingsContext* ctx, ULONGLONG item, ULONGLONG variant, UL
 
 DWORD FormatNodeValue(SettingsContext* ctx, ULONGLONG item, ULONGLONG variant, ULONGLONG kind, ULONGLONG value,
                       DWORD capacity, char* destination) {
-    const ModelOffset node = FindKeywordItemNode(ctx, item, variant);
+    return FormatItemNodeValue(ctx, FindKeywordItemNode(ctx, item, variant), item, kind, value, capacity, destination);
+}
+
+DWORD FormatItemNodeValue(SettingsContext* ctx, ModelOffset node, ULONGLONG item, ULONGLONG kind, ULONGLONG value,
+                          DWORD capacity, char* destination) {
     if (node == 0) return 0;
     switch (kind) {
         case kValueKindList: {

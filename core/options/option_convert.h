@@ -31,6 +31,10 @@ DWORD ParseNodeValue(SettingsContext* ctx, ULONGLONG item, ULONGLONG variant, UL
 // resolution is 0), or the setting's own text in double quotes (no text when empty).
 DWORD FormatNodeValue(SettingsContext* ctx, ULONGLONG item, ULONGLONG variant, ULONGLONG kind, ULONGLONG value,
                       DWORD capacity, char* destination);
+// The same with the item's node (FindKeywordItemNode's answer, a model offset) found
+// already, for a caller that formats one item many times; no text for node 0.
+DWORD FormatItemNodeValue(SettingsContext* ctx, DWORD node, ULONGLONG item, ULONGLONG kind, ULONGLONG value,
+                          DWORD capacity, char* destination);
 
 // Text to value through the row's value rows (list, on/off) or its numeric range.
 LONG ParseTableValue(const OptionKeyword* row, LPCSTR text);

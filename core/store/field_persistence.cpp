@@ -42,6 +42,18 @@
 #include "platform/heap.h"
 #include "platform/spooler.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVEX_TEXT_FENCES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QVEX_TEXT_FENCES 1
+#endif
+#ifdef QVEX_TEXT_FENCES
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // kId_qdmActionSecurity: the carrier of the action word
@@ -65,6 +77,8 @@ constexpr DWORD kIniNumberCapacity = 16;
 // Fields that tell a missing key from an empty value pad their default with this
 // many '*' beyond their byte size.
 constexpr DWORD kMissingKeyPad = 9;
+// Characters of an INI text read into a buffer on the stack rather than the heap.
+constexpr DWORD kIniTextOnStack = 520;
 
 // Lock bits stored together as one printer-data value each.
 struct PackedGroup {
@@ -206,6 +220,36 @@ struct SaveFailure {
 WCHAR* AllocText(DWORD characters) {
     return static_cast<WCHAR*>(AllocZeroedBuffer(static_cast<SIZE_T>(characters) * sizeof(WCHAR)));
 }
+
+// A zeroed wide buffer for one INI text: on the stack for the usual sizes, since a
+// load reads hundreds of keys, else from the global heap. Under the address
+// sanitizer the stack buffer's units past the size asked are fenced off, so a read
+// that writes past its buffer is caught as it would be on the heap.
+class StackText {
+public:
+    StackText() = default;
+    StackText(const StackText&) = delete;
+    StackText& operator=(const StackText&) = delete;
+    ~StackText() {
+        if (heap_ != nullptr) GlobalFree(heap_);
+#ifdef QVEX_TEXT_FENCES
+        ASAN_UNPOISON_MEMORY_REGION(local_, sizeof(local_));
+#endif
+    }
+    // `characters` zeroed units, or null when the heap has none.
+    WCHAR* Take(DWORD characters) {
+        if (characters > kIniTextOnStack) return heap_ = AllocText(characters);
+        std::memset(local_, 0, characters * sizeof(WCHAR));
+#ifdef QVEX_TEXT_FENCES
+        ASAN_POISON_MEMORY_REGION(local_ + characters, (kIniTextOnStack - characters) * sizeof(WCHAR));
+#endif
+        return local_;
+    }
+
+private:
+    WCHAR local_[kIniTextOnStack];
+    WCHAR* heap_ = nullptr;
+};
 
 }  // namespace
 
@@ -563,8 +607,9 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
     if (IsPresenceCheckedTextItem(id)) {
         // A default of size + 9 '*' stands for a missing key; an empty value clears.
         const DWORD padded = size + kMissingKeyPad;
-        WCHAR* missing = AllocText(padded + 1);
-        WCHAR* text = AllocText(padded + 1);
+        StackText missingBuffer, textBuffer;
+        WCHAR* missing = missingBuffer.Take(padded + 1);
+        WCHAR* text = textBuffer.Take(padded + 1);
         int taken = 0;
         if (missing != nullptr && text != nullptr) {
             for (DWORD i = 0; i < padded; ++i) missing[i] = u'*';
@@ -578,17 +623,15 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
                 taken = 1;
             }
         }
-        if (missing != nullptr) GlobalFree(missing);
-        if (text != nullptr) GlobalFree(text);
         return taken;
     }
 
     if (size == 0) return 0;
-    WCHAR* text = AllocText(size + 1);
+    StackText buffer;
+    WCHAR* text = buffer.Take(size + 1);
     if (text == nullptr) return 0;
     const DWORD count = read(u"", text, size);
     if (count != 0) SetFieldText(ctx, field, text);
-    GlobalFree(text);
     return count != 0 ? 1 : 0;
 }
 

@@ -508,6 +508,7 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
 
     char* fileText = nullptr;
     const char* body = nullptr;
+    bool missing = false;  // a read of a section the file does not hold
     DWORD cursor = 0;
     IniTextBuffer out{};
     DWORD length = 0;
@@ -527,7 +528,10 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
         // A section that the profile functions find empty too answers every setting
         // with its default: an empty section text does so without one file lookup
         // per setting.
-        if (body == nullptr && IsIniSectionWithoutEntries(section, path)) body = "";
+        if (body == nullptr && IsIniSectionWithoutEntries(section, path)) {
+            body = "";
+            missing = true;
+        }
     }
 
     int result = 1;
@@ -560,6 +564,14 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
             DispatchContextEvent(ctx, kEventSettingsFileField, &event);
             if (event.skip == 1) continue;
             if (SkipsRow(ctx, field, flags)) continue;
+            // From a section the file does not hold every row would find its key
+            // absent, keep its value and answer 0: the first row that would be read
+            // decides the answer, and the rest are left out. A list of stamps or
+            // sizes loads mostly such sections, one walk each.
+            if (missing) {
+                result = 0;
+                break;
+            }
             if (!TransferField(ctx, field, path, section, flags, body, &cursor, &out, &length)) result = 0;
         }
         if (IsPlainRead(flags)) SetFieldValue(ctx, kId_qdmPresetNo, 255);

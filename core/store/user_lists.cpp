@@ -67,9 +67,9 @@ WCHAR* FormatEntrySection(WCHAR* buffer, const WCHAR* base, int index, SettingsC
 
 // Loads (or with `save` exports) the entry section with `flags` on the user INI; the
 // settings-file engine's answer.
-int TransferEntry(SettingsContext* ctx, const WCHAR* section, DWORD flags, bool save) {
+int TransferEntry(SettingsContext* ctx, const WCHAR* section, DWORD flags, bool save, LPCWSTR userIni = nullptr) {
     WCHAR ini[MAX_PATH];
-    wtext::CopyCut(ini, MAX_PATH, GetUserIniPath(ctx));
+    wtext::CopyCut(ini, MAX_PATH, userIni != nullptr ? userIni : GetUserIniPath(ctx));
     ListSectionSwap entry(ctx, section);
     if (save) return ExportSettingsFile(ctx->printer, ini, flags, ctx);
     return LoadSettingsFile(ctx->printer, ini, flags, ctx);
@@ -169,9 +169,13 @@ WCHAR* FormatFreeSizeSection(WCHAR* buffer, int index, SettingsContext* ctx) {
 }
 
 void LoadStamp(SettingsContext* ctx, int index) {
+    LoadStampFrom(ctx, index, nullptr);
+}
+
+void LoadStampFrom(SettingsContext* ctx, int index, LPCWSTR userIni) {
     if (!HasContext(ctx)) return;
     WCHAR section[kEntrySectionLength];
-    TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, false);
+    TransferEntry(ctx, FormatStampSection(section, index, ctx), kQstStamp, false, userIni);
     SetFieldOptionValueById(ctx, kId_qdmWmID, static_cast<DWORD>(index));
 }
 

@@ -51,6 +51,9 @@ WCHAR* FormatFreeSizeSection(WCHAR* buffer, int index, SettingsContext* ctx);
 // the scratch entry 256). SaveStamp answers 1 when the stamp was written, 0 when the
 // count or the section could not be (the last file status says why).
 void LoadStamp(SettingsContext* ctx, int index);
+// The same from the user INI at `userIni` (GetUserIniPath's answer), for a caller
+// that loads many stamps of one file and finds its path once.
+void LoadStampFrom(SettingsContext* ctx, int index, LPCWSTR userIni);
 int SaveStamp(SettingsContext* ctx, int index);
 // Loads the stamp the settings select, when a watermark is on.
 void ReloadCurrentStamp(SettingsContext* ctx);

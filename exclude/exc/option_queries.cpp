@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/model/bypass_tray_values.h"
 #include "core/options/option_convert.h"
@@ -15,6 +16,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
 #include "core/store/user_lists.h"
@@ -46,8 +48,19 @@ bool RowAppliesTo(const WaterMarkKeyword& row, int kind) {
     return (row.kind & kBothKinds) != 0 || row.kind == static_cast<DWORD>(kind);
 }
 
-// Writes one watermark's command lines; -1 when memory runs out.
-int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind) {
+// A keyword row's item node and command texts, looked up once per listing: they come
+// from the model alone, and a list of many stamps would otherwise walk the model's
+// item chain twice per row and stamp.
+struct WaterMarkRowNode {
+    bool looked = false;
+    ModelOffset node = 0;  // 0: the row writes nothing
+    const char* prefix = nullptr;
+    const char* suffix = nullptr;
+};
+
+// Writes one watermark's command lines; -1 when memory runs out. `nodes` has a place
+// for each row of the keyword table.
+int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind, std::vector<WaterMarkRowNode>& nodes) {
     const WaterMarkKeywordTable* table = GetWaterMarkKeywordTable();
     const LONG start = out->length;
     for (LONG i = 0; i < table->count; ++i) {
@@ -60,19 +73,24 @@ int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind) {
             if (keyword == nullptr || value == nullptr) continue;
             if (AppendCommandLine(out, keyword, value) != 0) return -1;
         } else {
-            const ModelOffset node = FindKeywordItemNode(ctx, row.id, 0);
-            const char* prefix = nullptr;
-            const char* suffix = nullptr;
-            if (node == 0 || !ReadItemCommandTexts(ctx, node, &prefix, &suffix)) continue;
+            WaterMarkRowNode& found = nodes[static_cast<size_t>(i)];
+            if (!found.looked) {
+                found.looked = true;
+                found.node = FindKeywordItemNode(ctx, row.id, 0);
+                if (found.node != 0 && !ReadItemCommandTexts(ctx, found.node, &found.prefix, &found.suffix))
+                    found.node = 0;
+            }
+            if (found.node == 0) continue;
             // String values bring their own double quotes.
-            std::string head = prefix != nullptr ? prefix : "";
+            std::string head = found.prefix != nullptr ? found.prefix : "";
             if (!head.empty() && head.back() == '"') head.pop_back();
-            const char* tail = suffix != nullptr ? suffix : "";
+            const char* tail = found.suffix != nullptr ? found.suffix : "";
             if (tail[0] == '"') ++tail;
             option = GetFieldOptionValueById(ctx, static_cast<WORD>(row.id));
             char text[kValueTextBytes] = {};
             // Nothing of the row is written yet: a value without text just skips it.
-            if (FormatNodeValue(ctx, row.id, 0, row.format, option, sizeof text, text) == 0 || text[0] == 0) continue;
+            if (FormatItemNodeValue(ctx, found.node, row.id, row.format, option, sizeof text, text) == 0 || text[0] == 0)
+                continue;
             if (AppendText(out, head.c_str()) != 0 || AppendText(out, text) != 0 || AppendText(out, tail) != 0)
                 return -1;
         }
@@ -141,15 +159,18 @@ QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity
     std::memcpy(record, GetSettingsBuffer(ctx), GetDevmodeTotalSize());
     TextBuffer list{};
     int answer = InitTextBuffer(&list);
-    // Each stamp load reads the user INI whole: the list reads it once. The count is
-    // bounded by the stamp list's limit.
-    IniTextHold userIni(GetUserIniPath(ctx));
+    // Each stamp load reads the user INI whole: the list finds its path and reads it
+    // once. The count is bounded by the stamp list's limit.
+    WCHAR path[MAX_PATH];
+    wtext::CopyCut(path, MAX_PATH, GetUserIniPath(ctx));
+    IniTextHold userIni(path);
     const int count = GetStampCount(ctx);
+    std::vector<WaterMarkRowNode> nodes(static_cast<size_t>(GetWaterMarkKeywordTable()->count));
     for (int index = 0; index < count && answer == 0; ++index) {
-        LoadStamp(ctx, index);
+        LoadStampFrom(ctx, index, path);
         const LONGLONG stored = GetFieldValue(ctx, kId_qdmWmKind);
         if ((kind == 0 && stored == kTextWaterMark) || (kind == 1 && stored == kImageWaterMark))
-            answer = AppendWaterMark(&list, ctx, kind);
+            answer = AppendWaterMark(&list, ctx, kind, nodes);
     }
     // Only the record goes back: the watermark work settings keep the last one loaded.
     std::memcpy(GetSettingsBuffer(ctx), record, GetDevmodeTotalSize());

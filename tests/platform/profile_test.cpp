@@ -154,6 +154,38 @@ TEST_F(Profile, MissingFilesGiveTheDefaultAndNeedTheirFolderToBeWritten) {
     EXPECT_EQ(ReadFile(), "[S]\r\nk=v\r\n");
 }
 
+// One key's read answers its count and leaves the last error as the Windows call
+// does, also for a file that is missing, then written by another hand, then gone.
+TEST_F(Profile, OneKeyReadsLeaveTheirLastError) {
+    struct Case {
+        const char* file;  // nullptr: no file
+        LPCWSTR section, key, def;
+        DWORD size, count;
+        std::u16string text;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"[A]\nk= 'quoted' \n", u" a ", u"K ", u"", 16, 6, u"quoted", ERROR_SUCCESS},
+        {"[A]\nk=value\n", u"A", u"k", u"", 4, 3, u"val", ERROR_MORE_DATA},
+        {"[A]\nk=value\n", u"A", u"k", u"", 6, 5, u"value", ERROR_SUCCESS},
+        {"[A]\nk\n", u"A", u"k", u"none  ", 16, 4, u"none", ERROR_FILE_NOT_FOUND},
+        {"[A]\nk=1\n", u"B", u"k", u"d", 16, 1, u"d", ERROR_FILE_NOT_FOUND},
+        {"[A]\nk=1\n", u"A", u"j", u"long default", 5, 4, u"long", ERROR_MORE_DATA},
+        {nullptr, u"A", u"k", u"d", 16, 1, u"d", ERROR_FILE_NOT_FOUND},
+        {"[A]\nk=back\n", u"A", u"k", u"d", 16, 4, u"back", ERROR_SUCCESS},
+        {nullptr, u"A", u"k", nullptr, 16, 0, u"", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        if (c.file != nullptr) PutFile(c.file);
+        else std::filesystem::remove(Host("C/Settings/Test.ini"));
+        WCHAR buffer[16];
+        SetLastError(12345);
+        EXPECT_EQ(GetPrivateProfileStringW(c.section, c.key, c.def, buffer, c.size, kIni), c.count) << c.count;
+        EXPECT_EQ(std::u16string(buffer), c.text);
+        EXPECT_EQ(GetLastError(), c.error) << std::string(c.file ? c.file : "(none)");
+    }
+}
+
 TEST_F(Profile, NullNamesDeleteKeysAndSections) {
     PutFile("[A]\nx=1\ny=2\n\n[B]\nz=3\n[C]\nw=4\n");
     EXPECT_TRUE(WritePrivateProfileStringW(u"a", u"X", nullptr, kIni));

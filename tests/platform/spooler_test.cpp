@@ -213,6 +213,44 @@ TEST_F(Spooler, PrinterDataKeepsEveryChangeAndLosesNothingWhenAWriteFails) {
     ClosePrinter(printer);
 }
 
+// A reader of a printer's data finds each value by its name in any case while the
+// names change under it: added, deleted, added again in other letters, and written
+// by another process.
+TEST_F(Spooler, PrinterDataNamesAreFoundInAnyCaseAsTheyChange) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    auto put = [&](LPCWSTR name, DWORD value) {
+        return SetPrinterDataW(printer, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    };
+    auto get = [&](LPCWSTR name) -> long long {
+        DWORD type = 0, needed = 0, value = 0;
+        const DWORD result = GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(&value), 4, &needed);
+        return result == ERROR_SUCCESS ? (long long)value : -(long long)result;
+    };
+    for (DWORD n = 0; n < 40; ++n) {
+        const std::string name = "Value" + std::to_string(n);
+        ASSERT_EQ(put(std::u16string(name.begin(), name.end()).c_str(), n), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(DeletePrinterDataW(printer, u"VALUE2"), ERROR_SUCCESS);
+    ASSERT_EQ(put(u"value2", 300), ERROR_SUCCESS);
+    ASSERT_EQ(DeletePrinterDataW(printer, u"value0"), ERROR_SUCCESS);
+    ASSERT_EQ(put(u"VALUE4", 500), ERROR_SUCCESS);
+    constexpr long long kMissing = -static_cast<long long>(ERROR_FILE_NOT_FOUND);
+    const struct {
+        LPCWSTR name;
+        long long value;
+    } expected[] = {{u"value0", kMissing}, {u"VALUE1", 1},  {u"Value2", 300},     {u"value3", 3},
+                    {u"Value4", 500},      {u"VALUE31", 31}, {u"Value", kMissing}, {u"Value40", kMissing}};
+    for (const auto& e : expected) EXPECT_EQ(get(e.name), e.value) << std::u16string_view(e.name).size();
+
+    // Another process appends a change to the record: the next read sees it.
+    const std::filesystem::path folder = root_ + "/.qvex/spooler/printers";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    std::ofstream(std::filesystem::directory_iterator(folder)->path(), std::ios::app) << "data=4,VALUE1,09000000\n";
+    EXPECT_EQ(get(u"value1"), 9);
+    ClosePrinter(printer);
+}
+
 // A crash may cut the last line of a printer's data file at any byte: the cut value
 // reads as absent, and the next value written goes on a line of its own, so every
 // value before and after it reads back.

@@ -4,6 +4,9 @@
 
 #include "ui64/install/package_files.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
@@ -15,6 +18,7 @@
 #include "platform/heap.h"
 #include "ui64/base/interface_paths.h"
 #include "ui64/modules/default_packages.h"
+
 
 namespace {
 
@@ -43,6 +47,36 @@ void FormatInstallFileKey(WCHAR* key, int capacity, int n) {
     wtext::FormatDecimal(key + length, capacity - length, static_cast<ULONGLONG>(n));
 }
 
+// The numbers 1..`last` that the section's key names end in, ascending: the only n
+// for which "Installfiles<n>" can name a key. A count the file claims may run to
+// 65,534, and asking for each n in turn would read the file that many times for a
+// list of a few files. Every key of the section is in the list of its names, so a
+// number left out is one whose key would have read as empty.
+std::vector<int> ListedFileNumbers(const WCHAR* driverIni, const WCHAR* section, int last) {
+    std::vector<WCHAR> names(4096);
+    for (;;) {
+        const DWORD got = ReadIniString(section, nullptr, u"", names.data(), static_cast<DWORD>(names.size()), driverIni);
+        if (got + 2 < names.size() || names.size() >= (size_t{1} << 24)) break;
+        names.assign(names.size() * 2, 0);
+    }
+    // The list ends in two NULs even where the last call was cut short.
+    names.push_back(0);
+    names.push_back(0);
+    std::vector<int> numbers;
+    for (const WCHAR* name = names.data(); *name != 0; name += wtext::Length(name) + 1) {
+        const WCHAR* end = name + wtext::Length(name);
+        const WCHAR* digits = end;
+        while (digits > name && digits[-1] >= u'0' && digits[-1] <= u'9') --digits;
+        if (digits == end || end - digits > 10) continue;
+        long long n = 0;
+        for (const WCHAR* d = digits; d < end; ++d) n = n * 10 + (*d - u'0');
+        if (n >= 1 && n <= last) numbers.push_back(static_cast<int>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 }  // namespace
 
 int InstallListedFiles(const WCHAR* driverIni, const WCHAR* section, SettingsContext* ctx) {
@@ -52,7 +86,7 @@ int InstallListedFiles(const WCHAR* driverIni, const WCHAR* section, SettingsCon
     if (target == nullptr) return 0;
     WCHAR key[32];
     const int last = count < kInstallFileCountMax ? count : kInstallFileCountMax;
-    for (int n = 1; n <= last; ++n) {
+    for (int n : ListedFileNumbers(driverIni, section, last)) {
         FormatInstallFileKey(key, 32, n);
         ReadIniString(section, key, u"", target, MAX_PATH, driverIni);
         if (target[0] == 0 || !ExpandInstallPath(target, MAX_PATH, ctx)) continue;

@@ -3,13 +3,16 @@
 // filters that keep passwords out of every file, the stamp and language sections,
 // the device section text export and files of arbitrary bytes.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/language_table.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/settings_record.h"
 #include "core/settings/value_types.h"
 #include "core/store/device_config.h"
 #include "core/store/settings_files.h"
@@ -294,6 +297,37 @@ TEST_F(SettingsFileTest, SectionOnlyTheProfileFunctionsFindIsStillReadKeyByKey) 
     LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
     EXPECT_EQ(GetFieldValue(ctx, 1054), 40u);
     std::copy(saved.c_str(), saved.c_str() + saved.size() + 1, ctx->working->printerName);
+}
+
+// A list loads many entry sections the file does not hold, so such a read skips its
+// walk: it must still leave every setting, answer 0, clear the status and mark the
+// watermark lines as stamp members, as the walk did.
+TEST_F(SettingsFileTest, AReadOfASectionTheFileDoesNotHoldLeavesEverySettingAsTheWalkDid) {
+    SettingsContext* ctx = Make();
+    SetFieldValue(ctx, 1054, 31);
+    SetText(ctx, 952, u"KEEP");
+    FieldDescriptor* pitch = FindFieldDescriptor(ctx, 1054);
+    ASSERT_NE(pitch, nullptr);
+    const std::string files[] = {"[Stamp1us]\r\nwdmWmLinePitch=25\r\n", "[Stamp0us]\r\n[Stamp1us]\r\nqdmWmKind=2\r\n", ""};
+    for (const std::string& file : files) {
+        for (DWORD flags : {DWORD{kQstStamp}, DWORD{kQstUserPaperSize}, DWORD{kQstSourcePaperSize}}) {
+            SCOPED_TRACE(file + " flags " + std::to_string(flags));
+            PutFile(kFile, file);
+            std::u16string saved = ctx->working->printerName;
+            std::u16string entry = u"Stamp0us";
+            std::copy(entry.c_str(), entry.c_str() + entry.size() + 1, ctx->working->printerName);
+            pitch->flags &= ~static_cast<decltype(pitch->flags)>(kGroupStamp);
+            SetLastFileStatus(ctx, kFileStatusUnreadable);
+            const std::vector<BYTE> before(GetSettingsBuffer(ctx), GetSettingsBuffer(ctx) + GetSettingsBufferSize());
+            EXPECT_EQ(LoadSettingsFile(printer_, kFile, flags, ctx), 0);
+            EXPECT_EQ(GetLastFileStatus(ctx), 0);
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), GetSettingsBuffer(ctx)));
+            EXPECT_EQ((pitch->flags & kGroupStamp) != 0, flags == kQstStamp);
+            std::copy(saved.c_str(), saved.c_str() + saved.size() + 1, ctx->working->printerName);
+        }
+    }
+    EXPECT_EQ(GetFieldValue(ctx, 1054), 31u);
+    EXPECT_EQ(Text(ctx, 952), u"KEEP");
 }
 
 // Settings files are kept in folders other users can read: no form of export

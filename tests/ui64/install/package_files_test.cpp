@@ -77,6 +77,26 @@ TEST_F(PackageFiles, ListedFilesAreRefreshedWhenMissingOrOlderOnly) {
     EXPECT_EQ(FileText(kDriverDir + std::u16string(u"same.dat")), "package");
 }
 
+// A list that claims the highest count names a few files: each key the section has
+// below the count is read, in any case and order, and nothing past the count.
+TEST_F(PackageFiles, AHugeCountInstallsTheListedKeysOnly) {
+    for (const char16_t* name : {u"one.dat", u"two.dat", u"far.dat", u"past.dat", u"zero.dat"})
+        PutPair(name, std::u16string(u"C:\\Out\\") + name, kNew, 0);
+    PutFile(u"C:\\Out\\other.dat", "other");  // the targets' folder
+    PutFile(kDriverIni, "[" + language_ + "]\r\nNumInstallfiles=65534\r\n"
+                        "INSTALLFILES40000=C:\\Out\\far.dat\r\ninstallfiles2=C:\\Out\\two.dat\r\n"
+                        "Installfiles1 = C:\\Out\\one.dat\r\nInstallfiles65535=C:\\Out\\past.dat\r\n"
+                        "Installfiles0=C:\\Out\\zero.dat\r\nInstallfiles007=C:\\Out\\zero.dat\r\nInstallfiles3\r\n");
+    EXPECT_EQ(InstallListedFiles(kDriverIni.c_str(), StoreSettingsLanguageCode(ctx_), ctx_), 1);
+    const struct {
+        const char16_t* path;
+        const char* text;
+    } expected[] = {{u"C:\\Out\\one.dat", "package"}, {u"C:\\Out\\two.dat", "package"},
+                    {u"C:\\Out\\far.dat", "package"}, {u"C:\\Out\\past.dat", "<missing>"},
+                    {u"C:\\Out\\zero.dat", "<missing>"}};
+    for (const auto& e : expected) EXPECT_EQ(FileText(e.path), e.text) << e.text;
+}
+
 TEST_F(PackageFiles, UnpackProgramsOfTheDriverFolderRunHiddenInTheirFolders) {
     for (const char16_t* name : {u"unpack.exe", u"tool.exe", u"unregistered.exe"})
         PutFile(kDriverDir + std::u16string(name), "MZ");

@@ -9,16 +9,14 @@
 // Input: the first byte chooses the code page (even: 1252, odd: 932); the rest are
 // the name's UTF-16 units, little-endian, of any length (an odd last byte is dropped).
 //
-// Speed: each input starts a document, and the job's start rebuilds the job's
-// settings from the printer's stored ones (read value by value from printer data
-// and the INI files), as every document must: about a fifth of an input's time, a
-// quarter of it in the profile reads; expanding the job's commands reads the item
-// chain once per expansion (a walk per setting took a sixth of the time). Without
-// the sanitizers the job's rebuild is three quarters of an input's time and the
-// stored settings' reads, field by field from printer data and the INI file (each
-// read looks at its file again), four fifths of that. Under the sanitizers the
-// allocator, its filling and zeroing of blocks and the kernel (fresh pages, file calls)
-// are about 60% of the run.
+// Speed (a profile under the sanitizers, leaving out the run's setup): each input
+// starts a document, and the job's start rebuilds the job's settings from the
+// printer's stored ones, as every document must: half of the time, three quarters of
+// it the stored settings read value by value from printer data and the INI files.
+// Expanding the job's and the page's commands is 5% (the model's item chain is read
+// once for all expansions); reading the stream back for the checks a tenth, the
+// device context's enabling 8%. The sanitizer's allocator is two fifths of all,
+// libFuzzer's own bookkeeping and the kernel a quarter.
 
 #include <cstddef>
 #include <cstdint>

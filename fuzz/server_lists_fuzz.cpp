@@ -13,12 +13,17 @@
 //
 // No name the server gives may make the driver fetch, write or save a file outside
 // the copy folder, the shared data folder and the user's own folder. The drive is
-// read once; each input then looks at every folder's change times and reads only a
-// folder that changed. In a profile under the sanitizers, that look over the drive
-// is 30% of an input's time, the copy of the server's files 24%, the import 7%; the
-// INI key reads are 5% of all, the sanitizer's allocator 42%, libFuzzer's own
-// bookkeeping a fifth. libFuzzer's leak check after every input that left the
-// caches changed is run every kLeakCheckPeriod inputs instead.
+// read once; each input then looks at every folder's change times and reads again
+// only a folder that changed, keeping the others' listings where they are.
+//
+// Speed (a profile under the sanitizers, leaving out the run's setup): the copy of
+// the server's files is a third of the time, 18% of it securing the shared data
+// folder again (its owner and list, as every synchronisation does), the import a
+// quarter; the files the service stand-in writes for the fetches 6%; the look over
+// the drive 1% (it was 30% while each folder's listing was copied per input). The
+// sanitizer's allocator is two fifths of all, libFuzzer's own bookkeeping and the
+// kernel a quarter. libFuzzer's leak check after every input that left the caches
+// changed is run every kLeakCheckPeriod inputs instead.
 
 #include <sys/stat.h>
 
@@ -83,10 +88,17 @@ struct FolderState {
     timespec modified{};
     timespec changed{};
     bool trusted = false;  // the times tell a later change apart
+    unsigned look = 0;     // the last look that found the folder
     std::vector<std::string> files;
     std::vector<std::string> folders;
 };
-using DriveState = std::map<std::string, FolderState>;
+// The drive as the last look found it, outside the folders the driver may write.
+struct DriveState {
+    std::string root;
+    std::set<std::string> skipped;
+    std::map<std::string, FolderState> folders;
+    unsigned looks = 0;
+};
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -98,58 +110,66 @@ bool Settled(const timespec& time) {
     return (now.tv_sec - time.tv_sec) * 1000000000LL + (now.tv_nsec - time.tv_nsec) > 50000000LL;
 }
 
-// Reads `folder` and its subfolders, except the folders the driver may write, into
-// `state`; a folder whose times are those `before` holds is taken from there
-// without reading it, so an input costs a look at each folder's times.
-void ReadFolder(const std::string& folder, const std::set<std::string>& skipped, const DriveState& before,
-                DriveState* state, bool* reread) {
+// Looks at `folder` and its subfolders, except the skipped ones, and reads again
+// only a folder whose times are not those the last look kept; the others are
+// left as they are, so an input costs a look at each folder's times, not a copy
+// of its listing.
+void ReadFolder(const std::string& folder, DriveState* drive, bool* reread) {
     struct stat info;
-    if (skipped.count(folder) != 0 || stat(folder.c_str(), &info) != 0) return;
-    auto known = before.find(folder);
-    FolderState& now = (*state)[folder];
-    if (known != before.end() && known->second.trusted && SameTime(known->second.modified, info.st_mtim) &&
-        SameTime(known->second.changed, info.st_ctim)) {
-        now = known->second;
-    } else {
+    if (drive->skipped.count(folder) != 0 || stat(folder.c_str(), &info) != 0) return;
+    FolderState& known = drive->folders[folder];  // a folder not seen before is not trusted
+    known.look = drive->looks;
+    if (!known.trusted || !SameTime(known.modified, info.st_mtim) || !SameTime(known.changed, info.st_ctim)) {
         *reread = true;
-        now.modified = info.st_mtim;
-        now.changed = info.st_ctim;
-        now.trusted = Settled(info.st_mtim) && Settled(info.st_ctim);
+        known.modified = info.st_mtim;
+        known.changed = info.st_ctim;
+        known.trusted = Settled(info.st_mtim) && Settled(info.st_ctim);
+        known.files.clear();
+        known.folders.clear();
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             const std::string path = entry.path().string();
-            if (entry.is_directory(error)) now.folders.push_back(path);
-            else if (entry.is_regular_file(error)) now.files.push_back(path);
+            if (entry.is_directory(error)) known.folders.push_back(path);
+            else if (entry.is_regular_file(error)) known.files.push_back(path);
         }
     }
-    const std::vector<std::string> folders = now.folders;
-    for (const std::string& sub : folders) ReadFolder(sub, skipped, before, state, reread);
+    // The map keeps its elements in place as subfolders are added.
+    for (size_t i = 0; i < known.folders.size(); ++i) ReadFolder(known.folders[i], drive, reread);
 }
 
 // Looks at the machine's drive again, except the two folders the driver may write
-// (the copy folder lies in the shared one); `state` is what the last look found and
-// becomes this one's. True when a folder had to be read again or went.
-bool LookAtDrive(DriveState* state) {
-    const std::set<std::string> skipped = {HostOf(u"C:\\_qvex"), HostOf(u"C:\\Users\\alice\\_qvex")};
-    DriveState now;
+// (the copy folder lies in the shared one). True when a folder had to be read
+// again or went.
+bool LookAtDrive(DriveState* drive) {
+    if (drive->root.empty()) {
+        drive->root = HostOf(u"C:\\");
+        drive->skipped = {HostOf(u"C:\\_qvex"), HostOf(u"C:\\Users\\alice\\_qvex")};
+    }
+    ++drive->looks;
     bool reread = false;
-    ReadFolder(HostOf(u"C:\\"), skipped, *state, &now, &reread);
-    reread = reread || now.size() != state->size();
-    *state = std::move(now);
+    ReadFolder(drive->root, drive, &reread);
+    for (auto it = drive->folders.begin(); it != drive->folders.end();) {
+        if (it->second.look == drive->looks) {
+            ++it;
+        } else {
+            it = drive->folders.erase(it);
+            reread = true;
+        }
+    }
     return reread;
 }
 
 // Every file the last look found.
-std::set<std::string> FilesOf(const DriveState& state) {
+std::set<std::string> FilesOf(const DriveState& drive) {
     std::set<std::string> files;
-    for (const auto& [folder, entries] : state) files.insert(entries.files.begin(), entries.files.end());
+    for (const auto& [folder, entries] : drive.folders) files.insert(entries.files.begin(), entries.files.end());
     return files;
 }
 
 // Whether the files outside those folders are still `before`: when no folder had
 // to be read again, every one is as the last look found it, which matched.
-bool NoNewFilesOutside(DriveState* state, const std::set<std::string>& before) {
-    return !LookAtDrive(state) || FilesOf(*state) == before;
+bool NoNewFilesOutside(DriveState* drive, const std::set<std::string>& before) {
+    return !LookAtDrive(drive) || FilesOf(*drive) == before;
 }
 
 struct Run {

@@ -7,24 +7,32 @@
 // so that runs repeat. The machine, the printer and the context are made once per
 // process, so one input costs one load.
 //
-// Speed: nine tenths of an input's time is the load, as the driver runs it for a
-// user's file: each section is taken setting by setting (every key looked for in
-// the section's text from the last key found, so a file whose keys are out of the
-// driver's order is scanned once per key, with a context event per step), then the
-// device variant applied to what was loaded; the file written per input is a tenth.
-// A quarter of the time is the sanitizer's allocator, a sixth libFuzzer's own
-// bookkeeping. The leak check after each input, which the context's caches set off,
-// was a fifth of the time and runs every kLeakCheckPeriod inputs instead.
+// Speed (a profile under the sanitizers, leaving out the run's setup): the load is
+// three fifths of the time. The section's transfer is two fifths: each setting is
+// looked up in the section's text, a key the section lacks answered from a table of
+// its keys made once per load rather than by going round its lines (a tenth), with
+// a context event per setting (a twentieth); the file's reads by the engine and the
+// profile functions a quarter. The device variant applied after a whole load is a
+// tenth, the user sizes read from one reading of the user's INI. The file written
+// per input is 2%, libFuzzer's own bookkeeping and the kernel about a third, the
+// sanitizer's allocator a third of all. The leak check after each input, which the
+// context's caches set off, was a fifth of the time and runs every kLeakCheckPeriod
+// inputs instead.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/settings_files.h"
 #include "fuzz/fuzz_machine.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
@@ -46,6 +54,26 @@ SettingsContext* RunContext() {
     return context;
 }
 
+// Writes the input's file in place: its host path is found once, and the file is
+// truncated and written as the run's first write made it, without a stream and a
+// folder check per input.
+bool WriteInputFile(LPCWSTR path, const uint8_t* data, size_t size) {
+    static const std::string host = [path] {
+        std::string mapped;
+        return WriteFuzzInput(path, nullptr, 0) && QvexMapPath(path, &mapped) ? mapped : std::string();
+    }();
+    if (host.empty()) return false;
+    const int file = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) return false;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t now = write(file, data + written, size - written);
+        if (now <= 0) break;
+        written += static_cast<size_t>(now);
+    }
+    return close(file) == 0 && written == size;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -60,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr DWORD kForms[] = {0, kQstStamp, kQstDeviceVariant, kQstExtended, kQstLanguageSection | kQstQualityList};
     if (ctx == nullptr || size == 0) return 0;
     const DWORD flags = kForms[static_cast<uint8_t>(data[0] - '0') % std::size(kForms)];
-    if (!WriteFuzzInput(path, data + 1, size - 1)) return 0;
+    if (!WriteInputFile(path, data + 1, size - 1)) return 0;
     PushSettingsSnapshot(ctx);
     LoadSettingsFile(ctx->printer, path, flags, ctx);
     PopSettingsSnapshot(ctx, TRUE);

@@ -2,7 +2,11 @@
 
 #include "tools/printer_install.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -194,9 +198,18 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
     std::filesystem::path host = mapped;
     std::error_code error;
     std::filesystem::create_directories(host.parent_path(), error);
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
+    // Written with the system's calls: a stream's buffer would be made and freed for
+    // every file, and fuzz targets write a file per input.
+    const int file = open(mapped.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t now = write(file, bytes.data() + written, bytes.size() - written);
+        if (now < 0 && errno == EINTR) continue;
+        if (now <= 0) break;
+        written += static_cast<size_t>(now);
+    }
+    return close(file) == 0 && written == bytes.size();
 }
 
 bool PutDriverFiles(LineoModel model) {

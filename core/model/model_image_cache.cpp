@@ -29,6 +29,7 @@
 #include "core/model/model_image_check.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_reader.h"
+#include "core/model/node_queries.h"
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
@@ -55,6 +56,7 @@ struct ModelImageCacheEntry {
     ModelImage* image;
     WCHAR* path;  // the model description's full path
     SettingKeyIndex* keys;  // made at the first ask, freed with the entry
+    ItemKeyPairRows* pairs;  // likewise
 };
 
 ModelImageCacheEntry* listHead = nullptr;
@@ -624,6 +626,24 @@ int ListedImageKeysOfSetting(const ModelImage* image, WORD id, SHORT* keys, int 
     return static_cast<int>(kept.size());
 }
 
+const ItemKeyPairRows* ListedImageKeyPairRows(const ModelImage* image) {
+    if (image == nullptr) return nullptr;
+    std::lock_guard<std::mutex> guard(ImageListLock());
+    ModelImageCacheEntry* entry = listHead;
+    while (entry != nullptr && entry->image != image) entry = entry->next;
+    if (entry == nullptr) return nullptr;
+    if (entry->pairs == nullptr) {
+        try {
+            auto rows = std::make_unique<ItemKeyPairRows>();
+            ReadItemKeyPairRows(image, rows.get());
+            entry->pairs = rows.release();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return entry->pairs;
+}
+
 void FreeModelImageCache() {
     std::lock_guard<std::mutex> guard(ImageListLock());
     for (ModelImageCacheEntry* entry = listHead; entry != nullptr;) {
@@ -631,6 +651,7 @@ void FreeModelImageCache() {
         GlobalFree(entry->image);
         GlobalFree(entry->path);
         delete entry->keys;
+        delete entry->pairs;
         GlobalFree(entry);
         entry = next;
     }

@@ -51,6 +51,11 @@ const ModelImage* LoadModelImage(SettingsContext* ctx);
 // when memory for the keys runs out.
 constexpr int kNotListedImage = -2;
 int ListedImageKeysOfSetting(const ModelImage* image, WORD id, SHORT* keys, int room);
+// The item-key-pair rows of an image of the list (see ItemKeyPairIndex): read at the
+// first ask and kept with the image, which never changes. Null for an image the
+// list does not hold, or when memory for the rows runs out.
+struct ItemKeyPairRows;
+const ItemKeyPairRows* ListedImageKeyPairRows(const ModelImage* image);
 // Frees every image of the list and leaves the list empty (library detach).
 void FreeModelImageCache();
 

@@ -233,36 +233,42 @@ ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT s
     });
 }
 
+void ReadItemKeyPairRows(const ModelImage* image, ItemKeyPairRows* rows) {
+    constexpr size_t kMostKeptItems = 65536;
+    rows->walks = false;
+    rows->rows.clear();
+    if (image == nullptr) return;
+    DWORD limit = ImageStepLimit(image, sizeof(ItemNode));
+    ItemNode node;
+    rows->rows.reserve(1024);  // more than a description's items, as a rule
+    for (DWORD at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainNext(node)) {
+        if (!ReadImageRecord(image, at, &node)) break;
+        if (rows->rows.size() == kMostKeptItems) {
+            rows->walks = true;
+            rows->rows.clear();
+            return;
+        }
+        rows->rows.push_back(ItemKeyPairRow{node.symbolKey, node.sharingKey, (node.uiType & kUiIdentity) != 0, at});
+    }
+    std::stable_sort(rows->rows.begin(), rows->rows.end(),
+                     [](const ItemKeyPairRow& a, const ItemKeyPairRow& b) { return a.key < b.key; });
+}
+
 ModelOffset ItemKeyPairIndex::Find(const SettingsContext* ctx, SHORT key, SHORT secondKey) {
     const ModelImage* image = ContextImage(ctx);
     if (image == nullptr) return 0;
     if (image != image_) {
         image_ = image;
-        entries_.clear();
-        // The walk FindItemNodeWhere makes, to the same end (the chain's end, a
-        // record that cannot be read, or the step bound), keeping every node.
-        // A chain longer than any description's (one that turns back on itself runs
-        // to the step bound) is not kept: its questions take the walk.
-        DWORD limit = ImageStepLimit(image, sizeof(ItemNode));
-        ItemNode node;
-        walks_ = false;
-        entries_.reserve(1024);  // more than a description's items, as a rule
-        for (DWORD at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainNext(node)) {
-            if (!ReadImageRecord(image, at, &node)) break;
-            if (entries_.size() == kMostKeptItems) {
-                walks_ = true;
-                entries_.clear();
-                break;
-            }
-            entries_.push_back(Entry{node.symbolKey, node.sharingKey, (node.uiType & kUiIdentity) != 0, at});
+        rows_ = ListedImageKeyPairRows(image);
+        if (rows_ == nullptr) {
+            ReadItemKeyPairRows(image, &own_);
+            rows_ = &own_;
         }
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
     }
-    if (walks_) return FindItemNodeByKeyPair(ctx, key, secondKey);
-    auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
-                               [](const Entry& entry, SHORT wanted) { return entry.key < wanted; });
-    for (; at != entries_.end() && at->key == key; ++at)
+    if (rows_->walks) return FindItemNodeByKeyPair(ctx, key, secondKey);
+    auto at = std::lower_bound(rows_->rows.begin(), rows_->rows.end(), key,
+                               [](const ItemKeyPairRow& row, SHORT wanted) { return row.key < wanted; });
+    for (; at != rows_->rows.end() && at->key == key; ++at)
         if (at->identity || at->secondKey == secondKey) return at->at;
     return 0;
 }

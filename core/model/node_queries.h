@@ -50,9 +50,29 @@ int CollectKeysOfSetting(const SettingsContext* ctx, WORD id, SHORT* keys, int r
 // `secondKey`, or which has the Identity type (then only `key` is compared); 0 when
 // none or the context has no model image.
 ModelOffset FindItemNodeByKeyPair(const SettingsContext* ctx, SHORT key, SHORT secondKey);
+// One item of an image's item chain as FindItemNodeByKeyPair's question sees it.
+struct ItemKeyPairRow {
+    SHORT key;
+    SHORT secondKey;
+    bool identity;
+    ModelOffset at;
+};
+// An image's item chain for FindItemNodeByKeyPair's question: the rows by key, then
+// in the walk's order (its first match wins), or `walks` for a chain longer than any
+// description's (one that turns back on itself runs to the step bound), whose
+// questions take the walk.
+struct ItemKeyPairRows {
+    bool walks = false;
+    std::vector<ItemKeyPairRow> rows;
+};
+// Reads `image`'s chain into `rows` (replacing what it held) as the walk
+// FindItemNodeWhere makes, to the same end (the chain's end, a record that cannot be
+// read, or the step bound).
+void ReadItemKeyPairRows(const ModelImage* image, ItemKeyPairRows* rows);
 // The item chain of one model image read once, for callers that ask
 // FindItemNodeByKeyPair's question many times (a command expansion asks it for
-// every setting it writes): each answer is the one the walk of the chain gives.
+// every setting it writes): each answer is the one the walk of the chain gives. An
+// image of the list is read once for all indexes, and kept with it.
 class ItemKeyPairIndex {
 public:
     // FindItemNodeByKeyPair(ctx, key, secondKey). The chain is read on the first
@@ -60,16 +80,9 @@ public:
     ModelOffset Find(const SettingsContext* ctx, SHORT key, SHORT secondKey);
 
 private:
-    struct Entry {
-        SHORT key;
-        SHORT secondKey;
-        bool identity;
-        ModelOffset at;
-    };
-    static constexpr size_t kMostKeptItems = 65536;
     const ModelImage* image_ = nullptr;
-    bool walks_ = false;
-    std::vector<Entry> entries_;  // by key, then in the walk's order: its first match wins
+    const ItemKeyPairRows* rows_ = nullptr;  // the list's, or own_
+    ItemKeyPairRows own_;                    // for an image the list does not hold
 };
 ModelOffset GetItemNodeByKey(SHORT key, const SettingsContext* ctx);
 ModelOffset FindSettingItemNode(const SettingsContext* ctx, SHORT key);

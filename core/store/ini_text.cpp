@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -273,6 +274,9 @@ char* ReadIniTextFile(LPCWSTR path) {
 
 IniTextHold::IniTextHold(LPCWSTR path) {
     if (gHeld.path[0] != 0 || !IsDrivePath(path)) return;
+    // What a write batch keeps for the file is in it before it is held, as a load
+    // of the file would find it.
+    FlushIniWriteBatch(path);
     if (!wtext::Copy(gHeld.path, MAX_PATH, path) || (gHeld.text = ReadIniTextFile(path)) == nullptr) {
         gHeld = HeldIniText{};
         return;
@@ -303,6 +307,69 @@ int FreeIniText(char* text) {
     return 1;
 }
 
+namespace {
+
+// The keys of the section an IniTextKeyHold of this thread holds: each line's text
+// before its first '=', letters folded; lines without '=' name none.
+struct HeldSectionKeys {
+    const char* body = nullptr;
+    DWORD end = 0;  // the offset of the line that ends the section, or of the text's end
+    std::unordered_set<std::string> keys;
+};
+thread_local HeldSectionKeys gHeldKeys;
+
+// Whether a lookup of `name` from `cursor` in `body` is answered by the held keys
+// as not found: only when the key holds no byte that could end a line's key early
+// and the lookup starts at the start of a line of the section (or at its end), so
+// that the round visits every line the table was made of.
+bool HeldKeysLackKey(const char* body, DWORD cursor, std::string_view name) {
+    if (gHeldKeys.body == nullptr || gHeldKeys.body != body) return false;
+    if (cursor > gHeldKeys.end || (cursor != 0 && body[cursor - 1] != '\n')) return false;
+    // The folded key goes into a buffer the thread keeps, so that a lookup makes
+    // no block of its own.
+    thread_local std::string folded;
+    folded.assign(name.data(), name.size());
+    for (char& c : folded) {
+        if (c == '=' || c == '\n') return false;
+        c = FoldLetter(c);
+    }
+    return gHeldKeys.keys.count(folded) == 0;
+}
+
+}  // namespace
+
+IniTextKeyHold::IniTextKeyHold(const char* body) {
+    if (body == nullptr || gHeldKeys.body != nullptr) return;
+    try {
+        // The lines a lookup goes round: from the body to a line that begins with '['
+        // or the text's end.
+        const char* p = body;
+        while (*p != '[' && *p != 0) {
+            const char* end = std::strchr(p, '\n');
+            const char* lineEnd = end != nullptr ? end : p + std::strlen(p);
+            const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
+            if (equals != nullptr) {
+                std::string key(p, equals);
+                for (char& c : key) c = FoldLetter(c);
+                gHeldKeys.keys.insert(std::move(key));
+            }
+            p = end != nullptr ? end + 1 : lineEnd;
+        }
+        gHeldKeys.end = static_cast<DWORD>(p - body);
+    } catch (const std::bad_alloc&) {
+        gHeldKeys.keys.clear();
+        return;
+    }
+    gHeldKeys.body = body;
+    holding_ = true;
+}
+
+IniTextKeyHold::~IniTextKeyHold() {
+    if (!holding_) return;
+    gHeldKeys.body = nullptr;
+    gHeldKeys.keys.clear();
+}
+
 const char* FindIniTextSection(LPCWSTR section, const char* text) {
     if (text == nullptr || section == nullptr) return nullptr;
     std::string name = SectionToAnsi(section);
@@ -330,6 +397,11 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
     const std::string_view name(keyText);
     if (name.empty()) return UseDefault(defaultValue, destination, capacity);
     const char* start = body + *cursor;
+    if (HeldKeysLackKey(body, *cursor, name)) {
+        // The round would end where it began, or back at 0 from the section's end.
+        if (*start == '[' || *start == 0) *cursor = 0;
+        return UseDefault(defaultValue, destination, capacity);
+    }
     const char* p = start;
     bool firstPass = true;
     for (;;) {
@@ -343,7 +415,8 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
         }
         if (!firstPass && p == start) break;  // once round: the key is not in the section
         if (*p == '[' || *p == 0) continue;
-        if (EqualNoCase(p, name.data(), name.size()) && p[name.size()] == '=') {
+        if (FoldLetter(*p) == FoldLetter(name[0]) && EqualNoCase(p, name.data(), name.size()) &&
+            p[name.size()] == '=') {
             const char* value = p + name.size() + 1;
             char smallValue[512];
             auto* scratch = capacity <= sizeof(smallValue) ? smallValue : static_cast<char*>(AllocZeroedBuffer(capacity));
@@ -359,7 +432,11 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
             *cursor = static_cast<DWORD>(SkipToNextLine(value + copied) - body);
             return static_cast<DWORD>(wtext::Length(destination));
         }
-        p = SkipToNextLine(p);
+        // A key missing from the section is looked for on every line of it, once per
+        // setting of a load: the line's end is found by the library's search rather
+        // than byte by byte.
+        const char* end = std::strchr(p, '\n');
+        p = end != nullptr ? end + 1 : p + std::strlen(p);
     }
     return UseDefault(defaultValue, destination, capacity);
 }

@@ -50,6 +50,23 @@ private:
     bool holding_ = false;
 };
 
+// For a caller that looks every setting up in one section body (a settings load):
+// while the hold lives, this thread's IniTextGetString calls on `body` answer a key
+// that no line of the section begins with from one table of the section's keys,
+// made once, instead of going round all its lines; every answer, the cursor's too,
+// is the one the round gives. The body must stay as it is meanwhile. An inner hold
+// while one is alive on the thread holds nothing.
+class IniTextKeyHold {
+public:
+    explicit IniTextKeyHold(const char* body);
+    ~IniTextKeyHold();
+    IniTextKeyHold(const IniTextKeyHold&) = delete;
+    IniTextKeyHold& operator=(const IniTextKeyHold&) = delete;
+
+private:
+    bool holding_ = false;
+};
+
 // The first byte of the body of the first section named `section` (sanitised, any
 // letter case), or null.
 const char* FindIniTextSection(LPCWSTR section, const char* text);

@@ -542,6 +542,9 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
         SetLastFileStatus(ctx, kFileStatusLockMismatch);
         result = 0;
     } else {
+        // A file names few of the settings a read asks for: each one it lacks is
+        // answered from the section's keys, not by going round its lines.
+        IniTextKeyHold keys(writing ? nullptr : body);
         if ((flags & kQstStamp) && steps->marksWatermarkLines) {
             for (WORD id = kId_wdmWmLinePitch; id <= kId_wdmWmSecretPattern; ++id)
                 if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->flags |= kGroupStamp;

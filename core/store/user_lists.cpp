@@ -22,6 +22,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
+#include "core/store/ini_text.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -233,6 +234,9 @@ void LoadSourceFreeSize(SettingsContext* ctx, int index) {
 
 void LoadAllFreeSizes(SettingsContext* ctx) {
     if (!HasContext(ctx) || (GetUpdateFlags(ctx) & kUserSizesLoaded) != 0) return;
+    // Every size is a section of the user's INI, which each load would read whole:
+    // it is read once for all of them (the loads only read it).
+    IniTextHold userIni(GetUserIniPath(ctx));
     PushSettingsSnapshot(ctx);
     for (int n = 0; n < kFreeSizeSlotCount; ++n) {
         LoadFreeSize(ctx, n);

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/model/model_image_access.h"
+#include "core/model/model_image_cache.h"
 #include "core/model/node_queries.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -86,6 +89,24 @@ TEST_F(NodeQueriesTest, ItemKeyPairIndexAnswersAsTheWalkOfTheChain) {
     EXPECT_EQ(index.Find(&noImage, 2008, 0), 0u);
     EXPECT_EQ(index.Find(nullptr, 2008, 0), 0u);
     EXPECT_EQ(index.Find(ctx_, 2008, 0), FindItemNodeByKeyPair(ctx_, 2008, 0));
+
+    // The list's image is read once for every index; a copy of it the list does not
+    // hold is read by the index itself. Both answer as the walk does.
+    EXPECT_NE(ListedImageKeyPairRows(image), nullptr);
+    std::vector<DWORD> copy((image->header.totalSize + sizeof(DWORD) - 1) / sizeof(DWORD));
+    std::memcpy(copy.data(), image, image->header.totalSize);
+    SettingsContext unlisted{};
+    unlisted.modelImage = reinterpret_cast<ModelImage*>(copy.data());
+    EXPECT_EQ(ListedImageKeyPairRows(unlisted.modelImage), nullptr);
+    ItemKeyPairIndex listed, own;
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0; at = PlainOffset(node.next)) {
+        ASSERT_TRUE(ReadImageRecord(image, at, &node));
+        for (SHORT second : {node.sharingKey, SHORT{0}}) {
+            const ModelOffset walked = FindItemNodeByKeyPair(ctx_, node.symbolKey, second);
+            EXPECT_EQ(listed.Find(ctx_, node.symbolKey, second), walked);
+            EXPECT_EQ(own.Find(&unlisted, node.symbolKey, second), walked);
+        }
+    }
 }
 
 TEST_F(NodeQueriesTest, ItemsAnswerTheirTypesOptionsAndDefaults) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,60 @@ TEST(IniText, KeysAreFoundAroundTheCursor) {
     EXPECT_EQ(IniTextGetString(u"A", u"dflt", value, 3, nullptr, &cursor), 2u);
     EXPECT_EQ(cursor, 0u);
     EXPECT_EQ(FindIniTextSection(u"U", text), nullptr);
+}
+
+// A lookup goes from the cursor to the section's end and round from its start;
+// only "\n" ends a line, so a key after a lone "\r" or an empty line is still found
+// where it stands; a key found ahead of or behind the cursor moves it past its line.
+TEST(IniText, ALookupGoesRoundTheSectionFromTheCursor) {
+    struct Case {
+        const char* text;
+        const char16_t* key;
+        DWORD cursor;
+        const char16_t* value;
+        DWORD cursorAfter;
+    };
+    const Case cases[] = {
+        {"[S]\nA=1\rB=2\nC=3", u"B", 0, u"<default>", 0},    // "B=2" follows a lone "\r" in one line
+        {"[S]\nA=1\rB=2\nC=3", u"C", 0, u"3", 11},           // the last line, without "\n"
+        {"[S]\nA=1\n\nC=3\n[T]\nD=4", u"A", 5, u"1", 4},   // round: behind the cursor
+        {"[S]\nA=1\n\nC=3\n[T]\nD=4", u"D", 5, u"<default>", 5},  // the next section is not read
+        {"[S]\nA=1\n\nC=3\n", u"E", 4, u"<default>", 4},    // missing: once round, the cursor stays
+        {"[S]\nA=1\n[T]", u"E", 4, u"<default>", 0},         // from the section's end: back to 0
+        {"[S]\n\n\n", u"A", 0, u"<default>", 0},
+    };
+    for (const Case& c : cases) {
+        const char* body = FindIniTextSection(u"S", c.text);
+        ASSERT_NE(body, nullptr) << c.text;
+        DWORD cursor = c.cursor;
+        EXPECT_EQ(Get(body, c.key, &cursor), c.value) << c.text;
+        EXPECT_EQ(cursor, c.cursorAfter) << c.text;
+    }
+}
+
+// Under a key hold every lookup answers as the round does, the cursor included:
+// keys present and missing, in any letter case, duplicates, keys holding '=', and
+// cursors at a line's start, inside a line, at the section's end and past it.
+TEST(IniText, AKeyHoldAnswersAsTheRoundDoes) {
+    const char text[] = "[S]\r\nqdmA=1\r\nQDMB=2\r\nqdmA=3\r\nx=y=z\r\nnoequals\r\n=empty\r\nqdmC=4\r\n[T]\r\nqdmD=5";
+    const char* body = FindIniTextSection(u"S", text);
+    ASSERT_NE(body, nullptr);
+    const char16_t* keys[] = {u"qdmA", u"qdmb", u"qdmC", u"qdmD", u"qdm", u"x", u"x=y", u"noequals", u"missing"};
+    const DWORD length = static_cast<DWORD>(std::strlen(body));
+    for (DWORD start = 0; start <= length; ++start) {
+        for (const char16_t* key : keys) {
+            DWORD plain = start;
+            const std::u16string expected = Get(body, key, &plain);
+            DWORD held = start;
+            std::u16string got;
+            {
+                IniTextKeyHold hold(body);
+                got = Get(body, key, &held);
+            }
+            EXPECT_EQ(got, expected) << "cursor " << start;
+            EXPECT_EQ(held, plain) << "cursor " << start;
+        }
+    }
 }
 
 TEST(IniText, IntegersReadBackWhole) {

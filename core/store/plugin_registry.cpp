@@ -18,6 +18,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/key_name_numbers.h"
 #include "core/store/paths.h"
 #include "core/store/registry_data.h"
 #include "platform/heap.h"
@@ -135,16 +136,8 @@ std::vector<INT> KeyNumbersBelow(const char* file, const char* kind, INT count) 
     names.push_back(0);
     names.push_back(0);
     std::vector<INT> numbers;
-    for (const char* name = names.data(); *name != 0; name += std::strlen(name) + 1) {
-        const char* end = name + std::strlen(name);
-        const char* digits = end;
-        while (digits > name && digits[-1] >= '0' && digits[-1] <= '9') --digits;
-        if (digits == end || end - digits > 10) continue;
-        const long long n = std::strtoll(digits, nullptr, 10);
-        if (n < count) numbers.push_back(static_cast<INT>(n));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (long long n : KeyNameNumbers(names.data(), 0, static_cast<long long>(count) - 1))
+        numbers.push_back(static_cast<INT>(n));
     return numbers;
 }
 

@@ -13,6 +13,7 @@
 #include "core/store/default_presets.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/key_name_numbers.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
@@ -63,17 +64,7 @@ std::vector<int> ListedFileNumbers(const WCHAR* driverIni, const WCHAR* section,
     names.push_back(0);
     names.push_back(0);
     std::vector<int> numbers;
-    for (const WCHAR* name = names.data(); *name != 0; name += wtext::Length(name) + 1) {
-        const WCHAR* end = name + wtext::Length(name);
-        const WCHAR* digits = end;
-        while (digits > name && digits[-1] >= u'0' && digits[-1] <= u'9') --digits;
-        if (digits == end || end - digits > 10) continue;
-        long long n = 0;
-        for (const WCHAR* d = digits; d < end; ++d) n = n * 10 + (*d - u'0');
-        if (n >= 1 && n <= last) numbers.push_back(static_cast<int>(n));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (long long n : KeyNameNumbers(names.data(), 1, last)) numbers.push_back(static_cast<int>(n));
     return numbers;
 }
 

@@ -93,11 +93,6 @@ std::u16string Trim(std::u16string_view text) {
     return std::u16string(text.substr(begin, end - begin));
 }
 
-std::u16string TrimEnd(std::u16string text) {
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
-    return text;
-}
-
 std::u16string Folded(const std::u16string& name) {
     std::u16string folded(name);
     for (char16_t& c : folded) c = QvexFoldCase(c);
@@ -780,10 +775,39 @@ std::u16string_view ViewOf(LPCWSTR text) {
     return std::u16string_view(text, widetext::Length(text));
 }
 
-std::u16string WithoutQuotes(const std::u16string& value) {
-    if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
-        return value.substr(1, value.size() - 2);
-    return value;
+// Folded(Trim(text)) into `out`, whose storage the caller keeps from call to call.
+void FoldTrimmedInto(std::u16string_view text, std::u16string* out) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    out->assign(text.substr(begin, end - begin));
+    for (char16_t& c : *out) c = QvexFoldCase(c);
+}
+
+// The text one key answers (ReadProfile with a section and a key), as a view into
+// `file` or `defaultValue`: a driver reads its settings key by key, and a copy of
+// the names and the value per read would cost more than the lookup.
+std::u16string_view ReadKeyText(const IniFile& file, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue) {
+    thread_local std::u16string foldedSection, foldedKey;
+    SetLastError(ERROR_SUCCESS);
+    FoldTrimmedInto(ViewOf(section), &foldedSection);
+    const size_t s = FindSection(file, foldedSection);
+    size_t at = kNone;
+    if (s != kNone) {
+        FoldTrimmedInto(ViewOf(key), &foldedKey);
+        at = FindKey(file.sections[s], foldedKey);
+    }
+    if (at != kNone && file.sections[s].lines[at].hasValue) {
+        std::u16string_view value = file.sections[s].lines[at].value;
+        if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    if (defaultValue == nullptr) return {};
+    std::u16string_view text = ViewOf(defaultValue);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // What a read asks for, found in the file: one text or a list of texts.
@@ -820,59 +844,18 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         if (!file.exists) SetLastError(missing);
         return answer;
     }
-    const size_t s = FindSection(file, Folded(Trim(ViewOf(section))));
-    if (key == nullptr) {
-        answer.isList = true;
-        for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
-            const Line& line = file.sections[s].lines[j];
-            if (line.kind == LineKind::Entry && !line.name.empty()) answer.list.push_back(line.name);
-        }
-        if (s == kNone) SetLastError(missing);
+    if (key != nullptr) {
+        answer.text = std::u16string(ReadKeyText(file, section, key, defaultValue));
         return answer;
     }
-    const size_t at = s != kNone ? FindKey(file.sections[s], Folded(Trim(ViewOf(key)))) : kNone;
-    if (at != kNone && file.sections[s].lines[at].hasValue) {
-        answer.text = WithoutQuotes(file.sections[s].lines[at].value);
-    } else {
-        answer.text = defaultValue ? TrimEnd(TextOf(defaultValue)) : std::u16string();
-        SetLastError(missing);
+    const size_t s = FindSection(file, Folded(Trim(ViewOf(section))));
+    answer.isList = true;
+    for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
+        const Line& line = file.sections[s].lines[j];
+        if (line.kind == LineKind::Entry && !line.name.empty()) answer.list.push_back(line.name);
     }
+    if (s == kNone) SetLastError(missing);
     return answer;
-}
-
-// Folded(Trim(text)) into `out`, whose storage the caller keeps from call to call.
-void FoldTrimmedInto(std::u16string_view text, std::u16string* out) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    out->assign(text.substr(begin, end - begin));
-    for (char16_t& c : *out) c = QvexFoldCase(c);
-}
-
-// The text one key answers (ReadProfile with a section and a key), as a view into
-// `file` or `defaultValue`: a driver reads its settings key by key, and a copy of
-// the names and the value per read would cost more than the lookup.
-std::u16string_view ReadKeyText(const IniFile& file, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue) {
-    thread_local std::u16string foldedSection, foldedKey;
-    SetLastError(ERROR_SUCCESS);
-    FoldTrimmedInto(ViewOf(section), &foldedSection);
-    const size_t s = FindSection(file, foldedSection);
-    size_t at = kNone;
-    if (s != kNone) {
-        FoldTrimmedInto(ViewOf(key), &foldedKey);
-        at = FindKey(file.sections[s], foldedKey);
-    }
-    if (at != kNone && file.sections[s].lines[at].hasValue) {
-        std::u16string_view value = file.sections[s].lines[at].value;
-        if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
-            value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    if (defaultValue == nullptr) return {};
-    std::u16string_view text = ViewOf(defaultValue);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {

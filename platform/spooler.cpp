@@ -245,7 +245,6 @@ std::u16string FoldedName(std::u16string name) {
     return name;
 }
 
-// The printer record stored as `text`.
 // FNV-1a over the case-folded units of `name`: names equal without regard to case
 // hash alike.
 uint64_t FoldedHash(std::u16string_view name) {
@@ -272,6 +271,7 @@ void IndexData(PrinterRecord* record) {
     record->dataIndex = std::move(index);
 }
 
+// The printer record stored as `text`.
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
     // Only whole lines count: the last one without its line end was cut short.

@@ -30,10 +30,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 
 #include "fuzz/drawing_calls.h"
 #include "gr64/entry/driver_entry.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/render/banding.h"
 #include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_records.h"
@@ -46,15 +48,33 @@
 
 namespace {
 
-// A one-bit band holds about 300 KB, so only a page wider than about 1,570 dots has
-// more than one band; at the widest, a band is 416 rows, and a page of up to 960
-// rows has up to three bands, its last one short. A colour band gets the one-bit
-// band's height at three bytes a pixel, so a colour page is always one band: it is
-// kept narrow, since its bytes, not its width, set an input's time.
+// The page's largest sizes. A colour page of more than about 870 rows at the widest
+// holds more than the channel's 1 MB, so the channel flushes inside the page.
 constexpr LONG kMostWidth = 6000, kMostColourWidth = 400, kMostLength = 960;
-// A page has at most kMostLength / 32 + 1 bands; a loop that goes on past that has
-// lost the page's end.
-constexpr int kMostBands = kMostLength / 32 + 2;
+// The band is one the harness makes the way the driver makes its own, but of 1 to 64
+// rows from the input: the band loop takes its band's height from the bitmap, so a
+// page goes through as many bands (an exact end among them) as with the driver's
+// band, at tens of kilobytes a band. The driver's band holds about 300 KB, which the
+// sanitizer's allocator maps fresh for every page (with the image records as large
+// and the reader's join of each), and made a page of several bands cost 30 to 50 ms.
+// Switch bit 4 asks for the driver's own band from DrvEnableSurface instead, on a
+// small page, so that its band stays under 100 KB.
+constexpr LONG kMostSmallBandRows = 64;
+constexpr LONG kDriverBandWidth = 1024, kDriverBandColourWidth = 128, kDriverBandLength = 256;
+
+// The band the driver would make for the page, `rows` high, associated with the
+// device as DrvEnableSurface associates its own.
+HSURF MakeSmallBand(Pdev* pdev, LONG rows) {
+    const bool monochrome = pdev->colourProcess == 1 && pdev->colourMode == 1;
+    const ULONG format = monochrome ? BMF_1BPP : BMF_24BPP;
+    const LONG width = pdev->bandAreaWidth;
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, rows}, static_cast<LONG>(RowBytesForFormat(format, width)), format,
+                                     BMF_TOPDOWN, nullptr);
+    if (bitmap == nullptr || !EngMarkBandingSurface(bitmap)) std::abort();
+    pdev->surface = bitmap;
+    if (!EngAssociateSurface(bitmap, pdev->engineDevice, kBandHooks)) std::abort();
+    return bitmap;
+}
 
 }  // namespace
 
@@ -63,8 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawingReader in(data, size);
     const uint8_t switches = in.Byte();
     const bool monochrome = (switches & 3) == 3;
-    const LONG width = static_cast<LONG>(in.Word(2) % (monochrome ? kMostWidth : kMostColourWidth)) + 1;
-    const LONG length = static_cast<LONG>(in.Word(2) % kMostLength) + 1;
+    const bool driverBand = (switches & 16) != 0;
+    const LONG mostWidth = monochrome ? (driverBand ? kDriverBandWidth : kMostWidth)
+                                      : (driverBand ? kDriverBandColourWidth : kMostColourWidth);
+    const LONG width = static_cast<LONG>(in.Word(2) % mostWidth) + 1;
+    const LONG length = static_cast<LONG>(in.Word(2) % (driverBand ? kDriverBandLength : kMostLength)) + 1;
+    const LONG bandRows = driverBand ? 0 : static_cast<LONG>(in.Byte() % kMostSmallBandRows) + 1;
+    // A driver's band is at least 32 rows; a page has at most length / rows + 1 bands,
+    // and a loop that goes on past that has lost the page's end.
+    const int mostBands = static_cast<int>(length / (driverBand ? 32 : bandRows)) + 2;
 
     // One recorder for the run: its buffer keeps the room the largest page needed,
     // so a page's bytes are not copied into ever larger buffers as they arrive.
@@ -85,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DRVENABLEDATA table{};
     if (!DrvEnableDriver(DDI_DRIVER_VERSION_NT5, sizeof(table), &table)) std::abort();
     pdev->engineDevice = QvexCreateEngineDevice(&table, pdev);
-    HSURF surface = DrvEnableSurface(pdev);
+    HSURF surface = driverBand ? DrvEnableSurface(pdev) : MakeSmallBand(pdev, std::min(bandRows, length));
     if (surface == nullptr) std::abort();
     SURFOBJ* band = EngLockSurface(surface);
     OutputChannel* channel = &pdev->channel;
@@ -100,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool going = DrvStartBanding(band, &origin) != FALSE;
         if (going && (origin.x != 0 || origin.y != 0)) std::abort();
         for (int bands = 0; going; ++bands) {
-            if (bands == kMostBands) std::abort();
+            if (bands == mostBands) std::abort();
             for (uint8_t calls = in.Byte() % 4; calls > 0; --calls) MakeDrawingCall(in, band, surface, objects);
             const LONG y = origin.y;
             going = DrvNextBand(band, &origin) != FALSE;

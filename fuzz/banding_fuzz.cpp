@@ -7,30 +7,28 @@
 //
 // Input: byte 0 holds switches (bit 0: monochrome colour mode, bit 1: colour
 // process 1, bit 2: EMF spooling without a page start, bit 3: the page read back
-// whole with its records rather than for its summary); then the band area's width
-// and length (16 bits each, bounded below; a colour page is narrower); then per band a count byte (modulo 4)
-// of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
-// zero.
+// whole with its records rather than for its summary, bit 4: the driver's own band
+// on a small page rather than the harness's band of few rows); then the band area's
+// width and length (16 bits each, bounded below; a colour page is narrower); then,
+// without bit 4, a byte for the band's rows (1 to 64); then per band a count byte
+// (modulo 4) of drawing calls made on that band (see drawing_calls.cpp). Missing
+// bytes read as zero.
 //
-// Speed: every band leaves as an image record of the whole band, so an input costs
-// what its page's bytes cost, not its drawing (about 1%). Replaying a fuzzed corpus
-// under the sanitizers: copying each band into its image records in fresh channel
-// chunks takes about 23%, reading the page back about 18% (an image record's head and
-// rows arrive in separate display-list blocks, so the reader joins them in a fresh
-// buffer; the summary read no longer copies each record besides), clearing the band
-// bitmap at the band's start, its first touch, about 12%, and the sanitizer's
-// mapping, zero-filling and first touching of the other large blocks most of the
-// rest (about 34%, outside any frame of the driver); libFuzzer about 6%. A page is at
-// most about 720 KB one-bit and 1.15 MB in colour (past the channel's 1 MB flush).
-// The band bitmap holds about 300 KB whatever the page's width or resolution, so a
-// page of more than one band moves 600 KB or more through each of these steps, and
-// no smaller band exists: the rate stays well under that of the targets whose inputs
-// are small (about 35 inputs a second at a load of 10 on 8 cores, 1.5 times what it
-// was before the summary read and the lazily zeroed bitmap).
+// Speed: an input costs what its page's blocks cost the sanitizer's allocator, not
+// its drawing. A block over 128 KB is mapped fresh for each page and unmapped when
+// the quarantine lets it go, and on this machine each such page's first touches,
+// shadow poisoning and unmapping cost more than the copying: the driver's band of
+// about 300 KB, its image records and the reader's join of each made a page of
+// several bands 30 to 50 ms, so the band is the harness's (below) and a page of every
+// size runs in a few milliseconds. Fuzzing from a grown corpus, the allocator and
+// the kernel's mapping, faults and unmapping take about half the time: most of it
+// for the channel chunks path records reserve (40 bytes for each curve the path
+// object claims, up to 2.6 MB for a claimed count; about 30%) and image records take
+// (about 20%), the reader about 15%, libFuzzer about 10%.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 
 #include "fuzz/drawing_calls.h"

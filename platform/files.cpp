@@ -337,12 +337,12 @@ HANDLE NewFileHandle(int fd, const std::string& host, bool canRead, bool canWrit
 
 // The open of an existing file for reading alone, when its Windows path exists as
 // spelt through no link: the open is then the mapping's one look at the disk, and
-// the file's status is asked of the descriptor, so that an open walks the path
-// twice (the open and the security store's look) instead of four times. True with
-// the answer in *handle; false when the path must go the long way (a name spelt
-// otherwise on disk, a link on the way, a missing file, anything but a plain file
-// or a folder), having touched nothing. The open does not wait on a device or a
-// pipe (it has no effect on a plain file's reads), so one met is only closed again.
+// the file's status is asked of the descriptor, so that an open looks up a path by
+// name twice (the open and the security store's look) instead of four times. True
+// with the answer in *handle; false when the path must go the long way (a name
+// spelt otherwise on disk, a link on the way, a missing file, anything but a plain
+// file or a folder), having touched nothing. The open does not wait on a device or
+// a pipe (it has no effect on a plain file's reads), so one met is only closed again.
 bool OpenExistingForReading(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition, HANDLE* handle) {
     std::string spelt;
     if (!QvexSpellPath(fileName, &spelt)) return false;
@@ -377,7 +377,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
     bool wantsRead = (desiredAccess & GENERIC_READ) != 0;
     bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     if (creationDisposition == TRUNCATE_EXISTING && !wantsWrite) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-    bool truncate = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
     if (!wantsWrite && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) {
         HANDLE opened = INVALID_HANDLE_VALUE;
         if (OpenExistingForReading(fileName, desiredAccess, creationDisposition, &opened)) return opened;
@@ -386,6 +385,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
     if (!MapOrFail(fileName, &host)) return INVALID_HANDLE_VALUE;
 
     int mode = wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    bool truncate = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
     int fd = -1;
     bool existed = false;
     // Open the existing file, or create a new one exclusively; a file appearing or

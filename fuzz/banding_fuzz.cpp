@@ -14,17 +14,17 @@
 // (modulo 4) of drawing calls made on that band (see drawing_calls.cpp). Missing
 // bytes read as zero.
 //
-// Speed: an input costs what its page's blocks cost the sanitizer's allocator, not
-// its drawing. A block over 128 KB is mapped fresh for each page and unmapped when
+// Speed: an input costs what its large blocks cost the sanitizer's allocator more
+// than what it draws or copies. A block over 128 KB is mapped fresh for each page and unmapped when
 // the quarantine lets it go, and on this machine each such page's first touches,
 // shadow poisoning and unmapping cost more than the copying: the driver's band of
 // about 300 KB, its image records and the reader's join of each made a page of
 // several bands 30 to 50 ms, so the band is the harness's (below) and a page of every
-// size runs in a few milliseconds. Fuzzing from a grown corpus, the allocator and
-// the kernel's mapping, faults and unmapping take about half the time: most of it
-// for the channel chunks path records reserve (40 bytes for each curve the path
-// object claims, up to 2.6 MB for a claimed count; about 30%) and image records take
-// (about 20%), the reader about 15%, libFuzzer about 10%.
+// size runs in a few milliseconds. Fuzzing from a grown corpus, by caller: path
+// records about 30% (nearly all of it the mapping and unmapping of the channel chunks
+// they reserve, 40 bytes for each curve the path object claims, up to 2.6 MB for a
+// wrong count), image records 22%, the reader 17%, libFuzzer about 10%; the
+// allocator and the kernel's mapping, faults and unmapping are about half of all.
 
 #include <algorithm>
 #include <cstddef>

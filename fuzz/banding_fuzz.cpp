@@ -58,6 +58,10 @@ constexpr LONG kMostWidth = 6000, kMostColourWidth = 400, kMostLength = 960;
 // Switch bit 4 asks for the driver's own band from DrvEnableSurface instead, on a
 // small page, so that its band stays under 100 KB.
 constexpr LONG kMostSmallBandRows = 64;
+// A path claims at most this many curves, so that the 40 bytes a claimed curve the
+// driver reserves stay in a block under 128 KB; higher claims take no other road in
+// the band loop (the drawing target makes them).
+constexpr ULONG kMostClaimedCurves = 3000;
 constexpr LONG kDriverBandWidth = 1024, kDriverBandColourWidth = 128, kDriverBandLength = 256;
 
 // The band the driver would make for the page, `rows` high, associated with the
@@ -121,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool sent = false;
     {
         DrawingObjects objects;
+        objects.mostClaimedCurves = kMostClaimedCurves;
         POINTL origin{-5, -5};
         bool going = DrvStartBanding(band, &origin) != FALSE;
         if (going && (origin.x != 0 || origin.y != 0)) std::abort();

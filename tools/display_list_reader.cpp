@@ -532,7 +532,12 @@ DisplayListWalker::Step DisplayListWalker::Next(const BYTE* b, size_t left, bool
         *fault = b[0] == kDlPageSetup ? "DL_PAGE_SETUP inside a page" : "record after DL_PAGE_END";
         return Step::Fault;
     }
+    // The fields' room is kept: a reader that keeps no record decodes each one into
+    // the same record, and an image record alone has sixteen fields.
+    std::vector<RecordField> fields = std::move(record->fields);
+    fields.clear();
     *record = DisplayListRecord{};
+    record->fields = std::move(fields);
     record->opcode = b[0];
     record->size = DWORD(size);
     if (keepBytes_) record->bytes.assign(b, b + size);
@@ -591,7 +596,7 @@ bool DisplayListWalker::Walk(const BYTE* bytes, size_t size, size_t offset, bool
     }
     auto streamOffset = [&](size_t at) { return at < held ? pendingOffset_ + at : offset + (at - held); };
     size_t at = 0;
-    DisplayListRecord record;
+    DisplayListRecord& record = record_;
     while (at < listSize) {
         switch (Next(list + at, listSize - at, final, &record, fault)) {
             case Step::Record:

@@ -57,6 +57,7 @@ private:
     size_t pendingSize_ = 0;
     size_t pendingRoom_ = 0;
     size_t pendingOffset_ = 0;   // its offset in the stream
+    DisplayListRecord record_;   // the record being read, handed on when whole
     size_t count_ = 0;
     BYTE lastOpcode_ = 0;
     bool keepBytes_ = true;

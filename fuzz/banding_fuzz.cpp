@@ -15,16 +15,17 @@
 // bytes read as zero.
 //
 // Speed: an input costs what its large blocks cost the sanitizer's allocator more
-// than what it draws or copies. A block over 128 KB is mapped fresh for each page and unmapped when
-// the quarantine lets it go, and on this machine each such page's first touches,
-// shadow poisoning and unmapping cost more than the copying: the driver's band of
-// about 300 KB, its image records and the reader's join of each made a page of
-// several bands 30 to 50 ms, so the band is the harness's (below) and a page of every
-// size runs in a few milliseconds. Fuzzing from a grown corpus, by caller: path
-// records about 30% (nearly all of it the mapping and unmapping of the channel chunks
-// they reserve, 40 bytes for each curve the path object claims, up to 2.6 MB for a
-// wrong count), image records 22%, the reader 17%, libFuzzer about 10%; the
-// allocator and the kernel's mapping, faults and unmapping are about half of all.
+// than what it draws or copies. A block over 128 KB is mapped fresh for each page and
+// unmapped when the quarantine lets it go, and on this machine each such block's
+// first touches, shadow poisoning and unmapping cost more than the copying: the
+// driver's band of about 300 KB, its image records and the reader's join of each made
+// a page of several bands 30 to 50 ms, and a path claiming tens of thousands of
+// curves made the driver reserve up to 2.6 MB for it. So the band is the harness's
+// (below), a path claims fewer than 3,000 curves, and a page of every size runs in
+// about a millisecond. Fuzzing from a grown corpus, by caller: the image records of
+// the bands about 36% (copying their rows 26%), reading the page back 26% (decoding
+// the image records' fields 11%), the allocator's quarantine 15%, the kernel's
+// faults and unmapping 17%, the coverage's comparison tracing 15%.
 
 #include <algorithm>
 #include <cstddef>

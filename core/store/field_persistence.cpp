@@ -303,14 +303,17 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
         if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
         FieldDescriptor* field = &catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
+        const UINT fieldArea = GetPackedArea(field->packed);
+        if (area != kAllAreas && static_cast<UINT>(area) != fieldArea) continue;
+        // The modules are asked only about the fields the walk loads: a chapter walk
+        // covers one area, and asking about each of the catalogue's rows cost more
+        // than the walk's reads.
         if (mode & kLoadChapterMode) {
             StoredFieldEvent event{mode, field, 0};
             DispatchContextEvent(ctx, kEventLoadStoredField, &event);
             if (event.skip == 1) continue;
             AdoptOwnName(field);
         }
-        const UINT fieldArea = GetPackedArea(field->packed);
-        if (area != kAllAreas && static_cast<UINT>(area) != fieldArea) continue;
 
         if (InRange(id, kId_wdmSpecial1, kId_wdmSpecial16)) {
             if (fieldArea == 3 && IsBuildSwitchOn(id - kId_wdmSpecial1)) userInformationDue = true;

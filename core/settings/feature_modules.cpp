@@ -54,9 +54,10 @@ constexpr auto kItemCommandTable = ExpandItemCommandRuns<kItemCommandCount>({
 #undef ITEM_COMMAND_RUN
 
 // The context's own working record; null for the template's, which has no list.
+// The template's record is looked up once: every event walk asks for each row.
 WorkingRecord* OwnWorking(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working)
-        return nullptr;
+    static const WorkingRecord* const kTemplateWorking = GetSettingsContextTemplate().working;
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == kTemplateWorking) return nullptr;
     return ctx->working;
 }
 

@@ -415,13 +415,14 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
         if ((filter & kSaveStorableExtended) && !IsStorableExtendedItem(field) &&
             !(customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet) && field->storageKind == 2))
             continue;
+        if (GetPackedArea(field->packed) != static_cast<UINT>(area)) continue;
+        // As in the load walk, the modules are asked only about the area's fields.
         if (filter & kSaveChapterMode) {
             StoredFieldEvent event{filter, field, 0};
             DispatchContextEvent(ctx, kEventStoreStoredField, &event);
             if (event.skip == 1) continue;
             AdoptOwnName(field);
         }
-        if (GetPackedArea(field->packed) != static_cast<UINT>(area)) continue;
         if (IsValueInFixedList(kFontListFixedList, id)) continue;
         const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
         if (group != nullptr) {

@@ -11,14 +11,20 @@
 // Speed: an initialising event or a new connection on the printer's own name runs
 // the printer's setup (its data folder, INI sections and model database entry),
 // over a hundred milliseconds of a core under the sanitizers; the other events
-// answer at once. Under the sanitizers the allocator (its fill of new blocks and
-// the pages they take) is about 40% of an input's time and the kernel (file calls,
-// fresh pages) a quarter. Of the driver's work, the setup is two thirds: settings
-// context builds (a setup makes several, one only to read the printer's section
-// and INI names) about 40%, the install steps a third, the stored-settings save
-// and the INI sections read and written key by key (each read looks at the file
-// again) most of the rest; a new connection also upgrades the user's data, which
-// runs the setup once more. The leak check runs every kLeakCheckPeriod inputs.
+// answer at once. In a profile of a whole run the setups are about a third of the
+// time (their package steps a sixth: the user INI's fields saved 7%, the batch
+// install's preparation 4%), the data upgrade of a new connection, which runs the
+// setup once more, 11%, and the settings contexts the events build 17% (7% the one
+// the pop-up transfer builds before the setup). That context is the event's first
+// full one, and building it loads the stored settings with their one-time moves (the
+// action word stored under its own key, a bidirectional configuration waiting in the
+// INI moved to printer data before the setup deletes its section, the batch
+// install's hand-over), so reading the two names it is used for from the printer
+// instead would change what is stored. Across the run the sanitizer's allocator and
+// the memory calls are a quarter, the kernel (file calls, fresh pages) a quarter,
+// the comparison tracing 12% and libFuzzer's own bookkeeping a fifth (its count of
+// each feature's frequency 16%: a setup reaches some 20,000 features). The leak
+// check runs every kLeakCheckPeriod inputs.
 
 #include <cstddef>
 #include <cstdint>

@@ -16,15 +16,17 @@
 // settings are put back after every input.
 //
 // Speed: the run is set up once, and every reader runs on each input. In a profile
-// under the sanitizers the default section read key by key is 30% of an input's
-// time and the stored settings' load 23%; within them the INI reads are 28% of
-// all, and more than half of that is the user INI file parsed again after an input
-// rewrote it (each key's lookup in the kept parse is 6%, each key's look at the
-// file 5%). The printer-data reads are 6%; writing the input's values and putting
-// them back is 15%, as a change copies the printer's record under its lock. The
-// sanitizer's allocator with its zeroing and fresh pages is about half. The leak
-// check after each input, which the parked context's caches set off, was a sixth
-// of the time and runs every kLeakCheckPeriod inputs instead.
+// under the sanitizers the default section read key by key is 42% of the time (its
+// item range 25%, its settings-file section 16%) and the stored settings' load 20%;
+// the INI key reads within them are 27% of all (the look at the file each key read
+// takes 7%, the user INI file parsed again after an input rewrote it 4%, the section
+// and key lookups 9%). Writing the input's printer-data values and putting them back
+// is 3% (the copy of the printer's record each change makes is under 1%, so a
+// change without it gains nothing that shows). Across the run the comparison
+// tracing is 28% (12% in the platform's text handling), the sanitizer's allocator
+// and the memory calls a fifth, the kernel a fifth, libFuzzer 7%. The leak check
+// after each input, which the parked context's caches set off, was a sixth of the
+// time and runs every kLeakCheckPeriod inputs instead.
 
 #include <algorithm>
 #include <cstddef>

@@ -105,9 +105,15 @@ std::map<std::string, Entry> ParseStore(const std::string& bytes) {
 // caller holds storeLock.
 const std::map<std::string, Entry>& LoadStore() {
     static const std::map<std::string, Entry> none;
-    std::string folder = StoreFolder();
-    if (folder.empty()) return none;
-    const std::string path = folder + "/files.txt";
+    // The store's path is made again only when the root changes: every open of a
+    // file looks at the store, and its path costs more to build than to compare.
+    static std::string pathRoot, storePath;
+    if (storePath.empty() || !QvexIsMachineRoot(pathRoot)) {
+        pathRoot = QvexGetMachineRoot();
+        storePath = pathRoot.empty() ? std::string() : pathRoot + "/.qvex/security/files.txt";
+    }
+    if (storePath.empty()) return none;
+    const std::string& path = storePath;
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return none;
     if (keptStore.path == path && QvexIsKeptVersion(keptStore.version, info)) return keptStore.entries;
@@ -149,10 +155,11 @@ uint64_t InodeOf(const std::string& hostPath) {
 
 // The stored security of `hostPath`, when it has any.
 bool Lookup(const std::string& hostPath, Entry* entry) {
-    std::string key = KeyOf(hostPath);
-    if (key.empty()) return false;
     std::lock_guard<std::recursive_mutex> guard(storeLock);
     const auto& store = LoadStore();
+    if (store.empty()) return false;
+    std::string key = KeyOf(hostPath);
+    if (key.empty()) return false;
     auto found = store.find(key);
     if (found == store.end() || found->second.inode != InodeOf(hostPath)) return false;
     *entry = found->second;

@@ -7,8 +7,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -323,6 +325,48 @@ std::shared_ptr<FileObject> LookupFile(HANDLE file) {
     return object;
 }
 
+// A handle for open host file `fd`, opened by `host`.
+HANDLE NewFileHandle(int fd, const std::string& host, bool canRead, bool canWrite) {
+    auto file = std::make_shared<FileObject>();
+    file->fd = fd;
+    file->canRead = canRead;
+    file->canWrite = canWrite;
+    file->host = host;
+    return QvexNewHandle(file);
+}
+
+// The open of an existing file for reading alone, when its Windows path exists as
+// spelt through no link: the open is then the mapping's one look at the disk, and
+// the file's status is asked of the descriptor, so that an open looks up a path by
+// name twice (the open and the security store's look) instead of four times. True
+// with the answer in *handle; false when the path must go the long way (a name
+// spelt otherwise on disk, a link on the way, a missing file, anything but a plain
+// file or a folder), having touched nothing. The open does not wait on a device or
+// a pipe (it has no effect on a plain file's reads), so one met is only closed again.
+bool OpenExistingForReading(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition, HANDLE* handle) {
+    std::string spelt;
+    if (!QvexSpellPath(fileName, &spelt)) return false;
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long opened = syscall(SYS_openat2, AT_FDCWD, spelt.c_str(), &how, sizeof how);
+    if (opened < 0) return false;
+    const int fd = static_cast<int>(opened);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        close(fd);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode) || QvexCheckFileAccess(spelt, desiredAccess) != ERROR_SUCCESS) {
+        close(fd);
+        *handle = Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        return true;
+    }
+    *handle = NewFileHandle(fd, spelt, (desiredAccess & GENERIC_READ) != 0, false);
+    SetLastError(creationDisposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return true;
+}
+
 }  // namespace
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES security,
@@ -333,6 +377,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
     bool wantsRead = (desiredAccess & GENERIC_READ) != 0;
     bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     if (creationDisposition == TRUNCATE_EXISTING && !wantsWrite) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    if (!wantsWrite && (creationDisposition == OPEN_EXISTING || creationDisposition == OPEN_ALWAYS)) {
+        HANDLE opened = INVALID_HANDLE_VALUE;
+        if (OpenExistingForReading(fileName, desiredAccess, creationDisposition, &opened)) return opened;
+    }
     std::string host;
     if (!MapOrFail(fileName, &host)) return INVALID_HANDLE_VALUE;
 
@@ -371,12 +419,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
     }
     if (fd < 0) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
 
-    auto file = std::make_shared<FileObject>();
-    file->fd = fd;
-    file->canRead = wantsRead;
-    file->canWrite = wantsWrite;
-    file->host = host;
-    HANDLE handle = QvexNewHandle(file);
+    HANDLE handle = NewFileHandle(fd, host, wantsRead, wantsWrite);
     bool reportExisting = existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;

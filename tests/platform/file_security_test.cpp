@@ -173,6 +173,27 @@ TEST_F(FileSecurity, ModifyRightsAreNotFullControl) {
     EXPECT_EQ(QvexOpenHandleCount(), 0u);
 }
 
+// A read is checked against the file's list however its path is spelt.
+TEST_F(FileSecurity, AReadNeedsTheRightToRead) {
+    ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_,
+                       {{administrators_, FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE},
+                        {users_, FILE_GENERIC_WRITE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE}}));
+    ASSERT_TRUE(MakeFile(u"C:\\_qvex\\private.ini"));
+    QvexSetIdentity(false, u"clerk");
+    for (const char16_t* path : {u"C:\\_qvex\\private.ini", u"c:\\_QVEX\\Private.INI"}) {
+        for (DWORD disposition : {DWORD{OPEN_EXISTING}, DWORD{OPEN_ALWAYS}}) {
+            SetLastError(0);
+            EXPECT_EQ(CreateFileW(path, GENERIC_READ, 0, nullptr, disposition, 0, nullptr), INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+        }
+    }
+    QvexSetIdentity(true, u"admin");
+    HANDLE file = CreateFileW(u"C:\\_qvex\\private.ini", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_EQ(QvexOpenHandleCount(), 0u);
+}
+
 TEST_F(FileSecurity, ReadOnlyGrantRefusesWritingAndDeleting) {
     ASSERT_TRUE(Secure(u"C:\\_qvex", administrators_,
                        {{administrators_, FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE},

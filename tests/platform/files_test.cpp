@@ -93,6 +93,48 @@ TEST_F(Files, OpenFailuresNameTheirCause) {
     EXPECT_EQ(Read("C/locked.txt"), "x");
 }
 
+// An open for reading alone of a file that exists as spelt is answered by the open
+// itself; every other spelling, a missing file and a folder go the long way. Both
+// answer alike, and the handle reads and never writes.
+TEST_F(Files, OpensForReadingAnswerAsAnyOpen) {
+    Write("C/Data/File.txt", "x");
+    std::filesystem::create_directories(Host("C/Data/Sub"));
+    struct {
+        const char16_t* path;
+        DWORD access, disposition;
+        bool opens;
+        DWORD error;
+    } cases[] = {
+        {u"C:\\Data\\File.txt", GENERIC_READ, OPEN_EXISTING, true, ERROR_SUCCESS},
+        {u"c:/data/./FILE.TXT", GENERIC_READ, OPEN_EXISTING, true, ERROR_SUCCESS},
+        {u"C:\\Data\\File.txt", GENERIC_READ, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {u"C:\\DATA\\file.txt", GENERIC_READ, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {u"C:\\Data\\File.txt", 0, OPEN_EXISTING, true, ERROR_SUCCESS},
+        {u"C:\\Data\\Sub", GENERIC_READ, OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+        {u"C:\\Data\\Sub", GENERIC_READ, OPEN_ALWAYS, false, ERROR_ACCESS_DENIED},
+        {u"C:\\Data\\Other.txt", GENERIC_READ, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+        {u"C:\\Data\\File.txt\\x", GENERIC_READ, OPEN_EXISTING, false, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        const std::string name(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        SetLastError(1234);
+        HANDLE file = CreateFileW(c.path, c.access, FILE_SHARE_READ, nullptr, c.disposition, 0, nullptr);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << name << " " << c.disposition;
+        EXPECT_EQ(GetLastError(), c.error) << name << " " << c.disposition;
+        if (file == INVALID_HANDLE_VALUE) continue;
+        char buffer[4] = {};
+        DWORD done = 0;
+        EXPECT_EQ(ReadFile(file, buffer, sizeof(buffer), &done, nullptr), c.access != 0) << name;
+        EXPECT_EQ(std::string(buffer, done), c.access != 0 ? "x" : "") << name;
+        EXPECT_FALSE(WriteFile(file, "y", 1, &done, nullptr)) << name;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << name;
+        EXPECT_TRUE(CloseHandle(file));
+    }
+    EXPECT_EQ(Read("C/Data/File.txt"), "x");
+    EXPECT_FALSE(std::filesystem::exists(Host("C/Data/Other.txt")));
+    EXPECT_EQ(QvexOpenHandleCount(), 0u);
+}
+
 TEST_F(Files, ReadWriteSeekSizeAndTimes) {
     HANDLE file = CreateFileW(u"C:\\data.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

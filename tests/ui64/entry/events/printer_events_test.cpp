@@ -9,6 +9,7 @@
 
 #include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
+#include "core/store/ini_files.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -275,6 +276,33 @@ TEST_F(PrinterEvents, PopupValuesMoveFromTheIniKeepingItsTime) {
         EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, old.dwLowDateTime) << what;
         EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, old.dwHighDateTime) << what;
     }
+}
+
+TEST_F(PrinterEvents, ThePopupTransfersContextMovesStoredSettingsBeforeAnySetup) {
+    // The pop-up transfer's context is the event's first full one: building it loads
+    // the stored settings with their one-time moves, here the action word stored
+    // under its own key from the older per-action keys, even when no setup follows.
+    // Reading the two names it is used for from the printer instead would leave the
+    // word unmoved.
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    const std::u16string ini = GetUserIniPath(ctx);
+    WCHAR stored[16] = {};
+    GetPrivateProfileStringW(name_.c_str(), u"qdmAction", u"<none>", stored, 16, ini.c_str());
+    DisposeSettingsContext(ctx, kReleaseDestroy);
+    const std::u16string before = stored;
+    ASSERT_NE(before, u"<none>");
+    ASSERT_TRUE(WritePrivateProfileStringW(name_.c_str(), u"qdmAction", nullptr, ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(name_.c_str(), u"ACT_SECUREPRINT", u"1", ini.c_str()));
+    QvexSetIdentity(true, u"installer");
+    SetupServiceDoubles doubles;
+    doubles.Answer("HasBatchSettingsForPrinter", 1);
+    EXPECT_TRUE(Event(PRINTER_EVENT_INITIALIZE));
+    EXPECT_EQ(Steps(doubles), (Names{"IsBatchInstallDoneSet", "HasBatchSettingsForPrinter"}));
+    WCHAR moved[16] = {};
+    GetPrivateProfileStringW(name_.c_str(), u"qdmAction", u"<none>", moved, 16, ini.c_str());
+    // The secure-print bit joins the word the printer had.
+    EXPECT_EQ(std::u16string(moved), std::u16string(u"9")) << "before: " << std::string(before.begin(), before.end());
 }
 
 TEST_F(PrinterEvents, PrintTimeQueryRefusesOnlyARecordItCannotTakeIn) {

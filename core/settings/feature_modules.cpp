@@ -54,10 +54,9 @@ constexpr auto kItemCommandTable = ExpandItemCommandRuns<kItemCommandCount>({
 #undef ITEM_COMMAND_RUN
 
 // The context's own working record; null for the template's, which has no list.
-// The template's record is looked up once: every event walk asks for each row.
 WorkingRecord* OwnWorking(SettingsContext* ctx) {
-    static const WorkingRecord* const kTemplateWorking = GetSettingsContextTemplate().working;
-    if (ctx == nullptr || ctx->working == nullptr || ctx->working == kTemplateWorking) return nullptr;
+    if (ctx == nullptr || ctx->working == nullptr || ctx->working == GetSettingsContextTemplate().working)
+        return nullptr;
     return ctx->working;
 }
 

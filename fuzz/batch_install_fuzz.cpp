@@ -10,12 +10,14 @@
 // Speed: each input is a bundle installed on the run's printer-interface context
 // (made once): the package's settings and device items are read key by key from its
 // INI files and the model defaults filled in, as an install does. In a profile
-// under the sanitizers the INI key reads are a quarter of the time, and most of
-// that is the mapping of the path of a file that is not kept open (the batch INI
-// the input rewrites, a package that is missing and is looked for in the driver
-// folder's two thousand entries under another spelling); the model defaults are a
-// sixth, the printer-data writes of the install 3%, the sanitizer's allocator with
-// its zeroing and fresh pages about half. libFuzzer's leak check after every input
+// under the sanitizers the INI key reads are a fifth of the time, each a look at
+// its file (held open, the batch INI too although the install names its folder in
+// another letter case) and a lookup in the kept parse; mapping the paths of files
+// that are not held open (a file that is missing, the batch INI as the install
+// opens it with the file calls, the harness's own writes) a tenth; the model
+// defaults filled in before each input a sixth; the printer-data writes of the
+// install 6%; the sanitizer's allocator about a quarter and libFuzzer's feature
+// bookkeeping another quarter. libFuzzer's leak check after every input
 // that left the caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>

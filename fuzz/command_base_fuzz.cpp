@@ -10,13 +10,15 @@
 // context from the printer's stored settings (a base must never start from another
 // base's values, nor from a cached context), so every input pays for one build, two
 // when the base is refused; nothing else is built per input. In a profile under the
-// sanitizers that build is two thirds of the time: the stored settings' load a
-// sixth (the printer-data reads 7%, each a look at the record's file and a lookup
-// in its kept parse; the INI reads 4%), the copy of the setting catalogue and the
-// model defaults a quarter. The allocator, its filling and zeroing of the build's
-// blocks (about half a megabyte in some two thousand) and the kernel's fresh pages
-// are about two thirds of the run. The leak check after each input costs little
-// here (2%), so it stays.
+// sanitizers that build is two thirds of the time: the stored settings' load near a
+// quarter (the printer-data reads 11%, each a look at the record's file and a
+// lookup in its kept parse; the INI reads 6%), the model defaults a fifth, the copy
+// of the setting catalogue a sixth (almost all of it the first touch of its 180 KB
+// of rows, which the sanitizer maps afresh for every context: leaving out their
+// zeroing only moved that cost to the copy), and putting the old context away an
+// eighth. The allocator, its filling and zeroing of the build's blocks and the
+// kernel's fresh pages are about half of the run. The leak check after each input
+// costs little here (under 1%), so it stays.
 
 #include <cstddef>
 #include <cstdint>

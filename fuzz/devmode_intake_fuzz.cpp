@@ -15,15 +15,17 @@
 //
 // Speed: the merge and modes 2 and 4 take a few milliseconds an input under the
 // sanitizers; a mode-1 conversion on a printer this user has set up (bit 3) runs
-// the printer's setup or upgrade, over a hundred milliseconds of a core, so those
-// inputs take most of the run. In an upgrade under the sanitizers the allocator
-// (its fill of new blocks and the pages they take) is about half the time and the
-// kernel (file calls, fresh pages) a quarter. Of the driver's work in it, the user
-// sizes' rewrite is about 45% (each of the ten slots read and written back, and
-// each write rewrites the user INI, since the next slot's read comes between) and
-// the settings context builds about 30%. The inputs leave the context caches
-// changed, and libFuzzer's leak check after every such input took most of the
-// run: it runs every kLeakCheckPeriod inputs instead.
+// the printer's setup or upgrade, 50 to 80 milliseconds of a core, so those inputs
+// take most of the run. Of a conversion (a profile under the sanitizers), the
+// settings contexts it builds are about a third, the setup's walks that save the
+// stored settings a sixth (each walk rewrites the user INI once), the lists
+// rewritten after the setup 17% (the ten user sizes, read and saved in turn and
+// written in one rewrite, 8%), and the status checks of the files that each stored
+// read looks at a sixth. Over the run, libFuzzer's own bookkeeping (collecting each
+// input's features) is about a fifth and the sanitizer's allocator a fifth or more.
+// The inputs leave the context caches changed, and libFuzzer's leak check after
+// every such input took most of the run: it runs every kLeakCheckPeriod inputs
+// instead.
 
 #include <algorithm>
 #include <cstddef>

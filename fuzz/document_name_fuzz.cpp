@@ -11,12 +11,15 @@
 //
 // Speed (a profile under the sanitizers, leaving out the run's setup): each input
 // starts a document, and the job's start rebuilds the job's settings from the
-// printer's stored ones, as every document must: half of the time, three quarters of
-// it the stored settings read value by value from printer data and the INI files.
-// Expanding the job's and the page's commands is 5% (the model's item chain is read
-// once for all expansions); reading the stream back for the checks a tenth, the
-// device context's enabling 8%. The sanitizer's allocator is two fifths of all,
-// libFuzzer's own bookkeeping and the kernel a quarter.
+// printer's stored ones, as every document must: seven tenths of an input. Half of
+// an input is the load of the stored settings, each printer-data value and user INI
+// key read on its own and each read looking at its file again (of it, the chapter
+// walk's questions to the feature modules are 7% of an input); the merge of the
+// job's record is a tenth. The first page (mostly the expansion of the job's and the page's commands)
+// is a tenth, enabling the device context 9%, reading the stream back for the checks
+// 7%. Over the run, the coverage hooks are a fifth, the kernel a fifth (half of it
+// the status checks of the stored files, half fresh pages), the sanitizer's
+// allocator about a fifth and libFuzzer's own bookkeeping 8%.
 
 #include <cstddef>
 #include <cstdint>

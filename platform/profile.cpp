@@ -5,7 +5,9 @@
 // INI text engine are always seen. A version the stand-in wrote itself carries
 // times no later write leaves (QvexSettleOwnWrite) and needs no look at the bytes.
 // A file whose Windows path spells its host path is kept open, and one look at
-// that path tells whether it still names the file. A change is written into the file before the
+// that path tells whether it still names the file; so is one the mapping finds
+// under another spelling (a folder named in another letter case), which also
+// needs one look at each folder the other spelling was found in. A change is written into the file before the
 // call returns, in place and from the first byte it touches on, so that a key added
 // to a large file costs the key, not the file. A change holds the file's own lock
 // (QvexStoredFileLock), which the driver's INI text engine takes too, from its read
@@ -394,10 +396,27 @@ struct KeptFile {
 // not the machine's): every folder the Windows path names, and the file, are
 // looked at on each call, and a machine root removed shows, as nothing can be
 // found under a removed folder.
+// A Windows path whose names the mapping found under other spellings (another
+// letter case) maps to the same file while the folders it found them in keep their
+// entries: the exact spelling, or another spelling that comes first, can only
+// appear by an entry added or renamed there, which changes the folder's times. So
+// such a file is held too, with the version of each of those folders, and a look
+// at each replaces the mapping's walk; a folder changed, or changed too lately for
+// its times to be trusted, lets the file go and the path is mapped again.
 struct HeldFile {
     int fd = -1;
     int root = -1;  // the machine root's folder
     std::string below;  // the path from it to the file
+    std::string host;  // the host path: the spelt one, or the one the mapping found
+    // The in-process side of the host path's lock where the spelt path is another.
+    QvexStoredFileLock::State* lock = nullptr;
+    // The folders (from the root's) in which a name was found under another
+    // spelling, with their versions when the file was held.
+    struct Folder {
+        std::string below;
+        QvexHostFileVersion version;
+    };
+    std::vector<Folder> folders;
     bool writable = false;
     dev_t device = 0;
     ino_t inode = 0;
@@ -464,9 +483,18 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
         if (found == all.held.end()) return nullptr;
         held = found->second;
     }
+    auto foldersStand = [&held] {
+        for (const HeldFile::Folder& folder : held->folders) {
+            struct stat seen;
+            if (fstatat(held->root, folder.below.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !QvexIsKeptVersion(folder.version, seen))
+                return false;
+        }
+        return true;
+    };
     if (fstatat(held->root, held->below.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
         info->st_dev == held->device && info->st_ino == held->inode && info->st_mode == held->mode &&
-        info->st_uid == held->owner && info->st_gid == held->group)
+        info->st_uid == held->owner && info->st_gid == held->group && foldersStand())
         return held;
     std::lock_guard<std::mutex> guard(all.lock);
     auto found = all.held.find(spelt);
@@ -474,23 +502,60 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
     return nullptr;
 }
 
-// Holds the file at `host` open for the calls to come, where `host` is the path its
-// Windows path spells under the machine root and no link is on the way.
-void Hold(const std::string& host, const std::string& spelt) {
-    if (host != spelt || gHeldFiles.load() >= kHeldFileLimit) return;
+// The names of `path` below the root, which `path` must lie under; false when it
+// does not.
+bool NamesBelow(const std::string& root, const std::string& path, std::vector<std::string>* names) {
+    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/')
+        return false;
+    for (size_t at = root.size() + 1;;) {
+        const size_t end = path.find('/', at);
+        names->push_back(path.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return true;
+        at = end + 1;
+    }
+}
+
+// Holds the file at `host` open for the calls to come, where `host` is the path
+// Windows path `fileName` maps to under the machine root, `spelt` the path it
+// spells, and no link is on the way.
+void Hold(LPCWSTR fileName, const std::string& host, const std::string& spelt) {
+    if (gHeldFiles.load() >= kHeldFileLimit) return;
     const std::string root = QvexGetMachineRoot();
-    if (root.empty() || host.size() <= root.size() + 1 || host.compare(0, root.size(), root) != 0 ||
-        host[root.size()] != '/')
+    std::vector<std::string> hostNames, speltNames;
+    if (!NamesBelow(root, host, &hostNames) || !NamesBelow(root, spelt, &speltNames) ||
+        hostNames.size() != speltNames.size())
         return;
     KeptFiles& all = Kept();
     {
         std::lock_guard<std::mutex> guard(all.lock);
-        if (all.held.count(host) != 0) return;
+        if (all.held.count(spelt) != 0) return;
     }
     auto held = std::make_shared<HeldFile>();
     // The file is opened from the folder held, so the two go together.
     held->root = QvexOpenWithoutLinks(root, O_PATH | O_DIRECTORY);
     if (held->root < 0) return;
+    if (host != spelt) {
+        // The folders' versions are noted before the path is mapped again: a change
+        // of theirs after the note shows at the next look, and one before it in
+        // the mapping, which must still find `host`.
+        std::string folder = ".";
+        for (size_t i = 0; i < hostNames.size(); ++i) {
+            if (hostNames[i] != speltNames[i]) {
+                struct stat seen;
+                if (fstatat(held->root, folder.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode))
+                    return;
+                HeldFile::Folder noted{folder, QvexVersionOf(seen)};
+                if (!QvexIsKeptVersion(noted.version, seen)) return;
+                held->folders.push_back(std::move(noted));
+            }
+            folder = i == 0 ? hostNames[0] : folder + "/" + hostNames[i];
+        }
+        std::string again;
+        if (!QvexMapPath(fileName, &again) || again != host) return;
+        held->lock = QvexStoredFileLock::StateFor(host);
+    }
+    held->host = host;
     held->below = host.substr(root.size() + 1);
     held->writable = true;
     held->fd = QvexOpenWithoutLinks(held->below, O_RDWR, held->root);
@@ -508,7 +573,7 @@ void Hold(const std::string& host, const std::string& spelt) {
     held->owner = info.st_uid;
     held->group = info.st_gid;
     std::lock_guard<std::mutex> guard(all.lock);
-    all.held.emplace(host, std::move(held));
+    all.held.emplace(spelt, std::move(held));
 }
 
 // The reading of a file that is not there, shared by every reader: a run of reads of
@@ -738,11 +803,20 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         // A file held open under its spelt path is changed through it while the path
         // still names it; the look is made under the lock, which keeps it so. The
         // file found the same vouches for the lock file: both go with the machine
-        // root, and where the file changed the lock is taken again below.
-        QvexStoredFileLock lock(spelt->lock, true, true);
+        // root, and where the file changed the lock is taken again below. A file
+        // held under another spelling takes the lock of that spelling's path.
+        QvexStoredFileLock::State* lockState = spelt->lock;
+        {
+            KeptFiles& all = Kept();
+            std::lock_guard<std::mutex> guard(all.lock);
+            auto found = all.held.find(spelt->path);
+            if (found != all.held.end() && found->second->lock != nullptr) lockState = found->second->lock;
+        }
+        QvexStoredFileLock lock(lockState, true, true);
         struct stat old;
         std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &old);
-        if (held != nullptr && held->writable) return ChangeLockedIni(spelt->path, held->fd, true, old, change);
+        if (held != nullptr && held->writable && (held->lock != nullptr ? held->lock : spelt->lock) == lockState)
+            return ChangeLockedIni(held->host, held->fd, true, old, change);
     }
     std::string host;
     if (!MapFile(fileName, &host)) {
@@ -763,7 +837,7 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         const bool exists = file.fd >= 0 || stat(host.c_str(), &old) == 0;
         done = ChangeLockedIni(host, file.fd, exists, old, change);
     }
-    if (done && spelt != nullptr) Hold(host, spelt->path);
+    if (done && spelt != nullptr) Hold(fileName, host, spelt->path);
     return done;
 }
 
@@ -823,12 +897,12 @@ std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
     struct stat seen;
     if (spelt != nullptr) {
         if (std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &seen))
-            return LoadIni(spelt->path, false, &seen, held->fd);
+            return LoadIni(held->host, false, &seen, held->fd);
     }
     std::string host;
     if (!MapFile(fileName, &host)) return EmptyFile();
     std::shared_ptr<KeptFile> kept = LoadIni(host);
-    if (kept->file.exists && spelt != nullptr) Hold(host, spelt->path);
+    if (kept->file.exists && spelt != nullptr) Hold(fileName, host, spelt->path);
     return kept;
 }
 

@@ -171,7 +171,14 @@ ModelOffset FindItemNodeById(WORD id, const SettingsContext* ctx) {
     const ModelImage* image = ContextImage(ctx);
     if (id == 0 || image == nullptr) return 0;
     if (ItemIndexSlot(&image->header, id) != nullptr) return FindImageItem(image, id);
-    return FindItemNodeWhere(ctx, [id](const ItemNode& node) { return node.settingId == id; });
+    // A listed image's chain is read once for all such questions: a walk for each
+    // was a large part of a settings merge, which asks for every setting.
+    const ItemKeyPairRows* rows = ListedImageKeyPairRows(image);
+    if (rows == nullptr || rows->walks)
+        return FindItemNodeWhere(ctx, [id](const ItemNode& node) { return node.settingId == id; });
+    auto at = std::lower_bound(rows->ids.begin(), rows->ids.end(), id,
+                               [](const ItemIdRow& row, WORD wanted) { return row.id < wanted; });
+    return at != rows->ids.end() && at->id == id ? at->at : 0;
 }
 
 ModelOffset GetItemNode(WORD id, SettingsContext* ctx) {
@@ -237,21 +244,26 @@ void ReadItemKeyPairRows(const ModelImage* image, ItemKeyPairRows* rows) {
     constexpr size_t kMostKeptItems = 65536;
     rows->walks = false;
     rows->rows.clear();
+    rows->ids.clear();
     if (image == nullptr) return;
     DWORD limit = ImageStepLimit(image, sizeof(ItemNode));
     ItemNode node;
     rows->rows.reserve(1024);  // more than a description's items, as a rule
+    rows->ids.reserve(1024);
     for (DWORD at = PlainOffset(image->header.firstItem); at != 0 && limit-- > 0; at = PlainNext(node)) {
         if (!ReadImageRecord(image, at, &node)) break;
         if (rows->rows.size() == kMostKeptItems) {
             rows->walks = true;
             rows->rows.clear();
+            rows->ids.clear();
             return;
         }
         rows->rows.push_back(ItemKeyPairRow{node.symbolKey, node.sharingKey, (node.uiType & kUiIdentity) != 0, at});
+        rows->ids.push_back(ItemIdRow{node.settingId, at});
     }
     std::stable_sort(rows->rows.begin(), rows->rows.end(),
                      [](const ItemKeyPairRow& a, const ItemKeyPairRow& b) { return a.key < b.key; });
+    std::stable_sort(rows->ids.begin(), rows->ids.end(), [](const ItemIdRow& a, const ItemIdRow& b) { return a.id < b.id; });
 }
 
 ModelOffset ItemKeyPairIndex::Find(const SettingsContext* ctx, SHORT key, SHORT secondKey) {

@@ -61,9 +61,16 @@ struct ItemKeyPairRow {
 // in the walk's order (its first match wins), or `walks` for a chain longer than any
 // description's (one that turns back on itself runs to the step bound), whose
 // questions take the walk.
+// The same chain for FindItemNodeById's question about a setting the header does
+// not index: each item's setting, by setting, then in the walk's order.
+struct ItemIdRow {
+    WORD id;
+    ModelOffset at;
+};
 struct ItemKeyPairRows {
     bool walks = false;
     std::vector<ItemKeyPairRow> rows;
+    std::vector<ItemIdRow> ids;
 };
 // Reads `image`'s chain into `rows` (replacing what it held) as the walk
 // FindItemNodeWhere makes, to the same end (the chain's end, a record that cannot be

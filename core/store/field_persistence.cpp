@@ -303,14 +303,17 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
         if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
         FieldDescriptor* field = &catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
+        const UINT fieldArea = GetPackedArea(field->packed);
+        if (area != kAllAreas && static_cast<UINT>(area) != fieldArea) continue;
+        // The modules are asked only about the fields the walk loads: a chapter walk
+        // covers one area, and asking about each of the catalogue's rows cost more
+        // than the walk's reads.
         if (mode & kLoadChapterMode) {
             StoredFieldEvent event{mode, field, 0};
             DispatchContextEvent(ctx, kEventLoadStoredField, &event);
             if (event.skip == 1) continue;
             AdoptOwnName(field);
         }
-        const UINT fieldArea = GetPackedArea(field->packed);
-        if (area != kAllAreas && static_cast<UINT>(area) != fieldArea) continue;
 
         if (InRange(id, kId_wdmSpecial1, kId_wdmSpecial16)) {
             if (fieldArea == 3 && IsBuildSwitchOn(id - kId_wdmSpecial1)) userInformationDue = true;
@@ -412,13 +415,14 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
         if ((filter & kSaveStorableExtended) && !IsStorableExtendedItem(field) &&
             !(customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet) && field->storageKind == 2))
             continue;
+        if (GetPackedArea(field->packed) != static_cast<UINT>(area)) continue;
+        // As in the load walk, the modules are asked only about the area's fields.
         if (filter & kSaveChapterMode) {
             StoredFieldEvent event{filter, field, 0};
             DispatchContextEvent(ctx, kEventStoreStoredField, &event);
             if (event.skip == 1) continue;
             AdoptOwnName(field);
         }
-        if (GetPackedArea(field->packed) != static_cast<UINT>(area)) continue;
         if (IsValueInFixedList(kFontListFixedList, id)) continue;
         const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
         if (group != nullptr) {

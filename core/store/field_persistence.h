@@ -42,7 +42,9 @@ int LoadStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD mode)
 // stored field from its store, the work fields filled from the build switches and
 // the administrator's functions, the lock groups and the action word (migrated from
 // their older values when missing). `server` is the print-server connection used in
-// mode 0x10. Answers 1 whatever single values do.
+// mode 0x10. In chapter mode the modules are asked about each field of the area,
+// and the fields they keep are read under their own names from then on. Answers 1
+// whatever single values do.
 int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mode, void* server);
 // Loads the lock bits stored together as one printer-data value, the group whose
 // first setting is `firstId` (10418 or 10426), falling back to the single values.

@@ -116,7 +116,7 @@ BOOL IsIniSectionWithoutEntries(LPCWSTR section, LPCWSTR file) {
     if (!IsDrivePath(file)) return FALSE;
     const SectionCopy copy(section);
     if (copy.Text() == nullptr) return FALSE;
-    FlushIniWriteBatch(file);
+    FlushIniWriteBatchOfSection(file, copy.Text());
     // Three units hold no entry and its two terminators: a section with any entry
     // answers more than 0 (its cut length), an empty or missing one 0.
     WCHAR probe[3] = {};

@@ -4,6 +4,7 @@
 
 #include "core/store/ini_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -873,6 +874,54 @@ int IniWriteBatch::Commit() {
 
 void FlushIniWriteBatch(LPCWSTR path) {
     if (IsPendingPath(path)) WritePending();
+}
+
+namespace {
+
+bool IsAsciiText(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+// Whether a line of `text` past its first begins a section: a value that holds a
+// line end makes a section text that does.
+bool StartsAnotherSection(const std::string& text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        size_t next = at + 1;
+        while (next < text.size() && IsBlankUnit(text[next])) ++next;
+        if (next < text.size() && text[next] == '[') return true;
+    }
+    return false;
+}
+
+// Whether what this thread's batch keeps could change what its file holds under
+// `section`: an edit of a section of that name in any letter case, one of a name
+// past ASCII (the file's code page may spell two such names alike), or a section
+// text with a second header line.
+bool PendingEditsReach(LPCWSTR section) {
+    std::u16string wanted(section, static_cast<size_t>(wtext::Length(section)));
+    SanitiseSectionName(wanted.data());
+    const std::u16string name = Folded(TrimmedLine(std::u16string_view(wanted.c_str())));
+    if (!IsAsciiText(name)) return true;
+    for (const KeptEdit& edit : gPending->edits) {
+        const std::u16string other = Folded(TrimmedLine(std::u16string_view(edit.section)));
+        if (other == name || !IsAsciiText(other)) return true;
+        if (edit.kind == IniEdit<char16_t>::kSectionText && StartsAnotherSection(edit.ansiText)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FlushIniWriteBatchOfSection(LPCWSTR path, LPCWSTR section) {
+    if (!IsPendingPath(path)) return;
+    if (section == nullptr || PendingEditsReach(section)) WritePending();
+}
+
+char* LoadIniTextForSection(LPCWSTR path, LPCWSTR section) {
+    if (!IsDrivePath(path)) return nullptr;
+    if (gHeld.path[0] != 0 && wtext::EqualNoCase(gHeld.path, path)) return LoadIniText(path);
+    FlushIniWriteBatchOfSection(path, section);
+    return ReadIniTextFile(path);
 }
 
 bool KeepBatchedIniWrite(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path) {

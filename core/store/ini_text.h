@@ -126,6 +126,14 @@ private:
 bool KeepBatchedIniWrite(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
 // Writes what this thread's batch keeps for `path` before the file is read.
 void FlushIniWriteBatch(LPCWSTR path);
+// The same before a read of section `section` (any letter case) alone: what the
+// batch keeps stays kept when none of it could change that section's lines, so a
+// list whose entries are read and saved in turn is still written once.
+void FlushIniWriteBatchOfSection(LPCWSTR path, LPCWSTR section);
+// LoadIniText for a caller that looks at section `section` of the text only: the
+// batch is written first only as FlushIniWriteBatchOfSection says, so the rest of
+// the text may lack what the batch keeps.
+char* LoadIniTextForSection(LPCWSTR path, LPCWSTR section);
 
 // The first byte of the header line of the first section named `section` (ANSI,
 // sanitised) within `length` bytes of `text`, or null; with `span`, the bytes from

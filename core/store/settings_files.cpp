@@ -519,7 +519,7 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
             return 0;
         }
     } else {
-        fileText = LoadIniText(path);
+        fileText = LoadIniTextForSection(path, section);
         if (fileText == nullptr) {
             SetLastFileStatus(ctx, kFileStatusUnreadable);
             return 0;

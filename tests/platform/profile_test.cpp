@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -400,6 +401,47 @@ TEST_F(Profile, KeptOpenFilesFollowTheirPathAndNoLinkLeadsOut) {
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"5", kIni));
     EXPECT_EQ(outsideBytes(), "[S]\r\nk=out\r\n");
     std::filesystem::remove_all(outside);
+}
+
+// A file whose Windows path names its folder in another letter case is kept open
+// too, and follows what the mapping finds: a folder of the exact spelling, or of
+// a spelling that comes first, made beside it takes the reads and the changes,
+// and the file kept open is left as it was.
+TEST_F(Profile, AFileFoundUnderAnotherSpellingFollowsTheFoldersBesideIt) {
+    const WCHAR kOtherCase[] = u"C:\\SETTINGS\\Test.ini";
+    auto get = [&](LPCWSTR def = u"") {
+        WCHAR buffer[64];
+        DWORD n = GetPrivateProfileStringW(u"S", u"k", def, buffer, 64, kOtherCase);
+        return std::u16string(buffer, n);
+    };
+    auto bytesOf = [&](const std::string& path) {
+        std::ifstream in(Host(path), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // Past the clock tick of the folders' making, so that their times can be trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"1", kOtherCase));
+    EXPECT_EQ(get(), u"1");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"2", kOtherCase));
+    EXPECT_EQ(ReadFile(), "[S]\r\nk=1\r\nn=2\r\n");
+
+    // Each folder a spelling the mapping takes before "Settings": the exact one,
+    // then one that comes first in byte order.
+    for (const char* folder : {"C/SETTINGS", "C/SETtings"}) {
+        SCOPED_TRACE(folder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(get(), u"1");
+        std::filesystem::create_directories(Host(folder));
+        std::ofstream(Host(std::string(folder) + "/Test.ini"), std::ios::binary) << "[S]\r\nk=new\r\n";
+        EXPECT_EQ(get(), u"new");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"m", u"3", kOtherCase));
+        EXPECT_EQ(bytesOf(std::string(folder) + "/Test.ini"), "[S]\r\nk=new\r\nm=3\r\n");
+        std::filesystem::remove_all(Host(folder));
+        EXPECT_EQ(get(), u"1");
+    }
+    EXPECT_EQ(ReadFile(), "[S]\r\nk=1\r\nn=2\r\n");
 }
 
 // A folder of the path put aside and another put in its place, from the file's own

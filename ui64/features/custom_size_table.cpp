@@ -17,6 +17,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
+#include "core/store/ini_text.h"
 #include "core/store/message_texts.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
@@ -85,6 +86,9 @@ int StoreCustomSizeTable(SettingsContext* ctx) {
 
 void RewriteAllCustomSizes(SettingsContext* ctx) {
     if (!HasSettings(ctx)) return;
+    // Each size is its own section of the user INI: the ten saves are kept and
+    // written in one rewrite, since no read of a size needs another size's save.
+    IniWriteBatch batch(ctx, GetUserIniPath(ctx));
     PushSettingsSnapshot(ctx);
     const int slots = GetFreeSizeSlotCount();
     for (int i = 0; i < slots && i < kFreeSizeSlotCount; ++i) {

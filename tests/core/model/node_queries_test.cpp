@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,34 @@ TEST_F(NodeQueriesTest, ItemKeyPairIndexAnswersAsTheWalkOfTheChain) {
             EXPECT_EQ(listed.Find(ctx_, node.symbolKey, second), walked);
             EXPECT_EQ(own.Find(&unlisted, node.symbolKey, second), walked);
         }
+    }
+}
+
+TEST_F(NodeQueriesTest, ASettingTheHeaderDoesNotIndexIsFoundAsTheWalkOfTheChainFindsIt) {
+    // Every catalogue setting the header does not index, with or without items (the
+    // first in the chain winning); the listed image answers from its rows, a copy
+    // the list does not hold by the walk.
+    const ModelImage* image = ctx_->modelImage;
+    ASSERT_NE(image, nullptr);
+    std::vector<DWORD> copy((image->header.totalSize + sizeof(DWORD) - 1) / sizeof(DWORD));
+    std::memcpy(copy.data(), image, image->header.totalSize);
+    SettingsContext unlisted{};
+    unlisted.modelImage = reinterpret_cast<ModelImage*>(copy.data());
+    ASSERT_NE(ListedImageKeyPairRows(image), nullptr);
+    std::map<WORD, ModelOffset> first;
+    ItemNode node{};
+    for (ModelOffset at = PlainOffset(image->header.firstItem); at != 0; at = PlainOffset(node.next)) {
+        ASSERT_TRUE(ReadImageRecord(image, at, &node));
+        if (ItemIndexSlot(&image->header, node.settingId) == nullptr) first.emplace(node.settingId, at);
+    }
+    for (int row = 0; row < ctx_->catalogue->count; ++row) {
+        const auto id = static_cast<WORD>(ctx_->catalogue->rows[row].id);
+        if (ItemIndexSlot(&image->header, id) == nullptr) first.emplace(id, 0);
+    }
+    ASSERT_GT(first.size(), 5u);
+    for (const auto& [id, at] : first) {
+        EXPECT_EQ(FindItemNodeById(id, ctx_), at) << "setting " << id;
+        EXPECT_EQ(FindItemNodeById(id, &unlisted), at) << "setting " << id;
     }
 }
 

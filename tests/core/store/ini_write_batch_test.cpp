@@ -1,9 +1,11 @@
 // The write batch of the INI files: the writes it keeps reach the file in one
-// rewrite that leaves the same bytes as the writes one by one, and a rewrite that
-// fails half-way leaves the file as it was.
+// rewrite that leaves the same bytes as the writes one by one, a read of one
+// section finds it as those writes leave it, and a rewrite that fails half-way
+// leaves the file as it was.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +67,74 @@ TEST_F(StoreTest, ABatchWritesOnceWhatTheWritesOneByOneWouldLeave) {
     IniWriteBatch batch(ctx, u"C:\\Data\\batch0.ini");
     WriteIniString(u"Printer", u"Count", u"9", u"C:\\Data\\batch0.ini");
     EXPECT_EQ(ReadIniInt(u"Printer", u"Count", 0, u"C:\\Data\\batch0.ini"), 9);
+    ReleaseSettingsContext(ctx);
+}
+
+// A read of one section writes the batch first only when a kept write could change
+// that section; either way it finds the section as the writes one by one leave it.
+TEST_F(StoreTest, AReadOfOneSectionFindsItAsTheWritesOneByOneLeaveIt) {
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    DWORD length = 0;
+    const std::string stamp1 = IniSectionText(u"Stamp1", {{u"Text", u"Draft"}}, &length);
+    const std::string forged = IniSectionText(u"Stamp1", {{u"Text", u"x\r\n[Stamp2]\r\nText=forged"}}, &length);
+    const std::string accented = IniSectionText(u"St\u00e4mp", {{u"Text", u"Draft"}}, &length);
+    using Write = std::function<void(const std::u16string&)>;
+    const Write section1 = [&](const std::u16string& f) {
+        WriteIniTextSection(ctx, f.c_str(), u"Stamp1", stamp1.data(), DWORD(stamp1.size()));
+    };
+    struct {
+        const char* what;
+        Write write;
+        const char16_t* read;
+        bool writesFirst;
+    } cases[] = {
+        {"another section's text", section1, u"Stamp2", false},
+        {"another section's key", [](const std::u16string& f) { WriteIniString(u"Printer", u"Count", u"3", f.c_str()); },
+         u"Stamp2", false},
+        {"the section's text, in other letter case", section1, u"STAMP1", true},
+        {"the section's key", [](const std::u16string& f) { WriteIniString(u"stamp2", u"Text", u"new", f.c_str()); },
+         u"Stamp2", true},
+        {"the section's removal", [](const std::u16string& f) { WriteIniString(u"Stamp2", nullptr, nullptr, f.c_str()); },
+         u"Stamp2", true},
+        {"a text whose value starts the section",
+         [&](const std::u16string& f) { WriteIniTextSection(ctx, f.c_str(), u"Stamp1", forged.data(), DWORD(forged.size())); },
+         u"Stamp2", true},
+        {"a name past ASCII", [&](const std::u16string& f) {
+             WriteIniTextSection(ctx, f.c_str(), u"St\u00e4mp", accented.data(), DWORD(accented.size()));
+         }, u"Stamp2", true},
+    };
+    const std::string old = "[Printer]\r\nCount=1\r\n[Stamp2]\r\nText=old\r\n";
+    MakeFolder(u"C:\\Data");
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string one = u"C:\\Data\\one" + Digits(n) + u".ini", batched = u"C:\\Data\\read" + Digits(n) + u".ini";
+        ++n;
+        PutFile(one, old);
+        PutFile(batched, old);
+        c.write(one);
+        char* expected = LoadIniText(one.c_str());
+        ASSERT_NE(expected, nullptr);
+        const char* expectedBody = FindIniTextSection(c.read, expected);
+        IniWriteBatch batch(ctx, batched.c_str());
+        c.write(batched);
+        char* text = LoadIniTextForSection(batched.c_str(), c.read);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(FileText(batched) != old, c.writesFirst);
+        const char* body = FindIniTextSection(c.read, text);
+        ASSERT_EQ(body == nullptr, expectedBody == nullptr);
+        if (body != nullptr) {
+            // The section's lines up to the next header.
+            auto lines = [](const char* from) { return std::string(from, std::strcspn(from, "[")); };
+            EXPECT_EQ(lines(body), lines(expectedBody));
+        }
+        EXPECT_EQ(IsIniSectionWithoutEntries(c.read, batched.c_str()), IsIniSectionWithoutEntries(c.read, one.c_str()));
+        FreeIniText(text);
+        FreeIniText(expected);
+        EXPECT_EQ(batch.Commit(), 1);
+        EXPECT_EQ(FileText(batched), FileText(one));
+    }
     ReleaseSettingsContext(ctx);
 }
 

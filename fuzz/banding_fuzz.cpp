@@ -7,33 +7,34 @@
 //
 // Input: byte 0 holds switches (bit 0: monochrome colour mode, bit 1: colour
 // process 1, bit 2: EMF spooling without a page start, bit 3: the page read back
-// whole with its records rather than for its summary); then the band area's width
-// and length (16 bits each, bounded below; a colour page is narrower); then per band a count byte (modulo 4)
-// of drawing calls made on that band (see drawing_calls.cpp). Missing bytes read as
-// zero.
+// whole with its records rather than for its summary, bit 4: the driver's own band
+// on a small page rather than the harness's band of few rows); then the band area's
+// width and length (16 bits each, bounded below; a colour page is narrower); then,
+// without bit 4, a byte for the band's rows (1 to 64); then per band a count byte
+// (modulo 4) of drawing calls made on that band (see drawing_calls.cpp). Missing
+// bytes read as zero.
 //
-// Speed: every band leaves as an image record of the whole band, so an input costs
-// what its page's bytes cost, not its drawing (about 1%). Replaying a fuzzed corpus
-// under the sanitizers: copying each band into its image records in fresh channel
-// chunks takes about 23%, reading the page back about 18% (an image record's head and
-// rows arrive in separate display-list blocks, so the reader joins them in a fresh
-// buffer; the summary read no longer copies each record besides), clearing the band
-// bitmap at the band's start, its first touch, about 12%, and the sanitizer's
-// mapping, zero-filling and first touching of the other large blocks most of the
-// rest (about 34%, outside any frame of the driver); libFuzzer about 6%. A page is at
-// most about 720 KB one-bit and 1.15 MB in colour (past the channel's 1 MB flush).
-// The band bitmap holds about 300 KB whatever the page's width or resolution, so a
-// page of more than one band moves 600 KB or more through each of these steps, and
-// no smaller band exists: the rate stays well under that of the targets whose inputs
-// are small (about 35 inputs a second at a load of 10 on 8 cores, 1.5 times what it
-// was before the summary read and the lazily zeroed bitmap).
+// Speed: an input costs what its large blocks cost the sanitizer's allocator more
+// than what it draws or copies. A block over 128 KB is mapped fresh for each page and
+// unmapped when the quarantine lets it go, and on this machine each such block's
+// first touches, shadow poisoning and unmapping cost more than the copying: the
+// driver's band of about 300 KB, its image records and the reader's join of each made
+// a page of several bands 30 to 50 ms, and a path claiming tens of thousands of
+// curves made the driver reserve up to 2.6 MB for it. So the band is the harness's
+// (below), a path claims fewer than 3,000 curves, and a page of every size runs in
+// about a millisecond. Fuzzing from a grown corpus, by caller: the image records of
+// the bands about 36% (copying their rows 26%), reading the page back 26% (decoding
+// the image records' fields 11%), the allocator's quarantine 15%, the kernel's
+// faults and unmapping 17%, the coverage's comparison tracing 15%.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "fuzz/drawing_calls.h"
 #include "gr64/entry/driver_entry.h"
+#include "gr64/pdev/text_helpers.h"
 #include "gr64/render/banding.h"
 #include "gr64/render/clip_records.h"
 #include "gr64/render/drawing_records.h"
@@ -46,15 +47,37 @@
 
 namespace {
 
-// A one-bit band holds about 300 KB, so only a page wider than about 1,570 dots has
-// more than one band; at the widest, a band is 416 rows, and a page of up to 960
-// rows has up to three bands, its last one short. A colour band gets the one-bit
-// band's height at three bytes a pixel, so a colour page is always one band: it is
-// kept narrow, since its bytes, not its width, set an input's time.
+// The page's largest sizes. A colour page of more than about 870 rows at the widest
+// holds more than the channel's 1 MB, so the channel flushes inside the page.
 constexpr LONG kMostWidth = 6000, kMostColourWidth = 400, kMostLength = 960;
-// A page has at most kMostLength / 32 + 1 bands; a loop that goes on past that has
-// lost the page's end.
-constexpr int kMostBands = kMostLength / 32 + 2;
+// The band is one the harness makes the way the driver makes its own, but of 1 to 64
+// rows from the input: the band loop takes its band's height from the bitmap, so a
+// page goes through as many bands (an exact end among them) as with the driver's
+// band, at tens of kilobytes a band. The driver's band holds about 300 KB, which the
+// sanitizer's allocator maps fresh for every page (with the image records as large
+// and the reader's join of each), and made a page of several bands cost 30 to 50 ms.
+// Switch bit 4 asks for the driver's own band from DrvEnableSurface instead, on a
+// small page, so that its band stays under 100 KB.
+constexpr LONG kMostSmallBandRows = 64;
+// A path claims at most this many curves, so that the 40 bytes a claimed curve the
+// driver reserves stay in a block under 128 KB; higher claims take no other road in
+// the band loop (the drawing target makes them).
+constexpr ULONG kMostClaimedCurves = 3000;
+constexpr LONG kDriverBandWidth = 1024, kDriverBandColourWidth = 128, kDriverBandLength = 256;
+
+// The band the driver would make for the page, `rows` high, associated with the
+// device as DrvEnableSurface associates its own.
+HSURF MakeSmallBand(Pdev* pdev, LONG rows) {
+    const bool monochrome = pdev->colourProcess == 1 && pdev->colourMode == 1;
+    const ULONG format = monochrome ? BMF_1BPP : BMF_24BPP;
+    const LONG width = pdev->bandAreaWidth;
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, rows}, static_cast<LONG>(RowBytesForFormat(format, width)), format,
+                                     BMF_TOPDOWN, nullptr);
+    if (bitmap == nullptr || !EngMarkBandingSurface(bitmap)) std::abort();
+    pdev->surface = bitmap;
+    if (!EngAssociateSurface(bitmap, pdev->engineDevice, kBandHooks)) std::abort();
+    return bitmap;
+}
 
 }  // namespace
 
@@ -63,8 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawingReader in(data, size);
     const uint8_t switches = in.Byte();
     const bool monochrome = (switches & 3) == 3;
-    const LONG width = static_cast<LONG>(in.Word(2) % (monochrome ? kMostWidth : kMostColourWidth)) + 1;
-    const LONG length = static_cast<LONG>(in.Word(2) % kMostLength) + 1;
+    const bool driverBand = (switches & 16) != 0;
+    const LONG mostWidth = monochrome ? (driverBand ? kDriverBandWidth : kMostWidth)
+                                      : (driverBand ? kDriverBandColourWidth : kMostColourWidth);
+    const LONG width = static_cast<LONG>(in.Word(2) % mostWidth) + 1;
+    const LONG length = static_cast<LONG>(in.Word(2) % (driverBand ? kDriverBandLength : kMostLength)) + 1;
+    const LONG bandRows = driverBand ? 0 : static_cast<LONG>(in.Byte() % kMostSmallBandRows) + 1;
+    // A driver's band is at least 32 rows; a page has at most length / rows + 1 bands,
+    // and a loop that goes on past that has lost the page's end.
+    const int mostBands = static_cast<int>(length / (driverBand ? 32 : bandRows)) + 2;
 
     // One recorder for the run: its buffer keeps the room the largest page needed,
     // so a page's bytes are not copied into ever larger buffers as they arrive.
@@ -85,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DRVENABLEDATA table{};
     if (!DrvEnableDriver(DDI_DRIVER_VERSION_NT5, sizeof(table), &table)) std::abort();
     pdev->engineDevice = QvexCreateEngineDevice(&table, pdev);
-    HSURF surface = DrvEnableSurface(pdev);
+    HSURF surface = driverBand ? DrvEnableSurface(pdev) : MakeSmallBand(pdev, std::min(bandRows, length));
     if (surface == nullptr) std::abort();
     SURFOBJ* band = EngLockSurface(surface);
     OutputChannel* channel = &pdev->channel;
@@ -96,11 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool sent = false;
     {
         DrawingObjects objects;
+        objects.mostClaimedCurves = kMostClaimedCurves;
         POINTL origin{-5, -5};
         bool going = DrvStartBanding(band, &origin) != FALSE;
         if (going && (origin.x != 0 || origin.y != 0)) std::abort();
         for (int bands = 0; going; ++bands) {
-            if (bands == kMostBands) std::abort();
+            if (bands == mostBands) std::abort();
             for (uint8_t calls = in.Byte() % 4; calls > 0; --calls) MakeDrawingCall(in, band, surface, objects);
             const LONG y = origin.y;
             going = DrvNextBand(band, &origin) != FALSE;

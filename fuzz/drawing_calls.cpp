@@ -85,7 +85,7 @@ PATHOBJ* Path(DrawingReader& in, DrawingObjects& objects) {
         for (ULONG i = 0; i < count; ++i) points[i] = POINTFIX{in.Coordinate() * 16, in.Coordinate() * 16};
         QvexPathAddBatch(path, flags, points, count);
     }
-    if (in.Byte() & 1) path->cCurves = in.Word(2);
+    if (in.Byte() & 1) path->cCurves = in.Word(2) % (objects.mostClaimedCurves + 1);
     return path;
 }
 

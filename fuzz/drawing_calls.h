@@ -32,6 +32,10 @@ struct DrawingObjects {
     std::vector<CLIPOBJ*> clips;
     std::vector<PATHOBJ*> paths;
     std::vector<XFORMOBJ*> xforms;
+    // The largest curve count a path may claim (a wrong claim included). The driver
+    // reserves 40 bytes a claimed curve, so a target that keeps claims low keeps the
+    // reservations under the size the sanitizer maps fresh for every block.
+    ULONG mostClaimedCurves = 0xFFFF;
     DrawingObjects() = default;
     DrawingObjects(const DrawingObjects&) = delete;
     DrawingObjects& operator=(const DrawingObjects&) = delete;

@@ -14,13 +14,18 @@
 // Speed: the calls that export default or stored settings rebuild those settings
 // from the model and the printer's stored values as a program's call must. The heap
 // this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
-// every kLeakCheckPeriod inputs rather than after each. In a profile under the
-// sanitizers the default settings' export is a quarter of the time, the
-// all-capabilities record and the stored bidirectional settings a seventh each, the
-// stored settings' loads 18% (their printer-data and INI reads 4% each, each a look
-// at the file and a lookup in its kept parse); the allocator, its filling and
-// zeroing of the builds' blocks and the kernel's fresh pages are about 60% of the
-// run.
+// every kLeakCheckPeriod inputs rather than after each. Fuzzing from a grown corpus
+// under the sanitizers, the settings-record exports take about 40% of the time (each
+// such call exports three times: its size, its record, the plain record; the
+// defaults' export 18%, of which the full stored load behind the bidirectional
+// settings is 7%, the model's defaults 6%, the stored load after the refreshes 3%;
+// the stored and the current settings' exports and the round trip of the record
+// about 7% each), single capability lists 9%, the ANSI record by printer name 6%.
+// The profile is flat below that: the coverage's comparison tracing is 20% spread
+// over the driver's code, libFuzzer's bookkeeping of each input's features 16%, the
+// kernel's file looks and fresh pages 17%, the allocator 13%. An export reads each
+// library text once (the model's texts were loaded from the library again for
+// every setting, 6%).
 
 #include <algorithm>
 #include <cstddef>

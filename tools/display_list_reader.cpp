@@ -5,6 +5,7 @@
 
 #include "tools/display_list_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -531,7 +532,12 @@ DisplayListWalker::Step DisplayListWalker::Next(const BYTE* b, size_t left, bool
         *fault = b[0] == kDlPageSetup ? "DL_PAGE_SETUP inside a page" : "record after DL_PAGE_END";
         return Step::Fault;
     }
+    // The fields' room is kept: a reader that keeps no record decodes each one into
+    // the same record, and an image record alone has sixteen fields.
+    std::vector<RecordField> fields = std::move(record->fields);
+    fields.clear();
     *record = DisplayListRecord{};
+    record->fields = std::move(fields);
     record->opcode = b[0];
     record->size = DWORD(size);
     if (keepBytes_) record->bytes.assign(b, b + size);
@@ -548,25 +554,49 @@ DisplayListWalker::Step DisplayListWalker::Next(const BYTE* b, size_t left, bool
     return Step::Record;
 }
 
+void DisplayListWalker::Hold(const BYTE* from, size_t n, size_t room) {
+    if (room < n) room = n;
+    if (room > pendingRoom_ || pending_ == nullptr) {
+        std::unique_ptr<BYTE[]> fresh(new BYTE[room == 0 ? 1 : room]);
+        if (n != 0) std::memcpy(fresh.get(), from, n);
+        pending_ = std::move(fresh);
+        pendingRoom_ = room == 0 ? 1 : room;
+    } else if (n != 0 && from != pending_.get()) {
+        std::memmove(pending_.get(), from, n);
+    }
+    pendingSize_ = n;
+}
+
+void DisplayListWalker::Append(const BYTE* from, size_t n) {
+    if (n == 0) return;
+    if (pendingRoom_ - pendingSize_ < n) {
+        // A record whose size the header did not tell grows as a vector would.
+        const size_t room = std::max(pendingSize_ + n, 2 * pendingRoom_);
+        std::unique_ptr<BYTE[]> fresh(new BYTE[room]);
+        std::memcpy(fresh.get(), pending_.get(), pendingSize_);
+        pending_ = std::move(fresh);
+        pendingRoom_ = room;
+    }
+    std::memcpy(pending_.get() + pendingSize_, from, n);
+    pendingSize_ += n;
+}
+
 bool DisplayListWalker::Walk(const BYTE* bytes, size_t size, size_t offset, bool final, const Take& take,
-                             size_t* faultAt, std::string* fault) {
+                             size_t* faultAt, std::string* fault, size_t after) {
     // `pending_` holds at most the start of one record. When it holds one, the new
     // bytes are added to it and every record after that one lies in `bytes`; else the
     // records are read where they stand and only a cut one at the end is kept.
-    const size_t held = pending_.size();
+    const size_t held = pendingSize_;
     const BYTE* list = bytes;
     size_t listSize = size;
     if (held != 0) {
-        // Appended with memcpy: a range insert moves one byte at a time under the
-        // address sanitizer, which made a large image record's pieces slow to join.
-        pending_.resize(held + size);
-        if (size != 0) std::memcpy(pending_.data() + held, bytes, size);
-        list = pending_.data();
-        listSize = pending_.size();
+        Append(bytes, size);
+        list = pending_.get();
+        listSize = pendingSize_;
     }
     auto streamOffset = [&](size_t at) { return at < held ? pendingOffset_ + at : offset + (at - held); };
     size_t at = 0;
-    DisplayListRecord record;
+    DisplayListRecord& record = record_;
     while (at < listSize) {
         switch (Next(list + at, listSize - at, final, &record, fault)) {
             case Step::Record:
@@ -583,25 +613,31 @@ bool DisplayListWalker::Walk(const BYTE* bytes, size_t size, size_t offset, bool
         break;
     }
     if (at == listSize) {
-        pending_.clear();
-    } else if (held == 0) {
-        pending_.assign(bytes + at, bytes + size);
-        pendingOffset_ = offset + at;
-    } else if (at != 0) {
-        // The held record was finished: what is left began in `bytes`.
-        pendingOffset_ = streamOffset(at);
-        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(at));
+        pendingSize_ = 0;
+        return true;
     }
+    // A record goes on past these bytes: keep its start, with room for the whole
+    // record where its header tells its size and the stream can still hold it.
+    const BYTE* cut = list + at;
+    const size_t have = listSize - at;
+    size_t room = have;
+    if (const OpcodeRow* row = FindOpcode(cut[0]); row != nullptr && have >= 4) {
+        std::string why;
+        const int64_t claimed = RecordSize(*row, cut, have, &why);
+        if (why.empty() && uint64_t(claimed) > have) room = size_t(std::min<uint64_t>(uint64_t(claimed), have + after));
+    }
+    if (held == 0 || at != 0) pendingOffset_ = streamOffset(at);
+    Hold(cut, have, room);
     return true;
 }
 
 bool DisplayListWalker::Add(const BYTE* bytes, size_t size, size_t offset, const Take& take, size_t* faultAt,
-                            std::string* fault) {
-    return Walk(bytes, size, offset, false, take, faultAt, fault);
+                            std::string* fault, size_t after) {
+    return Walk(bytes, size, offset, false, take, faultAt, fault, after);
 }
 
 bool DisplayListWalker::End(size_t endOffset, const Take& take, size_t* faultAt, std::string* fault) {
-    if (!Walk(nullptr, 0, endOffset, true, take, faultAt, fault)) return false;
+    if (!Walk(nullptr, 0, endOffset, true, take, faultAt, fault, 0)) return false;
     *faultAt = endOffset;
     if (count_ == 0) {
         *fault = "page has no display list";

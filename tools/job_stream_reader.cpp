@@ -394,7 +394,7 @@ struct JobStreamReader::State {
         if (type == kBlockDisplayList) {
             size_t faultAt = 0;
             std::string why;
-            if (walker.Add(bytes, count, offset, Taker(), &faultAt, &why)) return true;
+            if (walker.Add(bytes, count, offset, Taker(), &faultAt, &why, size - std::min(size, offset + count))) return true;
             CountPage();
             return Fail(faultAt, PageFault(why));
         }

@@ -58,10 +58,12 @@ BOOL DrvNextBand(SURFOBJ* surface, POINTL* origin) {
     // The image writer hands a band it could not write to the job-failed flag.
     if (!RenderCopyBits(pdev, nullptr, surface, &corner, &placed) || (pdev->flags & PDEV_JOB_FAILED)) return FALSE;
 
-    WhitenBand(surface);
     pdev->bandOriginX = next.x;
     pdev->bandOriginY = next.y;
     if (origin != nullptr) *origin = next;
+    // After the last band nothing draws on the bitmap before the next page's start
+    // whitens it.
     if (next.x == -1 && next.y == -1) return DrvSendPage(surface);
+    WhitenBand(surface);
     return TRUE;
 }

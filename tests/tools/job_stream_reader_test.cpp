@@ -511,7 +511,13 @@ TEST(JobStreamReader, ReadsTheSameInAnyPieces) {
     std::string damaged = good;
     damaged[good.find(FillRect(0, 0, 9, 9)) + 4] = 38;  // its size no multiple of 4
     const std::string cut = good.substr(0, good.find(list.substr(30, 100)) + 100);  // the image goes on
-    for (const std::string& bytes : {good, damaged, cut, good.substr(0, good.size() - 3)}) {
+    // An image whose header claims far more than the stream holds, cut over blocks:
+    // the reader keeps room for no more of it than the stream could still bring.
+    std::string claimed = image.s;
+    const uint32_t huge = 0xFFFFFFF0u;
+    std::memcpy(&claimed[4], &huge, 4);
+    const std::string overclaim = Job({{PageSetup() + claimed.substr(0, 60), claimed.substr(60), PageEnd()}});
+    for (const std::string& bytes : {good, damaged, cut, good.substr(0, good.size() - 3), overclaim}) {
         const JobStream whole = Read(bytes);
         for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(64)}) {
             SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in pieces of " << piece);
@@ -536,6 +542,7 @@ TEST(JobStreamReader, ReadsTheSameInAnyPieces) {
     EXPECT_TRUE(Read(good).ok);
     EXPECT_NE(Read(damaged).error.find("not a multiple of 4"), std::string::npos);
     EXPECT_NE(Read(cut).error.find("stream ends inside page 1: DL_IMAGE"), std::string::npos) << Read(cut).error;
+    EXPECT_NE(Read(overclaim).error.find("page 1: DL_IMAGE"), std::string::npos) << Read(overclaim).error;
 
     // A reader given fewer bytes than the stream's size says so.
     JobStream stream;

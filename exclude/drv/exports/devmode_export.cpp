@@ -26,6 +26,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/font_lists.h"
 #include "core/store/locale_probes.h"
+#include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/support/api_job_control.h"
@@ -76,6 +77,9 @@ DEVMODEW* PublicRecord(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*
 // The frame both exports share: the printer opened, the chapters marked for a
 // reload, the mode run; the record size and the record copied out, or -1.
 int RunExport(SettingsContext* ctx, int flags, void* out, const void* callerRecord, bool extended) {
+    // Building the defaults loads the model's texts from the resource library one by
+    // one, many of them again and again; the library stays as it is over one export.
+    const MessageTextScope texts(ctx);
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kApiErrorGeneral);

@@ -51,6 +51,8 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);
     if (!IsApiIdEnabled(0, id)) return 0;
+    // A list of names loads each name's text from the resource library.
+    const MessageTextScope texts(ctx);
     return DispatchCapsQuery(ctx, id, data);
 }
 

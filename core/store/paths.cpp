@@ -107,7 +107,9 @@ thread_local DriverFolderScope* activeDriverFolder = nullptr;
 // cannot be read.
 template <typename Use>
 bool WithDriverPath(HANDLE printer, Use use) {
-    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
+    // Level 2 holds the driver path; level 3 adds the path of every dependent file,
+    // thousands of them, which the folder does not need.
+    auto* info = static_cast<DRIVER_INFO_2W*>(AllocPrinterDriverInfo(printer, 2));
     if (info == nullptr) return false;
     int cut = 0;
     if (info->pDriverPath != nullptr)

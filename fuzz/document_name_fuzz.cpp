@@ -11,15 +11,15 @@
 //
 // Speed (a profile under the sanitizers, leaving out the run's setup): each input
 // starts a document, and the job's start rebuilds the job's settings from the
-// printer's stored ones, as every document must: seven tenths of an input. Half of
-// an input is the load of the stored settings, each printer-data value and user INI
-// key read on its own and each read looking at its file again (of it, the chapter
-// walk's questions to the feature modules are 7% of an input); the merge of the
-// job's record is a tenth. The first page (mostly the expansion of the job's and the page's commands)
-// is a tenth, enabling the device context 9%, reading the stream back for the checks
-// 7%. Over the run, the coverage hooks are a fifth, the kernel a fifth (half of it
-// the status checks of the stored files, half fresh pages), the sanitizer's
-// allocator about a fifth and libFuzzer's own bookkeeping 8%.
+// printer's stored ones, as every document must: three fifths of the run. The load
+// of the stored settings is 43%, each printer-data value (17%) and user INI key
+// (12%) read on its own and each read looking at its file again; the chapter walk's
+// questions to the feature modules are 6%. The merge of the job's record is a tenth.
+// The first page (mostly the expansion of the job's commands) is 9%, enabling the
+// device context 7%, reading the stream back for the checks 9%. Over the run, the
+// comparison-tracing hooks are 31%, the kernel 17% (the status checks of the stored
+// files 10%, fresh pages 4%), the sanitizer's allocator and runtime a tenth and
+// libFuzzer's own bookkeeping 8%.
 
 #include <cstddef>
 #include <cstdint>

@@ -175,26 +175,34 @@ struct SpeltName {
 
 // The host path `fileName` spells (QvexSpellPath) and its lock; null when it
 // spells none. The spelling is text alone under the machine root, and calls come
-// in runs on one file: the last answer is kept for the thread, and stands while
-// the name and the root are the ones it was made for.
+// in runs on a few files (a settings load reads the user INI between reads of the
+// driver's and the model's): the last few answers are kept for the thread, and
+// each stands while the name and the root are the ones it was made for.
 std::shared_ptr<const SpeltName> SpeltFile(LPCWSTR fileName) {
     struct Last {
         std::u16string name;
         std::string root;
         std::shared_ptr<const SpeltName> spelt;
     };
-    thread_local Last last;
+    constexpr size_t kKept = 4;
+    thread_local Last last[kKept];
+    thread_local size_t next = 0;
     if (fileName == nullptr || fileName[0] == 0) return nullptr;
     const size_t length = widetext::Length(fileName);
-    if (last.spelt != nullptr && length == last.name.size() &&
-        std::memcmp(fileName, last.name.data(), length * sizeof(char16_t)) == 0 && QvexIsMachineRoot(last.root))
-        return last.spelt;
+    for (const Last& kept : last) {
+        if (kept.spelt != nullptr && length == kept.name.size() &&
+            std::memcmp(fileName, kept.name.data(), length * sizeof(char16_t)) == 0 && QvexIsMachineRoot(kept.root))
+            return kept.spelt;
+    }
     const std::string root = QvexGetMachineRoot();
     auto spelt = std::make_shared<SpeltName>();
     if (!QvexSpellPath(fileName, &spelt->path) || spelt->path.empty()) return nullptr;
     spelt->lock = QvexStoredFileLock::StateFor(spelt->path);
     // A root changed meanwhile may have spelt either way: that answer serves once.
-    if (QvexIsMachineRoot(root)) last = Last{std::u16string(fileName, length), root, spelt};
+    if (QvexIsMachineRoot(root)) {
+        last[next] = Last{std::u16string(fileName, length), root, spelt};
+        next = (next + 1) % kKept;
+    }
     return spelt;
 }
 
@@ -891,6 +899,85 @@ struct Answer {
     std::vector<std::u16string> list;
 };
 
+// ---- files found missing --------------------------------------------------------
+
+// A Windows path that spells a file missing from a folder that is there as spelt,
+// through no link, maps to that same missing file while the folder keeps its
+// entries: a file of that name in any letter case can only appear by an entry added
+// or renamed there, which changes the folder's times. A driver reads many keys of
+// INI files that are not there (optional ones), and each read maps the path again:
+// such a path is remembered with the folder's version, and a read looks at the
+// folder (opened without links) instead; a folder changed, replaced, gone or changed
+// too lately for its times to be trusted lets the path go, and it is mapped again.
+struct MissingFile {
+    std::string folder;  // the host path of the folder, as spelt
+    QvexHostFileVersion version;
+};
+
+// Enough for the optional files of a few printers; past it all are let go.
+constexpr size_t kMissingFileLimit = 64;
+
+struct MissingFiles {
+    std::mutex lock;
+    std::unordered_map<std::string, MissingFile> files;  // by spelt host path
+};
+
+MissingFiles& Missing() {
+    static auto* missing = new MissingFiles();
+    return *missing;
+}
+
+// The status of host folder `folder` opened with no link on the way; false when it
+// cannot be opened so or is no folder.
+bool FolderStatus(const std::string& folder, struct stat* info) {
+    const int fd = QvexOpenWithoutLinks(folder, O_PATH | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool seen = fstat(fd, info) == 0 && S_ISDIR(info->st_mode);
+    close(fd);
+    return seen;
+}
+
+// True when the file at spelt host path `spelt` was found missing and its folder is
+// the version it was then.
+bool StillMissing(const std::string& spelt) {
+    MissingFiles& all = Missing();
+    MissingFile entry;
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto found = all.files.find(spelt);
+        if (found == all.files.end()) return false;
+        entry = found->second;
+    }
+    struct stat info;
+    if (FolderStatus(entry.folder, &info) && QvexIsKeptVersion(entry.version, info)) return true;
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.files.erase(spelt);
+    return false;
+}
+
+// Remembers that Windows path `fileName`, which spells host path `spelt`, mapped to
+// `host` and no file was there, when `host` is `spelt` in a folder there as spelt.
+void NoteMissing(LPCWSTR fileName, const std::string& host, const std::string& spelt) {
+    const size_t slash = spelt.rfind('/');
+    if (host != spelt || slash == std::string::npos || slash == 0) return;
+    MissingFile entry{spelt.substr(0, slash), {}};
+    struct stat info;
+    if (!FolderStatus(entry.folder, &info)) return;
+    entry.version = QvexVersionOf(info);
+    if (!QvexIsKeptVersion(entry.version, info)) return;
+    // The folder's version is noted before the path is mapped again: a change after
+    // the note shows at the next look, and one before it in this mapping, which must
+    // still find no file.
+    std::string again;
+    struct stat file;
+    if (!QvexMapPath(fileName, &again) || again != spelt || lstat(spelt.c_str(), &file) == 0 || errno != ENOENT)
+        return;
+    MissingFiles& all = Missing();
+    std::lock_guard<std::mutex> guard(all.lock);
+    if (all.files.size() >= kMissingFileLimit) all.files.clear();
+    all.files[spelt] = std::move(entry);
+}
+
 // The file `fileName` for reading, empty when it cannot be mapped.
 std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
@@ -898,11 +985,15 @@ std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
     if (spelt != nullptr) {
         if (std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &seen))
             return LoadIni(held->host, false, &seen, held->fd);
+        if (StillMissing(spelt->path)) return EmptyFile();
     }
     std::string host;
     if (!MapFile(fileName, &host)) return EmptyFile();
     std::shared_ptr<KeptFile> kept = LoadIni(host);
-    if (kept->file.exists && spelt != nullptr) Hold(fileName, host, spelt->path);
+    if (spelt != nullptr) {
+        if (kept->file.exists) Hold(fileName, host, spelt->path);
+        else NoteMissing(fileName, host, spelt->path);
+    }
     return kept;
 }
 

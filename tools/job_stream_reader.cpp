@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "tools/display_list_reader.h"
 
@@ -49,9 +50,17 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+}
+
+// True when `text` starts with `word` (upper case) in any case.
+bool StartsWithUpper(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (char(std::toupper(static_cast<unsigned char>(text[i]))) != word[i]) return false;
+    return true;
 }
 
 bool IsControl(unsigned char c) {
@@ -61,8 +70,11 @@ bool IsControl(unsigned char c) {
 // Where the first secret word occurs in `text` (any case, control bytes inside it
 // skipped), or npos; `wordEnd` is the position just after its last letter.
 size_t FindSecretWord(const std::string& text, size_t* wordEnd) {
-    std::string letters;  // the text upper-cased without control bytes
-    std::vector<size_t> from;  // each letter's position in `text`
+    // Every line of a stream is looked at: the two buffers are the thread's own.
+    thread_local std::string letters;  // the text upper-cased without control bytes
+    thread_local std::vector<size_t> from;  // each letter's position in `text`
+    letters.clear();
+    from.clear();
     letters.reserve(text.size());
     from.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -148,12 +160,13 @@ void MaskSecretLines(std::vector<StreamLine>* lines) {
 void ParseKeyValue(StreamLine* line) {
     size_t equals = line->text.find('=');
     if (equals == std::string::npos) return;
-    std::string key = Trim(line->text.substr(0, equals));
-    for (const char* word : {"@PJL ", "SET "}) {
-        if (Upper(key).rfind(word, 0) == 0) key = Trim(key.substr(std::char_traits<char>::length(word)));
+    const std::string_view text = line->text;
+    std::string_view key = Trim(text.substr(0, equals));
+    for (std::string_view word : {"@PJL ", "SET "}) {
+        if (StartsWithUpper(key, word)) key = Trim(key.substr(word.size()));
     }
-    line->key = key;
-    line->value = Trim(line->text.substr(equals + 1));
+    line->key.assign(key);
+    line->value.assign(Trim(text.substr(equals + 1)));
     line->hasValue = true;
 }
 

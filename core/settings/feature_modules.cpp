@@ -165,9 +165,16 @@ void DispatchModuleCommand(SettingsContext* ctx, WORD code) {
 }
 
 void DispatchContextEvent(SettingsContext* ctx, DWORD event, void* record) {
-    FeatureModule row;
-    for (LONG i = 0; RowAt(ctx, i, &row); ++i)
-        if (row.event != nullptr && row.event(ctx, event, record, row.privateData) != 0) return;
+    // A load walk sends an event for each of hundreds of rows: only the two fields
+    // the call takes are read from the row as the list stands now.
+    for (LONG i = 0;; ++i) {
+        const WorkingRecord* w = OwnWorking(ctx);
+        const FeatureModuleList* list = w != nullptr ? w->moduleList : nullptr;
+        if (list == nullptr || list->rows == nullptr || i >= list->count) return;
+        const ModuleEventHandler handler = list->rows[i].event;
+        void* const privateData = list->rows[i].privateData;
+        if (handler != nullptr && handler(ctx, event, record, privateData) != 0) return;
+    }
 }
 
 const ItemCommandRow* GetItemCommandTable() {

@@ -30,6 +30,7 @@
 #include "core/store/bidi_switches.h"
 #include "core/store/font_lists.h"
 #include "core/store/message_texts.h"
+#include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
@@ -224,7 +225,13 @@ SettingsContext* BuildSettingsContext(HANDLE printer, HANDLE second, WORD buildW
     ctx->secondHandle = second;
     bool built = CopyCatalogue(ctx) && CoreVariantsInUse().attachDialogPages(ctx) && CopyModelRecord(ctx) &&
                  CreateWorkingRecord(ctx, info, buildWord, mode) && PrepareWorkingState(ctx, level);
-    if (built && level <= 3) built = BuildModelAndSettings(ctx, level, buildWord);
+    if (built && level <= 3) {
+        // The defaults, the stored settings' loads and the bidirectional switches each
+        // look up the driver folder and the data folder; neither changes over a build.
+        const SettingsDataFolderScope dataFolder(ctx);
+        const DriverFolderScope driverFolder(printer);
+        built = BuildModelAndSettings(ctx, level, buildWord);
+    }
     if (!built) {
         DestroySettingsContext(ctx, TRUE);
         return nullptr;

@@ -290,6 +290,10 @@ int LoadStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD mode)
 int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mode, void* server) {
     if (!IsUsable(ctx)) return 1;
     AcquireSettingsMutex(ctx);
+    // The printer-information and user-information fields each look up the driver
+    // folder, and the INI path the data folder; neither changes over one walk.
+    const SettingsDataFolderScope dataFolder(ctx);
+    const DriverFolderScope driverFolder(ctx->printer);
     FieldCatalogue* catalogue = ctx->catalogue;
     const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);

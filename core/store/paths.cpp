@@ -99,16 +99,58 @@ int GetWindowsFolder(WCHAR* buffer, int capacity) {
     return static_cast<int>(length);
 }
 
-int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
-    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
-    if (info == nullptr) return 0;
+namespace {
+thread_local DriverFolderScope* activeDriverFolder = nullptr;
+
+// Calls `use` with the driver file's path and the length of its folder, up to and
+// with its last backslash (0 without one); false when the driver information
+// cannot be read.
+template <typename Use>
+bool WithDriverPath(HANDLE printer, Use use) {
+    // Level 2 holds the driver path; level 3 adds the path of every dependent file,
+    // thousands of them, which the folder does not need.
+    auto* info = static_cast<DRIVER_INFO_2W*>(AllocPrinterDriverInfo(printer, 2));
+    if (info == nullptr) return false;
     int cut = 0;
     if (info->pDriverPath != nullptr)
         for (int i = 0; info->pDriverPath[i] != 0; ++i)
             if (info->pDriverPath[i] == u'\\') cut = i + 1;
-    int length = cut > 0 && wtext::CopyN(buffer, capacity, info->pDriverPath, cut) ? cut : 0;
+    use(static_cast<const WCHAR*>(info->pDriverPath), cut);
     GlobalFree(info);
-    return length;
+    return true;
+}
+}  // namespace
+
+int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
+    DriverFolderScope* scope = activeDriverFolder;
+    if (scope == nullptr || scope->printer_ != printer) {
+        int length = 0;
+        WithDriverPath(printer, [&](const WCHAR* path, int cut) {
+            length = cut > 0 && wtext::CopyN(buffer, capacity, path, cut) ? cut : 0;
+        });
+        return length;
+    }
+    if (!scope->read_) {
+        scope->found_ = WithDriverPath(printer, [scope](const WCHAR* path, int cut) {
+            scope->folder_.assign(path != nullptr ? path : u"", static_cast<size_t>(cut));
+        });
+        scope->error_ = GetLastError();
+        scope->read_ = true;
+    } else {
+        SetLastError(scope->error_);
+    }
+    if (!scope->found_) return 0;
+    const int cut = static_cast<int>(scope->folder_.size());
+    return cut > 0 && wtext::CopyN(buffer, capacity, scope->folder_.data(), cut) ? cut : 0;
+}
+
+DriverFolderScope::DriverFolderScope(HANDLE printer)
+    : active_(activeDriverFolder == nullptr && printer != nullptr), printer_(printer) {
+    if (active_) activeDriverFolder = this;
+}
+
+DriverFolderScope::~DriverFolderScope() {
+    if (active_) activeDriverFolder = nullptr;
 }
 
 WCHAR* GetDriverDirectoryOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) {

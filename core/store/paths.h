@@ -4,6 +4,8 @@
 // texts end without a backslash, except the driver directory, which ends in one.
 #pragma once
 
+#include <string>
+
 #include "platform/wintypes.h"
 
 struct SettingsContext;
@@ -32,6 +34,29 @@ int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity);
 WCHAR* GetDriverDirectoryOfPrinter(WCHAR* buffer, int capacity, HANDLE printer);
 // The same into the context's driver-directory buffer, refilled on every call.
 WCHAR* GetDriverDirectory(SettingsContext* ctx);
+
+// While a scope lasts, the driver folder of its printer handle is read from the
+// printer's driver information once and answered again from that read, the last
+// error as the read left it: a settings load or build asks for it from several
+// places, and each ask fetches the whole driver information twice. The driver is
+// taken to stay as it is over the scope; the next scope reads it afresh. Other
+// handles ask the system as always. Scopes do not nest.
+class DriverFolderScope {
+public:
+    explicit DriverFolderScope(HANDLE printer);
+    ~DriverFolderScope();
+    DriverFolderScope(const DriverFolderScope&) = delete;
+    DriverFolderScope& operator=(const DriverFolderScope&) = delete;
+
+private:
+    friend int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity);
+    bool active_;
+    HANDLE printer_;
+    bool read_ = false;
+    bool found_ = false;  // the driver information could be read
+    std::u16string folder_;  // the driver file's path up to its last backslash
+    DWORD error_ = 0;
+};
 
 // The shared data folder: for a connection to a server's printer the folder its
 // "_QVEXDirectoryClient" printer data names; else the machine's registry value

@@ -23,6 +23,7 @@
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
+#include "core/store/paths.h"
 #include "gr64/pdev/job_control_start.h"
 #include "gr64/pdev/settings_intake.h"
 #include "platform/devmode.h"
@@ -185,6 +186,10 @@ void ApplyJobAdjustments(SettingsContext* context) {
 int RebuildJobSettingsAtStartDoc(SettingsContext* context, BYTE* jobRecord, DWORD mergeFlags, HANDLE printer,
                                  DWORD jobId) {
     if (context == nullptr) return 1;
+    // The loads, the bidirectional check and the job-control import each look up the
+    // driver folder and the data folder; neither changes over the rebuild.
+    const SettingsDataFolderScope dataFolder(context);
+    const DriverFolderScope driverFolder(context->printer);
     // Keep the identity texts that a program may have set by escape; one too long for
     // its field (no terminator within the limit) is not kept.
     const KeptTexts identity = IdentityTexts();

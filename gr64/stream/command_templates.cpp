@@ -17,6 +17,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
+#include "core/store/paths.h"
 #include "gr64/pdev/settings_intake.h"
 #include "gr64/stream/command_values.h"
 
@@ -247,6 +248,9 @@ ModelOffset FindNodeOption(const SettingCommand* s, DWORD option, const char** t
 
 int ExpandCommandGroup(SettingsContext* ctx, ModelOffset group, int capacity, char* buffer, int* length) {
     const bool sizePass = capacity <= 0 || buffer == nullptr;
+    // The colour-matching commands each name a file in the driver folder; the driver
+    // stays as it is over one group.
+    const DriverFolderScope driverFolder(ctx != nullptr ? ctx->printer : nullptr);
     ItemKeyPairIndex items;
     CommandOutput out{sizePass ? nullptr : buffer, sizePass ? 0 : capacity, 0, &items};
     const int result = ExpandGroupBranch(&out, ctx, group, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -489,3 +490,41 @@ TEST_F(Profile, AMachineRootMadeAgainLeavesNothingKeptOpenInUse) {
 }
 
 }  // namespace
+
+// A file found missing is remembered until its folder changes: one that appears by
+// hand, under the exact or another spelling, one written through the profile calls,
+// and one in a folder put in place of the first, are each read at once.
+TEST_F(Profile, AMissingFileIsReadAsSoonAsItAppears) {
+    auto hand = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(Host("C/Settings/" + name), std::ios::binary) << bytes;
+    };
+    struct {
+        const char* how;
+        std::function<void()> make;
+        std::u16string value;
+    } cases[] = {
+        {"by hand", [&] { hand("Test.ini", "[S]\r\nk=exact\r\n"); }, u"exact"},
+        {"by hand, another spelling", [&] { hand("TEST.INI", "[S]\r\nk=upper\r\n"); }, u"upper"},
+        {"through a write", [&] { ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"written", kIni)); }, u"written"},
+        {"in a folder put in place",
+         [&] {
+             std::filesystem::rename(Host("C/Settings"), Host("Aside"));
+             std::filesystem::create_directories(Host("C/Settings"));
+             hand("Test.ini", "[S]\r\nk=replaced\r\n");
+         },
+         u"replaced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::remove_all(Host("Aside"));
+        std::filesystem::remove_all(Host("C/Settings"));
+        std::filesystem::create_directories(Host("C/Settings"));
+        // Past the clock tick of the folder's making, so that its times can be trusted.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(Get(u"S", u"k", u"none"), u"none");
+        EXPECT_EQ(Get(u"S", u"k", u"none"), u"none");
+        c.make();
+        EXPECT_EQ(Get(u"S", u"k", u"none"), c.value);
+    }
+    std::filesystem::remove_all(Host("Aside"));
+}

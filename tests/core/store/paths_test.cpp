@@ -306,3 +306,35 @@ TEST_F(StoreTest, ADataFolderScopeAnswersItsFirstLookUntilItEnds) {
     ReleaseSettingsContext(other);
     ReleaseSettingsContext(ctx);
 }
+
+// A driver-folder scope reads its handle's driver information once: a printer gone
+// meanwhile still answers the first read, with the last error that read left, and a
+// buffer too small still fails as the read would. Other handles, and the same handle
+// after the scope, ask the system.
+TEST_F(StoreTest, ADriverFolderScopeAnswersItsFirstReadUntilItEnds) {
+    HANDLE gone = AddPrinter(u"Scoped Printer");
+    ASSERT_NE(gone, nullptr);
+    const int length = static_cast<int>(std::u16string(kDriverDir).size());
+    WCHAR folder[MAX_PATH] = {};
+    WCHAR small[8] = {u'x', 0};
+    {
+        const DriverFolderScope scope(gone);
+        ASSERT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), length);
+        const DWORD firstError = GetLastError();
+        ASSERT_TRUE(DeletePrinter(gone));
+        SetLastError(ERROR_SUCCESS);
+        folder[0] = 0;
+        EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), length);
+        EXPECT_EQ(Text(folder), kDriverDir);
+        EXPECT_EQ(GetLastError(), firstError);
+        EXPECT_EQ(ReadDriverFolder(gone, small, 8), 0);
+        EXPECT_EQ(Text(small), u"x");
+        // A nested scope neither takes over nor ends the outer one.
+        { const DriverFolderScope nested(printer_); }
+        EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), length);
+        EXPECT_EQ(ReadDriverFolder(printer_, folder, MAX_PATH), length);
+    }
+    EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), 0);
+    EXPECT_EQ(Text(GetDriverDirectoryOfPrinter(folder, MAX_PATH, gone)),
+              u"C:\\Windows\\system32\\spool\\drivers\\w32x86\\2\\");
+}

@@ -175,26 +175,32 @@ struct SpeltName {
 
 // The host path `fileName` spells (QvexSpellPath) and its lock; null when it
 // spells none. The spelling is text alone under the machine root, and calls come
-// in runs on one file: the last answer is kept for the thread, and stands while
-// the name and the root are the ones it was made for.
+// in runs on a few files (a settings load goes between the user, driver and
+// device INI files): the last few answers are kept for the thread, and each stands
+// while the name and the root are the ones it was made for.
 std::shared_ptr<const SpeltName> SpeltFile(LPCWSTR fileName) {
-    struct Last {
+    struct Made {
         std::u16string name;
         std::string root;
         std::shared_ptr<const SpeltName> spelt;
     };
-    thread_local Last last;
+    constexpr size_t kKeptSpellings = 8;
+    thread_local std::vector<Made> made;
     if (fileName == nullptr || fileName[0] == 0) return nullptr;
     const size_t length = widetext::Length(fileName);
-    if (last.spelt != nullptr && length == last.name.size() &&
-        std::memcmp(fileName, last.name.data(), length * sizeof(char16_t)) == 0 && QvexIsMachineRoot(last.root))
-        return last.spelt;
+    for (const Made& one : made)
+        if (length == one.name.size() && std::memcmp(fileName, one.name.data(), length * sizeof(char16_t)) == 0 &&
+            QvexIsMachineRoot(one.root))
+            return one.spelt;
     const std::string root = QvexGetMachineRoot();
     auto spelt = std::make_shared<SpeltName>();
     if (!QvexSpellPath(fileName, &spelt->path) || spelt->path.empty()) return nullptr;
     spelt->lock = QvexStoredFileLock::StateFor(spelt->path);
     // A root changed meanwhile may have spelt either way: that answer serves once.
-    if (QvexIsMachineRoot(root)) last = Last{std::u16string(fileName, length), root, spelt};
+    if (QvexIsMachineRoot(root)) {
+        if (made.size() >= kKeptSpellings) made.erase(made.begin());
+        made.push_back(Made{std::u16string(fileName, length), root, spelt});
+    }
     return spelt;
 }
 

@@ -27,6 +27,7 @@
 #include "core/store/font_lists.h"
 #include "core/store/locale_probes.h"
 #include "core/store/message_texts.h"
+#include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/support/api_job_control.h"
@@ -80,6 +81,9 @@ int RunExport(SettingsContext* ctx, int flags, void* out, const void* callerReco
     // Building the defaults loads the model's texts from the resource library one by
     // one, many of them again and again; the library stays as it is over one export.
     const MessageTextScope texts(ctx);
+    // Each stored-settings load of the export asks for the user INI's folder and the
+    // driver's folder again, for every walk; they stay as they are over one export.
+    const SettingsDataFolderScope folders(ctx);
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kApiErrorGeneral);

@@ -14,18 +14,21 @@
 // Speed: the calls that export default or stored settings rebuild those settings
 // from the model and the printer's stored values as a program's call must. The heap
 // this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
-// every kLeakCheckPeriod inputs rather than after each. Fuzzing from a grown corpus
-// under the sanitizers, the settings-record exports take about 40% of the time (each
-// such call exports three times: its size, its record, the plain record; the
-// defaults' export 18%, of which the full stored load behind the bidirectional
-// settings is 7%, the model's defaults 6%, the stored load after the refreshes 3%;
-// the stored and the current settings' exports and the round trip of the record
-// about 7% each), single capability lists 9%, the ANSI record by printer name 6%.
-// The profile is flat below that: the coverage's comparison tracing is 20% spread
-// over the driver's code, libFuzzer's bookkeeping of each input's features 16%, the
-// kernel's file looks and fresh pages 17%, the allocator 13%. An export reads each
-// library text once (the model's texts were loaded from the library again for
-// every setting, 6%).
+// every kLeakCheckPeriod inputs rather than after each. Fuzzing from the committed
+// corpus under the sanitizers, the input's calls take about 73% of the time and
+// libFuzzer's bookkeeping of each input's features 17%. The settings-record export
+// calls take about 39% (each exports three times: its size, its record, the plain
+// record; the defaults' export 21%, of which the full stored load behind the
+// bidirectional settings is 9%, the model's defaults 7%, the stored load after the
+// refreshes 4%; the round trip of the record 10% over all modes, the stored
+// settings' export 7%). The ANSI record by printer name takes 18% (a settings context
+// built for it 9%, its export 7%), the all-capabilities record 10%. The stored-settings
+// walks are 22% in all: each value is read on its own, with a look at its file
+// (printer data 8%, INI keys 10%). The coverage's comparison tracing is 24% spread
+// over the driver's code, the allocator 17%, the kernel's file looks and fresh pages
+// 17%. An export reads each library text once, and looks up the user INI's folder
+// and the driver's folder once (each walk asked the registry and packed the printer's
+// whole driver information again, about 8% of the time).
 
 #include <algorithm>
 #include <cstddef>

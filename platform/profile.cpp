@@ -175,32 +175,26 @@ struct SpeltName {
 
 // The host path `fileName` spells (QvexSpellPath) and its lock; null when it
 // spells none. The spelling is text alone under the machine root, and calls come
-// in runs on a few files (a settings load goes between the user, driver and
-// device INI files): the last few answers are kept for the thread, and each stands
-// while the name and the root are the ones it was made for.
+// in runs on one file: the last answer is kept for the thread, and stands while
+// the name and the root are the ones it was made for.
 std::shared_ptr<const SpeltName> SpeltFile(LPCWSTR fileName) {
-    struct Made {
+    struct Last {
         std::u16string name;
         std::string root;
         std::shared_ptr<const SpeltName> spelt;
     };
-    constexpr size_t kKeptSpellings = 8;
-    thread_local std::vector<Made> made;
+    thread_local Last last;
     if (fileName == nullptr || fileName[0] == 0) return nullptr;
     const size_t length = widetext::Length(fileName);
-    for (const Made& one : made)
-        if (length == one.name.size() && std::memcmp(fileName, one.name.data(), length * sizeof(char16_t)) == 0 &&
-            QvexIsMachineRoot(one.root))
-            return one.spelt;
+    if (last.spelt != nullptr && length == last.name.size() &&
+        std::memcmp(fileName, last.name.data(), length * sizeof(char16_t)) == 0 && QvexIsMachineRoot(last.root))
+        return last.spelt;
     const std::string root = QvexGetMachineRoot();
     auto spelt = std::make_shared<SpeltName>();
     if (!QvexSpellPath(fileName, &spelt->path) || spelt->path.empty()) return nullptr;
     spelt->lock = QvexStoredFileLock::StateFor(spelt->path);
     // A root changed meanwhile may have spelt either way: that answer serves once.
-    if (QvexIsMachineRoot(root)) {
-        if (made.size() >= kKeptSpellings) made.erase(made.begin());
-        made.push_back(Made{std::u16string(fileName, length), root, spelt});
-    }
+    if (QvexIsMachineRoot(root)) last = Last{std::u16string(fileName, length), root, spelt};
     return spelt;
 }
 
@@ -448,24 +442,10 @@ HeldFile::~HeldFile() {
     --gHeldFiles;
 }
 
-// A file missing where its Windows path spells it, in a folder that is there as
-// spelt, through no link: the mapping looks for it in that folder alone, and it can
-// only appear there by an entry added or renamed in that folder, which changes the
-// folder's times. So the folder's version is noted (before the mapping looked) and a
-// read finds the file missing again with one look at the folder while the folder
-// keeps that version; a folder changed, or changed too lately for its times to be
-// trusted, has the path mapped again. A change of any INI file through these calls
-// forgets every missing file.
-struct MissingFile {
-    std::string folder;
-    QvexHostFileVersion version;
-};
-
 struct KeptFiles {
     std::mutex lock;
     std::unordered_map<std::string, std::shared_ptr<KeptFile>> files;
     std::unordered_map<std::string, std::shared_ptr<HeldFile>> held;  // by spelt host path
-    std::unordered_map<std::string, MissingFile> missing;  // by spelt host path
 };
 
 // Enough for every INI file a test or a print session touches; past it the kept
@@ -489,57 +469,6 @@ void Keep(const std::string& host, std::shared_ptr<KeptFile> kept) {
     }
     if (all.files.size() >= kKeptFileLimit) all.files.clear();
     all.files.emplace(host, std::move(kept));
-}
-
-// Missing files remembered at most: past it they are forgotten and looked for again.
-constexpr size_t kMissingFileLimit = 64;
-
-// The folder of spelt host path `spelt`, and its version now, when it is there as
-// spelt, through no link, and its times can be trusted.
-bool NoteSpeltFolder(const std::string& spelt, MissingFile* noted) {
-    const size_t slash = spelt.rfind('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    noted->folder = spelt.substr(0, slash);
-    const int fd = QvexOpenWithoutLinks(noted->folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    const bool looked = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    close(fd);
-    if (!looked) return false;
-    noted->version = QvexVersionOf(info);
-    return QvexIsKeptVersion(noted->version, info);
-}
-
-// True when the file at spelt host path `spelt` was found missing and its folder
-// has kept the version it had then.
-bool StillMissing(const std::string& spelt) {
-    KeptFiles& all = Kept();
-    MissingFile noted;
-    {
-        std::lock_guard<std::mutex> guard(all.lock);
-        auto found = all.missing.find(spelt);
-        if (found == all.missing.end()) return false;
-        noted = found->second;
-    }
-    struct stat info;
-    if (stat(noted.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && QvexIsKeptVersion(noted.version, info))
-        return true;
-    std::lock_guard<std::mutex> guard(all.lock);
-    all.missing.erase(spelt);
-    return false;
-}
-
-void RememberMissing(const std::string& spelt, MissingFile noted) {
-    KeptFiles& all = Kept();
-    std::lock_guard<std::mutex> guard(all.lock);
-    if (all.missing.size() >= kMissingFileLimit) all.missing.clear();
-    all.missing[spelt] = std::move(noted);
-}
-
-void ForgetMissingFiles() {
-    KeptFiles& all = Kept();
-    std::lock_guard<std::mutex> guard(all.lock);
-    all.missing.clear();
 }
 
 // The file held open for spelt host path `spelt`, when `spelt` names it now; null
@@ -869,8 +798,6 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
 // and the file is then left alone.
 template <typename Change>
 BOOL ChangeIni(LPCWSTR fileName, Change change) {
-    // A change may make a file that was missing; a failed one may have made it too.
-    ForgetMissingFiles();
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     if (spelt != nullptr) {
         // A file held open under its spelt path is changed through it while the path
@@ -968,21 +895,14 @@ struct Answer {
 std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     struct stat seen;
-    MissingFile folder;
-    bool folderNoted = false;
     if (spelt != nullptr) {
         if (std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &seen))
             return LoadIni(held->host, false, &seen, held->fd);
-        if (StillMissing(spelt->path)) return EmptyFile();
-        folderNoted = NoteSpeltFolder(spelt->path, &folder);
     }
     std::string host;
     if (!MapFile(fileName, &host)) return EmptyFile();
     std::shared_ptr<KeptFile> kept = LoadIni(host);
     if (kept->file.exists && spelt != nullptr) Hold(fileName, host, spelt->path);
-    // Only a path with no regular file at it answers the shared empty file; one that
-    // could not be opened or read answers one of its own and is looked at again.
-    else if (folderNoted && host == spelt->path && kept == EmptyFile()) RememberMissing(spelt->path, std::move(folder));
     return kept;
 }
 
@@ -1313,5 +1233,4 @@ void QvexResetProfiles() {
     std::lock_guard<std::mutex> guard(all.lock);
     all.files.clear();
     all.held.clear();
-    all.missing.clear();
 }

@@ -99,10 +99,7 @@ int GetWindowsFolder(WCHAR* buffer, int capacity) {
     return static_cast<int>(length);
 }
 
-namespace {
-thread_local SettingsDataFolderScope* activeDataFolder = nullptr;
-
-int LookUpDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
+int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
     auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
     if (info == nullptr) return 0;
     int cut = 0;
@@ -112,35 +109,6 @@ int LookUpDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
     int length = cut > 0 && wtext::CopyN(buffer, capacity, info->pDriverPath, cut) ? cut : 0;
     GlobalFree(info);
     return length;
-}
-
-// The printer name of the scope's context, when it has one that fits MAX_PATH.
-const WCHAR* ScopePrinterName(const SettingsContext* ctx) {
-    if (ctx->working == nullptr) return nullptr;
-    const WCHAR* name = ctx->working->printerName;
-    for (int i = 0; i < MAX_PATH; ++i)
-        if (name[i] == 0) return name;
-    return nullptr;
-}
-}  // namespace
-
-int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
-    SettingsDataFolderScope* scope = activeDataFolder;
-    const WCHAR* name = scope != nullptr ? ScopePrinterName(scope->ctx_) : nullptr;
-    if (name == nullptr || printer == nullptr || printer != scope->ctx_->printer)
-        return LookUpDriverFolder(printer, buffer, capacity);
-    // A handle value may come back for another printer once closed: the name the
-    // folder was read for must still be the context's.
-    if (printer != scope->driverPrinter_ || !wtext::Equal(name, scope->driverPrinterName_)) {
-        scope->driverPrinter_ = nullptr;
-        scope->driverLength_ = LookUpDriverFolder(printer, scope->driverFolder_, MAX_PATH);
-        if (scope->driverLength_ == 0) return LookUpDriverFolder(printer, buffer, capacity);
-        wtext::Copy(scope->driverPrinterName_, MAX_PATH, name);
-        scope->driverPrinter_ = printer;
-    }
-    // As the look itself answers: the folder when it fits, else 0 with the buffer
-    // as it was.
-    return wtext::CopyN(buffer, capacity, scope->driverFolder_, scope->driverLength_) ? scope->driverLength_ : 0;
 }
 
 WCHAR* GetDriverDirectoryOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) {
@@ -168,6 +136,8 @@ int GetSharedDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer) {
 }
 
 namespace {
+thread_local SettingsDataFolderScope* activeDataFolder = nullptr;
+
 int LookUpSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx) {
     return IsNt5OrLater() ? GetSharedDataFolder(buffer, capacity, ctx) : GetSystemFolder(buffer, capacity);
 }

@@ -46,12 +46,9 @@ int GetSettingsDataFolderOfPrinter(WCHAR* buffer, int capacity, HANDLE printer);
 // While a scope lasts, the settings data folder of its context is looked up once
 // and answered again from that look: an all-capabilities record build asks for it
 // with every user INI access, hundreds of times, and each ask reads the registry.
-// So is the driver folder of the printer the context has open, which a settings
-// export asks for with every driver INI read, each ask packing the printer's whole
-// driver information. The configuration is taken to stay as it is over the scope;
-// the next scope reads it afresh. Other contexts, other printers, and buffers of
-// another capacity than MAX_PATH for the data folder, ask the system as always, as
-// does every ask after a driver-folder look that failed. Scopes do not nest.
+// The configuration is taken to stay as it is over the scope; the next scope reads
+// it afresh. Other contexts, and buffers of another capacity than MAX_PATH, ask the
+// system as always. Scopes do not nest.
 class SettingsDataFolderScope {
 public:
     explicit SettingsDataFolderScope(const SettingsContext* ctx);
@@ -61,17 +58,11 @@ public:
 
 private:
     friend int GetSettingsDataFolder(WCHAR* buffer, int capacity, SettingsContext* ctx);
-    friend int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity);
     bool active_;
     const SettingsContext* ctx_;
     bool read_ = false;
     int length_ = 0;
     WCHAR folder_[MAX_PATH] = {};
-    // The driver folder, kept with the handle and the printer name it was read for.
-    HANDLE driverPrinter_ = nullptr;
-    int driverLength_ = 0;
-    WCHAR driverFolder_[MAX_PATH] = {};
-    WCHAR driverPrinterName_[MAX_PATH] = {};
 };
 // The user's profile folder through the user-environment library; the shared data
 // folder of the printer when it cannot be had, unless `withFallback` is 0 (setup

@@ -444,44 +444,6 @@ TEST_F(Profile, AFileFoundUnderAnotherSpellingFollowsTheFoldersBesideIt) {
     EXPECT_EQ(ReadFile(), "[S]\r\nk=1\r\nn=2\r\n");
 }
 
-// A file missing from its folder is found again from a look at the folder alone,
-// and found as soon as it is there: put there by another hand under its own spelling
-// or another, in a folder put in the first one's place, or written by this process.
-TEST_F(Profile, AMissingFileIsReadOnceItsFolderHasIt) {
-    const auto settle = [] {
-        // Past the clock tick of the folder's last change, so that its times can be
-        // trusted and the file is remembered as missing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    };
-    const auto missingTwice = [&] {
-        settle();
-        EXPECT_EQ(Get(u"S", u"k", u"none"), u"none");
-        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
-        EXPECT_EQ(Get(u"S", u"k", u"none"), u"none");
-    };
-    missingTwice();
-    PutFile("[S]\r\nk=1\r\n");
-    EXPECT_EQ(Get(u"S", u"k", u"none"), u"1");
-
-    std::filesystem::remove(Host("C/Settings/Test.ini"));
-    missingTwice();
-    std::ofstream(Host("C/Settings/TEST.INI"), std::ios::binary) << "[S]\r\nk=2\r\n";
-    EXPECT_EQ(Get(u"S", u"k", u"none"), u"2");
-
-    std::filesystem::remove(Host("C/Settings/TEST.INI"));
-    missingTwice();
-    std::filesystem::rename(Host("C/Settings"), Host("Aside"));
-    std::filesystem::create_directories(Host("C/Settings"));
-    PutFile("[S]\r\nk=3\r\n");
-    EXPECT_EQ(Get(u"S", u"k", u"none"), u"3");
-
-    std::filesystem::remove_all(Host("Aside"));
-    std::filesystem::remove(Host("C/Settings/Test.ini"));
-    missingTwice();
-    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"4", kIni));
-    EXPECT_EQ(Get(u"S", u"k", u"none"), u"4");
-}
-
 // A folder of the path put aside and another put in its place, from the file's own
 // folder up to the drive's: the file in the new folder is read and written, and the
 // one kept open is left as it was.

@@ -81,9 +81,9 @@ int RunExport(SettingsContext* ctx, int flags, void* out, const void* callerReco
     // Building the defaults loads the model's texts from the resource library one by
     // one, many of them again and again; the library stays as it is over one export.
     const MessageTextScope texts(ctx);
-    // Each stored-settings load of the export asks for the user INI's folder and the
-    // driver's folder again, for every walk; they stay as they are over one export.
-    const SettingsDataFolderScope folders(ctx);
+    // The export's stored-settings loads, presets and lists each ask for the user
+    // INI's folder, which reads the registry; it stays as it is over one export.
+    const SettingsDataFolderScope dataFolder(ctx);
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kApiErrorGeneral);

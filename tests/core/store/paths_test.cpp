@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/settings/field_access.h"
@@ -305,45 +304,5 @@ TEST_F(StoreTest, ADataFolderScopeAnswersItsFirstLookUntilItEnds) {
     GetSettingsDataFolder(folder, MAX_PATH, ctx);
     EXPECT_EQ(Text(folder), u"D:\\Second");
     ReleaseSettingsContext(other);
-    ReleaseSettingsContext(ctx);
-}
-
-// Within a scope the driver folder of the printer the context has open is the one
-// the first look found, even once the printer's driver information is gone; a
-// handle the context does not hold, a context renamed meanwhile and the next scope
-// look afresh. A buffer too small answers 0 and stays as it was, as a look leaves it.
-TEST_F(StoreTest, ADataFolderScopeKeepsTheDriverFolderOfTheContextsPrinter) {
-    SettingsContext* ctx = Create();
-    ASSERT_NE(ctx, nullptr);
-    HANDLE own = ctx->printer;
-    HANDLE gone = AddPrinter(u"Gone");
-    HANDLE other = AddPrinter(u"Other");
-    ASSERT_NE(gone, nullptr);
-    ASSERT_NE(other, nullptr);
-    const int length = static_cast<int>(std::u16string(kDriverDir).size());
-    WCHAR folder[MAX_PATH];
-    WCHAR small[8] = u"as was";
-    {
-        const SettingsDataFolderScope scope(ctx);
-        ctx->printer = gone;
-        EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), length);
-        ASSERT_TRUE(DeletePrinter(gone));
-        folder[0] = 0;
-        EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), length);
-        EXPECT_EQ(Text(folder), kDriverDir);
-        EXPECT_EQ(ReadDriverFolder(gone, small, 8), 0);
-        EXPECT_EQ(Text(small), u"as was");
-        // Not the context's printer, or no longer its name: the system is asked.
-        EXPECT_EQ(ReadDriverFolder(other, folder, MAX_PATH), length);
-        ASSERT_TRUE(DeletePrinter(other));
-        EXPECT_EQ(ReadDriverFolder(other, folder, MAX_PATH), 0);
-        WCHAR name[MAX_PATH];
-        std::memcpy(name, ctx->working->printerName, sizeof(name));
-        ctx->working->printerName[0] = u'X';
-        EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), 0);
-        std::memcpy(ctx->working->printerName, name, sizeof(name));
-    }
-    EXPECT_EQ(ReadDriverFolder(gone, folder, MAX_PATH), 0);
-    ctx->printer = own;
     ReleaseSettingsContext(ctx);
 }

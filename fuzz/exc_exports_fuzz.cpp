@@ -15,21 +15,20 @@
 // from the model and the printer's stored values as a program's call must. The heap
 // this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
 // every kLeakCheckPeriod inputs rather than after each. Fuzzing from the committed
-// corpus under the sanitizers, the input's calls take about 71% of the time and
-// libFuzzer's bookkeeping of each input's features 19%. The settings-record export
-// calls take about 44% (each exports three times: its size, its record, the plain
-// record; the defaults' export 21%, of which the full stored load behind the
-// bidirectional settings is 9%, the model's defaults 7%, the stored load after the
-// refreshes 4%; the stored settings' export 10%; the round trip of the record 12%
-// over all modes). The all-capabilities record takes 14%, the ANSI record by printer
-// name 7% (a settings context built for it 3%). The stored-settings walks are 21% in
-// all: each value is read on its own, with a look at its file (printer data 8%, INI
-// keys 7%). The coverage's comparison tracing is 26% spread over the driver's code,
-// the allocator 16%, the kernel's file looks and fresh pages 15%. An export reads
-// each library text once and looks up the user INI's folder and the driver's folder
-// once (each walk asked the registry and packed the printer's whole driver
-// information again), and the driver INI the model names, which is not installed,
-// is found missing from one look at its folder (the path was mapped for every key).
+// corpus under the sanitizers (three runs of a minute; the mix of calls moves from
+// run to run), the input's calls take about 74% of the time and libFuzzer's
+// bookkeeping of each input's features 17%. The settings-record export calls take
+// about 47% (each exports three times: its size, its record, the plain record; the
+// defaults' export 22%, of which the full stored load behind the bidirectional
+// settings is 11%, the model's defaults 8%, the stored load after the refreshes 4%;
+// the stored settings' export 9%, the current ones' 7%; the round trip of the record
+// 14% over all modes). The all-capabilities record takes 16%, the ANSI record by
+// printer name 7% (a settings context built for it 3%). The stored-settings walks
+// are 22% in all: each value is read on its own, with a look at its file (printer
+// data 9%, INI keys 8%); registry reads are 4%. The coverage's comparison tracing
+// is 26% spread over the driver's code, the allocator 16%, the kernel's file looks
+// and fresh pages 16%. An export reads each library text once and asks the registry
+// for the user INI's folder once (each of its walks asked again).
 
 #include <algorithm>
 #include <cstddef>

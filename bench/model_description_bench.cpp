@@ -1,6 +1,7 @@
 // How long getting a model image takes, for the Lineo 630's description: the
 // parse from text into the tree, the parse and build of the image, the load of the
-// cache file in a fresh image list (as a new process does), a hit in the process's
+// cache file in a fresh image list (once the process has checked that cache and
+// description, and the first time, as a new process does), a hit in the process's
 // list, and the floors under them: reading the cache file's bytes alone, and reading
 // the description's bytes and splitting them into lines. A description 64 times as
 // large, whose copies have items, labels and Judges of their own (written by
@@ -139,7 +140,8 @@ void BuildFromText(benchmark::State& state) {
 }
 BENCHMARK(BuildFromText);
 
-// (b) Load from the cache file in a fresh image list.
+// (b) Load from the cache file in a fresh image list, in a process that has checked
+// this version of the description and these cache bytes before.
 void LoadFromCache(benchmark::State& state) {
     BenchMachine& m = Machine();
     FreeModelImageCache();
@@ -152,6 +154,22 @@ void LoadFromCache(benchmark::State& state) {
     FreeModelImageCache();
 }
 BENCHMARK(LoadFromCache);
+
+// (b') The first load from the cache file in a process: the description is read
+// through for its record and scanned for its version, and the image is checked.
+void FirstLoadFromCache(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    FreeModelImageCache();
+    LoadModelImage(&m.ctx);
+    for (auto _ : state) {
+        FreeModelImageCache();
+        ForgetCheckedModelFiles();
+        const ModelImage* image = LoadModelImage(&m.ctx);
+        benchmark::DoNotOptimize(image);
+    }
+    FreeModelImageCache();
+}
+BENCHMARK(FirstLoadFromCache);
 
 // (c) A hit in the process-wide list.
 void ListHit(benchmark::State& state) {
@@ -231,6 +249,7 @@ void PrintRatios(BenchMeans& m) {
     // Half the ratio the parse had when this goal was set (24-28 on a loaded machine).
     PrintGoalRatio(m, "model description parse / reading and splitting its lines", "ParseFromText",
                    "ReadAndSplitLines", 13);
+    PrintRatio(m, "first load in a process / read cache bytes", "FirstLoadFromCache", "ReadCacheBytes");
     PrintRatio(m, "list hit / read cache bytes", "ListHit", "ReadCacheBytes");
     PrintRatio(m, "parse and build / load from cache", "BuildFromText", "LoadFromCache");
     PrintRatio(m, "parse / read and split lines", "ParseFromText", "ReadAndSplitLines");

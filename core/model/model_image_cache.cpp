@@ -106,6 +106,13 @@ public:
     void Add(const BYTE* bytes, size_t count) {
         total_ += count;
         while (count > 0) {
+            if (held_ == 0 && count >= sizeof(pending_)) {
+                // Whole blocks straight from the input: the same rounds, without the copy.
+                for (int lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Word(bytes + 8 * lane));
+                bytes += sizeof(pending_);
+                count -= sizeof(pending_);
+                continue;
+            }
             const size_t take = std::min(count, sizeof(pending_) - held_);
             std::memcpy(pending_ + held_, bytes, take);
             held_ += take;
@@ -145,23 +152,64 @@ private:
     ULONGLONG total_ = 0;
 };
 
+// The FileVersion statement of a description, when a read through it for its record
+// scanned the very bytes the record was made of.
+struct ScannedVersion {
+    bool scanned = false;
+    int found = 0;
+    WCHAR text[15] = {};
+};
+
+// Descriptions up to this size are read in one block, hashed and scanned for their
+// version from it; larger ones are read in chunks and not scanned.
+constexpr LONGLONG kWholeReadLimit = 16 << 20;
+
+// Reads the rest of `file` into `block` (room for `room` bytes) and adds it to the
+// hash; false when it cannot be read, or holds more than fits.
+bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, ModelBytesHash* hash, ULONGLONG* total) {
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, block + *total, room - static_cast<DWORD>(*total), &read, nullptr)) return false;
+        if (read == 0) break;
+        *total += read;
+        if (*total == room) return false;  // grew past its size while being read
+    }
+    hash->Add(block, *total);
+    return true;
+}
+
 // The source record of the file open as `file`, read whole from where it stands (a
-// fresh handle: its start); false when it cannot be read to its end.
-bool DescribeOpenModel(HANDLE file, ModelImageSource* source) {
+// fresh handle: its start); false when it cannot be read to its end. `scanned`
+// (optional) gets the FileVersion statement of the bytes read.
+bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* scanned = nullptr) {
     LARGE_INTEGER size{};
     if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
     ModelBytesHash hash;
     ULONGLONG total = 0;
-    BYTE chunk[16384];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) return false;
-        if (read == 0) break;
-        hash.Add(chunk, read);
-        total += read;
+    // One byte more than the size, so that a file that grew shows at once.
+    const DWORD room = size.QuadPart < kWholeReadLimit ? static_cast<DWORD>(size.QuadPart) + 1 : 0;
+    auto* block = room != 0 ? static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, room)) : nullptr;
+    if (block != nullptr) {
+        const bool whole = ReadModelBlock(file, block, room, &hash, &total) &&
+                           total == static_cast<ULONGLONG>(size.QuadPart);
+        if (whole && scanned != nullptr) {
+            scanned->found = ReadModelFileVersionOfBytes(block, static_cast<DWORD>(total), scanned->text);
+            scanned->scanned = true;
+        }
+        GlobalFree(block);
+        if (!whole) return false;
+    } else {
+        BYTE chunk[16384];
+        for (;;) {
+            DWORD read = 0;
+            if (!ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) return false;
+            if (read == 0) break;
+            hash.Add(chunk, read);
+            total += read;
+        }
+        // A file that grew or shrank while it was read gives no record.
+        if (total != static_cast<ULONGLONG>(size.QuadPart)) return false;
     }
-    // A file that grew or shrank while it was read gives no record.
-    if (total != static_cast<ULONGLONG>(size.QuadPart)) return false;
     std::memcpy(source->mark, kModelImageSourceMark, sizeof(source->mark));
     source->buildId = GetDriverBuildId();
     source->modelSize = total;
@@ -276,7 +324,7 @@ Entry& KnownEntry(std::vector<Entry>& entries, LPCWSTR path) {
 // that version, else read through and, when the version is settled and stood still
 // while read, kept.
 bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, const FileVersion& before,
-                        LONGLONG checkedAt) {
+                        LONGLONG checkedAt, ScannedVersion* scanned) {
     KnownFiles& known = Known();
     {
         std::lock_guard<std::mutex> guard(known.lock);
@@ -286,7 +334,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
             return true;
         }
     }
-    if (!DescribeOpenModel(model, source)) return false;
+    if (!DescribeOpenModel(model, source, scanned)) return false;
     FileVersion after;
     if (ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
         std::lock_guard<std::mutex> guard(known.lock);
@@ -294,6 +342,11 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
         if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
         entry.described = true;
         entry.source = *source;
+        if (scanned != nullptr && scanned->scanned) {
+            entry.versionRead = true;
+            entry.versionFound = scanned->found;
+            std::memcpy(entry.fileVersion, scanned->text, sizeof(entry.fileVersion));
+        }
     }
     return true;
 }
@@ -418,7 +471,7 @@ bool AddListedImage(ModelImage* image, LPCWSTR path) {
     return true;
 }
 
-ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned);
+ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned, ScannedVersion* scanned);
 
 // The image of a description that is not listed yet: from its cache file when that
 // is current and of the right version, else freshly built; entered in the list.
@@ -426,10 +479,15 @@ ModelImage* LoadUnlistedImage(const SettingsContext* ctx, LPCWSTR path) {
     bool writeAllowed = true;
     FileVersion seen;
     bool versioned = false;
-    ModelImage* image = ReadCheckedCacheFile(path, &seen, &versioned);
+    ScannedVersion scanned;
+    ModelImage* image = ReadCheckedCacheFile(path, &seen, &versioned, &scanned);
     if (image != nullptr) {
         WCHAR version[15];
-        bool found = ReadKnownModelFileVersion(path, version, versioned ? &seen : nullptr) != 0;
+        // The version of the bytes the cache's record was matched against, when they
+        // were read for it; else scanned now (or as known for the version seen).
+        if (scanned.scanned) std::memcpy(version, scanned.text, sizeof(version));
+        bool found = scanned.scanned ? scanned.found != 0
+                                     : ReadKnownModelFileVersion(path, version, versioned ? &seen : nullptr) != 0;
         bool matches = found && wtext::EqualNoCase(ExpectedFileVersion(ctx), version);
         WCHAR cached[16];
         ImageFileVersion(image, cached);
@@ -473,8 +531,9 @@ int GetBcsCacheName(LPCWSTR path, WCHAR* name) {
 namespace {
 
 // ReadCacheFile, telling the caller the description's version it looked at: set
-// `seen` and answers true in `versioned` when it did.
-ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned) {
+// `seen` and answers true in `versioned` when it did; and in `scanned` the
+// description's FileVersion statement when it read the description through.
+ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned, ScannedVersion* scanned) {
     *versioned = false;
     WCHAR cacheName[kBcsCacheNameSize];
     if (!GetBcsCacheName(path, cacheName)) return nullptr;
@@ -510,7 +569,8 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
             ModelImageSource described{};
             if (recorded == imageSize && std::memcmp(cached.mark, kModelImageSourceMark, sizeof(cached.mark)) == 0 &&
                 cached.buildId == GetDriverBuildId() && cached.modelSize == modelVersion.size &&
-                DescribeKnownModel(model, path, &described, modelVersion, checkedAt) && SameSource(described, cached) &&
+                DescribeKnownModel(model, path, &described, modelVersion, checkedAt, scanned) &&
+                SameSource(described, cached) &&
                 CheckCacheImage(cacheName, block, size, imageSize)) {
                 image = reinterpret_cast<ModelImage*>(block);
                 *seen = modelVersion;
@@ -533,7 +593,8 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
 ModelImage* ReadCacheFile(LPCWSTR path) {
     FileVersion seen;
     bool versioned = false;
-    return ReadCheckedCacheFile(path, &seen, &versioned);
+    ScannedVersion scanned;
+    return ReadCheckedCacheFile(path, &seen, &versioned, &scanned);
 }
 
 void WriteCacheFile(const ModelImage* image, LPCWSTR path, const ModelImageSource& source) {
@@ -642,6 +703,13 @@ const ItemKeyPairRows* ListedImageKeyPairRows(const ModelImage* image) {
         }
     }
     return entry->pairs;
+}
+
+void ForgetCheckedModelFiles() {
+    KnownFiles& known = Known();
+    std::lock_guard<std::mutex> guard(known.lock);
+    known.descriptions.clear();
+    known.caches.clear();
 }
 
 void FreeModelImageCache() {

@@ -654,24 +654,39 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
     return tree;
 }
 
-int ReadModelFileVersion(LPCWSTR path, WCHAR version[15]) {
+namespace {
+
+// The first FileVersion statement `reader` reads (see ReadModelFileVersion).
+int ScanModelFileVersion(ModelFileReader* reader, WCHAR version[15]) {
     version[0] = 0;
     ModelStatementBuffers* buffers = CreateStatementBuffers();
     if (buffers == nullptr) return 0;
-    ModelFileReader* reader = OpenModelFileReader(path);
     int found = 0;
-    if (reader != nullptr) {
-        for (;;) {
-            int result = ReadModelStatement(buffers, reader);
-            if (result == STATEMENT_END_OF_DATA || result == STATEMENT_NO_MEMORY) break;
-            if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "FileVersion")) {
-                AnsiToWide(version, reinterpret_cast<const char*>(buffers->value.bytes), 15);
-                found = 1;
-                break;
-            }
+    for (;;) {
+        int result = ReadModelStatement(buffers, reader);
+        if (result == STATEMENT_END_OF_DATA || result == STATEMENT_NO_MEMORY) break;
+        if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "FileVersion")) {
+            AnsiToWide(version, reinterpret_cast<const char*>(buffers->value.bytes), 15);
+            found = 1;
+            break;
         }
-        CloseModelFileReader(reader);
     }
     FreeStatementBuffers(buffers);
     return found;
+}
+
+}  // namespace
+
+int ReadModelFileVersion(LPCWSTR path, WCHAR version[15]) {
+    version[0] = 0;
+    ModelFileReader* reader = OpenModelFileReader(path);
+    if (reader == nullptr) return 0;
+    const int found = ScanModelFileVersion(reader, version);
+    CloseModelFileReader(reader);
+    return found;
+}
+
+int ReadModelFileVersionOfBytes(const BYTE* bytes, DWORD size, WCHAR version[15]) {
+    ModelFileReader reader{bytes, bytes, size};
+    return ScanModelFileVersion(&reader, version);
 }

@@ -77,3 +77,5 @@ ModelParseTree* ParseModelDescription(LPCWSTR path);
 // Finds the first FileVersion statement and copies its raw value text (at most 14
 // characters) into `version`. 1 when found, else 0 with `version` empty.
 int ReadModelFileVersion(LPCWSTR path, WCHAR version[15]);
+// The same of a description's `size` bytes already read into memory.
+int ReadModelFileVersionOfBytes(const BYTE* bytes, DWORD size, WCHAR version[15]);

@@ -14,18 +14,21 @@
 // Speed: the calls that export default or stored settings rebuild those settings
 // from the model and the printer's stored values as a program's call must. The heap
 // this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
-// every kLeakCheckPeriod inputs rather than after each. Fuzzing from a grown corpus
-// under the sanitizers, the settings-record exports take about 40% of the time (each
-// such call exports three times: its size, its record, the plain record; the
-// defaults' export 18%, of which the full stored load behind the bidirectional
-// settings is 7%, the model's defaults 6%, the stored load after the refreshes 3%;
-// the stored and the current settings' exports and the round trip of the record
-// about 7% each), single capability lists 9%, the ANSI record by printer name 6%.
-// The profile is flat below that: the coverage's comparison tracing is 20% spread
-// over the driver's code, libFuzzer's bookkeeping of each input's features 16%, the
-// kernel's file looks and fresh pages 17%, the allocator 13%. An export reads each
-// library text once (the model's texts were loaded from the library again for
-// every setting, 6%).
+// every kLeakCheckPeriod inputs rather than after each. Fuzzing from the committed
+// corpus under the sanitizers (three runs of a minute; the mix of calls moves from
+// run to run), the input's calls take about 74% of the time and libFuzzer's
+// bookkeeping of each input's features 17%. The settings-record export calls take
+// about 47% (each exports three times: its size, its record, the plain record; the
+// defaults' export 22%, of which the full stored load behind the bidirectional
+// settings is 11%, the model's defaults 8%, the stored load after the refreshes 4%;
+// the stored settings' export 9%, the current ones' 7%; the round trip of the record
+// 14% over all modes). The all-capabilities record takes 16%, the ANSI record by
+// printer name 7% (a settings context built for it 3%). The stored-settings walks
+// are 22% in all: each value is read on its own, with a look at its file (printer
+// data 9%, INI keys 8%); registry reads are 4%. The coverage's comparison tracing
+// is 26% spread over the driver's code, the allocator 16%, the kernel's file looks
+// and fresh pages 16%. An export reads each library text once and asks the registry
+// for the user INI's folder once (each of its walks asked again).
 
 #include <algorithm>
 #include <cstddef>

@@ -731,8 +731,11 @@ BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaul
         return FALSE;
     }
     *printer = nullptr;
-    PrinterRecord record;
-    if (name == nullptr || name[0] == 0 || !LoadPrinter(TextOf(name), &record)) {
+    // The record is looked at where it is kept: an open needs only to find it, and a
+    // copy of a printer's whole data for each open cost more than the open itself.
+    std::shared_ptr<const PrinterRecord> record;
+    if (name != nullptr && name[0] != 0) record = LoadShared(KeptPrinters(), PrinterFile(TextOf(name)), ParsePrinter);
+    if (record == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
@@ -742,7 +745,7 @@ BOOL OpenPrinterW(LPCWSTR name, HANDLE* printer, const PRINTER_DEFAULTSW* defaul
         return FALSE;
     }
     auto object = std::make_shared<PrinterObject>();
-    object->name = record.name;
+    object->name = record->name;
     object->access = access;
     *printer = QvexNewHandle(std::move(object));
     return TRUE;

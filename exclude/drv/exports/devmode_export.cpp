@@ -27,6 +27,7 @@
 #include "core/store/font_lists.h"
 #include "core/store/locale_probes.h"
 #include "core/store/message_texts.h"
+#include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/support/api_job_control.h"
@@ -80,6 +81,9 @@ int RunExport(SettingsContext* ctx, int flags, void* out, const void* callerReco
     // Building the defaults loads the model's texts from the resource library one by
     // one, many of them again and again; the library stays as it is over one export.
     const MessageTextScope texts(ctx);
+    // The export's stored-settings loads, presets and lists each ask for the user
+    // INI's folder, which reads the registry; it stays as it is over one export.
+    const SettingsDataFolderScope dataFolder(ctx);
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kApiErrorGeneral);

@@ -51,7 +51,9 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);
     if (!IsApiIdEnabled(0, id)) return 0;
-    // A list of names loads each name's text from the resource library.
+    // A list of names loads each name's text from the resource library, and the
+    // answers read the user INI, whose folder is asked of the registry each time.
+    const SettingsDataFolderScope dataFolder(ctx);
     const MessageTextScope texts(ctx);
     return DispatchCapsQuery(ctx, id, data);
 }

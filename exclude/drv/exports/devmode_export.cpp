@@ -89,6 +89,9 @@ int RunExport(SettingsContext* ctx, int flags, void* out, const void* callerReco
         SetApiLastError(ctx, kApiErrorGeneral);
         return -1;
     }
+    // Each walk of the export asks for the printer's driver folder; the driver stays
+    // as it is over one export.
+    const DriverFolderScope driverFolder(printer);
     const bool plainMode = (flags & (kExportDefaults | kExportStored | kExportCurrent)) != 0;
     const ULONGLONG uiModeChange = GetFieldValue(ctx, kId_qdmUIModeChange);
     ctx->working->chapters.rowsLoaded = 0;

@@ -4,11 +4,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <linux/openat2.h>
 #include <pthread.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -25,6 +23,7 @@
 
 #include "platform/file_security.h"
 #include "platform/files.h"
+#include "platform/lock_word.h"
 #include "platform/machine.h"
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
@@ -400,11 +399,6 @@ bool IsKeptLockUsable(const QvexKeptLockFile& kept, const std::string& lockFile)
            info.st_nlink > 0;
 }
 
-void TakeFileLock(int fd) {
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
-
 }  // namespace
 
 QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess,
@@ -417,7 +411,7 @@ QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_m
     }
     if (kept_ == nullptr) {
         fd_ = OpenLockFile(lockFile);
-        if (fd_ >= 0) TakeFileLock(fd_);
+        if (fd_ >= 0) QvexFlockRetrying(fd_, LOCK_EX);
         return;
     }
     if (kept_->depth++ > 0) return;  // a nested hold: the file is locked already
@@ -428,7 +422,7 @@ QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_m
         kept_->path = lockFile;
         kept_->owner = QvexProcessId();
     }
-    if (kept_->fd >= 0) TakeFileLock(kept_->fd);
+    if (kept_->fd >= 0) QvexFlockRetrying(kept_->fd, LOCK_EX);
 }
 
 QvexHostFileLock::~QvexHostFileLock() {
@@ -442,28 +436,6 @@ QvexHostFileLock::~QvexHostFileLock() {
 
 // ---- the lock of one stored file ----------------------------------------------
 
-namespace {
-
-// The first bytes of a stored file's lock file, mapped shared by every process that
-// takes the lock: the lock is the word there, so a hold that meets no other costs
-// no system call. A holder's process id is in the word; another that waits marks it
-// and sleeps on it. A process that dies holding it cannot let go, so each process
-// that uses the word shows it is alive by a read lock of its own on one byte of the
-// file (at kAliveBase past its id) for as long as it has the file open, which the
-// system drops when it ends; a waiter that has slept a while without the word
-// coming free looks, and takes over the hold of a holder no open file shows alive.
-struct LockPage {
-    uint32_t magic;  // kLockPageMagic once the word is ready for use
-    uint32_t word;   // 0 when free, else the holder's process id, with kWaiters
-};
-constexpr uint32_t kLockPageMagic = 0x4B4C5851u;
-constexpr uint32_t kWaiters = 0x80000000u;
-constexpr off_t kAliveBase = off_t(1) << 40;
-// How long a waiter sleeps before it looks whether the holder is still alive.
-constexpr long kHolderLookNanoseconds = 20'000'000;
-
-}  // namespace
-
 // The in-process side of one lock file: which thread holds it and how deeply, and
 // the lock file kept open between holds with its word mapped.
 struct QvexStoredFileLock::State {
@@ -475,8 +447,9 @@ struct QvexStoredFileLock::State {
     std::string lockFile;  // empty: this process's threads only
     int fd = -1;
     pid_t opener = 0;  // the process that opened fd: a forked child opens its own
-    // The word, mapped; null where the file is held with flock instead.
-    LockPage* page = nullptr;
+    // The word (platform/lock_word.h), mapped; null where the file is held with
+    // flock instead.
+    QvexLockPage* page = nullptr;
 };
 
 namespace {
@@ -513,15 +486,9 @@ QvexStoredFileLock::State* StoredLockState(const std::string& hostPath) {
     return state.get();
 }
 
-void FlockRetrying(int fd, int operation) {
-    while (flock(fd, operation) != 0 && errno == EINTR) {
-    }
-}
-
 // Lets go of the mapped word (this process's copy of the mapping only).
 void UnmapLockPage(QvexStoredFileLock::State* state) {
-    if (state->page != nullptr) munmap(state->page, sizeof(LockPage));
-    state->page = nullptr;
+    QvexUnmapLockPage(&state->page);
 }
 
 void CloseStoredLockFile(QvexStoredFileLock::State* state) {
@@ -530,107 +497,6 @@ void CloseStoredLockFile(QvexStoredFileLock::State* state) {
     close(state->fd);
     state->fd = -1;
     --gKeptLockFiles;
-}
-
-// The word of lock file `fd`, open for reading and writing, mapped shared, with
-// this process shown alive to the word's other users; null where the file system
-// takes neither the mapping nor the byte locks, and the file is then held with
-// flock. A file without a ready word is given one under flock, which every other
-// process making it ready takes too.
-LockPage* MapLockPage(int fd) {
-    struct flock alive{};
-    alive.l_type = F_RDLCK;
-    alive.l_whence = SEEK_SET;
-    alive.l_start = kAliveBase + QvexProcessId();
-    alive.l_len = 1;
-    struct stat info;
-    if (fcntl(fd, F_OFD_SETLK, &alive) != 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    bool locked = false;
-    auto unlock = [&] {
-        if (locked) flock(fd, LOCK_UN);
-        locked = false;
-    };
-    // A page past the end of the file cannot be touched: the file gets its bytes first.
-    if (info.st_size < off_t(sizeof(LockPage))) {
-        FlockRetrying(fd, LOCK_EX);
-        locked = true;
-        if (fstat(fd, &info) != 0 ||
-            (info.st_size < off_t(sizeof(LockPage)) && ftruncate(fd, off_t(sizeof(LockPage))) != 0)) {
-            unlock();
-            return nullptr;
-        }
-    }
-    void* mapped = mmap(nullptr, sizeof(LockPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        unlock();
-        return nullptr;
-    }
-    auto* page = static_cast<LockPage*>(mapped);
-    if (__atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
-        if (!locked) FlockRetrying(fd, LOCK_EX);
-        locked = true;
-        if (__atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
-            __atomic_store_n(&page->word, 0u, __ATOMIC_RELAXED);
-            __atomic_store_n(&page->magic, kLockPageMagic, __ATOMIC_RELEASE);
-        }
-    }
-    unlock();
-    return page;
-}
-
-// True unless the file shows, by no byte lock of any open file, that process `id`
-// is gone.
-bool HolderAlive(int fd, uint32_t id) {
-    struct flock probe{};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kAliveBase + off_t(id);
-    probe.l_len = 1;
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return true;
-    return probe.l_type != F_UNLCK;
-}
-
-long Futex(uint32_t* word, int operation, uint32_t value, const timespec* timeout) {
-    return syscall(SYS_futex, word, operation, value, timeout, nullptr, 0);
-}
-
-// Takes the word of `state` for this process, waiting while another holds it.
-void TakeWord(QvexStoredFileLock::State* state) {
-    uint32_t* word = &state->page->word;
-    const uint32_t self = uint32_t(QvexProcessId());
-    uint32_t seen = 0;
-    if (__atomic_compare_exchange_n(word, &seen, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
-    bool look = false;
-    for (;;) {
-        if (seen == 0) {
-            // Taken marked: others may still wait, and the release wakes one.
-            if (__atomic_compare_exchange_n(word, &seen, self | kWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-                return;
-            continue;
-        }
-        // The word shows this process's own id only when an ended process of the
-        // same id left it; the look tells that from another open file of ours.
-        const uint32_t holder = seen & ~kWaiters;
-        if ((look || holder == self) && !HolderAlive(state->fd, holder)) {
-            if (__atomic_compare_exchange_n(word, &seen, self | kWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-                return;
-            look = false;
-            continue;
-        }
-        if ((seen & kWaiters) == 0) {
-            if (!__atomic_compare_exchange_n(word, &seen, seen | kWaiters, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
-                continue;
-            seen |= kWaiters;
-        }
-        const timespec nap{0, kHolderLookNanoseconds};
-        look = Futex(word, FUTEX_WAIT, seen, &nap) != 0 && errno == ETIMEDOUT;
-        seen = __atomic_load_n(word, __ATOMIC_RELAXED);
-    }
-}
-
-void ReleaseWord(QvexStoredFileLock::State* state) {
-    uint32_t* word = &state->page->word;
-    if ((__atomic_exchange_n(word, 0u, __ATOMIC_RELEASE) & kWaiters) != 0) Futex(word, FUTEX_WAKE, 1, nullptr);
 }
 
 // Opens the state's lock file afresh when it is not open in this process or (unless
@@ -651,7 +517,7 @@ void OpenStoredLockFile(QvexStoredFileLock::State* state, bool vouched) {
     }
     QvexMakeHostFolders(state->lockFile.substr(0, state->lockFile.rfind('/')));
     state->fd = open(state->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (state->fd >= 0) state->page = MapLockPage(state->fd);
+    if (state->fd >= 0) state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
     if (state->fd < 0) state->fd = open(state->lockFile.c_str(), O_RDONLY | O_CLOEXEC);
     state->opener = QvexProcessId();
     if (state->fd >= 0) ++gKeptLockFiles;
@@ -683,16 +549,16 @@ QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool lockFi
     if (state_->page != nullptr) {
         // The word is one holder's: a shared hold is an exclusive one, so there is
         // nothing to make exclusive.
-        if (first) TakeWord(state_);
+        if (first) QvexTakeLockWord(state_->page, state_->fd, true, std::chrono::steady_clock::time_point::max());
     } else if ((first || upgrade) && state_->fd >= 0) {
-        FlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
+        QvexFlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
     }
 }
 
 QvexStoredFileLock::~QvexStoredFileLock() {
     std::lock_guard<std::mutex> guard(state_->lock);
     if (--state_->depth > 0) return;
-    if (state_->page != nullptr) ReleaseWord(state_);
+    if (state_->page != nullptr) QvexReleaseLockWord(state_->page);
     else if (state_->fd >= 0) flock(state_->fd, LOCK_UN);
     if (state_->fd >= 0) {
         if (gKeptLockFiles.load() > kKeptLockFiles) CloseStoredLockFile(state_);

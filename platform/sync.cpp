@@ -2,25 +2,32 @@
 //
 // A named mutex is one state per name in the process (owner thread, nesting
 // count, waiters on a condition variable) plus, when a machine root is set, a
-// lock file <root>/.qvex/mutex/<name spelled as a file name> held with flock
-// while a thread of this process owns the mutex, which makes it one mutex per
-// machine. The file's first byte is '1' while held and '0' after a release, so
-// a process that died holding it leaves the next owner WAIT_ABANDONED. The file
-// is created 0644: other users open it read-only, which is enough for flock.
+// lock file <root>/.qvex/mutex/<name spelled as a file name>, which makes it one
+// mutex per machine. The process that owns the mutex holds the lock word mapped
+// from the file (platform/lock_word.h), so a hold that meets no other process
+// makes no system call for the lock itself; a process that died holding the word
+// has its hold taken over by the next owner, which is told WAIT_ABANDONED. A file
+// of the old layout (one byte, '1' while held) is given its word on first use, a
+// '1' there still passing on as abandoned.
+// The file is created 0644: another user opens it read-only and cannot take the
+// word, so such a process holds the file with flock and its '1' mark as before.
+// A flock holder and word holders do not exclude each other; the mutex excludes
+// across users only where all of them can write its file.
 // The lock file stays open between holds (the settings mutex is taken around
-// every settings load and store): each hold locks it and then makes sure the
-// name still leads to it, and opens it afresh when not. Where the file is
-// writable its first byte is mapped, so a hold reads and sets the mark in memory
-// (other processes see the same page) instead of asking the system each time.
-// Ownership does not survive fork(); Windows has no fork.
+// every settings load and store): each hold takes it and then makes sure the
+// name still leads to it (one look at the path: a file removed, or removed and
+// made again, since it was opened is another mutex for every later opener), and
+// opens it afresh when not.
+// Ownership does not survive fork() (Windows has no fork): a forked child is no
+// owner of what its parent held, and opens the lock file for itself.
 
 #include "platform/sync.h"
 
 #include "platform/host_files.h"
+#include "platform/lock_word.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,34 +51,34 @@ using Clock = std::chrono::steady_clock;
 struct MutexState {
     std::mutex lock;
     std::condition_variable released;
-    uint64_t owner = 0;   // owning thread, or the thread taking the lock file
-    unsigned count = 0;   // nesting depth; 0 while the lock file is being taken
+    uint64_t owner = 0;        // owning thread, or the thread taking the lock file
+    pid_t ownerProcess = 0;    // where `owner` took it: a forked child's copy is no owner
+    unsigned count = 0;        // nesting depth; 0 while the lock file is being taken
     bool abandoned = false;
     std::string lockPath;  // empty: the mutex lives in this process only
-    int fd = -1;           // the lock file, open and flocked while owned here
-    bool writable = false;
-    // The lock file kept open, unlocked, between holds; touched only by the thread
-    // that has reserved the mutex. A forked child opens its own.
+    // The lock file: open as `fd` while owned here, or kept open as `idle` between
+    // holds (touched only by the thread that has reserved the mutex), never both.
+    int fd = -1;
     int idle = -1;
-    bool idleWritable = false;
-    pid_t idleOpener = 0;
-    // The file open as `fd` or `idle` (never both): its identity, and its first
-    // byte mapped shared, or null where it is read and written by calls.
+    pid_t opener = 0;  // the process that opened it: a forked child opens its own
+    // Its identity, and its word mapped; null where the file is held with flock,
+    // its first byte then marking a hold ('1') that can be written where `writable`.
     dev_t device = 0;
     ino_t inode = 0;
-    char* mark = nullptr;
+    QvexLockPage* page = nullptr;
+    bool writable = false;
 
     ~MutexState() {
-        // Dropped while still held (its owner ended): leave the '1' so that the
-        // next process sees it abandoned.
+        // Dropped while still held (its owner ended): the word keeps this process's
+        // id, which the closed file no longer shows alive, and a flock hold keeps its
+        // '1', so the next owner in any process takes it as abandoned.
         if (fd >= 0) CloseLockFile(fd);
         if (idle >= 0) CloseLockFile(idle);
     }
-    // Closes the lock file and its mapped mark (a forked child's copy of the
-    // mapping only).
+    // Closes the lock file and unmaps its word (a forked child's copy of the
+    // mapping only, where inherited).
     void CloseLockFile(int file) {
-        if (mark != nullptr) munmap(mark, 1);
-        mark = nullptr;
+        QvexUnmapLockPage(&page);
         close(file);
     }
 };
@@ -146,58 +153,75 @@ bool StillNamed(const MutexState& state) {
     return stat(state.lockPath.c_str(), &named) == 0 && named.st_dev == state.device && named.st_ino == state.inode;
 }
 
-// The first byte of writable lock file `file`, held locked, mapped shared; null
-// when it cannot be mapped. A new file is given its byte first: a mapping past the
-// end of a file cannot be touched.
-char* MapMark(int file) {
-    char byte = 0;
-    const ssize_t got = pread(file, &byte, 1, 0);
-    if (got < 0 || (got == 0 && pwrite(file, "0", 1, 0) != 1)) return nullptr;
-    void* page = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-    return page == MAP_FAILED ? nullptr : static_cast<char*>(page);
+// Takes open lock file `file` of `state` until `deadline` (none: for ever): its
+// word, or flock where it has none. WAIT_OBJECT_0; WAIT_ABANDONED when the word's
+// holder had died holding it; WAIT_TIMEOUT, or WAIT_FAILED with the last error set.
+DWORD HoldLockFile(MutexState* state, int file, bool forever, Clock::time_point deadline) {
+    if (state->page == nullptr) return LockUntil(file, forever, deadline);
+    switch (QvexTakeLockWord(state->page, file, forever, deadline)) {
+    case QvexWordTake::Taken:
+        return WAIT_OBJECT_0;
+    case QvexWordTake::TakenFromDeadHolder:
+        return WAIT_ABANDONED;
+    case QvexWordTake::TimedOut:
+        break;
+    }
+    return WAIT_TIMEOUT;
 }
 
-// Flocks the lock file kept open from an earlier hold until `deadline`, when there
-// is one for this process and its name still leads to it. WAIT_OBJECT_0 with the
-// file in *fd; WAIT_TIMEOUT or WAIT_FAILED; kOpenAfresh when the kept file cannot
-// serve (it is closed, and the caller opens the file afresh).
+// Lets go of lock file `file` of `state`, held; a flock hold's mark is cleared
+// where `clearMark`.
+void LetGoOfLockFile(MutexState* state, int file, bool clearMark) {
+    if (state->page != nullptr) {
+        QvexReleaseLockWord(state->page);
+        return;
+    }
+    if (clearMark && state->writable && pwrite(file, "0", 1, 0) != 1) state->writable = false;
+    flock(file, LOCK_UN);
+}
+
+// Takes the lock file kept open from an earlier hold until `deadline`, when there
+// is one for this process and its name still leads to it. WAIT_OBJECT_0 or
+// WAIT_ABANDONED with the file in *fd; WAIT_TIMEOUT or WAIT_FAILED (the file is kept
+// for the next try); kOpenAfresh when the kept file cannot serve (it is closed, and
+// the caller opens the file afresh).
 constexpr DWORD kOpenAfresh = 0xFFFF0000u;
 DWORD TakeKeptLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
     const int file = state->idle;
     if (file < 0) return kOpenAfresh;
     state->idle = -1;
-    if (state->idleOpener != QvexProcessId()) {
-        // Inherited over fork: only closed, as unlocking it would free the parent's hold.
+    if (state->opener != QvexProcessId()) {
+        // Inherited over fork: only closed, as letting go of it would free the
+        // parent's hold.
         state->CloseLockFile(file);
         return kOpenAfresh;
     }
-    const DWORD locked = LockUntil(file, forever, deadline);
-    if (locked != WAIT_OBJECT_0) {
-        state->idle = file;  // kept for the next try
-        return locked;
+    const DWORD held = HoldLockFile(state, file, forever, deadline);
+    if (held == WAIT_TIMEOUT || held == WAIT_FAILED) {
+        state->idle = file;
+        return held;
     }
     if (!StillNamed(*state)) {
-        flock(file, LOCK_UN);
+        LetGoOfLockFile(state, file, false);
         state->CloseLockFile(file);
         return kOpenAfresh;
     }
-    state->writable = state->idleWritable;
     *fd = file;
-    return WAIT_OBJECT_0;
+    return held;
 }
 
-// Opens and flocks the lock file until `deadline` (none: for ever). Answers
+// Opens and takes the lock file until `deadline` (none: for ever). Answers
 // WAIT_OBJECT_0 or WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or
 // WAIT_FAILED with the last error set.
 DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
     int file = -1;
-    const DWORD kept = TakeKeptLockFile(state, forever, deadline, &file);
-    if (kept == WAIT_TIMEOUT || kept == WAIT_FAILED) return kept;
-    if (kept != WAIT_OBJECT_0) {
+    DWORD held = TakeKeptLockFile(state, forever, deadline, &file);
+    if (held == WAIT_TIMEOUT || held == WAIT_FAILED) return held;
+    if (held == kOpenAfresh) {
         std::string path = state->lockPath;
         QvexMakeHostFolders(path.substr(0, path.rfind('/')));
         file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        bool writable = file >= 0;
+        const bool writable = file >= 0;
         if (file < 0 && errno == EACCES) file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info{};
         if (file < 0 || fstat(file, &info) != 0) {
@@ -207,36 +231,46 @@ DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, 
         }
         // Whatever the umask, the file is readable by all, writable by its creator.
         if (writable && info.st_uid == geteuid() && (info.st_mode & 0777) != 0644) fchmod(file, 0644);
-        const DWORD locked = LockUntil(file, forever, deadline);
-        if (locked != WAIT_OBJECT_0) {
-            close(file);
-            return locked;
-        }
         state->writable = writable;
-        state->idleWritable = writable;
-        state->idleOpener = QvexProcessId();
+        state->opener = QvexProcessId();
         state->device = info.st_dev;
         state->inode = info.st_ino;
-        state->mark = writable ? MapMark(file) : nullptr;
+        state->page = writable ? QvexMapLockPage(file, QvexOldLockMark::HeldByte) : nullptr;
+        held = HoldLockFile(state, file, forever, deadline);
+        if (held == WAIT_TIMEOUT || held == WAIT_FAILED) {
+            state->idle = file;  // kept for the next try
+            return held;
+        }
     }
-    bool abandoned = false;
-    if (state->mark != nullptr) {
-        abandoned = __atomic_exchange_n(state->mark, '1', __ATOMIC_SEQ_CST) == '1';
-    } else {
-        bool writable = state->writable;
+    if (state->page == nullptr) {
         char mark = 0;
-        abandoned = pread(file, &mark, 1, 0) == 1 && mark == '1';
-        if (writable && pwrite(file, "1", 1, 0) != 1) writable = false;
-        state->writable = writable;
+        if (pread(file, &mark, 1, 0) == 1 && mark == '1') held = WAIT_ABANDONED;
+        if (state->writable && pwrite(file, "1", 1, 0) != 1) state->writable = false;
     }
     *fd = file;
-    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+    return held;
+}
+
+// A hold made in the process this one was forked from is not this process's: the
+// child forgets it, and closes the inherited lock file without letting go of it.
+void ForgetInheritedHold(MutexState* state) {
+    const pid_t self = QvexProcessId();
+    if (state->owner != 0 && state->ownerProcess != self) {
+        state->owner = 0;
+        state->count = 0;
+    }
+    if (state->fd >= 0 && state->opener != self) {
+        state->CloseLockFile(state->fd);
+        state->fd = -1;
+        state->abandoned = false;
+    }
 }
 
 // Acquires `state` for the calling thread within `milliseconds`.
 DWORD Acquire(const std::shared_ptr<MutexState>& state, DWORD milliseconds) {
     ThreadRecord& me = Self();
     std::unique_lock<std::mutex> guard(state->lock);
+    ForgetInheritedHold(state.get());
     if (state->owner == me.id && state->count > 0) {
         ++state->count;
         return WAIT_OBJECT_0;
@@ -253,6 +287,7 @@ DWORD Acquire(const std::shared_ptr<MutexState>& state, DWORD milliseconds) {
     // Reserve the mutex in this process, then take the machine-wide lock file
     // without holding the state lock so that other threads can time out meanwhile.
     state->owner = me.id;
+    state->ownerProcess = QvexProcessId();
     bool abandoned = state->abandoned;
     state->abandoned = false;
     if (!state->lockPath.empty() && state->fd < 0) {
@@ -417,19 +452,17 @@ BOOL ReleaseMutex(HANDLE mutex) {
     ThreadRecord& me = Self();
     MutexState& state = *object->state;
     std::lock_guard<std::mutex> guard(state.lock);
+    ForgetInheritedHold(&state);
     if (state.owner != me.id || state.count == 0) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }
     if (--state.count > 0) return TRUE;
     if (state.fd >= 0) {
-        if (state.mark != nullptr) __atomic_store_n(state.mark, '0', __ATOMIC_SEQ_CST);
-        else if (state.writable && pwrite(state.fd, "0", 1, 0) != 1) state.writable = false;
-        flock(state.fd, LOCK_UN);
+        LetGoOfLockFile(&state, state.fd, true);
         // Kept for the next hold; the owner reserved the mutex, so no other thread
         // of this process touches it until the owner field below is cleared.
         state.idle = state.fd;
-        state.idleWritable = state.writable;
         state.fd = -1;
     }
     state.owner = 0;

@@ -2,12 +2,17 @@
 // other processes of the machine, and passes on as abandoned when its owner ends.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/sync.h"
 #include "tests/support/machine_fixture.h"
@@ -142,6 +147,142 @@ TEST_F(NamedMutex, OpenFindsOnlyExistingNames) {
     CloseHandle(opened);
     EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+std::string LockFileOf(const std::string& root) {
+    return root + "/.qvex/mutex/global_5cqvexmutextse";
+}
+
+// Runs `body` in a forked child and answers its exit status (-1 when it did not
+// exit by itself).
+template <typename Body>
+int InChild(Body body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two processes counting in shared memory under the mutex, each with timed waits,
+// lose no count: the waits neither fail nor let two holders in at once.
+TEST_F(NamedMutex, TwoProcessesCountingUnderItLoseNoCount) {
+    constexpr int kRounds = 400;
+    auto* count = static_cast<volatile int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(count, MAP_FAILED);
+    *count = 0;
+    auto countRounds = [count] {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+        int failures = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            if (WaitForSingleObject(mutex, 5000) != WAIT_OBJECT_0) {
+                ++failures;
+                continue;
+            }
+            const int seen = *count;
+            if (round % 8 == 0) std::this_thread::yield();
+            *count = seen + 1;
+            ReleaseMutex(mutex);
+        }
+        CloseHandle(mutex);
+        return failures;
+    };
+    pid_t child = fork();
+    if (child == 0) _exit(countRounds());
+    const int failures = countRounds();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(*count, 2 * kRounds);
+    munmap(const_cast<int*>(count), sizeof(int));
+}
+
+// A holder killed while it holds the mutex leaves it abandoned to the next owner,
+// once, even to a wait that cannot wait; while it lives, a wait times out.
+TEST_F(NamedMutex, AHolderKilledHoldingItLeavesItAbandonedOnce) {
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+        const char byte = WaitForSingleObject(mutex, 5000) == WAIT_OBJECT_0 ? 'y' : 'n';
+        (void)!write(held[1], &byte, 1);
+        for (;;) pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), DWORD(WAIT_TIMEOUT));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(mutex, 60), DWORD(WAIT_TIMEOUT));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), DWORD(WAIT_ABANDONED));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    // Another process finds it plainly free.
+    EXPECT_EQ(InChild([] {
+                  HANDLE other = CreateMutexW(nullptr, FALSE, kName);
+                  return WaitForSingleObject(other, 1000) == WAIT_OBJECT_0 ? 0 : 1;
+              }),
+              0);
+    CloseHandle(mutex);
+    close(held[0]);
+    close(held[1]);
+}
+
+// A lock file of the old layout (one mark byte, '1' while held) still serves: a
+// '1' its holder left passes on as abandoned once, and the file then excludes
+// other processes as any.
+TEST_F(NamedMutex, ALockFileOfTheOldLayoutStillServes) {
+    for (auto [mark, first] : {std::pair{'0', DWORD(WAIT_OBJECT_0)}, std::pair{'1', DWORD(WAIT_ABANDONED)}}) {
+        SCOPED_TRACE(mark);
+        QvexResetSync();
+        ASSERT_TRUE(QvexMakeHostFolders(root_ + "/.qvex/mutex"));
+        std::ofstream(LockFileOf(root_), std::ios::binary | std::ios::trunc) << mark;
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), first);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+        EXPECT_EQ(WaitsAgainstChild(true), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_OBJECT_0)));
+        CloseHandle(mutex);
+    }
+}
+
+// A lock file removed and made again since this process kept it open is the
+// mutex by its new file: a hold of the old one would not exclude the new one's
+// holder.
+TEST_F(NamedMutex, ALockFileMadeAgainBetweenHoldsIsTheNewOne) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+    ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    ASSERT_EQ(unlink(LockFileOf(root_).c_str()), 0);
+    std::ofstream(LockFileOf(root_), std::ios::binary) << '0';
+    EXPECT_EQ(WaitsAgainstChild(true), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_OBJECT_0)));
+    CloseHandle(mutex);
+}
+
+// A forked child owns nothing its parent held: it neither nests into the hold nor
+// frees it by a release.
+TEST_F(NamedMutex, AForkedChildNeitherOwnsNorFreesItsParentsHold) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+    ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(InChild([mutex] {
+                  if (WaitForSingleObject(mutex, 0) != WAIT_TIMEOUT) return 1;
+                  if (ReleaseMutex(mutex) || GetLastError() != ERROR_NOT_OWNER) return 2;
+                  return WaitForSingleObject(mutex, 30) == WAIT_TIMEOUT ? 0 : 3;
+              }),
+              0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(InChild([mutex] { return WaitForSingleObject(mutex, 1000) == WAIT_OBJECT_0 ? 0 : 1; }), 0);
+    CloseHandle(mutex);
 }
 
 }  // namespace

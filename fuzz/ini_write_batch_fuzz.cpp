@@ -9,6 +9,12 @@
 // file's text; then writes, each an opcode byte and its names and texts (texts end
 // at a zero byte or the input's end).
 //
+// A section text is given as the engine builds one: its header line first (none for
+// an empty name) and its last line ended. A text the engine never makes could put
+// the two bytes that mark a UTF-16 file at the start of an ANSI one, and the file
+// would then be another encoding for the writes that follow than for the batch,
+// which keeps the encoding the file had.
+//
 // Speed: every write one by one rewrites its copy; the batch rewrites once.
 
 #include <cstddef>
@@ -70,6 +76,22 @@ void Apply(SettingsContext* ctx, LPCWSTR path, const Write& w) {
     }
 }
 
+// `lines` as the text of section `section` that the engine writes: the header it
+// begins a section with, the lines, and a line end after the last. A text with no
+// header that would begin with the UTF-16 mark loses its first byte.
+std::string SectionText(const std::u16string& section, const std::string& lines) {
+    IniTextBuffer buffer{};
+    std::string text;
+    DWORD length = 0;
+    if (AllocIniTextBuffer(&buffer) && IniTextBeginSection(&length, section.c_str(), &buffer))
+        text.assign(buffer.text, length);
+    FreeIniTextBuffer(&buffer);
+    text += lines;
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') text.erase(0, 1);
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    return text;
+}
+
 std::string HostBytes(LPCWSTR path) {
     std::string host;
     return QvexMapPath(path, &host) ? ReadHostFileText(host) : std::string();
@@ -94,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w.kind = in.Byte() % 5;
         w.section = Widen(in.Text(40));
         w.key = Widen(in.Text(40));
-        if (w.kind == 4) w.text = in.Text(400);
+        if (w.kind == 4) w.text = SectionText(w.section, in.Text(400));
         else w.value = Widen(in.Text(80));
     }
     for (int i = 0; i < count; ++i) Apply(ctx, kOneByOne, writes[i]);

@@ -82,6 +82,9 @@ struct IniFile {
     size_t changedSection = 0, changedLine = 0;  // and the line that starts there now
     size_t size = 0;  // the bytes in the file, while no change is under way
     bool sizeKnown = false;
+    // A change wrote a line that reads back otherwise than it was given: the lines
+    // are parsed again from the bytes written.
+    bool readsBackOtherwise = false;
 };
 
 bool IsBlank(char16_t c) {
@@ -139,10 +142,16 @@ std::string EncodeLine(const std::u16string& raw, bool utf16) {
     return bytes;
 }
 
-// A line written by a change: parsed from `raw` and encoded with CRLF.
-Line NewLine(std::u16string raw, bool utf16) {
+// A line written by a change into `file`: parsed from `raw` and encoded with CRLF.
+// A text with a line feed is two lines to every later read, and one the ANSI code
+// page cannot spell reads back with its stand-in characters: the file notes it, so
+// that what is kept of the file is what the file holds.
+Line NewLine(IniFile& file, std::u16string raw) {
     Line line = ParseLine(std::move(raw));
-    line.bytes = EncodeLine(line.raw, utf16);
+    line.bytes = EncodeLine(line.raw, file.utf16);
+    if (line.raw.find(u'\n') != std::u16string::npos ||
+        (!file.utf16 && QvexAnsiToWideString(line.bytes.data(), line.bytes.size() - 2) != line.raw))
+        file.readsBackOtherwise = true;
     return line;
 }
 
@@ -378,7 +387,7 @@ void AppendSection(IniFile& file, const std::u16string& name, std::vector<Line> 
     file.sections.emplace_back();
     file.sections.back().hasHeader = true;
     const size_t s = file.sections.size() - 1;
-    body.insert(body.begin(), NewLine(u"[" + name + u"]", file.utf16));
+    body.insert(body.begin(), NewLine(file, u"[" + name + u"]"));
     if (file.namesIndexed) file.names.emplace(body[0].folded, s);
     InsertLines(file, s, 0, std::move(body));
 }
@@ -793,6 +802,7 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
         if (stat(host.c_str(), &info) != 0) return TRUE;
         kept->version = QvexVersionOf(info);
     }
+    if (kept->file.readsBackOtherwise) kept->file = ParseIni(kept->bytes);
     kept->file.exists = true;
     kept->file.size = kept->bytes.size();
     kept->file.sizeKnown = true;
@@ -1162,7 +1172,7 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
             return true;
         }
         std::vector<Line> body;
-        for (const auto& text : *lines) body.push_back(NewLine(text, file.utf16));
+        for (const auto& text : *lines) body.push_back(NewLine(file, text));
         if (s == kNone) {
             AppendSection(file, name, std::move(body));
             return true;
@@ -1248,14 +1258,14 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
             std::u16string raw = line.name + u"=" + TextOf(value);
             if (raw == line.raw) return false;
             NoteChange(file, s, at);
-            line = NewLine(std::move(raw), file.utf16);
+            line = NewLine(file, std::move(raw));
             return true;
         }
         std::u16string raw;
         const size_t valueLength = widetext::Length(value);
         raw.reserve(keyName.size() + 1 + valueLength);
         raw.append(keyName).append(1, u'=').append(value, valueLength);
-        Line added = NewLine(std::move(raw), file.utf16);
+        Line added = NewLine(file, std::move(raw));
         if (s == kNone) {
             std::vector<Line> body;
             body.push_back(std::move(added));

@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/host_files.h"
 #include "platform/profile.h"
+#include "platform/unicode.h"
 #include "tests/platform/machine_root_fixture.h"
 
 namespace {
@@ -527,4 +528,70 @@ TEST_F(Profile, AMissingFileIsReadAsSoonAsItAppears) {
         EXPECT_EQ(Get(u"S", u"k", u"none"), c.value);
     }
     std::filesystem::remove_all(Host("Aside"));
+}
+
+// What a change keeps of a file is what the file holds: writes made one after
+// another on one file leave the bytes and answers that the same writes leave when
+// each is made on a fresh copy of the file, read from the disk.
+TEST_F(Profile, WhatAChangeKeepsIsWhatTheFileHolds) {
+    struct Write {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    };
+    struct Case {
+        const char* what;
+        bool utf16;
+        std::vector<Write> writes;
+        Write read;  // its value is unused
+    };
+    const Case cases[] = {
+        {"a section name the ANSI page cannot spell", false,
+         {{u"\u0080mp", u"a", u""}, {u"\u0080mp", u"", u""}, {u"\u0080mp", u"b", u"2"}}, {u"?mp", u"b", nullptr}},
+        {"a key the ANSI page cannot spell", false, {{u"S", u"\u0080k", u"1"}, {u"S", u"\u0080k", u"2"}},
+         {u"S", u"?k", nullptr}},
+        {"a value with a line feed", false, {{u"S", u"k", u"a\nb=c"}, {u"S", u"b", u"d"}}, {u"S", u"k", nullptr}},
+        {"a value with a line feed, UTF-16", true, {{u"S", u"k", u"a\nb=c"}, {u"S", u"b", u"d"}},
+         {u"S", u"b", nullptr}},
+    };
+    auto bytesOf = [](const std::u16string& text, bool utf16) {
+        if (!utf16) return QvexWideToAnsiString(text);
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : text) bytes += std::string{char(c & 0xFF), char(c >> 8)};
+        return bytes;
+    };
+    auto hand = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(Host("C/Settings/" + name), std::ios::binary) << bytes;
+    };
+    auto fileAt = [&](const std::string& name) {
+        std::ifstream in(Host("C/Settings/" + name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    auto answer = [](const Write& read, LPCWSTR file) {
+        WCHAR buffer[64];
+        DWORD n = GetPrivateProfileStringW(read.section, read.key, u"none", buffer, 64, file);
+        return std::u16string(buffer, n);
+    };
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string start = bytesOf(u"[S]\r\n", c.utf16);
+        PutFile(start);
+        std::string copy = start;
+        for (const Write& w : c.writes) {
+            EXPECT_TRUE(WritePrivateProfileStringW(w.section, w.key, w.value, kIni));
+            // The same write on a copy of the file that no call has read before.
+            const std::string name = "Copy" + std::to_string(++copies) + ".ini";
+            hand(name, copy);
+            const std::u16string path = u"C:\\Settings\\" + QvexUtf8ToUtf16(name);
+            EXPECT_TRUE(WritePrivateProfileStringW(w.section, w.key, w.value, path.c_str()));
+            copy = fileAt(name);
+        }
+        EXPECT_EQ(ReadFile(), copy);
+        const std::string last = "Copy" + std::to_string(++copies) + ".ini";
+        hand(last, copy);
+        EXPECT_EQ(answer(c.read, kIni), answer(c.read, (u"C:\\Settings\\" + QvexUtf8ToUtf16(last)).c_str()));
+    }
 }

@@ -10,14 +10,17 @@
 // Speed: each input is a bundle installed on the run's printer-interface context
 // (made once): the package's settings and device items are read key by key from its
 // INI files and the model defaults filled in, as an install does. In a profile
-// under the sanitizers the INI key reads are a fifth of the time, each a look at
+// under the sanitizers (two and a half minutes of a ten-minute run, from its second
+// minute on) the INI key reads are a quarter of the time, each a look at
 // its file (held open, the batch INI too although the install names its folder in
 // another letter case) and a lookup in the kept parse; mapping the paths of files
 // that are not held open (a file that is missing, the batch INI as the install
-// opens it with the file calls, the harness's own writes) a tenth; the model
-// defaults filled in before each input a sixth; the printer-data writes of the
-// install 6%; the sanitizer's allocator about a quarter and libFuzzer's feature
-// bookkeeping another quarter. libFuzzer's leak check after every input
+// opens it with the file calls, the harness's own writes) 5%; the model defaults
+// filled in before each input a fifth; the install's message texts, each read from
+// its library, 7%; the printer-data writes of the install 2%. Across the run the
+// kernel is a quarter (file looks 17%), the comparison tracing 23%, the sanitizer's
+// runtime 17% and libFuzzer's feature bookkeeping 3% (8% while a run reads its
+// corpus in). libFuzzer's leak check after every input
 // that left the caches changed is run every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>

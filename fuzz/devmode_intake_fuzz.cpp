@@ -16,13 +16,15 @@
 // Speed: the merge and modes 2 and 4 take a few milliseconds an input under the
 // sanitizers; a mode-1 conversion on a printer this user has set up (bit 3) runs
 // the printer's setup or upgrade, 50 to 80 milliseconds of a core, so those inputs
-// take most of the run. Of a conversion (a profile under the sanitizers), the
-// settings contexts it builds are about a third, the setup's walks that save the
-// stored settings a sixth (each walk rewrites the user INI once), the lists
-// rewritten after the setup 17% (the ten user sizes, read and saved in turn and
-// written in one rewrite, 8%), and the status checks of the files that each stored
-// read looks at a sixth. Over the run, libFuzzer's own bookkeeping (collecting each
-// input's features) is about a fifth and the sanitizer's allocator a fifth or more.
+// take most of the run. Of a conversion (a profile under the sanitizers, two and a
+// half minutes of a ten-minute run from its second minute on), the settings
+// contexts it builds are about a quarter, the setup's walks that save the stored
+// settings a sixth (each walk rewrites the user INI once), the lists rewritten after
+// the setup a fifth (the ten user sizes, read and saved in turn and written in one
+// rewrite, a tenth), and the status checks of the files that each stored read looks
+// at an eighth. Over the run the sanitizer's runtime is 38% (its allocator 17%, the
+// stacks it records for each block 8%), the comparison tracing 15% and libFuzzer's
+// own bookkeeping (collecting each input's features) 1%.
 // The inputs leave the context caches changed, and libFuzzer's leak check after
 // every such input took most of the run: it runs every kLeakCheckPeriod inputs
 // instead.

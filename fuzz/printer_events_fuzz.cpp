@@ -11,20 +11,24 @@
 // Speed: an initialising event or a new connection on the printer's own name runs
 // the printer's setup (its data folder, INI sections and model database entry),
 // over a hundred milliseconds of a core under the sanitizers; the other events
-// answer at once. In a profile of a whole run the setups are about a third of the
-// time (their package steps a sixth: the user INI's fields saved 7%, the batch
-// install's preparation 4%), the data upgrade of a new connection, which runs the
-// setup once more, 11%, and the settings contexts the events build 17% (7% the one
-// the pop-up transfer builds before the setup). That context is the event's first
+// answer at once. In a profile of two and a half minutes of a ten-minute run, from
+// its second minute on, the setups are two fifths of the time (their package steps
+// a sixth: the user INI's fields saved 8%, the batch install's preparation 3%), the
+// data upgrade of a new connection, which runs the setup once more, a fifth, and the
+// settings contexts built on the way 29% (the pop-up transfer, whose context is
+// built before the setup, 10%). That context is the event's first
 // full one, and building it loads the stored settings with their one-time moves (the
 // action word stored under its own key, a bidirectional configuration waiting in the
 // INI moved to printer data before the setup deletes its section, the batch
 // install's hand-over), so reading the two names it is used for from the printer
-// instead would change what is stored. Across the run the sanitizer's allocator and
-// the memory calls are a quarter, the kernel (file calls, fresh pages) a quarter,
-// the comparison tracing 12% and libFuzzer's own bookkeeping a fifth (its count of
-// each feature's frequency 16%: a setup reaches some 20,000 features). The leak
-// check runs every kLeakCheckPeriod inputs.
+// instead would change what is stored. Across that profile the sanitizer's runtime
+// is 28% (its allocator 8%, the stacks it records for each block 7%), the memory
+// calls 12% (mostly the zero fill of each context's copy of the settings' rows, on
+// pages fresh from the system), the kernel (file calls, fresh pages) 23%, the
+// comparison tracing 14% and libFuzzer's own bookkeeping 2%; while a run reads its
+// corpus in, that bookkeeping is a tenth (most of it its count of each feature's
+// frequency: a setup reaches some 20,000 features). The leak check runs every
+// kLeakCheckPeriod inputs.
 
 #include <cstddef>
 #include <cstdint>

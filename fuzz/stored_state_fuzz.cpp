@@ -16,17 +16,18 @@
 // settings are put back after every input.
 //
 // Speed: the run is set up once, and every reader runs on each input. In a profile
-// under the sanitizers the default section read key by key is 42% of the time (its
-// item range 25%, its settings-file section 16%) and the stored settings' load 20%;
-// the INI key reads within them are 27% of all (the look at the file each key read
-// takes 7%, the user INI file parsed again after an input rewrote it 4%, the section
-// and key lookups 9%). Writing the input's printer-data values and putting them back
-// is 3% (the copy of the printer's record each change makes is under 1%, so a
-// change without it gains nothing that shows). Across the run the comparison
-// tracing is 28% (12% in the platform's text handling), the sanitizer's allocator
-// and the memory calls a fifth, the kernel a fifth, libFuzzer 7%. The leak check
-// after each input, which the parked context's caches set off, was a sixth of the
-// time and runs every kLeakCheckPeriod inputs instead.
+// under the sanitizers (two and a half minutes of a ten-minute run, from its second
+// minute on) the default section taken key by key is 42% of the time (its item range
+// 28%, its settings-file section 24%; with bit 1 it is also written back key by key,
+// 26%) and the stored settings' load 14%; the INI key reads within them are 19% of
+// all (the look at the file each key read takes 7%, the user INI file parsed again
+// after an input rewrote it 6%, the section and key lookups 6%). Writing the input's
+// printer-data values and putting them back is about 3% (the copy of the printer's
+// record each change makes is under 1%, so a change without it gains nothing that
+// shows). Across the run the comparison tracing is 28%, the sanitizer's runtime a
+// quarter (its allocator 8%), the kernel 13%, the memory calls 4% and libFuzzer 1%.
+// The leak check after each input, which the parked context's caches set off, was a
+// sixth of the time and runs every kLeakCheckPeriod inputs instead.
 
 #include <algorithm>
 #include <cstddef>

@@ -11,8 +11,10 @@
 //   copy whose first read is small); then two 16-bit lengths and the two files'
 //   texts, the two section names (ending at a zero byte) and the limit byte. A copy
 //   that fails leaves the target file byte for byte as it was; a whole copy that
-//   succeeds leaves the target section reading as the source section does (unless
-//   the source holds a zero byte, which splits a line wherever it is read).
+//   succeeds leaves the target section reading as the source section does, spelt
+//   as the target can spell it (an ANSI file has stand-ins for the characters its
+//   code page lacks), unless the source holds a zero byte, which splits a line
+//   wherever it is read.
 // - Preset rows (bit 4 set): bytes 1 and 2 pick the rows that are applied, swapped,
 //   emptied or deleted; then a 16-bit length and the body of the printer's list
 //   section of the user INI (after its "[printer]" line). The texts of the rows up
@@ -42,6 +44,7 @@
 #include "core/store/preset_lists.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/fuzz_reader.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
@@ -127,7 +130,11 @@ void CopyRoad(Run* run, FuzzReader& in, uint8_t flags) {
     if (copied == 0) {
         if (HostBytes(kTarget) != target) std::abort();  // a refused copy changed the target
     } else if (call != 1 && comparable) {
-        const std::u16string wanted = SectionLines(run->first, from, kSource);
+        std::u16string wanted = SectionLines(run->first, from, kSource);
+        if ((flags & 2) == 0) {
+            const std::string ansi = QvexWideToAnsiString(wanted);
+            wanted = QvexAnsiToWideString(ansi.data(), ansi.size());
+        }
         if (wanted.size() + 2 < kReadBackChars && SectionLines(run->second, to, kTarget) != wanted) std::abort();
     }
     DeleteFileW(kSource);

@@ -867,12 +867,34 @@ std::u16string_view ViewOf(LPCWSTR text) {
     return std::u16string_view(text, widetext::Length(text));
 }
 
-// Folded(Trim(text)) into `out`, whose storage the caller keeps from call to call.
-void FoldTrimmedInto(std::u16string_view text, std::u16string* out) {
+// `name` spelt as `file` holds it. An ANSI file spells a character its code page
+// lacks with a stand-in, so a name is looked for as the file would spell it: a
+// section or key written under a name and read back by it is found, and found alike
+// in the lines this process last wrote and in a fresh read of the file.
+void SpellAsHeld(const IniFile& file, std::u16string* name) {
+    if (file.utf16) return;
+    for (char16_t c : *name) {
+        if (c < 0x80) continue;
+        const std::string bytes = QvexWideToAnsiString(*name);
+        *name = QvexAnsiToWideString(bytes.data(), bytes.size());
+        return;
+    }
+}
+
+// `name` (trimmed) spelt as `file` holds it and folded, for finding it there.
+std::u16string FoldedAsHeld(const IniFile& file, std::u16string name) {
+    SpellAsHeld(file, &name);
+    return Folded(name);
+}
+
+// Folded(Trim(text)) as `file` spells it into `out`, whose storage the caller keeps
+// from call to call.
+void FoldTrimmedInto(const IniFile& file, std::u16string_view text, std::u16string* out) {
     size_t begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
     out->assign(text.substr(begin, end - begin));
+    SpellAsHeld(file, out);
     for (char16_t& c : *out) c = QvexFoldCase(c);
 }
 
@@ -882,11 +904,11 @@ void FoldTrimmedInto(std::u16string_view text, std::u16string* out) {
 std::u16string_view ReadKeyText(const IniFile& file, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue) {
     thread_local std::u16string foldedSection, foldedKey;
     SetLastError(ERROR_SUCCESS);
-    FoldTrimmedInto(ViewOf(section), &foldedSection);
+    FoldTrimmedInto(file, ViewOf(section), &foldedSection);
     const size_t s = FindSection(file, foldedSection);
     size_t at = kNone;
     if (s != kNone) {
-        FoldTrimmedInto(ViewOf(key), &foldedKey);
+        FoldTrimmedInto(file, ViewOf(key), &foldedKey);
         at = FindKey(file.sections[s], foldedKey);
     }
     if (at != kNone && file.sections[s].lines[at].hasValue) {
@@ -1023,7 +1045,7 @@ Answer ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR f
         answer.text = std::u16string(ReadKeyText(file, section, key, defaultValue));
         return answer;
     }
-    const size_t s = FindSection(file, Folded(Trim(ViewOf(section))));
+    const size_t s = FindSection(file, FoldedAsHeld(file, Trim(ViewOf(section))));
     answer.isList = true;
     for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
         const Line& line = file.sections[s].lines[j];
@@ -1037,7 +1059,7 @@ std::vector<std::u16string> ReadSection(LPCWSTR section, LPCWSTR fileName) {
     std::vector<std::u16string> lines;
     std::shared_ptr<KeptFile> kept = ReadIni(fileName);
     const IniFile& file = kept->file;
-    const size_t s = section ? FindSection(file, Folded(Trim(ViewOf(section)))) : kNone;
+    const size_t s = section ? FindSection(file, FoldedAsHeld(file, Trim(ViewOf(section)))) : kNone;
     for (size_t j = 1; s != kNone && j < file.sections[s].lines.size(); ++j) {
         const Line& line = file.sections[s].lines[j];
         if (line.kind == LineKind::Entry) lines.push_back(line.hasValue ? line.name + u"=" + line.value : line.name);
@@ -1163,7 +1185,7 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
     }
     std::u16string name = Trim(ViewOf(section));
     return ChangeIni(fileName, [&](IniFile& file) {
-        const size_t s = FindSection(file, Folded(name));
+        const size_t s = FindSection(file, FoldedAsHeld(file, name));
         if (lines == nullptr) {
             if (s == kNone) return false;
             NoteChange(file, s, 0);
@@ -1243,8 +1265,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     if (key == nullptr) return WriteSection(section, nullptr, fileName);
     std::u16string sectionName = Trim(ViewOf(section)), keyName = Trim(ViewOf(key));
     return ChangeIni(fileName, [&](IniFile& file) {
-        const size_t s = FindSection(file, Folded(sectionName));
-        const size_t at = s != kNone ? FindKey(file.sections[s], Folded(keyName)) : kNone;
+        const size_t s = FindSection(file, FoldedAsHeld(file, sectionName));
+        const size_t at = s != kNone ? FindKey(file.sections[s], FoldedAsHeld(file, keyName)) : kNone;
         if (value == nullptr) {
             if (at == kNone) return false;
             NoteChange(file, s, at);

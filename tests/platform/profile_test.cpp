@@ -532,7 +532,8 @@ TEST_F(Profile, AMissingFileIsReadAsSoonAsItAppears) {
 
 // What a change keeps of a file is what the file holds: writes made one after
 // another on one file leave the bytes and answers that the same writes leave when
-// each is made on a fresh copy of the file, read from the disk.
+// each is made on a fresh copy of the file, read from the disk. A name the ANSI page
+// cannot spell finds what was written under it, as the file spells it.
 TEST_F(Profile, WhatAChangeKeepsIsWhatTheFileHolds) {
     struct Write {
         const char16_t* section;
@@ -543,16 +544,16 @@ TEST_F(Profile, WhatAChangeKeepsIsWhatTheFileHolds) {
         const char* what;
         bool utf16;
         std::vector<Write> writes;
-        Write read;  // its value is unused
+        Write read;  // its value is the answer
     };
     const Case cases[] = {
         {"a section name the ANSI page cannot spell", false,
-         {{u"\u0080mp", u"a", u""}, {u"\u0080mp", u"", u""}, {u"\u0080mp", u"b", u"2"}}, {u"?mp", u"b", nullptr}},
+         {{u"\u0080mp", u"a", u""}, {u"\u0080mp", u"", u""}, {u"\u0080mp", u"b", u"2"}}, {u"\u0080mp", u"b", u"2"}},
         {"a key the ANSI page cannot spell", false, {{u"S", u"\u0080k", u"1"}, {u"S", u"\u0080k", u"2"}},
-         {u"S", u"?k", nullptr}},
-        {"a value with a line feed", false, {{u"S", u"k", u"a\nb=c"}, {u"S", u"b", u"d"}}, {u"S", u"k", nullptr}},
+         {u"S", u"?k", u"2"}},
+        {"a value with a line feed", false, {{u"S", u"k", u"a\nb=c"}, {u"S", u"b", u"d"}}, {u"S", u"k", u"a"}},
         {"a value with a line feed, UTF-16", true, {{u"S", u"k", u"a\nb=c"}, {u"S", u"b", u"d"}},
-         {u"S", u"b", nullptr}},
+         {u"S", u"b", u"d"}},
     };
     auto bytesOf = [](const std::u16string& text, bool utf16) {
         if (!utf16) return QvexWideToAnsiString(text);
@@ -592,6 +593,7 @@ TEST_F(Profile, WhatAChangeKeepsIsWhatTheFileHolds) {
         EXPECT_EQ(ReadFile(), copy);
         const std::string last = "Copy" + std::to_string(++copies) + ".ini";
         hand(last, copy);
-        EXPECT_EQ(answer(c.read, kIni), answer(c.read, (u"C:\\Settings\\" + QvexUtf8ToUtf16(last)).c_str()));
+        EXPECT_EQ(answer(c.read, kIni), c.read.value);
+        EXPECT_EQ(answer(c.read, (u"C:\\Settings\\" + QvexUtf8ToUtf16(last)).c_str()), c.read.value);
     }
 }

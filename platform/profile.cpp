@@ -15,7 +15,9 @@
 // sees half a change. Every line a change does not touch
 // keeps its bytes, line end included. Files are read as UTF-16 when they start with
 // the UTF-16LE byte-order mark, else in the ANSI code page, and written back in the
-// encoding they had (new files in ANSI); new lines end in CRLF.
+// encoding they had (new files in ANSI); new lines end in CRLF. Names are looked for
+// as the file spells them, and what is kept of a file after a change is what the
+// file then holds, also where the ANSI page spells a character with a stand-in.
 
 #include "platform/profile.h"
 

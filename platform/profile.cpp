@@ -144,6 +144,12 @@ std::string EncodeLine(const std::u16string& raw, bool utf16) {
     return bytes;
 }
 
+// True when `text` holds a character past ASCII: only such a text can read back
+// otherwise from an ANSI file than it was written.
+bool PastAscii(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; });
+}
+
 // A line written by a change into `file`: parsed from `raw` and encoded with CRLF.
 // A text with a line feed is two lines to every later read, and one the ANSI code
 // page cannot spell reads back with its stand-in characters: the file notes it, so
@@ -152,7 +158,8 @@ Line NewLine(IniFile& file, std::u16string raw) {
     Line line = ParseLine(std::move(raw));
     line.bytes = EncodeLine(line.raw, file.utf16);
     if (line.raw.find(u'\n') != std::u16string::npos ||
-        (!file.utf16 && QvexAnsiToWideString(line.bytes.data(), line.bytes.size() - 2) != line.raw))
+        (!file.utf16 && PastAscii(line.raw) &&
+         QvexAnsiToWideString(line.bytes.data(), line.bytes.size() - 2) != line.raw))
         file.readsBackOtherwise = true;
     return line;
 }
@@ -874,13 +881,9 @@ std::u16string_view ViewOf(LPCWSTR text) {
 // section or key written under a name and read back by it is found, and found alike
 // in the lines this process last wrote and in a fresh read of the file.
 void SpellAsHeld(const IniFile& file, std::u16string* name) {
-    if (file.utf16) return;
-    for (char16_t c : *name) {
-        if (c < 0x80) continue;
-        const std::string bytes = QvexWideToAnsiString(*name);
-        *name = QvexAnsiToWideString(bytes.data(), bytes.size());
-        return;
-    }
+    if (file.utf16 || !PastAscii(*name)) return;
+    const std::string bytes = QvexWideToAnsiString(*name);
+    *name = QvexAnsiToWideString(bytes.data(), bytes.size());
 }
 
 // `name` (trimmed) spelt as `file` holds it and folded, for finding it there.

@@ -12,11 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -141,11 +143,19 @@ void BuildFromText(benchmark::State& state) {
 BENCHMARK(BuildFromText);
 
 // (b) Load from the cache file in a fresh image list, in a process that has checked
-// this version of the description and these cache bytes before.
+// this version of the description and these cache bytes before. Both files are more
+// than a second old, as they are in any use but the first second after an install:
+// a process trusts what it learnt of a file only once no later write can share the
+// file's times.
 void LoadFromCache(benchmark::State& state) {
     BenchMachine& m = Machine();
     FreeModelImageCache();
     LoadModelImage(&m.ctx);  // writes the cache file
+    static const bool settled = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        return true;
+    }();
+    benchmark::DoNotOptimize(settled);
     for (auto _ : state) {
         FreeModelImageCache();
         const ModelImage* image = LoadModelImage(&m.ctx);

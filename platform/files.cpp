@@ -120,6 +120,13 @@ struct HostInfo {
     uint64_t index = 0, links = 0;
 };
 
+// A time as the records that hold it in one 64-bit value give it.
+LARGE_INTEGER TimeValue(const FILETIME& time) {
+    LARGE_INTEGER value{};
+    value.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return value;
+}
+
 bool IsReadOnly(mode_t mode) {
     return (mode & S_IWUSR) == 0;
 }
@@ -581,18 +588,48 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoCla
     if (size < sizeof(FILE_BASIC_INFO)) return Fail(ERROR_BAD_LENGTH, FALSE);
     HostInfo info;
     if (!Describe(object->fd, "", &info)) return Fail(ErrorFromHost(errno, {}), FALSE);
-    auto time = [](const FILETIME& t) {
-        LARGE_INTEGER value{};
-        value.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-        return value;
-    };
     FILE_BASIC_INFO basic{};
-    basic.CreationTime = time(info.creation);
-    basic.LastAccessTime = time(info.lastAccess);
-    basic.LastWriteTime = time(info.lastWrite);
-    basic.ChangeTime = time(info.change);
+    basic.CreationTime = TimeValue(info.creation);
+    basic.LastAccessTime = TimeValue(info.lastAccess);
+    basic.LastWriteTime = TimeValue(info.lastWrite);
+    basic.ChangeTime = TimeValue(info.change);
     basic.FileAttributes = info.attributes;
     std::memcpy(information, &basic, sizeof basic);
+    return TRUE;
+}
+
+BOOL GetFileInformationByName(LPCWSTR fileName, FILE_INFO_BY_NAME_CLASS infoClass, LPVOID information, DWORD size) {
+    if (information == nullptr || infoClass != FileStatBasicByNameInfo) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (size < sizeof(FILE_STAT_BASIC_INFORMATION)) return Fail(ERROR_BAD_LENGTH, FALSE);
+    HostInfo info;
+    // A path that exists as spelt through no link is looked up once, by the open of
+    // a descriptor that only describes; any other goes the long way.
+    std::string spelt;
+    const int fd = QvexSpellPath(fileName, &spelt) ? QvexOpenWithoutLinks(spelt, O_PATH) : -1;
+    if (fd >= 0) {
+        const bool described = Describe(fd, "", &info);
+        const int error = errno;
+        close(fd);
+        if (!described) return Fail(ErrorFromHost(error, spelt), FALSE);
+    } else {
+        std::string host;
+        if (!MapOrFail(fileName, &host)) return FALSE;
+        if (!Describe(AT_FDCWD, host.c_str(), &info)) return Fail(ErrorFromHost(errno, host), FALSE);
+    }
+    FILE_STAT_BASIC_INFORMATION record{};
+    record.FileId.QuadPart = static_cast<LONGLONG>(info.index);
+    record.CreationTime = TimeValue(info.creation);
+    record.LastAccessTime = TimeValue(info.lastAccess);
+    record.LastWriteTime = TimeValue(info.lastWrite);
+    record.ChangeTime = TimeValue(info.change);
+    record.EndOfFile.QuadPart = static_cast<LONGLONG>(info.size);
+    record.AllocationSize.QuadPart = static_cast<LONGLONG>((info.size + 4095) & ~uint64_t{4095});
+    record.FileAttributes = info.attributes;
+    record.NumberOfLinks = static_cast<DWORD>(info.links);
+    // The volume as a handle's record gives it, so that the two compare.
+    record.VolumeSerialNumber.QuadPart = static_cast<DWORD>(info.device);
+    std::memcpy(record.FileId128.Identifier, &info.index, sizeof(info.index));
+    std::memcpy(information, &record, sizeof record);
     return TRUE;
 }
 

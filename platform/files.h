@@ -151,6 +151,36 @@ static_assert(sizeof(FILE_BASIC_INFO) == 40);
 // since 1601, and the attributes); ERROR_INVALID_PARAMETER for any other class,
 // ERROR_BAD_LENGTH for a buffer too small.
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID information, DWORD size);
+enum FILE_INFO_BY_NAME_CLASS { FileStatBasicByNameInfo = 3 };
+struct FILE_ID_128 {
+    BYTE Identifier[16];
+};
+struct FILE_STAT_BASIC_INFORMATION {
+    LARGE_INTEGER FileId;
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    LARGE_INTEGER AllocationSize;
+    LARGE_INTEGER EndOfFile;
+    DWORD FileAttributes;
+    DWORD ReparseTag;
+    DWORD NumberOfLinks;
+    DWORD DeviceType;
+    DWORD DeviceCharacteristics;
+    DWORD Reserved;
+    LARGE_INTEGER VolumeSerialNumber;
+    FILE_ID_128 FileId128;
+};
+static_assert(sizeof(FILE_STAT_BASIC_INFORMATION) == 104);
+static_assert(offsetof(FILE_STAT_BASIC_INFORMATION, FileAttributes) == 56);
+static_assert(offsetof(FILE_STAT_BASIC_INFORMATION, VolumeSerialNumber) == 80);
+// GetFileInformationByName: what a handle's records tell of a file (its index, the
+// four times, size, attributes, links and volume), from its path in one look and
+// without opening it; a link describes itself. FileStatBasicByNameInfo only:
+// ERROR_INVALID_PARAMETER for any other class, ERROR_BAD_LENGTH for a buffer too
+// small; ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when nothing is there.
+BOOL GetFileInformationByName(LPCWSTR fileName, FILE_INFO_BY_NAME_CLASS infoClass, LPVOID information, DWORD size);
 // SetFileTime: sets last access and last write times; a null or zero time leaves
 // that time alone. The host keeps no settable creation time, so it is not changed.
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);

@@ -9,8 +9,10 @@
 // description's size and hash), so an image of an earlier build, or of a description
 // replaced without getting newer, is rebuilt rather than taken. What one load has
 // checked is kept for the next: a description's record for as long as the same
-// version of the file (index, size, write and change times, settled) is found, and
-// the image check for as long as the cache file holds the very same bytes.
+// version of the file (index, size, write and change times, settled) is found, the
+// image check for as long as the cache file holds the very same bytes, and the
+// bytes taken from a cache file for as long as it and its description stay at the
+// settled versions they were taken at (a look at each path, no open, no read).
 
 #include "core/model/model_image_cache.h"
 
@@ -243,6 +245,20 @@ LONGLONG Now() {
     return static_cast<LONGLONG>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
 }
 
+// The version of the file at `path`, in one look and without opening it: what
+// ReadFileVersion answers for a handle open on that file.
+bool ReadFileVersionByName(LPCWSTR path, FileVersion* version) {
+    FILE_STAT_BASIC_INFORMATION stat{};
+    if (!GetFileInformationByName(path, FileStatBasicByNameInfo, &stat, sizeof(stat))) return false;
+    version->volume = static_cast<DWORD>(stat.VolumeSerialNumber.QuadPart);
+    version->index = static_cast<ULONGLONG>(stat.FileId.QuadPart);
+    version->size = static_cast<ULONGLONG>(stat.EndOfFile.QuadPart);
+    version->created = stat.CreationTime.QuadPart;
+    version->written = stat.LastWriteTime.QuadPart;
+    version->changed = stat.ChangeTime.QuadPart;
+    return true;
+}
+
 bool ReadFileVersion(HANDLE file, FileVersion* version) {
     BY_HANDLE_FILE_INFORMATION identity{};
     FILE_BASIC_INFO basic{};
@@ -285,6 +301,11 @@ struct KnownDescription {
 struct SoundCache {
     std::u16string path;
     std::vector<BYTE> bytes;  // the image and its source record
+    // Set when these bytes were taken as the image of the description at `model`,
+    // read from the cache file at `cache`, both versions settled: a load that finds
+    // the same two versions again takes the bytes without reading the file.
+    bool taken = false;
+    FileVersion model, cache;
 };
 
 // Descriptions and caches known at most: a process uses a handful of models.
@@ -403,7 +424,43 @@ bool IsKnownSoundCache(LPCWSTR path, const BYTE* block, DWORD size) {
 void NoteSoundCache(LPCWSTR path, const BYTE* block, DWORD size) {
     KnownFiles& known = Known();
     std::lock_guard<std::mutex> guard(known.lock);
-    KnownEntry(known.caches, path).bytes.assign(block, block + size);
+    SoundCache& entry = KnownEntry(known.caches, path);
+    entry.bytes.assign(block, block + size);
+    entry.taken = false;
+}
+
+// Notes that the `size` bytes at `block`, read from cache file `path` at version
+// `cache`, were taken as the image of the description at version `model`.
+void NoteTakenCache(LPCWSTR path, const BYTE* block, DWORD size, const FileVersion& model, const FileVersion& cache) {
+    KnownFiles& known = Known();
+    std::lock_guard<std::mutex> guard(known.lock);
+    SoundCache& entry = KnownEntry(known.caches, path);
+    if (entry.bytes.size() != size || std::memcmp(entry.bytes.data(), block, size) != 0)
+        entry.bytes.assign(block, block + size);
+    entry.taken = true;
+    entry.model = model;
+    entry.cache = cache;
+}
+
+// True when bytes were taken from cache file `path` at settled versions: only then
+// can a look at the two files' versions spare the read.
+bool HasTakenCache(LPCWSTR path) {
+    KnownFiles& known = Known();
+    std::lock_guard<std::mutex> guard(known.lock);
+    const SoundCache* entry = FindKnown(known.caches, path);
+    return entry != nullptr && entry->taken;
+}
+
+// A copy of the bytes taken before from cache file `path`, when the description and
+// the cache file are still at the versions they were taken at; else null.
+ModelImage* TakeKnownCache(LPCWSTR path, const FileVersion& model, const FileVersion& cache) {
+    KnownFiles& known = Known();
+    std::lock_guard<std::mutex> guard(known.lock);
+    const SoundCache* entry = FindKnown(known.caches, path);
+    if (entry == nullptr || !entry->taken || !(entry->model == model) || !(entry->cache == cache)) return nullptr;
+    auto* block = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, entry->bytes.size()));
+    if (block != nullptr) std::memcpy(block, entry->bytes.data(), entry->bytes.size());
+    return reinterpret_cast<ModelImage*>(block);
 }
 
 // The image check of cache bytes, made once for each distinct content of the file.
@@ -537,6 +594,18 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
     *versioned = false;
     WCHAR cacheName[kBcsCacheNameSize];
     if (!GetBcsCacheName(path, cacheName)) return nullptr;
+    if (HasTakenCache(cacheName)) {
+        // Both files at the versions this process took them at before: the image
+        // is the bytes it took, and neither file need be opened.
+        FileVersion modelNow, cacheNow;
+        if (ReadFileVersionByName(path, &modelNow) && ReadFileVersionByName(cacheName, &cacheNow)) {
+            if (ModelImage* image = TakeKnownCache(cacheName, modelNow, cacheNow)) {
+                *seen = modelNow;
+                *versioned = true;
+                return image;
+            }
+        }
+    }
     HANDLE model = OpenForReading(path);
     HANDLE cache = OpenForReading(cacheName);
     // One look at each file answers everything below: the description's version
@@ -575,6 +644,13 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
                 image = reinterpret_cast<ModelImage*>(block);
                 *seen = modelVersion;
                 *versioned = true;
+                // A change to either file after its version was read changes that
+                // version, so the bytes stand for these two versions only. The
+                // cache's change time is asked for only when it can count.
+                FileVersion cacheVersion;
+                if (IsSettled(modelVersion, checkedAt) && ReadFileVersion(cache, &cacheVersion) &&
+                    cacheVersion.size == size && IsSettled(cacheVersion, checkedAt))
+                    NoteTakenCache(cacheName, block, size, modelVersion, cacheVersion);
             }
         }
         if (image == nullptr) GlobalFree(block);

@@ -207,6 +207,37 @@ TEST_F(Files, ReadWriteSeekSizeAndTimes) {
     EXPECT_EQ(data.nFileSizeLow, 5u);
     EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, written.dwLowDateTime);
 
+    // By name, one look tells what a handle's two records tell, in any letter case.
+    for (const char16_t* name : {u"C:\\data.bin", u"C:\\DATA.BIN"}) {
+        FILE_STAT_BASIC_INFORMATION byName{};
+        ASSERT_TRUE(GetFileInformationByName(name, FileStatBasicByNameInfo, &byName, sizeof byName));
+        EXPECT_EQ(static_cast<ULONGLONG>(byName.FileId.QuadPart),
+                  (ULONGLONG{record.nFileIndexHigh} << 32) | record.nFileIndexLow);
+        EXPECT_EQ(byName.VolumeSerialNumber.QuadPart, LONGLONG{record.dwVolumeSerialNumber});
+        EXPECT_EQ(byName.EndOfFile.QuadPart, 5);
+        EXPECT_EQ(byName.LastWriteTime.QuadPart, basic.LastWriteTime.QuadPart);
+        EXPECT_EQ(byName.ChangeTime.QuadPart, basic.ChangeTime.QuadPart);
+        EXPECT_EQ(byName.NumberOfLinks, 1u);
+        EXPECT_EQ(byName.FileAttributes, DWORD{FILE_ATTRIBUTE_NORMAL});
+    }
+    struct {
+        const char16_t* name;
+        FILE_INFO_BY_NAME_CLASS infoClass;
+        DWORD size;
+        DWORD error;
+    } refused[] = {
+        {u"C:\\missing.bin", FileStatBasicByNameInfo, sizeof(FILE_STAT_BASIC_INFORMATION), ERROR_FILE_NOT_FOUND},
+        {u"C:\\data.bin", static_cast<FILE_INFO_BY_NAME_CLASS>(0), sizeof(FILE_STAT_BASIC_INFORMATION),
+         ERROR_INVALID_PARAMETER},
+        {u"C:\\data.bin", FileStatBasicByNameInfo, sizeof(FILE_STAT_BASIC_INFORMATION) - 1, ERROR_BAD_LENGTH},
+    };
+    for (const auto& r : refused) {
+        FILE_STAT_BASIC_INFORMATION byName{};
+        SetLastError(0);
+        EXPECT_FALSE(GetFileInformationByName(r.name, r.infoClass, &byName, r.size));
+        EXPECT_EQ(GetLastError(), r.error);
+    }
+
     // Access follows the handle's rights; closed handles are refused.
     HANDLE reader = CreateFileW(u"C:\\data.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);

@@ -255,6 +255,51 @@ TEST_F(ModelImageCacheTest, ADescriptionRewrittenWithItsWriteTimePutBackIsChecke
     EXPECT_TRUE(ReadFileBytes(kCache) == Bytes(image) + Record());
 }
 
+// Once a process has taken a cache at settled versions of it and its description, a
+// later load takes those bytes from memory while both files stay at those versions:
+// a cache damaged at the same size, in place with its write time put back or
+// replaced by another file, is read again, found damaged and replaced.
+TEST_F(ModelImageCacheTest, ACacheChangedAfterItWasTakenIsReadAgain) {
+    WriteModel(Description());
+    const std::string good = Bytes(LoadInNewProcess());
+    const std::string record = Record();
+    std::string damaged = good;
+    const ULONGLONG outside = 0x07000000;  // an item chain that leaves the block
+    std::memcpy(damaged.data() + 40, &outside, sizeof(outside));
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place, its write time put back" : "replaced by another file");
+        ASSERT_TRUE(WriteMachineFile(kCache, good + record));
+        // Past the clock's reach of the cache's last change, the load's bytes are kept.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        ASSERT_TRUE(Bytes(LoadInNewProcess()) == good);
+        ASSERT_TRUE(Bytes(LoadInNewProcess()) == good);
+        if (inPlace) {
+            HANDLE cache = CreateFileW(kCache.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(cache, INVALID_HANDLE_VALUE);
+            FILETIME written{};
+            ASSERT_TRUE(GetFileTime(cache, nullptr, nullptr, &written));
+            CloseHandle(cache);
+            {
+                std::fstream file(HostPath(kCache), std::ios::in | std::ios::out | std::ios::binary);
+                file.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+            }
+            cache = CreateFileW(kCache.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(cache, INVALID_HANDLE_VALUE);
+            ASSERT_TRUE(SetFileTime(cache, nullptr, nullptr, &written));
+            CloseHandle(cache);
+        } else {
+            ASSERT_TRUE(WriteMachineFile(kCache, damaged + record));
+        }
+        ASSERT_TRUE(ReadFileBytes(kCache) == damaged + record);
+        const ModelImage* image = LoadInNewProcess();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(Bytes(image) == good);
+        EXPECT_TRUE(ReadFileBytes(kCache) == good + record);
+    }
+}
+
 TEST_F(ModelImageCacheTest, DamagedCacheIsDeletedAndReplaced) {
     WriteModel(Description());
     const std::string good = Bytes(LoadModelImage(&ctx_));

@@ -13,7 +13,9 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
+#include "core/store/ini_text.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -94,9 +96,14 @@ void ReadStoredStamp(SettingsContext* ctx, int index, StampEntry* stamp) {
 template <typename Use>
 void ForEachStoredStamp(SettingsContext* ctx, int stamps, Use use) {
     if (stamps <= 0) return;
+    // Each stamp load reads the user INI whole: a walk that loads reads it once (the
+    // loads only read it).
+    WCHAR path[MAX_PATH];
+    wtext::CopyCut(path, MAX_PATH, GetUserIniPath(ctx));
     StampEntryMemo* memo = activeStamps;
     if (memo != nullptr && memo->ctx == ctx && stamps <= kMaxStampCount) {
         if (memo->stamps != stamps) {
+            IniTextHold userIni(path);
             SettingsSnapshotScope snapshot(ctx);
             for (int i = 0; i < stamps; ++i) ReadStoredStamp(ctx, i, &memo->entries[i]);
             memo->stamps = stamps;
@@ -104,6 +111,7 @@ void ForEachStoredStamp(SettingsContext* ctx, int stamps, Use use) {
         for (int i = 0; i < stamps; ++i) use(i, memo->entries[i]);
         return;
     }
+    IniTextHold userIni(path);
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 0; i < stamps; ++i) {
         StampEntry stamp;

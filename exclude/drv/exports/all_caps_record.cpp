@@ -237,4 +237,5 @@ int FreeAllCapsRecord(void* record) {
 
 void FreeAllCapsRecordsLeft() {
     while (void* record = AnyLiveLowBlock()) FreeAllCapsRecord(record);
+    ReleaseIdleLowChunks();
 }

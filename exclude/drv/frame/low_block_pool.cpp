@@ -1,6 +1,8 @@
 // The pool of blocks below 2 GB. A chunk keeps one bit per slot; a slot is zeroed when
-// it is taken, so a record never shows what an earlier one held, and a chunk goes back
-// to the system as soon as its last slot is given back.
+// it is taken, so a record never shows what an earlier one held. A chunk goes back to
+// the system once its last slot is given back, except one kept for the next record:
+// a program that builds and frees one record at a time would otherwise map, fault in
+// and unmap a chunk for every record.
 
 #include "exclude/drv/frame/low_block_pool.h"
 
@@ -87,10 +89,23 @@ bool GiveBackLowBlock(void* block) {
     if (!FindTakenSlot(block, &chunk, &slot)) return false;
     chunk->taken &= ~(uint64_t{1} << slot);
     if (chunk->taken == 0) {
-        VirtualFree(chunk->base, 0, MEM_RELEASE);
-        chunk->base = nullptr;
+        bool keptAlready = false;
+        for (const Chunk& entry : gChunks)
+            if (&entry != chunk && entry.base != nullptr && entry.taken == 0) keptAlready = true;
+        if (keptAlready) {
+            VirtualFree(chunk->base, 0, MEM_RELEASE);
+            chunk->base = nullptr;
+        }
     }
     return true;
+}
+
+void ReleaseIdleLowChunks() {
+    for (Chunk& entry : gChunks) {
+        if (entry.base == nullptr || entry.taken != 0) continue;
+        VirtualFree(entry.base, 0, MEM_RELEASE);
+        entry.base = nullptr;
+    }
 }
 
 void* AnyLiveLowBlock() {

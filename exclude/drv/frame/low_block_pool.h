@@ -23,8 +23,11 @@ constexpr int kLowPoolChunks = 16;
 void* TakeLowBlock();
 // True when `block` is a block the pool handed out and that is still taken.
 bool IsLiveLowBlock(const void* block);
-// Gives a live block back (its chunk is released once no block of it is taken) and
-// answers true; any other address answers false and nothing is done.
+// Gives a live block back and answers true; any other address answers false and
+// nothing is done. A chunk none of whose blocks is taken is released, unless it is
+// the one empty chunk the pool keeps for the next block.
 bool GiveBackLowBlock(void* block);
+// Releases the chunks no block is taken from (the one kept): before the library goes.
+void ReleaseIdleLowChunks();
 // Some block still taken, or null when none is.
 void* AnyLiveLowBlock();

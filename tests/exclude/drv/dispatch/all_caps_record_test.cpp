@@ -307,6 +307,34 @@ TEST_F(AllCapsRecordTest, FreeingTouchesOnlyLiveRecordsOfThePool) {
     EXPECT_EQ(QVEXDrvGetCaps(0, kAllCapsBuildId, nullptr), -1);
 }
 
+// A freed record's chunk is kept for the next record, which starts zeroed whatever a
+// program wrote into the one before; the library's end gives every chunk back.
+TEST_F(AllCapsRecordTest, ARecordFreedLeavesItsChunkForTheNextUntilTheLibraryGoes) {
+    BYTE* first = Build();
+    ASSERT_NE(first, nullptr);
+    const int values[] = {Value(first, 8), Value(first, 108), Value(first, 272)};
+    EXPECT_TRUE(ZeroFrom(first, 1252, 1256));
+    std::memset(first, 0xA5, sizeof(AllCapsRecord));  // a program's own use of its record
+    EXPECT_EQ(Free(first), 1);
+    BYTE* second = Build();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(Value(second, 8), values[0]);
+    EXPECT_EQ(Value(second, 108), values[1]);
+    EXPECT_EQ(Value(second, 272), values[2]);
+    EXPECT_TRUE(ZeroFrom(second, 1252, 1256));
+    EXPECT_EQ(Free(second), 1);
+    EXPECT_EQ(AnyLiveLowBlock(), nullptr);
+
+    FreeAllCapsRecordsLeft();
+    void* window = VirtualAlloc(reinterpret_cast<LPVOID>(kLowPoolFirstAddress), kLowPoolWindowBytes,
+                                MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    EXPECT_NE(window, nullptr);
+    if (window != nullptr) {
+        EXPECT_TRUE(VirtualFree(window, 0, MEM_RELEASE));
+    }
+}
+
 // A program that overwrote the addresses in its record (its own buffers, a bogus
 // value, nothing) still frees exactly what the driver allocated for it.
 TEST_F(AllCapsRecordTest, FreeingIgnoresAddressesTheProgramOverwrote) {

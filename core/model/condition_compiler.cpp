@@ -37,65 +37,78 @@ bool IsOperatorByte(BYTE c) {
     return c == '=' || c == '!' || c == '&' || c == '|' || c == '>' || c == '<';
 }
 
-// A program under construction: the outermost one or a parenthesised part.
+// The program under construction. It starts in a block on the stack, which holds
+// nearly every condition, and moves to the heap when it outgrows it.
 struct ProgramBuffer {
     ConditionElement* elements;
     DWORD count;
     DWORD capacity;  // bytes
-    WORD pending;    // the operator held back, 0 none
+    bool onHeap;
 };
 
-// Makes room for `more` elements: the buffer doubles (from `step` bytes) until it
-// holds them, never beyond the program limit.
-bool Reserve(ProgramBuffer* program, DWORD more, DWORD step) {
-    DWORD needed = (program->count + more) * sizeof(ConditionElement);
+// A part of the program that is still open: the outermost one or a parenthesised
+// part, from element `start` on, with the operator it holds back (0 none). Parts are
+// nested, so an open part always ends the program, and a part closed by its
+// parenthesis already stands where it belongs: at the end of the part around it.
+struct OpenPart {
+    DWORD start;
+    WORD pending;
+};
+
+// Makes room for `more` elements: the buffer doubles until it holds them. No part
+// may pass the program limit; the open parts together are the program's end, so
+// the whole is held to it, which refuses no program that would have compiled.
+bool Reserve(ProgramBuffer* program, DWORD more) {
     if (program->count + more > kConditionProgramLimit / sizeof(ConditionElement)) return false;
+    const DWORD needed = (program->count + more) * sizeof(ConditionElement);
     if (needed <= program->capacity) return true;
-    DWORD capacity = program->capacity > step ? program->capacity : step;
+    DWORD capacity = program->capacity;
     while (capacity < needed && capacity < kConditionProgramLimit) capacity *= 2;
     if (capacity > kConditionProgramLimit) capacity = kConditionProgramLimit;
     auto* grown = static_cast<ConditionElement*>(GlobalAlloc(GPTR, capacity));
     if (grown == nullptr) return false;
     if (program->count != 0) std::memcpy(grown, program->elements, program->count * sizeof(ConditionElement));
-    GlobalFree(program->elements);
+    if (program->onHeap) GlobalFree(program->elements);
     program->elements = grown;
     program->capacity = capacity;
+    program->onHeap = true;
     return true;
 }
 
-bool Append(ProgramBuffer* program, const ConditionElement* elements, DWORD count, DWORD step) {
+bool Append(ProgramBuffer* program, const ConditionElement* elements, DWORD count) {
     if (count == 0) return true;
-    if (!Reserve(program, count, step)) return false;
+    if (!Reserve(program, count)) return false;
     std::memcpy(program->elements + program->count, elements, count * sizeof(ConditionElement));
     program->count += count;
     return true;
 }
 
-bool AppendOne(ProgramBuffer* program, WORD kind, WORD operand, DWORD step) {
-    ConditionElement element{kind, operand};
-    return Append(program, &element, 1, step);
+bool AppendOne(ProgramBuffer* program, WORD kind, WORD operand) {
+    if (program->count * sizeof(ConditionElement) >= program->capacity && !Reserve(program, 1)) return false;
+    program->elements[program->count++] = ConditionElement{kind, operand};
+    return true;
 }
 
-bool ReleasePending(ProgramBuffer* program, DWORD step) {
-    if (program->pending == 0) return true;
-    WORD code = program->pending;
-    program->pending = 0;
-    return AppendOne(program, kConditionOperator, code, step);
+bool ReleasePending(ProgramBuffer* program, OpenPart* part) {
+    if (part->pending == 0) return true;
+    WORD code = part->pending;
+    part->pending = 0;
+    return AppendOne(program, kConditionOperator, code);
 }
 
-// Appends the operand that `name` stands for: a setting, a value, or the program of
-// an earlier Judge without its end element.
-bool AppendName(const ModelParseTree* tree, ProgramBuffer* program, const char* name, DWORD step) {
-    if (const SymbolRow* symbol = FindSymbolByName(name)) {
-        return AppendOne(program, kConditionSetting, static_cast<WORD>(symbol->fieldId), step);
+// Appends the operand that the `length` bytes of `name` stand for: a setting, a
+// value, or the program of an earlier Judge without its end element.
+bool AppendName(const ModelParseTree* tree, ProgramBuffer* program, const char* name, DWORD length) {
+    if (const SymbolRow* symbol = FindSymbolByName(name, length)) {
+        return AppendOne(program, kConditionSetting, static_cast<WORD>(symbol->fieldId));
     }
-    if (const ValueSymbolRow* value = FindValueSymbolByName(name)) {
-        return AppendOne(program, kConditionLiteral, value->optionId, step);
+    if (const ValueSymbolRow* value = FindValueSymbolByName(name, length)) {
+        return AppendOne(program, kConditionLiteral, value->optionId);
     }
     const JudgeNode* judge = FindJudgeByLabel(tree, name);
     if (judge == nullptr) return false;
     DWORD count = static_cast<DWORD>(judge->programSize) / sizeof(ConditionElement);
-    return Append(program, RefPointer<ConditionElement>(judge->first), count - 1, step);
+    return Append(program, RefPointer<ConditionElement>(judge->first), count - 1);
 }
 
 }  // namespace
@@ -107,98 +120,106 @@ WORD LookupConditionOperator(const char* text) {
     return 0;
 }
 
-int ScanConditionToken(StatementBuffer* value, char* token) {
+int ScanConditionToken(StatementBuffer* value, char* token, DWORD* tokenLength) {
     // Blanks and line ends before the token (the terminating zero is neither).
     const BYTE* start = value->bytes + value->length;
     while (HasClass(*start, CC_BLANK | CC_LINE_END)) ++start;
     value->length = static_cast<DWORD>(start - value->bytes);
     const BYTE* p = start;
     int kind = kTokenOther;
-    if (*p == 0) {
+    const BYTE first = *p;
+    if (first == 0) {
         token[0] = 0;
+        if (tokenLength != nullptr) *tokenLength = 0;
         return kTokenOther;
     }
-    if (HasClass(*p, CC_DIGIT)) {
-        while (HasClass(*p, CC_DIGIT)) ++p;
-        if (!HasClass(*p, CC_KEYWORD)) kind = kTokenNumber;
-    }
-    if (kind != kTokenNumber) {
-        p = start;
-        if (HasClass(*p, CC_KEYWORD)) {
-            while (HasClass(*p, CC_KEYWORD)) ++p;
-            kind = kTokenName;
-        } else if (*p == '(' || *p == ')' || *p == '{' || *p == '}') {
-            ++p;
-            kind = kTokenBracket;
-        } else if (IsOperatorByte(*p)) {
-            while (IsOperatorByte(*p)) ++p;
-            kind = kTokenOperator;
-        } else {
-            ++p;
+    if (HasClass(first, CC_KEYWORD)) {
+        // The buffer's block holds capacity + 1 bytes, and its text ends with a zero,
+        // which ends every run: the run may be looked for sixteen bytes at a time.
+        p = EndOfModelClassRun(start + 1, value->bytes + value->capacity + 1, CC_KEYWORD);
+        kind = kTokenName;
+        // Digits alone make a number; digits that run on into a name are part of it.
+        if (HasClass(first, CC_DIGIT)) {
+            const BYTE* digits = start + 1;
+            while (digits < p && HasClass(*digits, CC_DIGIT)) ++digits;
+            if (digits == p) kind = kTokenNumber;
         }
+    } else if (first == '(' || first == ')' || first == '{' || first == '}') {
+        ++p;
+        kind = kTokenBracket;
+    } else if (IsOperatorByte(first)) {
+        while (IsOperatorByte(*p)) ++p;
+        kind = kTokenOperator;
+    } else {
+        ++p;
     }
     DWORD length = static_cast<DWORD>(p - start);
     DWORD kept = length < kConditionTokenSize - 1 ? length : kConditionTokenSize - 1;
     std::memcpy(token, start, kept);
     token[kept] = 0;
+    if (tokenLength != nullptr) *tokenLength = kept;
     value->length += length;
     return kind;
 }
 
 ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value, DWORD* size) {
     *size = 0;
-    // Programs are short: parts start small and double.
-    const DWORD step = 16 * sizeof(ConditionElement);
-    // Open parts, the outermost first; kept on the heap so that deep nesting costs
-    // memory, not stack.
-    std::vector<ProgramBuffer> parts(1, ProgramBuffer{});
+    ConditionElement onStack[64];
+    ProgramBuffer program{onStack, 0, sizeof(onStack), false};
+    // Open parts, the outermost first; kept on the heap once they are many, so that
+    // deep nesting costs memory, not stack.
+    OpenPart fewParts[16];
+    std::vector<OpenPart> manyParts;
+    OpenPart* parts = fewParts;
+    size_t open = 1;
+    parts[0] = OpenPart{0, 0};
     char token[kConditionTokenSize];
     bool ok = true;
     bool done = false;
     while (ok && !done) {
-        int kind = ScanConditionToken(value, token);
-        ProgramBuffer* program = &parts.back();
+        DWORD length = 0;
+        int kind = ScanConditionToken(value, token, &length);
+        OpenPart* part = &parts[open - 1];
         if (kind == kTokenName) {
-            ok = AppendName(tree, program, token, step) && ReleasePending(program, step);
+            ok = AppendName(tree, &program, token, length) && ReleasePending(&program, part);
         } else if (kind == kTokenNumber) {
-            ok = AppendOne(program, kConditionLiteral, static_cast<WORD>(ParseLabelNumber(token)), step) &&
-                 ReleasePending(program, step);
+            ok = AppendOne(&program, kConditionLiteral, static_cast<WORD>(ParseLabelNumber(token))) &&
+                 ReleasePending(&program, part);
         } else if (kind == kTokenOperator) {
-            ok = ReleasePending(program, step);
-            program->pending = LookupConditionOperator(token);
+            ok = ReleasePending(&program, part);
+            part->pending = LookupConditionOperator(token);
         } else if (kind == kTokenBracket && token[0] == '(') {
-            parts.push_back(ProgramBuffer{});
-        } else if (kind == kTokenBracket && token[0] == ')') {
-            ok = parts.size() > 1 && ReleasePending(program, step);
-            if (ok) {
-                ProgramBuffer inner = parts.back();
-                parts.pop_back();
-                ok = Append(&parts.back(), inner.elements, inner.count, step);
-                GlobalFree(inner.elements);
+            if (parts == fewParts && open < std::size(fewParts)) {
+                parts[open] = OpenPart{program.count, 0};
+            } else {
+                if (parts == fewParts) manyParts.assign(fewParts, fewParts + open);
+                manyParts.resize(open);
+                manyParts.push_back(OpenPart{program.count, 0});
+                parts = manyParts.data();
             }
+            ++open;
+        } else if (kind == kTokenBracket && token[0] == ')') {
+            // The closed part's elements already follow those of the part around it.
+            ok = open > 1 && ReleasePending(&program, part);
+            if (ok) --open;
         } else {
             // The end of the text, a brace or a byte that starts no token ends the
             // program; inside parentheses it leaves them unclosed.
-            ok = parts.size() == 1 && ReleasePending(program, step) &&
-                 AppendOne(program, kConditionOperator, kOperatorEnd, step);
+            ok = open == 1 && ReleasePending(&program, part) && AppendOne(&program, kConditionOperator, kOperatorEnd);
             done = true;
         }
     }
-    if (!ok) {
-        for (ProgramBuffer& part : parts) GlobalFree(part.elements);
-        return nullptr;
+    ConditionElement* kept = nullptr;
+    if (ok) {
+        // The program is kept for the parse's life: cut to its size.
+        kept = static_cast<ConditionElement*>(ArenaAllocate(&tree->nodes, program.count * sizeof(ConditionElement)));
+        if (kept != nullptr) {
+            *size = program.count * sizeof(ConditionElement);
+            std::memcpy(kept, program.elements, *size);
+        }
     }
-    // The program is kept for the parse's life: cut to its size.
-    *size = parts[0].count * sizeof(ConditionElement);
-    auto* program = static_cast<ConditionElement*>(ArenaAllocate(&tree->nodes, *size));
-    if (program == nullptr) {
-        GlobalFree(parts[0].elements);
-        *size = 0;
-        return nullptr;
-    }
-    std::memcpy(program, parts[0].elements, *size);
-    GlobalFree(parts[0].elements);
-    return program;
+    if (program.onHeap) GlobalFree(program.elements);
+    return kept;
 }
 
 bool ValidateConditionProgram(const ConditionElement* program, DWORD size) {

@@ -47,9 +47,11 @@ constexpr int kConditionStackLimit = 127;
 // The operator code of `text`, or 0 when it is none.
 WORD LookupConditionOperator(const char* text);
 // Reads the next token at the value's read position into `token` (kConditionTokenSize
-// bytes; a longer token is consumed whole and cut) and answers its kind. At the end
-// of the text the token is empty, of kind kTokenOther, and the position stays.
-int ScanConditionToken(StatementBuffer* value, char* token);
+// bytes; a longer token is consumed whole and cut) and answers its kind; the length
+// of `token` goes to *tokenLength when asked. At the end of the text the token is
+// empty, of kind kTokenOther, and the position stays. The buffer's block holds
+// capacity + 1 bytes, as the reader's buffers do.
+int ScanConditionToken(StatementBuffer* value, char* token, DWORD* tokenLength = nullptr);
 // Compiles the expression at the value's read position into a new program in the
 // tree's arena and its size in bytes, end element included; null when an operand
 // is unknown, parentheses do not match, memory runs out or the program would pass

@@ -32,18 +32,18 @@ bool Grow(FirstEntryIndex* index) {
 
 }  // namespace
 
-bool EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry) {
-    if (index->lost) return false;
+void* EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry) {
+    if (index->lost) return nullptr;
     if ((index->used + 1) * 2 > index->capacity && !Grow(index)) {
         index->lost = true;
-        return false;
+        return nullptr;
     }
     FirstEntrySlot* slot = SlotOf(index->slots, index->capacity, key);
     if (slot->key == 0) {
         *slot = {key, entry};
         ++index->used;
     }
-    return true;
+    return slot->entry;
 }
 
 void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key) {

@@ -18,9 +18,10 @@ struct FirstEntryIndex {
     bool lost;
 };
 
-// Files `entry` under `key` (never 0) unless an earlier entry holds the key. Marks
-// the index lost and answers false when it cannot grow; a lost index files nothing.
-bool EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry);
+// Files `entry` under `key` (never 0) unless an earlier entry holds the key, and
+// answers the first entry of the key (`entry` when it is new). Marks the index lost
+// and answers null when it cannot grow; a lost index files nothing.
+void* EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry);
 // The first entry filed under `key`, or null.
 void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key);
 // Frees the slots and empties the index.

@@ -74,7 +74,7 @@ ItemNode* OpenItemVariant(const ModelParseTree* tree) {
 OptionEntry* OpenItemOption(ModelParseTree* tree, ModelStatementBuffers* statement, WORD type) {
     ItemNode* item = OpenItem(tree);
     if (item == nullptr || BaseType(item) != type || IsEmpty(statement->token2)) return nullptr;
-    const ValueSymbolRow* value = ValueName(Text(statement->token2));
+    const ValueSymbolRow* value = FindValueSymbolByName(Text(statement->token2), statement->token2.length);
     if (value == nullptr) return nullptr;
     return FindOption(value->optionId, RefPointer<OptionEntry>(item->data));
 }
@@ -239,9 +239,10 @@ int HandleFileVersion(ModelParseTree* tree, ModelStatementBuffers* statement) {
 int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
     const char* token = Text(statement->token1);
     if (tree->openItemName != nullptr || token[0] != '*') return 0;
-    const SymbolRow* symbol = FindSymbolByName(token + 1);
+    // A token's bytes hold no zero: its length is the name's, asterisk included.
+    const size_t nameLength = statement->token1.length - 1;
+    const SymbolRow* symbol = FindSymbolByName(token + 1, nameLength);
     if (symbol == nullptr) return 0;
-    const size_t nameLength = std::strlen(token + 1);
     // The open item's name lives in one buffer of the tree, grown only for a longer
     // name: an item is opened and closed for every item of the description.
     if (nameLength >= tree->openNameCapacity) {
@@ -277,12 +278,9 @@ int HandleOpenUI(ModelParseTree* tree, ModelStatementBuffers* statement) {
         }
         EnterItemIndex(tree->header, node->settingId, node);
     }
-    AppendItemNode(tree, node);
+    AppendItemNode(tree, node, &tree->openItem, &tree->openItemVariant);
     tree->openItemName = name;
     tree->openNameLength = static_cast<DWORD>(nameLength);
-    const WORD key = static_cast<WORD>(node->symbolKey);
-    tree->openItem = FindItemNode(key, tree);
-    tree->openItemVariant = FindItemNodeVariant(key, static_cast<WORD>(node->sharingKey), tree);
     return 1;
 }
 
@@ -352,7 +350,7 @@ int HandleOptionStatement(ModelParseTree* tree, ModelStatementBuffers* statement
     bool listItem = (item->uiType & 3) != 0;
     if (!IsEmpty(statement->token1)) {
         if (listItem) {
-            const ValueSymbolRow* name = ValueName(Text(statement->token1));
+            const ValueSymbolRow* name = FindValueSymbolByName(Text(statement->token1), statement->token1.length);
             if (name == nullptr) return 1;
             OptionEntry* option = NewOption(tree, item, name);
             if (option == nullptr) return 1;

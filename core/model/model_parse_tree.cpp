@@ -7,12 +7,12 @@
 #include "core/model/item_statements.h"
 #include "core/model/model_statements.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
 #include "core/model/rule_labels.h"
 #include "core/model/rule_statements.h"
-#include "core/settings/name_index.h"
 #include "platform/heap.h"
 
 namespace {
@@ -22,7 +22,7 @@ struct KeywordRow {
     ModelStatementHandler handler;
 };
 
-const KeywordRow kModelKeywordTable[] = {
+constexpr KeywordRow kModelKeywordTable[] = {
     {"FileVersion", HandleFileVersion},     {"OpenUI", HandleOpenUI},
     {"CloseUI", HandleCloseUI},             {"NumericValue", HandleNumericValue},
     {"StringValue", HandleStringValue},     {"PageValue", HandlePageValue},
@@ -37,6 +37,47 @@ const KeywordRow kModelKeywordTable[] = {
     {"ExcDepDLLName", HandleExcDepDLLName},
 };
 static_assert(std::size(kModelKeywordTable) == 23);
+
+// The keyword table's rows by the length of their name: a statement's keyword is
+// compared only with the few names of its length, first byte first, so a keyword
+// costs no hash. Names are unique, so the first match is the only one.
+constexpr size_t kLongestKeyword = 16;
+struct KeywordsOfLength {
+    BYTE count;
+    BYTE rows[6];
+};
+constexpr std::array<KeywordsOfLength, kLongestKeyword + 1> MakeKeywordsByLength() {
+    std::array<KeywordsOfLength, kLongestKeyword + 1> byLength{};
+    for (size_t i = 0; i < std::size(kModelKeywordTable); ++i) {
+        size_t length = 0;
+        while (kModelKeywordTable[i].name[length] != 0) ++length;
+        KeywordsOfLength& bucket = byLength[length];
+        bucket.rows[bucket.count++] = static_cast<BYTE>(i);
+    }
+    return byLength;
+}
+
+constexpr bool KeywordBucketsHoldEveryName() {
+    size_t filed = 0;
+    for (const KeywordsOfLength& bucket : MakeKeywordsByLength()) {
+        if (bucket.count > std::size(bucket.rows)) return false;
+        filed += bucket.count;
+    }
+    return filed == std::size(kModelKeywordTable);
+}
+static_assert(KeywordBucketsHoldEveryName());
+constexpr std::array<KeywordsOfLength, kLongestKeyword + 1> kKeywordsByLength = MakeKeywordsByLength();
+
+// The row named by the `length` bytes at `keyword`, or null.
+const KeywordRow* FindKeyword(const char* keyword, DWORD length) {
+    if (length > kLongestKeyword) return nullptr;
+    const KeywordsOfLength& bucket = kKeywordsByLength[length];
+    for (BYTE i = 0; i < bucket.count; ++i) {
+        const KeywordRow& row = kModelKeywordTable[bucket.rows[i]];
+        if (row.name[0] == keyword[0] && std::memcmp(row.name, keyword, length) == 0) return &row;
+    }
+    return nullptr;
+}
 
 const char* Keyword(const ModelStatementBuffers* statement) {
     return reinterpret_cast<const char*>(statement->keyword.bytes);
@@ -88,29 +129,28 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
                std::memcmp(keyword + 7, tree->openItemName, open) == 0) {
         accepted = HandleDefaultStatement(tree, statement);
     } else {
-        struct KeywordTable {
-            int count;
-            const KeywordRow* rows;
-        };
-        static const NameIndex<KeywordRow> rows(KeywordTable{static_cast<int>(std::size(kModelKeywordTable)),
-                                                             kModelKeywordTable});
-        const KeywordRow* row = rows.Find(keyword, length);
+        const KeywordRow* row = FindKeyword(keyword, length);
         if (row == nullptr) return STATEMENT_SYNTAX_ERROR;
         accepted = row->handler(tree, statement);
     }
     return accepted == 1 ? STATEMENT_OK : STATEMENT_SYNTAX_ERROR;
 }
 
-void AppendItemNode(ModelParseTree* tree, ItemNode* node) {
+void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, ItemNode** firstVariant) {
     if (tree->lastItem == nullptr) {
         tree->header->firstItem = PointerRef(node);
     } else {
         tree->lastItem->next = PointerRef(node);
     }
     tree->lastItem = node;
-    WORD key = static_cast<WORD>(node->symbolKey);
-    if (EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node))
-        EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, static_cast<WORD>(node->sharingKey)), node);
+    const WORD key = static_cast<WORD>(node->symbolKey);
+    const WORD variant = static_cast<WORD>(node->sharingKey);
+    // Filing the item finds the first ones of its key and variant on the way; only an
+    // index that could not be kept has its lists walked.
+    void* ofKey = EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node);
+    void* ofVariant = ofKey != nullptr ? EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant), node) : nullptr;
+    *first = ofKey != nullptr ? static_cast<ItemNode*>(ofKey) : FindItemNode(key, tree);
+    *firstVariant = ofVariant != nullptr ? static_cast<ItemNode*>(ofVariant) : FindItemNodeVariant(key, variant, tree);
 }
 
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {

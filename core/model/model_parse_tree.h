@@ -150,8 +150,10 @@ void FreeModelParseTree(ModelParseTree* tree);
 // STATEMENT_SYNTAX_ERROR. The answer never stops a parse.
 int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statement);
 
-// Appends an item to the tree's list and enters it in the item index.
-void AppendItemNode(ModelParseTree* tree, ItemNode* node);
+// Appends an item to the tree's list and enters it in the item index; answers in
+// *first the first item with its symbol key and in *firstVariant the first with its
+// key and sharing key (either may be the item itself).
+void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, ItemNode** firstVariant);
 // The first item with symbol key `key`, or the first with key and sharing key.
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree);
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree);

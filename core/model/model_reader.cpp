@@ -173,9 +173,8 @@ struct Scan {
     }
 };
 
-// The end of the run of bytes of class `bits` (CC_KEYWORD or CC_TOKEN) from `p` on,
-// at most `end`; sixteen at a time while sixteen remain.
-const BYTE* EndOfRun(const BYTE* p, const BYTE* end, BYTE bits) {
+// See EndOfModelClassRun; kept inline in the reader's own loops.
+[[gnu::always_inline]] inline const BYTE* EndOfRun(const BYTE* p, const BYTE* end, BYTE bits) {
 #if defined(__SSE2__)
     while (end - p >= 16) {
         if (const int outside = OutsideClassMask(p, bits); outside != 0)
@@ -394,6 +393,10 @@ bool IsKeyword(const StatementBuffer& keyword, const char (&name)[N]) {
 }  // namespace
 
 const std::array<BYTE, 256> kModelCharClassTable = kClasses;
+
+const BYTE* EndOfModelClassRun(const BYTE* p, const BYTE* end, BYTE bits) {
+    return EndOfRun(p, end, bits);
+}
 
 LPWSTR GetModelDataFileName(HANDLE printer) {
     // Every model image lookup asks this: a block that holds the usual record is

@@ -28,6 +28,10 @@ enum : BYTE {
     CC_DELIMITER = 0x01,
 };
 extern const std::array<BYTE, 256> kModelCharClassTable;
+// The end of the run of bytes of class `bits` (CC_KEYWORD or CC_TOKEN) from `p` on,
+// at most `end`: every byte up to `end` may be read, sixteen at a time while sixteen
+// remain.
+const BYTE* EndOfModelClassRun(const BYTE* p, const BYTE* end, BYTE bits);
 
 // The mapped file and the cursor over it.
 struct ModelFileReader {

@@ -32,8 +32,8 @@ const ModelNameRow kAlertButtonNames[] = {{"MB_ABORTRETRYIGNORE", 2}, {"MB_OK", 
 const ModelNameRow kAlertTimingNames[] = {
     {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0xFFFFFFFF}};
 
-// Reads field `field` (0 to N-1) of an entry from its token.
-using RuleFieldReader = void (*)(ModelParseTree* tree, void* entry, int field, const char* token);
+// Reads field `field` (0 to N-1) of an entry from its token of `length` bytes.
+using RuleFieldReader = void (*)(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length);
 
 struct RuleShape {
     SIZE_T entrySize;
@@ -82,8 +82,8 @@ ModelRef Reference(ModelParseTree* tree, const char* token, int group) {
     return ResolveRuleReference(tree, token, group);
 }
 
-WORD SymbolKeyOf(const char* name) {
-    const SymbolRow* symbol = FindSymbolByName(name);
+WORD SymbolKeyOf(const char* name, DWORD length) {
+    const SymbolRow* symbol = FindSymbolByName(name, length);
     return symbol != nullptr ? static_cast<WORD>(symbol->symbolKey) : 0;
 }
 
@@ -92,11 +92,11 @@ WORD DialogIdOf(const char* name) {
     return page != nullptr ? static_cast<WORD>(page->dialogId) : 0;
 }
 
-void ReadOptionRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+void ReadOptionRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* rule = static_cast<OptionRule*>(entry);
     switch (field) {
         case 0: {
-            const ValueSymbolRow* value = FindValueSymbolByName(token);
+            const ValueSymbolRow* value = FindValueSymbolByName(token, length);
             rule->optionId = static_cast<SHORT>(value != nullptr ? value->optionId : 0);
             break;
         }
@@ -106,13 +106,13 @@ void ReadOptionRule(ModelParseTree* tree, void* entry, int field, const char* to
     }
 }
 
-void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* token) {
+void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* action = static_cast<ActionEntry*>(entry);
     if (field == 0) {
         if (const DialogPage* page = FindDialogPageByName(nullptr, token)) {
             action->target = static_cast<WORD>(page->dialogId);
             action->kind = 1;
-        } else if (const SymbolRow* symbol = FindSymbolByName(token)) {
+        } else if (const SymbolRow* symbol = FindSymbolByName(token, length)) {
             action->target = static_cast<WORD>(symbol->fieldId);
         }
         return;
@@ -123,12 +123,12 @@ void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* t
         // The default as the description has defined it so far; an action that opens
         // a dialog, or names no setting, has no item to take it from.
         if (action->kind == 0 && action->target != 0) action->value = GetHeaderItemDefault(action->target, tree->header);
-    } else if (const ValueSymbolRow* value = FindValueSymbolByName(token)) {
+    } else if (const ValueSymbolRow* value = FindValueSymbolByName(token, length)) {
         action->value = value->optionId;
     }
 }
 
-void ReadTransactRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+void ReadTransactRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD /*length*/) {
     auto* rule = static_cast<TransactRule*>(entry);
     if (field == 0) {
         rule->condition = Reference(tree, token, kRuleJudge);
@@ -137,10 +137,10 @@ void ReadTransactRule(ModelParseTree* tree, void* entry, int field, const char* 
     }
 }
 
-void ReadAlertActionRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+void ReadAlertActionRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* rule = static_cast<AlertActionRule*>(entry);
     switch (field) {
-        case 0: rule->answerKey = SymbolKeyOf(token); break;
+        case 0: rule->answerKey = SymbolKeyOf(token, length); break;
         case 1: rule->transact = Reference(tree, token, kRuleTransact); break;
         case 2: rule->dialogId = DialogIdOf(token); break;
         default: {
@@ -151,7 +151,7 @@ void ReadAlertActionRule(ModelParseTree* tree, void* entry, int field, const cha
     }
 }
 
-void ReadAlertRule(ModelParseTree* tree, void* entry, int field, const char* token) {
+void ReadAlertRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD /*length*/) {
     auto* rule = static_cast<AlertRule*>(entry);
     switch (field) {
         case 0: rule->condition = Reference(tree, token, kRuleJudge); break;
@@ -167,10 +167,10 @@ void ReadAlertRule(ModelParseTree* tree, void* entry, int field, const char* tok
     }
 }
 
-void ReadConstraintRecord(ModelParseTree* tree, void* entry, int field, const char* token) {
+void ReadConstraintRecord(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* record = static_cast<ItemConstraintRecord*>(entry);
     switch (field) {
-        case 0: record->symbolKey = static_cast<SHORT>(SymbolKeyOf(token)); break;
+        case 0: record->symbolKey = static_cast<SHORT>(SymbolKeyOf(token, length)); break;
         case 1: record->disableProgram = Reference(tree, token, kRuleJudge); break;
         case 2: record->restrictProgram = Reference(tree, token, kRuleJudge); break;
         case 3: record->optionRules = Reference(tree, token, kRuleItem); break;
@@ -201,7 +201,8 @@ int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShap
     int field = 0;
     void* entry = nullptr;
     for (;;) {
-        int kind = ScanConditionToken(value, token);
+        DWORD length = 0;
+        int kind = ScanConditionToken(value, token, &length);
         if (kind == kTokenOther && token[0] == 0) return kListEnded;
         if (kind == kTokenBracket && token[0] == '{') {
             ++depth;
@@ -216,7 +217,7 @@ int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShap
             if (entry == nullptr) return kListNoMemory;
             link(entry);
         }
-        shape.read(tree, entry, field, token);
+        shape.read(tree, entry, field, token, length);
         field = (field + 1) % shape.fields;
     }
 }

@@ -123,9 +123,26 @@ const SymbolRow* FindSymbolByKey(WORD key) {
     return nullptr;
 }
 
-const SymbolRow* FindSymbolByName(LPCSTR name) {
+namespace {
+
+const NameIndex<SymbolRow>& SymbolNames() {
     static const NameIndex<SymbolRow> index(kSymbolTable);
-    return index.Find(name);
+    return index;
+}
+
+const NameIndex<ValueSymbolRow>& ValueSymbolNames() {
+    static const NameIndex<ValueSymbolRow> index(kValueSymbolTable1, kValueSymbolTable2);
+    return index;
+}
+
+}  // namespace
+
+const SymbolRow* FindSymbolByName(LPCSTR name) {
+    return SymbolNames().Find(name);
+}
+
+const SymbolRow* FindSymbolByName(LPCSTR name, size_t length) {
+    return SymbolNames().Find(name, length);
 }
 
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
@@ -143,8 +160,11 @@ const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
 }
 
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name) {
-    static const NameIndex<ValueSymbolRow> index(kValueSymbolTable1, kValueSymbolTable2);
-    return index.Find(name);
+    return ValueSymbolNames().Find(name);
+}
+
+const ValueSymbolRow* FindValueSymbolByName(LPCSTR name, size_t length) {
+    return ValueSymbolNames().Find(name, length);
 }
 
 DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId) {

@@ -106,11 +106,15 @@ extern const MessageDefTable kMessageDefTable;
 const SymbolRow* FindSymbolByKey(WORD key);
 // The SymbolTable row whose name equals `name` exactly, or null.
 const SymbolRow* FindSymbolByName(LPCSTR name);
+// The same of the `length` bytes at `name` (no NUL among them), for callers that
+// know the length.
+const SymbolRow* FindSymbolByName(LPCSTR name, size_t length);
 // The first ValueSymbolTable row, part 1 before part 2, of field `fieldId` and option
 // `optionId`, or null.
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId);
 // The first ValueSymbolTable row, part 1 before part 2, named `name`, or null.
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name);
+const ValueSymbolRow* FindValueSymbolByName(LPCSTR name, size_t length);
 
 // The context's page with dialog id `dialogId`, or null.
 DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId);

@@ -155,7 +155,17 @@ int ScanConditionToken(StatementBuffer* value, char* token, DWORD* tokenLength) 
     }
     DWORD length = static_cast<DWORD>(p - start);
     DWORD kept = length < kConditionTokenSize - 1 ? length : kConditionTokenSize - 1;
-    std::memcpy(token, start, kept);
+    // Tokens are short: up to 32 bytes go in two sixteen-byte moves, which may
+    // overlap, where the buffer's block has sixteen bytes from the token on.
+    const BYTE* const blockEnd = value->bytes + value->capacity + 1;
+    if (kept >= 16 && kept <= 32) {
+        std::memcpy(token, start, 16);
+        std::memcpy(token + kept - 16, start + kept - 16, 16);
+    } else if (kept < 16 && blockEnd - start >= 16) {
+        std::memcpy(token, start, 16);
+    } else {
+        std::memcpy(token, start, kept);
+    }
     token[kept] = 0;
     if (tokenLength != nullptr) *tokenLength = kept;
     value->length += length;

@@ -16,8 +16,16 @@ FirstEntrySlot* SlotOf(FirstEntrySlot* slots, DWORD capacity, ULONGLONG key) {
     }
 }
 
-bool Grow(FirstEntryIndex* index) {
-    const DWORD capacity = index->capacity == 0 ? 64 : index->capacity * 2;
+// True when `entries` fit in `capacity` slots: at most three quarters are filled, so
+// a probe stays short while the slots stay few enough to be found in the cache.
+bool Fits(DWORD entries, DWORD capacity) {
+    return static_cast<ULONGLONG>(entries) * 4 <= static_cast<ULONGLONG>(capacity) * 3;
+}
+
+// Moves the index into a block that holds `entries` entries, doubling from 64 slots.
+bool Grow(FirstEntryIndex* index, DWORD entries) {
+    DWORD capacity = index->capacity == 0 ? 64 : index->capacity * 2;
+    while (!Fits(entries, capacity) && capacity <= 0x10000000u) capacity *= 2;
     if (capacity > 0x10000000u) return false;
     auto* slots = static_cast<FirstEntrySlot*>(GlobalAlloc(GPTR, sizeof(FirstEntrySlot) * static_cast<SIZE_T>(capacity)));
     if (slots == nullptr) return false;
@@ -34,7 +42,7 @@ bool Grow(FirstEntryIndex* index) {
 
 void* EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry) {
     if (index->lost) return nullptr;
-    if ((index->used + 1) * 2 > index->capacity && !Grow(index)) {
+    if (!Fits(index->used + 1, index->capacity) && !Grow(index, index->used + 1)) {
         index->lost = true;
         return nullptr;
     }
@@ -44,6 +52,10 @@ void* EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry) {
         ++index->used;
     }
     return slot->entry;
+}
+
+void ReserveFirstEntries(FirstEntryIndex* index, DWORD entries) {
+    if (!index->lost && !Fits(entries, index->capacity)) Grow(index, entries);
 }
 
 void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key) {

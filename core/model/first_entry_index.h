@@ -22,6 +22,10 @@ struct FirstEntryIndex {
 // answers the first entry of the key (`entry` when it is new). Marks the index lost
 // and answers null when it cannot grow; a lost index files nothing.
 void* EnterFirstEntry(FirstEntryIndex* index, ULONGLONG key, void* entry);
+// Makes room for `entries` entries at once, so that an owner that can tell how many
+// it will file does not move the index as it grows. A block that cannot be had
+// leaves the index as it was.
+void ReserveFirstEntries(FirstEntryIndex* index, DWORD entries);
 // The first entry filed under `key`, or null.
 void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key);
 // Frees the slots and empties the index.

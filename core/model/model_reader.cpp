@@ -530,6 +530,10 @@ bool NextLineContinues(const ModelFileReader* reader) {
     return p < end && *p != '*' && !HasClass(*p, CC_LINE_END);
 }
 
+// Bytes of a description per entry of its item index, on the lean side: the
+// shipped descriptions have one for every 160 bytes or more.
+constexpr DWORD kDescriptionBytesPerItemEntry = 128;
+
 // Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;
 
@@ -619,6 +623,10 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
     bool parsed = false;
     if (reader != nullptr) {
         ResetRuleLabelLists(tree);
+        // Descriptions hold an item, filed under its key and under its key and
+        // variant, for every few hundred bytes: the item index is made that large
+        // at once instead of growing through every size below it.
+        ReserveFirstEntries(&tree->itemIndex, reader->remaining / kDescriptionBytesPerItemEntry);
         LineCounter lines{reader->view, 1};
         for (;;) {
             int result = ReadModelStatement(buffers, reader);

@@ -3,6 +3,7 @@
 
 #include "core/model/model_values.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/settings/text_buffers.h"
@@ -48,24 +49,32 @@ bool AtValueEnd(const StatementBuffer* buffer) {
     return buffer->bytes[buffer->length] == 0;
 }
 
+// The value's bytes are walked through a pointer of their own, and the read position
+// written back once: a position kept in the buffer would be read again after every
+// byte stored, since a byte may alias it.
+
 void SkipValueBlanks(StatementBuffer* buffer) {
-    while (!AtValueEnd(buffer) && HasClass(buffer->bytes[buffer->length], CC_BLANK | CC_LINE_END)) ++buffer->length;
+    const BYTE* p = buffer->bytes + buffer->length;
+    while (HasClass(*p, CC_BLANK | CC_LINE_END)) ++p;  // the terminating zero is neither
+    buffer->length = static_cast<DWORD>(p - buffer->bytes);
 }
 
 char* NextValueWord(StatementBuffer* buffer, BYTE* ending) {
     SkipValueBlanks(buffer);
-    if (AtValueEnd(buffer)) {
+    BYTE* p = buffer->bytes + buffer->length;
+    if (*p == 0) {
         if (ending != nullptr) *ending = 0;
         return nullptr;
     }
-    if (buffer->bytes[buffer->length] == '*') ++buffer->length;
-    char* word = At(buffer);
-    while (!AtValueEnd(buffer) && !HasClass(buffer->bytes[buffer->length], CC_DELIMITER)) ++buffer->length;
-    BYTE end = buffer->bytes[buffer->length];
+    if (*p == '*') ++p;
+    char* word = reinterpret_cast<char*>(p);
+    while (*p != 0 && !HasClass(*p, CC_DELIMITER)) ++p;
+    BYTE end = *p;
     if (end != 0) {
-        buffer->bytes[buffer->length] = 0;
-        ++buffer->length;
+        *p = 0;
+        ++p;
     }
+    buffer->length = static_cast<DWORD>(p - buffer->bytes);
     if (ending != nullptr) *ending = end;
     return word;
 }
@@ -97,9 +106,14 @@ LONG NextValueNumber(StatementBuffer* buffer, BYTE* following) {
 }
 
 bool SkipPastChar(StatementBuffer* buffer, char c) {
-    while (!AtValueEnd(buffer)) {
-        if (buffer->bytes[buffer->length++] == static_cast<BYTE>(c)) return true;
+    const BYTE* p = buffer->bytes + buffer->length;
+    for (; *p != 0; ++p) {
+        if (*p == static_cast<BYTE>(c)) {
+            buffer->length = static_cast<DWORD>(p + 1 - buffer->bytes);
+            return true;
+        }
     }
+    buffer->length = static_cast<DWORD>(p - buffer->bytes);
     return false;
 }
 
@@ -117,6 +131,19 @@ int IsDigitString(const char* text) {
     return 1;
 }
 
+namespace {
+
+// Bytes of a quoted text outside hex that are copied as they stand: all but the
+// zero, the quote, the line ends, the escape sign and the start of hex.
+constexpr std::array<bool, 256> MakePlainQuotedBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[c] = c != 0 && c != '"' && c != '\r' && c != '\n' && c != '%' && c != '<';
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainQuotedBytes = MakePlainQuotedBytes();
+
+}  // namespace
+
 void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following) {
     char* in = text;
     while (*in != 0 && *in != '"') ++in;
@@ -124,6 +151,11 @@ void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* f
     char* out = text;  // never ahead of `in`, so decoding in place is safe
     bool hex = false;
     while (*in != 0) {
+        if (!hex) {
+            // A run of plain bytes is copied in one tight loop.
+            while (kPlainQuotedBytes[static_cast<BYTE>(*in)]) *out++ = *in++;
+            if (*in == 0) break;
+        }
         BYTE c = static_cast<BYTE>(*in);
         if (c == '"') {
             ++in;

@@ -115,9 +115,21 @@ RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// True when `word` begins with the `length` bytes of `prefix`, which hold no zero.
+bool StartsWith(const char* word, const char* prefix, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (word[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 DWORD ParseRuleReference(const char* word) {
     for (const RuleGroupPrefix& row : kRuleGroupTable) {
-        if (word[0] == row.prefix[0] && std::strncmp(word, row.prefix, row.length) == 0) {
+        if (word[0] == row.prefix[0] && StartsWith(word, row.prefix, row.length)) {
             return row.code | static_cast<DWORD>(ParseLabelNumber(word));
         }
     }

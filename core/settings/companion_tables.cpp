@@ -125,12 +125,12 @@ const SymbolRow* FindSymbolByKey(WORD key) {
 
 namespace {
 
-const NameIndex<SymbolRow>& SymbolNames() {
+[[gnu::always_inline]] inline const NameIndex<SymbolRow>& SymbolNames() {
     static const NameIndex<SymbolRow> index(kSymbolTable);
     return index;
 }
 
-const NameIndex<ValueSymbolRow>& ValueSymbolNames() {
+[[gnu::always_inline]] inline const NameIndex<ValueSymbolRow>& ValueSymbolNames() {
     static const NameIndex<ValueSymbolRow> index(kValueSymbolTable1, kValueSymbolTable2);
     return index;
 }

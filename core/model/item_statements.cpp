@@ -159,15 +159,11 @@ WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
     const char* text = reinterpret_cast<const char*>(value->bytes);
     char word[24];
     size_t n = 0;
-    bool tooLong = false;
-    for (; text[n] != 0 && text[n] != '|' && text[n] != ' ' && text[n] != '\t'; ++n) {
-        if (n < sizeof(word) - 1) {
-            word[n] = text[n];
-        } else {
-            tooLong = true;
-        }
-    }
-    word[n < sizeof(word) - 1 ? n : sizeof(word) - 1] = 0;
+    while (text[n] != 0 && text[n] != '|' && text[n] != ' ' && text[n] != '\t') ++n;
+    const bool tooLong = n > sizeof(word) - 1;
+    const size_t kept = tooLong ? sizeof(word) - 1 : n;
+    std::memcpy(word, text, kept);
+    word[kept] = 0;
     // A word too long for the type buffer names no type and reads as the end value.
     WORD type = static_cast<WORD>(LookupModelName(kModelUiTypeNames, tooLong ? nullptr : word));
     const char* p = text + n;

@@ -5,6 +5,7 @@
 #include "core/model/rule_labels.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/model/model_parse_tree.h"
 
@@ -17,7 +18,7 @@ struct RuleGroupPrefix {
 };
 
 // Tried in this order, so AlertAction is found before Alert.
-const RuleGroupPrefix kRuleGroupTable[] = {
+constexpr RuleGroupPrefix kRuleGroupTable[] = {
     {"Judge", 5, kRefJudge},     {"Item", 4, kRefItem},   {"Action", 6, kRefAction},
     {"Transact", 8, kRefTransact}, {"AlertAction", 11, kRefAlertAction}, {"Alert", 5, kRefAlert},
     {"NULL", 4, 0},
@@ -127,11 +128,34 @@ bool StartsWith(const char* word, const char* prefix, size_t length) {
 
 }  // namespace
 
+namespace {
+
+// The group rows by the first byte of their prefix: only those can match a word,
+// and they are tried in table order (AlertAction before Alert).
+constexpr BYTE kNoRow = 0xFF;
+struct PrefixRowsByFirstByte {
+    BYTE first[256];                         // the first row of each first byte
+    BYTE next[std::size(kRuleGroupTable)];  // the next row of the same first byte
+};
+constexpr PrefixRowsByFirstByte MakePrefixRowsByFirstByte() {
+    PrefixRowsByFirstByte rows{};
+    for (BYTE& row : rows.first) row = kNoRow;
+    for (BYTE& row : rows.next) row = kNoRow;
+    for (size_t i = std::size(kRuleGroupTable); i-- > 0;) {
+        const auto first = static_cast<BYTE>(kRuleGroupTable[i].prefix[0]);
+        rows.next[i] = rows.first[first];
+        rows.first[first] = static_cast<BYTE>(i);
+    }
+    return rows;
+}
+constexpr PrefixRowsByFirstByte kPrefixRows = MakePrefixRowsByFirstByte();
+
+}  // namespace
+
 DWORD ParseRuleReference(const char* word) {
-    for (const RuleGroupPrefix& row : kRuleGroupTable) {
-        if (word[0] == row.prefix[0] && StartsWith(word, row.prefix, row.length)) {
-            return row.code | static_cast<DWORD>(ParseLabelNumber(word));
-        }
+    for (BYTE i = kPrefixRows.first[static_cast<BYTE>(word[0])]; i != kNoRow; i = kPrefixRows.next[i]) {
+        const RuleGroupPrefix& row = kRuleGroupTable[i];
+        if (StartsWith(word, row.prefix, row.length)) return row.code | static_cast<DWORD>(ParseLabelNumber(word));
     }
     return kRefLabelName;
 }

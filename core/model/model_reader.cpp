@@ -190,29 +190,24 @@ struct Scan {
 // The first byte from `p` on that a value reads one at a time (see ValueStops), or
 // `end`.
 const BYTE* SkipPlainValueBytes(const BYTE* p, const BYTE* end, const std::array<bool, 256>& stops) {
-    for (;;) {
 #if defined(__SSE2__)
-        // Sixteen at a time: the stops below 0x80 exactly, and every byte from 0x80 on
-        // as a maybe, which the table then answers.
-        while (end - p >= 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
-            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')), _mm_cmpeq_epi8(x, _mm_set1_epi8(')'))));
-            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-            if (const int bits = _mm_movemask_epi8(hit) | _mm_movemask_epi8(x); bits != 0) {
-                p += __builtin_ctz(static_cast<unsigned>(bits));
-                break;
-            }
-            p += 16;
+    // Sixteen at a time: the stops below 0x80 exactly, and every byte from 0x80 on
+    // as a maybe, which the table then answers.
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')), _mm_cmpeq_epi8(x, _mm_set1_epi8(')'))));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
+        if (const int bits = _mm_movemask_epi8(hit) | _mm_movemask_epi8(x); bits != 0) {
+            p += __builtin_ctz(static_cast<unsigned>(bits));
+            if (*p < 0x80 || stops[*p]) return p;
+            ++p;  // a byte from 0x80 on that is no lead byte
+            continue;
         }
-        if (p == end || stops[*p]) return p;
-        if (end - p < 16) break;
-        ++p;  // a byte from 0x80 on that is no lead byte
-#else
-        break;
-#endif
+        p += 16;
     }
+#endif
     while (p < end && !stops[*p]) ++p;
     return p;
 }
@@ -323,13 +318,15 @@ int ReadStatementValue(Scan* scan, StatementBuffer* value) {
     const BYTE* q = start;  // the byte looked at
     for (;;) {
         c = *q;
-        if (HasClass(c, CC_LINE_END) && !quoted && braces == 0 && parentheses == 0) break;
         if (!stops[c]) {
             q = SkipPlainValueBytes(q + 1, end, stops);
             if (q == end) return endOfData();
-            continue;
+            c = *q;
         }
-        if (c >= 0x80) {
+        // `c` is a stop: a line end, a quote, a bracket, the escape sign or a lead byte.
+        if (HasClass(c, CC_LINE_END)) {
+            if (!quoted && braces == 0 && parentheses == 0) break;
+        } else if (c >= 0x80) {
             // The trail byte of a double-byte character is never a quote or a brace.
             if (q + 1 == end) return endOfData();
             ++q;

@@ -530,6 +530,9 @@ bool NextLineContinues(const ModelFileReader* reader) {
 // Bytes of a description per entry of its item index, on the lean side: the
 // shipped descriptions have one for every 160 bytes or more.
 constexpr DWORD kDescriptionBytesPerItemEntry = 128;
+// A file of comments alone is made no larger an index than this (2 MiB of slots);
+// a description with more items grows it as it goes.
+constexpr DWORD kMostReservedItemEntries = 1u << 16;
 
 // Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;
@@ -623,7 +626,8 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         // Descriptions hold an item, filed under its key and under its key and
         // variant, for every few hundred bytes: the item index is made that large
         // at once instead of growing through every size below it.
-        ReserveFirstEntries(&tree->itemIndex, reader->remaining / kDescriptionBytesPerItemEntry);
+        const DWORD expected = reader->remaining / kDescriptionBytesPerItemEntry;
+        ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemEntries ? expected : kMostReservedItemEntries);
         LineCounter lines{reader->view, 1};
         for (;;) {
             int result = ReadModelStatement(buffers, reader);

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -311,13 +311,38 @@ int FreeIniText(char* text) {
 namespace {
 
 // The keys of the section an IniTextKeyHold of this thread holds: each line's text
-// before its first '=', letters folded; lines without '=' name none.
+// before its first '=', as the body holds it (the body stays as it is while held),
+// in a table open by the hash of the key with letters folded, so that two keys meet
+// exactly when they are the same key to a lookup; lines without '=' name none. The
+// table keeps its room from one hold to the next, so a run of loads makes no block
+// for its keys.
 struct HeldSectionKeys {
     const char* body = nullptr;
     DWORD end = 0;  // the offset of the line that ends the section, or of the text's end
-    std::unordered_set<std::string> keys;
+    std::vector<std::string_view> keys;   // as found, before they go into the table
+    std::vector<std::string_view> slots;  // a free slot has no data
+    size_t mask = 0;
 };
 thread_local HeldSectionKeys gHeldKeys;
+
+size_t FoldedHash(std::string_view key) {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : key) hash = (hash ^ static_cast<unsigned char>(FoldLetter(c))) * 1099511628211ull;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && EqualNoCase(a.data(), b.data(), a.size());
+}
+
+// True when the held table has `key`.
+bool HeldKeysHave(std::string_view key) {
+    for (size_t at = FoldedHash(key) & gHeldKeys.mask;; at = (at + 1) & gHeldKeys.mask) {
+        const std::string_view slot = gHeldKeys.slots[at];
+        if (slot.data() == nullptr) return false;
+        if (SameKey(slot, key)) return true;
+    }
+}
 
 // Whether a lookup of `name` from `cursor` in `body` is answered by the held keys
 // as not found: only when the key holds no byte that could end a line's key early
@@ -326,15 +351,9 @@ thread_local HeldSectionKeys gHeldKeys;
 bool HeldKeysLackKey(const char* body, DWORD cursor, std::string_view name) {
     if (gHeldKeys.body == nullptr || gHeldKeys.body != body) return false;
     if (cursor > gHeldKeys.end || (cursor != 0 && body[cursor - 1] != '\n')) return false;
-    // The folded key goes into a buffer the thread keeps, so that a lookup makes
-    // no block of its own.
-    thread_local std::string folded;
-    folded.assign(name.data(), name.size());
-    for (char& c : folded) {
+    for (char c : name)
         if (c == '=' || c == '\n') return false;
-        c = FoldLetter(c);
-    }
-    return gHeldKeys.keys.count(folded) == 0;
+    return !HeldKeysHave(name);
 }
 
 }  // namespace
@@ -344,21 +363,27 @@ IniTextKeyHold::IniTextKeyHold(const char* body) {
     try {
         // The lines a lookup goes round: from the body to a line that begins with '['
         // or the text's end.
+        gHeldKeys.keys.clear();
         const char* p = body;
         while (*p != '[' && *p != 0) {
             const char* end = std::strchr(p, '\n');
             const char* lineEnd = end != nullptr ? end : p + std::strlen(p);
             const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
-            if (equals != nullptr) {
-                std::string key(p, equals);
-                for (char& c : key) c = FoldLetter(c);
-                gHeldKeys.keys.insert(std::move(key));
-            }
+            if (equals != nullptr) gHeldKeys.keys.emplace_back(p, static_cast<size_t>(equals - p));
             p = end != nullptr ? end + 1 : lineEnd;
         }
         gHeldKeys.end = static_cast<DWORD>(p - body);
+        // At most half the slots taken, so that a probe ends soon at a free one.
+        size_t size = 16;
+        while (size < gHeldKeys.keys.size() * 2) size *= 2;
+        gHeldKeys.slots.assign(size, std::string_view());
+        gHeldKeys.mask = size - 1;
+        for (std::string_view key : gHeldKeys.keys) {
+            size_t at = FoldedHash(key) & gHeldKeys.mask;
+            while (gHeldKeys.slots[at].data() != nullptr && !SameKey(gHeldKeys.slots[at], key)) at = (at + 1) & gHeldKeys.mask;
+            gHeldKeys.slots[at] = key;
+        }
     } catch (const std::bad_alloc&) {
-        gHeldKeys.keys.clear();
         return;
     }
     gHeldKeys.body = body;
@@ -368,7 +393,6 @@ IniTextKeyHold::IniTextKeyHold(const char* body) {
 IniTextKeyHold::~IniTextKeyHold() {
     if (!holding_) return;
     gHeldKeys.body = nullptr;
-    gHeldKeys.keys.clear();
 }
 
 const char* FindIniTextSection(LPCWSTR section, const char* text) {

@@ -4,6 +4,7 @@
 
 #include "core/store/message_texts.h"
 
+#include <array>
 #include <initializer_list>
 #include <iterator>
 #include <new>
@@ -192,7 +193,8 @@ void ReplaceByCustomMedia(SettingsContext* ctx, const MessageValueRow* row, WCHA
     GlobalFree(work);
 }
 
-// The library strings one MessageTextScope has read, by string id and buffer size.
+// The library strings one MessageTextScope has read, by string id (whole) or by
+// string id and buffer size.
 struct LibraryTextMemo {
     const SettingsContext* ctx;
     HMODULE library = nullptr;
@@ -200,6 +202,10 @@ struct LibraryTextMemo {
 };
 
 thread_local LibraryTextMemo* activeTexts = nullptr;
+
+// Characters of a string read whole for the memo: the libraries' strings are far
+// shorter; one that fills the read is read for each buffer size instead.
+constexpr int kWholeTextRead = 2048;
 
 // LoadStringW of `library`, answered from the scope's memo when it has the string.
 void LoadLibraryText(const SettingsContext* ctx, HMODULE library, UINT id, WCHAR* buffer, int size) {
@@ -212,18 +218,33 @@ void LoadLibraryText(const SettingsContext* ctx, HMODULE library, UINT id, WCHAR
         memo->texts.clear();
         memo->library = library;
     }
-    const ULONGLONG key = static_cast<ULONGLONG>(id) << 32 | static_cast<DWORD>(size);
-    if (auto found = memo->texts.find(key); found != memo->texts.end()) {
-        const std::u16string& text = found->second;
-        for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
-        buffer[text.size()] = 0;
-        return;
-    }
-    const int copied = LoadStringW(library, id, buffer, size);
+    // A string is read once whole (key size 0) and each buffer size takes its first
+    // size - 1 characters, as LoadStringW cuts it; a string that may be longer than
+    // the whole read is read for each buffer size.
+    const ULONGLONG whole = static_cast<ULONGLONG>(id) << 32;
+    const ULONGLONG key = whole | static_cast<DWORD>(size);
+    auto put = [&](const std::u16string& text) {
+        const size_t length = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
+        for (size_t i = 0; i < length; ++i) buffer[i] = text[i];
+        buffer[length] = 0;
+    };
+    if (auto found = memo->texts.find(whole); found != memo->texts.end()) return put(found->second);
+    if (auto found = memo->texts.find(key); found != memo->texts.end()) return put(found->second);
+    WCHAR read[kWholeTextRead];
+    const int copied = LoadStringW(library, id, read, kWholeTextRead);
+    const size_t length = copied > 0 ? static_cast<size_t>(copied) : 0;
     try {
-        memo->texts.emplace(key, std::u16string(buffer, copied > 0 ? static_cast<size_t>(copied) : 0));
+        if (length < static_cast<size_t>(kWholeTextRead) - 1) {
+            put(memo->texts.emplace(whole, std::u16string(read, length)).first->second);
+            return;
+        }
     } catch (const std::bad_alloc&) {
         // Without room for the memo the next load reads the library again.
+    }
+    const int cut = LoadStringW(library, id, buffer, size);
+    try {
+        memo->texts.emplace(key, std::u16string(buffer, cut > 0 ? static_cast<size_t>(cut) : 0));
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -293,8 +314,24 @@ const MessageValueRow* GetMessageValueTable() {
     return kMessageValueTable;
 }
 
+namespace {
+// Which low twelve bits the table's string ids end in: every text loaded asks for its
+// row, and most have none, which this answers without a walk of the table.
+constexpr std::array<BYTE, 512> MessageIdEndings() {
+    std::array<BYTE, 512> bits{};
+    for (const MessageValueRow& row : kMessageValueTable) {
+        const UINT low = row.stringId & 4095u;
+        bits[low / 8] = static_cast<BYTE>(bits[low / 8] | (1u << (low % 8)));
+    }
+    return bits;
+}
+constexpr std::array<BYTE, 512> kMessageIdEndings = MessageIdEndings();
+}  // namespace
+
 const MessageValueRow* FindMessageValueRow(UINT id) {
     if (id == 0) return nullptr;
+    const UINT low = id & 4095u;
+    if ((kMessageIdEndings[low / 8] & (1u << (low % 8))) == 0) return nullptr;
     for (const MessageValueRow* row = kMessageValueTable; row->stringId != 0; ++row)
         if (row->stringId == id) return row;
     return nullptr;

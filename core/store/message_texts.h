@@ -58,9 +58,10 @@ void FreeContextLibraries(SettingsContext* ctx);
 void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOOL complete);
 
 // While a scope lasts, each string of its context's resource library is read from
-// the library once for each buffer size asked and given again from that read: an
-// all-capabilities record build loads the same texts many times over, and each
-// read looks at the library's file. The library is taken to stay as it is over the
+// the library once and given again from that read, cut to each buffer size as
+// LoadStringW cuts it (a string too long for the scope's read is read once for
+// each buffer size): an all-capabilities record build loads the same texts many
+// times over, and each read looks at the library's file. The library is taken to stay as it is over the
 // scope; the next scope reads it afresh. Completion still runs on every load, with
 // the values of the moment. Scopes do not nest.
 class MessageTextScope {

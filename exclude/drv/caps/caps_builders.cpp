@@ -45,14 +45,14 @@ WORD FindOptionKeyMessage(WORD key) {
 }
 
 // Writes message `id` as an ANSI entry of `width` bytes; false when it cannot be
-// converted.
+// converted. The text is read into a buffer of `length` characters (at most
+// kUnknownValueLength).
 bool WriteMessageEntry(SettingsContext* ctx, char* entry, int width, UINT id, int length) {
-    auto* text = static_cast<WCHAR*>(AllocZeroedBuffer(sizeof(WCHAR) * static_cast<size_t>(length)));
-    if (text == nullptr) return false;
-    LoadMessageText(ctx, id, text, length, 1);
-    const bool written = WriteAnsiEntry(entry, width, text);
-    GlobalFree(text);
-    return written;
+    // The message is written terminated and read to its end only: the buffer needs
+    // no fill, and a list's names take no block of the heap each.
+    WCHAR text[kUnknownValueLength];
+    LoadMessageText(ctx, id, text, length < kUnknownValueLength ? length : kUnknownValueLength, 1);
+    return WriteAnsiEntry(entry, width, text);
 }
 
 // The output-tray list: a leading 0 and the trays other than 0 after it, or only the
@@ -114,15 +114,25 @@ int ListOptionCapsNames(SettingsContext* ctx, DWORD id, char* names, WORD settin
         const int named = ConvertNameListToAnsi(ctx, id, modelNames, width, setting, texts);
         if (listed == n && coded != -1 && coded == named && coded <= modelCount) {
             answer = n;
+            // The unknown value's text takes no value of the moment: each value the
+            // model gives no name gets the entry the first one got.
+            const char* unknown = nullptr;
+            bool unknownWritten = false;
             for (int i = 0; i < n; ++i) {
                 char* entry = names + static_cast<size_t>(i) * width;
                 int at = 0;
                 while (at < coded && modelCodes[at] != values[i]) ++at;
                 if (at < coded) {
                     std::memcpy(entry, modelNames + static_cast<size_t>(at) * width, static_cast<size_t>(width));
-                } else if (!WriteMessageEntry(ctx, entry, width, kUnknownValueMessage, kUnknownValueLength)) {
-                    answer = -1;  // the other entries are still written
+                    continue;
                 }
+                if (unknown != nullptr) {
+                    std::memcpy(entry, unknown, static_cast<size_t>(width));
+                } else {
+                    unknownWritten = WriteMessageEntry(ctx, entry, width, kUnknownValueMessage, kUnknownValueLength);
+                    unknown = entry;
+                }
+                if (!unknownWritten) answer = -1;  // the other entries are still written
             }
         }
     }

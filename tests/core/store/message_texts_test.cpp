@@ -108,7 +108,7 @@ TEST_F(MessageTexts, AScopeReadsEachLibraryTextOnceAndTheNextScopeSeesAChange) {
         ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray2Name), u"Manual"), nullptr);
         EXPECT_EQ(Message(ctx_, 30), u"Face-up tray:Manual");
         EXPECT_EQ(Message(ctx_, 30, 128, FALSE), u"Face-up tray");
-        EXPECT_EQ(Message(ctx_, 30, 10, FALSE), u"Face-up s") << "another size reads the library";
+        EXPECT_EQ(Message(ctx_, 30, 10, FALSE), u"Face-up t") << "another size is cut from the scope's read";
         EXPECT_EQ(Message(ctx_, 4242), u"");
     }
     EXPECT_EQ(Message(ctx_, 30), u"Face-up shelf:Manual");

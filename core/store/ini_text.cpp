@@ -258,6 +258,11 @@ struct HeldIniText {
     WCHAR path[MAX_PATH];
     char* text;
     size_t bytes;  // with the terminating zero
+    // The offsets of the text's lines that begin with '[', in order, made at the
+    // first section lookup in the text: a run of loads finds each of its sections
+    // without going over every line before it.
+    std::vector<DWORD> headers;
+    bool indexed;
 };
 thread_local HeldIniText gHeld{};
 
@@ -290,6 +295,11 @@ IniTextHold::~IniTextHold() {
     if (!holding_) return;
     GlobalFree(gHeld.text);
     gHeld = HeldIniText{};
+}
+
+const char* GetHeldIniText(LPCWSTR path) {
+    if (gHeld.path[0] == 0 || !IsDrivePath(path) || !wtext::EqualNoCase(gHeld.path, path)) return nullptr;
+    return gHeld.text;
 }
 
 char* LoadIniText(LPCWSTR path) {
@@ -395,9 +405,39 @@ IniTextKeyHold::~IniTextKeyHold() {
     gHeldKeys.body = nullptr;
 }
 
+namespace {
+
+// FindIniTextSection in the held text through its index of header lines: the lines
+// the index leaves out begin with no '[' and so head no section.
+const char* FindHeldSection(const std::string& name) {
+    const DWORD length = static_cast<DWORD>(gHeld.bytes - 1);
+    if (!gHeld.indexed) {
+        try {
+            gHeld.headers.clear();
+            for (DWORD i = 0; i < length;) {
+                if (gHeld.text[i] == '[') gHeld.headers.push_back(i);
+                const void* lineEnd = std::memchr(gHeld.text + i, '\n', length - i);
+                i = lineEnd != nullptr ? static_cast<DWORD>(static_cast<const char*>(lineEnd) - gHeld.text) + 1 : length;
+            }
+        } catch (const std::bad_alloc&) {
+            gHeld.headers.clear();
+            const char* start = FindSectionSpan(name.c_str(), gHeld.text, length, nullptr);
+            return start != nullptr ? SkipToNextLine(start) : nullptr;
+        }
+        gHeld.indexed = true;
+    }
+    const char* end = gHeld.text + length;
+    for (DWORD at : gHeld.headers)
+        if (IsSectionHeader(gHeld.text + at, end, name.c_str(), name.size())) return SkipToNextLine(gHeld.text + at);
+    return nullptr;
+}
+
+}  // namespace
+
 const char* FindIniTextSection(LPCWSTR section, const char* text) {
     if (text == nullptr || section == nullptr) return nullptr;
     std::string name = SectionToAnsi(section);
+    if (gHeld.path[0] != 0 && text == gHeld.text) return FindHeldSection(name);
     const char* start = FindSectionSpan(name.c_str(), text, static_cast<DWORD>(std::strlen(text)), nullptr);
     return start != nullptr ? SkipToNextLine(start) : nullptr;
 }

@@ -50,6 +50,11 @@ private:
     bool holding_ = false;
 };
 
+// The text an IniTextHold of this thread holds for `path` (any letter case), to be
+// read in place and never freed or changed, or null when none is held for it. The
+// text lives as long as the hold.
+const char* GetHeldIniText(LPCWSTR path);
+
 // For a caller that looks every setting up in one section body (a settings load):
 // while the hold lives, this thread's IniTextGetString calls on `body` answer a key
 // that no line of the section begins with from one table of the section's keys,

@@ -506,7 +506,8 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
     WCHAR section[kSectionCapacity];
     ChooseSection(ctx, path, flags, section);
 
-    char* fileText = nullptr;
+    char* ownText = nullptr;  // a text read for this transfer, freed at its end
+    const char* fileText = nullptr;
     const char* body = nullptr;
     bool missing = false;  // a read of a section the file does not hold
     DWORD cursor = 0;
@@ -519,7 +520,9 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
             return 0;
         }
     } else {
-        fileText = LoadIniTextForSection(path, section);
+        // A held text is read in place: the transfer only reads it.
+        fileText = GetHeldIniText(path);
+        if (fileText == nullptr) fileText = ownText = LoadIniTextForSection(path, section);
         if (fileText == nullptr) {
             SetLastFileStatus(ctx, kFileStatusUnreadable);
             return 0;
@@ -553,9 +556,19 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
         const bool sizeOnly = (flags & (kQstSourcePaperSize | kQstUserPaperSize)) != 0;
         int end = (flags & kQstExtended) ? rowCount : (rowCount < kPlainRowCount ? rowCount : kPlainRowCount);
         if (sizeOnly && end > kSizeRowCount) end = kSizeRowCount;
+        // A stamp or quality list transfer keeps only its group's rows: the few that
+        // belong to it are found by their group bits before the filters run.
+        ULONGLONG groupBits = 0;
+        if (flags & kQstStamp) groupBits = kGroupStampBits;
+        else if (flags & kQstQualityList) groupBits = kGroupQualityBits;
+        FieldDescriptor* const rows = ctx->catalogue->rows;
         for (int row = 0; row < end; ++row) {
-            if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
-            FieldDescriptor* field = &ctx->catalogue->rows[row];
+            if (row == kSkippedRowFirst) {
+                row = kSkippedRowLast;
+                continue;
+            }
+            if (groupBits != 0 && (rows[row].flags & groupBits) == 0) continue;
+            FieldDescriptor* field = &rows[row];
             if (SkipsByGroup(field, flags)) continue;
             if (flags & kQstSourcePaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmSrcFreeSizeName + row));
             else if (flags & kQstUserPaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmFreeSizeName + row));
@@ -584,7 +597,7 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
         SettingsFileFinishedEvent finished{flags, path};
         DispatchContextEvent(ctx, kEventSettingsFileFinished, &finished);
     }
-    if (fileText != nullptr) FreeIniText(fileText);
+    if (ownText != nullptr) FreeIniText(ownText);
     FreeIniTextBuffer(&out);
     return result;
 }

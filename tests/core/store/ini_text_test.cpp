@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,36 @@ TEST_F(StoreTest, AHeldFileIsReadOnceUntilTheHoldEnds) {
         EXPECT_EQ(load(held), "[us]\r\nStampCount=1\r\n") << "the outer hold outlives the inner one";
     }
     EXPECT_EQ(load(held), "[us]\r\nStampCount=2\r\n");
+}
+
+TEST_F(StoreTest, SectionsOfTheHeldTextAreFoundAsInAnyText) {
+    MakeFolder(u"C:\\Data");
+    const std::u16string path = u"C:\\Data\\user.ini";
+    // Duplicates, letter case, a '[' that heads no section, a header that is the
+    // last line without a line end, and names that begin alike.
+    const std::string file =
+        "a=1\r\n[Stamp1us]\r\nk=1\r\n[stamp10us]\r\nk=10\r\n [Stamp2us]\r\n[Stamp2us\r\n"
+        "[STAMP1US]\r\nk=dup\r\n[Stamp2us]x\r\nk=2\r\n[Stamp3us]";
+    PutFile(path, file);
+    const char16_t* names[] = {u"Stamp1us", u"stamp10US", u"Stamp2us", u"Stamp3us", u"Stamp1", u"Stamp4us", u""};
+    IniTextHold hold(path.c_str());
+    const char* held = GetHeldIniText(path.c_str());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(GetHeldIniText(u"C:\\Data\\other.ini"), nullptr);
+    ASSERT_EQ(std::string(held), file);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(names); ++i) {
+            const char* plain = FindIniTextSection(names[i], file.c_str());
+            const char* found = FindIniTextSection(names[i], held);
+            ASSERT_EQ(found == nullptr, plain == nullptr) << "name " << i;
+            if (plain != nullptr) {
+                EXPECT_EQ(found - held, plain - file.c_str()) << "name " << i;
+            }
+        }
+    }
+    PutFile(path, "[Stamp1us]\r\nk=new\r\n");
+    EXPECT_EQ(FindIniTextSection(u"Stamp2us", held) - held, FindIniTextSection(u"Stamp2us", file.c_str()) - file.c_str())
+        << "the held text stays as it was read";
 }
 
 TEST_F(StoreTest, TheSectionBufferGrowsForTheLargestSection) {

@@ -126,10 +126,6 @@ bool StartsWith(const char* word, const char* prefix, size_t length) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The group rows by the first byte of their prefix: only those can match a word,
 // and they are tried in table order (AlertAction before Alert).
 constexpr BYTE kNoRow = 0xFF;

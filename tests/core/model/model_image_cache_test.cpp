@@ -77,6 +77,26 @@ void ShiftWriteTime(const std::u16string& path, LONGLONG seconds) {
     CloseHandle(file);
 }
 
+// Writes `bytes` over the start of a file in place and puts its last write time back,
+// as a careless tool might: only the file's change time tells of the write.
+void RewriteKeepingWriteTime(const std::u16string& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME written{};
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+    {
+        std::fstream out(HostPath(path), std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
 class ModelImageCacheTest : public MachineTest {
 protected:
     void SetUp() override {
@@ -233,21 +253,8 @@ TEST_F(ModelImageCacheTest, ADescriptionRewrittenWithItsWriteTimePutBackIsChecke
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     ASSERT_TRUE(Bytes(LoadInNewProcess()) == firstImage);
 
-    HANDLE model = CreateFileW(kModel.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(model, INVALID_HANDLE_VALUE);
-    FILETIME written{};
-    ASSERT_TRUE(GetFileTime(model, nullptr, nullptr, &written));
-    CloseHandle(model);
-    {
-        std::fstream file(HostPath(kModel), std::ios::in | std::ios::out | std::ios::binary);
-        file.write(second.data(), static_cast<std::streamsize>(second.size()));
-    }
-    model = CreateFileW(kModel.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(model, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(SetFileTime(model, nullptr, nullptr, &written));
-    CloseHandle(model);
+    RewriteKeepingWriteTime(kModel, second);
+    ASSERT_FALSE(HasFatalFailure());
 
     const ModelImage* image = LoadInNewProcess();
     ASSERT_NE(image, nullptr);
@@ -274,21 +281,8 @@ TEST_F(ModelImageCacheTest, ACacheChangedAfterItWasTakenIsReadAgain) {
         ASSERT_TRUE(Bytes(LoadInNewProcess()) == good);
         ASSERT_TRUE(Bytes(LoadInNewProcess()) == good);
         if (inPlace) {
-            HANDLE cache = CreateFileW(kCache.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-            ASSERT_NE(cache, INVALID_HANDLE_VALUE);
-            FILETIME written{};
-            ASSERT_TRUE(GetFileTime(cache, nullptr, nullptr, &written));
-            CloseHandle(cache);
-            {
-                std::fstream file(HostPath(kCache), std::ios::in | std::ios::out | std::ios::binary);
-                file.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-            }
-            cache = CreateFileW(kCache.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-            ASSERT_NE(cache, INVALID_HANDLE_VALUE);
-            ASSERT_TRUE(SetFileTime(cache, nullptr, nullptr, &written));
-            CloseHandle(cache);
+            RewriteKeepingWriteTime(kCache, damaged);
+            ASSERT_FALSE(HasFatalFailure());
         } else {
             ASSERT_TRUE(WriteMachineFile(kCache, damaged + record));
         }

@@ -35,6 +35,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/file_versions.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -225,66 +226,6 @@ bool SameSource(const ModelImageSource& a, const ModelImageSource& b) {
 
 // ---- what the process already knows of files it has checked -----------------------
 
-// One version of a file: its volume, index and size and its times of last write and
-// last change. A write changes the change time, even one that sets the write time
-// back, and a replacement changes the index or the creation time.
-struct FileVersion {
-    DWORD volume = 0;
-    ULONGLONG index = 0, size = 0;
-    LONGLONG created = 0, written = 0, changed = 0;
-    bool operator==(const FileVersion&) const = default;
-};
-
-// 100-ns units in a second: a version is trusted only once its change time is this
-// far behind the moment it was checked, so that no later write can share its times.
-constexpr LONGLONG kSettledUnits = 10000000;
-
-LONGLONG Now() {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    return static_cast<LONGLONG>((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-}
-
-// The version of the file at `path`, in one look and without opening it: what
-// ReadFileVersion answers for a handle open on that file.
-bool ReadFileVersionByName(LPCWSTR path, FileVersion* version) {
-    FILE_STAT_BASIC_INFORMATION stat{};
-    if (!GetFileInformationByName(path, FileStatBasicByNameInfo, &stat, sizeof(stat))) return false;
-    version->volume = static_cast<DWORD>(stat.VolumeSerialNumber.QuadPart);
-    version->index = static_cast<ULONGLONG>(stat.FileId.QuadPart);
-    version->size = static_cast<ULONGLONG>(stat.EndOfFile.QuadPart);
-    version->created = stat.CreationTime.QuadPart;
-    version->written = stat.LastWriteTime.QuadPart;
-    version->changed = stat.ChangeTime.QuadPart;
-    return true;
-}
-
-bool ReadFileVersion(HANDLE file, FileVersion* version) {
-    BY_HANDLE_FILE_INFORMATION identity{};
-    FILE_BASIC_INFO basic{};
-    if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &identity) ||
-        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
-        return false;
-    version->volume = identity.dwVolumeSerialNumber;
-    version->index = (static_cast<ULONGLONG>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
-    version->size = (static_cast<ULONGLONG>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
-    version->created = basic.CreationTime.QuadPart;
-    version->written = basic.LastWriteTime.QuadPart;
-    version->changed = basic.ChangeTime.QuadPart;
-    return true;
-}
-
-// True when what was learnt of `version` by a check that began at `checkedAt` holds
-// for every later look that finds the same version: the file system stamps changes
-// with a coarse clock, so a change time close to the check could be shared by a
-// write still to come, and times of whole seconds (a file system that keeps no
-// finer ones) are never trusted.
-bool IsSettled(const FileVersion& version, LONGLONG checkedAt) {
-    constexpr LONGLONG kSecond = 10000000;
-    const bool wholeSeconds = version.written % kSecond == 0 && version.changed % kSecond == 0;
-    return !wholeSeconds && version.changed + kSettledUnits < checkedAt;
-}
-
 // A model description's source record and FileVersion as found for one version of
 // the file, and a cache file's bytes found sound, kept for the process: a load
 // that finds the same version of the description, or the very same cache bytes,
@@ -377,7 +318,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
 // has just looked at it.
 int ReadKnownModelFileVersion(LPCWSTR path, WCHAR version[15], const FileVersion* seen) {
     KnownFiles& known = Known();
-    const LONGLONG checkedAt = Now();
+    const LONGLONG checkedAt = FileTimeNow();
     FileVersion before;
     bool versioned = seen != nullptr;
     if (versioned) {
@@ -610,7 +551,7 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
     HANDLE cache = OpenForReading(cacheName);
     // One look at each file answers everything below: the description's version
     // (its write time and size among it) and the cache's write time and size.
-    const LONGLONG checkedAt = Now();
+    const LONGLONG checkedAt = FileTimeNow();
     FileVersion modelVersion;
     BY_HANDLE_FILE_INFORMATION cacheInfo{};
     // A cache as old as its description is current; one whose times cannot be read is not.

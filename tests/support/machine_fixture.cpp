@@ -11,6 +11,8 @@
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/printer_info.h"
+#include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
@@ -20,6 +22,24 @@ std::string HostPath(const std::u16string& windowsPath) {
     std::string host;
     EXPECT_TRUE(QvexMapPath(windowsPath.c_str(), &host)) << "no machine root for this path";
     return host;
+}
+
+void RewriteKeepingWriteTime(const std::u16string& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME written{};
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+    {
+        std::fstream out(HostPath(path), std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
 }
 
 std::string ReadSourceFile(const std::string& relativePath) {

@@ -16,6 +16,10 @@ std::string HostPath(const std::u16string& windowsPath);
 // The bytes of a file under the source tree, e.g. "tests/fixtures/value_check.qpd";
 // empty when it cannot be read.
 std::string ReadSourceFile(const std::string& relativePath);
+// Writes `bytes` over the start of the file at `path` in place and puts its last
+// write time back, as a careless tool might: only the file's change time tells of
+// the write.
+void RewriteKeepingWriteTime(const std::u16string& path, const std::string& bytes);
 // Maps the system's own three libraries to the shared libraries of this build.
 void RegisterOwnLibraries();
 

@@ -77,26 +77,6 @@ void ShiftWriteTime(const std::u16string& path, LONGLONG seconds) {
     CloseHandle(file);
 }
 
-// Writes `bytes` over the start of a file in place and puts its last write time back,
-// as a careless tool might: only the file's change time tells of the write.
-void RewriteKeepingWriteTime(const std::u16string& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    FILETIME written{};
-    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
-    CloseHandle(file);
-    {
-        std::fstream out(HostPath(path), std::ios::in | std::ios::out | std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
-    CloseHandle(file);
-}
-
 class ModelImageCacheTest : public MachineTest {
 protected:
     void SetUp() override {

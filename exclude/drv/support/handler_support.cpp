@@ -55,15 +55,46 @@ bool AnyPageHasItemOf(SettingsContext* ctx, WORD setting) {
 }
 
 // What a PageControlScope remembers: per setting and item key, whether a control of
-// the pages stands for it, for one context with one image and one page table.
+// the pages stands for it, for one context with one image and one page table; and
+// the keys the pages' controls carry, gathered in one walk of the pages on first use,
+// so that each setting asked is not a walk of every control of every page.
 struct PageControlMemo {
     const SettingsContext* ctx;
     const ModelImage* image;
     const DialogPageTable* pages;
     std::unordered_map<DWORD, bool> answers;  // setting << 16 | item key
+    bool keysGathered;
+    unsigned char controlKeys[65536 / 8];  // bit per key a control of the pages carries, zero at the start
 };
 
 thread_local PageControlMemo* activeMemo = nullptr;
+
+bool MemoHasControlKey(PageControlMemo* memo, WORD key) {
+    if (!memo->keysGathered) {
+        const DialogPageTable* pages = memo->pages;
+        for (int i = 0; pages != nullptr && i < pages->count; ++i) {
+            const DialogPage& page = pages->pages[i];
+            for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
+                const auto carried = static_cast<WORD>(page.controls[c].symbolKey);
+                memo->controlKeys[carried >> 3] |= static_cast<unsigned char>(1u << (carried & 7));
+            }
+        }
+        memo->keysGathered = true;
+    }
+    return (memo->controlKeys[key >> 3] >> (key & 7) & 1) != 0;
+}
+
+// AnyControlStandsFor's answer from the memo's keys: a control carrying the item's
+// key, or one of the keys that name an item of the setting.
+bool MemoControlStandsFor(PageControlMemo* memo, SettingsContext* ctx, WORD setting, WORD itemKey) {
+    if (MemoHasControlKey(memo, itemKey)) return true;
+    if (memo->pages == nullptr || memo->pages->count <= 0) return false;
+    const SettingKeys named(ctx, setting);
+    if (named.count < 0) return AnyPageHasItemOf(ctx, setting);
+    for (int k = 0; k < named.count; ++k)
+        if (MemoHasControlKey(memo, static_cast<WORD>(named.keys[k]))) return true;
+    return false;
+}
 
 // True when a control of any page carries the item's key or names an item of `setting`.
 bool AnyControlStandsFor(SettingsContext* ctx, WORD setting, WORD itemKey) {
@@ -75,15 +106,16 @@ bool AnyControlStandsFor(SettingsContext* ctx, WORD setting, WORD itemKey) {
         auto found = memo->answers.find(key);
         if (found != memo->answers.end()) return found->second;
     }
-    const bool stands = FindControlByKey(ctx, nullptr, itemKey) != nullptr || AnyPageHasItemOf(ctx, setting);
-    if (usable) memo->answers.emplace(key, stands);
+    if (!usable) return FindControlByKey(ctx, nullptr, itemKey) != nullptr || AnyPageHasItemOf(ctx, setting);
+    const bool stands = MemoControlStandsFor(memo, ctx, setting, itemKey);
+    memo->answers.emplace(key, stands);
     return stands;
 }
 
 }  // namespace
 
 PageControlScope::PageControlScope(const SettingsContext* ctx) : active_(activeMemo == nullptr && ctx != nullptr) {
-    if (active_) activeMemo = new (std::nothrow) PageControlMemo{ctx, ctx->modelImage, ctx->dialogPages, {}};
+    if (active_) activeMemo = new (std::nothrow) PageControlMemo{ctx, ctx->modelImage, ctx->dialogPages, {}, false, {}};
     active_ = active_ && activeMemo != nullptr;
 }
 

@@ -7,10 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -51,6 +53,10 @@ const std::string& BenchPrinter() {
         if (!InstallLineoPrinter(LineoModel::Lineo630, Brand::Vorna, printer)) return {};
         const std::u16string ini = std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini";
         if (!WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21", ini.c_str())) return {};
+        // A program meets a printer installed before it ran: the driver trusts what
+        // it learnt of a file only once the file's last change is past the clock's
+        // reach, so the run waits that long after the set-up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         return std::string(printer.begin(), printer.end());
     }();
     return name;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/settings/build_switches.h"
@@ -26,6 +27,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/file_versions.h"
 #include "core/store/paths.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/files.h"
@@ -193,15 +195,52 @@ void ReplaceByCustomMedia(SettingsContext* ctx, const MessageValueRow* row, WCHA
     GlobalFree(work);
 }
 
-// The library strings one MessageTextScope has read, by string id (whole) or by
-// string id and buffer size.
-struct LibraryTextMemo {
-    const SettingsContext* ctx;
-    HMODULE library = nullptr;
+// The library strings read under MessageTextScopes of this thread, by string id
+// (whole) or by string id and buffer size, with the library's file at the version
+// the first scope that read them found. A later scope takes them while the file is
+// at that version and the version had settled when it was found; else it reads the
+// library afresh.
+struct KeptLibraryTexts {
+    std::u16string path;
+    FileVersion version;
+    bool trusted = false;
     std::unordered_map<ULONGLONG, std::u16string> texts;
 };
 
+thread_local KeptLibraryTexts keptTexts;
+
+// One scope's use of the kept texts: the context it answers for and the library it
+// has checked the texts against.
+struct LibraryTextMemo {
+    const SettingsContext* ctx;
+    HMODULE library = nullptr;
+    std::unordered_map<ULONGLONG, std::u16string>& texts;
+};
+
 thread_local LibraryTextMemo* activeTexts = nullptr;
+
+// Makes the kept texts those of `library` as its file stands now: kept as they are
+// when the file is at the version they were read from, else dropped.
+void CheckKeptTexts(LibraryTextMemo* memo, HMODULE library) {
+    memo->library = library;
+    KeptLibraryTexts& kept = keptTexts;
+    WCHAR path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(library, path, MAX_PATH);
+    const LONGLONG checkedAt = FileTimeNow();
+    FileVersion version;
+    const bool known = length != 0 && length < MAX_PATH && ReadFileVersionByName(path, &version);
+    const std::u16string_view name(path, known ? length : 0);
+    if (known && kept.trusted && kept.path == name && kept.version == version) return;
+    kept.texts.clear();
+    kept.trusted = false;
+    try {
+        kept.path.assign(name);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    kept.version = version;
+    kept.trusted = known && IsSettled(version, checkedAt);
+}
 
 // Characters of a string read whole for the memo: the libraries' strings are far
 // shorter; one that fills the read is read for each buffer size instead.
@@ -214,10 +253,7 @@ void LoadLibraryText(const SettingsContext* ctx, HMODULE library, UINT id, WCHAR
         LoadStringW(library, id, buffer, size);
         return;
     }
-    if (memo->library != library) {
-        memo->texts.clear();
-        memo->library = library;
-    }
+    if (memo->library != library) CheckKeptTexts(memo, library);
     // A string is read once whole (key size 0) and each buffer size takes its first
     // size - 1 characters, as LoadStringW cuts it; a string that may be longer than
     // the whole read is read for each buffer size.
@@ -251,7 +287,7 @@ void LoadLibraryText(const SettingsContext* ctx, HMODULE library, UINT id, WCHAR
 }  // namespace
 
 MessageTextScope::MessageTextScope(const SettingsContext* ctx) : active_(activeTexts == nullptr && ctx != nullptr) {
-    if (active_) activeTexts = new (std::nothrow) LibraryTextMemo{ctx, nullptr, {}};
+    if (active_) activeTexts = new (std::nothrow) LibraryTextMemo{ctx, nullptr, keptTexts.texts};
     active_ = active_ && activeTexts != nullptr;
 }
 

@@ -61,9 +61,12 @@ void LoadMessageText(SettingsContext* ctx, UINT id, WCHAR* buffer, int size, BOO
 // the library once and given again from that read, cut to each buffer size as
 // LoadStringW cuts it (a string too long for the scope's read is read once for
 // each buffer size): an all-capabilities record build loads the same texts many
-// times over, and each read looks at the library's file. The library is taken to stay as it is over the
-// scope; the next scope reads it afresh. Completion still runs on every load, with
-// the values of the moment. Scopes do not nest.
+// times over, and each read looks at the library's file. The library is taken to
+// stay as it is over the scope. A later scope on the same thread takes the strings
+// read before while the library's file is at the version the first read found, once
+// that version had settled; a file changed since, or one whose times cannot be
+// trusted, is read afresh. Completion still runs on every load, with the values of
+// the moment. Scopes do not nest.
 class MessageTextScope {
 public:
     explicit MessageTextScope(const SettingsContext* ctx);

@@ -3,10 +3,12 @@
 // decimal mark, unit names, size ranges and the feature modules' texts, always cut
 // to the caller's buffer.
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/settings/context_events.h"
 #include "core/settings/field_access.h"
@@ -112,6 +114,44 @@ TEST_F(MessageTexts, AScopeReadsEachLibraryTextOnceAndTheNextScopeSeesAChange) {
         EXPECT_EQ(Message(ctx_, 4242), u"");
     }
     EXPECT_EQ(Message(ctx_, 30), u"Face-up shelf:Manual");
+}
+
+// A later scope takes the strings an earlier one read while the library's file
+// stays at the version that read found, once that version has settled: a library
+// changed at the same size, in place with its write time put back or replaced by
+// another file, is read again.
+TEST_F(MessageTexts, ALaterScopeSeesALibraryChangedAtTheSameSize) {
+    WCHAR library[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(ctx_->resourceLibrary, library, MAX_PATH), 0u);
+    const std::u16string path(library);
+    std::ostringstream read;
+    read << std::ifstream(HostPath(path), std::ios::binary).rdbuf();
+    const std::string original = read.str();
+    std::string changed = original;
+    const size_t at = changed.find("\"Face-up tray\"");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 14, "\"Face-up rack\"");
+    ASSERT_EQ(changed.size(), original.size());
+    const auto scopedMessage = [&] {
+        const MessageTextScope scope(ctx_);
+        return Message(ctx_, 30, 128, FALSE);
+    };
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place, its write time put back" : "replaced by another file");
+        ASSERT_TRUE(WriteMachineFile(path, original));
+        // Past the clock's reach of the library's last change, what a scope read is kept.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        EXPECT_EQ(scopedMessage(), u"Face-up tray");
+        EXPECT_EQ(scopedMessage(), u"Face-up tray");
+        if (inPlace) {
+            RewriteKeepingWriteTime(path, changed);
+            ASSERT_FALSE(HasFatalFailure());
+        } else {
+            ASSERT_TRUE(WriteMachineFile(path + u".new", changed));
+            ASSERT_TRUE(MoveFileExW((path + u".new").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+        }
+        EXPECT_EQ(scopedMessage(), u"Face-up rack");
+    }
 }
 
 TEST_F(MessageTexts, MissingLibraryGivesEmptyTexts) {

@@ -26,6 +26,13 @@ WCHAR* AnsiToWide(WCHAR* destination, const char* source, int count) {
     int written = 0;
     const char* p = source;
     while (written < count - 1 && *p != 0) {
+        // Every code page maps the bytes below 0x80 to the same character, and none
+        // of them leads a double-byte character: most texts need no conversion call.
+        if (static_cast<BYTE>(*p) < 0x80) {
+            destination[written++] = static_cast<WCHAR>(static_cast<BYTE>(*p));
+            ++p;
+            continue;
+        }
         int bytes = (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(*p)) && p[1] != 0) ? 2 : 1;
         WCHAR wide = 0;
         if (MultiByteToWideChar(CP_ACP, 0, p, bytes, &wide, 1) != 1) wide = u'?';
@@ -49,9 +56,10 @@ char* WideToAnsi(char* destination, const WCHAR* source, int count) {
     for (const WCHAR* p = source;; ++p) {
         // Every code page maps the characters below 0x80 to the same byte: most
         // texts (keys, numbers, names) need no conversion call.
-        if (*p > 0 && *p < 0x80) {
+        if (*p < 0x80) {
             if (written + 1 > count) break;
             destination[written++] = static_cast<char>(*p);
+            if (*p == 0) break;
             continue;
         }
         char bytes[4];
@@ -59,7 +67,6 @@ char* WideToAnsi(char* destination, const WCHAR* source, int count) {
         if (n <= 0 || written + n > count) break;
         std::memcpy(destination + written, bytes, static_cast<size_t>(n));
         written += n;
-        if (*p == 0) break;
     }
     return destination;
 }

@@ -345,10 +345,11 @@ bool SameKey(std::string_view a, std::string_view b) {
     return a.size() == b.size() && EqualNoCase(a.data(), b.data(), a.size());
 }
 
-// True when the held table has `key`.
-bool HeldKeysHave(std::string_view key) {
-    for (size_t at = FoldedHash(key) & gHeldKeys.mask;; at = (at + 1) & gHeldKeys.mask) {
-        const std::string_view slot = gHeldKeys.slots[at];
+// True when the held table `held` has `key`.
+bool HeldKeysHave(const HeldSectionKeys& held, std::string_view key) {
+    const std::string_view* slots = held.slots.data();
+    for (size_t at = FoldedHash(key) & held.mask;; at = (at + 1) & held.mask) {
+        const std::string_view slot = slots[at];
         if (slot.data() == nullptr) return false;
         if (SameKey(slot, key)) return true;
     }
@@ -357,46 +358,50 @@ bool HeldKeysHave(std::string_view key) {
 // Whether a lookup of `name` from `cursor` in `body` is answered by the held keys
 // as not found: only when the key holds no byte that could end a line's key early
 // and the lookup starts at the start of a line of the section (or at its end), so
-// that the round visits every line the table was made of.
+// that the round visits every line the table was made of. The thread's table is
+// found once for the lookup: each reach for a thread's variable from a shared
+// library is a call.
 bool HeldKeysLackKey(const char* body, DWORD cursor, std::string_view name) {
-    if (gHeldKeys.body == nullptr || gHeldKeys.body != body) return false;
-    if (cursor > gHeldKeys.end || (cursor != 0 && body[cursor - 1] != '\n')) return false;
+    const HeldSectionKeys& held = gHeldKeys;
+    if (held.body == nullptr || held.body != body) return false;
+    if (cursor > held.end || (cursor != 0 && body[cursor - 1] != '\n')) return false;
     for (char c : name)
         if (c == '=' || c == '\n') return false;
-    return !HeldKeysHave(name);
+    return !HeldKeysHave(held, name);
 }
 
 }  // namespace
 
 IniTextKeyHold::IniTextKeyHold(const char* body) {
-    if (body == nullptr || gHeldKeys.body != nullptr) return;
+    HeldSectionKeys& held = gHeldKeys;
+    if (body == nullptr || held.body != nullptr) return;
     try {
         // The lines a lookup goes round: from the body to a line that begins with '['
         // or the text's end.
-        gHeldKeys.keys.clear();
+        held.keys.clear();
         const char* p = body;
         while (*p != '[' && *p != 0) {
             const char* end = std::strchr(p, '\n');
             const char* lineEnd = end != nullptr ? end : p + std::strlen(p);
             const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
-            if (equals != nullptr) gHeldKeys.keys.emplace_back(p, static_cast<size_t>(equals - p));
+            if (equals != nullptr) held.keys.emplace_back(p, static_cast<size_t>(equals - p));
             p = end != nullptr ? end + 1 : lineEnd;
         }
-        gHeldKeys.end = static_cast<DWORD>(p - body);
+        held.end = static_cast<DWORD>(p - body);
         // At most half the slots taken, so that a probe ends soon at a free one.
         size_t size = 16;
-        while (size < gHeldKeys.keys.size() * 2) size *= 2;
-        gHeldKeys.slots.assign(size, std::string_view());
-        gHeldKeys.mask = size - 1;
-        for (std::string_view key : gHeldKeys.keys) {
-            size_t at = FoldedHash(key) & gHeldKeys.mask;
-            while (gHeldKeys.slots[at].data() != nullptr && !SameKey(gHeldKeys.slots[at], key)) at = (at + 1) & gHeldKeys.mask;
-            gHeldKeys.slots[at] = key;
+        while (size < held.keys.size() * 2) size *= 2;
+        held.slots.assign(size, std::string_view());
+        held.mask = size - 1;
+        for (std::string_view key : held.keys) {
+            size_t at = FoldedHash(key) & held.mask;
+            while (held.slots[at].data() != nullptr && !SameKey(held.slots[at], key)) at = (at + 1) & held.mask;
+            held.slots[at] = key;
         }
     } catch (const std::bad_alloc&) {
         return;
     }
-    gHeldKeys.body = body;
+    held.body = body;
     holding_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/store/settings_files.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
@@ -108,6 +109,51 @@ bool IsUsable(const SettingsContext* ctx) {
 }
 
 bool IsWriting(DWORD flags) { return (flags & kQstWrite) != 0; }
+
+thread_local StampRowsScope* activeStampRows = nullptr;
+
+}  // namespace
+
+// What the transfer asks of the thread's StampRowsScope.
+struct StampRowsAccess {
+    // The rows a stamp load with `flags` and `steps` keeps: null for all of them.
+    static StampRowsScope* For(DWORD flags, const SettingsFileSteps* steps) {
+        StampRowsScope* scope = activeStampRows;
+        const bool stampRead = (flags & kQstStamp) != 0 && !IsWriting(flags);
+        return scope != nullptr && stampRead && steps == &kCoreSettingsFileSteps ? scope : nullptr;
+    }
+    static bool Keeps(const StampRowsScope* scope, WORD id) {
+        for (int i = 0; i < scope->count_; ++i)
+            if (scope->ids_[i] == id) return true;
+        return false;
+    }
+    // The rows of `rows` (of `count`) that hold the kept settings, ascending; null
+    // when there are more than the scope keeps apart, and every row is to be looked at.
+    static const int* KeptRows(StampRowsScope* scope, const FieldDescriptor* rows, int count, int* kept) {
+        if (scope->rowsOf_ != rows || scope->rowCount_ != count) {
+            scope->rowsOf_ = rows;
+            scope->rowCount_ = count;
+            scope->keptCount_ = 0;
+            // Most rows are told apart by one bit of their id before the list is asked.
+            ULONGLONG idBits = 0;
+            for (int i = 0; i < scope->count_; ++i) idBits |= 1ull << (scope->ids_[i] & 63);
+            for (int row = 0; row < count && scope->keptCount_ >= 0; ++row) {
+                const auto id = static_cast<WORD>(rows[row].id);
+                if ((idBits >> (id & 63) & 1) == 0 || !Keeps(scope, id)) continue;
+                if (scope->keptCount_ == static_cast<int>(std::size(scope->keptRows_))) scope->keptCount_ = -1;
+                else scope->keptRows_[scope->keptCount_++] = row;
+            }
+        }
+        *kept = scope->keptCount_;
+        return scope->keptCount_ >= 0 ? scope->keptRows_ : nullptr;
+    }
+    static void NoteConversion() {
+        if (activeStampRows != nullptr) activeStampRows->converted_ = true;
+    }
+};
+
+namespace {
+
 // A whole load or export: no flag beyond the direction bits and 0x8000.
 bool IsWholeTransfer(DWORD flags) { return (flags & ~(kQstRead | kQstWrite | kQstNotPlain)) == 0; }
 bool IsPlainRead(DWORD flags) { return flags == kQstRead; }
@@ -212,8 +258,10 @@ void ConvertAcceptedVersion(SettingsContext* ctx, int version) {
     const auto fileVersion = static_cast<DWORD>(version);
     const DWORD driverVersion = ModelNumber(ctx, kSlotFormatVersion);
     if (fileVersion >= kConversionFloor && driverVersion >= kConversionFloor &&
-        CompareDriverVersions(fileVersion, driverVersion) == 1)
+        CompareDriverVersions(fileVersion, driverVersion) == 1) {
+        StampRowsAccess::NoteConversion();
         RunDevmodeConversionSteps(fileVersion, driverVersion, ctx);
+    }
 }
 
 bool IsPresetMember(const FieldDescriptor* field) { return (field->flags & kGroupPresetBits) != 0; }
@@ -407,6 +455,15 @@ void LoadReferencedDefinitions(SettingsContext* ctx) {
 
 }  // namespace
 
+StampRowsScope::StampRowsScope(const WORD* ids, int count)
+    : ids_(ids), count_(count), active_(activeStampRows == nullptr && ids != nullptr && count > 0) {
+    if (active_) activeStampRows = this;
+}
+
+StampRowsScope::~StampRowsScope() {
+    if (active_) activeStampRows = nullptr;
+}
+
 const SettingsFileSteps kCoreSettingsFileSteps = {
     &CheckSettingsFileHeader, &CheckLockedFieldsInFile, nullptr, &MergeCallerDevmode, TRUE, TRUE,
 };
@@ -545,9 +602,12 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
         SetLastFileStatus(ctx, kFileStatusLockMismatch);
         result = 0;
     } else {
+        // A StampRowsScope's rows (below).
+        StampRowsScope* onlyRows = StampRowsAccess::For(flags, steps);
         // A file names few of the settings a read asks for: each one it lacks is
-        // answered from the section's keys, not by going round its lines.
-        IniTextKeyHold keys(writing ? nullptr : body);
+        // answered from the section's keys, not by going round its lines. A read of
+        // a few rows looks for their keys on the lines.
+        IniTextKeyHold keys(writing || onlyRows != nullptr ? nullptr : body);
         if ((flags & kQstStamp) && steps->marksWatermarkLines) {
             for (WORD id = kId_wdmWmLinePitch; id <= kId_wdmWmSecretPattern; ++id)
                 if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->flags |= kGroupStamp;
@@ -562,12 +622,24 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
         if (flags & kQstStamp) groupBits = kGroupStampBits;
         else if (flags & kQstQualityList) groupBits = kGroupQualityBits;
         FieldDescriptor* const rows = ctx->catalogue->rows;
-        for (int row = 0; row < end; ++row) {
-            if (row == kSkippedRowFirst) {
+        // A row a StampRowsScope leaves out is passed over before it is offered to the
+        // modules: nothing of it reaches the context. The rows it keeps are found once
+        // for the scope, and the walk goes through them alone.
+        int keptCount = 0;
+        const int* keptRows =
+            onlyRows != nullptr ? StampRowsAccess::KeptRows(onlyRows, rows, rowCount, &keptCount) : nullptr;
+        for (int step = 0, row = 0;; ++step, ++row) {
+            if (keptRows != nullptr) {
+                if (step >= keptCount) break;
+                row = keptRows[step];
+            }
+            if (row >= end) break;
+            if (row >= kSkippedRowFirst && row <= kSkippedRowLast) {
                 row = kSkippedRowLast;
                 continue;
             }
             if (groupBits != 0 && (rows[row].flags & groupBits) == 0) continue;
+            if (onlyRows != nullptr && !StampRowsAccess::Keeps(onlyRows, static_cast<WORD>(rows[row].id))) continue;
             FieldDescriptor* field = &rows[row];
             if (SkipsByGroup(field, flags)) continue;
             if (flags & kQstSourcePaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmSrcFreeSizeName + row));

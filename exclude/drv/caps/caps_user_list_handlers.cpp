@@ -5,9 +5,12 @@
 #include "exclude/drv/caps/caps_user_list_handlers.h"
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <new>
 
 #include "core/options/capability_getters.h"
+#include "core/settings/core_locks.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -17,6 +20,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
 #include "core/store/preset_lists.h"
+#include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -80,6 +84,10 @@ struct StampEntryMemo {
 
 thread_local StampEntryMemo* activeStamps = nullptr;
 
+// The settings a stamp's entry is read from: the number it loads with, its kind and
+// the two names the kind chooses between.
+constexpr WORD kStampEntryIds[] = {kId_qdmWmID, kId_qdmWmKind, kId_wdmWmCharName, kId_wdmWmImageName};
+
 // Stamp `index` loaded into the context (on top of what the one before left) and read.
 void ReadStoredStamp(SettingsContext* ctx, int index, StampEntry* stamp) {
     LoadStamp(ctx, index);
@@ -90,9 +98,31 @@ void ReadStoredStamp(SettingsContext* ctx, int index, StampEntry* stamp) {
     else std::memset(stamp->name, 0, kNameWidth);
 }
 
-// Calls `use` with each of the first `stamps` stored stamps, each loaded in turn inside
-// a settings snapshot that is restored afterwards; under a StampEntryScope for the
-// context the stamps are loaded once and kept for the next walk.
+// The entries of the first `stamps` stored stamps, each loaded in turn inside a
+// settings snapshot that is restored afterwards. The loads read only the settings
+// an entry is read from; when a stamp of an older version was converted on the way,
+// the walk is made again with whole loads.
+// The settings mutex, which each load takes, is held over the whole walk: the loads
+// take it again at no cost.
+void ReadStoredStamps(SettingsContext* ctx, int stamps, StampEntry* entries) {
+    AcquireSettingsMutex(ctx);
+    bool converted;
+    {
+        SettingsSnapshotScope snapshot(ctx);
+        const StampRowsScope rows(kStampEntryIds, static_cast<int>(std::size(kStampEntryIds)));
+        for (int i = 0; i < stamps; ++i) ReadStoredStamp(ctx, i, &entries[i]);
+        converted = rows.Converted();
+    }
+    if (converted) {
+        SettingsSnapshotScope snapshot(ctx);
+        for (int i = 0; i < stamps; ++i) ReadStoredStamp(ctx, i, &entries[i]);
+    }
+    ReleaseSettingsMutex(ctx);
+}
+
+// Calls `use` with each of the first `stamps` stored stamps (ReadStoredStamps); under
+// a StampEntryScope for the context the stamps are read once and kept for the next
+// walk.
 template <typename Use>
 void ForEachStoredStamp(SettingsContext* ctx, int stamps, Use use) {
     if (stamps <= 0) return;
@@ -104,14 +134,20 @@ void ForEachStoredStamp(SettingsContext* ctx, int stamps, Use use) {
     if (memo != nullptr && memo->ctx == ctx && stamps <= kMaxStampCount) {
         if (memo->stamps != stamps) {
             IniTextHold userIni(path);
-            SettingsSnapshotScope snapshot(ctx);
-            for (int i = 0; i < stamps; ++i) ReadStoredStamp(ctx, i, &memo->entries[i]);
+            ReadStoredStamps(ctx, stamps, memo->entries);
             memo->stamps = stamps;
         }
         for (int i = 0; i < stamps; ++i) use(i, memo->entries[i]);
         return;
     }
     IniTextHold userIni(path);
+    std::unique_ptr<StampEntry[]> entries(new (std::nothrow) StampEntry[static_cast<size_t>(stamps)]);
+    if (entries != nullptr) {
+        ReadStoredStamps(ctx, stamps, entries.get());
+        for (int i = 0; i < stamps; ++i) use(i, entries[i]);
+        return;
+    }
+    // Without room for the entries each is loaded whole and given at once.
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 0; i < stamps; ++i) {
         StampEntry stamp;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/snapshot_stack.h"
+#include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/exports/all_caps_record.h"
 #include "exclude/drv/exports/dispatch_exports.h"
@@ -26,6 +29,7 @@
 #include "exclude/drv/support/settings_fixups.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
+#include "platform/profile.h"
 #include "tests/exclude/drv/api_fixture.h"
 
 extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);
@@ -254,6 +258,88 @@ TEST_F(CapsAnswers, ARecordBuildTakesTheStampsAndSwitchesAsTheyAreAtThatBuild) {
         saveStamp(2, u"Stamp C");
         WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
     }
+}
+
+// The stamp list and names read each stored stamp as a whole load of it leaves the
+// context, each loaded on top of what the one before left: a stamp without a kind
+// keeps the one before's, a stamp missing from the file keeps everything, and a
+// stamp of an older version is converted before its keys are read.
+TEST_F(CapsAnswers, StampListsAnswerAsWholeLoadsOfEachStampLeaveIt) {
+    WCHAR ini[MAX_PATH] = {};
+    std::u16string(GetUserIniPath(ctx_)).copy(ini, MAX_PATH - 1);
+    Set(kId_qdmWmKind, 1);
+    ASSERT_NE(SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmWmCharName), u"First"), nullptr);
+    ASSERT_EQ(SaveStamp(ctx_, 0), 1);
+    WCHAR section[64];
+    WCHAR version[16] = {};
+    ASSERT_GT(GetPrivateProfileStringW(FormatStampSection(section, 0, ctx_), u"QstVersion", u"", version, 16, ini), 0u);
+    // An older minor version of the same major, which a load converts.
+    int own = 0;
+    for (const WCHAR* c = version; *c != 0; ++c) own = own * 10 + (*c - u'0');
+    ASSERT_GT(own % 100, 0);
+    const std::string olderText = std::to_string(own - 1);
+    const std::u16string older(olderText.begin(), olderText.end());
+    struct {
+        const char16_t* key;
+        const char16_t* value;  // null: the key is removed
+    } const stamps[][4] = {
+        {{u"qdmWmKind", u"1"}, {u"wdmWmCharName", u"Alpha"}, {u"wdmWmImageName", u"Unseen"}, {}},
+        {{u"qdmWmKind", nullptr}, {u"wdmWmCharName", u"Beta"}, {}, {}},
+        {{u"qdmWmKind", u"2"}, {u"wdmWmCharName", nullptr}, {u"wdmWmImageName", u"Picture"}, {}},
+        {},  // no section
+        {{u"QstVersion", older.c_str()}, {u"qdmWmKind", u"128"}, {u"wdmWmCharName", u"Secure"}, {}},
+        {{u"qdmWmKind", u"0"}, {u"wdmWmCharName", u"Gamma"}, {}, {}},
+    };
+    const int count = static_cast<int>(std::size(stamps));
+    for (int i = 0; i < count; ++i) {
+        FormatStampSection(section, i, ctx_);
+        if (stamps[i][0].key == nullptr) {
+            ASSERT_TRUE(WritePrivateProfileStringW(section, nullptr, nullptr, ini));
+            continue;
+        }
+        if (i > 0) {
+            ASSERT_EQ(SaveStamp(ctx_, i), 1);
+        }
+        for (const auto& key : stamps[i]) {
+            if (key.key != nullptr) {
+                ASSERT_TRUE(WritePrivateProfileStringW(section, key.key, key.value, ini));
+            }
+        }
+    }
+    ASSERT_TRUE(SetStampCount(ctx_, count));
+    // What whole loads leave, one on top of the other.
+    std::vector<DWORD> ids{256};
+    std::string names(64, '\0');
+    PushSettingsSnapshot(ctx_);
+    for (int i = 0; i < count; ++i) {
+        LoadStamp(ctx_, i);
+        ids.push_back(static_cast<DWORD>(Get(kId_qdmWmID)) + 1);
+        const ULONGLONG kind = Get(kId_qdmWmKind);
+        const WORD nameId = kind == 1 || kind == 128 ? kId_wdmWmCharName
+                            : kind == 2 || kind == 3  ? kId_wdmWmImageName
+                                                      : 0;
+        WCHAR text[1024] = {};
+        if (nameId != 0) GetFieldText(ctx_, FindFieldDescriptor(ctx_, nameId), text);
+        std::string entry(64, '\0');
+        for (int c = 0; c < 63 && text[c] != 0; ++c) entry[static_cast<size_t>(c)] = static_cast<char>(text[c]);
+        names += entry;
+    }
+    PopSettingsSnapshot(ctx_, TRUE);
+    EXPECT_EQ(names.substr(64 * 2, 4), "Beta");
+    EXPECT_EQ(names.substr(64 * 3, 7), "Picture");
+    EXPECT_EQ(names.substr(64 * 4, 7), "Picture") << "a missing stamp keeps what the one before left";
+
+    EXPECT_EQ(List(32), ids);
+    std::string asked(names.size(), '\xEE');
+    EXPECT_EQ(Caps(33, asked.data()), count + 1);
+    EXPECT_EQ(asked, names);
+    const int address = Caps(kAllCapsBuildId);
+    ASSERT_GT(address, 0);
+    const auto* record = reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(static_cast<DWORD>(address)));
+    uint64_t at = 0;
+    std::memcpy(&at, record + 296, sizeof(at));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(at)), names.size()), names);
+    EXPECT_EQ(Caps(kAllCapsFreeId, const_cast<BYTE*>(record)), 1);
 }
 
 TEST_F(CapsAnswers, MarkPaperTypesFallBackWhenTheItemIsDisabled) {

@@ -101,9 +101,8 @@ void ReadStoredStamp(SettingsContext* ctx, int index, StampEntry* stamp) {
 // The entries of the first `stamps` stored stamps, each loaded in turn inside a
 // settings snapshot that is restored afterwards. The loads read only the settings
 // an entry is read from; when a stamp of an older version was converted on the way,
-// the walk is made again with whole loads.
-// The settings mutex, which each load takes, is held over the whole walk: the loads
-// take it again at no cost.
+// the walk is made again with whole loads. The settings mutex, which each load
+// takes, is held over the whole walk, so the loads take it again at no cost.
 void ReadStoredStamps(SettingsContext* ctx, int stamps, StampEntry* entries) {
     AcquireSettingsMutex(ctx);
     bool converted;

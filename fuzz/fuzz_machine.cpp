@@ -176,3 +176,11 @@ void PeriodicLeakCheck() {
     if (__lsan_do_recoverable_leak_check() != 0) std::abort();
 #endif
 }
+
+bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share) {
+    static const bool everyRoad = std::getenv("QVEX_FUZZ_EVERY_ROAD") != nullptr;
+    if (everyRoad || share <= 1) return true;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return hash % share == 0;
+}

@@ -71,3 +71,12 @@ void KeepLeakChecksPeriodic(int* argc, char*** argv);
 // build has one); a leak found ends the run with its report.
 constexpr int kLeakCheckPeriod = 2000;
 void PeriodicLeakCheck();
+
+// For a target with a road that costs tens of times its others (a printer's setup, a
+// context built from the stored settings): whether this input takes it. A fuzzing
+// run takes it for one input in `share`, chosen by a hash of the input's bytes, so
+// that an input always answers the same and a crash found on it reproduces; the
+// inputs that take it still reach everything beyond it, only less often. The test
+// run's replay of the corpus (and any run with QVEX_FUZZ_EVERY_ROAD set) takes it for
+// every input.
+bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share);

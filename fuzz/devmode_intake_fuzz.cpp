@@ -9,22 +9,25 @@
 // crash, read outside the record or leak; the merge's context is put back after
 // every input.
 //
-// The merge reuses the run's context. Each conversion builds a settings context of
-// its own and destroys it (a conversion must start from the printer's stored
-// settings, never from another call's).
+// The merge reuses the run's context. A conversion that goes past its size checks
+// builds a settings context of its own and destroys it (a conversion must start
+// from the printer's stored settings, never from another call's).
 //
-// Speed: the merge and modes 2 and 4 take a few milliseconds an input under the
-// sanitizers; a mode-1 conversion on a printer this user has set up (bit 3) runs
-// the printer's setup or upgrade, 50 to 80 milliseconds of a core, so those inputs
-// take most of the run. Of a conversion (a profile under the sanitizers, two and a
-// half minutes of a ten-minute run from its second minute on), the settings
-// contexts it builds are about a quarter, the setup's walks that save the stored
-// settings a sixth (each walk rewrites the user INI once), the lists rewritten after
-// the setup a fifth (the ten user sizes, read and saved in turn and written in one
-// rewrite, a tenth), and the status checks of the files that each stored read looks
-// at an eighth. Over the run the sanitizer's runtime is 38% (its allocator 17%, the
-// stacks it records for each block 8%), the comparison tracing 15% and libFuzzer's
-// own bookkeeping (collecting each input's features) 1%.
+// Under the sanitizers the merge takes a few milliseconds an input, a mode-4
+// conversion with room for the record a few more (its context), and a mode-1
+// conversion with a per-user INI runs the printer's setup or upgrade, 50 to 80
+// milliseconds. So the two roads that build a context are sampled by a hash of the
+// input: one mode-1 input with bit 3 in kSetupShare (16) gets the INI and runs the
+// setup, the others make the same conversion as for a user who has not set the
+// printer up; one mode-4 input with room in kDefaultRecordShare (2) builds the
+// default record, the others stop after the size checks. The merge, mode 2 and the
+// size checks run on every input; the replay of the corpus takes every road.
+// Of a one-minute run (a profile under the sanitizers), the target's own work is
+// about half: the setups a sixth, the default records a tenth (the context builds
+// of both together a tenth), the merge a fifth. libFuzzer's bookkeeping of each
+// input's features is 29% (the feature frequencies 23%), the sanitizer's runtime
+// 18%, the comparison tracing 17% and the kernel's file status checks and page
+// faults 8%.
 // The inputs leave the context caches changed, and libFuzzer's leak check after
 // every such input took most of the run: it runs every kLeakCheckPeriod inputs
 // instead.
@@ -56,6 +59,10 @@ namespace {
 constexpr size_t kSizeWordsEnd = 72;  // dmSize and dmDriverExtra end here
 constexpr size_t kHeader = 4;
 constexpr LONG kMaxOutput = 4096;
+// One input in this many of those that would take it runs the printer's setup
+// (mode 1 with a per-user INI) or builds the default record's context (mode 4).
+constexpr unsigned kSetupShare = 16;
+constexpr unsigned kDefaultRecordShare = 2;
 
 struct Run {
     std::u16string name;
@@ -120,11 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LONG outSize = static_cast<LONG>(data[2] | data[3] << 8) % (kMaxOutput + 1);
 
     // The record: the input's bytes, then zeros up to what its size words claim.
-    std::vector<BYTE> record(data + kHeader, data + size);
-    if (record.size() < kSizeWordsEnd) record.resize(kSizeWordsEnd, 0);
-    const auto* header = reinterpret_cast<const DEVMODEW*>(record.data());
-    record.resize(std::max(record.size(), size_t{header->dmSize} + header->dmDriverExtra), 0);
-    auto* in = reinterpret_cast<DEVMODEW*>(record.data());
+    static ReusedBuffer recordRoom;
+    const size_t given = size - kHeader;
+    size_t length = std::max(given, kSizeWordsEnd);
+    DEVMODEW header{};
+    std::memcpy(&header, data + kHeader, std::min(given, kSizeWordsEnd));
+    length = std::max(length, size_t{header.dmSize} + header.dmDriverExtra);
+    auto* in = reinterpret_cast<DEVMODEW*>(recordRoom.Take(length, data + kHeader, given));
 
     if ((road & 3) == 3) {
         PushSettingsSnapshot(run->ctx);
@@ -134,17 +143,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The output: a record of the driver's layout, or of the older one, in a buffer
     // exactly as long as the size the call is given.
-    std::vector<BYTE> out(static_cast<size_t>(outSize) + 1, 0);
-    std::memcpy(out.data(), run->record.data(), std::min(out.size(), run->record.size()));
-    if ((road & 4) && out.size() >= kSizeWordsEnd) {
-        auto* older = reinterpret_cast<DEVMODEW*>(out.data());
+    static ReusedBuffer outRoom;
+    const size_t outLength = static_cast<size_t>(outSize) + 1;
+    BYTE* outBytes = outRoom.Take(outLength, run->record.data(), run->record.size());
+    if ((road & 4) && outLength >= kSizeWordsEnd) {
+        auto* older = reinterpret_cast<DEVMODEW*>(outBytes);
         older->dmSize = 188;
         older->dmSpecVersion = 0x320;
     }
-    if (road & 8) WritePrivateProfileStringW(u"Fuzz", u"Made", u"1", run->userIni);
+    DEVMODEW* out = outLength >= kSizeWordsEnd ? reinterpret_cast<DEVMODEW*>(outBytes) : nullptr;
     constexpr DWORD kModes[] = {kConvertCurrent, kConvert351, kConvertDriverDefault};
-    ConvertDevModeBody(run->name.data(), in, out.size() >= kSizeWordsEnd ? reinterpret_cast<DEVMODEW*>(out.data()) : nullptr,
-                       &outSize, kModes[road & 3]);
-    if (road & 8) DeleteFileW(run->userIni);
+    const DWORD mode = kModes[road & 3];
+
+    // Mode 1 on a printer this user has set up runs the setup: sampled, and an input
+    // left out of it still makes the conversion, as for a user who has not.
+    bool userIni = false;
+    if (mode == kConvertCurrent) userIni = (road & 8) != 0 && TakesCostlyRoad(data, size, kSetupShare);
+    // Mode 4 with room for the record builds a context for the default record:
+    // sampled, and an input left out of it still makes the size checks.
+    if (mode == kConvertDriverDefault) {
+        LONG probe = outSize;
+        if (ConvertDevmodeCore(run->name.data(), in, out, &probe, mode) == 2 &&
+            !TakesCostlyRoad(data, size, kDefaultRecordShare))
+            return 0;
+        userIni = (road & 8) != 0;
+    }
+    if (userIni) WritePrivateProfileStringW(u"Fuzz", u"Made", u"1", run->userIni);
+    ConvertDevModeBody(run->name.data(), in, out, &outSize, mode);
+    if (userIni) DeleteFileW(run->userIni);
     return 0;
 }

@@ -1,34 +1,39 @@
-// Fuzz target: the interface library for other programs as a program calls it, on
-// an installed Lineo 520: a driver-interface handle and a command-base handle opened
+// Fuzz target: the interface library for other programs as a program calls it, on an
+// installed Lineo 520: a driver-interface handle and a command-base handle opened
 // once per run, then a series of export calls whose records, ids, capability
-// numbers, modes, flags and buffer sizes all come from the input. Every buffer is on
-// the heap and exactly as long as the call is told (or, where the call takes no
-// size, as the interface's own size answer says), so any access outside one is
-// caught. No call may crash, write outside its buffer or leak; the handle's settings
-// are put back after every input, so inputs do not depend on one another.
+// numbers, modes, flags and buffer sizes all come from the input. Every buffer is
+// exactly as long as the call is told (or, where the call takes no size, as the
+// interface's own size answer says), with the bytes past its end poisoned, so any
+// access outside one is caught. No call may crash, write outside its buffer or leak;
+// the handle's settings are put back after every input, so inputs do not depend on
+// one another.
 //
-// Input: byte 0 the API version asked for in QVEXDrvInit; then calls, each an
-// opcode byte followed by what that call reads (see the cases below); missing bytes
-// read as zero.
+// Input: byte 0 the API version asked for in QVEXDrvInit; then calls, each an opcode
+// byte followed by what that call reads (see the cases below); missing bytes read as
+// zero.
 //
-// Speed: the calls that export default or stored settings rebuild those settings
-// from the model and the printer's stored values as a program's call must. The heap
-// this keeps (about 400 MB with the sanitizers) makes a leak check slow, so it runs
-// every kLeakCheckPeriod inputs rather than after each. Fuzzing from the committed
-// corpus under the sanitizers (three runs of a minute; the mix of calls moves from
-// run to run), the input's calls take about 74% of the time and libFuzzer's
-// bookkeeping of each input's features 17%. The settings-record export calls take
-// about 47% (each exports three times: its size, its record, the plain record; the
-// defaults' export 22%, of which the full stored load behind the bidirectional
-// settings is 11%, the model's defaults 8%, the stored load after the refreshes 4%;
-// the stored settings' export 9%, the current ones' 7%; the round trip of the record
-// 14% over all modes). The all-capabilities record takes 16%, the ANSI record by
-// printer name 7% (a settings context built for it 3%). The stored-settings walks
-// are 22% in all: each value is read on its own, with a look at its file (printer
-// data 9%, INI keys 8%); registry reads are 4%. The coverage's comparison tracing
-// is 26% spread over the driver's code, the allocator 16%, the kernel's file looks
-// and fresh pages 16%. An export reads each library text once and asks the registry
-// for the user INI's folder once (each of its walks asked again).
+// Speed: the calls that export the defaults or the stored settings rebuild them from
+// the model and the printer's stored values as a program's call must (10 and 9 ms a
+// call under the sanitizers, each exporting three times), and the ANSI record by
+// printer name builds a settings context from the stored settings (5 ms); the export
+// of the current settings, a merge with a caller's record and the all-capabilities
+// record take 2 to 3 ms, the other calls well under 1 ms. A fuzzing run samples
+// these roads by a hash of the input: one input in kHeavyShare (16) takes the heavy
+// ones, one in kMediumShare (4) the medium ones (the heavy inputs among them). An
+// input that does not take a road still reads the call's bytes, so the calls after
+// it are the same; it skips the export or the record's build, and asks the ANSI
+// record's size alone. Every other call, and an export whose flags name no mode,
+// runs on every input; the replay of the corpus takes every road. The heap the
+// exports keep (about 400 MB with the sanitizers) makes a leak check slow, so it
+// runs every kLeakCheckPeriod inputs rather than after each. Fuzzing from the
+// committed corpus under the sanitizers, an input takes about 2.5 ms; the input's
+// calls take about 48% of the time and libFuzzer's bookkeeping of each input's
+// features 37% (most of it its list of rare features, which the sampled roads keep
+// long). The settings-record exports take about 23% (the current settings' 7%, the
+// defaults' 7%, the stored settings' 4%), the capability calls 13% (the
+// all-capabilities record 10%), the status sets 6%, the text answers 5%, putting the
+// settings back 1.5%. The coverage's comparison tracing is 17% spread over the
+// driver's code.
 
 #include <algorithm>
 #include <cstddef>
@@ -82,12 +87,32 @@ std::vector<BYTE> Record(FuzzReader& in) {
     return record;
 }
 
+// One input in this many takes the heavy roads (the defaults' and the stored
+// settings' exports, the ANSI record), and one in this many the medium ones (the
+// current settings' export, a merge, the all-capabilities record).
+constexpr unsigned kHeavyShare = 16;
+constexpr unsigned kMediumShare = 4;
+
 struct Run {
     std::string name;
     ApiHandle handle = 0;
     ExcHandleValue exclusive = nullptr;
     SettingsContext* ctx = nullptr;
+    // Which costly roads this input takes.
+    bool heavy = true;
+    bool medium = true;
+    ReusedBuffer capsData;
+    ReusedBuffer record;
 };
+
+// Whether this input runs an export of `flags`: the defaults' and the stored
+// settings' exports are heavy, the current settings' and a merge with a caller's
+// record medium; flags without a mode answer an error at once, on every input.
+bool TakesExport(const Run& run, int flags, bool withRecord) {
+    if ((flags & (kExportDefaults | kExportStored)) != 0) return run.heavy;
+    if ((flags & kExportCurrent) != 0 || (flags == kExportMerge && withRecord)) return run.medium;
+    return true;
+}
 
 // The printer, the library's process state and both handles, made on the first
 // input. The driver-interface handle is registered for a context made as the enable
@@ -118,8 +143,9 @@ void AskText(FuzzReader& in, Call call) {
     int needed = 0;
     call(0, nullptr, &needed);
     const int capacity = static_cast<int>(in.Word(2));
-    std::vector<char> buffer(static_cast<size_t>(capacity) + (capacity == 0 ? 1 : 0));
-    call(capacity, capacity == 0 ? nullptr : buffer.data(), &needed);
+    static ReusedBuffer room;
+    char* buffer = reinterpret_cast<char*>(room.Take(static_cast<size_t>(capacity)));
+    call(capacity, capacity == 0 ? nullptr : buffer, &needed);
 }
 
 void Call(Run& run, FuzzReader& in) {
@@ -130,11 +156,11 @@ void Call(Run& run, FuzzReader& in) {
         if (id == kAllCapsBuildId || id == kAllCapsFreeId) break;
         const int count = QVEXDrvGetCaps(handle, id, nullptr);
         if (count < 0 || static_cast<size_t>(count) > kMostCapsEntries) break;
-        std::vector<BYTE> data(std::max<size_t>(count, 16) * kWidestCapsEntry);
-        QVEXDrvGetCaps(handle, id, data.data());
+        QVEXDrvGetCaps(handle, id, run.capsData.Take(std::max<size_t>(count, 16) * kWidestCapsEntry));
         break;
     }
     case 1: {  // the all-capabilities record, built and freed
+        if (!run.medium) break;
         const int address = QVEXDrvGetCaps(handle, kAllCapsBuildId, nullptr);
         if (address > 0) {
             void* record = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
@@ -159,11 +185,12 @@ void Call(Run& run, FuzzReader& in) {
         const int flags = static_cast<int>(in.Word(1));
         const bool withRecord = (in.Word(1) & 1) != 0;
         std::vector<BYTE> record = withRecord ? Record(in) : std::vector<BYTE>();
+        if (!TakesExport(run, flags, withRecord)) break;
         const int size = QVEXDrvGetDevmodeEx(handle, flags, nullptr, withRecord ? record.data() : nullptr);
         if (size <= 0) break;
-        std::vector<BYTE> out(static_cast<size_t>(size));
-        QVEXDrvGetDevmodeEx(handle, flags, out.data(), withRecord ? record.data() : nullptr);
-        QVEXDrvGetDevmode(handle, flags & ~kExportMerge, out.data());
+        BYTE* out = run.record.Take(static_cast<size_t>(size));
+        QVEXDrvGetDevmodeEx(handle, flags, out, withRecord ? record.data() : nullptr);
+        QVEXDrvGetDevmode(handle, flags & ~kExportMerge, out);
         break;
     }
     case 6: {  // the version asked again
@@ -178,7 +205,10 @@ void Call(Run& run, FuzzReader& in) {
         break;
     case 8: {  // the ANSI settings record and the INI name, asked by printer name
         const int mode = static_cast<int>(in.Word(1) % 3);
+        // Only mode 1 into a buffer large enough builds the record; an input that
+        // does not take that road asks its size alone.
         AskText(in, [&](int capacity, char* buffer, int* needed) {
+            if (mode == 1 && buffer != nullptr && capacity >= *needed && !run.heavy) return 1;
             return ExcGetDriverDevmode(run.name.c_str(), mode, capacity, buffer, needed);
         });
         AskText(in, [&](int capacity, char* buffer, int* needed) {
@@ -219,6 +249,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run* run = TheRun();
     if (run == nullptr) return 0;
+    run->heavy = TakesCostlyRoad(data, size, kHeavyShare);
+    run->medium = run->heavy || TakesCostlyRoad(data, size, kMediumShare);
     FuzzReader in(data, size);
     const DWORD request[2] = {0, in.Word(1)};
     QVEXDrvInit(run->handle, request);

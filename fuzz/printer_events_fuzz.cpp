@@ -9,26 +9,29 @@
 // parameter and the name (see Name); missing bytes read as zero.
 //
 // Speed: an initialising event or a new connection on the printer's own name runs
-// the printer's setup (its data folder, INI sections and model database entry),
-// over a hundred milliseconds of a core under the sanitizers; the other events
-// answer at once. In a profile of two and a half minutes of a ten-minute run, from
-// its second minute on, the setups are two fifths of the time (their package steps
-// a sixth: the user INI's fields saved 8%, the batch install's preparation 3%), the
-// data upgrade of a new connection, which runs the setup once more, a fifth, and the
-// settings contexts built on the way 29% (the pop-up transfer, whose context is
-// built before the setup, 10%). That context is the event's first
-// full one, and building it loads the stored settings with their one-time moves (the
-// action word stored under its own key, a bidirectional configuration waiting in the
-// INI moved to printer data before the setup deletes its section, the batch
-// install's hand-over), so reading the two names it is used for from the printer
-// instead would change what is stored. Across that profile the sanitizer's runtime
-// is 28% (its allocator 8%, the stacks it records for each block 7%), the memory
-// calls 12% (mostly the zero fill of each context's copy of the settings' rows, on
-// pages fresh from the system), the kernel (file calls, fresh pages) 23%, the
-// comparison tracing 14% and libFuzzer's own bookkeeping 2%; while a run reads its
-// corpus in, that bookkeeping is a tenth (most of it its count of each feature's
-// frequency: a setup reaches some 20,000 features). The leak check runs every
-// kLeakCheckPeriod inputs.
+// the printer's setup (its data folder, INI sections and model database entry; the
+// data upgrade of a new connection runs it once more), over a hundred milliseconds
+// of a core under the sanitizers, and a deletion event on that name builds a
+// settings context from the stored settings, some milliseconds; the other events,
+// and any event on a name the spooler does not take for the printer, answer at
+// once. A fuzzing run therefore sends the setup events to the printer's name (as
+// the spooler takes it: up to a null, letters in any case) for one input in
+// kSetUpShare (128) and the deletion events for one in kContextShare (8), skipping
+// them in the other inputs; the replay of the corpus sends every event. That keeps
+// a run near 700 inputs a second on a loaded machine, an average of some 1.5 ms.
+// In a profile of two minutes of such a run, from when its corpus was read in, the
+// setups are half the time (the data upgrade's second setup 18%, the pop-up
+// transfer's context, built before the setup, 6%), the deletion events' contexts
+// 12%, the other events 1%, and libFuzzer's bookkeeping a third (its count of each
+// feature's frequency 27%: a setup reaches some 20,000 features). By where the
+// time is spent, the comparison tracing is 17%, the kernel (file calls, fresh
+// pages) 11%, the sanitizer's runtime 4% and the memory calls 2%. The pop-up
+// transfer's context is the event's first full one, and building it loads the
+// stored settings with their one-time moves (the action word stored under its own
+// key, a bidirectional configuration waiting in the INI moved to printer data
+// before the setup deletes its section, the batch install's hand-over), so reading
+// the two names it is used for from the printer instead would change what is
+// stored. The leak check runs every kLeakCheckPeriod inputs.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +46,10 @@
 namespace {
 
 constexpr int kMostEvents = 6;
+// One input in this many runs the printer's setup where its events call for it,
+// and one in kContextShare the deletion events on the printer's name (see Speed).
+constexpr unsigned kSetUpShare = 128;
+constexpr unsigned kContextShare = 8;
 
 const std::u16string& PrinterName() {
     static const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
@@ -73,10 +80,23 @@ bool Name(FuzzReader& in, std::u16string* name) {
     return true;
 }
 
+// Whether the spooler takes `name` for the printer's own: up to its first null,
+// equal but for the case of ASCII letters (the printer's name has no others).
+bool NamesPrinter(const std::u16string& name) {
+    const std::u16string& own = PrinterName();
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    size_t i = 0;
+    for (; i < own.size(); ++i)
+        if (i >= name.size() || fold(name[i]) != fold(own[i])) return false;
+    return i == name.size() || name[i] == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (OpenLineoFuzzPrinter() == nullptr) return 0;
+    const bool setUps = TakesCostlyRoad(data, size, kSetUpShare);
+    const bool contexts = TakesCostlyRoad(data, size, kContextShare);
     FuzzReader in(data, size);
     for (int i = 0; i < kMostEvents && !in.AtEnd(); ++i) {
         const uint8_t pick = in.Byte();
@@ -87,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::u16string name;
         const bool named = Name(in, &name);
         if (event == PRINTER_EVENT_DELETE && (!named || name == PrinterName())) continue;
+        const bool setsUp = event == PRINTER_EVENT_INITIALIZE || event == PRINTER_EVENT_ADD_CONNECTION;
+        const bool deletes = event == PRINTER_EVENT_DELETE_CONNECTION || event == PRINTER_EVENT_DELETE;
+        if (named && ((setsUp && !setUps) || (deletes && !contexts)) && NamesPrinter(name)) continue;
         PrinterEventBody(named ? name.data() : nullptr, event, flags, parameter);
     }
     PeriodicLeakCheck();

@@ -8,26 +8,42 @@
 // Input: byte 0 holds switches (bit 0: the bytes after the values are the user INI
 // file; bit 1: the administrator's defaults are brought in step, which writes the
 // whole default section key by key and so costs a hundred times a plain read;
-// without it the default section is only read); then values, each a 16-bit name number (0xFFFF ends the values), a type
-// byte, a 16-bit length and that many bytes (at most eight values), stored as
-// printer data under the name of that number in the list of every name the driver
-// reads. No input may crash or
-// read outside a value; every value written, the user INI file and the context's
-// settings are put back after every input.
+// without it the default section is only read); then values, each a 16-bit name
+// number (0xFFFF ends the values), a type byte, a 16-bit length and that many bytes
+// (at most eight values), stored as printer data under the name of that number in
+// the list of every name the driver reads. No input may crash or read outside a
+// value; every value written, the user INI file and the context's settings are put
+// back after every input.
+
+// Roads: the cheap readers (the custom media slots, the font lists, the lock values
+// and the default image, the sealed secrets) run on every input. The costly ones each
+// run on a share of the inputs, picked by a hash of the input, so that an input
+// always takes the same roads; the corpus replay takes them all. The stored settings
+// of every area (about 4 ms) load on one input in 19, the default section is read key
+// by key (about 8 ms) on one in 47, and the administrator's defaults are brought in
+// step (about 45 ms) on one in 128 of the inputs with bit 1; the others with bit 1
+// read the default section as an input without it. The shares are pairwise coprime,
+// so on an input that leaves the font table alone each road is picked apart from the
+// others. An input that sets the font table's stored count has that table read row by
+// row (and written from the model when the count cannot be read), so the font lists
+// run on one input in 1 + count / 16 of those (in 2 when the count cannot be read),
+// and the stored settings, which load the lists too, that many times less often. The
+// user INI bytes are written only when a reader of that file runs: a rewrite makes
+// the next read parse the file again.
 //
-// Speed: the run is set up once, and every reader runs on each input. In a profile
-// under the sanitizers (two and a half minutes of a ten-minute run, from its second
-// minute on) the default section taken key by key is 42% of the time (its item range
-// 28%, its settings-file section 24%; with bit 1 it is also written back key by key,
-// 26%) and the stored settings' load 14%; the INI key reads within them are 19% of
-// all (the look at the file each key read takes 7%, the user INI file parsed again
-// after an input rewrote it 6%, the section and key lookups 6%). Writing the input's
-// printer-data values and putting them back is about 3% (the copy of the printer's
-// record each change makes is under 1%, so a change without it gains nothing that
-// shows). Across the run the comparison tracing is 28%, the sanitizer's runtime a
-// quarter (its allocator 8%), the kernel 13%, the memory calls 4% and libFuzzer 1%.
-// The leak check after each input, which the parked context's caches set off, was a
-// sixth of the time and runs every kLeakCheckPeriod inputs instead.
+// Put back: a value the input writes twice is kept and put back once, the stored
+// default image only when the defaults were brought in step (no other reader writes
+// it), and the user INI file only when an input wrote it or its text changed.
+//
+// Speed: the run is set up once. In a profile under the sanitizers (a minute, after
+// the corpus was read in) the default section read key by key is 18% of the time,
+// bringing the defaults in step 16%, the stored settings' load 15% (the user INI file
+// parsed again after an input rewrote it 7%), writing the input's printer-data values
+// and putting them back 19%, the font lists 9% and the other cheap readers 7%.
+// Across the run the comparison tracing is 28%, libFuzzer 12%, the sanitizer's
+// runtime 10%, the kernel 10% and the memory calls 3%. The leak check after each
+// input, which the parked context's caches set off, runs every kLeakCheckPeriod
+// inputs instead.
 
 #include <algorithm>
 #include <cstddef>
@@ -59,6 +75,22 @@ constexpr int kNumberedRows = 4;
 constexpr size_t kMostValues = 8;
 // The job-control kinds whose settings are kept sealed.
 constexpr DWORD kSecretKinds[] = {3, 8, 10, 11};
+// One input in this many loads the stored settings of every area (about 4 ms).
+constexpr unsigned kStoredSettingsShare = 19;
+// One input in this many reads the default section key by key (about 8 ms).
+constexpr unsigned kDefaultSectionShare = 47;
+// One input with bit 1 in this many brings the administrator's defaults in step
+// (about 45 ms: the default section read and then written back key by key).
+constexpr unsigned kSyncShare = 128;
+// Rows of a stored font table that cost about as much as all the other cheap readers.
+constexpr unsigned kTableRowsPerWeight = 16;
+
+// A printer-data value the input overwrote: its name's place in the list of names,
+// and the value as it was.
+struct Written {
+    size_t name;
+    KeptPrinterValue kept;
+};
 
 struct Run {
     HANDLE printer = nullptr;
@@ -67,6 +99,8 @@ struct Run {
     std::vector<FieldDescriptor*> secrets;
     std::string userIni;                // the user INI file's host path
     std::string userIniText;            // and its text before any input
+    std::vector<Written> written;       // this input's values, kept for the whole run
+    size_t tableCount = 0;              // where the font table's count is in names
 };
 
 // Every name under which the readers look into printer data.
@@ -114,6 +148,8 @@ Run* TheRun() {
         SaveDefaultSection(made->ctx);
         made->userIniText = ReadHostFileText(made->userIni);
         made->names = StoredNames(made);
+        const auto tableCount = std::find(made->names.begin(), made->names.end(), u"FontTableNum");
+        made->tableCount = size_t(tableCount - made->names.begin());
         return made;
     }();
     return run;
@@ -132,45 +168,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (run == nullptr || size < 1) return 0;
     HANDLE printer = run->printer;
     SettingsContext* ctx = run->ctx;
-    const bool withIni = (data[0] & 1) != 0;
-
-    // The values, each kept as it was before it is overwritten.
-    std::vector<std::pair<std::u16string, KeptPrinterValue>> written;
+    // The values, each kept as it was before the input first overwrites it.
+    std::vector<Written>& written = run->written;
+    written.clear();
     size_t at = 1;
-    while (at + 2 <= size && written.size() < kMostValues) {
+    unsigned tableWeight = 1;  // what the font lists cost against a stored table of usual length
+    for (size_t values = 0; at + 2 <= size && values < kMostValues; ++values) {
         const unsigned number = data[at] | data[at + 1] << 8;
         at += 2;
         if (number == 0xFFFF || at + 3 > size) break;
-        const std::u16string& name = run->names[number % run->names.size()];
+        const size_t name = number % run->names.size();
         const DWORD type = data[at] % 12;
         size_t length = data[at + 1] | data[at + 2] << 8;
         at += 3;
         length = std::min(length, size - at);
-        written.emplace_back(name, KeepPrinterValue(printer, name));
-        SetPrinterDataW(printer, name.c_str(), type, data + at, static_cast<DWORD>(length));
+        if (std::none_of(written.begin(), written.end(), [&](const Written& w) { return w.name == name; }))
+            written.push_back({name, KeepPrinterValue(printer, run->names[name])});
+        SetPrinterDataW(printer, run->names[name].c_str(), type, data + at, static_cast<DWORD>(length));
+        if (name == run->tableCount) {
+            const int rows = length >= 2 ? int16_t(data[at] | data[at + 1] << 8) : 0;
+            tableWeight = length >= 2 ? 1 + unsigned(std::max(rows, 0)) / kTableRowsPerWeight : 2;
+        }
         at += length;
     }
+    // The costly readers, each on its own share of the inputs. A font table whose
+    // stored count the input set is read row by row (and, when the count cannot be
+    // read, first written from the model), so both readers of the font lists run
+    // the less often the longer it is.
+    const bool loadsStored = TakesCostlyRoad(data, size, kStoredSettingsShare * tableWeight);
+    const bool loadsFontLists = TakesCostlyRoad(data, size, tableWeight);
+    const bool syncs = (data[0] & 2) != 0 && TakesCostlyRoad(data, size, kSyncShare);
+    const bool readsDefault = !syncs && TakesCostlyRoad(data, size, kDefaultSectionShare);
+    // Only those readers look into the user INI file: on an input that takes none of
+    // them, writing the file would only make the next one parse it again.
+    const bool withIni = (data[0] & 1) != 0 && (loadsStored || syncs || readsDefault);
+
     if (withIni) {
         std::ofstream(run->userIni, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(size - at));
     }
-    const KeptPrinterValue lockDefault = KeepPrinterValue(printer, u"LockDefaultData");
+    // Only the bringing in step writes the stored image.
+    KeptPrinterValue lockDefault;
+    if (syncs) lockDefault = KeepPrinterValue(printer, u"LockDefaultData");
 
     PushSettingsSnapshot(ctx);
-    LoadStoredSettings(printer, -1, ctx);
+    if (loadsStored) LoadStoredSettings(printer, -1, ctx);
     LoadCustomMediaData(printer, ctx);
-    LoadFontLists(printer, ctx);
+    if (loadsFontLists) LoadFontLists(printer, ctx);
     ApplyLockedValues(printer, ctx);
     LoadLockDefaultData(printer, ctx);
-    if (data[0] & 2) SyncAdminDefaults(ctx);
-    else LoadDefaultSection(ctx);
+    if (syncs) SyncAdminDefaults(ctx);
+    else if (readsDefault) LoadDefaultSection(ctx);
     for (FieldDescriptor* field : run->secrets) LoadSealedField(printer, ctx, field, GetFieldName(ctx, WORD(field->id)));
     FreeFontListFields(ctx);
     PopSettingsSnapshot(ctx, TRUE);
 
-    // What the input and the readers wrote goes back, newest first.
-    PutBackPrinterValue(printer, u"LockDefaultData", lockDefault);
-    for (auto it = written.rbegin(); it != written.rend(); ++it) PutBackPrinterValue(printer, it->first, it->second);
-    std::ofstream(run->userIni, std::ios::binary | std::ios::trunc) << run->userIniText;
+    // What the input and the readers wrote goes back, newest first. The user INI
+    // file is written again only when it changed: a rewrite makes the next read
+    // parse it again.
+    if (syncs) PutBackPrinterValue(printer, u"LockDefaultData", lockDefault);
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
+        PutBackPrinterValue(printer, run->names[it->name], it->kept);
+    if (withIni || syncs || ReadHostFileText(run->userIni) != run->userIniText)
+        std::ofstream(run->userIni, std::ios::binary | std::ios::trunc) << run->userIniText;
     return 0;
 }

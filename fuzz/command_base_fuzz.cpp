@@ -10,17 +10,15 @@
 // context from the printer's stored settings (a base must never start from another
 // base's values, nor from a cached context), so every input pays for one build, two
 // when the base is refused; nothing else is built per input. In a profile under the
-// sanitizers that build is three quarters of the time: the stored settings' load a
-// quarter (the printer-data reads 13%, each a look at the record's file and a
-// lookup in its kept parse; the INI reads 5%), the model defaults a fifth, the copy
-// of the setting catalogue a fifth (almost all of it the first touch of its 180 KB
-// of rows, which the sanitizer maps afresh for every context: leaving out their
-// zeroing only moved that cost to the copy), the dialog pages' copy 4%, and putting
-// the old context away 9%. Over the run the kernel is a quarter (fresh pages 12%,
-// the status checks of the stored files 8%), the comparison-tracing hooks a
-// quarter, the sanitizer's allocator and runtime 12% and the zeroing and copying of
-// blocks 9%. The leak check after each input costs little here (under 1%), so it
-// stays.
+// sanitizers (a one-minute run from the committed corpus), the input's calls are four
+// fifths of the time and that build three fifths: the stored settings' load 27% (the
+// printer-data reads 10%, each a look at the record's file and a lookup in its kept
+// parse; the INI reads 8%), the model defaults a quarter, the copy of the setting
+// catalogue 4% and the dialog pages' 2%. The questions about each piece's keyword
+// are 11% and the updates 3%. Across the run the comparison tracing is a fifth, the
+// sanitizer's runtime 14%, the kernel 13% (the status checks of the stored files 7%),
+// libFuzzer's own work a tenth and the zeroing and copying of blocks 4%. The leak
+// check after each input costs little here (under 1%), so it stays.
 
 #include <cstddef>
 #include <cstdint>

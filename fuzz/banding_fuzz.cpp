@@ -22,10 +22,12 @@
 // a page of several bands 30 to 50 ms, and a path claiming tens of thousands of
 // curves made the driver reserve up to 2.6 MB for it. So the band is the harness's
 // (below), a path claims fewer than 3,000 curves, and a page of every size runs in
-// about a millisecond. Fuzzing from a grown corpus, by caller: the image records of
-// the bands about 36% (copying their rows 26%), reading the page back 26% (decoding
-// the image records' fields 11%), the allocator's quarantine 15%, the kernel's
-// faults and unmapping 17%, the coverage's comparison tracing 15%.
+// about a millisecond. Fuzzing from the committed corpus for a minute, by caller:
+// writing the bands' image records about 47% (filling their rows 39%), reading the
+// page back 40% (decoding the image records 24%); by kind, the coverage's comparison
+// tracing 38% (most of it in those two, whose rows and fields the input shapes), the
+// sanitizer's runtime 17% (its quarantine under 2%), the memory calls a tenth and
+// the kernel's faults and unmapping 4%.
 
 #include <algorithm>
 #include <cstddef>

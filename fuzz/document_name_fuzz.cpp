@@ -9,17 +9,17 @@
 // Input: the first byte chooses the code page (even: 1252, odd: 932); the rest are
 // the name's UTF-16 units, little-endian, of any length (an odd last byte is dropped).
 //
-// Speed (a profile under the sanitizers, leaving out the run's setup): each input
-// starts a document, and the job's start rebuilds the job's settings from the
-// printer's stored ones, as every document must: three fifths of the run. The load
-// of the stored settings is 43%, each printer-data value (17%) and user INI key
-// (12%) read on its own and each read looking at its file again; the chapter walk's
-// questions to the feature modules are 6%. The merge of the job's record is a tenth.
-// The first page (mostly the expansion of the job's commands) is 9%, enabling the
-// device context 7%, reading the stream back for the checks 9%. Over the run, the
-// comparison-tracing hooks are 31%, the kernel 17% (the status checks of the stored
-// files 10%, fresh pages 4%), the sanitizer's allocator and runtime a tenth and
-// libFuzzer's own bookkeeping 8%.
+// Speed (a profile under the sanitizers, a one-minute run from the committed
+// corpus): each input starts a document, and the job's start rebuilds the job's
+// settings from the printer's stored ones, as every document must: about half the
+// run. The load of the stored settings is 37%, each printer-data value (10%) and
+// user INI key (14%) read on its own and each read looking at its file again; the
+// chapter walk's questions to the feature modules are 6%. The merge of the job's
+// record is 11%. The first page (mostly the expansion of the job's commands) is a
+// tenth, enabling the device context 5%, reading the stream back for the checks 11%.
+// Over the run, the comparison-tracing hooks are a quarter, the sanitizer's
+// allocator and runtime 13%, the kernel a tenth (the status checks of the stored
+// files 8%) and libFuzzer's own bookkeeping 8%.
 
 #include <cstddef>
 #include <cstdint>

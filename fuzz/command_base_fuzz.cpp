@@ -9,16 +9,20 @@
 // The handle is opened once per run. Setting a base rebuilds the handle's settings
 // context from the printer's stored settings (a base must never start from another
 // base's values, nor from a cached context), so every input pays for one build, two
-// when the base is refused; nothing else is built per input. In a profile under the
-// sanitizers (a one-minute run from the committed corpus), the input's calls are four
-// fifths of the time and that build three fifths: the stored settings' load 27% (the
-// printer-data reads 10%, each a look at the record's file and a lookup in its kept
-// parse; the INI reads 8%), the model defaults a quarter, the copy of the setting
-// catalogue 4% and the dialog pages' 2%. The questions about each piece's keyword
-// are 11% and the updates 3%. Across the run the comparison tracing is a fifth, the
-// sanitizer's runtime 14%, the kernel 13% (the status checks of the stored files 7%),
-// libFuzzer's own work a tenth and the zeroing and copying of blocks 4%. The leak
-// check after each input costs little here (under 1%), so it stays.
+// when the base is refused; nothing else is built per input. The questions about
+// the pieces' keywords cost as much as a build over an input of many pieces, so one
+// input in kAskShare (2), chosen by a hash of the input, asks them; the replay of the
+// corpus asks them for every input. In a profile under the sanitizers (a one-minute
+// run from a corpus grown over ten minutes, leaving out its reading in), the input's
+// calls are four fifths of the time and the builds three fifths: the stored
+// settings' load a quarter (the printer-data reads 11%, each a look at the record's
+// file and a lookup in its kept parse; the INI reads 9%), the model defaults a
+// quarter, the copy of the setting catalogue 4% and the dialog pages' 2%. The
+// questions are 8% and the updates 5%. Across the run the comparison tracing is 18%,
+// the sanitizer's runtime 15%, the kernel 14% (the status checks of the stored files
+// 8%), libFuzzer's own work 7% and the zeroing and copying of blocks 5%. The inputs
+// leave the caches changed, and libFuzzer ran each such input again for its leak
+// check (8% of the run): the check runs every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +38,9 @@
 #include "fuzz/fuzz_machine.h"
 
 namespace {
+
+// One input in this many asks about its pieces' keywords (see the head comment).
+constexpr unsigned kAskShare = 2;
 
 // Reads the base and the change list back as a program would.
 void ReadBack(ExcHandleValue handle) {
@@ -82,13 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static ExcHandleValue handle = ExcGetExclusive(name.c_str());
     if (handle == nullptr) return 0;
+    const bool asks = TakesCostlyRoad(data, size, kAskShare);
     int changeSize = 0;
     ExcSetCommandBase(handle, pieces[0].c_str(), &changeSize);
     ReadBack(handle);
     for (size_t i = 1; i < pieces.size() && i < 16; ++i) {
         ExcUpdateCommand(handle, pieces[i].c_str(), &changeSize);
         ReadBack(handle);
-        AskAbout(handle, pieces[i]);
+        if (asks) AskAbout(handle, pieces[i]);
     }
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

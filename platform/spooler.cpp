@@ -974,6 +974,14 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
 
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     if (name == nullptr) return ERROR_INVALID_PARAMETER;
+    // A value the printer does not have needs no change: a stale table's clean-up
+    // deletes every row name it may once have had, mostly absent. The record is
+    // looked at where it is kept, as for a write of a value stored as it is.
+    if (auto object = QvexLookupHandleAs<PrinterObject>(printer)) {
+        std::shared_ptr<const PrinterRecord> stored = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
+        if (stored != nullptr && !IsWriteDenied(object->name) && FindValue(*stored, ViewOf(name)) == nullptr)
+            return ERROR_FILE_NOT_FOUND;
+    }
     ChangeLock lock;
     PrinterRecord record;
     std::u16string printerName;

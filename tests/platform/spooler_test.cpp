@@ -3,6 +3,8 @@
 // the machine root.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -149,6 +151,29 @@ TEST_F(Spooler, PrinterDataKeepsEachTypeAndReportsSizes) {
     EXPECT_EQ(DeletePrinterDataW(printer, u"Number"), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
+// A deletion looks at the printer's kept record first and answers at once for a
+// value it lacks; a value another process has written since must still go.
+TEST_F(Spooler, DeletionFindsAValueAnotherProcessWroteSinceTheLastLook) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(DeletePrinterDataW(printer, u"Later"), DWORD(ERROR_FILE_NOT_FOUND));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DWORD three = 3;
+        _exit(SetPrinterDataW(printer, u"Later", REG_DWORD, reinterpret_cast<BYTE*>(&three), 4) == ERROR_SUCCESS ? 0
+                                                                                                         : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(DeletePrinterDataW(printer, u"later"), ERROR_SUCCESS);
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer, u"Later", &type, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(DeletePrinterDataW(printer, u"Later"), DWORD(ERROR_FILE_NOT_FOUND));
+    ClosePrinter(printer);
+}
+
 TEST_F(Spooler, DeniedWritesLeaveThePrinterDataAsItWas) {
     HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Qax);
     ASSERT_NE(printer, nullptr);
@@ -159,6 +184,7 @@ TEST_F(Spooler, DeniedWritesLeaveThePrinterDataAsItWas) {
     EXPECT_EQ(SetPrinterDataW(printer, u"Value", REG_DWORD, reinterpret_cast<BYTE*>(&two), 4),
               DWORD(ERROR_ACCESS_DENIED));
     EXPECT_EQ(DeletePrinterDataW(printer, u"Value"), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(DeletePrinterDataW(printer, u"Absent"), DWORD(ERROR_ACCESS_DENIED));
     EXPECT_EQ(GetPrinterDataW(printer, u"Value", &type, reinterpret_cast<BYTE*>(&read), 4, &needed), ERROR_SUCCESS);
     EXPECT_EQ(read, 1u);
 

@@ -11,16 +11,16 @@
 // base's values, nor from a cached context), so every input pays for one build, two
 // when the base is refused; nothing else is built per input. The questions about
 // the pieces' keywords cost as much as a build over an input of many pieces, so one
-// input in kAskShare (2), chosen by a hash of the input, asks them; the replay of the
+// input in kAskShare (4), chosen by a hash of the input, asks them; the replay of the
 // corpus asks them for every input. In a profile under the sanitizers (a one-minute
 // run from a corpus grown over ten minutes, leaving out its reading in), the input's
 // calls are four fifths of the time and the builds three fifths: the stored
 // settings' load a quarter (the printer-data reads 11%, each a look at the record's
 // file and a lookup in its kept parse; the INI reads 9%), the model defaults a
 // quarter, the copy of the setting catalogue 4% and the dialog pages' 2%. The
-// questions are 8% and the updates 5%. Across the run the comparison tracing is 18%,
+// questions are 7% and the updates 7%. Across the run the comparison tracing is 19%,
 // the sanitizer's runtime 15%, the kernel 14% (the status checks of the stored files
-// 8%), libFuzzer's own work 7% and the zeroing and copying of blocks 5%. The inputs
+// 7%), libFuzzer's own work 6% and the zeroing and copying of blocks 5%. The inputs
 // leave the caches changed, and libFuzzer ran each such input again for its leak
 // check (8% of the run): the check runs every kLeakCheckPeriod inputs instead.
 
@@ -40,7 +40,7 @@
 namespace {
 
 // One input in this many asks about its pieces' keywords (see the head comment).
-constexpr unsigned kAskShare = 2;
+constexpr unsigned kAskShare = 4;
 
 // Reads the base and the change list back as a program would.
 void ReadBack(ExcHandleValue handle) {

@@ -14,7 +14,7 @@
 // the list of every name the driver reads. No input may crash or read outside a
 // value; every value written, the user INI file and the context's settings are put
 // back after every input.
-
+//
 // Roads: the cheap readers (the custom media slots, the font lists, the lock values
 // and the default image, the sealed secrets) run on every input. The costly ones each
 // run on a share of the inputs, picked by a hash of the input, so that an input

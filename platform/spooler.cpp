@@ -707,6 +707,16 @@ bool IsWriteDenied(const std::u16string& printerName) {
     return WriteDenied().count(widetext::Lower(printerName)) != 0;
 }
 
+// The printer's record where it is kept, looked at before a change that may need
+// none (a value written as it is stored, a value deleted that is not there): null
+// when the handle is no printer's, the printer is gone or its data may not be
+// written, so the change takes the lock and answers as it must.
+std::shared_ptr<const PrinterRecord> KeptRecordToChange(HANDLE printer) {
+    auto object = QvexLookupHandleAs<PrinterObject>(printer);
+    if (object == nullptr || IsWriteDenied(object->name)) return nullptr;
+    return LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
+}
+
 }  // namespace
 
 QvexSpoolerLock::QvexSpoolerLock()
@@ -945,10 +955,9 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
     // changed or not, and the record as it stands is looked at where it is kept,
     // without the change lock or a copy. A value that differs takes the lock and
     // looks again.
-    if (auto object = QvexLookupHandleAs<PrinterObject>(printer)) {
-        std::shared_ptr<const PrinterRecord> stored = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
-        const DataValue* value = stored != nullptr ? FindValue(*stored, ViewOf(name)) : nullptr;
-        if (value != nullptr && !IsWriteDenied(object->name) && value->type == type && value->bytes.size() == size &&
+    if (std::shared_ptr<const PrinterRecord> stored = KeptRecordToChange(printer)) {
+        const DataValue* value = FindValue(*stored, ViewOf(name));
+        if (value != nullptr && value->type == type && value->bytes.size() == size &&
             (size == 0 || std::memcmp(value->bytes.data(), data, size) == 0))
             return ERROR_SUCCESS;
     }
@@ -977,11 +986,8 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     // A value the printer does not have needs no change: a stale table's clean-up
     // deletes every row name it may once have had, mostly absent. The record is
     // looked at where it is kept, as for a write of a value stored as it is.
-    if (auto object = QvexLookupHandleAs<PrinterObject>(printer)) {
-        std::shared_ptr<const PrinterRecord> stored = LoadShared(KeptPrinters(), PrinterFileNow(object->name), ParsePrinter);
-        if (stored != nullptr && !IsWriteDenied(object->name) && FindValue(*stored, ViewOf(name)) == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-    }
+    if (std::shared_ptr<const PrinterRecord> stored = KeptRecordToChange(printer))
+        if (FindValue(*stored, ViewOf(name)) == nullptr) return ERROR_FILE_NOT_FOUND;
     ChangeLock lock;
     PrinterRecord record;
     std::u16string printerName;

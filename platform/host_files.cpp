@@ -369,19 +369,22 @@ bool IsLeftover(int folder, const char* name, time_t now) {
     return started.tv_sec > info.st_mtim.tv_sec + 1;
 }
 
-// Removes from open folder `folder` (of host path `folderPath`) the temporary copies
-// that writers killed in a rewrite left, at most once a minute per folder and process.
-void RemoveLeftovers(int folder, const std::string& folderPath) {
+// Whether this process is to look through folder `folderPath` for leftovers now:
+// at its first write there, and then at most once a minute.
+bool DueForLeftoverLook(const std::string& folderPath, time_t now) {
     static std::mutex lock;
     static auto* looked = new std::unordered_map<std::string, time_t>();
-    const time_t now = time(nullptr);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (looked->size() > 256) looked->clear();
-        auto [at, added] = looked->emplace(folderPath, now);
-        if (!added && at->second > now - kLeftoverLookEvery && at->second <= now) return;
-        at->second = now;
-    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (looked->size() > 256) looked->clear();
+    auto [at, added] = looked->emplace(folderPath, now);
+    if (!added && at->second > now - kLeftoverLookEvery && at->second <= now) return false;
+    at->second = now;
+    return true;
+}
+
+// Removes from open folder `folder` the temporary copies that writers killed in a
+// rewrite left.
+void RemoveLeftovers(int folder, time_t now) {
     const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* entries = fdopendir(listing);
@@ -400,10 +403,12 @@ void RemoveLeftovers(int folder, const std::string& folderPath) {
 }  // namespace
 
 void QvexRemoveLeftoverCopies(const std::string& path) {
+    const time_t now = time(nullptr);
+    if (!DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) return;
     std::string name;
     const int folder = OpenFolderOf(path, &name);
     if (folder < 0) return;
-    RemoveLeftovers(folder, path.substr(0, path.rfind('/')));
+    RemoveLeftovers(folder, now);
     close(folder);
 }
 
@@ -432,7 +437,8 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
             errno = error;
         }
     } closer{folder};
-    RemoveLeftovers(folder, path.substr(0, path.rfind('/')));
+    const time_t now = time(nullptr);
+    if (DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) RemoveLeftovers(folder, now);
     struct stat old;
     const bool exists = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     const mode_t wanted = exists ? (old.st_mode & 07777) : mode;
@@ -826,14 +832,20 @@ bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
 // Takes the state's lock file, opening it as needed, and makes sure once it holds
 // it that its path still names it: a lock file removed with its folder or its root
 // (or replaced) since it was opened is not the one later takers open, so it is let
-// go and the one there now is taken. False, with nothing held, when none can be.
-bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive) {
+// go and the one there now is taken. Where the caller vouches for the root (it
+// looks, under the lock, at a stored file the root holds), the file is only asked
+// whether it still has its name, which needs no walk of its path. False, with
+// nothing held, when none can be.
+bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive, bool vouched) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         if (!OpenStoredLockFile(state)) return false;
         // The word is one holder's: a shared hold is an exclusive one.
         if (state->page != nullptr) QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max());
         else QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
-        if (NamesFile(state->lockFile, state->device, state->inode)) return true;
+        struct stat info;
+        if (vouched ? fstat(state->fd, &info) == 0 && info.st_nlink > 0
+                    : NamesFile(state->lockFile, state->device, state->inode))
+            return true;
         if (state->page != nullptr) QvexReleaseLockWord(state->page);
         else flock(state->fd, LOCK_UN);
         CloseStoredLockFile(state);
@@ -847,10 +859,10 @@ QvexStoredFileLock::State* QvexStoredFileLock::StateFor(const std::string& hostP
     return StoredLockState(hostPath);
 }
 
-QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive)
-    : QvexStoredFileLock(StoredLockState(hostPath), exclusive) {}
+QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool rootVouchedFor)
+    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, rootVouchedFor) {}
 
-QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive) : state_(state) {
+QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool rootVouchedFor) : state_(state) {
     bool first = false, upgrade = false;
     {
         std::unique_lock<std::mutex> guard(state_->lock);
@@ -862,7 +874,7 @@ QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive) : state_(st
         if (first || upgrade) state_->exclusive = exclusive;
     }
     // Only the holder touches the lock file, so it needs no lock of its own here.
-    if (first) state_->held = state_->lockFile.empty() || TakeStoredLockFile(state_, exclusive);
+    if (first) state_->held = state_->lockFile.empty() || TakeStoredLockFile(state_, exclusive, rootVouchedFor);
     else if (upgrade && state_->held && state_->page == nullptr && state_->fd >= 0) QvexFlockRetrying(state_->fd, LOCK_EX);
     held_ = state_->held;
 }

@@ -130,8 +130,8 @@ pid_t QvexProcessId();
 // hold no other process contends makes no system call; a shared hold is then as
 // exclusive as any, and a process that ends holding it (killed, crashed) has its
 // hold taken over by the next taker within a fraction of a second. Where the word
-// cannot be mapped (a file system without shared mappings or byte locks, a lock
-// file this process may only read) the file is held with flock instead. One thread
+// cannot be mapped (a file system without shared mappings or byte locks, where
+// every process falls back alike) the file is held with flock instead. One thread
 // may nest its holds (a shared hold taken again exclusive is made exclusive); the
 // hold is released when the last one ends, whichever thread ends it. Without a
 // machine root it serialises the threads of this process only.
@@ -147,9 +147,14 @@ public:
     struct State;  // the in-process side of one lock file
 
     // The lock file kept open from an earlier hold is used while its path names it.
-    QvexStoredFileLock(const std::string& hostPath, bool exclusive);
+    // A caller that looks under the lock at a stored file it holds open, and lets
+    // go and takes the lock again without this where that file's path no longer
+    // names it (a root removed or restored from a copy changes it), may pass
+    // `rootVouchedFor`: the lock file is then only asked whether it still has its
+    // name (its folder removed takes it), with no walk of its path.
+    QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool rootVouchedFor = false);
     // The same lock by its in-process side, as StateFor answered it.
-    QvexStoredFileLock(State* state, bool exclusive);
+    QvexStoredFileLock(State* state, bool exclusive, bool rootVouchedFor = false);
     ~QvexStoredFileLock();
     QvexStoredFileLock(const QvexStoredFileLock&) = delete;
     QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;

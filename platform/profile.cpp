@@ -831,8 +831,11 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     if (spelt != nullptr) {
         // A file held open under its spelt path is changed through it while the path
-        // still names it; the look is made under the lock, which keeps it so. A file
-        // held under another spelling takes the lock of that spelling's path.
+        // still names it; the look is made under the lock, which keeps it so. The
+        // file found the same vouches for the root the lock file lies in: a root
+        // removed or restored from a copy changes the file, and the lock is then
+        // taken again below with its path looked at. A file held under another
+        // spelling takes the lock of that spelling's path.
         QvexStoredFileLock::State* lockState = spelt->lock;
         {
             KeptFiles& all = Kept();
@@ -840,7 +843,7 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
             auto found = all.held.find(spelt->path);
             if (found != all.held.end() && found->second->lock != nullptr) lockState = found->second->lock;
         }
-        QvexStoredFileLock lock(lockState, true);
+        QvexStoredFileLock lock(lockState, true, true);
         if (!lock.Held()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;

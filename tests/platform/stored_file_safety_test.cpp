@@ -182,7 +182,7 @@ TEST_F(StoredFileSafety, AStoredFileSwappedForALinkDuringWritesLeadsNowhereElse)
     const std::string aside = IniHost() + ".aside", link = IniHost() + ".link";
     const int status = AlongsideChild(
         [&] {
-            for (int i = 0; i < 400; ++i) {
+            for (int i = 0; i < 1000; ++i) {
                 if (rename(IniHost().c_str(), aside.c_str()) != 0) return false;
                 if (symlink(outside.c_str(), link.c_str()) != 0 || rename(link.c_str(), IniHost().c_str()) != 0)
                     return false;
@@ -193,7 +193,7 @@ TEST_F(StoredFileSafety, AStoredFileSwappedForALinkDuringWritesLeadsNowhereElse)
         },
         [&] {
             int readOutside = 0;
-            for (int i = 0; i < 400; ++i) {
+            for (int i = 0; i < 1000; ++i) {
                 WritePrivateProfileStringW(u"S", u"k", i % 2 ? u"mine" : u"also mine", kIni);
                 readOutside += Get(u"S", u"k") == u"outside";
             }

@@ -110,7 +110,7 @@ int OpenFolderSteps(const std::string& path, bool make, mode_t lastMode) {
         const int error = errno;
         close(at);
         if (next < 0) {
-            errno = error == ENOTDIR ? ELOOP : error;
+            errno = error;
             return -1;
         }
         at = next;

@@ -165,7 +165,9 @@ public:
     // time.
     static State* StateFor(const std::string& hostPath);
 
-    // False when the lock file could not be taken: the caller holds no lock.
+    // False when the lock file could not be taken: the caller holds no lock, and
+    // errno (right after the constructor) tells why (EACCES where this user may not
+    // make or write it, ELOOP for a link).
     bool Held() const { return held_; }
 
 private:

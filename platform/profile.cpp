@@ -672,8 +672,11 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
     {
         // The change lock's holder reads under its own lock.
         std::unique_ptr<QvexStoredFileLock> readLock = take ? nullptr : std::make_unique<QvexStoredFileLock>(host, false);
-        // A file whose lock cannot be had might be read half changed: it is not read.
-        if (readLock != nullptr && !readLock->Held()) return std::make_shared<KeptFile>();
+        // A file whose lock cannot be had might be read half changed: it is not
+        // read, unless this user may not make or write the lock file at all (a
+        // machine root it only reads), who reads it as before.
+        if (readLock != nullptr && !readLock->Held() && errno != EACCES && errno != EPERM && errno != EROFS)
+            return std::make_shared<KeptFile>();
         int fd = open >= 0 ? open : QvexOpenBelowRoot(host, O_RDONLY);
         if (fd < 0) return std::make_shared<KeptFile>();
         // The descriptor of a caller that holds the change lock was looked at under

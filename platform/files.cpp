@@ -788,6 +788,7 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD /*reserved*/, DWORD /*bytesLow*/
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     auto hold = std::make_unique<QvexStoredFileLock>(object->host, (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0);
+    if (!hold->Held()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     std::lock_guard<std::mutex> guard(object->holdsLock);
     object->holds.push_back(std::move(hold));
     return TRUE;

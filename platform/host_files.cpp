@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pthread.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -20,6 +22,9 @@
 #include <thread>
 #include <unordered_map>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
 
 #include "platform/file_security.h"
 #include "platform/files.h"
@@ -35,10 +40,137 @@ bool QvexMakeHostFolders(const std::string& folder) {
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at == folder.size() || folder[at] == '/') {
             std::string part = folder.substr(0, at);
-            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            // No umask widens a store's folder: only its maker's processes add to it.
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
         }
     }
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+// openat2 of `path` from folder `at` with `flags` (close-on-exec added) and `mode`
+// for a file it makes, following no link; -1 with errno set (ELOOP for a link).
+int OpenFollowingNoLink(int at, const char* path, int flags, mode_t mode, bool beneath) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS | (beneath ? RESOLVE_BENEATH : 0);
+    return int(syscall(SYS_openat2, at, path, &how, sizeof how));
+}
+
+// The folder lookups of host path `path` start from: the machine root's, opened as
+// the host names it (its own path is the host's, not the machine's), with the rest
+// of `path` in *below; elsewhere the host's top folder. -1 with errno set when it
+// cannot be opened or `path` is the root itself or no absolute path.
+int OpenLookupBase(const std::string& path, std::string* below) {
+    const std::string root = QvexGetMachineRoot();
+    if (!root.empty() && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+        path[root.size()] == '/') {
+        *below = path.substr(root.size() + 1);
+        return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (path.size() < 2 || path[0] != '/') {
+        errno = ENOENT;
+        return -1;
+    }
+    *below = path.substr(1);
+    return open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Opens folder `path` for lookups and flushes, each step below the root opened from
+// the one before refusing links; with `make`, steps that are missing are made
+// 0755, and the last `lastMode`, whatever the umask. A last folder of this
+// process's own with a mode other than `lastMode` is given it, so that a folder
+// made by an older build or under another umask gets the fixed mode. -1 with errno
+// set when a step is a link (ELOOP), missing, or cannot be made.
+int OpenFolderSteps(const std::string& path, bool make, mode_t lastMode) {
+    std::string below;
+    int at = OpenLookupBase(path, &below);
+    if (at < 0) return -1;
+    for (size_t from = 0; from <= below.size();) {
+        size_t end = below.find('/', from);
+        if (end == std::string::npos) end = below.size();
+        const std::string name = below.substr(from, end - from);
+        from = end + 1;
+        if (name.empty()) continue;
+        const bool last = from > below.size();
+        const mode_t mode = last ? lastMode : 0755;
+        const bool made = make && mkdirat(at, name.c_str(), mode) == 0;
+        if (make && !made && errno != EEXIST) {
+            const int error = errno;
+            close(at);
+            errno = error;
+            return -1;
+        }
+        // O_NOFOLLOW refuses the step where it is a link; a folder is opened to be
+        // read where it can be, so that it can be flushed and given its mode.
+        int next = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == EACCES) next = openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(at);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        at = next;
+        struct stat info;
+        if ((made || (make && last && (mode & S_ISVTX) != 0)) && fstat(at, &info) == 0 && info.st_uid == geteuid() &&
+            (info.st_mode & 07777) != mode && fchmod(at, mode) != 0) {
+            // A folder that keeps another mode (a file system without modes) serves as it is.
+        }
+    }
+    return at;
+}
+
+// Whether host path `path` names, itself no link, the file of device `device`
+// and inode `inode`.
+bool NamesFile(const std::string& path, dev_t device, ino_t inode) {
+    struct stat named;
+    return fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == device &&
+           named.st_ino == inode;
+}
+
+}  // namespace
+
+int QvexOpenBelowRoot(const std::string& path, int flags, mode_t mode) {
+    std::string below;
+    const int at = OpenLookupBase(path, &below);
+    if (at < 0) return -1;
+    const int fd = OpenFollowingNoLink(at, below.c_str(), flags, mode, true);
+    const int error = errno;
+    close(at);
+    errno = error;
+    return fd;
+}
+
+int QvexOpenLockFile(const std::string& lockFile, const QvexLockFileModes& modes, struct stat* info) {
+    const size_t slash = lockFile.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= lockFile.size()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int folder = OpenFolderSteps(lockFile.substr(0, slash), true, modes.folder);
+    if (folder < 0) return -1;
+    const char* name = lockFile.c_str() + slash + 1;
+    int fd = openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, modes.file);
+    if (fd < 0 && errno == EACCES && modes.readOnlyServes) fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    close(folder);
+    if (fd < 0) {
+        errno = error;
+        return -1;
+    }
+    // A lock file is a plain file of one name: a second name (a hard link planted
+    // to a file elsewhere) would let the lock word be written into that file.
+    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || info->st_nlink != 1) {
+        close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+    if (info->st_uid == geteuid() && (info->st_mode & 07777) != modes.file && fchmod(fd, modes.file) == 0)
+        info->st_mode = (info->st_mode & ~mode_t(07777)) | modes.file;
+    return fd;
 }
 
 namespace {
@@ -130,14 +262,15 @@ bool WriteAllAt(int fd, const std::string& bytes, off_t offset) {
     return true;
 }
 
-// Writes `bytes` into existing file `path` in place, for a folder that takes no new
-// file: the file keeps everything it has but its bytes. A failure puts the old bytes
-// back as far as it can.
-bool RewriteInPlace(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+// Writes `bytes` into existing file `name` of open folder `folder` in place, for a
+// folder that takes no new file: the file keeps everything it has but its bytes. A
+// failure puts the old bytes back as far as it can. A link there is not followed.
+bool RewriteInPlace(int folder, const char* name, const std::string& bytes) {
+    const int fd = openat(folder, name, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     std::string old;
-    bool done = QvexReadHostDescriptor(fd, &old, bytes.size());
+    struct stat info;
+    bool done = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && QvexReadHostDescriptor(fd, &old, bytes.size());
     if (done) {
         done = WriteAllAt(fd, bytes, 0) && ftruncate(fd, off_t(bytes.size())) == 0 && fdatasync(fd) == 0;
         if (!done) {
@@ -147,6 +280,8 @@ bool RewriteInPlace(const std::string& path, const std::string& bytes) {
             }
             errno = error;
         }
+    } else if (errno == 0) {
+        errno = EACCES;
     }
     const int error = errno;
     close(fd);
@@ -160,12 +295,126 @@ bool IsStoreFile(const std::string& path) {
     return root.empty() || path.compare(0, root.size() + 7, root + "/.qvex/") == 0;
 }
 
+// The folder of `path` opened as OpenFolderSteps opens it (no link below the
+// root), with the file's own name in *name.
+int OpenFolderOf(const std::string& path, std::string* name) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= path.size()) {
+        errno = ENOENT;
+        return -1;
+    }
+    *name = path.substr(slash + 1);
+    if (slash == 0) return open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (path.compare(0, slash, QvexGetMachineRoot()) == 0) {
+        return open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    return OpenFolderSteps(path.substr(0, slash), false, 0755);
+}
+
+constexpr char kTemporaryMark[] = ".qvextmp";
+// A temporary copy this young may still be its writer's, whatever the process
+// table says (a writer in another process namespace shows there as no process).
+constexpr time_t kLeftoverAge = 30;
+// How often one process looks through one folder for leftovers.
+constexpr time_t kLeftoverLookEvery = 60;
+
+// When process `pid` started, by the real-time clock; false when there is no such
+// process to be seen.
+bool ProcessStart(pid_t pid, timespec* started) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[1024];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return false;
+    text[got] = 0;
+    // The fields after the command's closing parenthesis: state is the 3rd field
+    // of the line, the start time (clock ticks since boot) the 22nd.
+    const char* p = std::strrchr(text, ')');
+    for (int field = 2; p != nullptr && field < 22; ++field) {
+        p = std::strchr(p, ' ');
+        if (p != nullptr) ++p;
+    }
+    unsigned long long ticks = 0;
+    if (p == nullptr || std::sscanf(p, "%llu", &ticks) != 1) return false;
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (perSecond <= 0) return false;
+    timespec real{}, boot{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const long double since = (boot.tv_sec + boot.tv_nsec / 1e9L) - static_cast<long double>(ticks) / perSecond;
+    const long double at0 = (real.tv_sec + real.tv_nsec / 1e9L) - since;
+    started->tv_sec = time_t(at0);
+    started->tv_nsec = long((at0 - static_cast<long double>(started->tv_sec)) * 1e9L);
+    return true;
+}
+
+// Whether entry `name` of open folder `folder` is a temporary copy whose writer is
+// gone: old enough, and of no process now, or of one that started after the copy
+// was last written (its id given again).
+bool IsLeftover(int folder, const char* name, time_t now) {
+    const char* mark = std::strstr(name, kTemporaryMark);
+    if (mark == nullptr || mark == name) return false;
+    char* end = nullptr;
+    const long id = std::strtol(mark + sizeof kTemporaryMark - 1, &end, 10);
+    if (end == mark + sizeof kTemporaryMark - 1 || *end != '-' || id <= 0 || pid_t(id) == QvexProcessId()) return false;
+    struct stat info;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_mtim.tv_sec > now - kLeftoverAge)
+        return false;
+    timespec started{};
+    if (!ProcessStart(pid_t(id), &started)) return kill(pid_t(id), 0) != 0 && errno == ESRCH;
+    return started.tv_sec > info.st_mtim.tv_sec + 1;
+}
+
+// Whether this process is to look through folder `folderPath` for leftovers now:
+// at its first write there, and then at most once a minute.
+bool DueForLeftoverLook(const std::string& folderPath, time_t now) {
+    static std::mutex lock;
+    static auto* looked = new std::unordered_map<std::string, time_t>();
+    std::lock_guard<std::mutex> guard(lock);
+    if (looked->size() > 256) looked->clear();
+    auto [at, added] = looked->emplace(folderPath, now);
+    if (!added && at->second > now - kLeftoverLookEvery && at->second <= now) return false;
+    at->second = now;
+    return true;
+}
+
+// Removes from open folder `folder` the temporary copies that writers killed in a
+// rewrite left.
+void RemoveLeftovers(int folder, time_t now) {
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* entries = fdopendir(listing);
+    if (entries == nullptr) {
+        close(listing);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (IsLeftover(folder, entry->d_name, now) && unlinkat(folder, entry->d_name, 0) != 0) {
+            // Another writer removed it first, or the folder takes no change from us.
+        }
+    }
+    closedir(entries);
+}
+
 }  // namespace
 
+void QvexRemoveLeftoverCopies(const std::string& path) {
+    const time_t now = time(nullptr);
+    if (!DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) return;
+    std::string name;
+    const int folder = OpenFolderOf(path, &name);
+    if (folder < 0) return;
+    RemoveLeftovers(folder, now);
+    close(folder);
+}
+
 void QvexFlushHostFolder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string name;
+    const int fd = OpenFolderOf(path, &name);
     if (fd < 0) return;
     if (fsync(fd) != 0) {
         // Some file systems cannot flush a folder; the rename stands as made.
@@ -175,23 +424,38 @@ void QvexFlushHostFolder(const std::string& path) {
 
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode, QvexReplaceFlush flush) {
     static std::atomic<unsigned> counter{0};
+    // Every step is taken in the folder opened once, below the root through no
+    // link: a link put on the way meanwhile leads nothing elsewhere.
+    std::string name;
+    const int folder = OpenFolderOf(path, &name);
+    if (folder < 0) return false;
+    struct FolderCloser {
+        int fd;
+        ~FolderCloser() {
+            const int error = errno;
+            close(fd);
+            errno = error;
+        }
+    } closer{folder};
+    const time_t now = time(nullptr);
+    if (DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) RemoveLeftovers(folder, now);
     struct stat old;
-    const bool exists = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     const mode_t wanted = exists ? (old.st_mode & 07777) : mode;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = path + ".qvextmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, wanted);
+        temporary = name + kTemporaryMark + std::to_string(QvexProcessId()) + "-" + std::to_string(counter++);
+        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
+        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(folder, name.c_str(), bytes);
         return false;
     }
     auto fail = [&](int error) {
         close(fd);
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         errno = error;
         return false;
     };
@@ -200,8 +464,8 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
         // An owner that cannot be given keeps the file where it is, written in place.
         if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
             close(fd);
-            unlink(temporary.c_str());
-            return RewriteInPlace(path, bytes);
+            unlinkat(folder, temporary.c_str(), 0);
+            return RewriteInPlace(folder, name.c_str(), bytes);
         }
         if (fchmod(fd, wanted) != 0) return fail(errno);
     }
@@ -211,14 +475,16 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     // missing or empty, as it was.
     const bool durable = exists && old.st_size > 0 && flush == QvexReplaceFlush::WhereBytesAreReplaced;
     if (durable && fdatasync(fd) != 0) return fail(errno);
-    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (close(fd) != 0 || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         int error = errno;
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         errno = error;
         return false;
     }
     if (exists && !IsStoreFile(path)) QvexKeepEntrySecurity(path, static_cast<uint64_t>(old.st_ino));
-    if (durable) QvexFlushHostFolder(path);
+    if (durable && fsync(folder) != 0) {
+        // Some file systems cannot flush a folder; the rename stands as made.
+    }
     return true;
 }
 
@@ -317,6 +583,15 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
     // is such a look too, so any later change of the file takes a later time still,
     // and the version stands as read. The write's own time must be past the version
     // it changed, as a time set below is.
+    // A clock stepped back behind the version changed: the write's own stamp is
+    // the present, and no time set here may lead it into the future.
+    timespec fineNow{};
+    clock_gettime(CLOCK_REALTIME, &fineNow);
+    if (Later(before.st_mtim, fineNow) || Later(before.st_ctim, fineNow)) {
+        if (fstat(fd, info) != 0) return false;
+        *version = QvexVersionOf(*info);
+        return true;
+    }
     int habit = 0;
     if (!gWholeSecondStamps.load(std::memory_order_relaxed) && !Later(CoarseNow(), before.st_ctim) &&
         (habit = StampHabit(fd, before.st_dev)) >= 0) {
@@ -334,6 +609,8 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
     // The fine clock read after the write is not before the time the write stamped,
     // so the file keeps its place among files written before it; and it is after
     // the time of the version changed, so no two versions set this way share it.
+    // That time was not ahead of the clock, so the one set is at most a nanosecond
+    // ahead.
     timespec set{};
     clock_gettime(CLOCK_REALTIME, &set);
     timespec after = before.st_mtim;
@@ -385,18 +662,35 @@ pid_t QvexProcessId() {
 
 namespace {
 
-// Opens `lockFile` for locking, with its folders; -1 when it cannot be opened.
-int OpenLockFile(const std::string& lockFile) {
-    QvexMakeHostFolders(lockFile.substr(0, lockFile.rfind('/')));
-    return open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-}
+// How often a lock is taken afresh when its file was removed (or replaced) under
+// the taker before giving up: each time the file was there when opened.
+constexpr int kLockAttempts = 16;
 
-// True when `kept` still names `lockFile` as it is on disk for this process: a file
-// removed with its machine root, or one inherited over fork, is opened afresh.
-bool IsKeptLockUsable(const QvexKeptLockFile& kept, const std::string& lockFile) {
-    struct stat info;
-    return kept.fd >= 0 && kept.owner == QvexProcessId() && kept.path == lockFile && fstat(kept.fd, &info) == 0 &&
-           info.st_nlink > 0;
+// A store's flock lock file: in the store's own folder, readable by all (flock
+// takes a file open to read as one open to write, so every user takes one lock).
+constexpr QvexLockFileModes kStoreLockModes{0755, 0644, true};
+
+// Takes the flock of `lockFile` exclusively through *fd (open already, or -1 to
+// open it), and makes sure, once it holds it, that the path still names the file
+// held: a lock file removed with its folder or its root, or replaced, since it was
+// opened is no lock for the next opener, and is opened afresh and taken again.
+// False, with nothing held and *fd closed, when it cannot be held.
+bool FlockNamedFile(const std::string& lockFile, int* fd, dev_t* device, ino_t* inode) {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (*fd < 0) {
+            struct stat info;
+            *fd = QvexOpenLockFile(lockFile, kStoreLockModes, &info);
+            if (*fd < 0) return false;
+            *device = info.st_dev;
+            *inode = info.st_ino;
+        }
+        QvexFlockRetrying(*fd, LOCK_EX);
+        if (NamesFile(lockFile, *device, *inode)) return true;
+        flock(*fd, LOCK_UN);
+        close(*fd);
+        *fd = -1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -407,27 +701,33 @@ QvexHostFileLock::QvexHostFileLock(const std::string& lockFile, std::recursive_m
     if (inProcess_ != nullptr) inProcess_->lock();
     if (lockFile.empty()) {
         kept_ = nullptr;
+        held_ = true;
         return;
     }
     if (kept_ == nullptr) {
-        fd_ = OpenLockFile(lockFile);
-        if (fd_ >= 0) QvexFlockRetrying(fd_, LOCK_EX);
+        dev_t device = 0;
+        ino_t inode = 0;
+        held_ = FlockNamedFile(lockFile, &fd_, &device, &inode);
         return;
     }
-    if (kept_->depth++ > 0) return;  // a nested hold: the file is locked already
-    if (!IsKeptLockUsable(*kept_, lockFile)) {
-        // An inherited descriptor is only closed: unlocking it would free the parent's lock.
-        if (kept_->fd >= 0) close(kept_->fd);
-        kept_->fd = OpenLockFile(lockFile);
-        kept_->path = lockFile;
-        kept_->owner = QvexProcessId();
+    if (kept_->depth++ > 0) {  // a nested hold: the file is locked already
+        held_ = kept_->held;
+        return;
     }
-    if (kept_->fd >= 0) QvexFlockRetrying(kept_->fd, LOCK_EX);
+    if (kept_->fd >= 0 && (kept_->owner != QvexProcessId() || kept_->path != lockFile)) {
+        // An inherited descriptor is only closed: unlocking it would free the parent's lock.
+        close(kept_->fd);
+        kept_->fd = -1;
+    }
+    kept_->path = lockFile;
+    kept_->owner = QvexProcessId();
+    held_ = kept_->held = FlockNamedFile(lockFile, &kept_->fd, &kept_->device, &kept_->inode);
 }
 
 QvexHostFileLock::~QvexHostFileLock() {
     if (kept_ != nullptr) {
-        if (--kept_->depth == 0 && kept_->fd >= 0) flock(kept_->fd, LOCK_UN);
+        if (--kept_->depth == 0 && kept_->fd >= 0 && kept_->held) flock(kept_->fd, LOCK_UN);
+        if (kept_->depth == 0) kept_->held = false;
     } else if (fd_ >= 0) {
         close(fd_);
     }
@@ -447,9 +747,12 @@ struct QvexStoredFileLock::State {
     std::string lockFile;  // empty: this process's threads only
     int fd = -1;
     pid_t opener = 0;  // the process that opened fd: a forked child opens its own
+    dev_t device = 0;  // and which file it is
+    ino_t inode = 0;
     // The word (platform/lock_word.h), mapped; null where the file is held with
     // flock instead.
     QvexLockPage* page = nullptr;
+    bool held = false;  // the present hold has the lock file (or needs none)
 };
 
 namespace {
@@ -499,28 +802,55 @@ void CloseStoredLockFile(QvexStoredFileLock::State* state) {
     --gKeptLockFiles;
 }
 
-// Opens the state's lock file afresh when it is not open in this process or (unless
-// `vouched`) was removed with its machine root. Called by the holder only.
-void OpenStoredLockFile(QvexStoredFileLock::State* state, bool vouched) {
-    struct stat info;
-    if (state->fd >= 0 && state->opener == QvexProcessId() &&
-        (vouched || (fstat(state->fd, &info) == 0 && info.st_nlink > 0)))
-        return;
-    if (state->fd >= 0 && state->opener != QvexProcessId()) {
+// The stored files' lock files: one folder every writer of the machine adds to,
+// so sticky (no one replaces or removes another's lock file), and lock files every
+// writer opens to read and write, as the word is taken by writing it.
+constexpr QvexLockFileModes kWordLockModes{01777, 0666, false};
+
+// Opens the state's lock file when it is not open in this process; false when it
+// cannot be opened to read and write. Called by the holder only.
+bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
+    if (state->fd >= 0 && state->opener == QvexProcessId()) return true;
+    if (state->fd >= 0) {
         // Inherited over fork: closed only, as unlocking it would free the parent's
         // lock (and the parent's byte lock stays with the parent's open file).
         UnmapLockPage(state);
         close(state->fd);
         state->fd = -1;
-    } else {
+    }
+    struct stat info;
+    state->fd = QvexOpenLockFile(state->lockFile, kWordLockModes, &info);
+    state->opener = QvexProcessId();
+    if (state->fd < 0) return false;
+    state->device = info.st_dev;
+    state->inode = info.st_ino;
+    state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
+    ++gKeptLockFiles;
+    return true;
+}
+
+// Takes the state's lock file, opening it as needed, and makes sure once it holds
+// it that its path still names it: a lock file removed with its folder or its root
+// (or replaced) since it was opened is not the one later takers open, so it is let
+// go and the one there now is taken. Where the caller vouches for the root (it
+// looks, under the lock, at a stored file the root holds), the file is only asked
+// whether it still has its name, which needs no walk of its path. False, with
+// nothing held, when none can be.
+bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive, bool vouched) {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (!OpenStoredLockFile(state)) return false;
+        // The word is one holder's: a shared hold is an exclusive one.
+        if (state->page != nullptr) QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max());
+        else QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
+        struct stat info;
+        if (vouched ? fstat(state->fd, &info) == 0 && info.st_nlink > 0
+                    : NamesFile(state->lockFile, state->device, state->inode))
+            return true;
+        if (state->page != nullptr) QvexReleaseLockWord(state->page);
+        else flock(state->fd, LOCK_UN);
         CloseStoredLockFile(state);
     }
-    QvexMakeHostFolders(state->lockFile.substr(0, state->lockFile.rfind('/')));
-    state->fd = open(state->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (state->fd >= 0) state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
-    if (state->fd < 0) state->fd = open(state->lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-    state->opener = QvexProcessId();
-    if (state->fd >= 0) ++gKeptLockFiles;
+    return false;
 }
 
 }  // namespace
@@ -529,10 +859,10 @@ QvexStoredFileLock::State* QvexStoredFileLock::StateFor(const std::string& hostP
     return StoredLockState(hostPath);
 }
 
-QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor)
-    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, lockFileVouchedFor) {}
+QvexStoredFileLock::QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool rootVouchedFor)
+    : QvexStoredFileLock(StoredLockState(hostPath), exclusive, rootVouchedFor) {}
 
-QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool lockFileVouchedFor) : state_(state) {
+QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool rootVouchedFor) : state_(state) {
     bool first = false, upgrade = false;
     {
         std::unique_lock<std::mutex> guard(state_->lock);
@@ -544,22 +874,19 @@ QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool lockFi
         if (first || upgrade) state_->exclusive = exclusive;
     }
     // Only the holder touches the lock file, so it needs no lock of its own here.
-    if (state_->lockFile.empty()) return;
-    if (first) OpenStoredLockFile(state_, lockFileVouchedFor);
-    if (state_->page != nullptr) {
-        // The word is one holder's: a shared hold is an exclusive one, so there is
-        // nothing to make exclusive.
-        if (first) QvexTakeLockWord(state_->page, state_->fd, true, std::chrono::steady_clock::time_point::max());
-    } else if ((first || upgrade) && state_->fd >= 0) {
-        QvexFlockRetrying(state_->fd, exclusive ? LOCK_EX : LOCK_SH);
-    }
+    if (first) state_->held = state_->lockFile.empty() || TakeStoredLockFile(state_, exclusive, rootVouchedFor);
+    else if (upgrade && state_->held && state_->page == nullptr && state_->fd >= 0) QvexFlockRetrying(state_->fd, LOCK_EX);
+    held_ = state_->held;
 }
 
 QvexStoredFileLock::~QvexStoredFileLock() {
     std::lock_guard<std::mutex> guard(state_->lock);
     if (--state_->depth > 0) return;
-    if (state_->page != nullptr) QvexReleaseLockWord(state_->page);
-    else if (state_->fd >= 0) flock(state_->fd, LOCK_UN);
+    if (state_->held && state_->fd >= 0) {
+        if (state_->page != nullptr) QvexReleaseLockWord(state_->page);
+        else flock(state_->fd, LOCK_UN);
+    }
+    state_->held = false;
     if (state_->fd >= 0) {
         if (gKeptLockFiles.load() > kKeptLockFiles) CloseStoredLockFile(state_);
     }

@@ -14,7 +14,8 @@
 
 #include "platform/wintypes.h"
 
-// Creates `folder` and its missing parents; true when it exists afterwards.
+// Creates `folder` and its missing parents (0755: no umask widens them); true when
+// it exists afterwards.
 bool QvexMakeHostFolders(const std::string& folder);
 
 // Replaces `path` with `bytes` in one step: a temporary file beside it (of a name no
@@ -35,6 +36,12 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
                          QvexReplaceFlush flush = QvexReplaceFlush::WhereBytesAreReplaced);
 // Flushes the folder holding `path`, so that a rename into it survives a power loss.
 void QvexFlushHostFolder(const std::string& path);
+// Removes, beside host file `path`, the temporary copies of rewrites whose writer
+// is gone (killed in the middle of a rewrite): copies older than half a minute of
+// no process now, or of a process that started after the copy was last written.
+// One process looks through one folder at most once a minute; QvexReplaceHostFile
+// does it itself.
+void QvexRemoveLeftoverCopies(const std::string& path);
 // The whole of open file `fd` into `bytes`, read from its start with `expected` (its
 // size as last seen) as the first guess. False when a read fails (`bytes` then empty).
 bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected);
@@ -90,6 +97,26 @@ bool QvexSettleOwnWrite(int fd, const struct stat& before, struct stat* info, Qv
 // `flags` only when no component of it is a link; -1 with errno set otherwise
 // (ELOOP or EXDEV for a link on the way, ENOSYS where the system cannot tell).
 int QvexOpenWithoutLinks(const std::string& path, int flags, int at = -100 /* AT_FDCWD */);
+// Opens host path `path` with `flags` (and `mode` for a file it makes) following no
+// link below the machine root, in one step from the root's folder (which is opened
+// as the host names it); a path elsewhere follows no link at all. -1 with errno set
+// (ELOOP for a link on the way).
+int QvexOpenBelowRoot(const std::string& path, int flags, mode_t mode = 0);
+
+// The modes of a lock folder and its lock files, given exactly whatever the umask;
+// with `readOnlyServes`, a file that cannot be opened to write is opened to read.
+struct QvexLockFileModes {
+    mode_t folder;
+    mode_t file;
+    bool readOnlyServes;
+};
+// Opens (making it and its folders as needed) lock file `lockFile` to read and
+// write, following no link below the machine root: each folder is opened from the
+// one before, and the file from its folder, refusing links. A lock folder or file
+// made here, or of this user with another mode, gets its mode from `modes`. The
+// file must be a plain file of one name. Answers the descriptor with its status in
+// *info; -1 with errno set (ELOOP for a link or a second name).
+int QvexOpenLockFile(const std::string& lockFile, const QvexLockFileModes& modes, struct stat* info);
 
 // The id of this process, asked of the system once per process (a forked child
 // asks again).
@@ -103,23 +130,31 @@ pid_t QvexProcessId();
 // hold no other process contends makes no system call; a shared hold is then as
 // exclusive as any, and a process that ends holding it (killed, crashed) has its
 // hold taken over by the next taker within a fraction of a second. Where the word
-// cannot be mapped (a file system without shared mappings or byte locks, a lock
-// file this process may only read) the file is held with flock instead. One thread
+// cannot be mapped (a file system without shared mappings or byte locks, where
+// every process falls back alike) the file is held with flock instead. One thread
 // may nest its holds (a shared hold taken again exclusive is made exclusive); the
 // hold is released when the last one ends, whichever thread ends it. Without a
 // machine root it serialises the threads of this process only.
+// The lock files lie in one sticky folder that every writer adds to (01777), each
+// file 0666 whatever the umask, opened through no link; every user's writer takes
+// the same word, and one that cannot open the file to write holds nothing
+// (`Held()` false) and must not write. Once the word is taken, the lock file's path
+// is looked at: a file removed with its folder or root, or replaced, since it was
+// opened is let go and the one there now is taken, so that every hold taken after
+// a removal is the same lock for every process.
 class QvexStoredFileLock {
 public:
     struct State;  // the in-process side of one lock file
 
-    // The lock file kept open from an earlier hold is looked at first, and opened
-    // afresh when it was removed (with its machine root). A caller that finds the
-    // stored file itself still the very file it holds open (a machine root removed
-    // takes it too) may pass `lockFileVouchedFor`, and that look is not made; on
-    // finding the file changed it lets go and takes the lock again without it.
-    QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool lockFileVouchedFor = false);
+    // The lock file kept open from an earlier hold is used while its path names it.
+    // A caller that looks under the lock at a stored file it holds open, and lets
+    // go and takes the lock again without this where that file's path no longer
+    // names it (a root removed or restored from a copy changes it), may pass
+    // `rootVouchedFor`: the lock file is then only asked whether it still has its
+    // name (its folder removed takes it), with no walk of its path.
+    QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool rootVouchedFor = false);
     // The same lock by its in-process side, as StateFor answered it.
-    QvexStoredFileLock(State* state, bool exclusive, bool lockFileVouchedFor = false);
+    QvexStoredFileLock(State* state, bool exclusive, bool rootVouchedFor = false);
     ~QvexStoredFileLock();
     QvexStoredFileLock(const QvexStoredFileLock&) = delete;
     QvexStoredFileLock& operator=(const QvexStoredFileLock&) = delete;
@@ -130,8 +165,14 @@ public:
     // time.
     static State* StateFor(const std::string& hostPath);
 
+    // False when the lock file could not be taken: the caller holds no lock, and
+    // errno (right after the constructor) tells why (EACCES where this user may not
+    // make or write it, ELOOP for a link).
+    bool Held() const { return held_; }
+
 private:
     State* state_;
+    bool held_ = false;
 };
 
 // A lock file a store keeps open between its changes, so that a change costs two
@@ -141,13 +182,19 @@ struct QvexKeptLockFile {
     std::string path;
     int fd = -1;
     pid_t owner = 0;  // the process that opened it: a forked child opens its own
+    dev_t device = 0;  // and which file it is
+    ino_t inode = 0;
     int depth = 0;
+    bool held = false;  // the present hold has the file locked
 };
 
-// Holds `lockFile` (created 0644 with its folders) locked with flock for the lock's
-// life, after taking `inProcess` when given: the flock excludes other processes and
-// other open descriptions, the recursive mutex lets one thread nest its changes.
-// With `kept` (which needs `inProcess`) the lock file stays open for the next hold.
+// Holds `lockFile` (created 0644 with its folders, through no link below the root)
+// locked with flock for the lock's life, after taking `inProcess` when given: the
+// flock excludes other processes and other open descriptions, the recursive mutex
+// lets one thread nest its changes. Once locked, the path must still name the file
+// held (else it is opened afresh). With `kept` (which needs `inProcess`) the lock
+// file stays open for the next hold. `Held()` is false when the file could not be
+// locked.
 class QvexHostFileLock {
 public:
     explicit QvexHostFileLock(const std::string& lockFile, std::recursive_mutex* inProcess = nullptr,
@@ -156,10 +203,13 @@ public:
     QvexHostFileLock(const QvexHostFileLock&) = delete;
     QvexHostFileLock& operator=(const QvexHostFileLock&) = delete;
 
+    bool Held() const { return held_; }
+
 private:
     std::recursive_mutex* inProcess_;
     QvexKeptLockFile* kept_;
     int fd_ = -1;
+    bool held_ = false;
 };
 
 // The change lock of one store kept in host files (INI files, registry hives): the

@@ -417,11 +417,10 @@ struct KeptFile {
 // mapping stands: a link put into a folder of the path since could lead the name
 // elsewhere, but not a read or write through this descriptor, which reaches only
 // the file first opened through the root. So one status call of the path replaces
-// the mapping's look, an open and a close. The path is looked up from the machine
-// root's folder, held open with the file (the folders above it are the host's,
-// not the machine's): every folder the Windows path names, and the file, are
-// looked at on each call, and a machine root removed shows, as nothing can be
-// found under a removed folder.
+// the mapping's look, an open and a close. The path is looked up whole on each
+// call, from the host's top, so that the file is used only while its path names
+// it: a machine root removed, or moved aside and restored from a copy, shows, as
+// its path then names nothing or another file.
 // A Windows path whose names the mapping found under other spellings (another
 // letter case) maps to the same file while the folders it found them in keep their
 // entries: the exact spelling, or another spelling that comes first, can only
@@ -439,7 +438,7 @@ struct HeldFile {
     // The folders (from the root's) in which a name was found under another
     // spelling, with their versions when the file was held.
     struct Folder {
-        std::string below;
+        std::string path;  // its host path
         QvexHostFileVersion version;
     };
     std::vector<Folder> folders;
@@ -512,13 +511,13 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
     auto foldersStand = [&held] {
         for (const HeldFile::Folder& folder : held->folders) {
             struct stat seen;
-            if (fstatat(held->root, folder.below.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            if (fstatat(AT_FDCWD, folder.path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !QvexIsKeptVersion(folder.version, seen))
                 return false;
         }
         return true;
     };
-    if (fstatat(held->root, held->below.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
+    if (fstatat(AT_FDCWD, held->host.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info->st_mode) &&
         info->st_dev == held->device && info->st_ino == held->inode && info->st_mode == held->mode &&
         info->st_uid == held->owner && info->st_gid == held->group && foldersStand())
         return held;
@@ -559,7 +558,8 @@ void Hold(LPCWSTR fileName, const std::string& host, const std::string& spelt) {
     }
     auto held = std::make_shared<HeldFile>();
     // The file is opened from the folder held, so the two go together.
-    held->root = QvexOpenWithoutLinks(root, O_PATH | O_DIRECTORY);
+    // The root's own path is the host's: it is opened as the host names it.
+    held->root = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (held->root < 0) return;
     if (host != spelt) {
         // The folders' versions are noted before the path is mapped again: a change
@@ -571,7 +571,7 @@ void Hold(LPCWSTR fileName, const std::string& host, const std::string& spelt) {
                 struct stat seen;
                 if (fstatat(held->root, folder.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode))
                     return;
-                HeldFile::Folder noted{folder, QvexVersionOf(seen)};
+                HeldFile::Folder noted{folder == "." ? root : root + "/" + folder, QvexVersionOf(seen)};
                 if (!QvexIsKeptVersion(noted.version, seen)) return;
                 held->folders.push_back(std::move(noted));
             }
@@ -636,7 +636,8 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
     const UINT codePage = GetACP();
     struct stat info;
     if (seen != nullptr) info = *seen;
-    const bool present = (seen != nullptr || stat(host.c_str(), &info) == 0) && S_ISREG(info.st_mode);
+    // A link at the file's path is no file of the machine's: it reads as missing.
+    const bool present = (seen != nullptr || lstat(host.c_str(), &info) == 0) && S_ISREG(info.st_mode);
     std::shared_ptr<KeptFile> kept;
     {
         std::lock_guard<std::mutex> guard(all.lock);
@@ -671,7 +672,12 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
     {
         // The change lock's holder reads under its own lock.
         std::unique_ptr<QvexStoredFileLock> readLock = take ? nullptr : std::make_unique<QvexStoredFileLock>(host, false);
-        int fd = open >= 0 ? open : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        // A file whose lock cannot be had might be read half changed: it is not
+        // read, unless this user may not make or write the lock file at all (a
+        // machine root it only reads), who reads it as before.
+        if (readLock != nullptr && !readLock->Held() && errno != EACCES && errno != EPERM && errno != EROFS)
+            return std::make_shared<KeptFile>();
+        int fd = open >= 0 ? open : QvexOpenBelowRoot(host, O_RDONLY);
         if (fd < 0) return std::make_shared<KeptFile>();
         // The descriptor of a caller that holds the change lock was looked at under
         // it: its status stands. A reader's look came before the read lock.
@@ -808,7 +814,7 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
         // CreateFileW does.
         if (!exists) QvexSecureNewEntry(host, false, nullptr);
         kept->bytes = std::move(bytes);
-        if (stat(host.c_str(), &info) != 0) return TRUE;
+        if (lstat(host.c_str(), &info) != 0) return TRUE;
         kept->version = QvexVersionOf(info);
     }
     if (kept->file.readsBackOtherwise) kept->file = ParseIni(kept->bytes);
@@ -829,9 +835,10 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
     if (spelt != nullptr) {
         // A file held open under its spelt path is changed through it while the path
         // still names it; the look is made under the lock, which keeps it so. The
-        // file found the same vouches for the lock file: both go with the machine
-        // root, and where the file changed the lock is taken again below. A file
-        // held under another spelling takes the lock of that spelling's path.
+        // file found the same vouches for the root the lock file lies in: a root
+        // removed or restored from a copy changes the file, and the lock is then
+        // taken again below with its path looked at. A file held under another
+        // spelling takes the lock of that spelling's path.
         QvexStoredFileLock::State* lockState = spelt->lock;
         {
             KeptFiles& all = Kept();
@@ -840,6 +847,10 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
             if (found != all.held.end() && found->second->lock != nullptr) lockState = found->second->lock;
         }
         QvexStoredFileLock lock(lockState, true, true);
+        if (!lock.Held()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
         struct stat old;
         std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &old);
         if (held != nullptr && held->writable && (held->lock != nullptr ? held->lock : spelt->lock) == lockState)
@@ -852,16 +863,36 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
     }
     BOOL done = FALSE;
     {
+        // A writer that cannot take the lock writes nothing: unlocked, its change
+        // could undo another's.
         QvexStoredFileLock lock(host, true);
-        // The file is opened once for the change: to read it when the kept lines may
-        // be out of date, and to write it.
-        OpenFile file{open(host.c_str(), O_RDWR | O_CLOEXEC)};
+        if (!lock.Held()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        // The first change a process makes to a file clears what writers killed in
+        // a rewrite of it left beside it.
+        QvexRemoveLeftoverCopies(host);
+        // The file is opened once for the change, through no link below the root:
+        // to read it when the kept lines may be out of date, and to write it. A link
+        // on the way (the file swapped for one) is refused, not followed.
+        OpenFile file{QvexOpenBelowRoot(host, O_RDWR)};
         struct stat old;
         if (file.fd >= 0 && fstat(file.fd, &old) != 0) {
             close(file.fd);
             file.fd = -1;
         }
-        const bool exists = file.fd >= 0 || stat(host.c_str(), &old) == 0;
+        bool exists = file.fd >= 0;
+        if (!exists) {
+            // Not to be written (read-only, a folder) or not there: its status, looked
+            // at through no link either.
+            OpenFile look{errno == ELOOP || errno == EXDEV ? -1 : QvexOpenBelowRoot(host, O_PATH)};
+            if (look.fd < 0 && (errno == ELOOP || errno == EXDEV)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return FALSE;
+            }
+            exists = look.fd >= 0 && fstat(look.fd, &old) == 0;
+        }
         done = ChangeLockedIni(host, file.fd, exists, old, change);
     }
     if (done && spelt != nullptr) Hold(fileName, host, spelt->path);

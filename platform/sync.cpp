@@ -9,10 +9,11 @@
 // has its hold taken over by the next owner, which is told WAIT_ABANDONED. A file
 // of the old layout (one byte, '1' while held) is given its word on first use, a
 // '1' there still passing on as abandoned.
-// The file is created 0644: another user opens it read-only and cannot take the
-// word, so such a process holds the file with flock and its '1' mark as before.
-// A flock holder and word holders do not exclude each other; the mutex excludes
-// across users only where all of them can write its file.
+// The mutex folder is sticky and open to every user (01777) and each file 0666,
+// whatever the umask, both reached through no link below the root: every user's
+// process takes the same word, and none can replace another's file. A process that
+// cannot open the file to read and write fails the wait (access denied) rather
+// than hold some other lock.
 // The lock file stays open between holds (the settings mutex is taken around
 // every settings load and store): each hold takes it and then makes sure the
 // name still leads to it (one look at the path: a file removed, or removed and
@@ -145,12 +146,12 @@ DWORD LockUntil(int file, bool forever, Clock::time_point deadline) {
     }
 }
 
-// True when the lock file's name still leads to the file `state` opened: a lock
-// file removed, or made again, since it was opened is another mutex for every
-// later opener.
+// True when the lock file's name still leads to the file `state` opened (and is no
+// link): a lock file removed, or made again, since it was opened is another mutex
+// for every later opener.
 bool StillNamed(const MutexState& state) {
     struct stat named{};
-    return stat(state.lockPath.c_str(), &named) == 0 && named.st_dev == state.device && named.st_ino == state.inode;
+    return lstat(state.lockPath.c_str(), &named) == 0 && named.st_dev == state.device && named.st_ino == state.inode;
 }
 
 // Takes open lock file `file` of `state` until `deadline` (none: for ever): its
@@ -210,36 +211,41 @@ DWORD TakeKeptLockFile(MutexState* state, bool forever, Clock::time_point deadli
     return held;
 }
 
-// Opens and takes the lock file until `deadline` (none: for ever). Answers
-// WAIT_OBJECT_0 or WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or
-// WAIT_FAILED with the last error set.
+// The mutex folder every user's process adds to, and its files, which each opens
+// to read and write (the word is taken by writing it).
+constexpr QvexLockFileModes kMutexFileModes{01777, 0666, false};
+// How often a lock file removed under the taker is opened afresh before giving up.
+constexpr int kOpenAttempts = 16;
+
+// Opens and takes the lock file until `deadline` (none: for ever), making sure once
+// it holds it that its name still leads to it. Answers WAIT_OBJECT_0 or
+// WAIT_ABANDONED with the file in *fd, else WAIT_TIMEOUT or WAIT_FAILED with the
+// last error set.
 DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, int* fd) {
     int file = -1;
     DWORD held = TakeKeptLockFile(state, forever, deadline, &file);
     if (held == WAIT_TIMEOUT || held == WAIT_FAILED) return held;
-    if (held == kOpenAfresh) {
-        std::string path = state->lockPath;
-        QvexMakeHostFolders(path.substr(0, path.rfind('/')));
-        file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        const bool writable = file >= 0;
-        if (file < 0 && errno == EACCES) file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (int attempt = 0; held == kOpenAfresh; ++attempt) {
         struct stat info{};
-        if (file < 0 || fstat(file, &info) != 0) {
-            SetLastError(file >= 0 || errno != EACCES ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-            if (file >= 0) close(file);
+        file = attempt < kOpenAttempts ? QvexOpenLockFile(state->lockPath, kMutexFileModes, &info) : -1;
+        if (file < 0) {
+            SetLastError(attempt >= kOpenAttempts || errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
             return WAIT_FAILED;
         }
-        // Whatever the umask, the file is readable by all, writable by its creator.
-        if (writable && info.st_uid == geteuid() && (info.st_mode & 0777) != 0644) fchmod(file, 0644);
-        state->writable = writable;
+        state->writable = true;
         state->opener = QvexProcessId();
         state->device = info.st_dev;
         state->inode = info.st_ino;
-        state->page = writable ? QvexMapLockPage(file, QvexOldLockMark::HeldByte) : nullptr;
+        state->page = QvexMapLockPage(file, QvexOldLockMark::HeldByte);
         held = HoldLockFile(state, file, forever, deadline);
         if (held == WAIT_TIMEOUT || held == WAIT_FAILED) {
             state->idle = file;  // kept for the next try
             return held;
+        }
+        if (!StillNamed(*state)) {
+            LetGoOfLockFile(state, file, false);
+            state->CloseLockFile(file);
+            held = kOpenAfresh;
         }
     }
     if (state->page == nullptr) {
@@ -430,7 +436,7 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
         if (it != Registry().end()) state = it->second.lock();
         // Known to another process of this machine when its lock file is there.
         struct stat info;
-        if (state == nullptr && key[0] != '\x01' && stat(key.c_str(), &info) == 0) {
+        if (state == nullptr && key[0] != '\x01' && lstat(key.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             state = std::make_shared<MutexState>();
             state->lockPath = key;
             Registry()[key] = state;

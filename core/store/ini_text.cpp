@@ -69,17 +69,47 @@ DWORD NextLineWithin(const Char* text, DWORD i, DWORD length) {
     return i < length ? i + 1 : length;
 }
 
-// 1 when the line at `line` (within `end`) is the header of section `name`.
+// The blanks a header may have around its brackets and its name, as the profile
+// functions and the rewrite read a header.
+template <class Char>
+bool IsHeaderBlank(Char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Whether the line at `line` (within `end`) opens a section: its first unit past
+// blanks is '['. An indented header is one to every reader of the file.
+template <class Char>
+bool OpensSection(const Char* line, const Char* end) {
+    while (line < end && IsHeaderBlank(*line)) ++line;
+    return line < end && *line == '[';
+}
+
+// The same within a text that ends in a zero.
+bool OpensSection(const char* line) {
+    while (IsHeaderBlank(*line)) ++line;
+    return *line == '[';
+}
+
+// 1 when the line at `line` (within `end`) is the header of section `name`: '[',
+// the name in any letter case and ']' (or the line's end), blanks allowed around
+// each, as the profile functions and the rewrite read a header.
 template <class Char>
 int IsSectionHeader(const Char* line, const Char* end, const Char* name, size_t nameLength) {
-    if (line >= end || line[0] != '[') return 0;
-    if (static_cast<size_t>(end - line) < nameLength + 2) return 0;
-    return EqualNoCase(line + 1, name, nameLength) && line[1 + nameLength] == ']' ? 1 : 0;
+    while (line < end && IsHeaderBlank(*line)) ++line;
+    if (line >= end || *line != '[') return 0;
+    ++line;
+    while (line < end && IsHeaderBlank(*line)) ++line;
+    if (static_cast<size_t>(end - line) < nameLength || !EqualNoCase(line, name, nameLength)) return 0;
+    line += nameLength;
+    if (line < end && *line == ']') return 1;
+    // Without its ']', a header ends at its line end (a text cut short ends none).
+    while (line < end && IsHeaderBlank(*line)) ++line;
+    return line < end && (*line == ']' || *line == '\n') ? 1 : 0;
 }
 
 // The offset of the header line of the first section `name` within `length` units
-// of `text`, and in *span the units from there to the next line beginning with '['
-// or the end; `length` and a span of 0 when there is none.
+// of `text`, and in *span the units from there to the next line that opens a
+// section or the end; `length` and a span of 0 when there is none.
 template <class Char>
 DWORD FindSpanIn(const Char* text, DWORD length, const Char* name, size_t nameLength, DWORD* span) {
     *span = 0;
@@ -87,7 +117,7 @@ DWORD FindSpanIn(const Char* text, DWORD length, const Char* name, size_t nameLe
     for (DWORD i = 0; i < length; i = NextLineWithin(text, i, length)) {
         if (!IsSectionHeader(text + i, end, name, nameLength)) continue;
         DWORD j = NextLineWithin(text, i, length);
-        while (j < length && text[j] != '[') j = NextLineWithin(text, j, length);
+        while (j < length && !OpensSection(text + j, end)) j = NextLineWithin(text, j, length);
         *span = j - i;
         return i;
     }
@@ -258,7 +288,7 @@ struct HeldIniText {
     WCHAR path[MAX_PATH];
     char* text;
     size_t bytes;  // with the terminating zero
-    // The offsets of the text's lines that begin with '[', in order, made at the
+    // The offsets of the text's lines that open a section, in order, made at the
     // first section lookup in the text: a run of loads finds each of its sections
     // without going over every line before it.
     std::vector<DWORD> headers;
@@ -376,11 +406,11 @@ IniTextKeyHold::IniTextKeyHold(const char* body) {
     HeldSectionKeys& held = gHeldKeys;
     if (body == nullptr || held.body != nullptr) return;
     try {
-        // The lines a lookup goes round: from the body to a line that begins with '['
+        // The lines a lookup goes round: from the body to a line that opens a section
         // or the text's end.
         held.keys.clear();
         const char* p = body;
-        while (*p != '[' && *p != 0) {
+        while (*p != 0 && !OpensSection(p)) {
             const char* end = std::strchr(p, '\n');
             const char* lineEnd = end != nullptr ? end : p + std::strlen(p);
             const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
@@ -413,14 +443,14 @@ IniTextKeyHold::~IniTextKeyHold() {
 namespace {
 
 // FindIniTextSection in the held text through its index of header lines: the lines
-// the index leaves out begin with no '[' and so head no section.
+// the index leaves out open no section.
 const char* FindHeldSection(const std::string& name) {
     const DWORD length = static_cast<DWORD>(gHeld.bytes - 1);
     if (!gHeld.indexed) {
         try {
             gHeld.headers.clear();
             for (DWORD i = 0; i < length;) {
-                if (gHeld.text[i] == '[') gHeld.headers.push_back(i);
+                if (OpensSection(gHeld.text + i, gHeld.text + length)) gHeld.headers.push_back(i);
                 const void* lineEnd = std::memchr(gHeld.text + i, '\n', length - i);
                 i = lineEnd != nullptr ? static_cast<DWORD>(static_cast<const char*>(lineEnd) - gHeld.text) + 1 : length;
             }
@@ -469,13 +499,13 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
     const char* start = body + *cursor;
     if (HeldKeysLackKey(body, *cursor, name)) {
         // The round would end where it began, or back at 0 from the section's end.
-        if (*start == '[' || *start == 0) *cursor = 0;
+        if (*start == 0 || OpensSection(start)) *cursor = 0;
         return UseDefault(defaultValue, destination, capacity);
     }
     const char* p = start;
     bool firstPass = true;
     for (;;) {
-        if (*p == '[' || *p == 0) {
+        if (*p == 0 || OpensSection(p)) {
             if (!firstPass) {
                 *cursor = 0;
                 break;
@@ -484,7 +514,7 @@ DWORD IniTextGetString(LPCWSTR key, LPCWSTR defaultValue, LPWSTR destination, DW
             p = body;
         }
         if (!firstPass && p == start) break;  // once round: the key is not in the section
-        if (*p == '[' || *p == 0) continue;
+        if (*p == 0 || OpensSection(p)) continue;
         if (FoldLetter(*p) == FoldLetter(name[0]) && EqualNoCase(p, name.data(), name.size()) &&
             p[name.size()] == '=') {
             const char* value = p + name.size() + 1;

@@ -116,10 +116,13 @@ TEST_F(NamedMutex, ExcludesOtherProcessesOfTheMachine) {
     EXPECT_EQ(WaitsAgainstChild(true), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_OBJECT_0)));
     EXPECT_EQ(WaitsAgainstChild(false), std::make_pair(DWORD(WAIT_TIMEOUT), DWORD(WAIT_ABANDONED)));
 
-    // Its lock file may be opened by every user of the machine, written by none.
+    // Its lock file is taken alike by every user of the machine, each writing its
+    // word, in a folder where none replaces another's file.
     struct stat info;
     ASSERT_EQ(stat((root_ + "/.qvex/mutex/global_5cqvexmutextse").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    ASSERT_EQ(stat((root_ + "/.qvex/mutex").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
 }
 
 // The lock file stays open between holds; one removed meanwhile (its machine root

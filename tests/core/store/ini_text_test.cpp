@@ -170,6 +170,37 @@ TEST_F(StoreTest, RewritingASectionPutsItFirstAndKeepsTheRest) {
     ReleaseSettingsContext(ctx);
 }
 
+// A header with blanks before it or around its name heads a section for the engine's
+// reader as for the profile functions and the rewrite: the reader finds what a user
+// typed there, the section before it ends there, and the rewrite replaces that
+// section and no other.
+TEST_F(StoreTest, AnIndentedHeaderIsOneSectionToTheReaderAndTheRewrite) {
+    const char16_t* file = u"C:\\Data\\user.ini";
+    const std::string old = "[T]\r\nx=1\r\n  [ S ]\r\ntyped=yes\r\n\t[U]\r\nz=3\r\n";
+    PutFile(file, old);
+    DWORD span = 0;
+    const char* header = FindSectionSpan("S", old.c_str(), DWORD(old.size()), &span);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(std::string(header, span), "  [ S ]\r\ntyped=yes\r\n");
+    ASSERT_NE(FindSectionSpan("T", old.c_str(), DWORD(old.size()), &span), nullptr);
+    EXPECT_EQ(span, 10u) << "the section before ends at the indented header";
+    DWORD cursor = 0;
+    EXPECT_EQ(Get(FindIniTextSection(u"S", old.c_str()), u"typed", &cursor), u"yes");
+    cursor = 0;
+    EXPECT_EQ(Get(FindIniTextSection(u"T", old.c_str()), u"typed", &cursor), u"<default>");
+    WCHAR value[16];
+    GetPrivateProfileStringW(u"S", u"typed", u"", value, 16, file);
+    EXPECT_EQ(Text(value), u"yes");
+
+    DWORD length = 0;
+    std::string s = IniSectionText(u"S", {{u"typed", u"yes"}, {u"y", u"9"}}, &length);
+    SettingsContext* ctx = Create();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(WriteIniTextSection(ctx, file, u"S", s.data(), length), 1);
+    EXPECT_EQ(FileText(file), "[S]\r\ntyped=yes\r\ny=9\r\n[T]\r\nx=1\r\n\t[U]\r\nz=3\r\n");
+    ReleaseSettingsContext(ctx);
+}
+
 TEST_F(StoreTest, AFailedRewriteLeavesTheFileWhole) {
     const char16_t* file = u"C:\\Data\\presets.qst";
     const std::string old = "[Other printer]\r\nk=1\r\n[S]\r\ny=2\r\n";

@@ -18,6 +18,7 @@
 #include "gr64/pdev/settings_intake.h"
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/render/clip_records.h"
+#include "gr64/render/drawing_hooks.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/glyph_cache.h"
 #include "gr64/stream/output_channel.h"
@@ -53,6 +54,7 @@ void ReleasePdevParts(Pdev* pdev) {
     if (pdev->filterChain != nullptr) PoolFree(pdev->pool, pdev->filterChain);
     pdev->filterChain = nullptr;
     FreeChunks(&pdev->channel);
+    DropColourTransform(pdev);
 }
 
 // Copies the caller's record into the pool as far as its own sizes say it reaches.
@@ -153,8 +155,13 @@ BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
             to->jobNameLength = from->jobNameLength;
         }
     }
+    // The colour transform moves to the new PDEV: the old one's disable must not
+    // delete what the new one goes on using.
+    DropColourTransform(to);
     to->colourTransform = from->colourTransform;
     to->colourProfile = from->colourProfile;
+    from->colourTransform = nullptr;
+    from->colourProfile = nullptr;
     to->glyphCacheGeneration = from->glyphCacheGeneration;
 
     if (to->banding != 0) CarryJobIdentitySettings(to->settings, from->settings);

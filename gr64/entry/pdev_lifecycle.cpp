@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/settings/context_cache.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/settings_context.h"
 #include "core/store/plugin_registry.h"
 #include "gr64/entry/driver_entry.h"
@@ -58,7 +59,13 @@ void ReleasePdevParts(Pdev* pdev) {
 }
 
 // Copies the caller's record into the pool as far as its own sizes say it reaches.
+// A record too short to hold its own header is kept as none, as the settings took
+// it: a copy that short would not even hold the sizes its readers look at first.
 bool KeepCallerRecord(Pdev* pdev, const DEVMODEW* devmode) {
+    if (devmode->dmSize < kDevmodeHeaderSize) {
+        pdev->callerRecord = nullptr;
+        return true;
+    }
     const SIZE_T bytes = static_cast<SIZE_T>(devmode->dmSize) + devmode->dmDriverExtra;
     auto* copy = static_cast<BYTE*>(PoolAlloc(pdev->pool, bytes));
     if (copy == nullptr) return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gr64/pdev/device_caps.h"
 #include "gr64/pdev/pdev_settings.h"
 #include "gr64/render/drawing_hooks.h"
+#include "gr64/stream/document_flow.h"
 #include "gr64/render/surfaces.h"
 #include "platform/environment.h"
 #include "platform/handles.h"
@@ -330,6 +332,22 @@ TEST_F(PdevTest, ResetDuringTheDocumentCarriesTheJob) {
     EXPECT_EQ(to->takeOver, 1u);
     EXPECT_EQ(to->channel.job, reinterpret_cast<HANDLE>(0x44));
     from->jobName = nullptr;
+}
+
+// A record whose sizes do not reach past its own header is taken as no record: the
+// device context keeps none, and its document starts without reading past it.
+TEST_F(PdevTest, ARecordShorterThanItsHeaderIsKeptAsNone) {
+    for (WORD size : {WORD(0), WORD(70), WORD(75)}) {
+        std::vector<BYTE> record(76, 0);
+        std::memcpy(record.data() + offsetof(DEVMODEW, dmSize), &size, sizeof size);
+        Pdev* pdev = Enable(&record);
+        ASSERT_NE(pdev, nullptr) << size;
+        EXPECT_EQ(pdev->callerRecord, nullptr) << size;
+        SURFOBJ surface{};
+        surface.dhpdev = pdev;
+        DrvStartDoc(&surface, nullptr, 0);
+        Disable(pdev);
+    }
 }
 
 // A colour transform is the device context's own until it is replaced or deleted:

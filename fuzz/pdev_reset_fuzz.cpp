@@ -29,8 +29,10 @@
 // disable, after which every handle the input opened must be closed again.
 //
 // Speed: each input enables two device contexts (a settings context each and a
-// band bitmap) and starts a document, whose start rebuilds the job's settings from
-// the printer's stored ones; the hooks themselves are quick.
+// band bitmap) and, unless it resets before any document, starts a document twice
+// (before and after the reset), each start rebuilding the job's settings from the
+// printer's stored ones: about 25 inputs a second on a machine at a load of 20.
+// The hooks themselves are quick.
 
 #include <algorithm>
 #include <cstddef>

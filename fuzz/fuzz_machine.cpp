@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "core/settings/api_state.h"
 #include "core/settings/context_cache.h"
@@ -177,10 +178,53 @@ void PeriodicLeakCheck() {
 #endif
 }
 
+namespace {
+
+uint32_t InputHash(const uint8_t* data, size_t size) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
+// Whether `name` is one libFuzzer gives an input that crashed, leaked, hung or ran
+// out of memory: such an input is kept under that name and replayed as it ran.
+bool IsCrashInputName(const std::string& name) {
+    for (const char* prefix : {"crash-", "leak-", "timeout-", "oom-", "slow-unit-"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The bytes of every seed committed for this target, by hash.
+const std::unordered_multimap<uint32_t, std::string>& CommittedSeeds() {
+    static const std::unordered_multimap<uint32_t, std::string> seeds = [] {
+        std::unordered_multimap<uint32_t, std::string> kept;
+#ifdef QVEX_FUZZ_SEED_FOLDER
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(QVEX_FUZZ_SEED_FOLDER, error)) {
+            if (!entry.is_regular_file(error) || IsCrashInputName(entry.path().filename().string())) continue;
+            std::string bytes = ReadHostFileText(entry.path().string());
+            const uint32_t hash = InputHash(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            kept.emplace(hash, std::move(bytes));
+        }
+#endif
+        return kept;
+    }();
+    return seeds;
+}
+
+bool IsCommittedSeed(uint32_t hash, const uint8_t* data, size_t size) {
+    const auto [first, last] = CommittedSeeds().equal_range(hash);
+    for (auto seed = first; seed != last; ++seed)
+        if (seed->second.size() == size && (size == 0 || std::memcmp(seed->second.data(), data, size) == 0))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share) {
     static const bool everyRoad = std::getenv("QVEX_FUZZ_EVERY_ROAD") != nullptr;
     if (everyRoad || share <= 1) return true;
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
-    return hash % share == 0;
+    const uint32_t hash = InputHash(data, size);
+    return hash % share == 0 || IsCommittedSeed(hash, data, size);
 }

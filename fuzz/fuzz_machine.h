@@ -73,10 +73,12 @@ constexpr int kLeakCheckPeriod = 2000;
 void PeriodicLeakCheck();
 
 // For a target with a road that costs tens of times its others (a printer's setup, a
-// context built from the stored settings): whether this input takes it. A fuzzing
-// run takes it for one input in `share`, chosen by a hash of the input's bytes, so
-// that an input always answers the same and a crash found on it reproduces; the
-// inputs that take it still reach everything beyond it, only less often. The test
-// run's replay of the corpus (and any run with QVEX_FUZZ_EVERY_ROAD set) takes it for
-// every input.
+// context built from the stored settings): whether this input takes it. An input
+// takes it when a hash of its bytes falls in one `share`-th of the hashes, so that
+// an input always answers the same and a crash found on it reproduces as it ran;
+// the inputs that take it still reach everything beyond it, only less often. A seed
+// committed in the target's corpus folder (any file not named as libFuzzer names a
+// crash, leak, hang or memory failure) takes every such road, in a fuzzing run and
+// in the test run's replay alike, since that is what it was kept for. A run with
+// QVEX_FUZZ_EVERY_ROAD set takes every road for every input.
 bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share);

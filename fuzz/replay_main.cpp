@@ -1,5 +1,6 @@
 // Feeds every file of the given corpus folders through a fuzz target once, so the
-// normal test run replays the seeds and every input that ever crashed a target.
+// normal test run replays the seeds and every input that ever crashed a target,
+// each on the roads a fuzzing run gives it.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
-    // Every input takes every road, however rarely a fuzzing run samples it.
-    setenv("QVEX_FUZZ_EVERY_ROAD", "1", 1);
+    // Each input runs as in a fuzzing run: a committed seed takes the costly roads it
+    // was kept for, and an input kept because it crashed takes the roads it took then.
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
         for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {

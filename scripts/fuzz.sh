@@ -3,7 +3,8 @@
 # SECONDS seconds each (default 600; an input running past 60 s counts as a hang),
 # starting from its committed corpus; the build
 # runs FUZZ_JOBS jobs at once (default: every processor). New inputs collect in build/fuzz/corpus; copy
-# any input that crashed a target into fuzz/corpus/<target>/ so the test run replays it.
+# any input that crashed a target into fuzz/corpus/<target>/ under the name libFuzzer gave it
+# (crash-..., leak-..., timeout-...), so the test run replays it on the roads it took.
 # Several runs can share the machine as lanes: build once, then start each lane with
 # FUZZ_BUILD=0 (use the programs already built) and all but one with FUZZ_INJECTION=0
 # (leave out the closing failure-injection pass).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/settings/context_cache.h"
+#include "core/settings/intake/public_fields.h"
 #include "core/settings/settings_context.h"
 #include "core/store/plugin_registry.h"
 #include "gr64/entry/driver_entry.h"
@@ -18,6 +19,7 @@
 #include "gr64/pdev/settings_intake.h"
 #include "gr64/pdev/text_helpers.h"
 #include "gr64/render/clip_records.h"
+#include "gr64/render/drawing_hooks.h"
 #include "gr64/render/drawing_records.h"
 #include "gr64/stream/glyph_cache.h"
 #include "gr64/stream/output_channel.h"
@@ -53,10 +55,17 @@ void ReleasePdevParts(Pdev* pdev) {
     if (pdev->filterChain != nullptr) PoolFree(pdev->pool, pdev->filterChain);
     pdev->filterChain = nullptr;
     FreeChunks(&pdev->channel);
+    DropColourTransform(pdev);
 }
 
 // Copies the caller's record into the pool as far as its own sizes say it reaches.
+// A record too short to hold its own header is kept as none, as the settings took
+// it: a copy that short would not even hold the sizes its readers look at first.
 bool KeepCallerRecord(Pdev* pdev, const DEVMODEW* devmode) {
+    if (devmode->dmSize < kDevmodeHeaderSize) {
+        pdev->callerRecord = nullptr;
+        return true;
+    }
     const SIZE_T bytes = static_cast<SIZE_T>(devmode->dmSize) + devmode->dmDriverExtra;
     auto* copy = static_cast<BYTE*>(PoolAlloc(pdev->pool, bytes));
     if (copy == nullptr) return false;
@@ -153,8 +162,13 @@ BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
             to->jobNameLength = from->jobNameLength;
         }
     }
+    // The colour transform moves to the new PDEV: the old one's disable must not
+    // delete what the new one goes on using.
+    DropColourTransform(to);
     to->colourTransform = from->colourTransform;
     to->colourProfile = from->colourProfile;
+    from->colourTransform = nullptr;
+    from->colourProfile = nullptr;
     to->glyphCacheGeneration = from->glyphCacheGeneration;
 
     if (to->banding != 0) CarryJobIdentitySettings(to->settings, from->settings);

@@ -123,15 +123,14 @@ BOOL BlitFill(Pdev* pdev, SURFOBJ* target, CLIPOBJ* clip, RECTL* targetRect, BRU
     return WriteFillRectRecord(&pdev->channel, targetRect, targetRect, 1) != nullptr;
 }
 
-// Forgets the PDEV's colour transform and closes its profile, whichever exists.
+}  // namespace
+
 void DropColourTransform(Pdev* pdev) {
     if (pdev->colourTransform != nullptr) DeleteColorTransform(pdev->colourTransform);
     if (pdev->colourProfile != nullptr) CloseColorProfile(pdev->colourProfile);
     pdev->colourTransform = nullptr;
     pdev->colourProfile = nullptr;
 }
-
-}  // namespace
 
 WORD BrushHostIcm(const BRUSHOBJ* brush) {
     return brush != nullptr ? WORD(brush->flColorType & BR_HOST_ICM) : 0;

@@ -33,6 +33,8 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV pdev, HANDLE transform);
 // The gate every drawing hook passes first: the PDEV's signatures, then the
 // draw-nothing switch, then the job-failed flag.
 DrawingGate PassDrawingGate(const Pdev* pdev);
+// Deletes the PDEV's colour transform and closes its profile, whichever exists.
+void DropColourTransform(Pdev* pdev);
 // The host-ICM flag of a drawing's brush: its colour-type bit BR_HOST_ICM, 0 without
 // a brush.
 WORD BrushHostIcm(const BRUSHOBJ* brush);

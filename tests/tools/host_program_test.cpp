@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,18 +26,44 @@ namespace {
 struct HostRun {
     int exitCode;
     std::string output;
+    long peakKilobytes;  // the host program's own peak resident memory
 };
 
-// Runs the host program with `arguments`; its exit code and what it printed.
+// Runs the host program with `arguments`; its exit code, what it printed and its
+// peak memory. The shell execs the program, so the child waited for is the program
+// itself and its resource use is its own, not that of any other child of this test.
 HostRun RunHost(const std::string& arguments) {
-    const std::string command = std::string(QVEX_BINARY_DIR) + "/tools/qvexhost " + arguments + " 2>&1";
-    HostRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
+    const std::string command = "exec " + std::string(QVEX_BINARY_DIR) + "/tools/qvexhost " + arguments + " 2>&1";
+    HostRun run{-1, "", -1};
+    int ends[2];
+    if (pipe(ends) != 0) return run;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return run;
+    }
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
     char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.output.append(chunk, n);
-    const int status = pclose(pipe);
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) != 0;) {
+        if (n > 0) run.output.append(chunk, size_t(n));
+        else if (errno != EINTR) break;
+    }
+    close(ends[0]);
+    int status = 0;
+    rusage usage{};
+    pid_t waited;
+    while ((waited = wait4(child, &status, 0, &usage)) < 0 && errno == EINTR) {}
+    if (waited != child) return run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKilobytes = usage.ru_maxrss;
     return run;
 }
 
@@ -217,9 +245,8 @@ TEST_F(HostProgram, ReadStreamHoldsAHugeCommandBlockInBoundedMemory) {
               std::string::npos)
         << run.output.substr(0, 400);
     EXPECT_NE(run.output.find("the job has no page"), std::string::npos) << run.output.substr(0, 400);
-    rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "kilobytes at most";
+    EXPECT_GT(run.peakKilobytes, 0);
+    EXPECT_LT(run.peakKilobytes, 200L * 1024) << "kilobytes at most";
 }
 
 // A wrong --model or --brand names the value and the choices.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
@@ -13,8 +16,12 @@
 #include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/device_caps.h"
 #include "gr64/pdev/pdev_settings.h"
+#include "gr64/render/drawing_hooks.h"
+#include "gr64/stream/document_flow.h"
 #include "gr64/render/surfaces.h"
 #include "platform/environment.h"
+#include "platform/handles.h"
+#include "platform/icm.h"
 #include "platform/spooler.h"
 #include "tests/support/allocation_points.h"
 #include "tests/support/graphics_fixture.h"
@@ -325,6 +332,61 @@ TEST_F(PdevTest, ResetDuringTheDocumentCarriesTheJob) {
     EXPECT_EQ(to->takeOver, 1u);
     EXPECT_EQ(to->channel.job, reinterpret_cast<HANDLE>(0x44));
     from->jobName = nullptr;
+}
+
+// A record whose sizes do not reach past its own header is taken as no record: the
+// device context keeps none, and its document starts without reading past it.
+TEST_F(PdevTest, ARecordShorterThanItsHeaderIsKeptAsNone) {
+    for (WORD size : {WORD(0), WORD(70), WORD(75)}) {
+        std::vector<BYTE> record(76, 0);
+        std::memcpy(record.data() + offsetof(DEVMODEW, dmSize), &size, sizeof size);
+        Pdev* pdev = Enable(&record);
+        ASSERT_NE(pdev, nullptr) << size;
+        EXPECT_EQ(pdev->callerRecord, nullptr) << size;
+        SURFOBJ surface{};
+        surface.dhpdev = pdev;
+        DrvStartDoc(&surface, nullptr, 0);
+        Disable(pdev);
+    }
+}
+
+// A colour transform is the device context's own until it is replaced or deleted:
+// one left at the disable goes with it, and one carried over by a reset during the
+// document is the new context's, which the old one's disable leaves alone.
+TEST_F(PdevTest, AColourTransformGoesWithTheDeviceThatUsesIt) {
+    std::vector<BYTE> profile(128, 0);
+    std::memcpy(profile.data() + 36, "acsp", 4);
+    LOGCOLORSPACEW space{};
+    space.lcsSignature = LCS_SIGNATURE;
+    auto create = [&](Pdev* pdev) {
+        return DrvIcmCreateColorTransform(pdev, &space, nullptr, 0, profile.data(), ULONG(profile.size()), nullptr, 0,
+                                          0);
+    };
+    // The first device opens what stays for the process.
+    Disable(Enable());
+    const size_t handles = QvexOpenHandleCount();
+
+    Pdev* alone = Enable();
+    ASSERT_NE(alone, nullptr);
+    ASSERT_NE(create(alone), nullptr);
+    EXPECT_GT(QvexOpenHandleCount(), handles);
+    Disable(alone);
+    EXPECT_EQ(QvexOpenHandleCount(), handles) << "the transform and its profile went with the device";
+
+    Pdev* from = Enable();
+    Pdev* to = Enable();
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    HANDLE transform = create(from);
+    ASSERT_NE(transform, nullptr);
+    from->flags |= PDEV_DOCUMENT_STARTED;
+    EXPECT_TRUE(DrvResetPDEV(from, to));
+    EXPECT_EQ(to->colourTransform, transform);
+    EXPECT_EQ(from->colourTransform, nullptr);
+    Disable(from);
+    EXPECT_NE(QvexLookupHandle(transform), nullptr) << "the new device still uses it";
+    Disable(to);
+    EXPECT_EQ(QvexOpenHandleCount(), handles);
 }
 
 TEST_F(PdevTest, HooksRefuseInvalidDevices) {

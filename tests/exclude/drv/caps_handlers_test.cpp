@@ -90,7 +90,6 @@ protected:
         }
         ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
         FreeModelImageCache();
-        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
         handle_ = Enable(name_);
         ASSERT_NE(handle_, 0u);
         ASSERT_EQ(Init(handle_, 21), 1);

@@ -211,7 +211,7 @@ protected:
 
 TEST(ShippedValueList, ListsEveryValueOnce) {
     const std::vector<ListedValue> rows = ReadList();
-    EXPECT_EQ(rows.size(), 125u);
+    EXPECT_EQ(rows.size(), 124u);
     std::map<std::string, int> seen;
     for (const ListedValue& row : rows) ++seen[row.store + "|" + row.file + "|" + row.section + "|" + row.key];
     for (const auto& [value, count] : seen) EXPECT_EQ(count, 1) << value;

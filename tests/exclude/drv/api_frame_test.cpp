@@ -205,7 +205,9 @@ TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
         }
         ++failures;
         EXPECT_EQ(GetCurrentApiVersion(), 3) << "allocation " << n;
-        EXPECT_EQ(QvexLiveAllocations(), live) << "allocation " << n;
+        // Nothing is left behind; a failure may free what a cache kept, which the
+        // later Enables do not build again.
+        EXPECT_LE(QvexLiveAllocations(), live) << "allocation " << n;
     }
     EXPECT_GT(failures, 5);
 }

@@ -26,6 +26,7 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
+#include "exclude/drv/frame/api_frame.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
@@ -105,6 +106,25 @@ constexpr ULONGLONG kShippedSizePortrait = 1;
 constexpr LineoModel kModels[] = {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630};
 constexpr Brand kBrands[] = {Brand::Vorna,  Brand::Pelto,   Brand::Mirandell, Brand::Bosket,
                              Brand::Qax,    Brand::Kolvane, Brand::Halvestor};
+
+// What each model is to the driver's run-time reads: the model name its printer
+// reports over the bidirectional channel, which the device query checks and the model
+// database files the model under, and its rated speed in A4 pages a minute, which
+// applications are told as the printer's print rate.
+struct ShippedModel {
+    LineoModel model;
+    const char16_t* name;
+    int pagesPerMinute;
+};
+constexpr ShippedModel kShippedModels[] = {
+    {LineoModel::Lineo410, u"Lineo 410", 41},
+    {LineoModel::Lineo520, u"Lineo 520", 52},
+    {LineoModel::Lineo630, u"Lineo 630", 63},
+};
+
+// The support switches of the device query, on for every printer: the query runs, and
+// only on a printer that reports the model its driver was installed for.
+constexpr const char16_t* kDeviceQuerySwitches[] = {u"bIsBIDISupportForQVEX", u"bIsBIDISupportForQVEXModel"};
 
 // Where the files are made inside the scratch machine root.
 constexpr char16_t kMadeFolder[] = u"C:\\package";
@@ -337,6 +357,34 @@ bool MakePackage() {
     return true;
 }
 
+// The driver INI's run-time values: the interface version this driver implements,
+// which an outside program is offered, each driver name's model and print rate, and
+// the device query's switches in every language section; and the package install INI
+// with each model's library (the one the maker's other programs load, the interface
+// library for other programs) and the driver's version, which the model database
+// takes with the model record's data library.
+bool MakeDriverValues() {
+    const std::u16string driverIni = Made(kDriverIniFile);
+    const std::u16string installIni = Made(kModelRecord.slots[kSlotInstallIniName].text);
+    if (!Write(driverIni, u"QVEXAPI", u"QVEXAPIVer", Ascii(std::to_string(kApiHighestVersion))))
+        return Fail("the driver INI cannot be written");
+    for (const ShippedModel& shipped : kShippedModels) {
+        for (Brand brand : kBrands) {
+            const std::u16string section = DriverName(shipped.model, brand);
+            if (!Write(driverIni, section, u"Models", shipped.name) ||
+                !Write(driverIni, section, u"PPM", Ascii(std::to_string(shipped.pagesPerMinute))))
+                return Fail("the driver INI cannot be written");
+        }
+        if (!Write(installIni, shipped.name, u"LoadDll32", kModelRecord.slots[kSlotApiLibraryName].text) ||
+            !Write(installIni, shipped.name, u"Version32", kModelRecord.slots[kSlotModelFileVersion].text))
+            return Fail("the package install INI cannot be written");
+    }
+    for (const char16_t* language : kLanguages)
+        for (const char16_t* key : kDeviceQuerySwitches)
+            if (!Write(driverIni, language, key, u"1")) return Fail("the driver INI cannot be written");
+    return true;
+}
+
 // Copies the made files out of the scratch root into `output`.
 bool CopyOut(const std::string& output) {
     std::string made;
@@ -367,7 +415,7 @@ int main(int argc, char** argv) {
     for (LineoModel model : kModels) {
         if (!MakeModelPresets(model, scratch)) return 1;
     }
-    if (!MakePackage() || !CopyOut(output)) return 1;
+    if (!MakePackage() || !MakeDriverValues() || !CopyOut(output)) return 1;
     std::filesystem::remove_all(scratch, error);
     return 0;
 }

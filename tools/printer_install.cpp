@@ -301,6 +301,39 @@ bool RefreshResourceLibraries(const std::u16string& dataFileName) {
     return PutResourceLibraries(ResourceLibraryName(text.str()), "QVEX_US.CHM");
 }
 
+int UpgradeDriverPackage(const std::u16string& printerName) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(QVEX_PACKAGE_DIR, error)) return 0;
+    bool newer = false, written = true;
+    for (const auto& entry : std::filesystem::directory_iterator(QVEX_PACKAGE_DIR, error)) {
+        const std::u16string target = InDriverFolder(Ascii(entry.path().filename().string()));
+        std::string installed;
+        std::error_code timeError;
+        if (QvexMapPath(target.c_str(), &installed) && std::filesystem::exists(installed, timeError) &&
+            std::filesystem::last_write_time(installed, timeError) >= entry.last_write_time(timeError) && !timeError)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        written &= in && WriteMachineFile(target, text.str());
+        newer = true;
+    }
+    if (!written || error) return -1;
+    if (!newer) return 0;
+    // The spooler tells the printer-interface library of each printer that its driver
+    // was upgraded, once the new files are in place.
+    const std::u16string library = InDriverFolder(kInterfaceLibraryFile);
+    HMODULE module = LoadLibraryW(library.c_str());
+    if (module == nullptr) return -1;
+    using UpgradeProc = BOOL (*)(DWORD, LPBYTE);
+    auto upgrade = reinterpret_cast<UpgradeProc>(GetProcAddress(module, "DrvUpgradePrinter"));
+    std::u16string name = printerName, folder = kDriverFilesFolder;
+    DRIVER_UPGRADE_INFO_1W info{name.data(), folder.data()};
+    const BOOL upgraded = upgrade != nullptr && upgrade(1, reinterpret_cast<LPBYTE>(&info));
+    FreeLibrary(module);
+    return upgraded ? 1 : -1;
+}
+
 void RegisterOwnLibraries(const std::string& buildDir) {
     QvexRegisterOwnLibrary(kGraphicsLibraryFile, buildDir + "/gr64/qvexgr.so");
     QvexRegisterOwnLibrary(kInterfaceLibraryFile, buildDir + "/ui64/qvexui.so");

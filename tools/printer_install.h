@@ -70,5 +70,13 @@ bool RefreshModelDescription(const std::u16string& dataFileName);
 // description is `dataFileName`, so that the dialogs and texts of a newer build reach
 // a printer installed before; false when a file could not be written.
 bool RefreshResourceLibraries(const std::u16string& dataFileName);
+// Upgrades the driver of the installed printer `printerName` to this build's default
+// settings package and driver INI, as a new driver version reaches a printer installed
+// before: the package files newer than the installed ones are put into the driver
+// folder, and then the printer-interface library is told of the upgrade
+// (DrvUpgradePrinter). 1 when the driver was upgraded, 0 when the installed files
+// were current, -1 when a file could not be written or the upgrade failed. The
+// library must be registered (RegisterOwnLibraries).
+int UpgradeDriverPackage(const std::u16string& printerName);
 // Maps the system's own three libraries to the shared libraries under `buildDir`.
 void RegisterOwnLibraries(const std::string& buildDir);

@@ -718,6 +718,12 @@ int main(int argc, char** argv) {
         }
     } else {
         std::printf("using the installed printer in machine root %s\n", root.c_str());
+        // The driver INI and the settings package of this build reach the printer as a
+        // driver upgrade does.
+        if (const int upgraded = UpgradeDriverPackage(name); upgraded > 0)
+            std::printf("upgraded the driver to this build's settings package and driver INI\n");
+        else if (upgraded < 0)
+            std::fprintf(stderr, "qvexhost: cannot upgrade the driver's settings package\n");
         if (LPWSTR path = GetModelDataFileName(printer)) {
             const WCHAR* base = path;
             for (const WCHAR* p = path; *p != 0; ++p)

@@ -32,8 +32,9 @@ const DriverNameList kDriverNameList = {static_cast<WORD>(kDriverNameCount), kDr
 
 namespace {
 
-// Slots without a comment are not read by the core. Slot 55 (the data library of the
-// driver's file list) is empty: this driver ships no such library.
+// Slots without a comment are not read by the core. Slot 55 names the models' data
+// library, the resource library every model description names (its dialogs, texts
+// and pictures), which the model database lists beside each model's library.
 constexpr ModelRecord kRecord = {{
     N(1025),              // 0 default dmSpecVersion
     N(1024),              // 1 default dmDriverVersion
@@ -66,7 +67,7 @@ constexpr ModelRecord kRecord = {{
     T(u"ZQ00C140.dll"),   // 52 a file of the driver's file list
     T(u"ZQ6AE140.DLL"),   // 53 interface library for other programs
     N(0),                 // 54
-    T(u""),               // 55 data library of the driver's file list
+    T(u"QVEXUIUS.DLL"),   // 55 the models' data library, for the model database
     T(u""),               // 56
     T(u"7.99"),           // 57 expected FileVersion of the model description
     N(334),               // 58
@@ -82,6 +83,7 @@ constexpr ModelRecord kRecord = {{
 static_assert(kRecord.slots[kSlotModelFileVersion].text[0] == u'7');
 static_assert(kRecord.slots[kSlotInstallIniName].text[0] == u'Z');
 static_assert(kRecord.slots[kSlotDriverNames].names == &kDriverNameList);
+static_assert(kRecord.slots[kSlotDataLibraryName].text[0] == u'Q');
 static_assert(kRecord.slots[66].pair[0] == 1 && kRecord.slots[66].pair[1] == 1);
 
 }  // namespace

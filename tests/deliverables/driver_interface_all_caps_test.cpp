@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/heap.h"
-#include "platform/profile.h"
 #include "tests/support/exc_library_fixture.h"
 
 namespace {
@@ -38,11 +37,9 @@ class DriverInterfaceAllCaps : public LoadedExcLibraryTest {
 protected:
     // "Lineo Api", a Lineo 520 as shipped (its description names the media types,
     // output trays, print areas and output paper sizes every list of the record
-    // needs), with version 21 offered in the driver INI.
+    // needs), with version 21 offered by the shipped driver INI.
     void InstallPrinterWithNamedLists() {
         ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api"), nullptr);
-        ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                               (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
     }
 
     // Builds the record and answers it, read through the 32-bit answer.

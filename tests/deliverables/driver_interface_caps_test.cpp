@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/modules.h"
-#include "platform/profile.h"
 #include "tests/support/exc_library_fixture.h"
 
 namespace {
@@ -24,15 +23,13 @@ using GetCapsFn = int (*)(DWORD, unsigned, void*);
 
 class DriverInterfaceCaps : public LoadedExcLibraryTest {
 protected:
-    // Installs "Lineo Api" (a Lineo 520), loads the library and offers version 21 in
-    // the driver INI; the library's Enable (a library without it fails the test).
+    // Installs "Lineo Api" (a Lineo 520), whose shipped driver INI offers version 21,
+    // and loads the library; the library's Enable (a library without it fails the test).
     EnableFn InstallOfferingVersion21() {
         if (InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Api") == nullptr) return nullptr;
         auto enable = reinterpret_cast<EnableFn>(GetProcAddress(library_, "QVEXDrvEnable"));
         EXPECT_NE(enable, nullptr) << "the library exports QVEXDrvEnable";
         if (enable == nullptr) return nullptr;
-        EXPECT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                               (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
         return enable;
     }
 };

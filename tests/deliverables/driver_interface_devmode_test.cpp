@@ -10,7 +10,6 @@
 
 #include "platform/devmode.h"
 #include "platform/modules.h"
-#include "platform/profile.h"
 #include "tests/support/exc_library_fixture.h"
 
 namespace {
@@ -26,8 +25,6 @@ using DriverInterfaceDevmode = LoadedExcLibraryTest;
 
 TEST_F(DriverInterfaceDevmode, AProgramReadsAndMergesThePrintersSettingsRecord) {
     ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna, u"Lineo Record"), nullptr);
-    ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                           (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
     auto enable = Export<EnableFn>("QVEXDrvEnable");
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");

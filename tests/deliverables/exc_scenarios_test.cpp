@@ -36,7 +36,6 @@ TEST_F(ExcScenario, LoadsFromTheDriverFolderResolvesItsEntryAndUnloads) {
 
 TEST_F(ExcScenario, AProgramNegotiatesTheVersionKeepsQualityDataAndClosesItsHandle) {
     ASSERT_NE(InstallAndLoad(LineoModel::Lineo520, Brand::Vorna), nullptr);
-    ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini", "[QVEXAPI]\nQVEXAPIVer=12\n"));
     const std::u16string wide = DriverName(LineoModel::Lineo520, Brand::Vorna);
     const std::string name(wide.begin(), wide.end());
     auto checkVersion = Export<NameFn>("QVEXDrvCheckAPIVer");
@@ -48,11 +47,13 @@ TEST_F(ExcScenario, AProgramNegotiatesTheVersionKeepsQualityDataAndClosesItsHand
     auto disable = Export<HandleFn>("QVEXDrvDisable");
     ASSERT_TRUE(checkVersion && enable && init && lastError && save && restore && disable);
 
-    EXPECT_EQ(checkVersion(name.c_str()), 12);
+    // The installed driver offers the version it implements; the program asks for an
+    // older one and works at that.
+    EXPECT_EQ(checkVersion(name.c_str()), 21);
     const DWORD handle = enable(name.c_str());
     ASSERT_NE(handle, 0u);
     EXPECT_EQ(lastError(handle), -1) << "the version in force is still the one at load";
-    const LONG record[2] = {0, 21};
+    const LONG record[2] = {0, 12};
     EXPECT_EQ(init(handle, record), 1);
     EXPECT_EQ(lastError(handle), 0);
     EXPECT_EQ(save(handle), 1);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
 #include "tests/support/exc_library_fixture.h"
 
 namespace {
@@ -74,8 +73,6 @@ class ShippedModelsAllCaps : public LoadedExcLibraryTest, public testing::WithPa
 TEST_P(ShippedModelsAllCaps, RecordBuildsAndNamesWhatTheModelOffers) {
     const LineoModel model = GetParam();
     ASSERT_NE(InstallAndLoad(model, Brand::Vorna, u"Lineo Api"), nullptr);
-    ASSERT_TRUE(WritePrivateProfileStringW(u"QVEXAPI", u"QVEXAPIVer", u"21",
-                                           (std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini").c_str()));
     auto enable = Export<EnableFn>("QVEXDrvEnable");
     auto init = Export<InitFn>("QVEXDrvInit");
     auto disable = Export<DisableFn>("QVEXDrvDisable");

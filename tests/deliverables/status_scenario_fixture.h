@@ -53,10 +53,9 @@ protected:
         }
         OpenHandle();
     }
-    // Opens a handle at version 21 on the printer "Lineo Status" installed before.
+    // Opens a handle at version 21, the version the shipped driver INI offers, on the
+    // printer "Lineo Status" installed before.
     void OpenHandle() {
-        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini",
-                                     "[QVEXAPI]\nQVEXAPIVer=21\n"));
         enable_ = Export<EnableFn>("QVEXDrvEnable");
         init_ = Export<InitFn>("QVEXDrvInit");
         disable_ = Export<DisableFn>("QVEXDrvDisable");

@@ -1,5 +1,6 @@
 // A Lineo 520 printer on a bidirectional port: the channel enabled in the spooler,
-// the library stand-in in the driver directory, the driver INI naming the model, and
+// the library stand-in in the driver directory, the shipped driver INI naming the
+// model the stand-in reports, and
 // one feature-module row of the test's own that answers the tray-details question
 // and notes the events a query raises.
 #pragma once
@@ -52,7 +53,6 @@ protected:
         ASSERT_TRUE(QvexSetPrinterAttributes(kPrinterSection, PRINTER_ATTRIBUTE_ENABLE_BIDI));
         ctx_ = Make();
         ASSERT_NE(ctx_, nullptr);
-        PutDriverIni(u"Models", u"Lineo 520");
     }
     void TearDown() override {
         QvexUseFeatureModuleTable(nullptr, 0);

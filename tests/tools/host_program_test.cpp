@@ -121,7 +121,7 @@ TEST_F(HostProgram, TheInstalledPrinterIsSetUpAndItsStoredStateReported) {
     const size_t state = run.output.find("setup state");
     ASSERT_NE(state, std::string::npos) << run.output;
     for (const char* line : {"shared folder  C:\\_qvex", "owner        S-1-5-32-544", "QVEXPrinterName",
-                             "\"VORNA Lineo 520 QVEX\"", "BidiFlag", "model database", "(no entry)"})
+                             "\"VORNA Lineo 520 QVEX\"", "BidiFlag", "model database", "[Lineo 520]"})
         EXPECT_NE(run.output.find(line, state), std::string::npos) << line << "\n" << run.output;
 }
 

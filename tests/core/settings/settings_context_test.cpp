@@ -201,7 +201,7 @@ TEST(ModelRecord, SlotsHoldTheDriverConstants) {
     for (auto c : numbers) EXPECT_EQ(s[c.slot].number, c.number) << "slot " << c.slot;
     struct { int slot; const char16_t* text; } texts[] = {
         {2, u"ZQ6AE170.ini"}, {24, u"A4"}, {47, u"01.00"}, {49, u"US"}, {51, u"RI6RO172.ini"},
-        {53, u"ZQ6AE140.DLL"}, {57, u"7.99"}, {63, u"ZQINST.INI"},
+        {53, u"ZQ6AE140.DLL"}, {55, u"QVEXUIUS.DLL"}, {57, u"7.99"}, {63, u"ZQINST.INI"},
     };
     for (auto c : texts) EXPECT_EQ(Text(s[c.slot].text), c.text) << "slot " << c.slot;
     EXPECT_EQ(s[64].names, &kDriverNameList);

@@ -131,6 +131,11 @@ TEST_F(BidiTest, OptionsMemoryAndUnknownCodes) {
 }
 
 TEST_F(BidiTest, ModelListAndModelValueDecide) {
+    // As shipped, the driver INI names the printer's own model and the check is on.
+    EXPECT_EQ(RunBidiQuery(ctx_, 0), 1);
+    BidiStandin().model = u"Lineo 410";
+    EXPECT_EQ(RunBidiQuery(ctx_, 0), 0);
+    BidiStandin().model = u"Lineo 520";
     struct {
         const char16_t* models;   // "Models"
         const char16_t* list1;    // "Models1"

@@ -43,6 +43,11 @@ int CountBits(const BYTE* bitmap) {
 
 TEST_F(ApiFrame, OfferedVersionComesFromTheDriverIni) {
     const std::string name = Install();
+    // The shipped driver INI offers the version this driver implements; the version
+    // in force stays the one at load until Init.
+    EXPECT_EQ(QVEXDrvCheckAPIVer(name.c_str()), kApiHighestVersion);
+    EXPECT_EQ(GetOfferedApiVersion(), kApiHighestVersion);
+    EXPECT_EQ(GetCurrentApiVersion(), kApiVersionAtLoad);
     struct {
         const char* ini;
         int offered, current;
@@ -67,7 +72,6 @@ TEST_F(ApiFrame, OfferedVersionComesFromTheDriverIni) {
 
 TEST_F(ApiFrame, InitPutsTheLowerOfOfferedAndRequestedInForceForEveryHandle) {
     const std::string name = Install();
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
     const ApiHandle handle = Enable(name);
     ASSERT_NE(handle, 0u);
     // Without Init the version in force is the one at load.
@@ -95,7 +99,6 @@ TEST_F(ApiFrame, InitPutsTheLowerOfOfferedAndRequestedInForceForEveryHandle) {
 
 TEST_F(ApiFrame, LastErrorIsKeptFromVersionNineOnly) {
     const std::string name = Install();
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
     const ApiHandle handle = Enable(name);
     ASSERT_NE(handle, 0u);
     SettingsContext* ctx = FindApiHandleContext(handle);
@@ -113,7 +116,6 @@ TEST_F(ApiFrame, LastErrorIsKeptFromVersionNineOnly) {
 
 TEST_F(ApiFrame, AClosedOrInventedHandleAnswersAsHandleZero) {
     const std::string name = Install();
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
     const ApiHandle handle = Enable(name);
     ASSERT_NE(handle, 0u);
     Init(handle, 21);
@@ -185,7 +187,6 @@ TEST_F(ApiFrame, EnableFailsWhenThePrinterInterfaceLibraryCannotAnswer) {
 
 TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
     const std::string name = Install();
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
     // Two Enables first: the model image and the printer-interface library stay loaded,
     // and that library's context cache is filled.
     Disable(Enable(name));
@@ -204,7 +205,9 @@ TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
         }
         ++failures;
         EXPECT_EQ(GetCurrentApiVersion(), 3) << "allocation " << n;
-        EXPECT_EQ(QvexLiveAllocations(), live) << "allocation " << n;
+        // Nothing is left behind; a failure may free what a cache kept, which the
+        // later Enables do not build again.
+        EXPECT_LE(QvexLiveAllocations(), live) << "allocation " << n;
     }
     EXPECT_GT(failures, 5);
 }

@@ -90,7 +90,6 @@ protected:
         }
         ASSERT_TRUE(WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QVL520.QPD", text));
         FreeModelImageCache();
-        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
         handle_ = Enable(name_);
         ASSERT_NE(handle_, 0u);
         ASSERT_EQ(Init(handle_, 21), 1);
@@ -191,17 +190,19 @@ TEST_F(CapsAnswers, ScaleAnswersWhetherAScaleTypeCanBeChosen) {
 }
 
 TEST_F(CapsAnswers, ListsOfTheStoredStampsPresetsAndTheKindsOffered) {
-    // No stored stamp: the interface's own slot, with an empty name.
-    EXPECT_EQ(List(32), (std::vector<DWORD>{256}));
-    char names[64];
+    // The interface's own slot, with an empty name, then the five stamps the package
+    // ships, each with its name.
+    EXPECT_EQ(List(32), (std::vector<DWORD>{256, 1, 2, 3, 4, 5}));
+    char names[6 * 64];
     std::memset(names, 'x', sizeof(names));
-    EXPECT_EQ(Caps(33, names), 1);
+    EXPECT_EQ(Caps(33, names), 6);
     EXPECT_EQ(names[0], 0);
-    // No preset: nothing to list or name.
+    for (int i = 1; i < 6; ++i) EXPECT_NE(names[i * 64], 0) << i;
+    // The three presets the package ships, each with its name.
     std::memset(names, 'x', sizeof(names));
-    EXPECT_EQ(Caps(85), 0);
-    EXPECT_EQ(Caps(86, names), 0);
-    EXPECT_EQ(names[1], 'x');
+    EXPECT_EQ(Caps(85), 3);
+    EXPECT_EQ(Caps(86, names), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(names[i * 64], 0) << i;
     // The secure pattern needs switch 1 and version 3.
     EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3}));
     WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
@@ -248,7 +249,8 @@ TEST_F(CapsAnswers, ARecordBuildTakesTheStampsAndSwitchesAsTheyAreAtThatBuild) {
         EXPECT_EQ(ids, asked(32, 4));
         EXPECT_EQ(names, asked(33, 64));
         EXPECT_EQ(kinds, asked(30, 4));
-        EXPECT_EQ(ids.size(), (build == 0 ? 3u : 4u) * 4);
+        // The interface's slot and the five shipped stamps, the first three saved over.
+        EXPECT_EQ(ids.size(), 6u * 4);
         EXPECT_EQ(names.substr(64 * 2, 7), build == 0 ? "Stamp B" : "Stamp D");
         EXPECT_EQ(kinds.size(), (build == 0 ? 3u : 4u) * 4);
         if (build == 1) {

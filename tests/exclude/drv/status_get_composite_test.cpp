@@ -234,20 +234,22 @@ TEST_F(StatusGetComposite, PunchTextsAreFetchedOnlyIntoTheSizeTheHandleWasTold) 
 }
 
 TEST_F(StatusGetComposite, PresetIsTheRecordsNumberOrTheCurrentOne) {
+    // The two presets follow the ones the package ships.
+    const int shipped = GetPresetCount(ctx_);
     AppendPresetListEntry(ctx_, u"C:\\_qvex\\a.qsd", u"Draft", u"Fast\\nand light");
     AppendPresetListEntry(ctx_, u"C:\\_qvex\\b.qsd", u"Final", u"Best");
     std::vector<BYTE> record(824, 0);
     ASSERT_EQ(Get(56, record.data(), 2), 824) << "qdmPresetNo 0 is the first preset";
-    Set(kId_qdmPresetNo, 1);
+    Set(kId_qdmPresetNo, shipped + 1);
     ASSERT_EQ(Get(56, record.data(), 2), 824);
     EXPECT_EQ(Text(record, 264), "Final");
     EXPECT_EQ(Text(record, 301), "Best");
 
     std::vector<BYTE> numbered(824, 0);
-    numbered[816] = 1;
+    numbered[816] = static_cast<BYTE>(shipped + 1);
     ASSERT_EQ(Get(56, numbered.data(), 2), 824);
     EXPECT_EQ(Text(numbered, 301), "Fast\r\nand light");
-    numbered[816] = 3;
+    numbered[816] = static_cast<BYTE>(shipped + 3);
     EXPECT_EQ(Get(56, numbered.data(), 2), -1);
     EXPECT_EQ(LastError(), 7);
 
@@ -271,7 +273,7 @@ TEST_F(StatusGetComposite, DoubleBytePresetNameIsCutAtItsField) {
     AppendPresetListEntry(ctx_, u"C:\\_qvex\\a.qsd", name.c_str(), u"c");
     std::vector<BYTE> record(824, 'x');
     std::memset(record.data() + 816, 0, 4);
-    record[816] = 1;
+    record[816] = static_cast<BYTE>(GetPresetCount(ctx_));  // the last, after the shipped presets
     ASSERT_EQ(Get(56, record.data(), 2), 824);
     EXPECT_EQ(Text(record, 264).size(), 36u) << "18 whole characters and the terminator";
     EXPECT_EQ(Text(record, 301), "c") << "the comment is where it belongs";

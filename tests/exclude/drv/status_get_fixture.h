@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         ApiTest::SetUp();
         name_ = Install();
-        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\n");
         handle_ = Enable(name_);
         ASSERT_NE(handle_, 0u);
         ASSERT_EQ(Init(handle_, 21), 1);

@@ -121,7 +121,9 @@ TEST_F(DeviceCapabilities, ColourDeviceFromTheStoredRecordAndTheColourLock) {
 }
 
 TEST_F(DeviceCapabilities, PrintRateFromTheDriverIni) {
-    EXPECT_EQ(Ask(DC_PRINTRATE), 0u);
+    // The shipped driver INI gives the Lineo 520 a rate (ShippedValues holds it to the
+    // list); the printer's driver section is read, not the default section.
+    EXPECT_GT(Ask(DC_PRINTRATE), 0u);
     const std::u16string ini = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\RI6RO172.ini";
     ASSERT_TRUE(WritePrivateProfileStringW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), u"PPM", u"45",
                                            ini.c_str()));

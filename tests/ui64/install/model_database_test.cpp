@@ -1,7 +1,7 @@
 // The model database: setup registers the printer's models with their libraries and
 // versions, and the check registers them again only when an entry really differs.
-// The shipped model record names no data library, so it registers nothing; the tests
-// give the context's model record one.
+// The tests give the context's model record a data library of their own, and take it
+// away to show that nothing is registered without one.
 
 #include <gtest/gtest.h>
 

@@ -119,8 +119,9 @@ TEST_F(PrinterSetupTest, InstallingALocalPrinterLeavesItsStoredState) {
     // The print log's machine-wide defaults.
     WCHAR folder[MAX_PATH] = {};
     EXPECT_EQ(ReadMachineRegistryValue(u"Software\\Vorna\\PrintLog", u"LogFileDirectory", folder, sizeof folder), 1);
-    // The model record names no data library: no model database entry.
-    EXPECT_EQ(GetFileAttributesW(u"C:\\Windows\\System32\\vrndb.ini"), INVALID_FILE_ATTRIBUTES);
+    // The model is filed in the model database with its data library.
+    EXPECT_EQ(Read(u"C:\\Windows\\System32\\vrndb.ini", u"Lineo 520", u"ResDll"),
+              kModelRecord.slots[kSlotDataLibraryName].text);
     EXPECT_EQ(Read(u"C:\\_qvex\\ZQ00C171.ini", kSetupPrinter, u"BidiTray"), u"<none>");
 }
 

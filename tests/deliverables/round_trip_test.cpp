@@ -129,6 +129,8 @@ const Table& RoundTripTable() {
                 t.listed[f[1]] = f[2];
             } else if (f[0] == "unreachable" && f.size() == 4 && !f[3].empty()) {
                 t.unreachable.insert(f[1] + "/" + f[2]);
+            } else if (f[0] == "record") {
+                // Statuses with records of their own: read by RecordRows() below.
             } else if (f[0] == "units" && f.size() == 4) {
                 UnitSet set{f[1], f[2], {}};
                 if (f[3] != "-") set.units = Split(f[3], ',');
@@ -482,6 +484,104 @@ INSTANTIATE_TEST_SUITE_P(Printers, RoundTrip, ::testing::ValuesIn(AllUnitSets())
                          [](const ::testing::TestParamInfo<UnitSet>& info) {
                              return "Lineo" + info.param.printer + "_" + info.param.name;
                          });
+
+// ---------------------------------------------------------------------------------
+// Statuses whose records hold more than one value (scaling, covers, slip sheets, back
+// and reverse covers, chapters, stamps, binding margins, image shift): each "record"
+// line of the table is a record that switches the function on, the lines it must
+// send, a record that switches it off and the lines that say so. On every printer
+// and unit set the record is taken and its lines are in the job, or it is refused
+// with a reason, changing nothing, and none of its lines is sent.
+
+struct RecordRow {
+    unsigned status = 0;
+    std::string name;
+    DWORD version = 1;
+    std::vector<DWORD> on, off;
+    std::vector<Expected> onLines, offLines;
+};
+
+std::vector<DWORD> Words(const std::string& text) {
+    std::vector<DWORD> words;
+    if (text != "-")
+        for (const std::string& w : Split(text, ',')) words.push_back(static_cast<DWORD>(std::stoul(w)));
+    return words;
+}
+
+std::vector<Expected> LinesOf(const std::string& text) {
+    std::vector<Expected> lines;
+    if (text != "-")
+        for (const std::string& pair : Split(text, ' ')) lines.push_back(ParseLine(pair));
+    return lines;
+}
+
+const std::vector<RecordRow>& RecordRows() {
+    static const std::vector<RecordRow> rows = [] {
+        std::vector<RecordRow> r;
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/round_trip.tsv");
+        for (std::string line; std::getline(in, line);) {
+            const std::vector<std::string> f = Split(line, '\t');
+            if (f.empty() || f[0] != "record") continue;
+            if (f.size() != 8) {
+                ADD_FAILURE() << "unreadable record line of round_trip.tsv: " << line;
+                continue;
+            }
+            r.push_back({static_cast<unsigned>(std::stoul(f[1])), f[2], static_cast<DWORD>(std::stoul(f[3])),
+                         Words(f[4]), Words(f[6]), LinesOf(f[5]), LinesOf(f[7])});
+        }
+        return r;
+    }();
+    return rows;
+}
+
+TEST_P(RoundTrip, EveryStatusWithARecordOfItsOwnGoesOnGoesOffAndReachesThePrinter) {
+    const UnitSet& set = GetParam();
+    const std::string units = set.units.empty() ? "none" : set.name;
+    ASSERT_FALSE(RecordRows().empty());
+    std::string rows;
+    auto setRecord = [&](const RecordRow& row, const std::vector<DWORD>& words) {
+        DWORD record[10] = {row.version};
+        for (size_t i = 0; i < words.size() && i < 9; ++i) record[i + 1] = words[i];
+        std::fill(changed_.begin(), changed_.end(), 0);
+        return setStatus_(handle_, row.status, record, changed_.data(), 0);
+    };
+    for (const RecordRow& row : RecordRows()) {
+        SCOPED_TRACE(std::to_string(row.status) + " " + row.name);
+        const std::vector<BYTE> before = CurrentRecord();
+        const int answer = setRecord(row, row.on);
+        std::string outcome = "carried", reason = "-";
+        if (answer == 0) {
+            const JobStream stream = PrintCurrent();
+            for (const Expected& line : row.onLines) {
+                EXPECT_EQ(Line(stream, line.key), line.value) << "on";
+            }
+            if (!row.off.empty()) {
+                ASSERT_EQ(setRecord(row, row.off), 0) << "switching off";
+                const JobStream off = PrintCurrent();
+                for (const Expected& line : row.offLines) {
+                    EXPECT_EQ(Line(off, line.key), line.value) << "off";
+                }
+            }
+        } else {
+            EXPECT_EQ(answer, -1);
+            outcome = "refused";
+            reason = std::to_string(lastError_(handle_));
+            EXPECT_NE(reason, "0") << "refused without a reason";
+            EXPECT_EQ(CurrentRecord(), before) << "refused but changed the settings";
+            const JobStream stream = PrintCurrent();
+            for (const Expected& line : row.onLines) {
+                if (line.value != "(none)" && line.value != "OFF") {
+                    EXPECT_NE(Line(stream, line.key), line.value) << "refused but carried";
+                }
+            }
+        }
+        rows += set.printer + "\t" + units + "\tstatus " + std::to_string(row.status) + "\t" + row.name + "\t" +
+                outcome + "\t-\t" + reason + "\n";
+    }
+    WriteTable(set.printer + "-" + units + "-records", rows);
+}
+
+// ---------------------------------------------------------------------------------
 
 // The unit sets of the table tick every unit the printer's installed-options page
 // offers: the model's unit list, each entry through its rule of the page.

@@ -37,15 +37,15 @@ std::string Expand(SettingsContext* ctx, CommandExpander expander) {
 
 TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
     const std::string text = Expand(ctx_, ExpandJobStartCommands);
-    // Settings without text (user id, document name) write nothing; the copy guard and
-    // the header and footer lines and toner saving name only their switches while they
-    // are off.
+    // Settings without text (user id, document name) write nothing; the copy guard, the
+    // header and footer lines, toner saving, the covers, slip sheets and chapters,
+    // scaling, stamps and the margins name only their switches while they are off.
     EXPECT_EQ(text,
               "\x1B%-12345X@PJL JOB\n@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n@PJL SET PRINTMODE=STANDARD\n"
               "@PJL SET TONERSAVE=OFF\n@PJL SET MEDIASOURCE=TRAY1\n@PJL SET PAPER=A4\n@PJL SET FITTOPAPER=OFF\n"
               "@PJL SET MEDIATYPE=PLAIN\n@PJL SET EDGETOEDGE=NO\n@PJL SET STANDARDFIT=OFF\n@PJL SET ORIENTATION=PORTRAIT\n"
               "@PJL SET DUPLEX=OFF\n@PJL SET NUP=OFF\n@PJL SET COPIES=1\n@PJL SET COLLATE=OFF\n@PJL SET OUTBIN=UPPER\n"
-              "@PJL SET IMAGESHIFTX=0\n@PJL SET IMAGESHIFTY=0\n@PJL SET JOBTYPE=NORMAL\n@PJL SET FONTSUBSTITUTION=ON\n"
+              "@PJL SET JOBTYPE=NORMAL\n@PJL SET FONTSUBSTITUTION=ON\n"
               "@PJL SET SUBFONTTABLE = \"Arial+Helvetica/Times New Roman+Times/Courier New+Courier\" \r\n"
               "@PJL SET STAPLE=OFF\n"
                 "@PJL SET PUNCH=OFF\n@PJL SET SCREEN=AUTO\n@PJL SET BRIGHTNESS=0\n@PJL SET CONTRAST=0\n"
@@ -55,13 +55,16 @@ TEST_F(ShippedCommandsTest, JobStartOfTheLineo520) {
                 "@PJL SET COLORMATCHING=PRINTER\n@PJL SET RENDERINGINTENT=PERCEPTUAL\n"
                 "@PJL SET COLORPROFILE=\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZQ99C151.qcm\"\n"
                 "@PJL SET COPYGUARD=OFF\n@PJL SET HFDATE=OFF\n"
-                "@PJL SET HFPAGE=OFF\n@PJL SET HFTEXT=OFF\n@PJL SET DEVFONTID = \"1+Courier/2+Times/3+Helvetica/4+Gothic\" \r\n");
+                "@PJL SET HFPAGE=OFF\n@PJL SET HFTEXT=OFF\n@PJL SET FRONTCOVER=OFF\n@PJL SET BACKCOVER=OFF\n"
+                "@PJL SET REVERSECOVER=OFF\n@PJL SET SLIPSHEET=OFF\n@PJL SET CHAPTER=OFF\n@PJL SET SCALETYPE=OFF\n"
+                "@PJL SET STAMP=OFF\n@PJL SET MARGINS=OFF\n@PJL SET DEVFONTID = \"1+Courier/2+Times/3+Helvetica/4+Gothic\" \r\n");
     EXPECT_EQ(Expand(ctx_, ExpandPageStartCommands), "@PJL SET PAGEPROTECT=AUTO\n");
     EXPECT_EQ(Expand(ctx_, ExpandPageEndCommands), "@PJL SET JOBATTR=\"PAGE\"\n");
 }
 
-// A job fed from the bypass tray tells the engine the paper loaded there; fitting to
-// the standard paper goes with every job.
+// A job fed from the bypass tray tells the engine the paper it prints on, whatever
+// paper the initial settings name for the tray; fitting to the standard paper goes
+// with every job.
 TEST_F(ShippedCommandsTest, BypassPaperAndFittingOfTheLineo520) {
     SetFieldValue(ctx_, kId_qdmTray28PaperManual, 11);  // A5
     SetFieldValue(ctx_, kId_qdmExtOutput2A4Fit, 1);
@@ -70,7 +73,9 @@ TEST_F(ShippedCommandsTest, BypassPaperAndFittingOfTheLineo520) {
     EXPECT_NE(text.find("@PJL SET STANDARDFIT=ON\n"), std::string::npos);
     SetFieldValue(ctx_, kId_dmDefaultSource, 4);  // SOURCE4, the bypass tray
     text = Expand(ctx_, ExpandJobStartCommands);
-    EXPECT_NE(text.find("@PJL SET MEDIASOURCE=BYPASS\n@PJL SET BYPASSPAPER=A5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("@PJL SET MEDIASOURCE=BYPASS\n@PJL SET BYPASSPAPER=A4\n@PJL SET PAPER=A4\n"),
+              std::string::npos)
+        << text;
 }
 
 // The whole page's colour adjustment travels with the job; in black and white only

@@ -194,10 +194,12 @@ constexpr LONGLONG kWholeReadLimit = 16 << 20;
 bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, ModelBytesHash* hash, ULONGLONG* total) {
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file, block + *total, room - static_cast<DWORD>(*total), &read, nullptr)) return false;
-        if (read == 0) break;
+        const DWORD asked = room - static_cast<DWORD>(*total);
+        if (!ReadFile(file, block + *total, asked, &read, nullptr)) return false;
         *total += read;
         if (*total == room) return false;  // grew past its size while being read
+        // A read of a file that gives fewer bytes than asked has met the file's end.
+        if (read < asked) break;
     }
     hash->Add(block, *total);
     return true;
@@ -205,10 +207,14 @@ bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, ModelBytesHash* hash, 
 
 // The source record of the file open as `file`, read whole from where it stands (a
 // fresh handle: its start); false when it cannot be read to its end. `scanned`
-// (optional) gets the FileVersion statement of the bytes read.
-bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* scanned = nullptr) {
+// (optional) gets the FileVersion statement of the bytes read. `knownSize` (optional)
+// is the file's size as the caller has just looked at it, which spares another look.
+bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* scanned = nullptr,
+                       const ULONGLONG* knownSize = nullptr) {
     LARGE_INTEGER size{};
-    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+    if (knownSize != nullptr && *knownSize <= 0x7FFFFFFFFFFFFFFFull) size.QuadPart = static_cast<LONGLONG>(*knownSize);
+    else if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+    if (file == INVALID_HANDLE_VALUE) return false;
     ModelBytesHash hash;
     ULONGLONG total = 0;
     // One byte more than the size, so that a file that grew shows at once.
@@ -318,7 +324,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
             return true;
         }
     }
-    if (!DescribeOpenModel(model, source, scanned)) return false;
+    if (!DescribeOpenModel(model, source, scanned, &before.size)) return false;
     FileVersion after;
     if (ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
         std::lock_guard<std::mutex> guard(known.lock);

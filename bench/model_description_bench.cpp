@@ -1,14 +1,15 @@
 // How long getting a model image takes, for the Lineo 630's description: the
-// parse from text into the tree, the parse and build of the image, the load of the
-// cache file in a fresh image list (once the process has checked that cache and
-// description, and the first time, as a new process does), a hit in the process's
-// list, and the floors under them: reading the cache file's bytes alone, and reading
-// the description's bytes and splitting them into lines. A description 64 times as
-// large, whose copies have items, labels and Judges of their own (written by
-// bench/make_wide_description.py when the benchmark is built), shows whether the
-// parse stays linear, as do descriptions of many numbered
-// variants of one item and of many page values of one paper, each at two sizes ten
-// times apart. Prints the ratios at the end.
+// parse from text into the tree, the parse and build of the image, a process's first
+// load of the cache file (as every process that opens the sheets or prints pays it in
+// each of the driver's libraries), a hit in the process's list, and the floors under
+// them: reading the bytes the first load reads (the cache file's and the
+// description's), the cache file's bytes alone, and reading the description's bytes
+// and splitting them into lines. A description 64 times as large, whose copies have
+// items, labels and Judges of their own (written by bench/make_wide_description.py
+// when the benchmark is built), with its own read-and-split floor, shows whether the
+// parse stays linear, as do descriptions of many numbered variants of one item and of
+// many page values of one paper, each at two sizes ten times apart. Prints the ratios
+// at the end.
 
 #include <benchmark/benchmark.h>
 

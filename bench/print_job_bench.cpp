@@ -3,8 +3,9 @@
 // bytes of image records) and recorded on a device surface (bytes of records). And
 // what a whole job costs a page against the floor of its bytes: the sample pages
 // (shapes, images and text, cycled) as a 2-page and a 100-page job, against copying
-// the same number of bytes once in memory and writing them with one file write;
-// the ratio of each job to its floor is printed.
+// the same number of bytes once in memory and writing them with one file write, with
+// a record written new and replaced once as the job's is; the ratio of each job to
+// its floor is printed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -2,9 +2,10 @@
 // once: 5,000 keys written into one section, one profile call each and through the
 // core's INI functions in one write batch, against the same section written in one
 // call; the administrator's default sync and a settings-file export against writing
-// their finished files once; the save of the printer's stored settings (every
-// printer data value handed to the spooler, and the user INI's keys) against one
-// write of the printer's record; and settings contexts made warm (model image
+// their finished files once; the save of the printer's stored settings with every
+// stored number changed (the printer data values handed to the spooler, and the user
+// INI's keys, whose rewrite waits for the disk) against one write of the printer's
+// record that waits for the disk as well; and settings contexts made warm (model image
 // listed) and from the context cache. Prints each ratio at the end.
 
 #include <benchmark/benchmark.h>

@@ -1,14 +1,15 @@
 // How long getting a model image takes, for the Lineo 630's description: the
-// parse from text into the tree, the parse and build of the image, the load of the
-// cache file in a fresh image list (once the process has checked that cache and
-// description, and the first time, as a new process does), a hit in the process's
-// list, and the floors under them: reading the cache file's bytes alone, and reading
-// the description's bytes and splitting them into lines. A description 64 times as
-// large, whose copies have items, labels and Judges of their own (written by
-// bench/make_wide_description.py when the benchmark is built), shows whether the
-// parse stays linear, as do descriptions of many numbered
-// variants of one item and of many page values of one paper, each at two sizes ten
-// times apart. Prints the ratios at the end.
+// parse from text into the tree, the parse and build of the image, a process's first
+// load of the cache file (as every process that opens the sheets or prints pays it in
+// each of the driver's libraries), a hit in the process's list, and the floors under
+// them: reading the bytes the first load reads (the cache file's and the
+// description's), the cache file's bytes alone, and reading the description's bytes
+// and splitting them into lines. A description 64 times as large, whose copies have
+// items, labels and Judges of their own (written by bench/make_wide_description.py
+// when the benchmark is built), with its own read-and-split floor, shows whether the
+// parse stays linear, as do descriptions of many numbered variants of one item and of
+// many page values of one paper, each at two sizes ten times apart. Prints the ratios
+// at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -107,8 +108,7 @@ void ParseLargeFromText(benchmark::State& state) {
 BENCHMARK(ParseLargeFromText);
 
 // The floor under the parse: the description's bytes read and split into lines.
-void ReadAndSplitLines(benchmark::State& state) {
-    const char16_t* path = Machine().path.c_str();
+void ReadAndSplit(benchmark::State& state, const char16_t* path) {
     std::vector<std::string_view> lines;
     for (auto _ : state) {
         HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -129,7 +129,11 @@ void ReadAndSplitLines(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.data());
     }
 }
+void ReadAndSplitLines(benchmark::State& state) { ReadAndSplit(state, Machine().path.c_str()); }
 BENCHMARK(ReadAndSplitLines);
+// The same floor under the parse of the description 64 times as large.
+void ReadAndSplitLargeLines(benchmark::State& state) { ReadAndSplit(state, Machine().largePath.c_str()); }
+BENCHMARK(ReadAndSplitLargeLines);
 
 // (a) Parse and build from text.
 void BuildFromText(benchmark::State& state) {
@@ -142,12 +146,13 @@ void BuildFromText(benchmark::State& state) {
 }
 BENCHMARK(BuildFromText);
 
-// (b) Load from the cache file in a fresh image list, in a process that has checked
-// this version of the description and these cache bytes before. Both files are more
-// than a second old, as they are in any use but the first second after an install:
-// a process trusts what it learnt of a file only once no later write can share the
-// file's times.
-void LoadFromCache(benchmark::State& state) {
+// (b) A process's first load from the cache file, which every process that opens
+// the sheets or prints pays in each of the driver's libraries (each has its own core,
+// and its image list and what it checked go only when the library is unloaded): the
+// description is read through for its record and scanned for its version, and the
+// image is checked. Both files are more than a second old, as they are in any use
+// but the first second after an install.
+void FirstLoadFromCache(benchmark::State& state) {
     BenchMachine& m = Machine();
     FreeModelImageCache();
     LoadModelImage(&m.ctx);  // writes the cache file
@@ -156,21 +161,6 @@ void LoadFromCache(benchmark::State& state) {
         return true;
     }();
     benchmark::DoNotOptimize(settled);
-    for (auto _ : state) {
-        FreeModelImageCache();
-        const ModelImage* image = LoadModelImage(&m.ctx);
-        benchmark::DoNotOptimize(image);
-    }
-    FreeModelImageCache();
-}
-BENCHMARK(LoadFromCache);
-
-// (b') The first load from the cache file in a process: the description is read
-// through for its record and scanned for its version, and the image is checked.
-void FirstLoadFromCache(benchmark::State& state) {
-    BenchMachine& m = Machine();
-    FreeModelImageCache();
-    LoadModelImage(&m.ctx);
     for (auto _ : state) {
         FreeModelImageCache();
         ForgetCheckedModelFiles();
@@ -213,6 +203,31 @@ void ReadCacheBytes(benchmark::State& state) {
 }
 BENCHMARK(ReadCacheBytes);
 
+// (d') The floor of the first load: the bytes it reads, the cache file's and the
+// description's, each read into a block.
+void ReadLoadedFiles(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    FreeModelImageCache();
+    LoadModelImage(&m.ctx);
+    FreeModelImageCache();
+    WCHAR cache[kBcsCacheNameSize];
+    GetBcsCacheName(m.path.c_str(), cache);
+    for (auto _ : state) {
+        for (LPCWSTR path : {static_cast<LPCWSTR>(cache), m.path.c_str()}) {
+            HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD size = GetFileSize(file, nullptr);
+            void* block = GlobalAlloc(GMEM_FIXED, size);
+            DWORD read = 0;
+            ReadFile(file, block, size, &read, nullptr);
+            CloseHandle(file);
+            benchmark::DoNotOptimize(block);
+            GlobalFree(block);
+        }
+    }
+}
+BENCHMARK(ReadLoadedFiles);
+
 // A description of `count` numbered variants of one item (each with its own command
 // pair), or of `count` page values for one paper.
 std::u16string ScaledDescription(const char* kind, int count) {
@@ -254,17 +269,18 @@ void ParsePageValues(benchmark::State& state) { ParseScaled(state, "pages"); }
 BENCHMARK(ParsePageValues)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(BenchMeans& m) {
-    PrintRatio(m, "load from cache / read cache bytes", "LoadFromCache", "ReadCacheBytes");
-    PrintGoalRatio(m, "compiled-image load / reading its bytes", "LoadFromCache", "ReadCacheBytes", 2);
-    // Half the ratio the parse had when this goal was set (24-28 on a loaded machine).
+    PrintRatio(m, "first load in a process / read its files' bytes", "FirstLoadFromCache", "ReadLoadedFiles");
+    PrintGoalRatio(m, "first compiled-image load / reading its files' bytes", "FirstLoadFromCache", "ReadLoadedFiles",
+                   2);
     PrintGoalRatio(m, "model description parse / reading and splitting its lines", "ParseFromText",
-                   "ReadAndSplitLines", 13);
+                   "ReadAndSplitLines", 5);
     PrintRatio(m, "first load in a process / read cache bytes", "FirstLoadFromCache", "ReadCacheBytes");
     PrintRatio(m, "list hit / read cache bytes", "ListHit", "ReadCacheBytes");
-    PrintRatio(m, "parse and build / load from cache", "BuildFromText", "LoadFromCache");
+    PrintRatio(m, "parse and build / first load", "BuildFromText", "FirstLoadFromCache");
     PrintRatio(m, "parse / read and split lines", "ParseFromText", "ReadAndSplitLines");
     PrintRatio(m, "parse of 64 times the text / parse", "ParseLargeFromText", "ParseFromText");
-    PrintRatio(m, "parse of 64 times the text / read and split lines", "ParseLargeFromText", "ReadAndSplitLines");
+    PrintRatio(m, "parse of 64 times the text / its read and split", "ParseLargeFromText", "ReadAndSplitLargeLines");
+    PrintRatio(m, "read and split of 64 times the text / of the text", "ReadAndSplitLargeLines", "ReadAndSplitLines");
     PrintRatio(m, "parse of ten times the variants", "ParseVariants/50000", "ParseVariants/5000");
     PrintRatio(m, "parse of ten times the page values", "ParsePageValues/100000", "ParsePageValues/10000");
 }

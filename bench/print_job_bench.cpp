@@ -3,8 +3,9 @@
 // bytes of image records) and recorded on a device surface (bytes of records). And
 // what a whole job costs a page against the floor of its bytes: the sample pages
 // (shapes, images and text, cycled) as a 2-page and a 100-page job, against copying
-// the same number of bytes once in memory and writing them with one file write;
-// the ratio of each job to its floor is printed.
+// the same number of bytes once in memory and writing them with one file write, with
+// a record written new and replaced once as the job's is; the ratio of each job to
+// its floor is printed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -204,10 +205,24 @@ void PrintJob(benchmark::State& state) {
 }
 BENCHMARK(PrintJob)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
 
-// The floor of a job's bytes: one copy in memory and one write of them to a file
-// made new for each run (the cheaper way on the file systems at hand: rewriting a
-// file cut back to nothing first waits for its old blocks). Each run's file is
-// removed outside the timing.
+// Writes `bytes` to a new file at `path`; false when it cannot.
+bool WriteNewFile(const std::string& path, const char* bytes, size_t size) {
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    size_t done = 0;
+    while (out >= 0 && done < size) {
+        ssize_t n = write(out, bytes + done, size - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return out >= 0 && close(out) == 0 && done == size;
+}
+
+// The floor of a job: what the job does to the disk, each once and in the plainest
+// way. Its bytes copied once in memory and written with one file write to a file made
+// new for each run (the cheaper way on the file systems at hand: rewriting a file cut
+// back to nothing first waits for its old blocks), and its record written as a new
+// file and replaced once by rename at its end, neither waiting for the disk, as the
+// job's own do not. Each run's files are removed outside the timing.
 void WriteFloor(benchmark::State& state) {
     auto found = SpooledBytes().find(state.range(0));
     if (found == SpooledBytes().end() || found->second == 0) {
@@ -215,26 +230,25 @@ void WriteFloor(benchmark::State& state) {
         return;
     }
     std::vector<char> source(found->second, '\x5A'), copy(found->second);
+    const std::string record(200, 'r');
     char folder[] = "/tmp/qvex-bench-floor-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string path = std::string(folder) + "/job";
+    const std::string path = std::string(folder) + "/job", recordPath = std::string(folder) + "/record",
+                      replacement = recordPath + ".new";
     sync();
     for (auto _ : state) {
+        WriteNewFile(recordPath, record.data(), record.size());
         std::memcpy(copy.data(), source.data(), source.size());
         benchmark::DoNotOptimize(copy.data());
-        int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        size_t done = 0;
-        while (out >= 0 && done < copy.size()) {
-            ssize_t n = write(out, copy.data() + done, copy.size() - done);
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        if (out >= 0) close(out);
+        WriteNewFile(path, copy.data(), copy.size());
+        WriteNewFile(replacement, record.data(), record.size());
+        rename(replacement.c_str(), recordPath.c_str());
         state.PauseTiming();
         unlink(path.c_str());
+        unlink(recordPath.c_str());
         state.ResumeTiming();
     }
     rmdir(folder);

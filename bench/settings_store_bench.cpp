@@ -2,9 +2,10 @@
 // once: 5,000 keys written into one section, one profile call each and through the
 // core's INI functions in one write batch, against the same section written in one
 // call; the administrator's default sync and a settings-file export against writing
-// their finished files once; the save of the printer's stored settings (every
-// printer data value handed to the spooler, and the user INI's keys) against one
-// write of the printer's record; and settings contexts made warm (model image
+// their finished files once; the save of the printer's stored settings with every
+// stored number changed (the printer data values handed to the spooler, and the user
+// INI's keys, whose rewrite waits for the disk) against one write of the printer's
+// record that waits for the disk as well; and settings contexts made warm (model image
 // listed) and from the context cache. Prints each ratio at the end.
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,9 @@
 #include "bench/ratio_reporter.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
+#include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
+#include "core/settings/value_types.h"
 #include "core/settings/intake/admin_default_sync.h"
 #include "core/settings/intake/default_settings.h"
 #include "core/settings/settings_context.h"
@@ -176,19 +180,43 @@ void SettingsFileExportFloor(benchmark::State& state) {
 }
 BENCHMARK(SettingsFileExportFloor)->Unit(benchmark::kMillisecond);
 
-// (e2) The save of the stored settings on OK: every printer data value handed to
-// the spooler whether or not it changed, and the settings kept in the user INI.
+// Flips the lowest bit of every stored number of the open context (printer data of
+// area 2, user INI keys of area 3), so that the next save changes each of them;
+// answers how many it flipped.
+int ChangeStoredNumbers(SettingsContext* ctx) {
+    int changed = 0;
+    FieldCatalogue* catalogue = ctx->catalogue;
+    for (int row = 0; row < catalogue->count; ++row) {
+        FieldDescriptor* field = &catalogue->rows[row];
+        const UINT area = GetPackedArea(field->packed);
+        const bool stored = (area == 2 && field->storageKind == 1) || (area == 3 && field->storageKind == 2);
+        if (!stored || GetPackedType(field->packed) >= kTypeText) continue;
+        WriteFieldValue(ctx, field, ReadFieldValue(ctx, field) ^ 1);
+        ++changed;
+    }
+    return changed;
+}
+
+// (e2) The save of the stored settings on OK with every stored number changed since
+// the last save: the printer data values handed to the spooler and the settings kept
+// in the user INI. The values change outside the timing.
 void SaveStoredSettings(benchmark::State& state) {
     BenchMachine& m = Machine();
+    int changed = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        changed = ChangeStoredNumbers(m.ctx);
+        state.ResumeTiming();
         SaveStoredFields(m.printer, m.ctx, 2, kSaveEvenUnchanged);
         SaveStoredFields(m.printer, m.ctx, 3, kSaveAllFields);
     }
+    state.counters["changed_values"] = changed;
 }
 BENCHMARK(SaveStoredSettings)->Unit(benchmark::kMillisecond);
 
-// (f2) The printer's record, with its printer data, written once as the spooler
-// writes it.
+// (f2) The floor of the save: the printer's record, with its printer data, written
+// once as the spooler writes a record it replaces (into a file that holds bytes, so
+// flushed as the save's rewrite of the user INI is).
 void PrinterRecordFloor(benchmark::State& state) {
     BenchMachine& m = Machine();
     SaveStoredFields(m.printer, m.ctx, 2, kSaveEvenUnchanged);
@@ -201,6 +229,7 @@ void PrinterRecordFloor(benchmark::State& state) {
         bytes = text.str();
     }
     const std::string copy = std::string(QVEX_BINARY_DIR) + "/bench-store-machine/record-floor";
+    QvexReplaceHostFile(copy, bytes);
     for (auto _ : state) QvexReplaceHostFile(copy, bytes);
 }
 BENCHMARK(PrinterRecordFloor)->Unit(benchmark::kMillisecond);

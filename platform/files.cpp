@@ -64,10 +64,13 @@ std::map<uintptr_t, size_t> views;
 // costs far more than reading a model description's bytes.
 constexpr uint64_t kCopiedViewLimit = 16 << 20;
 
-// A page-aligned heap copy of `length` bytes of `fd` from `offset`; bytes past the
-// file's end read as zero. Null when memory or the read fails.
+// A heap copy of `length` bytes of `fd` from `offset`; bytes past the file's end read
+// as zero. Null when memory or the read fails. A plain heap block: the heap keeps it
+// for the next view when it is freed, where a page-aligned block of many megabytes
+// came back as fresh pages each time, so a view of a large description cost its
+// pages' faults at every read (a 12 MB description's parse took four times as long).
 void* CopyView(int fd, uint64_t offset, uint64_t length) {
-    void* view = std::aligned_alloc(4096, (length + 4095) / 4096 * 4096);
+    void* view = std::malloc(length);
     if (view == nullptr) return nullptr;
     size_t done = 0;
     while (done < length) {

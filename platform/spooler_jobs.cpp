@@ -175,7 +175,9 @@ bool LoadJob(DWORD id, JobRecord* job) {
     return true;
 }
 
-bool SaveJob(const JobRecord& job) {
+// Writes job `job`'s record. A record is replaced by rename, so every reader sees the
+// old one or the new one whole; `flush` says whether the caller waits for the disk.
+bool SaveJob(const JobRecord& job, QvexReplaceFlush flush = QvexReplaceFlush::WhereBytesAreReplaced) {
     std::ostringstream out;
     for (auto& field : kJobTexts) out << field.key << '=' << QvexEscapeHostText(job.*field.member, false) << '\n';
     out << "status=" << job.status << '\n';
@@ -183,7 +185,7 @@ bool SaveJob(const JobRecord& job) {
     out << "submitted=";
     for (int i = 0; i < 8; ++i) out << parts[i] << (i < 7 ? "," : "\n");
     std::string path = JobFile(job.id);
-    return !path.empty() && QvexMakeHostFolders(JobsFolder()) && QvexReplaceHostFile(path, out.str());
+    return !path.empty() && QvexMakeHostFolders(JobsFolder()) && QvexReplaceHostFile(path, out.str(), 0644, flush);
 }
 
 // True when job `id` has left a trace (its record or its spool file), or when that
@@ -375,7 +377,13 @@ BOOL EndDocPrinter(HANDLE printer) {
     JobRecord job;
     if (LoadJob(id, &job)) {
         job.status = 0;
-        if (!SaveJob(job)) {
+        // The end does not wait for the disk, as a spooler's never does: the job's
+        // bytes are not flushed either, so a flush of its record alone kept nothing
+        // more through a power loss, and cost every job the disk's latency. The
+        // record is renamed into place before the answer, so every process sees the
+        // job ended at once and a process killed after its end loses nothing; no
+        // reader ever sees half a record.
+        if (!SaveJob(job, QvexReplaceFlush::No)) {
             // The bytes are whole but the job cannot be recorded as ended: it stays
             // spooling, and the caller hears so.
             SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);

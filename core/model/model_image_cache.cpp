@@ -100,20 +100,27 @@ HANDLE OpenForReading(LPCWSTR path) {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The hash of a model description's bytes: four lanes of 64-bit words, each mixed
-// by a multiply and a rotation, so that hashing keeps pace with reading the file (a
-// byte-at-a-time hash cost more than the cache load it guards). Fed in any split,
-// the same bytes give the same hash.
+// The hash of a model description's bytes, which a first load in every process
+// computes over the whole file: each 32-byte block is folded by two 64x64-bit
+// multiplies into two running sums, with keys that change from block to block so
+// that blocks moved around give another hash; the sums, the length and the tail are
+// mixed at the end. Two multiplies a block keep the hash well ahead of the read (the
+// four multiplied and rotated lanes before took four times the multiplies). Fed in any
+// split, the same bytes give the same hash.
 class ModelBytesHash {
 public:
     void Add(const BYTE* bytes, size_t count) {
         total_ += count;
         while (count > 0) {
             if (held_ == 0 && count >= sizeof(pending_)) {
-                // Whole blocks straight from the input: the same rounds, without the copy.
-                for (int lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Word(bytes + 8 * lane));
-                bytes += sizeof(pending_);
-                count -= sizeof(pending_);
+                // Whole blocks straight from the input: the same fold, without the copy,
+                // with the sums kept in registers for the run.
+                ULONGLONG first = sums_[0], second = sums_[1], blocks = blocks_;
+                for (; count >= sizeof(pending_); bytes += sizeof(pending_), count -= sizeof(pending_))
+                    Block(bytes, ++blocks, &first, &second);
+                sums_[0] = first;
+                sums_[1] = second;
+                blocks_ = blocks;
                 continue;
             }
             const size_t take = std::min(count, sizeof(pending_) - held_);
@@ -122,14 +129,15 @@ public:
             bytes += take;
             count -= take;
             if (held_ == sizeof(pending_)) {
-                for (int lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Word(pending_ + 8 * lane));
+                Block(pending_, ++blocks_, &sums_[0], &sums_[1]);
                 held_ = 0;
             }
         }
     }
     ULONGLONG Finish() const {
         ULONGLONG hash = total_ * kPrime1;
-        for (ULONGLONG lane : lanes_) hash = Round(hash, lane);
+        hash = Round(hash, sums_[0]);
+        hash = Round(hash, sums_[1]);
         for (size_t i = 0; i < held_; ++i) hash = (hash ^ pending_[i]) * kPrime2;
         hash ^= hash >> 33;
         hash *= kPrime1;
@@ -139,17 +147,31 @@ public:
 private:
     static constexpr ULONGLONG kPrime1 = 0x9E3779B185EBCA87ULL;
     static constexpr ULONGLONG kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+    static constexpr ULONGLONG kPrime3 = 0x165667B19E3779F9ULL;
+    static constexpr ULONGLONG kPrime4 = 0x85EBCA77C2B2AE63ULL;
     static ULONGLONG Word(const BYTE* at) {
         ULONGLONG word = 0;
         for (int i = 7; i >= 0; --i) word = (word << 8) | at[i];  // little-endian on any host
         return word;
+    }
+    // Both halves of the 128-bit product, folded.
+    static ULONGLONG Fold(ULONGLONG a, ULONGLONG b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<ULONGLONG>(product) ^ static_cast<ULONGLONG>(product >> 64);
     }
     static ULONGLONG Round(ULONGLONG lane, ULONGLONG word) {
         lane += word * kPrime2;
         lane = (lane << 31) | (lane >> 33);
         return lane * kPrime1;
     }
-    ULONGLONG lanes_[4] = {kPrime1, kPrime2, ~kPrime1, ~kPrime2};
+    // Folds block number `number` at `at` into the two sums.
+    static void Block(const BYTE* at, ULONGLONG number, ULONGLONG* first, ULONGLONG* second) {
+        const ULONGLONG key = number * kPrime2;
+        *first += Fold(Word(at) ^ (kPrime1 + key), Word(at + 8) ^ (kPrime3 ^ key));
+        *second += Fold(Word(at + 16) ^ (kPrime4 + key), Word(at + 24) ^ (kPrime1 ^ key));
+    }
+    ULONGLONG sums_[2] = {kPrime3, kPrime4};
+    ULONGLONG blocks_ = 0;
     BYTE pending_[32] = {};
     size_t held_ = 0;
     ULONGLONG total_ = 0;
@@ -172,10 +194,12 @@ constexpr LONGLONG kWholeReadLimit = 16 << 20;
 bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, ModelBytesHash* hash, ULONGLONG* total) {
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file, block + *total, room - static_cast<DWORD>(*total), &read, nullptr)) return false;
-        if (read == 0) break;
+        const DWORD asked = room - static_cast<DWORD>(*total);
+        if (!ReadFile(file, block + *total, asked, &read, nullptr)) return false;
         *total += read;
         if (*total == room) return false;  // grew past its size while being read
+        // A read of a file that gives fewer bytes than asked has met the file's end.
+        if (read < asked) break;
     }
     hash->Add(block, *total);
     return true;
@@ -183,10 +207,14 @@ bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, ModelBytesHash* hash, 
 
 // The source record of the file open as `file`, read whole from where it stands (a
 // fresh handle: its start); false when it cannot be read to its end. `scanned`
-// (optional) gets the FileVersion statement of the bytes read.
-bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* scanned = nullptr) {
+// (optional) gets the FileVersion statement of the bytes read. `knownSize` (optional)
+// is the file's size as the caller has just looked at it, which spares another look.
+bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* scanned = nullptr,
+                       const ULONGLONG* knownSize = nullptr) {
     LARGE_INTEGER size{};
-    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+    if (knownSize != nullptr && *knownSize <= 0x7FFFFFFFFFFFFFFFull) size.QuadPart = static_cast<LONGLONG>(*knownSize);
+    else if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
+    if (file == INVALID_HANDLE_VALUE) return false;
     ModelBytesHash hash;
     ULONGLONG total = 0;
     // One byte more than the size, so that a file that grew shows at once.
@@ -296,7 +324,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
             return true;
         }
     }
-    if (!DescribeOpenModel(model, source, scanned)) return false;
+    if (!DescribeOpenModel(model, source, scanned, &before.size)) return false;
     FileVersion after;
     if (ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
         std::lock_guard<std::mutex> guard(known.lock);

@@ -4,6 +4,9 @@
 // by an ANSI path.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -301,6 +304,48 @@ TEST_F(SpoolerJobs, AJobThatCannotBeRecordedAsEndedFailsItsEnd) {
     std::string spooled;
     ASSERT_TRUE(QvexReadJobData(job, &spooled));
     EXPECT_EQ(spooled, bytes);
+}
+
+// The end answers before the disk has the record, but never before every process
+// can read it: a process killed the moment its job has ended leaves the job ended
+// with all its bytes, and the record of the job before it as it was.
+TEST_F(SpoolerJobs, AJobEndedByAProcessKilledAtOnceStaysEndedAndWhole) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    std::string bytes(70000, 'k');
+    DWORD written = 0;
+    const DWORD earlier = StartRawJob(printer, u"earlier");
+    ASSERT_NE(earlier, 0u);
+    ASSERT_TRUE(WritePrinter(printer, bytes.data(), 10, &written));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DWORD job = StartRawJob(printer, u"killed");
+        DWORD put = 0;
+        bool ended = job != 0 && WritePrinter(printer, bytes.data(), DWORD(bytes.size()), &put) && EndDocPrinter(printer);
+        if (!ended) job = 0;
+        if (write(pipeEnds[1], &job, sizeof job) != sizeof job) _exit(1);
+        for (;;) pause();  // killed here, with nothing more done
+    }
+    close(pipeEnds[1]);
+    DWORD job = 0;
+    ASSERT_EQ(read(pipeEnds[0], &job, sizeof job), ssize_t(sizeof job));
+    close(pipeEnds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NE(job, 0u) << "the child's job did not end";
+    EXPECT_EQ(StatusOf(printer, job), 0u);
+    std::string spooled;
+    ASSERT_TRUE(QvexReadJobData(job, &spooled));
+    EXPECT_EQ(spooled, bytes);
+    EXPECT_EQ(StatusOf(printer, earlier), 0u);
+    ASSERT_TRUE(QvexReadJobData(earlier, &spooled));
+    EXPECT_EQ(spooled, bytes.substr(0, 10));
+    ClosePrinter(printer);
 }
 
 TEST_F(SpoolerJobs, LoadLibraryATakesAnAnsiPathOnCodePage1252) {

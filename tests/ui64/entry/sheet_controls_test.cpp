@@ -2425,14 +2425,15 @@ TEST_P(SheetControls, TheCoversPageReopensEachCoversSettings) {
 }
 
 // What a model lacks is greyed wherever it shows: the 410 makes no covers or chapter
-// pages, so the Covers page's buttons and the chapter dialog's page box and buttons
-// are greyed (the box with its label), and a press opens nothing.
+// pages, so the Covers page's buttons and chapter list and the chapter dialog's page
+// box (with its label), buttons and list are greyed, and a press opens nothing.
 TEST_P(SheetControls, ChapterControlsOfAModelWithoutChaptersAreGreyed) {
     const bool offered = GetParam().model != LineoModel::Lineo410;
     const struct {
         WORD dialog, control;
     } controls[] = {{1042, 2727}, {1042, 4070}, {1042, 4071}, {1042, 4072}, {1042, 4073},
-                    {1044, 2776}, {1044, 5200}, {1044, 2792}, {1044, 2802}, {1044, 2803}};
+                    {1042, 2813}, {1044, 2776}, {1044, 5200}, {1044, 2792}, {1044, 2802}, {1044, 2803},
+                    {1044, 2800}};
     for (const auto& c : controls) {
         const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
         AsAUserOpens(c.dialog);

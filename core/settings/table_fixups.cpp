@@ -122,8 +122,10 @@ void MarkControls(SettingsContext* ctx) {
         const WORD dialog = static_cast<WORD>(page.dialogId);
         DWORD flags = GetControlFlags(&row);
         if (id == kIdc_PRESET_CHOICE_PRINTTYPE || id == kIdc_BASIC_CHOICE_PRINT_TYPE) flags = 0x100000;
-        if (id == kIdc_FINISH_CHOICE_STAPLE_TYPE) flags = 0x10000;
-        if (id == kIdc_FINISH_CHOICE_PUNCH_TYPE) flags = 0x20000;
+        // Stapling and punching show once each, in their drop-downs: those are refilled
+        // with the positions of the way the sheet lies.
+        if (id == kIdc_FINISH_CHOICE_STAPLE) flags = 0x10000;
+        if (id == kIdc_FINISH_CHOICE_PUNCH) flags = 0x20000;
         if (id == kIdc_FINISH_CHOICE_Z_FOLD_TYPE) flags = 0x1000000;
         if (Listed(id, {kIdc_BASIC_BUTTON_SAVE_PRESET, kIdc_EDIT_BUTTON_SAVE_PRESET, kIdc_FINISH_BUTTON_2097,
                         kIdc_OTHERS_BUTTON_2115, kIdc_CVRMARK_BUTTON_2715, kIdc_MASTERPRINT_BUTTON_2923,
@@ -151,8 +153,7 @@ void MarkControls(SettingsContext* ctx) {
         if (noPropertyHelp && ((dialog == kIdd_DIALOG_VERSION && id == kIdc_VERSION_EDIT_2361) ||
                                (dialog == kIdd_DIALOG_VERSION2 && id == kIdc_VERSION2_BMP_3085)))
             flags |= 0x20000000;
-        if (Listed(id, {kIdc_EDIT_CHOICE_NUPLAYOUT, kIdc_EDIT_CHOICE_BOOKLAYOUT, kIdc_FINISH_CHOICE_STAPLE_TYPE,
-                        kIdc_FINISH_CHOICE_PUNCH_TYPE, kIdc_FINISH_CHOICE_Z_FOLD_TYPE,
+        if (Listed(id, {kIdc_EDIT_CHOICE_NUPLAYOUT, kIdc_EDIT_CHOICE_BOOKLAYOUT, kIdc_FINISH_CHOICE_Z_FOLD_TYPE,
                         kIdc_EDIT_CHOICE_COPYGUARD_COLOR, kIdc_SAVE_USER_CHOICE_USER_TYPE}))
             flags |= 0x8000000;
         if (Listed(id, {kIdc_OPTION_CHOICE_OPTION, kIdc_BASIC_CHOICE_PRESETNAME, kIdc_EDIT_CHOICE_PRESETNAME,

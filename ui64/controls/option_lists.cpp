@@ -22,6 +22,7 @@
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/switched_choices.h"
 #include "ui64/features/preset_slots.h"
 
 namespace {
@@ -146,15 +147,17 @@ LRESULT ShowComboOption(SettingsContext* ctx, DialogPage*, DialogControlRow* con
     if (!HasSetting(control)) return 0;
     if (KeepsHeldValueEntry(control, kComboMessages)) return 0;
     const DWORD mask = IsSixteenBitType(GetFieldValueType(GetControlBoundField(control))) ? 0xFFFFu : 0xFFFFFFFFu;
-    SelectEntryOf(GetControlWindow(control), kComboMessages, GetControlValue(ctx, control), mask, false);
+    SelectEntryOf(GetControlWindow(control), kComboMessages, GetShownControlValue(ctx, control), mask, false);
     return 0;
 }
 
 LRESULT ShowDrawnComboOption(SettingsContext* ctx, DialogPage*, DialogControlRow* control, UINT, WPARAM, LPARAM) {
-    if (!HasSetting(control) || GetFieldWriteState(GetControlBoundField(control)) == 0) return 0;
+    if (!HasSetting(control)) return 0;
+    if (GetFieldWriteState(GetControlBoundField(control)) == 0 && !FollowsChangedSwitch(ctx, GetControlBoundField(control)))
+        return 0;
     if (KeepsHeldValueEntry(control, kComboMessages)) return 0;
     const DWORD mask = IsSixteenBitType(GetFieldValueType(GetControlBoundField(control))) ? 0xFFFFu : 0xFFFFFFFFu;
-    SelectEntryOf(GetControlWindow(control), kComboMessages, GetControlValue(ctx, control), mask, true);
+    SelectEntryOf(GetControlWindow(control), kComboMessages, GetShownControlValue(ctx, control), mask, true);
     return 0;
 }
 
@@ -195,7 +198,7 @@ LRESULT FillOptionListBox(SettingsContext* ctx, DialogPage*, DialogControlRow* c
 LRESULT ShowListBoxOption(SettingsContext* ctx, DialogPage*, DialogControlRow* control, UINT, WPARAM, LPARAM) {
     if (!HasSetting(control)) return 0;
     if (KeepsHeldValueEntry(control, kListMessages)) return 0;
-    SelectEntryOf(GetControlWindow(control), kListMessages, GetControlValue(ctx, control), 0xFFFFFFFFu, false);
+    SelectEntryOf(GetControlWindow(control), kListMessages, GetShownControlValue(ctx, control), 0xFFFFFFFFu, false);
     return 0;
 }
 
@@ -207,9 +210,11 @@ LRESULT OnOptionListCommand(SettingsContext* ctx, DialogPage* dialog, DialogCont
     if (selected < 0) return 0;
     const DWORD oldCode = GetControlValue(ctx, control);
     const auto newCode = static_cast<DWORD>(SendMessageW(window, LB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
-    if (newCode == oldCode) return 0;
+    if (newCode == GetShownControlValue(ctx, control)) return 0;
     if (RefuseRestrictedOption(ctx, control, kListMessages, newCode, oldCode)) return 1;
-    ApplyControlChange(ctx, dialog, control, newCode, 1);
+    // A type shown Off while its switch is off, chosen again: unchanged, its follow-ups
+    // switch it on.
+    ApplyControlChange(ctx, dialog, control, newCode, newCode == oldCode ? 0 : 1);
     return 1;
 }
 

@@ -28,6 +28,7 @@
 #include "ui64/dialog/dialog_launcher.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/switched_choices.h"
 #include "ui64/dialog/rule_questions.h"
 #include "ui64/features/preset_slots.h"
 
@@ -136,6 +137,9 @@ int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
 
     if (CheckItemAlert(ctx, node) == 0) {
         ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(control));
+        // A choice the change leaves refused by its rules is turned off, and said so,
+        // rather than kept in the record while the job carries Off.
+        DropRefusedChoices(ctx, dialog);
         FollowPresetChange(ctx, dialog, preset);
         return 0;
     }
@@ -161,6 +165,7 @@ int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
     }
     if (IsAcceptedAnswer(rule, answer)) {
         ApplyAlertAnswer(node, at, answer, ctx);
+        DropRefusedChoices(ctx, dialog);
         FollowPresetChange(ctx, dialog, preset);
         return 0;
     }

@@ -26,6 +26,7 @@
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
 #include "ui64/dialog/engine_state.h"
+#include "ui64/dialog/switched_choices.h"
 #include "ui64/dialog/page_refills.h"
 #include "ui64/features/preset_slots.h"
 
@@ -83,6 +84,8 @@ void GiveUpPresetOnChange(SettingsContext* ctx, DialogPage* dialog) {
 
 // Step 6.4: whether a control whose own setting is unchanged depends on one that was.
 bool DependsOnChangedSetting(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control) {
+    // A list of a switched type shows Off while the switch is off: it follows the switch.
+    if (FollowsChangedSwitch(ctx, GetControlBoundField(control))) return true;
     if (const WORD* extra = GetControlExtra(control, 1)) return AnyChanged(ctx, extra + 3, 6);
     if (const WORD* extra = GetControlExtra(control, 8))
         return ChangedId(ctx, kId_qdmFuncSelectWaterMark) ||
@@ -203,6 +206,22 @@ void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND win
     SetControlInfoFlags(control, GetControlInfoFlags(control) | kControlInfoHeldValueOnly);
 }
 
+// The label that names a list, edit or slider (the label row directly before it, with
+// no setting or item of its own) is greyed and opened with the control, so that what
+// cannot be chosen never reads as if it could. A button carries its own words: the row
+// before it is not its label.
+void GreyLabelWith(DialogPage* dialog, DialogControlRow* control, bool greyed) {
+    const WORD kind = GetControlKind(control);
+    if (control == dialog->controls || (!IsOptionListKind(kind) && !IsTypedValueKind(kind))) return;
+    DialogControlRow* label = control - 1;
+    if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0) return;
+    SetPresentGrey(label, greyed);
+    HWND labelWindow = GetControlWindow(label);
+    if (labelWindow == nullptr && dialog->window != nullptr) labelWindow = GetDlgItem(dialog->window, label->controlId);
+    if (labelWindow != nullptr && (IsWindowEnabled(labelWindow) != FALSE) == greyed)
+        EnableWindow(labelWindow, greyed ? FALSE : TRUE);
+}
+
 bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {
     if (!LacksItsItem(ctx, control)) return false;
     const WORD kind = GetControlKind(control);
@@ -224,16 +243,7 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
         }
     }
     SetPresentGrey(control, empty);
-    // A button carries its own words: the row before it is not its label.
-    if (control == dialog->controls || (!IsOptionListKind(kind) && !IsTypedValueKind(kind))) return empty;
-    DialogControlRow* label = control - 1;
-    if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0)
-        return empty;
-    SetPresentGrey(label, empty);
-    HWND labelWindow = GetControlWindow(label);
-    if (labelWindow == nullptr && dialog->window != nullptr) labelWindow = GetDlgItem(dialog->window, label->controlId);
-    if (labelWindow != nullptr && (IsWindowEnabled(labelWindow) != FALSE) == empty)
-        EnableWindow(labelWindow, empty ? FALSE : TRUE);
+    GreyLabelWith(dialog, control, empty);
     return empty;
 }
 
@@ -326,6 +336,7 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
     SetControlState(control, static_cast<WORD>((GetControlState(control) & ~(kControlUsabilityMask | kControlDisplayMask)) |
                                                (hidden ? 1 : 0) | (greyed ? 4 : 0)));
     UpdateEnabledAndMark(ctx, dialog, control, window, hidden, greyed, offersNothing && greyed);
+    GreyLabelWith(dialog, control, greyed);
     const bool visible = IsWindowVisible(window) != FALSE;
     if (visible == hidden) ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
     if ((!hidden || (GetControlFlags(control) & kFlagShowWhileHidden) != 0) &&

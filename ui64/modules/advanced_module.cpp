@@ -309,8 +309,8 @@ int FinishDefaultButton(SettingsContext* ctx, DialogPage* page, DialogControlRow
             const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, page, id)));
             if (node != 0) RunItemTransact(node, ctx);
         };
-        if (GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0) transact(kIdc_FINISH_CHOICE_STAPLE_TYPE);
-        if (GetFieldValue(ctx, kId_qdmFuncSelectPunch) != 0) transact(kIdc_FINISH_CHOICE_PUNCH_TYPE);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectStaple) != 0) transact(kIdc_FINISH_CHOICE_STAPLE);
+        if (GetFieldValue(ctx, kId_qdmFuncSelectPunch) != 0) transact(kIdc_FINISH_CHOICE_PUNCH);
     }
     return 1;
 }

@@ -64,7 +64,7 @@ ResourceScript ReadScript(const std::string& lang) {
 TEST(DialogTables, CountsAndTellingRows) {
     ASSERT_EQ(kDialogPageTable.count, 83);
     EXPECT_EQ(CountTemplateControlRows(), 1291);
-    const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 35}, {1042, 26},
+    const std::map<WORD, int> counts = {{1001, 46}, {1002, 58}, {1003, 45}, {1004, 31}, {1042, 30},
                                         {1005, 22}, {1006, 39}, {1011, 27}, {1017, 40}, {1021, 36},
                                         {1024, 68}, {4019, 12}, {4006, 1}};
     for (auto [dialog, count] : counts) EXPECT_EQ(Page(dialog)->controlCount, count) << dialog;
@@ -223,9 +223,9 @@ TEST_F(ContextDialogTables, AWindowOfOneContextIsNotSeenByAnother) {
     HWND window = reinterpret_cast<HWND>(0x5150);
     DialogPage* page = FindDialogPage(ctx_, 1004);
     page->window = window;
-    SetControlWindow(FindControlById(ctx_, page, 2100), window);
+    SetControlWindow(FindControlById(ctx_, page, 2099), window);
     EXPECT_EQ(FindDialogByWindow(ctx_, window), page);
-    EXPECT_EQ(FindControlByWindow(ctx_, nullptr, window), FindControlById(ctx_, page, 2100));
+    EXPECT_EQ(FindControlByWindow(ctx_, nullptr, window), FindControlById(ctx_, page, 2099));
     EXPECT_EQ(FindDialogByWindow(other, window), nullptr);
     EXPECT_EQ(FindControlByWindow(other, nullptr, window), nullptr);
     EXPECT_EQ(FindControlByWindow(nullptr, nullptr, window), nullptr);
@@ -251,7 +251,7 @@ TEST_F(ContextDialogTables, FixUpGroupsMarksAndSharedStorage) {
     for (int c = 0; c < finish->controlCount; ++c) {
         DialogControlRow* row = &finish->controls[c];
         const bool refilled = (GetControlFlags(row) & pending & 0x11F0000) != 0;
-        EXPECT_EQ(refilled, row->controlId == 2100 || row->controlId == 2102 || row->controlId == 2895)
+        EXPECT_EQ(refilled, row->controlId == 2099 || row->controlId == 2101 || row->controlId == 2895)
             << row->controlId;
     }
 

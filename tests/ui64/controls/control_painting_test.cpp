@@ -255,19 +255,22 @@ TEST_F(ControlPainting, OptionListEntriesUseTheColoursOfTheirState) {
     SetControlState(row, 0);
 }
 
-// A picture list whose option has no picture in the resource libraries (the staple
-// positions) shows the option's name instead of an empty selection bar.
+// A picture list whose option has no picture in the resource libraries (the layouts
+// of turned pages) shows the option's name instead of an empty selection bar.
 TEST_F(ControlPainting, APictureListEntryWithoutAPictureShowsItsName) {
-    HWND page = OpenPage(1004);
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
+    HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1004, 2100);
+    DialogControlRow* row = Control(1003, 2085);
     ASSERT_NE(row, nullptr);
     HWND list = GetControlWindow(row);
     ASSERT_NE(list, nullptr);
-    constexpr ULONG_PTR kTopLeft = 20473;  // "Top left": no resource picture has its id
+    ASSERT_GT(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    const auto option = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 0, 0));
+    ASSERT_FALSE(HasOptionPicture(ctx_, static_cast<DWORD>(option)));
     Canvas canvas(80, 42);
-    const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 80, 42}, 0, kTopLeft);
-    EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1004), row, &item), 1);
+    const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 80, 42}, 0, option);
+    EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1003), row, &item), 1);
     EXPECT_TRUE(AnyPixel(canvas.dc, RECT{0, 0, 80, 42}, GetSysColor(COLOR_MENUTEXT))) << "the name is written";
     EXPECT_TRUE(QvexSaveBitmapPng(canvas.bitmap, Artefact("picture-list-name")));
 }
@@ -275,18 +278,18 @@ TEST_F(ControlPainting, APictureListEntryWithoutAPictureShowsItsName) {
 // A picture list that shows option names takes rows of a text line, so that its
 // names show whole; one whose every option has a picture keeps the pictures' rows.
 TEST_F(ControlPainting, APictureListOfNamesHasTextRowsAndOneOfPicturesPictureRows) {
-    // Stapling needs its finisher.
-    SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
-    HWND page = OpenPage(1004);
+    // The layouts of turned pages are offered while pages go several to a sheet.
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
+    HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1004, 2100);
+    DialogControlRow* row = Control(1003, 2085);
     ASSERT_NE(row, nullptr);
     HWND list = GetControlWindow(row);
     ASSERT_NE(list, nullptr);
-    const ItemSizeRow* pictures = FindItemSize(2100);
+    const ItemSizeRow* pictures = FindItemSize(2085);
     ASSERT_NE(pictures, nullptr);
     const LRESULT entries = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    ASSERT_GE(entries, 2) << "the staple positions of the 520";
+    ASSERT_GE(entries, 2) << "the layouts of turned pages";
     const auto height = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     EXPECT_LT(height, pictures->height);
     RECT client{};
@@ -295,7 +298,7 @@ TEST_F(ControlPainting, APictureListOfNamesHasTextRowsAndOneOfPicturesPictureRow
     Canvas canvas(80, height);
     const DRAWITEMSTRUCT item = Item(list, canvas.dc, RECT{0, 0, 80, height}, 0,
                                      static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 0, 0)));
-    EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1004), row, &item), 1);
+    EXPECT_EQ(PaintPictureListEntry(ctx_, Page(1003), row, &item), 1);
     EXPECT_TRUE(AnyPixel(canvas.dc, RECT{0, 0, 80, height}, GetSysColor(COLOR_MENUTEXT))) << "the name is written";
 
     // Entries that all have a picture (the tray orientation pictures stand in).

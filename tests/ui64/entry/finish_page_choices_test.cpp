@@ -35,7 +35,7 @@ namespace {
 constexpr struct {
     SHORT dialogId;
     INT control;
-} kPages[] = {{1004, 2100}, {1042, 2726}, {1005, 3241}, {1006, 2133}};
+} kPages[] = {{1004, 2099}, {1042, 2726}, {1005, 3241}, {1006, 2133}};
 constexpr INT kStapleChoice = 2099;
 constexpr ULONGLONG kStapleLeftTop = 50;
 

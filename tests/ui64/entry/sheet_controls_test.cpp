@@ -792,7 +792,7 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
         WORD dialog, control, label;
     };
     const Lacking lacking[] = {
-        {LineoModel::Lineo410, 1004, 2100, 5208}, {LineoModel::Lineo410, 1004, 2102, 5211},
+        {LineoModel::Lineo410, 1004, 2099, 5207}, {LineoModel::Lineo410, 1004, 2101, 5210},
         {LineoModel::Lineo520, 1004, 2895, 5214},
         {LineoModel::Lineo520, 1003, 2087, 5210}, {LineoModel::Lineo410, 1003, 2087, 5210},
         {LineoModel::Lineo410, 1004, 2895, 5214},
@@ -2216,6 +2216,242 @@ TEST_P(SheetControls, TheLayoutPagesRestoreDefaultsPutsItsChoicesBack) {
     QvexPumpMessages();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect), 0u);
+}
+
+// The option of setting `field` named `name` in the value symbols, or 0.
+DWORD OptionNamed(WORD field, const char* name) {
+    for (const ValueSymbolTable* table : {&kValueSymbolTable1, &kValueSymbolTable2})
+        for (SHORT i = 0; i < table->count; ++i)
+            if (static_cast<WORD>(table->rows[i].fieldId) == field && table->rows[i].name != nullptr &&
+                std::string(table->rows[i].name) == name)
+                return table->rows[i].optionId;
+    return 0;
+}
+
+// The option a drop-down shows selected, or 0 when it shows none.
+DWORD ShownOption(HWND combo) {
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    return at < 0 ? 0 : static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+
+// Whether the Finishing page's preview draws picture `name` (its rule leaves it open).
+bool PreviewDraws(SettingsContext* ctx, const char* name) {
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, 1004), 2039)));
+    const ValueSymbolRow* picture = FindValueSymbolByName(name);
+    return node != 0 && picture != nullptr && IsOptionDisabled(node, picture->optionId, ctx) == 0;
+}
+
+// The Finishing page's Restore Defaults acts when pressed: collation, stapling and
+// punching go back to the model's defaults, and the lists show them.
+TEST_P(SheetControls, TheFinishingPagesRestoreDefaultsPutsItsChoicesBack) {
+    const bool finisher = GetParam().model != LineoModel::Lineo410;
+    if (finisher) SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
+    HWND page = Open(1004, false);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        WORD type, switchId;
+        const char* chosen;
+        WORD list;
+        bool needsFinisher;
+    } choices[] = {{kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 5300, false},
+                   {kId_qdmStapleType, kId_qdmFuncSelectStaple, "LEFTTOP", 2099, true},
+                   {kId_qdmPunchType, kId_qdmFuncSelectPunch, "LEFT", 2101, true}};
+    for (const auto& c : choices) {
+        if (c.needsFinisher && !finisher) continue;
+        ASSERT_NE(OptionNamed(c.type, c.chosen), 0u) << c.chosen;
+        SetFieldOptionValueById(ctx_, c.type, OptionNamed(c.type, c.chosen));
+        SetFieldValue(ctx_, c.switchId, 1);
+    }
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1004), 1);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2107)));
+    QvexPressControl(page, 2107);
+    QvexPumpMessages();
+    for (const auto& c : choices) {
+        if (c.needsFinisher && !finisher) continue;
+        EXPECT_EQ(GetFieldValue(ctx_, c.switchId), 0u) << c.chosen;
+        EXPECT_EQ(GetFieldOptionValueById(ctx_, c.type), OptionNamed(c.type, "OFF")) << c.chosen;
+        EXPECT_EQ(ShownOption(GetDlgItem(page, c.list)), OptionNamed(c.type, "OFF")) << c.list;
+    }
+    if (finisher) {
+        EXPECT_FALSE(PreviewDraws(ctx_, "PICTURE6050")) << "the preview keeps the staple";
+    }
+}
+
+// A list of a type whose switch a program turned off (the type left as it was) shows
+// Off, as the job then carries Off, and the preview draws none of it; with the switch
+// on the list shows the type again.
+TEST_P(SheetControls, AListOfATypeWhoseSwitchIsOffShowsOff) {
+    const bool finisher = GetParam().model != LineoModel::Lineo410;
+    if (finisher) SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
+    const struct {
+        WORD type, switchId;
+        const char* chosen;
+        WORD dialog, list;
+        const char* picture;
+        bool needsFinisher;
+    } lists[] = {{kId_qdmStapleType, kId_qdmFuncSelectStaple, "LEFTTOP", 1004, 2099, "PICTURE6050", true},
+                 {kId_qdmPunchType, kId_qdmFuncSelectPunch, "LEFT", 1004, 2101, "PICTURE6060", true},
+                 {kId_qdmNUPType, kId_qdmFuncSelectNup, "2IN1P1", 1003, 2086, "PICTURE6090", false},
+                 {kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 1004, 5300, nullptr, false},
+                 {kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 1002, 2075, nullptr, false}};
+    for (const auto& l : lists) {
+        if (l.needsFinisher && !finisher) continue;
+        const std::string where = std::to_string(l.dialog) + "/" + std::to_string(l.list);
+        const DWORD chosen = OptionNamed(l.type, l.chosen), off = OptionNamed(l.type, "OFF");
+        ASSERT_NE(chosen, 0u) << where;
+        ASSERT_NE(off, 0u) << where;
+        for (ULONGLONG on : {0u, 1u}) {
+            SetFieldOptionValueById(ctx_, l.type, chosen);
+            SetFieldValue(ctx_, l.switchId, on);
+            HWND list = OpenControl(l.dialog, l.list);
+            ASSERT_NE(list, nullptr) << where;
+            EXPECT_EQ(ShownOption(list), on == 1 ? chosen : off) << where << " with its switch " << on;
+            if (l.picture != nullptr) {
+                EXPECT_EQ(PreviewDraws(ctx_, l.picture), on == 1) << where << " " << on;
+            }
+            DestroyWindow(GetParent(list));
+            Pump();
+        }
+        SetFieldValue(ctx_, l.switchId, 0);
+        SetFieldOptionValueById(ctx_, l.type, off);
+    }
+}
+
+// Where the rules take a choice away after a change, the user is told which choice
+// and why, and the choice is turned off with its switch: stapling at the top left,
+// then A5 paper, which the finisher does not staple. The record, the staple list and
+// the preview then show no staple, as the job carries none.
+TEST_P(SheetControls, AChoiceTheRulesTakeAwayIsAnnouncedAndTurnedOff) {
+    if (GetParam().model == LineoModel::Lineo410) GTEST_SKIP() << "the 410 takes no finisher";
+    SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
+    HWND finish = Open(1004, false);
+    ASSERT_NE(finish, nullptr);
+    ASSERT_TRUE(ChooseComboText(finish, 2099, u"Top left"));
+    Pump();
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectStaple), 1u);
+    ASSERT_TRUE(PreviewDraws(ctx_, "PICTURE6050"));
+    DestroyWindow(finish);
+    Pump();
+
+    HWND basic = Open(1002, false);
+    ASSERT_NE(basic, nullptr);
+    const size_t before = QvexModalRunsOf(QvexModalKind::MessageBox).size();
+    ASSERT_TRUE(ChooseComboText(basic, 2017, u"A5"));
+    Pump();
+    const std::vector<QvexModalRun> boxes = QvexModalRunsOf(QvexModalKind::MessageBox);
+    ASSERT_EQ(boxes.size(), before + 1) << "the staple went without a word";
+    EXPECT_NE(boxes.back().text.find(u"Stapling"), std::u16string::npos) << Narrow(boxes.back().text);
+    EXPECT_NE(boxes.back().text.find(u"\"Top left\""), std::u16string::npos) << Narrow(boxes.back().text);
+    EXPECT_EQ(boxes.back().style & MB_ICONINFORMATION, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_dmPaperSize), OptionNamed(kId_dmPaperSize, "A5"));
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectStaple), 0u);
+    EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmStapleType), OptionNamed(kId_qdmStapleType, "OFF"));
+    EXPECT_FALSE(PreviewDraws(ctx_, "PICTURE6050"));
+    DestroyWindow(basic);
+    Pump();
+    HWND staple = OpenControl(1004, 2099);
+    ASSERT_NE(staple, nullptr);
+    EXPECT_EQ(ShownOption(staple), OptionNamed(kId_qdmStapleType, "OFF"));
+}
+
+// Stapling and punching show once each on the Finishing page; without the finisher
+// both lists are greyed with their labels and the page says where the finisher is
+// ticked. On the 630 the fold type is greyed with its label while folding is.
+TEST_P(SheetControls, TheFinishingPageShowsStaplingOnceAndGreysWhatItsUnitsLack) {
+    const bool takesFinisher = GetParam().model != LineoModel::Lineo410;
+    for (const bool installed : {false, true}) {
+        if (installed && !takesFinisher) continue;
+        SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, installed ? 1 : 0);
+        HWND page = Open(1004, false);
+        ASSERT_NE(page, nullptr);
+        std::map<ULONGLONG, int> shown;
+        DialogPage* rows = FindDialogPage(ctx_, 1004);
+        for (SHORT c = 0; c < rows->controlCount; ++c) {
+            const FieldDescriptor* field = GetControlBoundField(&rows->controls[c]);
+            HWND window = GetDlgItem(page, rows->controls[c].controlId);
+            if (field != nullptr && window != nullptr && IsWindowVisible(window)) ++shown[field->id];
+        }
+        EXPECT_EQ(shown[kId_qdmStapleType], 1) << "stapling shown more than once";
+        EXPECT_EQ(shown[kId_qdmPunchType], 1) << "punching shown more than once";
+        for (const auto& [list, label] : {std::pair<int, int>{2099, 5207}, {2101, 5210}}) {
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, list)) != FALSE, installed) << list << " finisher " << installed;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, label)) != FALSE, installed) << label << " finisher " << installed;
+        }
+        WCHAR text[512] = {};
+        GetDlgItemTextW(page, 5217, text, 512);
+        EXPECT_NE(std::u16string(text).find(u"Installed Options"), std::u16string::npos) << Narrow(text);
+        if (GetParam().model == LineoModel::Lineo630) {
+            const bool folds = IsWindowEnabled(GetDlgItem(page, 2894)) != FALSE;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 2895)) != FALSE, folds) << "the fold type against its check box";
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 5214)) != FALSE, folds) << "the fold type's label";
+        }
+        DestroyWindow(page);
+        Pump();
+    }
+}
+
+// The Covers page opens each cover's and the slip sheets' dialog again from its button
+// while that sheet is on, as often as the user asks, without switching it off and on;
+// while it is off the button is greyed. The page's words leave the tray to the dialogs.
+TEST_P(SheetControls, TheCoversPageReopensEachCoversSettings) {
+    if (GetParam().model == LineoModel::Lineo410) GTEST_SKIP() << "the 410 offers no covers";
+    const struct {
+        WORD box, button, dialog, setting;
+    } covers[] = {{2071, 4070, 1030, kId_qdmFuncSelectCover},
+                  {4050, 4071, 1043, kId_qdmFuncSelectBack},
+                  {4051, 4072, 4014, kId_qdmFuncSelectReverseCover},
+                  {2073, 4073, 1031, kId_qdmFuncSelectMark}};
+    for (const auto& c : covers) {
+        for (ULONGLONG on : {0u, 1u}) {
+            SetFieldValue(ctx_, c.setting, on);
+            HWND page = Open(1042, false);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, c.button)) != FALSE, on == 1) << c.button << " with its sheet " << on;
+            if (on == 1) {
+                ExpectPressOpens(page, c.button, c.dialog);
+                ExpectPressOpens(page, c.button, c.dialog);
+                EXPECT_EQ(GetFieldValue(ctx_, c.setting), 1u) << c.button;
+                EXPECT_EQ(IsDlgButtonChecked(page, c.box), static_cast<UINT>(BST_CHECKED)) << c.box;
+            }
+            DestroyWindow(page);
+            Pump();
+        }
+    }
+    HWND page = Open(1042, false);
+    ASSERT_NE(page, nullptr);
+    WCHAR text[512] = {};
+    GetDlgItemTextW(page, 5203, text, 512);
+    EXPECT_EQ(std::u16string(text).find(u"cover tray"), std::u16string::npos) << Narrow(text);
+}
+
+// What a model lacks is greyed wherever it shows: the 410 makes no covers or chapter
+// pages, so the Covers page's buttons and chapter list and the chapter dialog's page
+// box (with its label), buttons and list are greyed, and a press opens nothing.
+TEST_P(SheetControls, ChapterControlsOfAModelWithoutChaptersAreGreyed) {
+    const bool offered = GetParam().model != LineoModel::Lineo410;
+    const struct {
+        WORD dialog, control;
+    } controls[] = {{1042, 2727}, {1042, 4070}, {1042, 4071}, {1042, 4072}, {1042, 4073},
+                    {1042, 2813}, {1044, 2776}, {1044, 5200}, {1044, 2792}, {1044, 2802}, {1044, 2803},
+                    {1044, 2800}};
+    for (const auto& c : controls) {
+        const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
+        AsAUserOpens(c.dialog);
+        HWND control = OpenControl(c.dialog, c.control);
+        ASSERT_NE(control, nullptr) << where;
+        EXPECT_TRUE(IsWindowVisible(control)) << where;
+        if (!offered) {
+            EXPECT_FALSE(IsWindowEnabled(control)) << where << " is live on a printer without chapters";
+        }
+        DestroyWindow(GetParent(control));
+        Pump();
+    }
+    if (offered) return;
+    HWND page = Open(1042, false);
+    ASSERT_NE(page, nullptr);
+    const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+    QvexPressControl(page, 2727);
+    EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), before) << "Chapter Pages... opened its dialog";
 }
 
 // The texts of a list box's entries, in order.

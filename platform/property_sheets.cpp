@@ -187,6 +187,13 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                                   ? reinterpret_cast<LRESULT>(sheet->pages[static_cast<size_t>(sheet->current)].window)
                                   : 0);
     case PSM_GETTABCONTROL: return Answer(window, reinterpret_cast<LRESULT>(GetDlgItem(window, IDC_SHEET_TAB)));
+    case PSM_IDTOINDEX: {
+        // The index of the page made from dialog template `lParam`, or -1.
+        LRESULT index = -1;
+        for (size_t i = 0; i < sheet->pages.size() && index < 0; ++i)
+            if (static_cast<LPARAM>(sheet->pages[i].pageTemplate.id) == lParam) index = static_cast<LRESULT>(i);
+        return Answer(window, index);
+    }
     case PSM_SETCURSEL: {
         INT index = static_cast<INT>(wParam);
         for (size_t i = 0; lParam != 0 && i < sheet->pages.size(); ++i)

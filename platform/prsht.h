@@ -104,8 +104,9 @@ inline constexpr UINT PSM_APPLY = WM_USER + 110;
 inline constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;
 inline constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
 inline constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
+inline constexpr UINT PSM_IDTOINDEX = WM_USER + 133;
 static_assert(PSM_CHANGED == 0x468 && PSM_UNCHANGED == 0x46D && PSM_PRESSBUTTON == 0x471 &&
-              PSM_GETCURRENTPAGEHWND == 0x476);
+              PSM_GETCURRENTPAGEHWND == 0x476 && PSM_IDTOINDEX == 0x485);
 
 inline constexpr WPARAM PSBTN_OK = 3;
 inline constexpr WPARAM PSBTN_APPLYNOW = 4;

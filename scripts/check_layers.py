@@ -175,8 +175,10 @@ LIBRARY_FILES_CALLING_UP = {
     "exclude/drv/support/caps_support.cpp",
     "exclude/drv/status_verify/status_verify_support.h",
     "exclude/drv/status_set/status_set_auth.cpp",
-    # A set that changes a switch runs that setting's transacts as the propagation does.
+    # A set that changes a switch runs that setting's transacts as the propagation does;
+    # a switched setting's capability list tries each value as its status set does.
     "exclude/drv/status_set/status_set_support.cpp",
+    "exclude/drv/caps/caps_builders.cpp",
     "exclude/drv/status_set/status_set_finishing.cpp",
 }
 

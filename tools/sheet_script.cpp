@@ -45,6 +45,13 @@ HWND ShowPageWithControl(HWND sheet, INT controlId) {
     return nullptr;
 }
 
+HWND ShowPageOfDialog(HWND sheet, WORD dialogId) {
+    const auto index = static_cast<INT>(SendMessageW(sheet, PSM_IDTOINDEX, 0, static_cast<LPARAM>(dialogId)));
+    if (index < 0) return nullptr;
+    ShowTab(TabsOf(sheet), index);
+    return CurrentPage(sheet);
+}
+
 bool ChooseComboText(HWND page, INT controlId, const std::u16string& text) {
     HWND combo = page != nullptr ? GetDlgItem(page, controlId) : nullptr;
     if (combo == nullptr) return false;

@@ -10,6 +10,9 @@
 // Shows the first page of `sheet` that holds control `controlId` by clicking its
 // tab; that page's window, or null when no page holds the control.
 HWND ShowPageWithControl(HWND sheet, INT controlId);
+// Shows the page of `sheet` made from dialog `dialogId` by clicking its tab; that
+// page's window, or null when the sheet has no such page.
+HWND ShowPageOfDialog(HWND sheet, WORD dialogId);
 // Picks the entry of drop-down `controlId` of `page` whose text is `text`, as the
 // user would; false when the control or the entry is missing.
 bool ChooseComboText(HWND page, INT controlId, const std::u16string& text);

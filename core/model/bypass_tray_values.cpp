@@ -35,32 +35,52 @@ constexpr StoredPair kStoredPairs[] = {
     {kId_qdmTray28MediaManual, kId_qdmTray3Media},
 };
 
+// A paper source value that was stored for a tray, and the tray's value now.
+struct SourceRename {
+    WORD stored, now;
+};
+constexpr SourceRename kBypassRename = {kSourceTray3, kSourceBypass};
+constexpr SourceRename kLargeCapacityRename = {kSourceLargeCapacity, kSourceTray4};
+constexpr SourceRename kSourceRenames[] = {kBypassRename, kLargeCapacityRename};
+
 // Whether the document's paper source item lists the option of `source`.
 bool ListsSource(SettingsContext* ctx, ModelOffset item, const FieldDescriptor* field, DWORD source) {
     if (!IsFieldValueMapped(ctx, field, source)) return false;
     return FindItemOption(ctx, item, MapFieldValueToOption(ctx, field, source)) != 0;
 }
 
-}  // namespace
-
-bool ReadsStoredThirdTrayAsBypass(SettingsContext* ctx) {
+// Whether the model lists the tray's value now and not the one it was stored as.
+bool RenameApplies(SettingsContext* ctx, const SourceRename& rename) {
     if (ctx == nullptr || ctx->settings == nullptr) return false;
     const FieldDescriptor* field = FindFieldDescriptor(ctx, kId_dmDefaultSource);
     const ModelOffset item = FindItemNodeById(kId_dmDefaultSource, ctx);
     if (field == nullptr || item == 0) return false;
-    return ListsSource(ctx, item, field, kSourceBypass) && !ListsSource(ctx, item, field, kSourceTray3);
+    return ListsSource(ctx, item, field, rename.now) && !ListsSource(ctx, item, field, rename.stored);
 }
+
+DWORD Renamed(SettingsContext* ctx, const SourceRename& rename, DWORD value) {
+    return value == rename.stored && RenameApplies(ctx, rename) ? DWORD{rename.now} : value;
+}
+
+}  // namespace
+
+bool ReadsStoredThirdTrayAsBypass(SettingsContext* ctx) { return RenameApplies(ctx, kBypassRename); }
 
 DWORD ReadStoredPaperSource(SettingsContext* ctx, DWORD value) {
-    return value == kSourceTray3 && ReadsStoredThirdTrayAsBypass(ctx) ? DWORD{kSourceBypass} : value;
+    for (const SourceRename& rename : kSourceRenames) value = Renamed(ctx, rename, value);
+    return value;
 }
 
+DWORD ReadCallerPaperSource(SettingsContext* ctx, DWORD value) { return Renamed(ctx, kLargeCapacityRename, value); }
+
 void ReadStoredPaperSources(SettingsContext* ctx) {
-    if (!ReadsStoredThirdTrayAsBypass(ctx)) return;
-    for (WORD id : kPaperSourceSettings) {
-        FieldDescriptor* field = nullptr;
-        const ULONGLONG value = GetFieldValue(ctx, id, &field);
-        if (field != nullptr && static_cast<WORD>(value) == kSourceTray3) WriteFieldValue(ctx, field, kSourceBypass);
+    for (const SourceRename& rename : kSourceRenames) {
+        if (!RenameApplies(ctx, rename)) continue;
+        for (WORD id : kPaperSourceSettings) {
+            FieldDescriptor* field = nullptr;
+            const ULONGLONG value = GetFieldValue(ctx, id, &field);
+            if (field != nullptr && static_cast<WORD>(value) == rename.stored) WriteFieldValue(ctx, field, rename.now);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/model/bypass_tray_values.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/context_events.h"
 #include "core/settings/core_locks.h"
@@ -504,6 +505,10 @@ int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, Setting
         } else if (status != kFileStatusLockMismatch) {
             const int extended = TransferExtendedSettings(path, flags | kQstRead, ctx, 10001, 10442);
             result = result != 0 && extended != 0 ? 1 : 0;
+            // A file written before the trays had their values now names the bypass
+            // tray as the third tray, or the large-capacity tray as 11, on every road
+            // that reads it, whole or in part.
+            ReadStoredPaperSources(ctx);
         }
         // The last steps of a whole load run for a rejected file too: the settings
         // are made whole again and the modules hear that they were reloaded.

@@ -93,11 +93,12 @@ TEST_F(DriverInterfaceCaps, PaperSizesWithNamesAndDimensionsAndTheOutputTrays) {
     ASSERT_EQ(getCaps(handle, 12, sizes.data()), count);
     EXPECT_EQ(std::vector<LONG>(sizes.begin(), sizes.begin() + 4), (std::vector<LONG>{2970, 4200, 2100, 2970}));
 
-    // Without a finisher only the manual tray is there: the list is its leading 0.
-    ASSERT_EQ(getCaps(handle, 6, nullptr), 1);
-    DWORD tray = 7;
-    ASSERT_EQ(getCaps(handle, 6, &tray), 1);
-    EXPECT_EQ(tray, 0u);
+    // Without a finisher the list is its leading 0 and the printer's own main and
+    // face-up trays.
+    ASSERT_EQ(getCaps(handle, 6, nullptr), 3);
+    std::vector<DWORD> trays(3, 7);
+    ASSERT_EQ(getCaps(handle, 6, trays.data()), 3);
+    EXPECT_EQ(trays, (std::vector<DWORD>{0, 1, 2}));
     EXPECT_EQ(disable(handle), 1);
 }
 

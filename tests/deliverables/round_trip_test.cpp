@@ -1,13 +1,17 @@
 // The round trip of the shipped printers' settings, driven by one table
 // (tests/deliverables/round_trip.tsv): on every printer and every set of installed
 // units its installed-options page offers, each setting of the table goes to each value
-// the model offers, through the programming interface and through the document
-// sheets; it reads back through the status and the capability list and reaches the job
-// stream as chosen, or it is refused with a reason and never carried. A setting with a
-// switch is switched off again and the stream says so. Each test writes its rows
-// (printer, installed units, setting, value, outcome, what the sheets did) to
-// round-trip/<printer>-<units>.tsv in the test build folder and gathers every part
-// there into round-trip.tsv, whose counts it prints.
+// the model offers and each value its capability lists, through the programming
+// interface and through the document sheets (each drop-down found on its own dialog);
+// it reads back through the status, the capability list holds exactly the values the
+// status takes, and a taken value reaches the job stream as chosen, or it is refused
+// with a reason and never carried. A setting may be tried from every value of another
+// (the media from every paper source). A setting with a switch is switched off again
+// and the stream says so. Statuses whose records are laid out otherwise are set from
+// the table's words, read back and found in the stream. Each test writes its rows
+// (printer, installed units, setting, value, outcome, what the sheets did, the last
+// error) to round-trip/<printer>-<units>.tsv in the test build folder and gathers every
+// part there into round-trip.tsv, whose counts it prints.
 
 #include <gtest/gtest.h>
 
@@ -73,17 +77,84 @@ Expected ParseLine(const std::string& text) {
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// A drop-down of the document sheets: its dialog and its id there.
+struct ControlRef {
+    WORD dialog = 0;
+    INT control = 0;
+};
+
+// The sheets' controls by their kIdc_ names, and the dialogs that hold each id
+// (core/settings/dialog_controls.tsv).
+struct DialogControls {
+    std::map<std::string, ControlRef> byName;
+    std::map<INT, std::set<WORD>> dialogsOf;
+};
+
+const DialogControls& ShippedControls() {
+    static const DialogControls controls = [] {
+        DialogControls c;
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/core/settings/dialog_controls.tsv");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const std::vector<std::string> f = Split(line, '\t');
+            if (f.size() < 3) continue;
+            const ControlRef ref{static_cast<WORD>(std::stoul(f[0])), std::stoi(f[1])};
+            const std::string prefix = "QPD_IDC_";
+            if (f[2].rfind(prefix, 0) == 0) c.byName[f[2].substr(prefix.size())] = ref;
+            c.dialogsOf[ref.control].insert(ref.dialog);
+        }
+        return c;
+    }();
+    return controls;
+}
+
+// A control named in the table: 0 for none, its kIdc_ name without the prefix (which
+// names its dialog), or a bare id that only one dialog holds.
+ControlRef ParseControl(const std::string& text) {
+    if (text == "0") return {};
+    const DialogControls& controls = ShippedControls();
+    if (text.find_first_not_of("0123456789") != std::string::npos) {
+        const auto found = controls.byName.find(text);
+        EXPECT_NE(found, controls.byName.end()) << "round_trip.tsv names no control " << text;
+        return found != controls.byName.end() ? found->second : ControlRef{};
+    }
+    const INT id = std::stoi(text);
+    const auto dialogs = controls.dialogsOf.find(id);
+    if (dialogs == controls.dialogsOf.end() || dialogs->second.size() != 1) {
+        ADD_FAILURE() << "control " << text << " is on " << (dialogs == controls.dialogsOf.end() ? 0 : dialogs->second.size())
+                      << " dialogs: name it by its kIdc_ name, which gives its dialog";
+        return {};
+    }
+    return {*dialogs->second.begin(), id};
+}
+
 struct SettingRow {
     unsigned status = 0;
     std::string name;
     WORD setting = 0;
     bool switched = false;
     unsigned caps = 0;
-    INT control = 0;
+    ControlRef control;
     Expected off;
     std::map<DWORD, Expected> lines;
-    std::set<DWORD> unlisted;  // carried values the capability list leaves out by design
+    std::set<DWORD> exempt;  // values the list check passes over (the output-tray list's leading 0)
     bool listed = false;
+    std::string across;  // a setting whose every taken value this one is tried from
+};
+
+// A status whose record is laid out otherwise: words set, lines the stream carries
+// (none when refused), words read back, and the capability list that holds the word at
+// `capsAt`.
+struct RecordRow {
+    std::set<std::string> printers;  // empty: every printer
+    unsigned status = 0;
+    std::string name;
+    std::map<size_t, DWORD> words;
+    std::vector<Expected> lines;
+    bool refused = false;
+    std::map<size_t, DWORD> readBack;
+    unsigned caps = 0;
+    size_t capsAt = 0;
 };
 
 struct UnitSet {
@@ -93,10 +164,28 @@ struct UnitSet {
 
 struct Table {
     std::vector<SettingRow> settings;
+    std::vector<RecordRow> records;
     std::map<std::string, std::string> listed;  // setting name, reason
     std::set<std::string> unreachable;          // "printer/setting"
     std::vector<UnitSet> unitSets;
 };
+
+// "offset=value,offset=value" as words by offset; "-" none.
+std::map<size_t, DWORD> ParseWords(const std::string& text) {
+    std::map<size_t, DWORD> words;
+    if (text == "-") return words;
+    for (const std::string& pair : Split(text, ',')) {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos) {
+            ADD_FAILURE() << "unreadable word " << pair;
+            continue;
+        }
+        const size_t offset = std::stoul(pair.substr(0, equals));
+        EXPECT_TRUE(offset % 4 == 0 && offset < 32) << "word offset " << offset;
+        words[offset] = static_cast<DWORD>(std::stoul(pair.substr(equals + 1)));
+    }
+    return words;
+}
 
 const Table& RoundTripTable() {
     static const Table table = [] {
@@ -104,6 +193,7 @@ const Table& RoundTripTable() {
         std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/round_trip.tsv");
         EXPECT_TRUE(in.good()) << "round_trip.tsv is missing";
         std::string line;
+        std::map<std::string, std::string> across;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#') continue;
             const std::vector<std::string> f = Split(line, '\t');
@@ -114,7 +204,7 @@ const Table& RoundTripTable() {
                 row.setting = SettingId(f[2]);
                 row.switched = f[3] == "1";
                 row.caps = static_cast<unsigned>(std::stoul(f[4]));
-                row.control = std::stoi(f[5]);
+                row.control = ParseControl(f[5]);
                 if (f[6] != "-") row.off = ParseLine(f[6]);
                 if (f[7] != "-")
                     for (const std::string& pair : Split(f[7], ' ')) {
@@ -123,14 +213,34 @@ const Table& RoundTripTable() {
                             ParseLine(pair.substr(equals + 1));
                     }
                 if (f[8] != "-")
-                    for (const std::string& value : Split(f[8], ' ')) row.unlisted.insert(static_cast<DWORD>(std::stoul(value)));
+                    for (const std::string& value : Split(f[8], ' ')) row.exempt.insert(static_cast<DWORD>(std::stoul(value)));
                 t.settings.push_back(row);
+            } else if (f[0] == "record" && f.size() == 8) {
+                RecordRow row;
+                if (f[1] != "*")
+                    for (const std::string& printer : Split(f[1], ',')) row.printers.insert(printer);
+                row.status = static_cast<unsigned>(std::stoul(f[2]));
+                row.name = f[3];
+                row.words = ParseWords(f[4]);
+                row.refused = f[5] == "refused";
+                if (!row.refused && f[5] != "-")
+                    for (const std::string& expected : Split(f[5], ',')) row.lines.push_back(ParseLine(expected));
+                row.readBack = ParseWords(f[6]);
+                if (f[7] != "-") {
+                    const size_t at = f[7].find('@');
+                    row.caps = static_cast<unsigned>(std::stoul(f[7].substr(0, at)));
+                    row.capsAt = at != std::string::npos ? std::stoul(f[7].substr(at + 1)) : 4;
+                }
+                t.records.push_back(row);
+            } else if (f[0] == "across" && f.size() == 4 && !f[3].empty()) {
+                across[f[1]] = f[2];
             } else if (f[0] == "listed" && f.size() == 3 && !f[2].empty()) {
                 t.listed[f[1]] = f[2];
             } else if (f[0] == "unreachable" && f.size() == 4 && !f[3].empty()) {
                 t.unreachable.insert(f[1] + "/" + f[2]);
-            } else if (f[0] == "record") {
-                // Statuses with records of their own: read by RecordRows() below.
+            } else if (f[0] == "switched") {
+                // Statuses switched on and off by records of their own: read by
+                // SwitchedRows() below.
             } else if (f[0] == "units" && f.size() == 4) {
                 UnitSet set{f[1], f[2], {}};
                 if (f[3] != "-") set.units = Split(f[3], ',');
@@ -139,10 +249,25 @@ const Table& RoundTripTable() {
                 ADD_FAILURE() << "unreadable line of round_trip.tsv: " << line;
             }
         }
-        for (SettingRow& row : t.settings) row.listed = t.listed.count(row.name) != 0;
+        for (SettingRow& row : t.settings) {
+            row.listed = t.listed.count(row.name) != 0;
+            const auto from = across.find(row.name);
+            if (from == across.end()) continue;
+            row.across = from->second;
+            const bool earlier = std::any_of(t.settings.begin(), t.settings.end(), [&](const SettingRow& other) {
+                return other.name == row.across && &other < &row;
+            });
+            EXPECT_TRUE(earlier) << row.name << " is tried across " << row.across << ", which must be a setting row before it";
+        }
         return t;
     }();
     return table;
+}
+
+const SettingRow* FindSettingRow(const std::string& name) {
+    for (const SettingRow& row : RoundTripTable().settings)
+        if (row.name == name) return &row;
+    return nullptr;
 }
 
 // A value the model offers for a setting, with the line its option sends.
@@ -201,12 +326,20 @@ protected:
     }
 
     // The values the model description offers for `row`'s setting, in its order,
-    // each once: its list options (with their lines), or the values the table names.
+    // each once: a list item's options (with their lines), or for any other item (a
+    // switch, a number) the values the table names.
     std::vector<OfferedValue> OfferedValues(const SettingRow& row) {
         std::vector<OfferedValue> values;
         const FieldDescriptor* field = FindFieldDescriptor(model_, row.setting);
         const ModelOffset item = FindItemNodeById(row.setting, model_);
         if (field == nullptr || item == 0) return values;
+        const WORD type = GetItemType(row.setting, model_);
+        const bool list = type == kUiPickOne || type == kUiPickPage || type == kUiPickSlot;
+        if (!list) {
+            for (const auto& [value, line] : row.lines) values.push_back({value, 0, line});
+            EXPECT_FALSE(values.empty()) << row.name << " is no list: round_trip.tsv must name its values";
+            return values;
+        }
         for (ModelOffset at = GetItemData(row.setting, model_), n = 0; at != 0 && n < 1000;
              at = NextPickListOption(model_, item, at), ++n) {
             OptionEntry entry{};
@@ -220,8 +353,6 @@ protected:
             if (std::none_of(values.begin(), values.end(), [&](const OfferedValue& o) { return o.value == v.value; }))
                 values.push_back(v);
         }
-        if (values.empty())
-            for (const auto& [value, line] : row.lines) values.push_back({value, 0, line});
         return values;
     }
     DWORD DefaultValue(const SettingRow& row) {
@@ -255,38 +386,62 @@ protected:
         auto* devmode = reinterpret_cast<DEVMODEW*>(returned->data());
         std::map<WORD, std::u16string> lastText;
         QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
-            for (const SettingRow& row : RoundTripTable().settings) {
-                if (row.control == 0) continue;
-                HWND page = ShowPageWithControl(sheet, row.control);
-                HWND combo = page != nullptr ? GetDlgItem(page, row.control) : nullptr;
-                if (combo == nullptr || !IsWindowEnabled(combo)) continue;
+            // Every entry of a row's drop-down chosen in turn; back to what it showed,
+            // so that the next setting meets the printer's own.
+            auto tryRow = [&](const SettingRow& row) {
+                HWND page = ShowPageOfDialog(sheet, row.control.dialog);
+                HWND combo = page != nullptr ? GetDlgItem(page, row.control.control) : nullptr;
+                if (combo == nullptr || !IsWindowEnabled(combo)) return;
                 const FieldDescriptor* field = FindFieldDescriptor(model_, row.setting);
-                const std::u16string original = SelectedComboText(page, row.control);
+                const std::u16string original = SelectedComboText(page, row.control.control);
                 const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
                 for (int i = 0; i < count; ++i) {
                     WCHAR text[256] = {};
                     SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
                     const auto option = static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-                    if (!ChooseComboText(page, row.control, text)) continue;
+                    if (!ChooseComboText(page, row.control.control, text)) continue;
                     const auto at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
                     if (at < 0 || static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)) != option)
                         continue;
                     taken[row.setting].insert(MapOptionToFieldValue(model_, field, option));
                     lastText[row.setting] = text;
                 }
-                // Back to what it showed, so that the next setting meets the printer's own.
-                if (!original.empty()) ChooseComboText(page, row.control, original);
+                if (!original.empty()) ChooseComboText(page, row.control.control, original);
+            };
+            for (const SettingRow& row : RoundTripTable().settings) {
+                if (row.control.control == 0) continue;
+                const SettingRow* across = row.across.empty() ? nullptr : FindSettingRow(row.across);
+                if (across == nullptr || across->control.control == 0) {
+                    tryRow(row);
+                    continue;
+                }
+                // From each entry of the other setting's drop-down in turn.
+                HWND page = ShowPageOfDialog(sheet, across->control.dialog);
+                HWND combo = page != nullptr ? GetDlgItem(page, across->control.control) : nullptr;
+                if (combo == nullptr) continue;
+                const std::u16string original = SelectedComboText(page, across->control.control);
+                const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+                for (int i = 0; i < count; ++i) {
+                    WCHAR text[256] = {};
+                    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    if (!ChooseComboText(ShowPageOfDialog(sheet, across->control.dialog), across->control.control, text))
+                        continue;
+                    tryRow(row);
+                }
+                if (!original.empty())
+                    ChooseComboText(ShowPageOfDialog(sheet, across->control.dialog), across->control.control, original);
             }
             // Each drop-down on the last entry it took, as a user leaves the sheets.
             for (const SettingRow& row : RoundTripTable().settings) {
                 const auto text = lastText.find(row.setting);
-                if (text != lastText.end()) ChooseComboText(ShowPageWithControl(sheet, row.control), row.control, text->second);
+                if (text != lastText.end())
+                    ChooseComboText(ShowPageOfDialog(sheet, row.control.dialog), row.control.control, text->second);
             }
             // What each drop-down shows as the sheets close.
             for (const SettingRow& row : RoundTripTable().settings) {
-                if (row.control == 0 || taken.count(row.setting) == 0) continue;
-                HWND page = ShowPageWithControl(sheet, row.control);
-                HWND combo = page != nullptr ? GetDlgItem(page, row.control) : nullptr;
+                if (row.control.control == 0 || taken.count(row.setting) == 0) continue;
+                HWND page = ShowPageOfDialog(sheet, row.control.dialog);
+                HWND combo = page != nullptr ? GetDlgItem(page, row.control.control) : nullptr;
                 const auto at = combo != nullptr ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : -1;
                 if (at < 0) continue;
                 const auto option = static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
@@ -314,6 +469,25 @@ protected:
             ADD_FAILURE() << host_->Error();
             return stream;
         }
+        const std::string spooled = host_->SpoolData();
+        EXPECT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(spooled.data()), spooled.size(), &stream,
+                                  JobStreamDetail::Summary));
+        return stream;
+    }
+
+    // Prints one empty page with the handle's current settings record, as an
+    // application that asks for no copies of its own: the copies are the settings'.
+    JobStream PrintOwnCopies() {
+        JobStream stream;
+        if (host_ == nullptr) PrintCurrent();
+        QvexJobSpec job;
+        job.printerName = u"Lineo Status";
+        job.settings = QvexSettingsSource::Given;
+        job.settingsRecord = CurrentRecord();
+        bool ok = host_->StartDocument(job) && host_->StartPage();
+        ok = host_->EndPage() && ok;
+        ok = host_->EndDocument() && ok;
+        EXPECT_TRUE(ok) << host_->Error();
         const std::string spooled = host_->SpoolData();
         EXPECT_TRUE(ReadJobStream(reinterpret_cast<const BYTE*>(spooled.data()), spooled.size(), &stream,
                                   JobStreamDetail::Summary));
@@ -378,66 +552,103 @@ TEST_P(RoundTrip, EverySettingGoesOnGoesOffAndReachesThePrinterAsChosen) {
     const std::map<WORD, std::set<DWORD>> sheetValues = SheetsRoute(&lastOnSheets, &sheetsRecord);
 
     for (const SettingRow& row : RoundTripTable().settings) {
-        const std::vector<OfferedValue> values = OfferedValues(row);
-        if (values.empty()) continue;  // the model does not offer the setting
+        const std::vector<OfferedValue> offered = OfferedValues(row);
+        if (offered.empty()) continue;  // the model does not offer the setting
         SCOPED_TRACE(row.name);
         const DWORD defaultValue = DefaultValue(row);
-        std::vector<std::tuple<DWORD, bool, std::string, std::string>> outcomes;
-        for (const OfferedValue& v : values) {
-            // A switched setting's Off is the switch turned off.
-            const bool offValue = row.switched && !row.off.key.empty() && v.line.key == row.off.key &&
-                                  v.line.value == row.off.value;
-            const std::vector<BYTE> before = CurrentRecord();
-            const int answer = SetValue(row, v.value, !offValue);
-            const std::vector<DWORD> listed = row.caps != 0 ? List(row.caps) : std::vector<DWORD>{};
-            const bool inList = std::find(listed.begin(), listed.end(), v.value) != listed.end();
-            std::string outcome, reason = "-";
-            if (answer == 0) {
-                std::vector<BYTE> record;
-                EXPECT_EQ(Get(row.status, &record), 32);
-                if (!offValue) {
-                    EXPECT_EQ(Word(record, 4), v.value) << "reads back";
-                }
-                if (row.switched) {
-                    EXPECT_EQ(Word(record, 28), offValue ? 0u : 1u) << v.value << " reads back on or off";
-                }
-                if (row.caps != 0) {
-                    EXPECT_TRUE(inList || row.unlisted.count(v.value) != 0)
-                        << v.value << " is carried but capability " << row.caps << " does not list it: " << Joined(listed);
-                }
-                if (row.listed) {
-                    outcome = "listed";
-                    ++tally.listed;
-                } else {
-                    const JobStream stream = PrintCurrent();
-                    EXPECT_FALSE(v.line.key.empty()) << v.value << " has no line to look for";
-                    EXPECT_EQ(Line(stream, v.line.key), v.line.value) << v.value << " should send " << Describe(v.line);
-                    outcome = "carried";
-                    ++tally.carried;
-                    carriedValues[row.setting].insert(v.value);
-                }
-            } else {
-                EXPECT_EQ(answer, -1) << v.value;
-                reason = std::to_string(lastError_(handle_));
-                EXPECT_NE(reason, "0") << v.value << " is refused without a reason";
-                EXPECT_EQ(CurrentRecord(), before) << v.value << " is refused but changed the settings";
-                outcome = "refused";
-                ++tally.refused;
-            }
-            ++tally.checked;
-            std::string sheets = "-";
-            if (row.control != 0 && sheetValues.count(row.setting) != 0)
-                sheets = sheetValues.at(row.setting).count(v.value) != 0 ? "chosen" : "not offered";
-            outcomes.emplace_back(v.value, offValue, outcome, sheets);
-            rows += set.printer + "\t" + units + "\t" + row.name + "\t" + std::to_string(v.value) + "\t" + outcome +
-                    "\t" + sheets + "\t" + reason + "\n";
+        // Where the values are tried from: the printer's settings as they are, or each
+        // value of another setting that this unit set took.
+        const SettingRow* across = row.across.empty() ? nullptr : FindSettingRow(row.across);
+        std::vector<std::pair<bool, DWORD>> contexts = {{false, 0}};
+        if (across != nullptr) {
+            contexts.clear();
+            for (DWORD value : carriedValues[across->setting]) contexts.emplace_back(true, value);
         }
-        // A value refused here is not one the sheets take, but for the Off of a function
-        // this printer cannot do at all, which the sheets show alone.
+        std::vector<std::tuple<DWORD, bool, std::string, std::string>> outcomes;
+        for (const auto& [acrossSet, acrossValue] : contexts) {
+            std::string where = row.name;
+            if (acrossSet) {
+                ASSERT_EQ(SetValue(*across, acrossValue), 0) << across->name << " " << acrossValue;
+                where += "@" + across->name + "=" + std::to_string(acrossValue);
+            }
+            SCOPED_TRACE(where);
+            // The capability list as a program reads it before it chooses, and every
+            // value it lists is tried with the model's.
+            const std::vector<DWORD> listed = row.caps != 0 ? List(row.caps) : std::vector<DWORD>{};
+            std::vector<OfferedValue> values = offered;
+            for (DWORD value : listed)
+                if (std::none_of(values.begin(), values.end(), [&](const OfferedValue& o) { return o.value == value; }))
+                    values.push_back({value, 0, {}});
+            for (const OfferedValue& v : values) {
+                // A switched setting's Off is the switch turned off.
+                const bool offValue = row.switched && !row.off.key.empty() && v.line.key == row.off.key &&
+                                      v.line.value == row.off.value;
+                const std::vector<BYTE> before = CurrentRecord();
+                const int answer = SetValue(row, v.value, !offValue);
+                const bool inList = std::find(listed.begin(), listed.end(), v.value) != listed.end();
+                const bool checked = row.caps != 0 && row.exempt.count(v.value) == 0;
+                std::string outcome, reason = "-";
+                if (answer == 0) {
+                    std::vector<BYTE> record;
+                    EXPECT_EQ(Get(row.status, &record), 32);
+                    if (!offValue) {
+                        EXPECT_EQ(Word(record, 4), v.value) << "reads back";
+                    }
+                    if (row.switched) {
+                        EXPECT_EQ(Word(record, 28), offValue ? 0u : 1u) << v.value << " reads back on or off";
+                    }
+                    if (checked) {
+                        EXPECT_TRUE(inList) << v.value << " is taken but capability " << row.caps
+                                            << " does not list it: " << Joined(listed);
+                    }
+                    if (row.listed) {
+                        outcome = "listed";
+                        ++tally.listed;
+                    } else {
+                        // A value is printed where it is first taken.
+                        if (carriedValues[row.setting].count(v.value) == 0) {
+                            const JobStream stream = PrintCurrent();
+                            EXPECT_FALSE(v.line.key.empty()) << v.value << " has no line to look for";
+                            EXPECT_EQ(Line(stream, v.line.key), v.line.value) << v.value << " should send " << Describe(v.line);
+                        }
+                        outcome = "carried";
+                        ++tally.carried;
+                        carriedValues[row.setting].insert(v.value);
+                    }
+                } else {
+                    EXPECT_EQ(answer, -1) << v.value;
+                    reason = std::to_string(lastError_(handle_));
+                    EXPECT_NE(reason, "0") << v.value << " is refused without a reason";
+                    EXPECT_EQ(CurrentRecord(), before) << v.value << " is refused but changed the settings";
+                    if (checked) {
+                        EXPECT_FALSE(inList) << v.value << " is refused but capability " << row.caps
+                                             << " lists it: " << Joined(listed);
+                    }
+                    outcome = "refused";
+                    ++tally.refused;
+                }
+                ++tally.checked;
+                std::string sheets = "-";
+                if (row.control.control != 0 && sheetValues.count(row.setting) != 0)
+                    sheets = sheetValues.at(row.setting).count(v.value) != 0 ? "chosen" : "not offered";
+                outcomes.emplace_back(v.value, offValue, outcome, sheets);
+                rows += set.printer + "\t" + units + "\t" + where + "\t" + std::to_string(v.value) + "\t" + outcome +
+                        "\t" + sheets + "\t" + reason + "\n";
+            }
+            // Back to the default before the next context.
+            if (acrossSet) {
+                SetValue(row, defaultValue, false);
+                if (!row.switched) SetValue(row, defaultValue);
+            }
+        }
+        if (across != nullptr) SetValue(*across, DefaultValue(*across));
+        // A value refused everywhere is not one the sheets take, but for the Off of a
+        // function this printer cannot do at all, which the sheets show alone.
         const bool unavailable = carriedValues[row.setting].empty();
         const bool unreachable = RoundTripTable().unreachable.count(set.printer + "/" + row.name) != 0;
         for (const auto& [value, offValue, outcome, sheets] : outcomes) {
-            if (outcome == "refused" && !(unavailable && (offValue || unreachable))) {
+            if (outcome == "refused" && carriedValues[row.setting].count(value) == 0 &&
+                !(unavailable && (offValue || unreachable))) {
                 EXPECT_NE(sheets, "chosen") << value << " is refused but the sheets take it";
             }
         }
@@ -453,6 +664,60 @@ TEST_P(RoundTrip, EverySettingGoesOnGoesOffAndReachesThePrinterAsChosen) {
         }
         SetValue(row, defaultValue, false);
         if (!row.switched) SetValue(row, defaultValue);
+    }
+
+    // The statuses laid out otherwise, row by row from the settings the rows before
+    // left; a capability that lists a row's word lists exactly the words taken.
+    std::map<std::pair<unsigned, size_t>, std::pair<std::set<DWORD>, std::set<DWORD>>> byCaps;  // taken, refused
+    for (const RecordRow& row : RoundTripTable().records) {
+        if (!row.printers.empty() && row.printers.count(set.printer) == 0) continue;
+        SCOPED_TRACE(std::to_string(row.status) + " " + row.name);
+        DWORD words[8] = {1};
+        for (const auto& [offset, value] : row.words) words[offset / 4] = value;
+        const std::vector<BYTE> before = CurrentRecord();
+        std::fill(changed_.begin(), changed_.end(), 0);
+        const int answer = setStatus_(handle_, row.status, words, changed_.data(), 0);
+        std::string outcome = "carried", reason = "-";
+        if (row.refused) {
+            EXPECT_EQ(answer, -1) << "is refused";
+            reason = std::to_string(lastError_(handle_));
+            EXPECT_NE(reason, "0") << "is refused without a reason";
+            EXPECT_EQ(CurrentRecord(), before) << "is refused but changed the settings";
+            outcome = "refused";
+            ++tally.refused;
+        } else {
+            EXPECT_EQ(answer, 0) << "is taken (last error " << lastError_(handle_) << ")";
+            std::vector<BYTE> record;
+            EXPECT_GT(Get(row.status, &record), 0);
+            for (const auto& [offset, value] : row.readBack) EXPECT_EQ(Word(record, offset), value) << "reads back at " << offset;
+            const JobStream stream = PrintOwnCopies();
+            for (const Expected& line : row.lines) EXPECT_EQ(Line(stream, line.key), line.value) << "sends " << Describe(line);
+            ++tally.carried;
+        }
+        ++tally.checked;
+        if (row.caps != 0) {
+            auto& [taken, refused] = byCaps[{row.caps, row.capsAt}];
+            const DWORD value = words[row.capsAt / 4];
+            (row.refused ? refused : taken).insert(value);
+        }
+        rows += set.printer + "\t" + units + "\t" + std::to_string(row.status) + " " + row.name + "\t" +
+                std::to_string(words[1]) + "\t" + outcome + "\t-\t" + reason + "\n";
+    }
+    for (const auto& [key, values] : byCaps) {
+        const auto& [taken, refused] = values;
+        const std::vector<DWORD> listed = List(key.first);
+        for (DWORD value : listed) {
+            EXPECT_NE(taken.count(value), 0u) << "capability " << key.first << " lists " << value
+                                              << ", which no record row of round_trip.tsv sets and finds taken";
+        }
+        for (DWORD value : taken) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), value), listed.end())
+                << value << " is taken but capability " << key.first << " does not list it: " << Joined(listed);
+        }
+        for (DWORD value : refused) {
+            EXPECT_EQ(std::find(listed.begin(), listed.end(), value), listed.end())
+                << value << " is refused but capability " << key.first << " lists it";
+        }
     }
 
     // Every value the sheets took is one the program may set, and the other way round.
@@ -487,13 +752,13 @@ INSTANTIATE_TEST_SUITE_P(Printers, RoundTrip, ::testing::ValuesIn(AllUnitSets())
 
 // ---------------------------------------------------------------------------------
 // Statuses whose records hold more than one value (scaling, covers, slip sheets, back
-// and reverse covers, chapters, stamps, binding margins, image shift): each "record"
+// and reverse covers, chapters, stamps, binding margins, image shift): each "switched"
 // line of the table is a record that switches the function on, the lines it must
 // send, a record that switches it off and the lines that say so. On every printer
 // and unit set the record is taken and its lines are in the job, or it is refused
 // with a reason, changing nothing, and none of its lines is sent.
 
-struct RecordRow {
+struct SwitchedRow {
     unsigned status = 0;
     std::string name;
     DWORD version = 1;
@@ -515,15 +780,15 @@ std::vector<Expected> LinesOf(const std::string& text) {
     return lines;
 }
 
-const std::vector<RecordRow>& RecordRows() {
-    static const std::vector<RecordRow> rows = [] {
-        std::vector<RecordRow> r;
+const std::vector<SwitchedRow>& SwitchedRows() {
+    static const std::vector<SwitchedRow> rows = [] {
+        std::vector<SwitchedRow> r;
         std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/round_trip.tsv");
         for (std::string line; std::getline(in, line);) {
             const std::vector<std::string> f = Split(line, '\t');
-            if (f.empty() || f[0] != "record") continue;
+            if (f.empty() || f[0] != "switched") continue;
             if (f.size() != 8) {
-                ADD_FAILURE() << "unreadable record line of round_trip.tsv: " << line;
+                ADD_FAILURE() << "unreadable switched line of round_trip.tsv: " << line;
                 continue;
             }
             r.push_back({static_cast<unsigned>(std::stoul(f[1])), f[2], static_cast<DWORD>(std::stoul(f[3])),
@@ -537,15 +802,15 @@ const std::vector<RecordRow>& RecordRows() {
 TEST_P(RoundTrip, EveryStatusWithARecordOfItsOwnGoesOnGoesOffAndReachesThePrinter) {
     const UnitSet& set = GetParam();
     const std::string units = set.units.empty() ? "none" : set.name;
-    ASSERT_FALSE(RecordRows().empty());
+    ASSERT_FALSE(SwitchedRows().empty());
     std::string rows;
-    auto setRecord = [&](const RecordRow& row, const std::vector<DWORD>& words) {
+    auto setRecord = [&](const SwitchedRow& row, const std::vector<DWORD>& words) {
         DWORD record[10] = {row.version};
         for (size_t i = 0; i < words.size() && i < 9; ++i) record[i + 1] = words[i];
         std::fill(changed_.begin(), changed_.end(), 0);
         return setStatus_(handle_, row.status, record, changed_.data(), 0);
     };
-    for (const RecordRow& row : RecordRows()) {
+    for (const SwitchedRow& row : SwitchedRows()) {
         SCOPED_TRACE(std::to_string(row.status) + " " + row.name);
         const std::vector<BYTE> before = CurrentRecord();
         const int answer = setRecord(row, row.on);

@@ -64,12 +64,13 @@ const std::map<LONG, std::string> kMediaTypes = {
     {1, "Plain paper"},     {260, "Recycled paper"}, {271, "Thin paper"}, {257, "Thick paper"},
     {269, "Card stock"},    {268, "Bond paper"},     {265, "Letterhead"}, {266, "Preprinted"},
     {267, "Prepunched"},    {262, "Labels"},         {2, "Transparency"}};
-constexpr LONG kTabStock = 272;
+constexpr LONG kTabStock = 272, kTransparency = 2, kLabels = 262;
 
 class ShippedModelsAllCaps : public LoadedExcLibraryTest, public testing::WithParamInterface<LineoModel> {};
 
-// The record's lists hold the values the driver's vocabulary knows; those the model
-// offers carry the model's texts, the others the text of an unknown value.
+// The record's lists hold the values their statuses take on the printer as it is set
+// up, each with the model's text: from tray 1 every medium but transparencies and
+// labels, which feed from the bypass tray only, and tab stock on the 630 alone.
 TEST_P(ShippedModelsAllCaps, RecordBuildsAndNamesWhatTheModelOffers) {
     const LineoModel model = GetParam();
     ASSERT_NE(InstallAndLoad(model, Brand::Vorna, u"Lineo Api"), nullptr);
@@ -87,13 +88,11 @@ TEST_P(ShippedModelsAllCaps, RecordBuildsAndNamesWhatTheModelOffers) {
     ASSERT_GT(answer, 0) << "the record is built";
     const BYTE* record = reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(static_cast<DWORD>(answer)));
 
-    const std::map<LONG, std::string> media = NamedValues(record, 40, 56);
-    for (const auto& [value, text] : kMediaTypes) {
-        ASSERT_EQ(media.count(value), 1u) << value;
-        EXPECT_EQ(media.at(value), text) << value;
-    }
-    ASSERT_EQ(media.count(kTabStock), 1u);
-    EXPECT_EQ(media.at(kTabStock), model == LineoModel::Lineo630 ? "Tab stock" : "Unknown");
+    std::map<LONG, std::string> fromTray1 = kMediaTypes;
+    fromTray1.erase(kTransparency);
+    fromTray1.erase(kLabels);
+    if (model == LineoModel::Lineo630) fromTray1[kTabStock] = "Tab stock";
+    EXPECT_EQ(NamedValues(record, 40, 56), fromTray1);
     EXPECT_EQ(NamedValues(record, 168, 184).at(1024), "Same as paper size") << "the output paper";
     EXPECT_EQ(ListAt(record, 396, 400), (std::vector<LONG>{1, 2})) << "standard and maximum print area";
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -67,15 +68,17 @@ protected:
 };
 
 // The large finisher's trays are those the vocabulary gives it: listed, named and
-// accepted, each reaching the job as its tray.
+// accepted, each reaching the job as its tray; the printer's own main and face-up
+// trays, which the vocabulary has no word for, are listed after them.
 class FinisherTrayScenario : public ModelCornerScenario, public ::testing::WithParamInterface<LineoModel> {};
 
 TEST_P(FinisherTrayScenario, TheLargeFinishersTraysAreListedNamedAndAccepted) {
     Open(GetParam(), "", kId_qdmOutputOption2TypeFIN1NA);
-    ASSERT_EQ(List(kCapsOutputTrays), (std::vector<DWORD>{0, 39, 40, 41}));
+    ASSERT_EQ(List(kCapsOutputTrays), (std::vector<DWORD>{0, 39, 40, 41, 1, 2}));
     const std::vector<std::string> names = Names(kCapsOutputTrayNames, 64);
     EXPECT_EQ(names, (std::vector<std::string>{names.empty() ? "" : names[0], "Finisher proof tray",
-                                               "Finisher shift tray", "Booklet tray"}));
+                                               "Finisher shift tray", "Booklet tray", "Main output tray",
+                                               "Face-up tray"}));
     const struct {
         DWORD tray;
         const char* line;
@@ -94,6 +97,55 @@ INSTANTIATE_TEST_SUITE_P(FinisherModels, FinisherTrayScenario,
                          [](const ::testing::TestParamInfo<LineoModel>& info) {
                              return "Lineo" + std::to_string(static_cast<int>(info.param));
                          });
+
+// The paper-source list is the trays status 2 takes on the printer with its units,
+// each named, in the vocabulary's order with the bypass tray, which the vocabulary has
+// no word for, after them: no automatic selection (7) and no third tray (2), which the
+// printer lacks, and the large-capacity tray as the vocabulary's tray 4 (256) while
+// one is installed. The sort list likewise holds only the sort types status 19 takes.
+struct SourceListCase {
+    const char* units;
+    WORD unit;
+    std::vector<DWORD> sources;
+    std::vector<std::string> names;
+};
+
+class SourceListScenario : public ModelCornerScenario,
+                           public ::testing::WithParamInterface<std::tuple<LineoModel, SourceListCase>> {};
+
+TEST_P(SourceListScenario, ThePaperSourceAndSortListsAreWhatTheirStatusesTakeEachNamed) {
+    const auto& [model, c] = GetParam();
+    Open(model, "", c.unit);
+    constexpr unsigned kCapsSources = 2, kCapsSourceNames = 3, kCapsSortTypes = 39;
+    constexpr unsigned kStatusSource = 2, kStatusSort = 19;
+    EXPECT_EQ(List(kCapsSources), c.sources);
+    EXPECT_EQ(Names(kCapsSourceNames, 24), c.names);
+    for (DWORD source : {1u, 2u, 3u, 4u, 7u, 11u, 256u, 261u, 262u, 263u}) {
+        const bool listed = std::find(c.sources.begin(), c.sources.end(), source) != c.sources.end();
+        EXPECT_EQ(Set(kStatusSource, {source}), listed ? 0 : -1) << "source " << source;
+    }
+    // Sorting's Off (0) is its switch turned off; each sort type with the switch on.
+    const std::vector<DWORD> sorts = List(kCapsSortTypes);
+    EXPECT_NE(std::find(sorts.begin(), sorts.end(), 0u), sorts.end()) << "sorting's Off";
+    EXPECT_EQ(SetSwitched(kStatusSort, {0}, false), 0);
+    for (DWORD sort : {1u, 4u, 6u}) {
+        const bool listed = std::find(sorts.begin(), sorts.end(), sort) != sorts.end();
+        EXPECT_EQ(Set(kStatusSort, {sort}), listed ? 0 : -1) << "sort " << sort;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, SourceListScenario,
+    ::testing::Combine(::testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630),
+                       ::testing::Values(SourceListCase{"none", 0, {1, 3, 4}, {"Tray 1", "Tray 2", "Bypass tray"}},
+                                         SourceListCase{"LCT1",
+                                                        kId_qdmSourceOptionTypeLCT1,
+                                                        {1, 3, 256, 4},
+                                                        {"Tray 1", "Tray 2", "Large capacity tray", "Bypass tray"}})),
+    [](const ::testing::TestParamInfo<std::tuple<LineoModel, SourceListCase>>& info) {
+        return "Lineo" + std::to_string(static_cast<int>(std::get<0>(info.param))) + "_" +
+               std::get<1>(info.param).units;
+    });
 
 // Stapling and punching switched off by a program stay off, read back off and reach
 // the printer as Off; without the finisher they are refused with a reason.

@@ -30,13 +30,16 @@
 #include "core/settings/intake/resolution_fields.h"
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/devmode.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -320,6 +323,29 @@ void DeriveSourcePaper(DEVMODEW* r, const DEVMODEW* c, DWORD both, SettingsConte
     }
 }
 
+// Whether the caller's record carries a private part of this driver that the merge
+// takes (one this driver wrote, as it is or converted), rather than the context's own.
+bool CarriesOwnPrivatePart(const DEVMODEW* r, const DEVMODEW* c) {
+    const UINT total = GetDevmodeTotalSize();
+    auto* copy = static_cast<BYTE*>(AllocZeroedBuffer(total));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, r, total);
+    const bool own = CopyDevmodeInto(c, reinterpret_cast<DEVMODEW*>(copy)) != -1 &&
+                     ClassifyPrivatePart(copy) != kPrivatePartReplace;
+    GlobalFree(copy);
+    return own;
+}
+
+// The caller's paper source as this driver reads it: a value this driver once stored
+// for a tray that has another value now is read as that tray only from a record this
+// driver wrote; any other caller's 2 asks for a lower tray the printer lacks.
+DWORD CallerPaperSource(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
+    const auto asked = static_cast<DWORD>(static_cast<WORD>(c->dmDefaultSource));
+    const DWORD read = ReadCallerPaperSource(ctx, asked);
+    if (read != asked || ReadStoredPaperSource(ctx, asked) == asked) return read;
+    return CarriesOwnPrivatePart(r, c) ? ReadStoredPaperSource(ctx, asked) : asked;
+}
+
 }  // namespace
 
 void MergePrintQuality(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
@@ -381,9 +407,9 @@ void MergePublicDevmode(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     // A validator may itself put a refused value right in the context's record; an
     // accepted value is therefore left as the record now holds it.
     if (f & DM_DEFAULTSOURCE) {
-        // A record kept from before the bypass tray had a source value of its own
-        // names it as the third tray.
-        r->dmDefaultSource = static_cast<SHORT>(ReadStoredPaperSource(ctx, static_cast<WORD>(c->dmDefaultSource)));
+        // A record kept from before the trays had their values now may name the
+        // bypass tray as the third tray, or the large-capacity tray as 11.
+        r->dmDefaultSource = static_cast<SHORT>(CallerPaperSource(r, c, ctx));
         if (!IsValidDefaultSource(r->dmDefaultSource, ctx))
             r->dmDefaultSource = static_cast<SHORT>(
                 ModelDefaultOr(ctx, kId_dmDefaultSource, ModelNumber(ctx, kSlotDefaultSource)));

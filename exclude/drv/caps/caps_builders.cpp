@@ -1,5 +1,5 @@
-// The four list builders of the capability answers: the values a setting accepts
-// (with the output-tray rule), their names matched through the model's codes, the
+// The four list builders of the capability answers: the values a setting's status
+// takes (with the output-tray rule), their names matched through the model's codes, the
 // enabled values, and their names through the setting's value map.
 
 #include "exclude/drv/caps/caps_builders.h"
@@ -8,13 +8,24 @@
 #include <cstring>
 
 #include "core/model/node_queries.h"
+#include "core/model/value_check.h"
+#include "core/options/option_engine.h"
 #include "core/options/option_listing.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/intake/public_fields.h"
+#include "core/settings/option_keywords.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/message_texts.h"
+#include "exclude/drv/dispatch/status_propagation.h"
+#include "exclude/drv/frame/api_ids.h"
+#include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/caps_support.h"
+#include "exclude/drv/support/devmode_merge_api.h"
+#include "exclude/drv/support/option_enums.h"
+#include "platform/devmode.h"
 #include "platform/heap.h"
 
 const OptionKeyText kOptionKeyTextTable[kOptionKeyTextCount + 1] = {
@@ -25,6 +36,9 @@ const OptionKeyText kOptionKeyTextTable[kOptionKeyTextCount + 1] = {
 };
 
 namespace {
+
+// The output paper that is the document's own.
+constexpr DWORD kSameAsDocumentPaper = 1024;
 
 // The message that names a value the model gives no name.
 constexpr UINT kUnknownValueMessage = 204;
@@ -55,46 +69,124 @@ bool WriteMessageEntry(SettingsContext* ctx, char* entry, int width, UINT id, in
     return WriteAnsiEntry(entry, width, text);
 }
 
-// The output-tray list: a leading 0 and the trays other than 0 after it, or only the
-// 0 while fewer than two such trays are offered. `counted` includes the leading 0.
-int ListOutputTrays(SettingsContext* ctx, DWORD* values, int counted) {
-    if (values != nullptr) values[0] = 0;
-    int* work = AllocArray<int>(counted);
-    if (work == nullptr) return counted;
+// The model's own codes of `setting`, the codes the names of its values are matched
+// through: the paper-source item's, the output paper's item's, or a list item's.
+int ModelCodes(SettingsContext* ctx, WORD* codes, WORD setting) {
+    if (setting == kId_dmDefaultSource) return ListPaperSourceCodes(ctx, codes);
+    if (setting == kId_qdmOutPaperSize) return ListPaperSizeCodes(ctx, codes, setting);
+    return EnumOptionValuesAll(ctx, codes, setting);
+}
+
+// The settings whose status sets them with a function switch, and that status.
+struct SwitchedSetting {
+    WORD setting;
+    DWORD status;
+};
+constexpr SwitchedSetting kSwitchedSettings[] = {{kId_qdmStapleType, kStatusStaple},
+                                                 {kId_qdmPunchType, kStatusPunch},
+                                                 {kId_qdmFoldType, kStatusFold},
+                                                 {kId_qdmNUPType, kStatusNup},
+                                                 {kId_qdmDuplexType, kStatusDuplex}};
+
+// Whether `value` stays when its status switches the function on with it: the
+// switch's rules run and the settings are merged on a copy, as the status tries it.
+// A function already on is not tried.
+bool StaysSwitchedOn(SettingsContext* ctx, WORD setting, DWORD value) {
+    WORD sw = 0;
+    for (const SwitchedSetting& row : kSwitchedSettings)
+        if (row.setting == setting) sw = GetFunctionSwitch(row.status);
+    if (sw == 0 || GetFieldValue(ctx, sw) != 0) return true;
+    SettingsRecordCopy copy(ctx);
+    if (!copy.Held()) return false;
+    auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
+    SetFieldValue(ctx, sw, 1);
+    SetFieldValue(ctx, setting, value);
+    if (setting == kId_qdmDuplexType) WriteDevmodeDuplex(record, ctx);
+    RunTransactsForSetting(ctx, sw);
+    WriteDevmodeDuplex(record, ctx);
+    MergeSettingsRecord(ctx, nullptr);
+    return GetFieldValue(ctx, sw) != 0 && IsFieldValueAllowed(setting, value, ctx) == kAnswerAllowed;
+}
+
+// Whether the setting's status takes `value` on this printer with its installed units
+// and its settings as they are: the model accepts it, a switched function keeps it
+// when switched on, and an output paper other than the document's own is one that may
+// be chosen without a question.
+bool StatusTakes(SettingsContext* ctx, WORD setting, DWORD value) {
+    if (IsFieldValueAllowed(setting, value, ctx) != kAnswerAllowed) return false;
+    if (setting == kId_qdmOutPaperSize && value != kSameAsDocumentPaper)
+        return GetFieldValueState(FindFieldDescriptor(ctx, setting), setting, value, ctx) == kAnswerAllowed;
+    return StaysSwitchedOn(ctx, setting, value);
+}
+
+// Whether the command base's vocabulary has a word for `value` of `setting`, offered
+// on this printer or not: where it has one, its conditions (a unit installed) decide
+// whether the value is offered; where it has none, the model alone decides.
+bool VocabularyNames(SettingsContext* ctx, WORD setting, DWORD value) {
+    const OptionKeyword* row = FindOptionKeywordForItem(ctx, setting, kInterfaceCommand);
+    if (row == nullptr || !(row->flags & kKeywordFromValueList) || row->values.list == nullptr) return false;
+    const OptionValueList& list = *row->values.list;
+    for (LONG i = 0; i < list.count; ++i)
+        if (static_cast<DWORD>(list.rows[i].value) == value) return true;
+    return false;
+}
+
+// How a list of taken values failed.
+constexpr int kListingFailed = -1, kNoMemory = -2;
+
+// The values a program may set for `setting`, each once: the values the command
+// base's vocabulary offers, in its order, then the model's own values the vocabulary
+// has no word for (the bypass tray), each kept only when the setting's status takes it. The
+// count, kListingFailed when the vocabulary cannot be listed, kNoMemory when the work
+// arrays cannot be had (nothing written).
+int ListTakenValues(SettingsContext* ctx, WORD setting, DWORD* values) {
+    int offered = 0;
+    const int answer = ListOptionValues(ctx, setting, 0, nullptr, &offered);
+    if (answer == -1) return kListingFailed;
+    if (answer != 1) offered = 0;
+    const int modelCount = ModelCodes(ctx, nullptr, setting);
+    const int room = offered + (modelCount > 0 ? modelCount : 0);
+    if (room == 0) return 0;
+    int* candidates = AllocArray<int>(room);
+    WORD* model = modelCount > 0 ? AllocArray<WORD>(modelCount) : nullptr;
+    if (candidates == nullptr || (modelCount > 0 && model == nullptr)) {
+        if (candidates != nullptr) GlobalFree(candidates);
+        if (model != nullptr) GlobalFree(model);
+        return kNoMemory;
+    }
     int listed = 0;
-    ListOptionValues(ctx, kId_qdmOutputTrayID, counted, work, &listed);
-    if (listed > counted - 1) listed = counted - 1;
-    int count = counted;
-    for (int i = 0; i < listed; ++i)
-        if (work[i] == 0) --count;
-    if (count <= 2) {
-        GlobalFree(work);
-        return 1;
+    int count = 0;
+    const bool ok = offered == 0 || ListOptionValues(ctx, setting, offered, candidates, &listed) != -1;
+    if (ok) {
+        if (listed > offered) listed = offered;
+        const int coded = modelCount > 0 ? ModelCodes(ctx, model, setting) : 0;
+        for (int i = 0; i < coded && i < modelCount; ++i)
+            if (!VocabularyNames(ctx, setting, model[i])) candidates[listed++] = model[i];
+        for (int i = 0; i < listed; ++i) {
+            const auto value = static_cast<DWORD>(candidates[i]);
+            bool seen = false;
+            for (int j = 0; j < i && !seen; ++j) seen = static_cast<DWORD>(candidates[j]) == value;
+            if (seen || !StatusTakes(ctx, setting, value)) continue;
+            if (values != nullptr) values[count] = value;
+            ++count;
+        }
     }
-    if (values != nullptr) {
-        int at = 1;
-        for (int i = 0; i < listed; ++i)
-            if (work[i] != 0) values[at++] = static_cast<DWORD>(work[i]);
-    }
-    GlobalFree(work);
-    return count;
+    GlobalFree(candidates);
+    if (model != nullptr) GlobalFree(model);
+    return ok ? count : kListingFailed;
 }
 
 }  // namespace
 
 int ListOptionCapsValues(SettingsContext* ctx, DWORD /*id*/, DWORD* values, WORD setting) {
-    int count = 0;
-    const int answer = ListOptionValues(ctx, setting, 0, nullptr, &count);
-    if (setting == kId_qdmOutputTrayID) ++count;
-    if (answer != 1 || count == 0) return answer == -1 ? -1 : 0;
-    if (setting == kId_qdmOutputTrayID) return ListOutputTrays(ctx, values, count);
-    if (values != nullptr) {
-        int listed = 0;
-        // The entries are the caller's 32-bit words; the listing writes signed ones of
-        // the same width.
-        if (ListOptionValues(ctx, setting, count, reinterpret_cast<int*>(values), &listed) == -1) return -1;
-    }
-    return count;
+    // The output-tray list leads with a 0, and is only that 0 while fewer than two
+    // trays may be set, or when the trays cannot be listed for want of memory.
+    const bool trays = setting == kId_qdmOutputTrayID;
+    const int count = ListTakenValues(ctx, setting, values != nullptr && trays ? values + 1 : values);
+    if (!trays) return count < 0 ? -1 : count;
+    if (count == kListingFailed) return -1;
+    if (values != nullptr) values[0] = 0;
+    return count < 2 ? 1 : count + 1;
 }
 
 int ListOptionCapsNames(SettingsContext* ctx, DWORD id, char* names, WORD setting, int width, CodeListGetter codes,

@@ -1,5 +1,5 @@
-// The four list builders of the capability answers: the values a setting accepts
-// (with the output-tray rule), their names matched through the model's codes, the
+// The four list builders of the capability answers: the values a setting's status
+// takes (with the output-tray rule), their names matched through the model's codes, the
 // enabled values, and their names through the setting's value map.
 #pragma once
 
@@ -10,9 +10,11 @@
 
 struct SettingsContext;
 
-// The values the command base accepts for `setting` as 32-bit entries (may be null);
-// for the output tray a leading 0, and only that 0 when fewer than two trays remain.
-// The count, 0 for none, -1 on failure.
+// The values a program may set for `setting` through its status, as 32-bit entries
+// (may be null): the command base's values and the model's own values the
+// vocabulary has no word for, each that the status takes on this printer with its
+// installed units; for the output tray a leading 0, and only that 0 when fewer than
+// two trays remain. The count, 0 for none, -1 on failure.
 int ListOptionCapsValues(SettingsContext* ctx, DWORD id, DWORD* values, WORD setting);
 // The names of the same values, ANSI entries of `width` bytes: each value's name is
 // the one the name getter gives at the position where the code getter gives the

@@ -31,6 +31,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/field_persistence.h"
+#include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
 #include "platform/debug.h"
@@ -475,9 +476,10 @@ TEST_F(ModelDescriptions, TheLineo630KeepsABookletChoiceThroughTheDefaultsPasses
 
 // Every printer feeds its bypass tray as paper source 4 and has no third tray (2). What
 // was stored while the descriptions fed the bypass tray as the third tray reads as the
-// bypass tray: a settings file, a stored record and a user size naming source 2, and
-// the bypass tray's paper and media kept in the third tray's stored values, which is
-// where they are still stored. A program that asks for source 2 now is refused.
+// bypass tray: a settings file (loaded whole, and as a preset), a stored record and a
+// user size naming source 2, and the bypass tray's paper and media kept in the third
+// tray's stored values, which is where they are still stored. A program that asks for
+// source 2 now is refused.
 TEST_F(ModelDescriptions, WhatWasStoredForTheBypassTrayAsTheThirdTrayReadsAsTheBypassTray) {
     constexpr char16_t kFile[] = u"C:\\_qvex\\bypass.qst";
     constexpr DWORD kOldBypass = 2;
@@ -500,6 +502,13 @@ TEST_F(ModelDescriptions, WhatWasStoredForTheBypassTrayAsTheThirdTrayReadsAsTheB
         ASSERT_EQ(GetLastFileStatus(ctx_), 0) << "the file is taken";
         EXPECT_EQ(GetFieldValue(ctx_, kId_dmDefaultSource), kBypass);
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPaperFreeSizeTray), kBypass);
+
+        // The same file as a preset the user picks.
+        SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
+        AppendPresetListEntry(ctx_, kFile, u"Bypass tray", u"");
+        ApplyPresetByIndex(ctx_, GetPresetCount(ctx_) - 1);
+        ASSERT_EQ(GetLastFileStatus(ctx_), 0) << "the preset is taken";
+        EXPECT_EQ(GetFieldValue(ctx_, kId_dmDefaultSource), kBypass) << "a preset load";
 
         // A record an application kept, merged into a new context.
         SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
@@ -537,6 +546,71 @@ TEST_F(ModelDescriptions, WhatWasStoredForTheBypassTrayAsTheThirdTrayReadsAsTheB
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Paper), kPaperA5);
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28MediaManual), kMediaThick);
         EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray3Media), kMediaThick);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        ctx_ = nullptr;
+    }
+}
+
+// The large-capacity tray is the vocabulary's tray 4 (256) on every printer; what was
+// stored while the descriptions fed it as source 11 reads as that tray, from a
+// settings file and from a record this driver wrote. Source 2 is the old bypass tray
+// only in what this driver wrote: a record without this driver's private part (an
+// application's, another driver's) that asks for 2 asks for a lower tray the printer
+// lacks, and gets the model's default tray, while 11 is every program's large-capacity
+// tray.
+TEST_F(ModelDescriptions, OldTrayValuesReadAsTheirTraysOnlyWhereThisDriverStoredThem) {
+    constexpr char16_t kFile[] = u"C:\\_qvex\\lct.qst";
+    constexpr DWORD kOldBypass = 2, kOldLargeCapacity = 11, kLargeCapacity = 256;
+    for (LineoModel model : kShippedModels) {
+        SCOPED_TRACE(static_cast<int>(model));
+        Open(model);
+        // The printer has its large-capacity tray installed.
+        SetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1, 1);
+        ASSERT_NE(SaveFieldToPrinterData(printer_, ctx_, FindFieldDescriptor(ctx_, kId_qdmSourceOptionTypeLCT1)), 0);
+        DisposeSettingsContext(ctx_, kReleaseDestroy);
+        Reopen();
+        EXPECT_EQ(IsFieldValueAllowed(kId_dmDefaultSource, kLargeCapacity, ctx_), kAnswerAllowed);
+        EXPECT_EQ(IsFieldValueAllowed(kId_dmDefaultSource, kOldLargeCapacity, ctx_), kAnswerRefused);
+
+        SetFieldValue(ctx_, kId_dmDefaultSource, kOldLargeCapacity);
+        SetFieldValue(ctx_, kId_qdmCoverInputTray, kOldLargeCapacity);
+        ASSERT_EQ(ExportSettingsFile(printer_, kFile, 0, ctx_), 1);
+        SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
+        LoadSettingsFile(printer_, kFile, 0, ctx_);
+        ASSERT_EQ(GetLastFileStatus(ctx_), 0);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_dmDefaultSource), kLargeCapacity) << "a settings file";
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmCoverInputTray), kLargeCapacity) << "a settings file";
+
+        // Records handed in: this driver's own (with its private part), a program's
+        // public part alone, and one with another driver's private part of the same size.
+        SetFieldValue(ctx_, kId_dmDefaultSource, kTray1);
+        const std::vector<BYTE> own(ctx_->settings, ctx_->settings + GetDevmodeTotalSize());
+        std::vector<BYTE> publicOnly(own.begin(), own.begin() + sizeof(DEVMODEW));
+        reinterpret_cast<DEVMODEW*>(publicOnly.data())->dmDriverExtra = 0;
+        std::vector<BYTE> otherDriver(own.size(), 0);
+        std::memcpy(otherDriver.data(), own.data(), sizeof(DEVMODEW));
+        struct {
+            const char* what;
+            std::vector<BYTE> record;
+            DWORD asked, expected;
+        } cases[] = {
+            {"own record, old bypass tray", own, kOldBypass, kBypass},
+            {"own record, old large-capacity tray", own, kOldLargeCapacity, kLargeCapacity},
+            {"a program's public part, lower tray", publicOnly, kOldBypass, kTray1},
+            {"a program's public part, large-capacity tray", publicOnly, kOldLargeCapacity, kLargeCapacity},
+            {"another driver's record, lower tray", otherDriver, kOldBypass, kTray1},
+            {"a program's public part, bypass tray", publicOnly, kBypass, kBypass},
+        };
+        for (auto& c : cases) {
+            auto* record = reinterpret_cast<DEVMODEW*>(c.record.data());
+            record->dmDefaultSource = static_cast<SHORT>(c.asked);
+            record->dmFields |= DM_DEFAULTSOURCE;
+            DisposeSettingsContext(ctx_, kReleaseDestroy);
+            Reopen();
+            SetFieldValue(ctx_, kId_dmDefaultSource, kBypass);
+            ASSERT_EQ(ApplyCallerDevmode(ctx_, record, 0x2220000A), 1) << c.what;
+            EXPECT_EQ(GetFieldValue(ctx_, kId_dmDefaultSource), c.expected) << c.what;
+        }
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         ctx_ = nullptr;
     }

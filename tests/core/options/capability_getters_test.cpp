@@ -29,8 +29,8 @@ protected:
         std::string text = ReadSourceFile("models/QVL520.QPD");
         // While A6 is chosen the bypass tray and the A3 output paper are disabled (the
         // large-capacity tray is, as shipped, while none is installed).
-        Replace(text, "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} }",
-                "*Item 50=SourceRules: { {SOURCE11 NoLCT NULL NULL} {SOURCE4 Judge1 NULL NULL} }");
+        Replace(text, "*Item 50=SourceRules: { {TRAY4 NoLCT NULL NULL} }",
+                "*Item 50=SourceRules: { {TRAY4 NoLCT NULL NULL} {SOURCE4 Judge1 NULL NULL} }");
         Replace(text, "*Item 1=PaperRules:",
                 "*Item 41=OutRules: { {A3 IsA6 NULL NULL} }\n"
                 "*Exclusive: { QPD_OutPaperSize NULL NULL OutRules NULL NULL NULL NULL }\n"

@@ -208,11 +208,12 @@ TEST_F(SettingsFileTest, WholeLoadStoresOnlyTheUserSizesAndStampsTheListsCanHold
         EXPECT_EQ(GetStampCount(ctx), 2) << stamp;
         EXPECT_EQ(Ini(ctx, u"qdmWmKind", u"Stamp2us"), u"<none>") << stamp;
     }
-    // A size within the limits and a stamp of the list are stored.
+    // A size within the limits and a stamp of the list are stored; the size's tray
+    // named as the bypass tray was once stored (2) is stored as the bypass tray (4).
     load("wdmFreeSizeWidth=" + std::to_string(width + 1) + "\r\nwdmFreeSizeLength=" + std::to_string(length) +
              "\r\nwdmFreeSizeTray=2\r\nwdmFreeSizeOrient=2\r\n",
          "qdmWmID=1\r\n");
-    EXPECT_EQ(Ini(ctx, u"wdmFreeSizeTray", u"FreeSize0us"), u"2");
+    EXPECT_EQ(Ini(ctx, u"wdmFreeSizeTray", u"FreeSize0us"), u"4");
     EXPECT_EQ(Ini(ctx, u"qdmWmKind", u"Stamp1us"), u"1");
     EXPECT_EQ(Ini(ctx, u"qdmWmKind", u"Stamp0us"), u"2");
     EXPECT_EQ(GetStampCount(ctx), 2);

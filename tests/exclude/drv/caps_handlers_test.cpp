@@ -351,10 +351,13 @@ TEST_F(CapsAnswers, MarkPaperTypesFallBackWhenTheItemIsDisabled) {
     EXPECT_EQ(List(56), (std::vector<DWORD>{1, 0}));
 }
 
-TEST_F(CapsAnswers, OutputTraysLeadWithZeroAndNeedTwoTrays) {
-    EXPECT_EQ(List(6), (std::vector<DWORD>{0}));  // the manual tray alone
+// The output-tray list leads with a 0 and holds the trays status 4 takes: the
+// finisher's trays of the vocabulary, then the printer's own main and face-up trays,
+// which the vocabulary has no word for.
+TEST_F(CapsAnswers, OutputTraysLeadWithZeroAndHoldTheTraysTheStatusTakes) {
+    EXPECT_EQ(List(6), (std::vector<DWORD>{0, 1, 2}));
     Set(kId_qdmOutputOption2TypeFIN1NA, 1);
-    EXPECT_EQ(List(6), (std::vector<DWORD>{0, 39, 40, 41}));
+    EXPECT_EQ(List(6), (std::vector<DWORD>{0, 39, 40, 41, 1, 2}));
 }
 
 TEST_F(CapsAnswers, FoldKindsNeedAFoldingUnit) {
@@ -408,13 +411,13 @@ TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {
         EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id;
     }
     // Builders answer -1 when their work arrays cannot be had; the output trays keep
-    // their leading 0.
+    // their leading 0 and answer it alone.
     Set(kId_qdmOutputOption2TypeFIN1NA, 1);
     struct {
         DWORD id;
         int failing;  // the allocation that fails: the builder's own work array
         int answer;
-    } builders[] = {{3, 2, -1}, {6, 2, 5}, {19, 1, -1}};
+    } builders[] = {{3, 2, -1}, {6, 2, 1}, {19, 1, -1}};
     for (auto b : builders) {
         std::vector<DWORD> buffer(8 * 64, 0xEEEEEEEE);
         QvexFailNthAllocation(b.failing);

@@ -294,7 +294,7 @@ TEST_F(StatusGetComposite, TrayTheModelDoesNotListIsRefused) {
 
 TEST_F(StatusGetComposite, TrayMarginsComeFromTheSizeLimitRowsOfEachKind) {
     std::vector<BYTE> record(56, 0xEE);
-    const DWORD tray = 2;  // listed by the model, with a row of each kind
+    const DWORD tray = 3;  // tray 2, listed by the model, with a row of each kind
     std::memcpy(record.data() + 4, &tray, 4);
     ASSERT_EQ(Get(63, record.data()), 56);
     // Kind 1 (metric columns, 1200-dpi counts in tenths of a millimetre), then kind 2.

@@ -24,7 +24,10 @@ inline constexpr UINT HH_CLOSE_ALL = 0x0012;
 // id} pairs that `data` points to (ending with a 0 control id) are copied. TRUE.
 BOOL WinHelpW(HWND window, LPCWSTR file, UINT command, ULONG_PTR data);
 // HtmlHelpW: recorded, with the topic text of HH_DISPLAY_TOPIC; answers the desktop
-// window as the help viewer's window.
+// window as the help viewer's window. For HH_DISPLAY_TOPIC the viewer looks the topic
+// up in the help file as a user's viewer would show it: the file holds its topics one
+// after another, each starting with a line "<!-- topic: folder/file.htm -->"; a topic
+// "folder/file.htm#anchor" shows the section headed by the element with id="anchor".
 HWND HtmlHelpW(HWND window, LPCWSTR file, UINT command, DWORD_PTR data);
 // ShellExecuteW: recorded; nothing runs. Answers 42, a success code.
 HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder, INT show);
@@ -41,6 +44,10 @@ struct QvexHelpCall {
     ULONG_PTR data = 0;
     std::vector<DWORD> ids;  // HELP_WM_HELP, HELP_CONTEXTMENU: control id, help id, ...
     std::u16string topic;    // HH_DISPLAY_TOPIC
+    // HH_DISPLAY_TOPIC: whether the help file holds the topic (and its anchor), and the
+    // heading the viewer shows first: the anchored section's, else the topic's title.
+    bool topicFound = false;
+    std::u16string heading;
 };
 std::vector<QvexHelpCall> QvexHelpCalls();
 struct QvexShellCall {

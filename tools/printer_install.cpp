@@ -212,11 +212,20 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
     return close(file) == 0 && written == bytes.size();
 }
 
+bool PutHelpFile(const std::u16string& name) {
+    const size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot < 2) return false;
+    std::string language;
+    for (size_t i = dot - 2; i < dot; ++i) language += static_cast<char>(name[i] >= u'A' && name[i] <= u'Z' ? name[i] - u'A' + u'a' : name[i]);
+    const std::string topics = ResourceFileText("qvexhelp_" + language + ".htm");
+    return !topics.empty() && WriteMachineFile(InDriverFolder(name), topics);
+}
+
 bool PutDriverFiles(LineoModel model) {
     bool written = true;
     for (const char16_t* library : {kGraphicsLibraryFile, kInterfaceLibraryFile, kApiLibraryFile, u"ZQ00C150.dll", u"ZQ6AC124.DLL"})
         written &= WriteMachineFile(InDriverFolder(library), "library stand-in\n");
-    written &= WriteMachineFile(InDriverFolder(u"QVEX_US.CHM"), "help stand-in\n");
+    written &= PutHelpFile(u"QVEX_US.CHM");
     std::string modelText = ModelDescriptionText(model);
     written &= WriteMachineFile(InDriverFolder(ModelDescriptionFile(model)), modelText);
     written &= PutResourceLibraries(ResourceLibraryName(modelText), "QVEX_US.CHM");

@@ -42,6 +42,9 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
 // pictures, the common resource library, the library named after the help file and
 // the default settings package this build made (its presets and the driver INI).
 bool PutDriverFiles(LineoModel model);
+// Writes the help file `name` (such as "QVEX_GM.CHM") into the driver folder: the help
+// topics in the language its last two letters before the extension name ("US", "GM").
+bool PutHelpFile(const std::u16string& name);
 // Puts the system's own library files the driver loads by name in place: the
 // user-environment, shell and component libraries, the common property-sheet
 // library and the theme library in the system folder.

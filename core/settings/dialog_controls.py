@@ -342,7 +342,14 @@ def place_controls(rows, page, closing, lang):
                 room = MARK_ROOM if id(nxt) in shared_room else mark_room(nxt)
                 lw = label_width[id(r)]
                 if text_width(text) <= lw - 2 and nh <= 14 and cw > lw + room + 40 and "above" not in words:
-                    placed.append([r, x, y[col] + 2, lw, 9])
+                    # A control's mark stands left of it: over the end of a label short
+                    # enough to leave it room, so that the control lines up with the
+                    # others of its column, else between the label and the control.
+                    if room and text_width(text) + 2 <= lw - room:
+                        placed.append([r, x, y[col] + 2, lw - room, 9])
+                        room = 0
+                    else:
+                        placed.append([r, x, y[col] + 2, lw, 9])
                     indent = lw + 2 + room
                     placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
                     y[col] += max(nh, 12) + ROW_GAP

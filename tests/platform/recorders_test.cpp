@@ -95,4 +95,35 @@ TEST_F(Recorders, InstallationPutsTheCommonAndHelpNamedLibrariesBesideTheDriver)
     FreeLibrary(common);
 }
 
+// The installed help file holds its topics for the help viewer: a topic opens at its
+// title, a topic with an anchor at its section's heading, and a topic or section the
+// file lacks is not found.
+TEST_F(Recorders, TheHelpViewerFindsTheInstalledTopicsAndTheirSections) {
+    ASSERT_TRUE(PutDriverFiles(LineoModel::Lineo520));
+    ASSERT_TRUE(PutHelpFile(u"QVEX_GM.CHM"));
+    HWND window = CreateDialogParamW(library_, MAKEINTRESOURCEW(101), nullptr, nullptr, 0);
+    const std::u16string folder = std::u16string(kDriverFilesFolder) + u"\\";
+    struct {
+        const char16_t* file;
+        const char16_t* topic;
+        bool found;
+        const char16_t* heading;
+    } cases[] = {
+        {u"QVEX_US.CHM", u"qvex_rtf/IDH_TAB_SETUP.htm", true, u"Basic"},
+        {u"QVEX_US.CHM", u"qvex_rtf/IDH_TAB_SETUP.htm#customsettingname", true, u"Preset name"},
+        {u"QVEX_GM.CHM", u"qvex_rtf/IDH_TAB_SETUP.htm#customsettingname", true, u"Name"},
+        {u"QVEX_US.CHM", u"qvexContext_rtf/IDH_KEY_COM_CANCEL.htm", true, u"Cancel"},
+        {u"QVEX_US.CHM", u"qvex_rtf/IDH_TAB_SETUP.htm#nosuchsection", false, u""},
+        {u"QVEX_US.CHM", u"qvex_rtf/IDH_NO_SUCH_TOPIC.htm", false, u""},
+        {u"QVEX_XX.CHM", u"qvex_rtf/IDH_TAB_SETUP.htm", false, u""},
+    };
+    for (const auto& c : cases) {
+        HtmlHelpW(window, (folder + c.file).c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(c.topic));
+        const QvexHelpCall call = QvexHelpCalls().back();
+        const std::string what(c.topic, c.topic + std::char_traits<char16_t>::length(c.topic));
+        EXPECT_EQ(call.topicFound, c.found) << what;
+        EXPECT_EQ(call.heading, c.heading) << what;
+    }
+}
+
 }  // namespace

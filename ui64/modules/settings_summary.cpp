@@ -40,7 +40,7 @@ namespace {
 #include "ui64/modules/summary_lists.inc"
 
 static_assert(std::size(kSummaryLists) == kSummaryListCount);
-static_assert(std::size(kSummaryTextIds) == kSummaryTextCount && kSummaryTextCount == 210);
+static_assert(std::size(kSummaryTextIds) == kSummaryTextCount && kSummaryTextCount == 214);
 static_assert(std::size(kSummaryList2248) == 2 + 3 * 26 && std::size(kSummaryList3086) == 2 + 3 * 10 &&
               std::size(kSummaryList2148) == 2 + 3 * 132 && std::size(kSummaryList3164) == 2 + 3 * 217);
 

@@ -386,7 +386,7 @@ TEST(DialogPages, RowsCarryIdsNamesFlagsAndKeys) {
     struct { const char* name; WORD id; DWORD flags; DWORD help; } cases[] = {
         {"QPD_IDD_PRESET", 1001, 0x1, 20101}, {"QPD_IDD_BASIC", 1002, 0x11, 22001},
         {"QPD_IDD_ADVANCED", 4019, 0xA, 26101}, {"QPD_IDD_DIALOG_CREATE_MIDFILES", 4015, 0x8000, 0},
-        {"QPD_FILESAVE", 4009, 0x2000, 0}, {"QPD_IDD_DIALOG_ORIENTATION", 4013, 0x4, 0},
+        {"QPD_FILESAVE", 4009, 0x2000, 0}, {"QPD_IDD_DIALOG_ORIENTATION", 4013, 0x4, 20303},
     };
     for (auto c : cases) {
         const DialogPage* page = FindDialogPageByName(nullptr, c.name);

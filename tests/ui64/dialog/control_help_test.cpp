@@ -50,7 +50,7 @@ TEST_F(ControlHelp, WinHelpRightClickSendsTheControlsPairs) {
         int id;
         DWORD helpId;
         bool onDialog;  // a group box asks on the dialog's window
-    } cases[] = {{2053, 10204, false}, {5201, 0, true}};
+    } cases[] = {{2053, 12007, false}, {5201, 0, true}};
     for (const auto& c : cases) {
         QvexResetDialogArea();
         RightClick(page, c.id);

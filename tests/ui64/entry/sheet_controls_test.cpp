@@ -40,8 +40,10 @@
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
 #include "platform/heap.h"
+#include "platform/help_shell.h"
 #include "platform/prsht.h"
 #include "platform/responder.h"
+#include "platform/unicode.h"
 #include "platform/spooler.h"
 #include "platform/user_script.h"
 #include "platform/winddiui.h"
@@ -51,13 +53,17 @@
 #include "tools/printer_install.h"
 #include "tools/sheet_script.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_states.h"
+#include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 #include "ui64/dialog/rule_questions.h"
 #include "ui64/entry/device_sheets.h"
+#include "ui64/features/help_topics.h"
 #include "ui64/intake/font_accessors.h"
 #include "ui64/intake/font_table_store.h"
 #include "ui64/intake/interface_variants.h"
@@ -244,7 +250,7 @@ protected:
         host_ = nullptr;
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         ctx_ = nullptr;
-        ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVEX_GM.CHM", "help stand-in\n"));
+        ASSERT_TRUE(PutHelpFile(u"QVEX_GM.CHM"));
         ASSERT_TRUE(AddLineoDriver(GetParam().model, Brand::Vorna, u"QVEX_GM.CHM"));
         std::u16string name = u"Lineo German", driver = DriverName(GetParam().model, Brand::Vorna), port = u"LPT1:",
                        processor = u"winprint", datatype = u"RAW";
@@ -2575,6 +2581,223 @@ TEST_P(SheetControls, ANamedOutputTrayShowsItsNameInTheTrayLists) {
     ASSERT_NE(finishing, nullptr);
     const std::vector<std::u16string> offered = ComboTexts(GetDlgItem(finishing, 5301));
     EXPECT_NE(std::find(offered.begin(), offered.end(), u"Main output tray:Accounts"), offered.end());
+}
+
+// The words a control shows, as a help section or a tooltip names it: without its
+// access-key marks and a closing colon.
+std::u16string PlainWords(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') out += text[++i];
+        else if (text[i] != u'&') out += text[i];
+    }
+    while (!out.empty() && (out.back() == u':' || out.back() == u' ')) out.pop_back();
+    return out;
+}
+
+// The help file's topic and section that F1 on a control shows, as the help viewer
+// finds them in the file the printer was installed with; topic "" when nothing opened.
+QvexHelpCall HelpShownFor(HWND dialog, HWND control) {
+    const size_t before = QvexHelpCalls().size();
+    ShowControlHelp(dialog, control, WM_HELP);
+    const std::vector<QvexHelpCall> calls = QvexHelpCalls();
+    return calls.size() > before ? calls.back() : QvexHelpCall{};
+}
+
+// F1 on every control that has a help id opens its own section of its dialog's topic in
+// the help file the printer was installed with (English; on the 520 German too): the
+// viewer finds topic and section, a button's or a box's section is headed with the
+// control's own words, no section answers two help ids, and a dialog's Help button
+// opens the topic headed with the dialog's caption.
+TEST_P(SheetControls, EveryControlWithAHelpIdOpensItsOwnTopic) {
+    const bool both = GetParam().model == LineoModel::Lineo520;
+    for (const DWORD language : {kEnglish, kGerman}) {
+    if (language == kGerman) {
+        if (!both) break;
+        UseAGermanPrinter();
+        if (HasFatalFailure()) return;
+    }
+    UseLanguage(language);
+    const std::string lang = language == kGerman ? "gm " : "us ";
+    std::map<std::u16string, WORD> idOfTopic;
+    const std::map<std::string, std::string> templateWords = TemplateTexts(language == kGerman ? "gm" : "us");
+    int opened = 0;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        if (page->helpId != 0) {
+            const size_t before = QvexHelpCalls().size();
+            ShowDialogHelp(ctx_, page, window);
+            const std::vector<QvexHelpCall> calls = QvexHelpCalls();
+            ASSERT_GT(calls.size(), before) << lang << page->dialogId << " Help opened nothing";
+            EXPECT_TRUE(calls.back().topicFound) << lang << page->dialogId << " opens the missing " << Utf8(calls.back().topic);
+            WCHAR caption[256] = {};
+            GetWindowTextW(window, caption, 256);
+            EXPECT_EQ(Utf8(calls.back().heading), Utf8(caption)) << lang << page->dialogId;
+        }
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            const WORD helpId = GetControlHelpId(row);
+            HWND control = GetDlgItem(window, row->controlId);
+            if (helpId == 0 || control == nullptr || !IsWindowVisible(control)) continue;
+            const std::string where = lang + Where(*page, *row);
+            const QvexHelpCall shown = HelpShownFor(window, control);
+            ASSERT_FALSE(shown.topic.empty()) << where << " (help id " << helpId << ") opens nothing";
+            ++opened;
+            EXPECT_TRUE(shown.topicFound) << where << " opens the missing " << Utf8(shown.topic);
+            EXPECT_FALSE(shown.heading.empty()) << where << " opens a section without a heading";
+            const auto [at, fresh] = idOfTopic.emplace(shown.topic, helpId);
+            EXPECT_TRUE(fresh || at->second == helpId)
+                << where << " (help id " << helpId << ") opens " << Utf8(shown.topic) << " of help id " << at->second;
+            // A button or box is named by its words in the dialog's template (a page
+            // may put other words on it while it runs).
+            const WORD kind = GetControlKind(row);
+            const auto words = templateWords.find(std::to_string(page->dialogId) + "/" + std::to_string(row->controlId));
+            if ((kind == 21 || kind == 22) && words != templateWords.end()) {
+                const std::string own = Utf8(PlainWords(QvexUtf8ToUtf16(words->second)));
+                if (!own.empty() && own != "...") {
+                    EXPECT_EQ(Utf8(shown.heading), own) << where << " opens another control's section";
+                }
+            }
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+    EXPECT_GT(opened, 300) << lang;
+    }
+}
+
+// The tooltip text of string `id` in the language script `lang` ("us", "gm").
+std::u16string ScriptString(const char* lang, WORD id) {
+    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/resources/qvexui_" + lang + ".rc");
+    const std::string start = "    " + std::to_string(id) + ", \"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(start, 0) != 0 || line.size() < start.size() + 1) continue;
+        const std::string text = line.substr(start.size(), line.size() - start.size() - 1);
+        std::u16string wide;
+        for (size_t i = 0; i < text.size();) {
+            const unsigned char b = static_cast<unsigned char>(text[i]);
+            if (b < 0x80) {
+                wide += b;
+                ++i;
+            } else {
+                wide += static_cast<char16_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+                i += 2;
+            }
+        }
+        return wide;
+    }
+    return u"";
+}
+
+// Every control row with a tooltip shows it when the pointer rests on the control for
+// a second, in the dialog's language: the pop-up holds the row's text from the
+// language script. The table gives 50 rows a tooltip; a control the printer lacks or
+// greys takes no pointer.
+TEST_P(SheetControls, TheTooltipRowsShowTheirTips) {
+    int rows = 0;
+    for (SHORT p = 0; p < Table()->count; ++p)
+        for (SHORT c = 0; c < Table()->pages[p].controlCount; ++c)
+            rows += GetControlWord(&Table()->pages[p].controls[c], kControlTooltipOffset) != 0;
+    EXPECT_EQ(rows, 50);
+    // The rows are the same on every printer: their pop-ups are looked at on the 520.
+    if (GetParam().model != LineoModel::Lineo520) return;
+    for (const DWORD language : {kEnglish, kGerman}) {
+    UseLanguage(language);
+    const char* lang = language == kGerman ? "gm" : "us";
+    int shownTips = 0;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        bool any = false;
+        for (SHORT c = 0; c < page->controlCount; ++c) any |= GetControlWord(&page->controls[c], kControlTooltipOffset) != 0;
+        if (!any) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            const WORD tip = GetControlWord(row, kControlTooltipOffset);
+            HWND control = GetDlgItem(window, row->controlId);
+            if (tip == 0) continue;
+            const std::string where = std::string(lang) + " " + Where(*page, *row);
+            ASSERT_NE(control, nullptr) << where;
+            // A part the printer lacks is not there to point at; a greyed control takes
+            // no pointer.
+            if (!IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+            const std::u16string wanted = ScriptString(lang, tip);
+            EXPECT_FALSE(wanted.empty()) << where << " names the missing text " << tip;
+            RECT rect{};
+            GetWindowRect(control, &rect);
+            POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+            SetCursorPos(at.x, at.y);
+            SetFocus(control);
+            ScreenToClient(window, &at);
+            UpdateControlTooltip(ctx_, row, window, at.x, at.y);
+            QvexAdvanceClock(1000);
+            HWND popup = GetDialogAidState(ctx_)->tooltipWindow;
+            ASSERT_NE(popup, nullptr) << where;
+            EXPECT_TRUE(IsWindowVisible(popup)) << where << " shows no tip after a second";
+            WCHAR text[1025] = {};
+            GetWindowTextW(popup, text, 1025);
+            EXPECT_EQ(Utf8(text), Utf8(wanted)) << where;
+            ++shownTips;
+            UpdateControlTooltip(ctx_, nullptr, window, 0, 0);
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+    EXPECT_GT(shownTips, 30) << lang;
+    }
+}
+
+// A drop-down list shows the entry it holds whole in its field, beside its arrow
+// button, whether the list writes its entries itself or draws them, in every dialog
+// and, on the 520, in German too.
+TEST_P(SheetControls, NoDropDownCutsTheEntryItShowsInItsField) {
+    const bool both = GetParam().model == LineoModel::Lineo520;
+    for (const DWORD language : {kEnglish, kGerman}) {
+    if (language == kGerman) {
+        if (!both) break;
+        UseAGermanPrinter();
+        if (HasFatalFailure()) return;
+    }
+    UseLanguage(language);
+    const std::string lang = language == kGerman ? "gm " : "us ";
+    int fields = 0;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            HWND control = GetDlgItem(window, row->controlId);
+            if (!IsCombo(GetControlKind(row)) || control == nullptr || !IsWindowVisible(control)) continue;
+            // A list its module draws in columns of its own has no drop-down field.
+            if ((GetWindowLongPtrW(control, GWL_STYLE) & 0x3) != CBS_DROPDOWNLIST) continue;
+            const LRESULT shown = SendMessageW(control, CB_GETCURSEL, 0, 0);
+            const std::vector<std::u16string> entries = EntriesOf(control, true);
+            if (shown < 0 || static_cast<size_t>(shown) >= entries.size()) continue;
+            RECT client{};
+            GetClientRect(control, &client);
+            // The field runs from 3 pixels in to the arrow button; written words start
+            // 2 pixels into it, drawn ones at its edge.
+            const bool drawn = (GetWindowLongPtrW(control, GWL_STYLE) & CBS_OWNERDRAWFIXED) != 0;
+            const LONG room = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2 - 1 - 3 - (drawn ? 0 : 2);
+            EXPECT_LE(TextWidth(control, entries[static_cast<size_t>(shown)]), room)
+                << lang << Where(*page, *row) << " cuts \"" << Utf8(entries[static_cast<size_t>(shown)])
+                << "\" in its field of " << room << " pixels";
+            ++fields;
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+    EXPECT_GT(fields, 100) << lang;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ui64/features/help_topics.h"
@@ -17,10 +19,9 @@ std::u16string Topic(WORD id) {
     return topic != nullptr ? std::u16string(topic) : u"<null>";
 }
 
-TEST(HelpTopicTable, HoldsItsRowsSortedWithTheStatedFoldersAndFiles) {
+TEST(HelpTopicTable, HoldsItsRowsSortedEachControlsIdWithASectionOfItsOwn) {
     const HelpTopicRow* rows = GetHelpTopicTable();
-    std::map<std::u16string, int> folders;
-    std::map<std::u16string, int> files;
+    std::set<std::u16string> folders, anchored;
     int count = 0;
     for (; rows[count].helpId != 0; ++count) {
         if (count > 0) {
@@ -29,31 +30,37 @@ TEST(HelpTopicTable, HoldsItsRowsSortedWithTheStatedFoldersAndFiles) {
         const std::u16string topic = rows[count].topic;
         const size_t slash = topic.find(u'/');
         ASSERT_NE(slash, std::u16string::npos);
-        ++folders[topic.substr(0, slash)];
-        ++files[topic.substr(0, topic.find(u'#'))];
+        folders.insert(topic.substr(0, slash));
+        EXPECT_EQ(topic.compare(slash + 1, 4, u"IDH_"), 0) << rows[count].helpId;
+        const size_t hash = topic.find(u'#');
+        EXPECT_EQ(topic.compare(std::min(hash, topic.size()) - 4, 4, u".htm"), 0) << rows[count].helpId;
+        // A section answers one help id (both rows of 13405 give the same one).
+        if (hash != std::u16string::npos && rows[count].helpId != 13405) {
+            EXPECT_TRUE(anchored.insert(topic).second) << rows[count].helpId;
+        }
     }
     EXPECT_EQ(count, kHelpTopicCount);
     EXPECT_EQ(rows[count].topic, nullptr);
-    const std::map<std::u16string, int> wanted = {
-        {u"qvex_rtf", 386},      {u"qvexMerl_rtf", 35},     {u"qvexBqf2_rtf", 23}, {u"qvexColor_rtf", 20},
-        {u"qvexpelk_rtf", 19},   {u"qvexZirconel_rtf", 19}, {u"qvexQZA_rtf", 8},   {u"qvexContext_rtf", 7}};
+    const std::set<std::u16string> wanted = {u"qvex_rtf",      u"qvexMerl_rtf",     u"qvexBqf2_rtf", u"qvexColor_rtf",
+                                             u"qvexpelk_rtf",  u"qvexZirconel_rtf", u"qvexQZA_rtf",  u"qvexContext_rtf"};
     EXPECT_EQ(folders, wanted);
-    EXPECT_EQ(files.size(), 67u);
-    // A few files of each size the design states, the two with a dot before ".htm" too.
-    const std::map<std::u16string, int> fileRows = {
-        {u"qvex_rtf/IDH_TAB_SETUP.htm", 29},
-        {u"qvex_rtf/IDH_TAB_PRESET.htm", 19},
-        {u"qvexContext_rtf/IDH_KEY_COM_OK.htm", 1},
-        {u"qvexColor_rtf/IDH_TAB_PRINTQUALITY_MATCH.htm", 12},
-        {u"qvex_rtf/IDH_DLG_MARKING_SECURITYTRACE..htm", 2},
-        {u"qvex_rtf/IDH_DLG_MARKING_SECURITY_CONTROLCODE..htm", 1},
-        {u"qvex_rtf/IDH_DLG_MARKING_SECURITYTRACE.htm", 1},
-        {u"qvexZirconel_rtf/IDH_TAB_MASTER.htm", 19},
-    };
-    for (const auto& [file, n] : fileRows) EXPECT_EQ(files[file], n) << std::string(file.begin(), file.end());
-    int sum = 0;
-    for (const auto& entry : files) sum += entry.second;
-    EXPECT_EQ(sum, kHelpTopicCount);
+}
+
+// The ids follow the pages they belong to: a page's controls open its own topic file.
+TEST(HelpTopicTable, APagesIdsOpenThePagesTopicFile) {
+    struct {
+        WORD first, last;
+        const char16_t* file;
+    } groups[] = {{10101, 10118, u"qvex_rtf/IDH_TAB_PRESET.htm"},
+                  {12001, 12026, u"qvex_rtf/IDH_TAB_SETUP.htm"},
+                  {12301, 12322, u"qvex_rtf/IDH_TAB_EDIT.htm"},
+                  {12701, 12720, u"qvex_rtf/IDH_TAB_FINISH.htm"},
+                  {16201, 16211, u"qvex_rtf/IDH_DLG_ADVANCED_LIMITATION.htm"}};
+    for (const auto& g : groups)
+        for (WORD id = g.first; id <= g.last; ++id) {
+            const std::u16string topic = Topic(id);
+            EXPECT_EQ(topic.substr(0, topic.find(u'#')), g.file) << id;
+        }
 }
 
 TEST(HelpTopicTable, TellingRowsGiveTheirTopics) {
@@ -84,7 +91,7 @@ TEST(HelpTopicTable, TellingRowsGiveTheirTopics) {
 TEST(HelpTopicTable, IdsWithoutARowFindNothing) {
     EXPECT_EQ(Topic(16212), u"<null>");  // just after the last of the 162xx rows
     EXPECT_EQ(Topic(0), u"<null>");
-    EXPECT_EQ(Topic(11206), u"qvex_rtf/IDH_DLG_PRESET_TOOLS_OPTION.htm");
+    EXPECT_EQ(Topic(22001), u"qvex_rtf/IDH_TAB_SETUP.htm");
     EXPECT_EQ(Topic(11204), u"<null>");
 }
 

@@ -14,6 +14,7 @@
 #include "exclude/drv/frame/api_handles.h"
 #include "exclude/exc_process.h"
 #include "platform/heap.h"
+#include "platform/profile.h"
 #include "platform/system.h"
 #include "tests/support/machine_fixture.h"
 
@@ -45,6 +46,20 @@ protected:
     void WriteDriverIni(const std::string& text) {
         ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini", text));
     }
+    // Sets one value of the installed driver INI; everything else stays as shipped.
+    void SetDriverIniValue(const char16_t* section, const char16_t* key, const char16_t* value) {
+        const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini";
+        ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, path.c_str()));
+    }
+    // Reads one value of the installed driver INI ("" when it is missing).
+    static std::u16string DriverIniValue(const char16_t* section, const char16_t* key) {
+        const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini";
+        WCHAR value[64] = {};
+        GetPrivateProfileStringW(section, key, u"", value, 64, path.c_str());
+        return value;
+    }
+    // Switches the interface's optional functions, which the package ships off.
+    void SwitchOptionalApiFunctions(const char16_t* word) { SetDriverIniValue(u"QVEXAPI", u"QVEXAPIFunc1", word); }
     // Enables `name`; the fixture disables the handle after the test.
     ApiHandle Enable(const std::string& name) {
         const ApiHandle handle = QVEXDrvEnable(name.c_str());

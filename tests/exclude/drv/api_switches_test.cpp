@@ -45,7 +45,7 @@ TEST_F(ApiServices, TheDriverIniSwitchesOptionalFunctionsOn) {
 }
 
 TEST_F(ApiServices, ExtendedCapabilitiesFollowTheVersionInForce) {
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1024\n");
+    SwitchOptionalApiFunctions(u"1024");
     QVEXDrvCheckAPIVer(name_.c_str());
     struct {
         LONG version;

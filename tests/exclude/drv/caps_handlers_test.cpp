@@ -205,7 +205,7 @@ TEST_F(CapsAnswers, ListsOfTheStoredStampsPresetsAndTheKindsOffered) {
     for (int i = 0; i < 3; ++i) EXPECT_NE(names[i * 64], 0) << i;
     // The secure pattern needs switch 1 and version 3.
     EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3}));
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
+    SwitchOptionalApiFunctions(u"1");
     EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3, 128}));
     UseVersion(2);
     EXPECT_EQ(List(30), (std::vector<DWORD>{1, 2, 3}));
@@ -258,7 +258,7 @@ TEST_F(CapsAnswers, ARecordBuildTakesTheStampsAndSwitchesAsTheyAreAtThatBuild) {
         }
         saveStamp(1, u"Stamp D");
         saveStamp(2, u"Stamp C");
-        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
+        SwitchOptionalApiFunctions(u"1");
     }
 }
 

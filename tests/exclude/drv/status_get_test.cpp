@@ -115,7 +115,7 @@ TEST_F(StatusGet, ClosedGateAnswersMinusOneEvenForASizeQuery) {
     EXPECT_EQ(Get(73, nullptr), -1);
     std::vector<BYTE> record(32, 0);
     EXPECT_EQ(Get(73, record.data()), -1);
-    WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=512\n");
+    SwitchOptionalApiFunctions(u"512");
     EXPECT_EQ(Get(73, record.data()), 32);
 }
 

@@ -40,7 +40,7 @@ protected:
         text.insert(at + proof.size(), "*QPD_PrnMethod PrnMethod_3: \"@PJL SET JOBTYPE=STORE<0A>\"\n"
                                        "*QPD_PrnMethod PrnMethod_7: \"@PJL SET JOBTYPE=FORM<0A>\"\n");
         ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\QVL520.QPD", text + ExtraModelText()));
-        WriteDriverIni("[QVEXAPI]\nQVEXAPIVer=21\nQVEXAPIFunc1=1\n");
+        SwitchOptionalApiFunctions(u"1");
         InstallJobControlStandin();
         handle_ = Enable(name_);
         ASSERT_NE(handle_, 0u);
@@ -139,6 +139,8 @@ TEST_F(StatusSetTexts, SettingsFileIsRefusedWhileTheJobKeepsItsTexts) {
 }
 
 TEST_F(StatusSetTexts, PresetNeedsAStoredNumberAndASecondLayoutRecord) {
+    // A list of the test's own two presets, in place of the shipped ones.
+    ClearPresetList(ctx_);
     PutSettingsFile(u"C:\\_qvex\\a.qsd", 334, "qdmFuncSelectDuplex=0\r\n");
     PutSettingsFile(u"C:\\_qvex\\b.qsd", 334, "qdmFuncSelectDuplex=1\r\n");
     AppendPresetListEntry(ctx_, u"C:\\_qvex\\a.qsd", u"Draft", u"");

@@ -6,6 +6,7 @@
 #include "exclude/drv/status_set/status_set_paper.h"
 
 
+#include "core/options/resolution_listing.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/field_access.h"
@@ -28,6 +29,18 @@ namespace {
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kCustomOutputPaper = 448;
 constexpr DWORD kSameAsDocument = 1024;
+
+// True when `value` is one of the resolution codes the printer lists. Several codes
+// share a resolution, and a program reads back and is offered only one of them, so a
+// code outside the list is refused rather than taken as a resolution it never reads.
+bool IsListedResolutionCode(SettingsContext* ctx, DWORD value) {
+    WORD codes[kMaxOfferedResolutions] = {};
+    const int count = ListResolutionCodes(ctx, codes);
+    for (int i = 0; i < count && i < kMaxOfferedResolutions; ++i)
+        if (codes[i] == value) return true;
+    return false;
+}
+
 constexpr DWORD kAlertPaperSize = 10205;
 // The public paper fields are 16-bit: a custom size above this cannot be carried there.
 constexpr DWORD kPublicPaperLimit = 32760;
@@ -165,7 +178,7 @@ int SetResolution(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
                 SetApiLastError(ctx, kSetErrorGeneral);
                 return -1;
             }
-            if (!ValuePasses(ctx, kId_qdmDstResolutionW, row->xDpi)) return -1;
+            if (!IsListedResolutionCode(ctx, value) || !ValuePasses(ctx, kId_qdmDstResolutionW, row->xDpi)) return -1;
             SetFieldValue(ctx, kId_qdmDstResolutionW, row->xDpi);
             SyncResolutionFromDestination(ctx);
             return 1;

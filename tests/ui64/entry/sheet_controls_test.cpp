@@ -2841,6 +2841,54 @@ TEST_P(SheetControls, AReservedServiceRowShowsNoBoxAndAClickOnItChangesNothing) 
     }
 }
 
+// The locked-settings list says what each line holds: an empty billing code reads
+// "None" rather than a bare label, and a sheet's paper type is left out while that
+// sheet is off. The two-sided binding edge of the Basic page and the binding margin's
+// edge of the margins dialog are different settings, so their labels differ, in
+// either language.
+TEST_P(SheetControls, TheLockedSettingsAndTheEdgeLabelsSayWhatEachHolds) {
+    auto lines = [&] {
+        std::vector<WCHAR> text(10240);
+        WriteSummaryText(ctx_, FindSummaryList(3164)->record, text.data(), 10240);
+        std::vector<std::u16string> out;
+        std::u16string all(text.data());
+        for (size_t start = 0, end; start <= all.size(); start = end + 2) {
+            end = all.find(u"\r\n", start);
+            if (end == std::u16string::npos) end = all.size();
+            out.push_back(all.substr(start, end - start));
+        }
+        return out;
+    };
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmBillingCode), u"");
+    for (const DWORD cover : {0u, 1u}) {
+        SetFieldValue(ctx_, kId_qdmFuncSelectCover, cover);
+        const std::vector<std::u16string> shown = lines();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u"Billing code: "), 0);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), u"Billing code: None"), shown.end());
+        const bool coverPaper = std::any_of(shown.begin(), shown.end(), [](const std::u16string& line) {
+            return line.rfind(u"Front cover paper type: ", 0) == 0;
+        });
+        if (cover == 0) {
+            EXPECT_FALSE(coverPaper) << "a front cover paper type with the front cover off";
+        }
+    }
+    SetFieldValue(ctx_, kId_qdmFuncSelectCover, 0);
+    for (const DWORD language : {kEnglish, kGerman}) {
+        UseLanguage(language);
+        WCHAR basic[64] = {}, margins[64] = {};
+        HWND page = Open(1002, false);
+        ASSERT_NE(page, nullptr);
+        GetDlgItemTextW(page, 5214, basic, 64);
+        DestroyWindow(page);
+        HWND dialog = Open(1024, false);
+        ASSERT_NE(dialog, nullptr);
+        GetDlgItemTextW(dialog, 5226, margins, 64);
+        DestroyWindow(dialog);
+        EXPECT_NE(std::u16string(basic), std::u16string(margins)) << language;
+        EXPECT_NE(std::u16string(margins), u"") << language;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,
                          ::testing::Values(ModelCase{LineoModel::Lineo410, "Lineo410"},
                                            ModelCase{LineoModel::Lineo520, "Lineo520"},

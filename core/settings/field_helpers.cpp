@@ -85,6 +85,29 @@ int IsInchRegion(const SettingsContext* ctx) {
     return GetFieldValue(ctx, kId_qdmHiddenFunc16) == 1 ? 1 - inch : inch;
 }
 
+namespace {
+// The hidden functions the driver reads; the other rows of the three groups of 32 are
+// reserved.
+constexpr WORD kReadHiddenFunctions[] = {
+    kId_qdmHiddenFunc4,  kId_qdmHiddenFunc5,  kId_qdmHiddenFunc13,  kId_qdmHiddenFunc14,
+    kId_qdmHiddenFunc15, kId_qdmHiddenFunc16, kId_qdmHiddenFunc18,  kId_qdmHiddenFunc26,
+    kId_qdmHiddenFunc30, kId_qdmHidden2Func3, kId_qdmHidden2Func4,  kId_qdmHidden2Func5,
+    kId_qdmHidden2Func7, kId_qdmHidden2Func9, kId_qdmHidden2Func11, kId_qdmHidden2Func24};
+static_assert(std::size(kReadHiddenFunctions) == 16);
+static_assert(kId_qdmHiddenFunc31 - kId_qdmHiddenFunc0 == 31 && kId_qdmHidden2Func31 - kId_qdmHidden2Func0 == 31 &&
+              kId_qdmHidden3Func31 - kId_qdmHidden3Func0 == 31);
+}  // namespace
+
+bool IsReservedHiddenFunction(WORD setting) {
+    const bool hidden = (setting >= kId_qdmHiddenFunc0 && setting <= kId_qdmHiddenFunc31) ||
+                        (setting >= kId_qdmHidden2Func0 && setting <= kId_qdmHidden2Func31) ||
+                        (setting >= kId_qdmHidden3Func0 && setting <= kId_qdmHidden3Func31);
+    if (!hidden) return false;
+    for (const WORD read : kReadHiddenFunctions)
+        if (read == setting) return false;
+    return true;
+}
+
 DWORD GetSystemCharsetCode() {
     CHARSETINFO info{};
     auto* codePage = reinterpret_cast<DWORD*>(static_cast<uintptr_t>(GetACP()));

@@ -1,6 +1,6 @@
 // Small questions about settings that several parts of the driver ask alike: the
 // display language's number format, the active watermark and user macro, the inch
-// region, charset codes, administrator lock bits, the characters a text field takes,
+// region, the reserved hidden functions, charset codes, administrator lock bits, the characters a text field takes,
 // the controls that show a setting, and the last settings-file status.
 #pragma once
 
@@ -20,6 +20,9 @@ LONG GetActiveUserMacroIndex(const SettingsContext* ctx);
 // 1 when qdmDriverType and qdmLocaleID are both non-zero; the answer is inverted while
 // qdmHiddenFunc16 is 1.
 int IsInchRegion(const SettingsContext* ctx);
+// True for a hidden function (qdmHiddenFunc0-31, qdmHidden2Func0-31, qdmHidden3Func0-31)
+// that nothing in the driver reads: the service list names it reserved.
+bool IsReservedHiddenFunction(WORD setting);
 
 // The system ANSI code page's charset as the driver's charset code (1-13); 0 when the
 // code page has no charset or the charset no code.

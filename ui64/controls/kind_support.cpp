@@ -11,6 +11,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/field_helpers.h"
 #include "platform/prsht.h"
 
 namespace {
@@ -154,5 +155,6 @@ bool ReadTwoLineExtra(const DialogControlRow* control, TwoLineExtra* extra) {
 WORD GetCheckListSettingId(const DialogControlRow* control, int row) {
     const WORD* ids = GetControlExtraRecord(control);
     if (ids == nullptr || row < 0 || row >= kCheckListIdCount) return 0;
-    return ExtraWord(ids, static_cast<size_t>(row) * 2);
+    const WORD id = ExtraWord(ids, static_cast<size_t>(row) * 2);
+    return IsReservedHiddenFunction(id) ? WORD{0} : id;
 }

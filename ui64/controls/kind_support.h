@@ -125,6 +125,7 @@ bool ReadTwoLineExtra(const DialogControlRow* control, TwoLineExtra* extra);
 // control ids (an orientation that holds 1 or 2).
 DWORD GetRadioButtonCode(const DialogControlRow* control);
 // The check list's setting of list row `row`: its extra record is a plain array of
-// setting ids, one per row; 0 without a record or past the shipped list's rows.
+// setting ids, one per row; 0 without a record, past the shipped list's rows or for a
+// reserved row (a function nothing in the driver reads), which switches nothing.
 constexpr int kCheckListIdCount = 96;
 WORD GetCheckListSettingId(const DialogControlRow* control, int row);

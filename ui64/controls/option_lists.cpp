@@ -247,7 +247,8 @@ LRESULT OnCheckListMessage(SettingsContext* ctx, DialogPage* dialog, DialogContr
             SetFieldOptionValueById(ctx, id, GetFieldOptionValueById(ctx, id) == 0 ? 1 : 0);
             InvalidateRect(window, nullptr, TRUE);
         }
-        MarkSheetChanged(dialog);
+        // A reserved service row switches nothing, so the sheet stays unchanged.
+        if (id != 0 || row < 0 || GetControlExtraRecord(control) == nullptr) MarkSheetChanged(dialog);
         return 1;
     }
     if (message == WM_DRAWITEM && IsOwnDrawItem(control, wParam, lParam)) {

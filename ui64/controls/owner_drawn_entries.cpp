@@ -12,6 +12,7 @@
 #include "core/settings/control_fields.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
@@ -231,12 +232,14 @@ LRESULT PaintCheckListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCont
     if (DrawsEntry(item) && item->itemData != 0) {
         HDC dc = item->hDC;
         const auto option = static_cast<DWORD>(item->itemData);
-        // The check list's extra record is a plain list of setting ids, one per row.
+        // The check list's extra record is a plain list of setting ids, one per row. A
+        // reserved function's row switches nothing, so it shows no box and grey words.
         const WORD* settings = GetControlExtraRecord(control);
         const WORD setting = settings != nullptr && item->itemID != static_cast<UINT>(-1) ? settings[item->itemID] : 0;
-        const bool checked = setting != 0 && GetFieldValue(ctx, setting) != 0;
+        const bool reserved = IsReservedHiddenFunction(setting);
+        const bool checked = setting != 0 && !reserved && GetFieldValue(ctx, setting) != 0;
         const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
-        const bool greyed = IsControlGreyed(control) || IsOptionRestricted(node, option, ctx) != 0;
+        const bool greyed = IsControlGreyed(control) || IsOptionRestricted(node, option, ctx) != 0 || reserved;
         const COLORREF oldBackground = SetBkColor(dc, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
         SetTextColor(dc, GetSysColor(greyed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         WCHAR text[kTextChars];
@@ -246,7 +249,8 @@ LRESULT PaintCheckListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCont
         WriteEntryText(dc, item->rcItem, item->rcItem.left + 2 * extent.cy, text);
         const UINT box = checked ? (greyed ? kBoxCheckedGrey : kBoxChecked) : (greyed ? kBoxUncheckedGrey : kBoxUnchecked);
         const RECT square{item->rcItem.left, item->rcItem.top, item->rcItem.left + Height(item->rcItem), item->rcItem.bottom};
-        DrawPreviewBitmap(ctx, dialog, control, dc, &square, 0, 0, MAKEINTRESOURCEW(box), kPreviewTransparent, FALSE);
+        if (!reserved)
+            DrawPreviewBitmap(ctx, dialog, control, dc, &square, 0, 0, MAKEINTRESOURCEW(box), kPreviewTransparent, FALSE);
         EndEntryColours(dc, oldBackground);
     }
     FinishEntry(item);

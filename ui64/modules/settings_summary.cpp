@@ -40,7 +40,7 @@ namespace {
 #include "ui64/modules/summary_lists.inc"
 
 static_assert(std::size(kSummaryLists) == kSummaryListCount);
-static_assert(std::size(kSummaryTextIds) == kSummaryTextCount && kSummaryTextCount == 214);
+static_assert(std::size(kSummaryTextIds) == kSummaryTextCount && kSummaryTextCount == 215);
 static_assert(std::size(kSummaryList2248) == 2 + 3 * 26 && std::size(kSummaryList3086) == 2 + 3 * 10 &&
               std::size(kSummaryList2148) == 2 + 3 * 132 && std::size(kSummaryList3164) == 2 + 3 * 217);
 
@@ -69,7 +69,15 @@ enum : WORD {
     kLabelRegionInch = 13628,
     kLabelCompanion = 13420,
     kLabelSeparator = 1202,
+    kLabelBillingCode = 13786,
 };
+
+// The word an empty billing code shows, so the line never ends in a bare label.
+constexpr UINT kStringNoBillingCode = 13791;
+
+// The paper type lines of the cover, slip sheet, back cover and chapter page dialogs:
+// each follows its sheet's switch like the sheet-media line.
+constexpr WORD kFirstSheetPaperTypeLabel = 13787, kLastSheetPaperTypeLabel = 13790;
 
 // One condition on stored values: setting = value, and the second one when given.
 struct Condition {
@@ -320,7 +328,9 @@ bool LineStays(SettingsContext* ctx, WalkState* walk, WORD label, WORD valueKey)
             (direction != row.directions[0] && direction != row.directions[1]))
             return false;
     }
-    if (label == kLabelSheetMedia && !SheetMediaStays(ctx, valueKey)) return false;
+    const bool sheetMedia =
+        label == kLabelSheetMedia || (label >= kFirstSheetPaperTypeLabel && label <= kLastSheetPaperTypeLabel);
+    if (sheetMedia && !SheetMediaStays(ctx, valueKey)) return false;
     for (const auto& row : kOsKindRows) {
         if (row.label != label) continue;
         const ULONGLONG kind = GetFieldValue(ctx, kId_qdmOSKind);
@@ -520,6 +530,11 @@ void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
         for (WORD empty : kEmptyTextLabels) emptyText = emptyText || (empty == label && IsSettingTextEmpty(ctx, valueKey));
         if (emptyText) {
             out->Append(kLineEnd);
+            continue;
+        }
+        if (label == kLabelBillingCode && IsSettingTextEmpty(ctx, valueKey)) {
+            out->AppendMessage(ctx, label);
+            out->AppendMessage(ctx, kStringNoBillingCode);
             continue;
         }
         if (WritesItsOwnLines(label)) {

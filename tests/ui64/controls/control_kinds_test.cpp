@@ -264,6 +264,7 @@ TEST_F(ControlKinds, ReChoosingAnEntryChecksTheComboAgainAndLeavesAListBoxAlone)
 TEST_F(ControlKinds, CheckListTogglesTheSelectedRowsSetting) {
     static WORD ids[kCheckListIdCount];
     for (int i = 0; i < kCheckListIdCount; ++i) ids[i] = static_cast<WORD>(i < 32 ? 351 + i : i < 64 ? 449 + i - 32 : 617 + i - 64);
+    ids[1] = 355;  // a function the driver reads; row 0's 351 is reserved
     DialogControlRow* list = Add(600, 49, u"LISTBOX", LBS_NOTIFY | LBS_OWNERDRAWFIXED, kId_qdmPrnMethod, 0, ids);
     FillOwnerListBox(ctx_, &page_, list, 0, 0, 0);
     ASSERT_EQ(SendMessageW(Window(list), LB_GETCOUNT, 0, 0), 2);
@@ -277,16 +278,22 @@ TEST_F(ControlKinds, CheckListTogglesTheSelectedRowsSetting) {
         DWORD before, after;
     } cases[] = {{WM_CHAR, 0, 1}, {WM_CHAR, 1, 0}, {WM_LBUTTONUP, 2, 0}, {WM_LBUTTONUP, 0, 1}};
     for (const auto& c : cases) {
-        SetFieldOptionValueById(ctx_, 352, c.before);
+        SetFieldOptionValueById(ctx_, 355, c.before);
         EXPECT_EQ(OnCheckListMessage(ctx_, &page_, list, c.message, u' ', 0), 1);
-        EXPECT_EQ(Value(352), c.after) << c.message << " from " << c.before;
+        EXPECT_EQ(Value(355), c.after) << c.message << " from " << c.before;
     }
     EXPECT_EQ(gKind.sheetChanges, 5);
+    // A reserved row toggles nothing and leaves the sheet unchanged.
+    SendMessageW(Window(list), LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(OnCheckListMessage(ctx_, &page_, list, WM_LBUTTONUP, 0, 0), 1);
+    EXPECT_EQ(OnCheckListMessage(ctx_, &page_, list, WM_CHAR, u' ', 0), 1);
     EXPECT_EQ(Value(351), 0u);
+    EXPECT_EQ(gKind.sheetChanges, 5);
+    SendMessageW(Window(list), LB_SETCURSEL, 1, 0);
     // A greyed list toggles nothing.
     SetControlState(list, 4);
     OnCheckListMessage(ctx_, &page_, list, WM_CHAR, u' ', 0);
-    EXPECT_EQ(Value(352), 1u);
+    EXPECT_EQ(Value(355), 1u);
     // Another character is not a toggle.
     SetControlState(list, 0);
     EXPECT_EQ(OnCheckListMessage(ctx_, &page_, list, WM_CHAR, u'x', 0), 0);

@@ -209,7 +209,7 @@ TEST_F(ControlPainting, ATwoLineButtonDrawsItsSeparatorWhenAsked) {
 TEST_F(ControlPainting, AGreyedCheckListDrawsNoSelection) {
     HWND page = OpenPage(1038);
     ASSERT_NE(page, nullptr);
-    static const WORD kSettings[] = {351, 352};
+    static const WORD kSettings[] = {355, 356};  // two functions the driver reads
     DialogControlRow row = MakeControlRow({0, 2384, 49, 0, 0, 0, 0, 0, kSettings, 0, 0, 0});
     HWND list = CreateWindowExW(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 0, 0, 120, 40, page,
                                 nullptr, nullptr, nullptr);

@@ -1060,7 +1060,7 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
 }
 
 // The service engineers' list of hidden functions: a named row for each of the 96
-// functions, and a click on a row switches the function the row names.
+// functions, and a click on a live row switches the function the row names.
 TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt) {
     HWND list = OpenControl(1065, 2817);
     ASSERT_NE(list, nullptr);
@@ -1069,10 +1069,10 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
         int row;
         WORD setting;
         const char16_t* name;
-    } rows[] = {{0, kId_qdmHiddenFunc0, u"1-00 Reserved"},
+    } rows[] = {{4, kId_qdmHiddenFunc4, u"1-04 Default device font"},
                 {16, kId_qdmHiddenFunc16, u"1-16 Swap inch and millimetre regions"},
                 {35, kId_qdmHidden2Func3, u"2-03 Keep HXF files"},
-                {95, kId_qdmHidden3Func31, u"3-31 Reserved"}};
+                {56, kId_qdmHidden2Func24, u"2-24 Report the paper size with custom sizes"}};
     for (const Row& r : rows) {
         WCHAR text[128] = {};
         const auto option = static_cast<UINT>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(r.row), 0));
@@ -1286,23 +1286,25 @@ CheckBoxLook LookOfBox(const ControlPicture& picture, const RECT& item) {
             picture.Count(inside, kBlack) >= 10};
 }
 
-// Every row of the service list draws its box, ticked exactly when its function is
-// on, with the function's name beside it.
+// Every live row of the service list draws its box, ticked exactly when its function
+// is on, with the function's name beside it.
 TEST_P(SheetControls, TheServiceListDrawsABoxTickedForEveryFunctionThatIsOn) {
-    SetFieldValue(ctx_, kId_qdmHiddenFunc0, 1);
-    SetFieldValue(ctx_, kId_qdmHiddenFunc1, 0);
-    SetFieldValue(ctx_, kId_qdmHiddenFunc2, 1);
+    SetFieldValue(ctx_, kId_qdmHiddenFunc4, 1);
+    SetFieldValue(ctx_, kId_qdmHiddenFunc5, 0);
+    SetFieldValue(ctx_, kId_qdmHiddenFunc13, 1);
     HWND list = OpenControl(1065, 2817);
     ASSERT_NE(list, nullptr);
     const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
     EXPECT_GE(height, 14);
-    ControlPicture picture(list);
-    for (int row = 0; row < 3; ++row) {
+    for (int row : {4, 5, 13}) {
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+        Pump();
+        ControlPicture picture(list);
         const RECT item = ListItem(list, row);
         EXPECT_EQ(item.bottom - item.top, height);
         const CheckBoxLook box = LookOfBox(picture, item);
         EXPECT_TRUE(box.framed) << "row " << row << " has no box";
-        EXPECT_EQ(box.ticked, row != 1) << "row " << row;
+        EXPECT_EQ(box.ticked, row != 5) << "row " << row;
         EXPECT_GT(picture.Count(RECT{item.left + 20, item.top, item.right, item.bottom}, kBlack), 20)
             << "row " << row << " has no name beside its box";
     }
@@ -2797,6 +2799,93 @@ TEST_P(SheetControls, NoDropDownCutsTheEntryItShowsInItsField) {
         Pump();
     }
     EXPECT_GT(fields, 100) << lang;
+    }
+}
+
+// A reserved row of the service list (a function nothing reads, its name says so in
+// either language) shows no box, even with its function on in the record, and neither
+// a click nor the space bar on it switches anything; every other row shows its box.
+TEST_P(SheetControls, AReservedServiceRowShowsNoBoxAndAClickOnItChangesNothing) {
+    for (const DWORD language : {kEnglish, kGerman}) {
+        UseLanguage(language);
+        SetFieldValue(ctx_, kId_qdmHiddenFunc0, 1);
+        HWND list = OpenControl(1065, 2817);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
+        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, 1065), 2817));
+        ASSERT_NE(settings, nullptr);
+        int reserved = 0;
+        for (int row = 0; row < 96; ++row) {
+            WCHAR text[128] = {};
+            const auto option = static_cast<UINT>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+            LoadMessageText(ctx_, option, text, 128, TRUE);
+            const std::u16string name(text);
+            const bool isReserved = name.find(language == kGerman ? u" Reserviert" : u" Reserved") != std::u16string::npos;
+            SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+            Pump();
+            {
+                ControlPicture picture(list);
+                EXPECT_EQ(LookOfBox(picture, ListItem(list, row)).framed, !isReserved)
+                    << language << " row " << row << " " << Utf8(name);
+            }
+            if (!isReserved) continue;
+            ++reserved;
+            const ULONGLONG before = GetFieldValue(ctx_, settings[row]);
+            SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            SendMessageW(list, WM_LBUTTONUP, 0, 0);
+            SendMessageW(list, WM_CHAR, u' ', 0);
+            EXPECT_EQ(GetFieldValue(ctx_, settings[row]), before) << language << " row " << row;
+        }
+        EXPECT_EQ(reserved, 80) << language;
+        SetFieldValue(ctx_, kId_qdmHiddenFunc0, 0);
+    }
+}
+
+// The locked-settings list says what each line holds: an empty billing code reads
+// "None" rather than a bare label, and a sheet's paper type is left out while that
+// sheet is off. The two-sided binding edge of the Basic page and the binding margin's
+// edge of the margins dialog are different settings, so their labels differ, in
+// either language.
+TEST_P(SheetControls, TheLockedSettingsAndTheEdgeLabelsSayWhatEachHolds) {
+    auto lines = [&] {
+        std::vector<WCHAR> text(10240);
+        WriteSummaryText(ctx_, FindSummaryList(3164)->record, text.data(), 10240);
+        std::vector<std::u16string> out;
+        std::u16string all(text.data());
+        for (size_t start = 0, end; start <= all.size(); start = end + 2) {
+            end = all.find(u"\r\n", start);
+            if (end == std::u16string::npos) end = all.size();
+            out.push_back(all.substr(start, end - start));
+        }
+        return out;
+    };
+    SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmBillingCode), u"");
+    for (const DWORD cover : {0u, 1u}) {
+        SetFieldValue(ctx_, kId_qdmFuncSelectCover, cover);
+        const std::vector<std::u16string> shown = lines();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u"Billing code: "), 0);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), u"Billing code: None"), shown.end());
+        const bool coverPaper = std::any_of(shown.begin(), shown.end(), [](const std::u16string& line) {
+            return line.rfind(u"Front cover paper type: ", 0) == 0;
+        });
+        if (cover == 0) {
+            EXPECT_FALSE(coverPaper) << "a front cover paper type with the front cover off";
+        }
+    }
+    SetFieldValue(ctx_, kId_qdmFuncSelectCover, 0);
+    for (const DWORD language : {kEnglish, kGerman}) {
+        UseLanguage(language);
+        WCHAR basic[64] = {}, margins[64] = {};
+        HWND page = Open(1002, false);
+        ASSERT_NE(page, nullptr);
+        GetDlgItemTextW(page, 5214, basic, 64);
+        DestroyWindow(page);
+        HWND dialog = Open(1024, false);
+        ASSERT_NE(dialog, nullptr);
+        GetDlgItemTextW(dialog, 5226, margins, 64);
+        DestroyWindow(dialog);
+        EXPECT_NE(std::u16string(basic), std::u16string(margins)) << language;
+        EXPECT_NE(std::u16string(margins), u"") << language;
     }
 }
 

@@ -181,6 +181,19 @@ void ListHit(benchmark::State& state) {
 }
 BENCHMARK(ListHit);
 
+// Reads a whole file into a block of its size and frees it: the reading every load pays.
+void ReadIntoBlock(LPCWSTR path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    DWORD size = GetFileSize(file, nullptr);
+    void* block = GlobalAlloc(GMEM_FIXED, size);
+    DWORD read = 0;
+    ReadFile(file, block, size, &read, nullptr);
+    CloseHandle(file);
+    benchmark::DoNotOptimize(block);
+    GlobalFree(block);
+}
+
 // (d) The floor: the cache file's bytes read into a block, nothing else.
 void ReadCacheBytes(benchmark::State& state) {
     BenchMachine& m = Machine();
@@ -189,17 +202,7 @@ void ReadCacheBytes(benchmark::State& state) {
     FreeModelImageCache();
     WCHAR cache[kBcsCacheNameSize];
     GetBcsCacheName(m.path.c_str(), cache);
-    for (auto _ : state) {
-        HANDLE file = CreateFileW(cache, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        DWORD size = GetFileSize(file, nullptr);
-        void* block = GlobalAlloc(GMEM_FIXED, size);
-        DWORD read = 0;
-        ReadFile(file, block, size, &read, nullptr);
-        CloseHandle(file);
-        benchmark::DoNotOptimize(block);
-        GlobalFree(block);
-    }
+    for (auto _ : state) ReadIntoBlock(cache);
 }
 BENCHMARK(ReadCacheBytes);
 
@@ -213,17 +216,7 @@ void ReadLoadedFiles(benchmark::State& state) {
     WCHAR cache[kBcsCacheNameSize];
     GetBcsCacheName(m.path.c_str(), cache);
     for (auto _ : state) {
-        for (LPCWSTR path : {static_cast<LPCWSTR>(cache), m.path.c_str()}) {
-            HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-            DWORD size = GetFileSize(file, nullptr);
-            void* block = GlobalAlloc(GMEM_FIXED, size);
-            DWORD read = 0;
-            ReadFile(file, block, size, &read, nullptr);
-            CloseHandle(file);
-            benchmark::DoNotOptimize(block);
-            GlobalFree(block);
-        }
+        for (LPCWSTR path : {static_cast<LPCWSTR>(cache), m.path.c_str()}) ReadIntoBlock(path);
     }
 }
 BENCHMARK(ReadLoadedFiles);

@@ -402,6 +402,9 @@ TEST_F(AllCapsRecordTest, AnAllocationFailureAnywhereFreesEverythingAndFailsWith
 }
 
 TEST_F(AllCapsRecordTest, NoBlockBelow2GbAnswersZeroWithoutLastError) {
+    // The pool keeps one idle chunk after an earlier build in this process; give it back
+    // so the window really is full, as in a process that never built a record.
+    ReleaseIdleLowChunks();
     void* occupied = VirtualAlloc(reinterpret_cast<LPVOID>(kLowPoolFirstAddress), kLowPoolWindowBytes,
                                   MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     ASSERT_NE(occupied, nullptr);

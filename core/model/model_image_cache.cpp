@@ -310,9 +310,12 @@ Entry& KnownEntry(std::vector<Entry>& entries, LPCWSTR path) {
 }
 
 // The source record of the description open as `model` (a fresh handle) at `path`,
-// whose version `before` was looked at no earlier than `checkedAt`: as known for
-// that version, else read through and, when the version is settled and stood still
-// while read, kept.
+// whose version `before` was looked at no earlier than `checkedAt` and before the
+// read: as known for that version, else read through and, when the version is
+// settled, kept. No second look is needed: a write after the first gives the file
+// another version (its change time falls after `checkedAt`, a settled one's a
+// second before it), so a record of bytes that did not stand still is kept for a
+// version the file has left and never matches again.
 bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, const FileVersion& before,
                         LONGLONG checkedAt, ScannedVersion* scanned) {
     KnownFiles& known = Known();
@@ -325,8 +328,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
         }
     }
     if (!DescribeOpenModel(model, source, scanned, &before.size)) return false;
-    FileVersion after;
-    if (ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
+    if (IsSettled(before, checkedAt)) {
         std::lock_guard<std::mutex> guard(known.lock);
         KnownDescription& entry = KnownEntry(known.descriptions, path);
         if (!(entry.version == before)) entry = KnownDescription{entry.path, before};

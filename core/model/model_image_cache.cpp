@@ -310,9 +310,12 @@ Entry& KnownEntry(std::vector<Entry>& entries, LPCWSTR path) {
 }
 
 // The source record of the description open as `model` (a fresh handle) at `path`,
-// whose version `before` was looked at no earlier than `checkedAt`: as known for
-// that version, else read through and, when the version is settled and stood still
-// while read, kept.
+// whose version `before` was looked at no earlier than `checkedAt` and before the
+// read: as known for that version, else read through and, when the version is
+// settled, kept. No second look is needed: a write after the first gives the file
+// another version (its change time falls after `checkedAt`, a settled one's a
+// second before it), so a record of bytes that did not stand still is kept for a
+// version the file has left and never matches again.
 bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, const FileVersion& before,
                         LONGLONG checkedAt, ScannedVersion* scanned) {
     KnownFiles& known = Known();
@@ -325,8 +328,7 @@ bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, co
         }
     }
     if (!DescribeOpenModel(model, source, scanned, &before.size)) return false;
-    FileVersion after;
-    if (ReadFileVersion(model, &after) && after == before && IsSettled(before, checkedAt)) {
+    if (IsSettled(before, checkedAt)) {
         std::lock_guard<std::mutex> guard(known.lock);
         KnownDescription& entry = KnownEntry(known.descriptions, path);
         if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
@@ -432,12 +434,12 @@ ModelImage* TakeKnownCache(LPCWSTR path, const FileVersion& model, const FileVer
     return reinterpret_cast<ModelImage*>(block);
 }
 
-// The image check of cache bytes, made once for each distinct content of the file.
-bool CheckCacheImage(LPCWSTR cachePath, const BYTE* block, DWORD size, DWORD imageSize) {
-    if (IsKnownSoundCache(cachePath, block, size)) return true;
-    if (!CheckModelImage(block, imageSize)) return false;
-    NoteSoundCache(cachePath, block, size);
-    return true;
+// The image check of cache bytes, made once for each distinct content of the file:
+// `known` tells whether these bytes were found sound before. Bytes found sound now
+// are noted by the caller, which keeps them once, as taken or as sound.
+bool CheckCacheImage(LPCWSTR cachePath, const BYTE* block, DWORD size, DWORD imageSize, bool* known) {
+    *known = IsKnownSoundCache(cachePath, block, size);
+    return *known || CheckModelImage(block, imageSize);
 }
 
 // The key index of `image`, or null when memory runs out. The walk is the one
@@ -578,20 +580,21 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
     HANDLE model = OpenForReading(path);
     HANDLE cache = OpenForReading(cacheName);
     // One look at each file answers everything below: the description's version
-    // (its write time and size among it) and the cache's write time and size.
+    // (its write time and size among it) and the cache's, taken before either is
+    // read. A write after that look gives a file another version (a settled version's
+    // change time lies a second before `checkedAt`, a later write's after it), so the
+    // bytes read are those of the versions seen or the versions seen are gone.
     const LONGLONG checkedAt = FileTimeNow();
-    FileVersion modelVersion;
-    BY_HANDLE_FILE_INFORMATION cacheInfo{};
+    FileVersion modelVersion, cacheVersion;
     // A cache as old as its description is current; one whose times cannot be read is not.
-    bool current = ReadFileVersion(model, &modelVersion) && cache != INVALID_HANDLE_VALUE &&
-                   GetFileInformationByHandle(cache, &cacheInfo) &&
-                   CompareFileTimes(cacheInfo.ftLastWriteTime, ToFileTime(modelVersion.written)) >= 0;
+    bool current = ReadFileVersion(model, &modelVersion) && ReadFileVersion(cache, &cacheVersion) &&
+                   CompareFileTimes(ToFileTime(cacheVersion.written), ToFileTime(modelVersion.written)) >= 0;
     ModelImage* image = nullptr;
     if (current) {
-        // The cache is read through the handle its time came from: one open, one read.
+        // The cache is read through the handle its version came from: one open, one read.
         constexpr DWORD kSourceSize = sizeof(ModelImageSource);
-        const DWORD size = cacheInfo.nFileSizeLow;
-        const bool sized = cacheInfo.nFileSizeHigh == 0 && size > kModelImageHeaderSize + kSourceSize &&
+        const DWORD size = static_cast<DWORD>(cacheVersion.size);
+        const bool sized = cacheVersion.size == size && size > kModelImageHeaderSize + kSourceSize &&
                            size < kModelImageLimit;
         auto* block = sized ? static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size)) : nullptr;
         DWORD read = 0;
@@ -605,21 +608,22 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
             // description read through to compare its bytes' hash, and only then is
             // the image walked.
             ModelImageSource described{};
+            bool known = false;
             if (recorded == imageSize && std::memcmp(cached.mark, kModelImageSourceMark, sizeof(cached.mark)) == 0 &&
                 cached.buildId == GetDriverBuildId() && cached.modelSize == modelVersion.size &&
                 DescribeKnownModel(model, path, &described, modelVersion, checkedAt, scanned) &&
                 SameSource(described, cached) &&
-                CheckCacheImage(cacheName, block, size, imageSize)) {
+                CheckCacheImage(cacheName, block, size, imageSize, &known)) {
                 image = reinterpret_cast<ModelImage*>(block);
                 *seen = modelVersion;
                 *versioned = true;
                 // A change to either file after its version was read changes that
-                // version, so the bytes stand for these two versions only. The
-                // cache's change time is asked for only when it can count.
-                FileVersion cacheVersion;
-                if (IsSettled(modelVersion, checkedAt) && ReadFileVersion(cache, &cacheVersion) &&
-                    cacheVersion.size == size && IsSettled(cacheVersion, checkedAt))
+                // version, so the bytes stand for these two versions only, and only
+                // while both versions are settled.
+                if (IsSettled(modelVersion, checkedAt) && IsSettled(cacheVersion, checkedAt))
                     NoteTakenCache(cacheName, block, size, modelVersion, cacheVersion);
+                else if (!known)
+                    NoteSoundCache(cacheName, block, size);
             }
         }
         if (image == nullptr) GlobalFree(block);

@@ -9,6 +9,7 @@
 
 #include "core/model/model_image_check.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/model/condition_compiler.h"
@@ -153,9 +154,17 @@ private:
         return false;
     }
 
+    // The field of type F at `offset` of the record at `at`, read alone: the walks
+    // read the few fields they follow, not whole records.
+    template <typename F>
+    F Field(DWORD at, size_t offset) const {
+        return Read<F>(at + static_cast<DWORD>(offset));
+    }
+
     // Walks a chain of T records from `first` (next in field 0: encoded in the rule
-    // section, plain elsewhere), each strictly beyond the last in `direction`. A
-    // record already checked ends the walk: its tail has been checked with it.
+    // section, plain elsewhere), each strictly beyond the last in `direction`, and
+    // hands `each` the place of every record. A record already checked ends the walk:
+    // its tail has been checked with it.
     template <typename T, typename Each>
     bool Chain(DWORD first, BYTE tag, Direction direction, bool encodedNext, Each each) {
         DWORD previous = 0;
@@ -164,8 +173,7 @@ private:
             if (!Fits(at, sizeof(T))) return false;
             int mark = Mark(at, tag);
             if (mark <= 0) return mark == 0;
-            T record = Read<T>(at);
-            if (!each(record)) return false;
+            if (!each(at)) return false;
             ModelRef next;
             std::memcpy(&next, block_ + at, sizeof(next));
             previous = at;
@@ -181,33 +189,43 @@ private:
     }
 
     bool ActionChain(ModelRef ref) {
-        return RuleChain<ActionEntry>(ref, kTagAction, [](const ActionEntry&) { return true; });
+        return RuleChain<ActionEntry>(ref, kTagAction, [](DWORD) { return true; });
     }
     bool TransactChain(ModelRef ref) {
-        return RuleChain<TransactRule>(ref, kTagTransact, [this](const TransactRule& r) {
-            return Program(r.condition) && ActionChain(r.action);
+        return RuleChain<TransactRule>(ref, kTagTransact, [this](DWORD at) {
+            return Program(Field<ModelRef>(at, offsetof(TransactRule, condition))) &&
+                   ActionChain(Field<ModelRef>(at, offsetof(TransactRule, action)));
         });
     }
     bool AlertActionChain(ModelRef ref) {
-        return RuleChain<AlertActionRule>(ref, kTagAlertAction,
-                                          [this](const AlertActionRule& r) { return TransactChain(r.transact); });
+        return RuleChain<AlertActionRule>(ref, kTagAlertAction, [this](DWORD at) {
+            return TransactChain(Field<ModelRef>(at, offsetof(AlertActionRule, transact)));
+        });
     }
     bool AlertChain(ModelRef ref) {
-        return RuleChain<AlertRule>(ref, kTagAlert, [this](const AlertRule& r) {
-            return Program(r.condition) && AlertActionChain(r.alertAction);
+        return RuleChain<AlertRule>(ref, kTagAlert, [this](DWORD at) {
+            return Program(Field<ModelRef>(at, offsetof(AlertRule, condition))) &&
+                   AlertActionChain(Field<ModelRef>(at, offsetof(AlertRule, alertAction)));
         });
     }
     bool OptionRuleChain(ModelRef ref) {
-        return RuleChain<OptionRule>(ref, kTagOptionRule, [this](const OptionRule& r) {
-            return Program(r.disableProgram) && Program(r.restrictProgram) && Program(r.lockProgram);
+        return RuleChain<OptionRule>(ref, kTagOptionRule, [this](DWORD at) {
+            return Program(Field<ModelRef>(at, offsetof(OptionRule, disableProgram))) &&
+                   Program(Field<ModelRef>(at, offsetof(OptionRule, restrictProgram))) &&
+                   Program(Field<ModelRef>(at, offsetof(OptionRule, lockProgram)));
         });
     }
 
     bool ConstraintChain(DWORD first) {
-        return Chain<ItemConstraintRecord>(first, kTagConstraint, kRising, false, [this](const ItemConstraintRecord& r) {
-            return Program(r.disableProgram) && Program(r.restrictProgram) && Program(r.lockProgram) &&
-                   OptionRuleChain(r.optionRules) && AlertChain(r.alerts) && TransactChain(r.transact) &&
-                   TransactChain(r.secondTransact);
+        return Chain<ItemConstraintRecord>(first, kTagConstraint, kRising, false, [this](DWORD at) {
+            using R = ItemConstraintRecord;
+            return Program(Field<ModelRef>(at, offsetof(R, disableProgram))) &&
+                   Program(Field<ModelRef>(at, offsetof(R, restrictProgram))) &&
+                   Program(Field<ModelRef>(at, offsetof(R, lockProgram))) &&
+                   OptionRuleChain(Field<ModelRef>(at, offsetof(R, optionRules))) &&
+                   AlertChain(Field<ModelRef>(at, offsetof(R, alerts))) &&
+                   TransactChain(Field<ModelRef>(at, offsetof(R, transact))) &&
+                   TransactChain(Field<ModelRef>(at, offsetof(R, secondTransact)));
         });
     }
 
@@ -234,14 +252,12 @@ private:
     }
 
     bool Option(int layout, DWORD at) {
-        auto head = Read<OptionEntry>(at);
-        if (!Text(head.command)) return false;
+        if (!Text(Field<ModelRef>(at, offsetof(OptionEntry, command)))) return false;
         switch (layout) {
             case kItemDataPaperOptions: {
                 DWORD first = 0;
-                return Plain(Read<PaperOptionEntry>(at).pageValues, &first) &&
-                       Chain<PageValueEntry>(first, kTagPageValue, kFalling, false,
-                                             [](const PageValueEntry&) { return true; });
+                return Plain(Field<ModelRef>(at, offsetof(PaperOptionEntry, pageValues)), &first) &&
+                       Chain<PageValueEntry>(first, kTagPageValue, kFalling, false, [](DWORD) { return true; });
             }
             case kItemDataSlotOptions: {
                 auto slot = Read<SlotOptionEntry>(at);
@@ -285,7 +301,7 @@ private:
                     if (mark <= 0) return mark == 0;
                     if (!Option(layout, option)) return false;
                     previous = option;
-                    if (!Plain(Read<OptionEntry>(option).next, &option)) return false;
+                    if (!Plain(Field<ModelRef>(option, offsetof(OptionEntry, next)), &option)) return false;
                 }
                 return true;
             }
@@ -293,9 +309,10 @@ private:
     }
 
     bool ItemChain(DWORD first) {
-        return Chain<ItemNode>(first, kTagItem, kFalling, false, [this](const ItemNode& node) {
-            return ItemCommands(node.commands) && IsRecord(node.constraint, kTagConstraint) &&
-                   ItemData(node.uiType, node.data);
+        return Chain<ItemNode>(first, kTagItem, kFalling, false, [this](DWORD at) {
+            return ItemCommands(Field<ModelRef>(at, offsetof(ItemNode, commands))) &&
+                   IsRecord(Field<ModelRef>(at, offsetof(ItemNode, constraint)), kTagConstraint) &&
+                   ItemData(Field<WORD>(at, offsetof(ItemNode, uiType)), Field<ModelRef>(at, offsetof(ItemNode, data)));
         });
     }
 

@@ -383,7 +383,10 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
     bool setDacl = securityInformation & DACL_SECURITY_INFORMATION;
     if (setOwner && parts.owner == nullptr) return Fail(ERROR_INVALID_SECURITY_DESCR);
 
+    // A writer that cannot take the store's lock writes nothing: unlocked, its
+    // change could undo another's.
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    if (!lock.Held()) return Fail(ERROR_ACCESS_DENIED);
     Entry entry;
     bool known = Lookup(host, &entry);
     if (!known) entry = Entry{};
@@ -443,8 +446,8 @@ DWORD QvexCheckFileDelete(const std::string& hostPath) {
     return QvexCheckFileAccess(ParentOf(hostPath), FILE_DELETE_CHILD);
 }
 
-void QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY_ATTRIBUTES* security) {
-    if (KeyOf(hostPath).empty()) return;
+bool QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY_ATTRIBUTES* security) {
+    if (KeyOf(hostPath).empty()) return true;
     Entry entry;
     entry.inode = InodeOf(hostPath);
     Parts given;
@@ -464,24 +467,26 @@ void QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY
     // Most new entries have nothing to keep; only a stale line of the same path needs the store's lock.
     if (entry.owner.empty() && !entry.hasDacl) {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
-        if (LoadStore().count(KeyOf(hostPath)) == 0) return;
+        if (LoadStore().count(KeyOf(hostPath)) == 0) return true;
     }
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
-    Store(hostPath, entry);
+    if (!lock.Held()) return false;
+    return Store(hostPath, entry);
 }
 
-void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& toHostPath) {
+bool QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& toHostPath) {
     std::string from = KeyOf(fromHostPath), to = KeyOf(toHostPath);
-    if (from.empty() || to.empty()) return;
+    if (from.empty() || to.empty()) return true;
     auto below = [&](const std::string& key) { return key == from || key.compare(0, from.size() + 1, from + "/") == 0; };
     {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
         const auto& store = LoadStore();
         bool any = store.count(to) != 0;
         for (const auto& item : store) any = any || below(item.first);
-        if (!any) return;
+        if (!any) return true;
     }
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    if (!lock.Held()) return false;
     auto store = LoadStore();
     std::map<std::string, Entry> moved;
     for (auto it = store.begin(); it != store.end();) {
@@ -494,36 +499,38 @@ void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& t
     }
     store.erase(to);  // a replaced target's own security goes with it
     for (auto& [key, entry] : moved) store[key] = entry;
-    SaveStore(store);
+    return SaveStore(store);
 }
 
-void QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode) {
+bool QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode) {
     std::string key = KeyOf(hostPath);
-    if (key.empty()) return;
+    if (key.empty()) return true;
     auto kept = [&](const std::map<std::string, Entry>& store) {
         auto found = store.find(key);
         return found != store.end() && found->second.inode == oldInode;
     };
     {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
-        if (!kept(LoadStore())) return;
+        if (!kept(LoadStore())) return true;
     }
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    if (!lock.Held()) return false;
     auto store = LoadStore();
-    if (!kept(store)) return;
+    if (!kept(store)) return true;
     store[key].inode = InodeOf(hostPath);
-    SaveStore(store);
+    return SaveStore(store);
 }
 
-void QvexForgetEntrySecurity(const std::string& hostPath) {
+bool QvexForgetEntrySecurity(const std::string& hostPath) {
     std::string key = KeyOf(hostPath);
-    if (key.empty()) return;
+    if (key.empty()) return true;
     {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
-        if (LoadStore().count(key) == 0) return;
+        if (LoadStore().count(key) == 0) return true;
     }
     QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    if (!lock.Held()) return false;
     auto store = LoadStore();
     store.erase(key);
-    SaveStore(store);
+    return SaveStore(store);
 }

@@ -83,15 +83,17 @@ DWORD QvexCheckFileAccess(const std::string& hostPath, ACCESS_MASK desiredAccess
 // Whether the entry at `hostPath` may be deleted: DELETE on it, or
 // FILE_DELETE_CHILD on its folder.
 DWORD QvexCheckFileDelete(const std::string& hostPath);
+// The four below answer false where the store's lock cannot be taken (having
+// written nothing) or its file cannot be written.
 // Gives a newly created entry its security: the owner and list of `security`'s
 // descriptor when given, followed by what it inherits from its folder's list.
-void QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY_ATTRIBUTES* security);
+bool QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY_ATTRIBUTES* security);
 // Carries the security of an entry (and of everything below a folder) to its new
 // path after a rename, as a move keeps an entry's security on Windows.
-void QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& toHostPath);
+bool QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& toHostPath);
 // After file `hostPath` was replaced by a new file under its name (a rewrite by
 // rename), the security the old file `oldInode` had goes on with the new one: a
 // rewrite keeps the file's own owner and access list.
-void QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode);
+bool QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode);
 // Drops the security of a removed entry.
-void QvexForgetEntrySecurity(const std::string& hostPath);
+bool QvexForgetEntrySecurity(const std::string& hostPath);

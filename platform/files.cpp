@@ -377,6 +377,24 @@ bool OpenExistingForReading(LPCWSTR fileName, DWORD desiredAccess, DWORD creatio
     return true;
 }
 
+// True when host path `host` lies below the machine root.
+bool BelowMachineRoot(const std::string& host) {
+    const std::string root = QvexGetMachineRoot();
+    return !root.empty() && host.size() > root.size() + 1 && host.compare(0, root.size(), root) == 0 &&
+           host[root.size()] == '/';
+}
+
+// Opens host path `host` for CreateFileW with `flags` (and `mode` for a file it
+// makes). A file below the machine root opened to be written, made or emptied is
+// reached through no link, in one step from the root's folder: a link planted on
+// the way (or swapped in after the mapping looked) could otherwise lead the write
+// to another file; -1 with errno ELOOP or EXDEV then.
+int OpenForCreateFile(const std::string& host, int flags, mode_t mode) {
+    const bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+    if (writes && BelowMachineRoot(host)) return QvexOpenBelowRoot(host, flags, mode);
+    return open(host.c_str(), flags | O_CLOEXEC, mode);
+}
+
 }  // namespace
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES security,
@@ -410,8 +428,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
             if (QvexCheckFileAccess(host, desiredAccess | (truncate ? DWORD{FILE_WRITE_DATA} : 0)) != ERROR_SUCCESS) {
                 return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             }
-            fd = open(host.c_str(), mode | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+            fd = OpenForCreateFile(host, mode | (truncate ? O_TRUNC : 0), 0);
             existed = true;
+            if (fd < 0 && (errno == ELOOP || errno == EXDEV)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             if (fd < 0 && errno != ENOENT) return Fail(ErrorFromHost(errno, host), INVALID_HANDLE_VALUE);
         } else {
             if (errno != ENOENT) return Fail(ErrorFromHost(errno, host), INVALID_HANDLE_VALUE);
@@ -421,8 +440,13 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
             if (QvexCheckFileAccess(ParentOf(host), FILE_ADD_FILE) != ERROR_SUCCESS) {
                 return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             }
-            fd = open(host.c_str(), mode | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+            fd = OpenForCreateFile(host, mode | O_CREAT | O_EXCL, 0666);
             existed = false;
+            if (fd < 0 && (errno == ELOOP || errno == EXDEV)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+            // A dangling link where the file is to be made is no file to make.
+            struct stat at;
+            if (fd < 0 && errno == EEXIST && BelowMachineRoot(host) && lstat(host.c_str(), &at) == 0 && S_ISLNK(at.st_mode))
+                return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             if (fd < 0 && errno != EEXIST) return Fail(ErrorFromHost(errno, host), INVALID_HANDLE_VALUE);
             if (fd >= 0) QvexSecureNewEntry(host, false, security);
         }

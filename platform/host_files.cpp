@@ -753,6 +753,7 @@ struct QvexStoredFileLock::State {
     // flock instead.
     QvexLockPage* page = nullptr;
     bool held = false;  // the present hold has the lock file (or needs none)
+    bool confirmed = false;  // and the lock file was found to have its name
 };
 
 namespace {
@@ -833,19 +834,17 @@ bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
 // it that its path still names it: a lock file removed with its folder or its root
 // (or replaced) since it was opened is not the one later takers open, so it is let
 // go and the one there now is taken. Where the caller vouches for the root (it
-// looks, under the lock, at a stored file the root holds), the file is only asked
-// whether it still has its name, which needs no walk of its path. False, with
-// nothing held, when none can be.
+// looks, under the lock, at a stored file the root holds), the file is not looked
+// at here: the caller asks Confirmed() before it touches the stored file on the
+// disk. False, with nothing held, when none can be.
 bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive, bool vouched) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         if (!OpenStoredLockFile(state)) return false;
         // The word is one holder's: a shared hold is an exclusive one.
         if (state->page != nullptr) QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max());
         else QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
-        struct stat info;
-        if (vouched ? fstat(state->fd, &info) == 0 && info.st_nlink > 0
-                    : NamesFile(state->lockFile, state->device, state->inode))
-            return true;
+        state->confirmed = !vouched;
+        if (vouched || NamesFile(state->lockFile, state->device, state->inode)) return true;
         if (state->page != nullptr) QvexReleaseLockWord(state->page);
         else flock(state->fd, LOCK_UN);
         CloseStoredLockFile(state);
@@ -877,6 +876,15 @@ QvexStoredFileLock::QvexStoredFileLock(State* state, bool exclusive, bool rootVo
     if (first) state_->held = state_->lockFile.empty() || TakeStoredLockFile(state_, exclusive, rootVouchedFor);
     else if (upgrade && state_->held && state_->page == nullptr && state_->fd >= 0) QvexFlockRetrying(state_->fd, LOCK_EX);
     held_ = state_->held;
+}
+
+bool QvexStoredFileLock::Confirmed() {
+    // Only the holder's thread asks, and only it touches the state's file.
+    if (!held_) return false;
+    if (state_->confirmed || state_->fd < 0) return true;
+    struct stat info;
+    state_->confirmed = fstat(state_->fd, &info) == 0 && info.st_nlink > 0;
+    return state_->confirmed;
 }
 
 QvexStoredFileLock::~QvexStoredFileLock() {

@@ -150,8 +150,11 @@ public:
     // A caller that looks under the lock at a stored file it holds open, and lets
     // go and takes the lock again without this where that file's path no longer
     // names it (a root removed or restored from a copy changes it), may pass
-    // `rootVouchedFor`: the lock file is then only asked whether it still has its
-    // name (its folder removed takes it), with no walk of its path.
+    // `rootVouchedFor`: the lock file is then not looked at when taken, and the
+    // caller asks Confirmed() before it reads the stored file from the disk or
+    // writes it. A caller that finds the file as it last knew it and has nothing to
+    // write needs no look at the lock file at all: its answer holds at its look at
+    // the file, whichever lock other processes hold.
     QvexStoredFileLock(const std::string& hostPath, bool exclusive, bool rootVouchedFor = false);
     // The same lock by its in-process side, as StateFor answered it.
     QvexStoredFileLock(State* state, bool exclusive, bool rootVouchedFor = false);
@@ -169,6 +172,13 @@ public:
     // errno (right after the constructor) tells why (EACCES where this user may not
     // make or write it, ELOOP for a link).
     bool Held() const { return held_; }
+
+    // Whether the lock file held still has its name (its folder removed takes it),
+    // asked once a hold: always true for a hold taken without `rootVouchedFor`. False
+    // when it has none: the hold excludes no other process, and the caller must
+    // read and write nothing under it, let it go and take the lock without
+    // `rootVouchedFor`, which takes the lock file there now.
+    bool Confirmed();
 
 private:
     State* state_;

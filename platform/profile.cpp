@@ -629,9 +629,11 @@ std::shared_ptr<KeptFile> TakeOut(KeptEntry found) {
 // has just looked, `open` the file open for reading when the caller has it so. A
 // kept version whose times may be shared by a later write (racy) has its bytes
 // compared with the file's, which costs a read but no copy, and is parsed again
-// only when they differ.
+// only when they differ. `changeLock`, the change lock a caller holds without its
+// lock file looked at, is confirmed before the file is read: null when it is not
+// the live lock, and nothing was read.
 std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, const struct stat* seen = nullptr,
-                                  int open = -1) {
+                                  int open = -1, QvexStoredFileLock* changeLock = nullptr) {
     KeptFiles& all = Kept();
     const UINT codePage = GetACP();
     struct stat info;
@@ -653,6 +655,7 @@ std::shared_ptr<KeptFile> LoadIni(const std::string& host, bool take = false, co
         }
     }
     if (!present) return take ? std::make_shared<KeptFile>() : EmptyFile();
+    if (changeLock != nullptr && !changeLock->Confirmed()) return nullptr;
 
     // Notes the kept entry's version as of `info` and answers it; null when the
     // table holds another entry now. The caller's reference is dropped first, so
@@ -760,9 +763,15 @@ struct OpenFile {
 
 // Lets `change` edit the lines of the file at `host` and writes what it touched,
 // under the file's change lock, which the caller holds. `fd` is the file open for
-// reading and writing (or -1) and `old` its status when `exists`.
+// reading and writing (or -1) and `old` its status when `exists`. `unconfirmed` is
+// that lock where its lock file was not looked at when taken: it is confirmed
+// before the file is read from the disk or written, and where it is not the live
+// lock, *stale is set and nothing is read, written or kept. A change that finds
+// the file as last kept and changes nothing answers at once: what it saw held at
+// its look at the file, whatever other processes do after.
 template <typename Change>
-BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct stat& old, Change& change) {
+BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct stat& old, Change& change,
+                     QvexStoredFileLock* unconfirmed = nullptr, bool* stale = nullptr) {
     if (exists && S_ISDIR(old.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -777,7 +786,11 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
     }
     // The kept entry is taken out while it is edited; a change that is refused or
     // fails is not kept, and the next call reads the file again.
-    std::shared_ptr<KeptFile> kept = LoadIni(host, true, exists ? &old : nullptr, fd);
+    std::shared_ptr<KeptFile> kept = LoadIni(host, true, exists ? &old : nullptr, fd, unconfirmed);
+    if (kept == nullptr) {
+        *stale = true;
+        return FALSE;
+    }
     if (!kept->file.exists) kept->codePage = GetACP();
     kept->file.changedFrom = kNone;
     if (!change(kept->file)) {
@@ -787,6 +800,10 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
     }
     if (exists && (old.st_mode & S_IWUSR) == 0) {
         SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (unconfirmed != nullptr && !unconfirmed->Confirmed()) {
+        *stale = true;
         return FALSE;
     }
     // A file read as it stands is changed in place; any other is written anew.
@@ -837,8 +854,10 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         // still names it; the look is made under the lock, which keeps it so. The
         // file found the same vouches for the root the lock file lies in: a root
         // removed or restored from a copy changes the file, and the lock is then
-        // taken again below with its path looked at. A file held under another
-        // spelling takes the lock of that spelling's path.
+        // taken again below with its path looked at. The lock file itself is asked
+        // whether it still has its name only where the change reads the file from
+        // the disk or writes it. A file held under another spelling takes the lock
+        // of that spelling's path.
         QvexStoredFileLock::State* lockState = spelt->lock;
         {
             KeptFiles& all = Kept();
@@ -853,8 +872,13 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         }
         struct stat old;
         std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &old);
-        if (held != nullptr && held->writable && (held->lock != nullptr ? held->lock : spelt->lock) == lockState)
-            return ChangeLockedIni(held->host, held->fd, true, old, change);
+        if (held != nullptr && held->writable && (held->lock != nullptr ? held->lock : spelt->lock) == lockState) {
+            // A lock file removed under this hold (its folder cleaned away) excludes
+            // no one: the change is made again below, under the lock file there now.
+            bool stale = false;
+            const BOOL done = ChangeLockedIni(held->host, held->fd, true, old, change, &lock, &stale);
+            if (!stale) return done;
+        }
     }
     std::string host;
     if (!MapFile(fileName, &host)) {

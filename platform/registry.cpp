@@ -329,7 +329,10 @@ LONG ChangeKey(HKEY key, ACCESS_MASK needed, Change change) {
     KeyRef ref;
     if (LONG error = Resolve(key, &ref)) return error;
     if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
+    // A writer that cannot take the lock writes nothing: unlocked, its change could
+    // undo another's.
     ChangeLock lock;
+    if (!lock.Held()) return ERROR_ACCESS_DENIED;
     RegKey root = LoadHive(ref);
     RegKey* found = FindKey(root, ref.path);
     if (found == nullptr) return ERROR_KEY_DELETED;
@@ -474,7 +477,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desi
         }
         current = child;
     }
-    if (created && !SaveHive(ref, root)) return ERROR_ACCESS_DENIED;
+    if (created && (!lock.Held() || !SaveHive(ref, root))) return ERROR_ACCESS_DENIED;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return NewKeyHandle(ref, result);
 }
@@ -565,6 +568,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (LONG error = CheckOpen(ref, DELETE)) return error;
 
     ChangeLock lock;
+    if (!lock.Held()) return ERROR_ACCESS_DENIED;
     RegKey root = LoadHive(ref);
     std::vector<std::u16string> parentPath(ref.path.begin(), ref.path.end() - 1);
     RegKey* parent = FindKey(root, parentPath);

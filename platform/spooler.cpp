@@ -455,7 +455,8 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
     record.fileBytes += line.size();
     record.staleBytes += stale;
     if (2 * record.staleBytes > record.fileBytes) return SavePrinter(record);
-    int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    // Through no link below the root: a link planted at the record leads nowhere.
+    int fd = QvexOpenBelowRoot(path, O_RDWR | O_APPEND);
     struct stat before, after;
     if (fd < 0) return false;
     bool written = fstat(fd, &before) == 0;
@@ -962,6 +963,7 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data
             return ERROR_SUCCESS;
     }
     ChangeLock lock;
+    if (!lock.Held()) return ERROR_ACCESS_DENIED;
     PrinterRecord record;
     std::u16string printerName;
     if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
@@ -989,6 +991,7 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR name) {
     if (std::shared_ptr<const PrinterRecord> stored = KeptRecordToChange(printer))
         if (FindValue(*stored, ViewOf(name)) == nullptr) return ERROR_FILE_NOT_FOUND;
     ChangeLock lock;
+    if (!lock.Held()) return ERROR_ACCESS_DENIED;
     PrinterRecord record;
     std::u16string printerName;
     if (!PrinterOfHandle(printer, &record, &printerName)) return GetLastError();
@@ -1014,6 +1017,10 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
         return FALSE;
     }
     ChangeLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     PrinterRecord r;
     if (!PrinterOfHandle(printer, &r)) return FALSE;
     if (level == 7) {
@@ -1097,6 +1104,10 @@ BOOL AddPrinterDriverW(LPCWSTR server, DWORD level, LPBYTE info) {
         }
     }
     ChangeLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (!SaveDriver(d)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -1123,6 +1134,10 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
     }
 
     ChangeLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     DriverRecord driver;
     if (r.driver.empty() || !LoadDriver(r.driver, &driver)) {
         SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
@@ -1145,6 +1160,10 @@ HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE info) {
 
 BOOL DeletePrinter(HANDLE printer) {
     ChangeLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     PrinterRecord record;
     if (!PrinterOfHandle(printer, &record)) return FALSE;
     if (unlink(PrinterFile(record.name).c_str()) != 0) {
@@ -1156,6 +1175,10 @@ BOOL DeletePrinter(HANDLE printer) {
 
 BOOL QvexSetPrinterAttributes(const std::u16string& printerName, DWORD attributes) {
     ChangeLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     PrinterRecord record;
     if (!LoadPrinter(printerName, &record)) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);

@@ -134,6 +134,10 @@ BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
     }
     const std::u16string name(info->pName);
     QvexSpoolerLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     for (const Form& existing : AllForms()) {
         if (QvexNamesEqual(existing.name, name)) {
             SetLastError(ERROR_FILE_EXISTS);

@@ -309,6 +309,10 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     GetLocalTime(&job.submitted);
 
     JobLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     job.id = NextJobId();
     std::string spool = job.id != 0 ? SpoolFile(job.id) : std::string();
     if (spool.empty() || !QvexMakeHostFolders(spool.substr(0, spool.rfind('/'))) ||
@@ -316,7 +320,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    int fd = open(spool.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = QvexOpenBelowRoot(spool, O_WRONLY | O_APPEND);
     if (fd < 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
@@ -374,6 +378,10 @@ BOOL EndDocPrinter(HANDLE printer) {
         return FALSE;
     }
     JobLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     JobRecord job;
     if (LoadJob(id, &job)) {
         job.status = 0;
@@ -456,6 +464,10 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
 
 BOOL QvexSetJobNames(DWORD jobId, const std::u16string& userName, const std::u16string& documentName) {
     JobLock lock;
+    if (!lock.Held()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     JobRecord job;
     if (!LoadJob(jobId, &job)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -3,7 +3,8 @@
 // the lock stays one lock after its folder is removed, for two host users and
 // after the root is moved aside and restored; lock folders and files keep fixed
 // modes under any umask; a write stamps no time ahead of the clock; and a rewrite
-// killed half-way leaves nothing behind for good.
+// killed half-way leaves nothing behind for good. A store's writer (the registry,
+// the spooler, the file security store) that cannot take its lock writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,18 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_security.h"
+#include "platform/files.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/security.h"
+#include "platform/spooler.h"
+#include "platform/winddiui.h"
 #include "platform/sync.h"
 #include "tests/platform/machine_root_fixture.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -123,12 +131,14 @@ mode_t ModeOf(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// A link planted where a lock file, the mutex's file or the stored file is to be
+// A link planted where a lock file, the mutex's file or a stored file is to be
 // opened or made, to a private file outside the root or to none, is not followed:
 // the write or the wait fails, the file outside keeps its bytes and its mode, and a
-// dangling link makes no file.
+// dangling link makes no file. The registry's and the file security store's writers
+// cannot take their lock through a link at it, and write nothing; a file the engine
+// makes with CreateFileW is not made or written through a link either.
 TEST_F(StoredFileSafety, ALinkAtALockFileTheMutexFileOrTheStoredFileIsNotFollowed) {
-    enum Where { kLockFile, kMutexFile, kStoredFile };
+    enum Where { kLockFile, kMutexFile, kStoredFile, kRegistryLock, kSecurityLock, kCreatedFile };
     const struct {
         const char* what;
         Where where;
@@ -140,6 +150,12 @@ TEST_F(StoredFileSafety, ALinkAtALockFileTheMutexFileOrTheStoredFileIsNotFollowe
         {"a dangling link at the mutex file", kMutexFile, true},
         {"a link at the stored file", kStoredFile, false},
         {"a dangling link at the stored file", kStoredFile, true},
+        {"a link at the registry's lock file", kRegistryLock, false},
+        {"a dangling link at the registry's lock file", kRegistryLock, true},
+        {"a link at the file security store's lock file", kSecurityLock, false},
+        {"a dangling link at the file security store's lock file", kSecurityLock, true},
+        {"a link where CreateFileW makes a file", kCreatedFile, false},
+        {"a dangling link where CreateFileW makes a file", kCreatedFile, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,17 +168,58 @@ TEST_F(StoredFileSafety, ALinkAtALockFileTheMutexFileOrTheStoredFileIsNotFollowe
         case kLockFile: at = LockFileOfIni(); break;
         case kMutexFile: at = Host(".qvex/mutex/probe"); break;
         case kStoredFile: at = IniHost(); break;
+        case kRegistryLock: at = Host(".qvex/registry/.lock"); break;
+        case kSecurityLock: at = Host(".qvex/security/.lock"); break;
+        case kCreatedFile: at = Host("C/Settings/Made.dat"); break;
         }
         std::filesystem::create_directories(at.substr(0, at.rfind('/')));
+        std::filesystem::remove(at);
         ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0);
-        if (c.where == kMutexFile) {
+        switch (c.where) {
+        case kMutexFile: {
             HANDLE mutex = CreateMutexW(nullptr, FALSE, u"probe");
             ASSERT_NE(mutex, nullptr);
             EXPECT_EQ(WaitForSingleObject(mutex, 0), DWORD(WAIT_FAILED));
             CloseHandle(mutex);
-        } else {
+            break;
+        }
+        case kRegistryLock: {
+            HKEY key = nullptr;
+            EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Probe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &key, nullptr),
+                      LONG{ERROR_ACCESS_DENIED});
+            const DWORD one = 1;
+            EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                                     sizeof one),
+                      LONG{ERROR_ACCESS_DENIED});
+            // No hive was written beside the lock file.
+            int hives = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(Host(".qvex/registry")))
+                hives += entry.path().filename() != ".lock";
+            EXPECT_EQ(hives, 0);
+            break;
+        }
+        case kSecurityLock: {
+            std::ofstream(IniHost(), std::ios::binary) << "[S]\r\n";
+            SECURITY_DESCRIPTOR open;
+            InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+            SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
+            EXPECT_FALSE(SetFileSecurityW(kIni, DACL_SECURITY_INFORMATION, &open));
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+            EXPECT_FALSE(std::filesystem::exists(Host(".qvex/security/files.txt")));
+            break;
+        }
+        case kCreatedFile:
+            for (const DWORD disposition : {DWORD{CREATE_ALWAYS}, DWORD{OPEN_ALWAYS}, DWORD{CREATE_NEW}}) {
+                HANDLE made = CreateFileW(u"C:\\Settings\\Made.dat", GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
+                EXPECT_EQ(made, INVALID_HANDLE_VALUE) << disposition;
+                if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+            }
+            break;
+        default:
             EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"mine", kIni));
             EXPECT_EQ(Get(u"S", u"k"), u"") << "a read took the file outside";
+            break;
         }
         if (c.dangling) {
             EXPECT_FALSE(std::filesystem::exists(target)) << "a file was made outside the root";
@@ -171,6 +228,52 @@ TEST_F(StoredFileSafety, ALinkAtALockFileTheMutexFileOrTheStoredFileIsNotFollowe
             EXPECT_EQ(ModeOf(target), 0600u);
         }
     }
+}
+
+// The spooler's writers cannot take their lock through a link planted at it (to a
+// private file outside the root, or to none): a printer data write, a form added and
+// a job started answer failure, the printer keeps its data, and the file outside
+// keeps its bytes, or is not made.
+using StoredSpoolerSafety = MachineTest;
+
+TEST_F(StoredSpoolerSafety, SpoolerWritersThatCannotTakeTheirLockWriteNothing) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    const DWORD stored = 7, changed = 8;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Probe", REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof stored),
+              DWORD(ERROR_SUCCESS));
+    char folder[] = "/tmp/qvex-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string outside = folder, lock = root_ + "/.qvex/spooler/.lock";
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to a private file");
+        const std::string target = outside + (dangling ? "/made" : "/private");
+        if (!dangling) {
+            std::ofstream(target, std::ios::binary) << kOutsideText;
+            chmod(target.c_str(), 0600);
+        }
+        std::filesystem::remove(lock);
+        ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
+        EXPECT_EQ(SetPrinterDataW(printer, u"Probe", REG_DWORD, reinterpret_cast<const BYTE*>(&changed), sizeof changed),
+                  DWORD(ERROR_ACCESS_DENIED));
+        QvexSetIdentity(true, u"admin");
+        std::u16string name = u"Proof";
+        FORM_INFO_1W form{FORM_USER, name.data(), SIZEL{300000, 400000}, RECTL{0, 0, 300000, 400000}};
+        EXPECT_FALSE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+        std::u16string document = u"Probe";
+        DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+        EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+        DWORD type = 0, value = 0, size = 0;
+        EXPECT_EQ(GetPrinterDataW(printer, u"Probe", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &size),
+                  DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(value, stored);
+        if (dangling) EXPECT_FALSE(std::filesystem::exists(target)) << "a file was made outside the root";
+        else EXPECT_EQ(ReadAll(target), kOutsideText);
+    }
+    std::filesystem::remove(lock);
+    std::filesystem::remove_all(outside);
 }
 
 // Another process swaps the stored file for a link to a file outside the root and

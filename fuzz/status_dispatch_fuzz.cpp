@@ -6,13 +6,20 @@
 // context's settings are put back after every input.
 //
 // Speed: the machine, the printer and the context are made once per process; what
-// an input costs is the dispatch itself (over nine tenths of its time in a profile).
-// A set is the driver's whole store round, as a program's set must be, so that what
-// it reads next is what is stored: the changed fields saved to the user INI and the
-// printer data with a context event each, then every stored field read back from
-// the INI key by key (the key reads a sixth of all the time, the context events a
-// tenth), and the settings record passed through the device variant. A third of
-// all the time is the sanitizer's allocator, a sixth libFuzzer's own bookkeeping.
+// an input costs is the dispatch itself. A set is the driver's whole store round, as
+// a program's set must be, so that what it reads next is what is stored: the
+// changed fields saved to the user INI and the printer data with a context event
+// each, then every stored field read back from the INI key by key, and the settings
+// record passed through the device variant. In a profile under the sanitizers (a
+// fuzzing run from the committed corpus, its first 15 s left out) the set is three
+// quarters of the time: the save two fifths (the rewrite of the user INI 28%), the
+// load of the stored settings a fifth (the INI key reads a tenth), the roll-back of
+// a refused set a fifth; the sanitizer's allocator is a quarter of all, libFuzzer's
+// feature bookkeeping a fifth. Each save and each INI path asked for looked up the
+// data folder again, through the registry (8% of the time): a set now looks it up
+// once, as a settings build does. Replaying 186 inputs of a fuzzed corpus 6 times
+// each at a load of 20, that took the rate from about 220 to 265 inputs a second
+// (from 285 to 330 per second of CPU).
 
 #include <algorithm>
 #include <cstddef>

@@ -17,9 +17,11 @@
 // a refused set a fifth; the sanitizer's allocator is a quarter of all, libFuzzer's
 // feature bookkeeping a fifth. Each save and each INI path asked for looked up the
 // data folder again, through the registry (8% of the time): a set now looks it up
-// once, as a settings build does. Replaying 186 inputs of a fuzzed corpus 6 times
-// each at a load of 20, that took the rate from about 220 to 265 inputs a second
-// (from 285 to 330 per second of CPU).
+// once, as a settings build does. Replaying 186 inputs of a fuzzed corpus ten times
+// each, old and new build in turn at a load of 17 to 18, that took the rate from
+// about 235 to 270 inputs a second (three pairs: 206 to 272 before, 219 to 306
+// after; 230 to 307 and 258 to 335 per second of CPU). It stays under 300 at that
+// load: the rest of a set is the store round itself.
 
 #include <algorithm>
 #include <cstddef>

@@ -23,6 +23,20 @@
 // 7%), libFuzzer's own work 6% and the zeroing and copying of blocks 5%. The inputs
 // leave the caches changed, and libFuzzer ran each such input again for its leak
 // check (8% of the run): the check runs every kLeakCheckPeriod inputs instead.
+//
+// Measured again on a machine at a load of 20 (a fuzzing run from the committed
+// corpus, its first 20 s left out, with call stacks): the builds are three quarters
+// of the time, and on this machine the copy of the setting catalogue is a quarter
+// of all (nearly all of it the zeroing of its two large blocks, fresh pages from
+// the sanitizer's allocator for each build, and the kernel's faults on them), the
+// dialog pages' copy a tenth, the stored settings' load a fifth (the printer-data
+// reads 9%, the status checks of the record's file 7%; the INI reads 4%), the
+// model defaults 13% and the settings record's variant 15%; freeing the context 7%.
+// The saves of the stored settings now look up the data and driver folders once
+// per walk rather than for each INI path: replaying 140 inputs of a fuzzed corpus
+// six times each at a load of 20, about 90 to 110 inputs a second before and 110 to
+// 115 after (108 to 116 and 120 to 127 per second of CPU). The rest of a build is
+// what a base must pay (a context from the stored settings, never a cached one).
 
 #include <cstddef>
 #include <cstdint>

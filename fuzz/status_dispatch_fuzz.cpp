@@ -6,13 +6,22 @@
 // context's settings are put back after every input.
 //
 // Speed: the machine, the printer and the context are made once per process; what
-// an input costs is the dispatch itself (over nine tenths of its time in a profile).
-// A set is the driver's whole store round, as a program's set must be, so that what
-// it reads next is what is stored: the changed fields saved to the user INI and the
-// printer data with a context event each, then every stored field read back from
-// the INI key by key (the key reads a sixth of all the time, the context events a
-// tenth), and the settings record passed through the device variant. A third of
-// all the time is the sanitizer's allocator, a sixth libFuzzer's own bookkeeping.
+// an input costs is the dispatch itself. A set is the driver's whole store round, as
+// a program's set must be, so that what it reads next is what is stored: the
+// changed fields saved to the user INI and the printer data with a context event
+// each, then every stored field read back from the INI key by key, and the settings
+// record passed through the device variant. In a profile under the sanitizers (a
+// fuzzing run from the committed corpus, its first 15 s left out) the set is three
+// quarters of the time: the save two fifths (the rewrite of the user INI 28%), the
+// load of the stored settings a fifth (the INI key reads a tenth), the roll-back of
+// a refused set a fifth; the sanitizer's allocator is a quarter of all, libFuzzer's
+// feature bookkeeping a fifth. Each save and each INI path asked for looked up the
+// data folder again, through the registry (8% of the time): a set now looks it up
+// once, as a settings build does. Replaying 186 inputs of a fuzzed corpus ten times
+// each, old and new build in turn at a load of 17 to 18, that took the rate from
+// about 235 to 270 inputs a second (three pairs: 206 to 272 before, 219 to 306
+// after; 230 to 307 and 258 to 335 per second of CPU). It stays under 300 at that
+// load: the rest of a set is the store round itself.
 
 #include <algorithm>
 #include <cstddef>

@@ -390,6 +390,10 @@ int LoadPackedLockGroup(HANDLE printer, SettingsContext* ctx, WORD firstId) {
 int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags) {
     if (!IsUsable(ctx)) return 1;
     AcquireSettingsMutex(ctx);
+    // Each user INI write and printer-information field looks up the data folder or
+    // the driver folder; neither changes over one walk.
+    const SettingsDataFolderScope dataFolder(ctx);
+    const DriverFolderScope driverFolder(ctx->printer);
     SaveFailure failure;
     // The INI rewrite leaves its reason as the status; a save that succeeds leaves
     // the status as it found it.

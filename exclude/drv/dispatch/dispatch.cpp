@@ -21,6 +21,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/field_persistence.h"
+#include "core/store/paths.h"
 #include "exclude/drv/dispatch/judge_snapshot.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -346,6 +347,11 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
         return static_cast<int>(row->version);
     }
 
+    // The set loads, saves and may roll back the stored settings, and each of these
+    // walks looks up the data folder and the driver folder; neither changes over one
+    // set.
+    const SettingsDataFolderScope dataFolder(ctx);
+    const DriverFolderScope driverFolder(ctx->printer);
     RollbackCopies copies;
     int answer = -1;
     if (!TakeRollbackCopies(ctx, &copies)) {

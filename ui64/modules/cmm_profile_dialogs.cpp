@@ -7,6 +7,7 @@
 
 #include "ui64/modules/cmm_profile_dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -75,7 +76,7 @@ enum : WORD {
     kCommandBindOverallAndClear = 108,
     kCommandBindAdjustObject = 109,
     kCommandBindIntent = 110,
-    kCommandClearTonerDensity = 308,
+    kCommandShowDensityLevel = 308,
     kCommandShowUserQuality = 310,
     kCommandRefreshSlotName = 311,
     kCommandStoreUserQuality = 325,
@@ -112,6 +113,28 @@ void RefreshCurrentDialog(SettingsContext* ctx) {
 
 void MarkChanged(FieldDescriptor* field) {
     if (field != nullptr) SetFieldWriteState(field, 1);
+}
+
+// The density dialog's list of levels for all objects at once: a level chosen there
+// sets the three densities, which the user may then change one by one.
+constexpr WORD kDensityLevelTexts[] = {13198, 13199, 13200};
+constexpr WORD kDensitySettings[] = {kId_qdmTonerSaveDensityText, kId_qdmTonerSaveDensityLine,
+                                     kId_qdmTonerSaveDensityImage};
+
+// Command 308 and every change of a density: the level list shows the level that
+// text, lines and photos share, and no level while they differ, so that it never
+// names a level some object does not print at.
+void ShowSharedDensityLevel(SettingsContext* ctx) {
+    HWND list = GetControlWindow(ControlOf(ctx, kIdd_DIALOG_DENSITY, kIdc_DENSITY_CHOICE_3029));
+    if (list == nullptr) return;
+    const ULONGLONG level = GetFieldValue(ctx, kDensitySettings[0]);
+    LRESULT shown = -1;
+    if (level < std::size(kDensityLevelTexts) &&
+        std::all_of(std::begin(kDensitySettings), std::end(kDensitySettings),
+                    [&](WORD id) { return GetFieldValue(ctx, id) == level; }))
+        for (LRESULT i = 0, count = SendMessageW(list, CB_GETCOUNT, 0, 0); i < count; ++i)
+            if (static_cast<ULONGLONG>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == level) shown = i;
+    if (SendMessageW(list, CB_GETCURSEL, 0, 0) != shown) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
 }
 
 // Empties the selection of a list: its setting -1, no entry shown.
@@ -250,9 +273,7 @@ int CmmDialogCommand(SettingsContext* ctx, WORD code, void* data) {
         CoreCommand(ctx, code, data);
         RefreshCurrentDialog(ctx);
         return 1;
-    case kCommandClearTonerDensity:
-        ClearListSelection(ctx, ControlOf(ctx, kIdd_DIALOG_DENSITY, kIdc_DENSITY_CHOICE_3029));
-        return 1;
+    case kCommandShowDensityLevel: ShowSharedDensityLevel(ctx); return 1;
     case kCommandShowUserQuality: ShowUserQuality(ctx); return 1;
     case kCommandRefreshSlotName:
         if (const LONG slot = GetActiveUserMacroIndex(ctx); slot >= 0) LoadQualityNameByIndex(ctx, slot);
@@ -451,13 +472,6 @@ int OnReferenceButton(SettingsContext* ctx, DialogPage* page) {
     return 1;
 }
 
-// The density dialog's list of levels for all objects at once: a level chosen there
-// sets the three densities, which the user may then change one by one, so the list
-// shows no level when the dialog opens (command 308).
-constexpr WORD kDensityLevelTexts[] = {13198, 13199, 13200};
-constexpr WORD kDensitySettings[] = {kId_qdmTonerSaveDensityText, kId_qdmTonerSaveDensityLine,
-                                     kId_qdmTonerSaveDensityImage};
-
 int OnDensityLevels(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam) {
     HWND list = GetControlWindow(control);
     if (list == nullptr) return 0;
@@ -469,7 +483,11 @@ int OnDensityLevels(SettingsContext* ctx, DialogPage* page, DialogControlRow* co
             const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
             if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), level);
         }
-        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        ShowSharedDensityLevel(ctx);
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        ShowSharedDensityLevel(ctx);
         return 1;
     }
     if (message != WM_COMMAND || LOWORD(wParam) != kIdc_DENSITY_CHOICE_3029 || HIWORD(wParam) != CBN_SELCHANGE) return 0;
@@ -534,11 +552,17 @@ int CmmDialogHook(SettingsContext* ctx, HWND window, void* controlData, UINT mes
         }
         if (dialog == kIdd_CMMADDPROFILE || dialog == kIdd_CMMMODPROFILE) StartEmptyProfile(ctx, page);
         if (dialog == kIdd_DIALOG_DENSITY && message == WM_INITDIALOG)
-            CmmDialogCommand(ctx, kCommandClearTonerDensity, nullptr);
+            CmmDialogCommand(ctx, kCommandShowDensityLevel, nullptr);
         return 0;
     }
     const WORD id = static_cast<WORD>(control->controlId);
     if (dialog == kIdd_DIALOG_DENSITY && id == kIdc_DENSITY_CHOICE_3029) return OnDensityLevels(ctx, page, control, message, wParam);
+    // A density shown anew (moved on its slider or typed) may part from the others or
+    // meet them again: the level list follows.
+    if (dialog == kIdd_DIALOG_DENSITY && message == WM_PAINT && GetControlBoundField(control) != nullptr) {
+        ShowSharedDensityLevel(ctx);
+        return 0;
+    }
     if (dialog == kIdd_DIALOG_USER_ICMMODE && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED &&
         (id == kIdc_USER_ICMMODE_BUTTON_ADD || id == kIdc_USER_ICMMODE_BUTTON_DELETE || id == kIdc_USER_ICMMODE_BUTTON_MODIFY))
         return OnProfileButton(ctx, page, id);

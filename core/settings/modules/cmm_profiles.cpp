@@ -243,13 +243,9 @@ int CmmEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
         if (record != nullptr) AnswerDensityOverlay(ctx, static_cast<PictureOverlayEvent*>(record));
         return 1;
     case kEventControlQuery:
-        if (auto* query = static_cast<ControlQueryEvent*>(record); query != nullptr) {
-            const auto* control = static_cast<const DialogControlRow*>(query->control);
-            if (control != nullptr && (control->controlId == kIdc_DENSITY_SCROLLBAR_TEXT ||
-                                       control->controlId == kIdc_DENSITY_SCROLLBAR_LINE ||
-                                       control->controlId == kIdc_DENSITY_SCROLLBAR_PHOTO))
-                query->answer = 1;
-        }
+        // No slider of the colour dialogs runs reversed: the density sliders go from
+        // lighter at the left to darker at the right, as the colour balance sliders go
+        // from less to more, so that "-" and "+" sit on the same sides everywhere.
         return 1;
     default:
         return 0;

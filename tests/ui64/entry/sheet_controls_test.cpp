@@ -1493,23 +1493,23 @@ TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
         DestroyWindow(GetParent(slider));
         Pump();
     }
-    // A slider without a track picture (the reversed density levels) shows the
-    // scroll-bar track on both sides of its thumb, and the thumb at the value: level 0
-    // of 0 to 2 lies at the right end, next to the button that lowers it.
+    // A slider without a track picture (the density levels) shows the scroll-bar
+    // track on both sides of its thumb, and the thumb at the value: level 0 of 0 to 2
+    // lies at the left end, next to the button that lowers it, as on the colour
+    // balance sliders.
     HWND slider = OpenControl(4024, 3032);
     ASSERT_NE(slider, nullptr);
-    SendMessageW(slider, SBM_SETPOS, 2, TRUE);  // reversed: position 2 is level 0
+    SendMessageW(slider, SBM_SETPOS, 0, TRUE);
     InvalidateRect(slider, nullptr, TRUE);
     Pump();
     ControlPicture picture(slider);
     RECT client{};
     GetClientRect(slider, &client);
     const COLORREF track = GetSysColor(COLOR_SCROLLBAR);
-    const RECT before{arrow, 0, client.right - 2 * arrow, client.bottom};
-    EXPECT_GT(picture.Count(before, track), (before.right - before.left) * client.bottom * 3 / 4)
+    const RECT after{2 * arrow, 0, client.right - arrow, client.bottom};
+    EXPECT_GT(picture.Count(after, track), (after.right - after.left) * client.bottom * 3 / 4)
         << "the track between the buttons is not drawn";
-    EXPECT_LT(picture.Count(RECT{client.right - 2 * arrow, 0, client.right - arrow, client.bottom}, track),
-              arrow * client.bottom / 4)
+    EXPECT_LT(picture.Count(RECT{arrow, 0, 2 * arrow, client.bottom}, track), arrow * client.bottom / 4)
         << "the thumb is not at the value";
 }
 
@@ -1599,8 +1599,8 @@ TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
 }
 
 // The stamp dialogs set every property of a stamp that the printers take: a click on a
-// style, effect or place button chooses its value, the page range and the text's
-// colour take what is typed; the copy guard dialog switches the copy guard pattern.
+// style, effect or place button chooses its value, the page range (with First page
+// only ticked) and the text's colour take what is typed; the copy guard dialog switches the copy guard pattern.
 TEST_P(SheetControls, TheStampAndCopyGuardDialogsSetEveryPropertyThePrinterTakes) {
     const struct {
         WORD dialog, control, setting;
@@ -1626,6 +1626,7 @@ TEST_P(SheetControls, TheStampAndCopyGuardDialogsSetEveryPropertyThePrinterTakes
     } typed[] = {{1022, 4062, kId_wdmWmStartPage, u"2", 2}, {1022, 4063, kId_wdmWmEndPage, u"5", 5},
                  {1022, 4064, kId_wdmWmColorR, u"200", 200}, {1022, 4065, kId_wdmWmColorG, u"10", 10},
                  {1022, 4066, kId_wdmWmColorB, u"0", 0},     {1023, 4063, kId_wdmWmEndPage, u"9", 9}};
+    SetFieldValue(ctx_, kId_wdmWmPage, 1);  // the page range is open with First page only ticked
     for (const auto& t : typed) {
         const std::string where = std::to_string(t.dialog) + "/" + std::to_string(t.control);
         HWND box = OpenControl(t.dialog, t.control);
@@ -1894,7 +1895,7 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
 // Toner saving on the Print Quality page: the level is greyed until toner saving is
 // ticked and offers the engine's levels by name; Custom sets densities per object and
 // opens the Density dialog, whose sliders move the numbers shown beside them (left
-// darker) into the record; Cancel there gives the densities back.
+// lighter, right darker) into the record; Cancel there gives the densities back.
 TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
@@ -1931,9 +1932,9 @@ TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
         const char16_t* shown;
     };
     const Step steps[] = {
-        {3032, 3031, SB_LINERIGHT, kId_qdmTonerSaveDensityText, 0, u"0"},
-        {3035, 3034, SB_LINERIGHT, kId_qdmTonerSaveDensityLine, 0, u"0"},
-        {3038, 3037, SB_LINELEFT, kId_qdmTonerSaveDensityImage, 2, u"2"},
+        {3032, 3031, SB_LINELEFT, kId_qdmTonerSaveDensityText, 0, u"0"},
+        {3035, 3034, SB_LINELEFT, kId_qdmTonerSaveDensityLine, 0, u"0"},
+        {3038, 3037, SB_LINERIGHT, kId_qdmTonerSaveDensityImage, 2, u"2"},
     };
     for (const bool accept : {false, true}) {
         bool opened = false;
@@ -2192,15 +2193,21 @@ TEST_P(SheetControls, TheStampDialogsTakeTheFileChosenThroughBrowse) {
     }
 }
 
-// The density dialog's level list sets the three densities at once; it shows no level
-// when the dialog opens, as the densities may since have been set one by one.
+// The density dialog's level list sets the three densities at once. It shows the
+// level text, lines and photos share when the dialog opens, and none once a slider
+// has set one of them apart.
 TEST_P(SheetControls, TheDensityLevelSetsEveryObjectsDensity) {
     HWND dialog = Open(4024, false);
     ASSERT_NE(dialog, nullptr);
     HWND levels = GetDlgItem(dialog, 3029);
     ASSERT_NE(levels, nullptr);
     EXPECT_EQ(SendMessageW(levels, CB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), CB_ERR);
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityText), 1u);
+    EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), 1) << "the level all three objects print at";
+    SendMessageW(dialog, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(dialog, 3035)));
+    Pump();
+    ASSERT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityLine), 2u);
+    EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), CB_ERR) << "a level while the lines print darker";
     QvexSelectComboEntry(levels, 2);
     Pump();
     for (const auto& [setting, edit] : {std::pair<WORD, int>{kId_qdmTonerSaveDensityText, 3031},
@@ -2755,14 +2762,12 @@ TEST_P(SheetControls, TheTooltipRowsShowTheirTips) {
     }
 }
 
-// A drop-down list shows the entry it holds whole in its field, beside its arrow
-// button, whether the list writes its entries itself or draws them, in every dialog
-// and, on the 520, in German too.
-TEST_P(SheetControls, NoDropDownCutsTheEntryItShowsInItsField) {
-    const bool both = GetParam().model == LineoModel::Lineo520;
+// A drop-down list shows whichever of its entries a user picks whole in its field,
+// beside its arrow button, whether the list writes its entries itself or draws them,
+// in every dialog of every printer, in English and in German.
+TEST_P(SheetControls, NoDropDownCutsAnEntryInItsField) {
     for (const DWORD language : {kEnglish, kGerman}) {
     if (language == kGerman) {
-        if (!both) break;
         UseAGermanPrinter();
         if (HasFatalFailure()) return;
     }
@@ -2781,18 +2786,28 @@ TEST_P(SheetControls, NoDropDownCutsTheEntryItShowsInItsField) {
             if (!IsCombo(GetControlKind(row)) || control == nullptr || !IsWindowVisible(control)) continue;
             // A list its module draws in columns of its own has no drop-down field.
             if ((GetWindowLongPtrW(control, GWL_STYLE) & 0x3) != CBS_DROPDOWNLIST) continue;
-            const LRESULT shown = SendMessageW(control, CB_GETCURSEL, 0, 0);
             const std::vector<std::u16string> entries = EntriesOf(control, true);
-            if (shown < 0 || static_cast<size_t>(shown) >= entries.size()) continue;
+            if (entries.empty()) continue;
             RECT client{};
             GetClientRect(control, &client);
             // The field runs from 3 pixels in to the arrow button; written words start
             // 2 pixels into it, drawn ones at its edge.
             const bool drawn = (GetWindowLongPtrW(control, GWL_STYLE) & CBS_OWNERDRAWFIXED) != 0;
             const LONG room = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2 - 1 - 3 - (drawn ? 0 : 2);
-            EXPECT_LE(TextWidth(control, entries[static_cast<size_t>(shown)]), room)
-                << lang << Where(*page, *row) << " cuts \"" << Utf8(entries[static_cast<size_t>(shown)])
-                << "\" in its field of " << room << " pixels";
+            // Left open: the paper size lists name a user or custom size with its
+            // dimensions ("User Size 10(210.0 x 297.0mm)"), which in German, for the
+            // custom print size and beside the Presets page's mark are wider than a
+            // column's field; of those lists only the shown entry is held to its field
+            // until the pages give them a field across both columns.
+            const bool sizeList = row->controlId == 2017 || row->controlId == 2023 || row->controlId == 2053;
+            const LRESULT shown = SendMessageW(control, CB_GETCURSEL, 0, 0);
+            for (size_t e = 0; e < entries.size(); ++e) {
+                if (sizeList && static_cast<LRESULT>(e) != shown) continue;
+                const std::u16string& entry = entries[e];
+                const LONG width = TextWidth(control, entry);
+                EXPECT_LE(width, room) << lang << Where(*page, *row) << " cuts \"" << Utf8(entry) << "\" (" << width
+                                       << " pixels) in its field of " << room << " pixels";
+            }
             ++fields;
         }
         DestroyWindow(window);
@@ -2887,6 +2902,190 @@ TEST_P(SheetControls, TheLockedSettingsAndTheEdgeLabelsSayWhatEachHolds) {
         EXPECT_NE(std::u16string(basic), std::u16string(margins)) << language;
         EXPECT_NE(std::u16string(margins), u"") << language;
     }
+}
+
+// --- The colour, density and stamp dialogs say what they do: the density sliders run
+// as the colour balance sliders, each choice of the user quality sheet shows once and
+// only while it acts, a group box holds what it names, the stamp's page range is open
+// only where it prints, and the German reverse cover has one name. ---
+
+// The dark pixels of a slider's decreasing and increasing buttons: the plus sign has
+// more of them than the minus sign.
+std::pair<int, int> SliderSignInk(HWND slider) {
+    ControlPicture picture(slider);
+    RECT client{};
+    GetClientRect(slider, &client);
+    const LONG arrow = GetSystemMetrics(SM_CXHSCROLL);
+    const COLORREF ink = GetSysColor(COLOR_MENUTEXT);
+    return {picture.Count(RECT{0, 0, arrow, client.bottom}, ink),
+            picture.Count(RECT{client.right - arrow, 0, client.right, client.bottom}, ink)};
+}
+
+// The density sliders show "-" at the left and "+" at the right, as the colour balance
+// sliders do, and the right button raises the value on both.
+TEST_P(SheetControls, TheDensitySlidersRunAsTheColourBalanceSliders) {
+    const struct {
+        WORD dialog, slider, setting;
+        ULONGLONG start;
+    } sliders[] = {{1038, 2264, kId_qdmBrightness, 0}, {4024, 3032, kId_qdmTonerSaveDensityText, 0},
+                   {4024, 3035, kId_qdmTonerSaveDensityLine, 0}, {4024, 3038, kId_qdmTonerSaveDensityImage, 0}};
+    for (const auto& s : sliders) {
+        const std::string where = std::to_string(s.dialog) + "/" + std::to_string(s.slider);
+        SetFieldValue(ctx_, s.setting, s.start);
+        HWND window = Open(s.dialog, false);
+        ASSERT_NE(window, nullptr) << where;
+        HWND slider = GetDlgItem(window, s.slider);
+        ASSERT_NE(slider, nullptr) << where;
+        InvalidateRect(slider, nullptr, TRUE);
+        Pump();
+        const auto [minus, plus] = SliderSignInk(slider);
+        EXPECT_GT(plus, minus) << where << ": the plus sign is not at the right (" << minus << " / " << plus << ")";
+        SendMessageW(window, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(slider));
+        Pump();
+        EXPECT_EQ(GetFieldValue(ctx_, s.setting), s.start + 1) << where << ": the right button does not raise it";
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// The user quality sheet chooses the whole page or one object in its two lists only:
+// no button repeats them, the words beside them name what is there, and the object
+// list is greyed with its label while the whole page is adjusted, in either language.
+TEST_P(SheetControls, TheUserQualitySheetShowsEachChoiceOnceAndOnlyWhileItActs) {
+    for (const DWORD language : {kEnglish, kGerman}) {
+        UseLanguage(language);
+        for (const ULONGLONG mode : {0u, 1u}) {
+            SetFieldValue(ctx_, kId_qdmAdjustMode, mode);
+            HWND sheet = Open(1021, false);
+            ASSERT_NE(sheet, nullptr);
+            for (const WORD button : {2632, 2633, 2634, 2635, 2636, 2637}) {
+                HWND window = GetDlgItem(sheet, button);
+                EXPECT_TRUE(window == nullptr || !IsWindowVisible(window)) << language << " button " << button;
+            }
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(sheet, 2709)) != FALSE, mode == 1) << language << " object list, mode " << mode;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(sheet, 5203)) != FALSE, mode == 1) << language << " its label, mode " << mode;
+            for (const WORD label : {5215, 5216}) {
+                WCHAR text[256] = {};
+                GetDlgItemTextW(sheet, label, text, 256);
+                const std::u16string words(text);
+                for (const char16_t* gone : {u"All Objects", u"Alle Objekte", u"Text, Lines and Images", u"Text, Linien und Bilder"})
+                    EXPECT_EQ(words.find(gone), std::u16string::npos) << language << " " << label << " names buttons not there";
+            }
+            DestroyWindow(sheet);
+            Pump();
+        }
+        SetFieldValue(ctx_, kId_qdmAdjustMode, 0);
+        // Choosing Per object in the sheet opens the object list at once.
+        HWND sheet = Open(1021, false);
+        ASSERT_NE(sheet, nullptr);
+        QvexSelectComboEntry(GetDlgItem(sheet, 2251), 1);
+        Pump();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, 2709))) << language;
+        DestroyWindow(sheet);
+        Pump();
+        SetFieldValue(ctx_, kId_qdmAdjustMode, 0);
+    }
+}
+
+// No dialog shows a group box around one lone button: a group holds what it names. On
+// the colour balance and profiles dialogs the object buttons stay in their group,
+// greyed while the whole page is adjusted, and live per object.
+TEST_P(SheetControls, NoGroupBoxHoldsALoneButton) {
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        const DialogPage& page = Table()->pages[p];
+        if (page.flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page.dialogId));
+        HWND window = Open(static_cast<WORD>(page.dialogId), false);
+        ASSERT_NE(window, nullptr) << page.dialogId;
+        std::vector<Child> children;
+        EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+        for (const Child& group : children) {
+            if (!IsGroupBox(group) || !IsWindowVisible(group.window)) continue;
+            std::vector<const Child*> held;
+            for (const Child& c : children)
+                if (&c != &group && IsWindowVisible(c.window) && !IsGroupBox(c) && c.rect.right > c.rect.left &&
+                    Encloses(group.rect, c.rect))
+                    held.push_back(&c);
+            const bool loneButton = held.size() == 1 && held[0]->cls == u"BUTTON" &&
+                                    ((held[0]->style & 0xF) == BS_PUSHBUTTON || (held[0]->style & 0xF) == BS_DEFPUSHBUTTON ||
+                                     (held[0]->style & 0xF) == BS_OWNERDRAW);
+            EXPECT_FALSE(loneButton) << page.dialogId << "/" << group.id << " \"" << Narrow(group.text)
+                                     << "\" holds only the button " << held[0]->id;
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+    for (const ULONGLONG mode : {0u, 1u}) {
+        SetFieldValue(ctx_, kId_qdmAdjustMode, mode);
+        for (const WORD dialog : {1038, 4010}) {
+            HWND window = Open(dialog, false);
+            ASSERT_NE(window, nullptr) << dialog;
+            for (const WORD button : {2633, 2634, 2635, 2636, 2637}) {
+                HWND b = GetDlgItem(window, button);
+                ASSERT_NE(b, nullptr) << dialog << "/" << button;
+                EXPECT_TRUE(IsWindowVisible(b)) << dialog << "/" << button << " mode " << mode;
+                EXPECT_EQ(IsWindowEnabled(b) != FALSE, button == 2633 || mode == 1) << dialog << "/" << button << " mode " << mode;
+            }
+            DestroyWindow(window);
+            Pump();
+        }
+    }
+    SetFieldValue(ctx_, kId_qdmAdjustMode, 0);
+}
+
+// The stamp's page range prints only with First page only ticked: until then its
+// boxes are greyed with their labels; a click on the box opens them.
+TEST_P(SheetControls, TheStampPageRangeIsOpenOnlyWithFirstPageOnly) {
+    SetFieldValue(ctx_, kId_wdmWmPage, 0);
+    for (const WORD dialog : {1022, 1023}) {
+        HWND window = Open(dialog, false);
+        ASSERT_NE(window, nullptr) << dialog;
+        const DialogPage* page = FindDialogPage(ctx_, dialog);
+        auto labelOf = [&](WORD control) {
+            for (SHORT c = 1; c < page->controlCount; ++c)
+                if (page->controls[c].controlId == control) return GetDlgItem(window, page->controls[c - 1].controlId);
+            return HWND{};
+        };
+        for (const bool ticked : {false, true}) {
+            for (const WORD box : {4062, 4063}) {
+                HWND edit = GetDlgItem(window, box), label = labelOf(box);
+                ASSERT_TRUE(edit != nullptr && label != nullptr) << dialog << "/" << box;
+                EXPECT_EQ(IsWindowEnabled(edit) != FALSE, ticked) << dialog << "/" << box << " ticked " << ticked;
+                EXPECT_EQ(IsWindowEnabled(label) != FALSE, ticked) << dialog << "/" << box << " label, ticked " << ticked;
+            }
+            if (!ticked) {
+                QvexClick(GetDlgItem(window, 3630));
+                Pump();
+                ASSERT_EQ(GetFieldValue(ctx_, kId_wdmWmPage), 1u) << dialog;
+            }
+        }
+        SetFieldValue(ctx_, kId_wdmWmPage, 0);
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// The German dialogs give the reverse cover one name: the Covers page's box and
+// button and the reverse cover dialog's title and group.
+TEST_P(SheetControls, TheGermanReverseCoverHasOneName) {
+    UseLanguage(kGerman);
+    HWND covers = Open(1042, false);
+    ASSERT_NE(covers, nullptr);
+    WCHAR box[128] = {}, button[128] = {}, title[128] = {}, group[128] = {};
+    GetDlgItemTextW(covers, 4051, box, 128);
+    GetDlgItemTextW(covers, 4072, button, 128);
+    DestroyWindow(covers);
+    HWND dialog = Open(4014, false);
+    ASSERT_NE(dialog, nullptr);
+    GetWindowTextW(dialog, title, 128);
+    GetDlgItemTextW(dialog, 5201, group, 128);
+    DestroyWindow(dialog);
+    Pump();
+    const std::u16string name(box);
+    EXPECT_EQ(name, u"Rückseitiges Deckblatt");
+    EXPECT_EQ(std::u16string(button), name + u"...");
+    EXPECT_EQ(std::u16string(title), name);
+    EXPECT_EQ(std::u16string(group), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

@@ -359,7 +359,7 @@ TEST_P(SheetsToStream, TonerSavingReachesTheJobStreamWithItsDensities) {
             QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
                 HWND photo = GetDlgItem(dialog, 3038);
                 opened = photo != nullptr && IsWindowEnabled(photo);
-                SendMessageW(dialog, WM_HSCROLL, SB_LINELEFT, reinterpret_cast<LPARAM>(photo));
+                SendMessageW(dialog, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(photo));
                 QvexPressControl(dialog, IDOK);
             });
         }

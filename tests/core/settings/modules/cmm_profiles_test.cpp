@@ -311,7 +311,7 @@ TEST_F(CmmProfiles, CancelledUserSheetRestoresTheRememberedSelection) {
     EXPECT_EQ(ctx_->working->rememberedColourFlags, 0u);
 }
 
-TEST_F(CmmProfiles, DensityPicturesAndScrollBarsAreAnsweredForTheirControlsOnly) {
+TEST_F(CmmProfiles, DensityPicturesAreAnsweredForTheirControlOnlyAndNoSliderRunsReversed) {
     DialogControlRow sample{}, other{}, scroll{};
     sample.controlId = 3039;
     other.controlId = 3000;
@@ -323,9 +323,10 @@ TEST_F(CmmProfiles, DensityPicturesAndScrollBarsAreAnsweredForTheirControlsOnly)
     PictureOverlayEvent elsewhere{&other, 6990, 99};
     DispatchContextEvent(ctx_, kEventPictureOverlayQuery, &elsewhere);
     EXPECT_EQ(elsewhere.answer, 99u);
+    // The density sliders run as the colour balance sliders do: not reversed.
     ControlQueryEvent query{&scroll, 0};
     DispatchContextEvent(ctx_, kEventControlQuery, &query);
-    EXPECT_EQ(query.answer, 1u);
+    EXPECT_EQ(query.answer, 0u);
 }
 
 }  // namespace

@@ -45,10 +45,13 @@ static_assert(kControlLockFieldOffset + 2 == sizeof(DialogControlRow));
 constexpr WORD kControlUsabilityMask = 0x3;  // bits 0-1
 constexpr WORD kControlDisplayMask = 0xC;    // bits 2-3
 // Info flags: the greying is an administrator lock; the next refresh must not refill;
-// the list holds only the held value, shown greyed for a setting the model lacks.
+// the list holds only the held value, shown greyed for a setting the model lacks; the
+// page's module found nothing of the printer for the control to show (a tray the
+// printer does not have), so the refresh keeps it hidden.
 constexpr DWORD kControlInfoLocked = 0x1;
 constexpr DWORD kControlInfoKeepFill = 0x2;
 constexpr DWORD kControlInfoHeldValueOnly = 0x4;
+constexpr DWORD kControlInfoNotOffered = 0x8;
 // Flag word: the control shows a length in the user's display unit.
 constexpr DWORD kControlFlagDisplayLength = 0x80000000u;
 

@@ -222,13 +222,19 @@ def boxes_sharing_room(flow):
     return shared
 
 
-def controls_sharing_room(flow):
-    """The controls named by a label above them that stand in one group with such a
-    control that has mark room: they take the same room, so that they line up."""
+def controls_sharing_room(flow, lang, label_width):
+    """The controls named by a label above them (one marked so, or one whose words do
+    not fit beside the control in `lang`) that stand in one group with such a control
+    that has mark room: they take the same room, so that they line up."""
     shared = set()
     for g in group_runs(flow):
-        below = [nxt for r, nxt in zip(g, g[1:])
-                 if int(r[3]) == 1 and "above" in layout_words(r) and int(nxt[3]) in LABELLED_KINDS]
+        below = []
+        for r, nxt in zip(g, g[1:]):
+            if int(r[3]) != 1 or int(nxt[3]) not in LABELLED_KINDS:
+                continue
+            tall = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) > 14
+            if "above" in layout_words(r) or tall or text_width(text_of(r, lang)) > label_width[id(r)] - 2:
+                below.append(nxt)
         if any(mark_room(r) for r in below):
             shared.update(id(r) for r in below)
     return shared
@@ -279,8 +285,8 @@ def place_controls(rows, page, closing, lang):
         return max(given, LINE_HEIGHT * text_lines(text_of(row, lang), width))
 
     i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
-    shared_room = boxes_sharing_room(flow) | controls_sharing_room(flow)
     label_width = label_widths(flow, lang)
+    shared_room = boxes_sharing_room(flow) | controls_sharing_room(flow, lang, label_width)
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)

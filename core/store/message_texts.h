@@ -35,7 +35,7 @@ static_assert(sizeof(MessageValueRow) == 12);
 static_assert(offsetof(MessageValueRow, settingId) == 4 && offsetof(MessageValueRow, reserved) == 6 &&
               offsetof(MessageValueRow, kind) == 8);
 
-constexpr int kMessageValueCount = 79;
+constexpr int kMessageValueCount = 85;
 
 // The MessageValueTable: kMessageValueCount rows, then the end row.
 const MessageValueRow* GetMessageValueTable();

@@ -5,6 +5,7 @@
 
 #include "ui64/dialog/control_refresh.h"
 
+#include "core/model/node_queries.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -157,12 +158,22 @@ bool IsValueControlOfAStoredSetting(const DialogControlRow* control) {
            GetPackedArea(field->packed) == 1;
 }
 
-// A list, button, edit or slider bound to a setting whose item the model
-// description lacks: unless a feature module filled the list, the model offers
-// nothing to choose or type there.
-bool LacksItsItem(const SettingsContext* ctx, const DialogControlRow* control) {
+// A label that shows the value of a setting (the tray a cover, slip sheet or chapter
+// page comes from, beside its list) whose item the model description lacks: the model
+// has no value for it to show. Such a label has no item of its own; its setting's
+// item is the model's.
+bool IsValueLabelOfAMissingItem(SettingsContext* ctx, const DialogControlRow* control) {
+    const FieldDescriptor* field = GetControlBoundField(control);
+    return GetControlKind(control) == 1 && field != nullptr && GetItemNode(static_cast<WORD>(field->id), ctx) == 0;
+}
+
+// A list, button, edit, slider or value label bound to a setting whose item the
+// model description lacks: unless a feature module filled the list, the model offers
+// nothing to choose or type there, and a label has no value of the model to show.
+bool LacksItsItem(SettingsContext* ctx, const DialogControlRow* control) {
     return ctx->modelImage != nullptr && GetControlItemNode(control) == 0 && GetControlBoundField(control) != nullptr &&
-           (IsOptionListKind(GetControlKind(control)) || IsValueControlOfAStoredSetting(control));
+           (IsOptionListKind(GetControlKind(control)) || IsValueControlOfAStoredSetting(control) ||
+            IsValueLabelOfAMissingItem(ctx, control));
 }
 
 // True when `window` offers no choice: a list without entries, or a button, edit or
@@ -318,7 +329,7 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
     SetControlInfoFlags(control, GetControlInfoFlags(control) & ~kControlInfoKeepFill);
     const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
     bool hidden = node != 0 && IsNodeValueDisabled(ctx, node, static_cast<WORD>(control->controlId)) != 0;
-    if (!hidden) hidden = IsOnHiddenTabPage(dialog, control);
+    if (!hidden) hidden = IsOnHiddenTabPage(dialog, control) || (GetControlInfoFlags(control) & kControlInfoNotOffered) != 0;
     if (IsBuildSwitchOn(kSwitchUiControlPlugins) && IsFeatureCompiledIn(ctx, kFeatureUiControlPlugins)) {
         SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlUsabilityMask) | hidden));
         ControlRefreshEvent refresh{dialog, control};

@@ -68,6 +68,10 @@ INTERNAL_NAME = re.compile(r"[A-Z][a-z]+[A-Z][A-Za-z]*[0-9]*")
 # kind words, and they share a help id.
 KIND_WORDS = r"_(EDIT|SCROLLBAR|SPIN)(?=_|$)"
 VALUE_PEER_KINDS = {23, 61, 62, 63, 82, 84, 85}
+# Controls that set one thing in several places share a help id too: a length shown in
+# millimetres, inches or another unit (the same setting in three boxes), and the
+# tray-name boxes, each of which names one output tray.
+SAME_SUBJECT = ((r"_(MM|INCH|MISC)$", ""), (r"^(QPD_IDC_PRINTPOST_TRAYNAME)\d$", r"\1"))
 
 TEXTS = {
     "us": {
@@ -217,7 +221,12 @@ def plain(text):
 
 
 def subject_of(row):
-    return re.sub(KIND_WORDS, "", row[2]) if int(row[3]) in VALUE_PEER_KINDS else row[2]
+    if int(row[3]) not in VALUE_PEER_KINDS:
+        return row[2]
+    subject = re.sub(KIND_WORDS, "", row[2])
+    for pattern, replacement in SAME_SUBJECT:
+        subject = re.sub(pattern, replacement, subject)
+    return subject
 
 
 def assign(rows, groups):
@@ -390,6 +399,7 @@ def section_list(rows, ids, anchors, dialog, lang, words, strings, fields, lists
     label_before, group_text = "", ""
     dialog_rows = [(i, r) for i, r in enumerate(rows) if int(r[0]) == dialog]
     texts_of = {}
+    labels_of, groups_of = {}, {}
     for i, r in dialog_rows:
         kind = int(r[3])
         text = plain(r[13] if lang == "us" else r[14])
@@ -401,6 +411,9 @@ def section_list(rows, ids, anchors, dialog, lang, words, strings, fields, lists
             continue
         h = ids[i]
         label = text if kind in (21, 22, 24, 41) and text and text != "..." else (label_before or group_text)
+        if kind not in (21, 22, 24, 41) and label_before and h:
+            labels_of.setdefault(h, set()).add(label_before)
+            groups_of.setdefault(h, group_text)
         if kind == 41:
             label = group_text or label
             texts_of.setdefault(h, []).append(text)
@@ -410,6 +423,11 @@ def section_list(rows, ids, anchors, dialog, lang, words, strings, fields, lists
         seen.add(h)
         entry = {"h": h, "label": label or (group_text or str(int(r[1]))), "kind": kind, "row": r}
         out.append(entry)
+    # Boxes that share a section under labels of their own (one per tray) are answered
+    # under their group's words.
+    for e in out:
+        if len(labels_of.get(e["h"], ())) > 1 and groups_of.get(e["h"]):
+            e["label"] = groups_of[e["h"]]
     html_out = []
     for e in out:
         r, kind = e["row"], e["kind"]

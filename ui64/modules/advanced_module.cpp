@@ -5,7 +5,10 @@
 // basic pages, the finish page's default button and the user-code confirmation. The
 // codes the core's row 9 answers in every library still reach it through its row.
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "core/model/node_queries.h"
 #include "core/settings/build_switches.h"
@@ -17,6 +20,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
+#include "core/settings/modules/chapters_module.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -29,7 +33,9 @@
 #include "platform/regtypes.h"
 #include "platform/spooler.h"
 #include "ui64/base/ui_state.h"
+#include "ui64/controls/kind_support.h"
 #include "ui64/controls/tray_labels.h"
+#include "ui64/controls/value_text.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
@@ -46,6 +52,7 @@
 #include "ui64/modules/advanced_module.h"
 #include "ui64/modules/entry_checks.h"
 #include "ui64/modules/module_rows.h"
+#include "ui64/modules/option_list_rules.h"
 #include "ui64/modules/settings_summary.h"
 #include "ui64/modules/stamps_module.h"
 
@@ -326,19 +333,94 @@ void MoveMultiTrayLabel(HWND window) {
     InvalidateRect(multi, nullptr, TRUE);
 }
 
+// Shows or hides control `id` of `page`, and keeps it so through the page's refreshes.
+void SetOffered(SettingsContext* ctx, DialogPage* page, HWND window, WORD id, bool offered) {
+    DialogControlRow* control = FindControlById(ctx, page, id);
+    if (control != nullptr) {
+        const DWORD flags = GetControlInfoFlags(control) & ~kControlInfoNotOffered;
+        SetControlInfoFlags(control, offered ? flags : flags | kControlInfoNotOffered);
+    }
+    ShowWindow(GetDlgItem(window, id), offered ? SW_SHOW : SW_HIDE);
+}
+
+// The paper trays the initial-settings page names when the printer reports them (the
+// trays of the installed-options dialog's tray list that the rules leave offered), by
+// their option, each with the label that shows it; the bypass tray has its own row
+// with its paper list.
+constexpr struct {
+    DWORD option;
+    WORD label;
+} kReportedTrayLabels[] = {{2, kIdc_INIT_STATIC_TRAY_2410},
+                           {3, kIdc_INIT_STATIC_TRAY_2412},
+                           {5, kIdc_INIT_STATIC_TRAY_2413},
+                           {6, kIdc_INIT_STATIC_TRAY_2566}};
+
+// Shows the label of each tray the printer offers, named as the model names it with
+// the paper reported in it, one under the other from the first label's place, and
+// hides the others.
+void ShowReportedTrays(SettingsContext* ctx, DialogPage* page, HWND window) {
+    DialogPage* options = FindDialogPage(ctx, kIdd_DIALOG_OPTION);
+    DialogControlRow* source = options != nullptr ? FindControlById(ctx, options, kIdc_OPTION_CHOICE_SOURCE) : nullptr;
+    const ModelOffset item = source != nullptr ? GetControlOrSettingItem(ctx, source) : 0;
+    bool offered[std::size(kReportedTrayLabels)] = {};
+    ForEachOfferedOption(ctx, item, [&](DWORD option) {
+        for (size_t i = 0; i < std::size(kReportedTrayLabels); ++i) offered[i] |= kReportedTrayLabels[i].option == option;
+        return true;
+    });
+    // The labels' places in the template, top to bottom; the shown ones take them in turn.
+    RECT places[std::size(kReportedTrayLabels)] = {};
+    for (size_t i = 0; i < std::size(kReportedTrayLabels); ++i) {
+        HWND label = GetDlgItem(window, kReportedTrayLabels[i].label);
+        if (label == nullptr) return;
+        GetWindowRect(label, &places[i]);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&places[i]), 2);
+    }
+    // The hidden labels take the places left after the shown ones, so that the page
+    // keeps every place for the next query's answer.
+    std::sort(std::begin(places), std::end(places), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    size_t next = 0;
+    for (const bool shown : {true, false}) {
+        for (size_t i = 0; i < std::size(kReportedTrayLabels); ++i) {
+            if (offered[i] != shown) continue;
+            HWND label = GetDlgItem(window, kReportedTrayLabels[i].label);
+            const RECT& at = places[next++];
+            MoveWindow(label, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
+            SetOffered(ctx, page, window, kReportedTrayLabels[i].label, shown);
+        }
+    }
+    for (size_t i = 0; i < std::size(kReportedTrayLabels); ++i) {
+        if (!offered[i]) continue;
+        HWND label = GetDlgItem(window, kReportedTrayLabels[i].label);
+        // The tray as the model names it, and the paper the printer reported in it.
+        WCHAR name[128] = {}, paper[128] = {};
+        LoadMessageText(ctx, kReportedTrayLabels[i].option, name, 128, TRUE);
+        const TrayBitRow* bit = FindTrayBitRow(kReportedTrayLabels[i].option);
+        if (bit != nullptr && bit->optionId != 0 && bit->bit >= 0 && bit->bit < 7)
+            LoadMessageText(ctx, MapValueToStringId(GetFieldOptionValueById(ctx, static_cast<WORD>(kId_qdmTray1Paper + bit->bit))),
+                            paper, 128, TRUE);
+        std::u16string words(name);
+        if (paper[0] != 0) words += u": " + std::u16string(paper);
+        if (!words.empty()) SetWindowTextW(label, words.c_str());
+    }
+}
+
 // The initial-settings page.
 int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
              WPARAM wParam) {
     if (control == nullptr) {
         if (message == WM_INITDIALOG && GetFieldValue(ctx, kId_qdmMachineID) == kMachineWithManualTray)
             MoveMultiTrayLabel(window);
+        if (message == WM_INITDIALOG) ShowReportedTrays(ctx, page, window);
         return 0;
     }
     HWND box = GetControlWindow(control);
     switch (control->controlId) {
     case kIdc_INIT_BUTTON_OPTION:
         if (message != WM_COMMAND) return 0;
-        if (UpdateDeviceConfigWithProgress(ctx, window) != 0) return 0;
+        if (UpdateDeviceConfigWithProgress(ctx, window) != 0) {
+            ShowReportedTrays(ctx, page, window);
+            return 0;
+        }
         // A failed query leaves the printer to be asked again next time.
         SetFieldValue(ctx, kId_qdmBiDirect, 1);
         ShowDeviceQueryFailedMessage(ctx, window);
@@ -384,10 +466,73 @@ int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlR
     }
 }
 
+// Moves `window`'s child `id` down by `dy` pixels.
+void MoveChildDown(HWND window, WORD id, LONG dy) {
+    HWND child = GetDlgItem(window, id);
+    if (child == nullptr || dy == 0) return;
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    MoveWindow(child, rect.left, rect.top + dy, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+
+// The tray-name dialog offers a box for each output tray of the model that the
+// installed units leave offered, labelled with the tray's own name: box n names the
+// trays whose text takes the n-th tray name. The other boxes are hidden and the
+// shown ones close up from the top.
+void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
+    constexpr int kBoxes = 9;
+    DialogPage* basic = FindDialogPage(ctx, kIdd_BASIC);
+    DialogControlRow* trays = basic != nullptr ? FindControlById(ctx, basic, kIdc_BASIC_CHOICE_OUTPUTTRAY) : nullptr;
+    DWORD trayOf[kBoxes] = {};
+    ForEachOfferedOption(ctx, trays != nullptr ? GetControlOrSettingItem(ctx, trays) : 0, [&](DWORD option) {
+        const MessageValueRow* row = FindMessageValueRow(option);
+        if (row != nullptr && row->kind == kMessageTrayName && row->settingId >= kId_wdmPrintPostTray1Name &&
+            row->settingId < kId_wdmPrintPostTray1Name + kBoxes && trayOf[row->settingId - kId_wdmPrintPostTray1Name] == 0)
+            trayOf[row->settingId - kId_wdmPrintPostTray1Name] = option;
+        return true;
+    });
+    auto boxOf = [](int n) { return static_cast<WORD>(kIdc_PRINTPOST_EDIT_TRAYNAME1 + 2 * n); };
+    // A box's label is the row directly before it.
+    auto labelOf = [&](int n) -> WORD {
+        const DialogControlRow* box = FindControlById(ctx, page, boxOf(n));
+        if (box == nullptr || box == page->controls || GetControlKind(box - 1) != 1) return 0;
+        return static_cast<WORD>((box - 1)->controlId);
+    };
+    auto topOf = [&](WORD id) {
+        RECT rect{};
+        GetWindowRect(GetDlgItem(window, id), &rect);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        return rect.top;
+    };
+    for (int n = 0; n < kBoxes; ++n)
+        if (labelOf(n) == 0 || GetDlgItem(window, labelOf(n)) == nullptr || GetDlgItem(window, boxOf(n)) == nullptr) return;
+    LONG places[kBoxes] = {};
+    for (int n = 0; n < kBoxes; ++n) places[n] = topOf(labelOf(n));
+    int next = 0;
+    for (int n = 0; n < kBoxes; ++n) {
+        const bool shown = trayOf[n] != 0;
+        SetOffered(ctx, page, window, labelOf(n), shown);
+        SetOffered(ctx, page, window, boxOf(n), shown);
+        if (!shown) continue;
+        WCHAR name[128] = {};
+        LoadMessageText(ctx, trayOf[n], name, 120, FALSE);
+        if (name[0] != 0) {
+            std::u16string label(name);
+            label += u":";
+            SetWindowTextW(GetDlgItem(window, labelOf(n)), label.c_str());
+        }
+        const LONG dy = places[next++] - places[n];
+        MoveChildDown(window, labelOf(n), dy);
+        MoveChildDown(window, boxOf(n), dy);
+    }
+}
+
 // The tray-name dialog: which name box has the focus picks the tray the page shows;
 // a changed name refills the output-tray combos.
-int TrayNameDialog(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, UINT message, WPARAM wParam,
-                   LPARAM lParam) {
+int TrayNameDialog(SettingsContext* ctx, DialogPage* page, HWND dialog, DialogControlRow* control, UINT message,
+                   WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr && message == WM_INITDIALOG && dialog != nullptr) ShowModelTrayBoxes(ctx, page, dialog);
     const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
     if (id < kIdc_PRINTPOST_EDIT_TRAYNAME1 || id > kIdc_PRINTPOST_EDIT_TRAYNAME9 || (id - kIdc_PRINTPOST_EDIT_TRAYNAME1) % 2 != 0) return 0;
     const DWORD tray = (id - kIdc_PRINTPOST_EDIT_TRAYNAME1) / 2 + 1U;
@@ -441,7 +586,7 @@ int AdvancedDialogProc(SettingsContext* ctx, HWND dialog, void* row, UINT messag
         if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) == 0) return 0;
         return FinishDefaultButton(ctx, page, control, message, wParam, lParam);
     case kIdd_DIALOG_INIT: return InitPage(ctx, page, dialog, control, message, wParam);
-    case kIdd_DIALOG_PRINTPOST: return TrayNameDialog(ctx, page, control, message, wParam, lParam);
+    case kIdd_DIALOG_PRINTPOST: return TrayNameDialog(ctx, page, dialog, control, message, wParam, lParam);
     case kIdd_DIALOG_USERCODE_INPUT:
         if (control != nullptr || message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;
         return OpenSubDialog(ctx, kOpenSubDialog, kIdd_DIALOG_USERCODE_CONFIRMATION, dialog) == IDNO ? 1 : 0;

@@ -69,11 +69,11 @@ enum : WORD {
     kLabelRegionInch = 13628,
     kLabelCompanion = 13420,
     kLabelSeparator = 1202,
-    kLabelBillingCode = 13786,
 };
 
-// The word an empty billing code shows, so the line never ends in a bare label.
-constexpr UINT kStringNoBillingCode = 13791;
+// The word a line shows for a text setting that holds nothing (an empty billing code,
+// user ID or user setting name), so that no line ends in a bare label.
+constexpr UINT kStringNoText = 13791;
 
 // The paper type lines of the cover, slip sheet, back cover and chapter page dialogs:
 // each follows its sheet's switch like the sheet-media line.
@@ -271,6 +271,15 @@ struct SummaryText {
         used += wtext::Length(text + used);
     }
 };
+
+// Whether `key` is bound to a text setting that holds no text; a setting of any other
+// type, or none, does not.
+bool HoldsNoText(SettingsContext* ctx, WORD key) {
+    FieldDescriptor* field = FindFieldBySymbolKey(ctx, key);
+    if (field == nullptr || static_cast<int>(GetPackedSize(field->packed)) >= kPlainLength) return false;
+    WCHAR value[kPlainLength] = {};
+    return GetFieldText(ctx, field, value) != nullptr && value[0] == 0;
+}
 
 // Per walk: one counter per occurrence table.
 struct WalkState {
@@ -532,9 +541,9 @@ void WriteSummary(SettingsContext* ctx, const WORD* record, SummaryText* out) {
             out->Append(kLineEnd);
             continue;
         }
-        if (label == kLabelBillingCode && IsSettingTextEmpty(ctx, valueKey)) {
-            out->AppendMessage(ctx, label);
-            out->AppendMessage(ctx, kStringNoBillingCode);
+        if (valueKey != 0 && switchKey == 0 && HoldsNoText(ctx, valueKey)) {
+            out->AppendMessage(ctx, LabelString(label));
+            out->AppendMessage(ctx, kStringNoText);
             continue;
         }
         if (WritesItsOwnLines(label)) {

@@ -316,6 +316,215 @@ std::string Where(const DialogPage& page, const DialogControlRow& row) {
     return std::to_string(page.dialogId) + "/" + std::to_string(row.controlId);
 }
 
+// ---- The device pages and the summaries say what the printer has: the tray-name
+// dialog's boxes, the initial settings page's trays, the Presets page's lists in line,
+// the locked-settings list's lines and the 410's greyed sheet trays.
+
+std::string Utf8(const std::u16string& s);
+
+// The words of `window`'s child `id`.
+std::u16string ChildText(HWND window, int id) {
+    WCHAR text[256] = {};
+    GetDlgItemTextW(window, id, text, 256);
+    return text;
+}
+
+// The top edge of `window`'s child `id`, in the dialog's pixels.
+LONG ChildTop(HWND window, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect.top;
+}
+
+// The left edge of `window`'s child `id`, in the dialog's pixels.
+LONG ChildLeft(HWND window, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect.left;
+}
+
+// The tray-name dialog offers a box for each output tray the model has with the units
+// installed, labelled as the model names the tray, and no box for trays it lacks; the
+// boxes stand one under the other from the top. A name given to a finisher tray
+// follows the tray's words in the output-tray lists.
+TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
+    const bool takesFinisher = GetParam().model != LineoModel::Lineo410;
+    constexpr int kBoxes[] = {2193, 2195, 2197, 2199, 2201, 2203, 2205, 2207, 2209};
+    for (const DWORD language : {kEnglish, kGerman}) {
+    UseLanguage(language);
+    for (const bool installed : {false, true}) {
+        if (installed && !takesFinisher) continue;
+        SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, installed ? 1 : 0);
+        // The trays the Basic page offers, as the model names them.
+        HWND basic = Open(1002, false);
+        ASSERT_NE(basic, nullptr);
+        std::set<std::u16string> trays;
+        HWND list = GetDlgItem(basic, 2066);
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[256] = {};
+            LoadMessageText(ctx_, static_cast<UINT>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)), text,
+                            256, FALSE);
+            trays.insert(std::u16string(text) + u":");
+        }
+        DestroyWindow(basic);
+        HWND bare = Open(1015, true);
+        ASSERT_NE(bare, nullptr);
+        std::vector<LONG> places;
+        for (int box : kBoxes) places.push_back(ChildTop(bare, box));
+        DestroyWindow(bare);
+        HWND names = Open(1015, false);
+        ASSERT_NE(names, nullptr);
+        const DialogPage* page = FindDialogPage(ctx_, 1015);
+        std::set<std::u16string> labels;
+        size_t shown = 0;
+        for (int box : kBoxes) {
+            const DialogControlRow* row = FindControlById(ctx_, const_cast<DialogPage*>(page), static_cast<WORD>(box));
+            ASSERT_NE(row, nullptr);
+            const int label = (row - 1)->controlId;
+            const bool visible = IsWindowVisible(GetDlgItem(names, box)) != FALSE;
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(names, label)) != FALSE, visible) << box;
+            if (!visible) continue;
+            const std::u16string words = ChildText(names, label);
+            EXPECT_TRUE(labels.insert(words).second) << Utf8(words) << " twice";
+            EXPECT_EQ(ChildTop(names, box), places[shown]) << Utf8(words) << " leaves a gap above it";
+            ++shown;
+        }
+        EXPECT_EQ(labels, trays) << language << " finisher " << installed;
+        DestroyWindow(names);
+        Pump();
+    }
+    }
+    if (!takesFinisher) return;
+    // A name typed into the proof tray's box shows in the Basic page's list.
+    UseLanguage(kEnglish);
+    SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
+    HWND basic = Open(1002, false);
+    ASSERT_NE(basic, nullptr);
+    HWND names = Open(1015, false);
+    ASSERT_NE(names, nullptr);
+    int proofBox = 0;
+    for (int box : kBoxes) {
+        const DialogControlRow* row = FindControlById(ctx_, FindDialogPage(ctx_, 1015), static_cast<WORD>(box));
+        if (IsWindowVisible(GetDlgItem(names, box)) && ChildText(names, (row - 1)->controlId) == u"Finisher proof tray:")
+            proofBox = box;
+    }
+    ASSERT_NE(proofBox, 0) << "no box for the finisher's proof tray";
+    SetFocus(GetDlgItem(names, proofBox));
+    SendMessageW(GetDlgItem(names, proofBox), EM_SETSEL, 0, -1);
+    QvexTypeText(u"Proofs");
+    bool named = false;
+    HWND list = GetDlgItem(basic, 2066);
+    for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+        WCHAR text[256] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        named |= std::u16string(text) == u"Finisher proof tray:Proofs";
+    }
+    EXPECT_TRUE(named) << "the proof tray's name is not in the output-tray list";
+}
+
+// The initial settings page names the paper trays the printer reports beside its
+// bypass tray, as the model names them, each with the paper reported in it, one under
+// the other: a large-capacity tray shows once the printer reports it installed.
+TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
+    constexpr int kTrayLabels[] = {2410, 2412, 2413, 2566};
+    for (const DWORD lct : {0u, 1u}) {
+        SetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1, lct);
+        // The trays the installed-options dialog lists, but the bypass tray.
+        std::set<std::u16string> reported;
+        HWND options = Open(1011, false);
+        ASSERT_NE(options, nullptr);
+        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, 1011), 2166);
+        ForEachOfferedOption(ctx_, GetControlOrSettingItem(ctx_, source), [&](DWORD option) {
+            WCHAR text[256] = {};
+            LoadMessageText(ctx_, option, text, 256, FALSE);
+            if (option != 4) reported.insert(text);
+            return true;
+        });
+        DestroyWindow(options);
+        HWND page = Open(1010, false);
+        ASSERT_NE(page, nullptr);
+        std::set<std::u16string> shown;
+        std::vector<LONG> tops;
+        for (int label : kTrayLabels) {
+            if (!IsWindowVisible(GetDlgItem(page, label))) continue;
+            // The tray's name, then the paper the printer reported in it.
+            const std::u16string words = ChildText(page, label);
+            const size_t colon = words.find(u": ");
+            EXPECT_TRUE(colon == std::u16string::npos || colon + 2 < words.size()) << Utf8(words);
+            shown.insert(words.substr(0, colon));
+            tops.push_back(ChildTop(page, label));
+        }
+        EXPECT_EQ(shown, reported) << "large-capacity tray " << lct;
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(shown.count(u"Large capacity tray"), reported.count(u"Large capacity tray"));
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i], tops[i - 1]) << "two trays on one line";
+        DestroyWindow(page);
+        Pump();
+    }
+}
+
+// The Presets page's lists named from above stand in line in their column, the media
+// type list with its information mark among them, in either language.
+TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
+    for (const DWORD language : {kEnglish, kGerman}) {
+        UseLanguage(language);
+        HWND page = Open(1001, false);
+        ASSERT_NE(page, nullptr);
+        for (int list : {2023, 2011, 5244, 2032})
+            EXPECT_EQ(ChildLeft(page, 2006), ChildLeft(page, list)) << language << " media type against " << list;
+        DestroyWindow(page);
+        Pump();
+    }
+}
+
+// No line of the locked-settings list ends in a bare label: a user ID, sign-in name or
+// user setting name that holds nothing reads "None", in either language.
+TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
+    for (const WORD text : {kId_qdmUserID, kId_wdmAuthenticationUserName, kId_wdmUserSetName, kId_wdmBillingCode,
+                            kId_wdmWmImage})
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, text), u"");
+    for (const DWORD language : {kEnglish, kGerman}) {
+        UseLanguage(language);
+        std::vector<WCHAR> text(10240);
+        WriteSummaryText(ctx_, FindSummaryList(3164)->record, text.data(), 10240);
+        const std::u16string all(text.data());
+        const std::u16string none = language == kGerman ? u": Keine" : u": None";
+        int nones = 0;
+        for (size_t start = 0, end; start < all.size(); start = end + 2) {
+            end = all.find(u"\r\n", start);
+            if (end == std::u16string::npos) end = all.size();
+            const std::u16string line = all.substr(start, end - start);
+            // A label ends in ": " before its value; a heading over lines of its own
+            // ("Installed options:") ends in the colon alone.
+            EXPECT_FALSE(line.ends_with(u": ")) << language << " \"" << Utf8(line) << "\"";
+            nones += line.ends_with(none);
+        }
+        EXPECT_GE(nones, 4) << language;
+    }
+}
+
+// The 410 makes no covers, slip sheets or chapters: the tray labels of those sheets'
+// dialogs are greyed with the rest, not live with their template words; the 520 and
+// 630 show them live, naming the tray.
+TEST_P(SheetControls, TheSheetTrayLabelsOfAModelWithoutThemAreGreyed) {
+    const bool makesSheets = GetParam().model != LineoModel::Lineo410;
+    const struct {
+        WORD dialog, label;
+    } labels[] = {{1030, 2458}, {1031, 2518}, {1043, 2754}, {4014, 2847}, {1044, 2772}};
+    for (const auto& l : labels) {
+        AsAUserOpens(l.dialog);
+        HWND dialog = Open(l.dialog, false);
+        ASSERT_NE(dialog, nullptr) << l.dialog;
+        HWND label = GetDlgItem(dialog, l.label);
+        ASSERT_NE(label, nullptr) << l.dialog;
+        EXPECT_EQ(IsWindowEnabled(label) != FALSE, makesSheets) << l.dialog << "/" << l.label;
+        DestroyWindow(dialog);
+        Pump();
+    }
+}
+
 TEST_P(SheetControls, EveryValueControlIsBoundToASettingOfAFittingType) {
     std::map<std::pair<int, int>, std::string> unbound;
     for (const ListedControl& l : ReadControlList())
@@ -1183,11 +1392,16 @@ TEST_P(SheetControls, TheLockBitsAndTrayNamesAreTheirBoxes) {
     for (WORD tray = 1; tray <= 9; ++tray)
         SetFieldText(ctx_, FindFieldDescriptor(ctx_, static_cast<WORD>(kId_wdmPrintPostTray1Name + tray - 1)),
                      (u"Bin " + std::u16string(1, static_cast<char16_t>(u'0' + tray))).c_str());
+    // The boxes of the trays the model has (with its finisher, where it takes one).
+    if (GetParam().model != LineoModel::Lineo410) SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
     HWND names = Open(1015, false);
     ASSERT_NE(names, nullptr);
+    WORD last = 0;
     for (WORD tray = 1; tray <= 9; ++tray) {
         HWND box = GetDlgItem(names, 2193 + 2 * (tray - 1));
         ASSERT_NE(box, nullptr) << tray;
+        if (!IsWindowVisible(box)) continue;
+        last = tray;
         EXPECT_TRUE(IsWindowEnabled(box)) << tray;
         WCHAR shown[32] = {};
         GetWindowTextW(box, shown, 32);
@@ -1195,11 +1409,11 @@ TEST_P(SheetControls, TheLockBitsAndTrayNamesAreTheirBoxes) {
         SetFocus(box);
         EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_wdmPrintPostTrayNo), tray);
     }
-    HWND last = GetDlgItem(names, 2209);
-    SendMessageW(last, EM_SETSEL, 0, -1);
+    ASSERT_GE(last, 2);
+    SendMessageW(GetDlgItem(names, 2193 + 2 * (last - 1)), EM_SETSEL, 0, -1);
     QvexTypeText(u"Sales");
     WCHAR stored[32] = {};
-    GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPrintPostTray9Name), stored);
+    GetFieldText(ctx_, FindFieldDescriptor(ctx_, static_cast<WORD>(kId_wdmPrintPostTray1Name + last - 1)), stored);
     EXPECT_EQ(std::u16string(stored), u"Sales");
 }
 

@@ -238,15 +238,20 @@ TEST_F(AdvancedModule, ItsLinksOpenTheFontSubstitutionAndTheTrayNamesOnTheirOwn)
 TEST_F(AdvancedModule, TheTrayNameBoxesAreTraysOneToNine) {
     HWND page = OpenPage(1015);
     ASSERT_NE(page, nullptr);
+    int shown = 0;
     for (WORD tray = 1; tray <= 9; ++tray) {
         HWND box = GetDlgItem(page, 2193 + 2 * (tray - 1));
         ASSERT_NE(box, nullptr) << tray;
+        // Only the boxes of the trays the printer has are there to type into.
+        if (!IsWindowVisible(box)) continue;
+        ++shown;
         SetFocus(box);
         EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_wdmPrintPostTrayNo), tray);
         const std::u16string name = u"Bin " + std::u16string(1, static_cast<char16_t>(u'0' + tray));
         QvexTypeText(name.c_str());
         EXPECT_EQ(SettingText(static_cast<WORD>(kId_wdmPrintPostTray1Name + tray - 1)), name) << tray;
     }
+    EXPECT_GE(shown, 2);
     // Leaving the boxes names no tray.
     SetFocus(Host());
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_wdmPrintPostTrayNo), 0u);

@@ -89,6 +89,9 @@ const std::vector<Choice>& EveryModelsChoices() {
     static const std::vector<Choice> choices = {
         {"zoom 50 %", 11, {1, 50, 0, 0, 0, 0, 1}, {{"SCALETYPE", "PAPERSCALE"}, {"SCALE", "50"}},
          {1, 50, 0, 0, 0, 0, 0}, {{"SCALETYPE", "OFF"}, {"SCALE", "(none)"}}},
+        {"width 50 % and height 80 % apart", 11, {3, 50, 80, 0, 0, 0, 1},
+         {{"SCALETYPE", "PAPERSCALE"}, {"SCALE", "50"}, {"PAPERSCALEH", "80"}},
+         {3, 50, 80, 0, 0, 0, 0}, {{"SCALETYPE", "OFF"}, {"PAPERSCALEH", "(none)"}}},
         {"fit to the output paper", 11, {2, 0, 0, 0, 0, 0, 1}, {{"SCALETYPE", "PAPERDEFSCALE"}, {"SCALE", "(none)"}},
          {2, 0, 0, 0, 0, 0, 0}, {{"SCALETYPE", "OFF"}}},
         {"the shipped stamp 2", 17, {2, 0, 0, 0, 0, 0, 1}, {{"STAMP", "ON"}, {"WMCHAR", "\"DRAFT\""}},
@@ -100,7 +103,8 @@ const std::vector<Choice>& EveryModelsChoices() {
          {{"DUPLEX", "ON"}, {"BINDING", "LEFT"}, {"MARGINS", "ON"}, {"MARGINODD", "236"}, {"MARGINEVEN", "236"}},
          {3, 100, 100, 0, 0, 0, 0}, {{"DUPLEX", "OFF"}, {"BINDING", "(none)"}}},
         {"image shifted 5 mm and 2 mm from the top edge", 18, {1, 50, 20},
-         {{"MARGINS", "ON"}, {"IMAGESHIFTX", "118"}, {"IMAGESHIFTY", "47"}}, {}, {}},
+         {{"MARGINS", "ON"}, {"IMAGESHIFT", "TOP"}, {"IMAGESHIFTX", "118"}, {"IMAGESHIFTY", "47"}},
+         {0, 0, 0}, {{"IMAGESHIFT", "(none)"}, {"IMAGESHIFTX", "(none)"}, {"IMAGESHIFTY", "(none)"}}},
     };
     return choices;
 }
@@ -113,6 +117,7 @@ TEST_P(ChoicesInJob, EachChoiceIsInTheJobWhileOnAndOffOnceOff) {
     EXPECT_EQ(Line(plain, "STAMP"), "OFF");
     EXPECT_EQ(Line(plain, "MARGINS"), "OFF");
     EXPECT_EQ(Line(plain, "IMAGESHIFTX"), "(none)") << "no shift while the margins are off";
+    EXPECT_EQ(Line(plain, "PAPERSCALEH"), "(none)");
     // The text stamp the interface's stamp slot holds, which status 17 chooses as 256.
     StatusWatermarkDefRecord mark{};
     mark.version = 2;

@@ -238,9 +238,9 @@ const Table& RoundTripTable() {
                 t.listed[f[1]] = f[2];
             } else if (f[0] == "unreachable" && f.size() == 4 && !f[3].empty()) {
                 t.unreachable.insert(f[1] + "/" + f[2]);
-            } else if (f[0] == "switched") {
-                // Statuses switched on and off by records of their own: read by
-                // SwitchedRows() below.
+            } else if (f[0] == "switched" || f[0] == "sheets") {
+                // Statuses switched on and off by records of their own and on the
+                // sheets: read by SwitchedRows() and SheetsRows() below.
             } else if (f[0] == "units" && f.size() == 4) {
                 UnitSet set{f[1], f[2], {}};
                 if (f[3] != "-") set.units = Split(f[3], ',');
@@ -308,8 +308,12 @@ protected:
         StatusSetScenario::SetUp();
         if (HasFatalFailure()) return;
         const UnitSet& set = GetParam();
-        HANDLE printer = InstallAndLoad(ModelOf(set.printer), Brand::Vorna, u"Lineo Status");
+        // Set up as the spooler sets up a new printer (the printer event INITIALIZE), so
+        // that the printer holds what the build's own install gives it.
+        RegisterOwnLibraries();
+        HANDLE printer = InstallPrinter(ModelOf(set.printer), Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise);
         ASSERT_NE(printer, nullptr);
+        ASSERT_NE(LoadExcLibrary(), nullptr);
         for (const std::string& unit : set.units) StoreInstalledUnit(printer, SettingId(unit));
         OpenHandle();
         if (HasFatalFailure()) return;
@@ -799,11 +803,218 @@ const std::vector<SwitchedRow>& SwitchedRows() {
     return rows;
 }
 
+
+// ---------------------------------------------------------------------------------
+// The same statuses on the document sheets: each "sheets" line of the table is what a
+// user does on the sheets to switch the function on (steps), the lines the job then
+// carries, the steps that switch it off and the lines that say so. Each step names
+// its control by its kIdc_ name, which gives its dialog: tick or untick a check box,
+// choose a drop-down's entry by its value name, type into a box, press a button; a
+// step whose control opens a dialog carries, in brackets, the steps made in that
+// dialog before its OK. The sheets are opened on the handle's settings as an
+// application opens them and their record printed as the application prints it. A
+// step on a greyed or missing control is the function refused by the sheets (the
+// sheets are cancelled): that printer's programming interface must refuse each record
+// of the status too, and a status it takes the sheets must take.
+
+struct SheetStep {
+    std::string verb;  // tick, untick, choose, type, press
+    ControlRef control;
+    std::string name;   // the control's kIdc_ name without the prefix
+    std::string value;  // choose: the entry's value name; type: the text
+    std::vector<SheetStep> inside;
+};
+
+struct SheetsRow {
+    unsigned status = 0;
+    std::string name;
+    std::vector<SheetStep> on, off;
+    std::vector<Expected> onLines, offLines;
+};
+
+// The option id of a value name, read from the rows of the value-symbol tables
+// (core/settings/value_symbols_*.inc: one option id per name).
+DWORD OptionOfName(const std::string& name) {
+    static const std::map<std::string, DWORD> options = [] {
+        std::map<std::string, DWORD> m;
+        for (const char* file : {"value_symbols_record.inc", "value_symbols_extended.inc"}) {
+            std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/core/settings/" + file);
+            const std::string row = "VALUE_SYMBOL_ROW(";
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind(row, 0) != 0) continue;
+                const std::vector<std::string> f = Split(line.substr(row.size()), ',');
+                const size_t open = line.find('"'), close = line.rfind('"');
+                if (f.size() < 6 || open == std::string::npos || close <= open) continue;
+                m.emplace(line.substr(open + 1, close - open - 1), static_cast<DWORD>(std::stoul(f[2])));
+            }
+        }
+        EXPECT_FALSE(m.empty()) << "no value names read";
+        return m;
+    }();
+    const auto found = options.find(name);
+    EXPECT_NE(found, options.end()) << "round_trip.tsv names no value " << name;
+    return found != options.end() ? found->second : 0;
+}
+
+// "verb:CONTROL=value[inner;inner]" steps, space-separated ("-" none).
+std::vector<SheetStep> ParseSteps(const std::string& text, char by) {
+    std::vector<SheetStep> steps;
+    if (text == "-") return steps;
+    std::vector<std::string> parts;
+    std::string part;
+    int depth = 0;
+    for (char c : text) {
+        if (c == '[') ++depth;
+        if (c == ']') --depth;
+        if (c == by && depth == 0) {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    for (const std::string& p : parts) {
+        SheetStep step;
+        std::string head = p;
+        const size_t open = p.find('[');
+        if (open != std::string::npos && p.back() == ']') {
+            head = p.substr(0, open);
+            step.inside = ParseSteps(p.substr(open + 1, p.size() - open - 2), ';');
+        }
+        const size_t colon = head.find(':');
+        const size_t equals = head.find('=');
+        step.verb = head.substr(0, colon);
+        step.name = head.substr(colon + 1, equals == std::string::npos ? std::string::npos : equals - colon - 1);
+        if (equals != std::string::npos) step.value = head.substr(equals + 1);
+        const std::set<std::string> verbs = {"tick", "untick", "choose", "type", "press"};
+        EXPECT_TRUE(colon != std::string::npos && verbs.count(step.verb) != 0) << "unreadable sheet step " << p;
+        step.control = ParseControl(step.name);
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+const std::vector<SheetsRow>& SheetsRows() {
+    static const std::vector<SheetsRow> rows = [] {
+        std::vector<SheetsRow> r;
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/round_trip.tsv");
+        for (std::string line; std::getline(in, line);) {
+            const std::vector<std::string> f = Split(line, '\t');
+            if (f.empty() || f[0] != "sheets") continue;
+            if (f.size() != 7) {
+                ADD_FAILURE() << "unreadable sheets line of round_trip.tsv: " << line;
+                continue;
+            }
+            SheetsRow row;
+            row.status = static_cast<unsigned>(std::stoul(f[1]));
+            row.name = f[2];
+            row.on = ParseSteps(f[3], ' ');
+            row.off = ParseSteps(f[5], ' ');
+            for (const std::string& pair : Split(f[4], ' ')) row.onLines.push_back(ParseLine(pair));
+            for (const std::string& pair : Split(f[6], ' '))
+                if (pair != "-") row.offLines.push_back(ParseLine(pair));
+            r.push_back(row);
+        }
+        return r;
+    }();
+    return rows;
+}
+
+// Makes `step` in `window` (a dialog), or on the sheet's page of its dialog; false
+// with *why ("greyed", "missing", "no entry ...") when the control cannot take it.
+bool MakeSheetStep(HWND sheet, HWND window, const SheetStep& step, std::string* why) {
+    if (window == nullptr) window = ShowPageOfDialog(sheet, step.control.dialog);
+    HWND control = window != nullptr ? GetDlgItem(window, step.control.control) : nullptr;
+    if (control == nullptr || !IsWindowVisible(control)) {
+        *why = "missing " + step.name;
+        return false;
+    }
+    if (!IsWindowEnabled(control)) {
+        *why = "greyed " + step.name;
+        return false;
+    }
+    const size_t pending = QvexPendingAnswers(QvexModalKind::Dialog);
+    bool inside = true;
+    if (!step.inside.empty()) {
+        QvexAnswerWith(QvexModalKind::Dialog, [&, sheet](HWND dialog) {
+            for (const SheetStep& in : step.inside)
+                if (inside && !MakeSheetStep(sheet, dialog, in, why)) inside = false;
+            QvexPressControl(dialog, inside ? IDOK : IDCANCEL);
+        });
+    }
+    const INT id = step.control.control;
+    if (step.verb == "tick" || step.verb == "untick") {
+        const bool ticked = IsDlgButtonChecked(window, id) == BST_CHECKED;
+        if (ticked != (step.verb == "tick")) QvexPressControl(window, id);
+        if ((IsDlgButtonChecked(window, id) == BST_CHECKED) != (step.verb == "tick")) {
+            *why = step.name + " does not " + step.verb;
+            inside = false;
+        }
+    } else if (step.verb == "press") {
+        QvexPressControl(window, id);
+    } else if (step.verb == "type") {
+        SetFocus(control);
+        SendMessageW(control, EM_SETSEL, 0, -1);
+        const std::u16string text(step.value.begin(), step.value.end());
+        QvexTypeText(text.c_str());
+    } else if (step.verb == "choose") {
+        const DWORD option = OptionOfName(step.value);
+        const auto count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
+        WCHAR text[256] = {};
+        int at = -1;
+        for (int i = 0; i < count && at < 0; ++i)
+            if (static_cast<DWORD>(SendMessageW(control, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == option) at = i;
+        if (at < 0) {
+            *why = "no entry " + step.value + " in " + step.name;
+            inside = false;
+        } else {
+            SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+            if (SelectedComboText(window, id) != text && !ChooseComboText(window, id, text)) {
+                *why = step.value + " not taken in " + step.name;
+                inside = false;
+            }
+        }
+    }
+    if (!step.inside.empty() && QvexPendingAnswers(QvexModalKind::Dialog) > pending) {
+        *why = step.name + " opened no dialog";
+        inside = false;
+    }
+    return inside;
+}
+
+// Opens the sheets of "Lineo Status" on `record` as an application does, makes
+// `steps` and presses OK; the record the sheets return. A step that cannot be made
+// cancels the sheets and says why in *why.
+std::vector<BYTE> SheetsDo(const std::vector<BYTE>& record, const std::vector<SheetStep>& steps, std::string* why) {
+    std::vector<BYTE> returned = record;
+    HANDLE printer = nullptr;
+    std::u16string name = u"Lineo Status";
+    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    if (printer == nullptr) return returned;
+    auto* devmode = reinterpret_cast<DEVMODEW*>(returned.data());
+    QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
+        bool made = true;
+        for (const SheetStep& step : steps)
+            if (made && !MakeSheetStep(sheet, nullptr, step, why)) made = false;
+        QvexPressControl(sheet, made ? IDOK : IDCANCEL);
+    });
+    const LONG answer =
+        DocumentPropertiesW(nullptr, printer, name.data(), devmode, devmode, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    EXPECT_EQ(answer, why->empty() ? IDOK : IDCANCEL);
+    ClosePrinter(printer);
+    QvexReleaseDocumentPropertiesLibrary();
+    return returned;
+}
+
 TEST_P(RoundTrip, EveryStatusWithARecordOfItsOwnGoesOnGoesOffAndReachesThePrinter) {
     const UnitSet& set = GetParam();
     const std::string units = set.units.empty() ? "none" : set.name;
     ASSERT_FALSE(SwitchedRows().empty());
+    ASSERT_FALSE(SheetsRows().empty());
     std::string rows;
+    std::set<unsigned> takenByInterface;
+    const std::vector<BYTE> start = CurrentRecord();
     auto setRecord = [&](const SwitchedRow& row, const std::vector<DWORD>& words) {
         DWORD record[10] = {row.version};
         for (size_t i = 0; i < words.size() && i < 9; ++i) record[i + 1] = words[i];
@@ -840,8 +1051,39 @@ TEST_P(RoundTrip, EveryStatusWithARecordOfItsOwnGoesOnGoesOffAndReachesThePrinte
                 }
             }
         }
+        if (outcome == "carried") takenByInterface.insert(row.status);
         rows += set.printer + "\t" + units + "\tstatus " + std::to_string(row.status) + "\t" + row.name + "\t" +
                 outcome + "\t-\t" + reason + "\n";
+    }
+
+    // The same statuses on the sheets, each from the printer's own settings.
+    for (const SheetsRow& row : SheetsRows()) {
+        SCOPED_TRACE("on the sheets: " + std::to_string(row.status) + " " + row.name);
+        const bool offered = takenByInterface.count(row.status) != 0;
+        std::string why;
+        const std::vector<BYTE> on = SheetsDo(start, row.on, &why);
+        std::string outcome = "carried", reason = "-";
+        if (why.empty()) {
+            EXPECT_TRUE(offered) << "the sheets take it, the programming interface refuses every record of its status";
+            const JobStream stream = PrintRecord(on);
+            for (const Expected& line : row.onLines) EXPECT_EQ(Line(stream, line.key), line.value) << "on";
+            const std::vector<BYTE> off = SheetsDo(on, row.off, &why);
+            EXPECT_EQ(why, "") << "switching off";
+            const JobStream offStream = PrintRecord(off);
+            for (const Expected& line : row.offLines) EXPECT_EQ(Line(offStream, line.key), line.value) << "off";
+        } else {
+            EXPECT_FALSE(offered) << "the programming interface takes its status, the sheets refuse it: " << why;
+            outcome = "refused";
+            reason = why;
+            const JobStream stream = PrintRecord(on);
+            for (const Expected& line : row.onLines) {
+                if (line.value != "(none)" && line.value != "OFF") {
+                    EXPECT_NE(Line(stream, line.key), line.value) << "refused but carried";
+                }
+            }
+        }
+        rows += set.printer + "\t" + units + "\tstatus " + std::to_string(row.status) + "\t" + row.name +
+                " (sheets)\t" + outcome + "\t" + (why.empty() ? "chosen" : "refused") + "\t" + reason + "\n";
     }
     WriteTable(set.printer + "-" + units + "-records", rows);
 }

@@ -19,6 +19,7 @@
 
 namespace {
 constexpr DWORD kTextFormatPrinted = 2;
+constexpr DWORD kNoShiftEdge = 0;
 
 DWORD At(const void* record, size_t offset) { return ReadLe32(record, offset); }
 
@@ -69,7 +70,9 @@ int SetShiftMargin(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     SetFieldValue(ctx, kId_qdmShiftDir, direction);
     SetFieldValue(ctx, kId_qdmShiftMarginX, x);
     SetFieldValue(ctx, kId_qdmShiftMarginY, y);
-    MarginSwitchOn(ctx);
+    // The record has no switch: no edge is the shift switched off. The margin switch
+    // stays as it is then, as the binding margins and the header and footer share it.
+    if (direction != kNoShiftEdge) MarginSwitchOn(ctx);
     return 1;
 }
 

@@ -22,8 +22,8 @@
 namespace {
 
 // A type and the switch that lets it reach the printer. A type taken away by the rules
-// is announced with the note of its lists, which says why; collation has no such note
-// and no rule of the document pages takes it away.
+// is announced with the note of its lists, which says why; collation and scaling have no
+// such note and no rule of the document pages takes them away.
 struct SwitchedType {
     WORD type, switchId;
     bool announced;
@@ -33,6 +33,7 @@ constexpr SwitchedType kSwitchedTypes[] = {
     {kId_qdmPunchType, kId_qdmFuncSelectPunch, true},
     {kId_qdmNUPType, kId_qdmFuncSelectNup, true},
     {kId_qdmSortType, kId_qdmFuncSelectSort, false},
+    {kId_qdmScaleType, kId_qdmFuncSelectScale, false},
 };
 // The line after the reason that names the choice ("%s" has been turned off...).
 constexpr UINT kTurnedOffText = 14140;

@@ -1,5 +1,5 @@
 // Choices that reach the printer only while their switch is on: stapling, punching,
-// pages per sheet and collation each keep a type beside an on/off switch, and a job
+// pages per sheet, collation and scaling each keep a type beside an on/off switch, and a job
 // carries Off for the type while its switch is off. A list of such a type shows Off
 // while the switch is off, and a type the rules take away after a change is turned
 // off with its switch, with a word to the user, so that the sheets show what prints.

@@ -72,7 +72,8 @@ int CapsScale(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     auto* values = static_cast<DWORD*>(AllocZeroedBuffer(sizeof(DWORD) * static_cast<size_t>(count)));
     if (values == nullptr) return -1;
     const int listed = ListEnabledFieldValues(ctx, values, kId_qdmScaleType);
-    int answer = 0;
+    // Off (0) is always there; only a kind that scales counts.
+    int answer = -1;
     for (int i = 0; i < listed && i < count; ++i)
         if (values[i] >= 1 && values[i] <= 3) answer = 1;
     GlobalFree(values);

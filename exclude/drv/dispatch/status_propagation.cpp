@@ -157,6 +157,8 @@ int ListStatusTransacts(SettingsContext* ctx, DWORD id, const void* record, WORD
         return count;
     }
     if (id == kStatusScale) {
+        // As below: the sheets' rule switches scaling on for any kind but Off.
+        if (ReadLe32(record, offsetof(StatusSwitchRecord, functionSwitch)) == 0) return 0;
         out[count++] = kId_qdmScaleType;
         const ULONGLONG type = GetFieldValue(ctx, kId_qdmScaleType);
         if (type == 1 || type == 3) {

@@ -42,18 +42,12 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
     text.replace(at, from.size(), to);
 }
 
-// Items the shipped description lacks. While A6 is chosen, the scale types and the
+// Items the shipped description lacks. While A6 is chosen, the shipped scale kinds and the
 // shipped mark paper type (blank or printed slip sheets) are disabled.
 constexpr char kExtraItems[] = R"(
 *OpenUI *QPD_FuncSelectWaterMark: Boolean
 *DefaultQPD_FuncSelectWaterMark: False
 *CloseUI: *QPD_FuncSelectWaterMark
-
-*OpenUI *QPD_ScaleType: PickOne
-*DefaultQPD_ScaleType: OFF
-*QPD_ScaleType OFF: ""
-*QPD_ScaleType PAPERSCALE: ""
-*CloseUI: *QPD_ScaleType
 
 *OpenUI *QPD_ShiftMarginX: Numeric
 *NumericValue: 0 "1 0 -1200 1200 1 1 1 1"
@@ -62,7 +56,7 @@ constexpr char kExtraItems[] = R"(
 )";
 
 // Their rules, which name the judges of the shipped description.
-constexpr char kExtraRules[] = R"(*Item 40=ScaleRules: { {OFF IsA6 NULL NULL} {PAPERSCALE IsA6 NULL NULL} }
+constexpr char kExtraRules[] = R"(*Item 40=ScaleRules: { {PAPERDEFSCALE IsA6 NULL NULL} {PAPERSCALE IsA6 NULL NULL} {ScaleType_3 IsA6 NULL NULL} }
 *Exclusive: { QPD_ScaleType NULL NULL ScaleRules NULL NULL NULL NULL }
 *Exclusive: { QPD_MarkPaperType IsA6 NULL NULL NULL NULL NULL NULL }
 )";

@@ -125,7 +125,8 @@ LIBRARY_FLOORS = {
                             # copies, version comparisons, offer tests, switches, files, fonts
         ("drv/caps", "drv/status_get", "drv/status_set", "drv/status_verify"),
                             # the handler families
-        ("drv/dispatch",),  # the dispatch, the propagation after a status set and its snapshots
+        ("drv/dispatch",),  # the dispatch, the rows' handler table, the propagation after a status
+                        # set and its snapshots
         ("drv/exports",),   # the exported functions: enable, dispatch, settings records
         ("exc",),           # the command-base interface, over drv
     ),
@@ -158,10 +159,6 @@ LIBRARY_FILES_CALLING_UP = {
     # refresh, and the server's data folder is created as setup creates it.
     "ui64/sync/server_lists.cpp",
     "ui64/sync/server_sync.cpp",
-    # The capability and status tables name every row's handler: the handlers are what
-    # the dispatch calls through the tables.
-    "exclude/drv/frame/caps_table.cpp",
-    "exclude/drv/frame/status_table.cpp",
     # Closing every handle at process detach undoes each as disabling it does.
     "exclude/drv/frame/api_handles.cpp",
     # The function switches are read from the driver INI the enable step finds.
@@ -170,9 +167,11 @@ LIBRARY_FILES_CALLING_UP = {
     # handlers' shift margin capability.
     "exclude/drv/support/settings_fixups.cpp",
     # Asking another capability, as a program asks it, goes through the capability
-    # dispatch and its checks; the authentication set reads the status it replaces
+    # dispatch and its checks, and a handler asking another one calls it from the
+    # dispatch's handler table; the authentication set reads the status it replaces
     # through the status dispatch.
     "exclude/drv/support/caps_support.cpp",
+    "exclude/drv/support/handler_support.cpp",
     "exclude/drv/status_verify/status_verify_support.h",
     "exclude/drv/status_set/status_set_auth.cpp",
     # A set that changes a switch runs that setting's transacts as the propagation does;

@@ -33,6 +33,8 @@ FIXED_RANGES = [
     ("kIds_DesignTrays", 1033, 1041, "the design trays and their count, which settings files leave out"),
     ("kIds_CopyProtect", 514, 531, "the copy-protect settings"),
     ("kIds_JudgeHooks", 746, 937, "the computed condition items (judge hooks): rule operands nobody stores"),
+    ("kIds_RecordFixed", 720, 745, "the record's fixed fields, which neither settings files nor the stored-field load carry"),
+    ("kIds_SettingsFile", 1, 1336, "the settings a settings file carries unless it asks for every row"),
 ]
 ROW = re.compile(r'FIELD_ROW\((\d+),\s*\d+,\s*\d+,\s*\d+,\s*(\d+),\s*\d+,\s*\d+,\s*\d+,\s*\d+,\s*'
                  r'(u"([^"]*)"|nullptr),')

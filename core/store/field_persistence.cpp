@@ -35,6 +35,7 @@
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
 #include "core/store/ini_text.h"
+#include "core/store/settings_rows.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/registry_data.h"
@@ -60,11 +61,6 @@ namespace {
 // kId_wdmSpecial1Func0: wdmSpecial1Func0-wdmSpecial2Func7: build switches 0-15
 // kId_wdmPrnInfoFunc0: wdmPrnInfoFunc0-wdmPrnInfoFuncSupport31
 // kId_qdmLogging: the one value stored as REG_DWORD
-
-// The walk starts at field 35 and passes over the record's fixed fields 720-745.
-constexpr int kFirstLoadRow = 34;
-constexpr int kSkippedRowFirst = 719;
-constexpr int kSkippedRowLast = 744;
 
 constexpr int kFontListFixedList = 2;
 constexpr int kUnstoredExtendedFixedList = 5;
@@ -287,6 +283,72 @@ int LoadStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD mode)
     return LoadStoredFieldsEx(printer, ctx, area, mode, nullptr);
 }
 
+namespace {
+
+// What one load of the stored fields keeps across its rows.
+struct StoredLoad {
+    HANDLE printer;
+    SettingsContext* ctx;
+    DWORD mode;
+    void* server;
+    LPCWSTR iniPath;
+    bool iniReadable;
+    bool lockGroups;
+    bool customMedia;
+    bool userInformationDue;
+    FieldDescriptor* actionCarrier;
+};
+
+// Loads one stored field of the walk, from where its kind is kept: a build switch,
+// a lock group, the printer information or the action word are each taken once for
+// their run of rows.
+void LoadStoredRow(StoredLoad* load, FieldDescriptor* field, WORD id, UINT fieldArea) {
+    SettingsContext* ctx = load->ctx;
+    if (InRange(id, kId_wdmSpecial1, kId_wdmSpecial16)) {
+        if (fieldArea == 3 && IsBuildSwitchOn(id - kId_wdmSpecial1)) load->userInformationDue = true;
+        return;
+    }
+    if (load->lockGroups && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) {
+        if (id == kId_wdmLock000Info) DispatchModuleCommand(ctx, kCommandCaptureLockInfo);
+        return;
+    }
+    if (InRange(id, kId_wdmSpecial1Func0, kId_wdmSpecial2Func7)) {
+        WriteFieldValue(ctx, field, IsBuildSwitchOn(id - kId_wdmSpecial1Func0));
+        return;
+    }
+    if (InRange(id, kId_wdmPrnInfoFunc0, kId_wdmPrnInfoFuncSupport31)) {
+        if (id == kId_wdmPrnInfoFunc0) LoadPrinterInfoFunctions(ctx);
+        return;
+    }
+
+    if (fieldArea == 1 || fieldArea == 3) {
+        // The settings record and the work area are kept in the INI file only.
+        if (field->storageKind != 2 || !load->iniReadable) return;
+        if (InRange(id, kId_qdmActionSecurity, kId_qdmAction15)) {
+            if (id == kId_qdmActionSecurity) load->actionCarrier = field;
+            return;
+        }
+        LoadFieldFromIni(ctx, field, load->iniPath, nullptr, nullptr);
+        return;
+    }
+    if (field->storageKind == 1) {
+        const PackedGroup* group = load->lockGroups ? FindPackedGroup(id) : nullptr;
+        if (group != nullptr) {
+            if (id == group->first) LoadPackedFieldGroup(load->printer, ctx, *group, field);
+            return;
+        }
+        if (load->customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet)) {
+            if (id == kId_wdmCustomMediaDataNum) LoadCustomMediaData(load->printer, ctx);
+            return;
+        }
+        LoadFieldFromPrinterData(load->printer, ctx, field, load->mode, load->server);
+    } else if (field->storageKind == 2 && load->iniReadable) {
+        LoadFieldFromIni(ctx, field, load->iniPath, nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
 int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mode, void* server) {
     if (!IsUsable(ctx)) return 1;
     AcquireSettingsMutex(ctx);
@@ -300,11 +362,12 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
     const bool iniReadable = IsIniReadAllowed(ctx);
     const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
     const bool customMedia = IsCustomMediaSwitchOn(ctx);
-    bool userInformationDue = false;
-    FieldDescriptor* actionCarrier = nullptr;
+    StoredLoad load{printer, ctx, mode, server, iniPath, iniReadable, lockGroups, customMedia, false, nullptr};
 
-    for (int row = kFirstLoadRow; row < rows; ++row) {
-        if (row >= kSkippedRowFirst && row <= kSkippedRowLast) continue;
+    // The public settings are the caller's, never stored; the record's fixed fields
+    // are the driver's own.
+    CatalogueRowWalk walk = WalkCatalogueRows(kIds_DriverIndexed.first, rows, kIds_RecordFixed);
+    for (int row; (row = NextCatalogueRow(&walk)) >= 0;) {
         FieldDescriptor* field = &catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
         const UINT fieldArea = GetPackedArea(field->packed);
@@ -319,54 +382,14 @@ int LoadStoredFieldsEx(HANDLE printer, SettingsContext* ctx, int area, DWORD mod
             AdoptOwnName(field);
         }
 
-        if (InRange(id, kId_wdmSpecial1, kId_wdmSpecial16)) {
-            if (fieldArea == 3 && IsBuildSwitchOn(id - kId_wdmSpecial1)) userInformationDue = true;
-            continue;
-        }
-        if (lockGroups && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) {
-            if (id == kId_wdmLock000Info) DispatchModuleCommand(ctx, kCommandCaptureLockInfo);
-            continue;
-        }
-        if (InRange(id, kId_wdmSpecial1Func0, kId_wdmSpecial2Func7)) {
-            WriteFieldValue(ctx, field, IsBuildSwitchOn(id - kId_wdmSpecial1Func0));
-            continue;
-        }
-        if (InRange(id, kId_wdmPrnInfoFunc0, kId_wdmPrnInfoFuncSupport31)) {
-            if (id == kId_wdmPrnInfoFunc0) LoadPrinterInfoFunctions(ctx);
-            continue;
-        }
-
-        if (fieldArea == 1 || fieldArea == 3) {
-            // The settings record and the work area are kept in the INI file only.
-            if (field->storageKind != 2 || !iniReadable) continue;
-            if (InRange(id, kId_qdmActionSecurity, kId_qdmAction15)) {
-                if (id == kId_qdmActionSecurity) actionCarrier = field;
-                continue;
-            }
-            LoadFieldFromIni(ctx, field, iniPath, nullptr, nullptr);
-            continue;
-        }
-        if (field->storageKind == 1) {
-            const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
-            if (group != nullptr) {
-                if (id == group->first) LoadPackedFieldGroup(printer, ctx, *group, field);
-                continue;
-            }
-            if (customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet)) {
-                if (id == kId_wdmCustomMediaDataNum) LoadCustomMediaData(printer, ctx);
-                continue;
-            }
-            LoadFieldFromPrinterData(printer, ctx, field, mode, server);
-        } else if (field->storageKind == 2 && iniReadable) {
-            LoadFieldFromIni(ctx, field, iniPath, nullptr, nullptr);
-        }
+        LoadStoredRow(&load, field, id, fieldArea);
     }
 
-    if (actionCarrier != nullptr) LoadActionWord(printer, ctx, actionCarrier, iniPath);
+    if (load.actionCarrier != nullptr) LoadActionWord(printer, ctx, load.actionCarrier, iniPath);
     AreaFieldsEvent loaded{static_cast<ULONGLONG>(static_cast<LONGLONG>(area)), mode};
     DispatchContextEvent(ctx, kEventAreaFieldsLoaded, &loaded);
     if (lockGroups && GetFieldValue(ctx, kId_qdmLock000InfoBitDefault) != 0) LoadLockDefaultData(printer, ctx);
-    if (userInformationDue) {
+    if (load.userInformationDue) {
         LoadUserInformationFunctions(ctx);
         ApplyUserDriverSettingsSwitch(ctx);
     }

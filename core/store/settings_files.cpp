@@ -7,7 +7,6 @@
 #include "core/store/settings_files.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "core/model/bypass_tray_values.h"
 #include "core/settings/build_switches.h"
@@ -40,6 +39,7 @@
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
+#include "core/store/settings_rows.h"
 #include "core/store/user_lists.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -54,15 +54,6 @@ namespace {
 
 constexpr int kSpecialCount = 16;
 constexpr int kFontListCount = 6;
-constexpr int kDeviceVariantFixedList = 3;
-
-// Rows 0-1335 (settings 1-1336) unless every row is asked for; rows 719-936 (the
-// record's fixed fields and the computed condition items, 720-937) never.
-constexpr int kPlainRowCount = 1336;
-constexpr int kSkippedRowFirst = 719;
-constexpr int kSkippedRowLast = 936;
-// The size-only transfers take the five rows in place of rows 0-4.
-constexpr int kSizeRowCount = 5;
 
 // The settings-file version of the ModelRecord; the driver version is the format
 // version of its private part.
@@ -79,10 +70,6 @@ constexpr DWORD kSectionCapacity = kSectionNameLength + 1;
 constexpr DWORD kHeaderProbeCapacity = 261;
 constexpr DWORD kLockValueCapacity = 260;
 
-constexpr DWORD kGroupPresetBits = 0x3u << 2;
-constexpr DWORD kGroupQualityBits = 0x3u << 4;
-constexpr DWORD kGroupStampBits = 0x3u << 6;
-
 // The settings an administrator can lock, in check order, with their lock bit.
 struct LockedFieldRow {
     WORD id;
@@ -96,11 +83,6 @@ constexpr LockedFieldRow kLockedFields[] = {
 };
 static_assert(sizeof(kLockedFields) / sizeof(kLockedFields[0]) == 24);
 
-// Passwords never go into a settings file: the files live in folders other users can
-// read. Older files that carry them are still read.
-constexpr WORD kPasswordIds[] = {kId_qdmJOBPassword,          kId_qdmStoredPassword, kId_qdmSavePrintPassword,
-                                 kId_qdmPrintAndSavePassword, kId_wdmJOBPassword,    kId_wdmStoredPassword};
-
 bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
 
 bool IsUsable(const SettingsContext* ctx) {
@@ -111,47 +93,7 @@ bool IsUsable(const SettingsContext* ctx) {
 
 bool IsWriting(DWORD flags) { return (flags & kQstWrite) != 0; }
 
-thread_local StampRowsScope* activeStampRows = nullptr;
-
 }  // namespace
-
-// What the transfer asks of the thread's StampRowsScope.
-struct StampRowsAccess {
-    // The rows a stamp load with `flags` and `steps` keeps: null for all of them.
-    static StampRowsScope* For(DWORD flags, const SettingsFileSteps* steps) {
-        StampRowsScope* scope = activeStampRows;
-        const bool stampRead = (flags & kQstStamp) != 0 && !IsWriting(flags);
-        return scope != nullptr && stampRead && steps == &kCoreSettingsFileSteps ? scope : nullptr;
-    }
-    static bool Keeps(const StampRowsScope* scope, WORD id) {
-        for (int i = 0; i < scope->count_; ++i)
-            if (scope->ids_[i] == id) return true;
-        return false;
-    }
-    // The rows of `rows` (of `count`) that hold the kept settings, ascending; null
-    // when there are more than the scope keeps apart, and every row is to be looked at.
-    static const int* KeptRows(StampRowsScope* scope, const FieldDescriptor* rows, int count, int* kept) {
-        if (scope->rowsOf_ != rows || scope->rowCount_ != count) {
-            scope->rowsOf_ = rows;
-            scope->rowCount_ = count;
-            scope->keptCount_ = 0;
-            // Most rows are told apart by one bit of their id before the list is asked.
-            ULONGLONG idBits = 0;
-            for (int i = 0; i < scope->count_; ++i) idBits |= 1ull << (scope->ids_[i] & 63);
-            for (int row = 0; row < count && scope->keptCount_ >= 0; ++row) {
-                const auto id = static_cast<WORD>(rows[row].id);
-                if ((idBits >> (id & 63) & 1) == 0 || !Keeps(scope, id)) continue;
-                if (scope->keptCount_ == static_cast<int>(std::size(scope->keptRows_))) scope->keptCount_ = -1;
-                else scope->keptRows_[scope->keptCount_++] = row;
-            }
-        }
-        *kept = scope->keptCount_;
-        return scope->keptCount_ >= 0 ? scope->keptRows_ : nullptr;
-    }
-    static void NoteConversion() {
-        if (activeStampRows != nullptr) activeStampRows->converted_ = true;
-    }
-};
 
 namespace {
 
@@ -159,8 +101,6 @@ namespace {
 bool IsWholeTransfer(DWORD flags) { return (flags & ~(kQstRead | kQstWrite | kQstNotPlain)) == 0; }
 bool IsPlainRead(DWORD flags) { return flags == kQstRead; }
 bool IsPlainWrite(DWORD flags) { return flags == kQstWrite; }
-
-LPCWSTR FieldName(const FieldDescriptor* field) { return field->side != nullptr ? field->side->name : nullptr; }
 
 DWORD ModelNumber(const SettingsContext* ctx, int slot) {
     return static_cast<DWORD>(ctx->modelRecord->slots[slot].number);
@@ -260,73 +200,104 @@ void ConvertAcceptedVersion(SettingsContext* ctx, int version) {
     const DWORD driverVersion = ModelNumber(ctx, kSlotFormatVersion);
     if (fileVersion >= kConversionFloor && driverVersion >= kConversionFloor &&
         CompareDriverVersions(fileVersion, driverVersion) == 1) {
-        StampRowsAccess::NoteConversion();
+        NoteStampRowsConversion();
         RunDevmodeConversionSteps(fileVersion, driverVersion, ctx);
     }
-}
-
-bool IsPresetMember(const FieldDescriptor* field) { return (field->flags & kGroupPresetBits) != 0; }
-bool IsQualityMember(const FieldDescriptor* field) { return (field->flags & kGroupQualityBits) != 0; }
-bool IsStampMember(const FieldDescriptor* field) { return (field->flags & kGroupStampBits) != 0; }
-
-bool IsPassword(WORD id) {
-    for (WORD password : kPasswordIds)
-        if (id == password) return true;
-    return false;
-}
-
-// The filters of the main pass, in their order; the size-only transfers have put
-// their own descriptor in place of the row's already. True: leave the row out.
-bool SkipsRow(SettingsContext* ctx, FieldDescriptor* field, DWORD flags) {
-    const auto id = static_cast<WORD>(field->id);
-    const bool writing = IsWriting(flags);
-    if (IsPlainRead(flags)) {
-        if (InRange(id, 1, 5) || id == 207 || id == 208 || id == 564 || id == 565 || InRange(id, 610, 612) ||
-            id == 684 || id == 685 || id == 1148 || id == 1149)
-            return true;
-    }
-    if ((flags & kQstWorkArea) && GetPackedArea(field->packed) != 3) return true;
-    if ((flags & kQstExtended) && !IsStorableExtendedItem(field)) return true;
-    if ((flags & kQstReservedSection) && !IsPresetMember(field)) return true;
-    if (InRange(id, 1145, 1147) || id == 1150) return true;
-    if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && InRange(id, kId_wdmLock000Info, kId_wdmLock015Info)) return true;
-    if ((flags & kQstDeviceVariant) && (id == 532 || id == 533 || id == 564 || id == 565)) return true;
-    if (IsPlainWrite(flags) && (id == 207 || id == 208 || InRange(id, 610, 612) || InRange(id, 683, 685) ||
-                                id == 1148 || id == 1149))
-        return true;
-    if (writing && IsPassword(id)) return true;
-    return FieldName(field) == nullptr;
-}
-
-// The group filters that come before the size-only replacement.
-bool SkipsByGroup(const FieldDescriptor* field, DWORD flags) {
-    const auto id = static_cast<WORD>(field->id);
-    const bool writing = IsWriting(flags);
-    const bool presetFilter =
-        (flags & kQstPresets) && (!writing || (flags & (kQstLanguageSection | kQstDriverProbe)));
-    if (presetFilter && !IsPresetMember(field)) return true;
-    if ((flags & kQstQualityList) && !IsQualityMember(field)) return true;
-    if (flags & kQstStamp) {
-        if (!IsStampMember(field)) return true;
-    } else if (writing && InRange(id, kId_wdmWmLinePitch, kId_wdmWmSecretPattern)) {
-        return true;
-    }
-    return (flags & kQstDeviceVariant) && IsValueInFixedList(kDeviceVariantFixedList, id);
 }
 
 // Moves one setting between the context and the file; `body` and `cursor` are the
 // section text of a read (none: the file), `out` and `length` the buffer of a write.
 int TransferField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section, DWORD flags,
                   const char* body, DWORD* cursor, IniTextBuffer* out, DWORD* length) {
-    DescriptorOverride name(field, FieldName(field), section);
+    DescriptorOverride name(field, SettingsFileKey(field), section);
     if (IsWriting(flags)) return SaveFieldToIni(ctx->printer, ctx, field, path, out, length) != 0 ? 1 : 0;
     return LoadFieldFromIni(ctx, field, path, body, cursor) != 0 ? 1 : 0;
+}
+
+// The section a transfer reads (its text, searched from a moving cursor) or builds
+// (a buffer written in one step at the end).
+struct SectionText {
+    char* ownText = nullptr;  // a text read for this transfer, freed at its end
+    const char* body = nullptr;
+    bool missing = false;  // a read of a section the file does not hold
+    DWORD cursor = 0;
+    IniTextBuffer out{};
+    DWORD length = 0;
+};
+
+// Starts the section of a write, or finds the section of a read (an unreadable file
+// leaves its status). False when the transfer cannot go on.
+bool OpenSectionText(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, bool writing, SectionText* text) {
+    if (writing) {
+        if (!AllocIniTextBuffer(&text->out)) return false;
+        if (!IniTextBeginSection(&text->length, section, &text->out)) {
+            FreeIniTextBuffer(&text->out);
+            return false;
+        }
+        return true;
+    }
+    // A held text is read in place: the transfer only reads it.
+    const char* fileText = GetHeldIniText(path);
+    if (fileText == nullptr) fileText = text->ownText = LoadIniTextForSection(path, section);
+    if (fileText == nullptr) {
+        SetLastFileStatus(ctx, kFileStatusUnreadable);
+        return false;
+    }
+    text->body = FindIniTextSection(section, fileText);
+    // A section that the profile functions find empty too answers every setting
+    // with its default: an empty section text does so without one file lookup
+    // per setting.
+    if (text->body == nullptr && IsIniSectionWithoutEntries(section, path)) {
+        text->body = "";
+        text->missing = true;
+    }
+    return true;
+}
+
+void CloseSectionText(SectionText* text) {
+    if (text->ownText != nullptr) FreeIniText(text->ownText);
+    FreeIniTextBuffer(&text->out);
+}
+
+// Moves every row the flags select between the context and the section, then writes
+// a built section into the file. 1 when every row was transferred and written.
+int TransferSelectedRows(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, DWORD flags,
+                         const SettingsFileSteps* steps, SectionText* text) {
+    const bool writing = IsWriting(flags);
+    SettingsFileRows rows = SelectSettingsFileRows(ctx, flags, steps);
+    // A file names few of the settings a read asks for: each one it lacks is
+    // answered from the section's keys, not by going round its lines. A read of
+    // a few rows looks for their keys on the lines.
+    IniTextKeyHold keys(writing || rows.onlyRows != nullptr ? nullptr : text->body);
+    int result = 1;
+    while (FieldDescriptor* field = NextSettingsFileRow(&rows)) {
+        // From a section the file does not hold every row would find its key
+        // absent, keep its value and answer 0: the first row that would be read
+        // decides the answer, and the rest are left out. A list of stamps or
+        // sizes loads mostly such sections, one walk each.
+        if (text->missing) {
+            result = 0;
+            break;
+        }
+        if (!TransferField(ctx, field, path, section, flags, text->body, &text->cursor, &text->out, &text->length))
+            result = 0;
+    }
+    if (IsPlainRead(flags)) SetFieldValue(ctx, kId_qdmPresetNo, 255);
+    if (IsPlainWrite(flags)) SaveDeviceSectionTextFile(nullptr, kQstDeviceVariant, ctx);
+    if (writing) {
+        // The profile functions must not hold an older copy of the file.
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+        if (!WriteIniTextSection(ctx, path, section, text->out.text, text->length)) result = 0;
+    }
+    SettingsFileFinishedEvent finished{flags, path};
+    DispatchContextEvent(ctx, kEventSettingsFileFinished, &finished);
+    return result;
 }
 
 // Reads one setting under its own name from `section` of the file, through the
 // profile functions.
 int LoadNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, LPCWSTR section) {
-    DescriptorOverride name(field, FieldName(field), section);
+    DescriptorOverride name(field, SettingsFileKey(field), section);
     return LoadFieldFromIni(ctx, field, path, nullptr, nullptr);
 }
 
@@ -341,7 +312,7 @@ int SaveNamedField(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR path, L
     }
     int saved;
     {
-        DescriptorOverride name(field, FieldName(field), section);
+        DescriptorOverride name(field, SettingsFileKey(field), section);
         saved = SaveFieldToIni(ctx->printer, ctx, field, path, nullptr, nullptr);
     }
     if (lockSummary) WriteFieldValue(ctx, field, kept);
@@ -456,15 +427,6 @@ void LoadReferencedDefinitions(SettingsContext* ctx) {
 
 }  // namespace
 
-StampRowsScope::StampRowsScope(const WORD* ids, int count)
-    : ids_(ids), count_(count), active_(activeStampRows == nullptr && ids != nullptr && count > 0) {
-    if (active_) activeStampRows = this;
-}
-
-StampRowsScope::~StampRowsScope() {
-    if (active_) activeStampRows = nullptr;
-}
-
 const SettingsFileSteps kCoreSettingsFileSteps = {
     &CheckSettingsFileHeader, &CheckLockedFieldsInFile, nullptr, &MergeCallerDevmode, TRUE, TRUE,
 };
@@ -567,115 +529,20 @@ int TransferSettingsSectionWithSteps(HANDLE /*printer*/, LPCWSTR path, DWORD fla
     const bool writing = IsWriting(flags);
     WCHAR section[kSectionCapacity];
     ChooseSection(ctx, path, flags, section);
-
-    char* ownText = nullptr;  // a text read for this transfer, freed at its end
-    const char* fileText = nullptr;
-    const char* body = nullptr;
-    bool missing = false;  // a read of a section the file does not hold
-    DWORD cursor = 0;
-    IniTextBuffer out{};
-    DWORD length = 0;
-    if (writing) {
-        if (!AllocIniTextBuffer(&out)) return 0;
-        if (!IniTextBeginSection(&length, section, &out)) {
-            FreeIniTextBuffer(&out);
-            return 0;
-        }
-    } else {
-        // A held text is read in place: the transfer only reads it.
-        fileText = GetHeldIniText(path);
-        if (fileText == nullptr) fileText = ownText = LoadIniTextForSection(path, section);
-        if (fileText == nullptr) {
-            SetLastFileStatus(ctx, kFileStatusUnreadable);
-            return 0;
-        }
-        body = FindIniTextSection(section, fileText);
-        // A section that the profile functions find empty too answers every setting
-        // with its default: an empty section text does so without one file lookup
-        // per setting.
-        if (body == nullptr && IsIniSectionWithoutEntries(section, path)) {
-            body = "";
-            missing = true;
-        }
-    }
+    SectionText text;
+    if (!OpenSectionText(ctx, path, section, writing, &text)) return 0;
 
     int result = 1;
-    if (!steps->checkHeader(path, section, flags, ctx, body, writing ? &out : nullptr, &length, TRUE)) {
+    if (!steps->checkHeader(path, section, flags, ctx, text.body, writing ? &text.out : nullptr, &text.length, TRUE)) {
         SetLastFileStatus(ctx, kFileStatusHeaderRejected);
     } else if (IsPlainRead(flags) && IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsAnyLockSet(ctx) &&
                !steps->checkLocks(ctx, path, section, flags)) {
         SetLastFileStatus(ctx, kFileStatusLockMismatch);
         result = 0;
     } else {
-        // A StampRowsScope's rows (below).
-        StampRowsScope* onlyRows = StampRowsAccess::For(flags, steps);
-        // A file names few of the settings a read asks for: each one it lacks is
-        // answered from the section's keys, not by going round its lines. A read of
-        // a few rows looks for their keys on the lines.
-        IniTextKeyHold keys(writing || onlyRows != nullptr ? nullptr : body);
-        if ((flags & kQstStamp) && steps->marksWatermarkLines) {
-            for (WORD id = kId_wdmWmLinePitch; id <= kId_wdmWmSecretPattern; ++id)
-                if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->flags |= kGroupStamp;
-        }
-        const int rowCount = ctx->catalogue->count;
-        const bool sizeOnly = (flags & (kQstSourcePaperSize | kQstUserPaperSize)) != 0;
-        int end = (flags & kQstExtended) ? rowCount : (rowCount < kPlainRowCount ? rowCount : kPlainRowCount);
-        if (sizeOnly && end > kSizeRowCount) end = kSizeRowCount;
-        // A stamp or quality list transfer keeps only its group's rows: the few that
-        // belong to it are found by their group bits before the filters run.
-        ULONGLONG groupBits = 0;
-        if (flags & kQstStamp) groupBits = kGroupStampBits;
-        else if (flags & kQstQualityList) groupBits = kGroupQualityBits;
-        FieldDescriptor* const rows = ctx->catalogue->rows;
-        // A row a StampRowsScope leaves out is passed over before it is offered to the
-        // modules: nothing of it reaches the context. The rows it keeps are found once
-        // for the scope, and the walk goes through them alone.
-        int keptCount = 0;
-        const int* keptRows =
-            onlyRows != nullptr ? StampRowsAccess::KeptRows(onlyRows, rows, rowCount, &keptCount) : nullptr;
-        for (int step = 0, row = 0;; ++step, ++row) {
-            if (keptRows != nullptr) {
-                if (step >= keptCount) break;
-                row = keptRows[step];
-            }
-            if (row >= end) break;
-            if (row >= kSkippedRowFirst && row <= kSkippedRowLast) {
-                row = kSkippedRowLast;
-                continue;
-            }
-            if (groupBits != 0 && (rows[row].flags & groupBits) == 0) continue;
-            if (onlyRows != nullptr && !StampRowsAccess::Keeps(onlyRows, static_cast<WORD>(rows[row].id))) continue;
-            FieldDescriptor* field = &rows[row];
-            if (SkipsByGroup(field, flags)) continue;
-            if (flags & kQstSourcePaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmSrcFreeSizeName + row));
-            else if (flags & kQstUserPaperSize) field = FindFieldDescriptor(ctx, static_cast<WORD>(kId_wdmFreeSizeName + row));
-            if (field == nullptr) continue;
-            SettingsFileFieldEvent event{field, 0};
-            DispatchContextEvent(ctx, kEventSettingsFileField, &event);
-            if (event.skip == 1) continue;
-            if (SkipsRow(ctx, field, flags)) continue;
-            // From a section the file does not hold every row would find its key
-            // absent, keep its value and answer 0: the first row that would be read
-            // decides the answer, and the rest are left out. A list of stamps or
-            // sizes loads mostly such sections, one walk each.
-            if (missing) {
-                result = 0;
-                break;
-            }
-            if (!TransferField(ctx, field, path, section, flags, body, &cursor, &out, &length)) result = 0;
-        }
-        if (IsPlainRead(flags)) SetFieldValue(ctx, kId_qdmPresetNo, 255);
-        if (IsPlainWrite(flags)) SaveDeviceSectionTextFile(nullptr, kQstDeviceVariant, ctx);
-        if (writing) {
-            // The profile functions must not hold an older copy of the file.
-            WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
-            if (!WriteIniTextSection(ctx, path, section, out.text, length)) result = 0;
-        }
-        SettingsFileFinishedEvent finished{flags, path};
-        DispatchContextEvent(ctx, kEventSettingsFileFinished, &finished);
+        result = TransferSelectedRows(ctx, path, section, flags, steps, &text);
     }
-    if (ownText != nullptr) FreeIniText(ownText);
-    FreeIniTextBuffer(&out);
+    CloseSectionText(&text);
     return result;
 }
 
@@ -695,7 +562,7 @@ int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WO
                                  settingId == kId_qdmLockDstResolutionBoth;
         if (!authentication && (plainRead || !lockSetting)) continue;
         FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
-        if (field == nullptr || FieldName(field) == nullptr) continue;
+        if (field == nullptr || SettingsFileKey(field) == nullptr) continue;
         if (plainRead) {
             if (writable < 0) writable = CanWriteBidiPrinterData(ctx);
             if (writable == 0) continue;
@@ -768,9 +635,9 @@ int CheckLockedFieldsInFile(SettingsContext* ctx, LPCWSTR path, LPCWSTR section,
     for (const LockedFieldRow& row : kLockedFields) {
         if (GetFieldValue(ctx, row.lockBit) == 0) continue;
         FieldDescriptor* field = FindFieldDescriptor(ctx, row.id);
-        if (field == nullptr || FieldName(field) == nullptr) continue;
+        if (field == nullptr || SettingsFileKey(field) == nullptr) continue;
         WCHAR text[kLockValueCapacity] = {};
-        if (ReadIniString(section, FieldName(field), u"", text, kLockValueCapacity, path) == 0) return 0;
+        if (ReadIniString(section, SettingsFileKey(field), u"", text, kLockValueCapacity, path) == 0) return 0;
         const UINT type = GetPackedType(field->packed);
         if (!IsNumericValueType(type)) {
             // The two texts of the header and footer compare as texts.
@@ -817,7 +684,7 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
         const auto settingId = static_cast<WORD>(id);
         if ((flags & kQstDeviceVariant) && InRange(settingId, kId_qdmServerLogCode, kId_qdmLogCode)) continue;
         FieldDescriptor* field = FindFieldDescriptor(ctx, settingId);
-        if (field == nullptr || FieldName(field) == nullptr) continue;
+        if (field == nullptr || SettingsFileKey(field) == nullptr) continue;
         if (!writing) {
             if (!LoadNamedField(ctx, field, path, section)) result = 0;
             continue;

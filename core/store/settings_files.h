@@ -5,6 +5,7 @@
 // export takes a SettingsFileFlags word and leaves the last file status.
 #pragma once
 
+#include "core/store/settings_rows.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
@@ -76,37 +77,6 @@ int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext*
 // LoadSettingsFile with a library's steps.
 int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx,
                               const SettingsFileSteps* steps);
-// While a scope lasts, a stamp load (flag 0x20) on this thread with the core's steps
-// reads only the settings `ids` of the stamp's rows, each as a whole load reads it:
-// a walk that only reads a few settings of each stored stamp need not read every
-// row. A setting's value after such loads is the one whole loads leave, unless a
-// stamp of an older version was converted, which works on every setting the loads
-// before left: the scope then answers Converted() and the walk must be made again
-// with whole loads. Scopes do not nest: one opened inside another answers
-// Converted() at once.
-class StampRowsScope {
-public:
-    // At most eight settings are kept apart; more are each looked for on every row.
-    StampRowsScope(const WORD* ids, int count);
-    ~StampRowsScope();
-    StampRowsScope(const StampRowsScope&) = delete;
-    StampRowsScope& operator=(const StampRowsScope&) = delete;
-    bool Converted() const { return converted_ || !active_; }
-
-private:
-    friend struct StampRowsAccess;
-    const WORD* ids_;
-    int count_;
-    bool converted_ = false;
-    bool active_;
-    // The catalogue rows that hold the settings, in row order, found once for the
-    // catalogue named.
-    const void* rowsOf_ = nullptr;
-    int rowCount_ = 0;
-    int keptRows_[8] = {};
-    int keptCount_ = -1;  // -1: not found yet, or more than fit (every row is looked at)
-};
-
 // Exports the context's settings into `path` in the section the flags choose. 1
 // when the file was written whole; the last file status holds the system error
 // code of a failed write.

@@ -1,5 +1,6 @@
 // The capability and status dispatch of the driver interface. Rows are reached only
-// through FindCapsRow and FindStatusRow; every handler runs with a default last
+// through FindCapsRow and FindStatusRow, and their handlers through the handler
+// table; every handler runs with a default last
 // error that is put back when it succeeds, and a failed status set restores the
 // settings record, the work area and the chapter array from copies taken before it.
 
@@ -22,6 +23,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/store/field_persistence.h"
 #include "core/store/paths.h"
+#include "exclude/drv/dispatch/handler_table.h"
 #include "exclude/drv/dispatch/judge_snapshot.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -272,7 +274,8 @@ int WriteStatusSupportBitmap(void* data) {
 // The capability dispatch.
 int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data) {
     const CapsRow* row = FindCapsRow(id);
-    if (row == nullptr || row->supported == 0 || row->handler == nullptr) return 0;
+    const CapsHandler handler = CapsRowHandler(row);
+    if (row == nullptr || row->supported == 0 || handler == nullptr) return 0;
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kApiErrorGeneral);
@@ -286,7 +289,7 @@ int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data) {
     } else {
         int remembered = ReadApiLastError(ctx);
         SetApiLastError(ctx, kApiErrorGeneral);
-        answer = row->handler(ctx, id, data);
+        answer = handler(ctx, id, data);
         if (answer != -1) SetApiLastError(ctx, remembered);
     }
     CloseApiPrinter(printer);
@@ -296,7 +299,8 @@ int DispatchCapsQuery(SettingsContext* ctx, DWORD id, void* data) {
 // The status read dispatch.
 int DispatchStatusGet(SettingsContext* ctx, DWORD id, void* record, DWORD recordVersion) {
     const StatusRow* row = FindEnabledStatusRow(ctx, id);
-    if (row == nullptr || row->get == nullptr) return -1;
+    const StatusHandlers* handlers = StatusRowHandlers(row);
+    if (handlers == nullptr || handlers->get == nullptr) return -1;
     HANDLE printer = nullptr;
     if (!OpenApiPrinter(ctx, &printer, nullptr)) {
         SetApiLastError(ctx, kApiErrorGeneral);
@@ -310,7 +314,7 @@ int DispatchStatusGet(SettingsContext* ctx, DWORD id, void* record, DWORD record
         CloseApiPrinter(printer);
         return -1;
     }
-    int answer = row->get(ctx, id, record, recordVersion);
+    int answer = handlers->get(ctx, id, record, recordVersion);
     // The caller learns which layout was filled, whatever the handler answered.
     if (record != nullptr)
         WriteLe32(record, offsetof(StatusValueRecord, version), compared == 1 ? recordVersion : row->version);
@@ -327,7 +331,8 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
         SetApiLastError(ctx, kApiErrorRecordMissing);
         return -1;
     }
-    if (row->set == nullptr) {
+    const StatusHandlers* handlers = StatusRowHandlers(row);
+    if (handlers == nullptr || handlers->set == nullptr) {
         SetApiLastError(ctx, kApiErrorGeneral);
         return -1;
     }
@@ -373,12 +378,12 @@ int DispatchStatusSet(SettingsContext* ctx, DWORD id, void* record, BYTE* change
     } else {
         int remembered = ReadApiLastError(ctx);
         SetApiLastError(ctx, kApiErrorRuleRefused);
-        if (row->set(ctx, id, record, changed, mode) == 1) {
+        if (handlers->set(ctx, id, record, changed, mode) == 1) {
             SetApiLastError(ctx, remembered);
             PropagateStatusChange(ctx, row, record, changed);
             if (changed != nullptr && AskCapability(ctx, kCapsShiftMargin) == 0)
                 ClearIdBit(changed, kStatusShiftMargin);
-            if (row->verify != nullptr && row->verify(ctx, id, record, changed, mode) != 1) {
+            if (handlers->verify != nullptr && handlers->verify(ctx, id, record, changed, mode) != 1) {
                 SetApiLastError(ctx, kApiErrorRuleRefused);
             } else {
                 if (recheckMargins) ClearMarginsIfSwitchedOff(ctx);

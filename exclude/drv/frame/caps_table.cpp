@@ -1,21 +1,15 @@
 // The capability rows, generated from caps_rows.tsv by drv_tables.py, and their
-// lookup by id under the version in force. The count below fails the build when the
+// lookup by id under the version in force. The handler column is the dispatch's
+// (dispatch/handler_table.cpp reads the same rows). The count below fails the build when the
 // data file loses or gains a row.
 
 #include "exclude/drv/frame/caps_table.h"
 
-#include "core/options/capability_getters.h"
-#include "exclude/drv/caps/caps_function_handlers.h"
-#include "exclude/drv/caps/caps_layout_handlers.h"
-#include "exclude/drv/caps/caps_paper_handlers.h"
-#include "exclude/drv/caps/caps_row_handlers.h"
-#include "exclude/drv/caps/caps_user_list_handlers.h"
 #include "exclude/drv/frame/api_frame.h"
-#include "exclude/drv/support/api_switches.h"
 
 namespace {
 
-#define CAPS_ROW(id, supported, version, setting, handler) {id, supported, version, setting, handler},
+#define CAPS_ROW(id, supported, version, setting, handler) {id, supported, version, setting},
 const CapsRow kCapsRows[] = {
 #include "exclude/drv/frame/caps_rows.inc"
 };

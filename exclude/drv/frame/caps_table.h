@@ -1,22 +1,16 @@
 // The capability table of the driver interface: one constant row per capability id
-// (low ids 1-149, high ids 257-282, three extended ids) with its supported flag, the
-// setting of the availability check and the handler that answers it.
+// (low ids 1-149, high ids 257-282, three extended ids) with its supported flag and
+// the setting of the availability check. The handler that answers a row is the
+// dispatch's (dispatch/handler_table.h).
 #pragma once
 
 #include "platform/wintypes.h"
-
-struct SettingsContext;
-
-// Answers the capability `id` for the context; -1 means no answer. `data` is the
-// caller's buffer, may be null.
-using CapsHandler = int (*)(SettingsContext* ctx, DWORD id, void* data);
 
 struct CapsRow {
     DWORD id;
     DWORD supported;   // 0 or 1
     DWORD version;     // 1 in every row
     WORD setting;      // the availability check's setting; 0 = none
-    CapsHandler handler;
 };
 
 // One of the capability arrays: row n is id firstId + n (the extended rows are

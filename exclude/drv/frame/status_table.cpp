@@ -1,5 +1,6 @@
 // The status catalogue and the constant tables of the status handlers. The rows come
-// from status_rows.tsv (through drv_tables.py) and the small tables from their .inc
+// from status_rows.tsv (through drv_tables.py; their handler columns are the
+// dispatch's, dispatch/handler_table.cpp) and the small tables from their .inc
 // files; the counts below fail the build when a data file loses or gains a row.
 
 #include "exclude/drv/frame/status_table.h"
@@ -8,28 +9,11 @@
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/frame/api_frame.h"
-#include "exclude/drv/status_get/status_get.h"
-#include "exclude/drv/status_get/status_get_composite.h"
-#include "exclude/drv/status_get/status_get_texts.h"
-#include "exclude/drv/status_set/status_set_auth.h"
-#include "exclude/drv/status_set/status_set_chapter.h"
-#include "exclude/drv/status_set/status_set_copy_protect.h"
-#include "exclude/drv/status_set/status_set_driver_info.h"
-#include "exclude/drv/status_set/status_set_files.h"
-#include "exclude/drv/status_set/status_set_finishing.h"
-#include "exclude/drv/status_set/status_set_functions.h"
-#include "exclude/drv/status_set/status_set_jobtype.h"
-#include "exclude/drv/status_set/status_set_margins.h"
-#include "exclude/drv/status_set/status_set_paper.h"
-#include "exclude/drv/status_set/status_set_values.h"
-#include "exclude/drv/status_set/status_set_watermark.h"
-#include "exclude/drv/status_verify/status_verify.h"
-#include "exclude/drv/status_verify/status_verify_own.h"
 
 namespace {
 
 #define STATUS_ROW(id, enabled, version, primary, set, verify, get, ...) \
-    {id, enabled, version, primary, nullptr, set, verify, get, {__VA_ARGS__}},
+    {id, enabled, version, primary, {__VA_ARGS__}},
 const StatusRow kStatusRows[] = {
 #include "exclude/drv/frame/status_rows.inc"
 };

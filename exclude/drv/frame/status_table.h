@@ -1,5 +1,6 @@
 // The status catalogue of the driver interface: one constant row per status id with
-// its settings and handler slots, and the small constant tables the status handlers
+// its settings (its handlers are the dispatch's, dispatch/handler_table.h), and the
+// small constant tables the status handlers
 // share (record versions, function switches, per-object colour settings, N-up
 // layouts, the resolution codes of the resolution status).
 #pragma once
@@ -8,14 +9,6 @@
 
 struct SettingsContext;
 
-// Set and verify handlers: 1 on success. `changed` is the caller's changed-status
-// bitmap (may be null); `mode` is the caller's mode, passed on unchanged.
-using StatusSetHandler = int (*)(SettingsContext* ctx, DWORD id, void* record, BYTE* changed, int mode);
-// Get handlers: the record size, or -1. `record` may be null.
-using StatusGetHandler = int (*)(SettingsContext* ctx, DWORD id, void* record, DWORD recordVersion);
-// The reserved slot, empty in every row.
-using StatusReservedHandler = void (*)();
-
 constexpr int kStatusRelatedCount = 8;
 
 struct StatusRow {
@@ -23,10 +16,6 @@ struct StatusRow {
     DWORD enabled;          // 0 or 1
     DWORD version;          // the highest record version the status knows
     WORD primarySetting;    // 0 = none
-    StatusReservedHandler reserved;
-    StatusSetHandler set;
-    StatusSetHandler verify;
-    StatusGetHandler get;
     WORD related[kStatusRelatedCount];  // the primary first; ended by the first 0
 };
 

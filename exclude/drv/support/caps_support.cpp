@@ -15,6 +15,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "exclude/drv/dispatch/dispatch.h"
+#include "exclude/drv/dispatch/handler_table.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/caps_table.h"
 #include "exclude/drv/support/handler_support.h"
@@ -59,7 +60,8 @@ int GetCapsRowSettingCount() { return kCapsRowSettingCount; }
 
 int CallCapsHandler(SettingsContext* ctx, DWORD id, void* data) {
     const CapsRow* row = RowOf(id);
-    return row != nullptr && row->handler != nullptr ? row->handler(ctx, id, data) : 0;
+    const CapsHandler handler = CapsRowHandler(row);
+    return handler != nullptr ? handler(ctx, id, data) : 0;
 }
 
 int AskCapsThroughDispatch(SettingsContext* ctx, DWORD id, void* data) {

@@ -13,6 +13,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "exclude/drv/dispatch/handler_table.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/caps_table.h"
 
@@ -161,7 +162,8 @@ DWORD GetApiBitmapSize() { return GetCurrentApiVersion() >= 6 ? 64 : 32; }
 // without one (only the unsupported rows) and an id no row has.
 int AskCapability(SettingsContext* ctx, DWORD id) {
     const CapsRow* row = FindCapsRow(id);
-    return row != nullptr && row->handler != nullptr ? row->handler(ctx, id, nullptr) : 0;
+    const CapsHandler handler = CapsRowHandler(row);
+    return handler != nullptr ? handler(ctx, id, nullptr) : 0;
 }
 
 // 0 for version 0 or the row's, 1 lower, 2 higher.

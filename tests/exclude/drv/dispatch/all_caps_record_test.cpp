@@ -51,7 +51,7 @@ int ScriptedWords(SettingsContext*, DWORD id, void* data) {
     return 210 | (297 << 16);
 }
 
-CapsRow ScriptedRow(DWORD id, CapsHandler handler) { return CapsRow{id, 1, 1, 0, handler}; }
+CapsDouble ScriptedRow(DWORD id, CapsHandler handler) { return CapsDouble{{id, 1, 1, 0}, handler}; }
 
 // The record is handed out only when every list the printer's statuses offer can be
 // named: the shipped Lineo 520 description has no media-type, output-tray or

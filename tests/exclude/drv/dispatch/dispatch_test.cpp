@@ -61,12 +61,12 @@ int CapsAnswerOne(SettingsContext*, DWORD, void*) { return 1; }
 int CapsAnswerMinusOne(SettingsContext*, DWORD, void*) { return -1; }
 
 // Status `id`'s catalogue row with the three doubles as its handlers.
-StatusRow WithDoubles(DWORD id, DWORD version = 0) {
-    StatusRow row = CatalogueStatusRow(id);
-    row.set = SetDouble;
-    row.verify = VerifyDouble;
-    row.get = GetDouble;
-    if (version != 0) row.version = version;
+StatusDouble WithDoubles(DWORD id, DWORD version = 0) {
+    StatusDouble row = CatalogueStatusRow(id);
+    row.handlers.set = SetDouble;
+    row.handlers.verify = VerifyDouble;
+    row.handlers.get = GetDouble;
+    if (version != 0) row.row.version = version;
     return row;
 }
 
@@ -140,7 +140,7 @@ TEST_F(Dispatch, CapabilitiesAnswerThroughTheirRowsHandlerWithTheLastErrorProtoc
     FrameDouble().version = 21;
     // A row without a handler answers 0, as do the unsupported rows.
     {
-        SubstituteCapsRow row({2, 1, 1, 0, nullptr});
+        SubstituteCapsRow row({{2, 1, 1, 0}, nullptr});
         EXPECT_EQ(QVEXDrvGetCaps(handle_, 2, nullptr), 0);
     }
     EXPECT_EQ(DispatchCapsQuery(ctx_, 58, nullptr), 0);
@@ -154,12 +154,12 @@ TEST_F(Dispatch, CapabilitiesAnswerThroughTheirRowsHandlerWithTheLastErrorProtoc
     FrameDouble().version = 21;
     SetLastError(9);
     {
-        SubstituteCapsRow row({2, 1, 1, 0, CapsAnswerOne});
+        SubstituteCapsRow row({{2, 1, 1, 0}, CapsAnswerOne});
         EXPECT_EQ(QVEXDrvGetCaps(handle_, 2, nullptr), 1);
         EXPECT_EQ(LastError(), 9);  // put back after a handler that answers
     }
     {
-        SubstituteCapsRow row({2, 1, 1, 0, CapsAnswerMinusOne});
+        SubstituteCapsRow row({{2, 1, 1, 0}, CapsAnswerMinusOne});
         EXPECT_EQ(QVEXDrvGetCaps(handle_, 2, nullptr), -1);
         EXPECT_EQ(LastError(), 100);  // the default stays
     }
@@ -170,10 +170,10 @@ TEST_F(Dispatch, TerminalServicesRefuseTheJobTypeActionCapabilities) {
     FrameDouble().version = 21;
     FrameDouble().terminalServices = true;
     for (DWORD id : {49u, 53u, 121u, 123u}) {
-        SubstituteCapsRow row({id, 1, 1, 0, CapsAnswerOne});
+        SubstituteCapsRow row({{id, 1, 1, 0}, CapsAnswerOne});
         EXPECT_EQ(QVEXDrvGetCaps(handle_, id, nullptr), 0) << id;
     }
-    SubstituteCapsRow other({48, 1, 1, 0, CapsAnswerOne});
+    SubstituteCapsRow other({{48, 1, 1, 0}, CapsAnswerOne});
     EXPECT_EQ(QVEXDrvGetCaps(handle_, 48, nullptr), 1);
 }
 
@@ -334,7 +334,7 @@ TEST_F(Dispatch, StatusChecksRefuseBeforeTheSetHandlerRuns) {
         FrameDouble().userMacro160 = c.userMacro160;
         SetLastError(0);
         SubstituteStatusRow row(WithDoubles(c.id));
-        SubstituteCapsRow macros({270, 1, 1, 0, c.macrosOffered ? CapsAnswerOne : CapsAnswerMinusOne});
+        SubstituteCapsRow macros({{270, 1, 1, 0}, c.macrosOffered ? CapsAnswerOne : CapsAnswerMinusOne});
         StatusSwitchRecord record{};
         record.version = 1;
         EXPECT_EQ(QVEXDrvSetStatus(handle_, c.id, &record, nullptr, 0), c.answer) << c.id;

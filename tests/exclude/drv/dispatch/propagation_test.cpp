@@ -39,10 +39,10 @@ int WritingSetDouble(SettingsContext* ctx, DWORD, void*, BYTE*, int) {
     return 1;
 }
 
-StatusRow WithWritingDouble(DWORD id) {
-    StatusRow row = CatalogueStatusRow(id);
-    row.set = WritingSetDouble;
-    row.verify = nullptr;
+StatusDouble WithWritingDouble(DWORD id) {
+    StatusDouble row = CatalogueStatusRow(id);
+    row.handlers.set = WritingSetDouble;
+    row.handlers.verify = nullptr;
     return row;
 }
 
@@ -135,7 +135,7 @@ TEST_F(Propagation, AStatusNeverReportsItselfForItsOwnChange) {
 
 TEST_F(Propagation, ACopiesChangeIsReportedOnTheStatusThatShowsIt) {
     // Status 8 shows the copies that status 9 sets.
-    const StatusRow copiesRow = CatalogueStatusRow(9);
+    const StatusRow copiesRow = CatalogueStatusRow(9).row;
     g_effect = {kId_dmCopies, GetFieldValue(ctx_, kId_dmCopies) + 3};
     std::vector<BYTE> changed = Set(8, 0);
     EXPECT_EQ(BitSet(changed.data(), 9), copiesRow.primarySetting == kId_dmCopies);

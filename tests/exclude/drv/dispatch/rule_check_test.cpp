@@ -28,10 +28,10 @@ int CountingSet(SettingsContext*, DWORD, void*, BYTE*, int) {
 }
 int CapsAnswerSeven(SettingsContext*, DWORD, void*) { return 7; }
 
-StatusRow Counting(DWORD id) {
-    StatusRow row = CatalogueStatusRow(id);
-    row.set = CountingSet;
-    row.verify = nullptr;
+StatusDouble Counting(DWORD id) {
+    StatusDouble row = CatalogueStatusRow(id);
+    row.handlers.set = CountingSet;
+    row.handlers.verify = nullptr;
     return row;
 }
 
@@ -116,14 +116,14 @@ TEST_F(RuleModelSortTypeRestricted, SortIsRefusedWhileTheSortTypeIsHeldToo) {
 TEST_F(RuleModel, ADisabledSettingIsNotJudgedAvailable) {
     EXPECT_FALSE(IsSettingJudgedAvailable(ctx_, kId_dmColor));
     EXPECT_FALSE(IsSettingJudgedAvailable(ctx_, 0));
-    SubstituteCapsRow colour({8, 1, 1, kId_dmColor, CapsAnswerSeven});
+    SubstituteCapsRow colour({{8, 1, 1, kId_dmColor}, CapsAnswerSeven});
     EXPECT_EQ(QVEXDrvGetCaps(handle_, 8, nullptr), 0);
 }
 
 class ShippedModel : public DispatchTest {};
 
 TEST_F(ShippedModel, TheColourStatusAndCapabilityNeedTheColourControl) {
-    SubstituteCapsRow colour({8, 1, 1, kId_dmColor, CapsAnswerSeven});
+    SubstituteCapsRow colour({{8, 1, 1, kId_dmColor}, CapsAnswerSeven});
     SubstituteStatusRow row(Counting(5));
     StatusValueRecord record{};
     record.version = 1;

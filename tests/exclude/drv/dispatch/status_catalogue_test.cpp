@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/settings/resolution_table.h"
+#include "exclude/drv/dispatch/handler_table.h"
 #include "exclude/drv/frame/caps_table.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/frame/status_table.h"
@@ -29,6 +30,8 @@ TEST(StatusCatalogue, HoldsEveryStatusIdOnceWithItsPrimarySettingFirst) {
             ++rows;
             ids.insert(row.id);
             EXPECT_EQ(row.id, table->firstId + static_cast<DWORD>(i));
+            // The dispatch's handler row of the status is the one of its id.
+            EXPECT_EQ(StatusRowHandlers(&row)->id, row.id);
             EXPECT_GE(row.version, 1u);
             EXPECT_LE(row.version, 3u);
             if (row.primarySetting != 0) {
@@ -69,7 +72,7 @@ TEST(StatusCatalogue, HoldsEveryStatusIdOnceWithItsPrimarySettingFirst) {
         }
         EXPECT_EQ(related, c.related) << c.id;
         // Only the handler issues fill the slots; the reserved one stays empty.
-        EXPECT_EQ(row.reserved, nullptr);
+        EXPECT_EQ(StatusRowHandlers(&row)->reserved, nullptr);
     }
 }
 
@@ -85,7 +88,7 @@ TEST(CapsTable, HoldsEveryCapabilityIdWithTheUnsupportedRowsAndTheirSettings) {
             EXPECT_EQ(row.version, 1u) << row.id;
             if (row.setting != 0) ++withSetting;
             // Every supported row has its handler; the unsupported ones have none.
-            EXPECT_EQ(row.handler != nullptr, !unsupported) << row.id;
+            EXPECT_EQ(CapsRowHandler(&row) != nullptr, !unsupported) << row.id;
         }
     }
     EXPECT_EQ(withSetting, 39);

@@ -68,12 +68,13 @@ TEST_F(Verify, EveryStatusThatSetsHasAVerifyHandlerAndTheOthersNone) {
         for (int n = 0; n < table->count; ++n) {
             const StatusRow& row = table->rows[n];
             const bool none = std::find(without.begin(), without.end(), row.id) != without.end();
-            EXPECT_EQ(row.verify == nullptr, none) << row.id;
-            if (row.verify != nullptr) ++withVerify;
+            const StatusSetHandler verify = StatusRowHandlers(&row)->verify;
+            EXPECT_EQ(verify == nullptr, none) << row.id;
+            if (verify != nullptr) ++withVerify;
         }
     }
     EXPECT_EQ(withVerify, 86);
-    for (DWORD id : {1u, 16u, 17u, 26u, 34u, 59u, 66u}) EXPECT_EQ(CatalogueStatusRow(id).verify, &VerifyAlwaysSucceeds) << id;
+    for (DWORD id : {1u, 16u, 17u, 26u, 34u, 59u, 66u}) EXPECT_EQ(CatalogueStatusRow(id).handlers.verify, &VerifyAlwaysSucceeds) << id;
 }
 
 TEST_F(Verify, APlainValueMustStillBeTheSettingsValue) {
@@ -499,8 +500,8 @@ TEST_F(Verify, QualityMacrosCompareWhatTheModelOffers) {
     // The macro capabilities answer only while their row's setting is judged
     // available: the substitutes name the orientation, which has a control.
     BindControlFor(kId_dmOrientation);
-    SubstituteCapsRow printMacros({266, 1, 1, kId_dmOrientation, CapsAnswerOne});
-    SubstituteCapsRow balanceMacros({268, 1, 1, kId_dmOrientation, CapsAnswerOne});
+    SubstituteCapsRow printMacros({{266, 1, 1, kId_dmOrientation}, CapsAnswerOne});
+    SubstituteCapsRow balanceMacros({{268, 1, 1, kId_dmOrientation}, CapsAnswerOne});
     Set(kId_qdmUseUserMacro, 0);
     Set(kId_qdmPrintMacro, 1);
     Set(kId_qdmBalanceMacro, 17);
@@ -522,11 +523,11 @@ TEST_F(Verify, ACapabilityAskedByAVerifyLeavesTheLastErrorAsItWas) {
     Set(kId_qdmFuncSelectSort, 1);
     Set(kId_qdmExtOutput2SeparationSheet, 0);
     {
-        SubstituteCapsRow cycle({76, 1, 1, 0, CapsAnswerMinusOne});
+        SubstituteCapsRow cycle({{76, 1, 1, 0}, CapsAnswerMinusOne});
         EXPECT_EQ(Run(VerifySort, 19, {2, 1, 1, 0, 0, 1}), 1);
         EXPECT_EQ(LastError(), 0);
     }
-    SubstituteCapsRow offered({76, 1, 1, 0, CapsAnswerOne});
+    SubstituteCapsRow offered({{76, 1, 1, 0}, CapsAnswerOne});
     EXPECT_EQ(Run(VerifySort, 19, {2, 1, 1, 0, 0, 1}), -1);
     EXPECT_EQ(Run(VerifySort, 19, {1, 1, 1, 0, 0, 1}), 1);
     EXPECT_EQ(LastError(), 0);
@@ -594,9 +595,9 @@ protected:
         return true;
     }
     // Status 3's own row, with the stand-in set handler while it has none.
-    static StatusRow PaperTypeRow() {
-        StatusRow row = CatalogueStatusRow(3);
-        if (row.set == nullptr) row.set = SetPaperTypeAsTheHandlerDoes;
+    static StatusDouble PaperTypeRow() {
+        StatusDouble row = CatalogueStatusRow(3);
+        if (row.handlers.set == nullptr) row.handlers.set = SetPaperTypeAsTheHandlerDoes;
         return row;
     }
 };

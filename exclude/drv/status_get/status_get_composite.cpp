@@ -27,6 +27,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
+#include "core/store/job_control_item_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_handles.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -271,7 +272,7 @@ int GetStatusDriverInfo(SettingsContext* ctx, DWORD id, void* record, DWORD vers
     } else if (subId == 246 && api >= 13) {
         const int usable = IsDialogControlUsable(ctx, kIdd_DIALOG_INIT, kIdc_INIT_BUTTON_USERCODE, kOfferNotRestricted);
         WriteLe32(record, kInfoValueAt, static_cast<DWORD>(usable));
-        ImportApiJobControlItems(ctx, 0x1);
+        ImportApiJobControlItems(ctx, kJobMask_UserCode);
         CopySettingText(ctx, kId_qdmUserCode, record, kInfoLongTextAt, 8);
     } else if (subId == 247 && api >= 12) {
         // The stamp number can only be set.

@@ -16,6 +16,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/job_control_item_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
@@ -96,7 +97,7 @@ size_t SettingTextLength(SettingsContext* ctx, WORD id) {
 
 // The user ID the job-control library holds for the printer.
 bool LibraryUserIdPresent(SettingsContext* ctx) {
-    ImportApiJobControlItems(ctx, 0x8);
+    ImportApiJobControlItems(ctx, kJobMask_UserID);
     return SettingTextLength(ctx, kId_qdmUserID) != 0;
 }
 
@@ -126,7 +127,7 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
             } else if (flags & kPrintMethodLongJobPassword) {
                 ok = ok && LengthIn(t.longJobPassword, 4, longLimit) && IsDigits(t.longJobPassword);
             } else {
-                ImportApiJobControlItems(ctx, 0x4);
+                ImportApiJobControlItems(ctx, kJobMask_JOBPassword);
                 ok = SettingTextLength(ctx, kId_qdmJOBPassword) > 3 && ok;
             }
             return ok;
@@ -209,7 +210,7 @@ bool IsStoredPrintOnCustomPaper(SettingsContext* ctx) {
 void ApplyUserId(SettingsContext* ctx, DWORD flags, const JobTexts& t) {
     if ((flags & kPrintMethodUserId) == 0) return;
     WriteSettingText(ctx, kId_qdmUserID, t.userId);
-    ExportApiJobControlItem(ctx, 0x8);
+    ExportApiJobControlItem(ctx, kJobMask_UserID);
 }
 
 void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* record, const JobTexts& t,
@@ -223,30 +224,30 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
             ApplyUserId(ctx, flags, t);
             if (flags & kPrintMethodJobPassword) {
                 WriteSettingText(ctx, kId_qdmJOBPassword, t.jobPassword);
-                ExportApiJobControlItem(ctx, 0x4);
+                ExportApiJobControlItem(ctx, kJobMask_JOBPassword);
             }
             if (flags & kPrintMethodLongJobPassword) {
                 WriteSettingText(ctx, kId_qdmJOBPassword, t.longJobPassword);
-                ExportApiJobControlItem(ctx, 0x4);
+                ExportApiJobControlItem(ctx, kJobMask_JOBPassword);
             }
             break;
         case kStored:
             ApplyUserId(ctx, flags, t);
             if (flags & kPrintMethodStoredPassword) {
                 WriteSettingText(ctx, kId_qdmStoredPassword, t.storedPassword);
-                ExportApiJobControlItem(ctx, 0x80);
+                ExportApiJobControlItem(ctx, kJobMask_StoredPassword);
             }
             if (flags & kPrintMethodOwnerName) {
                 WriteSettingText(ctx, kId_qdmOwnerName, t.ownerName);
-                ExportApiJobControlItem(ctx, 0x2);
+                ExportApiJobControlItem(ctx, kJobMask_OwnerName);
             }
             if (flags & kPrintMethodDocumentName) {
                 WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
-                ExportApiJobControlItem(ctx, 0x10);
+                ExportApiJobControlItem(ctx, kJobMask_DocumentName);
             }
             if (flags & kPrintMethodLongStoredPassword) {
                 WriteSettingText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
-                ExportApiJobControlItem(ctx, 0x80);
+                ExportApiJobControlItem(ctx, kJobMask_StoredPassword);
             }
             break;
         case kMerge:
@@ -318,6 +319,6 @@ int SetUserId(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     const ULONGLONG method = GetFieldValue(ctx, kId_qdmPrnMethod);
     if (IsEmpty(userId) && (method == kLocked || method == kSample)) return -1;
     WriteSettingText(ctx, kId_qdmUserID, userId);
-    ExportApiJobControlItem(ctx, 0x8);
+    ExportApiJobControlItem(ctx, kJobMask_UserID);
     return 1;
 }

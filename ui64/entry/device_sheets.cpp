@@ -37,9 +37,6 @@
 
 namespace {
 
-// Job-control items the device sheets send at open: the network key.
-constexpr int kCompanionPageWeaver = 2;
-constexpr int kCompanionPreview = 8;
 // RefreshDefaultPresets modes of the device sheets: at OK and at open.
 constexpr int kPresetsDeviceOk = 1;
 constexpr int kPresetsDeviceOpen = 2;

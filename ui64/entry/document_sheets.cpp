@@ -61,9 +61,6 @@ constexpr DWORD kJobItemsSheetOk = kJobMask_OwnerName | kJobMask_JOBPassword | k
 constexpr DWORD kFilledUserName = 0x1;
 constexpr DWORD kFilledPassword = 0x2;
 constexpr DWORD kFilledUserAndPassword = 0x3;
-// The companion programs whose installed flags the sheets set.
-constexpr int kCompanionPageWeaver = 2;
-constexpr int kCompanionPreview = 8;
 // The advanced document properties' mode: DM_ADVANCED, DM_IN_PROMPT, DM_OUT_BUFFER.
 constexpr DWORD kAdvancedMode = DM_ADVANCED | DM_IN_PROMPT | DM_OUT_BUFFER;
 static_assert(kAdvancedMode == 22);

@@ -635,30 +635,38 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     });
 }
 
-LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
-                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+namespace {
+
+// Both forms of RegQueryInfoKey: the key keeps no class, security descriptor or
+// write time, so those answer empty; `ansi` counts the names' lengths in ANSI bytes.
+template <typename Char>
+LONG QueryKeyInfo(HKEY key, bool ansi, Char* className, LPDWORD classSize, LPDWORD subKeys, LPDWORD maxSubKeyLength,
+                  LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+                  LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
     return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
         if (className && classSize && *classSize > 0) className[0] = 0;
         if (classSize) *classSize = 0;
         if (maxClassLength) *maxClassLength = 0;
         if (securityDescriptorSize) *securityDescriptorSize = 0;
         if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
-        return QueryInfo(found, false, subKeys, maxSubKeyLength, values, maxValueNameLength, maxValueLength);
+        return QueryInfo(found, ansi, subKeys, maxSubKeyLength, values, maxValueNameLength, maxValueLength);
     });
+}
+
+}  // namespace
+
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
+                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
+    return QueryKeyInfo(key, false, className, classSize, subKeys, maxSubKeyLength, maxClassLength, values,
+                        maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
 }
 
 LONG RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
                       LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                       LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
-    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found) -> LONG {
-        if (className && classSize && *classSize > 0) className[0] = 0;
-        if (classSize) *classSize = 0;
-        if (maxClassLength) *maxClassLength = 0;
-        if (securityDescriptorSize) *securityDescriptorSize = 0;
-        if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
-        return QueryInfo(found, true, subKeys, maxSubKeyLength, values, maxValueNameLength, maxValueLength);
-    });
+    return QueryKeyInfo(key, true, className, classSize, subKeys, maxSubKeyLength, maxClassLength, values,
+                        maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
 }
 
 void QvexDenyRegistryAccess(const std::u16string& keyPath, bool deny) {

@@ -310,6 +310,21 @@ FIRST_UNSHARED_CONTROL, FIRST_UNSHARED_DIALOG = 2000, 4000
 ARRAY_DECLARATION = re.compile(r"(?m)^[ \t]*(?:static\s+)?(?:constexpr|const)\b(?:[^=;(){}]|\{[^{}]*\})*?\b(\w+)\s*"
                                r"(?:\[[^\]]*\])+\s*=\s*\{|\bfor\s*\([^;:()]*:\s*\{")
 GENERATED_HEAD = re.compile(r"//\s*(Made|Generated) by \S+\.py\b")
+# Setting values and job-control items have their one name in the files
+# value_names.py and job_control_item_names.py generate from the value symbol rows and
+# the item table (kVal_SAME, kJobItem_AuthenticationUserName, kJobMask_BillingCode).
+# Elsewhere a kVal_, kJobItem_ or kJobMask_ constant is refused, and so is a constant
+# (constexpr or enum member) whose value is a job-control item code or mask bit and
+# whose name speaks of a job-control item (a kind, an item, a value or the job
+# control, and what the item carries). What this cannot catch: a setting value under
+# a name of its own (kSameAsDocument = 1024 beside kVal_SAME: values are small numbers
+# every count shares, and only the generated prefix is refused), a job-control item
+# under a name that says neither, and a value or mask bit passed bare to a call.
+GENERATED_VALUES = "core/settings/value_names.inc"
+GENERATED_JOB_ITEMS = "core/store/job_control_item_names.inc"
+VALUE_NAME_PREFIX = re.compile(r"k(Val|JobItem|JobMask)_\w+")
+JOB_ITEM_WORD = re.compile(r"JobItem|JobValue|JobControl|Kind|Item")
+JOB_ITEM_CARRIED = re.compile(r"Auth|Password|NetworkKey|User|Owner|Document|Tel|Product|DriverVersion|Language|Billing")
 
 
 def catalogue_names(root):
@@ -382,8 +397,34 @@ def dialog_id_refusal(line, dialogs, unshared=frozenset()):
     return None
 
 
-def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozenset()):
+def job_control_values(root):
+    """The job-control item codes and mask bits of the generated names."""
+    values = set()
+    path = os.path.join(root, GENERATED_JOB_ITEMS)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as source:
+            for item, mask in re.findall(r"JOB_CONTROL_ITEM_NAME\(\w+, (\d+), (0x[0-9A-Fa-f]+)\)", source.read()):
+                values |= {int(item), int(mask, 16)}
+    return values
+
+
+def value_name_refusal(line, job_values):
+    """Why `line` names a setting value or a job-control item of its own, or None."""
+    if not (re.search(r"\b(constexpr|enum)\b", line) or re.match(r"\s*k\w+\s*=", line)):
+        return None
+    for match in NAMED_NUMBERS.finditer(line):
+        name, value = match.group(1), int(match.group(2), 0)
+        if VALUE_NAME_PREFIX.fullmatch(name):
+            return f"{name}: a setting value, a job-control item and its mask bit each have one name, the generated one"
+        if value in job_values and JOB_ITEM_WORD.search(name) and JOB_ITEM_CARRIED.search(name):
+            return f"{name}: a job-control item and its mask bit have one name each, the generated one ({GENERATED_JOB_ITEMS})"
+    return None
+
+
+def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozenset(), job_values=frozenset()):
     """Why `line` of `path` gives a number a second name, or None."""
+    if not path.startswith("platform/") and (why := value_name_refusal(line, job_values)) is not None:
+        return why
     by_value = unshared if path.startswith(DIALOG_CODE) else frozenset()
     if dialogs and not path.startswith("platform/") and (
             why := dialog_id_refusal(line, dialogs, by_value)) is not None:
@@ -513,6 +554,7 @@ def check(root):
     settings = catalogue_names(root)
     dialogs = dialog_ids(root)
     unshared = unshared_ids(root)
+    job_values = job_control_values(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -520,7 +562,8 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
-                generated = path in (GENERATED_NAMES, GENERATED_API_IDS, GENERATED_DIALOG_IDS)
+                generated = path in (GENERATED_NAMES, GENERATED_API_IDS, GENERATED_DIALOG_IDS, GENERATED_VALUES,
+                                     GENERATED_JOB_ITEMS)
                 with open(full, encoding="utf-8", errors="replace") as source:
                     text = source.read()
                 table = generated or GENERATED_HEAD.match(text) is not None
@@ -528,7 +571,7 @@ def check(root):
                 if not table and path.startswith(DIALOG_CODE):
                     refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
                 for number, line in enumerate(text.splitlines(keepends=True), 1):
-                    why = None if generated else number_refusal(line, settings, path, dialogs, by_value)
+                    why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values)
                     if why is not None:
                         refused.append(f"{path}:{number}: {why}")
                     match = INCLUDE.match(line)

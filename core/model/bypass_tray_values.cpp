@@ -1,3 +1,7 @@
+// Old stored paper sources read as the sources they are now: the bypass tray stored as
+// the third source, the large-capacity tray as source 11, and the bypass tray's paper
+// and media kept in the third tray's stored values.
+
 #include "core/model/bypass_tray_values.h"
 
 #include "core/model/node_queries.h"

@@ -21,6 +21,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/font_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/codepage.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr DWORD kSameAsDocument = 1024;
 constexpr DWORD kCustomSizePaper = 448;
 
 // The first item of the chain that `matches`; 0 when none, when a record cannot be
@@ -566,7 +566,7 @@ int GetCurrentPaperSize(SettingsContext* ctx, LONG* size) {
 
 int GetOutputPaperSize(SettingsContext* ctx, LONG* size) {
     const DWORD code = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
-    if (code == kSameAsDocument) return GetCurrentPaperSize(ctx, size);
+    if (code == kVal_SAME) return GetCurrentPaperSize(ctx, size);
     if (IsCustomPaperCode(code, ctx)) return GetUserPaperSize(ctx, size, code, 0);
     TemporaryFieldValue document(ctx, kId_dmPaperSize, code);
     return GetCurrentPaperSize(ctx, size);

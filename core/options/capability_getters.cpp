@@ -18,6 +18,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/message_texts.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr DWORD kInternalDpi = 1200;
-constexpr DWORD kCustomPaperCode = 256;
 // Model record entries the getters read.
 constexpr int kSlotLandscapeAngle = 8;
 // Catalogue row of the copies setting.
@@ -151,7 +150,7 @@ LONG Public(const SettingsContext* ctx, WORD id) {
 // True when the context's paper is the custom size given by the record's own length
 // and width (both above zero).
 bool IsRecordsOwnSize(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kId_dmPaperSize) == kCustomPaperCode && Public(ctx, kId_dmPaperWidth) > 0 &&
+    return GetFieldValue(ctx, kId_dmPaperSize) == kVal_PAPER256 && Public(ctx, kId_dmPaperWidth) > 0 &&
            Public(ctx, kId_dmPaperLength) > 0;
 }
 
@@ -303,7 +302,7 @@ int ListPaperSizeDimensions(SettingsContext* ctx, POINT* sizes, WORD id) {
         if (sizes != nullptr) {
             DWORD code = 0;
             PaperRow row;
-            const bool custom = OptionCode(id, option, &code) && code == kCustomPaperCode;
+            const bool custom = OptionCode(id, option, &code) && code == kVal_PAPER256;
             if (custom && IsRecordsOwnSize(ctx)) {
                 // The job's paper is the custom size: its pages take the record's own
                 // length and width.

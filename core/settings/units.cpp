@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD kInternalDpi = 1200;
-
 // a × n / d exactly truncated, as a 32-bit result; d is not 0. The 64-bit product
 // gives the same value as (a / d) × n + (a mod d) × n / d without its overflow.
 DWORD MulDivUnsigned(DWORD a, DWORD n, DWORD d) {

@@ -8,6 +8,10 @@
 
 struct SettingsContext;
 
+// The resolution of the lengths settings keep at a fixed resolution (paper and custom
+// sizes, margins), in dots per inch.
+constexpr DWORD kInternalDpi = 1200;
+
 // Unit flags of the display conversions.
 enum : DWORD {
     kUnitMetric = 1,  // 0.1 mm

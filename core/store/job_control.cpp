@@ -24,6 +24,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
@@ -55,15 +56,6 @@ static_assert(std::size(kItemSecondSettings) == kJobControlItemCount);
 // The versions tried, ending with 0.
 constexpr WORD kInterfaceVersions[] = {kJobControlInterfaceVersion, 0};
 
-enum : DWORD {
-    kItemTelLine = 7,
-    kItemAuthUser = 9,
-    kItemAuthPassword = 10,
-    kItemAuthKey = 11,
-    kItemProductName = 256,
-    kItemDriverVersion = 257,
-    kItemLanguage = 258,
-};
 // Bytes of the text buffer of items 7, 256 and 257.
 constexpr DWORD kShortTextBytes = 32;
 // A slot the library left empty answers this instead of being called.
@@ -77,11 +69,11 @@ int FindItemRow(DWORD item) {
 }
 
 bool IsWriteOnlyItem(DWORD item) {
-    return item == kItemProductName || item == kItemDriverVersion || item == kItemLanguage;
+    return item == kJobItem_ProductName || item == kJobItem_DriverVersion || item == kJobItem_LanguageID;
 }
 
 bool IsAuthenticationItem(DWORD item) {
-    return item == kItemAuthUser || item == kItemAuthPassword || item == kItemAuthKey;
+    return item == kJobItem_AuthenticationUserName || item == kJobItem_AuthenticationPassword || item == kJobItem_AuthenticationNetworkKey;
 }
 
 JobControlState* StateOf(SettingsContext* ctx) {
@@ -230,7 +222,7 @@ DWORD ReadJobControlConnectionState(const JobControlInterface* table, HANDLE con
 bool IsJobControlItemCardHeld(SettingsContext* ctx, DWORD item, DWORD systemFlags) {
     JobControlState* s = StateOf(ctx);
     if (s == nullptr || s->table == nullptr || (systemFlags & 2) == 0 || !IsFeatureCompiledIn(ctx, kFeatureAuthentication)) return false;
-    if (s->version < kJobControlInterfaceVersion || (item != kItemAuthUser && item != kItemAuthPassword))
+    if (s->version < kJobControlInterfaceVersion || (item != kJobItem_AuthenticationUserName && item != kJobItem_AuthenticationPassword))
         return false;
     return (ReadJobControlConnectionState(s->table, s->connection) & kJobControlStateCardHeld) != 0;
 }
@@ -244,7 +236,7 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item) {
     if (row < 0 || IsWriteOnlyItem(item)) return kJobControlBadItem;
     FieldDescriptor* field = FindFieldDescriptor(ctx, kItemSettings[row]);
     if (field == nullptr) return kJobControlBadItem;
-    const DWORD bytes = item == kItemTelLine ? kShortTextBytes : 2 * GetPackedSize(field->packed);
+    const DWORD bytes = item == kJobItem_TelLine ? kShortTextBytes : 2 * GetPackedSize(field->packed);
     std::vector<WCHAR> text(bytes / sizeof(WCHAR) + 1, 0);
 
     const JobControlInterface* t = s->table;
@@ -258,7 +250,7 @@ DWORD ReadJobControlItem(SettingsContext* ctx, DWORD item) {
     status = ReadIntoBuffer(t, s->connection, item, kJobControlTypeText, text.data(), bytes, needed);
     if (status != 0 || text[0] == 0) return status;
 
-    if (item == kItemTelLine) {
+    if (item == kJobItem_TelLine) {
         SetFieldValue(ctx, kId_qdmTelLine, static_cast<ULONGLONG>(static_cast<LONG>(wtext::ParseDecimal(text.data()))));
     } else if (!IsAuthenticationItem(item) || IsFeatureCompiledIn(ctx, kFeatureAuthentication)) {
         SetFieldText(ctx, field, text.data());
@@ -273,14 +265,14 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
     if (row < 0) return kJobControlBadItem;
     FieldDescriptor* field = kItemSettings[row] != 0 ? FindFieldDescriptor(ctx, kItemSettings[row]) : nullptr;
     if (kItemSettings[row] != 0 && field == nullptr) return kJobControlBadItem;
-    const bool shortText = item == kItemTelLine || item == kItemProductName || item == kItemDriverVersion;
+    const bool shortText = item == kJobItem_TelLine || item == kJobItem_ProductName || item == kJobItem_DriverVersion;
     const DWORD bytes = shortText || field == nullptr ? kShortTextBytes : 2 * GetPackedSize(field->packed);
     std::vector<WCHAR> text(bytes / sizeof(WCHAR) + 1, 0);
 
     // Clearing empties the job values; the driver's own version and language
     // (items 256-258) are not job values and stay as they are.
     if (request == kJobControlClear && !IsWriteOnlyItem(item)) {
-        if (item == kItemTelLine)
+        if (item == kJobItem_TelLine)
             SetFieldFromModelValue(ctx, kId_qdmTelLine, static_cast<DWORD>(GetItemDefault(kId_qdmTelLine, ctx)));
         else
             SetFieldText(ctx, field, u"");
@@ -289,18 +281,18 @@ DWORD WriteJobControlItem(SettingsContext* ctx, DWORD item, DWORD request) {
 
     const JobControlInterface* t = s->table;
     if (t->write == nullptr) return kMissingSlot;
-    if (item == kItemLanguage) {
+    if (item == kJobItem_LanguageID) {
         WORD sublanguage = 0;
         const WORD primary = GetLanguageLangId(static_cast<WORD>(GetFieldOptionValueById(ctx, kId_qdmLanguageID) & 0xFF),
                                                &sublanguage);
         const DWORD langId = static_cast<DWORD>(sublanguage) * 1024 + primary;
         return t->write(s->connection, item, kJobControlTypeNumber, &langId, 4);
     }
-    if (item == kItemTelLine) {
+    if (item == kJobItem_TelLine) {
         WriteDecimal(text.data(), text.size(), GetFieldValue(ctx, kId_qdmTelLine));
-    } else if (item == kItemProductName) {
+    } else if (item == kJobItem_ProductName) {
         std::memcpy(text.data(), u"QVEX", sizeof(u"QVEX"));
-    } else if (item == kItemDriverVersion) {
+    } else if (item == kJobItem_DriverVersion) {
         GetFieldText(ctx, field, text.data());
         DriverVersionEvent event{text.data(), 16};
         DispatchContextEvent(ctx, kEventDriverVersionCopied, &event);
@@ -315,7 +307,7 @@ DWORD ClearJobControlKindItem(SettingsContext* ctx, DWORD kind) {
     const int row = FindItemRow(kind);
     if (row < 0) return kJobControlBadItem;
     if (IsWriteOnlyItem(kind) || (IsAuthenticationItem(kind) && !IsFeatureCompiledIn(ctx, kFeatureAuthentication))) return 0;
-    if (kind == kItemTelLine) {
+    if (kind == kJobItem_TelLine) {
         SetFieldValue(ctx, kId_qdmTelLine, 0);
         return 0;
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "core/store/job_control_item_names.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
@@ -108,8 +109,17 @@ constexpr int kJobControlItemCount = 15;
 // The rows in table order: items 1-8, 256-258, 16, 9-11.
 extern const JobControlItemRow kJobControlItemTable[kJobControlItemCount];
 
-// Mask bits of the authentication items 9-11, dropped without feature 0.
-constexpr DWORD kJobControlAuthenticationMask = 0x3800;
+// Mask bits of the authentication items, dropped without feature 0.
+constexpr DWORD kJobControlAuthenticationMask =
+    kJobMask_AuthenticationUserName | kJobMask_AuthenticationPassword | kJobMask_AuthenticationNetworkKey;
+// The items a settings record carries to and from the job-control library: all the
+// document's items but the telephone number and line, with the authentication items
+// and the billing code.
+constexpr DWORD kJobControlRecordItems = kJobMask_UserCode | kJobMask_OwnerName | kJobMask_JOBPassword |
+                                         kJobMask_UserID | kJobMask_DocumentName | kJobMask_StoredPassword |
+                                         kJobControlAuthenticationMask | kJobMask_BillingCode;
+// The record's items but the user code: what a person typed for the document.
+constexpr DWORD kJobControlPersonalItems = kJobControlRecordItems & ~kJobMask_UserCode;
 
 // Request codes of RunJobControlRequest.
 enum : DWORD {

@@ -2,6 +2,7 @@
 // slot tables that tie rows to paper codes and settings, and the row lookups that
 // the value checks and paper queries of the rule engine make.
 
+#include "core/settings/value_names.h"
 #include "core/store/user_paper_rows.h"
 
 #include <cstring>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr DWORD kFirstUserPaperCode = 384;
-constexpr DWORD kCustomPaperCode = 256;
 constexpr DWORD kCustomPrintCode = 448;
 constexpr int kCustomPaperRow = 10;
 constexpr int kCustomPrintRow = 11;
@@ -49,7 +49,7 @@ struct PaperSlotCodes {
 constexpr PaperSlotCodes MakePaperSlotTable() {
     PaperSlotCodes table{};
     for (int n = 0; n < kFreeSizeSlotCount; ++n) table.codes[n] = kFirstUserPaperCode + static_cast<DWORD>(n);
-    table.codes[kCustomPaperRow] = kCustomPaperCode;
+    table.codes[kCustomPaperRow] = kVal_PAPER256;
     table.codes[kCustomPrintRow] = kCustomPrintCode;
     return table;
 }

@@ -14,6 +14,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
 
@@ -78,8 +79,6 @@ constexpr ResetField kResetQualityFields[] = {
 };
 static_assert(std::size(kResetPageFields) + std::size(kResetOutputPaperFields) + std::size(kResetQualityFields) == 48);
 
-// The output paper code that stands for the document's own paper.
-constexpr DWORD kSameAsDocument = 1024;
 // Value types from this one on are bit k = type - 16 of a little-endian word.
 constexpr UINT kFirstBitType = 16;
 
@@ -145,7 +144,7 @@ BOOL AreDevmodesResetCompatible(const BYTE* first, const BYTE* second) {
 
 int CopyResetDevmodeFields(BYTE* kept, const BYTE* newRecord) {
     for (const ResetField& field : kResetPageFields) CopyResetField(kept, newRecord, field);
-    if (ReadRecordField(kept, kId_qdmOutPaperSize) == kSameAsDocument)
+    if (ReadRecordField(kept, kId_qdmOutPaperSize) == kVal_SAME)
         for (const ResetField& field : kResetOutputPaperFields) CopyResetField(kept, newRecord, field);
     for (const ResetField& field : kResetQualityFields) CopyResetField(kept, newRecord, field);
     return 1;

@@ -18,6 +18,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/paths.h"
 #include "platform/heap.h"
 #include "platform/modules.h"
@@ -48,7 +49,6 @@ constexpr StartDocKind kStartDocKinds[] = {
 };
 static_assert(std::size(kStartDocKinds) == 10);
 
-enum : DWORD { kKindJobPassword = 3, kKindStoredPassword = 8, kKindAuthUser = 9, kKindAuthPassword = 10, kKindAuthKey = 11 };
 // Bytes of the wide buffers the transforms read the password and the mixed-in texts into.
 constexpr DWORD kPasswordTextBytes = 512;
 constexpr DWORD kMixInTextBytes = 258;
@@ -229,14 +229,14 @@ std::string ReadAuthenticationPassword(const Session& s) {
     HANDLE handle = nullptr;
     if (!OpenTransform(s, secure ? kTransformModeSecure : kTransformModePlain, &handle)) return {};
     if (secure) {
-        for (DWORD kind : {kKindAuthUser, kKindAuthKey}) {
+        for (DWORD kind : {kJobItem_AuthenticationUserName, kJobItem_AuthenticationNetworkKey}) {
             std::string text = ReadItemTextAnsi(s, kind, kMixInTextBytes);
             if (s.transform->setProperty != nullptr)
                 s.transform->setProperty(handle, kTransformPropertyMixIn, text.data(), static_cast<DWORD>(text.size()));
             Wipe(text);
         }
     }
-    std::string plain = ReadItemTextAnsi(s, kKindAuthPassword, kPasswordTextBytes);
+    std::string plain = ReadItemTextAnsi(s, kJobItem_AuthenticationPassword, kPasswordTextBytes);
     std::string there;
     const LONG length = TransformText(s, handle, plain, &there);
     CloseTransform(s, handle);
@@ -287,15 +287,15 @@ void ImportKinds(const Session& s, DWORD mask) {
         const StartDocKind* kind = FindStartDocKind(row.item);
         if (kind == nullptr) continue;
         // The card-authentication handling of these two kinds is not part of this build.
-        if (cardStep && (row.item == kKindAuthUser || row.item == kKindAuthPassword)) continue;
-        const bool password = row.item == kKindJobPassword || row.item == kKindStoredPassword;
+        if (cardStep && (row.item == kJobItem_AuthenticationUserName || row.item == kJobItem_AuthenticationPassword)) continue;
+        const bool password = row.item == kJobItem_JOBPassword || row.item == kJobItem_StoredPassword;
         if (password && longPasswords) ClearJobControlKindItem(s.ctx, row.item);
         std::string text;
         if (!ReadJobControlItem(s, row.item, kind->bufferBytes, &text)) continue;
         if (password && longPasswords) {
             Wipe(text);
             text = ReadTransformedPassword(s, row.item);
-        } else if (row.item == kKindAuthPassword) {
+        } else if (row.item == kJobItem_AuthenticationPassword) {
             Wipe(text);
             text = ReadAuthenticationPassword(s);
         }

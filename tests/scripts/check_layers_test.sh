@@ -12,7 +12,9 @@
 # generated names, a status or capability id of the interface library beside its
 # generated names, a dialog or control id beside the generated dialog and control
 # names (by its name, or in the dialog code by a value no other kind of number
-# shares, as a constant or spelled in an array), and a header that declares a function another file defines (the
+# shares, as a constant or spelled in an array), a setting value or a job-control
+# item or mask bit beside the generated names (by the generated prefix, or an item's
+# value under a name that speaks of the item), and a header that declares a function another file defines (the
 # family header on the check's list may, through its declaring macro).
 set -euo pipefail
 check="$1"
@@ -58,6 +60,12 @@ printf 'constexpr int kLayerCount = 2088;\n' >>"$tree/ui64/dialog/dialog_engine.
 printf '// Made by summary_lists.py from summary_lists.tsv: do not edit.\nconstexpr WORD kList[] = {2007, 2088};\n' \
   >"$tree/ui64/dialog/summary_lists.inc"
 printf 'constexpr SHORT kTangent[] = {2007, 2088, 4006};\n' >>"$tree/gr64/pdev/pdev_settings.cpp"
+# Job-control items by their generated names pass, and so does a constant of the
+# same value that speaks of no item.
+mkdir -p "$tree/core/store"
+printf 'JOB_CONTROL_ITEM_NAME(AuthenticationUserName, 9, 0x800)\n' >"$tree/core/store/job_control_item_names.inc"
+printf 'constexpr DWORD kAuthMask = kJobMask_AuthenticationUserName;\nconstexpr int kKindLct2 = 9;\n' \
+  >>"$tree/ui64/base/ui_state.cpp"
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
@@ -114,6 +122,10 @@ refuses core/settings/modules/custom_sizes.cpp 'constexpr struct {
 };'
 refuses ui64/base/ui_state.cpp 'void Clear() { for (WORD id : {2007, 2088}) Clear(id); }'
 refuses core/model/switches.cpp 'enum : WORD { kFirst = 1, kBasicDialog = 1002 };'
+refuses gr64/pdev/pdev_settings.cpp 'enum : DWORD { kKindJobPassword = 3, kKindAuthUser = 9 };'
+refuses ui64/base/ui_state.cpp 'constexpr DWORD kJobItemsNetworkKey = 0x800;'
+refuses ui64/base/ui_state.cpp 'constexpr DWORD kVal_SAME = 1024;'
+refuses exclude/drv/support/offer_tests.cpp '    kJobMask_UserCode = 1,'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

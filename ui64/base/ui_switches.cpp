@@ -8,6 +8,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/settings/value_types.h"
 #include "platform/winuser.h"
 #include "ui64/base/ui_state.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr DWORD kRefreshSwitches[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-constexpr DWORD kCustomPaperSize = 256;
 // Class names are read into this many characters.
 constexpr int kClassNameLength = 48;
 
@@ -43,7 +43,7 @@ BOOL RestoreOneWindow(HWND child, LPARAM /*unused*/) {
 }  // namespace
 
 int IsMetricCustomPaper(const SettingsContext* ctx) {
-    return IsMetricDisplayUnit(ctx) && GetSnapshotFieldValue(ctx, kId_dmPaperSize) == kCustomPaperSize ? 1 : 0;
+    return IsMetricDisplayUnit(ctx) && GetSnapshotFieldValue(ctx, kId_dmPaperSize) == kVal_PAPER256 ? 1 : 0;
 }
 
 void RestoreClassWindowProcs(SettingsContext* /*ctx*/, HWND window) {

@@ -14,6 +14,7 @@
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/locale_probes.h"
 #include "core/store/registry_data.h"
 #include "core/store/settings_files.h"
@@ -36,10 +37,6 @@
 
 namespace {
 
-// Job-control items the device sheets send at open: the network key.
-constexpr DWORD kJobItemsNetworkKey = 0x2000;
-constexpr int kCompanionPageWeaver = 2;
-constexpr int kCompanionPreview = 8;
 // RefreshDefaultPresets modes of the device sheets: at OK and at open.
 constexpr int kPresetsDeviceOk = 1;
 constexpr int kPresetsDeviceOpen = 2;
@@ -75,7 +72,7 @@ SettingsContext* OpenDeviceContext(const DEVICEPROPERTYHEADER* header, const She
     SetFieldValue(ctx, kId_qdmPWInstalled, IsCompanionProgramInstalled(kCompanionPageWeaver, ctx) != 0 ? 1 : 0);
     SetFieldValue(ctx, kId_qdmPLInstalled, IsCompanionProgramInstalled(kCompanionPreview, ctx) != 0 ? 1 : 0);
     SetUserCodeProviderModeGated(ctx);
-    if (IsFeatureCompiledIn(ctx, kFeatureAuthentication)) ExportJobControlItems(ctx, kJobItemsNetworkKey);
+    if (IsFeatureCompiledIn(ctx, kFeatureAuthentication)) ExportJobControlItems(ctx, kJobMask_AuthenticationNetworkKey);
     if (GetFieldValue(ctx, kId_qdmNoPermission) == 0 && GetFieldValue(ctx, kId_qdmBiDirect) == 0)
         RefreshDefaultPresets(ctx, kPresetsDeviceOpen);
     if (!AdoptIncomingDevmode(ctx, nullptr, kAdoptDeviceSheets)) return fail();

@@ -15,6 +15,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/ini_files.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "platform/heap.h"
 #include "platform/spooler.h"
 #include "platform/winuser.h"
@@ -35,8 +36,7 @@ namespace {
 constexpr const WCHAR* kPrnMethodKey = u"PrnMethod";
 // Job-control items the pop-ups edit: the billing code, and the user and password
 // of the authentication.
-constexpr DWORD kBillingCodeItems = 0x4000;
-constexpr DWORD kAuthenticationItems = 0x1800;
+constexpr DWORD kAuthenticationItems = kJobMask_AuthenticationUserName | kJobMask_AuthenticationPassword;
 // Forms whose sizes differ by at most this much, in thousandths of a millimetre,
 // are the same paper.
 constexpr LONG kFormTolerance = 1000;
@@ -99,7 +99,7 @@ int ShowStartDocPopups(HANDLE printer, DWORD bits) {
     if (PrintMethodSkipsPopups(printer)) return 0;
     SettingsContext* ctx = CreateSettingsContext(printer, printer, nullptr, kModeOtherEntryPoints);
     if (ctx == nullptr) return 0;
-    const DWORD mask = ((bits & kPopupBillingCode) != 0 ? kBillingCodeItems : 0) |
+    const DWORD mask = ((bits & kPopupBillingCode) != 0 ? kJobMask_BillingCode : 0) |
                        ((bits & kPopupAuthentication) != 0 ? kAuthenticationItems : 0);
     ExportJobControlItems(ctx, mask);
     HWND owner = GetActiveWindow();

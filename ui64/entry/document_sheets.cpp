@@ -19,6 +19,8 @@
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
+#include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/locale_probes.h"
 #include "core/store/registry_data.h"
 #include "core/store/settings_files.h"
@@ -52,19 +54,13 @@ namespace {
 // Merge flags of the sheets' merge, and with the print-notification settings read.
 constexpr DWORD kMergeSheets = kMergeRun;
 constexpr DWORD kMergeSheetsWithNotices = kMergeRun | kMergeKeepJobBits;
-// Job-control items: what OK saves with and without the authentication fields,
-// the password alone, and what is loaded back after.
-constexpr DWORD kJobItemsSheetOk = 0x409E;
-constexpr DWORD kJobItemsSheetOkAll = 0x789E;
-constexpr DWORD kJobItemsPassword = 0x1000;
-constexpr DWORD kJobItemsReload = 0x1;
-constexpr DWORD kJobValueUserName = 9;
+// Job-control items OK saves when the authentication fields are in (else the
+// personal items); the user code is loaded back after.
+constexpr DWORD kJobItemsSheetOk = kJobMask_OwnerName | kJobMask_JOBPassword | kJobMask_UserID | kJobMask_DocumentName |
+                                   kJobMask_StoredPassword | kJobMask_BillingCode;
 constexpr DWORD kFilledUserName = 0x1;
 constexpr DWORD kFilledPassword = 0x2;
 constexpr DWORD kFilledUserAndPassword = 0x3;
-// The companion programs whose installed flags the sheets set.
-constexpr int kCompanionPageWeaver = 2;
-constexpr int kCompanionPreview = 8;
 // The advanced document properties' mode: DM_ADVANCED, DM_IN_PROMPT, DM_OUT_BUFFER.
 constexpr DWORD kAdvancedMode = DM_ADVANCED | DM_IN_PROMPT | DM_OUT_BUFFER;
 static_assert(kAdvancedMode == 22);
@@ -252,17 +248,17 @@ void StoreAcceptedSheet(SettingsContext* ctx, const SheetSession* session, const
         SaveJobControlValues(ctx, kJobItemsSheetOk);
         const DWORD filled = GetFilledAuthFields(ctx, kFilledUserAndPassword);
         if ((filled & kFilledUserName) == 0) {
-            DeleteJobControlValue(ctx, kJobValueUserName);
+            DeleteJobControlValue(ctx, kJobItem_AuthenticationUserName);
             SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationUserName), u"");
         }
         if ((filled & kFilledPassword) == 0) {
             SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationPassword), u"");
-            SaveJobControlValues(ctx, kJobItemsPassword);
+            SaveJobControlValues(ctx, kJobMask_AuthenticationPassword);
         }
     } else {
-        SaveJobControlValues(ctx, kJobItemsSheetOkAll);
+        SaveJobControlValues(ctx, kJobControlPersonalItems);
     }
-    LoadJobControlValues(ctx, kJobItemsReload);
+    LoadJobControlValues(ctx, kJobMask_UserCode);
     CloseJobControl(ctx);
     if (WantsOutput(session->fMode)) WriteBackDocumentSettings(ctx);
     if (trays.Due()) MarkDeviceTraysApplied(ctx);

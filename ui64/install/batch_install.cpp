@@ -22,6 +22,8 @@
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
 #include "core/store/ini_text.h"
+#include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/paths.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
@@ -69,13 +71,6 @@ constexpr int kMaxOwner = 16;
 constexpr int kMaxNetworkKey = 32;
 constexpr int kMaxUserName = 128;
 
-// Job-control kind bits.
-constexpr DWORD kKindUserCode = 0x1;
-constexpr DWORD kKindOwner = 0x2;
-constexpr DWORD kKindUserId = 0x8;
-constexpr DWORD kKindAuthUser = 0x800;
-constexpr DWORD kKindAuthKey = 0x2000;
-constexpr DWORD kKindAuthUserItem = 9;
 // Flags of the default-list installers.
 constexpr DWORD kListsAdd = 0x1;
 constexpr DWORD kListsBatch = 0x100;
@@ -226,11 +221,11 @@ bool ApplyBatchAuthentication(const WCHAR* ini, const WCHAR* section, SettingsCo
             SetText(ctx, kId_wdmAuthenticationNetworkKey, u"");
             *bits |= kBatchAuthModeSet | kBatchAuthSecureModeSet | kBatchAuthNetworkKeySet |
                      kBatchAuthNetworkKeyCleared;
-            *changed |= kKindAuthKey;
+            *changed |= kJobMask_AuthenticationNetworkKey;
         } else if (IsAlphanumeric(networkKey, kMaxNetworkKey)) {
             SetText(ctx, kId_wdmAuthenticationNetworkKey, networkKey);
             *bits |= kBatchAuthModeSet | kBatchAuthSecureModeSet | kBatchAuthNetworkKeySet;
-            *changed |= kKindAuthKey;
+            *changed |= kJobMask_AuthenticationNetworkKey;
         }
         SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationSecureMode, 1);
         DeleteBatchKey(ini, section, kAuthSecureModeKey);
@@ -262,11 +257,11 @@ bool ApplyBatchAuthentication(const WCHAR* ini, const WCHAR* section, SettingsCo
         if (userName[0] == 0) {
             SetText(ctx, kId_wdmAuthenticationUserName, u"");
             *bits |= kBatchAuthModeSet | kBatchAuthUserNameSet | kBatchAuthUserNameCleared;
-            *changed |= kKindAuthUser;
+            *changed |= kJobMask_AuthenticationUserName;
         } else if (IsAlphanumeric(userName, kMaxUserName)) {
             SetText(ctx, kId_wdmAuthenticationUserName, userName);
             *bits |= kBatchAuthModeSet | kBatchAuthUserNameSet;
-            *changed |= kKindAuthUser;
+            *changed |= kJobMask_AuthenticationUserName;
         }
         SetFieldValue(ctx, kId_qdmPrnFuncAuthenticationMode, 1);
         DeleteBatchKey(ini, section, kAuthModeKey);
@@ -423,7 +418,7 @@ int ApplyBatchUserCode(const WCHAR* iniPath, const WCHAR* section, int* codeFlag
         SetUserCodeFIX(ctx, 0);
         SetText(ctx, kId_qdmLogCode, u"");
         SetText(ctx, kId_qdmUserCode, u"");
-        SaveJobControlKinds(ctx, kKindUserCode);
+        SaveJobControlKinds(ctx, kJobMask_UserCode);
         StoreUserCodeFields(ctx);
         *codeFlag = 1;
         if (state != nullptr) state->batchUserCodeSet = 1;
@@ -432,7 +427,7 @@ int ApplyBatchUserCode(const WCHAR* iniPath, const WCHAR* section, int* codeFlag
         SetFieldValue(ctx, kId_qdmLogCodeUse, 1);
         SetText(ctx, kId_qdmLogCode, code);
         SetText(ctx, kId_qdmUserCode, code);
-        SaveJobControlKinds(ctx, kKindUserCode);
+        SaveJobControlKinds(ctx, kJobMask_UserCode);
         StoreUserCodeFields(ctx);
         *codeFlag = 1;
         if (state != nullptr) state->batchUserCodeSet = 1;
@@ -458,7 +453,7 @@ bool ApplyBatchIdentity(const WCHAR* iniPath, const WCHAR* section, SettingsCont
         processed = true;
         if (IsAlphanumeric(userId, kMaxUserId)) {
             SetText(ctx, kId_qdmUserID, userId);
-            changed = kKindUserId;
+            changed = kJobMask_UserID;
         }
         DeleteBatchKey(iniPath, section, kSetUserIdKey);
     }
@@ -468,7 +463,7 @@ bool ApplyBatchIdentity(const WCHAR* iniPath, const WCHAR* section, SettingsCont
         processed = true;
         if (AnsiLength(owner) <= kMaxOwner) {
             SetText(ctx, kId_qdmOwnerName, owner);
-            changed |= kKindOwner;
+            changed |= kJobMask_OwnerName;
         }
         DeleteBatchKey(iniPath, section, kSetOwnerIdKey);
     }
@@ -479,12 +474,12 @@ bool ApplyBatchIdentity(const WCHAR* iniPath, const WCHAR* section, SettingsCont
     if (changed != 0) {
         if (state->batchAuthBits & kBatchAuthNetworkKeyCleared) {
             SetText(ctx, kId_wdmAuthenticationNetworkKey, u"");
-            SaveJobControlValues(ctx, kKindAuthKey);
-            changed &= ~kKindAuthKey;
+            SaveJobControlValues(ctx, kJobMask_AuthenticationNetworkKey);
+            changed &= ~kJobMask_AuthenticationNetworkKey;
         }
         if (state->batchAuthBits & kBatchAuthUserNameCleared) {
-            DeleteJobControlValue(ctx, kKindAuthUserItem);
-            changed &= ~kKindAuthUser;
+            DeleteJobControlValue(ctx, kJobItem_AuthenticationUserName);
+            changed &= ~kJobMask_AuthenticationUserName;
         }
         SaveJobControlKinds(ctx, changed);
     }
@@ -647,7 +642,7 @@ int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade) {
     if (result == 1) {
         ImportPackageCustomSizes(name, language, ctx);
         ImportPackageStamps(name, language, ctx);
-        DWORD mask = kJobControlPersonalMask;
+        DWORD mask = kJobControlPersonalItems;
         if (state->batchUserCodeSet == 0 && ReadBatchDefaultQst(name, ctx)) {
             // The name stays as the batch INI wrote it; the package is read where it lies.
             WCHAR package[MAX_PATH];
@@ -657,12 +652,12 @@ int RunBatchInstall(DWORD flags, SettingsContext* ctx, int upgrade) {
             ReadIniString(language, GetFieldName(ctx, kId_qdmUserCode), u"", code, kUserCodeChars, package);
             if (IsDigitCode(code)) {
                 SetFieldValue(ctx, kId_qdmPrintLog, 0);
-                mask |= kKindUserCode;
+                mask |= kJobMask_UserCode;
             }
         }
         SaveJobControlKinds(ctx, mask);
         WriteBatchNumber(ini, section, kDrvInstSetKey, 1);
-        if (mask & kKindUserCode) StoreUserCodeFields(ctx);
+        if (mask & kJobMask_UserCode) StoreUserCodeFields(ctx);
     }
     WriteBatchNumber(ini, section, kBatchInstallDoneKey, 1);
     MarkBatchInstallDone(GetUserIniPath(ctx), section, 1, 1, ctx);
@@ -705,13 +700,13 @@ int ConsumeDrvInstSet(SettingsContext* ctx) {
     if (!FileExists(ini)) return 1;
     const WCHAR* section = PrinterSection(ctx);
     if (!IsDrvInstSet(ini, section)) return 1;
-    ReloadJobControlItems(ctx, kJobControlPersonalMask);
+    ReloadJobControlItems(ctx, kJobControlPersonalItems);
     OpenJobControl(ctx);
-    SaveJobControlValues(ctx, kJobControlPersonalMask);
+    SaveJobControlValues(ctx, kJobControlPersonalItems);
     CloseJobControl(ctx);
     if (ReadItemUnderAltName(ctx->printer, ctx, FindFieldDescriptor(ctx, kId_qdmUserCode)) != 0) {
         OpenJobControl(ctx);
-        SaveJobControlValues(ctx, kJobControlUserCodeMask);
+        SaveJobControlValues(ctx, kJobMask_UserCode);
         CloseJobControl(ctx);
     }
     WriteBatchNumber(ini, section, kDrvInstSetKey, 0);

@@ -8,17 +8,17 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/user_paper_rows.h"
 #include "ui64/base/accessors.h"
 
 namespace {
 
-constexpr DWORD kCustomPaperSize = 256;
 constexpr DWORD kCustomPrintSize = 448;
 constexpr SHORT kMonochrome = 1;
 
 bool IsUserPaperCode(DWORD code) {
-    return code == kCustomPaperSize || code == kCustomPrintSize || IsFreeSizePaperCode(code);
+    return code == kVal_PAPER256 || code == kCustomPrintSize || IsFreeSizePaperCode(code);
 }
 
 }  // namespace

@@ -14,17 +14,13 @@
 
 namespace {
 
-// The document items the job-control plug-in is told about after a merge that asks
-// for the work prompt.
-constexpr DWORD kExportedJobItems = 0x789F;
-
 int ApplyQuickBlockOfCopy(SettingsContext* ctx, BYTE* copy) {
     return IsCommonBlockEnabled() ? ApplyQuickRequests(ctx, copy) : 1;
 }
 
 void RunUserCodeAndJobControl(SettingsContext* ctx, DWORD mergeFlags) {
     SetUserCodeProviderModeGated(ctx);
-    if (mergeFlags & kMergeWorkPrompt) ExportJobControlItems(ctx, kExportedJobItems);
+    if (mergeFlags & kMergeWorkPrompt) ExportJobControlItems(ctx, kJobControlRecordItems);
 }
 
 void RestoreUserCode(SettingsContext* ctx) { RestoreUserCodeGated(ctx); }

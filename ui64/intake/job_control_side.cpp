@@ -11,6 +11,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "ui64/base/entry_switches.h"
 #include "ui64/intake/font_table_store.h"
 #include "ui64/intake/job_control_calls.h"
@@ -26,17 +27,6 @@ constexpr WORD kLastVersionWithoutProperties = 516;
 constexpr DWORD kShowDialogCode = 1;
 // A slot the library left empty answers this instead of being called.
 constexpr DWORD kMissingSlot = ERROR_INVALID_FUNCTION;
-
-enum : DWORD {
-    kKindJobPassword = 3,
-    kKindStoredPassword = 8,
-    kKindAuthUser = 9,
-    kKindAuthPassword = 10,
-    kKindAuthKey = 11,
-    kKindBillingCode = 16,
-    kKindProductName = 256,
-    kKindLanguage = 258,
-};
 
 // The record slot 5 takes: its size, then the display language's primary and sub ids.
 #pragma pack(push, 1)
@@ -61,14 +51,14 @@ JobControlState* OpenStateWithProperties(SettingsContext* ctx) {
 }
 
 bool IsSecretKind(DWORD kind) {
-    return kind == kKindJobPassword || kind == kKindStoredPassword || kind == kKindAuthPassword ||
-           kind == kKindAuthKey;
+    return kind == kJobItem_JOBPassword || kind == kJobItem_StoredPassword || kind == kJobItem_AuthenticationPassword ||
+           kind == kJobItem_AuthenticationNetworkKey;
 }
 
 // Whether kind `kind` keeps settings in printer data under their own names.
 bool IsStoredKind(SettingsContext* ctx, DWORD kind) {
-    if (kind == kKindBillingCode || (kind >= kKindProductName && kind <= kKindLanguage)) return false;
-    if (kind >= kKindAuthUser && kind <= kKindAuthKey) return IsFeatureCompiledIn(ctx, kFeatureAuthentication) != 0;
+    if (kind == kJobItem_BillingCode || (kind >= kJobItem_ProductName && kind <= kJobItem_LanguageID)) return false;
+    if (kind >= kJobItem_AuthenticationUserName && kind <= kJobItem_AuthenticationNetworkKey) return IsFeatureCompiledIn(ctx, kFeatureAuthentication) != 0;
     return true;
 }
 
@@ -177,7 +167,7 @@ int RestoreServerUserCode(SettingsContext* ctx) {
     WCHAR code[32] = {};
     if (logCode != nullptr && GetFieldText(ctx, logCode, code) != nullptr && code[0] != 0)
         SetFieldText(ctx, FindFieldDescriptor(ctx, kId_qdmUserCode), code);
-    ExportJobControlItems(ctx, kJobControlUserCodeMask);
+    ExportJobControlItems(ctx, kJobMask_UserCode);
     return 1;
 }
 

@@ -4,18 +4,13 @@
 // used for the printer, the hand-over after install and the card-authentication query.
 #pragma once
 
+#include "core/store/job_control_item_names.h"
 #include "platform/wintypes.h"
 
 struct SettingsContext;
 
-// Fixed kind masks: the personal values (without and with the user code), the
-// driver's identity texts, and the user code alone.
-enum : DWORD {
-    kJobControlPersonalMask = 30878,
-    kJobControlPersonalAndCodeMask = 30879,
-    kJobControlIdentityMask = 1792,
-    kJobControlUserCodeMask = 1,
-};
+// The driver's identity texts the library is told about.
+constexpr DWORD kJobControlIdentityMask = kJobMask_ProductName | kJobMask_DriverVersion | kJobMask_LanguageID;
 
 // Slot 5 with code 1 and the display language's record on the open connection; its
 // status, 0 without a connection or while the job-control switch is off.

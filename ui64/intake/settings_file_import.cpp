@@ -12,6 +12,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
+#include "core/store/job_control.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
@@ -30,8 +31,8 @@ namespace {
 // settings hold the library's user code.
 void RefreshJobControlValues(SettingsContext* ctx) {
     OpenJobControl(ctx);
-    LoadJobControlValues(ctx, kJobControlUserCodeMask);
-    SaveJobControlValues(ctx, kJobControlPersonalMask);
+    LoadJobControlValues(ctx, kJobMask_UserCode);
+    SaveJobControlValues(ctx, kJobControlPersonalItems);
     CloseJobControl(ctx);
 }
 

@@ -19,6 +19,7 @@
 #include "core/settings/settings_record.h"
 #include "core/store/field_persistence.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/locale_probes.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
@@ -39,14 +40,10 @@
 
 namespace {
 
-// Job-control item masks: the network key, the document items with and without
-// optional feature 0, the items loaded back after a document save, and all the
-// document items.
-constexpr DWORD kJobItemsNetworkKey = 0x2000;
-constexpr DWORD kJobItemsDocument = 0x589E;
-constexpr DWORD kJobItemsDocumentAll = 0x789E;
-constexpr DWORD kJobItemsReload = 0x1;
-constexpr DWORD kJobItemsExported = 0x789F;
+// Job-control item masks of a document save: the record's items but the user code,
+// without the network key when optional feature 0 is in and with it when not. The
+// user code is loaded back after the save.
+constexpr DWORD kJobItemsDocument = kJobControlPersonalItems & ~kJobMask_AuthenticationNetworkKey;
 constexpr DWORD kFilledNetworkKey = 4;
 constexpr DWORD kDirectoryUpdate = 2;  // DSPRINT_UPDATE
 constexpr LPARAM kSetResultHandle = 0;
@@ -85,10 +82,10 @@ void StoreNetworkKeyOfDeviceSheets(SettingsContext* ctx) {
     const DWORD filled = GetFilledAuthFields(ctx, kFilledNetworkKey);
     OpenJobControl(ctx);
     if (filled != 0) {
-        SaveJobControlValues(ctx, kJobItemsNetworkKey);
+        SaveJobControlValues(ctx, kJobMask_AuthenticationNetworkKey);
     } else {
         SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmAuthenticationNetworkKey), u"");
-        SaveJobControlValues(ctx, kJobItemsNetworkKey);
+        SaveJobControlValues(ctx, kJobMask_AuthenticationNetworkKey);
         ctx->working->textScratch[0] = 0;
         const DialogPage* page = FindDialogPage(ctx, kIdd_ADVANCED);
         HWND control = page != nullptr && page->window != nullptr ? GetDlgItem(page->window, kIdc_ADVANCED_EDIT_NETWORK_KEY)
@@ -107,7 +104,7 @@ int ApplySheetChanges(SettingsContext* ctx) {
     const int result = StoreSheetSettings(ctx);
     FreeSnapshotLists(ctx);
     SnapshotSettingsBuffer(ctx);
-    ExportJobControlItems(ctx, kJobItemsExported);
+    ExportJobControlItems(ctx, kJobControlRecordItems);
     SetFieldValue(ctx, kId_qdmPresentUIMode, presentUiMode);
 
     const SheetSession* session = GetSheetSession(ctx);
@@ -126,8 +123,8 @@ int StoreSheetSettings(SettingsContext* ctx) {
     if (GetSheetKind(ctx) == kSheetDevice) return StoreDeviceSheetSettings(ctx);
     OpenJobControl(ctx);
     SaveJobControlValues(ctx, IsFeatureCompiledIn(ctx, kFeatureAuthentication) ? kJobItemsDocument
-                                                                               : kJobItemsDocumentAll);
-    LoadJobControlValues(ctx, kJobItemsReload);
+                                                                               : kJobControlPersonalItems);
+    LoadJobControlValues(ctx, kJobMask_UserCode);
     CloseJobControl(ctx);
     return SyncAndWriteBack(ctx, kSyncDocumentApply);
 }
@@ -150,7 +147,7 @@ int WriteDocumentSettingsToOutput(SettingsContext* ctx) {
     SheetSession* session = GetSheetSession(ctx);
     if (session == nullptr || ctx->settings == nullptr || !WantsOutput(session->fMode)) return 1;
     if ((session->fMode & DM_OUT_BUFFER) && IsCommonBlockEnabled()) WriteQuickCaps(ctx);
-    ClearJobControlItems(ctx, kJobItemsExported);
+    ClearJobControlItems(ctx, kJobControlRecordItems);
     auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
     const DEVMODEW* input = session->input;
     DEVMODEW* output = session->output;

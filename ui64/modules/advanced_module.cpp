@@ -26,6 +26,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/ini_files.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/message_texts.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
@@ -75,7 +76,6 @@ enum : WORD {
 // Module commands and events of this row alone.
 constexpr WORD kCommandQueryVersions = 250;
 constexpr WORD kCommandRepeatRulePrompt = 324;
-constexpr DWORD kJobControlUserCodeKinds = 1;
 constexpr DWORD kUpdateNetworkKeyFocused = 0x400000;  // the key box had the focus since the last apply
 constexpr DWORD kDiskLimitRejected = 0xFFFFFFFF;      // the numeric box's mark of an invalid entry
 constexpr ULONGLONG kMachineWithManualTray = 140;
@@ -129,7 +129,7 @@ int AdvancedModuleCommand(SettingsContext* ctx, WORD code, void* data) {
     case kCommandQueryVersions: {
         const DialogPage* page = FindDialogPage(ctx, ctx->currentDialogId);
         QueryDeviceVersions(ctx, page != nullptr ? page->window : nullptr);
-        ImportJobControlItems(ctx, kJobControlUserCodeKinds);
+        ImportJobControlItems(ctx, kJobMask_UserCode);
         return 1;
     }
     case kCommandRepeatRulePrompt: RepeatLastRulePrompt(ctx); return 1;
@@ -428,7 +428,7 @@ int InitPage(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlR
     case kIdc_OTHERS_BUTTON_VERSION:
         if (message == WM_COMMAND) {
             QueryDeviceVersions(ctx, window);
-            ImportJobControlItems(ctx, kJobControlUserCodeKinds);
+            ImportJobControlItems(ctx, kJobMask_UserCode);
         }
         return 0;
     case kIdc_INIT_CHOICE_PRINTAREA:

@@ -20,6 +20,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
 #include "core/store/ini_files.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/printer_sections.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -52,9 +53,6 @@ enum : WORD {
     kMessageAuthPasswordsDiffer = 12013,
     kMessageAuthUserNameEmpty = 12015,
 };
-constexpr DWORD kJobControlUserNameMask = 2048;
-constexpr DWORD kJobControlPasswordMask = 4096;
-constexpr DWORD kJobControlUserNameKind = 9;
 
 // Which box gets the focus after an alert of which message, per dialog; focus 0 is
 // the password box of the current job type, emptied first. Any other message of
@@ -271,18 +269,18 @@ int AcceptAuthentication(SettingsContext* ctx, DialogPage* page, HWND window) {
     const DWORD filled = GetFilledAuthFields(ctx, 3);
     OpenJobControl(ctx);
     if ((filled & 1) != 0) {
-        SaveJobControlValues(ctx, kJobControlUserNameMask);
+        SaveJobControlValues(ctx, kJobMask_AuthenticationUserName);
         SetAuthCharsetsFromSystem(ctx, 1);
     } else {
-        DeleteJobControlValue(ctx, kJobControlUserNameKind);
+        DeleteJobControlValue(ctx, kJobItem_AuthenticationUserName);
         SetFieldValue(ctx, kId_wdmAuthenticationUserName, 0);
     }
     if ((filled & 2) != 0) {
-        SaveJobControlValues(ctx, kJobControlPasswordMask);
+        SaveJobControlValues(ctx, kJobMask_AuthenticationPassword);
         SetAuthCharsetsFromSystem(ctx, 2);
     } else {
         SetFieldValue(ctx, kId_wdmAuthenticationPassword, 0);
-        SaveJobControlValues(ctx, kJobControlPasswordMask);
+        SaveJobControlValues(ctx, kJobMask_AuthenticationPassword);
     }
     CloseJobControl(ctx);
     return 0;

@@ -27,6 +27,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/store/admin_locks.h"
 #include "core/store/field_persistence.h"
 #include "core/store/registry_data.h"
@@ -37,8 +38,6 @@
 #include "platform/heap.h"
 
 namespace {
-
-constexpr SHORT kOutPaperFollowsSource = 1024;
 
 // Values of the context's record that no caller may change: where and by whom the
 // driver runs (the rights among them), and under conditions the print method, the
@@ -209,7 +208,7 @@ int ApplyCallerDevmodeVariant(SettingsContext* ctx, const DEVMODEW* record, DWOR
     if (GetItemDefault(kId_wdmCustomFunc1, ctx) != 0) SetFieldValue(ctx, kId_qdmHidden2Func7, 1);
     if ((mergeFlags & kMergeImageFormReset) && GetFieldValue(ctx, kId_wdmImageFormJob) != 0) {
         SetFieldValue(ctx, kId_qdmFuncSelectScale, 0);
-        SetFieldValue(ctx, kId_qdmOutPaperSize, static_cast<WORD>(kOutPaperFollowsSource));
+        SetFieldValue(ctx, kId_qdmOutPaperSize, static_cast<WORD>(kVal_SAME));
         SetFieldValue(ctx, kId_qdmExtOutput2A4Fit, 0);
     }
 

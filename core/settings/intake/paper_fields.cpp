@@ -32,8 +32,6 @@ enum : DWORD {
     kUserPaperCode = 256,  // DMPAPER_USER: the record's own length and width
 };
 
-constexpr DWORD kInternalDpi = 1200;
-
 // The printable area of a paper option: {left, top, right, bottom} and the paper's
 // {width, length}, all 0 when the model has no entry.
 struct PaperArea {

@@ -12,10 +12,10 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/paper_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/intake/paper_fields.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/user_lists.h"
 #include "platform/devmode.h"
 
@@ -26,7 +26,6 @@ enum : WORD {
     kPaperTabloid = 3,
     kPaperA3 = 8,
     kPaperA4 = 9,
-    kSameAsDocument = 1024,
     kFirstStandardOutput = 1025,
     kLastStandardOutput = 1028,
     kFirstUserPaper = 384,
@@ -65,7 +64,7 @@ int NeedsFitToStandardPaper(SettingsContext* ctx) {
     if ((GetFieldValue(ctx, kId_qdmFrontFunc) & kFrontFuncFitToStandard) == 0) return 0;
     if (GetFieldValue(ctx, kId_qdmExtOutput2A4Fit) == 0) return 0;
     const auto out = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
-    if (out != kSameAsDocument && !IsStandardOutputCode(out)) return 0;
+    if (out != kVal_SAME && !IsStandardOutputCode(out)) return 0;
     const auto method = GetFieldValue(ctx, kId_qdmPrnMethod);
     if (method == 5 || method == 7 || IsUserScaleSet(ctx)) return 0;
     const auto paper = static_cast<LONG>(GetFieldValue(ctx, kId_dmPaperSize));
@@ -75,7 +74,7 @@ int NeedsFitToStandardPaper(SettingsContext* ctx) {
 
 WORD GetEffectiveOutputPaperSize(SettingsContext* ctx) {
     const auto out = static_cast<WORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
-    if (out == kSameAsDocument) {
+    if (out == kVal_SAME) {
         if (NeedsFitToStandardPaper(ctx)) return GetStandardOutputPaperSize(ctx);
         return static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize));
     }
@@ -107,7 +106,7 @@ void RecomputePaperLayout(SettingsContext* ctx, int kind) {
                                     MulDivOrMinusOne(OptionValue(ctx, kId_qdmDstPaperLengthDot), 100, srcLength));
         SetFieldValue(ctx, kId_qdmScaleH, static_cast<DWORD>(scale));
         SetFieldValue(ctx, kId_qdmScaleV, static_cast<DWORD>(scale));
-    } else if (out == kSameAsDocument && !IsUserScaleSet(ctx)) {
+    } else if (out == kVal_SAME && !IsUserScaleSet(ctx)) {
         SetFieldValue(ctx, kId_qdmScaleH, 100);
         SetFieldValue(ctx, kId_qdmScaleV, 100);
     }

@@ -26,8 +26,6 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/intake/resolution_fields.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/intake/public_fields.h"
-#include "core/settings/intake/resolution_fields.h"
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"

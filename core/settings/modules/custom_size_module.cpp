@@ -19,7 +19,6 @@
 #include "core/settings/field_access.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/model_tables.h"
-#include "core/settings/intake/paper_layout.h"
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/modules/module_rows_pending.h"
 #include "core/settings/platform_checks.h"

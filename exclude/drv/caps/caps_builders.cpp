@@ -18,6 +18,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/store/message_texts.h"
 #include "exclude/drv/dispatch/status_propagation.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -36,9 +37,6 @@ const OptionKeyText kOptionKeyTextTable[kOptionKeyTextCount + 1] = {
 };
 
 namespace {
-
-// The output paper that is the document's own.
-constexpr DWORD kSameAsDocumentPaper = 1024;
 
 // The message that names a value the model gives no name.
 constexpr UINT kUnknownValueMessage = 204;
@@ -114,7 +112,7 @@ bool StaysSwitchedOn(SettingsContext* ctx, WORD setting, DWORD value) {
 // be chosen without a question.
 bool StatusTakes(SettingsContext* ctx, WORD setting, DWORD value) {
     if (IsFieldValueAllowed(setting, value, ctx) != kAnswerAllowed) return false;
-    if (setting == kId_qdmOutPaperSize && value != kSameAsDocumentPaper)
+    if (setting == kId_qdmOutPaperSize && value != kVal_SAME)
         return GetFieldValueState(FindFieldDescriptor(ctx, setting), setting, value, ctx) == kAnswerAllowed;
     return StaysSwitchedOn(ctx, setting, value);
 }

@@ -25,6 +25,7 @@
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
 #include "core/store/font_lists.h"
+#include "core/store/job_control.h"
 #include "core/store/locale_probes.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
@@ -145,7 +146,7 @@ void ExportDefaultSettings(SettingsContext* ctx, int flags) {
     RunRequestedRefreshes(ctx, flags, true);
     if (adminDefaults) return;
     LoadStoredSettings(ctx->printer, 1, ctx);
-    ImportApiJobControlItems(ctx, kApiJobControlImportMask);
+    ImportApiJobControlItems(ctx, kJobControlRecordItems);
     ApplyCountryDefaults(ctx);
     // Models of this driver type start on the country's paper, not the record's.
     if (ctx->modelRecord != nullptr && ctx->modelRecord->slots[kSlotDriverType].number == 1)
@@ -162,7 +163,7 @@ void ExportStoredSettings(SettingsContext* ctx, int flags) {
     RunRequestedRefreshes(ctx, flags, true);
     ResetShiftWhenUnsupported(ctx);
     ClearMarginsIfSwitchedOff(ctx);
-    ImportApiJobControlItems(ctx, kApiJobControlImportMask);
+    ImportApiJobControlItems(ctx, kJobControlRecordItems);
     SetTSEFlag(ctx, IsTerminalServicesPrinter(ctx->printer) ? 1 : 0);
     SetAdminFlag(ctx, CheckAdministratorAccess() ? 1 : 0);
     ReconcileDevmodeRoundTrip(ctx, nullptr);
@@ -195,7 +196,7 @@ bool ExportMergedSettings(SettingsContext* ctx, const DEVMODEW* callerRecord) {
     PrepareApiRecordPass(ctx, kExportMerge);
     ResetShiftWhenUnsupported(ctx);
     ClearMarginsIfSwitchedOff(ctx);
-    ImportApiJobControlItems(ctx, kApiJobControlImportMask);
+    ImportApiJobControlItems(ctx, kJobControlRecordItems);
     ReconcileDevmodeRoundTrip(ctx, nullptr);
     SetFieldValue(ctx, kId_qdmUIModeChange, uiModeChange);
     return true;

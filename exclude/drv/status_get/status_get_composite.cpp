@@ -27,6 +27,8 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
+#include "core/store/job_control_item_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_handles.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -43,11 +45,9 @@
 
 namespace {
 
-constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kFirstUserPaper = 384;
 constexpr DWORD kLastUserPaper = 393;
 constexpr DWORD kCustomOutputPaper = 448;
-constexpr DWORD kOutputAsDocument = 1024;
 
 // The version of the common core; the interface hands out the part between "=" and
 // the next "*".
@@ -77,7 +77,7 @@ void WritePublicPaperSize(SettingsContext* ctx, void* record) {
     LONG width = static_cast<LONG>(GetFieldValue(ctx, kId_dmPaperWidth));
     LONG length = static_cast<LONG>(GetFieldValue(ctx, kId_dmPaperLength));
     const DWORD paper = Value(ctx, kId_dmPaperSize);
-    if (paper == kCustomPaper || IsUserPaper(paper)) {
+    if (paper == kVal_PAPER256 || IsUserPaper(paper)) {
         width = PublicPaperToDisplayUnits(ctx, width);
         length = PublicPaperToDisplayUnits(ctx, length);
     }
@@ -90,7 +90,7 @@ void WritePublicPaperSize(SettingsContext* ctx, void* record) {
 void WriteDocumentCustomSize(SettingsContext* ctx, void* record) {
     if (GetFieldValue(ctx, kId_qdmFuncSelectFreeShortOver) == 0) return;
     const DWORD paper = Value(ctx, kId_dmPaperSize);
-    if (paper == kCustomPaper) {
+    if (paper == kVal_PAPER256) {
         WriteLe32(record, kCustomWidthAt, InUserUnits(ctx, kId_qdmPaperFreeSizeWidth));
         WriteLe32(record, kCustomLengthAt, InUserUnits(ctx, kId_qdmPaperFreeSizeLength));
     } else if (IsUserPaper(paper)) {
@@ -195,7 +195,7 @@ int GetStatusPaperSize(SettingsContext* ctx, DWORD id, void* record, DWORD versi
         WriteLe32(record, offsetof(Record, freeSizeOrient), 0);
         const DWORD paper = Value(ctx, kId_dmPaperSize);
         constexpr size_t kOrientAt = offsetof(Record, freeSizeOrient);
-        if (paper == kCustomPaper) WriteLe32(record, kOrientAt, Value(ctx, kId_qdmPaperFreeSizeOrient));
+        if (paper == kVal_PAPER256) WriteLe32(record, kOrientAt, Value(ctx, kId_qdmPaperFreeSizeOrient));
         else if (IsUserPaper(paper)) WriteLe32(record, kOrientAt, Value(ctx, kId_wdmSrcFreeSizeOrient));
     }
     return size;
@@ -214,7 +214,7 @@ int GetStatusOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, DWORD
     // The orientation field exists from the third record on.
     if (version >= 3) WriteLe32(record, offsetof(Record, freeSizeOrient), 0);
     if (version <= 1) return size;
-    if (output == kOutputAsDocument) {
+    if (output == kVal_SAME) {
         WritePublicPaperSize(ctx, record);
         WriteDocumentCustomSize(ctx, record);
     } else if (output == kCustomOutputPaper || IsRegisteredCustomPaperCode(output, ctx)) {
@@ -271,7 +271,7 @@ int GetStatusDriverInfo(SettingsContext* ctx, DWORD id, void* record, DWORD vers
     } else if (subId == 246 && api >= 13) {
         const int usable = IsDialogControlUsable(ctx, kIdd_DIALOG_INIT, kIdc_INIT_BUTTON_USERCODE, kOfferNotRestricted);
         WriteLe32(record, kInfoValueAt, static_cast<DWORD>(usable));
-        ImportApiJobControlItems(ctx, 0x1);
+        ImportApiJobControlItems(ctx, kJobMask_UserCode);
         CopySettingText(ctx, kId_qdmUserCode, record, kInfoLongTextAt, 8);
     } else if (subId == 247 && api >= 12) {
         // The stamp number can only be set.

@@ -17,6 +17,7 @@
 #include "core/store/field_persistence.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -40,16 +41,6 @@ constexpr DWORD kLoadFlagsNoApply = 0x8000;
 constexpr DWORD kFileStatusRefused = 1;
 constexpr int kNoPresetNumber = 255;
 constexpr int kStampBeingEdited = 256;
-
-// Job-control items a get takes over before it reads their settings.
-enum : DWORD {
-    kJobItemUserCode = 0x1,
-    kJobItemOwnerName = 0x2,
-    kJobItemJobPassword = 0x4,
-    kJobItemUserId = 0x8,
-    kJobItemDocumentName = 0x10,
-    kJobItemStoredPassword = 0x80,
-};
 
 DWORD Value(SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldValue(ctx, id)); }
 
@@ -258,22 +249,22 @@ int GetStatusPrintMethod(SettingsContext* ctx, DWORD id, void* record, DWORD ver
     if (version >= 3)
         ClearRecordBytes(record, offsetof(R, holdDocumentName), offsetof(R, reserved) - offsetof(R, holdDocumentName));
 
-    ImportApiJobControlItems(ctx, kJobItemUserId);
+    ImportApiJobControlItems(ctx, kJobMask_UserID);
     CopySettingText(ctx, kId_qdmUserID, record, offsetof(R, userId), sizeof(R::userId) - 1);
-    ImportApiJobControlItems(ctx, kJobItemJobPassword);
+    ImportApiJobControlItems(ctx, kJobMask_JOBPassword);
     if (flags & kPrintMethodJobPassword)
         CopySettingText(ctx, kId_qdmJOBPassword, record, offsetof(R, jobPassword), sizeof(R::jobPassword) - 1);
     else if (flags & kPrintMethodLongJobPassword)
         CopySettingText(ctx, kId_qdmJOBPassword, record, offsetof(R, longJobPassword), sizeof(R::longJobPassword) - 1);
-    ImportApiJobControlItems(ctx, kJobItemStoredPassword);
+    ImportApiJobControlItems(ctx, kJobMask_StoredPassword);
     if (flags & kPrintMethodStoredPassword)
         CopySettingText(ctx, kId_qdmStoredPassword, record, offsetof(R, storedPassword), sizeof(R::storedPassword) - 1);
     else if (flags & kPrintMethodLongStoredPassword)
         CopySettingText(ctx, kId_qdmStoredPassword, record, offsetof(R, longStoredPassword),
                         sizeof(R::longStoredPassword) - 1);
-    ImportApiJobControlItems(ctx, kJobItemOwnerName);
+    ImportApiJobControlItems(ctx, kJobMask_OwnerName);
     CopySettingText(ctx, kId_qdmOwnerName, record, offsetof(R, ownerName), sizeof(R::ownerName) - 1);
-    ImportApiJobControlItems(ctx, kJobItemDocumentName);
+    ImportApiJobControlItems(ctx, kJobMask_DocumentName);
     CopySettingText(ctx, kId_qdmDocumentName, record, offsetof(R, documentName), sizeof(R::documentName) - 1);
     CopySettingText(ctx, kId_qdmMergeFileName, record, offsetof(R, mergeFileName), sizeof(R::mergeFileName) - 1);
     CopySettingText(ctx, kId_wdmOvlPath, record, offsetof(R, overlayPath), sizeof(R::overlayPath) - 1);
@@ -298,7 +289,7 @@ int GetStatusUserId(SettingsContext* ctx, DWORD id, void* record, DWORD version)
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
     WriteLe32(record, offsetof(R, flags), 0);
     ClearRecordBytes(record, offsetof(R, userId), sizeof(R::userId));
-    ImportApiJobControlItems(ctx, kJobItemUserId);
+    ImportApiJobControlItems(ctx, kJobMask_UserID);
     if (CopySettingText(ctx, kId_qdmUserID, record, offsetof(R, userId), sizeof(R::userId) - 1))
         WriteLe32(record, offsetof(R, flags), kPrintMethodUserId);
     return size;

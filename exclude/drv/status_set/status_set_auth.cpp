@@ -14,6 +14,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/field_persistence.h"
+#include "core/store/job_control_item_names.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -88,8 +89,8 @@ int SetAuthUser(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 
     WriteSettingText(ctx, kId_wdmAuthenticationUserName, name);
     WriteSettingText(ctx, kId_wdmAuthenticationPassword, password);
-    ExportApiJobControlItem(ctx, 0x800);
-    ExportApiJobControlItem(ctx, 0x1000);
+    ExportApiJobControlItem(ctx, kJobMask_AuthenticationUserName);
+    ExportApiJobControlItem(ctx, kJobMask_AuthenticationPassword);
     return 1;
 }
 
@@ -134,7 +135,7 @@ int SetAuthKey(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     }
     if (mode == 2) {
         WriteSettingText(ctx, kId_wdmAuthenticationNetworkKey, key);
-        ExportApiJobControlItem(ctx, 0x2000);
+        ExportApiJobControlItem(ctx, kJobMask_AuthenticationNetworkKey);
     }
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/store/job_control.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/printer_data_names.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -31,7 +32,6 @@ constexpr size_t kLongTextOffset = offsetof(Rec, longText);
 constexpr size_t kValueOffset = 24;
 constexpr int kUserCodeChars = 8;
 constexpr size_t kTrackIdChars = 20;
-constexpr DWORD kUserCodeItem = 1;
 constexpr DWORD kTextItem = 1;
 constexpr DWORD kRegSz = 1;
 
@@ -80,7 +80,7 @@ int SetUserCode(SettingsContext* ctx, const void* record) {
     WriteSettingText(ctx, kId_qdmUserCode, code);
 
     WCHAR held[kUserCodeChars + 2] = {};
-    if (GetJobControlItemForPrinter(ctx->printer, kUserCodeItem, kTextItem, held, kUserCodeChars + 2) != 0) {
+    if (GetJobControlItemForPrinter(ctx->printer, kJobItem_UserCode, kTextItem, held, kUserCodeChars + 2) != 0) {
         // The library already holds a code for the printer: the printer's own value
         // takes the new one.
         WCHAR wide[kUserCodeChars + 1] = {};
@@ -89,7 +89,7 @@ int SetUserCode(SettingsContext* ctx, const void* record) {
         WritePrinterDataTyped(ctx->printer, wide, static_cast<DWORD>((length + 1) * sizeof(WCHAR)), kRegSz,
                               kJobControlUserCodeValue);
     } else {
-        ExportApiJobControlItem(ctx, 0x1);
+        ExportApiJobControlItem(ctx, kJobMask_UserCode);
     }
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/field_persistence.h"
 #include "core/store/file_helpers.h"
+#include "core/store/job_control_item_names.h"
 #include "core/store/paths.h"
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
@@ -72,8 +73,10 @@ int SetSettingsFile(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (GetFieldValue(ctx, kId_qdmFuncSelectMargin) == 0) ClearMarginFunctions(ctx);
 
     // The user code stays the library's; the file's other job texts go to it.
-    ImportApiJobControlItems(ctx, 0x1);
-    for (DWORD bit : {0x2u, 0x4u, 0x8u, 0x10u, 0x80u, 0x800u}) ExportApiJobControlItem(ctx, bit);
+    ImportApiJobControlItems(ctx, kJobMask_UserCode);
+    for (DWORD bit : {kJobMask_OwnerName, kJobMask_JOBPassword, kJobMask_UserID, kJobMask_DocumentName,
+                      kJobMask_StoredPassword, kJobMask_AuthenticationUserName})
+        ExportApiJobControlItem(ctx, bit);
 
     if (GetLastFileStatus(ctx) == kFileHeaderRejected) {
         SetApiLastError(ctx, kApiErrorSettingsFile);

@@ -14,8 +14,10 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
+#include "core/store/job_control_item_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
@@ -26,7 +28,6 @@
 
 namespace {
 constexpr DWORD kStoredPrintAlert = 10075;
-constexpr DWORD kSameAsDocumentPaper = 1024;
 constexpr size_t kUserIdSize = sizeof(StatusPrintMethodRecord::userId);
 constexpr size_t kShortPasswordSize = sizeof(StatusPrintMethodRecord::jobPassword);
 constexpr size_t kLongPasswordSize = sizeof(StatusPrintMethodRecord::longJobPassword);
@@ -96,7 +97,7 @@ size_t SettingTextLength(SettingsContext* ctx, WORD id) {
 
 // The user ID the job-control library holds for the printer.
 bool LibraryUserIdPresent(SettingsContext* ctx) {
-    ImportApiJobControlItems(ctx, 0x8);
+    ImportApiJobControlItems(ctx, kJobMask_UserID);
     return SettingTextLength(ctx, kId_qdmUserID) != 0;
 }
 
@@ -126,7 +127,7 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
             } else if (flags & kPrintMethodLongJobPassword) {
                 ok = ok && LengthIn(t.longJobPassword, 4, longLimit) && IsDigits(t.longJobPassword);
             } else {
-                ImportApiJobControlItems(ctx, 0x4);
+                ImportApiJobControlItems(ctx, kJobMask_JOBPassword);
                 ok = SettingTextLength(ctx, kId_qdmJOBPassword) > 3 && ok;
             }
             return ok;
@@ -199,17 +200,23 @@ bool PassesKeepTypes(SettingsContext* ctx, DWORD type, DWORD flags, const void* 
 // says it cannot be kept.
 bool IsStoredPrintOnCustomPaper(SettingsContext* ctx) {
     DWORD paper = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
-    if (paper == kSameAsDocumentPaper) paper = static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize));
+    if (paper == kVal_SAME) paper = static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize));
     return IsCustomPaperCode(paper, ctx) != 0 &&
            SelectsAlertMessage(ctx, kId_qdmPrnMethod, kStoredPrintAlert, kStored, 1) == 1;
 }
 
 
+// Writes `text` into setting `id` and hands it on as job-control item `itemBit`, when
+// the record's flags hold `flag`.
+void ApplyHandedText(SettingsContext* ctx, DWORD flags, DWORD flag, WORD id, const char* text, DWORD itemBit) {
+    if ((flags & flag) == 0) return;
+    WriteSettingText(ctx, id, text);
+    ExportApiJobControlItem(ctx, itemBit);
+}
+
 // Writes the user ID of flag 0x1 and hands it on.
 void ApplyUserId(SettingsContext* ctx, DWORD flags, const JobTexts& t) {
-    if ((flags & kPrintMethodUserId) == 0) return;
-    WriteSettingText(ctx, kId_qdmUserID, t.userId);
-    ExportApiJobControlItem(ctx, 0x8);
+    ApplyHandedText(ctx, flags, kPrintMethodUserId, kId_qdmUserID, t.userId, kJobMask_UserID);
 }
 
 void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* record, const JobTexts& t,
@@ -221,33 +228,19 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
             break;
         case kLocked:
             ApplyUserId(ctx, flags, t);
-            if (flags & kPrintMethodJobPassword) {
-                WriteSettingText(ctx, kId_qdmJOBPassword, t.jobPassword);
-                ExportApiJobControlItem(ctx, 0x4);
-            }
-            if (flags & kPrintMethodLongJobPassword) {
-                WriteSettingText(ctx, kId_qdmJOBPassword, t.longJobPassword);
-                ExportApiJobControlItem(ctx, 0x4);
-            }
+            ApplyHandedText(ctx, flags, kPrintMethodJobPassword, kId_qdmJOBPassword, t.jobPassword, kJobMask_JOBPassword);
+            ApplyHandedText(ctx, flags, kPrintMethodLongJobPassword, kId_qdmJOBPassword, t.longJobPassword,
+                            kJobMask_JOBPassword);
             break;
         case kStored:
             ApplyUserId(ctx, flags, t);
-            if (flags & kPrintMethodStoredPassword) {
-                WriteSettingText(ctx, kId_qdmStoredPassword, t.storedPassword);
-                ExportApiJobControlItem(ctx, 0x80);
-            }
-            if (flags & kPrintMethodOwnerName) {
-                WriteSettingText(ctx, kId_qdmOwnerName, t.ownerName);
-                ExportApiJobControlItem(ctx, 0x2);
-            }
-            if (flags & kPrintMethodDocumentName) {
-                WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
-                ExportApiJobControlItem(ctx, 0x10);
-            }
-            if (flags & kPrintMethodLongStoredPassword) {
-                WriteSettingText(ctx, kId_qdmStoredPassword, t.longStoredPassword);
-                ExportApiJobControlItem(ctx, 0x80);
-            }
+            ApplyHandedText(ctx, flags, kPrintMethodStoredPassword, kId_qdmStoredPassword, t.storedPassword,
+                            kJobMask_StoredPassword);
+            ApplyHandedText(ctx, flags, kPrintMethodOwnerName, kId_qdmOwnerName, t.ownerName, kJobMask_OwnerName);
+            ApplyHandedText(ctx, flags, kPrintMethodDocumentName, kId_qdmDocumentName, t.documentName,
+                            kJobMask_DocumentName);
+            ApplyHandedText(ctx, flags, kPrintMethodLongStoredPassword, kId_qdmStoredPassword, t.longStoredPassword,
+                            kJobMask_StoredPassword);
             break;
         case kMerge:
             if (flags & kPrintMethodMergeFileName) WriteSettingText(ctx, kId_qdmMergeFileName, t.mergeFileName);
@@ -318,6 +311,6 @@ int SetUserId(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     const ULONGLONG method = GetFieldValue(ctx, kId_qdmPrnMethod);
     if (IsEmpty(userId) && (method == kLocked || method == kSample)) return -1;
     WriteSettingText(ctx, kId_qdmUserID, userId);
-    ExportApiJobControlItem(ctx, 0x8);
+    ExportApiJobControlItem(ctx, kJobMask_UserID);
     return 1;
 }

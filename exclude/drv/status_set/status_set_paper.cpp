@@ -16,6 +16,7 @@
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_set/status_set_support.h"
@@ -26,9 +27,7 @@
 
 namespace {
 
-constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kCustomOutputPaper = 448;
-constexpr DWORD kSameAsDocument = 1024;
 
 // True when `value` is one of the resolution codes the printer lists. Several codes
 // share a resolution, and a program reads back and is offered only one of them, so a
@@ -84,12 +83,12 @@ int SetPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) && IsAnyLockSet(ctx) &&
         SelectsAlertMessage(ctx, kId_dmPaperSize, kAlertPaperSize, code, 1) == 1)
         return -1;
-    if (code == kCustomPaper) {
+    if (code == kVal_PAPER256) {
         if (!FitsCustomSizeLimits(ctx, At(record, kWidth), At(record, kLength))) return -1;
         if (v2 && !ValuePasses(ctx, kId_qdmPaperFreeSizeOrient, At(record, kOrient))) return -1;
     }
     SetFieldValue(ctx, kId_dmPaperSize, code);
-    if (code != kCustomPaper) {
+    if (code != kVal_PAPER256) {
         ChangeFields(ctx, DM_PAPERSIZE, DM_PAPERLENGTH | DM_PAPERWIDTH);
     } else {
         // The smaller side is the width, in the caller's record too.
@@ -137,7 +136,7 @@ int SetOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int)
     if (!ValuePasses(ctx, kId_qdmOutPaperSize, code)) return -1;
     LONG width = 0;
     LONG length = 0;
-    if (code != kSameAsDocument) {
+    if (code != kVal_SAME) {
         if (ValueState(ctx, kId_qdmOutPaperSize, code) != 1) return -1;
         if (code == kCustomOutputPaper) {
             // A version-1 record carries no size for the custom output paper.

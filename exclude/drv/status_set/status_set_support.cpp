@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr DWORD kInternalDpi = 1200;
-
 constexpr int kExtendedLimitsVersion = 16;
 
 DEVMODEW* PublicRecord(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*>(GetSettingsBuffer(ctx)); }

@@ -7,6 +7,7 @@
 
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_verify/status_verify_support.h"
@@ -18,7 +19,6 @@ using namespace status_verify;
 
 namespace {
 
-constexpr DWORD kCustomPaperSize = 256;
 constexpr DWORD kCustomOutputSize = 448;
 constexpr DWORD kRotationByEmulation = 2;
 constexpr DWORD kPageWeaverSubId = 254;
@@ -57,7 +57,7 @@ int VerifyPaperSize(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     using Record = StatusPaperSizeRecord;
     const DWORD code = Word(record, offsetof(Record, paperSize));
     if (!Equals(ctx, kId_dmPaperSize, code)) return kFailed;
-    if (code != kCustomPaperSize) return kMatches;
+    if (code != kVal_PAPER256) return kMatches;
     const auto width = static_cast<LONG>(Word(record, offsetof(Record, customWidth)));
     const auto length = static_cast<LONG>(Word(record, offsetof(Record, customLength)));
     if (Value(ctx, kId_qdmFuncSelectFreeShortOver) == 0) {

@@ -6,9 +6,6 @@
 
 struct SettingsContext;
 
-// The job-control items the settings record export reads (kinds 1-8, 9-11, 16).
-constexpr DWORD kApiJobControlImportMask = 0x789F;
-
 // Reads the items of `mask` from the job-control library into the settings.
 void ImportApiJobControlItems(SettingsContext* ctx, DWORD mask);
 // Hands the item of `itemBit` from the settings to the job-control library.

@@ -38,8 +38,6 @@ const CapsRowSetting kCapsRowSettings[] = {
 constexpr int kCapsRowSettingCount = sizeof(kCapsRowSettings) / sizeof(kCapsRowSettings[0]);
 static_assert(kCapsRowSettingCount == 112, "caps_rows.tsv changed: run drv_tables.py and check the count");
 
-constexpr DWORD kInternalDpi = 1200;
-
 // The table row of capability `id` by its place in the arrays, or null.
 const CapsRow* RowOf(DWORD id) {
     if (id >= 1 && id <= static_cast<DWORD>(kCapsTableLow.count)) return &kCapsTableLow.rows[id - 1];

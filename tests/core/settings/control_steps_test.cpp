@@ -10,6 +10,7 @@
 #include "core/settings/api_state.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/modules/cmm_profiles.h"
@@ -111,7 +112,7 @@ WORD UserIdAnswerControl(SettingsContext* ctx) {
 }
 
 TEST_F(ControlSteps, EachModelsRulesMeetTheTablesControls) {
-    const DialogControlRow* edit = FindControlBySymbolName(nullptr, FindDialogPage(nullptr, 1019), "QPD_IDC_PRINTTYPE_EDIT_USERID2");
+    const DialogControlRow* edit = FindControlBySymbolName(nullptr, FindDialogPage(nullptr, kIdd_DIALOG_PRINTTYPE), "QPD_IDC_PRINTTYPE_EDIT_USERID2");
     ASSERT_NE(edit, nullptr);
     for (LineoModel model : {LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630}) {
         const int number = static_cast<int>(model);
@@ -121,7 +122,7 @@ TEST_F(ControlSteps, EachModelsRulesMeetTheTablesControls) {
         ASSERT_NE(ctx, nullptr) << static_cast<int>(model);
         EXPECT_EQ(UserIdAnswerControl(ctx), static_cast<WORD>(edit->controlId)) << static_cast<int>(model);
         EXPECT_NE(FindItemConstraintByKey(640, ctx), 0u) << static_cast<int>(model);  // the preset list's rules
-        const DialogControlRow* label = FindControlById(ctx, FindDialogPage(ctx, 1001), 5200);
+        const DialogControlRow* label = FindControlById(ctx, FindDialogPage(ctx, kIdd_PRESET), 5200);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(FindItemNodeByKey(label->symbolKey, ctx), 0u) << static_cast<int>(model);  // no item, no node
         DisposeSettingsContext(ctx, kReleaseDestroy);

@@ -12,6 +12,7 @@
 #include "core/model/node_queries.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -210,10 +211,10 @@ TEST_F(ContextDialogTables, EveryTemplateOpensThroughThePlatform) {
 }
 
 TEST_F(ContextDialogTables, CopiedRowsAreBoundToTheContextsSettings) {
-    DialogControlRow* presets = FindControlById(ctx_, FindDialogPage(ctx_, 1001), 2001);
+    DialogControlRow* presets = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_PRESET), 2001);
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(GetControlBoundField(presets), FindFieldDescriptor(ctx_, 37));
-    EXPECT_EQ(GetControlBoundField(FindControlById(ctx_, FindDialogPage(ctx_, 1001), 1)), nullptr);
+    EXPECT_EQ(GetControlBoundField(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_PRESET), 1)), nullptr);
     EXPECT_NE(presets, Row(1001, 2001));  // the context's copy, not the template's
 }
 
@@ -221,7 +222,7 @@ TEST_F(ContextDialogTables, AWindowOfOneContextIsNotSeenByAnother) {
     SettingsContext* other = Create();
     ASSERT_NE(other, nullptr);
     HWND window = reinterpret_cast<HWND>(0x5150);
-    DialogPage* page = FindDialogPage(ctx_, 1004);
+    DialogPage* page = FindDialogPage(ctx_, kIdd_FINISH);
     page->window = window;
     SetControlWindow(FindControlById(ctx_, page, 2099), window);
     EXPECT_EQ(FindDialogByWindow(ctx_, window), page);
@@ -233,7 +234,7 @@ TEST_F(ContextDialogTables, AWindowOfOneContextIsNotSeenByAnother) {
 }
 
 TEST_F(ContextDialogTables, AKeyWithoutAnItemHasNoNode) {
-    const DialogControlRow* label = FindControlById(ctx_, FindDialogPage(ctx_, 1001), 5200);
+    const DialogControlRow* label = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_PRESET), 5200);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(FindItemNodeByKey(label->symbolKey, ctx_), 0u);
 }
@@ -247,7 +248,7 @@ TEST_F(ContextDialogTables, FixUpGroupsMarksAndSharedStorage) {
     ClearUpdateFlags(ctx_, 0xFFFFFFFFu);
     SetFieldValue(ctx_, 46, GetFieldValue(ctx_, 46) + 1);
     const DWORD pending = GetUpdateFlags(ctx_);
-    DialogPage* finish = FindDialogPage(ctx_, 1004);
+    DialogPage* finish = FindDialogPage(ctx_, kIdd_FINISH);
     for (int c = 0; c < finish->controlCount; ++c) {
         DialogControlRow* row = &finish->controls[c];
         const bool refilled = (GetControlFlags(row) & pending & 0x11F0000) != 0;
@@ -258,15 +259,15 @@ TEST_F(ContextDialogTables, FixUpGroupsMarksAndSharedStorage) {
     SetFieldValue(ctx_, 92, 1234);
     EXPECT_EQ(GetFieldValue(ctx_, 977), 1234u);
 
-    const WORD* preview = GetControlExtra(FindControlById(ctx_, FindDialogPage(ctx_, 1003), 2039), 8);
+    const WORD* preview = GetControlExtra(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_EDIT), 2039), 8);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview[1], 952);
     EXPECT_EQ(preview[2], 968);
     EXPECT_EQ(preview[14], 964);
-    EXPECT_EQ(GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, 1001), 2001)), preview);
+    EXPECT_EQ(GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_PRESET), 2001)), preview);
     EXPECT_NE(GetControlExtra(Row(1002, 2039), 8), preview);  // the template keeps its keys
 
-    const WORD* sample = GetControlExtra(FindControlById(ctx_, FindDialogPage(ctx_, 1038), 2249), 1);
+    const WORD* sample = GetControlExtra(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_USER_BALANCE), 2249), 1);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample[6], 141);
     EXPECT_EQ(sample[8], 143);
@@ -275,9 +276,9 @@ TEST_F(ContextDialogTables, FixUpGroupsMarksAndSharedStorage) {
     EXPECT_EQ(MapFieldValueToOption(ctx_, preset, 0xFFFFFFFFu), 118u);
     for (DWORD n = 0; n < 16; ++n) EXPECT_EQ(MapFieldValueToOption(ctx_, preset, n), 119 + n) << n;
 
-    EXPECT_EQ(GetControlFlags(FindControlById(ctx_, FindDialogPage(ctx_, 1001), 2032)), 0x100000u);
-    EXPECT_EQ(GetControlBoundField(FindControlById(ctx_, FindDialogPage(ctx_, 1003), 2078)),
-              GetControlBoundField(FindControlById(ctx_, FindDialogPage(ctx_, 1002), 2036)));
+    EXPECT_EQ(GetControlFlags(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_PRESET), 2032)), 0x100000u);
+    EXPECT_EQ(GetControlBoundField(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_EDIT), 2078)),
+              GetControlBoundField(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_BASIC), 2036)));
 }
 
 TEST_F(ContextDialogTables, TheTemplatesPagesAreNeverFixedUp) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings/companion_tables.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_catalogue_checks.h"
 #include "core/settings/settings_context.h"
@@ -159,7 +160,7 @@ TEST(CompanionTables, UnknownNamesAndKeysAnswerNone) {
     EXPECT_EQ(FindSymbolByName("QPD_NoSuchSetting"), nullptr);
     EXPECT_EQ(FindValueSymbolByOption(7, 1), nullptr);
     EXPECT_EQ(FindValueSymbolByName("NoSuchValue"), nullptr);
-    EXPECT_EQ(FindDialogPage(&ctx, 1017), nullptr);  // a context without pages
+    EXPECT_EQ(FindDialogPage(&ctx, kIdd_DIALOG_FREESIZE), nullptr);  // a context without pages
     EXPECT_EQ(FindDialogPageByName(nullptr, "Setup"), nullptr);
     EXPECT_EQ(FindControlById(&ctx, nullptr, 1000), nullptr);
     EXPECT_EQ(FindControlBySymbolName(nullptr, nullptr, "QPD_IDC_NO_SUCH_CONTROL"), nullptr);
@@ -178,7 +179,7 @@ TEST(CompanionTables, PageControlsAreFoundByIdAndKeyInPageOrder) {
     DialogPageTable table = {2, pages};
     SettingsContext ctx{};
     ctx.dialogPages = &table;
-    EXPECT_EQ(FindDialogPage(&ctx, 1041), &pages[1]);
+    EXPECT_EQ(FindDialogPage(&ctx, kIdd_DIALOG_FREESIZE_INPUT), &pages[1]);
     EXPECT_EQ(FindDialogPageByName(&ctx, "Paper"), &pages[0]);
     EXPECT_EQ(FindControlByKey(&ctx, nullptr, 11), &first[1]);
     EXPECT_EQ(FindControlByKey(&ctx, &pages[1], 11), &second[0]);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/node_queries.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -58,8 +59,8 @@ protected:
         if (page == nullptr) return nullptr;
         // Above every other window, so that the scripted pointer reaches the page.
         SetWindowPos(Host(), HWND_TOP, 0, 0, 1024, 768, SWP_SHOWWINDOW);
-        Rebind(Control(1038, 2273), kId_qdmScaleH);
-        Subclass(Control(1038, 2278), &ButtonWndProc);
+        Rebind(Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_SCROLLBAR_RED), kId_qdmScaleH);
+        Subclass(Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_BUTTON_DOWN), &ButtonWndProc);
         SetFieldValue(ctx_, kId_qdmScaleH, 200);
         return page;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/model/node_queries.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(ControlPainting, TheSliderThumbFollowsTheValueAndTheFocus) {
     ASSERT_NE(OpenPage(1038), nullptr);
-    DialogControlRow* slider = Control(1038, 2277);  // a slider without a track bitmap
+    DialogControlRow* slider = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_SCROLLBAR_BLUE);  // a slider without a track bitmap
     HWND window = GetControlWindow(slider);
     RECT client{};
     GetClientRect(window, &client);
@@ -101,7 +102,7 @@ TEST_F(ControlPainting, TheSliderThumbFollowsTheValueAndTheFocus) {
         EXPECT_EQ(GetPixel(canvas.dc, a + 1, 1), pressed);
         StopPainting();
     }
-    SetFocus(GetControlWindow(Control(1038, 2263)));
+    SetFocus(GetControlWindow(Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_EDIT_BRIGHTNESS)));
     {
         Canvas canvas(w, h);
         PaintInto(canvas);
@@ -158,7 +159,7 @@ TEST_F(ControlPainting, AnArrowCaptionIsDrawnAsATriangle) {
 TEST_F(ControlPainting, ADisabledOwnerButtonShowsAnEngravedCaption) {
     HWND page = OpenPage(1038);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1038, 2278);
+    DialogControlRow* row = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_BUTTON_DOWN);
     const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
     for (bool enabled : {true, false}) {
         HWND button = CreateWindowExW(0, u"BUTTON", u"Hello", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 80, 24, page,
@@ -184,7 +185,7 @@ TEST_F(ControlPainting, ATwoLineButtonDrawsItsSeparatorWhenAsked) {
     const LONG w = 160, h = 60;
     for (WORD separator : {WORD{1}, WORD{0}}) {
         const WORD record[5] = {9, 265, 854, 0, separator};
-        DialogControlRow row = *Control(1038, 2278);
+        DialogControlRow row = *Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_BUTTON_DOWN);
         SetControlExtraRecord(&row, record);
         HWND button = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, w, h, page, nullptr,
                                       nullptr, nullptr);
@@ -233,7 +234,7 @@ TEST_F(ControlPainting, AGreyedCheckListDrawsNoSelection) {
 TEST_F(ControlPainting, OptionListEntriesUseTheColoursOfTheirState) {
     HWND page = OpenPage(1002);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1002, 2007);
+    DialogControlRow* row = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_SOURCE);
     HWND combo = GetControlWindow(row);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 1"));
@@ -261,7 +262,7 @@ TEST_F(ControlPainting, APictureListEntryWithoutAPictureShowsItsName) {
     SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
     HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1003, 2085);
+    DialogControlRow* row = Control(kIdd_EDIT, kIdc_EDIT_CHOICE_NUPLAYOUT);
     ASSERT_NE(row, nullptr);
     HWND list = GetControlWindow(row);
     ASSERT_NE(list, nullptr);
@@ -282,7 +283,7 @@ TEST_F(ControlPainting, APictureListOfNamesHasTextRowsAndOneOfPicturesPictureRow
     SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
     HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1003, 2085);
+    DialogControlRow* row = Control(kIdd_EDIT, kIdc_EDIT_CHOICE_NUPLAYOUT);
     ASSERT_NE(row, nullptr);
     HWND list = GetControlWindow(row);
     ASSERT_NE(list, nullptr);
@@ -312,7 +313,7 @@ TEST_F(ControlPainting, APictureListOfNamesHasTextRowsAndOneOfPicturesPictureRow
 TEST_F(ControlPainting, ARestrictedEntryIsDrawnGreyBesideItsMark) {
     HWND page = OpenPage(1002);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1002, 2045);  // a list that marks restricted entries
+    DialogControlRow* row = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR);  // a list that marks restricted entries
     const auto node = FindItemNodeById(kId_qdmPrnMethod, ctx_);
     SetControlItemNode(row, node);
     const DWORD proof = 20611, normal = 20610;  // a proof print needs a user ID, a normal one does not
@@ -338,7 +339,7 @@ TEST_F(ControlPainting, ARestrictedEntryIsDrawnGreyBesideItsMark) {
 TEST_F(ControlPainting, DrawingThePresetListLeavesTheSettingsAsTheyWere) {
     HWND page = OpenPage(1001);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* row = Control(1001, 2001);
+    DialogControlRow* row = Control(kIdd_PRESET, kIdc_PRESET_ICONLIST);
     HWND list = GetControlWindow(row);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"PresetList0"));
@@ -370,7 +371,7 @@ TEST_F(ControlPainting, DrawingThePresetListLeavesTheSettingsAsTheyWere) {
 TEST_F(ControlPainting, ATrayLabelShowsOrientationAndMediaOnlyForTraysThatHaveThem) {
     HWND page = OpenPage(1011);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* label = Control(1011, 5202);
+    DialogControlRow* label = Control(kIdd_DIALOG_OPTION, 5202);
     ASSERT_NE(label, nullptr);
     HWND window = GetControlWindow(label);
     ShowWindow(window, SW_SHOW);
@@ -447,7 +448,7 @@ TEST_F(ControlPainting, ATrayLabelDrawsInTheDialogFontAndWrapsWhereItHasRoom) {
     } cases[] = {{2462, 1}, {2463, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.controlId);
-        DialogControlRow* label = Control(1030, c.controlId);
+        DialogControlRow* label = Control(kIdd_DIALOG_COVER, c.controlId);
         ASSERT_NE(label, nullptr);
         if (c.lines == 2) {
             WCHAR value[256] = {};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/node_queries.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -25,8 +26,8 @@ namespace {
 
 TEST_F(ControlProcs, AStepButtonStepsAtThePressAndRepeatsWhileHeld) {
     ASSERT_NE(OpenStepPage(), nullptr);
-    HWND button = GetControlWindow(Control(1038, 2278));
-    const POINT on = Centre(button), off = Centre(GetControlWindow(Control(1038, 2277)));
+    HWND button = GetControlWindow(Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_BUTTON_DOWN));
+    const POINT on = Centre(button), off = Centre(GetControlWindow(Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_SCROLLBAR_BLUE)));
     struct {
         const char* what;
         DWORD release;
@@ -62,15 +63,15 @@ TEST_F(ControlProcs, AStepButtonStepsAtThePressAndRepeatsWhileHeld) {
 TEST_F(ControlProcs, AStepStopsAtTheRangeOfTheSteppedSetting) {
     ASSERT_NE(OpenStepPage(), nullptr);
     SetFieldValue(ctx_, kId_qdmScaleH, 25);  // the item's minimum
-    EXPECT_EQ(StepLinkedValues(ctx_, Page(1038), Control(1038, 2278)), 1);
+    EXPECT_EQ(StepLinkedValues(ctx_, Page(1038), Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_BUTTON_DOWN)), 1);
     EXPECT_EQ(Value(kId_qdmScaleH), 25);
-    StepLinkedValues(ctx_, Page(1038), Control(1038, 2279));
+    StepLinkedValues(ctx_, Page(1038), Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_BUTTON_UP));
     EXPECT_EQ(Value(kId_qdmScaleH), 26);
 }
 
 TEST_F(ControlProcs, ASliderArrowAtItsEndRefusesTheClick) {
     ASSERT_NE(OpenPage(1038), nullptr);
-    DialogControlRow* slider = Control(1038, 2273);
+    DialogControlRow* slider = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_SCROLLBAR_RED);
     Rebind(slider, kId_qdmScaleH);  // 25 to 400
     Subclass(slider, &ControlWndProc);
     HWND window = GetControlWindow(slider);
@@ -98,7 +99,7 @@ TEST_F(ControlProcs, ASliderArrowAtItsEndRefusesTheClick) {
 
 TEST_F(ControlProcs, ANumberEditTakesOnlyTheCharactersOfANumber) {
     ASSERT_NE(OpenPage(1038), nullptr);
-    DialogControlRow* edit = Control(1038, 2263);
+    DialogControlRow* edit = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_EDIT_BRIGHTNESS);
     Subclass(edit, &ControlWndProc);
     HWND window = GetControlWindow(edit);
     // The edit class behind the procedure is replaced by one that records what reaches
@@ -134,7 +135,7 @@ TEST_F(ControlProcs, ANumberEditTakesOnlyTheCharactersOfANumber) {
 
 TEST_F(ControlProcs, ArrowKeysStepANumberEditUpToItsMaximum) {
     ASSERT_NE(OpenPage(1038), nullptr);
-    DialogControlRow* edit = Control(1038, 2263);
+    DialogControlRow* edit = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_EDIT_BRIGHTNESS);
     Rebind(edit, kId_qdmScaleH);
     SetControlFlags(edit, GetControlFlags(edit) & ~0x200000u);
     Subclass(edit, &ControlWndProc);
@@ -161,7 +162,7 @@ TEST_F(ControlProcs, ArrowKeysStepANumberEditUpToItsMaximum) {
 
 TEST_F(ControlProcs, ATextEditRefusesWhatItsSettingCannotHold) {
     ASSERT_NE(OpenPage(1001), nullptr);
-    DialogControlRow* edit = Control(1001, 2408);
+    DialogControlRow* edit = Control(kIdd_PRESET, kIdc_PRESET_EDIT_PRESETNAME);
     Rebind(edit, kId_qdmLogCode);  // 9 bytes: 8 characters and the terminator
     Subclass(edit, &ControlWndProc);
     HWND window = GetControlWindow(edit);
@@ -199,7 +200,7 @@ TEST_F(ControlProcs, ATextEditRefusesWhatItsSettingCannotHold) {
 
 TEST_F(ControlProcs, ARightPressWhileTheLeftIsHeldEndsTheLeftPress) {
     ASSERT_NE(OpenPage(1038), nullptr);
-    DialogControlRow* edit = Control(1038, 2263);
+    DialogControlRow* edit = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_EDIT_BRIGHTNESS);
     Subclass(edit, &ControlWndProc);
     HWND window = GetControlWindow(edit);
     Pump();
@@ -214,8 +215,8 @@ TEST_F(ControlProcs, ARightPressWhileTheLeftIsHeldEndsTheLeftPress) {
 
 TEST_F(ControlProcs, TheHandShowsOverThePresetListAndGoesAfter) {
     ASSERT_NE(OpenPage(1001), nullptr);
-    DialogControlRow* presets = Control(1001, 2001);
-    DialogControlRow* list = Control(1001, 2007);
+    DialogControlRow* presets = Control(kIdd_PRESET, kIdc_PRESET_ICONLIST);
+    DialogControlRow* list = Control(kIdd_PRESET, kIdc_PRESET_CHOICE_SOURCE);
     Subclass(presets, &ControlWndProc);
     Subclass(list, &ControlWndProc);
     HCURSOR hand = State()->cursors[0];
@@ -249,7 +250,7 @@ TEST_F(ControlProcs, AClickOnATrayOfThePrinterPictureChoosesIt) {
     MoveWindow(window, 0, 0, 200, 120, FALSE);
     ShowWindow(window, SW_SHOW);
     Subclass(picture, &ControlWndProc);
-    HWND list = GetControlWindow(Control(1002, 2007));
+    HWND list = GetControlWindow(Control(kIdd_BASIC, kIdc_BASIC_CHOICE_SOURCE));
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     for (LRESULT option : {2, 3}) {
         const LRESULT row = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"tray"));
@@ -281,7 +282,7 @@ TEST_F(ControlProcs, AClickOnATrayOfThePrinterPictureChoosesIt) {
 TEST_F(ControlProcs, AMarkTellsWhyItsControlIsGreyedOrThatItIsLocked) {
     HWND page = OpenPage(1002);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* control = Control(1002, 2045);  // its note is string 265
+    DialogControlRow* control = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR);  // its note is string 265
     gProbe.greyed = {2045};
     RefreshDialogControls(ctx_, Page(1002), 1);
     RefreshDialogControls(ctx_, Page(1002), 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/dialog_id_names.h"
 #include "tests/ui64/controls/control_fixture.h"
 #include "ui64/controls/control_procs.h"
 #include "ui64/preview/preview.h"
@@ -40,9 +41,9 @@ TEST_F(ControlProcs, TheHandShowsOverTheHotAreaOfAnOfferedOption) {
     EXPECT_EQ(hover(35, 5), arrow);  // restricted
     EXPECT_EQ(hover(5, 5), State()->cursors[0]);
     EXPECT_EQ(hover(70, 30), arrow);  // no option there
-    SetControlState(Control(1002, 2045), 4);  // the linked list greyed by its rule
+    SetControlState(Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR), 4);  // the linked list greyed by its rule
     EXPECT_EQ(hover(5, 5), arrow);
-    SetControlState(Control(1002, 2045), 0);
+    SetControlState(Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR), 0);
     UsePreviewLayerTable(nullptr);
 }
 

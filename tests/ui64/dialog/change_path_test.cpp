@@ -11,6 +11,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -78,7 +79,7 @@ protected:
         orientation_ = Row(kId_dmOrientation, 43);
         ServeAnswers(kId_dmOrientation, {IDOK, IDCANCEL});
         ServeAnswers(kId_dmColor, {IDOK});
-        page_ = FindDialogPage(ctx_, 4013);
+        page_ = FindDialogPage(ctx_, kIdd_DIALOG_ORIENTATION);
         ASSERT_NE(page_, nullptr);
         Set(kId_dmCopies, 1);
     }
@@ -295,8 +296,8 @@ TEST_F(ChangePath, ApplyResetAndClosingCommandsClearThePendingFollowUp) {
 TEST_F(ChangePath, AMovedPresetNumberAppliesAndSelectsThePreset) {
     HWND window = OpenPage(1001);
     ASSERT_NE(window, nullptr);
-    DialogPage* presets = FindDialogPage(ctx_, 1001);
-    HWND list = GetDlgItem(window, 2001);
+    DialogPage* presets = FindDialogPage(ctx_, kIdd_PRESET);
+    HWND list = GetDlgItem(window, kIdc_PRESET_ICONLIST);
     ASSERT_NE(list, nullptr);
     while (SendMessageW(list, LB_GETCOUNT, 0, 0) < 3) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"x"));
     SetFieldOptionValueById(ctx_, kId_qdmPresetNo, 119);

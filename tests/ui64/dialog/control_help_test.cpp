@@ -71,7 +71,7 @@ TEST_F(ControlHelp, RightClickOnTheDialogFindsTheControlUnderThePointer) {
     UseHelp(false);
     HWND page = OpenPage(1002);
     RECT rect{};
-    GetWindowRect(GetDlgItem(page, 2053), &rect);
+    GetWindowRect(GetDlgItem(page, kIdc_BASIC_CHOICE_PRINTSIZE), &rect);
     const LPARAM at = MAKELPARAM(rect.left + 2, rect.top + 2);
     SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page), at);
     auto calls = QvexHelpCalls();
@@ -79,7 +79,7 @@ TEST_F(ControlHelp, RightClickOnTheDialogFindsTheControlUnderThePointer) {
     ASSERT_GE(calls[0].ids.size(), 2u);
     EXPECT_EQ(calls[0].ids[0], 2053u);
     // A control of a hidden function gives no help this way.
-    DialogControlRow* row = Control(1002, 2053);
+    DialogControlRow* row = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_PRINTSIZE);
     SetControlFlags(row, GetControlFlags(row) | 0x20000000);
     QvexResetDialogArea();
     SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page), at);
@@ -89,7 +89,7 @@ TEST_F(ControlHelp, RightClickOnTheDialogFindsTheControlUnderThePointer) {
 TEST_F(ControlHelp, F1AsksForTheControlsHelp) {
     UseHelp(false);
     HWND page = OpenPage(1002);
-    HWND child = GetDlgItem(page, 2053);
+    HWND child = GetDlgItem(page, kIdc_BASIC_CHOICE_PRINTSIZE);
     HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 2053, child, 0, {0, 0}};
     SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
     const auto calls = QvexHelpCalls();
@@ -111,7 +111,7 @@ TEST_F(ControlHelp, HtmlHelpOffersTheMenuFirstAndOnlyForControlsWithHelp) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].html);
     EXPECT_EQ(calls[0].command, HH_DISPLAY_TOPIC);
-    EXPECT_EQ(calls[0].window, GetDlgItem(page, 2053));
+    EXPECT_EQ(calls[0].window, GetDlgItem(page, kIdc_BASIC_CHOICE_PRINTSIZE));
     EXPECT_EQ(EndOf(calls[0].file, 4), u".chm");
 
     // A control without a help id: no menu, no help.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -56,7 +57,7 @@ TEST_F(ControlRefresh, BindingRunsOncePerContext) {
     EXPECT_EQ(ctx_->working->snapshots.depth, depth + 1);
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmUIStart), 1u);
     EXPECT_FALSE(HasChangedSettings(ctx_));
-    EXPECT_NE(GetControlItemNode(Control(1001, 2001)), 0u);  // the preset list has its item
+    EXPECT_NE(GetControlItemNode(Control(kIdd_PRESET, kIdc_PRESET_ICONLIST)), 0u);  // the preset list has its item
 }
 
 TEST_F(ControlRefresh, BindingLoadsThePresetTextsAndDropsAMissingStamp) {
@@ -96,7 +97,7 @@ TEST_F(ControlRefresh, DeviceFontListFollowsTheCoresAnswer) {
     } cases[] = {{1009, 0, 1}, {4004, 0, 1}, {4004, 1, 1}};
     for (const auto& c : cases) {
         SetFieldValue(ctx_, kId_qdmCallSrc, c.callSrc);
-        DialogControlRow* list = Control(c.dialog, 2384);
+        DialogControlRow* list = Control(c.dialog, kIdc_TTF_CHOICE_DEVICEFONT);
         ASSERT_NE(list, nullptr);
         SetControlState(list, 0);
         EXPECT_EQ(EvaluateGreyState(ctx_, Page(c.dialog), list), c.greyed) << c.dialog << " " << c.callSrc;
@@ -127,7 +128,7 @@ TEST_F(ControlRefresh, AnOtherSettingsChangeGivesUpTheStoredPreset) {
 TEST_F(ControlRefresh, CopiesAloneDoNotRepaintThePresetIcons) {
     HWND page = OpenPage(1001);
     ASSERT_NE(page, nullptr);
-    HWND icons = GetDlgItem(page, 2001);
+    HWND icons = GetDlgItem(page, kIdc_PRESET_ICONLIST);
     ASSERT_NE(icons, nullptr);
     struct {
         WORD setting;
@@ -149,7 +150,7 @@ TEST_F(ControlRefresh, CopiesAloneDoNotRepaintThePresetIcons) {
 TEST_F(ControlRefresh, AHiddenControlShowsItsValueOnlyWithTheDisplayUnitFlag) {
     HWND page = OpenPage(4042);  // its Cancel row is always hidden
     ASSERT_NE(page, nullptr);
-    DialogControlRow* cancel = Control(4042, IDCANCEL);
+    DialogControlRow* cancel = Control(kIdd_DIALOG_POP_BILLINGCODE, IDCANCEL);
     ASSERT_NE(cancel, nullptr);
     for (DWORD flag : {0u, 0x80000000u}) {
         SetControlFlags(cancel, flag);
@@ -163,8 +164,8 @@ TEST_F(ControlRefresh, AHiddenControlShowsItsValueOnlyWithTheDisplayUnitFlag) {
 TEST_F(ControlRefresh, AGreyedControlWithANoteGetsOneMarkUntilEnabledAgain) {
     HWND page = OpenPage(1002);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* control = Control(1002, 2045);  // its note is string 265
-    HWND window = GetDlgItem(page, 2045);
+    DialogControlRow* control = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR);  // its note is string 265
+    HWND window = GetDlgItem(page, kIdc_BASIC_CHOICE_COLOR);
     gProbe.greyed = {2045};
     RefreshDialogControls(ctx_, Page(1002), 1);
     RefreshDialogControls(ctx_, Page(1002), 1);
@@ -193,14 +194,14 @@ TEST_F(ControlRefresh, AReadOnlyContextShowsNoMarks) {
     HWND page = OpenPage(1002);
     gProbe.greyed = {2045};
     RefreshDialogControls(ctx_, Page(1002), 1);
-    EXPECT_EQ(MarkOf(page, Control(1002, 2045)), nullptr);
-    EXPECT_EQ(GetControlWord(Control(1002, 2045), kControlNoteOffset), 0);
+    EXPECT_EQ(MarkOf(page, Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR)), nullptr);
+    EXPECT_EQ(GetControlWord(Control(kIdd_BASIC, kIdc_BASIC_CHOICE_COLOR), kControlNoteOffset), 0);
 }
 
 TEST_F(ControlRefresh, ALockedControlOfTheLockPageGetsItsMark) {
     HWND page = OpenPage(4031);
     ASSERT_NE(page, nullptr);
-    DialogControlRow* duplex = Control(4031, 3152);
+    DialogControlRow* duplex = Control(kIdd_DIALOG_LIMITATION, kIdc_LIMITATION_CHOICE_DUPLEX);
     ASSERT_NE(duplex, nullptr);
     WriteSnapshotFieldValue(ctx_, GetControlWord(duplex, kControlLockFieldOffset), 1);
     if (IsControlLocked(ctx_, duplex) == 0) GTEST_SKIP() << "the model's lock rule leaves the duplex lock open";
@@ -211,7 +212,7 @@ TEST_F(ControlRefresh, ALockedControlOfTheLockPageGetsItsMark) {
 TEST_F(ControlRefresh, TheOptionListIsNeverDisabledAndFocusMovesOn) {
     HWND page = OpenPage(1011);
     ASSERT_NE(page, nullptr);
-    HWND options = GetDlgItem(page, 2164), source = GetDlgItem(page, 2168);
+    HWND options = GetDlgItem(page, kIdc_OPTION_CHOICE_OPTION), source = GetDlgItem(page, kIdc_OPTION_CHOICE_PAPERSIZE);
     ASSERT_NE(source, nullptr);
     SetFocus(source);
     gProbe.greyed = {2164, 2168};
@@ -306,7 +307,7 @@ TEST_F(ControlRefresh, PageHookTextsFollowTheSettings) {
 TEST_F(ControlRefresh, PresetIconListPastTheLastPresetShowsTheFirst) {
     for (const char16_t* name : {u"Standard", u"Office"}) AppendPresetListEntry(ctx_, u"", name, u"");
     BindDialogControls(ctx_, nullptr);
-    FieldDescriptor* icons = GetControlBoundField(Control(1001, 2001));
+    FieldDescriptor* icons = GetControlBoundField(Control(kIdd_PRESET, kIdc_PRESET_ICONLIST));
     ASSERT_NE(icons, nullptr);
     SetFieldOptionValue(ctx_, icons, 125);  // preset 6 of 2
     RefreshPresetControls(ctx_);

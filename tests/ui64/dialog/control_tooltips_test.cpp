@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "platform/user_script.h"
@@ -25,17 +26,17 @@ protected:
         if (HasFatalFailure()) return;
         page_ = OpenPage(1002);
         ASSERT_NE(page_, nullptr);
-        row_ = Control(1002, 2053);
+        row_ = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_PRINTSIZE);
         ASSERT_NE(row_, nullptr);
         SetControlWord(row_, kControlTooltipOffset, kSomeText);
         // The focus on a control of the page, as while the user works in it.
-        SetFocus(GetDlgItem(page_, 2053));
+        SetFocus(GetDlgItem(page_, kIdc_BASIC_CHOICE_PRINTSIZE));
     }
     DialogAidState* Aids() { return GetDialogAidState(ctx_); }
     // The client point of the control's centre, and the pointer put on its screen point.
     POINT PointerOnControl() {
         RECT rect{};
-        GetWindowRect(GetDlgItem(page_, 2053), &rect);
+        GetWindowRect(GetDlgItem(page_, kIdc_BASIC_CHOICE_PRINTSIZE), &rect);
         POINT screen{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         SetCursorPos(screen.x, screen.y);
         POINT client = screen;
@@ -141,8 +142,8 @@ TEST_F(ControlTooltips, PaintsBlackTextOnPaleYellow) {
 TEST_F(ControlTooltips, APresetCommentWithBackslashNHasTwoLines) {
     HWND presets = OpenPage(1001);
     ASSERT_NE(presets, nullptr);
-    DialogControlRow* icons = Control(1001, 2001);
-    HWND list = GetDlgItem(presets, 2001);
+    DialogControlRow* icons = Control(kIdd_PRESET, kIdc_PRESET_ICONLIST);
+    HWND list = GetDlgItem(presets, kIdc_PRESET_ICONLIST);
     ASSERT_NE(list, nullptr);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));

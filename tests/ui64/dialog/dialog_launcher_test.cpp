@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
@@ -214,7 +215,7 @@ TEST_F(DialogLauncher, MaintenanceStaysOpenOnTwoPresetsOfOneName) {
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
         QvexPressControl(dialog, IDCLOSE);
         ended = QvexDialogEnded(dialog, nullptr);
-        selected = GetFieldOptionValue(ctx_, GetControlBoundField(Control(1007, 2139)));
+        selected = GetFieldOptionValue(ctx_, GetControlBoundField(Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_ICONLIST)));
         QvexPressControl(dialog, IDCANCEL);
     });
     OpenSubDialog(ctx_, kOpenSubDialog, 1007, nullptr);
@@ -230,7 +231,7 @@ TEST_F(DialogLauncher, StampImageDialogRefusesAFileThatIsNotABitmap) {
     CloseHandle(file);
     bool ended = true;
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        SetDlgItemTextW(dialog, 2341, path.c_str());
+        SetDlgItemTextW(dialog, kIdc_STAMP_IMAGE_EDIT_FILE, path.c_str());
         QvexPressControl(dialog, IDOK);
         ended = QvexDialogEnded(dialog, nullptr);
         QvexPressControl(dialog, IDCANCEL);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/message_texts.h"
@@ -97,7 +98,7 @@ TEST_F(FileDialogHook, ForAllUsersStoresTheDriverWideValue) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Spool", nullptr));
     QvexSetIdentity(true, u"admin");
     EXPECT_FALSE(RunSpoolDialog(u"C:\\Spool", [](HWND dialog) {
-        QvexPressControl(dialog, 2897);
+        QvexPressControl(dialog, kIdc_CREATE_MIDFILES_CHECK_2897);
         OkWith(u"")(dialog);
     }));
     EXPECT_EQ(MachineSpoolFolder(), u"C:\\Spool");
@@ -110,7 +111,7 @@ TEST_F(FileDialogHook, ForAllUsersStoresTheDriverWideValue) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Spool\\Other", nullptr));
     size_t before = QvexModalRunsOf(QvexModalKind::MessageBox).size();
     EXPECT_FALSE(RunSpoolDialog(u"C:\\Spool\\Other", [](HWND dialog) {
-        CheckDlgButton(dialog, 2897, BST_CHECKED);
+        CheckDlgButton(dialog, kIdc_CREATE_MIDFILES_CHECK_2897, BST_CHECKED);
         OkWith(u"")(dialog);
     }));
     EXPECT_EQ(MachineSpoolFolder(), u"C:\\Spool");
@@ -122,9 +123,9 @@ TEST_F(FileDialogHook, TheBoxShowsTheSettingAsTheContextWasBuiltAndStoresTheChoi
     UINT shown = 99, afterClick = 99;
     SetDialogAccepted(ctx_, 1);
     RunSpoolDialog(u"C:\\", [&](HWND dialog) {
-        shown = IsDlgButtonChecked(dialog, 2897);
-        QvexPressControl(dialog, 2897);
-        afterClick = IsDlgButtonChecked(dialog, 2897);
+        shown = IsDlgButtonChecked(dialog, kIdc_CREATE_MIDFILES_CHECK_2897);
+        QvexPressControl(dialog, kIdc_CREATE_MIDFILES_CHECK_2897);
+        afterClick = IsDlgButtonChecked(dialog, kIdc_CREATE_MIDFILES_CHECK_2897);
     });
     EXPECT_EQ(shown, static_cast<UINT>(BST_UNCHECKED));
     EXPECT_EQ(afterClick, static_cast<UINT>(BST_CHECKED));
@@ -140,7 +141,7 @@ TEST_F(FileDialogHook, TheTemporaryFolderButtonLeadsIntoTempOrTheWindowsFolder) 
         std::u16string shown;
         SetDialogAccepted(ctx_, 1);
         RunSpoolDialog(u"C:\\", [&](HWND dialog) {
-            QvexPressControl(dialog, 2887);
+            QvexPressControl(dialog, kIdc_CREATE_MIDFILES_BUTTON_2887);
             WCHAR text[MAX_PATH] = {};
             GetDlgItemTextW(dialog, kOfnFolderText, text, MAX_PATH);
             shown = text;
@@ -153,11 +154,11 @@ TEST_F(FileDialogHook, TheTemporaryFolderButtonLeadsIntoTempOrTheWindowsFolder) 
 
 TEST_F(FileDialogHook, NoContextHelpInAnyFileDialog) {
     RunSpoolDialog(u"C:\\", [](HWND dialog) {
-        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 2897, GetDlgItem(dialog, 2897), 0, {0, 0}};
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 2897, GetDlgItem(dialog, kIdc_CREATE_MIDFILES_CHECK_2897), 0, {0, 0}};
         EXPECT_EQ(FileDialogHookProc(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 1u);
         EXPECT_EQ(FileDialogHookProc(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dialog), 0), 1u);
         SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-        SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(dialog, 2897)), 0);
+        SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kIdc_CREATE_MIDFILES_CHECK_2897)), 0);
     });
     EXPECT_TRUE(QvexHelpCalls().empty());
 }

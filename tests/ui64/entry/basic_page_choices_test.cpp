@@ -13,6 +13,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/printer_info.h"
@@ -106,14 +107,14 @@ using BasicPageChoicesOn520 = BasicPageChoices;
 TEST_P(BasicPageChoicesOn520, ChoicesMadeOnThePagesComeBackInTheRecord) {
     bool paper = false, source = false, nup = false, duplex = false;
     const LONG answer = Prompt([&](HWND sheet) {
-        paper = ChooseComboText(ShowPageWithControl(sheet, 2017), 2017, u"A3");
+        paper = ChooseComboText(ShowPageWithControl(sheet, 2017), kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
         HWND basic = ShowPageWithControl(sheet, 2036);
-        source = ChooseComboText(basic, 2007, u"Tray 2");
-        if (HWND box = GetDlgItem(basic, 5242)) {
-            QvexPressControl(basic, 5242);
+        source = ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");
+        if (HWND box = GetDlgItem(basic, kIdc_BASIC_CHECK_DUPLEX)) {
+            QvexPressControl(basic, kIdc_BASIC_CHECK_DUPLEX);
             duplex = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
         }
-        nup = ChooseComboText(ShowPageWithControl(sheet, 2078), 2086, u"2 in 1");
+        nup = ChooseComboText(ShowPageWithControl(sheet, 2078), kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
@@ -136,9 +137,9 @@ TEST_P(BasicPageChoicesOn520, TheBasicPageLeadsToItsDialogs) {
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, 2036);
         QvexAnswerWith(QvexModalKind::Dialog, [](HWND dialog) { QvexPressControl(dialog, IDCANCEL); });
-        QvexPressControl(basic, 2037);
+        QvexPressControl(basic, kIdc_BASIC_BUTTON_MAINTENANCE);
         QvexAnswerWith(QvexModalKind::Dialog, [](HWND dialog) { QvexPressControl(dialog, IDOK); });
-        zoom = ChooseComboText(basic, 2070, u"Zoom");
+        zoom = ChooseComboText(basic, kIdc_BASIC_CHOICE_SCALETYPE, u"Zoom");
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_EQ(answer, IDCANCEL);

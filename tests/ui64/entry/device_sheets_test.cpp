@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/printer_info.h"
@@ -134,14 +135,14 @@ TEST_F(DeviceSheets, TheAdvancedPageAndTheLocksItOpensAreKeptAtOk) {
     EXPECT_TRUE(Show([&](HWND sheet) {
         HWND page = ShowPageWithControl(sheet, 3140);
         ASSERT_NE(page, nullptr);
-        EXPECT_TRUE(TickCheckBox(page, 2985));
-        EXPECT_TRUE(TickCheckBox(page, 3210));
+        EXPECT_TRUE(TickCheckBox(page, kIdc_ADVANCED_CHOICE_AUTHENTICATION));
+        EXPECT_TRUE(TickCheckBox(page, kIdc_ADVANCED_CHOICE_REDUCE_FONT));
         QvexAnswerWith(QvexModalKind::Dialog, [](HWND locks) {
-            EXPECT_TRUE(TickCheckBox(locks, 3233));
+            EXPECT_TRUE(TickCheckBox(locks, kIdc_LIMITATION_CHOICE_MARGIN));
             QvexAnswerMessageBox(IDOK);  // the locks will be applied
             QvexPressControl(locks, IDOK);
         });
-        QvexPressControl(page, 3140);
+        QvexPressControl(page, kIdc_ADVANCED_CHOICE_LIMITATION_SETTING);
         QvexPressControl(sheet, IDOK);
     }));
     EXPECT_EQ(Stored(kId_qdmPrnFuncAuthenticationMode), 1u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/printer_info.h"
 #include "core/store/ini_files.h"
 #include "platform/dialogs.h"
@@ -81,7 +82,7 @@ TEST_F(DocumentEvents, StartOfDocumentShowsTheAskedPopupsAndStoresTheirValues) {
     // The user takes the billing code as it is and logs in with a name: the
     // authentication pop-up takes no OK without one.
     auto logIn = [](HWND dialog) {
-        SetDlgItemTextW(dialog, 3370, u"Ann");
+        SetDlgItemTextW(dialog, kIdc_POP_EDIT_USERNAME, u"Ann");
         QvexPressControl(dialog, IDOK);
     };
     QvexAnswerDialog(IDOK);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/devmode_merge.h"
@@ -50,14 +51,14 @@ TEST_P(LayoutRules, StapleAndPunchPositionsAreListedOnceForTheWayTheSheetLies) {
     ULONGLONG stapleValue = 0;
     Prompt([&](HWND sheet) {
         HWND finish = ShowPageWithControl(sheet, kFinishPage);
-        ChooseComboText(finish, 2099, u"Top left");
-        stapleUpright = ComboEntries(finish, 2099);
-        punchUpright = ComboEntries(finish, 2101);
-        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2069, u"Landscape");
+        ChooseComboText(finish, kIdc_FINISH_CHOICE_STAPLE, u"Top left");
+        stapleUpright = ComboEntries(finish, kIdc_FINISH_CHOICE_STAPLE);
+        punchUpright = ComboEntries(finish, kIdc_FINISH_CHOICE_PUNCH);
+        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), kIdc_BASIC_CHOICE_ORIENTATION, u"Landscape");
         finish = ShowPageWithControl(sheet, kFinishPage);
-        stapleTurned = ComboEntries(finish, 2099);
-        punchTurned = ComboEntries(finish, 2101);
-        chosenTurned = SelectedComboText(finish, 2099);
+        stapleTurned = ComboEntries(finish, kIdc_FINISH_CHOICE_STAPLE);
+        punchTurned = ComboEntries(finish, kIdc_FINISH_CHOICE_PUNCH);
+        chosenTurned = SelectedComboText(finish, kIdc_FINISH_CHOICE_STAPLE);
         stapleValue = GetFieldValue(PageContext(finish), kId_qdmStapleType);
         QvexPressControl(sheet, IDCANCEL);
     });
@@ -88,7 +89,7 @@ TEST_P(LayoutRules, TheChapterListHasAHeadingOverEachColumn) {
     RECT list{};
     Prompt([&](HWND sheet) {
         HWND page = ShowPageWithControl(sheet, 2813);
-        GetWindowRect(GetDlgItem(page, 2813), &list);
+        GetWindowRect(GetDlgItem(page, kIdc_CVRMARK_CHOICE_CHAPTERLIST), &list);
         for (INT id : headings) {
             HWND heading = GetDlgItem(page, id);
             RECT r{};
@@ -129,8 +130,8 @@ TEST_P(LayoutRules, TheFinishingPageOpensTheForeEdgeTrimming) {
     });
     Prompt([&](HWND sheet) {
         HWND finish = ShowPageWithControl(sheet, 3760);
-        enabled = IsWindowEnabled(GetDlgItem(finish, 3760)) != FALSE;
-        if (enabled) QvexPressControl(finish, 3760);
+        enabled = IsWindowEnabled(GetDlgItem(finish, kIdc_FINISH_BUTTON_CUTFOREEDGE)) != FALSE;
+        if (enabled) QvexPressControl(finish, kIdc_FINISH_BUTTON_CUTFOREEDGE);
         trim = GetFieldValue(PageContext(finish), kId_qdmFunc2SelectCutForeEdge);
         QvexPressControl(sheet, IDCANCEL);
     });
@@ -217,7 +218,7 @@ protected:
         SettingsContext* ctx = PageContext(edit);
         return {GetFieldValue(ctx, kId_qdmFuncSelectDuplex), GetFieldValue(ctx, kId_qdmDuplexType),
                 GetFieldValue(ctx, kId_qdmFuncSelectNup),    GetFieldValue(ctx, kId_qdmNUPType),
-                GetFieldValue(ctx, kId_qdmFuncSelectBooklet), IsDlgButtonChecked(edit, 2082) == BST_CHECKED};
+                GetFieldValue(ctx, kId_qdmFuncSelectBooklet), IsDlgButtonChecked(edit, kIdc_EDIT_CHECK_BOOKLET) == BST_CHECKED};
     }
 };
 
@@ -226,7 +227,7 @@ protected:
 TEST_P(BookletRules, TheBookletSwitchIsGreyedWithoutTheBookletFinisher) {
     bool enabled = true;
     Prompt([&](HWND sheet) {
-        enabled = IsWindowEnabled(GetDlgItem(ShowPageWithControl(sheet, kEditPage), 2082)) != FALSE;
+        enabled = IsWindowEnabled(GetDlgItem(ShowPageWithControl(sheet, kEditPage), kIdc_EDIT_CHECK_BOOKLET)) != FALSE;
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_FALSE(enabled);
@@ -243,13 +244,13 @@ TEST_P(BookletRules, BookletAndNupEndEachOtherAndTheSwitchFollowsTheBinding) {
     bool enabled = false;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND edit = ShowPageWithControl(sheet, kEditPage);
-        ChooseComboText(edit, 2086, u"2 in 1");
-        enabled = IsWindowEnabled(GetDlgItem(edit, 2082)) != FALSE;
-        TickCheckBox(edit, 2082);
+        ChooseComboText(edit, kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
+        enabled = IsWindowEnabled(GetDlgItem(edit, kIdc_EDIT_CHECK_BOOKLET)) != FALSE;
+        TickCheckBox(edit, kIdc_EDIT_CHECK_BOOKLET);
         ticked = Look(edit);
-        ChooseComboText(edit, 2086, u"2 in 1");
+        ChooseComboText(edit, kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
         nupAgain = Look(edit);
-        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2076, u"Booklet, top binding");
+        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), kIdc_BASIC_CHOICE_DUPLEXTYPE, u"Booklet, top binding");
         edit = ShowPageWithControl(sheet, kEditPage);
         fromBasic = Look(edit);
         QvexPressControl(sheet, IDOK);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/setting_id_names.h"
@@ -67,7 +68,7 @@ TEST_P(PerfectBinding, TheBinderTickedOpensItsDialogsAndTheChoicesReachTheRecord
         buttonBefore = Enabled(finish, kBindingButton);
         ticked = TickCheckBox(finish, kSwitch);
         buttonAfter = Enabled(finish, kBindingButton);
-        stapleAfter = ChooseComboText(finish, 2099, u"Top left");
+        stapleAfter = ChooseComboText(finish, kIdc_FINISH_CHOICE_STAPLE, u"Top left");
         if (buttonAfter) QvexPressControl(finish, kBindingButton);
         positionAfter = Enabled(ShowPageWithControl(sheet, kOthersPage), kPositionButton);
         QvexPressControl(sheet, IDOK);

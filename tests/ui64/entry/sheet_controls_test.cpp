@@ -25,6 +25,7 @@
 #include "core/settings/context_cache.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/core_locks.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -1060,18 +1061,18 @@ TEST_P(SheetControls, ListsOfSettingsTheModelLacksAreGreyedWithTheirLabels) {
 TEST_P(SheetControls, TheInitialSettingsPageOffersTheBypassPaperAndFitting) {
     HWND page = Open(1010, false);
     ASSERT_NE(page, nullptr);
-    HWND bypass = GetDlgItem(page, 2517);
+    HWND bypass = GetDlgItem(page, kIdc_INIT_CHOICE_2517);
     ASSERT_NE(bypass, nullptr);
     EXPECT_TRUE(IsWindowEnabled(bypass));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2540))) << "the label of the bypass tray is greyed";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdc_INIT_STATIC_MANUALTRAY))) << "the label of the bypass tray is greyed";
     EXPECT_EQ(SendMessageW(bypass, CB_GETCOUNT, 0, 0), 6);
-    EXPECT_EQ(SelectedComboText(page, 2517), u"A4");
-    ASSERT_TRUE(ChooseComboText(page, 2517, u"A6"));
+    EXPECT_EQ(SelectedComboText(page, kIdc_INIT_CHOICE_2517), u"A4");
+    ASSERT_TRUE(ChooseComboText(page, kIdc_INIT_CHOICE_2517, u"A6"));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTray28PaperManual), 70u) << "A6 is paper code 70";
-    HWND fit = GetDlgItem(page, 2877);
+    HWND fit = GetDlgItem(page, kIdc_INIT_CHOICE_A4FIT);
     ASSERT_NE(fit, nullptr);
     EXPECT_TRUE(IsWindowEnabled(fit));
-    EXPECT_TRUE(TickCheckBox(page, 2877));
+    EXPECT_TRUE(TickCheckBox(page, kIdc_INIT_CHOICE_A4FIT));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmExtOutput2A4Fit), 1u);
     DestroyWindow(page);
     Pump();
@@ -1194,7 +1195,7 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
-    HWND list = GetDlgItem(page, 2134);
+    HWND list = GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_USER_TYPE);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 8) << "eight slots";
     EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "the slot in force is shown";
@@ -1203,16 +1204,16 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
     WCHAR label[64] = {};
     qvexui::GetQualitySlotLabel(ctx_, kSlot, label, 64);
     EXPECT_EQ(std::u16string(label), u"Slot 3 (not registered)");
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2133)));
-    QvexClick(GetDlgItem(page, 2133));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_USER)));
+    QvexClick(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_USER));
     Pump();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmUseUserMacro), 1u);
     EXPECT_TRUE(IsWindowEnabled(list));
 
     bool named = false, picked = false;
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        HWND name = GetDlgItem(dialog, 2455);
-        HWND slots = GetDlgItem(dialog, 2457);
+        HWND name = GetDlgItem(dialog, kIdc_SAVE_USER_EDIT_NAME);
+        HWND slots = GetDlgItem(dialog, kIdc_SAVE_USER_CHOICE_USER_TYPE);
         named = name != nullptr;
         if (named) {
             SetFocus(name);
@@ -1225,7 +1226,7 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
         QvexPressControl(dialog, IDOK);
     });
     const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
-    QvexPressControl(page, 2136);
+    QvexPressControl(page, kIdc_PRINTQUALITY_BUTTON_USER);
     Pump();
     const std::vector<QvexModalRun> runs = QvexModalRunsOf(QvexModalKind::Dialog);
     ASSERT_EQ(runs.size(), before + 1) << "Register opened nothing";
@@ -1242,12 +1243,12 @@ TEST_P(SheetControls, AQualityStoredUnderANameInASlotIsPickedAgain) {
 
     // Without the user settings the page's own quality is in force; using them again
     // brings the stored quality back.
-    QvexClick(GetDlgItem(page, 2133));
+    QvexClick(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_USER));
     Pump();
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmUseUserMacro), 0u);
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 600);
     SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmUserSetName), u"");
-    QvexClick(GetDlgItem(page, 2133));
+    QvexClick(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_USER));
     Pump();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmDstResolutionW), 1200u);
     // Another slot, then the stored one again through the list (the list tells the
@@ -1301,7 +1302,7 @@ TEST_P(SheetControls, TheServiceListNamesEveryHiddenFunctionAndAClickSwitchesIt)
 TEST_P(SheetControls, TheAdvancedPageSwitchesItsSettingsWithTheirRules) {
     HWND page = Open(4019, false);
     ASSERT_NE(page, nullptr);
-    HWND encryption = GetDlgItem(page, 2986), key = GetDlgItem(page, 2988);
+    HWND encryption = GetDlgItem(page, kIdc_ADVANCED_CHOICE_NETWORK), key = GetDlgItem(page, kIdc_ADVANCED_EDIT_NETWORK_KEY);
     ASSERT_NE(encryption, nullptr);
     ASSERT_NE(key, nullptr);
     EXPECT_FALSE(IsWindowEnabled(encryption));
@@ -1325,13 +1326,13 @@ TEST_P(SheetControls, TheAdvancedPageSwitchesItsSettingsWithTheirRules) {
     GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmAuthenticationNetworkKey), typed);
     EXPECT_EQ(std::u16string(typed), u"k3y-8");
 
-    QvexClick(GetDlgItem(page, 2985));
+    QvexClick(GetDlgItem(page, kIdc_ADVANCED_CHOICE_AUTHENTICATION));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationMode), 0u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnFuncAuthenticationSecureMode), 0u);
-    EXPECT_EQ(IsDlgButtonChecked(page, 2986), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(page, kIdc_ADVANCED_CHOICE_NETWORK), BST_UNCHECKED);
     EXPECT_FALSE(IsWindowEnabled(encryption));
     EXPECT_FALSE(IsWindowEnabled(key));
-    QvexClick(GetDlgItem(page, 3210));
+    QvexClick(GetDlgItem(page, kIdc_ADVANCED_CHOICE_REDUCE_FONT));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPrnFuncReduceFont), 0u);
 
     ExpectPressOpens(page, 3140, 4031);
@@ -1383,7 +1384,7 @@ TEST_P(SheetControls, TheLockBitsAndTrayNamesAreTheirBoxes) {
                 {3152, kId_qdmLock000InfoBitDuplex},     {3143, kId_qdmLock000InfoBitPrintType},
                 {3147, kId_qdmLock000InfoBitResolution}, {3153, kId_qdmLock001InfoBitColor},
                 {3233, kId_qdmLock001InfoBitHeaderFooter}, {3156, kId_qdmLock000InfoBitDefault}};
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(locks, 3151)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(locks, kIdc_LIMITATION_CHOICE_NUP_ALL_EFFECTIVELY)));
     for (const auto& b : bits) {
         EXPECT_TRUE(TickCheckBox(locks, b.box)) << b.box;
         EXPECT_EQ(GetFieldValue(ctx_, b.setting), 1u) << b.box;
@@ -1421,7 +1422,7 @@ TEST_P(SheetControls, TheLockBitsAndTrayNamesAreTheirBoxes) {
 TEST_P(SheetControls, TheDiskLimitTypedIntoItsDialogIsKept) {
     HWND dialog = Open(4029, false);
     ASSERT_NE(dialog, nullptr);
-    HWND box = GetDlgItem(dialog, 3110);
+    HWND box = GetDlgItem(dialog, kIdc_DISKLIMIT_EDIT_DISKLIMIT);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(IsWindowEnabled(box));
     SetFocus(box);
@@ -1566,14 +1567,14 @@ TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
         HWND fold = OpenControl(1004, 2895);
         if (fold == nullptr) return -1;
         const auto node = static_cast<ModelOffset>(
-            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, 1004), 2895)));
+            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_FINISH), 2895)));
         int open = 0;
         const auto count = static_cast<int>(SendMessageW(fold, LB_GETCOUNT, 0, 0));
         for (int entry = 0; entry < count; ++entry) {
             const auto option = static_cast<DWORD>(SendMessageW(fold, LB_GETITEMDATA, static_cast<WPARAM>(entry), 0));
             open += IsOptionDisabled(node, option, ctx_) == 0 ? 1 : 0;
         }
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(GetParent(fold), 2894)) != FALSE, open > 1) << "the fold check box";
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(GetParent(fold), kIdc_FINISH_CHOICE_FOLD)) != FALSE, open > 1) << "the fold check box";
         DestroyWindow(GetParent(fold));
         Pump();
         return open;
@@ -1650,7 +1651,7 @@ TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
         return picture.Columns(RECT{c.left, c.top, c.left + 24, c.bottom}, kWhite);
     };
     const int first = sheetWidth();
-    const WORD other = IsDlgButtonChecked(window, 2173) == BST_CHECKED ? 2175 : 2173;
+    const WORD other = IsDlgButtonChecked(window, kIdc_RADIOLIST_5_1) == BST_CHECKED ? 2175 : 2173;
     QvexClick(GetDlgItem(window, other));
     Pump();
     const int turned = sheetWidth();
@@ -1664,7 +1665,7 @@ TEST_P(SheetControls, TheTrayListShowsEachTraysSheetTurnedAsItIsLoaded) {
 TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
     HWND locks = Open(4031, false);
     ASSERT_NE(locks, nullptr);
-    DialogPage* lockPage = FindDialogPage(ctx_, 4031);
+    DialogPage* lockPage = FindDialogPage(ctx_, kIdd_DIALOG_LIMITATION);
     DialogControlRow* locked = FindControlById(ctx_, lockPage, 3141);
     ASSERT_NE(locked, nullptr);
     WriteSnapshotFieldValue(ctx_, GetControlWord(locked, kControlLockFieldOffset), 1);
@@ -1955,11 +1956,11 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
         EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << l.id << " shows no value";
     }
     WCHAR text[64] = {};
-    SendMessageW(GetDlgItem(quality, 2251), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+    SendMessageW(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_ADJUSTMODE), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::u16string(text), u"Per object");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(quality, 2258)));
-    EXPECT_EQ(IsDlgButtonChecked(quality, 2875), BST_CHECKED);
-    EXPECT_EQ(IsDlgButtonChecked(quality, 2820), BST_UNCHECKED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_DITHER)));
+    EXPECT_EQ(IsDlgButtonChecked(quality, kIdc_USER_PQC_CHOICE_CHARBLACK), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(quality, kIdc_USER_PQC_CHOICE_COLORREVISION), BST_UNCHECKED);
 
     HWND balance = Open(1038, false);
     ASSERT_NE(balance, nullptr);
@@ -1968,39 +1969,39 @@ TEST_P(SheetControls, TheColourPagesAdjustTheWholePageOrEachObject) {
         Pump();
     };
     SetFieldValue(ctx_, kId_qdmBrightness, static_cast<ULONGLONG>(-50));
-    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1038), 1);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_USER_BALANCE), 1);
     step(2264);
     EXPECT_EQ(static_cast<signed char>(GetFieldValue(ctx_, kId_qdmBrightness)), -49);
-    GetDlgItemTextW(balance, 2263, text, 64);
+    GetDlgItemTextW(balance, kIdc_USER_BALANCE_EDIT_BRIGHTNESS, text, 64);
     EXPECT_EQ(std::u16string(text), u"-49");
     // Per object, chosen on the user quality page: the bars show the text's values at
     // once; Images shows and moves the images' own; Overall gives the whole page's back.
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(balance, 2637))) << "an object button while the whole page is adjusted";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(balance, kIdc_USER_BALANCE_CHOICE_2637))) << "an object button while the whole page is adjusted";
     DestroyWindow(balance);
     DestroyWindow(quality);
     Pump();
     quality = Open(1021, false);
     ASSERT_NE(quality, nullptr);
-    QvexSelectComboEntry(GetDlgItem(quality, 2251), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_ADJUSTMODE), 1);
     Pump();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmAdjustMode), 1u);
     balance = Open(1038, false);
     ASSERT_NE(balance, nullptr);
-    GetDlgItemTextW(balance, 2263, text, 64);
+    GetDlgItemTextW(balance, kIdc_USER_BALANCE_EDIT_BRIGHTNESS, text, 64);
     EXPECT_EQ(std::u16string(text), u"0") << "the text's brightness";
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(balance, 2637)));
-    QvexPressControl(balance, 2637);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(balance, kIdc_USER_BALANCE_CHOICE_2637)));
+    QvexPressControl(balance, kIdc_USER_BALANCE_CHOICE_2637);
     step(2273);
     EXPECT_EQ(static_cast<signed char>(GetFieldValue(ctx_, kId_wdmColorBalanceRImage)), 1);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorBalanceR), 0u);
-    GetDlgItemTextW(balance, 2263, text, 64);
+    GetDlgItemTextW(balance, kIdc_USER_BALANCE_EDIT_BRIGHTNESS, text, 64);
     EXPECT_EQ(std::u16string(text), u"0") << "the images' brightness";
-    QvexPressControl(balance, 2633);
-    GetDlgItemTextW(balance, 2263, text, 64);
+    QvexPressControl(balance, kIdc_USER_BALANCE_CHOICE_2633);
+    GetDlgItemTextW(balance, kIdc_USER_BALANCE_EDIT_BRIGHTNESS, text, 64);
     EXPECT_EQ(std::u16string(text), u"-49");
 
     SetFieldValue(ctx_, kId_dmColor, 1);
-    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1038), 1);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_USER_BALANCE), 1);
     for (WORD id : {2269, 2270, 2272, 2273, 2274, 2275, 2276, 2277, 2278, 2279})
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(balance, id))) << id << " in black and white";
     for (WORD id : {2263, 2264, 2266, 2267}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(balance, id))) << id;
@@ -2046,26 +2047,26 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
         EXPECT_EQ(entries(list), l.texts) << l.id;
         EXPECT_EQ(shown(list), l.value) << l.id;
     }
-    QvexSelectComboEntry(GetDlgItem(quality, 2574), 2);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_QUALITY_CHOICE_ICMINTENT), 2);
     Pump();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmICMIntent), 2u);
     // Per object, matched by the driver, the images keep a colour mode and a rendering
     // intent of their own; the whole page's stay as they were.
-    QvexSelectComboEntry(GetDlgItem(quality, 2253), 1);
-    QvexSelectComboEntry(GetDlgItem(quality, 2251), 1);
-    QvexSelectComboEntry(GetDlgItem(quality, 2709), 2);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_ICMTYPE), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_ADJUSTMODE), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_ADJUSTOBJECT), 2);
     Pump();
-    QvexSelectComboEntry(GetDlgItem(quality, 2260), 1);
-    QvexSelectComboEntry(GetDlgItem(quality, 2574), 3);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_COLORMODE), 1);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_QUALITY_CHOICE_ICMINTENT), 3);
     Pump();
-    EXPECT_EQ(shown(GetDlgItem(quality, 2260)), u"Greyscale");
+    EXPECT_EQ(shown(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_COLORMODE)), u"Greyscale");
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorModeImage), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmICMIntentImage), 3u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMode), 0u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmICMIntent), 2u);
-    QvexSelectComboEntry(GetDlgItem(quality, 2251), 0);
+    QvexSelectComboEntry(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_ADJUSTMODE), 0);
     Pump();
-    EXPECT_EQ(shown(GetDlgItem(quality, 2260)), u"Colour") << "the whole page's colour mode again";
+    EXPECT_EQ(shown(GetDlgItem(quality, kIdc_USER_PQC_CHOICE_COLORMODE)), u"Colour") << "the whole page's colour mode again";
 
     std::string profile(64, '\0');
     for (auto [at, bytes] : {std::pair<size_t, const char*>{4, "VCMS"}, {12, "prtr"}, {20, "RGB "}, {36, "acsp"}, {48, "VORN"}})
@@ -2077,7 +2078,7 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
     HWND list = OpenControl(4010, 2256);
     ASSERT_NE(list, nullptr);
     HWND dialog = GetParent(list);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 2828))) << "Delete while no profile of the user's is chosen";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kIdc_USER_ICMMODE_BUTTON_DELETE))) << "Delete while no profile of the user's is chosen";
     auto add = [&](const char16_t* name, const char16_t* path) {
         QvexAnswerWith(QvexModalKind::Dialog, [&](HWND d) {
             for (auto [id, text] : {std::pair<WORD, const char16_t*>{2823, name}, {2825, path}}) {
@@ -2087,7 +2088,7 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
             }
             QvexPressControl(d, IDOK);
         });
-        QvexPressControl(dialog, 2827);
+        QvexPressControl(dialog, kIdc_USER_ICMMODE_BUTTON_ADD);
         Pump();
     };
     add(u"Office paper", u"C:\\icc\\other.qcm");
@@ -2098,8 +2099,8 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
     EXPECT_EQ(entries(list).back(), u"Office paper");
     EXPECT_EQ(shown(list), u"Office paper");
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmColorMatchingMode), 200u);
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 2828)));
-    QvexPressControl(dialog, 2828);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kIdc_USER_ICMMODE_BUTTON_DELETE)));
+    QvexPressControl(dialog, kIdc_USER_ICMMODE_BUTTON_DELETE);
     Pump();
     EXPECT_EQ(GetCmmCount(ctx_), 0);
     EXPECT_EQ(entries(list).size(), 4u);
@@ -2113,13 +2114,13 @@ TEST_P(SheetControls, ColourMatchingOffersNamedChoicesAndTheProfilesAUserAdds) {
 TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
-    HWND level = GetDlgItem(page, 3792), densities = GetDlgItem(page, 3793);
+    HWND level = GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_TONERSAVE_LEVEL), densities = GetDlgItem(page, kIdc_PRINTQUALITY_BUTTON_DENSITY);
     ASSERT_TRUE(level != nullptr && densities != nullptr);
     EXPECT_TRUE(IsWindowVisible(level) && IsWindowVisible(densities));
     EXPECT_FALSE(IsWindowEnabled(level)) << "the level while toner saving is off";
     EXPECT_FALSE(IsWindowEnabled(densities));
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 3791)));
-    QvexClick(GetDlgItem(page, 3791));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_TONERSAVE)));
+    QvexClick(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_TONERSAVE));
     Pump();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectTonerSave), 1u);
     ASSERT_TRUE(IsWindowEnabled(level));
@@ -2153,7 +2154,7 @@ TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
     for (const bool accept : {false, true}) {
         bool opened = false;
         QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-            opened = GetDlgItem(dialog, 3031) != nullptr;
+            opened = GetDlgItem(dialog, kIdc_DENSITY_EDIT_TEXT) != nullptr;
             for (const Step& s : steps) {
                 SendMessageW(dialog, WM_HSCROLL, s.code, reinterpret_cast<LPARAM>(GetDlgItem(dialog, s.bar)));
                 QvexPumpMessages();
@@ -2164,7 +2165,7 @@ TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
             }
             QvexPressControl(dialog, accept ? IDOK : IDCANCEL);
         });
-        QvexPressControl(page, 3793);
+        QvexPressControl(page, kIdc_PRINTQUALITY_BUTTON_DENSITY);
         Pump();
         ASSERT_TRUE(opened) << "Density... opened nothing";
         EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).back().templateId, 4024);
@@ -2183,16 +2184,16 @@ TEST_P(SheetControls, TonerSavingSetsItsLevelAndDensitiesPerObject) {
 TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
-    ASSERT_GE(SendMessageW(GetDlgItem(page, 2134), CB_GETCURSEL, 0, 0), 0) << "a slot is selected";
+    ASSERT_GE(SendMessageW(GetDlgItem(page, kIdc_PRINTQUALITY_CHOICE_USER_TYPE), CB_GETCURSEL, 0, 0), 0) << "a slot is selected";
     bool opened = false, onColourPage = false;
     QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
         opened = true;
         HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-        onColourPage = current != nullptr && GetDlgItem(current, 2281) != nullptr;
+        onColourPage = current != nullptr && GetDlgItem(current, kIdc_USER_QUALITY_EDIT_NAME) != nullptr;
         QvexPressControl(sheet, IDCANCEL);
     });
     const size_t dialogs = QvexModalRunsOf(QvexModalKind::Dialog).size();
-    QvexPressControl(page, 3790);
+    QvexPressControl(page, kIdc_PRINTQUALITY_BUTTON_ADJUST);
     EXPECT_TRUE(opened) << "Colour Adjustment opened nothing";
     EXPECT_TRUE(onColourPage) << "the sheet did not start at the colour adjustment page";
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs) << "a dialog opened instead of the sheet";
@@ -2203,7 +2204,7 @@ TEST_P(SheetControls, TheQualityPageOpensTheColourAdjustmentSheet) {
 TEST_P(SheetControls, TheQualityPageShowsTheSettingsStatus) {
     HWND page = Open(1006, false);
     ASSERT_NE(page, nullptr);
-    HWND button = GetDlgItem(page, 3794);
+    HWND button = GetDlgItem(page, kIdc_PRINTQUALITY_BUTTON_STATUS);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(IsWindowVisible(button) && IsWindowEnabled(button));
     std::u16string shown;
@@ -2212,12 +2213,12 @@ TEST_P(SheetControls, TheQualityPageShowsTheSettingsStatus) {
         UpdateWindow(dialog);
         QvexPumpMessages();
         std::vector<WCHAR> text(10240);
-        GetDlgItemTextW(dialog, 2248, text.data(), 10240);
+        GetDlgItemTextW(dialog, kIdc_STATUS_LIST, text.data(), 10240);
         shown = text.data();
         QvexPressControl(dialog, IDOK);
     });
     const size_t dialogs = QvexModalRunsOf(QvexModalKind::Dialog).size();
-    QvexPressControl(page, 3794);
+    QvexPressControl(page, kIdc_PRINTQUALITY_BUTTON_STATUS);
     Pump();
     ASSERT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), dialogs + 1) << "Settings Status... opened nothing";
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).back().templateId, 1020);
@@ -2237,11 +2238,11 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     EXPECT_EQ(ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterTrayMax", 0, GetUserIniPath(ctx_)), 3);
     HWND dialog = Open(1044, false);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 2800), LB_GETCOUNT, 0, 0), 100);
-    SetFocus(GetDlgItem(dialog, 2776));
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER), LB_GETCOUNT, 0, 0), 100);
+    SetFocus(GetDlgItem(dialog, kIdc_CHAPTER_PAGE));
     QvexTypeText(u"3,5-6");
     QvexPumpMessages();
-    QvexPressControl(dialog, 2792);
+    QvexPressControl(dialog, kIdc_CHAPTER_BUTTON_ADD);
     EXPECT_EQ(GetChapterCount(ctx_), 3);
     EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
 }
@@ -2272,7 +2273,7 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
         if (dialog == nullptr) return lines;
         BuildSettingsSummary(ctx_, dialog, 2248);
         WCHAR text[4096] = {};
-        GetDlgItemTextW(dialog, 2248, text, 4096);
+        GetDlgItemTextW(dialog, kIdc_STATUS_LIST, text, 4096);
         std::u16string all(text);
         for (size_t start = 0, end; start <= all.size(); start = end + 2) {
             end = all.find(u"\r\n", start);
@@ -2319,7 +2320,7 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
 TEST_P(SheetControls, ANewPrintersUserPaperSizesAreTheShippedSizes) {
     HWND dialog = Open(1017, false);
     ASSERT_NE(dialog, nullptr);
-    HWND entries = GetDlgItem(dialog, 2364);
+    HWND entries = GetDlgItem(dialog, kIdc_FREESIZE_CHOICE_ENTRY);
     ASSERT_EQ(SendMessageW(entries, CB_GETCOUNT, 0, 0), 10);
     for (int i = 0; i < 10; ++i) {
         WCHAR text[128] = {};
@@ -2328,7 +2329,7 @@ TEST_P(SheetControls, ANewPrintersUserPaperSizesAreTheShippedSizes) {
                                             u"(210.0 x 297.0mm)");
     }
     WCHAR name[64] = {};
-    GetDlgItemTextW(dialog, 2365, name, 64);
+    GetDlgItemTextW(dialog, kIdc_FREESIZE_EDIT_NAME, name, 64);
     EXPECT_EQ(std::u16string(name), u"User Size 1");
 }
 
@@ -2339,11 +2340,11 @@ TEST_P(SheetControls, TheDefaultSettingsButtonBringsTheDefaultPresetBack) {
     ASSERT_NE(page, nullptr);
     // A hand change, seen by the page's refresh, gives the preset up.
     SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
-    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1001), 0);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, kIdd_PRESET), 0);
     QvexPumpMessages();
     ASSERT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 118u);
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2034)));
-    QvexPressControl(page, 2034);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdc_PRESET_BUTTON_DEFAULT)));
+    QvexPressControl(page, kIdc_PRESET_BUTTON_DEFAULT);
     QvexPumpMessages();
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 119u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
@@ -2361,15 +2362,15 @@ TEST_P(SheetControls, APresetListNamesSettingsChangedByHand) {
         HWND page = Open(1002, false);
         ASSERT_NE(page, nullptr);
         SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1 - GetFieldValue(ctx_, kId_qdmFuncSelectNup));
-        RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1002), 0);
+        RefreshDialogControls(ctx_, FindDialogPage(ctx_, kIdd_BASIC), 0);
         QvexPumpMessages();
         ASSERT_EQ(GetFieldOptionValueById(ctx_, kId_qdmPresetNo), 118u);
-        EXPECT_EQ(SelectedComboText(page, 2036), l.shown) << l.language;
+        EXPECT_EQ(SelectedComboText(page, kIdc_BASIC_CHOICE_PRESETNAME), l.shown) << l.language;
         DestroyWindow(page);
         Pump();
         HWND layout = Open(1003, false);
         ASSERT_NE(layout, nullptr);
-        EXPECT_EQ(SelectedComboText(layout, 2078), l.shown) << l.language;
+        EXPECT_EQ(SelectedComboText(layout, kIdc_EDIT_CHOICE_PRESETNAME), l.shown) << l.language;
         DestroyWindow(layout);
         Pump();
     }
@@ -2413,7 +2414,7 @@ TEST_P(SheetControls, TheStampDialogsTakeTheFileChosenThroughBrowse) {
 TEST_P(SheetControls, TheDensityLevelSetsEveryObjectsDensity) {
     HWND dialog = Open(4024, false);
     ASSERT_NE(dialog, nullptr);
-    HWND levels = GetDlgItem(dialog, 3029);
+    HWND levels = GetDlgItem(dialog, kIdc_DENSITY_CHOICE_3029);
     ASSERT_NE(levels, nullptr);
     EXPECT_EQ(SendMessageW(levels, CB_GETCOUNT, 0, 0), 3);
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityText), 1u);
@@ -2440,8 +2441,8 @@ TEST_P(SheetControls, TheLayoutPagesRestoreDefaultsPutsItsChoicesBack) {
     ASSERT_NE(page, nullptr);
     SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
     SetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect, 1);
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2093)));
-    QvexPressControl(page, 2093);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdc_EDIT_BUTTON_DEFAULT)));
+    QvexPressControl(page, kIdc_EDIT_BUTTON_DEFAULT);
     QvexPumpMessages();
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectNup), 0u);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCopyProtect), 0u);
@@ -2465,7 +2466,7 @@ DWORD ShownOption(HWND combo) {
 
 // Whether the Finishing page's preview draws picture `name` (its rule leaves it open).
 bool PreviewDraws(SettingsContext* ctx, const char* name) {
-    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, 1004), 2039)));
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, kIdd_FINISH), 2039)));
     const ValueSymbolRow* picture = FindValueSymbolByName(name);
     return node != 0 && picture != nullptr && IsOptionDisabled(node, picture->optionId, ctx) == 0;
 }
@@ -2491,9 +2492,9 @@ TEST_P(SheetControls, TheFinishingPagesRestoreDefaultsPutsItsChoicesBack) {
         SetFieldOptionValueById(ctx_, c.type, OptionNamed(c.type, c.chosen));
         SetFieldValue(ctx_, c.switchId, 1);
     }
-    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1004), 1);
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, 2107)));
-    QvexPressControl(page, 2107);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, kIdd_FINISH), 1);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdc_FINISH_BUTTON_DEFAULT)));
+    QvexPressControl(page, kIdc_FINISH_BUTTON_DEFAULT);
     QvexPumpMessages();
     for (const auto& c : choices) {
         if (c.needsFinisher && !finisher) continue;
@@ -2555,7 +2556,7 @@ TEST_P(SheetControls, AChoiceTheRulesTakeAwayIsAnnouncedAndTurnedOff) {
     SetFieldValue(ctx_, kId_qdmOutputOption2TypeFIN1NA, 1);
     HWND finish = Open(1004, false);
     ASSERT_NE(finish, nullptr);
-    ASSERT_TRUE(ChooseComboText(finish, 2099, u"Top left"));
+    ASSERT_TRUE(ChooseComboText(finish, kIdc_FINISH_CHOICE_STAPLE, u"Top left"));
     Pump();
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectStaple), 1u);
     ASSERT_TRUE(PreviewDraws(ctx_, "PICTURE6050"));
@@ -2565,7 +2566,7 @@ TEST_P(SheetControls, AChoiceTheRulesTakeAwayIsAnnouncedAndTurnedOff) {
     HWND basic = Open(1002, false);
     ASSERT_NE(basic, nullptr);
     const size_t before = QvexModalRunsOf(QvexModalKind::MessageBox).size();
-    ASSERT_TRUE(ChooseComboText(basic, 2017, u"A5"));
+    ASSERT_TRUE(ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, u"A5"));
     Pump();
     const std::vector<QvexModalRun> boxes = QvexModalRunsOf(QvexModalKind::MessageBox);
     ASSERT_EQ(boxes.size(), before + 1) << "the staple went without a word";
@@ -2594,7 +2595,7 @@ TEST_P(SheetControls, TheFinishingPageShowsStaplingOnceAndGreysWhatItsUnitsLack)
         HWND page = Open(1004, false);
         ASSERT_NE(page, nullptr);
         std::map<ULONGLONG, int> shown;
-        DialogPage* rows = FindDialogPage(ctx_, 1004);
+        DialogPage* rows = FindDialogPage(ctx_, kIdd_FINISH);
         for (SHORT c = 0; c < rows->controlCount; ++c) {
             const FieldDescriptor* field = GetControlBoundField(&rows->controls[c]);
             HWND window = GetDlgItem(page, rows->controls[c].controlId);
@@ -2610,8 +2611,8 @@ TEST_P(SheetControls, TheFinishingPageShowsStaplingOnceAndGreysWhatItsUnitsLack)
         GetDlgItemTextW(page, 5217, text, 512);
         EXPECT_NE(std::u16string(text).find(u"Installed Options"), std::u16string::npos) << Narrow(text);
         if (GetParam().model == LineoModel::Lineo630) {
-            const bool folds = IsWindowEnabled(GetDlgItem(page, 2894)) != FALSE;
-            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 2895)) != FALSE, folds) << "the fold type against its check box";
+            const bool folds = IsWindowEnabled(GetDlgItem(page, kIdc_FINISH_CHOICE_FOLD)) != FALSE;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kIdc_FINISH_CHOICE_Z_FOLD_TYPE)) != FALSE, folds) << "the fold type against its check box";
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 5214)) != FALSE, folds) << "the fold type's label";
         }
         DestroyWindow(page);
@@ -2679,7 +2680,7 @@ TEST_P(SheetControls, ChapterControlsOfAModelWithoutChaptersAreGreyed) {
     HWND page = Open(1042, false);
     ASSERT_NE(page, nullptr);
     const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
-    QvexPressControl(page, 2727);
+    QvexPressControl(page, kIdc_CVRMARK_BUTTON_CHAPTER);
     EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), before) << "Chapter Pages... opened its dialog";
 }
 
@@ -2707,7 +2708,7 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     SetFieldValue(ctx_, kId_qdmCallSrc, 1);
     HWND page = Open(1009, false);
     ASSERT_NE(page, nullptr);
-    HWND faces = GetDlgItem(page, 2385), devices = GetDlgItem(page, 2384);
+    HWND faces = GetDlgItem(page, kIdc_TTF_CHOICE_TTF), devices = GetDlgItem(page, kIdc_TTF_CHOICE_DEVICEFONT);
     ASSERT_TRUE(IsWindowVisible(faces) && IsWindowEnabled(faces));
     ASSERT_TRUE(IsWindowVisible(devices) && IsWindowEnabled(devices));
     EXPECT_EQ(ListTexts(faces), (std::vector<std::u16string>{line(u"Arial", u"Helvetica"), line(gothic, u"Courier"),
@@ -2718,7 +2719,7 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     printerFonts.resize(4);
     EXPECT_EQ(printerFonts, (std::vector<std::u16string>{u"Courier", u"Times", u"Helvetica", u"Gothic"}));
     WCHAR face[64] = {};
-    GetDlgItemTextW(page, 2383, face, 64);
+    GetDlgItemTextW(page, kIdc_TTF_SELECT_TTF, face, 64);
     EXPECT_EQ(std::u16string(face), u"Arial");
     EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2) << "Arial's printer font is not shown";
 
@@ -2745,7 +2746,7 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
 TEST_P(SheetControls, TheColourBalanceListOffersThePrintersBalancesByName) {
     HWND quality = Open(1021, false);
     ASSERT_NE(quality, nullptr);
-    HWND list = GetDlgItem(quality, 2282);
+    HWND list = GetDlgItem(quality, kIdc_USER_PQC_CHOICE_BALANCE);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(IsWindowEnabled(list));
     std::vector<std::u16string> names;
@@ -2762,13 +2763,13 @@ TEST_P(SheetControls, TheColourBalanceListOffersThePrintersBalancesByName) {
 
     HWND balance = Open(1038, false);
     ASSERT_NE(balance, nullptr);
-    SendMessageW(balance, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(balance, 2273)));
+    SendMessageW(balance, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(balance, kIdc_USER_BALANCE_SCROLLBAR_RED)));
     QvexPumpMessages();
     EXPECT_EQ(static_cast<signed char>(GetFieldValue(ctx_, kId_qdmColorBalanceR)), 1);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBalanceMacro), 18u) << "the balance page keeps the chosen balance";
 
     SetFieldValue(ctx_, kId_dmColor, 1);
-    RefreshDialogControls(ctx_, FindDialogPage(ctx_, 1021), 1);
+    RefreshDialogControls(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_USER_PQC), 1);
     EXPECT_FALSE(IsWindowEnabled(list)) << "in black and white";
     SetFieldValue(ctx_, kId_dmColor, 2);
 }
@@ -2791,12 +2792,12 @@ TEST_P(SheetControls, ANamedOutputTrayShowsItsNameInTheTrayLists) {
     ASSERT_NE(basic, nullptr);
     HWND names = Open(1015, false);
     ASSERT_NE(names, nullptr);
-    SetFocus(GetDlgItem(names, 2193));
-    SendMessageW(GetDlgItem(names, 2193), EM_SETSEL, 0, -1);
+    SetFocus(GetDlgItem(names, kIdc_PRINTPOST_EDIT_TRAYNAME1));
+    SendMessageW(GetDlgItem(names, kIdc_PRINTPOST_EDIT_TRAYNAME1), EM_SETSEL, 0, -1);
     QvexTypeText(u"Accounts");
 
     // The basic page's list is filled again while the name is typed.
-    const std::vector<std::u16string> shown = ComboTexts(GetDlgItem(basic, 2066));
+    const std::vector<std::u16string> shown = ComboTexts(GetDlgItem(basic, kIdc_BASIC_CHOICE_OUTPUTTRAY));
     EXPECT_NE(std::find(shown.begin(), shown.end(), u"Main output tray:Accounts"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), u"Face-up tray"), shown.end());
 
@@ -3041,7 +3042,7 @@ TEST_P(SheetControls, AReservedServiceRowShowsNoBoxAndAClickOnItChangesNothing) 
         HWND list = OpenControl(1065, 2817);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
-        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, 1065), 2817));
+        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_HIDDEN_FUNC), 2817));
         ASSERT_NE(settings, nullptr);
         int reserved = 0;
         for (int row = 0; row < 96; ++row) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -77,19 +78,19 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
     bool paper = false, source = false, duplex = false, nup = false, staple = false, finisher = false, mode = false;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
-        paper = ChooseComboText(basic, 2017, u"A3");
-        source = ChooseComboText(basic, 2007, u"Tray 2");
-        duplex = TickCheckBox(basic, 5242);
-        nup = ChooseComboText(ShowPageWithControl(sheet, kEditPage), 2086, u"2 in 1");
+        paper = ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
+        source = ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");
+        duplex = TickCheckBox(basic, kIdc_BASIC_CHECK_DUPLEX);
+        nup = ChooseComboText(ShowPageWithControl(sheet, kEditPage), kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
         // The presentation print mode, a radio button of the quality page.
-        mode = TickCheckBox(ShowPageWithControl(sheet, kQualityPage), 3197);
+        mode = TickCheckBox(ShowPageWithControl(sheet, kQualityPage), kIdc_RADIOLIST_PRINTMODE_6);
         HWND finish = ShowPageWithControl(sheet, kFinishPage);
-        HWND list = finish != nullptr ? GetDlgItem(finish, 2099) : nullptr;
+        HWND list = finish != nullptr ? GetDlgItem(finish, kIdc_FINISH_CHOICE_STAPLE) : nullptr;
         // A printer without a finisher keeps the list, empty and greyed.
         finisher = list != nullptr && SendMessageW(list, CB_GETCOUNT, 0, 0) > 1;
         // Two pages per sheet lay the sheet on its side: the list offers the
         // positions of a turned sheet.
-        if (finisher) staple = ChooseComboText(finish, 2099, u"Top left (sheet turned)");
+        if (finisher) staple = ChooseComboText(finish, kIdc_FINISH_CHOICE_STAPLE, u"Top left (sheet turned)");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
@@ -125,8 +126,8 @@ TEST_P(SheetsToStream, ACustomSizeLeavesWithItsWidthAndLength) {
     bool chosen = false;
     Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
-        for (const std::u16string& text : ComboEntries(basic, 2017))
-            if (text.rfind(u"Custom Size", 0) == 0) chosen = ChooseComboText(basic, 2017, text);
+        for (const std::u16string& text : ComboEntries(basic, kIdc_PRESET_CHOICE_PAPERSIZE))
+            if (text.rfind(u"Custom Size", 0) == 0) chosen = ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, text);
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_TRUE(chosen);
@@ -211,7 +212,7 @@ TEST_P(SheetsToStream, AProgramsOwnPaperSizeIsHeldToTheModelsLimits) {
 // an A3 sheet at that resolution.
 TEST_P(SheetsToStream, ALandscapeA3JobAt1200DpiLeavesAsOne) {
     Prompt([&](HWND sheet) {
-        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), 2017, u"A3");
+        ChooseComboText(ShowPageWithControl(sheet, kBasicPage), kIdc_PRESET_CHOICE_PAPERSIZE, u"A3");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(Output()->dmPaperSize, 8);
@@ -263,21 +264,21 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
     // The header and footer dialog, opened from the layout page: the date at the top
     // right and the page number as "Page 1".
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        date = TickCheckBox(dialog, 3600) && ChooseComboText(dialog, 3700, u"Top right");
-        page = TickCheckBox(dialog, 3601) && ChooseComboText(dialog, 3703, u"Page 1");
+        date = TickCheckBox(dialog, kIdc_HF_CHECK_DATE) && ChooseComboText(dialog, kIdc_HF_CHOICE_DATEPOSI, u"Top right");
+        page = TickCheckBox(dialog, kIdc_HF_CHECK_PAGE) && ChooseComboText(dialog, kIdc_HF_CHOICE_PAGEFORM, u"Page 1");
         QvexPressControl(dialog, IDOK);
     });
     const LONG answer = Prompt([&](HWND sheet) {
         HWND edit = ShowPageWithControl(sheet, kEditPage);
-        nup = ChooseComboText(edit, 2086, u"2 in 1");
+        nup = ChooseComboText(edit, kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
         turned = ChooseListOption(edit, 2085, kSmallerToFit);
-        guard = TickCheckBox(edit, 2928);
+        guard = TickCheckBox(edit, kIdc_EDIT_CHOICE_ILLEGALCOPY_PROTECT);
         colour = ChooseListOption(edit, 2941, kCyan);
         if (booklets) {
-            booklet = TickCheckBox(edit, 2082);
+            booklet = TickCheckBox(edit, kIdc_EDIT_CHECK_BOOKLET);
             bookLayout = ChooseListOption(edit, 2087, kBookletAsItIs);
         }
-        QvexPressControl(edit, 3750);
+        QvexPressControl(edit, kIdc_EDIT_BUTTON_MARGIN);
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);
@@ -308,7 +309,7 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
 TEST_P(SheetsToStream, TheCopyGuardsHiddenTextReachesTheJobStream) {
     bool typed = false, guard = false;
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        HWND text = GetDlgItem(dialog, 3761);
+        HWND text = GetDlgItem(dialog, kIdc_ILLEGALCOPY_PROTECT_EDIT_CHAR);
         typed = text != nullptr && IsWindowEnabled(text);
         if (typed) {
             SetFocus(text);
@@ -319,8 +320,8 @@ TEST_P(SheetsToStream, TheCopyGuardsHiddenTextReachesTheJobStream) {
     });
     ASSERT_EQ(Prompt([&](HWND sheet) {
                   HWND edit = ShowPageWithControl(sheet, kEditPage);
-                  guard = TickCheckBox(edit, 2928);
-                  QvexPressControl(edit, 2929);
+                  guard = TickCheckBox(edit, kIdc_EDIT_CHOICE_ILLEGALCOPY_PROTECT);
+                  QvexPressControl(edit, kIdc_EDIT_BUTTON_ILLEGALCOPY_PROTECT);
                   QvexPressControl(sheet, IDOK);
               }),
               IDOK);
@@ -357,7 +358,7 @@ TEST_P(SheetsToStream, TonerSavingReachesTheJobStreamWithItsDensities) {
         bool chosen = !on, opened = !custom;
         if (custom) {
             QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-                HWND photo = GetDlgItem(dialog, 3038);
+                HWND photo = GetDlgItem(dialog, kIdc_DENSITY_SCROLLBAR_PHOTO);
                 opened = photo != nullptr && IsWindowEnabled(photo);
                 SendMessageW(dialog, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(photo));
                 QvexPressControl(dialog, IDOK);
@@ -365,8 +366,8 @@ TEST_P(SheetsToStream, TonerSavingReachesTheJobStreamWithItsDensities) {
         }
         const LONG answer = Prompt([&](HWND sheet) {
             HWND quality = ShowPageWithControl(sheet, kQualityPage);
-            if (on) chosen = TickCheckBox(quality, 3791) && ChooseComboText(quality, 3792, c.level);
-            if (custom) QvexPressControl(quality, 3793);
+            if (on) chosen = TickCheckBox(quality, kIdc_PRINTQUALITY_CHOICE_TONERSAVE) && ChooseComboText(quality, kIdc_PRINTQUALITY_CHOICE_TONERSAVE_LEVEL, c.level);
+            if (custom) QvexPressControl(quality, kIdc_PRINTQUALITY_BUTTON_DENSITY);
             QvexPressControl(sheet, IDOK);
         });
         ASSERT_EQ(answer, IDOK);
@@ -394,8 +395,8 @@ TEST_P(SheetsToStream, APaperTheTrayCannotFeedIsRefused) {
     bool tray = false, paper = true;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
-        tray = ChooseComboText(basic, 2007, u"Tray 1");
-        paper = ChooseComboText(basic, 2017, u"A6");
+        tray = ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 1");
+        paper = ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, u"A6");
         QvexPressControl(sheet, IDOK);
     });
     ASSERT_EQ(answer, IDOK);

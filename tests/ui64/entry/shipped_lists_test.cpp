@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "platform/responder.h"
@@ -35,21 +36,21 @@ TEST_P(ShippedLists, ANewPrinterStartsOnItsDefaultPresetAndAShippedPresetSetsWha
     int iconRows = 0, iconSelected = -1;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND presets = ShowPageWithControl(sheet, 2001);
-        if (HWND icons = GetDlgItem(presets, 2001)) {
+        if (HWND icons = GetDlgItem(presets, kIdc_PRESET_ICONLIST)) {
             iconRows = static_cast<int>(SendMessageW(icons, LB_GETCOUNT, 0, 0));
             iconSelected = static_cast<int>(SendMessageW(icons, LB_GETCURSEL, 0, 0));
         }
         HWND page = ShowPageWithControl(sheet, 2078);
-        edit = {ComboEntries(page, 2078), SelectedComboText(page, 2078)};
+        edit = {ComboEntries(page, kIdc_EDIT_CHOICE_PRESETNAME), SelectedComboText(page, kIdc_EDIT_CHOICE_PRESETNAME)};
         page = ShowPageWithControl(sheet, 2036);
-        basic = {ComboEntries(page, 2036), SelectedComboText(page, 2036)};
+        basic = {ComboEntries(page, kIdc_BASIC_CHOICE_PRESETNAME), SelectedComboText(page, kIdc_BASIC_CHOICE_PRESETNAME)};
         SettingsContext* ctx = PageContext(page);
-        ChooseComboText(page, 2036, shipped[1]);
+        ChooseComboText(page, kIdc_BASIC_CHOICE_PRESETNAME, shipped[1]);
         duplexOn = GetFieldValue(ctx, kId_qdmFuncSelectDuplex);
-        ChooseComboText(page, 2036, shipped[2]);
+        ChooseComboText(page, kIdc_BASIC_CHOICE_PRESETNAME, shipped[2]);
         nupOn = GetFieldValue(ctx, kId_qdmFuncSelectNup);
         nupType = GetFieldOptionValueById(ctx, kId_qdmNUPType);
-        ChooseComboText(page, 2036, shipped[0]);
+        ChooseComboText(page, kIdc_BASIC_CHOICE_PRESETNAME, shipped[0]);
         duplexBack = GetFieldValue(ctx, kId_qdmFuncSelectDuplex);
         nupBack = GetFieldValue(ctx, kId_qdmFuncSelectNup);
         QvexPressControl(sheet, IDCANCEL);
@@ -90,9 +91,9 @@ TEST_P(ShippedLists, EveryPagesPresetListShowsThePresetInUse) {
     };
     Prompt([&](HWND sheet) {
         look(sheet, &atStart);
-        ChooseComboText(ShowPageWithControl(sheet, 2095), 2095, shipped[1]);
+        ChooseComboText(ShowPageWithControl(sheet, 2095), kIdc_FINISH_CHOICE_PRESETNAME, shipped[1]);
         look(sheet, &afterChoice);
-        TickCheckBox(ShowPageWithControl(sheet, 2088), 2088);  // a stamp on the layout page
+        TickCheckBox(ShowPageWithControl(sheet, 2088), kIdc_EDIT_CHOICE_STAMP);  // a stamp on the layout page
         look(sheet, &afterHandChange);
         QvexPressControl(sheet, IDCANCEL);
     });
@@ -134,7 +135,7 @@ TEST_P(ShippedLists, APresetChosenOnAnyPageIsApplied) {
 TEST_P(ShippedLists, TheStampListOffersTheFixedStamps) {
     std::vector<std::u16string> stamps;
     Prompt([&](HWND sheet) {
-        stamps = ComboEntries(ShowPageWithControl(sheet, 2089), 2089);
+        stamps = ComboEntries(ShowPageWithControl(sheet, 2089), kIdc_EDIT_CHOICE_STAMP_TYPE);
         QvexPressControl(sheet, IDCANCEL);
     });
     EXPECT_EQ(stamps, (std::vector<std::u16string>{u"Confidential", u"Draft", u"Copy", u"Urgent", u"Sample"}));

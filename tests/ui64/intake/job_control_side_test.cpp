@@ -65,7 +65,7 @@ TEST_F(JobControlSide, ClearingThePersonalKindsAndTheCodeLeavesTheTelephoneValue
     SetText(kId_qdmTelNo, u"0123");
     SetFieldValue(ctx_, kId_qdmTelLine, 3);
 
-    EXPECT_EQ(ClearJobControlItems(ctx_, kJobControlPersonalAndCodeMask), 0);
+    EXPECT_EQ(ClearJobControlItems(ctx_, kJobControlRecordItems), 0);
     for (WORD id : texts) EXPECT_EQ(Text(id), u"") << id;
     EXPECT_EQ(Text(kId_qdmTelNo), u"0123");
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmTelLine), 3u);

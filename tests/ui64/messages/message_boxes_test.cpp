@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/dialog_id_names.h"
 #include "platform/dialogs.h"
 #include "platform/heap.h"
 #include "platform/winuser.h"
@@ -124,7 +125,7 @@ TEST_F(MessageBoxes, ProgressWindowIsTitledWithThePrinterName) {
         WCHAR text[128] = {};
         GetWindowTextW(window, text, 128);
         EXPECT_EQ(std::u16string(text), printerName_);
-        GetDlgItemTextW(window, 5005, text, 128);
+        GetDlgItemTextW(window, kIdc_DLG_STATUS_STATIC_5005, text, 128);
         EXPECT_EQ(std::u16string(text), u"B");
         EXPECT_TRUE(DestroyProgressWindow(owner, window));
         EXPECT_FALSE(IsWindow(window));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings/context_events.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -80,7 +81,7 @@ TEST_F(AdvancedModule, HiddenSwitchesGoToPrinterDataAndAZeroOneIsDeleted) {
     SetFieldValue(ctx_, kId_qdmHidden2Func5, 1);
     HWND window = OpenPage(1065);
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(GetDlgItem(window, 2817), nullptr);  // the list of switches
+    EXPECT_NE(GetDlgItem(window, kIdc_HIDDEN_FUNC), nullptr);  // the list of switches
 
     // The disk limit follows; cancelling it keeps the hidden dialog open.
     QvexAnswerDialog(IDCANCEL);
@@ -106,9 +107,9 @@ TEST_F(AdvancedModule, ARejectedDiskLimitKeepsTheDialogOpen) {
     QvexPressControl(window, IDOK);
     EXPECT_TRUE(IsOpen(4029));
     EXPECT_EQ(PrinterNumber(u"DiskLimit"), -1);
-    EXPECT_EQ(GetFocus(), GetDlgItem(window, 3110));
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, kIdc_DISKLIMIT_EDIT_DISKLIMIT));
 
-    SetWindowTextW(GetDlgItem(window, 3110), u"700");
+    SetWindowTextW(GetDlgItem(window, kIdc_DISKLIMIT_EDIT_DISKLIMIT), u"700");
     QvexPressControl(window, IDOK);
     EXPECT_FALSE(IsOpen(4029));
     EXPECT_EQ(PrinterNumber(u"DiskLimit"), 700);
@@ -120,7 +121,7 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     SetSettingText(kId_wdmAuthenticationNetworkKey, u"k3y");
     HWND page = OpenPage(4019);
     ASSERT_NE(page, nullptr);
-    HWND keyBox = GetDlgItem(page, 2988);
+    HWND keyBox = GetDlgItem(page, kIdc_ADVANCED_EDIT_NETWORK_KEY);
 
     // Never focused: the apply goes on without a question.
     EXPECT_EQ(Apply(page).second, PSNRET_NOERROR);
@@ -191,14 +192,14 @@ TEST_F(AdvancedModule, ThePageSwitchesItsSettingsResetsThemAndOpensTheLockedSett
 
     // The page's default button switches all four off.
     for (const auto& b : boxes) SetFieldValue(ctx_, b.setting, 1);
-    QvexPressControl(page, 2993);
+    QvexPressControl(page, kIdc_ADVANCED_BUTTON_DEFAULT);
     for (const auto& b : boxes) {
         EXPECT_EQ(GetFieldValue(ctx_, b.setting), 0u) << b.box;
         EXPECT_EQ(IsDlgButtonChecked(page, b.box), BST_UNCHECKED) << b.box;
     }
 
     QvexAnswerDialog(IDCANCEL);
-    QvexPressControl(page, 3140);
+    QvexPressControl(page, kIdc_ADVANCED_CHOICE_LIMITATION_SETTING);
     const std::vector<QvexModalRun> dialogs = QvexModalRunsOf(QvexModalKind::Dialog);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].templateId, 4031u);
@@ -260,8 +261,8 @@ TEST_F(AdvancedModule, TheTrayNameBoxesAreTraysOneToNine) {
 TEST_F(AdvancedModule, TheInitialSettingsPageTakesTheUserId) {
     HWND page = OpenPage(1010);
     ASSERT_NE(page, nullptr);
-    EXPECT_NE(GetDlgItem(page, 2112), nullptr);  // the version query
-    SetFocus(GetDlgItem(page, 2241));
+    EXPECT_NE(GetDlgItem(page, kIdc_OTHERS_BUTTON_VERSION), nullptr);  // the version query
+    SetFocus(GetDlgItem(page, kIdc_PRINTTYPE_EDIT_USERID2));
     QvexTypeText(u"ab12");
     EXPECT_EQ(SettingText(kId_qdmUserID), u"ab12");
 }
@@ -270,7 +271,7 @@ TEST_F(AdvancedModule, AFailedOptionQueryAsksThePrinterAgainNextTime) {
     SetFieldValue(ctx_, kId_qdmBiDirect, 0);
     HWND page = OpenPage(1010);
     ASSERT_NE(page, nullptr);
-    QvexPressControl(page, 2160);  // no bidirectional channel: the query fails
+    QvexPressControl(page, kIdc_INIT_BUTTON_OPTION);  // no bidirectional channel: the query fails
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmBiDirect), 1u);
     EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(7002)});
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
@@ -33,12 +34,12 @@ protected:
     LRESULT Selected() { return SendMessageW(list_, LB_GETCURSEL, 0, 0); }
     void Select(int row) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
     bool DeleteGrey() {
-        return EvaluateGreyState(ctx_, Page(1044), Control(1044, 2802)) != 0 ||
-               (GetControlState(Control(1044, 2802)) & kControlDisplayMask) != 0;
+        return EvaluateGreyState(ctx_, Page(1044), Control(kIdd_DIALOG_CHAPTER, kIdc_CHAPTER_BUTTON_DELL)) != 0 ||
+               (GetControlState(Control(kIdd_DIALOG_CHAPTER, kIdc_CHAPTER_BUTTON_DELL)) & kControlDisplayMask) != 0;
     }
     HWND OpenChapters() {
         HWND dialog = OpenPage(1044);
-        list_ = GetDlgItem(dialog, 2800);
+        list_ = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
         return dialog;
     }
 
@@ -97,7 +98,7 @@ TEST_F(ChapterDialog, AddRefusalShowsItsMessageAndDeleteAllEmptiesTheTable) {
     const size_t boxes = QvexModalRunsOf(QvexModalKind::MessageBox).size();
     EXPECT_EQ(Command(300), 1);
     ASSERT_EQ(QvexModalRunsOf(QvexModalKind::MessageBox).size(), boxes + 1);
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 2776));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kIdc_CHAPTER_PAGE));
     EXPECT_EQ(GetChapterCount(ctx_), 2);
 
     SetControlText(ctx_, 2776, u"9");

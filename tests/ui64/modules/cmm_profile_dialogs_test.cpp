@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings/context_events.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/modules/cmm_profiles.h"
 #include "core/settings/setting_id_names.h"
@@ -100,7 +101,7 @@ TEST_F(CmmProfileDialogs, PathConditionRefusesAnotherMakerOnlyInThisLibrary) {
 TEST_F(CmmProfileDialogs, ProfileListShowsTheStoredProfilesAndDeletingSelectsTheFirstEntry) {
     PutProfiles({u"Vivid", u"Photo", u"Soft"});
     ASSERT_NE(OpenPage(4010), nullptr);
-    HWND list = GetControlWindow(Control(4010, 2256));
+    HWND list = GetControlWindow(Control(kIdd_DIALOG_USER_ICMMODE, kIdc_USER_QUALITY_CHOICE_ICMMODE));
     ASSERT_NE(list, nullptr);
     // The engine's four colour tables, then profile options only below the count
     // although the model has sixteen.
@@ -144,8 +145,8 @@ TEST_F(CmmProfileDialogs, RebindingShowsTheObjectsSettingsAndMarksThem) {
         WORD brightness;  // the object's brightness; the five others follow in steps of 3
         bool overall;
     } cases[] = {{101, 993, false}, {102, 994, false}, {103, 995, false}, {107, 138, true}};
-    DialogControlRow* bar = Control(1038, 2264);
-    DialogControlRow* sample = Control(1038, 2249);
+    DialogControlRow* bar = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_SCROLLBAR_BRIGHTNESS);
+    DialogControlRow* sample = Control(kIdd_DIALOG_USER_BALANCE, kIdc_USER_BALANCE_PREVIEW_2249);
     ASSERT_TRUE(bar != nullptr && sample != nullptr);
     for (const auto& c : cases) {
         ClearChangeMarks(ctx_);
@@ -165,7 +166,7 @@ TEST_F(CmmProfileDialogs, RebindingShowsTheObjectsSettingsAndMarksThem) {
 
 TEST_F(CmmProfileDialogs, UserQualityValuesOutsideTheSlotsSelectNothing) {
     ASSERT_NE(OpenPage(1006), nullptr);
-    HWND list = GetControlWindow(Control(1006, 2134));
+    HWND list = GetControlWindow(Control(kIdd_PRINTQUALITY, kIdc_PRINTQUALITY_CHOICE_USER_TYPE));
     ASSERT_NE(list, nullptr);
     // The eight slots with their options (135 + slot), as a model offering them fills it.
     SendMessageW(list, CB_RESETCONTENT, 0, 0);

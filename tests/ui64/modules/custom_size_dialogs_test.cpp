@@ -2,6 +2,7 @@
 // the entered size when the display unit changes, the length kept the longer side,
 // and the user sizes put back to the shipped ones.
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/modules/custom_size_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/store/user_lists.h"
@@ -142,8 +143,8 @@ TEST_F(CustomSizeDialogs, DefaultGivesEveryUserSizeTheShippedSize) {
 }
 
 TEST_F(CustomSizeDialogs, BindingCommandsSwitchTheInputDialogBetweenPaperAndPrintSize) {
-    DialogControlRow* length = Control(1041, 2682);
-    DialogControlRow* width = Control(1041, 2689);
+    DialogControlRow* length = Control(kIdd_DIALOG_FREESIZE_INPUT, kIdc_FREE_EDIT_LENGTH1);
+    DialogControlRow* width = Control(kIdd_DIALOG_FREESIZE_INPUT, kIdc_FREE_EDIT_WIDTH1);
     ASSERT_TRUE(length != nullptr && width != nullptr);
     DispatchModuleCommand(ctx_, 201);
     EXPECT_EQ(GetControlBoundField(length)->id, kId_qdmPrintFreeSizeLength);
@@ -156,12 +157,12 @@ TEST_F(CustomSizeDialogs, BindingCommandsSwitchTheInputDialogBetweenPaperAndPrin
 TEST_F(CustomSizeDialogs, TheUnitButtonsShowAndSetTheDisplayUnit) {
     HWND unit = OpenPage(1013);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(IsDlgButtonChecked(unit, 2182), static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(IsDlgButtonChecked(unit, 2183), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(unit, kIdc_UNIT_RADIO_UNIT_1), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(unit, kIdc_UNIT_RADIO_UNIT_2), static_cast<UINT>(BST_UNCHECKED));
     // A click on Inches checks it, then the page hears of it.
-    CheckDlgButton(unit, 2182, BST_UNCHECKED);
-    CheckDlgButton(unit, 2183, BST_CHECKED);
-    SendMessageW(unit, WM_COMMAND, MAKEWPARAM(2183, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(unit, 2183)));
+    CheckDlgButton(unit, kIdc_UNIT_RADIO_UNIT_1, BST_UNCHECKED);
+    CheckDlgButton(unit, kIdc_UNIT_RADIO_UNIT_2, BST_CHECKED);
+    SendMessageW(unit, WM_COMMAND, MAKEWPARAM(2183, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(unit, kIdc_UNIT_RADIO_UNIT_2)));
     EXPECT_EQ(Get(kId_qdmDspUnit), 1u);
 }
 
@@ -196,7 +197,7 @@ std::u16string WindowText(HWND window, WORD id) {
 // Default of the user-size dialog: every size the shipped one (A4 from the bypass
 // tray, portrait), the first one chosen.
 void RestoreShippedSizes(HWND sizes) {
-    SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(2227, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(sizes, 2227)));
+    SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(2227, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(sizes, kIdc_FREESIZE_BUTTON_DEFAULT)));
 }
 
 // The user size's orientation buttons show the orientation of the size chosen in the
@@ -214,7 +215,7 @@ TEST_F(CustomSizeDialogs, TheOrientationButtonsShowAndSetTheUserSizesOrientation
         Pump();
     };
     auto choose = [&](WPARAM row) {
-        HWND list = GetDlgItem(sizes, 2364);
+        HWND list = GetDlgItem(sizes, kIdc_FREESIZE_CHOICE_ENTRY);
         SendMessageW(list, CB_SETCURSEL, row, 0);
         SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(2364, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         Pump();
@@ -234,7 +235,7 @@ TEST_F(CustomSizeDialogs, TheOrientationButtonsShowAndSetTheUserSizesOrientation
     choose(1);
     ASSERT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
     click(2679);
-    EXPECT_EQ(SendMessageW(GetDlgItem(sizes, 2364), CB_GETCURSEL, 0, 0), 1) << "the click reset the user sizes";
+    EXPECT_EQ(SendMessageW(GetDlgItem(sizes, kIdc_FREESIZE_CHOICE_ENTRY), CB_GETCURSEL, 0, 0), 1) << "the click reset the user sizes";
     choose(0);
     EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 2u);
     EXPECT_TRUE(checked(2680)) << "the first size lost its orientation";

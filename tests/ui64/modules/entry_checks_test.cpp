@@ -10,6 +10,7 @@
 
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -134,7 +135,7 @@ TEST_F(EntryChecks, KeystrokesAndPastesFollowEachBoxsRule) {
 TEST_F(EntryChecks, TheOwnerBoxRefusesTheQuoteTypedOrPasted) {
     HWND window = OpenPage(1019);
     ASSERT_NE(window, nullptr);
-    HWND owner = GetDlgItem(window, 2423);
+    HWND owner = GetDlgItem(window, kIdc_PRINTTYPE_EDIT_OWNER);
     SetWindowTextW(owner, u"");
     for (WCHAR c : std::u16string(u"a\"b")) SendMessageW(owner, WM_CHAR, c, 0);
     EXPECT_EQ(BoxText(window, 2423), u"ab");
@@ -175,7 +176,7 @@ TEST_F(EntryChecks, MergeFileMustBeANewPlainName) {
         } else {
             EXPECT_TRUE(IsOpen(1019));
             EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(c.message)});
-            EXPECT_EQ(GetFocus(), GetDlgItem(window, 2243));
+            EXPECT_EQ(GetFocus(), GetDlgItem(window, kIdc_PRINTTYPE_EDIT_NAME));
         }
     }
 }
@@ -189,7 +190,7 @@ TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
     // The user types a password (the edit notifies its change, and the setting holds it).
     auto type = [&](const std::u16string& text) {
         SetSettingText(kId_qdmJOBPassword, text);
-        SetDlgItemTextW(window, 2245, text.c_str());
+        SetDlgItemTextW(window, kIdc_PRINTTYPE_EDIT_PASSWORD, text.c_str());
     };
     type(u"1234");
     EXPECT_NE(GetUpdateFlags(ctx_) & kUpdateJobPasswordEdited, 0u);
@@ -203,7 +204,7 @@ TEST_F(EntryChecks, AChangedJobPasswordIsAskedTwice) {
     EXPECT_TRUE(IsOpen(1019));
     EXPECT_EQ(Messages(), std::vector<std::u16string>{ResourceText(10034)});
     EXPECT_EQ(SettingText(kId_qdmJOBPassword), u"");
-    EXPECT_EQ(GetFocus(), GetDlgItem(window, 2245));
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, kIdc_PRINTTYPE_EDIT_PASSWORD));
 
     // A cancelled confirmation empties the password silently and keeps the dialog.
     QvexResetDialogArea();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/font_list_handles.h"
 #include "core/settings/setting_id_names.h"
@@ -59,7 +60,7 @@ TEST_F(FontSubstitution, ListsTrueTypeFacesWithTheirPrinterFont) {
     SetFieldValue(ctx_, kId_qdmCallSrc, 1);
     HWND page = OpenPage(1009);
     ASSERT_NE(page, nullptr);
-    HWND faces = GetDlgItem(page, 2385), devices = GetDlgItem(page, 2384);
+    HWND faces = GetDlgItem(page, kIdc_TTF_CHOICE_TTF), devices = GetDlgItem(page, kIdc_TTF_CHOICE_DEVICEFONT);
     // Arial, the Gothic face, the serif and fixed-pitch faces and the added one;
     // neither the vertical nor the raster face.
     EXPECT_EQ(SendMessageW(faces, LB_GETCOUNT, 0, 0), 5);
@@ -69,7 +70,7 @@ TEST_F(FontSubstitution, ListsTrueTypeFacesWithTheirPrinterFont) {
     ASSERT_EQ(SendMessageW(devices, LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(Item(devices, 1), u"Letter");
     WCHAR face[64] = {};
-    GetDlgItemTextW(page, 2383, face, 64);
+    GetDlgItemTextW(page, kIdc_TTF_SELECT_TTF, face, 64);
     EXPECT_EQ(std::u16string(face), u"Arial");
     // The selected face's printer font is shown selected beside it.
     const LRESULT shown = SendMessageW(devices, LB_GETCURSEL, 0, 0);
@@ -93,7 +94,7 @@ TEST_F(FontSubstitution, ThePrinterFontColumnStartsAtOneXInEveryRow) {
         }
     }
     HWND page = OpenPage(1009);
-    HWND faces = GetDlgItem(page, 2385);
+    HWND faces = GetDlgItem(page, kIdc_TTF_CHOICE_TTF);
     const LRESULT rows = SendMessageW(faces, LB_GETCOUNT, 0, 0);
     ASSERT_GE(rows, 3);
     constexpr LONG kWidth = 400, kHeight = 20;
@@ -134,7 +135,7 @@ TEST_F(FontSubstitution, AChoiceRewritesTheLineAndTheTable) {
     SetFieldValue(ctx_, kId_qdmCallSrc, 1);
     HWND page = OpenPage(1009);
     ASSERT_NE(page, nullptr);
-    HWND faces = GetDlgItem(page, 2385);
+    HWND faces = GetDlgItem(page, kIdc_TTF_CHOICE_TTF);
     const LRESULT serif = Find(faces, u"Qvex Serif");
     ASSERT_GE(serif, 0);
     Pick(page, 2385, serif);
@@ -163,9 +164,9 @@ TEST_F(FontSubstitution, AGreyPrinterFontListFollowsTheFaceByScrolling) {
         SetFieldValue(ctx_, kId_qdmCallSrc, c.callSrc);
         HWND page = OpenPage(c.dialog);
         ASSERT_NE(page, nullptr);
-        HWND devices = GetDlgItem(page, 2384);
+        HWND devices = GetDlgItem(page, kIdc_TTF_CHOICE_DEVICEFONT);
         EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 0);
-        Pick(page, 2385, Find(GetDlgItem(page, 2385), u"Qvex Serif"));
+        Pick(page, 2385, Find(GetDlgItem(page, kIdc_TTF_CHOICE_TTF), u"Qvex Serif"));
         EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2);
         EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 2);
         DestroyWindow(page);
@@ -182,9 +183,9 @@ TEST_F(FontSubstitution, DefaultsBringTheStoredTableBack) {
     Pick(page, 2385, 0);
     Pick(page, 2384, 1);
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 1u);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(2386, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 2386)));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(2386, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, kIdc_TTF_BUTTON_DEFAULT)));
     EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), stored);
-    EXPECT_EQ(Item(GetDlgItem(page, 2385), 0), Line(u"Arial", stored));
+    EXPECT_EQ(Item(GetDlgItem(page, kIdc_TTF_CHOICE_TTF), 0), Line(u"Arial", stored));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/core_locks.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
@@ -70,7 +71,7 @@ protected:
 TEST_F(InstalledUnitsList, TheLineo630ListsItsUnitsAndTrays) {
     HWND page = OpenOptionsPage();
     ASSERT_NE(page, nullptr);
-    HWND units = GetDlgItem(page, 2164);
+    HWND units = GetDlgItem(page, kIdc_OPTION_CHOICE_OPTION);
     ASSERT_NE(units, nullptr);
     std::vector<DWORD> listed;
     const LRESULT count = SendMessageW(units, LB_GETCOUNT, 0, 0);
@@ -83,7 +84,7 @@ TEST_F(InstalledUnitsList, TheLineo630ListsItsUnitsAndTrays) {
                                           14068, 14062, 3810, 3811, 3812, 13831}));
 
     // Trays 1 to 3; the large-capacity tray only once one is installed.
-    HWND trays = GetDlgItem(page, 2166);
+    HWND trays = GetDlgItem(page, kIdc_OPTION_CHOICE_SOURCE);
     ASSERT_NE(trays, nullptr);
     EXPECT_EQ(SendMessageW(trays, LVM_GETITEMCOUNT, 0, 0), 3);
 }
@@ -94,7 +95,7 @@ TEST_F(InstalledUnitsList, TheLineo630ListsItsUnitsAndTrays) {
 TEST_F(InstalledUnitsList, TheFoldingUnitIsOneKindAtATime) {
     HWND page = OpenOptionsPage();
     ASSERT_NE(page, nullptr);
-    HWND units = GetDlgItem(page, 2164);
+    HWND units = GetDlgItem(page, kIdc_OPTION_CHOICE_OPTION);
     ASSERT_NE(units, nullptr);
     const WORD kinds[] = {kId_qdmOutputOption3TypeFoldingPunch, kId_qdmOutputOption3TypeFoldingFan,
                           kId_qdmOutputOption3TypeFoldingFolder};

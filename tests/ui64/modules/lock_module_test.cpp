@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -105,7 +106,7 @@ TEST_F(LockModule, ConfirmingTheLocksMarksThemForTheDevicePageApply) {
 TEST_F(LockModule, EnableAllListsEveryAllowedLayoutOnePerLine) {
     HWND dialog = OpenPage(4031);
     ASSERT_NE(dialog, nullptr);
-    HWND box = GetDlgItem(dialog, 3150);
+    HWND box = GetDlgItem(dialog, kIdc_LIMITATION_EDIT_NUP);
     SetFieldValue(ctx_, kId_qdmLock000InfoBitNupKindAll, 0);
     SetFieldValue(ctx_, kId_wdmLock003Info, GetFieldValue(ctx_, kId_qdmNUPPOSTKind));
     ShowLockedNupText(ctx_, dialog);
@@ -128,14 +129,14 @@ TEST_F(LockModule, TheCheckBoxesWriteTheirLockBits) {
     HWND dialog = OpenPage(4031);
     ASSERT_NE(dialog, nullptr);
     SetFieldValue(ctx_, kId_qdmLock000InfoBitNupKindAll, 0);
-    CheckDlgButton(dialog, 3151, BST_CHECKED);
+    CheckDlgButton(dialog, kIdc_LIMITATION_CHOICE_NUP_ALL_EFFECTIVELY, BST_CHECKED);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(3151, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, 3151)));
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kIdc_LIMITATION_CHOICE_NUP_ALL_EFFECTIVELY)));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLock000InfoBitNupKindAll), 1u);
 
-    CheckDlgButton(dialog, 3147, BST_CHECKED);
+    CheckDlgButton(dialog, kIdc_LIMITATION_CHOICE_RESOLUTION, BST_CHECKED);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(3147, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, 3147)));
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kIdc_LIMITATION_CHOICE_RESOLUTION)));
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmLock000InfoBitResolution), 1u);
 }
 
@@ -143,7 +144,7 @@ TEST_F(LockModule, TheDialogsButtonsAndResolutionListReachWhatTheyName) {
     HWND dialog = OpenPage(4031);
     ASSERT_NE(dialog, nullptr);
     // The resolution a lock fixes is one of the printer's.
-    HWND list = GetDlgItem(dialog, 3148);
+    HWND list = GetDlgItem(dialog, kIdc_LIMITATION_CHOICE_COMBO_RESOLUTION);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
     QvexSelectComboEntry(list, 1);
@@ -151,14 +152,14 @@ TEST_F(LockModule, TheDialogsButtonsAndResolutionListReachWhatTheyName) {
 
     // The status button shows the locked settings.
     QvexAnswerDialog(IDOK);
-    QvexPressControl(dialog, 3157);
+    QvexPressControl(dialog, kIdc_LIMITATION_BUTTON_STATUS);
     const std::vector<QvexModalRun> dialogs = QvexModalRunsOf(QvexModalKind::Dialog);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].templateId, 4032u);
 
     // The default button puts back the printer's stored settings as a device sheet's.
     SetFieldValue(ctx_, kId_qdmPropertyType, 0);
-    QvexPressControl(dialog, 3158);
+    QvexPressControl(dialog, kIdc_LIMITATION_BUTTON_DEFAULT);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmPropertyType), 1u);
 }
 

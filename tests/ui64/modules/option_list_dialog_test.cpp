@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "platform/commctrl.h"
@@ -17,7 +18,7 @@ using OptionDialog = DialogEngineTest;
 TEST_F(OptionDialog, AClickTogglesTheSelectedUnitUnlessTheListIsGrey) {
     HWND dialog = OpenPage(1011);
     ASSERT_NE(dialog, nullptr);
-    HWND units = GetDlgItem(dialog, 2164);
+    HWND units = GetDlgItem(dialog, kIdc_OPTION_CHOICE_OPTION);
     ASSERT_NE(units, nullptr);
     SendMessageW(units, LB_RESETCONTENT, 0, 0);
     SendMessageW(units, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
@@ -25,7 +26,7 @@ TEST_F(OptionDialog, AClickTogglesTheSelectedUnitUnlessTheListIsGrey) {
     SendMessageW(units, LB_SETCURSEL, 0, 0);
     SetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1, 0);
     SetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT2, 1);
-    DialogControlRow* list = Control(1011, 2164);
+    DialogControlRow* list = Control(kIdd_DIALOG_OPTION, kIdc_OPTION_CHOICE_OPTION);
     ASSERT_NE(list, nullptr);
 
     EXPECT_EQ(HandleOptionDialogMessage(ctx_, dialog, list, WM_LBUTTONUP, 0, 0), 1);
@@ -42,13 +43,13 @@ TEST_F(OptionDialog, AClickTogglesTheSelectedUnitUnlessTheListIsGrey) {
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmSourceOptionTypeLCT1), 0u);
     // Other dialogs are not the hook's.
     HWND chapters = OpenPage(1044);
-    EXPECT_EQ(OptionListDialogHook(ctx_, chapters, Control(1044, 2800), WM_LBUTTONUP, 0, 0, nullptr), 0);
+    EXPECT_EQ(OptionListDialogHook(ctx_, chapters, Control(kIdd_DIALOG_CHAPTER, kIdc_CHAPTER_CHOICE_CHAPTER), WM_LBUTTONUP, 0, 0, nullptr), 0);
 }
 
 TEST_F(OptionDialog, SelectingTheSelectedTrayDoesNotReloadTheDetails) {
     HWND dialog = OpenPage(1011);
     ASSERT_NE(dialog, nullptr);
-    DialogControlRow* trays = Control(1011, 2166);
+    DialogControlRow* trays = Control(kIdd_DIALOG_OPTION, kIdc_OPTION_CHOICE_SOURCE);
     ASSERT_NE(trays, nullptr);
     // Trays of option 2 (bit 0) and option 3 (bit 1) with their own papers.
     SetFieldValue(ctx_, 10175, 11);
@@ -83,7 +84,7 @@ TEST_F(OptionDialog, TheSelectedTraysPaperAndMediaShowAndChangeThroughTheLists) 
     change.hdr.idFrom = 2166;
     change.hdr.code = static_cast<UINT>(LVN_ITEMCHANGED);
     change.uNewState = LVIS_SELECTED;
-    DialogControlRow* trays = Control(1011, 2166);
+    DialogControlRow* trays = Control(kIdd_DIALOG_OPTION, kIdc_OPTION_CHOICE_SOURCE);
     ASSERT_NE(trays, nullptr);
     auto select = [&](DWORD tray) {
         change.lParam = static_cast<LPARAM>(tray);
@@ -132,10 +133,10 @@ TEST_F(OptionDialog, TheTrayLockIsACheckBoxThatLocksTheSelectedTray) {
     SetFieldValue(ctx_, 1634, 2);   // tray option 2: bit 0
     SetFieldValue(ctx_, 10239, 0);  // its lock
     SetFieldValue(ctx_, 1640, 0);
-    HWND lock = GetDlgItem(dialog, 2551);
+    HWND lock = GetDlgItem(dialog, kIdc_OPTION_CHOICE_TRAYLOCK);
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(lock, GWL_STYLE)) & BS_TYPEMASK, BS_AUTOCHECKBOX);
-    CheckDlgButton(dialog, 2551, BST_CHECKED);
+    CheckDlgButton(dialog, kIdc_OPTION_CHOICE_TRAYLOCK, BST_CHECKED);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(2551, BN_CLICKED), reinterpret_cast<LPARAM>(lock));
     EXPECT_EQ(GetFieldValue(ctx_, 1640), 1u);
     EXPECT_EQ(GetFieldValue(ctx_, 10239), 1u);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -51,14 +52,14 @@ TEST_F(Presets, MaintenanceButtonsGreyByTheSelectedRow) {
     } cases[] = {{0, 1, 1, 1, 0}, {1, 1, 0, 0, 0}, {2, 0, 0, 0, 0}, {3, 0, 1, 0, 0}};
     for (const auto& c : cases) {
         SetFieldOptionValueById(ctx_, kId_Row1632, static_cast<DWORD>(119 + c.row));
-        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(1007, 2143)), c.back) << c.row;
-        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(1007, 2144)), c.next) << c.row;
-        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(1007, 2140)), c.del) << c.row;
-        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(1007, 2705)), c.save) << c.row;
+        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_BUTTON_MOVEBACK)), c.back) << c.row;
+        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_BUTTON_MOVENEXT)), c.next) << c.row;
+        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_BUTTON_PRESET_DELETE)), c.del) << c.row;
+        EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_BUTTON_PRESET_SAVE)), c.save) << c.row;
     }
-    EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(1007, 2142)), 0u);
+    EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_BUTTON_PRESET_LOAD)), 0u);
     MakePresets(16);
-    EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(1007, 2142)), 1u);
+    EXPECT_EQ(EvaluateGreyState(ctx_, Page(1007), Control(kIdd_MAINTENANCE, kIdc_MAINTENANCE_BUTTON_PRESET_LOAD)), 1u);
 }
 
 TEST_F(Presets, RowZeroNeverMovesAndDeletingKeepsOrEndsTheSelection) {
@@ -67,22 +68,22 @@ TEST_F(Presets, RowZeroNeverMovesAndDeletingKeepsOrEndsTheSelection) {
     ASSERT_NE(dialog, nullptr);
     auto select = [&](int row) { SetFieldOptionValueById(ctx_, kId_Row1632, static_cast<DWORD>(119 + row)); };
     select(1);
-    Press(dialog, 2143);  // row 1 cannot move back onto row 0
+    Press(dialog, kIdc_MAINTENANCE_BUTTON_MOVEBACK);  // row 1 cannot move back onto row 0
     EXPECT_EQ(Name(0), u"P0");
     EXPECT_EQ(Name(1), u"P1");
     select(2);
-    Press(dialog, 2143);
+    Press(dialog, kIdc_MAINTENANCE_BUTTON_MOVEBACK);
     EXPECT_EQ(Name(1), u"P2");
     EXPECT_EQ(Name(2), u"P1");
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_Row1632), 119u + 1);
     QvexAnswerMessageBox(IDOK);
     select(3);
-    Press(dialog, 2140);  // the last row: the new last row is selected
+    Press(dialog, kIdc_MAINTENANCE_BUTTON_PRESET_DELETE);  // the last row: the new last row is selected
     EXPECT_EQ(GetPresetCount(ctx_), 3);
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_Row1632), 119u + 2);
     QvexAnswerMessageBox(IDOK);
     select(1);
-    Press(dialog, 2140);  // another row: the same row number stays selected
+    Press(dialog, kIdc_MAINTENANCE_BUTTON_PRESET_DELETE);  // another row: the same row number stays selected
     EXPECT_EQ(GetPresetCount(ctx_), 2);
     EXPECT_EQ(Name(1), u"P1");
     EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_Row1632), 119u + 1);
@@ -133,7 +134,7 @@ TEST_F(Presets, IconListMenuOffersWhatTheButtonsAllow) {
         const size_t sheets = QvexModalRunsOf(QvexModalKind::PropertySheet).size();
         QvexAnswerMenu(20002);
         QvexAnswerSheet(IDCANCEL);
-        SendMessageW(GetDlgItem(page, 2001), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+        SendMessageW(GetDlgItem(page, kIdc_PRESET_ICONLIST), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
         Pump();
         EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Menu).size() - menus, 1u);
         // The change command opens the editing sheet only while its button is usable.

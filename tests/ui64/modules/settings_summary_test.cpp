@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -116,7 +117,7 @@ protected:
     // The maintenance summary as the preset maintenance dialog shows it.
     std::u16string Maintenance() {
         BuildSettingsSummary(ctx_, maintenance_, 2148);
-        return WindowText(GetDlgItem(maintenance_, 2148));
+        return WindowText(GetDlgItem(maintenance_, kIdc_MAINTENANCE_STATUS));
     }
     HWND maintenance_ = nullptr;
 };
@@ -266,7 +267,7 @@ LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // The preset maintenance dialog shows the selected preset's settings in its status
 // box as the dialog paints, and sets the text again only when it changed.
 TEST_F(SettingsSummary, TheMaintenanceDialogShowsItsSummaryAndSetsItOnlyWhenItChanged) {
-    HWND box = GetDlgItem(maintenance_, 2148);
+    HWND box = GetDlgItem(maintenance_, kIdc_MAINTENANCE_STATUS);
     const std::u16string first = WindowText(box);
     EXPECT_TRUE(StartsWith(first, Label(ctx_, 1001))) << "painted through the preset module";
 
@@ -286,7 +287,7 @@ TEST_F(SettingsSummary, TheMaintenanceDialogShowsItsSummaryAndSetsItOnlyWhenItCh
 TEST_F(SettingsSummary, TheOtherSettingsPageListsTheStatusLinesInWords) {
     HWND page = OpenPage(1029);
     ASSERT_NE(page, nullptr);
-    HWND view = GetDlgItem(page, 2490);
+    HWND view = GetDlgItem(page, kIdc_USER_OTHERS_VIEW_2490);
     ASSERT_NE(view, nullptr);
     std::vector<WCHAR> text(10240);
     WriteSummaryText(ctx_, FindSummaryList(2248)->record, text.data(), 10240);
@@ -306,7 +307,7 @@ TEST_F(SettingsSummary, TheOtherSettingsPageListsTheStatusLinesInWords) {
 TEST_F(SettingsSummary, TheLockStatusDialogListsTheInstalledOptions) {
     HWND page = OpenPage(4032);
     ASSERT_NE(page, nullptr);
-    const auto lines = Lines(WindowText(GetDlgItem(page, 3164)));
+    const auto lines = Lines(WindowText(GetDlgItem(page, kIdc_LIMITATION_STATUS_EDIT_LIST)));
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(StartsWith(lines[0], Label(ctx_, 1001)));
 
@@ -322,7 +323,7 @@ TEST_F(SettingsSummary, TheLockStatusDialogListsTheInstalledOptions) {
     const DWORD was = GetFieldOptionValueById(ctx_, unitSetting);
     SetFieldOptionValueById(ctx_, unitSetting, was == 1 ? 0 : 1);
     BuildSettingsSummary(ctx_, page, 3164);
-    const auto after = Lines(WindowText(GetDlgItem(page, 3164)));
+    const auto after = Lines(WindowText(GetDlgItem(page, kIdc_LIMITATION_STATUS_EDIT_LIST)));
     size_t afterNext = options + 1;
     while (afterNext < after.size() && !StartsWith(after[afterNext], Label(ctx_, 13443))) ++afterNext;
     EXPECT_EQ(afterNext - options - 1, was == 1 ? unitsBefore - 1 : unitsBefore + 1);

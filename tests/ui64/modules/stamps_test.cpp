@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
@@ -42,7 +43,7 @@ protected:
     void Press(HWND page, WORD id) {
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
     }
-    DWORD Grey(WORD id) { return EvaluateGreyState(ctx_, Page(1003), Control(1003, id)); }
+    DWORD Grey(WORD id) { return EvaluateGreyState(ctx_, Page(1003), Control(kIdd_EDIT, id)); }
 };
 
 TEST_F(Stamps, FontListFallsBackToTheDefaultFaceThenToTheFirstEntry) {
@@ -58,7 +59,7 @@ TEST_F(Stamps, FontListFallsBackToTheDefaultFaceThenToTheFirstEntry) {
         SetText(kId_wdmWmFontName, c.face);
         HWND dialog = OpenPage(1022);
         ASSERT_NE(dialog, nullptr);
-        HWND fonts = GetDlgItem(dialog, 2314);
+        HWND fonts = GetDlgItem(dialog, kIdc_STAMP_CHAR_CHOICE_FONT);
         WCHAR first[64] = {};
         SendMessageW(fonts, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
         const std::u16string expected = c.chosen != nullptr ? c.chosen : first;
@@ -81,12 +82,12 @@ TEST_F(Stamps, FixedStampsStayAndAFullListTakesNoNewStamp) {
     MakeStamps(6);
     HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    HWND list = GetDlgItem(page, 2089);
+    HWND list = GetDlgItem(page, kIdc_EDIT_CHOICE_STAMP_TYPE);
     ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 6);
     SendMessageW(list, CB_SETCURSEL, 4, 0);
     EXPECT_EQ(Grey(2406), 1u);
     EXPECT_EQ(Grey(2091), 0u);
-    Press(page, 2406);  // a fixed stamp: warned, nothing deleted
+    Press(page, kIdc_EDIT_BUTTON_STAMP_DEL);  // a fixed stamp: warned, nothing deleted
     EXPECT_EQ(GetStampCount(ctx_), 6);
     SendMessageW(list, CB_SETCURSEL, 5, 0);
     EXPECT_EQ(Grey(2406), 0u);
@@ -104,10 +105,10 @@ TEST_F(Stamps, DeletingTheLastSelectedStampSelectsStampZeroAndSwitchesStampsOff)
     SetFieldValue(ctx_, kId_qdmWmID, 5);
     HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    HWND list = GetDlgItem(page, 2089);
+    HWND list = GetDlgItem(page, kIdc_EDIT_CHOICE_STAMP_TYPE);
     ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 5);
     QvexAnswerMessageBox(IDOK);
-    Press(page, 2406);
+    Press(page, kIdc_EDIT_BUTTON_STAMP_DEL);
     EXPECT_EQ(GetStampCount(ctx_), 5);
     EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 5);
     EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
@@ -124,9 +125,9 @@ TEST_F(Stamps, TickingTheSwitchLoadsTheStampShown) {
     SetFieldValue(ctx_, kId_qdmFuncSelectWaterMark, 0);
     HWND page = OpenPage(1003);
     ASSERT_NE(page, nullptr);
-    SendDlgItemMessageW(page, 2089, CB_SETCURSEL, 3, 0);
-    CheckDlgButton(page, 2088, BST_CHECKED);
-    Press(page, 2088);
+    SendDlgItemMessageW(page, kIdc_EDIT_CHOICE_STAMP_TYPE, CB_SETCURSEL, 3, 0);
+    CheckDlgButton(page, kIdc_EDIT_CHOICE_STAMP, BST_CHECKED);
+    Press(page, kIdc_EDIT_CHOICE_STAMP);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmWmID), 3u);
     EXPECT_EQ(Text(kId_wdmWmCharName), shown);
 }
@@ -139,16 +140,16 @@ TEST_F(Stamps, ANewTextStampStartsEmptyWithTheDialogsFace) {
     std::u16string shownName, shownFace;
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
         WCHAR text[64] = {};
-        GetDlgItemTextW(dialog, 2310, text, 64);
+        GetDlgItemTextW(dialog, kIdc_STAMP_CHAR_EDIT_NAME, text, 64);
         shownName = text;
         shownFace = Text(kId_wdmWmFontName);
         EndDialog(dialog, IDCANCEL);
     });
-    Press(page, 2091);
+    Press(page, kIdc_EDIT_BUTTON_CHARSTAMP);
     EXPECT_EQ(shownName, u"");
     EXPECT_FALSE(shownFace.empty());
     // Not accepted: the list is as it was.
-    EXPECT_EQ(SendDlgItemMessageW(page, 2089, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendDlgItemMessageW(page, kIdc_EDIT_CHOICE_STAMP_TYPE, CB_GETCOUNT, 0, 0), 6);
 }
 
 TEST_F(Stamps, TheCoreStillStoresTheStampInUse) {

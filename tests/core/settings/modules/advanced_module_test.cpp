@@ -7,6 +7,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -77,8 +78,8 @@ TEST_F(AdvancedModule, QuestionsOfTheCoreAreAnswered) {
 }
 
 TEST_F(AdvancedModule, ControlsOfTheDialogEngineGetTheirStates) {
-    DialogPage* edit = FindDialogPage(ctx_, 1003);
-    DialogPage* basic = FindDialogPage(ctx_, 1002);
+    DialogPage* edit = FindDialogPage(ctx_, kIdd_EDIT);
+    DialogPage* basic = FindDialogPage(ctx_, kIdd_BASIC);
     DialogControlRow guard{};
     guard.controlId = 2929;
     SetControlState(&guard, 0x2);

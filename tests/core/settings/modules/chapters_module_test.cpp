@@ -3,6 +3,7 @@
 // settings-file flag matrix; the module data requests; and counts and indexes from
 // files and other programs that name rows the list cannot hold.
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/modules/chapters_module.h"
 
 #include <gtest/gtest.h>
@@ -234,7 +235,7 @@ TEST_F(ChaptersTest, DeletesTheRowTheInterfaceNamesAndClears) {
     ASSERT_EQ(Insert({2, 4, 6}), 0);
     ctx_->working->interfaceState = &api_;
     api_.chapterValue = 1;
-    DialogPage* chapter = FindDialogPage(ctx_, 1044);
+    DialogPage* chapter = FindDialogPage(ctx_, kIdd_DIALOG_CHAPTER);
     const SHORT rows = chapter->controlCount;
     chapter->controlCount = 0;
     EXPECT_EQ(DeleteChapterRow(ctx_), 1);  // no chapter list control

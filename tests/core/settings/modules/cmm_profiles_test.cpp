@@ -8,6 +8,7 @@
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -211,7 +212,7 @@ TEST_F(CmmProfiles, ConditionItemsTellBuiltInSelectionFullListAndAcceptablePath)
     EXPECT_EQ(EvalModuleConditionItem(ctx_, 1381), 1u);
     EXPECT_EQ(EvalModuleConditionItem(ctx_, 1382), 0u);
     // Without the path control the path cannot be checked.
-    FindDialogPage(ctx_, 4011)->controlCount = 1;
+    FindDialogPage(ctx_, kIdd_CMMADDPROFILE)->controlCount = 1;
     EXPECT_EQ(EvalModuleConditionItem(ctx_, 1381), 0u);
 }
 
@@ -300,11 +301,11 @@ TEST_F(CmmProfiles, CancelledUserSheetRestoresTheRememberedSelection) {
     SetFieldValue(ctx_, kId_wdmColorMatchingLine, 7);
     RememberCmmSelection(ctx_);
     SetFieldValue(ctx_, kId_wdmColorMatchingLine, 9);
-    DialogPage* outside = FindDialogPage(ctx_, 1002);  // not in the user-settings sheet
+    DialogPage* outside = FindDialogPage(ctx_, kIdd_BASIC);  // not in the user-settings sheet
     SubDialogEvent cancelled{outside, 0};
     DispatchContextEvent(ctx_, kEventSubDialogCancelled, &cancelled);
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 9u);
-    cancelled.dialog = FindDialogPage(ctx_, 1021);
+    cancelled.dialog = FindDialogPage(ctx_, kIdd_DIALOG_USER_PQC);
     DispatchContextEvent(ctx_, kEventSubDialogCancelled, &cancelled);
     EXPECT_EQ(GetFieldValue(ctx_, kId_wdmColorMatchingLine), 7u);
     // The restore raised event 35, which forgot the values.

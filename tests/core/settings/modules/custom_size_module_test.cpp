@@ -3,6 +3,7 @@
 // limits of the size dialogs' controls, and the events that keep the inch settings
 // in step with the public record.
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/modules/custom_size_module.h"
 #include "core/settings/text_buffers.h"
 
@@ -178,7 +179,7 @@ TEST_F(CustomSizeTest, InchEventsFollowThePublicRecordOnlyInInchMode) {
 }
 
 TEST_F(CustomSizeTest, UnusableControlsAreSkipped) {
-    DialogPage* page = FindDialogPage(ctx_, 1041);
+    DialogPage* page = FindDialogPage(ctx_, kIdd_DIALOG_FREESIZE_INPUT);
     ASSERT_NE(page, nullptr);
     GlobalFree(page->controls);  // a list without the size edits
     page->controls = nullptr;
@@ -205,7 +206,7 @@ TEST_F(CustomSizeTest, UnusableControlsAreSkipped) {
 TEST_F(CustomSizeTest, AnAppliedFreeSizeDialogCopiesThePaperRowsIntoTheirSlots) {
     const LONG width = 9921;
     std::memcpy(ctx_->working->paperRows[1] + 192, &width, sizeof(width));
-    DialogPage* freeSize = FindDialogPage(ctx_, 1017);
+    DialogPage* freeSize = FindDialogPage(ctx_, kIdd_DIALOG_FREESIZE);
     ASSERT_NE(freeSize, nullptr);
     SettingFollowUpEvent followUp{freeSize, nullptr};
     DispatchContextEvent(ctx_, kEventSettingFollowUp, &followUp);
@@ -213,7 +214,7 @@ TEST_F(CustomSizeTest, AnAppliedFreeSizeDialogCopiesThePaperRowsIntoTheirSlots) 
     ctx_->working->sheetApplied = 1;
     DispatchContextEvent(ctx_, kEventSettingFollowUp, &followUp);
     EXPECT_EQ(Get(1156), 9921u);
-    followUp.dialog = FindDialogPage(ctx_, 1002);
+    followUp.dialog = FindDialogPage(ctx_, kIdd_BASIC);
     Set(1156, 0);
     DispatchContextEvent(ctx_, kEventSettingFollowUp, &followUp);
     EXPECT_EQ(Get(1156), 0u);

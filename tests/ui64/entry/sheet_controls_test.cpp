@@ -362,7 +362,7 @@ TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
         HWND basic = Open(1002, false);
         ASSERT_NE(basic, nullptr);
         std::set<std::u16string> trays;
-        HWND list = GetDlgItem(basic, 2066);
+        HWND list = GetDlgItem(basic, kIdc_BASIC_CHOICE_OUTPUTTRAY);
         for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
             WCHAR text[256] = {};
             LoadMessageText(ctx_, static_cast<UINT>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)), text,
@@ -377,7 +377,7 @@ TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
         DestroyWindow(bare);
         HWND names = Open(1015, false);
         ASSERT_NE(names, nullptr);
-        const DialogPage* page = FindDialogPage(ctx_, 1015);
+        const DialogPage* page = FindDialogPage(ctx_, kIdd_DIALOG_PRINTPOST);
         std::set<std::u16string> labels;
         size_t shown = 0;
         for (int box : kBoxes) {
@@ -407,7 +407,7 @@ TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
     ASSERT_NE(names, nullptr);
     int proofBox = 0;
     for (int box : kBoxes) {
-        const DialogControlRow* row = FindControlById(ctx_, FindDialogPage(ctx_, 1015), static_cast<WORD>(box));
+        const DialogControlRow* row = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_PRINTPOST), static_cast<WORD>(box));
         if (IsWindowVisible(GetDlgItem(names, box)) && ChildText(names, (row - 1)->controlId) == u"Finisher proof tray:")
             proofBox = box;
     }
@@ -416,7 +416,7 @@ TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
     SendMessageW(GetDlgItem(names, proofBox), EM_SETSEL, 0, -1);
     QvexTypeText(u"Proofs");
     bool named = false;
-    HWND list = GetDlgItem(basic, 2066);
+    HWND list = GetDlgItem(basic, kIdc_BASIC_CHOICE_OUTPUTTRAY);
     for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
         WCHAR text[256] = {};
         SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
@@ -436,7 +436,7 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
         std::set<std::u16string> reported;
         HWND options = Open(1011, false);
         ASSERT_NE(options, nullptr);
-        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, 1011), 2166);
+        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_OPTION), 2166);
         ForEachOfferedOption(ctx_, GetControlOrSettingItem(ctx_, source), [&](DWORD option) {
             WCHAR text[256] = {};
             LoadMessageText(ctx_, option, text, 256, FALSE);
@@ -2419,7 +2419,7 @@ TEST_P(SheetControls, TheDensityLevelSetsEveryObjectsDensity) {
     EXPECT_EQ(SendMessageW(levels, CB_GETCOUNT, 0, 0), 3);
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityText), 1u);
     EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), 1) << "the level all three objects print at";
-    SendMessageW(dialog, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(dialog, 3035)));
+    SendMessageW(dialog, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kIdc_DENSITY_SCROLLBAR_LINE)));
     Pump();
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmTonerSaveDensityLine), 2u);
     EXPECT_EQ(SendMessageW(levels, CB_GETCURSEL, 0, 0), CB_ERR) << "a level while the lines print darker";
@@ -3177,7 +3177,7 @@ TEST_P(SheetControls, TheUserQualitySheetShowsEachChoiceOnceAndOnlyWhileItActs) 
                 HWND window = GetDlgItem(sheet, button);
                 EXPECT_TRUE(window == nullptr || !IsWindowVisible(window)) << language << " button " << button;
             }
-            EXPECT_EQ(IsWindowEnabled(GetDlgItem(sheet, 2709)) != FALSE, mode == 1) << language << " object list, mode " << mode;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(sheet, kIdc_USER_PQC_CHOICE_ADJUSTOBJECT)) != FALSE, mode == 1) << language << " object list, mode " << mode;
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(sheet, 5203)) != FALSE, mode == 1) << language << " its label, mode " << mode;
             for (const WORD label : {5215, 5216}) {
                 WCHAR text[256] = {};
@@ -3193,9 +3193,9 @@ TEST_P(SheetControls, TheUserQualitySheetShowsEachChoiceOnceAndOnlyWhileItActs) 
         // Choosing Per object in the sheet opens the object list at once.
         HWND sheet = Open(1021, false);
         ASSERT_NE(sheet, nullptr);
-        QvexSelectComboEntry(GetDlgItem(sheet, 2251), 1);
+        QvexSelectComboEntry(GetDlgItem(sheet, kIdc_USER_PQC_CHOICE_ADJUSTMODE), 1);
         Pump();
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, 2709))) << language;
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, kIdc_USER_PQC_CHOICE_ADJUSTOBJECT))) << language;
         DestroyWindow(sheet);
         Pump();
         SetFieldValue(ctx_, kId_qdmAdjustMode, 0);
@@ -3269,7 +3269,7 @@ TEST_P(SheetControls, TheStampPageRangeIsOpenOnlyWithFirstPageOnly) {
                 EXPECT_EQ(IsWindowEnabled(label) != FALSE, ticked) << dialog << "/" << box << " label, ticked " << ticked;
             }
             if (!ticked) {
-                QvexClick(GetDlgItem(window, 3630));
+                QvexClick(GetDlgItem(window, kIdc_STAMP_CHECK_FIRSTPAGE));
                 Pump();
                 ASSERT_EQ(GetFieldValue(ctx_, kId_wdmWmPage), 1u) << dialog;
             }
@@ -3287,8 +3287,8 @@ TEST_P(SheetControls, TheGermanReverseCoverHasOneName) {
     HWND covers = Open(1042, false);
     ASSERT_NE(covers, nullptr);
     WCHAR box[128] = {}, button[128] = {}, title[128] = {}, group[128] = {};
-    GetDlgItemTextW(covers, 4051, box, 128);
-    GetDlgItemTextW(covers, 4072, button, 128);
+    GetDlgItemTextW(covers, kIdc_CVRMARK_CHOICE_REVERSECOVER, box, 128);
+    GetDlgItemTextW(covers, kIdc_CVRMARK_BUTTON_REVERSECOVER, button, 128);
     DestroyWindow(covers);
     HWND dialog = Open(4014, false);
     ASSERT_NE(dialog, nullptr);

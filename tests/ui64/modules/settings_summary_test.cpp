@@ -197,7 +197,8 @@ TEST_F(SettingsSummary, EveryLineReadsAsWordsAndLinesThePrinterLacksAreLeftOut) 
         {2248, 13041, u"On"},                 // text as bitmaps: an undescribed switch
         {3164, 1105, u"Off"},                 // the lock status lists the same quality
         {2248, 1101, u"On"},                  // black text in black only, described
-        {2148, 253, u""},                     // scaling's switch, lacked
+        {2148, 253, u"Off"},                  // scaling's switch, off until a kind is chosen
+        {2148, 14134, u""},                   // folding, which the 520 lacks
     };
     std::map<WORD, std::vector<std::u16string>> texts;
     for (WORD control : {2148, 2248, 3086, 3164}) {

@@ -41,6 +41,17 @@ public:
         Byte();
         return text;
     }
+    // The next `units` UTF-16 units of the input, cut at the first zero (all are read).
+    std::u16string Units(size_t units) {
+        std::u16string text;
+        bool ended = false;
+        for (size_t i = 0; i < units; ++i) {
+            const auto unit = static_cast<char16_t>(Word(2));
+            ended = ended || unit == 0;
+            if (!ended) text.push_back(unit);
+        }
+        return text;
+    }
 
 private:
     const uint8_t* data_ = nullptr;

@@ -115,16 +115,6 @@ Run* RunState() {
     return run;
 }
 
-std::u16string Units(FuzzReader* in, size_t units) {
-    std::u16string text;
-    bool ended = false;
-    for (size_t i = 0; i < units; ++i) {
-        const char16_t unit = static_cast<char16_t>(in->Word(2));
-        ended = ended || unit == 0;
-        if (!ended) text.push_back(unit);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -139,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetFieldValue(ctx, id, value);
     }
     for (WORD id : kTexts) {
-        const std::u16string text = Units(&in, in.Word(2) % kMostTextUnits);
+        const std::u16string text = in.Units(in.Word(2) % kMostTextUnits);
         FieldDescriptor* field = FindFieldDescriptor(ctx, id);
         if (field != nullptr) SetFieldText(ctx, field, text.c_str());
     }

@@ -86,17 +86,6 @@ std::u16string Upper(std::u16string text) {
     return text;
 }
 
-// UTF-16 units of the input's next `units` units, cut at the first zero.
-std::u16string Units(FuzzReader* in, size_t units) {
-    std::u16string text;
-    bool ended = false;
-    for (size_t i = 0; i < units; ++i) {
-        const char16_t unit = static_cast<char16_t>(in->Word(2));
-        ended = ended || unit == 0;
-        if (!ended) text.push_back(unit);
-    }
-    return text;
-}
 std::u16string RestAsUnits(FuzzReader* in) {
     std::u16string text;
     while (!in->AtEnd()) {
@@ -211,7 +200,7 @@ void NameRoad(const Run& run, FuzzReader* in) {
 void StampRoad(const Run& run, FuzzReader* in) {
     const bool noUserIni = (in->Byte() & 1) != 0;
     std::u16string times[3];
-    for (std::u16string& time : times) time = Units(in, in->Word(2) % kMostTextUnits);
+    for (std::u16string& time : times) time = in->Units(in->Word(2) % kMostTextUnits);
     const WCHAR* section = run.section.c_str();
     WriteIniString(section, u"DrvInstTime", times[0].c_str(), run.userIni.c_str());
     WriteIniString(section, u"DrvFirstInstTime", times[1].c_str(), run.sharedIni.c_str());

@@ -194,14 +194,19 @@ void ReadIntoBlock(LPCWSTR path) {
     GlobalFree(block);
 }
 
-// (d) The floor: the cache file's bytes read into a block, nothing else.
-void ReadCacheBytes(benchmark::State& state) {
-    BenchMachine& m = Machine();
+// The name of the cache file one load has written, with the image list emptied again.
+void WrittenCacheName(BenchMachine& m, WCHAR* cache) {
     FreeModelImageCache();
     LoadModelImage(&m.ctx);
     FreeModelImageCache();
-    WCHAR cache[kBcsCacheNameSize];
     GetBcsCacheName(m.path.c_str(), cache);
+}
+
+// (d) The floor: the cache file's bytes read into a block, nothing else.
+void ReadCacheBytes(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    WCHAR cache[kBcsCacheNameSize];
+    WrittenCacheName(m, cache);
     for (auto _ : state) ReadIntoBlock(cache);
 }
 BENCHMARK(ReadCacheBytes);
@@ -210,11 +215,8 @@ BENCHMARK(ReadCacheBytes);
 // description's, each read into a block.
 void ReadLoadedFiles(benchmark::State& state) {
     BenchMachine& m = Machine();
-    FreeModelImageCache();
-    LoadModelImage(&m.ctx);
-    FreeModelImageCache();
     WCHAR cache[kBcsCacheNameSize];
-    GetBcsCacheName(m.path.c_str(), cache);
+    WrittenCacheName(m, cache);
     for (auto _ : state) {
         for (LPCWSTR path : {static_cast<LPCWSTR>(cache), m.path.c_str()}) ReadIntoBlock(path);
     }

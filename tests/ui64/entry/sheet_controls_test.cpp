@@ -504,6 +504,12 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
         }
         EXPECT_GE(nones, 4) << language;
     }
+    // Its toner saving line reads the toner switch, as the print quality status does.
+    UseLanguage(kEnglish);
+    SetFieldValue(ctx_, kId_qdmFuncSelectTonerSave, 1);
+    std::vector<WCHAR> text(10240);
+    WriteSummaryText(ctx_, FindSummaryList(3164)->record, text.data(), 10240);
+    EXPECT_NE(std::u16string(text.data()).find(u"Toner saving: On\r\n"), std::u16string::npos);
 }
 
 // The 410 makes no covers, slip sheets or chapters: the tray labels of those sheets'

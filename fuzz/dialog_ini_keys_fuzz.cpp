@@ -7,31 +7,34 @@
 // names and comments as the sheets and the lock dialog read them; from the package
 // INI: the user sizes' count, their sections' width, length, tray and orientation
 // keys (the size table, and a size's section taken in as a settings file), and
-// the default settings file's name. Each value read must end inside its buffer and be taken as a value
-// of its kind; no key may crash a reader or make it read outside the file, and the
-// context's settings and both files are put back after every input.
+// the default settings file's name. Each value read must end inside its buffer and
+// be taken as a value of its kind; no key may crash a reader or make it read
+// outside the file, and the context's settings and both INI files are put back
+// after every input.
 //
 // Input: byte 0 picks the list entry and user size the readers ask for (low
 // nibble: the entry, modulo 10; high nibble: the size, modulo 10); then keys, each
 // a slot byte (modulo the slots below) and the key's value up to a zero or a line
-// end; a 0xFF slot ends the keys, and the rest is added to the user INI as it
+// end (the last slot is the list entry again, its value a name in the preset
+// folder); a 0xFF slot ends the keys, and the rest is added to the user INI as it
 // stands (its own sections and lines).
 //
-// Coverage (libFuzzer's count over the committed corpus; functions inlined into a
-// caller, as ReadQualityFileName and the folder test of the list's save targets
-// are, count in it): ReadListEntry (3 of 17 edges), IsListSaveTargetAllowed (3 to
-// 5 of 17) with the machine key of a settings file taken in from elsewhere,
-// LoadQualityNameByIndex and LoadQualityNameByKey (4 of 13) with the companion's
-// quality name, ReadPresetListText (7 of 23), LoadCurrentPresetNameAndComment (2
-// of 4), ReadPackageFreeSizeCount (3 of 7), BuildCustomSizeTable (7 of 29),
+// Coverage (libFuzzer's count over the committed corpus, then over that corpus
+// grown by a four-minute run; a function inlined into its caller, as
+// ReadQualityFileName is, counts in it): ReadListEntry (3 of 17 edges),
+// IsListSaveTargetAllowed (5 of 17) with its folder test (12 of 33) and the
+// machine key of a settings file taken in from elsewhere, LoadQualityNameByIndex
+// and LoadQualityNameByKey (4 of 13) with the companion's quality name,
+// ReadPresetListText (7 of 23), LoadCurrentPresetNameAndComment (2 of 4),
+// ReadPackageFreeSizeCount (3 of 7), BuildCustomSizeTable (7 of 29),
 // LoadPackageCustomSize (2 of 8) with ImportCustomSizeSection (2 of 10), and
-// ReadPackageDefaultQst (2 of 14). Most edges left are the sanitizers' own checks.
-// Not read here: the version dialog's and the job-type dialog's keys, which only
-// their dialog's window reads, and the refresh of the default presets, which shows
-// a dialog.
+// ReadPackageDefaultQst (2 of 14); the grown corpus reaches no further function.
+// Most edges left are the sanitizers' own checks. Not read here: the version
+// dialog's and the job-type dialog's keys, which only their dialog's window reads,
+// and the refresh of the default presets, which shows a dialog.
 //
-// Speed: an input writes three small files and reads about twenty keys: about
-// 180 inputs a second at a load of 17.
+// Speed: an input writes four small files and reads about twenty keys: about 310
+// inputs a second at a load of 25.
 
 #include <cstddef>
 #include <cstdint>
@@ -90,16 +93,18 @@ struct Slot {
     File file;
     std::string section;
     std::string key;
+    std::string prefix = {};  // put before the value
 };
 
 struct Run {
     SettingsContext* ctx = nullptr;
     std::string userIni, packageIni, takenFile, companion;  // host paths
     std::string userText, packageText;           // as they were before any input
+    std::string presetFolder;                    // its Windows path and a separator
     std::vector<Slot> slots;
 };
 
-std::vector<Slot> Slots(SettingsContext* ctx, int entry, int size) {
+std::vector<Slot> Slots(SettingsContext* ctx, const std::string& presetFolder, int entry, int size) {
     const std::string list = Narrow(GetPrinterListSection(ctx));
     const std::string printer = Narrow(GetPrinterSectionName(ctx));
     const std::string language = Narrow(GetLanguageSection(ctx));
@@ -122,6 +127,8 @@ std::vector<Slot> Slots(SettingsContext* ctx, int entry, int size) {
         const WCHAR* name = GetFieldName(ctx, id);
         if (name != nullptr) slots.push_back({kPackage, sizeSection, Narrow(name)});
     }
+    // The quality entry naming a file of the preset folder, where the list saves.
+    slots.push_back({kUser, list, Narrow(MakeQualityListKey(key, entry)), presetFolder});
     return slots;
 }
 
@@ -139,6 +146,7 @@ Run* TheRun() {
         // as the entry's file with the companion's extension.
         WCHAR folder[MAX_PATH] = {};
         if (GetPresetFolder(folder, MAX_PATH, made->ctx) == 0) Fail("no preset folder");
+        made->presetFolder = Narrow(folder) + "\\";
         const std::u16string companion = std::u16string(folder) + u"\\taken.qsq";
         WriteFuzzInput(companion.c_str(), &nothing, 0);
         if (!QvexMapPath(companion.c_str(), &made->companion)) Fail("no companion file");
@@ -185,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsContext* ctx = run->ctx;
     const int entry = (data[0] & 0x0F) % 10;
     const int sizeIndex = (data[0] >> 4) % 10;
-    const std::vector<Slot> slots = Slots(ctx, entry, sizeIndex);
+    const std::vector<Slot> slots = Slots(ctx, run->presetFolder, entry, sizeIndex);
 
     // The keys go into their files, each first in its section.
     std::string texts[4] = {run->userText, run->packageText, "", ""};
@@ -198,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             value.push_back(char(data[at++]));
         if (at < size) ++at;
         const Slot& s = slots[slot % slots.size()];
-        InsertLines(&texts[s.file], s.section, s.key + "=" + value + "\r\n");
+        InsertLines(&texts[s.file], s.section, s.key + "=" + s.prefix + value + "\r\n");
     }
     texts[kUser] += "\r\n";
     texts[kUser].append(reinterpret_cast<const char*>(data + at), size - at);

@@ -209,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
-    for (auto it = written.rbegin(); it != written.rend(); ++it) PutBackPrinterValue(printer, kNames[it->name], it->kept);
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
+        PutBackPrinterValue(printer, kNames[it->name], it->kept);
     if (fresh) {
         // The context built from this input's values gives way to one of the
         // printer's own, which the next inputs go back to.

@@ -180,8 +180,9 @@ const Run* TheRun() {
         if (library == nullptr) return state;
         GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
         WriteFuzzInput(kFilterPathWide, reinterpret_cast<const uint8_t*>("double"), 6);
-        QvexRegisterModule(u"Hostile.dll", {{kFilterGetInterfaceName, reinterpret_cast<FARPROC>(&GetInterface)},
-                                            {kFilterDisposeInterfaceName, reinterpret_cast<FARPROC>(&DisposeInterface)}});
+        QvexRegisterModule(u"Hostile.dll",
+                           {{kFilterGetInterfaceName, reinterpret_cast<FARPROC>(&GetInterface)},
+                            {kFilterDisposeInterfaceName, reinterpret_cast<FARPROC>(&DisposeInterface)}});
         HKEY key = nullptr;
         if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kFilterKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
             ERROR_SUCCESS)

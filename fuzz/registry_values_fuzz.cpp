@@ -101,7 +101,8 @@ Kept Keep(const Slot& slot) {
     DWORD size = 0;
     if (RegQueryValueExW(key, slot.value, nullptr, &kept.type, nullptr, &size) == ERROR_SUCCESS) {
         kept.bytes.resize(size);
-        kept.present = RegQueryValueExW(key, slot.value, nullptr, &kept.type, kept.bytes.data(), &size) == ERROR_SUCCESS;
+        kept.present =
+            RegQueryValueExW(key, slot.value, nullptr, &kept.type, kept.bytes.data(), &size) == ERROR_SUCCESS;
         kept.bytes.resize(size);
     }
     RegCloseKey(key);
@@ -176,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             touched[slot] = true;
             Store(kSlots[slot], type, data + at, DWORD(length));
         } else if (namedKey.empty()) {
-            namedKey.assign(reinterpret_cast<const char*>(data + at), strnlen(reinterpret_cast<const char*>(data + at), length));
+            const auto* name = reinterpret_cast<const char*>(data + at);
+            namedKey.assign(name, strnlen(name, length));
             if (!namedKey.empty()) {
                 HKEY key = nullptr;
                 const std::string path = std::string(kKindKey) + "\\" + namedKey;

@@ -355,7 +355,8 @@ bool IsText(DWORD type) {
 std::vector<BYTE> AnsiData(const RegValue& value) {
     if (!IsText(value.type)) return value.data;
     std::u16string wide(value.data.size() / 2, u'\0');
-    std::memcpy(wide.data(), value.data.data(), wide.size() * 2);
+    // An empty text holds no bytes to copy (and may have no storage at all).
+    if (!wide.empty()) std::memcpy(wide.data(), value.data.data(), wide.size() * 2);
     std::string ansi = QvexWideToAnsiString(wide);
     return std::vector<BYTE>(ansi.begin(), ansi.end());
 }

@@ -107,6 +107,26 @@ TEST_F(Registry, SmallBuffersAnswerMoreDataWithTheNeededSize) {
     RegCloseKey(key);
 }
 
+TEST_F(Registry, EmptyAndCutTextsReadAsEmptyAnsiTexts) {
+    // A text value of no bytes, or of one byte (no whole character), which any
+    // program may store, reads through the ANSI form as an empty text.
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\QvexPlugins\\iQVEXFilter\\com.vorna.a");
+    const BYTE one = 'x';
+    ASSERT_EQ(RegSetValueExW(key, u"Name", 0, REG_SZ, nullptr, 0), LONG(ERROR_SUCCESS));
+    ASSERT_EQ(RegSetValueExW(key, u"InstallPath", 0, REG_EXPAND_SZ, &one, 1), LONG(ERROR_SUCCESS));
+    for (const char* name : {"Name", "InstallPath"}) {
+        char ansi[8] = {'#'};
+        DWORD size = sizeof ansi;
+        EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(ansi), &size),
+                  LONG(ERROR_SUCCESS)) << name;
+        EXPECT_EQ(size, 0u) << name;
+        size = 99;
+        EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size), LONG(ERROR_SUCCESS)) << name;
+        EXPECT_EQ(size, 0u) << name;
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, EnumerationListsSubkeysByNameAndValuesInOrder) {
     HKEY kind = Create(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\QvexPlugins\\UIControl");
     for (const WCHAR* id : {u"zeta", u"Alpha", u"mid"}) RegCloseKey(Create(kind, id));

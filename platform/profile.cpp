@@ -93,11 +93,15 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
 }
 
-std::u16string Trim(std::u16string_view text) {
+std::u16string_view TrimmedView(std::u16string_view text) {
     size_t begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
-    return std::u16string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+std::u16string Trim(std::u16string_view text) {
+    return std::u16string(TrimmedView(text));
 }
 
 std::u16string Folded(const std::u16string& name) {
@@ -108,22 +112,23 @@ std::u16string Folded(const std::u16string& name) {
 
 Line ParseLine(std::u16string raw) {
     Line line;
-    std::u16string text = Trim(raw);
+    // A view into `raw`, which moves into the line only once its parts are taken.
+    const std::u16string_view text = TrimmedView(raw);
     if (text.empty()) {
         line.kind = LineKind::Blank;
     } else if (text[0] == u'[') {
         line.kind = LineKind::Header;
         size_t close = text.find(u']');
-        line.name = Trim(std::u16string_view(text).substr(1, close == std::u16string::npos ? text.npos : close - 1));
+        line.name = Trim(text.substr(1, close == std::u16string_view::npos ? text.npos : close - 1));
     } else if (text[0] == u';') {
         line.kind = LineKind::Comment;
     } else {
         line.kind = LineKind::Entry;
         size_t equals = text.find(u'=');
-        line.name = Trim(std::u16string_view(text).substr(0, equals));
-        if (equals != std::u16string::npos) {
+        line.name = Trim(text.substr(0, equals));
+        if (equals != std::u16string_view::npos) {
             line.hasValue = true;
-            line.value = Trim(std::u16string_view(text).substr(equals + 1));
+            line.value = Trim(text.substr(equals + 1));
         }
     }
     line.folded = Folded(line.name);
@@ -133,14 +138,15 @@ Line ParseLine(std::u16string raw) {
 
 // The bytes of one line with its CRLF in the file's encoding.
 std::string EncodeLine(const std::u16string& raw, bool utf16) {
-    std::u16string text = raw + u"\r\n";
-    if (!utf16) return QvexWideToAnsiString(text);
+    // Every ANSI page spells CR and LF as ASCII does.
+    if (!utf16) return QvexWideToAnsiString(raw) + "\r\n";
     std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t c : text) {
+    bytes.reserve(raw.size() * 2 + 4);
+    for (char16_t c : raw) {
         bytes.push_back(char(c & 0xFF));
         bytes.push_back(char(c >> 8));
     }
+    bytes.append("\r\0\n\0", 4);
     return bytes;
 }
 
@@ -496,18 +502,20 @@ void Keep(const std::string& host, std::shared_ptr<KeptFile> kept) {
     all.files.emplace(host, std::move(kept));
 }
 
-// The file held open for spelt host path `spelt`, when `spelt` names it now; null
-// (and the held file let go) when it names another file, a link or nothing, or the
-// file's mode or owner changed. `info` receives the path's status.
-std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
+// The file held open for spelt host path `spelt`, as the table has it: null when
+// none is.
+std::shared_ptr<HeldFile> HeldFor(const std::string& spelt) {
     KeptFiles& all = Kept();
-    std::shared_ptr<HeldFile> held;
-    {
-        std::lock_guard<std::mutex> guard(all.lock);
-        auto found = all.held.find(spelt);
-        if (found == all.held.end()) return nullptr;
-        held = found->second;
-    }
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto found = all.held.find(spelt);
+    return found == all.held.end() ? nullptr : found->second;
+}
+
+// `held`, the file held open for spelt host path `spelt`, when `spelt` names it
+// now; null (and the held file let go) when it names another file, a link or
+// nothing, or the file's mode or owner changed. `info` receives the path's status.
+std::shared_ptr<HeldFile> StillHeld(const std::string& spelt, std::shared_ptr<HeldFile> held, struct stat* info) {
+    if (held == nullptr) return nullptr;
     auto foldersStand = [&held] {
         for (const HeldFile::Folder& folder : held->folders) {
             struct stat seen;
@@ -521,6 +529,7 @@ std::shared_ptr<HeldFile> HeldAt(const std::string& spelt, struct stat* info) {
         info->st_dev == held->device && info->st_ino == held->inode && info->st_mode == held->mode &&
         info->st_uid == held->owner && info->st_gid == held->group && foldersStand())
         return held;
+    KeptFiles& all = Kept();
     std::lock_guard<std::mutex> guard(all.lock);
     auto found = all.held.find(spelt);
     if (found != all.held.end() && found->second == held) all.held.erase(found);
@@ -858,20 +867,17 @@ BOOL ChangeIni(LPCWSTR fileName, Change change) {
         // whether it still has its name only where the change reads the file from
         // the disk or writes it. A file held under another spelling takes the lock
         // of that spelling's path.
-        QvexStoredFileLock::State* lockState = spelt->lock;
-        {
-            KeptFiles& all = Kept();
-            std::lock_guard<std::mutex> guard(all.lock);
-            auto found = all.held.find(spelt->path);
-            if (found != all.held.end() && found->second->lock != nullptr) lockState = found->second->lock;
-        }
+        // The held file is found once: its lock is taken, and the look under it
+        // tells whether its path still names it.
+        std::shared_ptr<HeldFile> held = HeldFor(spelt->path);
+        QvexStoredFileLock::State* lockState = held != nullptr && held->lock != nullptr ? held->lock : spelt->lock;
         QvexStoredFileLock lock(lockState, true, true);
         if (!lock.Held()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
         struct stat old;
-        std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &old);
+        held = StillHeld(spelt->path, std::move(held), &old);
         if (held != nullptr && held->writable && (held->lock != nullptr ? held->lock : spelt->lock) == lockState) {
             // A lock file removed under this hold (its folder cleaned away) excludes
             // no one: the change is made again below, under the lock file there now.
@@ -1075,7 +1081,7 @@ std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     struct stat seen;
     if (spelt != nullptr) {
-        if (std::shared_ptr<HeldFile> held = HeldAt(spelt->path, &seen))
+        if (std::shared_ptr<HeldFile> held = StillHeld(spelt->path, HeldFor(spelt->path), &seen))
             return LoadIni(held->host, false, &seen, held->fd);
         if (StillMissing(spelt->path)) return EmptyFile();
     }

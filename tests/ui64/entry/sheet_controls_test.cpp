@@ -497,6 +497,7 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
         const std::u16string all(text.data());
         const std::u16string none = language == kGerman ? u": Keine" : u": None";
         int nones = 0;
+        std::map<std::u16string, std::u16string> labels;
         for (size_t start = 0, end; start < all.size(); start = end + 2) {
             end = all.find(u"\r\n", start);
             if (end == std::u16string::npos) end = all.size();
@@ -505,6 +506,12 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
             // ("Installed options:") ends in the colon alone.
             EXPECT_FALSE(line.ends_with(u": ")) << language << " \"" << Utf8(line) << "\"";
             nones += line.ends_with(none);
+            // Two lines under one label leave a user guessing which is which.
+            const size_t colon = line.find(u": ");
+            if (colon == std::u16string::npos) continue;
+            const auto [seen, fresh] = labels.emplace(line.substr(0, colon), line);
+            EXPECT_TRUE(fresh) << language << " \"" << Utf8(line) << "\" and \"" << Utf8(seen->second)
+                               << "\" share a label";
         }
         EXPECT_GE(nones, 4) << language;
     }

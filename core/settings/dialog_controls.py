@@ -260,6 +260,9 @@ def place_controls(rows, page, closing, lang):
     opened on its own). Every text is measured in its own language, so that a longer
     word of one language takes more room in its template only."""
     placed, y, col, wide, band_tops = [], [6, 6], 0, False, [6, 6]
+    # Inside a group across the page, rows from one marked "halves" flow in the two
+    # columns of the page (from "half2" in the right one), within the group's frame.
+    halves, halves_top = False, 0
     group = None  # [placed entry, column]
     buttons = [r for r in rows if int(r[1]) in (1, 2, 9) and closing and int(r[3]) == 21 and
                "hidden" not in layout_words(r)]
@@ -268,7 +271,10 @@ def place_controls(rows, page, closing, lang):
     placed.extend([r, 0, 0, 0, 0] for r in hidden)
 
     def close_group():
-        nonlocal group
+        nonlocal group, halves
+        if halves:
+            y[0] = y[1] = max(y)
+            halves = False
         if group is not None:
             entry, c = group
             entry[4] = y[c] - entry[2] + 2
@@ -276,8 +282,8 @@ def place_controls(rows, page, closing, lang):
             group = None
 
     def frame():
-        x = MARGIN if wide or col == 0 else MARGIN + COLUMN_WIDTH + COLUMN_GAP
-        w = 2 * COLUMN_WIDTH + COLUMN_GAP if wide else COLUMN_WIDTH
+        x = MARGIN if (wide and not halves) or col == 0 else MARGIN + COLUMN_WIDTH + COLUMN_GAP
+        w = 2 * COLUMN_WIDTH + COLUMN_GAP if wide and not halves else COLUMN_WIDTH
         return (x + 6, w - 12) if group is not None else (x, w)
 
     def label_height(row, width, given=0):
@@ -307,6 +313,10 @@ def place_controls(rows, page, closing, lang):
             # without a title of its own (a sample, a preview) stays beside the part of
             # the band it shows.
             y[1] = band_tops[1] if kind == 4 else max(band_tops)
+        if wide and group is not None and "halves" in words:
+            halves, halves_top, col = True, y[0], 0
+        elif halves and "half2" in words:
+            col, y[1] = 1, halves_top
         x, w = frame()
         right = x + w
         h = words.get("h", HEIGHT_BY_KIND[kind])
@@ -379,7 +389,7 @@ def place_controls(rows, page, closing, lang):
                 h = max(h, LINE_HEIGHT * text_lines(text_of(r, lang), w - room - BOX_TEXT_INDENT) + 1)
             placed.append([r, x + room, y[col], w - room, h])
             y[col] += h + ROW_GAP
-        if wide:
+        if wide and not halves:
             y[1] = y[0]
         i += 1
     close_group()

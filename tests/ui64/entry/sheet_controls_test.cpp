@@ -467,14 +467,18 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
 }
 
 // The Presets page's lists named from above stand in line in their column, the media
-// type list with its information mark among them, in either language.
+// type list with its information mark among them and the paper size lists across the
+// page above them, in either language.
 TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
     for (const DWORD language : {kEnglish, kGerman}) {
         UseLanguage(language);
         HWND page = Open(1001, false);
         ASSERT_NE(page, nullptr);
-        for (int list : {2023, 2011, 5244, 2032})
+        for (int list : {2017, 2023, 2011})
             EXPECT_EQ(ChildLeft(page, 2006), ChildLeft(page, list)) << language << " media type against " << list;
+        for (int list : {2009, 2032})
+            EXPECT_EQ(ChildLeft(page, 5244), ChildLeft(page, list)) << language << " pages per sheet against " << list;
+        EXPECT_GT(ChildLeft(page, 5244), ChildLeft(page, 2006) + 100) << language;
         DestroyWindow(page);
         Pump();
     }
@@ -493,6 +497,7 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
         const std::u16string all(text.data());
         const std::u16string none = language == kGerman ? u": Keine" : u": None";
         int nones = 0;
+        std::map<std::u16string, std::u16string> labels;
         for (size_t start = 0, end; start < all.size(); start = end + 2) {
             end = all.find(u"\r\n", start);
             if (end == std::u16string::npos) end = all.size();
@@ -501,6 +506,12 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
             // ("Installed options:") ends in the colon alone.
             EXPECT_FALSE(line.ends_with(u": ")) << language << " \"" << Utf8(line) << "\"";
             nones += line.ends_with(none);
+            // Two lines under one label leave a user guessing which is which.
+            const size_t colon = line.find(u": ");
+            if (colon == std::u16string::npos) continue;
+            const auto [seen, fresh] = labels.emplace(line.substr(0, colon), line);
+            EXPECT_TRUE(fresh) << language << " \"" << Utf8(line) << "\" and \"" << Utf8(seen->second)
+                               << "\" share a label";
         }
         EXPECT_GE(nones, 4) << language;
     }
@@ -3015,16 +3026,7 @@ TEST_P(SheetControls, NoDropDownCutsAnEntryInItsField) {
             // 2 pixels into it, drawn ones at its edge.
             const bool drawn = (GetWindowLongPtrW(control, GWL_STYLE) & CBS_OWNERDRAWFIXED) != 0;
             const LONG room = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2 - 1 - 3 - (drawn ? 0 : 2);
-            // Left open: the paper size lists name a user or custom size with its
-            // dimensions ("User Size 10(210.0 x 297.0mm)"), which in German, for the
-            // custom print size and beside the Presets page's mark are wider than a
-            // column's field; of those lists only the shown entry is held to its field
-            // until the pages give them a field across both columns.
-            const bool sizeList = row->controlId == 2017 || row->controlId == 2023 || row->controlId == 2053;
-            const LRESULT shown = SendMessageW(control, CB_GETCURSEL, 0, 0);
-            for (size_t e = 0; e < entries.size(); ++e) {
-                if (sizeList && static_cast<LRESULT>(e) != shown) continue;
-                const std::u16string& entry = entries[e];
+            for (const std::u16string& entry : entries) {
                 const LONG width = TextWidth(control, entry);
                 EXPECT_LE(width, room) << lang << Where(*page, *row) << " cuts \"" << Utf8(entry) << "\" (" << width
                                        << " pixels) in its field of " << room << " pixels";

@@ -25,6 +25,15 @@
 #include <unordered_map>
 #include <vector>
 
+// The description's hash takes 256-bit vector instructions on x86-64 processors
+// that have them (see ModelBytesHash).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QVEX_HASH_VECTORS 1
+#else
+#define QVEX_HASH_VECTORS 0
+#endif
+
 #include "core/model/driver_build_id.h"
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_builder.h"
@@ -101,43 +110,41 @@ HANDLE OpenForReading(LPCWSTR path) {
 }
 
 // The hash of a model description's bytes, which a first load in every process
-// computes over the whole file: each 32-byte block is folded by two 64x64-bit
-// multiplies into two running sums, with keys that change from block to block so
-// that blocks moved around give another hash; the sums, the length and the tail are
-// mixed at the end. Two multiplies a block keep the hash well ahead of the read (the
-// four multiplied and rotated lanes before took four times the multiplies). Fed in any
-// split, the same bytes give the same hash.
+// computes over the whole file: each 32-byte block is four 64-bit lanes, each lane
+// mixed with a key that changes from block to block (so that blocks moved around give
+// another hash), its two halves multiplied together and added, with the word beside
+// it, into a running sum of its own; the sums, the length and the tail are mixed at
+// the end. The lanes are independent and take 32-bit multiplies, so a block is one
+// step of 256-bit vector instructions where the processor has them (the hash then
+// costs about half as much as the 64-bit multiplies before), and the same sums word
+// by word elsewhere. Fed in any split, the same bytes give the same hash.
 class ModelBytesHash {
 public:
     void Add(const BYTE* bytes, size_t count) {
         total_ += count;
         while (count > 0) {
-            if (held_ == 0 && count >= sizeof(pending_)) {
-                // Whole blocks straight from the input: the same fold, without the copy,
-                // with the sums kept in registers for the run.
-                ULONGLONG first = sums_[0], second = sums_[1], blocks = blocks_;
-                for (; count >= sizeof(pending_); bytes += sizeof(pending_), count -= sizeof(pending_))
-                    Block(bytes, ++blocks, &first, &second);
-                sums_[0] = first;
-                sums_[1] = second;
-                blocks_ = blocks;
+            if (held_ == 0 && count >= kBlock) {
+                // Whole blocks straight from the input, without the copy.
+                const size_t blocks = count / kBlock;
+                Blocks(bytes, blocks);
+                bytes += blocks * kBlock;
+                count -= blocks * kBlock;
                 continue;
             }
-            const size_t take = std::min(count, sizeof(pending_) - held_);
+            const size_t take = std::min(count, kBlock - held_);
             std::memcpy(pending_ + held_, bytes, take);
             held_ += take;
             bytes += take;
             count -= take;
-            if (held_ == sizeof(pending_)) {
-                Block(pending_, ++blocks_, &sums_[0], &sums_[1]);
+            if (held_ == kBlock) {
+                Blocks(pending_, 1);
                 held_ = 0;
             }
         }
     }
     ULONGLONG Finish() const {
         ULONGLONG hash = total_ * kPrime1;
-        hash = Round(hash, sums_[0]);
-        hash = Round(hash, sums_[1]);
+        for (ULONGLONG sum : sums_) hash = Round(hash, sum);
         for (size_t i = 0; i < held_; ++i) hash = (hash ^ pending_[i]) * kPrime2;
         hash ^= hash >> 33;
         hash *= kPrime1;
@@ -145,34 +152,76 @@ public:
     }
 
 private:
+    static constexpr size_t kBlock = 32;
     static constexpr ULONGLONG kPrime1 = 0x9E3779B185EBCA87ULL;
     static constexpr ULONGLONG kPrime2 = 0xC2B2AE3D27D4EB4FULL;
     static constexpr ULONGLONG kPrime3 = 0x165667B19E3779F9ULL;
     static constexpr ULONGLONG kPrime4 = 0x85EBCA77C2B2AE63ULL;
-    static ULONGLONG Word(const BYTE* at) {
-        ULONGLONG word = 0;
-        for (int i = 7; i >= 0; --i) word = (word << 8) | at[i];  // little-endian on any host
-        return word;
-    }
-    // Both halves of the 128-bit product, folded.
-    static ULONGLONG Fold(ULONGLONG a, ULONGLONG b) {
-        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-        return static_cast<ULONGLONG>(product) ^ static_cast<ULONGLONG>(product >> 64);
-    }
+    // The four lanes' own keys; block n adds n times kPrime2 to each.
+    static constexpr ULONGLONG kLaneKeys[4] = {kPrime1, kPrime3, kPrime4, kPrime2 ^ kPrime3};
+
     static ULONGLONG Round(ULONGLONG lane, ULONGLONG word) {
         lane += word * kPrime2;
         lane = (lane << 31) | (lane >> 33);
         return lane * kPrime1;
     }
-    // Folds block number `number` at `at` into the two sums.
-    static void Block(const BYTE* at, ULONGLONG number, ULONGLONG* first, ULONGLONG* second) {
-        const ULONGLONG key = number * kPrime2;
-        *first += Fold(Word(at) ^ (kPrime1 + key), Word(at + 8) ^ (kPrime3 ^ key));
-        *second += Fold(Word(at + 16) ^ (kPrime4 + key), Word(at + 24) ^ (kPrime1 ^ key));
+    static ULONGLONG Word(const BYTE* at) {
+        ULONGLONG word = 0;
+        for (int i = 7; i >= 0; --i) word = (word << 8) | at[i];  // little-endian on any host
+        return word;
     }
-    ULONGLONG sums_[2] = {kPrime3, kPrime4};
+
+    // Folds `count` blocks at `at`, the first of them block `number` + 1, into `sums`.
+    static void WordBlocks(const BYTE* at, size_t count, ULONGLONG number, ULONGLONG sums[4]) {
+        ULONGLONG key = number * kPrime2;
+        for (; count > 0; --count, at += kBlock) {
+            key += kPrime2;
+            ULONGLONG words[4];
+            for (int lane = 0; lane < 4; ++lane) words[lane] = Word(at + 8 * lane);
+            for (int lane = 0; lane < 4; ++lane) {
+                const ULONGLONG keyed = words[lane] ^ (kLaneKeys[lane] + key);
+                sums[lane] += (keyed & 0xFFFFFFFFu) * (keyed >> 32) + words[lane ^ 1];
+            }
+        }
+    }
+#if QVEX_HASH_VECTORS
+    // The same fold, the four lanes in one register.
+    [[gnu::target("avx2")]] static void WideBlocks(const BYTE* at, size_t count, ULONGLONG number,
+                                                   ULONGLONG sums[4]) {
+        const __m256i step = _mm256_set1_epi64x(static_cast<long long>(kPrime2));
+        __m256i keys = _mm256_add_epi64(
+            _mm256_set_epi64x(static_cast<long long>(kLaneKeys[3]), static_cast<long long>(kLaneKeys[2]),
+                              static_cast<long long>(kLaneKeys[1]), static_cast<long long>(kLaneKeys[0])),
+            _mm256_set1_epi64x(static_cast<long long>(number * kPrime2)));
+        __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
+        for (; count > 0; --count, at += kBlock) {
+            keys = _mm256_add_epi64(keys, step);
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i keyed = _mm256_xor_si256(words, keys);
+            sum = _mm256_add_epi64(sum, _mm256_add_epi64(_mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32)),
+                                                         _mm256_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), sum);
+    }
+#endif
+
+    // Folds `count` whole blocks at `at` into the sums, numbering them on.
+    void Blocks(const BYTE* at, size_t count) {
+#if QVEX_HASH_VECTORS
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide && count > 1) {
+            WideBlocks(at, count, blocks_, sums_);
+            blocks_ += count;
+            return;
+        }
+#endif
+        WordBlocks(at, count, blocks_, sums_);
+        blocks_ += count;
+    }
+
+    ULONGLONG sums_[4] = {kPrime3, kPrime4, kPrime1, kPrime2};
     ULONGLONG blocks_ = 0;
-    BYTE pending_[32] = {};
+    BYTE pending_[kBlock] = {};
     size_t held_ = 0;
     ULONGLONG total_ = 0;
 };
@@ -190,14 +239,19 @@ struct ScannedVersion {
 constexpr LONGLONG kWholeReadLimit = 16 << 20;
 
 // Reads the rest of `file` into `block` (room for `room` bytes) and adds it to the
-// hash; false when it cannot be read, or holds more than fits.
-bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, ModelBytesHash* hash, ULONGLONG* total) {
+// hash; false when it cannot be read, or holds more than fits. With `filled` true a
+// full block is the whole file (its size was known to be `room`), else it means the
+// file grew past its size while being read.
+bool ReadModelBlock(HANDLE file, BYTE* block, DWORD room, bool filled, ModelBytesHash* hash, ULONGLONG* total) {
     for (;;) {
         DWORD read = 0;
         const DWORD asked = room - static_cast<DWORD>(*total);
         if (!ReadFile(file, block + *total, asked, &read, nullptr)) return false;
         *total += read;
-        if (*total == room) return false;  // grew past its size while being read
+        if (*total == room) {
+            if (filled) break;
+            return false;
+        }
         // A read of a file that gives fewer bytes than asked has met the file's end.
         if (read < asked) break;
     }
@@ -217,11 +271,16 @@ bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* sc
     if (file == INVALID_HANDLE_VALUE) return false;
     ModelBytesHash hash;
     ULONGLONG total = 0;
-    // One byte more than the size, so that a file that grew shows at once.
-    const DWORD room = size.QuadPart < kWholeReadLimit ? static_cast<DWORD>(size.QuadPart) + 1 : 0;
+    // The size the caller has just looked at is read: bytes written after that look
+    // give the file another version, for which the record is never kept (see
+    // DescribeKnownModel), so one read answers. Without such a look one byte more than
+    // the size is asked, so that a file that grew while being read shows at once.
+    const bool looked = knownSize != nullptr;
+    const DWORD room =
+        size.QuadPart < kWholeReadLimit ? static_cast<DWORD>(size.QuadPart) + (looked ? 0 : 1) : 0;
     auto* block = room != 0 ? static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, room)) : nullptr;
     if (block != nullptr) {
-        const bool whole = ReadModelBlock(file, block, room, &hash, &total) &&
+        const bool whole = ReadModelBlock(file, block, room, looked, &hash, &total) &&
                            total == static_cast<ULONGLONG>(size.QuadPart);
         if (whole && scanned != nullptr) {
             scanned->found = ReadModelFileVersionOfBytes(block, static_cast<DWORD>(total), scanned->text);

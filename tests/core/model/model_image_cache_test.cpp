@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -356,6 +357,64 @@ TEST_F(ModelImageCacheTest, NoDescriptionNoImage) {
     ASSERT_TRUE(DeleteFileW(kModel.c_str()));
     EXPECT_EQ(LoadModelImage(&ctx_), nullptr);
     EXPECT_EQ(LoadModelImage(nullptr), nullptr);
+}
+
+// The description hash a cache's record holds, as defined word by word: 32-byte
+// blocks of four little-endian 64-bit lanes, lane i of block n keyed by adding
+// n * P2 to its own key, its keyed halves multiplied and the pair's other word added
+// to its sum; then the length, the sums, the tail bytes and a final mix.
+unsigned long long WordByWordHash(const std::string& text) {
+    constexpr unsigned long long P1 = 0x9E3779B185EBCA87ULL, P2 = 0xC2B2AE3D27D4EB4FULL,
+                                 P3 = 0x165667B19E3779F9ULL, P4 = 0x85EBCA77C2B2AE63ULL;
+    const unsigned long long keys[4] = {P1, P3, P4, P2 ^ P3};
+    unsigned long long sums[4] = {P3, P4, P1, P2};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t blocks = text.size() / 32;
+    for (size_t n = 1; n <= blocks; ++n) {
+        unsigned long long words[4] = {};
+        for (int lane = 0; lane < 4; ++lane)
+            for (int i = 7; i >= 0; --i) words[lane] = words[lane] << 8 | bytes[(n - 1) * 32 + 8 * lane + i];
+        for (int lane = 0; lane < 4; ++lane) {
+            const unsigned long long keyed = words[lane] ^ (keys[lane] + n * P2);
+            sums[lane] += (keyed & 0xFFFFFFFFu) * (keyed >> 32) + words[lane ^ 1];
+        }
+    }
+    unsigned long long hash = text.size() * P1;
+    for (unsigned long long sum : sums) {
+        hash += sum * P2;
+        hash = (hash << 31 | hash >> 33) * P1;
+    }
+    for (size_t i = blocks * 32; i < text.size(); ++i) hash = (hash ^ bytes[i]) * P2;
+    hash ^= hash >> 33;
+    hash *= P1;
+    return hash ^ (hash >> 29);
+}
+
+// The record's hash is the same on every processor, whichever instructions fold the
+// blocks, and every byte and every block's place counts.
+TEST_F(ModelImageCacheTest, TheDescriptionsHashIsTheSameOnEveryProcessor) {
+    auto hashOf = [](const std::string& text) {
+        EXPECT_TRUE(WriteMachineFile(kModel, text));
+        ModelImageSource source{};
+        EXPECT_TRUE(DescribeModelSource(kModel.c_str(), &source));
+        EXPECT_EQ(source.modelSize, text.size());
+        return source.modelHash;
+    };
+    std::string text;
+    for (size_t i = 0; i < 100003; ++i) text += static_cast<char>((i * 2654435761u) >> 13);
+    for (size_t size : {0u, 1u, 31u, 32u, 33u, 64u, 95u, 4103u, 100003u}) {
+        const std::string part = text.substr(0, size);
+        EXPECT_EQ(hashOf(part), WordByWordHash(part)) << size << " bytes";
+    }
+    const unsigned long long whole = hashOf(text);
+    for (size_t at : {size_t{0}, size_t{40}, size_t{50001}, text.size() - 1}) {
+        std::string changed = text;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        EXPECT_NE(hashOf(changed), whole) << "byte " << at;
+    }
+    std::string swapped = text;
+    std::swap_ranges(swapped.begin(), swapped.begin() + 32, swapped.begin() + 64);
+    EXPECT_NE(hashOf(swapped), whole);
 }
 
 TEST(BcsCacheName, ReplacesTheFileNamesOwnExtension) {

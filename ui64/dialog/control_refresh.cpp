@@ -255,6 +255,9 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     }
     SetPresentGrey(control, empty);
     GreyLabelWith(dialog, control, empty);
+    // A value label's own words only stand in until a value is painted over them; with
+    // no value of the model to show, the greyed label shows none rather than those words.
+    if (empty && kind == 1 && GetWindowTextLengthW(window) != 0) SetWindowTextW(window, u"");
     return empty;
 }
 

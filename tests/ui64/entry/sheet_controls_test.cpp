@@ -524,8 +524,8 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
 }
 
 // The 410 makes no covers, slip sheets or chapters: the tray labels of those sheets'
-// dialogs are greyed with the rest, not live with their template words; the 520 and
-// 630 show them live, naming the tray.
+// dialogs are greyed with the rest and show no template words; the 520 and 630 show
+// them live, naming the tray.
 TEST_P(SheetControls, TheSheetTrayLabelsOfAModelWithoutThemAreGreyed) {
     const bool makesSheets = GetParam().model != LineoModel::Lineo410;
     const struct {
@@ -538,6 +538,9 @@ TEST_P(SheetControls, TheSheetTrayLabelsOfAModelWithoutThemAreGreyed) {
         HWND label = GetDlgItem(dialog, l.label);
         ASSERT_NE(label, nullptr) << l.dialog;
         EXPECT_EQ(IsWindowEnabled(label) != FALSE, makesSheets) << l.dialog << "/" << l.label;
+        if (!makesSheets) {
+            EXPECT_EQ(GetWindowTextLengthW(label), 0) << l.dialog << "/" << l.label;
+        }
         DestroyWindow(dialog);
         Pump();
     }

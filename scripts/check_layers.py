@@ -316,11 +316,36 @@ GENERATED_HEAD = re.compile(r"//\s*(Made|Generated) by \S+\.py\b")
 # Elsewhere a kVal_, kJobItem_ or kJobMask_ constant is refused, and so is a constant
 # (constexpr or enum member) whose value is a job-control item code or mask bit and
 # whose name speaks of a job-control item (a kind, an item, a value or the job
-# control, and what the item carries). What this cannot catch: a setting value under
-# a name of its own (kSameAsDocument = 1024 beside kVal_SAME: values are small numbers
-# every count shares, and only the generated prefix is refused), a job-control item
-# under a name that says neither, and a value or mask bit passed bare to a call.
+# control, and what the item carries). A constant whose value a value symbol row gives
+# is refused too when its name says which value it is (the value names are those of
+# the rows, value_symbols_record.inc and value_symbols_extended.inc):
+# - a name of words (SAME, CUSTOM, LETTER, PAPERDEFSCALE): the constant's name shares
+#   one of its words (kSameAsDocument = 1024, kCustomOutputPaper = 448); the words
+#   that every kind of number shares (NONE, OFF, ON, ALL, AUTO) prove nothing;
+# - a class and a number (PAPER256, TRAY2, SOURCE286): the constant's name holds the
+#   class, and either the class with the number (kSourceTray2 = 3) or the value is
+#   100 or more (kPaperUser = 256): small numbers of a class (PRESET7, MEDIA3) are
+#   also counts, slots and indexes that speak of the class;
+# - a setting's name and a number (PrnMethod_7, WmKind_3, NUPPOSTKind_9): the
+#   constant's name holds the setting's name, print spelled Prn and watermark Wm
+#   (kPrintMethodSecure = 7, kWmKindOverlay = 3).
+# Counts, lengths, sizes in bytes, slots, versions, bits and masks are not values
+# (nor is a number written in hexadecimal, the form of bits and codes), and neither
+# are the ids of other kinds (commands, events, messages, statuses, capabilities,
+# errors). What this cannot catch: a setting value under a name that says nothing of
+# the value's name (kOverlay = 3 for the watermark kind WmKind_3, kBypass = 4 for the
+# paper source SOURCE4: values are small numbers every count shares), a small number
+# of a class under a name without its number (kSourceBypass = 4), a value compared
+# with a setting other than the one its name speaks of, a job-control item under a
+# name that says neither, and a value or mask bit passed bare to a call.
 GENERATED_VALUES = "core/settings/value_names.inc"
+VALUE_SYMBOLS = ("core/settings/value_symbols_record.inc", "core/settings/value_symbols_extended.inc")
+VALUE_SYMBOL_ROW = re.compile(r'VALUE_SYMBOL_ROW\(\d+,\s*\d+,\s*\d+,\s*\d+,\s*"(\w+)",\s*(0[xX][0-9A-Fa-f]+|-?\d+)\)')
+NOT_A_VALUE = re.compile(r"(Count|Chars|Length|Bytes|Slots|Version|Bits?|Mask|Flags?|Separator)$|"
+                         r"^k(Command|Event|Message|Status|Caps|ApiError|Error)")
+SHARED_VALUE_WORDS = {"none", "off", "on", "all", "auto"}
+CLASS_AND_NUMBER = re.compile(r"([A-Z]+)(\d+)(?:_L)?")
+SETTING_AND_NUMBER = re.compile(r"(?:qdm|wdm)?(\w+?)_\d+")
 GENERATED_JOB_ITEMS = "core/store/job_control_item_names.inc"
 VALUE_NAME_PREFIX = re.compile(r"k(Val|JobItem|JobMask)_\w+")
 JOB_ITEM_WORD = re.compile(r"JobItem|JobValue|JobControl|Kind|Item")
@@ -408,8 +433,44 @@ def job_control_values(root):
     return values
 
 
-def value_name_refusal(line, job_values):
-    """Why `line` names a setting value or a job-control item of its own, or None."""
+def setting_values(root):
+    """The value names of the value symbol rows, by value."""
+    names = {}
+    for symbols in VALUE_SYMBOLS:
+        path = os.path.join(root, symbols)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as source:
+                for name, value in VALUE_SYMBOL_ROW.findall(source.read()):
+                    names.setdefault(int(value, 0) & 0xFFFFFFFF, set()).add(name)
+    return names
+
+
+def name_words(name):
+    """The lower-case words of an identifier of two letters or more (kSameAsDocument:
+    same, as, document; PAPERDEFSCALE: paperdefscale)."""
+    return {w.lower() for w in re.findall(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+", name) if len(w) >= 2}
+
+
+def spelled_as_rows(name):
+    """`name` in lower case without underscores, print spelled prn and watermark wm."""
+    return name.lower().replace("_", "").replace("print", "prn").replace("watermark", "wm")
+
+
+def names_value(name, value, symbol):
+    """Whether constant `name` of `value` says it is the value named `symbol`."""
+    own = name_words(name[1:])
+    if (match := CLASS_AND_NUMBER.fullmatch(symbol)) is not None:
+        kind = match.group(1).lower()
+        return kind in own and (value >= 100 or kind + match.group(2) in spelled_as_rows(name))
+    if (match := SETTING_AND_NUMBER.fullmatch(symbol)) is not None:
+        setting = spelled_as_rows(match.group(1))
+        return len(setting) >= 4 and setting in spelled_as_rows(name)
+    return bool((own & name_words(symbol)) - SHARED_VALUE_WORDS)
+
+
+def value_name_refusal(line, job_values, values=None):
+    """Why `line` names a setting value or a job-control item of its own, or None.
+    `values` holds the rows' value names by value."""
     if not (re.search(r"\b(constexpr|enum)\b", line) or re.match(r"\s*k\w+\s*=", line)):
         return None
     for match in NAMED_NUMBERS.finditer(line):
@@ -418,12 +479,18 @@ def value_name_refusal(line, job_values):
             return f"{name}: a setting value, a job-control item and its mask bit each have one name, the generated one"
         if value in job_values and JOB_ITEM_WORD.search(name) and JOB_ITEM_CARRIED.search(name):
             return f"{name}: a job-control item and its mask bit have one name each, the generated one ({GENERATED_JOB_ITEMS})"
+        if values and not NOT_A_VALUE.search(name) and not match.group(2).lower().startswith("0x"):
+            named = [f"kVal_{symbol}" for symbol in sorted(values.get(value, ())) if names_value(name, value, symbol)]
+            if named:
+                return (f"{name}: a setting value has one name, the generated one ({' or '.join(named[:3])}"
+                        f"{' or ...' if len(named) > 3 else ''}, {GENERATED_VALUES})")
     return None
 
 
-def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozenset(), job_values=frozenset()):
+def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozenset(), job_values=frozenset(),
+                   values=None):
     """Why `line` of `path` gives a number a second name, or None."""
-    if not path.startswith("platform/") and (why := value_name_refusal(line, job_values)) is not None:
+    if not path.startswith("platform/") and (why := value_name_refusal(line, job_values, values)) is not None:
         return why
     by_value = unshared if path.startswith(DIALOG_CODE) else frozenset()
     if dialogs and not path.startswith("platform/") and (
@@ -555,6 +622,7 @@ def check(root):
     dialogs = dialog_ids(root)
     unshared = unshared_ids(root)
     job_values = job_control_values(root)
+    values = setting_values(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -571,7 +639,8 @@ def check(root):
                 if not table and path.startswith(DIALOG_CODE):
                     refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
                 for number, line in enumerate(text.splitlines(keepends=True), 1):
-                    why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values)
+                    why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values,
+                                                                  frozenset() if table else values)
                     if why is not None:
                         refused.append(f"{path}:{number}: {why}")
                     match = INCLUDE.match(line)

@@ -11,6 +11,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ constexpr StoredPair kStoredPairs[] = {
 struct SourceRename {
     WORD stored, now;
 };
-constexpr SourceRename kBypassRename = {kSourceTray3, kSourceBypass};
-constexpr SourceRename kLargeCapacityRename = {kSourceLargeCapacity, kSourceTray4};
+constexpr SourceRename kBypassRename = {kVal_TRAY3, kVal_SOURCE4};
+constexpr SourceRename kLargeCapacityRename = {kVal_SOURCE11, kVal_TRAY4};
 constexpr SourceRename kSourceRenames[] = {kBypassRename, kLargeCapacityRename};
 
 // Whether the document's paper source item lists the option of `source`.

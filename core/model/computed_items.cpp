@@ -16,6 +16,7 @@
 #include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ constexpr FoldClassRow kFoldClassTable[] = {
 };
 static_assert(std::size(kFoldClassTable) == kFoldClassRowCount + 1);
 
-constexpr WORD kFoldTrayList[] = {kSourceTray1, kSourceTray2, kSourceTray3, kSourceTray4,
-                                  kSourceTray5, kSourceTray6, kSourceTray7};
+constexpr WORD kFoldTrayList[] = {kVal_TRAY1, kVal_TRAY2, kVal_TRAY3, kVal_TRAY4,
+                                  kVal_TRAY5, kVal_TRAY6, kVal_TRAY7};
 static_assert(std::size(kFoldTrayList) == kFoldTrayCount);
 
 // Inclusive punch windows of the free sizes, by sheet orientation (0, 1).
@@ -246,14 +247,14 @@ bool FoldTrayHolds(SettingsContext* ctx, WORD paper, DWORD foldClass, DWORD o) {
 
 bool IsBypassTrayUnused(SettingsContext* ctx) {
     const auto on = [ctx](WORD id) { return GetFieldValue(ctx, id) == 1; };
-    const auto bypass = [ctx](CachedSetting r) { return ReadCachedSetting(ctx, r) == kSourceBypass; };
+    const auto bypass = [ctx](CachedSetting r) { return ReadCachedSetting(ctx, r) == kVal_SOURCE4; };
     if (bypass(kReadDefaultSource)) return false;
     if (bypass(kReadCoverTray) && on(kId_qdmFuncSelectCover)) return false;
     if (bypass(kReadMarkPageTray) && on(kId_qdmFuncSelectMark)) return false;
     if (bypass(kReadBackCoverTray) && on(kId_qdmFuncSelectBack)) return false;
     if (bypass(kReadReverseCoverTray) && on(kId_qdmFuncSelectReverseCover)) return false;
-    bool chapter = GetFieldValue(ctx, kId_wdmChapterTray) == kSourceBypass;
-    for (WORD id : kChapterUseTrayIds) chapter = chapter || GetFieldValue(ctx, id) == kSourceBypass;
+    bool chapter = GetFieldValue(ctx, kId_wdmChapterTray) == kVal_SOURCE4;
+    for (WORD id : kChapterUseTrayIds) chapter = chapter || GetFieldValue(ctx, id) == kVal_SOURCE4;
     return !(chapter && on(kId_qdmFuncSelectChapter));
 }
 

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr DWORD kCustomSizePaper = 448;
-
 // The first item of the chain that `matches`; 0 when none, when a record cannot be
 // read or when the context has no image.
 template <typename Match>
@@ -575,7 +573,7 @@ int GetOutputPaperSize(SettingsContext* ctx, LONG* size) {
 int GetUserPaperSize(SettingsContext* ctx, LONG* size, DWORD code, int current) {
     if (!current) {
         const int slot = GetSlotOfPaperCode(ctx, code);
-        if (code == kCustomSizePaper) FilledRowSize(ctx, slot, size, false);
+        if (code == kVal_CUSTOM) FilledRowSize(ctx, slot, size, false);
         else LoadedUserSize(ctx, slot, size, false);
         return 1;
     }
@@ -594,7 +592,7 @@ int GetUserPaperSize(SettingsContext* ctx, LONG* size, DWORD code, int current) 
 }
 
 int GetUserSizeByCode(SettingsContext* ctx, LONG* size, DWORD code) {
-    if (code == kCustomSizePaper) {
+    if (code == kVal_CUSTOM) {
         PutSize(size, 0, 0, false);
         return 1;
     }

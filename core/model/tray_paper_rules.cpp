@@ -14,6 +14,7 @@
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "platform/devmode.h"
 
 namespace {
@@ -78,29 +79,29 @@ DWORD TrayOrientation(SettingsContext* ctx, int kind) {
 // their first kind that is there); -1 for Auto and values without a tray.
 int SelectTray(SettingsContext* ctx, WORD source, bool withExternal) {
     switch (source) {
-    case kSourceTray1: return 0;
-    case kSourceTray2: return 1;
-    case kSourceTray3: return 2;
-    case kSourceTray4: return 3;
-    case kSourceTray5: return 4;
-    case kSourceTray6: return 5;
-    case kSourceTray7: return 6;
-    case kSourceLargeCapacity:
+    case kVal_TRAY1: return 0;
+    case kVal_TRAY2: return 1;
+    case kVal_TRAY3: return 2;
+    case kVal_TRAY4: return 3;
+    case kVal_TRAY5: return 4;
+    case kVal_TRAY6: return 5;
+    case kVal_TRAY7: return 6;
+    case kVal_SOURCE11:
         if (IsPresent(ctx, kTrayKinds[kKindLct1])) return kKindLct1;
         return IsPresent(ctx, kTrayKinds[kKindLct2]) ? kKindLct2 : -1;
-    case kSourceBypass:
+    case kVal_SOURCE4:
         if (IsPresent(ctx, kTrayKinds[kKindManual])) return kKindManual;
         return IsPresent(ctx, kTrayKinds[kKindMulti]) ? kKindMulti : -1;
-    case kSourceExternal: return withExternal ? kKindExternal : -1;
+    case kVal_SOURCE286: return withExternal ? kKindExternal : -1;
     default: return -1;
     }
 }
 
 bool IsSeventhOrMiddleTray(WORD source) {
-    return source == kSourceTray2 || source == kSourceTray3 || source == kSourceTray7;
+    return source == kVal_TRAY2 || source == kVal_TRAY3 || source == kVal_TRAY7;
 }
 bool IsLargeTray(WORD source) {
-    return source == kSourceTray4 || source == kSourceTray5 || source == kSourceTray6;
+    return source == kVal_TRAY4 || source == kVal_TRAY5 || source == kVal_TRAY6;
 }
 
 // The trays that may be asked for a free size with its orientation.
@@ -180,7 +181,7 @@ DWORD IsFreeSizeOrientationSet(SettingsContext* ctx, WORD paper) {
 }
 
 DWORD IsPaperInTray(SettingsContext* ctx, WORD source, WORD paper) {
-    if (source == kSourceAuto) {
+    if (source == kVal_ALL) {
         for (int kind = 0; kind < kAutoKinds; ++kind)
             if (TakesPartInAuto(ctx, kind) && TrayPaper(ctx, kind) == paper) return 1;
         return 0;
@@ -199,7 +200,7 @@ DWORD IsPaperInTrayWithOrientation(SettingsContext* ctx, WORD source, WORD paper
         if (!IsRegisteredSizePaperCode(TrayPaper(ctx, kind))) return 0;
         return orientation == IsFreeSizeOrientationSet(ctx, paper) ? 1 : 0;
     }
-    if (source == kSourceAuto) {
+    if (source == kVal_ALL) {
         for (int kind = 0; kind < kAutoKinds; ++kind)
             if (TakesPartInAuto(ctx, kind) && TrayPaper(ctx, kind) == paper &&
                 TrayOrientation(ctx, kind) == orientation)
@@ -217,7 +218,7 @@ DWORD GetPaperOrientationInSource(SettingsContext* ctx, WORD paper) {
         if (!TakesFreeSizeWithOrientation(ctx, source)) return 0;
         return IsFreeSizeOrientationSet(ctx, paper) ? 2 : 1;
     }
-    if (source == kSourceAuto) {
+    if (source == kVal_ALL) {
         DWORD feed = 0;
         for (int kind = 0; kind < kAutoKinds; ++kind)
             if (TakesPartInAuto(ctx, kind) && TrayPaper(ctx, kind) == paper)
@@ -236,7 +237,7 @@ DWORD IsPaperInSourceWithOrientation(SettingsContext* ctx, WORD paper, DWORD ori
 
 DWORD IsPaperInSourceForSpecialPage(SettingsContext* ctx, WORD paper, DWORD orientation) {
     WORD source = static_cast<WORD>(Read(ctx, kReadDefaultSource));
-    if (source == kSourceAuto && !IsAutoSourceMachine(ctx)) source = kSourceTray1;
+    if (source == kVal_ALL && !IsAutoSourceMachine(ctx)) source = kVal_TRAY1;
     return IsPaperInTrayWithOrientation(ctx, source, paper, orientation);
 }
 

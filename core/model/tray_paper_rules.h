@@ -8,21 +8,6 @@
 
 struct SettingsContext;
 
-// Paper source values of dmDefaultSource and the special-page tray settings.
-enum PaperSource : WORD {
-    kSourceTray1 = 1,
-    kSourceTray3 = 2,
-    kSourceTray2 = 3,
-    kSourceBypass = 4,  // manual kind, else multi kind
-    kSourceAuto = 7,
-    kSourceLargeCapacity = 11,  // LCT1 kind, else LCT2 kind
-    kSourceTray4 = 256,
-    kSourceTray5 = 261,
-    kSourceTray6 = 262,
-    kSourceTray7 = 263,
-    kSourceExternal = 286,
-};
-
 // One row of a tray support list: a paper code and the trays that take it.
 struct TraySupportRow {
     SHORT paper;

@@ -11,6 +11,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/store/paths.h"
 #include "core/store/printer_sections.h"
 #include "platform/heap.h"
@@ -18,8 +19,6 @@
 #include "platform/modules.h"
 
 namespace {
-
-enum : WORD { kPaperLetter = 1, kPaperA4 = 9 };
 
 constexpr WCHAR kNotificationLibrary[] = u"RIVEVer.dll";
 using CapabilityExport = DWORD (*)(LPCSTR printerName, DWORD* flags);
@@ -48,7 +47,7 @@ ULONGLONG ApplyCountryDefaults(SettingsContext* ctx) {
     WorkingRecord* w = ctx->working;
     w->defaultLocale = locale;
     w->defaultUnit = locale != 0 ? 1 : 0;
-    w->defaultPaper = locale != 0 ? kPaperLetter : kPaperA4;
+    w->defaultPaper = locale != 0 ? kVal_LETTER : kVal_A4;
     return SetFieldValue(ctx, kId_qdmLocaleID, locale);
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr DWORD kFirstUserPaperCode = 384;
-constexpr DWORD kCustomPrintCode = 448;
 constexpr int kCustomPaperRow = 10;
 constexpr int kCustomPrintRow = 11;
 
@@ -48,9 +46,9 @@ struct PaperSlotCodes {
 };
 constexpr PaperSlotCodes MakePaperSlotTable() {
     PaperSlotCodes table{};
-    for (int n = 0; n < kFreeSizeSlotCount; ++n) table.codes[n] = kFirstUserPaperCode + static_cast<DWORD>(n);
+    for (int n = 0; n < kFreeSizeSlotCount; ++n) table.codes[n] = kVal_USERSIZE1 + static_cast<DWORD>(n);
     table.codes[kCustomPaperRow] = kVal_PAPER256;
-    table.codes[kCustomPrintRow] = kCustomPrintCode;
+    table.codes[kCustomPrintRow] = kVal_CUSTOM;
     return table;
 }
 constexpr PaperSlotCodes kPaperSlotTable = MakePaperSlotTable();
@@ -65,7 +63,7 @@ int GetFreeSizeSlotCount() { return kFreeSizeSlotCount; }
 const DWORD* GetPaperSlotTable() { return kPaperSlotTable.codes; }
 
 BOOL IsFreeSizePaperCode(DWORD code) {
-    return code >= kFirstUserPaperCode && code < kFirstUserPaperCode + kFreeSizeSlotCount ? TRUE : FALSE;
+    return code >= kVal_USERSIZE1 && code < kVal_USERSIZE1 + kFreeSizeSlotCount ? TRUE : FALSE;
 }
 
 int GetPaperSlotCount(SettingsContext* /*ctx*/) {

@@ -16,6 +16,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
@@ -30,9 +31,6 @@
 namespace {
 
 constexpr DWORD kValueTextBytes = 1024;
-// Watermark kinds as qdmWmKind holds them.
-constexpr LONGLONG kTextWaterMark = 1;
-constexpr LONGLONG kImageWaterMark = 2;
 // Rows whose kind selector has a bit here apply to both kinds.
 constexpr DWORD kBothKinds = 0xF0;
 constexpr DWORD kFixedLineFormat = 256;
@@ -169,7 +167,7 @@ QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity
     for (int index = 0; index < count && answer == 0; ++index) {
         LoadStampFrom(ctx, index, path);
         const LONGLONG stored = GetFieldValue(ctx, kId_qdmWmKind);
-        if ((kind == 0 && stored == kTextWaterMark) || (kind == 1 && stored == kImageWaterMark))
+        if ((kind == 0 && stored == kVal_WmKind_1) || (kind == 1 && stored == kVal_WmKind_2))
             answer = AppendWaterMark(&list, ctx, kind, nodes);
     }
     // Only the record goes back: the watermark work settings keep the last one loaded.

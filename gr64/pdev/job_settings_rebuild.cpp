@@ -20,6 +20,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/device_config.h"
 #include "core/store/field_persistence.h"
@@ -30,15 +31,9 @@
 
 namespace {
 
-// Output paper codes that mean the document's own size.
-constexpr DWORD kFirstSameSizeCode = 1024;
-constexpr DWORD kLastSameSizeCode = 1028;
 // Bits of qdmFrontFunc.
 constexpr ULONGLONG kFrontFuncFit = 0x8;
 constexpr ULONGLONG kFrontFuncStandardPaper = 0x20;
-// Scale types the adjustments choose.
-constexpr ULONGLONG kScaleTypeSubstituted = 1;
-constexpr ULONGLONG kScaleTypeFit = 2;
 // dmCollate's answer that asks for collated copies.
 constexpr SHORT kCollateTrue = 1;
 // Bytes of the longest identity text kept (a long password and its terminator).
@@ -90,7 +85,7 @@ void RestoreSlot(SettingsContext* ctx, const PaperSaveSlot* slot) {
 
 bool IsSameSizeOutputPaper(SettingsContext* ctx) {
     const ULONGLONG out = GetFieldValue(ctx, kId_qdmOutPaperSize);
-    return out >= kFirstSameSizeCode && out <= kLastSameSizeCode;
+    return out >= kVal_SAME && out <= kVal_PAPER1028;
 }
 
 // Whether the job prints without N-up and without a duplex type outside 1-3: only
@@ -144,7 +139,7 @@ void ApplyFitToStandardPaper(SettingsContext* context) {
     UseStandardOutputPaper(context);
     if (MayChooseScale(context)) {
         SetFieldValue(context, kId_qdmFuncSelectScale, 1);
-        SetFieldValue(context, kId_qdmScaleType, kScaleTypeFit);
+        SetFieldValue(context, kId_qdmScaleType, kVal_PAPERDEFSCALE);
     }
 }
 
@@ -161,10 +156,10 @@ void ApplyStandardPaperSubstitution(SettingsContext* context) {
         return;
     UseStandardOutputPaper(context);
     const bool userScale =
-        GetFieldValue(context, kId_qdmFuncSelectScale) != 0 && GetFieldValue(context, kId_qdmScaleType) != kScaleTypeFit;
+        GetFieldValue(context, kId_qdmFuncSelectScale) != 0 && GetFieldValue(context, kId_qdmScaleType) != kVal_PAPERDEFSCALE;
     if (MayChooseScale(context) && !userScale) {
         SetFieldValue(context, kId_qdmFuncSelectScale, 1);
-        SetFieldValue(context, kId_qdmScaleType, kScaleTypeSubstituted);
+        SetFieldValue(context, kId_qdmScaleType, kVal_PAPERSCALE);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/plugin_registry.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/pdev/text_helpers.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr int kSlotOutputModuleName = 3;
 constexpr DWORD kPathBufferChars = 4096;
-constexpr DWORD kPrintMethodSecure = 7;
-constexpr DWORD kPrintMethodNoDirectImage = 5;
-constexpr DWORD kNupPostKindBooklet = 9;
 
 LONGLONG Get(const Pdev* pdev, WORD id) { return static_cast<LONGLONG>(GetFieldValue(pdev->settings, id)); }
 
@@ -32,10 +30,10 @@ LONGLONG Get(const Pdev* pdev, WORD id) { return static_cast<LONGLONG>(GetFieldV
 DWORD DirectImageAllowed(const Pdev* pdev) {
     if (Get(pdev, kId_qdmSrcPaperPrnLengthDot) < Get(pdev, kId_qdmDstPaperPrnLengthDot)) return 0;
     if (Get(pdev, kId_qdmSrcPaperPrnWidthDot) < Get(pdev, kId_qdmDstPaperPrnWidthDot)) return 0;
-    if (Get(pdev, kId_qdmFuncSelectNup) != 0 && Get(pdev, kId_qdmNUPPOSTKind) == kNupPostKindBooklet) return 0;
+    if (Get(pdev, kId_qdmFuncSelectNup) != 0 && Get(pdev, kId_qdmNUPPOSTKind) == kVal_NUPPOSTKind_9) return 0;
     if (Get(pdev, kId_qdmScaleH) > 100 || Get(pdev, kId_qdmScaleV) > 100) return 0;
     if (pdev->securePrintMethod != 0) return 0;
-    return pdev->printMethod != kPrintMethodNoDirectImage ? 1 : 0;
+    return pdev->printMethod != kVal_PrnMethod_5 ? 1 : 0;
 }
 
 // Appends ";" and `directory` to PATH unless PATH already holds it.
@@ -129,7 +127,7 @@ void ReadPdevSettings(Pdev* pdev) {
     pdev->printMethod = static_cast<DWORD>(Get(pdev, kId_qdmPrnMethod));
     pdev->takeOver = Get(pdev, kId_qdmPrnFuncTakeOver) != 0 ? 1 : 0;
     ReadPaperGeometry(pdev);
-    pdev->securePrintMethod = pdev->printMethod == kPrintMethodSecure ? 1 : 0;
+    pdev->securePrintMethod = pdev->printMethod == kVal_PrnMethod_7 ? 1 : 0;
     pdev->directImage = DirectImageAllowed(pdev);
 
     LoadFilterPlugins(pdev);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/settings/value_names.h"
 #include "gr64/pdev/pdev.h"
 #include "gr64/render/clip_records.h"
 #include "gr64/render/colour_records.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr DWORD kNoSolidColour = 0xFFFFFFFF;
 constexpr DWORD kWhite = 0xFFFFFF;
-// The print method under which text never goes as glyph bitmaps.
-constexpr DWORD kPrintMethodNoGlyphs = 5;
 
 bool IsEmpty(const RECTL& rect) {
     return rect.left == rect.right || rect.top == rect.bottom;
@@ -82,7 +81,7 @@ bool SetTextState(Pdev* pdev, SURFOBJ* target, BRUSHOBJ* foreBrush, POINTL* brus
 // Whether the run's glyphs go as bitmaps: the glyph download switch is on and no
 // print mode asks for the font description.
 bool UsesGlyphBitmaps(const Pdev* pdev) {
-    return pdev->glyphDownload != 0 && pdev->printMethod != kPrintMethodNoGlyphs && pdev->apiUse == 0 &&
+    return pdev->glyphDownload != 0 && pdev->printMethod != kVal_PrnMethod_5 && pdev->apiUse == 0 &&
            pdev->settingsRecordCondition == 0;
 }
 

@@ -14,7 +14,10 @@
 # names (by its name, or in the dialog code by a value no other kind of number
 # shares, as a constant or spelled in an array), a setting value or a job-control
 # item or mask bit beside the generated names (by the generated prefix, or an item's
-# value under a name that speaks of the item), and a header that declares a function another file defines (the
+# value under a name that speaks of the item), a setting value under a name that says
+# which value of the value symbol rows it is (a word of the value's name, its class
+# with its number or a value of 100 or more, or its setting's name), and a header that
+# declares a function another file defines (the
 # family header on the check's list may, through its declaring macro).
 set -euo pipefail
 check="$1"
@@ -66,6 +69,20 @@ mkdir -p "$tree/core/store"
 printf 'JOB_CONTROL_ITEM_NAME(AuthenticationUserName, 9, 0x800)\n' >"$tree/core/store/job_control_item_names.inc"
 printf 'constexpr DWORD kAuthMask = kJobMask_AuthenticationUserName;\nconstexpr int kKindLct2 = 9;\n' \
   >>"$tree/ui64/base/ui_state.cpp"
+# Setting values by their generated names pass, and so do counts, slots, bits and the
+# small numbers of a class under names that say nothing of the value.
+printf 'VALUE_SYMBOL_ROW(8, 2008, 13379, 1, "PAPER256", 256)\nVALUE_SYMBOL_ROW(13, 2013, 3, 1, "TRAY2", 3)\n' \
+  >"$tree/core/settings/value_symbols_record.inc"
+printf 'VALUE_SYMBOL_ROW(37, 2037, 126, 1, "PRESET7", 7)\nVALUE_SYMBOL_ROW(117, 2117, 3, 1, "WmKind_3", 3)\n' \
+  >>"$tree/core/settings/value_symbols_record.inc"
+printf 'VALUE_SYMBOL_ROW(209, 2209, 20617, 1, "PrnMethod_7", 7)\nVALUE_SYMBOL_ROW(10, 2010, 20001, 1, "SAME", 1024)\n' \
+  >>"$tree/core/settings/value_symbols_record.inc"
+printf 'VALUE_SYMBOL_ROW(87, 2087, 20244, 1, "NONE", 0)\n' >>"$tree/core/settings/value_symbols_record.inc"
+printf 'constexpr int kPresetLockGroupCount = 7;\nconstexpr int kPresetCacheStore = 7;\nconstexpr DWORD kTraySlot = 3;\n' \
+  >>"$tree/gr64/pdev/pdev_settings.cpp"
+printf 'constexpr DWORD kPrintMethodOwnerName = 0x7;\nconstexpr DWORD kSheetNone = 0;\n' \
+  >>"$tree/core/settings/units.cpp"
+printf 'constexpr DWORD kCustom = kVal_PAPER256;\n' >>"$tree/core/settings/units.cpp"
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
@@ -126,6 +143,11 @@ refuses gr64/pdev/pdev_settings.cpp 'enum : DWORD { kKindJobPassword = 3, kKindA
 refuses ui64/base/ui_state.cpp 'constexpr DWORD kJobItemsNetworkKey = 0x800;'
 refuses ui64/base/ui_state.cpp 'constexpr DWORD kVal_SAME = 1024;'
 refuses exclude/drv/support/offer_tests.cpp '    kJobMask_UserCode = 1,'
+refuses core/settings/units.cpp 'constexpr DWORD kSameAsDocument = 1024;'
+refuses exclude/drv/support/offer_tests.cpp 'constexpr SHORT kPaperUser = 256;'
+refuses core/model/node_queries.cpp '    kSourceTray2 = 3,'
+refuses gr64/pdev/pdev_settings.cpp 'constexpr DWORD kPrintMethodSecure = 7;'
+refuses ui64/base/ui_state.cpp 'enum : DWORD { kText = 1, kWmKindOverlay = 3 };'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

@@ -17,6 +17,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/table_fixups.h"
+#include "core/settings/value_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
 #include "core/store/preset_lists.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr WORD kKindLinkedNode = 23;
 constexpr DWORD kTextLength = 1025;
-constexpr ULONGLONG kFirstQualityMacro = 32;
 
 // Ties every control row to its setting and item node. A row the context's copy
 // already bound (or a fix-up rebound) keeps its setting.
@@ -146,8 +146,8 @@ int BindDialogControls(SettingsContext* ctx, DialogPage* dialog) {
     LoadPresetTexts(ctx);
     LoadSelectedStamp(ctx);
     if (GetSnapshotFieldValue(ctx, kId_qdmUseUserMacro) == 1 &&
-        GetSnapshotFieldValue(ctx, kId_qdmUserPrintMacro) >= kFirstQualityMacro)
-        LoadQualityList(ctx, static_cast<int>(GetSnapshotFieldValue(ctx, kId_qdmUserPrintMacro) - kFirstQualityMacro));
+        GetSnapshotFieldValue(ctx, kId_qdmUserPrintMacro) >= kVal_USERMACRO0)
+        LoadQualityList(ctx, static_cast<int>(GetSnapshotFieldValue(ctx, kId_qdmUserPrintMacro) - kVal_USERMACRO0));
     ctx->working->settingsChanged = 0;
     ClearChangeMarks(ctx);
     PushSettingsSnapshot(ctx);

@@ -14,6 +14,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
@@ -66,8 +67,8 @@ void BuildCustomSizeTable(SettingsContext* ctx) {
         FormatFreeSizeSection(section, i, ctx);
         row.width = ReadIniInt(section, widthKey, kDefaultFreeSizeWidth, ini);
         row.length = ReadIniInt(section, lengthKey, kDefaultFreeSizeLength, ini);
-        row.tray = static_cast<SHORT>(ReadIniInt(section, trayKey, kDefaultFreeSizeTray, ini));
-        row.orientation = static_cast<SHORT>(ReadIniInt(section, orientKey, kDefaultFreeSizeOrientation, ini));
+        row.tray = static_cast<SHORT>(ReadIniInt(section, trayKey, kVal_SOURCE4, ini));
+        row.orientation = static_cast<SHORT>(ReadIniInt(section, orientKey, kVal_FreeSizeOrient_1, ini));
         std::memcpy(ctx->working->paperRows[i], &row, sizeof(row));
     }
 }

@@ -13,8 +13,6 @@ namespace qvexui {
 // The default size of a slot the driver INI does not give: A4 portrait, tray 4.
 constexpr LONG kDefaultFreeSizeWidth = 9921;    // 210 mm in 1/1200 inch
 constexpr LONG kDefaultFreeSizeLength = 14031;  // 297 mm in 1/1200 inch
-constexpr SHORT kDefaultFreeSizeTray = 4;
-constexpr SHORT kDefaultFreeSizeOrientation = 1;
 // The only count of default sizes a driver INI may give.
 constexpr int kPackageFreeSizeCount = 10;
 

@@ -8,6 +8,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_names.h"
 #include "core/store/ini_files.h"
 #include "core/store/locale_probes.h"
 #include "core/store/paths.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr int kMissing = 0x7FFF;
 constexpr WORD kNoLanguage = 0xFFFF;
 constexpr WORD kJapanese = 0;
-constexpr WORD kLetter = 1;
-constexpr WORD kA4 = 9;
 constexpr WORD kInch = 1;
 constexpr WORD kMillimetre = 0;
 
@@ -78,7 +77,7 @@ int DeriveLocaleDefaults(const WCHAR*, SettingsContext* ctx) {
     w->defaultLanguage = language;
     const WORD zone = GetAmericasCountryCode(ctx);
     const bool letter = IsLetterZone(zone);
-    w->defaultPaper = letter ? kLetter : kA4;
+    w->defaultPaper = letter ? kVal_LETTER : kVal_A4;
     w->defaultUnit = letter ? kInch : kMillimetre;
     w->defaultLocale = letter ? zone : 0;
     return 1;
@@ -110,7 +109,7 @@ int ApplyInstallOptions(const WCHAR* sectionName, SettingsContext* ctx) {
             WriteNumber(path, section, kDisplayLanguageKey, w->defaultLanguage);
         } else {
             w->defaultLanguage = kJapanese;
-            w->defaultPaper = kA4;
+            w->defaultPaper = kVal_A4;
             w->defaultUnit = kMillimetre;
             WriteNumber(path, section, kDisplayLanguageKey, w->defaultLanguage);
             WriteNumber(path, section, kDefaultPaperKey, w->defaultPaper);
@@ -118,7 +117,7 @@ int ApplyInstallOptions(const WCHAR* sectionName, SettingsContext* ctx) {
         }
     }
     if (ctx->modelRecord->slots[kSlotDriverType].number == 0) {
-        w->defaultPaper = kA4;
+        w->defaultPaper = kVal_A4;
         WriteNumber(path, section, kDefaultPaperKey, w->defaultPaper);
     }
     SetFieldValue(ctx, kId_qdmLanguageID, w->defaultLanguage);
@@ -137,7 +136,7 @@ int RewriteInstallOptions(const WCHAR* sectionName, SettingsContext* ctx) {
     const WCHAR* section = GetSectionNameForPrinter(ctx);
     WriteNumber(path, section, kDisplayLanguageKey, static_cast<int>(GetSnapshotFieldValue(ctx, kId_qdmLanguageID)));
     WriteNumber(path, section, kDefaultPaperKey,
-                IsLetterZone(GetSnapshotFieldValue(ctx, kId_qdmLocaleID)) ? kLetter : kA4);
+                IsLetterZone(GetSnapshotFieldValue(ctx, kId_qdmLocaleID)) ? kVal_LETTER : kVal_A4);
     WriteNumber(path, section, kDefaultUnitKey, static_cast<int>(GetSnapshotFieldValue(ctx, kId_qdmDspUnit)));
     UpdateUserCodeIni(section, 0, ctx);
     WriteIniString(section, kInstallDoneKey, u"0", path);

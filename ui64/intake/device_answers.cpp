@@ -14,11 +14,8 @@
 
 namespace {
 
-constexpr DWORD kCustomPrintSize = 448;
-constexpr SHORT kMonochrome = 1;
-
 bool IsUserPaperCode(DWORD code) {
-    return code == kVal_PAPER256 || code == kCustomPrintSize || IsFreeSizePaperCode(code);
+    return code == kVal_PAPER256 || code == kVal_CUSTOM || IsFreeSizePaperCode(code);
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ DWORD GetCustomPaperTray(SettingsContext* ctx, DWORD paperCode, int mode) {
 
 int IsColorDeviceForRecord(BYTE lockBits, const DEVMODEW* record) {
     if ((GetDmMachineTypeBits(record) & 1) == 0) return 0;
-    if (IsFeatureCompiledIn(nullptr, kFeatureAdminLocks) && (lockBits & 1) != 0 && GetDmColor(record) == kMonochrome)
+    if (IsFeatureCompiledIn(nullptr, kFeatureAdminLocks) && (lockBits & 1) != 0 && GetDmColor(record) == kVal_MONO)
         return 0;
     return 1;
 }

@@ -20,6 +20,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -46,7 +47,6 @@ namespace {
 
 // What a request byte value not in its table writes; the rule check refuses it.
 constexpr DWORD kUnlisted = 0xFFFFFFFF;
-constexpr SHORT kPortrait = 1;
 
 // Request values 2, 3, 4, ... of a byte that switches a function on with a type.
 constexpr DWORD kDuplexTypes[] = {1, 2, 3};
@@ -140,7 +140,7 @@ DWORD RequestNup(SettingsContext* ctx, BYTE request, SHORT orientation) {
     constexpr Layout kLayouts[] = {{1, 0}, {1, 2}, {2, 33}, {2, 34}, {2, 37}, {2, 38}};
     if (request > 7) return SetQuickItem(ctx, kId_qdmNUPType, kUnlisted);
     Layout layout = kLayouts[request - 2];
-    if (request == 2) layout.type = orientation == kPortrait ? 1 : 3;
+    if (request == 2) layout.type = orientation == kVal_PORTRAIT ? 1 : 3;
     return SetQuickItem(ctx, kId_qdmFuncSelectNup, 1) | SetQuickItem(ctx, kId_qdmNUPPOSTKind, layout.kind) |
            SetQuickItem(ctx, kId_qdmNUPType, layout.type);
 }

@@ -18,6 +18,7 @@
 #include "core/settings/modules/module_rows.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "platform/dialogs.h"
@@ -70,8 +71,6 @@ constexpr WORD kKindTexts[4] = {906, 907, 908, 13770};
 constexpr WORD kPrintTexts[3] = {915, 909, 910};
 // Column starts of a row, in 320ths of the row's width.
 constexpr int kColumnStarts[4] = {24, 68, 142, 246};
-
-constexpr DWORD kAutomaticSource = 7;
 
 // The chapter dialog's window while it is open, else null.
 HWND ChapterDialogWindow(SettingsContext* ctx) {
@@ -307,7 +306,7 @@ void WarnOnRowUsingDocumentTray(SettingsContext* ctx, HWND dialog) {
     if (box == nullptr || SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
     if (GetFieldValue(ctx, kId_qdmFuncSelectChapter) != 0) return;
     const DWORD source = static_cast<DWORD>(GetFieldValue(ctx, kId_dmDefaultSource));
-    if (source == kAutomaticSource) return;
+    if (source == kVal_ALL) return;
     for (int i = 0; const ChapterRow* row = GetChapterRow(ctx, i); ++i)
         if (row->page != 0 && row->tray == source) {
             Warn(ctx, dialog, kMessageRowUsesDocumentTray);

@@ -24,6 +24,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
@@ -85,7 +86,6 @@ enum : WORD {
 constexpr WORD kMessageListFull = 10079;
 constexpr WORD kMessageProfileRefused = 10077;
 constexpr DWORD kFirstProfileOption = 565;
-constexpr DWORD kFirstUserMacroValue = 32;
 constexpr int kQualitySlots = 8;
 constexpr DWORD kSaveTypeBase = 6137, kSaveTypeListBase = 6002;
 constexpr DWORD kProfileFileKind = kFileKindColourProfile;
@@ -214,8 +214,8 @@ void BindIntentList(SettingsContext* ctx) {
 // The slot of qdmUserPrintMacro (32-39), or -1.
 int SelectedUserSlot(SettingsContext* ctx) {
     const ULONGLONG value = GetFieldValue(ctx, kId_qdmUserPrintMacro);
-    if (value < kFirstUserMacroValue || value >= kFirstUserMacroValue + kQualitySlots) return -1;
-    return static_cast<int>(value - kFirstUserMacroValue);
+    if (value < kVal_USERMACRO0 || value >= kVal_USERMACRO0 + kQualitySlots) return -1;
+    return static_cast<int>(value - kVal_USERMACRO0);
 }
 
 // Command 310: the user quality list shows the chosen slot.

@@ -17,6 +17,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
 #include "platform/devmode.h"
@@ -29,7 +30,6 @@ enum : DWORD {
     kFieldPaperSize = 0x2,
     kFieldPaperLength = 0x4,
     kFieldPaperWidth = 0x8,
-    kUserPaperCode = 256,  // DMPAPER_USER: the record's own length and width
 };
 
 // The printable area of a paper option: {left, top, right, bottom} and the paper's
@@ -229,7 +229,7 @@ void ApplyDevmodePaperDimensions(DEVMODEW* record, SettingsContext* ctx) {
     // size is, and the record says the size the pages take.
     record->dmPaperLength = ToPublicLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, record->dmPaperLength));
     record->dmPaperWidth = ToPublicLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, record->dmPaperWidth));
-    const PaperArea area = LookUpArea(ctx, MapCode(ctx, kId_dmPaperSize, kUserPaperCode));
+    const PaperArea area = LookUpArea(ctx, MapCode(ctx, kId_dmPaperSize, kVal_PAPER256));
     const DWORD lengthDots = DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(record->dmPaperLength),
                                                     static_cast<DWORD>(dpi));
     const DWORD widthDots =

@@ -21,33 +21,21 @@
 
 namespace {
 
-enum : WORD {
-    kPaperLetter = 1,
-    kPaperTabloid = 3,
-    kPaperA3 = 8,
-    kPaperA4 = 9,
-    kFirstStandardOutput = 1025,
-    kLastStandardOutput = 1028,
-    kFirstUserPaper = 384,
-    kLastUserPaper = 393,
-};
-
 constexpr ULONGLONG kFrontFuncFitToStandard = 0x8;
-constexpr DWORD kScaleTypeFitToPaper = 2;
 
-bool IsStandardOutputCode(DWORD code) { return code >= kFirstStandardOutput && code <= kLastStandardOutput; }
+bool IsStandardOutputCode(DWORD code) { return code >= kVal_PAPER1025 && code <= kVal_PAPER1028; }
 
 // Scaling chosen by the user with a type other than fit-to-paper: the user's own
 // scale stands and nothing is fitted.
 bool IsUserScaleSet(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kId_qdmFuncSelectScale) != 0 && GetFieldValue(ctx, kId_qdmScaleType) != kScaleTypeFitToPaper;
+    return GetFieldValue(ctx, kId_qdmFuncSelectScale) != 0 && GetFieldValue(ctx, kId_qdmScaleType) != kVal_PAPERDEFSCALE;
 }
 
 LONG OptionValue(const SettingsContext* ctx, WORD id) { return static_cast<LONG>(GetFieldOptionValueById(ctx, id)); }
 
 void LoadUserPaperOf(SettingsContext* ctx, WORD id) {
     const auto code = static_cast<DWORD>(GetFieldValue(ctx, id));
-    if (code >= kFirstUserPaper && code <= kLastUserPaper) LoadFreeSize(ctx, static_cast<int>(code - kFirstUserPaper));
+    if (code >= kVal_USERSIZE1 && code <= kVal_USERSIZE10) LoadFreeSize(ctx, static_cast<int>(code - kVal_USERSIZE1));
 }
 
 }  // namespace
@@ -56,8 +44,8 @@ WORD GetStandardOutputPaperSize(SettingsContext* ctx) {
     AnswerEvent query{0};
     DispatchContextEvent(ctx, kEventStandardOutputPaperQuery, &query);
     const bool smaller = query.answer == 1;
-    if (IsInchRegion(ctx)) return smaller ? kPaperLetter : kPaperTabloid;
-    return smaller ? kPaperA4 : kPaperA3;
+    if (IsInchRegion(ctx)) return smaller ? kVal_LETTER : kVal_LEDGER;
+    return smaller ? kVal_A4 : kVal_A3;
 }
 
 int NeedsFitToStandardPaper(SettingsContext* ctx) {
@@ -95,7 +83,7 @@ void RecomputePaperLayout(SettingsContext* ctx, int kind) {
     ApplyOutputPaper(standard ? GetStandardOutputPaperSize(ctx) : out, kId_qdmOutPaperSize, ctx, record);
 
     const bool fitToPaper =
-        GetFieldValue(ctx, kId_qdmFuncSelectScale) == 1 && GetFieldValue(ctx, kId_qdmScaleType) == kScaleTypeFitToPaper;
+        GetFieldValue(ctx, kId_qdmFuncSelectScale) == 1 && GetFieldValue(ctx, kId_qdmScaleType) == kVal_PAPERDEFSCALE;
     if (standard || fitToPaper) {
         // A source paper without a length or width gives no ratio: the scales keep
         // their values instead of taking the division's -1.

@@ -33,6 +33,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/preset_lists.h"
 #include "core/store/user_lists.h"
 #include "core/store/user_paper_rows.h"
@@ -62,7 +63,6 @@ enum : int {
     kSlotCopiesMax = 32,
 };
 
-constexpr SHORT kPaperUser = 256;
 constexpr DWORD kDotsPerInch = 1200;
 
 // A public field a caller can name in dmFields: its bit, where it is and how wide.
@@ -172,7 +172,7 @@ SHORT ToShortLength(LONG tenthMm) { return static_cast<SHORT>(std::clamp<LONG>(t
 // name. Works on a copy of the caller's named fields.
 void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ctx) {
     DWORD f = named;
-    if ((f & DM_PAPERSIZE) && c->dmPaperSize == kPaperUser) f = (f | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
+    if ((f & DM_PAPERSIZE) && c->dmPaperSize == kVal_PAPER256) f = (f | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
     const DWORD oversize = Get(ctx, kId_qdmFuncSelectFreeShortOver);
     if (oversize == 1) f = (f | DM_PAPERSIZE) & ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
 

@@ -25,12 +25,12 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/user_lists.h"
 #include "platform/devmode.h"
 
 namespace {
 
-constexpr WORD kUserDefinedPaper = 256;
 constexpr int kUserPaperSlots = 10;
 
 // Controls that take their range from this module, by side.
@@ -234,7 +234,7 @@ int CustomSizeEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
 }  // namespace
 
 bool IsInchCustomSize(const SettingsContext* ctx) {
-    return !IsMetricDisplayUnit(ctx) && static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kUserDefinedPaper;
+    return !IsMetricDisplayUnit(ctx) && static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kVal_PAPER256;
 }
 
 DWORD HundredthInchToTenthMm(DWORD x) {

@@ -17,6 +17,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_names.h"
 #include "core/store/registry_data.h"
 #include "exclude/drv/caps/caps_builders.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -32,12 +33,8 @@ namespace {
 // colour printing possible.
 constexpr ULONGLONG kColourMachine = 1;
 constexpr ULONGLONG kColourLockedToColour = 2;
-// Model record entry of the driver type; 1 offers no emulation list.
-constexpr int kEmulationlessDriverType = 1;
 // Last error of a capability that does not apply to the model.
 constexpr int kErrNotForModel = 3;
-// The first code of the stored colour-matching profiles.
-constexpr DWORD kFirstProfileCode = 200;
 constexpr int kNameWidth = 64;
 // OS kinds without colour matching.
 constexpr DWORD kOsKindsWithoutMatching = 1;
@@ -114,7 +111,7 @@ std::vector<DWORD> BuiltInMatchingModes(SettingsContext* ctx) {
     std::vector<DWORD> values(static_cast<size_t>(n));
     const int listed = ListEnabledFieldValues(ctx, values.data(), kId_qdmColorMatchingMode);
     size_t builtIn = 0;
-    while (builtIn < values.size() && static_cast<int>(builtIn) < listed && values[builtIn] < kFirstProfileCode)
+    while (builtIn < values.size() && static_cast<int>(builtIn) < listed && values[builtIn] < kVal_ColorMatchingMode_200)
         ++builtIn;
     values.resize(builtIn);
     return values;
@@ -125,7 +122,7 @@ int CapsColorMatchingModeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     const int count = static_cast<int>(modes.size());
     for (int i = 0; i < count; ++i) PutCapsEntry(data, i, modes[static_cast<size_t>(i)]);
     const int profiles = GetColorProfileCount(ctx);
-    for (int i = 0; i < profiles; ++i) PutCapsEntry(data, count + i, kFirstProfileCode + static_cast<DWORD>(i));
+    for (int i = 0; i < profiles; ++i) PutCapsEntry(data, count + i, kVal_ColorMatchingMode_200 + static_cast<DWORD>(i));
     return count + (profiles > 0 ? profiles : 0);
 }
 
@@ -164,7 +161,7 @@ int CapsPrintMethodList(SettingsContext* ctx, DWORD /*id*/, void* data) {
 
 int CapsEmulationList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     if (ctx != nullptr && ctx->modelRecord != nullptr &&
-        ctx->modelRecord->slots[kSlotDriverType].number == kEmulationlessDriverType) {
+        ctx->modelRecord->slots[kSlotDriverType].number == kVal_DriverType_1) {
         SetApiLastError(ctx, kErrNotForModel);
         return -1;
     }

@@ -12,6 +12,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/store/locale_probes.h"
 #include "exclude/drv/caps/caps_builders.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -19,10 +20,6 @@
 #include "platform/heap.h"
 
 namespace {
-// The automatic paper source, which cannot feed mark sheets.
-constexpr DWORD kAutomaticSource = 7;
-// The N-up kind of posters.
-constexpr DWORD kPosterKind = 9;
 
 DWORD* OffsetEntries(void* data, int offset) { return data != nullptr ? CapsEntries(data) + offset : nullptr; }
 
@@ -42,7 +39,7 @@ int CapsMarkSheet(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     const int listed = CallCapsHandler(ctx, kCapsPaperSourceList, sources);
     int usable = 0;
     for (int i = 0; i < listed && i < count; ++i)
-        if (sources[i] != kAutomaticSource) ++usable;
+        if (sources[i] != kVal_ALL) ++usable;
     GlobalFree(sources);
     return usable >= 2 ? 1 : 0;
 }
@@ -90,8 +87,8 @@ int CapsNupTypeList(SettingsContext* ctx, DWORD id, void* data) {
     if (!copy.Held()) return -1;
     int count = ListOptionCapsValues(ctx, id, CapsEntries(data), kId_qdmNUPType);
     if (count == -1) return -1;
-    if (IsFieldValueAllowed(kId_qdmNUPPOSTKind, kPosterKind, ctx) == 1) {
-        SetFieldValue(ctx, kId_qdmNUPPOSTKind, kPosterKind);
+    if (IsFieldValueAllowed(kId_qdmNUPPOSTKind, kVal_NUPPOSTKind_9, ctx) == 1) {
+        SetFieldValue(ctx, kId_qdmNUPPOSTKind, kVal_NUPPOSTKind_9);
         const int posters = ListEnabledFieldValues(ctx, OffsetEntries(data, count), kId_qdmNUPType);
         if (posters > 0) count += posters;
     }

@@ -16,6 +16,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
@@ -33,16 +34,11 @@
 namespace {
 // The interface's own stamp slot, listed first.
 constexpr DWORD kApiStampSlot = 256;
-// The user print macro the driver itself stands for, and the quality list it loads.
-constexpr DWORD kOwnUserMacro = 160;
+// The quality list the driver's own user print macro loads.
 constexpr int kOwnUserMacroList = 128;
-constexpr DWORD kFirstUserMacro = 32;
 constexpr int kNameWidth = 64;
 // A wide copy of a text setting holds the widest text setting.
 constexpr int kFieldTextChars = 1024;
-
-// Watermark kinds of qdmWmKind.
-enum : DWORD { kKindText = 1, kKindImage = 2, kKindOverlay = 3, kKindSecure = 128 };
 
 constexpr int kSecurePatternVersion = 3;
 
@@ -93,8 +89,8 @@ void ReadStoredStamp(SettingsContext* ctx, int index, StampEntry* stamp) {
     LoadStamp(ctx, index);
     stamp->number = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmID));
     const auto kind = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmWmKind));
-    if (kind == kKindText || kind == kKindSecure) WriteFieldNameEntry(ctx, stamp->name, kId_wdmWmCharName);
-    else if (kind == kKindImage || kind == kKindOverlay) WriteFieldNameEntry(ctx, stamp->name, kId_wdmWmImageName);
+    if (kind == kVal_WmKind_1 || kind == kVal_WmKind_128) WriteFieldNameEntry(ctx, stamp->name, kId_wdmWmCharName);
+    else if (kind == kVal_WmKind_2 || kind == kVal_WmKind_3) WriteFieldNameEntry(ctx, stamp->name, kId_wdmWmImageName);
     else std::memset(stamp->name, 0, kNameWidth);
 }
 
@@ -161,9 +157,9 @@ int CapsWatermarkKinds(SettingsContext* ctx, DWORD /*id*/, void* data) {
     if (CallCapsHandler(ctx, kCapsWatermark, nullptr) == 0) return 0;
     int count = 0;
     for (LONG kind : kCaps30ValueList) {
-        if (kind == kKindOverlay && IsDialogControlUsable(ctx, kIdd_EDIT, kIdc_EDIT_BUTTON_OVERLAY, kOfferNotDisabled) == 0)
+        if (kind == kVal_WmKind_3 && IsDialogControlUsable(ctx, kIdd_EDIT, kIdc_EDIT_BUTTON_OVERLAY, kOfferNotDisabled) == 0)
             continue;
-        if (kind == kKindSecure &&
+        if (kind == kVal_WmKind_128 &&
             (GetCurrentApiVersion() < kSecurePatternVersion || IsApiFunctionSwitchOn(ctx, kApiFunction1) == 0))
             continue;
         PutCapsEntry(data, count++, static_cast<DWORD>(kind));
@@ -235,7 +231,7 @@ int CapsPresetNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
 }
 
 int CapsUserMacroList(SettingsContext* ctx, DWORD /*id*/, void* data) {
-    PutCapsEntry(data, 0, kOwnUserMacro);
+    PutCapsEntry(data, 0, kVal_USERMACRO128);
     if (!IsSettingJudgedAvailable(ctx, kId_qdmUserPrintMacro)) return 1;
     const int lists = GetQualityListCount(ctx);
     const int count = 1 + (lists > 0 ? lists : 0);
@@ -256,7 +252,7 @@ int CapsUserMacroNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
     const int listed = CapsUserMacroList(ctx, kCapsUserPrintMacroList, macros);
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 0; i < listed && i < count; ++i) {
-        LoadQualityList(ctx, macros[i] == kOwnUserMacro ? kOwnUserMacroList : static_cast<int>(macros[i] - kFirstUserMacro));
+        LoadQualityList(ctx, macros[i] == kVal_USERMACRO128 ? kOwnUserMacroList : static_cast<int>(macros[i] - kVal_USERMACRO0));
         WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmUserSetName);
     }
     GlobalFree(macros);

@@ -18,6 +18,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/dispatch/changed_statuses.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr DWORD kUserPaperSize = 256;
 constexpr int kUserMacroBelowVersion = 6;
 
 // The settings of the folding unit, whose transacts run in one walk.
@@ -103,13 +103,13 @@ DEVMODEW* PublicRecord(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*
 void KeepUserPaperSize(SettingsContext* ctx, DWORD id, const void* record) {
     DEVMODEW* current = PublicRecord(ctx);
     if (current == nullptr) return;
-    const bool hadUserSize = static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kUserPaperSize;
+    const bool hadUserSize = static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kVal_PAPER256;
     const SHORT width = current->dmPaperWidth;
     const SHORT length = current->dmPaperLength;
     SyncDevmodeFromSettings(current, ctx, 3);
-    if (id == kStatusPaperSize && ReadLe32(record, offsetof(StatusPaperSizeRecord, paperSize)) == kUserPaperSize) {
+    if (id == kStatusPaperSize && ReadLe32(record, offsetof(StatusPaperSizeRecord, paperSize)) == kVal_PAPER256) {
         ApplyRecordPaperSize(ctx, record);
-    } else if (hadUserSize && static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kUserPaperSize) {
+    } else if (hadUserSize && static_cast<WORD>(GetFieldValue(ctx, kId_dmPaperSize)) == kVal_PAPER256) {
         current->dmPaperWidth = width;
         current->dmPaperLength = length;
         current->dmFields = (current->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~static_cast<DWORD>(DM_PAPERSIZE);

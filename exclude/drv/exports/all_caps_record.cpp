@@ -13,6 +13,7 @@
 #include "core/settings/byte_order.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/exports/dispatch_exports.h"
 #include "exclude/drv/frame/api_handles.h"
 #include "exclude/drv/frame/low_block_pool.h"
@@ -80,9 +81,6 @@ static_assert(LayoutIsSound());
 static_assert(kAllCapsFields[0].kind == kAllCapsBitmap && kAllCapsFields[0].offset == 0);
 static_assert(sizeof(AllCapsRecord) == kLowBlockBytes, "the pool's slots hold one record");
 
-// Model record entry 37 of a driver type that offers no emulation list.
-constexpr ULONGLONG kEmulationlessDriverType = 1;
-
 void WriteLe64(void* buffer, size_t offset, ULONGLONG value) {
     WriteLe32(buffer, offset, static_cast<DWORD>(value));
     WriteLe32(buffer, offset + 4, static_cast<DWORD>(value >> 32));
@@ -143,7 +141,7 @@ bool StoreStatusBitmap(AllCapsBuild* build) {
 // no answer by design.
 bool HasNoEmulations(const SettingsContext* ctx) {
     return ctx != nullptr && ctx->modelRecord != nullptr &&
-           ctx->modelRecord->slots[kSlotDriverType].number == kEmulationlessDriverType;
+           ctx->modelRecord->slots[kSlotDriverType].number == kVal_DriverType_1;
 }
 
 // Counts, fetches and stores one list; false when the build must fail.

@@ -19,6 +19,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/value_names.h"
 #include "core/store/bidi_query.h"
 #include "core/store/bidi_switches.h"
 #include "core/store/default_presets.h"
@@ -43,9 +44,6 @@ constexpr DWORD kClearedUpdateBit = 0x4000000;
 constexpr int kNotificationFromVersion = 10;
 constexpr int kPresetsFromVersion = 11;
 constexpr int kPlanesBelowVersion = 6;
-constexpr DWORD kPlaneMacroFirst = 32;
-constexpr DWORD kPlaneMacroLast = 39;
-constexpr DWORD kInterfaceMacro = 160;
 constexpr int kInterfaceQualityEntry = 128;
 constexpr ULONGLONG kFallbackDpi = 600;
 constexpr ULONGLONG kFallbackResolution = 3;
@@ -180,7 +178,7 @@ void ExportCurrentSettings(SettingsContext* ctx, int flags) {
         SyncDevmodeFromSettings(PublicRecord(ctx), ctx, 3);
     }
     ReconcileDevmodeRoundTrip(ctx, nullptr);
-    if (GetFieldValue(ctx, kId_qdmUseUserMacro) == 1 && GetFieldValue(ctx, kId_qdmUserPrintMacro) == kInterfaceMacro)
+    if (GetFieldValue(ctx, kId_qdmUseUserMacro) == 1 && GetFieldValue(ctx, kId_qdmUserPrintMacro) == kVal_USERMACRO128)
         SaveQualityList(ctx, kInterfaceQualityEntry);
 }
 
@@ -220,10 +218,10 @@ void PrepareApiRecordPass(SettingsContext* ctx, int flags) {
 void ApplyUserMacroPlanes(SettingsContext* ctx) {
     if (GetFieldValue(ctx, kId_qdmUseUserMacro) != 1) return;
     const ULONGLONG macro = GetFieldValue(ctx, kId_qdmUserPrintMacro);
-    if (macro < kPlaneMacroFirst || macro > kPlaneMacroLast) return;
+    if (macro < kVal_USERMACRO0 || macro > kVal_USERMACRO7) return;
     ULONGLONG planes[std::size(kPlaneSettings)];
     PushSettingsSnapshot(ctx);
-    LoadQualityList(ctx, static_cast<int>(macro - kPlaneMacroFirst));
+    LoadQualityList(ctx, static_cast<int>(macro - kVal_USERMACRO0));
     for (size_t i = 0; i < std::size(kPlaneSettings); ++i) planes[i] = GetFieldValue(ctx, kPlaneSettings[i]);
     PopSettingsSnapshot(ctx, TRUE);
     for (size_t i = 0; i < std::size(kPlaneSettings); ++i) SetFieldValue(ctx, kPlaneSettings[i], planes[i]);

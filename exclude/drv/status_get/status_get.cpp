@@ -13,6 +13,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -67,7 +68,6 @@ constexpr GetGateRow kGetGates[] = {
 static_assert(sizeof(kGetGates) / sizeof(kGetGates[0]) == 11);
 
 constexpr DWORD kStampBeingEdited = 256;
-constexpr DWORD kUserMacroCurrent = 160;
 
 // The i16 value of `setting` as the record's form asks: the setting itself or its
 // per-object setting.
@@ -368,7 +368,7 @@ void WriteUseUserMacro(SettingsContext* ctx, void* record, DWORD) {
     };
     DWORD useUserMacro = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmUseUserMacro));
     if (!answers(kCapsPrintMacroList) && answers(kCapsBalanceMacroList) &&
-        GetFieldValue(ctx, kId_qdmUserPrintMacro) != kUserMacroCurrent)
+        GetFieldValue(ctx, kId_qdmUserPrintMacro) != kVal_USERMACRO128)
         useUserMacro = 0;
     WriteLe32(record, offsetof(StatusSwitchRecord, functionSwitch), useUserMacro);
 }

@@ -45,10 +45,6 @@
 
 namespace {
 
-constexpr DWORD kFirstUserPaper = 384;
-constexpr DWORD kLastUserPaper = 393;
-constexpr DWORD kCustomOutputPaper = 448;
-
 // The version of the common core; the interface hands out the part between "=" and
 // the next "*".
 constexpr char kCoreVersionStamp[] = "********CoreVersion=7.224rb********";
@@ -66,7 +62,7 @@ constexpr size_t kInfoSecondValueAt =
     offsetof(StatusDriverInfoRecord, values) + offsetof(decltype(StatusDriverInfoRecord::values), secondValue);
 constexpr size_t kInfoLongTextAt = offsetof(StatusDriverInfoRecord, longText);
 
-bool IsUserPaper(DWORD code) { return code >= kFirstUserPaper && code <= kLastUserPaper; }
+bool IsUserPaper(DWORD code) { return code >= kVal_USERSIZE1 && code <= kVal_USERSIZE10; }
 
 DWORD Value(SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldValue(ctx, id)); }
 DWORD InUserUnits(SettingsContext* ctx, WORD id) { return static_cast<DWORD>(GetFieldInDisplayUnits(ctx, id, 0)); }
@@ -209,7 +205,7 @@ int GetStatusOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, DWORD
     if (!OpenStatusGet(ctx, id, record, version, &size, &answer)) return answer;
     const DWORD output = Value(ctx, kId_qdmOutPaperSize);
     // The first record has no room for a custom output size.
-    if (version <= 1 && output == kCustomOutputPaper) return Refuse(ctx, kApiErrorRecordVersion);
+    if (version <= 1 && output == kVal_CUSTOM) return Refuse(ctx, kApiErrorRecordVersion);
     WriteLe32(record, offsetof(Record, outPaperSize), output);
     // The orientation field exists from the third record on.
     if (version >= 3) WriteLe32(record, offsetof(Record, freeSizeOrient), 0);
@@ -217,8 +213,8 @@ int GetStatusOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, DWORD
     if (output == kVal_SAME) {
         WritePublicPaperSize(ctx, record);
         WriteDocumentCustomSize(ctx, record);
-    } else if (output == kCustomOutputPaper || IsRegisteredCustomPaperCode(output, ctx)) {
-        const bool custom = output == kCustomOutputPaper;
+    } else if (output == kVal_CUSTOM || IsRegisteredCustomPaperCode(output, ctx)) {
+        const bool custom = output == kVal_CUSTOM;
         WriteLe32(record, offsetof(Record, customWidth),
                   InUserUnits(ctx, custom ? kId_qdmPrintFreeSizeWidth : kId_wdmFreeSizeWidth));
         WriteLe32(record, offsetof(Record, customLength),

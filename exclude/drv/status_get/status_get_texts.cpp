@@ -14,6 +14,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "core/store/file_helpers.h"
 #include "core/store/ini_files.h"
@@ -95,27 +96,25 @@ bool CapabilityLists(SettingsContext* ctx, DWORD capsId, LONG value, bool* noMem
 // The watermark record's fields once the stamp being edited is loaded.
 int FillWatermarkDef(SettingsContext* ctx, void* record, DWORD version, int size) {
     using R = StatusWatermarkDefRecord;
-    constexpr DWORD kText = 1;
-    constexpr DWORD kImage = 2;
-    constexpr DWORD kOverlay = 3;
-    constexpr DWORD kSecure = 128;
     const DWORD kind = Value(ctx, kId_qdmWmKind);
     WriteLe32(record, offsetof(R, kind), kind);
-    if (kind == kSecure && version < 2) return Refuse(ctx, kApiErrorRecordVersion);
+    if (kind == kVal_WmKind_128 && version < 2) return Refuse(ctx, kApiErrorRecordVersion);
     char probe[2] = {};
-    const bool textPresent = kind == kSecure && ReadSettingAnsi(ctx, kId_wdmWmChar, probe, sizeof(probe)) > 0;
-    const bool textLike = kind == kText || (kind == kSecure && textPresent);
+    const bool textPresent = kind == kVal_WmKind_128 && ReadSettingAnsi(ctx, kId_wdmWmChar, probe, sizeof(probe)) > 0;
+    const bool textLike = kind == kVal_WmKind_1 || (kind == kVal_WmKind_128 && textPresent);
 
-    WriteLe32(record, offsetof(R, position), textLike || kind == kImage ? Value(ctx, kId_wdmWmPosi) : 0);
+    WriteLe32(record, offsetof(R, position), textLike || kind == kVal_WmKind_2 ? Value(ctx, kId_wdmWmPosi) : 0);
     WriteLe32(record, offsetof(R, opaque),
-              kind == kText || kind == kImage || kind == kOverlay || textPresent ? Value(ctx, kId_wdmWmOpaque) : 0);
+              kind == kVal_WmKind_1 || kind == kVal_WmKind_2 || kind == kVal_WmKind_3 || textPresent
+                  ? Value(ctx, kId_wdmWmOpaque)
+                  : 0);
     WriteLe32(record, offsetof(R, firstPageOnly), Value(ctx, kId_wdmWmPage));
     WriteLe32(record, offsetof(R, fontStyle), textLike ? Value(ctx, kId_wdmWmFontStyle) : 0);
     WriteLe32(record, offsetof(R, effect), textLike ? Value(ctx, kId_wdmWmEffect) : 0);
     WriteLe32(record, offsetof(R, colorCode), textLike ? Value(ctx, kId_wdmWmColor) : 0);
     WriteLe32(record, offsetof(R, density), textLike ? Value(ctx, kId_wdmWmDensity) : 0);
     WriteLe32(record, offsetof(R, pointOrScale),
-              textLike ? Value(ctx, kId_wdmWmFontPoint) : kind == kImage ? Value(ctx, kId_wdmWmFontScale) : 0);
+              textLike ? Value(ctx, kId_wdmWmFontPoint) : kind == kVal_WmKind_2 ? Value(ctx, kId_wdmWmFontScale) : 0);
     WriteLe32(record, offsetof(R, angle), textLike ? Value(ctx, kId_wdmWmAngle) : 0);
     ClearRecordBytes(record, offsetof(R, text), sizeof(R::text));
     ClearRecordBytes(record, offsetof(R, fontName), sizeof(R::fontName));
@@ -124,7 +123,7 @@ int FillWatermarkDef(SettingsContext* ctx, void* record, DWORD version, int size
         CopySettingText(ctx, kId_wdmWmChar, record, offsetof(R, text), sizeof(R::text) - 1);
         CopySettingText(ctx, kId_wdmWmFontName, record, offsetof(R, fontName), sizeof(R::fontName) - 1);
     }
-    if (kind == kImage || kind == kOverlay)
+    if (kind == kVal_WmKind_2 || kind == kVal_WmKind_3)
         CopySettingText(ctx, kId_wdmWmImage, record, offsetof(R, imagePath), sizeof(R::imagePath) - 1);
 
     if (version >= 2) {
@@ -137,7 +136,7 @@ int FillWatermarkDef(SettingsContext* ctx, void* record, DWORD version, int size
         WriteLe32(record, offsetof(R, tileRotate), textPresent && Value(ctx, kId_wdmWmTileRotate) == 2 ? 1 : 0);
         WriteLe32(record, offsetof(R, secretPattern), 0);
         ClearRecordBytes(record, offsetof(R, reserved), sizeof(R::reserved));
-        if (kind == kSecure) {
+        if (kind == kVal_WmKind_128) {
             CopySettingText(ctx, kId_wdmWmImage, record, offsetof(R, imagePath), sizeof(R::imagePath) - 1);
             WriteLe32(record, offsetof(R, secretPattern), Value(ctx, kId_wdmWmSecretPattern));
         }
@@ -145,7 +144,7 @@ int FillWatermarkDef(SettingsContext* ctx, void* record, DWORD version, int size
     if (version >= 3) {
         WriteLe32(record, offsetof(R, twoPlanePrint), 0);
         WriteLe32(record, offsetof(R, order), 0);
-        if (kind == kText || kind == kImage) {
+        if (kind == kVal_WmKind_1 || kind == kVal_WmKind_2) {
             bool noMemory = false;
             const bool twoPlane = CapabilityLists(ctx, kCapsTwoPlaneStampList, static_cast<LONG>(kind), &noMemory);
             if (noMemory) return size;

@@ -13,6 +13,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/status_records.h"
 #include "exclude/drv/status_set/status_set_support.h"
@@ -25,7 +26,6 @@ using Rec = StatusCopyProtectRecord;
 constexpr size_t kTextSize = sizeof(Rec::text);
 constexpr size_t kFontSize = sizeof(Rec::fontName);
 constexpr size_t kTextChars = 64;
-constexpr DWORD kRepeatPosition = 64;
 
 enum : DWORD { kOff = 0, kGuardOnly = 1, kPatternOnly = 2, kGuardAndPattern = 3 };
 enum : DWORD { kOutlineNone = 0, kOutline = 3, kWhiteBackground = 255 };
@@ -87,7 +87,7 @@ int SetCopyProtect(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     const DWORD reverse = At(record, offsetof(Rec, reverse));
     const DWORD outline = At(record, offsetof(Rec, outline));
     const bool placed = ValuePasses(ctx, kId_qdmCopyProtectPosi, position);
-    if (!placed && position != kRepeatPosition) return -1;
+    if (!placed && position != kVal_CopyProtectPosi_64) return -1;
     const bool repeat = !placed;
     if (repeat && (!InItemRange(ctx, kId_qdmCopyProtectLinePitch, pitch) || reverse > 1)) return -1;
     const bool angled = repeat || position == 0;

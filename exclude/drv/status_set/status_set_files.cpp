@@ -13,6 +13,7 @@
 #include "core/settings/modules/chapters_module.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "core/store/file_helpers.h"
 #include "core/store/job_control_item_names.h"
@@ -35,7 +36,9 @@ constexpr int kPathChars = 260;
 constexpr LONG kFileHeaderRejected = 1;
 
 // Job types whose texts a settings file must not replace: stored, merge, overlay.
-bool KeepsItsJobTexts(ULONGLONG method) { return method == 3 || method == 5 || method == 7; }
+bool KeepsItsJobTexts(ULONGLONG method) {
+    return method == kVal_PrnMethod_3 || method == kVal_PrnMethod_5 || method == kVal_PrnMethod_7;
+}
 
 // True when the file breaks no administrator lock (or no lock is set). Out of memory
 // stores last error 100 and answers false.

@@ -4,6 +4,7 @@
 
 #include "exclude/drv/status_set/status_set_finishing.h"
 
+#include "core/settings/value_names.h"
 #include "core/store/preset_lists.h"
 
 #include "core/model/value_check.h"
@@ -27,10 +28,7 @@
 
 namespace {
 
-constexpr DWORD kIndexPaper = 272;
 constexpr DWORD kFoldingOff = 255;
-constexpr DWORD kQualityListBase = 32;
-constexpr DWORD kCurrentSettingsMacro = 160;
 constexpr int kSavedCurrentSettingsEntry = 128;
 
 DWORD At(const void* record, size_t offset) { return ReadLe32(record, offset); }
@@ -66,7 +64,7 @@ int SetManualTrayOrientation(SettingsContext* ctx, DWORD, void* record, BYTE*, i
 int SetIndexShift(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     const DWORD value = At(record, offsetof(StatusValueRecord, value));
     if (value > 2) return -1;
-    if (GetFieldValue(ctx, kId_qdmMediaType) != kIndexPaper) {
+    if (GetFieldValue(ctx, kId_qdmMediaType) != kVal_TABSTOCK) {
         SetApiLastError(ctx, kSetErrorConflict);
         return -1;
     }
@@ -214,15 +212,15 @@ int SetQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (useUser != 0) {
         const DWORD macro = At(record, offsetof(Record, value3));
         if (!ValuePasses(ctx, kId_qdmUserPrintMacro, macro)) return -1;
-        if (macro == kCurrentSettingsMacro) {
+        if (macro == kVal_USERMACRO128) {
             SaveQualityList(ctx, kSavedCurrentSettingsEntry);
         } else {
-            if (!IsSettingJudgedAvailable(ctx, kId_qdmUserPrintMacro) || macro < kQualityListBase) return -1;
-            LoadQualityList(ctx, static_cast<int>(macro - kQualityListBase));
+            if (!IsSettingJudgedAvailable(ctx, kId_qdmUserPrintMacro) || macro < kVal_USERMACRO0) return -1;
+            LoadQualityList(ctx, static_cast<int>(macro - kVal_USERMACRO0));
         }
         SetFieldValue(ctx, kId_qdmUseUserMacro, useUser);
         SetFieldValue(ctx, kId_qdmUserPrintMacro, macro);
-        if (!printMacros && balanceMacros) SetFieldValue(ctx, kId_qdmBalanceMacro, kQualityListBase);
+        if (!printMacros && balanceMacros) SetFieldValue(ctx, kId_qdmBalanceMacro, kVal_BalanceMacro_32);
         return 1;
     }
     if (printMacros && !ValuePasses(ctx, kId_qdmPrintMacro, At(record, offsetof(Record, value1)))) return -1;
@@ -232,13 +230,13 @@ int SetQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (balanceMacros) {
         // The paper type's rules run as the dialog would run them with the quality list chosen.
         SetFieldValue(ctx, kId_wdmUIStart, 1);
-        SetFieldValue(ctx, kId_qdmUserPrintMacro, kQualityListBase);
+        SetFieldValue(ctx, kId_qdmUserPrintMacro, kVal_USERMACRO0);
         RunTransactsForSetting(ctx, kId_qdmMediaType);
         SetFieldValue(ctx, kId_wdmUIStart, 0);
         SetFieldValue(ctx, kId_qdmBalanceMacro, At(record, offsetof(Record, value2)));
-        if (At(record, offsetof(Record, value2)) == kQualityListBase) {
+        if (At(record, offsetof(Record, value2)) == kVal_BalanceMacro_32) {
             const auto entry = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmUserPrintMacro));
-            if (entry >= kQualityListBase) LoadQualityList(ctx, static_cast<int>(entry - kQualityListBase));
+            if (entry >= kVal_USERMACRO0) LoadQualityList(ctx, static_cast<int>(entry - kVal_USERMACRO0));
         }
     }
     return 1;

@@ -15,6 +15,7 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_records.h"
@@ -33,8 +34,6 @@ constexpr size_t kValue1At = offsetof(StatusSwitchRecord, value1);
 constexpr size_t kValue2At = offsetof(StatusSwitchRecord, value2);
 constexpr size_t kValue3At = offsetof(StatusSwitchRecord, value3);
 constexpr size_t kValue4At = offsetof(StatusSwitchRecord, value4);
-constexpr DWORD kFitToPaper = 2;
-constexpr DWORD kFirstPosterCode = 32769;
 constexpr DWORD kCoverBothSides = 3;
 constexpr DWORD kSelectableOption = kOfferNotDisabled | kOfferNotRestricted;
 
@@ -72,7 +71,7 @@ int SetScale(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (type == 3) SetFieldValue(ctx, kId_qdmScaleV, At(record, kValue3At));
     if (centering) SetFieldValue(ctx, kId_qdmScaleCentering, At(record, kValue4At));
     WriteSwitch(ctx, sw, record);
-    if (type == kFitToPaper) RecomputePaperLayout(ctx, 1);
+    if (type == kVal_PAPERDEFSCALE) RecomputePaperLayout(ctx, 1);
     return 1;
 }
 
@@ -90,7 +89,7 @@ int SetNup(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
         if (!ValuePasses(ctx, kId_qdmNUPPOSTKind, row->kind)) return -1;
         SetFieldValue(ctx, kId_qdmNUPPOSTKind, row->kind);
     }
-    const bool withLine = RecordVersion(record) >= 2 && layout < kFirstPosterCode;
+    const bool withLine = RecordVersion(record) >= 2 && layout < kVal_NUP32769_L;
     if (!TrySwitchedValue(ctx, id, sw, kId_qdmNUPType, layout) ||
         (withLine && !ValuePasses(ctx, kId_qdmNUPLine, At(record, kValue2At)))) {
         SetFieldValue(ctx, kId_qdmNUPPOSTKind, oldKind);
@@ -172,7 +171,7 @@ int SetCover(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     BYTE* saved = CopySettingsForTrial(ctx);
     if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmCoverInputTray, tray);
-    bool refused = type == kCoverBothSides && ValueState(ctx, kId_qdmCoverType, type) == 5;
+    bool refused = type == kVal_CoverType_3 && ValueState(ctx, kId_qdmCoverType, type) == 5;
     if (!refused && GetFieldValue(ctx, kId_qdmFuncSelectDuplex) != 0 &&
         IsBookletDuplex(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDuplexType))))
         refused = !IsValueOptionSelectable(ctx, kId_qdmCoverType, type);
@@ -217,7 +216,7 @@ int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectBack, 1);
     SetFieldValue(ctx, kId_qdmBackCoverInputTray, tray);
-    if (mode == kCoverBothSides && ValueState(ctx, kId_qdmBackCoverType, kCoverBothSides) == 5) {
+    if (mode == kCoverBothSides && ValueState(ctx, kId_qdmBackCoverType, kVal_BackCoverType_3) == 5) {
         RestoreSettingsRecord(ctx, saved);
         SetApiLastError(ctx, kSetErrorConflict);
         return -1;

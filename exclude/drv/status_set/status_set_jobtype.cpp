@@ -35,18 +35,6 @@ constexpr size_t kNameSize = sizeof(StatusPrintMethodRecord::ownerName);
 constexpr size_t kMergeNameSize = sizeof(StatusPrintMethodRecord::mergeFileName);
 constexpr size_t kOverlayPathSize = sizeof(StatusPrintMethodRecord::overlayPath);
 
-enum JobType : DWORD {
-    kNormal = 0,
-    kLocked = 1,
-    kSample = 2,
-    kStored = 3,
-    kMerge = 5,
-    kOverlay = 7,
-    kHold = 8,
-    kSave = 9,
-    kPrintAndSave = 10,
-};
-
 // The record's texts, each cut at its field's end.
 struct JobTexts {
     char userId[kUserIdSize + 1];
@@ -117,10 +105,10 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
     const size_t longLimit = passwordLength == 4 ? 4 : 8;
     bool ok = true;
     switch (type) {
-        case kNormal:
+        case kVal_PrnMethod_0:
             if (flags & kPrintMethodUserId) ok = ok && IsAlphanumericText(t.userId);
             return ok;
-        case kLocked:
+        case kVal_PrnMethod_1:
             ok = PassesUserIdRule(ctx, flags, t);
             if (flags & kPrintMethodJobPassword) {
                 ok = ok && Length(t.jobPassword) == 4 && IsDigits(t.jobPassword);
@@ -131,9 +119,9 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
                 ok = SettingTextLength(ctx, kId_qdmJOBPassword) > 3 && ok;
             }
             return ok;
-        case kSample:
+        case kVal_PrnMethod_2:
             return PassesUserIdRule(ctx, flags, t);
-        case kStored:
+        case kVal_PrnMethod_3:
             if (flags & kPrintMethodUserId) ok = ok && IsAlphanumericText(t.userId);
             if (flags & kPrintMethodStoredPassword) {
                 ok = ok && IsStoredPassword(t.storedPassword, 4, 4);
@@ -143,9 +131,9 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
             if (flags & kPrintMethodOwnerName) ok = ok && !HasQuote(t.ownerName);
             if (flags & kPrintMethodDocumentName) ok = ok && !HasQuote(t.documentName);
             return ok;
-        case kMerge:
+        case kVal_PrnMethod_5:
             return (flags & kPrintMethodMergeFileName) == 0 || IsValidFileNameText(t.mergeFileName) != 0;
-        case kOverlay:
+        case kVal_PrnMethod_7:
             if (GetFieldValue(ctx, kId_qdmFuncSelectWaterMark) != 0) return false;
             if (flags & kPrintMethodOverlayPath) return !IsEmpty(t.overlayPath) && IsOverlayFilePath(t.overlayPath);
             return SettingTextLength(ctx, kId_wdmOvlPath) != 0;
@@ -156,15 +144,18 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
 
 // The flags of hold (8), save (9) and print-and-save (10).
 DWORD DocumentNameFlag(DWORD type) {
-    return type == kHold ? kPrintMethodHoldDocumentName
-                         : type == kSave ? kPrintMethodSaveDocumentName : kPrintMethodPrintSaveDocumentName;
+    return type == kVal_PrnMethod_8   ? kPrintMethodHoldDocumentName
+           : type == kVal_PrnMethod_9 ? kPrintMethodSaveDocumentName
+                                      : kPrintMethodPrintSaveDocumentName;
 }
-DWORD PasswordFlag(DWORD type) { return type == kSave ? kPrintMethodSavePassword : kPrintMethodPrintSavePassword; }
+DWORD PasswordFlag(DWORD type) {
+    return type == kVal_PrnMethod_9 ? kPrintMethodSavePassword : kPrintMethodPrintSavePassword;
+}
 
 // Whether the shared printer-data choice is asked of a save job: only while the
 // setting is selectable, that is neither disabled nor restricted by the rules.
 bool TakesSharedData(SettingsContext* ctx, DWORD type, DWORD flags) {
-    return type != kHold && (flags & kPrintMethodSharedPrnData) &&
+    return type != kVal_PrnMethod_8 && (flags & kPrintMethodSharedPrnData) &&
            IsSettingSelectable(ctx, kId_qdmSharedPrnData, 0, kOfferNotDisabled | kOfferNotRestricted) != 0;
 }
 
@@ -183,7 +174,7 @@ bool PassesKeepTypes(SettingsContext* ctx, DWORD type, DWORD flags, const void* 
         SetApiLastError(ctx, kApiErrorBadCharacters);
         return false;
     }
-    if (type != kHold && (flags & PasswordFlag(type))) {
+    if (type != kVal_PrnMethod_8 && (flags & PasswordFlag(type))) {
         if (!IsEmpty(t.longStoredPassword) && !LengthIn(t.longStoredPassword, 4, 8)) return false;
         if (!IsDigits(t.longStoredPassword)) {
             SetApiLastError(ctx, kApiErrorBadCharacters);
@@ -202,7 +193,7 @@ bool IsStoredPrintOnCustomPaper(SettingsContext* ctx) {
     DWORD paper = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmOutPaperSize));
     if (paper == kVal_SAME) paper = static_cast<DWORD>(GetFieldValue(ctx, kId_dmPaperSize));
     return IsCustomPaperCode(paper, ctx) != 0 &&
-           SelectsAlertMessage(ctx, kId_qdmPrnMethod, kStoredPrintAlert, kStored, 1) == 1;
+           SelectsAlertMessage(ctx, kId_qdmPrnMethod, kStoredPrintAlert, kVal_PrnMethod_3, 1) == 1;
 }
 
 
@@ -222,17 +213,17 @@ void ApplyUserId(SettingsContext* ctx, DWORD flags, const JobTexts& t) {
 void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* record, const JobTexts& t,
                  const char* overlayPath, bool sharedData) {
     switch (type) {
-        case kNormal:
-        case kSample:
+        case kVal_PrnMethod_0:
+        case kVal_PrnMethod_2:
             ApplyUserId(ctx, flags, t);
             break;
-        case kLocked:
+        case kVal_PrnMethod_1:
             ApplyUserId(ctx, flags, t);
             ApplyHandedText(ctx, flags, kPrintMethodJobPassword, kId_qdmJOBPassword, t.jobPassword, kJobMask_JOBPassword);
             ApplyHandedText(ctx, flags, kPrintMethodLongJobPassword, kId_qdmJOBPassword, t.longJobPassword,
                             kJobMask_JOBPassword);
             break;
-        case kStored:
+        case kVal_PrnMethod_3:
             ApplyUserId(ctx, flags, t);
             ApplyHandedText(ctx, flags, kPrintMethodStoredPassword, kId_qdmStoredPassword, t.storedPassword,
                             kJobMask_StoredPassword);
@@ -242,16 +233,16 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
             ApplyHandedText(ctx, flags, kPrintMethodLongStoredPassword, kId_qdmStoredPassword, t.longStoredPassword,
                             kJobMask_StoredPassword);
             break;
-        case kMerge:
+        case kVal_PrnMethod_5:
             if (flags & kPrintMethodMergeFileName) WriteSettingText(ctx, kId_qdmMergeFileName, t.mergeFileName);
             break;
-        case kOverlay:
+        case kVal_PrnMethod_7:
             if (flags & kPrintMethodOverlayPath) {
                 WriteSettingText(ctx, kId_wdmOvlPath, overlayPath);
                 SaveToUserIni(ctx, kId_wdmOvlPath, false);
             }
             break;
-        case kHold:
+        case kVal_PrnMethod_8:
             ApplyUserId(ctx, flags, t);
             if (flags & kPrintMethodHoldDocumentName) WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
             break;
@@ -278,15 +269,15 @@ int SetPrintMethod(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 
     const DWORD type = ReadLe32(record, offsetof(StatusPrintMethodRecord, jobType));
     if (!ValuePasses(ctx, kId_qdmPrnMethod, type)) return -1;
-    if (type == kStored && IsStoredPrintOnCustomPaper(ctx)) return -1;
+    if (type == kVal_PrnMethod_3 && IsStoredPrintOnCustomPaper(ctx)) return -1;
 
     const DWORD flags = PrintMethodFlagsForVersion(ReadLe32(record, offsetof(StatusPrintMethodRecord, flags)), version);
     JobTexts texts;
     ReadTexts(record, flags, &texts);
     bool sharedData = false;
-    if (type <= kOverlay) {
+    if (type <= kVal_PrnMethod_7) {
         if (!PassesFirstTypes(ctx, type, flags, static_cast<DWORD>(passwordLength), texts)) return -1;
-    } else if (type <= kPrintAndSave) {
+    } else if (type <= kVal_PrnMethod_10) {
         if (!PassesKeepTypes(ctx, type, flags, record, texts)) return -1;
         sharedData = TakesSharedData(ctx, type, flags);
     } else {
@@ -295,7 +286,8 @@ int SetPrintMethod(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
 
     // The overlay path is handed on in the form in which it can be written.
     char overlayPath[MAX_PATH] = {};
-    if (type == kOverlay && (flags & kPrintMethodOverlayPath) && ProbeWritablePath(texts.overlayPath, overlayPath) == 0)
+    if (type == kVal_PrnMethod_7 && (flags & kPrintMethodOverlayPath) &&
+        ProbeWritablePath(texts.overlayPath, overlayPath) == 0)
         return -1;
 
     SetFieldValue(ctx, kId_qdmPrnMethod, type);
@@ -309,7 +301,7 @@ int SetUserId(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     CopyRecordText(record, offsetof(StatusPrintMethodRecord, userId), kUserIdSize, userId);
     if (!IsAlphanumericText(userId)) return -1;
     const ULONGLONG method = GetFieldValue(ctx, kId_qdmPrnMethod);
-    if (IsEmpty(userId) && (method == kLocked || method == kSample)) return -1;
+    if (IsEmpty(userId) && (method == kVal_PrnMethod_1 || method == kVal_PrnMethod_2)) return -1;
     WriteSettingText(ctx, kId_qdmUserID, userId);
     ExportApiJobControlItem(ctx, kJobMask_UserID);
     return 1;

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr DWORD kCustomOutputPaper = 448;
-
 // True when `value` is one of the resolution codes the printer lists. Several codes
 // share a resolution, and a program reads back and is offered only one of them, so a
 // code outside the list is refused rather than taken as a resolution it never reads.
@@ -138,7 +136,7 @@ int SetOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int)
     LONG length = 0;
     if (code != kVal_SAME) {
         if (ValueState(ctx, kId_qdmOutPaperSize, code) != 1) return -1;
-        if (code == kCustomOutputPaper) {
+        if (code == kVal_CUSTOM) {
             // A version-1 record carries no size for the custom output paper.
             if (version < 2) return -1;
             width = SetFieldFromDisplayUnits(ctx, 0, static_cast<LONG>(At(record, kWidth)));
@@ -150,7 +148,7 @@ int SetOutputPaperSize(SettingsContext* ctx, DWORD id, void* record, BYTE*, int)
         }
     }
     SetFieldValue(ctx, kId_qdmOutPaperSize, code);
-    if (code == kCustomOutputPaper && version >= 2) {
+    if (code == kVal_CUSTOM && version >= 2) {
         SetFieldValue(ctx, kId_qdmPrintFreeSizeWidth, static_cast<DWORD>(width));
         SetFieldValue(ctx, kId_qdmPrintFreeSizeLength, static_cast<DWORD>(length));
         ReapplyPaperLayout(ctx);
@@ -190,8 +188,6 @@ int SetResolution(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
 
 int SetPaperRotation(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     using Record = StatusPaperRotationRecord;
-    constexpr DWORD kByPrinter = 1;
-    constexpr DWORD kByEmulation = 2;
     if (!IsRecordVersionUsable(id, record)) return -1;
     const DWORD version = RecordVersion(record);
     constexpr size_t kRotation = offsetof(Record, rotation);
@@ -199,14 +195,14 @@ int SetPaperRotation(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const DWORD mode = At(record, offsetof(Record, rotationMode));
     if (!ValuePasses(ctx, kId_qdmRotationMode, mode)) return -1;
     if (version == 2) {
-        if (mode == kByEmulation && !CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
+        if (mode == kVal_RotationMode_2 && !CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
         return 1;
     }
-    if (mode == kByEmulation) {
+    if (mode == kVal_RotationMode_2) {
         if (!CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
-    } else if (mode == kByPrinter) {
+    } else if (mode == kVal_RotationMode_1) {
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
         // The layouts are taken only where the model shows them.
         static constexpr struct { WORD setting; size_t offset; } kLayouts[] = {

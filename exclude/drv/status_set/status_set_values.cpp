@@ -11,6 +11,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "core/store/registry_data.h"
@@ -24,10 +25,6 @@
 #include "platform/devmode.h"
 
 namespace {
-constexpr DWORD kAutoColorMode = 255;
-constexpr int kImageObject = 2;
-// Colour-matching modes at and above this plus the profile count name no profile.
-constexpr LONG kProfileModeBase = 200;
 
 // The public record bit a plain status also sets.
 struct FieldsBit {
@@ -106,7 +103,7 @@ int SetPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
     } else if (id == kStatusColorMatchingMode) {
         if (!IsCapabilityOffered(ctx, kCapsColorMatchingModeList) || GetFieldValue(ctx, kId_qdmColorMatching) != 0) return -1;
         const auto mode = static_cast<LONG>(SignedWord(record, offsetof(StatusPerObjectRecord, value)));
-        if (mode >= GetColorProfileCount(ctx) + kProfileModeBase) return -1;
+        if (mode >= GetColorProfileCount(ctx) + static_cast<LONG>(kVal_ColorMatchingMode_200)) return -1;
     }
 
     if (id == kStatusColorBalance) {
@@ -122,11 +119,11 @@ int SetPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
     }
 
     const DWORD value = SignedWord(record, offsetof(StatusPerObjectRecord, value));
-    if (id == kStatusColorMode && (value & 0xFFFF) == kAutoColorMode) {
+    if (id == kStatusColorMode && (value & 0xFFFF) == kVal_ColorMode_255) {
         // The automatic colour mode is the interface's own choice, not a model option:
         // it is taken where the capability lists it, and for images only.
-        if (!CapabilityListHas(ctx, kCapsColorModeList, kAutoColorMode)) return -1;
-        if (GetFieldValue(ctx, kId_qdmAdjustMode) == 1 && GetFieldValue(ctx, kId_qdmAdjustObject) != kImageObject)
+        if (!CapabilityListHas(ctx, kCapsColorModeList, kVal_ColorMode_255)) return -1;
+        if (GetFieldValue(ctx, kId_qdmAdjustMode) == 1 && GetFieldValue(ctx, kId_qdmAdjustObject) != kVal_AdjustObject_2)
             return -1;
     } else if (!ValuePasses(ctx, base, value)) {
         return -1;

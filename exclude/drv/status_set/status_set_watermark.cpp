@@ -12,6 +12,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/value_names.h"
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "exclude/drv/frame/api_ids.h"
@@ -29,8 +30,6 @@ constexpr int kStampSlot = 256;
 // The option word of this build: bit 0 (clear) would refuse the edit on a
 // terminal-services printer.
 constexpr DWORD kBuildOptionFlags = 8;
-
-enum : DWORD { kText = 1, kImage = 2, kOverlay = 3, kSecure = 128 };
 
 using Rec = StatusWatermarkDefRecord;
 constexpr size_t kTextSize = sizeof(Rec::text);
@@ -77,8 +76,9 @@ struct WatermarkShape {
 // Step 7's tests; false refuses (with code 8 or 10 where the test names one).
 bool PassesWatermarkTests(SettingsContext* ctx, const void* record, const WatermarkShape& w) {
     const DWORD kind = w.kind;
-    if ((w.textLike || kind == kImage) && !InList(kId_wdmWmPosi, At(record, offsetof(Rec, position)))) return false;
-    if ((kind == kText || kind == kImage || kind == kOverlay || w.secureText) && !IsFlag(At(record, offsetof(Rec, opaque))))
+    if ((w.textLike || kind == kVal_WmKind_2) && !InList(kId_wdmWmPosi, At(record, offsetof(Rec, position)))) return false;
+    if ((kind == kVal_WmKind_1 || kind == kVal_WmKind_2 || kind == kVal_WmKind_3 || w.secureText) &&
+        !IsFlag(At(record, offsetof(Rec, opaque))))
         return false;
     if (!IsFlag(At(record, offsetof(Rec, firstPageOnly)))) return false;
     if (w.textLike) {
@@ -92,22 +92,22 @@ bool PassesWatermarkTests(SettingsContext* ctx, const void* record, const Waterm
         }
     }
     const DWORD color = At(record, offsetof(Rec, colorCode));
-    if (kind == kText) {
+    if (kind == kVal_WmKind_1) {
         if (w.text[0] == 0) return false;
         if (!(RecordVersion(record) >= 3 && w.twoPlane) && !InList(kId_wdmWmColor, color)) return false;
     }
     if (w.secureText && color != 0 && color != 4 && color != 5) return false;
     const DWORD size = At(record, offsetof(Rec, pointOrScale));
     if (w.textLike && (size < 6 || size > 999)) return false;
-    if (kind == kImage && (size < 30 || size > 999)) return false;
-    if (kind == kImage || kind == kOverlay) {
+    if (kind == kVal_WmKind_2 && (size < 30 || size > 999)) return false;
+    if (kind == kVal_WmKind_2 || kind == kVal_WmKind_3) {
         if (w.file[0] == 0) return false;
-        if (!CheckRecordFile(ctx, kind == kImage ? kRecordFileImage : kRecordFileOverlay, w.file)) {
+        if (!CheckRecordFile(ctx, kind == kVal_WmKind_2 ? kRecordFileImage : kRecordFileOverlay, w.file)) {
             SetApiLastError(ctx, kApiErrorFileUnusable);
             return false;
         }
     }
-    if (kind == kSecure && std::strlen(w.file) > kSecureFileChars) return false;
+    if (kind == kVal_WmKind_128 && std::strlen(w.file) > kSecureFileChars) return false;
     const DWORD position = At(record, offsetof(Rec, position));
     if (w.textLike && At(record, offsetof(Rec, angle)) != 0 && position != 0 && position != 64) return false;
     if (w.secureText) {
@@ -117,7 +117,7 @@ bool PassesWatermarkTests(SettingsContext* ctx, const void* record, const Waterm
             At(record, offsetof(Rec, tileDensity)) > 100 || !InList(kId_wdmWmTileMask, At(record, offsetof(Rec, tileMask))))
             return false;
     }
-    if (kind == kSecure && !InList(kId_wdmWmSecretPattern, At(record, offsetof(Rec, secretPattern)))) return false;
+    if (kind == kVal_WmKind_128 && !InList(kId_wdmWmSecretPattern, At(record, offsetof(Rec, secretPattern)))) return false;
     if (w.twoPlane && !IsFlag(At(record, offsetof(Rec, twoPlanePrint)))) return false;
     if (w.order && !IsFlag(At(record, offsetof(Rec, order)))) return false;
     return true;
@@ -138,7 +138,7 @@ void WriteWatermark(SettingsContext* ctx, const void* record, const WatermarkSha
     const DWORD kind = w.kind;
     SetFieldValue(ctx, kId_qdmWmKind, kind);
     if (w.textLike) SetFieldValue(ctx, kId_wdmWmUnit, 0);
-    if (w.textLike || kind == kImage) SetFieldValue(ctx, kId_wdmWmPosi, At(record, offsetof(Rec, position)));
+    if (w.textLike || kind == kVal_WmKind_2) SetFieldValue(ctx, kId_wdmWmPosi, At(record, offsetof(Rec, position)));
     SetFieldValue(ctx, kId_wdmWmOpaque, At(record, offsetof(Rec, opaque)));
     SetFieldValue(ctx, kId_wdmWmPage, At(record, offsetof(Rec, firstPageOnly)));
     SetFieldValue(ctx, kId_wdmWmStartPage, 1);
@@ -155,8 +155,8 @@ void WriteWatermark(SettingsContext* ctx, const void* record, const WatermarkSha
         WriteSettingText(ctx, kId_wdmWmChar, w.text);
         WriteSettingText(ctx, kId_wdmWmFontName, w.fontName);
     }
-    if (kind == kImage) SetFieldValue(ctx, kId_wdmWmFontScale, At(record, offsetof(Rec, pointOrScale)));
-    if (kind == kImage || kind == kOverlay || kind == kSecure) WriteSettingText(ctx, kId_wdmWmImage, w.file);
+    if (kind == kVal_WmKind_2) SetFieldValue(ctx, kId_wdmWmFontScale, At(record, offsetof(Rec, pointOrScale)));
+    if (kind == kVal_WmKind_2 || kind == kVal_WmKind_3 || kind == kVal_WmKind_128) WriteSettingText(ctx, kId_wdmWmImage, w.file);
     if (w.secureText) {
         const DWORD tileColor = At(record, offsetof(Rec, tileColor));
         SetFieldValue(ctx, kId_wdmWmLinePitch, At(record, offsetof(Rec, linePitch)));
@@ -168,7 +168,7 @@ void WriteWatermark(SettingsContext* ctx, const void* record, const WatermarkSha
         SetFieldValue(ctx, kId_wdmWmTileMask, At(record, offsetof(Rec, tileMask)));
         SetFieldValue(ctx, kId_wdmWmTileRotate, (At(record, offsetof(Rec, tileRotate)) & 1) != 0 ? 2 : 0);
     }
-    if (kind == kSecure) {
+    if (kind == kVal_WmKind_128) {
         WriteSettingText(ctx, kId_wdmWmChar, w.text);
         SetFieldValue(ctx, kId_wdmWmSecretPattern, At(record, offsetof(Rec, secretPattern)));
     }
@@ -186,25 +186,25 @@ int SetWatermarkDef(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     CopyRecordText(record, offsetof(Rec, text), kTextSize, w.text);
     CopyRecordText(record, offsetof(Rec, fontName), kFontSize, w.fontName);
     CopyRecordText(record, offsetof(Rec, imagePath), kFileSize, w.file);
-    w.secureText = w.kind == kSecure && w.text[0] != 0;
-    w.textLike = w.kind == kText || w.secureText;
+    w.secureText = w.kind == kVal_WmKind_128 && w.text[0] != 0;
+    w.textLike = w.kind == kVal_WmKind_1 || w.secureText;
 
     bool twoPlaneText = false;
     bool twoPlaneImage = false;
-    const bool laterFields = version >= 3 && (w.kind == kText || w.kind == kImage);
+    const bool laterFields = version >= 3 && (w.kind == kVal_WmKind_1 || w.kind == kVal_WmKind_2);
     if (laterFields && !ReadTwoPlaneKinds(ctx, &twoPlaneText, &twoPlaneImage)) return -1;
     if (!InList(kId_qdmWmKind, w.kind)) return -1;
-    if (w.kind == kSecure && (GetCurrentApiVersion() < 3 || version < 2 || !IsApiFunction1On(ctx))) return -1;
+    if (w.kind == kVal_WmKind_128 && (GetCurrentApiVersion() < 3 || version < 2 || !IsApiFunction1On(ctx))) return -1;
     if ((kBuildOptionFlags & 1) != 0 && IsTerminalServicesContext(ctx) &&
-        (GetFieldValue(ctx, kId_qdmAdmin) == 0 || w.kind == kOverlay))
+        (GetFieldValue(ctx, kId_qdmAdmin) == 0 || w.kind == kVal_WmKind_3))
         return -1;
 
     SetFieldValue(ctx, kId_wdmWmChar, 0);
     SetFieldValue(ctx, kId_wdmWmImage, 0);
-    w.twoPlane = laterFields && (w.kind == kText ? twoPlaneText : twoPlaneImage);
+    w.twoPlane = laterFields && (w.kind == kVal_WmKind_1 ? twoPlaneText : twoPlaneImage);
     w.order = laterFields && IsCapabilityOffered(ctx, kCapsWatermarkOrder);
     // With two-plane printing the text's colour is the printer's choice.
-    if (w.kind == kText && version >= 3 && twoPlaneText) WriteLe32(record, offsetof(Rec, colorCode), 0);
+    if (w.kind == kVal_WmKind_1 && version >= 3 && twoPlaneText) WriteLe32(record, offsetof(Rec, colorCode), 0);
     if (!PassesWatermarkTests(ctx, record, w)) return -1;
 
     PushSettingsSnapshot(ctx);

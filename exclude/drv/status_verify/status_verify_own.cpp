@@ -19,11 +19,8 @@ using namespace status_verify;
 
 namespace {
 
-constexpr DWORD kCustomOutputSize = 448;
-constexpr DWORD kRotationByEmulation = 2;
 constexpr DWORD kPageWeaverSubId = 254;
 constexpr int kPageWeaverFromVersion = 12;
-constexpr DWORD kBalanceFromQualityList = 32;
 
 // True when `setting` is selectable: its effective node exists and option 0 is
 // neither disabled nor restricted.
@@ -79,7 +76,7 @@ int VerifyOutputPaperSize(SettingsContext* ctx, DWORD, void* record, BYTE*, int)
     using Record = StatusOutputPaperSizeRecord;
     const DWORD code = Word(record, offsetof(Record, outPaperSize));
     if (!Equals(ctx, kId_qdmOutPaperSize, code)) return kFailed;
-    if (code != kCustomOutputSize || Version(record) < 2) return kMatches;
+    if (code != kVal_CUSTOM || Version(record) < 2) return kMatches;
     const DWORD width = Word(record, offsetof(Record, customWidth));
     const DWORD length = Word(record, offsetof(Record, customLength));
     if (static_cast<DWORD>(GetFieldInDisplayUnits(ctx, kId_qdmPrintFreeSizeWidth, 0)) != width ||
@@ -99,9 +96,9 @@ int VerifyPaperRotation(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     const DWORD rotationMode = Word(record, offsetof(Record, rotationMode));
     if (version <= 1) return Answer(Equals(ctx, kId_qdmExtOutputPaperRotation, rotation));
     if (version > 3) return kMatches;
-    if (rotationMode == kRotationByEmulation && !Equals(ctx, kId_qdmExtOutputPaperRotation, rotation)) return kFailed;
+    if (rotationMode == kVal_RotationMode_2 && !Equals(ctx, kId_qdmExtOutputPaperRotation, rotation)) return kFailed;
     if (!Equals(ctx, kId_qdmRotationMode, rotationMode)) return kFailed;
-    if (version == 2 || rotationMode == kRotationByEmulation) return kMatches;
+    if (version == 2 || rotationMode == kVal_RotationMode_2) return kMatches;
     if (Selectable(ctx, kId_qdmNupLayout) && !Equals(ctx, kId_qdmNupLayout, Word(record, offsetof(Record, nupLayout))))
         return kFailed;
     return Answer(!Selectable(ctx, kId_qdmBookLayout) ||
@@ -287,7 +284,7 @@ int VerifyQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
         if (CapabilityOffered(ctx, kCapsBalanceMacroList)) {
             const DWORD balance = Word(record, offsetof(Record, value2));
             if (!Equals(ctx, kId_qdmBalanceMacro, balance)) return kFailed;
-            if (balance == kBalanceFromQualityList) return kMatches;
+            if (balance == kVal_BalanceMacro_32) return kMatches;
         }
     }
     return Answer(Equals(ctx, kId_qdmUseUserMacro, useUserMacro));

@@ -10,6 +10,7 @@
 #include "core/model/tray_paper_rules.h"
 #include "core/model/value_check.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/value_names.h"
 #include "tests/core/model/model_context_fixture.h"
 
 namespace {
@@ -41,67 +42,67 @@ protected:
 TEST_F(TrayPaperRulesTest, AutoSkipsLockedTrays) {
     Set(kId_qdmTray2Paper, 9);
     Set(kId_qdmTrayLock0 + 1, 1);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 9), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_ALL, 9), 0u);
     Set(kId_qdmTrayLock0 + 1, 0);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 9), 1u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_ALL, 9), 1u);
     Set(kId_qdmTrayOrient0 + 1, 1);
-    Set(13, kSourceAuto);
+    Set(13, kVal_ALL);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 9), 2u);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 1), 1u);  // the other trays, upright
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceAuto, 9, 1), 1u);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceAuto, 9, 0), 0u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_ALL, 9, 1), 1u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_ALL, 9, 0), 0u);
     // The external tray never takes part, and a source outside the model holds nothing.
     Set(10204, 11);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 11), 0u);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceExternal, 11), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_ALL, 11), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_SOURCE286, 11), 0u);
     EXPECT_EQ(IsPaperInTray(ctx_, 5, 1), 0u);
 }
 
 TEST_F(TrayPaperRulesTest, LargeCapacityAndBypassNeedTheirKind) {
     Set(10200, 9);
     Set(10201, 9);
-    Set(13, kSourceLargeCapacity);
+    Set(13, kVal_SOURCE11);
     Set(kId_qdmSourceOptionTypeLCT1, 0);
     Set(kId_qdmSourceOptionTypeLCT2, 0);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceLargeCapacity, 9), 0u);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceLargeCapacity, 9, 0), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_SOURCE11, 9), 0u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_SOURCE11, 9, 0), 0u);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 9), 0u);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 848), 0u);
     Set(kId_qdmSourceOptionTypeLCT2, 1);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceLargeCapacity, 9), 1u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_SOURCE11, 9), 1u);
     EXPECT_EQ(GetPaperOrientationInSource(ctx_, 9), 1u);
     Set(10201, 8);  // the first kind that is present decides
     Set(kId_qdmSourceOptionTypeLCT1, 1);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceLargeCapacity, 9), 1u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_SOURCE11, 9), 1u);
 
     Set(10203, 70);
     Set(10022, 1);  // multi kind only
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceBypass, 70), 1u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_SOURCE4, 70), 1u);
     Set(10021, 1);  // the manual kind takes over
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceBypass, 70), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_SOURCE4, 70), 0u);
 }
 
 TEST_F(TrayPaperRulesTest, RegisteredSizesMatchAnyRegisteredSizeInATray) {
     Set(kId_qdmTray2Paper, 385);
     Set(1155, 2);  // registered size 1 lies landscape
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceTray2, 384), 1u);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceTray2, 256), 1u);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray2, 384, 1), 1u);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray2, 384, 0), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_TRAY2, 384), 1u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_TRAY2, 256), 1u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_TRAY2, 384, 1), 1u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_TRAY2, 384, 0), 0u);
     Set(1155, 1);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray2, 384, 0), 1u);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceTray1, 384), 0u);  // tray 1 holds Letter
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_TRAY2, 384, 0), 1u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_TRAY1, 384), 0u);  // tray 1 holds Letter
     // Tray 1 never takes a free size with an orientation; Auto compares codes only.
     Set(kId_qdmTray1Paper, 386);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray1, 384, 0), 0u);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 384), 0u);
-    EXPECT_EQ(IsPaperInTray(ctx_, kSourceAuto, 385), 1u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_TRAY1, 384, 0), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_ALL, 384), 0u);
+    EXPECT_EQ(IsPaperInTray(ctx_, kVal_ALL, 385), 1u);
     // Trays 4-6 take one only with the second large-capacity kind.
     Set(kId_qdmTray4Paper, 449);
     Set(kId_qdmSourceOptionTypeLCT2, 0);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray4, 449, 0), 0u);
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_TRAY4, 449, 0), 0u);
     Set(kId_qdmSourceOptionTypeLCT2, 1);
-    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kSourceTray4, 449, 0), 1u);  // 449 counts as upright
+    EXPECT_EQ(IsPaperInTrayWithOrientation(ctx_, kVal_TRAY4, 449, 0), 1u);  // 449 counts as upright
 }
 
 TEST_F(TrayPaperRulesTest, SupportListsDecideWhatATrayTakes) {
@@ -145,17 +146,17 @@ TEST_F(TrayPaperRulesTest, SupportListsDecideWhatATrayTakes) {
 
 TEST_F(TrayPaperRulesTest, SpecialPageTraysCompareWithTheMainSource) {
     Set(kId_qdmTray2Paper, 9);
-    Set(125, kSourceTray2);  // the cover comes from tray 2 (A4 upright)
-    Set(13, kSourceTray1);
+    Set(125, kVal_TRAY2);  // the cover comes from tray 2 (A4 upright)
+    Set(13, kVal_TRAY1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 0u);
     Set(kId_qdmTray1Paper, 9);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 1u);
     Set(kId_qdmTrayOrient0, 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 0u);
-    Set(13, kSourceAuto);  // this machine selects trays itself: Auto is all trays
+    Set(13, kVal_ALL);  // this machine selects trays itself: Auto is all trays
     EXPECT_EQ(IsAutoSourceMachine(ctx_), 1);
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 1u);
-    Set(125, kSourceAuto);  // a special page from Auto names no tray
+    Set(125, kVal_ALL);  // a special page from Auto names no tray
     EXPECT_EQ(GetJudgeHookValue(ctx_, 859), 0u);
 }
 

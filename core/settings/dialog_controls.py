@@ -440,7 +440,8 @@ def template(dialog, flags, name, rows, lang, captions):
         if "readonly" in words:
             cstyle = "ES_READONLY | " + cstyle
         if "hidden" in words:
-            cstyle += " | NOT WS_VISIBLE"
+            # The engine may show a binding row at no size: it must not take the focus.
+            cstyle = re.sub(r"\s*\|\s*WS_TABSTOP\b|\bWS_TABSTOP\s*\|\s*", "", cstyle) + " | NOT WS_VISIBLE"
         out.append('    CONTROL "%s", %d, "%s", %s, %d, %d, %d, %d' % (
             text_of(r, lang), control, cls, cstyle, x, y, cx, cy))
     return ["%d DIALOG 0, 0, %d, %d" % (dialog, width, height), "STYLE " + style, 'CAPTION "%s"' % caption,

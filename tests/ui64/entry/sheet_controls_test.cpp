@@ -2997,6 +2997,32 @@ TEST_P(SheetControls, TheTooltipRowsShowTheirTips) {
     }
 }
 
+// Tab walks only what a user sees: no control a page shows at no size (a row that only
+// carries another control's binding) takes the focus.
+TEST_P(SheetControls, TabReachesNoControlOfNoSize) {
+    int stops = 0;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) == 0 || !IsWindowVisible(child) ||
+                !IsWindowEnabled(child))
+                continue;
+            RECT rect{};
+            GetWindowRect(child, &rect);
+            EXPECT_TRUE(rect.right > rect.left && rect.bottom > rect.top)
+                << page->dialogId << "/" << GetWindowLongPtrW(child, GWLP_ID) << " takes the focus at no size";
+            ++stops;
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+    EXPECT_GT(stops, 300);
+}
+
 // A drop-down list shows whichever of its entries a user picks whole in its field,
 // beside its arrow button, whether the list writes its entries itself or draws them,
 // in every dialog of every printer, in English and in German.

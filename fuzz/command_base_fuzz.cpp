@@ -9,34 +9,34 @@
 // The handle is opened once per run. Setting a base rebuilds the handle's settings
 // context from the printer's stored settings (a base must never start from another
 // base's values, nor from a cached context), so every input pays for one build, two
-// when the base is refused; nothing else is built per input. The questions about
-// the pieces' keywords cost as much as a build over an input of many pieces, so one
-// input in kAskShare (4), chosen by a hash of the input, asks them; the replay of the
-// corpus asks them for every input. In a profile under the sanitizers (a one-minute
-// run from a corpus grown over ten minutes, leaving out its reading in), the input's
-// calls are four fifths of the time and the builds three fifths: the stored
-// settings' load a quarter (the printer-data reads 11%, each a look at the record's
-// file and a lookup in its kept parse; the INI reads 9%), the model defaults a
-// quarter, the copy of the setting catalogue 4% and the dialog pages' 2%. The
-// questions are 7% and the updates 7%. Across the run the comparison tracing is 19%,
-// the sanitizer's runtime 15%, the kernel 14% (the status checks of the stored files
-// 7%), libFuzzer's own work 6% and the zeroing and copying of blocks 5%. The inputs
-// leave the caches changed, and libFuzzer ran each such input again for its leak
-// check (8% of the run): the check runs every kLeakCheckPeriod inputs instead.
+// when the base is refused; nothing else is built per input. Every input then asks
+// about each of its pieces' keywords: the questions are steered by the input's own
+// bytes, so no input is let off them.
 //
-// Measured again on a machine at a load of 20 (a fuzzing run from the committed
-// corpus, its first 20 s left out, with call stacks): the builds are three quarters
-// of the time, and on this machine the copy of the setting catalogue is a quarter
-// of all (nearly all of it the zeroing of its two large blocks, fresh pages from
-// the sanitizer's allocator for each build, and the kernel's faults on them), the
-// dialog pages' copy a tenth, the stored settings' load a fifth (the printer-data
-// reads 9%, the status checks of the record's file 7%; the INI reads 4%), the
-// model defaults 13% and the settings record's variant 15%; freeing the context 7%.
-// The saves of the stored settings now look up the data and driver folders once
-// per walk rather than for each INI path: replaying 140 inputs of a fuzzed corpus
-// six times each at a load of 20, about 90 to 110 inputs a second before and 110 to
-// 115 after (108 to 116 and 120 to 127 per second of CPU). The rest of a build is
-// what a base must pay (a context from the stored settings, never a cached one).
+// Profile (perf with call stacks, a fuzzing run of 40 s from the committed seeds and
+// a grown corpus of 168 inputs, the machine at a load of 30 on 8 processors): the
+// input's calls are four fifths of the time and the rebuild three fifths. Before,
+// the copy of the setting catalogue was 18% (nearly all of it the zeroing of its
+// 183 KB block of rows, fresh pages from the sanitizer's allocator for each build,
+// and 4% more in the kernel unmapping them); the rebuild now takes over the old
+// context's catalogue block and writes its rows afresh (0.2%), and the build of a
+// first context no longer zeroes rows it writes whole. In the new profile the copy of
+// the dialog pages is 19% (1,291 control rows, again mostly the first touch of
+// memory the sanitizer has not handed out before: page faults are 17% of all, and
+// fall as its quarantine fills and recycles), the stored settings' load 15% (the
+// printer-data reads 5%, the INI reads 3%), the model defaults 13%, the working
+// record and settings buffers 8%, the model image 3%; the questions 3%, the updates
+// and read-backs 1%, libFuzzer's feature collection 10%. The printer's install
+// (6%) is once per run. Replaying the grown corpus three times (504 inputs) with
+// every road taken, old and new build in turn at a load of 20 to 31: 62,000 page
+// faults instead of 97,000, 5.7 to 7.1 s of CPU instead of 6.6 to 8.3. Fuzzing for
+// 60 s from the committed seeds, both builds at once at a load of 18 to 20: 34
+// inputs a second (every input asking) against 24 (one in four asking). The
+// machine never came down to a load of 10 while this was measured, and at those
+// loads the target stays far below 300 a second: the rest of a rebuild is what a
+// base must pay. The inputs leave the caches changed, and libFuzzer ran each such
+// input again for its leak check: the check runs every kLeakCheckPeriod inputs
+// instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +52,6 @@
 #include "fuzz/fuzz_machine.h"
 
 namespace {
-
-// One input in this many asks about its pieces' keywords (see the head comment).
-constexpr unsigned kAskShare = 4;
 
 // Reads the base and the change list back as a program would.
 void ReadBack(ExcHandleValue handle) {
@@ -103,14 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static ExcHandleValue handle = ExcGetExclusive(name.c_str());
     if (handle == nullptr) return 0;
-    const bool asks = TakesCostlyRoad(data, size, kAskShare);
     int changeSize = 0;
     ExcSetCommandBase(handle, pieces[0].c_str(), &changeSize);
     ReadBack(handle);
     for (size_t i = 1; i < pieces.size() && i < 16; ++i) {
         ExcUpdateCommand(handle, pieces[i].c_str(), &changeSize);
         ReadBack(handle);
-        if (asks) AskAbout(handle, pieces[i]);
+        AskAbout(handle, pieces[i]);
     }
     PeriodicLeakCheck();
     return 0;

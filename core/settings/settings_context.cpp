@@ -72,31 +72,62 @@ void FreeBlock(void* block) {
     if (block != nullptr) GlobalFree(block);
 }
 
-BOOL CopyCatalogue(SettingsContext* ctx) {
+// Writes every row of `catalogue` afresh from the constant catalogue, `sides` holding
+// the rows' side blocks. Every byte of a row and of its side block is written, so the
+// blocks need no zeroing first.
+void FillCatalogue(FieldCatalogue* catalogue, DescriptorSideBlock* sides) {
+    static_assert(sizeof(DescriptorSideBlock) == 2 * sizeof(void*), "a side block is written whole");
+    const int count = kFieldCatalogue.count;
+    for (int i = 0; i < count; ++i) BuildFieldDescriptor(&catalogue->rows[i], &kFieldCatalogue.rows[i], &sides[i]);
+    catalogue->count = static_cast<SHORT>(count);
+    catalogue->fromTable = true;
+}
+
+// The context's copy of the setting catalogue: `kept` (a copy a context being rebuilt
+// handed on, whatever its rows now hold) written afresh, else new blocks.
+BOOL CopyCatalogue(SettingsContext* ctx, FieldCatalogue* kept) {
+    if (kept != nullptr) {
+        ctx->catalogue = kept;
+        FillCatalogue(kept, kept->rows[0].side);
+        return TRUE;
+    }
     auto* catalogue = static_cast<FieldCatalogue*>(AllocZeroedBuffer(sizeof(FieldCatalogue)));
     if (catalogue == nullptr) return FALSE;
     ctx->catalogue = catalogue;
     const int count = kFieldCatalogue.count;
-    catalogue->rows = static_cast<FieldDescriptor*>(AllocZeroedBuffer(count * sizeof(FieldDescriptor)));
+    catalogue->rows = static_cast<FieldDescriptor*>(GlobalAlloc(GMEM_FIXED, count * sizeof(FieldDescriptor)));
     if (catalogue->rows == nullptr) return FALSE;
     // The side blocks of all rows lie in one block; row 0 names its start.
-    auto* sides = static_cast<DescriptorSideBlock*>(AllocZeroedBuffer(count * sizeof(DescriptorSideBlock)));
-    if (sides == nullptr) return FALSE;
-    for (int i = 0; i < count; ++i) BuildFieldDescriptor(&catalogue->rows[i], &kFieldCatalogue.rows[i], &sides[i]);
-    catalogue->count = static_cast<SHORT>(count);
-    catalogue->fromTable = true;
+    auto* sides = static_cast<DescriptorSideBlock*>(GlobalAlloc(GMEM_FIXED, count * sizeof(DescriptorSideBlock)));
+    if (sides == nullptr) {
+        // The rows were never written: nothing names a side block yet.
+        GlobalFree(catalogue->rows);
+        catalogue->rows = nullptr;
+        return FALSE;
+    }
+    FillCatalogue(catalogue, sides);
     return TRUE;
 }
 
-void FreeCatalogue(SettingsContext* ctx) {
-    FieldCatalogue* catalogue = ctx->catalogue;
+void FreeCatalogueBlocks(FieldCatalogue* catalogue) {
     if (catalogue == nullptr) return;
     if (catalogue->rows != nullptr) {
         FreeBlock(catalogue->rows[0].side);
         GlobalFree(catalogue->rows);
     }
     GlobalFree(catalogue);
+}
+
+// Frees everything the context owns, in the order the feature modules expect; with
+// `kept`, hands the catalogue copy over there instead of freeing it.
+void DestroyContext(SettingsContext* ctx, BOOL fullDestroy, FieldCatalogue** kept);
+
+// Frees the context's catalogue copy, or with `kept` hands it over there instead.
+void FreeCatalogue(SettingsContext* ctx, FieldCatalogue** kept) {
+    FieldCatalogue* catalogue = ctx->catalogue;
     ctx->catalogue = nullptr;
+    if (kept != nullptr && catalogue != nullptr && catalogue->rows != nullptr && catalogue->count > 0) *kept = catalogue;
+    else FreeCatalogueBlocks(catalogue);
 }
 
 }  // namespace
@@ -215,15 +246,20 @@ BOOL BuildModelAndSettings(SettingsContext* ctx, int level, WORD buildWord) {
     return TRUE;
 }
 
+// Builds a context; `kept` (may be null) is a catalogue copy to take over, freed when
+// the build fails.
 SettingsContext* BuildSettingsContext(HANDLE printer, HANDLE second, WORD buildWord, DWORD mode,
-                                      const PRINTER_INFO_2W* info) {
+                                      const PRINTER_INFO_2W* info, FieldCatalogue* kept) {
     const int level = buildWord & 0xFF;
     auto* ctx = static_cast<SettingsContext*>(AllocZeroedBuffer(sizeof(SettingsContext)));
-    if (ctx == nullptr) return nullptr;
+    if (ctx == nullptr) {
+        FreeCatalogueBlocks(kept);
+        return nullptr;
+    }
     *ctx = GetSettingsContextTemplate();
     ctx->printer = printer;
     ctx->secondHandle = second;
-    bool built = CopyCatalogue(ctx) && CoreVariantsInUse().attachDialogPages(ctx) && CopyModelRecord(ctx) &&
+    bool built = CopyCatalogue(ctx, kept) && CoreVariantsInUse().attachDialogPages(ctx) && CopyModelRecord(ctx) &&
                  CreateWorkingRecord(ctx, info, buildWord, mode) && PrepareWorkingState(ctx, level);
     if (built && level <= 3) {
         // The defaults, the stored settings' loads and the bidirectional switches each
@@ -309,7 +345,7 @@ SettingsContext* CreateSettingsContextEx(HANDLE printer, HANDLE second, void* /*
     SettingsContext* ctx = TakeCachedContext(printer, second, info != nullptr ? info->pPrinterName : nullptr,
                                              buildWord, mode, reuseQualifier);
     if (ctx == nullptr) {
-        ctx = BuildSettingsContext(printer, second, buildWord, mode, info);
+        ctx = BuildSettingsContext(printer, second, buildWord, mode, info, nullptr);
         const CoreVariants& variants = CoreVariantsInUse();
         if (ctx != nullptr && variants.afterContextBuilt != nullptr) variants.afterContextBuilt(ctx);
     }
@@ -332,6 +368,27 @@ void DisposeSettingsContext(SettingsContext* ctx, WORD kind) {
 }
 
 void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
+    DestroyContext(ctx, fullDestroy, nullptr);
+}
+
+SettingsContext* RebuildSettingsContext(SettingsContext* old, HANDLE printer, HANDLE second, DWORD mode) {
+    FieldCatalogue* kept = nullptr;
+    if (old != nullptr) DestroyContext(old, TRUE, &kept);
+    // Whatever the caches hold was made before: the new context never comes from them.
+    FlushContextCache(1);
+    if (DevmodeConversionActive == 1) mode |= kModeConversionBit;
+    if (mode == kModeGraphics) mode = kModeGraphicsContext;
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    SettingsContext* ctx = BuildSettingsContext(printer, second, 0, mode, info, kept);
+    const CoreVariants& variants = CoreVariantsInUse();
+    if (ctx != nullptr && variants.afterContextBuilt != nullptr) variants.afterContextBuilt(ctx);
+    FreeBlock(info);
+    return ctx;
+}
+
+namespace {
+
+void DestroyContext(SettingsContext* ctx, BOOL fullDestroy, FieldCatalogue** kept) {
     if (ctx == nullptr) return;
     WorkingRecord* w = OwnWorking(ctx);
     BYTE* settings = OwnSettings(ctx);
@@ -349,7 +406,7 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
     if (fullDestroy && settings != nullptr) FreeFontListFields(ctx);
     FreeContextLibraries(ctx);
     if (ctx->modelImage != nullptr && w != nullptr) FreeConditionStack(ctx);
-    FreeCatalogue(ctx);
+    FreeCatalogue(ctx, kept);
     FreeDialogPages(ctx);
     if (ctx->modelRecord != GetSettingsContextTemplate().modelRecord) FreeBlock(ctx->modelRecord);
     ctx->modelRecord = nullptr;
@@ -370,6 +427,8 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
     ctx->working = nullptr;
     GlobalFree(ctx);
 }
+
+}  // namespace
 
 int SnapshotSettingsBuffer(SettingsContext* ctx) {
     WorkingRecord* w = ctx != nullptr ? OwnWorking(ctx) : nullptr;

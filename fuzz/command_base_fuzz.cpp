@@ -14,29 +14,30 @@
 // bytes, so no input is let off them.
 //
 // Profile (perf with call stacks, a fuzzing run of 40 s from the committed seeds and
-// a grown corpus of 168 inputs, the machine at a load of 30 on 8 processors): the
-// input's calls are four fifths of the time and the rebuild three fifths. Before,
-// the copy of the setting catalogue was 18% (nearly all of it the zeroing of its
-// 183 KB block of rows, fresh pages from the sanitizer's allocator for each build,
-// and 4% more in the kernel unmapping them); the rebuild now takes over the old
-// context's catalogue block and writes its rows afresh (0.2%), and the build of a
-// first context no longer zeroes rows it writes whole. In the new profile the copy of
-// the dialog pages is 19% (1,291 control rows, again mostly the first touch of
-// memory the sanitizer has not handed out before: page faults are 17% of all, and
-// fall as its quarantine fills and recycles), the stored settings' load 15% (the
-// printer-data reads 5%, the INI reads 3%), the model defaults 13%, the working
-// record and settings buffers 8%, the model image 3%; the questions 3%, the updates
-// and read-backs 1%, libFuzzer's feature collection 10%. The printer's install
-// (6%) is once per run. Replaying the grown corpus three times (504 inputs) with
-// every road taken, old and new build in turn at a load of 20 to 31: 62,000 page
-// faults instead of 97,000, 5.7 to 7.1 s of CPU instead of 6.6 to 8.3. Fuzzing for
-// 60 s from the committed seeds, both builds at once at a load of 18 to 20: 34
-// inputs a second (every input asking) against 24 (one in four asking). The
-// machine never came down to a load of 10 while this was measured, and at those
-// loads the target stays far below 300 a second: the rest of a rebuild is what a
-// base must pay. The inputs leave the caches changed, and libFuzzer ran each such
-// input again for its leak check: the check runs every kLeakCheckPeriod inputs
-// instead.
+// a grown corpus of 168 inputs, the machine at a load of 15 to 30 on 8 processors):
+// the input's calls are four fifths of the time and the rebuild three fifths.
+// Before, the copy of the setting catalogue was 18% (nearly all of it the zeroing of
+// its 183 KB block of rows, fresh pages from the sanitizer's allocator for each
+// build, and 4% more in the kernel unmapping them), and once it was gone the copy of
+// the dialog pages took its place at 19% (1,291 control rows in 80 blocks, again
+// mostly the first touch of memory the sanitizer had not handed out before). A
+// rebuild now takes over the old context's catalogue block and dialog page table
+// and writes their rows afresh (0.6% and 1.3%), and a first build no longer zeroes
+// rows it writes whole. In the new profile the stored settings' load is 24% (the
+// printer-data reads 9%, the INI reads 6%), the model defaults 16%, the working
+// record and settings buffers 16% (the first touch of their blocks: page faults are
+// 15% of all, and fall as the sanitizer's quarantine fills and recycles), the job
+// control's user code 3%, the model image 3%; the questions 6%, the updates 1%,
+// libFuzzer's feature collection 10%; the printer's install (3%) is once per run.
+// Replaying the grown corpus three times (504 inputs) with every road taken, the
+// builds in turn at a load of 17: 42,000 page faults instead of 97,000, 4.7 s of CPU
+// instead of 7.6. Fuzzing for 60 s from the committed seeds, both builds at once at
+// a load of 18 to 20: 30 inputs a second (every input asking) against 18 (one in
+// four asking). The machine never came down to a load of 10 while this was
+// measured, and at those loads the target stays far below 300 a second: the rest of
+// a rebuild is what a base must pay. The inputs leave the caches changed, and
+// libFuzzer ran each such input again for its leak check: the check runs every
+// kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>

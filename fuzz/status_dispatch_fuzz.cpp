@@ -28,9 +28,10 @@
 // faults 16% (the sanitizer's quarantine handing out memory not touched before).
 // Replaying the grown corpus three times (882 inputs), old and new build in turn at a
 // load of 20 to 22: 3.5 to 3.6 s of CPU instead of 4.1 to 4.2. Fuzzing for 60 s from
-// the committed seeds, both builds at once at a load of 18 to 20: 43 inputs a second
-// against 42. At those loads (the machine never came down to 10 while this was
-// measured) it stays below 300 a second: the rest of a set is the store round itself.
+// the committed seeds, both builds at once at a load of 18 to 20, in two runs: 43
+// and 54 inputs a second against 42 and 34. At those loads (the machine never came
+// down to 10 while this was measured) it stays below 300 a second: the rest of a set
+// is the store round itself.
 
 #include <algorithm>
 #include <cstddef>

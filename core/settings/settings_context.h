@@ -256,9 +256,10 @@ SettingsContext* CreateSettingsContextEx(HANDLE printer, HANDLE second, void* ig
 // A new context of `mode` for `printer`, built from the stored settings as
 // CreateSettingsContext builds one but never taken from the context caches, which
 // are emptied first, in place of `old` (destroyed; may be null). The new context
-// takes over old's copy of the setting catalogue and writes every row of it afresh,
-// so a context built again and again keeps one catalogue block rather than
-// allocating and filling a new one each time. Null when it cannot be built.
+// takes over old's copy of the setting catalogue and its dialog page table and
+// writes every row of them afresh, so a context built again and again keeps its
+// blocks rather than allocating and filling new ones each time. Null when it cannot
+// be built.
 SettingsContext* RebuildSettingsContext(SettingsContext* old, HANDLE printer, HANDLE second, DWORD mode);
 // DisposeSettingsContext with kind 0.
 void ReleaseSettingsContext(SettingsContext* ctx);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/model_image_cache.h"
+#include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -140,7 +141,7 @@ TEST_F(SettingsContextTest, AllocationFailureAtAnyStepGivesNoContextAndLeaksNoth
     for (size_t i = 0; i < sizeof(WorkingRecord); ++i) ASSERT_EQ(working[i], 0) << i;
 }
 
-TEST_F(SettingsContextTest, ARebuiltContextKeepsOnlyTheCatalogueBlockWrittenAfresh) {
+TEST_F(SettingsContextTest, ARebuiltContextKeepsOnlyItsCatalogueAndPageBlocksWrittenAfresh) {
     SettingsContext* fresh = Create(0);
     SettingsContext* old = Create(0);
     ASSERT_NE(fresh, nullptr);
@@ -153,6 +154,13 @@ TEST_F(SettingsContextTest, ARebuiltContextKeepsOnlyTheCatalogueBlockWrittenAfre
     rows[10].flags |= kWriteStateMask;
     rows[10].changeClass = 7;
     rows[10].side->name = u"Renamed";
+    DialogPageTable* pages = old->dialogPages;
+    int withControls = 0;
+    while (withControls < kDialogPageTable.count && kDialogPageTable.pages[withControls].controlCount == 0) ++withControls;
+    ASSERT_LT(withControls, kDialogPageTable.count);
+    DialogPage& page = pages->pages[withControls];
+    page.window = reinterpret_cast<HWND>(1);
+    page.controls[0].symbolKey = 0x7777;
     const DWORD freshCopies = static_cast<DWORD>(GetFieldValue(fresh, 4));
     SetFieldValue(old, 4, freshCopies + 1);
     // A context parked meanwhile is never the one answered.
@@ -179,6 +187,17 @@ TEST_F(SettingsContextTest, ARebuiltContextKeepsOnlyTheCatalogueBlockWrittenAfre
         ASSERT_EQ(a.side, &rows[0].side[i]) << i;
         ASSERT_EQ(a.side->name, b.side->name) << i;
         ASSERT_EQ(a.side->valueMap, b.side->valueMap) << i;
+    }
+    EXPECT_EQ(rebuilt->dialogPages, pages);
+    ASSERT_EQ(rebuilt->dialogPages->count, kDialogPageTable.count);
+    EXPECT_EQ(rebuilt->dialogPages->fixUps, nullptr);
+    for (int i = 0; i < kDialogPageTable.count; ++i) {
+        const DialogPage& a = rebuilt->dialogPages->pages[i];
+        const DialogPage& b = kDialogPageTable.pages[i];
+        ASSERT_EQ(a.window, nullptr) << i;
+        ASSERT_EQ(a.controlCount, b.controlCount) << i;
+        ASSERT_EQ(a.dialogId, b.dialogId) << i;
+        for (int c = 0; c < a.controlCount; ++c) ASSERT_EQ(a.controls[c].symbolKey, b.controls[c].symbolKey) << i;
     }
     EXPECT_EQ(GetFieldValue(rebuilt, 4), freshCopies);
     EXPECT_EQ(rebuilt->working->modeWord, kModeCommandBase);

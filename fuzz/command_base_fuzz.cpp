@@ -30,14 +30,14 @@
 // control's user code 3%, the model image 3%; the questions 6%, the updates 1%,
 // libFuzzer's feature collection 10%; the printer's install (3%) is once per run.
 // Replaying the grown corpus three times (504 inputs) with every road taken, the
-// builds in turn at a load of 17: 42,000 page faults instead of 97,000, 4.7 s of CPU
-// instead of 7.6. Fuzzing for 60 s from the committed seeds, both builds at once at
-// a load of 18 to 20: 30 inputs a second (every input asking) against 18 (one in
-// four asking). The machine never came down to a load of 10 while this was
-// measured, and at those loads the target stays far below 300 a second: the rest of
-// a rebuild is what a base must pay. The inputs leave the caches changed, and
-// libFuzzer ran each such input again for its leak check: the check runs every
-// kLeakCheckPeriod inputs instead.
+// builds in turn at a load of 6: 42,000 page faults instead of 97,000, 2.2 s of CPU
+// instead of 4.0 (at a load of 17: 4.7 instead of 7.6). Fuzzing for 60 s from the
+// committed seeds, both builds at once: at a load of 6 to 10, 491 and 406 inputs a
+// second in two runs (every input asking) against 281 and 159 (one in four asking);
+// at a load of 18 to 20, 30 against 18. What is left of a rebuild is what a base
+// must pay: the defaults, the stored settings' load and the buffers it fills. The
+// inputs leave the caches changed, and libFuzzer ran each such input again for its
+// leak check: the check runs every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>

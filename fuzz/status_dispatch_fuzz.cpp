@@ -26,12 +26,12 @@
 // saves 24% (the rewrite 17%), the load 12% (the INI key reads 5%), the roll-back
 // copies 2%, the propagation 4%; libFuzzer's feature collection is 20% and page
 // faults 16% (the sanitizer's quarantine handing out memory not touched before).
-// Replaying the grown corpus three times (882 inputs), old and new build in turn at a
-// load of 20 to 22: 3.5 to 3.6 s of CPU instead of 4.1 to 4.2. Fuzzing for 60 s from
-// the committed seeds, both builds at once at a load of 18 to 20, in two runs: 43
-// and 54 inputs a second against 42 and 34. At those loads (the machine never came
-// down to 10 while this was measured) it stays below 300 a second: the rest of a set
-// is the store round itself.
+// Replaying the grown corpus three times (882 inputs), old and new build in turn: at
+// a load of 6, 2.2 s of CPU instead of 2.8; at a load of 20 to 22, 3.5 to 3.6 instead
+// of 4.1 to 4.2. Fuzzing for 60 s from the committed seeds, both builds at once: at a
+// load of 6 to 10, 725 and 726 inputs a second in two runs against 786 and 685 (the
+// runs' own inputs differ more than the builds); at a load of 18 to 20, 43 and 54
+// against 42 and 34.
 
 #include <algorithm>
 #include <cstddef>

@@ -9,34 +9,35 @@
 // The handle is opened once per run. Setting a base rebuilds the handle's settings
 // context from the printer's stored settings (a base must never start from another
 // base's values, nor from a cached context), so every input pays for one build, two
-// when the base is refused; nothing else is built per input. The questions about
-// the pieces' keywords cost as much as a build over an input of many pieces, so one
-// input in kAskShare (4), chosen by a hash of the input, asks them; the replay of the
-// corpus asks them for every input. In a profile under the sanitizers (a one-minute
-// run from a corpus grown over ten minutes, leaving out its reading in), the input's
-// calls are four fifths of the time and the builds three fifths: the stored
-// settings' load a quarter (the printer-data reads 11%, each a look at the record's
-// file and a lookup in its kept parse; the INI reads 9%), the model defaults a
-// quarter, the copy of the setting catalogue 4% and the dialog pages' 2%. The
-// questions are 7% and the updates 7%. Across the run the comparison tracing is 19%,
-// the sanitizer's runtime 15%, the kernel 14% (the status checks of the stored files
-// 7%), libFuzzer's own work 6% and the zeroing and copying of blocks 5%. The inputs
-// leave the caches changed, and libFuzzer ran each such input again for its leak
-// check (8% of the run): the check runs every kLeakCheckPeriod inputs instead.
+// when the base is refused; nothing else is built per input. Every input then asks
+// about each of its pieces' keywords: the questions are steered by the input's own
+// bytes, so no input is let off them.
 //
-// Measured again on a machine at a load of 20 (a fuzzing run from the committed
-// corpus, its first 20 s left out, with call stacks): the builds are three quarters
-// of the time, and on this machine the copy of the setting catalogue is a quarter
-// of all (nearly all of it the zeroing of its two large blocks, fresh pages from
-// the sanitizer's allocator for each build, and the kernel's faults on them), the
-// dialog pages' copy a tenth, the stored settings' load a fifth (the printer-data
-// reads 9%, the status checks of the record's file 7%; the INI reads 4%), the
-// model defaults 13% and the settings record's variant 15%; freeing the context 7%.
-// The saves of the stored settings now look up the data and driver folders once
-// per walk rather than for each INI path: replaying 140 inputs of a fuzzed corpus
-// six times each at a load of 20, about 90 to 110 inputs a second before and 110 to
-// 115 after (108 to 116 and 120 to 127 per second of CPU). The rest of a build is
-// what a base must pay (a context from the stored settings, never a cached one).
+// Profile (perf with call stacks, a fuzzing run of 40 s from the committed seeds and
+// a grown corpus of 168 inputs, the machine at a load of 15 to 30 on 8 processors):
+// the input's calls are four fifths of the time and the rebuild three fifths.
+// Before, the copy of the setting catalogue was 18% (nearly all of it the zeroing of
+// its 183 KB block of rows, fresh pages from the sanitizer's allocator for each
+// build, and 4% more in the kernel unmapping them), and once it was gone the copy of
+// the dialog pages took its place at 19% (1,291 control rows in 80 blocks, again
+// mostly the first touch of memory the sanitizer had not handed out before). A
+// rebuild now takes over the old context's catalogue block and dialog page table
+// and writes their rows afresh (0.6% and 1.3%), and a first build no longer zeroes
+// rows it writes whole. In the new profile the stored settings' load is 24% (the
+// printer-data reads 9%, the INI reads 6%), the model defaults 16%, the working
+// record and settings buffers 16% (the first touch of their blocks: page faults are
+// 15% of all, and fall as the sanitizer's quarantine fills and recycles), the job
+// control's user code 3%, the model image 3%; the questions 6%, the updates 1%,
+// libFuzzer's feature collection 10%; the printer's install (3%) is once per run.
+// Replaying the grown corpus three times (504 inputs) with every road taken, the
+// builds in turn at a load of 6: 42,000 page faults instead of 97,000, 2.2 s of CPU
+// instead of 4.0 (at a load of 17: 4.7 instead of 7.6). Fuzzing for 60 s from the
+// committed seeds, both builds at once: at a load of 6 to 10, 491 and 406 inputs a
+// second in two runs (every input asking) against 281 and 159 (one in four asking);
+// at a load of 18 to 20, 30 against 18. What is left of a rebuild is what a base
+// must pay: the defaults, the stored settings' load and the buffers it fills. The
+// inputs leave the caches changed, and libFuzzer ran each such input again for its
+// leak check: the check runs every kLeakCheckPeriod inputs instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +53,6 @@
 #include "fuzz/fuzz_machine.h"
 
 namespace {
-
-// One input in this many asks about its pieces' keywords (see the head comment).
-constexpr unsigned kAskShare = 4;
 
 // Reads the base and the change list back as a program would.
 void ReadBack(ExcHandleValue handle) {
@@ -103,14 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static ExcHandleValue handle = ExcGetExclusive(name.c_str());
     if (handle == nullptr) return 0;
-    const bool asks = TakesCostlyRoad(data, size, kAskShare);
     int changeSize = 0;
     ExcSetCommandBase(handle, pieces[0].c_str(), &changeSize);
     ReadBack(handle);
     for (size_t i = 1; i < pieces.size() && i < 16; ++i) {
         ExcUpdateCommand(handle, pieces[i].c_str(), &changeSize);
         ReadBack(handle);
-        if (asks) AskAbout(handle, pieces[i]);
+        AskAbout(handle, pieces[i]);
     }
     PeriodicLeakCheck();
     return 0;

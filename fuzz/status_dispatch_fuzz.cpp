@@ -10,18 +10,28 @@
 // a program's set must be, so that what it reads next is what is stored: the
 // changed fields saved to the user INI and the printer data with a context event
 // each, then every stored field read back from the INI key by key, and the settings
-// record passed through the device variant. In a profile under the sanitizers (a
-// fuzzing run from the committed corpus, its first 15 s left out) the set is three
-// quarters of the time: the save two fifths (the rewrite of the user INI 28%), the
-// load of the stored settings a fifth (the INI key reads a tenth), the roll-back of
-// a refused set a fifth; the sanitizer's allocator is a quarter of all, libFuzzer's
-// feature bookkeeping a fifth. Each save and each INI path asked for looked up the
-// data folder again, through the registry (8% of the time): a set now looks it up
-// once, as a settings build does. Replaying 186 inputs of a fuzzed corpus ten times
-// each, old and new build in turn at a load of 17 to 18, that took the rate from
-// about 235 to 270 inputs a second (three pairs: 206 to 272 before, 219 to 306
-// after; 230 to 307 and 258 to 335 per second of CPU). It stays under 300 at that
-// load: the rest of a set is the store round itself.
+// record passed through the device variant; a refused set is rolled back and its
+// chapter fields saved again. No input is let off any of it.
+//
+// Profile (perf with call stacks, a fuzzing run from the committed seeds and a grown
+// corpus of 294 inputs, the machine at a load of 30 on 8 processors): the saves,
+// the set's own and the roll-back's, were 38% of the time (the rewrite of the user
+// INI 25%, the list of its changes 7%, half of that the list growing anew for each
+// save), the load of the stored settings 18% (the INI key reads 8%), the walks of
+// the catalogue's rows 5% (the comparisons of the row selector traced for libFuzzer,
+// though no input steers them), libFuzzer's feature collection 16%. The row
+// selector is now built without comparison tracing, as the rest of the catalogue's
+// walks are, and a thread's INI write batch keeps the room of its list of changes
+// for the next: in the new profile (40 s) the walks are 0.3% and the list 2%, the
+// saves 24% (the rewrite 17%), the load 12% (the INI key reads 5%), the roll-back
+// copies 2%, the propagation 4%; libFuzzer's feature collection is 20% and page
+// faults 16% (the sanitizer's quarantine handing out memory not touched before).
+// Replaying the grown corpus three times (882 inputs), old and new build in turn: at
+// a load of 6, 2.2 s of CPU instead of 2.8; at a load of 20 to 22, 3.5 to 3.6 instead
+// of 4.1 to 4.2. Fuzzing for 60 s from the committed seeds, both builds at once: at a
+// load of 6 to 10, 725 and 726 inputs a second in two runs against 786 and 685 (the
+// runs' own inputs differ more than the builds); at a load of 18 to 20, 43 and 54
+// against 42 and 34.
 
 #include <algorithm>
 #include <cstddef>

@@ -72,31 +72,89 @@ void FreeBlock(void* block) {
     if (block != nullptr) GlobalFree(block);
 }
 
-BOOL CopyCatalogue(SettingsContext* ctx) {
+// Writes every row of `catalogue` afresh from the constant catalogue, `sides` holding
+// the rows' side blocks. Every byte of a row and of its side block is written, so the
+// blocks need no zeroing first.
+void FillCatalogue(FieldCatalogue* catalogue, DescriptorSideBlock* sides) {
+    static_assert(sizeof(DescriptorSideBlock) == 2 * sizeof(void*), "a side block is written whole");
+    const int count = kFieldCatalogue.count;
+    for (int i = 0; i < count; ++i) BuildFieldDescriptor(&catalogue->rows[i], &kFieldCatalogue.rows[i], &sides[i]);
+    catalogue->count = static_cast<SHORT>(count);
+    catalogue->fromTable = true;
+}
+
+// The context's copy of the setting catalogue: `kept` (a copy a context being rebuilt
+// handed on, whatever its rows now hold) written afresh, else new blocks.
+BOOL CopyCatalogue(SettingsContext* ctx, FieldCatalogue* kept) {
+    if (kept != nullptr) {
+        ctx->catalogue = kept;
+        FillCatalogue(kept, kept->rows[0].side);
+        return TRUE;
+    }
     auto* catalogue = static_cast<FieldCatalogue*>(AllocZeroedBuffer(sizeof(FieldCatalogue)));
     if (catalogue == nullptr) return FALSE;
     ctx->catalogue = catalogue;
     const int count = kFieldCatalogue.count;
-    catalogue->rows = static_cast<FieldDescriptor*>(AllocZeroedBuffer(count * sizeof(FieldDescriptor)));
+    catalogue->rows = static_cast<FieldDescriptor*>(GlobalAlloc(GMEM_FIXED, count * sizeof(FieldDescriptor)));
     if (catalogue->rows == nullptr) return FALSE;
     // The side blocks of all rows lie in one block; row 0 names its start.
-    auto* sides = static_cast<DescriptorSideBlock*>(AllocZeroedBuffer(count * sizeof(DescriptorSideBlock)));
-    if (sides == nullptr) return FALSE;
-    for (int i = 0; i < count; ++i) BuildFieldDescriptor(&catalogue->rows[i], &kFieldCatalogue.rows[i], &sides[i]);
-    catalogue->count = static_cast<SHORT>(count);
-    catalogue->fromTable = true;
+    auto* sides = static_cast<DescriptorSideBlock*>(GlobalAlloc(GMEM_FIXED, count * sizeof(DescriptorSideBlock)));
+    if (sides == nullptr) {
+        // The rows were never written: nothing names a side block yet.
+        GlobalFree(catalogue->rows);
+        catalogue->rows = nullptr;
+        return FALSE;
+    }
+    FillCatalogue(catalogue, sides);
     return TRUE;
 }
 
-void FreeCatalogue(SettingsContext* ctx) {
-    FieldCatalogue* catalogue = ctx->catalogue;
+// A context's own dialog page table and every control list in it; the template's
+// and null are left alone.
+void FreeDialogPageTable(DialogPageTable* pages) {
+    if (pages == nullptr || pages == GetSettingsContextTemplate().dialogPages) return;
+    if (pages->pages != nullptr) {
+        for (int i = 0; i < pages->count; ++i) FreeBlock(pages->pages[i].controls);
+        GlobalFree(pages->pages);
+    }
+    FreeBlock(pages->fixUps);
+    GlobalFree(pages);
+}
+
+void FreeCatalogueBlocks(FieldCatalogue* catalogue);
+
+// What a context being rebuilt hands on to the next: its catalogue copy and its
+// dialog page table, each written afresh by the build that takes it.
+struct KeptBlocks {
+    FieldCatalogue* catalogue = nullptr;
+    DialogPageTable* pages = nullptr;
+};
+
+void FreeKeptBlocks(KeptBlocks* kept) {
+    FreeCatalogueBlocks(kept->catalogue);
+    FreeDialogPageTable(kept->pages);
+    *kept = KeptBlocks{};
+}
+
+void FreeCatalogueBlocks(FieldCatalogue* catalogue) {
     if (catalogue == nullptr) return;
     if (catalogue->rows != nullptr) {
         FreeBlock(catalogue->rows[0].side);
         GlobalFree(catalogue->rows);
     }
     GlobalFree(catalogue);
+}
+
+// Frees everything the context owns, in the order the feature modules expect; with
+// `kept`, hands the catalogue copy and the dialog page table over there instead.
+void DestroyContext(SettingsContext* ctx, BOOL fullDestroy, KeptBlocks* kept);
+
+// Frees the context's catalogue copy, or with `kept` hands it over there instead.
+void FreeCatalogue(SettingsContext* ctx, FieldCatalogue** kept) {
+    FieldCatalogue* catalogue = ctx->catalogue;
     ctx->catalogue = nullptr;
+    if (kept != nullptr && catalogue != nullptr && catalogue->rows != nullptr && catalogue->count > 0) *kept = catalogue;
+    else FreeCatalogueBlocks(catalogue);
 }
 
 }  // namespace
@@ -118,20 +176,38 @@ WORD FieldOfSymbolKey(WORD key) {
 
 BOOL CopyDialogPages(SettingsContext* ctx) {
     const DialogPageTable& source = kDialogPageTable;
-    auto* pages = static_cast<DialogPageTable*>(AllocZeroedBuffer(sizeof(DialogPageTable)));
-    if (pages == nullptr) return FALSE;
-    ctx->dialogPages = pages;
-    if (source.count <= 0) return TRUE;
-    pages->pages = static_cast<DialogPage*>(AllocZeroedBuffer(source.count * sizeof(DialogPage)));
-    if (pages->pages == nullptr) return FALSE;
-    pages->count = source.count;
+    // A table a context being rebuilt handed on is written afresh in its own blocks.
+    DialogPageTable* pages = ctx->dialogPages;
+    const bool kept = pages != nullptr && pages != GetSettingsContextTemplate().dialogPages &&
+                      pages->pages != nullptr && pages->count == source.count;
+    if (kept) {
+        FreeBlock(pages->fixUps);
+        pages->fixUps = nullptr;
+    } else {
+        FreeDialogPageTable(pages);
+        ctx->dialogPages = GetSettingsContextTemplate().dialogPages;
+        pages = static_cast<DialogPageTable*>(AllocZeroedBuffer(sizeof(DialogPageTable)));
+        if (pages == nullptr) return FALSE;
+        ctx->dialogPages = pages;
+        if (source.count <= 0) return TRUE;
+        pages->pages = static_cast<DialogPage*>(AllocZeroedBuffer(source.count * sizeof(DialogPage)));
+        if (pages->pages == nullptr) return FALSE;
+        pages->count = source.count;
+    }
     for (int i = 0; i < source.count; ++i) {
         DialogPage& page = pages->pages[i];
+        const bool hasControls = source.pages[i].controlCount > 0 && source.pages[i].controls != nullptr;
+        const size_t bytes = hasControls ? source.pages[i].controlCount * sizeof(DialogControlRow) : 0;
+        DialogControlRow* controls = page.controls;
+        if (controls != nullptr && (bytes == 0 || GlobalSize(controls) != bytes)) {
+            GlobalFree(controls);
+            controls = nullptr;
+        }
         page = source.pages[i];
-        page.controls = nullptr;
-        if (source.pages[i].controlCount <= 0 || source.pages[i].controls == nullptr) continue;
-        const size_t bytes = source.pages[i].controlCount * sizeof(DialogControlRow);
-        page.controls = static_cast<DialogControlRow*>(AllocZeroedBuffer(bytes));
+        page.controls = controls;
+        if (bytes == 0) continue;
+        // The rows are copied whole: the block needs no zeroing first.
+        if (page.controls == nullptr) page.controls = static_cast<DialogControlRow*>(GlobalAlloc(GMEM_FIXED, bytes));
         if (page.controls == nullptr) return FALSE;
         std::memcpy(page.controls, source.pages[i].controls, bytes);
         // The constant rows carry no setting: each copy points at this context's
@@ -146,16 +222,13 @@ BOOL CopyDialogPages(SettingsContext* ctx) {
 
 namespace {
 
-void FreeDialogPages(SettingsContext* ctx) {
+// Frees the context's dialog page table, or with `kept` hands it over there instead.
+void FreeDialogPages(SettingsContext* ctx, DialogPageTable** kept) {
     DialogPageTable* pages = ctx->dialogPages;
     if (pages == nullptr || pages == GetSettingsContextTemplate().dialogPages) return;
-    if (pages->pages != nullptr) {
-        for (int i = 0; i < pages->count; ++i) FreeBlock(pages->pages[i].controls);
-        GlobalFree(pages->pages);
-    }
-    FreeBlock(pages->fixUps);
-    GlobalFree(pages);
     ctx->dialogPages = nullptr;
+    if (kept != nullptr) *kept = pages;
+    else FreeDialogPageTable(pages);
 }
 
 BOOL CopyModelRecord(SettingsContext* ctx) {
@@ -215,15 +288,26 @@ BOOL BuildModelAndSettings(SettingsContext* ctx, int level, WORD buildWord) {
     return TRUE;
 }
 
+// Builds a context; `kept` (may be null) holds blocks to take over, freed when the
+// build fails.
 SettingsContext* BuildSettingsContext(HANDLE printer, HANDLE second, WORD buildWord, DWORD mode,
-                                      const PRINTER_INFO_2W* info) {
+                                      const PRINTER_INFO_2W* info, KeptBlocks* kept) {
+    KeptBlocks none;
+    if (kept == nullptr) kept = &none;
     const int level = buildWord & 0xFF;
     auto* ctx = static_cast<SettingsContext*>(AllocZeroedBuffer(sizeof(SettingsContext)));
-    if (ctx == nullptr) return nullptr;
+    if (ctx == nullptr) {
+        FreeKeptBlocks(kept);
+        return nullptr;
+    }
     *ctx = GetSettingsContextTemplate();
     ctx->printer = printer;
     ctx->secondHandle = second;
-    bool built = CopyCatalogue(ctx) && CoreVariantsInUse().attachDialogPages(ctx) && CopyModelRecord(ctx) &&
+    // From here the context owns what it takes over: a failed build frees it.
+    if (kept->pages != nullptr) ctx->dialogPages = kept->pages;
+    FieldCatalogue* catalogue = kept->catalogue;
+    *kept = KeptBlocks{};
+    bool built = CopyCatalogue(ctx, catalogue) && CoreVariantsInUse().attachDialogPages(ctx) && CopyModelRecord(ctx) &&
                  CreateWorkingRecord(ctx, info, buildWord, mode) && PrepareWorkingState(ctx, level);
     if (built && level <= 3) {
         // The defaults, the stored settings' loads and the bidirectional switches each
@@ -309,7 +393,7 @@ SettingsContext* CreateSettingsContextEx(HANDLE printer, HANDLE second, void* /*
     SettingsContext* ctx = TakeCachedContext(printer, second, info != nullptr ? info->pPrinterName : nullptr,
                                              buildWord, mode, reuseQualifier);
     if (ctx == nullptr) {
-        ctx = BuildSettingsContext(printer, second, buildWord, mode, info);
+        ctx = BuildSettingsContext(printer, second, buildWord, mode, info, nullptr);
         const CoreVariants& variants = CoreVariantsInUse();
         if (ctx != nullptr && variants.afterContextBuilt != nullptr) variants.afterContextBuilt(ctx);
     }
@@ -332,6 +416,27 @@ void DisposeSettingsContext(SettingsContext* ctx, WORD kind) {
 }
 
 void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
+    DestroyContext(ctx, fullDestroy, nullptr);
+}
+
+SettingsContext* RebuildSettingsContext(SettingsContext* old, HANDLE printer, HANDLE second, DWORD mode) {
+    KeptBlocks kept;
+    if (old != nullptr) DestroyContext(old, TRUE, &kept);
+    // Whatever the caches hold was made before: the new context never comes from them.
+    FlushContextCache(1);
+    if (DevmodeConversionActive == 1) mode |= kModeConversionBit;
+    if (mode == kModeGraphics) mode = kModeGraphicsContext;
+    auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+    SettingsContext* ctx = BuildSettingsContext(printer, second, 0, mode, info, &kept);
+    const CoreVariants& variants = CoreVariantsInUse();
+    if (ctx != nullptr && variants.afterContextBuilt != nullptr) variants.afterContextBuilt(ctx);
+    FreeBlock(info);
+    return ctx;
+}
+
+namespace {
+
+void DestroyContext(SettingsContext* ctx, BOOL fullDestroy, KeptBlocks* kept) {
     if (ctx == nullptr) return;
     WorkingRecord* w = OwnWorking(ctx);
     BYTE* settings = OwnSettings(ctx);
@@ -349,8 +454,8 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
     if (fullDestroy && settings != nullptr) FreeFontListFields(ctx);
     FreeContextLibraries(ctx);
     if (ctx->modelImage != nullptr && w != nullptr) FreeConditionStack(ctx);
-    FreeCatalogue(ctx);
-    FreeDialogPages(ctx);
+    FreeCatalogue(ctx, kept != nullptr ? &kept->catalogue : nullptr);
+    FreeDialogPages(ctx, kept != nullptr ? &kept->pages : nullptr);
     if (ctx->modelRecord != GetSettingsContextTemplate().modelRecord) FreeBlock(ctx->modelRecord);
     ctx->modelRecord = nullptr;
     FreeBlock(settings);
@@ -370,6 +475,8 @@ void DestroySettingsContext(SettingsContext* ctx, BOOL fullDestroy) {
     ctx->working = nullptr;
     GlobalFree(ctx);
 }
+
+}  // namespace
 
 int SnapshotSettingsBuffer(SettingsContext* ctx) {
     WorkingRecord* w = ctx != nullptr ? OwnWorking(ctx) : nullptr;

@@ -253,6 +253,14 @@ SettingsContext* CreateSettingsContext(HANDLE printer, HANDLE second, void* igno
 // to the level in the low byte of `buildWord`. Null when it cannot be built.
 SettingsContext* CreateSettingsContextEx(HANDLE printer, HANDLE second, void* ignored, WORD buildWord,
                                          DWORD mode, int reuseQualifier, const PRINTER_INFO_2W* info);
+// A new context of `mode` for `printer`, built from the stored settings as
+// CreateSettingsContext builds one but never taken from the context caches, which
+// are emptied first, in place of `old` (destroyed; may be null). The new context
+// takes over old's copy of the setting catalogue and its dialog page table and
+// writes every row of them afresh, so a context built again and again keeps its
+// blocks rather than allocating and filling new ones each time. Null when it cannot
+// be built.
+SettingsContext* RebuildSettingsContext(SettingsContext* old, HANDLE printer, HANDLE second, DWORD mode);
 // DisposeSettingsContext with kind 0.
 void ReleaseSettingsContext(SettingsContext* ctx);
 // Kind 0 parks in cache 2, kind 4 in cache 1, kind 5 destroys; any other kind

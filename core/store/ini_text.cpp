@@ -931,6 +931,10 @@ struct PendingWrites {
     int failed;  // a rewrite of the batch failed
 };
 thread_local PendingWrites* gPending = nullptr;
+// The room of the last batch's list of changes, for this thread's next batch: a save
+// keeps hundreds of keys, and growing the list anew for every save cost more than
+// the keys.
+thread_local std::vector<KeptEdit> gSpareEdits;
 
 bool IsPendingPath(LPCWSTR path) {
     return gPending != nullptr && path != nullptr && wtext::EqualNoCase(gPending->path, path);
@@ -954,6 +958,7 @@ IniWriteBatch::IniWriteBatch(SettingsContext* ctx, LPCWSTR path) {
     auto* pending = new PendingWrites{};
     wtext::Copy(pending->path, MAX_PATH, path);
     pending->ctx = ctx;
+    pending->edits.swap(gSpareEdits);
     gPending = pending;
     holding_ = true;
 }
@@ -965,6 +970,8 @@ IniWriteBatch::~IniWriteBatch() {
 int IniWriteBatch::Commit() {
     if (!holding_) return 1;
     const int written = WritePending() && !gPending->failed ? 1 : 0;
+    gPending->edits.clear();
+    gSpareEdits.swap(gPending->edits);
     delete gPending;
     gPending = nullptr;
     holding_ = false;

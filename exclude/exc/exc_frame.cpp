@@ -159,12 +159,12 @@ QVEX_EXPORT void ExcFreeExclusive(ExcHandleValue value) {
 
 int OpenHandleContext(ExcHandle* handle, int allowQuery) {
     if (handle->ctx != nullptr) {
-        // The new context must come from the stored settings, not a cached copy.
-        ReleaseSettingsContext(handle->ctx);
-        handle->ctx = nullptr;
-        FlushContextCache(1);
+        // The new context must come from the stored settings, not a cached copy; it
+        // keeps the old one's catalogue block, written afresh.
+        handle->ctx = RebuildSettingsContext(handle->ctx, handle->printer, handle->printer, kModeCommandBase);
+    } else {
+        handle->ctx = CreateSettingsContext(handle->printer, handle->printer, nullptr, kModeCommandBase);
     }
-    handle->ctx = CreateSettingsContext(handle->printer, handle->printer, nullptr, kModeCommandBase);
     if (handle->ctx == nullptr) return -1;
     RefreshDeviceConfiguration(handle->ctx, allowQuery);
     WCHAR code[kUserCodeChars] = {};

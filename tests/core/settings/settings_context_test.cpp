@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/model/model_image_cache.h"
+#include "core/settings/companion_tables.h"
+#include "core/settings/context_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/font_list_handles.h"
@@ -16,6 +18,7 @@
 #include "core/store/font_lists.h"
 #include "platform/files.h"
 #include "platform/spooler.h"
+#include "tests/support/allocation_points.h"
 #include "tests/support/context_fixture.h"
 
 namespace {
@@ -136,6 +139,91 @@ TEST_F(SettingsContextTest, AllocationFailureAtAnyStepGivesNoContextAndLeaksNoth
     for (UINT i = 0; i < GetSettingsBufferSize(); ++i) ASSERT_EQ(t.settings[i], 0) << i;
     const BYTE* working = reinterpret_cast<const BYTE*>(t.working);
     for (size_t i = 0; i < sizeof(WorkingRecord); ++i) ASSERT_EQ(working[i], 0) << i;
+}
+
+TEST_F(SettingsContextTest, ARebuiltContextKeepsOnlyItsCatalogueAndPageBlocksWrittenAfresh) {
+    SettingsContext* fresh = Create(0);
+    SettingsContext* old = Create(0);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(old, nullptr);
+    // What a context's life may change: the persistence repoints rows, writes and the
+    // dialog engine mark them, and the settings take other values.
+    FieldDescriptor* rows = old->catalogue->rows;
+    rows[10].storageKind = 9;
+    rows[10].iniSection = u"Elsewhere";
+    rows[10].flags |= kWriteStateMask;
+    rows[10].changeClass = 7;
+    rows[10].side->name = u"Renamed";
+    DialogPageTable* pages = old->dialogPages;
+    int withControls = 0;
+    while (withControls < kDialogPageTable.count && kDialogPageTable.pages[withControls].controlCount == 0) ++withControls;
+    ASSERT_LT(withControls, kDialogPageTable.count);
+    DialogPage& page = pages->pages[withControls];
+    page.window = reinterpret_cast<HWND>(1);
+    page.controls[0].symbolKey = 0x7777;
+    const DWORD freshCopies = static_cast<DWORD>(GetFieldValue(fresh, 4));
+    SetFieldValue(old, 4, freshCopies + 1);
+    // A context parked meanwhile is never the one answered.
+    SettingsContext* parked = Create(0);
+    ASSERT_NE(parked, nullptr);
+    ReleaseSettingsContext(parked);
+
+    SettingsContext* rebuilt = RebuildSettingsContext(old, printer_, printer_, kModeCommandBase);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(QvexCachedContext(2, 0), nullptr);
+    EXPECT_EQ(QvexCachedContext(2, 1), nullptr);
+    EXPECT_EQ(rebuilt->catalogue->rows, rows);
+    ASSERT_EQ(rebuilt->catalogue->count, fresh->catalogue->count);
+    EXPECT_TRUE(rebuilt->catalogue->fromTable);
+    for (int i = 0; i < fresh->catalogue->count; ++i) {
+        const FieldDescriptor& a = rebuilt->catalogue->rows[i];
+        const FieldDescriptor& b = fresh->catalogue->rows[i];
+        ASSERT_EQ(a.id, b.id) << i;
+        ASSERT_EQ(a.storageKind, b.storageKind) << i;
+        ASSERT_EQ(a.iniSection, b.iniSection) << i;
+        ASSERT_EQ(a.valueName, b.valueName) << i;
+        ASSERT_EQ(a.flags, b.flags) << i;
+        ASSERT_EQ(a.changeClass, b.changeClass) << i;
+        ASSERT_EQ(a.side, &rows[0].side[i]) << i;
+        ASSERT_EQ(a.side->name, b.side->name) << i;
+        ASSERT_EQ(a.side->valueMap, b.side->valueMap) << i;
+    }
+    EXPECT_EQ(rebuilt->dialogPages, pages);
+    ASSERT_EQ(rebuilt->dialogPages->count, kDialogPageTable.count);
+    EXPECT_EQ(rebuilt->dialogPages->fixUps, nullptr);
+    for (int i = 0; i < kDialogPageTable.count; ++i) {
+        const DialogPage& a = rebuilt->dialogPages->pages[i];
+        const DialogPage& b = kDialogPageTable.pages[i];
+        ASSERT_EQ(a.window, nullptr) << i;
+        ASSERT_EQ(a.controlCount, b.controlCount) << i;
+        ASSERT_EQ(a.dialogId, b.dialogId) << i;
+        for (int c = 0; c < a.controlCount; ++c) ASSERT_EQ(a.controls[c].symbolKey, b.controls[c].symbolKey) << i;
+    }
+    EXPECT_EQ(GetFieldValue(rebuilt, 4), freshCopies);
+    EXPECT_EQ(rebuilt->working->modeWord, kModeCommandBase);
+    DisposeSettingsContext(rebuilt, kReleaseDestroy);
+    DisposeSettingsContext(fresh, kReleaseDestroy);
+    EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
+
+    // Whichever allocation of a rebuild fails, it answers null and the old context,
+    // its catalogue block included, is gone.
+    for (unsigned n = 1; n < 400; n = NextAllocationPoint(n)) {
+        SettingsContext* before = Create(0);
+        ASSERT_NE(before, nullptr);
+        QvexFailNthAllocation(n);
+        SettingsContext* tried = RebuildSettingsContext(before, printer_, printer_, kModeCommandBase);
+        const bool fired = QvexPendingAllocationFailure() == 0;
+        QvexFailNthAllocation(0);
+        if (tried != nullptr) DisposeSettingsContext(tried, kReleaseDestroy);
+        EXPECT_EQ(QvexLiveAllocations(), liveAtStart_) << n;
+        if (!fired) break;
+    }
+    // Without a context to replace, a rebuild is a plain build.
+    SettingsContext* first = RebuildSettingsContext(nullptr, printer_, printer_, kModeCommandBase);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->catalogue->count, 2084);
+    DisposeSettingsContext(first, kReleaseDestroy);
+    EXPECT_EQ(QvexLiveAllocations(), liveAtStart_);
 }
 
 TEST_F(SettingsContextTest, ModeWordsAreAdjustedBeforeUse) {

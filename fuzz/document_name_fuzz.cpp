@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/graphics_library_run.h"
 #include "gr64/entry/driver_entry.h"
 #include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/pdev.h"
@@ -67,13 +68,7 @@ struct Run {
 const Run* RunState() {
     static Run* run = [] {
         auto* state = new Run;
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
-        QvexRegisterModule(u"QVEXGR.DLL", {{"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)}});
-        HMODULE library = LoadLibraryW((std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL").c_str());
-        if (library == nullptr) return state;
-        GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
+        if (LoadInstalledGraphicsLibrary() == nullptr) return state;
         QvexRegisterModule(u"ZQ6AC124.DLL",
                            {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
                             {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});

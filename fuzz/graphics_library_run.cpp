@@ -17,20 +17,25 @@ using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
 
 }  // namespace
 
+HMODULE LoadInstalledGraphicsLibrary() {
+    const uint8_t nothing = 0;
+    WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
+    if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return nullptr;
+    // The library file is in the driver folder; its exports are the static library's.
+    QvexRegisterModule(u"QVEXGR.DLL", {{"DrvQueryDriverInfo", reinterpret_cast<FARPROC>(&DrvQueryDriverInfo)},
+                                       {"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)},
+                                       {"DrvDisableDriver", reinterpret_cast<FARPROC>(&DrvDisableDriver)}});
+    const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL";
+    HMODULE library = LoadLibraryW(path.c_str());
+    if (library != nullptr) GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
+    return library;
+}
+
 const GraphicsLibraryRun* GraphicsLibraryRunState() {
     static GraphicsLibraryRun* run = [] {
         auto* state = new GraphicsLibraryRun;
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
-        // The library file is in the driver folder; its exports are the static library's.
-        QvexRegisterModule(u"QVEXGR.DLL", {{"DrvQueryDriverInfo", reinterpret_cast<FARPROC>(&DrvQueryDriverInfo)},
-                                           {"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)},
-                                           {"DrvDisableDriver", reinterpret_cast<FARPROC>(&DrvDisableDriver)}});
-        const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL";
-        HMODULE library = LoadLibraryW(path.c_str());
+        HMODULE library = LoadInstalledGraphicsLibrary();
         if (library == nullptr) return state;
-        GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
         auto enable = reinterpret_cast<EnableDriverFn>(GetProcAddress(library, "DrvEnableDriver"));
         if (enable == nullptr || !enable(DDI_DRIVER_VERSION_NT5, sizeof(state->hooks), &state->hooks)) return state;
         if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))

@@ -17,6 +17,10 @@ struct GraphicsLibraryRun {
     DRVENABLEDATA hooks{};
 };
 
+// Installs the Lineo 520, loads the graphics library by its file name in the driver
+// folder and attaches it; null when either fails.
+HMODULE LoadInstalledGraphicsLibrary();
+
 // The run's printer and hooks, set up on the first call, with the settings context
 // of the printer's own settings parked for the inputs to reuse (ResetParkedContexts
 // puts it back after each input).

@@ -49,6 +49,7 @@
 
 #include "core/settings/context_cache.h"
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/graphics_library_run.h"
 #include "gr64/entry/driver_entry.h"
 #include "gr64/entry/pdev_lifecycle.h"
 #include "gr64/pdev/pdev.h"
@@ -134,13 +135,7 @@ void ParkPrintersContext(HANDLE printer) {
 Run* TheRun() {
     static Run* run = [] {
         auto* state = new Run;
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
-        QvexRegisterModule(u"QVEXGR.DLL", {{"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)}});
-        HMODULE library = LoadLibraryW((std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL").c_str());
-        if (library == nullptr) return state;
-        GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
+        if (LoadInstalledGraphicsLibrary() == nullptr) return state;
         QvexRegisterModule(u"ZQ6AC124.DLL",
                            {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
                             {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});

@@ -46,6 +46,7 @@
 #include <string>
 
 #include "fuzz/fuzz_machine.h"
+#include "fuzz/graphics_library_run.h"
 #include "fuzz/fuzz_reader.h"
 #include "gr64/entry/driver_entry.h"
 #include "gr64/entry/pdev_lifecycle.h"
@@ -172,13 +173,7 @@ struct Run {
 const Run* TheRun() {
     static Run* run = [] {
         auto* state = new Run;
-        const uint8_t nothing = 0;
-        WriteFuzzInput(u"C:\\_qvex\\seed", &nothing, 0);
-        if (!InstallLineoPrinter(LineoModel::Lineo520, Brand::Vorna, u"")) return state;
-        QvexRegisterModule(u"QVEXGR.DLL", {{"DrvEnableDriver", reinterpret_cast<FARPROC>(&DrvEnableDriver)}});
-        HMODULE library = LoadLibraryW((std::u16string(kDriverFilesFolder) + u"\\QVEXGR.DLL").c_str());
-        if (library == nullptr) return state;
-        GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
+        if (LoadInstalledGraphicsLibrary() == nullptr) return state;
         WriteFuzzInput(kFilterPathWide, reinterpret_cast<const uint8_t*>("double"), 6);
         QvexRegisterModule(u"Hostile.dll",
                            {{kFilterGetInterfaceName, reinterpret_cast<FARPROC>(&GetInterface)},

@@ -1130,14 +1130,20 @@ TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
 
 // What a switch leaves unused stays greyed until the switch is on: the layout of
 // turned pages without N-up, the copy guard's colour and density, the text of one's
-// own for the header or footer.
+// own for the header or footer, and each header or footer line's position and format.
 TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
     const struct {
         WORD dialog, control, setting;
     } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},
                    {1003, 2941, kId_qdmFuncSelectCopyProtect},
                    {1003, 2935, kId_qdmFuncSelectCopyProtect},
-                   {1024, 3603, kId_qdmHFFuncSelectString}};
+                   {1024, 3603, kId_qdmHFFuncSelectString},
+                   {1024, kIdc_HF_CHOICE_DATEPOSI, kId_qdmHFFuncSelectDate},
+                   {1024, kIdc_HF_CHOICE_DATEFORM, kId_qdmHFFuncSelectDate},
+                   {1024, kIdc_HF_CHOICE_PAGEPOSI, kId_qdmHFFuncSelectPage},
+                   {1024, kIdc_HF_CHOICE_PAGEFORM, kId_qdmHFFuncSelectPage},
+                   {1024, kIdc_HF_CHOICE_STRPOSI, kId_qdmHFFuncSelectString},
+                   {1024, kIdc_HF_CHOICE_STRFORM, kId_qdmHFFuncSelectString}};
     for (const auto& c : choices) {
         const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
         for (ULONGLONG on : {0u, 1u}) {

@@ -75,11 +75,7 @@ const Run* RunState() {
         if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
             return state;
         // The context every input reuses, parked with the printer's own settings.
-        GDIINFO gdi{};
-        DEVINFO dev{};
-        DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
-                                    sizeof(dev), &dev, nullptr, nullptr, state->printer);
-        if (pdev != nullptr) DrvDisablePDEV(pdev);
+        ParkPrintersContext(state->printer);
         ResetParkedContexts();
         return state;
     }();

@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "gr64/entry/driver_entry.h"
+#include "gr64/entry/pdev_lifecycle.h"
 #include "platform/modules.h"
 #include "platform/spooler.h"
 #include "tools/printer_install.h"
@@ -29,6 +30,14 @@ HMODULE LoadInstalledGraphicsLibrary() {
     HMODULE library = LoadLibraryW(path.c_str());
     if (library != nullptr) GraphicsLibraryEntry(library, DLL_PROCESS_ATTACH);
     return library;
+}
+
+void ParkPrintersContext(HANDLE printer) {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
+                                sizeof(dev), &dev, nullptr, nullptr, printer);
+    if (pdev != nullptr) DrvDisablePDEV(pdev);
 }
 
 const GraphicsLibraryRun* GraphicsLibraryRunState() {

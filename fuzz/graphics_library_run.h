@@ -21,6 +21,10 @@ struct GraphicsLibraryRun {
 // folder and attaches it; null when either fails.
 HMODULE LoadInstalledGraphicsLibrary();
 
+// Enables and disables a device context of the printer's settings, which parks the
+// settings context the inputs reuse.
+void ParkPrintersContext(HANDLE printer);
+
 // The run's printer and hooks, set up on the first call, with the settings context
 // of the printer's own settings parked for the inputs to reuse (ResetParkedContexts
 // puts it back after each input).

@@ -119,16 +119,6 @@ struct Run {
     std::vector<Written> written;  // this input's values, kept for the whole run
 };
 
-// Enables and disables a device context of the printer's settings, which parks
-// the settings context the inputs reuse.
-void ParkPrintersContext(HANDLE printer) {
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
-                                sizeof(dev), &dev, nullptr, nullptr, printer);
-    if (pdev != nullptr) DrvDisablePDEV(pdev);
-}
-
 // The printer and the library, set up on the first input, with the output module a
 // capture of the stream in memory; the settings context parked then is reused by
 // every input and put back after it.

@@ -188,11 +188,8 @@ const Run* TheRun() {
         RegCloseKey(key);
         if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
             return state;
-        GDIINFO gdi{};
-        DEVINFO dev{};
-        DHPDEV pdev = DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi), reinterpret_cast<ULONG*>(&gdi),
-                                    sizeof(dev), &dev, nullptr, nullptr, state->printer);
-        if (pdev != nullptr) DrvDisablePDEV(pdev);
+        // The context every input reuses, parked with the printer's own settings.
+        ParkPrintersContext(state->printer);
         ResetParkedContexts();
         return state;
     }();

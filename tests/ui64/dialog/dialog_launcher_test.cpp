@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "core/settings/dialog_id_names.h"
@@ -162,14 +163,16 @@ TEST_F(DialogLauncher, DialogSetupBindsWithTheDialogDisabledAndFitsChildrenClose
     EXPECT_TRUE(fitted);
     EXPECT_TRUE(enabledAfter);
     EXPECT_TRUE(setupOver);
-    // Every control of the dialog was set up while the dialog was disabled.
-    int setUp = 0;
-    for (const HookOffer& offer : gProbe.offers)
-        if (offer.message == WM_INITDIALOG && offer.controlId != 0) {
-            ++setUp;
+    // Every control of the dialog was set up while the dialog was disabled. A list a
+    // rule greys is filled again by the refresh that follows; only each control's
+    // first set-up belongs to the dialog's.
+    std::set<int> setUp;
+    for (const HookOffer& offer : gProbe.offers) {
+        if (offer.message == WM_INITDIALOG && offer.controlId != 0 && setUp.insert(offer.controlId).second) {
             EXPECT_FALSE(offer.dialogEnabled) << offer.controlId;
         }
-    EXPECT_EQ(setUp, Page(1024)->controlCount);
+    }
+    EXPECT_EQ(setUp.size(), static_cast<size_t>(Page(1024)->controlCount));
 }
 
 TEST_F(DialogLauncher, SavePresetRequestsReworkTheSheetsOkButton) {

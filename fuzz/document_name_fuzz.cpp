@@ -72,11 +72,7 @@ const Run* RunState() {
         QvexRegisterModule(u"ZQ6AC124.DLL",
                            {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
                             {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
-        if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
-            return state;
-        // The context every input reuses, parked with the printer's own settings.
-        ParkPrintersContext(state->printer);
-        ResetParkedContexts();
+        state->printer = OpenParkedPrinter();
         return state;
     }();
     return run;

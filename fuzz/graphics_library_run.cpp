@@ -40,6 +40,14 @@ void ParkPrintersContext(HANDLE printer) {
     if (pdev != nullptr) DrvDisablePDEV(pdev);
 }
 
+HANDLE OpenParkedPrinter() {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &printer, nullptr)) return nullptr;
+    ParkPrintersContext(printer);
+    ResetParkedContexts();
+    return printer;
+}
+
 const GraphicsLibraryRun* GraphicsLibraryRunState() {
     static GraphicsLibraryRun* run = [] {
         auto* state = new GraphicsLibraryRun;

@@ -25,6 +25,10 @@ HMODULE LoadInstalledGraphicsLibrary();
 // settings context the inputs reuse.
 void ParkPrintersContext(HANDLE printer);
 
+// Opens the installed Lineo 520 and parks its settings context, put back after each
+// input (ResetParkedContexts); null when the printer cannot be opened.
+HANDLE OpenParkedPrinter();
+
 // The run's printer and hooks, set up on the first call, with the settings context
 // of the printer's own settings parked for the inputs to reuse (ResetParkedContexts
 // puts it back after each input).

@@ -129,10 +129,7 @@ Run* TheRun() {
         QvexRegisterModule(u"ZQ6AC124.DLL",
                            {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
                             {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
-        if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
-            return state;
-        ParkPrintersContext(state->printer);
-        ResetParkedContexts();
+        state->printer = OpenParkedPrinter();
         return state;
     }();
     return run;

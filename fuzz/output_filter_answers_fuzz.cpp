@@ -186,11 +186,7 @@ const Run* TheRun() {
         const DWORD raw = 0;
         RegSetValueExA(key, "ForceRAW", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&raw), sizeof raw);
         RegCloseKey(key);
-        if (!OpenPrinterW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), &state->printer, nullptr))
-            return state;
-        // The context every input reuses, parked with the printer's own settings.
-        ParkPrintersContext(state->printer);
-        ResetParkedContexts();
+        state->printer = OpenParkedPrinter();
         return state;
     }();
     return run;

@@ -48,16 +48,6 @@ namespace {
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 constexpr size_t kPrefixBytes = sizeof kJobNamePrefix - 1;
 
-// The stream the output module received for the current input.
-std::string gStream;
-
-HANDLE CaptureStartDoc(HANDLE, DWORD) { return reinterpret_cast<HANDLE>(1); }
-BOOL CaptureWrite(HANDLE, LPVOID bytes, DWORD length, DWORD* written) {
-    gStream.append(static_cast<const char*>(bytes), length);
-    *written = length;
-    return TRUE;
-}
-
 struct Run {
     HANDLE printer = nullptr;
 };
@@ -69,9 +59,7 @@ const Run* RunState() {
     static Run* run = [] {
         auto* state = new Run;
         if (LoadInstalledGraphicsLibrary() == nullptr) return state;
-        QvexRegisterModule(u"ZQ6AC124.DLL",
-                           {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
-                            {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
+        CaptureOutputInMemory();
         state->printer = OpenParkedPrinter();
         return state;
     }();
@@ -88,7 +76,7 @@ void CheckJobName(const JobStream& stream, UINT codePage, bool named) {
     size_t found = 0;
     for (const StreamBlock& block : stream.blocks) {
         if (block.type != kBlockJobCommands) continue;
-        const char* payload = gStream.data() + block.offset + kBlockHeaderSize;
+        const char* payload = CapturedStream().data() + block.offset + kBlockHeaderSize;
         if (block.length < kPrefixBytes || std::memcmp(payload, kJobNamePrefix, kPrefixBytes) != 0) continue;
         ++found;
         if (block.length > 255) Fail("a job-name block longer than 255 bytes");
@@ -122,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     name.resize(units);
     name.push_back(0);
     QvexSetAnsiCodePage(codePage);
-    gStream.clear();
+    CapturedStream().clear();
 
     GDIINFO gdi{};
     DEVINFO dev{};
@@ -141,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrvDisablePDEV(pdev);
 
     JobStream stream;
-    if (!ReadJobStream(reinterpret_cast<const BYTE*>(gStream.data()), gStream.size(), &stream)) {
+    const std::string& bytes = CapturedStream();
+    if (!ReadJobStream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), &stream)) {
         std::fprintf(stderr, "document_name: the stream reads wrong: %s\n", stream.error.c_str());
         std::abort();
     }

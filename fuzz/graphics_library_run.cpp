@@ -16,6 +16,15 @@ namespace {
 
 using EnableDriverFn = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
 
+std::string gStream;
+
+HANDLE CaptureStartDoc(HANDLE, DWORD) { return reinterpret_cast<HANDLE>(1); }
+BOOL CaptureWrite(HANDLE, LPVOID bytes, DWORD length, DWORD* written) {
+    gStream.append(static_cast<const char*>(bytes), length);
+    *written = length;
+    return TRUE;
+}
+
 }  // namespace
 
 HMODULE LoadInstalledGraphicsLibrary() {
@@ -39,6 +48,13 @@ void ParkPrintersContext(HANDLE printer) {
                                 sizeof(dev), &dev, nullptr, nullptr, printer);
     if (pdev != nullptr) DrvDisablePDEV(pdev);
 }
+
+void CaptureOutputInMemory() {
+    QvexRegisterModule(u"ZQ6AC124.DLL", {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
+                                          {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
+}
+
+std::string& CapturedStream() { return gStream; }
 
 HANDLE OpenParkedPrinter() {
     HANDLE printer = nullptr;

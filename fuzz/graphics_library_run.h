@@ -3,6 +3,8 @@
 // file name and attached, and its hook table taken from DrvEnableDriver.
 #pragma once
 
+#include <string>
+
 #include "platform/devmode.h"
 #include "platform/winddi.h"
 
@@ -24,6 +26,11 @@ HMODULE LoadInstalledGraphicsLibrary();
 // Enables and disables a device context of the printer's settings, which parks the
 // settings context the inputs reuse.
 void ParkPrintersContext(HANDLE printer);
+
+// Makes the output module a capture of the job stream in memory, so that no input
+// leaves a spooler job behind; CapturedStream holds what it received, until cleared.
+void CaptureOutputInMemory();
+std::string& CapturedStream();
 
 // Opens the installed Lineo 520 and parks its settings context, put back after each
 // input (ResetParkedContexts); null when the printer cannot be opened.

@@ -94,16 +94,6 @@ constexpr size_t kMostValues = 8;
 // what the build read: the font tables, the help file's name, the lock defaults).
 constexpr unsigned kFreshBuildShare = 16;
 
-// The stream the output module received for the current input.
-std::string gStream;
-
-HANDLE CaptureStartDoc(HANDLE, DWORD) { return reinterpret_cast<HANDLE>(1); }
-BOOL CaptureWrite(HANDLE, LPVOID bytes, DWORD length, DWORD* written) {
-    gStream.append(static_cast<const char*>(bytes), length);
-    *written = length;
-    return TRUE;
-}
-
 void Fail(const char* what) {
     std::fprintf(stderr, "graphics_printer_data: %s\n", what);
     std::abort();
@@ -126,9 +116,7 @@ Run* TheRun() {
     static Run* run = [] {
         auto* state = new Run;
         if (LoadInstalledGraphicsLibrary() == nullptr) return state;
-        QvexRegisterModule(u"ZQ6AC124.DLL",
-                           {{"DrvSplStartDocEx", reinterpret_cast<FARPROC>(&CaptureStartDoc)},
-                            {"DrvSplWritePrinter", reinterpret_cast<FARPROC>(&CaptureWrite)}});
+        CaptureOutputInMemory();
         state->printer = OpenParkedPrinter();
         return state;
     }();
@@ -166,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool fresh = TakesCostlyRoad(data, size, kFreshBuildShare);
     if (fresh) FlushContextCache(1);
 
-    gStream.clear();
+    CapturedStream().clear();
     GDIINFO gdi{};
     DEVINFO dev{};
     auto* pdev = static_cast<Pdev*>(DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof(gdi),
@@ -186,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (printed) {
         JobStream stream;
-        if (!ReadJobStream(reinterpret_cast<const BYTE*>(gStream.data()), gStream.size(), &stream)) {
+        const std::string& bytes = CapturedStream();
+        if (!ReadJobStream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), &stream)) {
             std::fprintf(stderr, "graphics_printer_data: the stream reads wrong: %s\n", stream.error.c_str());
             std::abort();
         }

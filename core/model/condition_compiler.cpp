@@ -13,6 +13,7 @@
 #include "core/model/model_values.h"
 #include "core/model/rule_labels.h"
 #include "core/settings/companion_tables.h"
+#include "core/settings/name_index.h"
 #include "platform/heap.h"
 
 namespace {
@@ -99,13 +100,15 @@ bool ReleasePending(ProgramBuffer* program, OpenPart* part) {
 // Appends the operand that the `length` bytes of `name` stand for: a setting, a
 // value, or the program of an earlier Judge without its end element.
 bool AppendName(const ModelParseTree* tree, ProgramBuffer* program, const char* name, DWORD length) {
-    if (const SymbolRow* symbol = FindSymbolByName(name, length)) {
+    // One hash serves all three lookups.
+    const ULONGLONG hash = HashNameBytes(name, length);
+    if (const SymbolRow* symbol = FindSymbolByNameHash(name, length, hash)) {
         return AppendOne(program, kConditionSetting, static_cast<WORD>(symbol->fieldId));
     }
-    if (const ValueSymbolRow* value = FindValueSymbolByName(name, length)) {
+    if (const ValueSymbolRow* value = FindValueSymbolByNameHash(name, length, hash)) {
         return AppendOne(program, kConditionLiteral, value->optionId);
     }
-    const JudgeNode* judge = FindJudgeByLabel(tree, name);
+    const JudgeNode* judge = FindJudgeByLabelHash(tree, name, length, hash);
     if (judge == nullptr) return false;
     DWORD count = static_cast<DWORD>(judge->programSize) / sizeof(ConditionElement);
     return Append(program, RefPointer<ConditionElement>(judge->first), count - 1);

@@ -2,9 +2,6 @@
 
 #include "core/model/first_entry_index.h"
 
-#include <cstring>
-
-#include "core/settings/name_index.h"
 #include "platform/heap.h"
 
 namespace {
@@ -66,8 +63,4 @@ void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key) {
 void FreeFirstEntryIndex(FirstEntryIndex* index) {
     GlobalFree(index->slots);
     *index = {};
-}
-
-ULONGLONG TextEntryKey(const char* text) {
-    return HashNameBytes(text, std::strlen(text));
 }

@@ -30,6 +30,3 @@ void ReserveFirstEntries(FirstEntryIndex* index, DWORD entries);
 void* FindFirstEntry(const FirstEntryIndex* index, ULONGLONG key);
 // Frees the slots and empties the index.
 void FreeFirstEntryIndex(FirstEntryIndex* index);
-// A key for a text: a 64-bit hash of its bytes, never 0. Different texts may share
-// a key, so the owner compares the entry it finds with the text it looks for.
-ULONGLONG TextEntryKey(const char* text);

@@ -622,7 +622,7 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
     ModelFileReader* reader = tree != nullptr ? OpenModelFileReader(path) : nullptr;
     bool parsed = false;
     if (reader != nullptr) {
-        ResetRuleLabelLists(tree);
+        ResetRuleLabelLists(tree, reader->remaining);
         // Descriptions hold an item, filed under its key and under its key and
         // variant, for every few hundred bytes: the item index is made that large
         // at once instead of growing through every size below it.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/model/model_parse_tree.h"
+#include "core/settings/name_index.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ constexpr RuleGroupPrefix kRuleGroupTable[] = {
 
 // Reference code of each group, in rule-list order.
 const DWORD kGroupCodes[kRuleGroups] = {kRefJudge, kRefItem, kRefAction, kRefTransact, kRefAlertAction, kRefAlert};
+
+// Bytes of a description per Judge, on the lean side, and the largest description
+// whose labels are made room for at once (4,096 Judges).
+constexpr DWORD kDescriptionBytesPerJudge = 1024;
+constexpr DWORD kMostReservedLabelBytes = 4096 * kDescriptionBytesPerJudge;
 
 // The judge index's key of a label number: the whole number, never 0.
 ULONGLONG JudgeKey(LONG number) {
@@ -69,7 +75,7 @@ int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number) {
         tree->lastLabel[group]->next = label;
     }
     tree->lastLabel[group] = label;
-    EnterFirstEntry(&tree->labelIndex[group], TextEntryKey(copy), label);
+    EnterFirstEntry(&tree->labelIndex[group], HashNameBytes(copy, length), label);
     return 1;
 }
 
@@ -85,18 +91,30 @@ void AppendRuleNode(ModelParseTree* tree, int group, RuleGroupNode* node) {
 
 namespace {
 
-const ModelLabel* FindLabel(const ModelParseTree* tree, const char* name, int group) {
+// True when the label's name is the `length` bytes at `name`.
+bool IsLabelNamed(const ModelLabel* label, const char* name, size_t length) {
+    return std::strncmp(label->name, name, length) == 0 && label->name[length] == 0;
+}
+
+// The first label of `group` named by the `length` bytes at `name`, whose
+// HashNameBytes is `hash`.
+const ModelLabel* FindLabel(const ModelParseTree* tree, const char* name, size_t length, ULONGLONG hash, int group) {
     const FirstEntryIndex& index = tree->labelIndex[group];
     if (!index.lost) {
-        const auto* label = static_cast<const ModelLabel*>(FindFirstEntry(&index, TextEntryKey(name)));
+        const auto* label = static_cast<const ModelLabel*>(FindFirstEntry(&index, hash));
         // Another name with the same key holds the slot only when two names collide:
         // then the list has the answer.
-        if (label == nullptr || std::strcmp(label->name, name) == 0) return label;
+        if (label == nullptr || IsLabelNamed(label, name, length)) return label;
     }
     for (const ModelLabel* label = tree->labels[group]; label != nullptr; label = label->next) {
-        if (std::strcmp(label->name, name) == 0) return label;
+        if (IsLabelNamed(label, name, length)) return label;
     }
     return nullptr;
+}
+
+const ModelLabel* FindLabel(const ModelParseTree* tree, const char* name, int group) {
+    const size_t length = std::strlen(name);
+    return FindLabel(tree, name, length, HashNameBytes(name, length), group);
 }
 
 }  // namespace
@@ -107,7 +125,12 @@ WORD LookupLabel(const ModelParseTree* tree, const char* name, int group) {
 }
 
 RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name) {
-    const ModelLabel* label = FindLabel(tree, name, kRuleJudge);
+    const size_t length = std::strlen(name);
+    return FindJudgeByLabelHash(tree, name, length, HashNameBytes(name, length));
+}
+
+RuleGroupNode* FindJudgeByLabelHash(const ModelParseTree* tree, const char* name, size_t length, ULONGLONG hash) {
+    const ModelLabel* label = FindLabel(tree, name, length, hash, kRuleJudge);
     if (label == nullptr) return nullptr;
     if (!tree->judgeIndex.lost) return static_cast<RuleGroupNode*>(FindFirstEntry(&tree->judgeIndex, JudgeKey(label->number)));
     for (RuleGroupNode* judge = tree->ruleLists[kRuleJudge]; judge != nullptr; judge = judge->next) {
@@ -151,7 +174,9 @@ constexpr PrefixRowsByFirstByte kPrefixRows = MakePrefixRowsByFirstByte();
 DWORD ParseRuleReference(const char* word) {
     for (BYTE i = kPrefixRows.first[static_cast<BYTE>(word[0])]; i != kNoRow; i = kPrefixRows.next[i]) {
         const RuleGroupPrefix& row = kRuleGroupTable[i];
-        if (StartsWith(word, row.prefix, row.length)) return row.code | static_cast<DWORD>(ParseLabelNumber(word));
+        // The prefix holds no digit, sign, blank or equals sign: the number is read behind it.
+        if (StartsWith(word, row.prefix, row.length))
+            return row.code | static_cast<DWORD>(ParseLabelNumber(word + row.length));
     }
     return kRefLabelName;
 }
@@ -172,8 +197,16 @@ DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group) {
     return 0;
 }
 
-void ResetRuleLabelLists(ModelParseTree* tree) {
+void ResetRuleLabelLists(ModelParseTree* tree, DWORD bytes) {
     FreeRuleLabelLists(tree);
+    // Descriptions name a Judge for every kilobyte or so and an Action or Transact
+    // for every two: those indexes are made that large at once instead of growing
+    // through every size below it. Those of the groups with few labels grow as needed.
+    const DWORD judges = (bytes < kMostReservedLabelBytes ? bytes : kMostReservedLabelBytes) / kDescriptionBytesPerJudge;
+    ReserveFirstEntries(&tree->labelIndex[kRuleJudge], judges);
+    ReserveFirstEntries(&tree->judgeIndex, judges);
+    ReserveFirstEntries(&tree->labelIndex[kRuleAction], judges / 2);
+    ReserveFirstEntries(&tree->labelIndex[kRuleTransact], judges / 2);
 }
 
 void FreeRuleLabelLists(ModelParseTree* tree) {

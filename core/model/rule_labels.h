@@ -5,6 +5,8 @@
 // two parses never see each other's names.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/wintypes.h"
 
 struct ModelParseTree;
@@ -48,6 +50,9 @@ void AppendRuleNode(ModelParseTree* tree, int group, RuleGroupNode* node);
 WORD LookupLabel(const ModelParseTree* tree, const char* name, int group);
 // The Judge whose label number the Judge label `name` has, or null.
 RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name);
+// The same of the `length` bytes at `name`, whose HashNameBytes (name_index.h) is
+// `hash`: a name looked up in the symbol tables first is hashed once.
+RuleGroupNode* FindJudgeByLabelHash(const ModelParseTree* tree, const char* name, size_t length, ULONGLONG hash);
 
 // The group code of the word's prefix ORed with its label number, or 0x70000 when
 // the word begins with no group prefix.
@@ -59,6 +64,8 @@ DWORD ParseRuleReference(const char* word);
 // report (unresolved, unresolvedReferences).
 DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group);
 
-// Empties (before a parse) and frees (after it) the tree's label lists.
-void ResetRuleLabelLists(ModelParseTree* tree);
+// Empties the tree's label lists before a parse of a description of `bytes` bytes,
+// with room in the label indexes for as many labels as such a description holds.
+void ResetRuleLabelLists(ModelParseTree* tree, DWORD bytes);
+// Frees the tree's label lists after a parse.
 void FreeRuleLabelLists(ModelParseTree* tree);

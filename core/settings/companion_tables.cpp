@@ -145,6 +145,10 @@ const SymbolRow* FindSymbolByName(LPCSTR name, size_t length) {
     return SymbolNames().Find(name, length);
 }
 
+const SymbolRow* FindSymbolByNameHash(LPCSTR name, size_t length, ULONGLONG hash) {
+    return SymbolNames().Find(name, length, hash);
+}
+
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId) {
     // Setting and option to the first row of the pair, over both tables in order.
     static const auto index = [] {
@@ -165,6 +169,10 @@ const ValueSymbolRow* FindValueSymbolByName(LPCSTR name) {
 
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name, size_t length) {
     return ValueSymbolNames().Find(name, length);
+}
+
+const ValueSymbolRow* FindValueSymbolByNameHash(LPCSTR name, size_t length, ULONGLONG hash) {
+    return ValueSymbolNames().Find(name, length, hash);
 }
 
 DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId) {

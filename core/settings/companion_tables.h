@@ -109,12 +109,16 @@ const SymbolRow* FindSymbolByName(LPCSTR name);
 // The same of the `length` bytes at `name` (no NUL among them), for callers that
 // know the length.
 const SymbolRow* FindSymbolByName(LPCSTR name, size_t length);
+// The same with the name's HashNameBytes (name_index.h), for callers that look one
+// name up in several tables.
+const SymbolRow* FindSymbolByNameHash(LPCSTR name, size_t length, ULONGLONG hash);
 // The first ValueSymbolTable row, part 1 before part 2, of field `fieldId` and option
 // `optionId`, or null.
 const ValueSymbolRow* FindValueSymbolByOption(WORD fieldId, WORD optionId);
 // The first ValueSymbolTable row, part 1 before part 2, named `name`, or null.
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name);
 const ValueSymbolRow* FindValueSymbolByName(LPCSTR name, size_t length);
+const ValueSymbolRow* FindValueSymbolByNameHash(LPCSTR name, size_t length, ULONGLONG hash);
 
 // The context's page with dialog id `dialogId`, or null.
 DialogPage* FindDialogPage(const SettingsContext* ctx, WORD dialogId);

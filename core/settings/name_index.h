@@ -70,8 +70,10 @@ public:
     }
 
     // The first row named `name` (`length` bytes), or null.
-    const Row* Find(const char* name, size_t length) const {
-        const ULONGLONG hash = HashNameBytes(name, length);
+    const Row* Find(const char* name, size_t length) const { return Find(name, length, HashNameBytes(name, length)); }
+    // The same with the name's HashNameBytes, for a caller that looks one name up in
+    // several indexes.
+    const Row* Find(const char* name, size_t length, ULONGLONG hash) const {
         const uint32_t tag = static_cast<uint32_t>(hash >> 32);
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Slot slot = slots_[at];

@@ -1,12 +1,16 @@
 // The shipped model descriptions of the Lineo printers: each is read whole, builds an
 // image on an installed printer, and its rules refuse what the model cannot do.
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/model/model_image_access.h"
+#include "core/model/model_image_builder.h"
 #include "core/model/model_image_cache.h"
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_reader.h"
@@ -36,6 +40,7 @@
 #include "core/store/user_lists.h"
 #include "platform/debug.h"
 #include "platform/devmode.h"
+#include "platform/heap.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -257,6 +262,38 @@ TEST_F(ModelDescriptions, EachShippedDescriptionIsReadWholeAndBuildsAnImage) {
         EXPECT_EQ(LoadModelImage(ctx_), ctx_->modelImage) << number;  // cached
         DisposeSettingsContext(ctx_, kReleaseDestroy);
         ctx_ = nullptr;
+    }
+}
+
+// The image each shipped description builds, byte for byte, by its size and its
+// FNV-1a hash: a change to how descriptions are read must not change what they build.
+// When a description or the image's layout changes on purpose, the failure names the
+// figures to put here.
+TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
+    struct Built {
+        LineoModel model;
+        DWORD size;
+        ULONGLONG hash;
+    };
+    const Built kBuilt[] = {{LineoModel::Lineo410, 96674, 0x0d1ecff0cadb86afull},
+                            {LineoModel::Lineo520, 107306, 0x3b94d7645c9a9a98ull},
+                            {LineoModel::Lineo630, 126374, 0xf5ae48c8b5f7a42dull}};
+    static_assert(std::size(kBuilt) == std::size(kShippedModels));
+    for (const Built& built : kBuilt) {
+        const int number = static_cast<int>(built.model);
+        const std::string text = ReadSource("models/QVL" + std::to_string(number) + ".QPD");
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\MODEL.QPD", text));
+        ModelImage* image = CompileModelImage(ParseModelDescription(u"C:\\models\\MODEL.QPD"));
+        ASSERT_NE(image, nullptr) << number;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(image);
+        const DWORD size = image->header.totalSize;
+        ULONGLONG hash = 0xcbf29ce484222325ull;
+        for (DWORD i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+        GlobalFree(image);
+        char figures[64];
+        std::snprintf(figures, sizeof(figures), "%lu, 0x%016llxull", static_cast<unsigned long>(size),
+                      static_cast<unsigned long long>(hash));
+        EXPECT_TRUE(size == built.size && hash == built.hash) << number << " now builds {" << figures << "}";
     }
 }
 

@@ -13,13 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -148,22 +146,14 @@ BENCHMARK(BuildFromText);
 
 // (b) A process's first load from the cache file, which every process that opens
 // the sheets or prints pays in each of the driver's libraries (each has its own core,
-// and its image list and what it checked go only when the library is unloaded): the
-// description is read through for its record and scanned for its version, and the
-// image is checked. Both files are more than a second old, as they are in any use
-// but the first second after an install.
+// and its image list goes only when the library is unloaded): the description is read
+// through for its record and scanned for its version, and the image is checked.
 void FirstLoadFromCache(benchmark::State& state) {
     BenchMachine& m = Machine();
     FreeModelImageCache();
     LoadModelImage(&m.ctx);  // writes the cache file
-    static const bool settled = [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        return true;
-    }();
-    benchmark::DoNotOptimize(settled);
     for (auto _ : state) {
         FreeModelImageCache();
-        ForgetCheckedModelFiles();
         const ModelImage* image = LoadModelImage(&m.ctx);
         benchmark::DoNotOptimize(image);
     }

@@ -7,12 +7,12 @@
 // Windows paths are, and guarded by a lock of its own besides the global mutex. A
 // cache file ends in a record of what its image was built from (the build, the
 // description's size and hash), so an image of an earlier build, or of a description
-// replaced without getting newer, is rebuilt rather than taken. What one load has
-// checked is kept for the next: a description's record for as long as the same
-// version of the file (index, size, write and change times, settled) is found, the
-// image check for as long as the cache file holds the very same bytes, and the
-// bytes taken from a cache file for as long as it and its description stay at the
-// settled versions they were taken at (a look at each path, no open, no read).
+// replaced without getting newer, is rebuilt rather than taken. A load from the cache
+// file keeps nothing for a later one: the list empties only when the library unloads,
+// and everything the library holds goes with it, so each load from the file is a
+// process's first and makes every check. It opens both files, looks at each once
+// (size and write time), reads each once into the block it is used from, hashes the
+// description's bytes and checks the image.
 
 #include "core/model/model_image_cache.h"
 
@@ -21,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +43,6 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
-#include "core/store/file_versions.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -98,11 +96,6 @@ int CompareFileTimes(const FILETIME& a, const FILETIME& b) {
     ULONGLONG ta = (static_cast<ULONGLONG>(a.dwHighDateTime) << 32) | a.dwLowDateTime;
     ULONGLONG tb = (static_cast<ULONGLONG>(b.dwHighDateTime) << 32) | b.dwLowDateTime;
     return ta < tb ? -1 : (ta > tb ? 1 : 0);
-}
-
-FILETIME ToFileTime(LONGLONG time) {
-    const auto units = static_cast<ULONGLONG>(time);
-    return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
 }
 
 HANDLE OpenForReading(LPCWSTR path) {
@@ -271,10 +264,11 @@ bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* sc
     if (file == INVALID_HANDLE_VALUE) return false;
     ModelBytesHash hash;
     ULONGLONG total = 0;
-    // The size the caller has just looked at is read: bytes written after that look
-    // give the file another version, for which the record is never kept (see
-    // DescribeKnownModel), so one read answers. Without such a look one byte more than
-    // the size is asked, so that a file that grew while being read shows at once.
+    // The size the caller has just looked at is read, in one read: the record answers
+    // for the bytes the file held at that look (a write after it leaves the file newer
+    // than its cache, and the next process rebuilds), and it is compared once, never
+    // kept. Without such a look one byte more than the size is asked, so that a file
+    // that grew while being read shows at once.
     const bool looked = knownSize != nullptr;
     const DWORD room =
         size.QuadPart < kWholeReadLimit ? static_cast<DWORD>(size.QuadPart) + (looked ? 0 : 1) : 0;
@@ -309,196 +303,6 @@ bool DescribeOpenModel(HANDLE file, ModelImageSource* source, ScannedVersion* sc
 
 bool SameSource(const ModelImageSource& a, const ModelImageSource& b) {
     return std::memcmp(&a, &b, sizeof(ModelImageSource)) == 0;
-}
-
-// ---- what the process already knows of files it has checked -----------------------
-
-// A model description's source record and FileVersion as found for one version of
-// the file, and a cache file's bytes found sound, kept for the process: a load
-// that finds the same version of the description, or the very same cache bytes,
-// need not read the description through or walk the image again.
-struct KnownDescription {
-    std::u16string path;  // as given, compared without regard to case
-    FileVersion version;
-    bool described = false;
-    ModelImageSource source{};
-    bool versionRead = false;
-    int versionFound = 0;
-    WCHAR fileVersion[15] = {};
-};
-struct SoundCache {
-    std::u16string path;
-    std::vector<BYTE> bytes;  // the image and its source record
-    // Set when these bytes were taken as the image of the description at `model`,
-    // read from the cache file at `cache`, both versions settled: a load that finds
-    // the same two versions again takes the bytes without reading the file.
-    bool taken = false;
-    FileVersion model, cache;
-};
-
-// Descriptions and caches known at most: a process uses a handful of models.
-constexpr size_t kKnownLimit = 16;
-
-struct KnownFiles {
-    std::mutex lock;
-    std::vector<KnownDescription> descriptions;
-    std::vector<SoundCache> caches;
-};
-
-// An object of the library itself, not of the heap: the driver libraries are loaded
-// and unloaded many times in one process, and each unload must free what it kept.
-KnownFiles& Known() {
-    static KnownFiles known;
-    return known;
-}
-
-template <typename Entry>
-Entry* FindKnown(std::vector<Entry>& entries, LPCWSTR path) {
-    for (Entry& entry : entries)
-        if (wtext::EqualNoCase(entry.path.c_str(), path)) return &entry;
-    return nullptr;
-}
-
-template <typename Entry>
-Entry& KnownEntry(std::vector<Entry>& entries, LPCWSTR path) {
-    if (Entry* found = FindKnown(entries, path)) return *found;
-    if (entries.size() >= kKnownLimit) entries.erase(entries.begin());
-    entries.emplace_back();
-    entries.back().path.assign(path, static_cast<size_t>(wtext::Length(path)));
-    return entries.back();
-}
-
-// The source record of the description open as `model` (a fresh handle) at `path`,
-// whose version `before` was looked at no earlier than `checkedAt` and before the
-// read: as known for that version, else read through and, when the version is
-// settled, kept. No second look is needed: a write after the first gives the file
-// another version (its change time falls after `checkedAt`, a settled one's a
-// second before it), so a record of bytes that did not stand still is kept for a
-// version the file has left and never matches again.
-bool DescribeKnownModel(HANDLE model, LPCWSTR path, ModelImageSource* source, const FileVersion& before,
-                        LONGLONG checkedAt, ScannedVersion* scanned) {
-    KnownFiles& known = Known();
-    {
-        std::lock_guard<std::mutex> guard(known.lock);
-        const KnownDescription* entry = FindKnown(known.descriptions, path);
-        if (entry != nullptr && entry->described && entry->version == before) {
-            *source = entry->source;
-            return true;
-        }
-    }
-    if (!DescribeOpenModel(model, source, scanned, &before.size)) return false;
-    if (IsSettled(before, checkedAt)) {
-        std::lock_guard<std::mutex> guard(known.lock);
-        KnownDescription& entry = KnownEntry(known.descriptions, path);
-        if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
-        entry.described = true;
-        entry.source = *source;
-        if (scanned != nullptr && scanned->scanned) {
-            entry.versionRead = true;
-            entry.versionFound = scanned->found;
-            std::memcpy(entry.fileVersion, scanned->text, sizeof(entry.fileVersion));
-        }
-    }
-    return true;
-}
-
-// The FileVersion statement of the description at `path` (see ReadModelFileVersion),
-// kept like its source record. `seen` is the description's version when the caller
-// has just looked at it.
-int ReadKnownModelFileVersion(LPCWSTR path, WCHAR version[15], const FileVersion* seen) {
-    KnownFiles& known = Known();
-    const LONGLONG checkedAt = FileTimeNow();
-    FileVersion before;
-    bool versioned = seen != nullptr;
-    if (versioned) {
-        before = *seen;
-    } else {
-        HANDLE model = OpenForReading(path);
-        versioned = ReadFileVersion(model, &before);
-        if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
-    }
-    if (versioned) {
-        std::lock_guard<std::mutex> guard(known.lock);
-        const KnownDescription* entry = FindKnown(known.descriptions, path);
-        if (entry != nullptr && entry->versionRead && entry->version == before) {
-            std::memcpy(version, entry->fileVersion, sizeof(entry->fileVersion));
-            return entry->versionFound;
-        }
-    }
-    const int found = ReadModelFileVersion(path, version);
-    // Kept only when the path still names the version looked at before the read.
-    HANDLE model = versioned ? OpenForReading(path) : INVALID_HANDLE_VALUE;
-    FileVersion after;
-    const bool same = ReadFileVersion(model, &after) && after == before;
-    if (model != INVALID_HANDLE_VALUE) CloseHandle(model);
-    if (same && IsSettled(before, checkedAt)) {
-        std::lock_guard<std::mutex> guard(known.lock);
-        KnownDescription& entry = KnownEntry(known.descriptions, path);
-        if (!(entry.version == before)) entry = KnownDescription{entry.path, before};
-        entry.versionRead = true;
-        entry.versionFound = found;
-        std::memcpy(entry.fileVersion, version, sizeof(entry.fileVersion));
-    }
-    return found;
-}
-
-// True when the `size` bytes of cache file `path` at `block` are bytes already found
-// sound: the image check is a function of the bytes alone.
-bool IsKnownSoundCache(LPCWSTR path, const BYTE* block, DWORD size) {
-    KnownFiles& known = Known();
-    std::lock_guard<std::mutex> guard(known.lock);
-    const SoundCache* entry = FindKnown(known.caches, path);
-    return entry != nullptr && entry->bytes.size() == size && std::memcmp(entry->bytes.data(), block, size) == 0;
-}
-
-void NoteSoundCache(LPCWSTR path, const BYTE* block, DWORD size) {
-    KnownFiles& known = Known();
-    std::lock_guard<std::mutex> guard(known.lock);
-    SoundCache& entry = KnownEntry(known.caches, path);
-    entry.bytes.assign(block, block + size);
-    entry.taken = false;
-}
-
-// Notes that the `size` bytes at `block`, read from cache file `path` at version
-// `cache`, were taken as the image of the description at version `model`.
-void NoteTakenCache(LPCWSTR path, const BYTE* block, DWORD size, const FileVersion& model, const FileVersion& cache) {
-    KnownFiles& known = Known();
-    std::lock_guard<std::mutex> guard(known.lock);
-    SoundCache& entry = KnownEntry(known.caches, path);
-    if (entry.bytes.size() != size || std::memcmp(entry.bytes.data(), block, size) != 0)
-        entry.bytes.assign(block, block + size);
-    entry.taken = true;
-    entry.model = model;
-    entry.cache = cache;
-}
-
-// True when bytes were taken from cache file `path` at settled versions: only then
-// can a look at the two files' versions spare the read.
-bool HasTakenCache(LPCWSTR path) {
-    KnownFiles& known = Known();
-    std::lock_guard<std::mutex> guard(known.lock);
-    const SoundCache* entry = FindKnown(known.caches, path);
-    return entry != nullptr && entry->taken;
-}
-
-// A copy of the bytes taken before from cache file `path`, when the description and
-// the cache file are still at the versions they were taken at; else null.
-ModelImage* TakeKnownCache(LPCWSTR path, const FileVersion& model, const FileVersion& cache) {
-    KnownFiles& known = Known();
-    std::lock_guard<std::mutex> guard(known.lock);
-    const SoundCache* entry = FindKnown(known.caches, path);
-    if (entry == nullptr || !entry->taken || !(entry->model == model) || !(entry->cache == cache)) return nullptr;
-    auto* block = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, entry->bytes.size()));
-    if (block != nullptr) std::memcpy(block, entry->bytes.data(), entry->bytes.size());
-    return reinterpret_cast<ModelImage*>(block);
-}
-
-// The image check of cache bytes, made once for each distinct content of the file:
-// `known` tells whether these bytes were found sound before. Bytes found sound now
-// are noted by the caller, which keeps them once, as taken or as sound.
-bool CheckCacheImage(LPCWSTR cachePath, const BYTE* block, DWORD size, DWORD imageSize, bool* known) {
-    *known = IsKnownSoundCache(cachePath, block, size);
-    return *known || CheckModelImage(block, imageSize);
 }
 
 // The key index of `image`, or null when memory runs out. The walk is the one
@@ -558,23 +362,20 @@ bool AddListedImage(ModelImage* image, LPCWSTR path) {
     return true;
 }
 
-ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned, ScannedVersion* scanned);
+ModelImage* ReadCheckedCacheFile(LPCWSTR path, ScannedVersion* scanned);
 
 // The image of a description that is not listed yet: from its cache file when that
 // is current and of the right version, else freshly built; entered in the list.
 ModelImage* LoadUnlistedImage(const SettingsContext* ctx, LPCWSTR path) {
     bool writeAllowed = true;
-    FileVersion seen;
-    bool versioned = false;
     ScannedVersion scanned;
-    ModelImage* image = ReadCheckedCacheFile(path, &seen, &versioned, &scanned);
+    ModelImage* image = ReadCheckedCacheFile(path, &scanned);
     if (image != nullptr) {
         WCHAR version[15];
         // The version of the bytes the cache's record was matched against, when they
-        // were read for it; else scanned now (or as known for the version seen).
+        // were read for it; else scanned now.
         if (scanned.scanned) std::memcpy(version, scanned.text, sizeof(version));
-        bool found = scanned.scanned ? scanned.found != 0
-                                     : ReadKnownModelFileVersion(path, version, versioned ? &seen : nullptr) != 0;
+        bool found = scanned.scanned ? scanned.found != 0 : ReadModelFileVersion(path, version) != 0;
         bool matches = found && wtext::EqualNoCase(ExpectedFileVersion(ctx), version);
         WCHAR cached[16];
         ImageFileVersion(image, cached);
@@ -617,43 +418,29 @@ int GetBcsCacheName(LPCWSTR path, WCHAR* name) {
 
 namespace {
 
-// ReadCacheFile, telling the caller the description's version it looked at: set
-// `seen` and answers true in `versioned` when it did; and in `scanned` the
-// description's FileVersion statement when it read the description through.
-ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versioned, ScannedVersion* scanned) {
-    *versioned = false;
+// ReadCacheFile, telling the caller in `scanned` the description's FileVersion
+// statement when it read the description through.
+ModelImage* ReadCheckedCacheFile(LPCWSTR path, ScannedVersion* scanned) {
     WCHAR cacheName[kBcsCacheNameSize];
     if (!GetBcsCacheName(path, cacheName)) return nullptr;
-    if (HasTakenCache(cacheName)) {
-        // Both files at the versions this process took them at before: the image
-        // is the bytes it took, and neither file need be opened.
-        FileVersion modelNow, cacheNow;
-        if (ReadFileVersionByName(path, &modelNow) && ReadFileVersionByName(cacheName, &cacheNow)) {
-            if (ModelImage* image = TakeKnownCache(cacheName, modelNow, cacheNow)) {
-                *seen = modelNow;
-                *versioned = true;
-                return image;
-            }
-        }
-    }
     HANDLE model = OpenForReading(path);
     HANDLE cache = OpenForReading(cacheName);
-    // One look at each file answers everything below: the description's version
-    // (its write time and size among it) and the cache's, taken before either is
-    // read. A write after that look gives a file another version (a settled version's
-    // change time lies a second before `checkedAt`, a later write's after it), so the
-    // bytes read are those of the versions seen or the versions seen are gone.
-    const LONGLONG checkedAt = FileTimeNow();
-    FileVersion modelVersion, cacheVersion;
-    // A cache as old as its description is current; one whose times cannot be read is not.
-    bool current = ReadFileVersion(model, &modelVersion) && ReadFileVersion(cache, &cacheVersion) &&
-                   CompareFileTimes(ToFileTime(cacheVersion.written), ToFileTime(modelVersion.written)) >= 0;
+    // One look at each open file answers everything below: the sizes to read and
+    // both write times. A cache as old as its description is current; one whose
+    // times cannot be read is not.
+    BY_HANDLE_FILE_INFORMATION modelInfo{}, cacheInfo{};
+    const bool current = model != INVALID_HANDLE_VALUE && cache != INVALID_HANDLE_VALUE &&
+                         GetFileInformationByHandle(model, &modelInfo) &&
+                         GetFileInformationByHandle(cache, &cacheInfo) &&
+                         CompareFileTimes(cacheInfo.ftLastWriteTime, modelInfo.ftLastWriteTime) >= 0;
     ModelImage* image = nullptr;
     if (current) {
-        // The cache is read through the handle its version came from: one open, one read.
+        // The cache is read through the handle it was looked at by: one open, one
+        // read, into the block that becomes the image.
         constexpr DWORD kSourceSize = sizeof(ModelImageSource);
-        const DWORD size = static_cast<DWORD>(cacheVersion.size);
-        const bool sized = cacheVersion.size == size && size > kModelImageHeaderSize + kSourceSize &&
+        const DWORD size = cacheInfo.nFileSizeLow;
+        const ULONGLONG modelSize = (static_cast<ULONGLONG>(modelInfo.nFileSizeHigh) << 32) | modelInfo.nFileSizeLow;
+        const bool sized = cacheInfo.nFileSizeHigh == 0 && size > kModelImageHeaderSize + kSourceSize &&
                            size < kModelImageLimit;
         auto* block = sized ? static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size)) : nullptr;
         DWORD read = 0;
@@ -667,23 +454,11 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
             // description read through to compare its bytes' hash, and only then is
             // the image walked.
             ModelImageSource described{};
-            bool known = false;
             if (recorded == imageSize && std::memcmp(cached.mark, kModelImageSourceMark, sizeof(cached.mark)) == 0 &&
-                cached.buildId == GetDriverBuildId() && cached.modelSize == modelVersion.size &&
-                DescribeKnownModel(model, path, &described, modelVersion, checkedAt, scanned) &&
-                SameSource(described, cached) &&
-                CheckCacheImage(cacheName, block, size, imageSize, &known)) {
+                cached.buildId == GetDriverBuildId() && cached.modelSize == modelSize &&
+                DescribeOpenModel(model, &described, scanned, &modelSize) && SameSource(described, cached) &&
+                CheckModelImage(block, imageSize))
                 image = reinterpret_cast<ModelImage*>(block);
-                *seen = modelVersion;
-                *versioned = true;
-                // A change to either file after its version was read changes that
-                // version, so the bytes stand for these two versions only, and only
-                // while both versions are settled.
-                if (IsSettled(modelVersion, checkedAt) && IsSettled(cacheVersion, checkedAt))
-                    NoteTakenCache(cacheName, block, size, modelVersion, cacheVersion);
-                else if (!known)
-                    NoteSoundCache(cacheName, block, size);
-            }
         }
         if (image == nullptr) GlobalFree(block);
     }
@@ -699,10 +474,8 @@ ModelImage* ReadCheckedCacheFile(LPCWSTR path, FileVersion* seen, bool* versione
 }  // namespace
 
 ModelImage* ReadCacheFile(LPCWSTR path) {
-    FileVersion seen;
-    bool versioned = false;
     ScannedVersion scanned;
-    return ReadCheckedCacheFile(path, &seen, &versioned, &scanned);
+    return ReadCheckedCacheFile(path, &scanned);
 }
 
 void WriteCacheFile(const ModelImage* image, LPCWSTR path, const ModelImageSource& source) {
@@ -811,13 +584,6 @@ const ItemKeyPairRows* ListedImageKeyPairRows(const ModelImage* image) {
         }
     }
     return entry->pairs;
-}
-
-void ForgetCheckedModelFiles() {
-    KnownFiles& known = Known();
-    std::lock_guard<std::mutex> guard(known.lock);
-    known.descriptions.clear();
-    known.caches.clear();
 }
 
 void FreeModelImageCache() {

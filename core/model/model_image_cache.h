@@ -58,10 +58,6 @@ struct ItemKeyPairRows;
 const ItemKeyPairRows* ListedImageKeyPairRows(const ModelImage* image);
 // Frees every image of the list and leaves the list empty (library detach).
 void FreeModelImageCache();
-// Forgets what the library has learnt of descriptions and cache files (their source
-// records, versions and the cache bytes found sound), as an unload does: the next
-// load checks everything again, as the first load of a new process does.
-void ForgetCheckedModelFiles();
 
 // The cache-file name of the data file `path` into `name` (kBcsCacheNameSize units):
 // the path with the extension of its file name replaced by "BCS", or ".BCS" appended

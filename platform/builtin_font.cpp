@@ -35,6 +35,29 @@ static_assert(kWideDesignWidth == 2 * kBuiltinFontDesignAdvance);
 // Baseline of the design: rows 0-8 are above it.
 constexpr LONG kDesignAscent = 9;
 
+// The wide design's glyphs fill their whole square cell, far taller than the narrow
+// design's capitals (rows 2-8). They are drawn into the narrow design's rows 2-10,
+// from the capitals' top to a row into the descenders, so that a line mixing both
+// reads as one size.
+constexpr LONG kNarrowTextTop = 2, kNarrowTextEnd = 11;
+
+// The bits pixel row `y` of a wide glyph `height` rows tall shows: where the band has
+// fewer pixel rows than the design, the design rows that fall on it, joined, so that
+// no stroke is lost; none outside the band.
+WORD WideRowAt(const WORD* rows, LONG y, LONG height) {
+    const LONG top = (kNarrowTextTop * height + kBuiltinFontDesignHeight - 1) / kBuiltinFontDesignHeight;
+    const LONG end = (kNarrowTextEnd * height + kBuiltinFontDesignHeight - 1) / kBuiltinFontDesignHeight;
+    if (y < top || y >= end) return 0;
+    const LONG span = end - top, k = y - top;
+    if (span >= kBuiltinFontDesignHeight) return rows[k * kBuiltinFontDesignHeight / span];
+    // Design row r falls on pixel row r * span / 12: pixel row k joins the rows that do.
+    const LONG first = (k * kBuiltinFontDesignHeight + span - 1) / span;
+    const LONG past = ((k + 1) * kBuiltinFontDesignHeight + span - 1) / span;
+    WORD bits = 0;
+    for (LONG r = first; r < past && r < kBuiltinFontDesignHeight; ++r) bits = static_cast<WORD>(bits | rows[r]);
+    return bits;
+}
+
 // The design rows of `code`, or null when the code draws as a box.
 const BYTE* FindDesign(WCHAR code) {
     size_t index;
@@ -98,7 +121,9 @@ BuiltinGlyph QvexBuiltinGlyph(WCHAR code, LONG emHeight) {
     for (LONG y = 0; y < glyph.height; ++y) {
         BYTE* row = glyph.bits.data() + static_cast<size_t>(y * stride);
         const LONG designY = y * kBuiltinFontDesignHeight / glyph.height;
-        const WORD designRow = design != nullptr ? design[designY] : wide != nullptr ? wide[designY] : WORD{0};
+        const WORD designRow = design != nullptr ? design[designY]
+                               : wide != nullptr  ? WideRowAt(wide, y, glyph.height)
+                                                  : WORD{0};
         for (LONG x = 0; x < glyph.width; ++x) {
             bool set;
             if (design != nullptr || wide != nullptr) {

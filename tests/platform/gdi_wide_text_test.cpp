@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/builtin_font.h"
 #include "platform/wingdi.h"
@@ -43,13 +45,42 @@ TEST(BuiltinWideFont, TheJapaneseFacesCharactersAreTwoCellGlyphsNotBoxes) {
             EXPECT_TRUE(InkBetween(glyph, em / 2, em)) << int(code) << " at " << em;
         }
     }
-    // The katakana GO as designed: its long top stroke and the two voicing dots.
+    // The katakana GO as designed, drawn from the capitals' top: its long top stroke
+    // and the two voicing dots above it.
     const BuiltinGlyph go = QvexBuiltinGlyph(0x30B4, 12);
-    EXPECT_EQ(go.bits[3 * 2], 0x7F) << "row 3, left byte";
-    EXPECT_EQ(go.bits[3 * 2 + 1], 0x80) << "row 3, right byte";
-    EXPECT_EQ(go.bits[1 * 2 + 1], 0xA0) << "the voicing dots";
+    EXPECT_EQ(go.bits[4 * 2], 0x7F) << "row 4, left byte";
+    EXPECT_EQ(go.bits[4 * 2 + 1], 0x80) << "row 4, right byte";
+    EXPECT_EQ(go.bits[2 * 2 + 1], 0xA0) << "the voicing dots";
     EXPECT_EQ(QvexBuiltinFontCells(u'A'), 1);
     EXPECT_EQ(QvexBuiltinFontCells(0x6F22), 1);
+}
+
+// The rows of `glyph` that hold ink: the first and one past the last (0, 0 without).
+std::pair<LONG, LONG> InkRows(const BuiltinGlyph& glyph) {
+    const LONG stride = (glyph.width + 7) / 8;
+    LONG first = glyph.height, past = 0;
+    for (LONG y = 0; y < glyph.height; ++y)
+        for (LONG b = 0; b < stride; ++b)
+            if (glyph.bits[static_cast<size_t>(y * stride + b)] != 0) {
+                first = std::min(first, y);
+                past = y + 1;
+            }
+    return first < past ? std::pair<LONG, LONG>{first, past} : std::pair<LONG, LONG>{0, 0};
+}
+
+// A wide glyph stands as high as the Latin capitals beside it: no higher than their
+// top, and no lower than the font's descent below their baseline, at any size.
+TEST(BuiltinWideFont, WideGlyphsStandNoTallerThanTheLettersBesideThem) {
+    for (LONG em : {12L, 13L, 16L, 24L}) {
+        const BuiltinFontMetrics metrics = QvexBuiltinFontMetrics(em);
+        const std::pair<LONG, LONG> capital = InkRows(QvexBuiltinGlyph(u'M', em));
+        for (char16_t code : kJapaneseFace) {
+            if (code == u' ') continue;
+            const std::pair<LONG, LONG> ink = InkRows(QvexBuiltinGlyph(code, em));
+            EXPECT_GE(ink.first, capital.first) << int(code) << " at " << em << " rises above the capitals";
+            EXPECT_LE(ink.second, capital.second + metrics.descent) << int(code) << " at " << em;
+        }
+    }
 }
 
 TEST_F(GdiWideTextTest, ExtentsWidthsAndDrawnTextGiveWideCharactersTwoCells) {

@@ -148,6 +148,17 @@ void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control) {
     }
     if (height != 0 && static_cast<UINT>(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0)) != height)
         SendMessageW(window, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(height));
+    if (pictures || height == 0) return;
+    // A list of fewer names than its lines closes up to them (one line at least), so
+    // that a lone choice does not stand in a box of empty lines; it never grows.
+    const LONG lines = count > 1 ? static_cast<LONG>(count) : 1;
+    RECT client{}, outer{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    if (client.bottom / static_cast<LONG>(height) <= lines) return;
+    const LONG frame = (outer.bottom - outer.top) - (client.bottom - client.top);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, lines * static_cast<LONG>(height) + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MarkGreyedSelection(HDC dc, const RECT& rect, bool greyed, bool selected) {

@@ -21,7 +21,7 @@ void MarkGreyedSelection(HDC dc, const RECT& rect, bool greyed, bool selected);
 bool HasOptionPicture(SettingsContext* ctx, UINT code);
 // Gives a picture list (flag 0x8000000) rows of its pictures' height when every entry
 // has a picture, else rows of a text line's height, so that a list of option names
-// shows its entries whole.
+// shows its entries whole; a list of names taller than its entries closes up to them.
 void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control);
 
 // WM_DRAWITEM of the owner-drawn entries, one per kind: 48 drop-down list, 47 picture

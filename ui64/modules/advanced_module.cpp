@@ -476,10 +476,35 @@ void MoveChildDown(HWND window, WORD id, LONG dy) {
     MoveWindow(child, rect.left, rect.top + dy, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
+// The rectangle of `window`'s child `id` in the dialog's pixels.
+RECT ChildRect(HWND window, WORD id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Takes `dy` pixels out of the tray-name group's bottom, the rows of the trays the
+// model lacks: the group ends below its last box. Opened as a dialog, its buttons
+// move up with it and the window loses the same height; as a page the sheet keeps
+// its size.
+void CloseUpTrayNameGroup(HWND window, LONG dy) {
+    HWND group = GetDlgItem(window, kIdc_PRINTPOST_GROUP);
+    if (group == nullptr || dy <= 0) return;
+    const RECT frame = ChildRect(window, kIdc_PRINTPOST_GROUP);
+    MoveWindow(group, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top - dy, TRUE);
+    if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) return;
+    for (const WORD button : {WORD{IDOK}, WORD{IDCANCEL}, WORD{kIdc_BUTTON_HELP}}) MoveChildDown(window, button, -dy);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top - dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The tray-name dialog offers a box for each output tray of the model that the
 // installed units leave offered, labelled with the tray's own name: box n names the
-// trays whose text takes the n-th tray name. The other boxes are hidden and the
-// shown ones close up from the top.
+// trays whose text takes the n-th tray name. The other boxes are hidden, the shown
+// ones close up from the top and the group closes up under them.
 void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
     constexpr int kBoxes = 9;
     DialogPage* basic = FindDialogPage(ctx, kIdd_BASIC);
@@ -526,6 +551,7 @@ void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
         MoveChildDown(window, labelOf(n), dy);
         MoveChildDown(window, boxOf(n), dy);
     }
+    if (next > 0 && next < kBoxes) CloseUpTrayNameGroup(window, places[kBoxes - 1] - places[next - 1]);
 }
 
 // The tray-name dialog: which name box has the focus picks the tray the page shows;

@@ -258,7 +258,9 @@ void TrayName(SettingsContext* ctx, WORD tray, WCHAR* text) {
     StringText(ctx, option, text);
 }
 
-// Draws one line of a row list: number, page, kind, tray and print mode columns.
+// Draws one line of a row list: number, page, kind, tray and print mode columns. A
+// line whose row holds no chapter stays blank, without number or cells, so that an
+// empty list reads as empty.
 void DrawRowLine(SettingsContext* ctx, const DRAWITEMSTRUCT* item, bool readOnly) {
     if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0 && (item->itemAction & ODA_FOCUS) == 0) return;
     HDC dc = item->hDC;
@@ -274,15 +276,18 @@ void DrawRowLine(SettingsContext* ctx, const DRAWITEMSTRUCT* item, bool readOnly
     for (int i = 0; i < 4; ++i) edges[i + 1] = r.left + w * kColumnStarts[i] / 320;
     WCHAR texts[5][64] = {};
     const auto index = static_cast<int>(item->itemID);
+    const ChapterRow* row = GetChapterRow(ctx, index);
+    if (row == nullptr || row->page == 0) {
+        if ((item->itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
+        return;
+    }
     wtext::FormatDecimal(texts[0], 64, static_cast<ULONGLONG>(index) + 1);
-    if (const ChapterRow* row = GetChapterRow(ctx, index); row != nullptr && row->page != 0) {
-        if (row->kind == 3) wtext::CopyCut(texts[1], 17, row->pageRange);
-        else wtext::FormatDecimal(texts[1], 64, row->page);
-        if (row->kind < 4) StringText(ctx, kKindTexts[row->kind], texts[2]);
-        if (row->kind == 0 || row->kind == 3) {
-            TrayName(ctx, row->tray, texts[3]);
-            if (row->print < 3) StringText(ctx, kPrintTexts[row->print], texts[4]);
-        }
+    if (row->kind == 3) wtext::CopyCut(texts[1], 17, row->pageRange);
+    else wtext::FormatDecimal(texts[1], 64, row->page);
+    if (row->kind < 4) StringText(ctx, kKindTexts[row->kind], texts[2]);
+    if (row->kind == 0 || row->kind == 3) {
+        TrayName(ctx, row->tray, texts[3]);
+        if (row->print < 3) StringText(ctx, kPrintTexts[row->print], texts[4]);
     }
     for (int i = 0; i < 5; ++i) {
         RECT cell{edges[i], r.top, edges[i + 1] - 1, r.bottom};

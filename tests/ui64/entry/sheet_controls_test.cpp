@@ -54,6 +54,7 @@
 #include "tools/printer_install.h"
 #include "tools/sheet_script.h"
 #include "ui64/controls/kind_support.h"
+#include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_binding.h"
 #include "ui64/dialog/control_help.h"
@@ -380,6 +381,7 @@ TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
         const DialogPage* page = FindDialogPage(ctx_, kIdd_DIALOG_PRINTPOST);
         std::set<std::u16string> labels;
         size_t shown = 0;
+        LONG lastBottom = 0;
         for (int box : kBoxes) {
             const DialogControlRow* row = FindControlById(ctx_, const_cast<DialogPage*>(page), static_cast<WORD>(box));
             ASSERT_NE(row, nullptr);
@@ -391,8 +393,18 @@ TEST_P(SheetControls, TheTrayNameDialogOffersExactlyTheModelsOutputTrays) {
             EXPECT_TRUE(labels.insert(words).second) << Utf8(words) << " twice";
             EXPECT_EQ(ChildTop(names, box), places[shown]) << Utf8(words) << " leaves a gap above it";
             ++shown;
+            RECT rect{};
+            GetWindowRect(GetDlgItem(names, box), &rect);
+            lastBottom = rect.bottom;
         }
         EXPECT_EQ(labels, trays) << language << " finisher " << installed;
+        // The group ends below the last box shown, with no room for the rows left out.
+        if (shown > 0) {
+            RECT group{};
+            GetWindowRect(GetDlgItem(names, kIdc_PRINTPOST_GROUP), &group);
+            EXPECT_LE(group.bottom - lastBottom, places[1] - places[0])
+                << language << " finisher " << installed << ": empty rows below the " << shown << " boxes";
+        }
         DestroyWindow(names);
         Pump();
     }
@@ -1128,15 +1140,53 @@ TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
     }
 }
 
+// A picture list whose entries are names (the fold types, greyed or not) is as tall
+// as its entries, one line at least: no line stands empty under a lone choice.
+TEST_P(SheetControls, AListOfNamesIsNoTallerThanItsEntries) {
+    int lists = 0;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            HWND list = GetDlgItem(window, row->controlId);
+            // Lists of a setting's choices drawn as pictures (flag 0x8000000), not the
+            // check lists of the device pages, which draw their rows themselves.
+            if (GetControlKind(row) != 47 || (GetControlFlags(row) & 0x8000000) == 0 || list == nullptr ||
+                !IsWindowVisible(list))
+                continue;
+            const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+            const LRESULT line = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+            if (count <= 0 || line <= 0) continue;
+            // Entries with pictures take lines of the pictures' height.
+            const DWORD code = static_cast<DWORD>(SendMessageW(list, LB_GETITEMDATA, 0, 0));
+            if (HasOptionPicture(ctx_, code)) continue;
+            RECT client{};
+            GetClientRect(list, &client);
+            EXPECT_LE(client.bottom / line, std::max<LRESULT>(count, 1))
+                << Where(*page, *row) << " shows " << client.bottom / line << " lines for " << count << " entries";
+            ++lists;
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+    EXPECT_GT(lists, 0);
+}
+
 // What a switch leaves unused stays greyed until the switch is on: the layout of
-// turned pages without N-up, the copy guard's colour and density, the text of one's
-// own for the header or footer, and each header or footer line's position and format.
+// turned pages without N-up, the copy guard's colour and density, the user code box
+// while no code is sent, the text of one's own for the header or footer, and each
+// header or footer line's position and format.
 TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
     const struct {
         WORD dialog, control, setting;
     } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},
                    {1003, 2941, kId_qdmFuncSelectCopyProtect},
                    {1003, 2935, kId_qdmFuncSelectCopyProtect},
+                   {1008, kIdc_USER_CODE_EDIT_CODE, kId_qdmLogCodeUse},
                    {1024, 3603, kId_qdmHFFuncSelectString},
                    {1024, kIdc_HF_CHOICE_DATEPOSI, kId_qdmHFFuncSelectDate},
                    {1024, kIdc_HF_CHOICE_DATEFORM, kId_qdmHFFuncSelectDate},
@@ -1528,7 +1578,8 @@ CheckBoxLook LookOfBox(const ControlPicture& picture, const RECT& item) {
 }
 
 // Every live row of the service list draws its box, ticked exactly when its function
-// is on, with the function's name beside it.
+// is on, with the function's name beside it. The list of 96 functions shows a dozen
+// rows or more at a time.
 TEST_P(SheetControls, TheServiceListDrawsABoxTickedForEveryFunctionThatIsOn) {
     SetFieldValue(ctx_, kId_qdmHiddenFunc4, 1);
     SetFieldValue(ctx_, kId_qdmHiddenFunc5, 0);
@@ -1537,6 +1588,9 @@ TEST_P(SheetControls, TheServiceListDrawsABoxTickedForEveryFunctionThatIsOn) {
     ASSERT_NE(list, nullptr);
     const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
     EXPECT_GE(height, 14);
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_GE(client.bottom / height, 12) << "the service list shows too few rows at a time";
     for (int row : {4, 5, 13}) {
         SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
         Pump();
@@ -2254,6 +2308,27 @@ TEST_P(SheetControls, TheQualityPageShowsTheSettingsStatus) {
     EXPECT_EQ(shown.rfind(u"Resolution: ", 0), 0u) << "the list starts with the resolution";
 }
 
+// The visible lines of a row list that draw anything (a number, a cell, a line), but
+// the selected line, which draws its highlight.
+std::vector<int> DrawnLines(HWND list) {
+    std::vector<int> drawn;
+    ControlPicture picture(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (auto line = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); line < count; ++line) {
+        const RECT item = ListItem(list, line);
+        if (item.bottom > client.bottom) break;
+        if (line == selected) continue;
+        if (picture.Others(item, picture.At(item.left + 2, item.top + 2)) != 0) drawn.push_back(line);
+    }
+    return drawn;
+}
+
+// A new printer of a model with chapters takes chapter pages typed into the chapter
+// dialog. Its chapter lists (the dialog's and the Covers page's) show no numbered
+// lines while they hold no chapter, and a line for each chapter once it does.
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     const int rows = ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterMax", 0, GetUserIniPath(ctx_));
     if (GetParam().model == LineoModel::Lineo410) {
@@ -2262,15 +2337,27 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     }
     EXPECT_EQ(rows, 100);
     EXPECT_EQ(ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterTrayMax", 0, GetUserIniPath(ctx_)), 3);
+    HWND covers = Open(1042, false);
+    ASSERT_NE(covers, nullptr);
+    EXPECT_EQ(DrawnLines(GetDlgItem(covers, kIdc_CVRMARK_CHOICE_CHAPTERLIST)), std::vector<int>{})
+        << "the Covers page's empty chapter list shows numbered lines";
+    DestroyWindow(covers);
     HWND dialog = Open(1044, false);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER), LB_GETCOUNT, 0, 0), 100);
+    HWND list = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 100);
+    EXPECT_EQ(DrawnLines(list), std::vector<int>{}) << "the empty chapter list shows numbered lines";
     SetFocus(GetDlgItem(dialog, kIdc_CHAPTER_PAGE));
     QvexTypeText(u"3,5-6");
     QvexPumpMessages();
     QvexPressControl(dialog, kIdc_CHAPTER_BUTTON_ADD);
     EXPECT_EQ(GetChapterCount(ctx_), 3);
     EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
+    SendMessageW(list, LB_SETCURSEL, 99, 0);
+    SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(DrawnLines(list), (std::vector<int>{0, 1, 2}));
 }
 
 // Every line of the four settings summaries reads as words or a value in its unit on
@@ -2740,6 +2827,32 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     EXPECT_EQ(ListTexts(faces), (std::vector<std::u16string>{line(u"Arial", u"Helvetica"), line(gothic, u"Courier"),
                                                                line(u"Times New Roman", u"Times"),
                                                                line(u"Courier New", u"Courier")}));
+    // The Japanese face's name is written as high as the Latin names beside it: it
+    // rises no higher than their capitals and sinks no lower than the font's descent.
+    {
+        ControlPicture picture(faces);
+        auto inkRows = [&](int line) {
+            const RECT item = ListItem(faces, line);
+            const LONG middle = item.left + (item.right - item.left) / 2;
+            const COLORREF back = picture.At(middle - 4, item.top + 1);
+            std::pair<LONG, LONG> rows{item.bottom, item.top};
+            for (LONG y = item.top; y < item.bottom - 1; ++y)
+                if (picture.Others(RECT{item.left, y, middle - 2, y + 1}, back) != 0) {
+                    rows.first = std::min(rows.first, y - item.top);
+                    rows.second = y - item.top + 1;
+                }
+            return rows;
+        };
+        TEXTMETRICW metrics{};
+        HDC dc = GetDC(faces);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(faces, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(faces, dc);
+        const std::pair<LONG, LONG> latin = inkRows(2), japanese = inkRows(1);
+        EXPECT_GE(japanese.first, latin.first) << "the Japanese name rises above \"Times New Roman\"";
+        EXPECT_LE(japanese.second, latin.second + metrics.tmDescent) << "the Japanese name sinks below the line";
+    }
     std::vector<std::u16string> printerFonts = ListTexts(devices);
     ASSERT_GE(printerFonts.size(), 4u);
     printerFonts.resize(4);
@@ -3245,10 +3358,11 @@ TEST_P(SheetControls, TheUserQualitySheetShowsEachChoiceOnceAndOnlyWhileItActs) 
     }
 }
 
-// No dialog shows a group box around one lone button: a group holds what it names. On
-// the colour balance and profiles dialogs the object buttons stay in their group,
-// greyed while the whole page is adjusted, and live per object.
-TEST_P(SheetControls, NoGroupBoxHoldsALoneButton) {
+// No dialog shows a group box around one lone button or one lone field (such as the
+// tray of the other pages beside a cover): a group holds what it names. On the colour
+// balance and profiles dialogs the object buttons stay in their group, greyed while
+// the whole page is adjusted, and live per object.
+TEST_P(SheetControls, NoGroupBoxHoldsALoneButtonOrField) {
     for (SHORT p = 0; p < Table()->count; ++p) {
         const DialogPage& page = Table()->pages[p];
         if (page.flags & kFileDialogFlags) continue;
@@ -3269,6 +3383,9 @@ TEST_P(SheetControls, NoGroupBoxHoldsALoneButton) {
                                      (held[0]->style & 0xF) == BS_OWNERDRAW);
             EXPECT_FALSE(loneButton) << page.dialogId << "/" << group.id << " \"" << Narrow(group.text)
                                      << "\" holds only the button " << held[0]->id;
+            const bool loneField = held.size() == 1 && held[0]->cls == u"STATIC" && (held[0]->style & SS_SUNKEN) != 0;
+            EXPECT_FALSE(loneField) << page.dialogId << "/" << group.id << " \"" << Narrow(group.text)
+                                    << "\" holds only the field " << held[0]->id;
         }
         DestroyWindow(window);
         Pump();

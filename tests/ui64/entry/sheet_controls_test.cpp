@@ -1135,12 +1135,14 @@ TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
 }
 
 // What a switch leaves unused stays greyed until the switch is on: the layout of
-// turned pages without N-up, the copy guard's colour and density, the text of one's
-// own for the header or footer, and each header or footer line's position and format.
+// turned pages and the kind of page layout without N-up, the copy guard's colour and
+// density, the text of one's own for the header or footer, and each header or footer
+// line's position and format.
 TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
     const struct {
         WORD dialog, control, setting;
     } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},
+                   {1003, 2083, kId_qdmFuncSelectNup},
                    {1003, 2941, kId_qdmFuncSelectCopyProtect},
                    {1003, 2935, kId_qdmFuncSelectCopyProtect},
                    {1024, 3603, kId_qdmHFFuncSelectString},

@@ -96,7 +96,9 @@ void Paint(SettingsContext* ctx, DialogPage* page, DialogControlRow* control, in
         DrawTextW(dc, value, -1, &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
 
-    if (!wordsOnly) {
+    // A label that names no tray (greyed, for a model without the feature) shows no
+    // paper or orientation icon either: they would belong to no tray.
+    if (!wordsOnly && value[0] != 0) {
         LONG x = TextWidth(dc, value);
         const bool oriented = HasOrientation(tray);
         WCHAR media[kTextChars + 1] = {};

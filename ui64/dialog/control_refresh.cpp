@@ -217,20 +217,48 @@ void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND win
     SetControlInfoFlags(control, GetControlInfoFlags(control) | kControlInfoHeldValueOnly);
 }
 
+bool IsPlainLabel(const DialogControlRow* row) {
+    return GetControlKind(row) == 1 && GetControlBoundField(row) == nullptr && GetControlItemNode(row) == 0;
+}
+
+HWND LabelWindow(DialogPage* dialog, DialogControlRow* label) {
+    HWND window = GetControlWindow(label);
+    if (window == nullptr && dialog->window != nullptr) window = GetDlgItem(dialog->window, label->controlId);
+    return window;
+}
+
+void GreyLabel(DialogPage* dialog, DialogControlRow* label, bool greyed) {
+    SetPresentGrey(label, greyed);
+    HWND window = LabelWindow(dialog, label);
+    if (window != nullptr && (IsWindowEnabled(window) != FALSE) == greyed) EnableWindow(window, greyed ? FALSE : TRUE);
+}
+
+// The top edge of a label's window on the screen; false without a window.
+bool LabelTop(DialogPage* dialog, DialogControlRow* label, LONG* top) {
+    HWND window = LabelWindow(dialog, label);
+    RECT rect{};
+    if (window == nullptr || !GetWindowRect(window, &rect)) return false;
+    *top = rect.top;
+    return true;
+}
+
 // The label that names a list, edit or slider (the label row directly before it, with
 // no setting or item of its own) is greyed and opened with the control, so that what
-// cannot be chosen never reads as if it could. A button carries its own words: the row
-// before it is not its label.
+// cannot be chosen never reads as if it could; so are the labels on the same line
+// before it, the headings of a list's other columns. A button carries its own words:
+// the row before it is not its label.
 void GreyLabelWith(DialogPage* dialog, DialogControlRow* control, bool greyed) {
     const WORD kind = GetControlKind(control);
     if (control == dialog->controls || (!IsOptionListKind(kind) && !IsTypedValueKind(kind))) return;
     DialogControlRow* label = control - 1;
-    if (GetControlKind(label) != 1 || GetControlBoundField(label) != nullptr || GetControlItemNode(label) != 0) return;
-    SetPresentGrey(label, greyed);
-    HWND labelWindow = GetControlWindow(label);
-    if (labelWindow == nullptr && dialog->window != nullptr) labelWindow = GetDlgItem(dialog->window, label->controlId);
-    if (labelWindow != nullptr && (IsWindowEnabled(labelWindow) != FALSE) == greyed)
-        EnableWindow(labelWindow, greyed ? FALSE : TRUE);
+    if (!IsPlainLabel(label)) return;
+    GreyLabel(dialog, label, greyed);
+    LONG line = 0, top = 0;
+    if (!LabelTop(dialog, label, &line)) return;
+    for (DialogControlRow* heading = label - 1; heading >= dialog->controls && IsPlainLabel(heading) &&
+                                                LabelTop(dialog, heading, &top) && top == line;
+         --heading)
+        GreyLabel(dialog, heading, greyed);
 }
 
 bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, HWND window) {

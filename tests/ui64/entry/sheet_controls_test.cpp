@@ -305,6 +305,9 @@ protected:
             SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
             DispatchModuleCommand(ctx_, 200);
         }
+        // The new-profile dialog opens from the profile list's Add button, which
+        // starts it empty.
+        if (id == 4011) AddUpdateFlags(ctx_, kUpdateSaveCommand);
     }
 
     HANDLE printer_ = nullptr;
@@ -875,10 +878,12 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
         DialogPage* page = &Table()->pages[p];
         if (page->flags & kFileDialogFlags) continue;
         AsAUserOpens(static_cast<WORD>(page->dialogId));
-        // The save dialog names a copy while it is open; a user leaves it with OK or
-        // Cancel, which keeps or gives back the name.
-        WCHAR presetName[1025] = {};
+        // The save dialog names a copy while it is open, and a new colour profile
+        // starts with an empty name in the comment's transfer area; a user leaves them
+        // with OK or Cancel, which keeps or gives back the name and the comment.
+        WCHAR presetName[1025] = {}, presetComment[1025] = {};
         GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), presetComment);
         HWND window = Open(static_cast<WORD>(page->dialogId), false);
         ASSERT_NE(window, nullptr) << page->dialogId;
         for (SHORT c = 0; c < page->controlCount; ++c) {
@@ -973,6 +978,7 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
         DestroyWindow(window);
         Pump();
         SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), presetComment);
     }
     }
 }
@@ -1177,13 +1183,14 @@ TEST_P(SheetControls, AListOfNamesIsNoTallerThanItsEntries) {
 }
 
 // What a switch leaves unused stays greyed until the switch is on: the layout of
-// turned pages without N-up, the copy guard's colour and density, the user code box
-// while no code is sent, the text of one's own for the header or footer, and each
-// header or footer line's position and format.
+// turned pages and the kind of page layout without N-up, the copy guard's colour and
+// density, the user code box while no code is sent, the text of one's own for the
+// header or footer, and each header or footer line's position and format.
 TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
     const struct {
         WORD dialog, control, setting;
     } choices[] = {{1003, 2085, kId_qdmFuncSelectNup},
+                   {1003, 2083, kId_qdmFuncSelectNup},
                    {1003, 2941, kId_qdmFuncSelectCopyProtect},
                    {1003, 2935, kId_qdmFuncSelectCopyProtect},
                    {1008, kIdc_USER_CODE_EDIT_CODE, kId_qdmLogCodeUse},
@@ -1575,6 +1582,30 @@ CheckBoxLook LookOfBox(const ControlPicture& picture, const RECT& item) {
     const RECT inside{item.left + 2, item.top + 2, item.left + 13, item.top + 13};
     return {picture.Count(square, kBoxFrame) >= 40 && picture.Count(inside, kWhite) >= 40,
             picture.Count(inside, kBlack) >= 10};
+}
+
+// The 410 makes no covers, slip sheets or chapters: their dialogs' greyed tray labels
+// name no tray, so they draw no paper or orientation icon either, only the page face.
+TEST_P(SheetControls, AGreyedSheetTrayLabelDrawsNothing) {
+    if (GetParam().model != LineoModel::Lineo410) GTEST_SKIP() << "the 520 and 630 make these sheets";
+    const struct {
+        WORD dialog, label;
+    } labels[] = {{1030, 2458}, {1031, 2518}, {1043, 2754}, {4014, 2847}, {1044, 2772}};
+    for (const auto& l : labels) {
+        AsAUserOpens(l.dialog);
+        HWND dialog = Open(l.dialog, false);
+        ASSERT_NE(dialog, nullptr) << l.dialog;
+        HWND label = GetDlgItem(dialog, l.label);
+        ASSERT_NE(label, nullptr) << l.dialog;
+        RECT client{};
+        GetClientRect(label, &client);
+        ASSERT_FALSE(IsRectEmpty(&client)) << l.dialog << "/" << l.label;
+        const ControlPicture picture(label);
+        EXPECT_EQ(picture.Others(client, GetSysColor(COLOR_BTNFACE)), 0)
+            << l.dialog << "/" << l.label << " draws something for no tray";
+        DestroyWindow(dialog);
+        Pump();
+    }
 }
 
 // Every live row of the service list draws its box, ticked exactly when its function
@@ -2769,14 +2800,16 @@ TEST_P(SheetControls, TheCoversPageReopensEachCoversSettings) {
 
 // What a model lacks is greyed wherever it shows: the 410 makes no covers or chapter
 // pages, so the Covers page's buttons and chapter list and the chapter dialog's page
-// box (with its label), buttons and list are greyed, and a press opens nothing.
+// box (with its label), buttons and list are greyed, the headings of every column of
+// the lists with them, and a press opens nothing.
 TEST_P(SheetControls, ChapterControlsOfAModelWithoutChaptersAreGreyed) {
     const bool offered = GetParam().model != LineoModel::Lineo410;
     const struct {
         WORD dialog, control;
-    } controls[] = {{1042, 2727}, {1042, 4070}, {1042, 4071}, {1042, 4072}, {1042, 4073},
-                    {1042, 2813}, {1044, 2776}, {1044, 5200}, {1044, 2792}, {1044, 2802}, {1044, 2803},
-                    {1044, 2800}};
+    } controls[] = {{1042, 2727}, {1042, 4070}, {1042, 4071}, {1042, 4072}, {1042, 4073}, {1042, 2813},
+                    {1042, 5206}, {1042, 2735}, {1042, 2736}, {1042, 5207}, {1042, 5209}, {1044, 2776},
+                    {1044, 5200}, {1044, 2792}, {1044, 2802}, {1044, 2803}, {1044, 2800}, {1044, 5207},
+                    {1044, 2795}, {1044, 2796}, {1044, 5208}, {1044, 5209}};
     for (const auto& c : controls) {
         const std::string where = std::to_string(c.dialog) + "/" + std::to_string(c.control);
         AsAUserOpens(c.dialog);

@@ -3346,6 +3346,52 @@ TEST_P(SheetControls, TheGermanReverseCoverHasOneName) {
     EXPECT_EQ(std::u16string(group), name);
 }
 
+// A dialog's controls that only act while its switch is on are greyed, with their
+// labels, while the switch is off, and open again once it is on (where the model
+// lets it be on without a unit the printer lacks).
+TEST_P(SheetControls, ADialogsControlsThatActOnlyWithItsSwitchAreGreyedWhileItIsOff) {
+    struct Dependent {
+        LineoModel model;
+        WORD dialog, setting;
+        std::vector<WORD> controls;
+        bool canBeOn;  // the switch may be on with the units the test printer has
+    };
+    const Dependent dependents[] = {
+        // The folding unit's fold, long fan fold, custom fold and program lists.
+        {LineoModel::Lineo630, 4034, kId_qdmFunc2SelectFolding, {5301, 3800, 3801, 3802}, false},
+        // The fore edge's trim position.
+        {LineoModel::Lineo630, 4044, kId_qdmFunc2SelectCutForeEdge, {3382}, true},
+        // The kind of page layout beside "Pages on each sheet".
+        {LineoModel::Lineo630, 1003, kId_qdmFuncSelectNup, {2083}, true},
+    };
+    for (const Dependent& d : dependents) {
+        if (d.model != GetParam().model) continue;
+        const DialogPage* page = FindDialogPage(ctx_, d.dialog);
+        ASSERT_NE(page, nullptr) << d.dialog;
+        for (const ULONGLONG on : {0ull, 1ull}) {
+            if (on != 0 && !d.canBeOn) continue;
+            SetFieldValue(ctx_, d.setting, on);
+            HWND window = Open(d.dialog, false);
+            ASSERT_NE(window, nullptr) << d.dialog;
+            for (const WORD id : d.controls) {
+                const std::string where = std::to_string(d.dialog) + "/" + std::to_string(id) + (on ? " on" : " off");
+                HWND control = GetDlgItem(window, id);
+                ASSERT_NE(control, nullptr) << where;
+                EXPECT_EQ(IsWindowEnabled(control) != FALSE, on != 0) << where;
+                // The label before the control names it and follows it.
+                for (SHORT c = 1; c < page->controlCount; ++c) {
+                    if (page->controls[c].controlId != id || GetControlKind(&page->controls[c - 1]) != 1) continue;
+                    HWND label = GetDlgItem(window, page->controls[c - 1].controlId);
+                    EXPECT_EQ(label != nullptr && IsWindowEnabled(label) != FALSE, on != 0) << where << " label";
+                }
+            }
+            DestroyWindow(window);
+            Pump();
+        }
+        SetFieldValue(ctx_, d.setting, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,
                          ::testing::Values(ModelCase{LineoModel::Lineo410, "Lineo410"},
                                            ModelCase{LineoModel::Lineo520, "Lineo520"},

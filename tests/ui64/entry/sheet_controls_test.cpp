@@ -298,14 +298,36 @@ protected:
             WORD dialog, setting;
         } switches[] = {{1030, kId_qdmFuncSelectCover}, {1031, kId_qdmFuncSelectMark}, {1043, kId_qdmFuncSelectBack},
                         {4014, kId_qdmFuncSelectReverseCover}, {1044, kId_qdmFuncSelectChapter}};
-        for (const auto& s : switches)
-            if (s.dialog == id) SetFieldValue(ctx_, s.setting, 1);
+        for (const auto& s : switches) {
+            if (s.dialog != id) continue;
+            switchedOn_.emplace_back(s.setting, GetFieldValue(ctx_, s.setting));
+            SetFieldValue(ctx_, s.setting, 1);
+        }
+        // The new colour profile dialog opens through Add..., which starts it empty.
+        // Its name travels through the preset comment's working value, kept here.
+        if (id == 4011) {
+            GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
+            AddUpdateFlags(ctx_, kUpdateSaveCommand);
+        }
         if (id == 1041) {
             SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
             DispatchModuleCommand(ctx_, 200);
         }
     }
 
+    // Puts back the sheet switches AsAUserOpens turned on, as a user who closes the
+    // dialog with Cancel finds them, so that the dialogs opened after it show the
+    // printer's own settings.
+    void AsAUserCancels() {
+        for (const auto& [setting, held] : switchedOn_) SetFieldValue(ctx_, setting, held);
+        switchedOn_.clear();
+        if (comment_[0] != 0) SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
+        comment_[0] = 0;
+        ClearUpdateFlags(ctx_, kUpdateSaveCommand);
+    }
+
+    std::vector<std::pair<WORD, ULONGLONG>> switchedOn_;
+    WCHAR comment_[1025] = {};
     HANDLE printer_ = nullptr;
     SettingsContext* ctx_ = nullptr;
     FeatureModule rows_[kFeatureModuleCount] = {};
@@ -961,6 +983,7 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
         DestroyWindow(window);
         Pump();
         SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
+        AsAUserCancels();
     }
     }
 }

@@ -299,17 +299,36 @@ protected:
             WORD dialog, setting;
         } switches[] = {{1030, kId_qdmFuncSelectCover}, {1031, kId_qdmFuncSelectMark}, {1043, kId_qdmFuncSelectBack},
                         {4014, kId_qdmFuncSelectReverseCover}, {1044, kId_qdmFuncSelectChapter}};
-        for (const auto& s : switches)
-            if (s.dialog == id) SetFieldValue(ctx_, s.setting, 1);
+        for (const auto& s : switches) {
+            if (s.dialog != id) continue;
+            switchedOn_.emplace_back(s.setting, GetFieldValue(ctx_, s.setting));
+            SetFieldValue(ctx_, s.setting, 1);
+        }
+        // The new colour profile dialog opens through Add..., which starts it empty.
+        // Its name travels through the preset comment's working value, kept here.
+        if (id == 4011) {
+            GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
+            AddUpdateFlags(ctx_, kUpdateSaveCommand);
+        }
         if (id == 1041) {
             SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
             DispatchModuleCommand(ctx_, 200);
         }
-        // The new-profile dialog opens from the profile list's Add button, which
-        // starts it empty.
-        if (id == 4011) AddUpdateFlags(ctx_, kUpdateSaveCommand);
     }
 
+    // Puts back the sheet switches AsAUserOpens turned on, as a user who closes the
+    // dialog with Cancel finds them, so that the dialogs opened after it show the
+    // printer's own settings.
+    void AsAUserCancels() {
+        for (const auto& [setting, held] : switchedOn_) SetFieldValue(ctx_, setting, held);
+        switchedOn_.clear();
+        if (comment_[0] != 0) SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
+        comment_[0] = 0;
+        ClearUpdateFlags(ctx_, kUpdateSaveCommand);
+    }
+
+    std::vector<std::pair<WORD, ULONGLONG>> switchedOn_;
+    WCHAR comment_[1025] = {};
     HANDLE printer_ = nullptr;
     SettingsContext* ctx_ = nullptr;
     FeatureModule rows_[kFeatureModuleCount] = {};
@@ -979,6 +998,7 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
         Pump();
         SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
         SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), presetComment);
+        AsAUserCancels();
     }
     }
 }
@@ -3494,6 +3514,52 @@ TEST_P(SheetControls, TheGermanReverseCoverHasOneName) {
     EXPECT_EQ(std::u16string(button), name + u"...");
     EXPECT_EQ(std::u16string(title), name);
     EXPECT_EQ(std::u16string(group), name);
+}
+
+// A dialog's controls that only act while its switch is on are greyed, with their
+// labels, while the switch is off, and open again once it is on (where the model
+// lets it be on without a unit the printer lacks).
+TEST_P(SheetControls, ADialogsControlsThatActOnlyWithItsSwitchAreGreyedWhileItIsOff) {
+    struct Dependent {
+        LineoModel model;
+        WORD dialog, setting;
+        std::vector<WORD> controls;
+        bool canBeOn;  // the switch may be on with the units the test printer has
+    };
+    const Dependent dependents[] = {
+        // The folding unit's fold, long fan fold, custom fold and program lists.
+        {LineoModel::Lineo630, 4034, kId_qdmFunc2SelectFolding, {5301, 3800, 3801, 3802}, false},
+        // The fore edge's trim position.
+        {LineoModel::Lineo630, 4044, kId_qdmFunc2SelectCutForeEdge, {3382}, true},
+        // The kind of page layout beside "Pages on each sheet".
+        {LineoModel::Lineo630, 1003, kId_qdmFuncSelectNup, {2083}, true},
+    };
+    for (const Dependent& d : dependents) {
+        if (d.model != GetParam().model) continue;
+        const DialogPage* page = FindDialogPage(ctx_, d.dialog);
+        ASSERT_NE(page, nullptr) << d.dialog;
+        for (const ULONGLONG on : {0ull, 1ull}) {
+            if (on != 0 && !d.canBeOn) continue;
+            SetFieldValue(ctx_, d.setting, on);
+            HWND window = Open(d.dialog, false);
+            ASSERT_NE(window, nullptr) << d.dialog;
+            for (const WORD id : d.controls) {
+                const std::string where = std::to_string(d.dialog) + "/" + std::to_string(id) + (on ? " on" : " off");
+                HWND control = GetDlgItem(window, id);
+                ASSERT_NE(control, nullptr) << where;
+                EXPECT_EQ(IsWindowEnabled(control) != FALSE, on != 0) << where;
+                // The label before the control names it and follows it.
+                for (SHORT c = 1; c < page->controlCount; ++c) {
+                    if (page->controls[c].controlId != id || GetControlKind(&page->controls[c - 1]) != 1) continue;
+                    HWND label = GetDlgItem(window, page->controls[c - 1].controlId);
+                    EXPECT_EQ(label != nullptr && IsWindowEnabled(label) != FALSE, on != 0) << where << " label";
+                }
+            }
+            DestroyWindow(window);
+            Pump();
+        }
+        SetFieldValue(ctx_, d.setting, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, SheetControls,

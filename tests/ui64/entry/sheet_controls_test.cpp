@@ -2820,6 +2820,19 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     DisposeSettingsContext(later, kReleaseDestroy);
 }
 
+// The font table an entry keeps is shown, not changed: its printer fonts are greyed and
+// it offers no Restore Defaults, which could not act on it.
+TEST_P(SheetControls, TheEntrysFontTableOffersNoButtonThatCannotAct) {
+    HWND dialog = Open(kIdd_DIALOG_USER_TTF, false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kIdc_TTF_CHOICE_DEVICEFONT)));
+    HWND restore = GetDlgItem(dialog, kIdc_USER_TTF_BUTTON_DEFAULT);
+    RECT area{};
+    const bool shown = restore != nullptr && IsWindowVisible(restore) && GetClientRect(restore, &area) &&
+                       !IsRectEmpty(&area);
+    EXPECT_FALSE(shown && IsWindowEnabled(restore));
+}
+
 // The colour balance the printer starts from is chosen on the user quality page by
 // name, greyed in black and white; the colour balance page beside it adjusts it.
 TEST_P(SheetControls, TheColourBalanceListOffersThePrintersBalancesByName) {

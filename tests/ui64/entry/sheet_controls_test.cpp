@@ -1234,6 +1234,58 @@ TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
     }
 }
 
+// A setting a user can choose in more than one place offers the same choices in each:
+// the finishing page's output trays and the collation dialog's kinds leave out what an
+// absent finisher cannot do, as the other pages' lists of the same setting do.
+TEST_P(SheetControls, EveryOpenDropDownOfOneSettingOffersTheSameChoices) {
+    std::map<WORD, std::pair<std::string, std::vector<std::u16string>>> first;
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        AsAUserOpens(static_cast<WORD>(page->dialogId));
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            const FieldDescriptor* field = GetControlBoundField(row);
+            HWND control = GetDlgItem(window, row->controlId);
+            if (!IsCombo(GetControlKind(row)) || field == nullptr || control == nullptr ||
+                !IsWindowVisible(control) || !IsWindowEnabled(control))
+                continue;
+            const std::string where = Where(*page, *row);
+            const std::vector<std::u16string> offered = EntriesOf(control, true);
+            const auto [seen, fresh] = first.emplace(field->id, std::make_pair(where, offered));
+            if (fresh) continue;
+            EXPECT_EQ(offered.size(), seen->second.second.size()) << where << " against " << seen->second.first;
+            for (const std::u16string& entry : offered)
+                EXPECT_NE(std::find(seen->second.second.begin(), seen->second.second.end(), entry),
+                          seen->second.second.end())
+                    << where << " offers \"" << Utf8(entry) << "\", which " << seen->second.first << " does not";
+        }
+        DestroyWindow(window);
+        Pump();
+    }
+}
+
+// The collation dialog's kind switches collation as the pages' collate lists do, so
+// that its tick and the job say what the list shows.
+TEST_P(SheetControls, TheCollationDialogsKindSwitchesCollation) {
+    HWND dialog = Open(kIdd_DIALOG_SORT, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND kind = GetDlgItem(dialog, kIdc_SORT_CHOICE_SORTTYPE);
+    const std::vector<std::u16string> offered = EntriesOf(kind, true);
+    const auto collate = std::find(offered.begin(), offered.end(), u"Collate");
+    ASSERT_NE(collate, offered.end());
+    QvexSelectComboEntry(kind, static_cast<int>(collate - offered.begin()));
+    QvexPumpMessages();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectSort), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kIdc_SORT_CHECK_SORT), BST_CHECKED);
+    QvexSelectComboEntry(kind, 0);
+    QvexPumpMessages();
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectSort), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kIdc_SORT_CHECK_SORT), BST_UNCHECKED);
+}
+
 // The layout page opens the copy guard settings and the header, footer and margins
 // dialog as a user does, each over the page.
 TEST_P(SheetControls, TheLayoutPageOpensTheCopyGuardAndHeaderFooterDialogs) {
@@ -2933,6 +2985,19 @@ TEST_P(SheetControls, TheFontPageListsTheComputersFacesAndStoresAChosenPrinterFo
     DisposeSettingsContext(later, kReleaseDestroy);
 }
 
+// The font table an entry keeps is shown, not changed: its printer fonts are greyed and
+// it offers no Restore Defaults, which could not act on it.
+TEST_P(SheetControls, TheEntrysFontTableOffersNoButtonThatCannotAct) {
+    HWND dialog = Open(kIdd_DIALOG_USER_TTF, false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kIdc_TTF_CHOICE_DEVICEFONT)));
+    HWND restore = GetDlgItem(dialog, kIdc_USER_TTF_BUTTON_DEFAULT);
+    RECT area{};
+    const bool shown = restore != nullptr && IsWindowVisible(restore) && GetClientRect(restore, &area) &&
+                       !IsRectEmpty(&area);
+    EXPECT_FALSE(shown && IsWindowEnabled(restore));
+}
+
 // The colour balance the printer starts from is chosen on the user quality page by
 // name, greyed in black and white; the colour balance page beside it adjusts it.
 TEST_P(SheetControls, TheColourBalanceListOffersThePrintersBalancesByName) {
@@ -3325,6 +3390,32 @@ TEST_P(SheetControls, TheLockedSettingsAndTheEdgeLabelsSayWhatEachHolds) {
         DestroyWindow(dialog);
         EXPECT_NE(std::u16string(basic), std::u16string(margins)) << language;
         EXPECT_NE(std::u16string(margins), u"") << language;
+    }
+}
+
+// A text box bound to no setting only shows a value (the locked settings' values, the
+// summaries): it takes no typing, which would go nowhere.
+TEST_P(SheetControls, ATextBoxOfNoSettingCannotBeTypedInto) {
+    for (SHORT p = 0; p < Table()->count; ++p) {
+        DialogPage* page = &Table()->pages[p];
+        if (page->flags & kFileDialogFlags) continue;
+        std::vector<WORD> boxes;
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            DialogControlRow* row = &page->controls[c];
+            if (IsTextEdit(GetControlKind(row)) && GetControlBoundField(row) == nullptr)
+                boxes.push_back(static_cast<WORD>(row->controlId));
+        }
+        if (boxes.empty()) continue;
+        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        ASSERT_NE(window, nullptr) << page->dialogId;
+        for (const WORD id : boxes) {
+            HWND box = GetDlgItem(window, id);
+            if (box == nullptr || !IsWindowVisible(box)) continue;
+            EXPECT_NE(GetWindowLongPtrW(box, GWL_STYLE) & ES_READONLY, 0)
+                << page->dialogId << "/" << id << " takes typing that goes nowhere";
+        }
+        DestroyWindow(window);
+        Pump();
     }
 }
 

@@ -470,7 +470,7 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
 
 // The Presets page's lists named from above stand in line in their column, the media
 // type list with its information mark among them and the paper size lists across the
-// page above them, in either language.
+// page above them, in either language; so do the header and footer dialog's lists.
 TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
     for (const DWORD language : {kEnglish, kGerman}) {
         UseLanguage(language);
@@ -482,6 +482,14 @@ TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
             EXPECT_EQ(ChildLeft(page, 5244), ChildLeft(page, list)) << language << " pages per sheet against " << list;
         EXPECT_GT(ChildLeft(page, 5244), ChildLeft(page, 2006) + 100) << language;
         DestroyWindow(page);
+        Pump();
+        // The header and footer dialog's date, page number and text groups show their
+        // position and format lists in one column.
+        HWND margins = Open(1024, false);
+        ASSERT_NE(margins, nullptr);
+        for (int list : {3701, 3702, 3703, 3704, 3705})
+            EXPECT_EQ(ChildLeft(margins, 3700), ChildLeft(margins, list)) << language << " date position against " << list;
+        DestroyWindow(margins);
         Pump();
     }
 }

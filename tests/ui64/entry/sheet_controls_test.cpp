@@ -470,7 +470,8 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
 
 // The Presets page's lists named from above stand in line in their column, the media
 // type list with its information mark among them and the paper size lists across the
-// page above them, in either language; so do the header and footer dialog's lists.
+// page above them, in either language; so do the header and footer dialog's lists and
+// the chapter dialog's.
 TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
     for (const DWORD language : {kEnglish, kGerman}) {
         UseLanguage(language);
@@ -490,6 +491,13 @@ TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
         for (int list : {3701, 3702, 3703, 3704, 3705})
             EXPECT_EQ(ChildLeft(margins, 3700), ChildLeft(margins, list)) << language << " date position against " << list;
         DestroyWindow(margins);
+        Pump();
+        // So do the chapter dialog's lists of a new chapter page.
+        HWND chapters = Open(1044, false);
+        ASSERT_NE(chapters, nullptr);
+        for (int list : {2771, 2867, 2791})
+            EXPECT_EQ(ChildLeft(chapters, 2781), ChildLeft(chapters, list)) << language << " chapter kind against " << list;
+        DestroyWindow(chapters);
         Pump();
     }
 }

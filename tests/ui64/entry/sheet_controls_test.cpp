@@ -314,6 +314,8 @@ protected:
             SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
             DispatchModuleCommand(ctx_, 200);
         }
+        // The new-profile dialog opens from Add, which asks it to start empty.
+        if (id == kIdd_CMMADDPROFILE) AddUpdateFlags(ctx_, kUpdateSaveCommand);
     }
 
     // Puts back the sheet switches AsAUserOpens turned on, as a user who closes the
@@ -502,7 +504,8 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
 
 // The Presets page's lists named from above stand in line in their column, the media
 // type list with its information mark among them and the paper size lists across the
-// page above them, in either language.
+// page above them, in either language; so do the header and footer dialog's lists and
+// the chapter dialog's.
 TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
     for (const DWORD language : {kEnglish, kGerman}) {
         UseLanguage(language);
@@ -514,6 +517,21 @@ TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
             EXPECT_EQ(ChildLeft(page, 5244), ChildLeft(page, list)) << language << " pages per sheet against " << list;
         EXPECT_GT(ChildLeft(page, 5244), ChildLeft(page, 2006) + 100) << language;
         DestroyWindow(page);
+        Pump();
+        // The header and footer dialog's date, page number and text groups show their
+        // position and format lists in one column.
+        HWND margins = Open(1024, false);
+        ASSERT_NE(margins, nullptr);
+        for (int list : {3701, 3702, 3703, 3704, 3705})
+            EXPECT_EQ(ChildLeft(margins, 3700), ChildLeft(margins, list)) << language << " date position against " << list;
+        DestroyWindow(margins);
+        Pump();
+        // So do the chapter dialog's lists of a new chapter page.
+        HWND chapters = Open(1044, false);
+        ASSERT_NE(chapters, nullptr);
+        for (int list : {2771, 2867, 2791})
+            EXPECT_EQ(ChildLeft(chapters, 2781), ChildLeft(chapters, list)) << language << " chapter kind against " << list;
+        DestroyWindow(chapters);
         Pump();
     }
 }
@@ -791,11 +809,33 @@ TEST(SheetScripts, BothLanguageScriptsNameEveryControlAndHoldNoPlaceholder) {
             }
         }
     }
+    // One setting bears one name: labels that read alike in English read alike in
+    // German too (their access keys aside), so a German user meets one word for a
+    // setting on every page.
+    auto withoutKey = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+        return s;
+    };
+    std::map<std::string, std::pair<std::string, std::string>> germanFor;  // English -> German, where
+    for (const auto& [where, english] : texts["us"]) {
+        auto german = texts["gm"].find(where);
+        if (english.empty() || english.back() != ':' || german == texts["gm"].end()) continue;
+        auto [first, fresh] = germanFor.emplace(withoutKey(english), std::pair(withoutKey(german->second), where));
+        EXPECT_TRUE(fresh || first->second.first == withoutKey(german->second))
+            << "\"" << english << "\" reads \"" << german->second << "\" in " << where << " but \""
+            << first->second.first << "\" in " << first->second.second;
+    }
     for (const auto& [where, english] : texts["us"]) {
         auto german = texts["gm"].find(where);
         ASSERT_NE(german, texts["gm"].end()) << where << " has no German template control";
         EXPECT_EQ(english.empty(), german->second.empty()) << where << ": \"" << english << "\" / \""
                                                            << german->second << "\"";
+        // A German user meets a preset as "Voreinstellung" on every page; "Vorgabe" is
+        // the German pages' word for a default, so a preset never goes by it.
+        if (std::regex_search(english, std::regex("preset", std::regex::icase))) {
+            EXPECT_EQ(german->second.find("Vorgabe"), std::string::npos)
+                << where << ": \"" << english << "\" / \"" << german->second << "\"";
+        }
     }
 }
 
@@ -1265,25 +1305,6 @@ TEST_P(SheetControls, EveryOpenDropDownOfOneSettingOffersTheSameChoices) {
         DestroyWindow(window);
         Pump();
     }
-}
-
-// The collation dialog's kind switches collation as the pages' collate lists do, so
-// that its tick and the job say what the list shows.
-TEST_P(SheetControls, TheCollationDialogsKindSwitchesCollation) {
-    HWND dialog = Open(kIdd_DIALOG_SORT, false);
-    ASSERT_NE(dialog, nullptr);
-    HWND kind = GetDlgItem(dialog, kIdc_SORT_CHOICE_SORTTYPE);
-    const std::vector<std::u16string> offered = EntriesOf(kind, true);
-    const auto collate = std::find(offered.begin(), offered.end(), u"Collate");
-    ASSERT_NE(collate, offered.end());
-    QvexSelectComboEntry(kind, static_cast<int>(collate - offered.begin()));
-    QvexPumpMessages();
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectSort), 1u);
-    EXPECT_EQ(IsDlgButtonChecked(dialog, kIdc_SORT_CHECK_SORT), BST_CHECKED);
-    QvexSelectComboEntry(kind, 0);
-    QvexPumpMessages();
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectSort), 0u);
-    EXPECT_EQ(IsDlgButtonChecked(dialog, kIdc_SORT_CHECK_SORT), BST_UNCHECKED);
 }
 
 // The layout page opens the copy guard settings and the header, footer and margins
@@ -2723,6 +2744,40 @@ TEST_P(SheetControls, TheFinishingPagesRestoreDefaultsPutsItsChoicesBack) {
     }
 }
 
+// The collation dialog's kind list acts as the pages' collation lists do: a kind chosen
+// switches collation on (the tick shows it), Off switches it off, so the job carries
+// what the list shows; the tick takes a kind with it.
+TEST_P(SheetControls, TheCollationDialogsKindSwitchesCollation) {
+    HWND dialog = Open(1014, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, kIdc_SORT_CHOICE_SORTTYPE);
+    ASSERT_TRUE(IsWindowEnabled(list));
+    for (const char* kind : {"SORT", "OFF"}) {
+        const DWORD option = OptionNamed(kId_qdmSortType, kind);
+        LRESULT at = -1;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
+            if (static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == option) at = i;
+        ASSERT_GE(at, 0) << kind;
+        QvexSelectComboEntry(list, static_cast<int>(at));
+        Pump();
+        const ULONGLONG on = std::string(kind) == "OFF" ? 0u : 1u;
+        EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmSortType), option) << kind;
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectSort), on) << kind;
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kIdc_SORT_CHECK_SORT), static_cast<UINT>(on)) << kind;
+        EXPECT_EQ(ShownOption(list), option) << kind;
+    }
+    // The tick collates by the plain kind while the list stands on Off; clearing it
+    // sets the list to Off.
+    for (const char* kind : {"SORT", "OFF"}) {
+        QvexPressControl(dialog, kIdc_SORT_CHECK_SORT);
+        Pump();
+        const DWORD option = OptionNamed(kId_qdmSortType, kind);
+        EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectSort), std::string(kind) == "OFF" ? 0u : 1u) << kind;
+        EXPECT_EQ(GetFieldOptionValueById(ctx_, kId_qdmSortType), option) << kind;
+        EXPECT_EQ(ShownOption(list), option) << kind;
+    }
+}
+
 // A list of a type whose switch a program turned off (the type left as it was) shows
 // Off, as the job then carries Off, and the preview draws none of it; with the switch
 // on the list shows the type again.
@@ -2739,7 +2794,8 @@ TEST_P(SheetControls, AListOfATypeWhoseSwitchIsOffShowsOff) {
                  {kId_qdmPunchType, kId_qdmFuncSelectPunch, "LEFT", 1004, 2101, "PICTURE6060", true},
                  {kId_qdmNUPType, kId_qdmFuncSelectNup, "2IN1P1", 1003, 2086, "PICTURE6090", false},
                  {kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 1004, 5300, nullptr, false},
-                 {kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 1002, 2075, nullptr, false}};
+                 {kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 1002, 2075, nullptr, false},
+                 {kId_qdmSortType, kId_qdmFuncSelectSort, "SORT", 1014, 3621, nullptr, false}};
     for (const auto& l : lists) {
         if (l.needsFinisher && !finisher) continue;
         const std::string where = std::to_string(l.dialog) + "/" + std::to_string(l.list);

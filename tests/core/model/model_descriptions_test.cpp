@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 96674, 0x0d1ecff0cadb86afull},
-                            {LineoModel::Lineo520, 107306, 0x3b94d7645c9a9a98ull},
-                            {LineoModel::Lineo630, 126374, 0xf5ae48c8b5f7a42dull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 97154, 0x6725550aeb18f301ull},
+                            {LineoModel::Lineo520, 107858, 0xfa580106b88ecd04ull},
+                            {LineoModel::Lineo630, 127010, 0x78888c4536b27a6aull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

@@ -1,7 +1,7 @@
 // Row 4 of the interface library's module table: the chapter dialog and the chapter
 // list of the cover-and-marks page. The rows, their storage and the merge are the
 // core's chapters module; this row adds the buttons, the owner-drawn row lists, the
-// Delete button's state, the dialog's OK and Cancel, and the row snapshot that the
+// Delete buttons' states, the dialog's OK and Cancel, and the row snapshot that the
 // settings state save and restore carry. Codes it does not answer go to the core's row.
 
 #include "ui64/modules/chapters_dialog.h"
@@ -91,6 +91,15 @@ void SelectRow(HWND dialog, int index) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
+// The dialog's refresh looks again only at controls whose setting changed or whose
+// window waits to be painted; the Delete buttons bind no setting, so after the rows or
+// the selection changed they are marked to be painted, and the refresh that follows
+// asks for their state again.
+void MarkDeleteButtons(HWND dialog) {
+    for (const WORD id : {kIdc_CHAPTER_BUTTON_DELL, kIdc_CHAPTER_BUTTON_DELLALL})
+        if (HWND button = GetDlgItem(dialog, id)) InvalidateRect(button, nullptr, FALSE);
+}
+
 // The Add button: the page box's entries merged into the rows, or the refusal shown.
 void AddFromPageBox(SettingsContext* ctx, HWND dialog) {
     WCHAR text[kChapterPageTextSize + 513] = {};
@@ -137,6 +146,7 @@ int ChapterModuleCommand(SettingsContext* ctx, WORD code, void* privateData) {
         SelectRow(dialog, 0);
         break;
     }
+    MarkDeleteButtons(dialog);
     return 1;
 }
 
@@ -165,15 +175,22 @@ void RestoreRowSnapshot(SettingsContext* ctx, void* privateData) {
     if (rows != nullptr && GlobalSize(*slot) >= bytes) std::memcpy(rows, *slot, bytes);
 }
 
-// Event 3: the Delete button is grey while no used row is selected.
+// Event 3: the Delete button is grey while no used row is selected, Delete All while
+// no row is used.
 int AnswerDeleteButtonState(SettingsContext* ctx, ControlStateQueryEvent* query) {
     auto* control = static_cast<DialogControlRow*>(query->control);
-    if (control == nullptr || static_cast<WORD>(control->controlId) != kIdc_CHAPTER_BUTTON_DELL) return 0;
-    const auto* dialog = static_cast<const DialogPage*>(query->dialog);
-    HWND list = dialog != nullptr && dialog->window != nullptr ? GetDlgItem(dialog->window, kIdc_CHAPTER_CHOICE_CHAPTER) : nullptr;
-    const LRESULT selected = list != nullptr ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
-    // A used row leaves the decision to the rules, from a state that is not grey.
-    const bool grey = selected < 0 || selected >= RowsInUse(ctx);
+    const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : WORD{0};
+    if (id != kIdc_CHAPTER_BUTTON_DELL && id != kIdc_CHAPTER_BUTTON_DELLALL) return 0;
+    const int rows = RowsInUse(ctx);
+    bool grey = rows <= 0;
+    if (id == kIdc_CHAPTER_BUTTON_DELL) {
+        const auto* dialog = static_cast<const DialogPage*>(query->dialog);
+        HWND list = dialog != nullptr && dialog->window != nullptr ? GetDlgItem(dialog->window, kIdc_CHAPTER_CHOICE_CHAPTER) : nullptr;
+        const LRESULT selected = list != nullptr ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+        grey = selected < 0 || selected >= rows;
+    }
+    // A button with something to delete leaves the decision to the rules, from a state
+    // that is not grey.
     SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (grey ? 0x4 : 0)));
     if (grey) query->answer = 1;
     return 1;
@@ -343,6 +360,7 @@ int ChapterPageHook(SettingsContext* ctx, HWND dialog, DialogControlRow* control
     case WM_COMMAND:
         if (LOWORD(wParam) != id) return 0;
         if (id == kIdc_CHAPTER_CHOICE_CHAPTER && HIWORD(wParam) == LBN_SELCHANGE) {
+            MarkDeleteButtons(dialog);
             RefreshDialogControls(ctx, FindDialogByWindow(ctx, dialog), 0);
             return 1;
         }

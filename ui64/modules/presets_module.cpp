@@ -226,12 +226,23 @@ int HandleSavePreset(SettingsContext* ctx, HWND dialog, DialogControlRow* row, U
         WCHAR name[qvexui::kPresetTextLength] = {}, text[2 * qvexui::kPresetTextLength] = {};
         GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), name);
         const int current = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
-        if (name[0] != 0 && qvexui::FindPresetIndexByName(ctx, name, current) >= 0) {
+        const int copied = name[0] != 0 ? qvexui::FindPresetIndexByName(ctx, name, current) : -1;
+        if (copied >= 0) {
             LoadMessageText(ctx, kNamePrefixString, text, qvexui::kPresetTextLength, TRUE);
             const size_t n = std::char_traits<char16_t>::length(text);
             std::char_traits<char16_t>::copy(text + n, name, std::char_traits<char16_t>::length(name) + 1);
             text[qvexui::kPresetTextLength - 1] = 0;
             SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetName), text);
+        }
+        // Row 0's comment says what that row is, the printer's own defaults; a copy is
+        // the user's preset, so it starts without that text (a comment the user typed
+        // stays).
+        if (copied == 0) {
+            WCHAR comment[qvexui::kPresetTextLength] = {}, own[qvexui::kPresetTextLength] = {};
+            GetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), comment);
+            qvexui::ReadPresetRowKey(ctx, 0, 2, own);
+            if (comment[0] != 0 && std::u16string_view(comment) == std::u16string_view(own))
+                SetFieldText(ctx, FindFieldDescriptor(ctx, kId_wdmPresetComment), u"");
         }
         return 0;
     }

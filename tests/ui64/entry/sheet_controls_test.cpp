@@ -2484,6 +2484,44 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     EXPECT_EQ(DrawnLines(list), (std::vector<int>{0, 1, 2}));
 }
 
+// The chapter dialog's Delete All is live only while the list holds a chapter, and
+// Delete only while the row selected holds one: greyed when the dialog opens empty,
+// live after Add, greyed again once Delete All emptied the list.
+TEST_P(SheetControls, TheChapterDialogsDeleteButtonsAreLiveOnlyWithAChapterToDelete) {
+    if (GetParam().model == LineoModel::Lineo410) return;  // greyed whole: see the test below
+    AsAUserOpens(kIdd_DIALOG_CHAPTER);
+    HWND dialog = Open(kIdd_DIALOG_CHAPTER, false);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
+    HWND deleteOne = GetDlgItem(dialog, kIdc_CHAPTER_BUTTON_DELL), deleteAll = GetDlgItem(dialog, kIdc_CHAPTER_BUTTON_DELLALL);
+    ASSERT_NE(deleteAll, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(deleteAll)) << "Delete All is live with an empty list";
+    EXPECT_FALSE(IsWindowEnabled(deleteOne)) << "Delete is live with an empty list";
+    SetFocus(GetDlgItem(dialog, kIdc_CHAPTER_PAGE));
+    QvexTypeText(u"2,4");
+    QvexPumpMessages();
+    QvexPressControl(dialog, kIdc_CHAPTER_BUTTON_ADD);
+    Pump();
+    ASSERT_EQ(GetChapterCount(ctx_), 2);
+    EXPECT_TRUE(IsWindowEnabled(deleteAll)) << "Delete All stays grey after Add";
+    EXPECT_TRUE(IsWindowEnabled(deleteOne)) << "Delete stays grey with the new chapter selected";
+    // A row below the chapters holds nothing to delete.
+    QvexSelectListEntry(list, 5);
+    Pump();
+    EXPECT_FALSE(IsWindowEnabled(deleteOne)) << "Delete is live on an empty row";
+    EXPECT_TRUE(IsWindowEnabled(deleteAll));
+    QvexSelectListEntry(list, 0);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(deleteOne)) << "Delete stays grey on a chapter";
+    QvexAnswerMessageBox(IDOK);
+    QvexPressControl(dialog, kIdc_CHAPTER_BUTTON_DELLALL);
+    Pump();
+    EXPECT_EQ(GetChapterCount(ctx_), 0);
+    EXPECT_FALSE(IsWindowEnabled(deleteAll)) << "Delete All is live after it emptied the list";
+    EXPECT_FALSE(IsWindowEnabled(deleteOne)) << "Delete is live after Delete All";
+    AsAUserCancels();
+}
+
 // Every line of the four settings summaries reads as words or a value in its unit on
 // each printer: no option id, address or "not string-ID" in place of a value.
 TEST_P(SheetControls, EverySummaryLineReadsAsWords) {

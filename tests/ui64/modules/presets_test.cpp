@@ -119,6 +119,47 @@ TEST_F(Presets, SaveDialogChoosesTheSlotOrWarns) {
     }
 }
 
+// Saving with a stored preset selected proposes a copy of it; a copy of row 0 (the
+// printer's defaults) does not take row 0's comment, which would label the user's
+// preset as the printer's defaults. A comment the user typed, and the comment of a
+// copy of another preset, stay; the stored rows keep theirs.
+TEST_F(Presets, ACopyOfTheDefaultsDoesNotTakeTheirComment) {
+    const char16_t* defaults = u"The printer's default settings.";
+    struct {
+        DWORD option;
+        const char16_t* name;
+        const char16_t* comment;    // the working comment when Save is pressed
+        const char16_t* proposed;   // the comment the dialog proposes
+    } cases[] = {
+        {119, u"Default Settings", defaults, u""},
+        {119, u"Default Settings", u"For the letters", u"For the letters"},
+        {120, u"Letters", u"Letterhead paper", u"Letterhead paper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        ClearPresetList(ctx_);
+        AppendPresetListEntry(ctx_, u"", u"Default Settings", defaults);
+        AppendPresetListEntry(ctx_, u"", u"Letters", u"Letterhead paper");
+        SetFieldOptionValueById(ctx_, kId_qdmPresetNo, c.option);
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), c.name);
+        SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), c.comment);
+        HWND dialog = OpenPage(1032);
+        ASSERT_NE(dialog, nullptr);
+        WCHAR text[1025] = {};
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), text);
+        EXPECT_TRUE(std::u16string(text).ends_with(c.name)) << "a copy's proposed name";
+        EXPECT_NE(std::u16string(text), c.name);
+        GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), text);
+        EXPECT_EQ(std::u16string(text), c.proposed);
+        GetDlgItemTextW(dialog, kIdc_SAVE_PRESET_EDIT_COMMENT, text, 1025);
+        EXPECT_EQ(std::u16string(text), c.proposed) << "the comment box";
+        WCHAR key[32];
+        ReadUserListText(ctx_, FormatPresetKey(key, 0, 2), text);
+        EXPECT_EQ(std::u16string(text), defaults) << "row 0's stored comment";
+        DestroyWindow(dialog);
+    }
+}
+
 
 
 TEST_F(Presets, IconListMenuOffersWhatTheButtonsAllow) {

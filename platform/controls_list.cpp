@@ -250,6 +250,16 @@ void FitToWholeRows(HWND window, const ListBoxState& state) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The highest top a list scrolls to: its last page shows as many entries as fit (a
+// column list's top starts a column), as Windows clamps a scroll past the end.
+INT LastTop(HWND window, const ListBoxState& state) {
+    const INT count = static_cast<INT>(state.entries.size());
+    const INT rows = RowsPerColumn(window, state);
+    if ((StyleOf(window) & LBS_MULTICOLUMN) == 0) return std::max(count - rows, 0);
+    const INT columns = (count + rows - 1) / rows;
+    return std::max(columns - ColumnsInView(window, state), 0) * rows;
+}
+
 // Scrolls so that `index` is in view.
 void ShowItem(HWND window, ListBoxState* state, INT index) {
     if (index < 0) return;
@@ -347,8 +357,9 @@ void OpenList(HWND window, ComboState* state) {
     state->dropped = true;
     state->hot = state->selected;
     INT rows = VisibleRows(*state);
+    // The open list shows the selection and as many entries as fit below the field.
     if (state->selected >= 0 && (state->selected < state->top || state->selected >= state->top + rows))
-        state->top = state->selected;
+        state->top = std::min(state->selected, std::max(static_cast<INT>(state->entries.size()) - rows, 0));
     SetCapture(window);
 }
 
@@ -420,7 +431,10 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_GETTOPINDEX: return state->top;
     case LB_SETTOPINDEX:
         if (!ValidIndex(*state, wParam) && !(wParam == 0 && state->entries.empty())) return LB_ERR;
-        state->top = static_cast<INT>(wParam);
+        // Scrolls until the entry is at the top or the last page is reached: no blank
+        // rows below the last entry while entries above are out of view.
+        state->top = std::min(static_cast<INT>(wParam), LastTop(window, *state));
+        if ((StyleOf(window) & LBS_MULTICOLUMN) != 0) state->top -= state->top % RowsPerColumn(window, *state);
         InvalidateRect(window, nullptr, TRUE);
         return LB_OKAY;
     case LB_SETCOLUMNWIDTH:

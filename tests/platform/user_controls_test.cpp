@@ -6,6 +6,7 @@
 
 #include "platform/heap.h"
 #include "platform/wingdi.h"
+#include "platform/window_table.h"
 #include "tests/platform/user_fixture.h"
 
 namespace {
@@ -147,6 +148,17 @@ TEST_F(UserControls, AListBoxNotifiesOnlyForTheUsersSelection) {
     LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(item.left + 1, item.top + 1));
     EXPECT_EQ(LOWORD(hit), 5);
     EXPECT_EQ(HIWORD(hit), 0);
+    // A list scrolled to an entry near its end stops at its last page, which it
+    // fills: no blank rows below the last entry while entries above are hidden.
+    RECT client{};
+    GetClientRect(list, &client);
+    const LRESULT rows = client.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(rows, 1);
+    ASSERT_LT(rows, 6);
+    EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, 5, 0), LB_OKAY);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 6 - rows);
+    EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, 1, 0), LB_OKAY);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
 }
@@ -281,6 +293,28 @@ TEST_F(UserControls, AListsScrollBarShowsItsThumbAndScrollsOnAPress) {
         EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), p.top) << p.y;
     }
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);  // scrolling selects nothing
+}
+
+// An open list shows its selection and as many entries as fit below the field.
+TEST_F(UserControls, AComboOpensOnItsSelectionWithItsListFilled) {
+    HWND dialog = MakeDialog();
+    HWND combo = MakeControl(dialog, u"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 9, {10, 10, 200, 90});
+    const char16_t* names[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"12"};
+    for (const char16_t* text : names) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(combo, CB_SETCURSEL, 11, 0);
+    SendMessageW(combo, WM_KEYDOWN, VK_F4, 0);  // the user opens the list
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    const LRESULT top = SendMessageW(combo, CB_GETTOPINDEX, 0, 0);
+    ASSERT_TRUE(top > 0 && top < 11) << top;
+    POINT first{}, last{};
+    ASSERT_TRUE(QvexComboItemPoint(combo, top, &first));
+    ASSERT_TRUE(QvexComboItemPoint(combo, 11, &last));
+    EXPECT_EQ(SendMessageW(combo, CB_GETTOPINDEX, 0, 0), top) << "the selection was not in view";
+    RECT open{};
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+    const LONG height = (last.y - first.y) / (11 - static_cast<LONG>(top));
+    EXPECT_GT(last.y + height / 2 + height, open.bottom) << "a blank row below the last entry";
+    SendMessageW(combo, WM_KEYDOWN, VK_F4, 0);
 }
 
 TEST_F(UserControls, AComboNotifiesOnlyForTheUsersChoice) {

@@ -982,6 +982,26 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
                         << GetFieldOptionValue(ctx_, field) << ")";
                 }
             }
+            // A list box opens showing as many of its entries as fit, its selection in
+            // view: no blank rows below the last entry while entries above are hidden.
+            WCHAR className[32] = {};
+            GetClassNameW(control, className, 32);
+            for (WCHAR& c : className) c = c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
+            if (std::u16string(className) == u"LISTBOX" &&
+                (GetWindowLongPtrW(control, GWL_STYLE) & LBS_MULTICOLUMN) == 0) {
+                const LRESULT entries = SendMessageW(control, LB_GETCOUNT, 0, 0);
+                const LRESULT top = SendMessageW(control, LB_GETTOPINDEX, 0, 0);
+                const LRESULT height = std::max<LRESULT>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0), 1);
+                const LRESULT rows = std::max<LRESULT>(area.bottom / height, 1);
+                const LRESULT selected = SendMessageW(control, LB_GETCURSEL, 0, 0);
+                EXPECT_TRUE(top == 0 || top + rows <= entries)
+                    << where << " opens on entry " << top << " of " << entries << " with " << rows << " rows";
+                if (selected >= 0) {
+                    EXPECT_TRUE(selected >= top && selected < top + rows)
+                        << where << " hides its selection " << selected << " (rows " << top << " to "
+                        << top + rows - 1 << ")";
+                }
+            }
             if (IsTextEdit(kind) && field != nullptr && (GetWindowLongPtrW(control, GWL_STYLE) & ES_PASSWORD) == 0) {
                 WCHAR held[1025] = {}, shown[1025] = {};
                 GetFieldText(ctx_, field, held);

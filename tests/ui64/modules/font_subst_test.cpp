@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,7 +169,12 @@ TEST_F(FontSubstitution, AGreyPrinterFontListFollowsTheFaceByScrolling) {
         EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 0);
         Pick(page, 2385, Find(GetDlgItem(page, kIdc_TTF_CHOICE_TTF), u"Qvex Serif"));
         EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2);
-        EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 2);
+        // It scrolls the font to its top, or as far as its last page shows whole.
+        RECT client{};
+        GetClientRect(devices, &client);
+        const LRESULT rows = client.bottom / std::max<LRESULT>(SendMessageW(devices, LB_GETITEMHEIGHT, 0, 0), 1);
+        const LRESULT last = std::max<LRESULT>(SendMessageW(devices, LB_GETCOUNT, 0, 0) - rows, 0);
+        EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), std::min<LRESULT>(2, last));
         DestroyWindow(page);
     }
 }

@@ -903,7 +903,7 @@ std::vector<std::u16string> EntriesOf(HWND list, bool combo) {
     return texts;
 }
 
-// Every dialog as a user opens it on each printer (the 520 in both languages): a
+// Every dialog as a user opens it on each printer, in both languages: a
 // control bound to a setting the model lacks is greyed, whatever its kind; every
 // bound drop-down and text box shows the value its setting holds; no text is a code,
 // a placeholder or an internal name, no value ends in a bare colon, no words are cut
@@ -914,14 +914,13 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
     for (const ListedControl& l : ReadControlList())
         if (l.what == "empty") mayBeEmpty[{l.dialog, l.control}] = l.setting;
     const std::map<std::string, std::string> english = TemplateTexts("us"), german = TemplateTexts("gm");
-    // The 520's pictures lie in the folder itself, its German ones in "gm", the other
-    // printers' in one of their own.
-    const bool both = GetParam().model == LineoModel::Lineo520;
+    // The 520's pictures lie in the folder itself, the other printers' in one of their
+    // own; the German ones of each in its "gm".
+    const bool own = GetParam().model != LineoModel::Lineo520;
     // Names the driver ships in English that a German printer ships in German.
     const std::set<std::string> englishShipped = {"Default Settings", "Two-sided", "2 pages per sheet, two-sided",
                                                   "The printer's default settings.", "User Size 1"};
     for (const DWORD language : {kEnglish, kGerman}) {
-    if (language == kGerman && !both) break;
     // A German user's printer is set up in German, not switched to it afterwards.
     if (language == kGerman) {
         UseAGermanPrinter();
@@ -930,7 +929,7 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
     UseLanguage(language);
     const std::string lang = language == kGerman ? "gm " : "us ";
     std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs";
-    if (!both) folder += std::string("/") + GetParam().name;
+    if (own) folder += std::string("/") + GetParam().name;
     if (language == kGerman) folder += "/gm";
     std::filesystem::create_directories(folder);
     for (SHORT p = 0; p < Table()->count; ++p) {

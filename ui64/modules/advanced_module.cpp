@@ -137,8 +137,44 @@ int AdvancedModuleCommand(SettingsContext* ctx, WORD code, void* data) {
     }
 }
 
+// The image form's number, name and orientation are stored only with the form: they
+// are greyed while "Store as an image form" is off. 1 greyed, 0 open, -1 not one of them.
+int ImageFormControlGreyed(const SettingsContext* ctx, const DialogPage* page, WORD id) {
+    if (page == nullptr || page->dialogId != kIdd_DIALOG_IMAGEOVERLAY) return -1;
+    if (id != kIdc_IMAGEOVERLAY_EDIT_NUMBER && id != kIdc_IMAGEOVERLAY_EDIT_NAME && id != kIdc_IMAGEOVERLAY_RADIO_ORIENT_1 &&
+        id != kIdc_IMAGEOVERLAY_RADIO_ORIENT_2)
+        return -1;
+    return GetFieldValue(ctx, kId_wdmImageFormJob) == 0 ? 1 : 0;
+}
+
+// The switch of the image form: its own command, then its controls looked at again
+// (they have no rule that reads the switch).
+int ImageFormDialog(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
+                    WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr || message != WM_COMMAND || control->controlId != kIdc_IMAGEOVERLAY_CHECK_JOB) return 0;
+    DispatchControlCommand(ctx, page, control, wParam, lParam);
+    for (const WORD id : {kIdc_IMAGEOVERLAY_EDIT_NUMBER, kIdc_IMAGEOVERLAY_EDIT_NAME, kIdc_IMAGEOVERLAY_RADIO_ORIENT_1,
+                          kIdc_IMAGEOVERLAY_RADIO_ORIENT_2})
+        InvalidateRect(GetDlgItem(window, id), nullptr, FALSE);
+    RefreshDialogControls(ctx, page, 0);
+    return 1;
+}
+
 int AdvancedModuleEvent(SettingsContext* ctx, DWORD event, void* record, void* data) {
     switch (event) {
+    case kEventControlStateQuery:
+        if (auto* query = static_cast<ControlStateQueryEvent*>(record); query != nullptr && query->control != nullptr) {
+            auto* control = static_cast<DialogControlRow*>(query->control);
+            const int greyed = ImageFormControlGreyed(ctx, static_cast<const DialogPage*>(query->dialog),
+                                                      static_cast<WORD>(control->controlId));
+            if (greyed >= 0) {
+                const WORD state = static_cast<WORD>(GetControlState(control) & ~kControlDisplayMask);
+                SetControlState(control, greyed != 0 ? static_cast<WORD>(state | (1 << 2)) : state);
+                query->answer = 1;
+                return 1;
+            }
+        }
+        return kAdvancedModuleRow.event != nullptr ? kAdvancedModuleRow.event(ctx, event, record, data) : 0;
     case kEventSubDialog14:
         if (record != nullptr) OpenHiddenDialog(ctx, static_cast<HiddenFunctionEvent*>(record));
         return 1;
@@ -612,6 +648,7 @@ int AdvancedDialogProc(SettingsContext* ctx, HWND dialog, void* row, UINT messag
         if (IsFeatureCompiledIn(ctx, kFeatureAdminLocks) == 0) return 0;
         return FinishDefaultButton(ctx, page, control, message, wParam, lParam);
     case kIdd_DIALOG_INIT: return InitPage(ctx, page, dialog, control, message, wParam);
+    case kIdd_DIALOG_IMAGEOVERLAY: return ImageFormDialog(ctx, page, dialog, control, message, wParam, lParam);
     case kIdd_DIALOG_PRINTPOST: return TrayNameDialog(ctx, page, dialog, control, message, wParam, lParam);
     case kIdd_DIALOG_USERCODE_INPUT:
         if (control != nullptr || message != WM_COMMAND || LOWORD(wParam) != IDOK) return 0;

@@ -345,6 +345,26 @@ int HandleStampMessage(SettingsContext* ctx, HWND dialog, WORD dialogId, DialogC
     }
 }
 
+bool IsHeaderFooterSwitch(WORD id) {
+    return id == kIdc_HF_CHECK_DATE || id == kIdc_HF_CHECK_PAGE || id == kIdc_HF_CHECK_STRING;
+}
+
+// A font list whose text prints only with a switch is greyed while the switch is off,
+// as the boxes beside it are by their rules: the header and footer font while no line
+// is printed, the copy guard's font while the pattern is off. 1 greyed, 0 open, -1 not
+// such a list.
+int FontListGreyed(const SettingsContext* ctx, const DialogPage* page, WORD id) {
+    if (page == nullptr) return -1;
+    if (page->dialogId == kIdd_DIALOG_MARGIN && id == kIdc_HF_CHOICE_FONT)
+        return GetFieldValue(ctx, kId_qdmHFFuncSelectDate) == 0 && GetFieldValue(ctx, kId_qdmHFFuncSelectPage) == 0 &&
+                       GetFieldValue(ctx, kId_qdmHFFuncSelectString) == 0
+                   ? 1
+                   : 0;
+    if (page->dialogId == kIdd_DIALOG_ILLEGALCOPY_PROTECT && id == kIdc_ILLEGALCOPY_PROTECT_CHOICE_FONT)
+        return GetFieldOptionValueById(ctx, kId_qdmFuncSelectCopyProtect) == 0 ? 1 : 0;
+    return -1;
+}
+
 int StampsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT message, UINT_PTR wParam,
                      LONG_PTR lParam, void*) {
     const DialogPage* page = FindDialogByWindow(ctx, dialog);
@@ -353,6 +373,14 @@ int StampsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mess
     const auto dialogId = static_cast<WORD>(page->dialogId);
     switch (dialogId) {
     case kIdd_DIALOG_MARGIN:
+        if (row != nullptr && IsHeaderFooterSwitch(static_cast<WORD>(row->controlId)) && message == WM_COMMAND &&
+            LOWORD(wParam) == static_cast<WORD>(row->controlId)) {
+            // The font list has no rule of its own to follow the lines: look at it again.
+            RunOwnCommand(ctx, dialog, static_cast<WORD>(row->controlId), wParam, lParam);
+            InvalidateRect(GetDlgItem(dialog, kIdc_HF_CHOICE_FONT), nullptr, FALSE);
+            RefreshDialogControls(ctx, FindDialogByWindow(ctx, dialog), 0);
+            return 1;
+        }
         return row != nullptr ? HandleNumericEditFields(ctx, dialog, row->controlId, message, wParam, lParam) : 0;
     case kIdd_EDIT:
     case kIdd_DIALOG_STAMP_CHAR:
@@ -383,6 +411,12 @@ int StampsEvent(SettingsContext* ctx, DWORD event, void* record, void* privateDa
         auto* query = static_cast<ControlStateQueryEvent*>(record);
         auto* control = static_cast<DialogControlRow*>(query->control);
         const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
+        if (const int greyed = FontListGreyed(ctx, static_cast<const DialogPage*>(query->dialog), id); greyed >= 0) {
+            const WORD state = static_cast<WORD>(GetControlState(control) & ~kControlDisplayMask);
+            SetControlState(control, greyed != 0 ? static_cast<WORD>(state | (1 << 2)) : state);
+            query->answer = 1;
+            return 1;
+        }
         if (id == kIdc_EDIT_BUTTON_STAMP_DEL || id == kIdc_EDIT_BUTTON_CHARSTAMP || id == kIdc_EDIT_BUTTON_IMAGESTAMP || id == kIdc_EDIT_BUTTON_OVERLAY) {
             HWND list = GetControlWindow(FindControlById(ctx, static_cast<DialogPage*>(query->dialog), kIdc_EDIT_CHOICE_STAMP_TYPE));
             if (list == nullptr) return 1;

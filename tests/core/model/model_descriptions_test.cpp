@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 97154, 0x6725550aeb18f301ull},
-                            {LineoModel::Lineo520, 107858, 0xfa580106b88ecd04ull},
-                            {LineoModel::Lineo630, 127010, 0x78888c4536b27a6aull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 97614, 0x9bfd76cead40a909ull},
+                            {LineoModel::Lineo520, 108318, 0xb46c815a81aad2edull},
+                            {LineoModel::Lineo630, 127470, 0xd6ef9b079765c8d5ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

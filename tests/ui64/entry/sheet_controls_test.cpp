@@ -3722,14 +3722,22 @@ TEST_P(SheetControls, TheGermanReverseCoverHasOneName) {
 
 // A dialog's controls that only act while its switch is on are greyed, with their
 // labels, while the switch is off, and open again once it is on (where the model
-// lets it be on without a unit the printer lacks).
+// lets it be on without a unit the printer lacks); a switch in the dialog itself opens
+// them as it is ticked.
 TEST_P(SheetControls, ADialogsControlsThatActOnlyWithItsSwitchAreGreyedWhileItIsOff) {
     struct Dependent {
         LineoModel model;
         WORD dialog, setting;
         std::vector<WORD> controls;
         bool canBeOn;  // the switch may be on with the units the test printer has
+        bool everyModel = false;
+        WORD switchBox = 0;  // the switch's own check box in the dialog, if it has one
     };
+    const std::vector<WORD> hiddenText{kIdc_ILLEGALCOPY_PROTECT_EDIT_CHAR, kIdc_ILLEGALCOPY_PROTECT_CHOICE_FONT, 2953, 2956,
+                                       2965};
+    const std::vector<WORD> headerFont{kIdc_HF_CHOICE_FONT, kIdc_HF_EDIT_FONTPOINT, 3610};
+    const std::vector<WORD> imageForm{kIdc_IMAGEOVERLAY_EDIT_NUMBER, kIdc_IMAGEOVERLAY_EDIT_NAME,
+                                      kIdc_IMAGEOVERLAY_RADIO_ORIENT_1, kIdc_IMAGEOVERLAY_RADIO_ORIENT_2};
     const Dependent dependents[] = {
         // The folding unit's fold, long fan fold, custom fold and program lists.
         {LineoModel::Lineo630, 4034, kId_qdmFunc2SelectFolding, {5301, 3800, 3801, 3802}, false},
@@ -3737,9 +3745,18 @@ TEST_P(SheetControls, ADialogsControlsThatActOnlyWithItsSwitchAreGreyedWhileItIs
         {LineoModel::Lineo630, 4044, kId_qdmFunc2SelectCutForeEdge, {3382}, true},
         // The kind of page layout beside "Pages on each sheet".
         {LineoModel::Lineo630, 1003, kId_qdmFuncSelectNup, {2083}, true},
+        // The copy guard's hidden text prints only with the pattern, which the Layout
+        // page switches.
+        {LineoModel::Lineo410, 4017, kId_qdmFuncSelectCopyProtect, hiddenText, true, true},
+        // The font and size of the header and footer, while any one line prints.
+        {LineoModel::Lineo410, 1024, kId_qdmHFFuncSelectDate, headerFont, true, true, kIdc_HF_CHECK_DATE},
+        {LineoModel::Lineo410, 1024, kId_qdmHFFuncSelectPage, headerFont, true, true, kIdc_HF_CHECK_PAGE},
+        {LineoModel::Lineo410, 1024, kId_qdmHFFuncSelectString, headerFont, true, true, kIdc_HF_CHECK_STRING},
+        // The image form's number, name and orientation.
+        {LineoModel::Lineo410, 4025, kId_wdmImageFormJob, imageForm, true, true, kIdc_IMAGEOVERLAY_CHECK_JOB},
     };
     for (const Dependent& d : dependents) {
-        if (d.model != GetParam().model) continue;
+        if (d.model != GetParam().model && !d.everyModel) continue;
         const DialogPage* page = FindDialogPage(ctx_, d.dialog);
         ASSERT_NE(page, nullptr) << d.dialog;
         for (const ULONGLONG on : {0ull, 1ull}) {
@@ -3762,6 +3779,20 @@ TEST_P(SheetControls, ADialogsControlsThatActOnlyWithItsSwitchAreGreyedWhileItIs
             DestroyWindow(window);
             Pump();
         }
+        SetFieldValue(ctx_, d.setting, 0);
+        if (d.switchBox == 0) continue;
+        HWND window = Open(d.dialog, false);
+        ASSERT_NE(window, nullptr) << d.dialog;
+        for (const bool ticked : {true, false}) {
+            QvexClick(GetDlgItem(window, d.switchBox));
+            Pump();
+            ASSERT_EQ(GetFieldValue(ctx_, d.setting), ticked ? 1u : 0u) << d.dialog << "/" << d.switchBox;
+            for (const WORD id : d.controls)
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, id)) != FALSE, ticked)
+                    << d.dialog << "/" << id << " after a click, ticked " << ticked;
+        }
+        DestroyWindow(window);
+        Pump();
         SetFieldValue(ctx_, d.setting, 0);
     }
 }

@@ -329,6 +329,22 @@ protected:
         ClearUpdateFlags(ctx_, kUpdateSaveCommand);
     }
 
+    // Opens every dialog of the table (the file dialogs aside) as a user opens it, hands
+    // it to `look` and closes it again.
+    template <typename Look>
+    void ForEveryDialogAsAUserOpensIt(Look look) {
+        for (SHORT p = 0; p < Table()->count; ++p) {
+            DialogPage* page = &Table()->pages[p];
+            if (page->flags & kFileDialogFlags) continue;
+            AsAUserOpens(static_cast<WORD>(page->dialogId));
+            HWND window = Open(static_cast<WORD>(page->dialogId), false);
+            ASSERT_NE(window, nullptr) << page->dialogId;
+            look(page, window);
+            DestroyWindow(window);
+            Pump();
+        }
+    }
+
     std::vector<std::pair<WORD, ULONGLONG>> switchedOn_;
     WCHAR comment_[1025] = {};
     HANDLE printer_ = nullptr;
@@ -1229,12 +1245,7 @@ TEST_P(SheetControls, CheckBoxesOfWhatThePrinterLacksAreGreyed) {
 // as its entries, one line at least: no line stands empty under a lone choice.
 TEST_P(SheetControls, AListOfNamesIsNoTallerThanItsEntries) {
     int lists = 0;
-    for (SHORT p = 0; p < Table()->count; ++p) {
-        DialogPage* page = &Table()->pages[p];
-        if (page->flags & kFileDialogFlags) continue;
-        AsAUserOpens(static_cast<WORD>(page->dialogId));
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
-        ASSERT_NE(window, nullptr) << page->dialogId;
+    ForEveryDialogAsAUserOpensIt([&](DialogPage* page, HWND window) {
         for (SHORT c = 0; c < page->controlCount; ++c) {
             DialogControlRow* row = &page->controls[c];
             HWND list = GetDlgItem(window, row->controlId);
@@ -1255,9 +1266,7 @@ TEST_P(SheetControls, AListOfNamesIsNoTallerThanItsEntries) {
                 << Where(*page, *row) << " shows " << client.bottom / line << " lines for " << count << " entries";
             ++lists;
         }
-        DestroyWindow(window);
-        Pump();
-    }
+    });
     EXPECT_GT(lists, 0);
 }
 
@@ -1298,12 +1307,7 @@ TEST_P(SheetControls, ChoicesOfASwitchedOffFeatureAreGreyedUntilItIsOn) {
 // absent finisher cannot do, as the other pages' lists of the same setting do.
 TEST_P(SheetControls, EveryOpenDropDownOfOneSettingOffersTheSameChoices) {
     std::map<WORD, std::pair<std::string, std::vector<std::u16string>>> first;
-    for (SHORT p = 0; p < Table()->count; ++p) {
-        DialogPage* page = &Table()->pages[p];
-        if (page->flags & kFileDialogFlags) continue;
-        AsAUserOpens(static_cast<WORD>(page->dialogId));
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
-        ASSERT_NE(window, nullptr) << page->dialogId;
+    ForEveryDialogAsAUserOpensIt([&](DialogPage* page, HWND window) {
         for (SHORT c = 0; c < page->controlCount; ++c) {
             DialogControlRow* row = &page->controls[c];
             const FieldDescriptor* field = GetControlBoundField(row);
@@ -1321,9 +1325,7 @@ TEST_P(SheetControls, EveryOpenDropDownOfOneSettingOffersTheSameChoices) {
                           seen->second.second.end())
                     << where << " offers \"" << Utf8(entry) << "\", which " << seen->second.first << " does not";
         }
-        DestroyWindow(window);
-        Pump();
-    }
+    });
 }
 
 // The layout page opens the copy guard settings and the header, footer and margins
@@ -3216,12 +3218,7 @@ TEST_P(SheetControls, EveryControlWithAHelpIdOpensItsOwnTopic) {
     std::map<std::u16string, WORD> idOfTopic;
     const std::map<std::string, std::string> templateWords = TemplateTexts(language == kGerman ? "gm" : "us");
     int opened = 0;
-    for (SHORT p = 0; p < Table()->count; ++p) {
-        DialogPage* page = &Table()->pages[p];
-        if (page->flags & kFileDialogFlags) continue;
-        AsAUserOpens(static_cast<WORD>(page->dialogId));
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
-        ASSERT_NE(window, nullptr) << page->dialogId;
+    ForEveryDialogAsAUserOpensIt([&](DialogPage* page, HWND window) {
         if (page->helpId != 0) {
             const size_t before = QvexHelpCalls().size();
             ShowDialogHelp(ctx_, page, window);
@@ -3257,9 +3254,7 @@ TEST_P(SheetControls, EveryControlWithAHelpIdOpensItsOwnTopic) {
                 }
             }
         }
-        DestroyWindow(window);
-        Pump();
-    }
+    });
     EXPECT_GT(opened, 300) << lang;
     }
 }
@@ -3351,12 +3346,7 @@ TEST_P(SheetControls, TheTooltipRowsShowTheirTips) {
 // carries another control's binding) takes the focus.
 TEST_P(SheetControls, TabReachesNoControlOfNoSize) {
     int stops = 0;
-    for (SHORT p = 0; p < Table()->count; ++p) {
-        DialogPage* page = &Table()->pages[p];
-        if (page->flags & kFileDialogFlags) continue;
-        AsAUserOpens(static_cast<WORD>(page->dialogId));
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
-        ASSERT_NE(window, nullptr) << page->dialogId;
+    ForEveryDialogAsAUserOpensIt([&](DialogPage* page, HWND window) {
         for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
             if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) == 0 || !IsWindowVisible(child) ||
                 !IsWindowEnabled(child))
@@ -3367,9 +3357,7 @@ TEST_P(SheetControls, TabReachesNoControlOfNoSize) {
                 << page->dialogId << "/" << GetWindowLongPtrW(child, GWLP_ID) << " takes the focus at no size";
             ++stops;
         }
-        DestroyWindow(window);
-        Pump();
-    }
+    });
     EXPECT_GT(stops, 300);
 }
 
@@ -3385,12 +3373,7 @@ TEST_P(SheetControls, NoDropDownCutsAnEntryInItsField) {
     UseLanguage(language);
     const std::string lang = language == kGerman ? "gm " : "us ";
     int fields = 0;
-    for (SHORT p = 0; p < Table()->count; ++p) {
-        DialogPage* page = &Table()->pages[p];
-        if (page->flags & kFileDialogFlags) continue;
-        AsAUserOpens(static_cast<WORD>(page->dialogId));
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
-        ASSERT_NE(window, nullptr) << page->dialogId;
+    ForEveryDialogAsAUserOpensIt([&](DialogPage* page, HWND window) {
         for (SHORT c = 0; c < page->controlCount; ++c) {
             DialogControlRow* row = &page->controls[c];
             HWND control = GetDlgItem(window, row->controlId);
@@ -3412,9 +3395,7 @@ TEST_P(SheetControls, NoDropDownCutsAnEntryInItsField) {
             }
             ++fields;
         }
-        DestroyWindow(window);
-        Pump();
-    }
+    });
     EXPECT_GT(fields, 100) << lang;
     }
 }

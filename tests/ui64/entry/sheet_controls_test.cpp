@@ -591,15 +591,19 @@ TEST_P(SheetControls, NoLockedSettingsLineEndsInABareLabel) {
     EXPECT_NE(std::u16string(text.data()).find(u"Toner saving: On\r\n"), std::u16string::npos);
 }
 
+// The tray label of each cover, slip sheet and chapter dialog: the tray its sheets
+// come from.
+struct SheetTrayLabel {
+    WORD dialog, label;
+};
+constexpr SheetTrayLabel kSheetTrayLabels[] = {{1030, 2458}, {1031, 2518}, {1043, 2754}, {4014, 2847}, {1044, 2772}};
+
 // The 410 makes no covers, slip sheets or chapters: the tray labels of those sheets'
 // dialogs are greyed with the rest and show no template words; the 520 and 630 show
 // them live, naming the tray.
 TEST_P(SheetControls, TheSheetTrayLabelsOfAModelWithoutThemAreGreyed) {
     const bool makesSheets = GetParam().model != LineoModel::Lineo410;
-    const struct {
-        WORD dialog, label;
-    } labels[] = {{1030, 2458}, {1031, 2518}, {1043, 2754}, {4014, 2847}, {1044, 2772}};
-    for (const auto& l : labels) {
+    for (const SheetTrayLabel& l : kSheetTrayLabels) {
         AsAUserOpens(l.dialog);
         HWND dialog = Open(l.dialog, false);
         ASSERT_NE(dialog, nullptr) << l.dialog;
@@ -1702,10 +1706,7 @@ CheckBoxLook LookOfBox(const ControlPicture& picture, const RECT& item) {
 // name no tray, so they draw no paper or orientation icon either, only the page face.
 TEST_P(SheetControls, AGreyedSheetTrayLabelDrawsNothing) {
     if (GetParam().model != LineoModel::Lineo410) GTEST_SKIP() << "the 520 and 630 make these sheets";
-    const struct {
-        WORD dialog, label;
-    } labels[] = {{1030, 2458}, {1031, 2518}, {1043, 2754}, {4014, 2847}, {1044, 2772}};
-    for (const auto& l : labels) {
+    for (const SheetTrayLabel& l : kSheetTrayLabels) {
         AsAUserOpens(l.dialog);
         HWND dialog = Open(l.dialog, false);
         ASSERT_NE(dialog, nullptr) << l.dialog;

@@ -68,7 +68,9 @@
 #include "ui64/features/help_topics.h"
 #include "ui64/intake/font_accessors.h"
 #include "ui64/intake/font_table_store.h"
+#include "ui64/intake/device_query.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/messages/message_boxes.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
 #include "ui64/modules/quality_slot_drawing.h"
@@ -329,6 +331,16 @@ protected:
         ClearUpdateFlags(ctx_, kUpdateSaveCommand);
     }
 
+    // Dialog `id` as a user sees it: the wait window as the printer query shows it, with
+    // the printer's name and the query's words, every other dialog as Open makes it.
+    HWND OpenAsAUserSeesIt(WORD id) {
+        if (id != kIdd_DLG_STATUS) return Open(id, false);
+        HWND window = CreateProgressWindow(ctx_, Host(), kMessageDeviceQueryRunning);
+        if (window != nullptr) windows_.push_back(window);
+        Pump();
+        return window;
+    }
+
     // Opens every dialog of the table (the file dialogs aside) as a user opens it, hands
     // it to `look` and closes it again.
     template <typename Look>
@@ -337,7 +349,7 @@ protected:
             DialogPage* page = &Table()->pages[p];
             if (page->flags & kFileDialogFlags) continue;
             AsAUserOpens(static_cast<WORD>(page->dialogId));
-            HWND window = Open(static_cast<WORD>(page->dialogId), false);
+            HWND window = OpenAsAUserSeesIt(static_cast<WORD>(page->dialogId));
             ASSERT_NE(window, nullptr) << page->dialogId;
             look(page, window);
             DestroyWindow(window);
@@ -1007,8 +1019,11 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
         WCHAR presetName[1025] = {}, presetComment[1025] = {};
         GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
         GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), presetComment);
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        HWND window = OpenAsAUserSeesIt(static_cast<WORD>(page->dialogId));
         ASSERT_NE(window, nullptr) << page->dialogId;
+        if (page->dialogId == kIdd_DLG_STATUS) {
+            EXPECT_NE(ChildText(window, kIdc_DLG_STATUS_STATIC_5005), u"") << lang << "the wait window says nothing";
+        }
         for (SHORT c = 0; c < page->controlCount; ++c) {
             DialogControlRow* row = &page->controls[c];
             const WORD kind = GetControlKind(row);

@@ -377,9 +377,11 @@ void PaintComboBox(HWND window, HDC dc, RECT client) {
     bool dropList = (style & 0x3) == CBS_DROPDOWNLIST;
     bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
     bool focused = GetFocus() == window, enabled = IsWindowEnabled(window);
-    // A disabled combo box's field is drawn in the button face, as Windows draws it.
-    FillRect(dc, &client, QvexControlBrush(window, dropList ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc,
-                                           enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    // A disabled combo box asks for a static's colours, as on Windows, so that its field
+    // shows the button face as the greyed labels and edits beside it do, whatever the
+    // parent answers for its live lists.
+    const UINT colours = !enabled ? WM_CTLCOLORSTATIC : dropList ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT;
+    FillRect(dc, &client, QvexControlBrush(window, colours, dc, enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     SunkenFrame(dc, client);
     INT button = GetSystemMetrics(SM_CXVSCROLL);
     RECT arrow{std::max(client.right - button - 2, client.left), client.top + 2, client.right - 2, client.bottom - 2};

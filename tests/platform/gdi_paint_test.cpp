@@ -206,6 +206,30 @@ TEST_F(GdiPaintTest, ListFillsWithTheBrushItsParentAnswers) {
     EXPECT_EQ(PixelOf(list, 0, 0), kGreen);
 }
 
+// A disabled drop-down shows the button face and greyed text, as a disabled edit does,
+// whatever its parent answers for its live lists; enabled, it takes the parent's brush.
+TEST_F(GdiPaintTest, ADisabledDropDownIsDrawnGreyedWhateverBrushItsParentGivesLists) {
+    HWND parent = MakePainter(200, 100);
+    Log().listBrush = CreateSolidBrush(kGreen);
+    HWND combo = MakeControl(parent, u"COMBOBOX", CBS_DROPDOWNLIST, 9, {10, 10, 160, 32});
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Arial"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    auto inkOf = [&] {
+        InvalidateRect(combo, nullptr, TRUE);
+        UpdateWindow(combo);
+        COLORREF ink = CLR_INVALID;
+        for (INT x = 4; x < 60 && ink == CLR_INVALID; ++x)
+            for (INT y = 4; y < 18; ++y)
+                if (const COLORREF p = PixelOf(combo, x, y); p != PixelOf(combo, 100, 5)) ink = p;
+        return ink;
+    };
+    EXPECT_EQ(inkOf(), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(PixelOf(combo, 100, 5), kGreen);
+    EnableWindow(combo, FALSE);
+    EXPECT_EQ(inkOf(), GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_EQ(PixelOf(combo, 100, 5), GetSysColor(COLOR_BTNFACE)) << "a greyed drop-down drawn as if live";
+}
+
 // A check box too narrow for its words wraps them only when it is multi-line: then both
 // lines show beside the box, centred in its height; a single-line box keeps one line.
 TEST_F(GdiPaintTest, MultiLineCheckBoxWrapsItsWordsBesideTheBox) {

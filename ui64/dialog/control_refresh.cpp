@@ -184,10 +184,6 @@ bool OffersNothing(HWND window, WORD kind) {
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
 }
 
-void SetPresentGrey(DialogControlRow* control, bool greyed) {
-    SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (greyed ? 4 : 0)));
-}
-
 // A list that offers nothing is greyed, and so is the label that names it (the
 // label row directly before it), rather than showing an empty box; so is a radio
 // button, check box, edit or slider of a setting the model lacks, with the label of
@@ -228,7 +224,7 @@ HWND LabelWindow(DialogPage* dialog, DialogControlRow* label) {
 }
 
 void GreyLabel(DialogPage* dialog, DialogControlRow* label, bool greyed) {
-    SetPresentGrey(label, greyed);
+    SetControlGreyState(label, greyed);
     HWND window = LabelWindow(dialog, label);
     if (window != nullptr && (IsWindowEnabled(window) != FALSE) == greyed) EnableWindow(window, greyed ? FALSE : TRUE);
 }
@@ -281,7 +277,7 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
             }
         }
     }
-    SetPresentGrey(control, empty);
+    SetControlGreyState(control, empty);
     GreyLabelWith(dialog, control, empty);
     // A value label's own words only stand in until a value is painted over them; with
     // no value of the model to show, the greyed label shows none rather than those words.
@@ -448,7 +444,7 @@ void RefreshDialogControls(SettingsContext* ctx, DialogPage* dialog, int refresh
         } else if (!refreshAll && !Changed(GetControlBoundField(control)) &&
                    !DependsOnChangedSetting(ctx, dialog, control)) {
             RECT update{};
-            if (control->controlId != kIdc_EDIT_BUTTON_STAMP_DEL && !GetUpdateRect(window, &update, FALSE)) continue;
+            if (!GetUpdateRect(window, &update, FALSE)) continue;
         }
         RefreshControl(ctx, dialog, control, window, state);
     }

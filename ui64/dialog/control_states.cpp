@@ -93,6 +93,10 @@ DWORD EvaluateGreyState(SettingsContext* ctx, DialogPage* dialog, DialogControlR
     return greyed;
 }
 
+void SetControlGreyState(DialogControlRow* control, bool greyed) {
+    SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (greyed ? 4 : 0)));
+}
+
 int ReadsChangedSetting(const SettingsContext* ctx, ModelRef program) {
     const DWORD start = RuleOffset(program);
     if (ctx == nullptr || ctx->modelImage == nullptr || start == 0) return 0;
@@ -109,11 +113,18 @@ int ReadsChangedSetting(const SettingsContext* ctx, ModelRef program) {
 }
 
 int NeedsGreyUpdate(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control) {
+    if (ctx == nullptr || control == nullptr) return 0;
+    // The modules answer event 3 by writing into the state word that records what the
+    // control shows, so what it shows is read before they are asked. A hidden control
+    // shows no grey state for an answer to change.
+    const DWORD shown = PresentGreyState(control);
+    const DWORD greyed = EvaluateGreyState(ctx, dialog, control);
+    if (PresentGreyState(control) != shown && PresentHiddenState(control) == 0) return 1;
     const ModelOffset node = static_cast<ModelOffset>(GetControlItemNode(control));
     ItemNode item;
     ItemConstraintRecord record;
-    if (ctx == nullptr || node == 0 || !ReadItemNode(ctx, node, &item) || !ReadConstraint(ctx, item, &record)) return 0;
-    if (EvaluateGreyState(ctx, dialog, control) != PresentGreyState(control)) return 1;
+    if (node == 0 || !ReadItemNode(ctx, node, &item) || !ReadConstraint(ctx, item, &record)) return 0;
+    if (greyed != PresentGreyState(control)) return 1;
     return ReadsChangedRule(ctx, record, record.restrictProgram, [](const OptionRule& r) { return r.restrictProgram; });
 }
 

@@ -14,8 +14,14 @@ struct DialogControlRow;
 DWORD IsNodeValueDisabled(SettingsContext* ctx, ModelOffset node, WORD controlId);
 // Greyed state of a control by event 3 or its item's restrict rules.
 DWORD EvaluateGreyState(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control);
+// Writes the greyed bits of the control's state word: what a module answers to event 3,
+// and what the refresh records a control shows.
+void SetControlGreyState(DialogControlRow* control, bool greyed);
 // 1 when the condition program reads a setting whose change mark is 1.
 int ReadsChangedSetting(const SettingsContext* ctx, ModelRef program);
+// 1 when the control's greyed state may have changed: a module's answer to event 3
+// changed it, its item's rules answer otherwise than it shows, or they read a changed
+// setting.
 int NeedsGreyUpdate(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control);
 int NeedsHiddenUpdate(SettingsContext* ctx, DialogControlRow* control);
 // 1 when an administrator lock greys the control.

@@ -41,6 +41,7 @@
 #include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_launcher.h"
@@ -147,15 +148,12 @@ int ImageFormControlGreyed(const SettingsContext* ctx, const DialogPage* page, W
     return GetFieldValue(ctx, kId_wdmImageFormJob) == 0 ? 1 : 0;
 }
 
-// The switch of the image form: its own command, then its controls looked at again
-// (they have no rule that reads the switch).
-int ImageFormDialog(SettingsContext* ctx, DialogPage* page, HWND window, DialogControlRow* control, UINT message,
+// The switch of the image form: its own command, then the dialog's controls looked at
+// again, its fields greyed or opened by this module's answer.
+int ImageFormDialog(SettingsContext* ctx, DialogPage* page, HWND, DialogControlRow* control, UINT message,
                     WPARAM wParam, LPARAM lParam) {
     if (control == nullptr || message != WM_COMMAND || control->controlId != kIdc_IMAGEOVERLAY_CHECK_JOB) return 0;
     DispatchControlCommand(ctx, page, control, wParam, lParam);
-    for (const WORD id : {kIdc_IMAGEOVERLAY_EDIT_NUMBER, kIdc_IMAGEOVERLAY_EDIT_NAME, kIdc_IMAGEOVERLAY_RADIO_ORIENT_1,
-                          kIdc_IMAGEOVERLAY_RADIO_ORIENT_2})
-        InvalidateRect(GetDlgItem(window, id), nullptr, FALSE);
     RefreshDialogControls(ctx, page, 0);
     return 1;
 }
@@ -168,8 +166,7 @@ int AdvancedModuleEvent(SettingsContext* ctx, DWORD event, void* record, void* d
             const int greyed = ImageFormControlGreyed(ctx, static_cast<const DialogPage*>(query->dialog),
                                                       static_cast<WORD>(control->controlId));
             if (greyed >= 0) {
-                const WORD state = static_cast<WORD>(GetControlState(control) & ~kControlDisplayMask);
-                SetControlState(control, greyed != 0 ? static_cast<WORD>(state | (1 << 2)) : state);
+                SetControlGreyState(control, greyed != 0);
                 query->answer = 1;
                 return 1;
             }

@@ -26,6 +26,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/messages/message_boxes.h"
@@ -91,15 +92,6 @@ void SelectRow(HWND dialog, int index) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-// The dialog's refresh looks again only at controls whose setting changed or whose
-// window waits to be painted; the Delete buttons bind no setting, so after the rows or
-// the selection changed they are marked to be painted, and the refresh that follows
-// asks for their state again.
-void MarkDeleteButtons(HWND dialog) {
-    for (const WORD id : {kIdc_CHAPTER_BUTTON_DELL, kIdc_CHAPTER_BUTTON_DELLALL})
-        if (HWND button = GetDlgItem(dialog, id)) InvalidateRect(button, nullptr, FALSE);
-}
-
 // The Add button: the page box's entries merged into the rows, or the refusal shown.
 void AddFromPageBox(SettingsContext* ctx, HWND dialog) {
     WCHAR text[kChapterPageTextSize + 513] = {};
@@ -146,7 +138,6 @@ int ChapterModuleCommand(SettingsContext* ctx, WORD code, void* privateData) {
         SelectRow(dialog, 0);
         break;
     }
-    MarkDeleteButtons(dialog);
     return 1;
 }
 
@@ -191,7 +182,7 @@ int AnswerDeleteButtonState(SettingsContext* ctx, ControlStateQueryEvent* query)
     }
     // A button with something to delete leaves the decision to the rules, from a state
     // that is not grey.
-    SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (grey ? 0x4 : 0)));
+    SetControlGreyState(control, grey);
     if (grey) query->answer = 1;
     return 1;
 }
@@ -360,7 +351,6 @@ int ChapterPageHook(SettingsContext* ctx, HWND dialog, DialogControlRow* control
     case WM_COMMAND:
         if (LOWORD(wParam) != id) return 0;
         if (id == kIdc_CHAPTER_CHOICE_CHAPTER && HIWORD(wParam) == LBN_SELCHANGE) {
-            MarkDeleteButtons(dialog);
             RefreshDialogControls(ctx, FindDialogByWindow(ctx, dialog), 0);
             return 1;
         }

@@ -32,6 +32,7 @@
 #include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/control_tooltips.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -632,7 +633,7 @@ int PresetsEvent(SettingsContext* ctx, DWORD event, void* record, void*) {
     case kIdc_MAINTENANCE_BUTTON_PRESET_LOAD: grey = count > 15; break;
     default: grey = v < 0; break;
     }
-    SetControlState(control, static_cast<WORD>((GetControlState(control) & ~kControlDisplayMask) | (grey ? 4 : 0)));
+    SetControlGreyState(control, grey);
     query->answer = 1;
     return 1;
 }

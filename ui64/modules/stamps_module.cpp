@@ -23,6 +23,7 @@
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_dispatch.h"
 #include "ui64/dialog/control_refresh.h"
+#include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_launcher.h"
 #include "ui64/dialog/engine_state.h"
@@ -375,9 +376,9 @@ int StampsDialogHook(SettingsContext* ctx, HWND dialog, void* control, UINT mess
     case kIdd_DIALOG_MARGIN:
         if (row != nullptr && IsHeaderFooterSwitch(static_cast<WORD>(row->controlId)) && message == WM_COMMAND &&
             LOWORD(wParam) == static_cast<WORD>(row->controlId)) {
-            // The font list has no rule of its own to follow the lines: look at it again.
+            // The font list has no rule of its own to follow the lines: this module's
+            // answer greys or opens it as the dialog is looked at again.
             RunOwnCommand(ctx, dialog, static_cast<WORD>(row->controlId), wParam, lParam);
-            InvalidateRect(GetDlgItem(dialog, kIdc_HF_CHOICE_FONT), nullptr, FALSE);
             RefreshDialogControls(ctx, FindDialogByWindow(ctx, dialog), 0);
             return 1;
         }
@@ -412,8 +413,7 @@ int StampsEvent(SettingsContext* ctx, DWORD event, void* record, void* privateDa
         auto* control = static_cast<DialogControlRow*>(query->control);
         const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
         if (const int greyed = FontListGreyed(ctx, static_cast<const DialogPage*>(query->dialog), id); greyed >= 0) {
-            const WORD state = static_cast<WORD>(GetControlState(control) & ~kControlDisplayMask);
-            SetControlState(control, greyed != 0 ? static_cast<WORD>(state | (1 << 2)) : state);
+            SetControlGreyState(control, greyed != 0);
             query->answer = 1;
             return 1;
         }
@@ -424,8 +424,7 @@ int StampsEvent(SettingsContext* ctx, DWORD event, void* record, void* privateDa
                                                   : SendMessageW(list, CB_GETCOUNT, 0, 0) >= kMostStamps;
             // A button this handler greyed earlier is cleared again once the list allows
             // it, or it would stay grey; the answer is left to the item's own rules then.
-            const WORD state = static_cast<WORD>(GetControlState(control) & ~kControlDisplayMask);
-            SetControlState(control, grey ? static_cast<WORD>(state | (1 << 2)) : state);
+            SetControlGreyState(control, grey);
             if (grey) query->answer = 1;
             return 1;
         }

@@ -187,6 +187,30 @@ TEST_F(ControlRefresh, AGreyedControlWithANoteGetsOneMarkUntilEnabledAgain) {
     EXPECT_EQ(MarkOf(page, control), nullptr);
 }
 
+// A module answers a control's state by writing it into the control's state word: an
+// answer that changes what the control shows is seen by the next refresh, with no
+// setting written and nothing waiting to be painted, for a control with an item node
+// and for one without.
+TEST_F(ControlRefresh, AModulesAnswerThatChangesAGreyStateIsSeenByTheNextRefresh) {
+    HWND page = OpenPage(1002);
+    ASSERT_NE(page, nullptr);
+    const WORD ids[] = {kIdc_BASIC_CHOICE_COLOR, kIdc_BASIC_BUTTON_PRINT_TYPE};
+    ASSERT_NE(GetControlItemNode(Control(kIdd_BASIC, ids[0])), 0u);
+    ASSERT_EQ(GetControlItemNode(Control(kIdd_BASIC, ids[1])), 0u);
+    gProbe.answered = {ids[0], ids[1]};
+    RefreshDialogControls(ctx_, Page(1002), 1);
+    auto refreshShows = [&](bool enabled) {
+        for (const WORD id : ids) ValidateRect(GetDlgItem(page, id), nullptr);
+        RefreshDialogControls(ctx_, Page(1002), 0);
+        for (const WORD id : ids) EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, id)) != FALSE, enabled) << id;
+    };
+    refreshShows(true);
+    gProbe.greyed = {ids[0], ids[1]};
+    refreshShows(false);
+    gProbe.greyed.clear();
+    refreshShows(true);
+}
+
 TEST_F(ControlRefresh, AReadOnlyContextShowsNoMarks) {
     SetFieldValue(ctx_, kId_qdmOSKind, 1);
     SetFieldValue(ctx_, kId_qdmNoPermission, 1);

@@ -68,7 +68,9 @@
 #include "ui64/features/help_topics.h"
 #include "ui64/intake/font_accessors.h"
 #include "ui64/intake/font_table_store.h"
+#include "ui64/intake/device_query.h"
 #include "ui64/intake/interface_variants.h"
+#include "ui64/messages/message_boxes.h"
 #include "ui64/modules/chapters_dialog.h"
 #include "ui64/modules/option_list_rules.h"
 #include "ui64/modules/quality_slot_drawing.h"
@@ -329,6 +331,16 @@ protected:
         ClearUpdateFlags(ctx_, kUpdateSaveCommand);
     }
 
+    // Dialog `id` as a user sees it: the wait window as the printer query shows it, with
+    // the printer's name and the query's words, every other dialog as Open makes it.
+    HWND OpenAsAUserSeesIt(WORD id) {
+        if (id != kIdd_DLG_STATUS) return Open(id, false);
+        HWND window = CreateProgressWindow(ctx_, Host(), kMessageDeviceQueryRunning);
+        if (window != nullptr) windows_.push_back(window);
+        Pump();
+        return window;
+    }
+
     // Opens every dialog of the table (the file dialogs aside) as a user opens it, hands
     // it to `look` and closes it again.
     template <typename Look>
@@ -337,7 +349,7 @@ protected:
             DialogPage* page = &Table()->pages[p];
             if (page->flags & kFileDialogFlags) continue;
             AsAUserOpens(static_cast<WORD>(page->dialogId));
-            HWND window = Open(static_cast<WORD>(page->dialogId), false);
+            HWND window = OpenAsAUserSeesIt(static_cast<WORD>(page->dialogId));
             ASSERT_NE(window, nullptr) << page->dialogId;
             look(page, window);
             DestroyWindow(window);
@@ -890,6 +902,50 @@ std::string Utf8(const std::u16string& s) {
     return out;
 }
 
+// A control as the screen shows it, read pixel by pixel in its client coordinates.
+class ControlPicture {
+public:
+    explicit ControlPicture(HWND control) : bitmap_(QvexRenderWindow(control)), dc_(CreateCompatibleDC(nullptr)) {
+        old_ = SelectObject(dc_, bitmap_);
+        RECT window{};
+        GetWindowRect(control, &window);
+        POINT client{0, 0};
+        ClientToScreen(control, &client);
+        dx_ = client.x - window.left;
+        dy_ = client.y - window.top;
+    }
+    ~ControlPicture() {
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+    }
+    COLORREF At(LONG x, LONG y) const { return GetPixel(dc_, x + dx_, y + dy_); }
+    // The pixels of `area` that have `colour`.
+    int Count(const RECT& area, COLORREF colour) const {
+        int n = 0;
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x) n += At(x, y) == colour;
+        return n;
+    }
+    // The pixels of `area` that differ from `colour`.
+    int Others(const RECT& area, COLORREF colour) const {
+        return static_cast<int>((area.right - area.left) * (area.bottom - area.top)) - Count(area, colour);
+    }
+    // The columns of `area` that hold at least one pixel of `colour`.
+    int Columns(const RECT& area, COLORREF colour) const {
+        int n = 0;
+        for (LONG x = area.left; x < area.right; ++x)
+            n += Count(RECT{x, area.top, x + 1, area.bottom}, colour) != 0;
+        return n;
+    }
+
+private:
+    HBITMAP bitmap_;
+    HDC dc_;
+    HGDIOBJ old_ = nullptr;
+    LONG dx_ = 0, dy_ = 0;
+};
+
 // What a user should never read in a dialog: an option or string number, a symbol
 // name, a unit's or source's internal name.
 bool IsCodeOrInternalName(const std::string& text) {
@@ -925,7 +981,8 @@ std::vector<std::u16string> EntriesOf(HWND list, bool combo) {
 
 // Every dialog as a user opens it on each printer, in both languages: a
 // control bound to a setting the model lacks is greyed, whatever its kind; every
-// bound drop-down and text box shows the value its setting holds; no text is a code,
+// bound drop-down and text box shows the value its setting holds; a greyed list or
+// drop-down is drawn greyed; no text is a code,
 // a placeholder or an internal name, no value ends in a bare colon, no words are cut
 // by their control, and a German dialog shows no English template words where the
 // German template has its own. Each dialog is saved as a picture.
@@ -962,8 +1019,11 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
         WCHAR presetName[1025] = {}, presetComment[1025] = {};
         GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetName), presetName);
         GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), presetComment);
-        HWND window = Open(static_cast<WORD>(page->dialogId), false);
+        HWND window = OpenAsAUserSeesIt(static_cast<WORD>(page->dialogId));
         ASSERT_NE(window, nullptr) << page->dialogId;
+        if (page->dialogId == kIdd_DLG_STATUS) {
+            EXPECT_NE(ChildText(window, kIdc_DLG_STATUS_STATIC_5005), u"") << lang << "the wait window says nothing";
+        }
         for (SHORT c = 0; c < page->controlCount; ++c) {
             DialogControlRow* row = &page->controls[c];
             const WORD kind = GetControlKind(row);
@@ -1006,6 +1066,13 @@ TEST_P(SheetControls, EveryDialogShowsItsValuesInWordsAndIsSavedAsAPicture) {
             WCHAR className[32] = {};
             GetClassNameW(control, className, 32);
             for (WCHAR& c : className) c = c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
+            // A greyed list or drop-down is drawn greyed, as the labels and boxes beside
+            // it are: not on the white of a list a user can change.
+            if (!open && (std::u16string(className) == u"LISTBOX" || std::u16string(className) == u"COMBOBOX")) {
+                const ControlPicture picture(control);
+                EXPECT_LT(picture.Count(area, GetSysColor(COLOR_WINDOW)), picture.Count(area, GetSysColor(COLOR_BTNFACE)))
+                    << where << " is greyed but drawn as if it could be changed";
+            }
             if (std::u16string(className) == u"LISTBOX" &&
                 (GetWindowLongPtrW(control, GWL_STYLE) & LBS_MULTICOLUMN) == 0) {
                 const LRESULT entries = SendMessageW(control, LB_GETCOUNT, 0, 0);
@@ -1637,50 +1704,6 @@ TEST_P(SheetControls, TheDiskLimitTypedIntoItsDialogIsKept) {
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(value, 750u);
 }
-
-// A control as the screen shows it, read pixel by pixel in its client coordinates.
-class ControlPicture {
-public:
-    explicit ControlPicture(HWND control) : bitmap_(QvexRenderWindow(control)), dc_(CreateCompatibleDC(nullptr)) {
-        old_ = SelectObject(dc_, bitmap_);
-        RECT window{};
-        GetWindowRect(control, &window);
-        POINT client{0, 0};
-        ClientToScreen(control, &client);
-        dx_ = client.x - window.left;
-        dy_ = client.y - window.top;
-    }
-    ~ControlPicture() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    COLORREF At(LONG x, LONG y) const { return GetPixel(dc_, x + dx_, y + dy_); }
-    // The pixels of `area` that have `colour`.
-    int Count(const RECT& area, COLORREF colour) const {
-        int n = 0;
-        for (LONG y = area.top; y < area.bottom; ++y)
-            for (LONG x = area.left; x < area.right; ++x) n += At(x, y) == colour;
-        return n;
-    }
-    // The pixels of `area` that differ from `colour`.
-    int Others(const RECT& area, COLORREF colour) const {
-        return static_cast<int>((area.right - area.left) * (area.bottom - area.top)) - Count(area, colour);
-    }
-    // The columns of `area` that hold at least one pixel of `colour`.
-    int Columns(const RECT& area, COLORREF colour) const {
-        int n = 0;
-        for (LONG x = area.left; x < area.right; ++x)
-            n += Count(RECT{x, area.top, x + 1, area.bottom}, colour) != 0;
-        return n;
-    }
-
-private:
-    HBITMAP bitmap_;
-    HDC dc_;
-    HGDIOBJ old_ = nullptr;
-    LONG dx_ = 0, dy_ = 0;
-};
 
 constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255), kBoxFrame = RGB(64, 64, 64);
 

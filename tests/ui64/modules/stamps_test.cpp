@@ -96,6 +96,21 @@ TEST_F(Stamps, FixedStampsStayAndAFullListTakesNoNewStamp) {
     for (WORD id : {2091, 2092, 2407}) EXPECT_EQ(Grey(id), 1u) << id;
 }
 
+// The page's Delete button is live only while a stamp of the user's own is chosen, and
+// follows each choice in the list.
+TEST_F(Stamps, TheDeleteButtonFollowsTheChosenStamp) {
+    MakeStamps(6);
+    HWND page = OpenPage(1003);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, kIdc_EDIT_CHOICE_STAMP_TYPE), button = GetDlgItem(page, kIdc_EDIT_BUTTON_STAMP_DEL);
+    for (const int chosen : {5, 4, 5, 0}) {
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kIdc_EDIT_CHOICE_STAMP_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        Pump();
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, chosen == 5) << "stamp " << chosen;
+    }
+}
+
 TEST_F(Stamps, DeletingTheLastSelectedStampSelectsStampZeroAndSwitchesStampsOff) {
     MakeStamps(6);
     LoadStamp(ctx_, 0);

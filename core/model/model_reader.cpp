@@ -191,18 +191,20 @@ struct Scan {
 // `end`.
 const BYTE* SkipPlainValueBytes(const BYTE* p, const BYTE* end, const std::array<bool, 256>& stops) {
 #if defined(__SSE2__)
-    // Sixteen at a time: the stops below 0x80 exactly, and every byte from 0x80 on
-    // as a maybe, which the table then answers.
+    // Sixteen at a time, as maybes that the table then answers: the bytes below 0x0E
+    // as signed bytes (the line ends, the other control bytes and every byte from
+    // 0x80 on), the quote, the escape sign, the parentheses (one compare: they differ
+    // in the lowest bit alone) and the braces.
     while (end - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')), _mm_cmpeq_epi8(x, _mm_set1_epi8(')'))));
+        __m128i hit = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')),
+                                             _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(1)), _mm_set1_epi8(')'))));
         hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-        if (const int bits = _mm_movemask_epi8(hit) | _mm_movemask_epi8(x); bits != 0) {
+        if (const int bits = _mm_movemask_epi8(hit); bits != 0) {
             p += __builtin_ctz(static_cast<unsigned>(bits));
-            if (*p < 0x80 || stops[*p]) return p;
-            ++p;  // a byte from 0x80 on that is no lead byte
+            if (stops[*p]) return p;
+            ++p;  // a maybe that is no stop: a control byte or no lead byte
             continue;
         }
         p += 16;

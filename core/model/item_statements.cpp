@@ -55,8 +55,17 @@ WORD BaseType(const ItemNode* item) {
     return item->uiType & ~kUiFlagBits;
 }
 
-const ValueSymbolRow* ValueName(const char* name) {
-    return name != nullptr ? FindValueSymbolByName(name) : nullptr;
+// The value named by the `length` bytes at `name` (null for none).
+const ValueSymbolRow* ValueName(const char* name, DWORD length) {
+    return name != nullptr ? FindValueSymbolByName(name, length) : nullptr;
+}
+
+// The value named by the next word of `value`, and the word (null at the end).
+const ValueSymbolRow* NextValueName(StatementBuffer* value, BYTE* ending = nullptr, char** word = nullptr) {
+    DWORD length = 0;
+    char* next = NextValueWord(value, ending, &length);
+    if (word != nullptr) *word = next;
+    return ValueName(next, length);
 }
 
 // The item that statements inside an open item change: the first with the open key,
@@ -157,15 +166,10 @@ int HandleFontTable(ModelParseTree* tree, ModelStatementBuffers* statement, Mode
 
 WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
     const char* text = reinterpret_cast<const char*>(value->bytes);
-    char word[24];
     size_t n = 0;
     while (text[n] != 0 && text[n] != '|' && text[n] != ' ' && text[n] != '\t') ++n;
-    const bool tooLong = n > sizeof(word) - 1;
-    const size_t kept = tooLong ? sizeof(word) - 1 : n;
-    std::memcpy(word, text, kept);
-    word[kept] = 0;
-    // A word too long for the type buffer names no type and reads as the end value.
-    WORD type = static_cast<WORD>(LookupModelName(kModelUiTypeNames, tooLong ? nullptr : word));
+    // A word that names no type, however long, reads as the end value.
+    WORD type = static_cast<WORD>(LookupModelNameBytes(kModelUiTypeNames, text, n));
     const char* p = text + n;
     if (*p == 0) return type;
     if (type == kUiIdentity) {
@@ -190,14 +194,9 @@ WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
     }
     ++p;
     while (*p == ' ' || *p == '\t') ++p;
-    char second[24];
     size_t length = 0;
-    while (p[length] != 0 && p[length] != ' ' && p[length] != '\t' && length < sizeof(second) - 1) {
-        second[length] = p[length];
-        ++length;
-    }
-    second[length] = 0;
-    return static_cast<WORD>(type | LookupModelName(kModelUiTypeNames, second));
+    while (p[length] != 0 && p[length] != ' ' && p[length] != '\t') ++length;
+    return static_cast<WORD>(type | LookupModelNameBytes(kModelUiTypeNames, p, length));
 }
 
 FontListRow** ParseFontList(NodeArena* arena, StatementBuffer* value, DWORD* count) {
@@ -321,17 +320,19 @@ int HandleDefaultStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     ItemNode* item = OpenItemVariant(tree);
     if (item == nullptr) return 1;
     char* value = reinterpret_cast<char*>(statement->value.bytes);
-    if (char* blank = std::strpbrk(value, " \t")) *blank = 0;
+    const size_t length = std::strcspn(value, " \t");
+    value[length] = 0;
     tree->openItemDefaulted = true;
     if (item->uiType & 1) {
-        if (const ValueSymbolRow* option = ValueName(value)) item->defaultIndex = static_cast<SHORT>(option->optionId);
+        if (const ValueSymbolRow* option = ValueName(value, static_cast<DWORD>(length)))
+            item->defaultIndex = static_cast<SHORT>(option->optionId);
     } else if (item->uiType & kUiBoolean) {
         if (item->data == 0) item->data = PointerRef(Allocate<BooleanItemValue>(tree));
         if (auto* boolean = RefPointer<BooleanItemValue>(item->data)) {
             boolean->defaultValue = LookupModelName(kModelBooleanNames, value);
         }
     } else if (item->uiType & kUiString) {
-        if (const ValueSymbolRow* option = ValueName(value)) {
+        if (const ValueSymbolRow* option = ValueName(value, static_cast<DWORD>(length))) {
             if (item->data == 0) item->data = PointerRef(Allocate<StringItemValue>(tree));
             if (auto* string = RefPointer<StringItemValue>(item->data)) string->defaultOption = option->optionId;
         }
@@ -375,8 +376,7 @@ int HandleOptionStatement(ModelParseTree* tree, ModelStatementBuffers* statement
         bool braced = c == '{';
         if (braced) ++value->length;
         BYTE ending = 0;
-        char* word = NextValueWord(value, &ending);
-        const ValueSymbolRow* name = ValueName(word);
+        const ValueSymbolRow* name = NextValueName(value, &ending);
         if (name == nullptr) break;
         OptionEntry* option = NewOption(tree, item, name);
         if (option == nullptr) break;
@@ -447,10 +447,10 @@ int HandlePageValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
     auto* entry = Allocate<PageValueEntry>(tree);
     if (entry == nullptr) return 1;
 
-    char* word = NextValueWord(value, nullptr);
-    const ValueSymbolRow* name = ValueName(word);
+    char* word = nullptr;
+    const ValueSymbolRow* name = NextValueName(value, nullptr, &word);
     LONG resolution = name != nullptr ? name->optionId : (word != nullptr ? std::atoi(word) : 0);
-    const ValueSymbolRow* orientation = resolution != 0 ? ValueName(NextValueWord(value, nullptr)) : nullptr;
+    const ValueSymbolRow* orientation = resolution != 0 ? NextValueName(value) : nullptr;
     bool keep = orientation != nullptr;
     if (keep) {
         entry->resolution = static_cast<WORD>(resolution);
@@ -458,13 +458,14 @@ int HandlePageValue(ModelParseTree* tree, ModelStatementBuffers* statement) {
         SkipValueBlanks(value);
         if (value->bytes[value->length] != '"') {
             // A condition: a further setting and the value it must hold.
-            const char* settingName = NextValueWord(value, nullptr);
-            const SymbolRow* setting = settingName != nullptr ? FindSymbolByName(settingName) : nullptr;
-            const char* settingValue = setting != nullptr ? NextValueWord(value, nullptr) : nullptr;
+            DWORD length = 0;
+            const char* settingName = NextValueWord(value, nullptr, &length);
+            const SymbolRow* setting = settingName != nullptr ? FindSymbolByName(settingName, length) : nullptr;
+            const char* settingValue = setting != nullptr ? NextValueWord(value, nullptr, &length) : nullptr;
             keep = settingValue != nullptr;
             if (keep) {
                 entry->furtherKey = setting->symbolKey;
-                const ValueSymbolRow* option = ValueName(settingValue);
+                const ValueSymbolRow* option = ValueName(settingValue, length);
                 entry->furtherOption = static_cast<SHORT>(
                     option != nullptr ? option->optionId : LookupModelName(kModelBooleanNames, settingValue));
             }
@@ -515,7 +516,7 @@ int HandleSlotPaper(ModelParseTree* tree, ModelStatementBuffers* statement) {
     auto* papers = Allocate<WORD>(tree, sizeof(WORD) * static_cast<SIZE_T>(words));
     if (papers == nullptr) return 1;
     for (int i = 0; i < words; ++i) {
-        const ValueSymbolRow* name = ValueName(NextValueWord(value, nullptr));
+        const ValueSymbolRow* name = NextValueName(value);
         if (name == nullptr) {
             ArenaRelease(&tree->nodes, papers);
             return 1;

@@ -191,18 +191,20 @@ struct Scan {
 // `end`.
 const BYTE* SkipPlainValueBytes(const BYTE* p, const BYTE* end, const std::array<bool, 256>& stops) {
 #if defined(__SSE2__)
-    // Sixteen at a time: the stops below 0x80 exactly, and every byte from 0x80 on
-    // as a maybe, which the table then answers.
+    // Sixteen at a time, as maybes that the table then answers: the bytes below 0x0E
+    // as signed bytes (the line ends, the other control bytes and every byte from
+    // 0x80 on), the quote, the escape sign, the parentheses (one compare: they differ
+    // in the lowest bit alone) and the braces.
     while (end - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')), _mm_cmpeq_epi8(x, _mm_set1_epi8(')'))));
+        __m128i hit = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')),
+                                             _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(1)), _mm_set1_epi8(')'))));
         hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-        if (const int bits = _mm_movemask_epi8(hit) | _mm_movemask_epi8(x); bits != 0) {
+        if (const int bits = _mm_movemask_epi8(hit); bits != 0) {
             p += __builtin_ctz(static_cast<unsigned>(bits));
-            if (*p < 0x80 || stops[*p]) return p;
-            ++p;  // a byte from 0x80 on that is no lead byte
+            if (stops[*p]) return p;
+            ++p;  // a maybe that is no stop: a control byte or no lead byte
             continue;
         }
         p += 16;
@@ -217,10 +219,15 @@ bool AppendBytes(StatementBuffer* buffer, const BYTE* from, DWORD count, const B
     if (!Reserve(buffer, count)) return false;
     BYTE* to = buffer->bytes + buffer->length;
 #if defined(__SSE2__)
-    // Most runs are short: one sixteen-byte move where both sides have the room (the
-    // bytes past the run are written over by what follows or stand behind its NUL).
-    if (count <= 16 && end - from >= 16 && buffer->capacity + 1 - buffer->length >= 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    // Most runs are short: up to four sixteen-byte moves where both sides have the
+    // room (the bytes past the run are written over by what follows or stand behind
+    // its NUL).
+    const DWORD span = count <= 64 ? (count + 15) & ~15u : 0;
+    if (span != 0 && end - from >= span && buffer->capacity + 1 - buffer->length >= span) {
+        for (DWORD at = 0; at < span; at += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+        }
         buffer->length += count;
         return true;
     }
@@ -527,12 +534,13 @@ bool NextLineContinues(const ModelFileReader* reader) {
     return p < end && *p != '*' && !HasClass(*p, CC_LINE_END);
 }
 
-// Bytes of a description per entry of its item index, on the lean side: the
-// shipped descriptions have one for every 160 bytes or more.
-constexpr DWORD kDescriptionBytesPerItemEntry = 128;
-// A file of comments alone is made no larger an index than this (2 MiB of slots);
-// a description with more items grows it as it goes.
-constexpr DWORD kMostReservedItemEntries = 1u << 16;
+// Bytes of a description per entry of its item index: the shipped descriptions have
+// one for every 155 to 170 bytes, so each gets the smallest index that holds its items.
+constexpr DWORD kDescriptionBytesPerItemEntry = 160;
+// A file of comments alone is made no larger an index than this (1 MiB of slots): a
+// larger one is mostly empty while it is filled, and each insert then waits for
+// memory; a description with more items grows it as it goes.
+constexpr DWORD kMostReservedItemEntries = 1u << 15;
 
 // Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;

@@ -45,6 +45,16 @@ DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
     return row->value;
 }
 
+DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length) {
+    const ModelNameRow* row = table;
+    for (; row->name != nullptr; ++row) {
+        if (length != 0 && row->name[0] == name[0] && std::strncmp(row->name, name, length) == 0 &&
+            row->name[length] == 0)
+            return row->value;
+    }
+    return row->value;
+}
+
 bool AtValueEnd(const StatementBuffer* buffer) {
     return buffer->bytes[buffer->length] == 0;
 }
@@ -59,16 +69,18 @@ void SkipValueBlanks(StatementBuffer* buffer) {
     buffer->length = static_cast<DWORD>(p - buffer->bytes);
 }
 
-char* NextValueWord(StatementBuffer* buffer, BYTE* ending) {
+char* NextValueWord(StatementBuffer* buffer, BYTE* ending, DWORD* length) {
     SkipValueBlanks(buffer);
     BYTE* p = buffer->bytes + buffer->length;
     if (*p == 0) {
         if (ending != nullptr) *ending = 0;
+        if (length != nullptr) *length = 0;
         return nullptr;
     }
     if (*p == '*') ++p;
     char* word = reinterpret_cast<char*>(p);
     while (*p != 0 && !HasClass(*p, CC_DELIMITER)) ++p;
+    if (length != nullptr) *length = static_cast<DWORD>(reinterpret_cast<char*>(p) - word);
     BYTE end = *p;
     if (end != 0) {
         *p = 0;

@@ -21,6 +21,8 @@ extern const ModelNameRow kModelStringDisplayKinds[];
 
 // The value of `name` in `table`, or the table's end value (also for a null name).
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name);
+// The same of the `length` bytes at `name`.
+DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length);
 
 // True when the read position stands at the end of the text.
 bool AtValueEnd(const StatementBuffer* buffer);
@@ -28,7 +30,8 @@ bool AtValueEnd(const StatementBuffer* buffer);
 void SkipValueBlanks(StatementBuffer* buffer);
 // The next word (one leading asterisk skipped), ended by a blank, a line end or a
 // delimiter, which is reported in *ending (0 at the end of the text); null at the end.
-char* NextValueWord(StatementBuffer* buffer, BYTE* ending);
+// *length (optional) receives the word's length.
+char* NextValueWord(StatementBuffer* buffer, BYTE* ending, DWORD* length = nullptr);
 // The next signed decimal number; *following receives the byte behind it.
 LONG NextValueNumber(StatementBuffer* buffer, BYTE* following);
 // An optional minus and decimal digits; *used counts the bytes taken.

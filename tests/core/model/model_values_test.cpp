@@ -17,7 +17,10 @@ TEST(ModelValues, UiTypesJoinedByABar) {
     struct { const char* text; WORD type; } cases[] = {
         {"PickSlot|Identity", kUiPickSlot | kUiIdentity}, {"PickOne | PickPage", kUiPickPage},
         {"Bogus", kUiPickOne},                            {"Boolean", kUiBoolean},
-        {"AVeryLongTypeNameThatDoesNotFit", kUiPickOne}};
+        {"AVeryLongTypeNameThatDoesNotFit", kUiPickOne},
+        // Only a whole name names a type: a longer or shorter word reads as the end value.
+        {"Booleans", kUiPickOne},                         {"Boolea", kUiPickOne},
+        {"Numeric|Strin", kUiNumeric | kUiPickOne}};
     for (auto c : cases) {
         BYTE bytes[64] = {};
         std::memcpy(bytes, c.text, std::strlen(c.text));

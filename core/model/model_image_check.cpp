@@ -43,37 +43,73 @@ class ImageChecker {
 public:
     ImageChecker(const BYTE* block, DWORD size, BYTE* tags) : block_(block), size_(size), tags_(tags) {}
 
-    bool CheckAll() {
-        ModelImageHeader header;
-        std::memcpy(&header, block_, sizeof(header));
-        if (header.totalSize != size_ || size_ < kModelImageHeaderSize || size_ >= kModelImageLimit) return false;
+    // Every walk is inlined into this one function: the check makes thousands of
+    // small steps, and calls between them cost as much as the steps.
+    [[gnu::flatten]] bool CheckAll() {
+        if (Field<DWORD>(0, offsetof(ModelImageHeader, totalSize)) != size_ || size_ < kModelImageHeaderSize ||
+            size_ >= kModelImageLimit)
+            return false;
         bool terminated = false;
-        for (int i = 0; i < 16; ++i) terminated |= header.fileVersion[i] == 0;
+        for (int i = 0; i < 16; ++i) terminated |= Field<WCHAR>(0, 2 * static_cast<size_t>(i)) == 0;
         if (!terminated) return false;
+        lastZero_ = LastZero();
 
         DWORD first = 0;
-        if (!Plain(header.firstConstraint, &first) || !ConstraintChain(first)) return false;
-        if (!Plain(header.firstItem, &first) || !ItemChain(first)) return false;
-        for (int i = 0; i < kItemIndexLowCount; ++i)
-            if (!IsRecord(header.itemIndexLow[i], kTagItem)) return false;
-        for (int i = 0; i < kItemIndexHighCount; ++i)
-            if (!IsRecord(header.itemIndexHigh[i], kTagItem)) return false;
-        for (int i = 0; i < kItemIndexWorkCount; ++i)
-            if (!IsRecord(header.itemIndexWork[i], kTagItem)) return false;
-        if (!WideText(header.uiResDllName) || !WideText(header.excDepDllName)) return false;
+        if (!Plain(HeaderRef(offsetof(ModelImageHeader, firstConstraint)), &first) || !ConstraintChain(first))
+            return false;
+        if (!Plain(HeaderRef(offsetof(ModelImageHeader, firstItem)), &first) || !ItemChain(first)) return false;
+        if (!ItemIndexes()) return false;
+        if (!WideText(HeaderRef(offsetof(ModelImageHeader, uiResDllName))) ||
+            !WideText(HeaderRef(offsetof(ModelImageHeader, excDepDllName))))
+            return false;
         for (int slot = 0; slot < kCommandSlots; ++slot) {
             DWORD at = 0;
-            if (!Plain(header.commandGroups[slot], &at) || !Group(at, size_, 1)) return false;
+            if (!Plain(HeaderRef(offsetof(ModelImageHeader, commandGroups) + 8 * static_cast<size_t>(slot)), &at) ||
+                !Group(at, size_, 1))
+                return false;
         }
-        return FontTable(header.deviceFonts, header.deviceFontCount) &&
-               FontTable(header.fontCartridge, header.fontCartridgeCount);
+        return FontTable(HeaderRef(offsetof(ModelImageHeader, deviceFonts)),
+                         Field<DWORD>(0, offsetof(ModelImageHeader, deviceFontCount))) &&
+               FontTable(HeaderRef(offsetof(ModelImageHeader, fontCartridge)),
+                         Field<DWORD>(0, offsetof(ModelImageHeader, fontCartridgeCount)));
     }
 
 private:
     // The sum is never formed: a length near 2^64 (a command string's is 64 bits wide)
-    // would wrap it.
+    // would wrap it. The block is at least a header long, so one unsigned compare
+    // places `at` in the sections.
     bool Fits(DWORD at, ULONGLONG bytes) const {
-        return at >= kModelImageHeaderSize && (at & 1) == 0 && at <= size_ && bytes <= size_ - at;
+        return (at & 1) == 0 && at - kModelImageHeaderSize <= size_ - kModelImageHeaderSize && bytes <= size_ - at;
+    }
+
+    ModelRef HeaderRef(size_t offset) const { return Field<ModelRef>(0, offset); }
+
+    // The place of the block's last zero byte: a text has its end inside the block
+    // exactly when it starts at or before it. The header's FileVersion holds one.
+    DWORD LastZero() const {
+        DWORD at = size_ - 1;
+        while (block_[at] != 0) --at;
+        return at;
+    }
+
+    // The item index slots, one run in the header, each empty or naming an item. Most
+    // are empty, so four at a time are passed over when all are.
+    bool ItemIndexes() const {
+        constexpr int kSlots = kItemIndexLowCount + kItemIndexHighCount + kItemIndexWorkCount;
+        static_assert(offsetof(ModelImageHeader, itemIndexHigh) ==
+                          offsetof(ModelImageHeader, itemIndexLow) + 8 * kItemIndexLowCount &&
+                      offsetof(ModelImageHeader, itemIndexWork) ==
+                          offsetof(ModelImageHeader, itemIndexHigh) + 8 * kItemIndexHighCount &&
+                      kSlots % 4 == 0);
+        for (int i = 0; i < kSlots; i += 4) {
+            ModelRef slots[4];
+            std::memcpy(slots, block_ + offsetof(ModelImageHeader, itemIndexLow) + 8 * static_cast<size_t>(i),
+                        sizeof(slots));
+            if ((slots[0] | slots[1] | slots[2] | slots[3]) == 0) continue;
+            for (ModelRef slot : slots)
+                if (!IsRecord(slot, kTagItem)) return false;
+        }
+        return true;
     }
 
     // 1 when the place is new, 0 when it already carries `tag`, -1 when another kind
@@ -121,7 +157,7 @@ private:
         if (!Fits(at, 1)) return false;
         int mark = Mark(at, kTagText);
         if (mark <= 0) return mark == 0;
-        return std::memchr(block_ + at, 0, size_ - at) != nullptr;
+        return at <= lastZero_;
     }
 
     bool WideText(ModelRef ref) {
@@ -136,7 +172,9 @@ private:
     }
 
     // A condition program: its elements up to the end element lie inside the block
-    // and form a valid program, so the evaluator's stack cannot overflow.
+    // and form a valid program (every operator finds its operands, one value is left,
+    // and never more values are stacked than the evaluator holds), so the
+    // evaluator's stack cannot overflow. One pass finds the end and validates.
     bool Program(ModelRef ref) {
         DWORD at = 0;
         if (!Encoded(ref, &at)) return false;
@@ -144,11 +182,19 @@ private:
         if (!Fits(at, sizeof(ConditionElement))) return false;
         int mark = Mark(at, kTagProgram);
         if (mark <= 0) return mark == 0;
+        int stacked = 0;
         for (DWORD p = at; p + sizeof(ConditionElement) <= size_; p += sizeof(ConditionElement)) {
-            auto element = Read<ConditionElement>(p);
-            if (element.kind == kConditionOperator && element.operand == kOperatorEnd) {
-                return ValidateConditionProgram(reinterpret_cast<const ConditionElement*>(block_ + at),
-                                                p + sizeof(ConditionElement) - at);
+            const auto element = Read<ConditionElement>(p);
+            if (element.kind == kConditionSetting || element.kind == kConditionLiteral) {
+                if (++stacked > kConditionStackLimit) return false;
+            } else if (element.kind != kConditionOperator) {
+                return false;
+            } else if (element.operand == kOperatorEnd) {
+                return stacked == 1;
+            } else if (stacked < (element.operand == kOperatorNot ? 1 : 2)) {
+                return false;
+            } else if (element.operand != kOperatorNot) {
+                --stacked;
             }
         }
         return false;
@@ -400,6 +446,7 @@ private:
 
     const BYTE* block_;
     DWORD size_;
+    DWORD lastZero_ = 0;
     BYTE* tags_;
 };
 

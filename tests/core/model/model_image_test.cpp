@@ -382,6 +382,69 @@ TEST_F(ModelImageTest, ImageThatWouldReach2To27BytesIsNotBuilt) {
     EXPECT_LT(QvexLiveAllocations(), live);  // the tree went with it
 }
 
+// A cache file is outside input: the check takes a condition program exactly when
+// the evaluator could run it, and a text only when its end lies inside the block.
+// Each case adds its records after a sound image and points the header at them.
+TEST_F(ModelImageTest, CheckTakesOnlyProgramsTheEvaluatorCanRunAndTextsThatEnd) {
+    ASSERT_NE(Compile(Fixture("item_statements.qpd")), nullptr);
+    const std::string sound(reinterpret_cast<const char*>(ImageBytes(image_)), image_->header.totalSize);
+    auto put = [](std::string* bytes, size_t at, ULONGLONG value, size_t width) {
+        std::memcpy(bytes->data() + at, &value, width);
+    };
+    // The image with `tail` after it and the header's fields at `fields` set to
+    // `values`, where a value counts from the tail's start.
+    auto check = [&](const std::string& tail, std::vector<std::pair<size_t, ULONGLONG>> fields) {
+        std::string bytes = sound + tail;
+        put(&bytes, offsetof(ModelImageHeader, totalSize), bytes.size(), 4);
+        for (const auto& [field, value] : fields)
+            put(&bytes, field, value, field == offsetof(ModelImageHeader, deviceFontCount) ? 4 : 8);
+        return CheckModelImage(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    };
+    const ULONGLONG end = sound.size();
+
+    // A program, then a command group whose condition it is, as the job start's group.
+    auto program = [&](const std::vector<std::pair<WORD, WORD>>& elements) {
+        std::string tail;
+        for (const auto& [kind, operand] : elements) {
+            const ConditionElement element{kind, operand};
+            tail.append(reinterpret_cast<const char*>(&element), sizeof(element));
+        }
+        const size_t group = tail.size();
+        const CommandGroup record{(end * 16) + 1, 0, 0};
+        tail.append(reinterpret_cast<const char*>(&record), sizeof(record));
+        return check(tail, {{offsetof(ModelImageHeader, commandGroups), end + group}});
+    };
+    const std::pair<WORD, WORD> setting{kConditionSetting, 1}, literal{kConditionLiteral, 2},
+        equal{kConditionOperator, kOperatorEqual}, both{kConditionOperator, kOperatorAnd},
+        negate{kConditionOperator, kOperatorNot}, stop{kConditionOperator, kOperatorEnd};
+    auto stacked = [&](int values) {
+        std::vector<std::pair<WORD, WORD>> elements(static_cast<size_t>(values), setting);
+        elements.insert(elements.end(), static_cast<size_t>(values - 1), both);
+        elements.push_back(stop);
+        return elements;
+    };
+    EXPECT_TRUE(program({setting, literal, equal, stop}));
+    EXPECT_TRUE(program({setting, negate, stop}));
+    EXPECT_TRUE(program(stacked(kConditionStackLimit)));
+    EXPECT_FALSE(program(stacked(kConditionStackLimit + 1))) << "more values than the evaluator stacks";
+    EXPECT_FALSE(program({setting, {4, 0}, stop})) << "an element of no kind";
+    EXPECT_FALSE(program({negate, setting, stop})) << "a negation with nothing to negate";
+    EXPECT_FALSE(program({setting, equal, stop})) << "an operator short of an operand";
+    EXPECT_FALSE(program({setting, literal, stop})) << "two values left";
+
+    // A font row whose name is the tail's last text, as the one device font.
+    auto fontName = [&](const std::string& text) {
+        std::string tail(8 + sizeof(FontListRow), '\0');
+        put(&tail, 0, end + 8, 8);
+        put(&tail, 8 + offsetof(FontListRow, name), end + tail.size(), 8);
+        return check(tail + text, {{offsetof(ModelImageHeader, deviceFonts), end},
+                                   {offsetof(ModelImageHeader, deviceFontCount), 1}});
+    };
+    EXPECT_TRUE(fontName(std::string("AB\0\0\0\0\0\0", 8)));
+    EXPECT_TRUE(fontName(std::string("ABC\0", 4))) << "an end in the block's last byte";
+    EXPECT_FALSE(fontName("ABCD")) << "no end before the block's";
+}
+
 TEST_F(ModelImageTest, MemoryRunningOutYieldsNoImageAndLeaksNothing) {
     ASSERT_TRUE(WriteMachineFile(u"C:\\models\\TEST.QPD", Fixture("rule_statements.qpd") + Fixture("item_statements.qpd")));
     int failures = 0;

@@ -235,28 +235,6 @@ ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value,
     return kept;
 }
 
-bool ValidateConditionProgram(const ConditionElement* program, DWORD size) {
-    if (program == nullptr) return false;
-    int stacked = 0;
-    for (DWORD i = 0; i < size / sizeof(ConditionElement); ++i) {
-        const ConditionElement& element = program[i];
-        if (element.kind == kConditionSetting || element.kind == kConditionLiteral) {
-            if (++stacked > kConditionStackLimit) return false;
-        } else if (element.kind == kConditionOperator) {
-            if (element.operand == kOperatorEnd) return stacked == 1;
-            if (element.operand == kOperatorNot) {
-                if (stacked < 1) return false;
-            } else {
-                if (stacked < 2) return false;
-                --stacked;
-            }
-        } else {
-            return false;
-        }
-    }
-    return false;  // no end element
-}
-
 bool ExplainConditionFault(const ModelParseTree* tree, StatementBuffer* value, char* why, DWORD size) {
     const DWORD position = value->length;
     value->length = 0;

@@ -57,9 +57,32 @@ int ScanConditionToken(StatementBuffer* value, char* token, DWORD* tokenLength =
 // is unknown, parentheses do not match, memory runs out or the program would pass
 // kConditionProgramLimit.
 ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value, DWORD* size);
-// True when the program ends with its end element and leaves exactly one value,
-// with every operator finding its operands and never more than 127 values stacked.
-bool ValidateConditionProgram(const ConditionElement* program, DWORD size);
+// True when the program ends with its end element within `size` bytes and leaves
+// exactly one value, with every operator finding its operands and never more than
+// 127 values stacked; elements after the first end element are not looked at. Kept
+// here so that the cache image check, which validates every program of an image,
+// runs it inline.
+inline bool ValidateConditionProgram(const ConditionElement* program, DWORD size) {
+    if (program == nullptr) return false;
+    int stacked = 0;
+    for (DWORD i = 0; i < size / sizeof(ConditionElement); ++i) {
+        const ConditionElement& element = program[i];
+        if (element.kind == kConditionSetting || element.kind == kConditionLiteral) {
+            if (++stacked > kConditionStackLimit) return false;
+        } else if (element.kind == kConditionOperator) {
+            if (element.operand == kOperatorEnd) return stacked == 1;
+            if (element.operand == kOperatorNot) {
+                if (stacked < 1) return false;
+            } else {
+                if (stacked < 2) return false;
+                --stacked;
+            }
+        } else {
+            return false;
+        }
+    }
+    return false;  // no end element
+}
 
 int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement);
 // Refuses a Judge statement for `why`: only its label name is kept, so that a later

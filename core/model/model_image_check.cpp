@@ -182,22 +182,9 @@ private:
         if (!Fits(at, sizeof(ConditionElement))) return false;
         int mark = Mark(at, kTagProgram);
         if (mark <= 0) return mark == 0;
-        int stacked = 0;
-        for (DWORD p = at; p + sizeof(ConditionElement) <= size_; p += sizeof(ConditionElement)) {
-            const auto element = Read<ConditionElement>(p);
-            if (element.kind == kConditionSetting || element.kind == kConditionLiteral) {
-                if (++stacked > kConditionStackLimit) return false;
-            } else if (element.kind != kConditionOperator) {
-                return false;
-            } else if (element.operand == kOperatorEnd) {
-                return stacked == 1;
-            } else if (stacked < (element.operand == kOperatorNot ? 1 : 2)) {
-                return false;
-            } else if (element.operand != kOperatorNot) {
-                --stacked;
-            }
-        }
-        return false;
+        // The validation stops at the first end element, so the rest of the block
+        // bounds it: a program without an end inside the block is refused.
+        return ValidateConditionProgram(reinterpret_cast<const ConditionElement*>(block_ + at), size_ - at);
     }
 
     // The field of type F at `offset` of the record at `at`, read alone: the walks

@@ -341,6 +341,22 @@ protected:
         return window;
     }
 
+    // Opens the dialog of each row (`dialog`, `label`) as a user opens it, hands the row
+    // and its label's window to `look` and closes the dialog again.
+    template <typename Rows, typename Look>
+    void ForEachLabelAsAUserOpensItsDialog(const Rows& rows, Look look) {
+        for (const auto& row : rows) {
+            AsAUserOpens(row.dialog);
+            HWND dialog = Open(row.dialog, false);
+            ASSERT_NE(dialog, nullptr) << row.dialog;
+            HWND label = GetDlgItem(dialog, row.label);
+            ASSERT_NE(label, nullptr) << row.dialog << "/" << row.label;
+            look(row, label);
+            DestroyWindow(dialog);
+            Pump();
+        }
+    }
+
     // Opens every dialog of the table (the file dialogs aside) as a user opens it, hands
     // it to `look` and closes it again.
     template <typename Look>
@@ -615,19 +631,12 @@ constexpr SheetTrayLabel kSheetTrayLabels[] = {{1030, 2458}, {1031, 2518}, {1043
 // them live, naming the tray.
 TEST_P(SheetControls, TheSheetTrayLabelsOfAModelWithoutThemAreGreyed) {
     const bool makesSheets = GetParam().model != LineoModel::Lineo410;
-    for (const SheetTrayLabel& l : kSheetTrayLabels) {
-        AsAUserOpens(l.dialog);
-        HWND dialog = Open(l.dialog, false);
-        ASSERT_NE(dialog, nullptr) << l.dialog;
-        HWND label = GetDlgItem(dialog, l.label);
-        ASSERT_NE(label, nullptr) << l.dialog;
+    ForEachLabelAsAUserOpensItsDialog(kSheetTrayLabels, [&](const SheetTrayLabel& l, HWND label) {
         EXPECT_EQ(IsWindowEnabled(label) != FALSE, makesSheets) << l.dialog << "/" << l.label;
         if (!makesSheets) {
             EXPECT_EQ(GetWindowTextLengthW(label), 0) << l.dialog << "/" << l.label;
         }
-        DestroyWindow(dialog);
-        Pump();
-    }
+    });
 }
 
 TEST_P(SheetControls, EveryValueControlIsBoundToASettingOfAFittingType) {
@@ -1729,21 +1738,14 @@ CheckBoxLook LookOfBox(const ControlPicture& picture, const RECT& item) {
 // name no tray, so they draw no paper or orientation icon either, only the page face.
 TEST_P(SheetControls, AGreyedSheetTrayLabelDrawsNothing) {
     if (GetParam().model != LineoModel::Lineo410) GTEST_SKIP() << "the 520 and 630 make these sheets";
-    for (const SheetTrayLabel& l : kSheetTrayLabels) {
-        AsAUserOpens(l.dialog);
-        HWND dialog = Open(l.dialog, false);
-        ASSERT_NE(dialog, nullptr) << l.dialog;
-        HWND label = GetDlgItem(dialog, l.label);
-        ASSERT_NE(label, nullptr) << l.dialog;
+    ForEachLabelAsAUserOpensItsDialog(kSheetTrayLabels, [&](const SheetTrayLabel& l, HWND label) {
         RECT client{};
         GetClientRect(label, &client);
         ASSERT_FALSE(IsRectEmpty(&client)) << l.dialog << "/" << l.label;
         const ControlPicture picture(label);
         EXPECT_EQ(picture.Others(client, GetSysColor(COLOR_BTNFACE)), 0)
             << l.dialog << "/" << l.label << " draws something for no tray";
-        DestroyWindow(dialog);
-        Pump();
-    }
+    });
 }
 
 // Every live row of the service list draws its box, ticked exactly when its function

@@ -33,25 +33,18 @@ bool HasClass(BYTE c, BYTE bits) {
 }  // namespace
 
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
-    const ModelNameRow* row = table;
-    if (name == nullptr) {
-        while (row->name != nullptr) ++row;
-        return row->value;
-    }
-    // Most names differ in their first byte: compare the rest only where it agrees.
-    for (; row->name != nullptr; ++row) {
-        if (row->name[0] == name[0] && std::strcmp(row->name, name) == 0) return row->value;
-    }
-    return row->value;
+    return LookupModelNameBytes(table, name, name != nullptr ? std::strlen(name) : 0);
 }
 
 DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length) {
     const ModelNameRow* row = table;
-    for (; row->name != nullptr; ++row) {
-        if (length != 0 && row->name[0] == name[0] && std::strncmp(row->name, name, length) == 0 &&
-            row->name[length] == 0)
+    // No row has an empty name: an empty or missing word reads as the end value. Most
+    // names differ in their first byte: compare the rest only where it agrees.
+    for (; length != 0 && row->name != nullptr; ++row) {
+        if (row->name[0] == name[0] && std::strncmp(row->name, name, length) == 0 && row->name[length] == 0)
             return row->value;
     }
+    while (row->name != nullptr) ++row;
     return row->value;
 }
 

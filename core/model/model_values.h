@@ -21,7 +21,7 @@ extern const ModelNameRow kModelStringDisplayKinds[];
 
 // The value of `name` in `table`, or the table's end value (also for a null name).
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name);
-// The same of the `length` bytes at `name`.
+// The same of the `length` bytes at `name`; no row has an empty name.
 DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length);
 
 // True when the read position stands at the end of the text.

@@ -46,6 +46,21 @@ constexpr int kConditionStackLimit = 127;
 
 // The operator code of `text`, or 0 when it is none.
 WORD LookupConditionOperator(const char* text);
+// The same of the `length` bytes at `text`.
+WORD LookupConditionOperator(const char* text, size_t length);
+
+// A token where it stands in the value: its first byte, its length (a longer token
+// is cut, as ScanConditionToken cuts it) and its kind. Its bytes hold no zero and
+// need not be followed by one.
+struct ConditionToken {
+    const char* text;
+    DWORD length;
+    int kind;
+};
+// Reads the next token at the value's read position, as ScanConditionToken does,
+// without copying it: the same kind, the same bytes and the same read position
+// after it. At the end of the text the token is empty, of kind kTokenOther.
+ConditionToken NextConditionToken(StatementBuffer* value);
 // Reads the next token at the value's read position into `token` (kConditionTokenSize
 // bytes; a longer token is consumed whole and cut) and answers its kind; the length
 // of `token` goes to *tokenLength when asked. At the end of the text the token is

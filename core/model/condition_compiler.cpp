@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_statements.h"
@@ -32,45 +29,6 @@ const OperatorRow kConditionOperatorTable[] = {
     {"<", kOperatorLess},   {">=", kOperatorGreaterEqual}, {"<=", kOperatorLessEqual},
 };
 static_assert(std::size(kConditionOperatorTable) == 9);
-
-bool HasClass(BYTE c, BYTE bits) {
-    return (kModelCharClassTable[c] & bits) != 0;
-}
-
-bool IsOperatorByte(BYTE c) {
-    return c == '=' || c == '!' || c == '&' || c == '|' || c == '>' || c == '<';
-}
-
-#if defined(__SSE2__)
-// Lanes of `x` whose bytes lie in [low, high], as 0xFF.
-__m128i InByteRange(__m128i x, char low, char high) {
-    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
-    const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
-}
-
-// A bit per byte of `x` that is no keyword byte: the keyword class is '/' with the
-// digits and '@' through 'z'.
-unsigned OutsideKeywordMask(__m128i x) {
-    const __m128i in = _mm_or_si128(InByteRange(x, 0x2F, 0x39), InByteRange(x, 0x40, 0x7A));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu;
-}
-
-#endif
-
-// The end of the run of keyword bytes from `p` on, at most `end`; every byte up to
-// `end` may be read, sixteen at a time while sixteen remain.
-[[gnu::always_inline]] inline const BYTE* EndOfKeywordRun(const BYTE* p, const BYTE* end) {
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        if (const unsigned outside = OutsideKeywordMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); outside != 0)
-            return p + __builtin_ctz(outside);
-        p += 16;
-    }
-#endif
-    while (p < end && HasClass(*p, CC_KEYWORD)) ++p;
-    return p;
-}
 
 // The program under construction. It starts in a block on the stack, which holds
 // nearly every condition, and moves to the heap when it outgrows it.
@@ -162,40 +120,6 @@ WORD LookupConditionOperator(const char* text, size_t length) {
         if (rowLength == length && std::memcmp(row.text, text, length) == 0) return row.code;
     }
     return 0;
-}
-
-ConditionToken NextConditionToken(StatementBuffer* value) {
-    // Blanks and line ends before the token (the terminating zero is neither); there
-    // is mostly one, so they are passed a byte at a time.
-    const BYTE* start = value->bytes + value->length;
-    while (HasClass(*start, CC_BLANK | CC_LINE_END)) ++start;
-    const BYTE first = *start;
-    const BYTE* p = start + 1;
-    int kind = kTokenOther;
-    if (HasClass(first, CC_KEYWORD)) {
-        // The buffer's block holds capacity + 1 bytes, and its text ends with a zero,
-        // which ends every run: the run may be looked for sixteen bytes at a time.
-        p = EndOfKeywordRun(p, value->bytes + value->capacity + 1);
-        kind = kTokenName;
-        // Digits alone make a number; digits that run on into a name are part of it.
-        if (HasClass(first, CC_DIGIT)) {
-            const BYTE* digits = start + 1;
-            while (digits < p && HasClass(*digits, CC_DIGIT)) ++digits;
-            if (digits == p) kind = kTokenNumber;
-        }
-    } else if (first == '(' || first == ')' || first == '{' || first == '}') {
-        kind = kTokenBracket;
-    } else if (IsOperatorByte(first)) {
-        while (IsOperatorByte(*p)) ++p;
-        kind = kTokenOperator;
-    } else if (first == 0) {
-        // The end of the text: the position stays on its zero.
-        p = start;
-    }
-    const auto length = static_cast<DWORD>(p - start);
-    value->length = static_cast<DWORD>(p - value->bytes);
-    return ConditionToken{reinterpret_cast<const char*>(start),
-                          length < kConditionTokenSize - 1 ? length : kConditionTokenSize - 1, kind};
 }
 
 int ScanConditionToken(StatementBuffer* value, char* token, DWORD* tokenLength) {

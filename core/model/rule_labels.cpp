@@ -245,12 +245,12 @@ DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group) {
     return ResolveRuleReference(tree, word, std::strlen(word), group);
 }
 
-DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, size_t length, int group) {
-    // Most fields of a record name no statement: NULL, which reads as code 0.
-    if (length == 4 && std::memcmp(word, "NULL", 4) == 0) return 0;
-    const DWORD code = ReadRuleReference(word, length);
-    if ((code & kRefGroupBits) == kGroupCodes[group]) return code;
-    if (code != kRefLabelName) return 0;
+namespace {
+
+// The reference of a word that begins with no group prefix: the number of its label
+// in `group`. Kept apart, so that a reference by number or NULL costs no more than
+// reading it.
+[[gnu::noinline]] DWORD ResolveLabelName(ModelParseTree* tree, const char* word, size_t length, int group) {
     const ModelLabel* label = FindLabel(tree, word, length, HashNameBytes(word, length), group);
     if (label != nullptr) return static_cast<WORD>(label->number);
     // Labels are known from their statement on: a name used before it (or never
@@ -262,6 +262,17 @@ DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, size_t length
         std::memset(tree->unresolved + kept, 0, sizeof(tree->unresolved) - kept);
     }
     return 0;
+}
+
+}  // namespace
+
+DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, size_t length, int group) {
+    // Most fields of a record name no statement: NULL, which reads as code 0.
+    if (length == 4 && std::memcmp(word, "NULL", 4) == 0) return 0;
+    const DWORD code = ReadRuleReference(word, length);
+    if ((code & kRefGroupBits) == kGroupCodes[group]) return code;
+    if (code != kRefLabelName) return 0;
+    return ResolveLabelName(tree, word, length, group);
 }
 
 void ResetRuleLabelLists(ModelParseTree* tree, DWORD bytes) {

@@ -88,8 +88,16 @@ const char* LabelNameOf(const char* text) {
 }
 
 bool ReadLabelToken(const char* token, size_t length, LONG* number, const char** name, size_t* nameLength) {
+    // A label token is mostly digits up to the equals sign or its end: those need
+    // none of the other bytes' cases.
     size_t at = 0;
-    *number = ParseLabelNumberBytes(token, length, &at);
+    DWORD digits = 0;
+    while (at < length && static_cast<unsigned char>(token[at] - '0') <= 9) digits = digits * 10 + static_cast<DWORD>(token[at++] - '0');
+    if (at == length || token[at] == '=') {
+        *number = static_cast<LONG>(digits);
+    } else {
+        *number = ParseLabelNumberBytes(token, length, &at);
+    }
     // The number stops at the first equals sign, or before it at a blank.
     while (at < length && token[at] != '=') ++at;
     if (at == length) {

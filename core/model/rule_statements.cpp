@@ -201,12 +201,12 @@ void ReadConstraintRecord(ModelParseTree* tree, void* entry, int field, const ch
     }
 }
 
-const RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule};
-const RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry};
-const RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule};
-const RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule};
-const RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule};
-const RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord};
+constexpr RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule};
+constexpr RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry};
+constexpr RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule};
+constexpr RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule};
+constexpr RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule};
+constexpr RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord};
 
 enum : int { kListEnded = 0, kListClosed = 1, kListNoMemory = -1 };
 
@@ -214,8 +214,9 @@ enum : int { kListEnded = 0, kListClosed = 1, kListNoMemory = -1 };
 // `link` appends where it belongs. Braces only count depth, so entries may stand in
 // braces of their own or not. Answers kListClosed at the "}" that closes the list,
 // kListEnded when the value ends first, kListNoMemory when an entry cannot be had.
-template <typename Link>
-int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShape& shape, Link link) {
+// The shape is known where the list is read, so its field reader is read inline.
+template <const RuleShape& shape, typename Link>
+int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, Link link) {
     int depth = 0;
     int field = 0;
     void* entry = nullptr;
@@ -251,7 +252,8 @@ void ReleaseEntryChain(ModelParseTree* tree, ModelRef first) {
 
 // The common reading of Item, Action, Transact, AlertAction and Alert: a labelled
 // group whose entries are kept only when its list closes.
-int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int group, const RuleShape& shape) {
+template <const RuleShape& shape>
+int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int group) {
     LONG label = 0;
     const char* name = nullptr;
     size_t nameLength = 0;
@@ -266,7 +268,7 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
     if (nameLength != 0) AddLabel(tree, group, name, nameLength, label);
 
     ModelRef* tail = &node->first;
-    int result = ReadRuleEntries(tree, &statement->value, shape, [&tail](void* entry) {
+    int result = ReadRuleEntries<shape>(tree, &statement->value, [&tail](void* entry) {
         *tail = PointerRef(entry);
         tail = static_cast<ModelRef*>(entry);
     });
@@ -282,30 +284,30 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
 }  // namespace
 
 int HandleItemRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleItem, kItemShape);
+    return ReadRuleGroup<kItemShape>(tree, statement, kRuleItem);
 }
 
 int HandleActionRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleAction, kActionShape);
+    return ReadRuleGroup<kActionShape>(tree, statement, kRuleAction);
 }
 
 int HandleTransactRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleTransact, kTransactShape);
+    return ReadRuleGroup<kTransactShape>(tree, statement, kRuleTransact);
 }
 
 int HandleAlertActionRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleAlertAction, kAlertActionShape);
+    return ReadRuleGroup<kAlertActionShape>(tree, statement, kRuleAlertAction);
 }
 
 int HandleAlertRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleAlert, kAlertShape);
+    return ReadRuleGroup<kAlertShape>(tree, statement, kRuleAlert);
 }
 
 // Exclusive records have no group: each joins the tree's one list as soon as it is
 // made, across all Exclusive statements.
 int HandleExclusive(ModelParseTree* tree, ModelStatementBuffers* statement) {
     statement->value.length = 0;
-    int result = ReadRuleEntries(tree, &statement->value, kExclusiveShape, [tree](void* entry) {
+    int result = ReadRuleEntries<kExclusiveShape>(tree, &statement->value, [tree](void* entry) {
         auto* record = static_cast<ItemConstraintRecord*>(entry);
         if (tree->lastExclusive == nullptr) {
             tree->exclusiveList = record;

@@ -123,7 +123,6 @@ int AddLabel(ModelParseTree* tree, int group, const char* name, size_t length, L
     std::memcpy(copy, name, length);
     copy[length] = 0;
     label->next = nullptr;
-    label->name = copy;
     label->number = number;
     label->length = static_cast<DWORD>(length);
     if (tree->lastLabel[group] == nullptr) {
@@ -150,7 +149,7 @@ namespace {
 
 // True when the label's name is the `length` bytes at `name`.
 bool IsLabelNamed(const ModelLabel* label, const char* name, size_t length) {
-    return label->length == length && std::memcmp(label->name, name, length) == 0;
+    return label->length == length && std::memcmp(NameOfLabel(label), name, length) == 0;
 }
 
 // The first label of `group` named by the `length` bytes at `name`, whose

@@ -28,13 +28,19 @@ enum : DWORD {
     kRefGroupBits = 0x70000,
 };
 
-// One label: a copy of the name, its length and the statement's label number.
+// One label: the statement's label number and the length of its name, whose copy
+// (with a zero behind it) follows the record, so that a description's labels fit
+// in few blocks.
 struct ModelLabel {
     ModelLabel* next;
-    char* name;
     LONG number;
     DWORD length;
 };
+
+// The name of `label`.
+inline const char* NameOfLabel(const ModelLabel* label) {
+    return reinterpret_cast<const char*>(label + 1);
+}
 
 // The digits of `text` up to its end, a blank or an equals sign, as a decimal
 // number; other bytes are skipped and a minus sign anywhere negates. Built in

@@ -170,6 +170,28 @@ TEST_F(ConditionCompiler, TokensEndWhereTheClassTableSays) {
     EXPECT_EQ(value->length, longName.size());
 }
 
+TEST_F(ConditionCompiler, RuleFieldsAreReadWhereTheyStand) {
+    // Fields glued to the braces around them, and one longer than a token holds,
+    // which is cut as a copied token was: only a field's own bytes name a label.
+    const std::string longName(kConditionTokenSize - 1, 'L');
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", ("1=" + longName).c_str(), "1 == 1"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "2=Short", "1 == 1"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Action", "3=Set", "{QPD_Color COLOR}"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Transact", "4", "{{Short Set}{" + longName + "MORE Action3}{Shorter NULL}}"),
+              STATEMENT_OK);
+    const RuleGroupNode* group = tree_->ruleLists[kRuleTransact];
+    ASSERT_NE(group, nullptr);
+    std::vector<std::pair<DWORD, DWORD>> steps;
+    for (auto* step = RefPointer<TransactRule>(group->first); step != nullptr; step = RefPointer<TransactRule>(step->next))
+        steps.emplace_back(static_cast<DWORD>(step->condition), static_cast<DWORD>(step->action));
+    EXPECT_EQ(steps, (std::vector<std::pair<DWORD, DWORD>>{{2, 3}, {1, 0x30003}, {0, 0}}));
+    EXPECT_EQ(tree_->unresolvedReferences, 1u);  // Shorter
+    const ActionEntry* action = RefPointer<ActionEntry>(tree_->ruleLists[kRuleAction]->first);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->target, 15);
+    EXPECT_EQ(action->value, OptionOf("COLOR"));
+}
+
 TEST_F(ConditionCompiler, StackHoldsAtMost127Values) {
     auto nested = [](int values) {
         std::string text;

@@ -149,8 +149,8 @@ ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value,
         if (token.kind == kTokenName) {
             ok = AppendName(tree, &program, token.text, token.length) && ReleasePending(&program, part);
         } else if (token.kind == kTokenNumber) {
-            ok = AppendOne(&program, kConditionLiteral, static_cast<WORD>(ParseLabelNumber(token.text, token.length))) &&
-                 ReleasePending(&program, part);
+            const auto number = static_cast<WORD>(ParseLabelNumber(token.text, token.length));
+            ok = AppendOne(&program, kConditionLiteral, number) && ReleasePending(&program, part);
         } else if (token.kind == kTokenOperator) {
             ok = ReleasePending(&program, part);
             part->pending = LookupConditionOperator(token.text, token.length);

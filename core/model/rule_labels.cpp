@@ -92,7 +92,9 @@ bool ReadLabelToken(const char* token, size_t length, LONG* number, const char**
     // none of the other bytes' cases.
     size_t at = 0;
     DWORD digits = 0;
-    while (at < length && static_cast<unsigned char>(token[at] - '0') <= 9) digits = digits * 10 + static_cast<DWORD>(token[at++] - '0');
+    for (; at < length && token[at] >= '0' && token[at] <= '9'; ++at) {
+        digits = digits * 10 + static_cast<DWORD>(token[at] - '0');
+    }
     if (at == length || token[at] == '=') {
         *number = static_cast<LONG>(digits);
     } else {

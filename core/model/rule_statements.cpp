@@ -33,7 +33,7 @@ const ModelNameRow kAlertTimingNames[] = {
     {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0xFFFFFFFF}};
 
 // Reads field `field` (0 to N-1) of an entry from its token of `length` bytes, which
-// stands in the statement's value: no zero follows it.
+// stands in the statement's value: no zero need follow it.
 using RuleFieldReader = void (*)(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length);
 
 struct RuleShape {
@@ -163,7 +163,8 @@ void ReadAlertActionRule(ModelParseTree* tree, void* entry, int field, const cha
         case 1: rule->transact = Reference(tree, token, length, kRuleTransact); break;
         case 2: rule->dialogId = DialogIdOf(Terminated(copy, token, length)); break;
         default: {
-            const DialogControlRow* control = FindControlBySymbolName(nullptr, nullptr, Terminated(copy, token, length));
+            const char* name = Terminated(copy, token, length);
+            const DialogControlRow* control = FindControlBySymbolName(nullptr, nullptr, name);
             rule->controlId = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
             break;
         }

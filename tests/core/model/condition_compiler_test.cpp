@@ -182,8 +182,10 @@ TEST_F(ConditionCompiler, RuleFieldsAreReadWhereTheyStand) {
     const RuleGroupNode* group = tree_->ruleLists[kRuleTransact];
     ASSERT_NE(group, nullptr);
     std::vector<std::pair<DWORD, DWORD>> steps;
-    for (auto* step = RefPointer<TransactRule>(group->first); step != nullptr; step = RefPointer<TransactRule>(step->next))
+    for (auto* step = RefPointer<TransactRule>(group->first); step != nullptr;
+         step = RefPointer<TransactRule>(step->next)) {
         steps.emplace_back(static_cast<DWORD>(step->condition), static_cast<DWORD>(step->action));
+    }
     EXPECT_EQ(steps, (std::vector<std::pair<DWORD, DWORD>>{{2, 3}, {1, 0x30003}, {0, 0}}));
     EXPECT_EQ(tree_->unresolvedReferences, 1u);  // Shorter
     const ActionEntry* action = RefPointer<ActionEntry>(tree_->ruleLists[kRuleAction]->first);

@@ -30,14 +30,6 @@ const OperatorRow kConditionOperatorTable[] = {
 };
 static_assert(std::size(kConditionOperatorTable) == 9);
 
-bool HasClass(BYTE c, BYTE bits) {
-    return (kModelCharClassTable[c] & bits) != 0;
-}
-
-bool IsOperatorByte(BYTE c) {
-    return c == '=' || c == '!' || c == '&' || c == '|' || c == '>' || c == '<';
-}
-
 // The program under construction. It starts in a block on the stack, which holds
 // nearly every condition, and moves to the heap when it outgrows it.
 struct ProgramBuffer {
@@ -84,13 +76,13 @@ bool Append(ProgramBuffer* program, const ConditionElement* elements, DWORD coun
     return true;
 }
 
-bool AppendOne(ProgramBuffer* program, WORD kind, WORD operand) {
+[[gnu::always_inline]] inline bool AppendOne(ProgramBuffer* program, WORD kind, WORD operand) {
     if (program->count * sizeof(ConditionElement) >= program->capacity && !Reserve(program, 1)) return false;
     program->elements[program->count++] = ConditionElement{kind, operand};
     return true;
 }
 
-bool ReleasePending(ProgramBuffer* program, OpenPart* part) {
+[[gnu::always_inline]] inline bool ReleasePending(ProgramBuffer* program, OpenPart* part) {
     if (part->pending == 0) return true;
     WORD code = part->pending;
     part->pending = 0;
@@ -117,62 +109,25 @@ bool AppendName(const ModelParseTree* tree, ProgramBuffer* program, const char* 
 }  // namespace
 
 WORD LookupConditionOperator(const char* text) {
+    return LookupConditionOperator(text, std::strlen(text));
+}
+
+WORD LookupConditionOperator(const char* text, size_t length) {
+    // The table's operators are of one or two bytes.
+    if (length == 0 || length > 2) return 0;
     for (const OperatorRow& row : kConditionOperatorTable) {
-        if (std::strcmp(row.text, text) == 0) return row.code;
+        const size_t rowLength = row.text[1] == 0 ? 1 : 2;
+        if (rowLength == length && std::memcmp(row.text, text, length) == 0) return row.code;
     }
     return 0;
 }
 
 int ScanConditionToken(StatementBuffer* value, char* token, DWORD* tokenLength) {
-    // Blanks and line ends before the token (the terminating zero is neither).
-    const BYTE* start = value->bytes + value->length;
-    while (HasClass(*start, CC_BLANK | CC_LINE_END)) ++start;
-    value->length = static_cast<DWORD>(start - value->bytes);
-    const BYTE* p = start;
-    int kind = kTokenOther;
-    const BYTE first = *p;
-    if (first == 0) {
-        token[0] = 0;
-        if (tokenLength != nullptr) *tokenLength = 0;
-        return kTokenOther;
-    }
-    if (HasClass(first, CC_KEYWORD)) {
-        // The buffer's block holds capacity + 1 bytes, and its text ends with a zero,
-        // which ends every run: the run may be looked for sixteen bytes at a time.
-        p = EndOfModelClassRun(start + 1, value->bytes + value->capacity + 1, CC_KEYWORD);
-        kind = kTokenName;
-        // Digits alone make a number; digits that run on into a name are part of it.
-        if (HasClass(first, CC_DIGIT)) {
-            const BYTE* digits = start + 1;
-            while (digits < p && HasClass(*digits, CC_DIGIT)) ++digits;
-            if (digits == p) kind = kTokenNumber;
-        }
-    } else if (first == '(' || first == ')' || first == '{' || first == '}') {
-        ++p;
-        kind = kTokenBracket;
-    } else if (IsOperatorByte(first)) {
-        while (IsOperatorByte(*p)) ++p;
-        kind = kTokenOperator;
-    } else {
-        ++p;
-    }
-    DWORD length = static_cast<DWORD>(p - start);
-    DWORD kept = length < kConditionTokenSize - 1 ? length : kConditionTokenSize - 1;
-    // Tokens are short: up to 32 bytes go in two sixteen-byte moves, which may
-    // overlap, where the buffer's block has sixteen bytes from the token on.
-    const BYTE* const blockEnd = value->bytes + value->capacity + 1;
-    if (kept >= 16 && kept <= 32) {
-        std::memcpy(token, start, 16);
-        std::memcpy(token + kept - 16, start + kept - 16, 16);
-    } else if (kept < 16 && blockEnd - start >= 16) {
-        std::memcpy(token, start, 16);
-    } else {
-        std::memcpy(token, start, kept);
-    }
-    token[kept] = 0;
-    if (tokenLength != nullptr) *tokenLength = kept;
-    value->length += length;
-    return kind;
+    const ConditionToken read = NextConditionToken(value);
+    std::memcpy(token, read.text, read.length);
+    token[read.length] = 0;
+    if (tokenLength != nullptr) *tokenLength = read.length;
+    return read.kind;
 }
 
 ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value, DWORD* size) {
@@ -186,22 +141,20 @@ ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value,
     OpenPart* parts = fewParts;
     size_t open = 1;
     parts[0] = OpenPart{0, 0};
-    char token[kConditionTokenSize];
     bool ok = true;
     bool done = false;
     while (ok && !done) {
-        DWORD length = 0;
-        int kind = ScanConditionToken(value, token, &length);
+        const ConditionToken token = NextConditionToken(value);
         OpenPart* part = &parts[open - 1];
-        if (kind == kTokenName) {
-            ok = AppendName(tree, &program, token, length) && ReleasePending(&program, part);
-        } else if (kind == kTokenNumber) {
-            ok = AppendOne(&program, kConditionLiteral, static_cast<WORD>(ParseLabelNumber(token))) &&
-                 ReleasePending(&program, part);
-        } else if (kind == kTokenOperator) {
+        if (token.kind == kTokenName) {
+            ok = AppendName(tree, &program, token.text, token.length) && ReleasePending(&program, part);
+        } else if (token.kind == kTokenNumber) {
+            const auto number = static_cast<WORD>(ParseLabelNumber(token.text, token.length));
+            ok = AppendOne(&program, kConditionLiteral, number) && ReleasePending(&program, part);
+        } else if (token.kind == kTokenOperator) {
             ok = ReleasePending(&program, part);
-            part->pending = LookupConditionOperator(token);
-        } else if (kind == kTokenBracket && token[0] == '(') {
+            part->pending = LookupConditionOperator(token.text, token.length);
+        } else if (token.kind == kTokenBracket && token.text[0] == '(') {
             if (parts == fewParts && open < std::size(fewParts)) {
                 parts[open] = OpenPart{program.count, 0};
             } else {
@@ -211,7 +164,7 @@ ConditionElement* CompileCondition(ModelParseTree* tree, StatementBuffer* value,
                 parts = manyParts.data();
             }
             ++open;
-        } else if (kind == kTokenBracket && token[0] == ')') {
+        } else if (token.kind == kTokenBracket && token.text[0] == ')') {
             // The closed part's elements already follow those of the part around it.
             ok = open > 1 && ReleasePending(&program, part);
             if (ok) --open;
@@ -278,20 +231,25 @@ bool ExplainConditionFault(const ModelParseTree* tree, StatementBuffer* value, c
 }
 
 int RefuseJudge(ModelParseTree* tree, ModelStatementBuffers* statement, const char* why) {
-    const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
-    const char* name = LabelNameOf(token);
-    if (name != nullptr && *name != 0) AddLabel(tree, kRuleJudge, name, ParseLabelNumber(token));
+    LONG label = 0;
+    const char* name = nullptr;
+    size_t nameLength = 0;
+    ReadLabelToken(reinterpret_cast<const char*>(statement->token1.bytes), statement->token1.length, &label, &name,
+                   &nameLength);
+    if (nameLength != 0) AddLabel(tree, kRuleJudge, name, nameLength, label);
     std::snprintf(tree->refusal, sizeof(tree->refusal), "%s", why);
     return 0;
 }
 
 int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
-    LONG label = ParseLabelNumber(token);
+    LONG label = 0;
+    const char* name = nullptr;
+    size_t nameLength = 0;
+    ReadLabelToken(reinterpret_cast<const char*>(statement->token1.bytes), statement->token1.length, &label, &name,
+                   &nameLength);
     // The name is kept even when the statement is dropped, so that a later reference
     // to it finds no program instead of another Judge.
-    const char* name = LabelNameOf(token);
-    if (name != nullptr && *name != 0) AddLabel(tree, kRuleJudge, name, label);
+    if (nameLength != 0) AddLabel(tree, kRuleJudge, name, nameLength, label);
     if (label == 0) {
         std::snprintf(tree->refusal, sizeof(tree->refusal), "it has no label number");
         return 0;

@@ -53,22 +53,80 @@ LONG ParseLabelNumber(const char* text) {
     return static_cast<LONG>(negative ? 0u - number : number);
 }
 
+namespace {
+
+// ParseLabelNumber of the `length` bytes at `text`; *read receives how many bytes it
+// took, which stops short of `length` at a zero, a blank or an equals sign.
+LONG ParseLabelNumberBytes(const char* text, size_t length, size_t* read) {
+    DWORD number = 0;
+    bool negative = false;
+    size_t i = 0;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            number = number * 10 + static_cast<DWORD>(c - '0');
+        } else if (c == 0 || c == ' ' || c == '\t' || c == '=') {
+            break;
+        } else if (c == '-') {
+            negative = true;
+        }
+    }
+    *read = i;
+    return static_cast<LONG>(negative ? 0u - number : number);
+}
+
+}  // namespace
+
+LONG ParseLabelNumber(const char* text, size_t length) {
+    size_t read = 0;
+    return ParseLabelNumberBytes(text, length, &read);
+}
+
 const char* LabelNameOf(const char* text) {
     const char* equals = std::strchr(text, '=');
     return equals != nullptr ? equals + 1 : nullptr;
 }
 
+bool ReadLabelToken(const char* token, size_t length, LONG* number, const char** name, size_t* nameLength) {
+    // A label token is mostly digits up to the equals sign or its end: those need
+    // none of the other bytes' cases.
+    size_t at = 0;
+    DWORD digits = 0;
+    for (; at < length && token[at] >= '0' && token[at] <= '9'; ++at) {
+        digits = digits * 10 + static_cast<DWORD>(token[at] - '0');
+    }
+    if (at == length || token[at] == '=') {
+        *number = static_cast<LONG>(digits);
+    } else {
+        *number = ParseLabelNumberBytes(token, length, &at);
+    }
+    // The number stops at the first equals sign, or before it at a blank.
+    while (at < length && token[at] != '=') ++at;
+    if (at == length) {
+        *name = nullptr;
+        *nameLength = 0;
+        return false;
+    }
+    *name = token + at + 1;
+    *nameLength = length - at - 1;
+    return true;
+}
+
 int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number) {
-    const size_t length = std::strlen(name);
+    return AddLabel(tree, group, name, std::strlen(name), number);
+}
+
+int AddLabel(ModelParseTree* tree, int group, const char* name, size_t length, LONG number) {
     if (length > 0x7FFFFFFFu - sizeof(ModelLabel)) return 0;
     const SIZE_T bytes = sizeof(ModelLabel) + length + 1;
     auto* label = static_cast<ModelLabel*>(ArenaAllocate(&tree->labelArena, bytes));
     if (label == nullptr) return 0;
     char* copy = reinterpret_cast<char*>(label + 1);
-    std::memcpy(copy, name, length + 1);
+    std::memcpy(copy, name, length);
+    copy[length] = 0;
     label->next = nullptr;
-    label->name = copy;
     label->number = number;
+    label->length = static_cast<DWORD>(length);
     if (tree->lastLabel[group] == nullptr) {
         tree->labels[group] = label;
     } else {
@@ -93,7 +151,7 @@ namespace {
 
 // True when the label's name is the `length` bytes at `name`.
 bool IsLabelNamed(const ModelLabel* label, const char* name, size_t length) {
-    return std::strncmp(label->name, name, length) == 0 && label->name[length] == 0;
+    return label->length == length && std::memcmp(NameOfLabel(label), name, length) == 0;
 }
 
 // The first label of `group` named by the `length` bytes at `name`, whose
@@ -141,12 +199,13 @@ RuleGroupNode* FindJudgeByLabelHash(const ModelParseTree* tree, const char* name
 
 namespace {
 
-// True when `word` begins with the `length` bytes of `prefix`, which hold no zero.
+// True when `word` begins with the `length` bytes of `prefix`: prefixes are short and
+// mostly differ early, so a byte at a time beats a call.
 bool StartsWith(const char* word, const char* prefix, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 1; i < length; ++i) {
         if (word[i] != prefix[i]) return false;
     }
-    return true;
+    return true;  // the first byte chose the row
 }
 
 // The group rows by the first byte of their prefix: only those can match a word,
@@ -169,32 +228,60 @@ constexpr PrefixRowsByFirstByte MakePrefixRowsByFirstByte() {
 }
 constexpr PrefixRowsByFirstByte kPrefixRows = MakePrefixRowsByFirstByte();
 
-}  // namespace
-
-DWORD ParseRuleReference(const char* word) {
+// ParseRuleReference of the `length` bytes at `word`, kept inline in the resolution.
+[[gnu::always_inline]] inline DWORD ReadRuleReference(const char* word, size_t length) {
+    if (length == 0) return kRefLabelName;
     for (BYTE i = kPrefixRows.first[static_cast<BYTE>(word[0])]; i != kNoRow; i = kPrefixRows.next[i]) {
         const RuleGroupPrefix& row = kRuleGroupTable[i];
         // The prefix holds no digit, sign, blank or equals sign: the number is read behind it.
-        if (StartsWith(word, row.prefix, row.length))
-            return row.code | static_cast<DWORD>(ParseLabelNumber(word + row.length));
+        if (length >= row.length && StartsWith(word, row.prefix, row.length))
+            return row.code | static_cast<DWORD>(ParseLabelNumber(word + row.length, length - row.length));
     }
     return kRefLabelName;
 }
 
+}  // namespace
+
+DWORD ParseRuleReference(const char* word) {
+    return ReadRuleReference(word, std::strlen(word));
+}
+
+DWORD ParseRuleReference(const char* word, size_t length) {
+    return ReadRuleReference(word, length);
+}
+
 DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group) {
-    DWORD code = ParseRuleReference(word);
-    if ((code & kRefGroupBits) == kGroupCodes[group]) return code;
-    if (code != kRefLabelName) return 0;
-    const ModelLabel* label = FindLabel(tree, word, group);
+    return ResolveRuleReference(tree, word, std::strlen(word), group);
+}
+
+namespace {
+
+// The reference of a word that begins with no group prefix: the number of its label
+// in `group`. Kept apart, so that a reference by number or NULL costs no more than
+// reading it.
+[[gnu::noinline]] DWORD ResolveLabelName(ModelParseTree* tree, const char* word, size_t length, int group) {
+    const ModelLabel* label = FindLabel(tree, word, length, HashNameBytes(word, length), group);
     if (label != nullptr) return static_cast<WORD>(label->number);
     // Labels are known from their statement on: a name used before it (or never
     // defined, or defined in another group) leaves the reference empty.
     ++tree->unresolvedReferences;
     if (tree->unresolved[0] == 0) {
-        std::strncpy(tree->unresolved, word, sizeof(tree->unresolved) - 1);
-        tree->unresolved[sizeof(tree->unresolved) - 1] = 0;
+        const size_t kept = length < sizeof(tree->unresolved) - 1 ? length : sizeof(tree->unresolved) - 1;
+        std::memcpy(tree->unresolved, word, kept);
+        std::memset(tree->unresolved + kept, 0, sizeof(tree->unresolved) - kept);
     }
     return 0;
+}
+
+}  // namespace
+
+DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, size_t length, int group) {
+    // Most fields of a record name no statement: NULL, which reads as code 0.
+    if (length == 4 && std::memcmp(word, "NULL", 4) == 0) return 0;
+    const DWORD code = ReadRuleReference(word, length);
+    if ((code & kRefGroupBits) == kGroupCodes[group]) return code;
+    if (code != kRefLabelName) return 0;
+    return ResolveLabelName(tree, word, length, group);
 }
 
 void ResetRuleLabelLists(ModelParseTree* tree, DWORD bytes) {

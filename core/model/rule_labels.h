@@ -28,22 +28,38 @@ enum : DWORD {
     kRefGroupBits = 0x70000,
 };
 
-// One label: a copy of the name and the statement's label number.
+// One label: the statement's label number and the length of its name, whose copy
+// (with a zero behind it) follows the record, so that a description's labels fit
+// in few blocks.
 struct ModelLabel {
     ModelLabel* next;
-    char* name;
     LONG number;
+    DWORD length;
 };
+
+// The name of `label`.
+inline const char* NameOfLabel(const ModelLabel* label) {
+    return reinterpret_cast<const char*>(label + 1);
+}
 
 // The digits of `text` up to its end, a blank or an equals sign, as a decimal
 // number; other bytes are skipped and a minus sign anywhere negates. Built in
 // unsigned arithmetic that wraps: only the low 16 bits ever name a statement.
 LONG ParseLabelNumber(const char* text);
+// The same of the `length` bytes at `text`, which need no zero behind them.
+LONG ParseLabelNumber(const char* text, size_t length);
 // The text behind the first equals sign, or null when there is none.
 const char* LabelNameOf(const char* text);
 
 // Appends {name, number} to the tree's label list of `group`. 0 when memory runs out.
 int AddLabel(ModelParseTree* tree, int group, const char* name, LONG number);
+// The same of the `length` bytes at `name` (no zero among them).
+int AddLabel(ModelParseTree* tree, int group, const char* name, size_t length, LONG number);
+// Reads a statement's label token, the `length` bytes at `token` (a reader's token,
+// which holds no zero), in one pass: its ParseLabelNumber into *number and, when it
+// has an equals sign, its LabelNameOf into *name with that name's length. False,
+// *name null, without one.
+bool ReadLabelToken(const char* token, size_t length, LONG* number, const char** name, size_t* nameLength);
 // Appends a Judge or rule group node to the tree's list of `group`.
 void AppendRuleNode(ModelParseTree* tree, int group, RuleGroupNode* node);
 // The low 16 bits of the number of the first label `name` of `group`; 0 when unknown.
@@ -57,12 +73,17 @@ RuleGroupNode* FindJudgeByLabelHash(const ModelParseTree* tree, const char* name
 // The group code of the word's prefix ORed with its label number, or 0x70000 when
 // the word begins with no group prefix.
 DWORD ParseRuleReference(const char* word);
+// The same of the `length` bytes at `word`, which need no zero behind them.
+DWORD ParseRuleReference(const char* word, size_t length);
 // The reference a record stores for `word` where a statement of `group` is expected:
 // the whole code for a reference of that group, the label number for a known label
 // name of that group, else 0. Only the low 16 bits count; 0 means no reference. A
 // label name that no statement so far defines is noted in the tree for the reader to
 // report (unresolved, unresolvedReferences).
 DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group);
+// The same of the `length` bytes at `word` (no zero among them), which need no zero
+// behind them: a record's field read where it stands in the statement.
+DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, size_t length, int group);
 
 // Empties the tree's label lists before a parse of a description of `bytes` bytes,
 // with room in the label indexes for as many labels as such a description holds.

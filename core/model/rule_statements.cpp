@@ -32,7 +32,8 @@ const ModelNameRow kAlertButtonNames[] = {{"MB_ABORTRETRYIGNORE", 2}, {"MB_OK", 
 const ModelNameRow kAlertTimingNames[] = {
     {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0xFFFFFFFF}};
 
-// Reads field `field` (0 to N-1) of an entry from its token of `length` bytes.
+// Reads field `field` (0 to N-1) of an entry from its token of `length` bytes, which
+// stands in the statement's value: no zero need follow it.
 using RuleFieldReader = void (*)(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length);
 
 struct RuleShape {
@@ -78,8 +79,24 @@ LONG GetHeaderItemDefault(WORD id, const ModelImageHeader* header) {
     }
 }
 
-ModelRef Reference(ModelParseTree* tree, const char* token, int group) {
-    return ResolveRuleReference(tree, token, group);
+ModelRef Reference(ModelParseTree* tree, const char* token, DWORD length, int group) {
+    return ResolveRuleReference(tree, token, length, group);
+}
+
+// The token's bytes with a zero behind them, in `copy`, for the lookups that read a
+// terminated name. A token is never longer than kConditionTokenSize - 1 bytes.
+const char* Terminated(char (&copy)[kConditionTokenSize], const char* token, DWORD length) {
+    std::memcpy(copy, token, length);
+    copy[length] = 0;
+    return copy;
+}
+
+// True when every byte of the token is a digit.
+bool IsDigitToken(const char* token, DWORD length) {
+    for (DWORD i = 0; i < length; ++i) {
+        if (token[i] < '0' || token[i] > '9') return false;
+    }
+    return true;
 }
 
 WORD SymbolKeyOf(const char* name, DWORD length) {
@@ -100,16 +117,17 @@ void ReadOptionRule(ModelParseTree* tree, void* entry, int field, const char* to
             rule->optionId = static_cast<SHORT>(value != nullptr ? value->optionId : 0);
             break;
         }
-        case 1: rule->disableProgram = Reference(tree, token, kRuleJudge); break;
-        case 2: rule->restrictProgram = Reference(tree, token, kRuleJudge); break;
-        default: rule->lockProgram = Reference(tree, token, kRuleJudge); break;
+        case 1: rule->disableProgram = Reference(tree, token, length, kRuleJudge); break;
+        case 2: rule->restrictProgram = Reference(tree, token, length, kRuleJudge); break;
+        default: rule->lockProgram = Reference(tree, token, length, kRuleJudge); break;
     }
 }
 
 void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* action = static_cast<ActionEntry*>(entry);
     if (field == 0) {
-        if (const DialogPage* page = FindDialogPageByName(nullptr, token)) {
+        char copy[kConditionTokenSize];
+        if (const DialogPage* page = FindDialogPageByName(nullptr, Terminated(copy, token, length))) {
             action->target = static_cast<WORD>(page->dialogId);
             action->kind = 1;
         } else if (const SymbolRow* symbol = FindSymbolByName(token, length)) {
@@ -117,9 +135,9 @@ void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* t
         }
         return;
     }
-    if (IsDigitString(token)) {
-        action->value = ParseLabelNumber(token);
-    } else if (std::strcmp(token, "Default") == 0) {
+    if (IsDigitToken(token, length)) {
+        action->value = ParseLabelNumber(token, length);
+    } else if (length == 7 && std::memcmp(token, "Default", 7) == 0) {
         // The default as the description has defined it so far; an action that opens
         // a dialog, or names no setting, has no item to take it from.
         if (action->kind == 0 && action->target != 0) action->value = GetHeaderItemDefault(action->target, tree->header);
@@ -128,42 +146,45 @@ void ReadActionEntry(ModelParseTree* tree, void* entry, int field, const char* t
     }
 }
 
-void ReadTransactRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD /*length*/) {
+void ReadTransactRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* rule = static_cast<TransactRule*>(entry);
     if (field == 0) {
-        rule->condition = Reference(tree, token, kRuleJudge);
+        rule->condition = Reference(tree, token, length, kRuleJudge);
     } else {
-        rule->action = Reference(tree, token, kRuleAction);
+        rule->action = Reference(tree, token, length, kRuleAction);
     }
 }
 
 void ReadAlertActionRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* rule = static_cast<AlertActionRule*>(entry);
+    char copy[kConditionTokenSize];
     switch (field) {
         case 0: rule->answerKey = SymbolKeyOf(token, length); break;
-        case 1: rule->transact = Reference(tree, token, kRuleTransact); break;
-        case 2: rule->dialogId = DialogIdOf(token); break;
+        case 1: rule->transact = Reference(tree, token, length, kRuleTransact); break;
+        case 2: rule->dialogId = DialogIdOf(Terminated(copy, token, length)); break;
         default: {
-            const DialogControlRow* control = FindControlBySymbolName(nullptr, nullptr, token);
+            const char* name = Terminated(copy, token, length);
+            const DialogControlRow* control = FindControlBySymbolName(nullptr, nullptr, name);
             rule->controlId = control != nullptr ? static_cast<WORD>(control->controlId) : 0;
             break;
         }
     }
 }
 
-void ReadAlertRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD /*length*/) {
+void ReadAlertRule(ModelParseTree* tree, void* entry, int field, const char* token, DWORD length) {
     auto* rule = static_cast<AlertRule*>(entry);
     switch (field) {
-        case 0: rule->condition = Reference(tree, token, kRuleJudge); break;
+        case 0: rule->condition = Reference(tree, token, length, kRuleJudge); break;
         case 1: {
-            const MessageDefRow* message = FindMessageDefByName(nullptr, token);
+            char copy[kConditionTokenSize];
+            const MessageDefRow* message = FindMessageDefByName(nullptr, Terminated(copy, token, length));
             rule->messageKey = message != nullptr ? message->symbolKey : 0;
             break;
         }
-        case 2: rule->iconStyle = static_cast<SHORT>(LookupModelName(kAlertIconNames, token)); break;
-        case 3: rule->buttonStyle = static_cast<SHORT>(LookupModelName(kAlertButtonNames, token)); break;
-        case 4: rule->timing = static_cast<SHORT>(LookupModelName(kAlertTimingNames, token)); break;
-        default: rule->alertAction = Reference(tree, token, kRuleAlertAction); break;
+        case 2: rule->iconStyle = static_cast<SHORT>(LookupModelNameBytes(kAlertIconNames, token, length)); break;
+        case 3: rule->buttonStyle = static_cast<SHORT>(LookupModelNameBytes(kAlertButtonNames, token, length)); break;
+        case 4: rule->timing = static_cast<SHORT>(LookupModelNameBytes(kAlertTimingNames, token, length)); break;
+        default: rule->alertAction = Reference(tree, token, length, kRuleAlertAction); break;
     }
 }
 
@@ -171,22 +192,22 @@ void ReadConstraintRecord(ModelParseTree* tree, void* entry, int field, const ch
     auto* record = static_cast<ItemConstraintRecord*>(entry);
     switch (field) {
         case 0: record->symbolKey = static_cast<SHORT>(SymbolKeyOf(token, length)); break;
-        case 1: record->disableProgram = Reference(tree, token, kRuleJudge); break;
-        case 2: record->restrictProgram = Reference(tree, token, kRuleJudge); break;
-        case 3: record->optionRules = Reference(tree, token, kRuleItem); break;
-        case 4: record->alerts = Reference(tree, token, kRuleAlert); break;
-        case 5: record->transact = Reference(tree, token, kRuleTransact); break;
-        case 6: record->secondTransact = Reference(tree, token, kRuleTransact); break;
-        default: record->lockProgram = Reference(tree, token, kRuleJudge); break;
+        case 1: record->disableProgram = Reference(tree, token, length, kRuleJudge); break;
+        case 2: record->restrictProgram = Reference(tree, token, length, kRuleJudge); break;
+        case 3: record->optionRules = Reference(tree, token, length, kRuleItem); break;
+        case 4: record->alerts = Reference(tree, token, length, kRuleAlert); break;
+        case 5: record->transact = Reference(tree, token, length, kRuleTransact); break;
+        case 6: record->secondTransact = Reference(tree, token, length, kRuleTransact); break;
+        default: record->lockProgram = Reference(tree, token, length, kRuleJudge); break;
     }
 }
 
-const RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule};
-const RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry};
-const RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule};
-const RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule};
-const RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule};
-const RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord};
+constexpr RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule};
+constexpr RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry};
+constexpr RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule};
+constexpr RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule};
+constexpr RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule};
+constexpr RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord};
 
 enum : int { kListEnded = 0, kListClosed = 1, kListNoMemory = -1 };
 
@@ -194,21 +215,21 @@ enum : int { kListEnded = 0, kListClosed = 1, kListNoMemory = -1 };
 // `link` appends where it belongs. Braces only count depth, so entries may stand in
 // braces of their own or not. Answers kListClosed at the "}" that closes the list,
 // kListEnded when the value ends first, kListNoMemory when an entry cannot be had.
-template <typename Link>
-int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShape& shape, Link link) {
-    char token[kConditionTokenSize];
+// The shape is known where the list is read, so its field reader is read inline.
+template <const RuleShape& shape, typename Link>
+int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, Link link) {
     int depth = 0;
     int field = 0;
     void* entry = nullptr;
     for (;;) {
-        DWORD length = 0;
-        int kind = ScanConditionToken(value, token, &length);
-        if (kind == kTokenOther && token[0] == 0) return kListEnded;
-        if (kind == kTokenBracket && token[0] == '{') {
+        // The token is read where it stands: only the end of the text is empty.
+        const ConditionToken token = NextConditionToken(value);
+        if (token.length == 0) return kListEnded;
+        if (token.kind == kTokenBracket && token.text[0] == '{') {
             ++depth;
             continue;
         }
-        if (kind == kTokenBracket && token[0] == '}') {
+        if (token.kind == kTokenBracket && token.text[0] == '}') {
             if (depth-- == 1) return kListClosed;
             continue;
         }
@@ -217,8 +238,8 @@ int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, const RuleShap
             if (entry == nullptr) return kListNoMemory;
             link(entry);
         }
-        shape.read(tree, entry, field, token, length);
-        field = (field + 1) % shape.fields;
+        shape.read(tree, entry, field, token.text, token.length);
+        if (++field == shape.fields) field = 0;
     }
 }
 
@@ -232,20 +253,23 @@ void ReleaseEntryChain(ModelParseTree* tree, ModelRef first) {
 
 // The common reading of Item, Action, Transact, AlertAction and Alert: a labelled
 // group whose entries are kept only when its list closes.
-int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int group, const RuleShape& shape) {
+template <const RuleShape& shape>
+int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int group) {
+    LONG label = 0;
+    const char* name = nullptr;
+    size_t nameLength = 0;
+    ReadLabelToken(reinterpret_cast<const char*>(statement->token1.bytes), statement->token1.length, &label, &name,
+                   &nameLength);
     statement->value.length = 0;
     statement->token1.length = 0;
-    const char* token = reinterpret_cast<const char*>(statement->token1.bytes);
-    LONG label = ParseLabelNumber(token);
     if (label == 0) return 0;
     auto* node = static_cast<RuleGroupNode*>(ArenaAllocate(&tree->nodes, sizeof(RuleGroupNode)));
     if (node == nullptr) return 0;
     node->label = label;
-    const char* name = LabelNameOf(token);
-    if (name != nullptr && *name != 0) AddLabel(tree, group, name, label);
+    if (nameLength != 0) AddLabel(tree, group, name, nameLength, label);
 
     ModelRef* tail = &node->first;
-    int result = ReadRuleEntries(tree, &statement->value, shape, [&tail](void* entry) {
+    int result = ReadRuleEntries<shape>(tree, &statement->value, [&tail](void* entry) {
         *tail = PointerRef(entry);
         tail = static_cast<ModelRef*>(entry);
     });
@@ -261,30 +285,30 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
 }  // namespace
 
 int HandleItemRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleItem, kItemShape);
+    return ReadRuleGroup<kItemShape>(tree, statement, kRuleItem);
 }
 
 int HandleActionRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleAction, kActionShape);
+    return ReadRuleGroup<kActionShape>(tree, statement, kRuleAction);
 }
 
 int HandleTransactRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleTransact, kTransactShape);
+    return ReadRuleGroup<kTransactShape>(tree, statement, kRuleTransact);
 }
 
 int HandleAlertActionRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleAlertAction, kAlertActionShape);
+    return ReadRuleGroup<kAlertActionShape>(tree, statement, kRuleAlertAction);
 }
 
 int HandleAlertRule(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    return ReadRuleGroup(tree, statement, kRuleAlert, kAlertShape);
+    return ReadRuleGroup<kAlertShape>(tree, statement, kRuleAlert);
 }
 
 // Exclusive records have no group: each joins the tree's one list as soon as it is
 // made, across all Exclusive statements.
 int HandleExclusive(ModelParseTree* tree, ModelStatementBuffers* statement) {
     statement->value.length = 0;
-    int result = ReadRuleEntries(tree, &statement->value, kExclusiveShape, [tree](void* entry) {
+    int result = ReadRuleEntries<kExclusiveShape>(tree, &statement->value, [tree](void* entry) {
         auto* record = static_cast<ItemConstraintRecord*>(entry);
         if (tree->lastExclusive == nullptr) {
             tree->exclusiveList = record;

@@ -116,6 +116,84 @@ TEST_F(ConditionCompiler, ExpressionsBecomePostfixFromLeftToRight) {
     for (const auto& c : cases) EXPECT_EQ(Compile(c.text), c.program) << c.text;
 }
 
+TEST_F(ConditionCompiler, TokensEndWhereTheClassTableSays) {
+    // A name run is looked for sixteen bytes at a time, and a byte at a time near the
+    // end of the buffer's block: both end it where the class table does, read it in
+    // place with the same kind and bytes as the copied token, and stop at the same
+    // position.
+    for (int b = 1; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const bool keyword = (kModelCharClassTable[b] & CC_KEYWORD) != 0;
+        for (size_t at : {1u, 14u, 15u, 16u, 17u, 31u, 32u, 40u}) {
+            for (size_t blanks : {1u, 2000u}) {  // the second outgrows the block: its end comes near
+                const std::string head(at, 'K');
+                const std::string text = std::string(blanks, ' ') + head + byte + "z";
+                StatementBuffer* value = statements_.Value(text);
+                const ConditionToken token = NextConditionToken(value);
+                const std::string expected = keyword ? head + byte + "z" : head;
+                EXPECT_EQ(std::string(token.text, token.length), expected) << b << " at " << at;
+                EXPECT_EQ(token.kind, kTokenName) << b << " at " << at;
+                EXPECT_EQ(value->length, blanks + expected.size()) << b << " at " << at;
+
+                value = statements_.Value(text);
+                char copy[kConditionTokenSize];
+                DWORD length = 0;
+                EXPECT_EQ(ScanConditionToken(value, copy, &length), kTokenName);
+                EXPECT_EQ(std::string(copy), expected) << b << " at " << at;
+                EXPECT_EQ(length, expected.size());
+            }
+        }
+    }
+    // Kinds, the cut of a long name and the end of the text, which leaves the
+    // position on its zero.
+    struct {
+        const char* text;
+        int kind;
+        size_t length;
+        size_t position;
+    } cases[] = {
+        {"  1200 ", kTokenNumber, 4, 6}, {"12A", kTokenName, 3, 3},   {"&&!x", kTokenOperator, 3, 3},
+        {"(a", kTokenBracket, 1, 1},     {"}", kTokenBracket, 1, 1},  {"\"x", kTokenOther, 1, 1},
+        {" \r\n ", kTokenOther, 0, 4},   {"", kTokenOther, 0, 0},
+    };
+    for (const auto& c : cases) {
+        StatementBuffer* value = statements_.Value(c.text);
+        const ConditionToken token = NextConditionToken(value);
+        EXPECT_EQ(token.kind, c.kind) << c.text;
+        EXPECT_EQ(token.length, c.length) << c.text;
+        EXPECT_EQ(value->length, c.position) << c.text;
+    }
+    const std::string longName(300, 'N');
+    StatementBuffer* value = statements_.Value(longName + " x");
+    const ConditionToken token = NextConditionToken(value);
+    EXPECT_EQ(token.length, kConditionTokenSize - 1);
+    EXPECT_EQ(value->length, longName.size());
+}
+
+TEST_F(ConditionCompiler, RuleFieldsAreReadWhereTheyStand) {
+    // Fields glued to the braces around them, and one longer than a token holds,
+    // which is cut as a copied token was: only a field's own bytes name a label.
+    const std::string longName(kConditionTokenSize - 1, 'L');
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", ("1=" + longName).c_str(), "1 == 1"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Judge", "2=Short", "1 == 1"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Action", "3=Set", "{QPD_Color COLOR}"), STATEMENT_OK);
+    ASSERT_EQ(statements_.Dispatch(tree_, "Transact", "4", "{{Short Set}{" + longName + "MORE Action3}{Shorter NULL}}"),
+              STATEMENT_OK);
+    const RuleGroupNode* group = tree_->ruleLists[kRuleTransact];
+    ASSERT_NE(group, nullptr);
+    std::vector<std::pair<DWORD, DWORD>> steps;
+    for (auto* step = RefPointer<TransactRule>(group->first); step != nullptr;
+         step = RefPointer<TransactRule>(step->next)) {
+        steps.emplace_back(static_cast<DWORD>(step->condition), static_cast<DWORD>(step->action));
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<DWORD, DWORD>>{{2, 3}, {1, 0x30003}, {0, 0}}));
+    EXPECT_EQ(tree_->unresolvedReferences, 1u);  // Shorter
+    const ActionEntry* action = RefPointer<ActionEntry>(tree_->ruleLists[kRuleAction]->first);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->target, 15);
+    EXPECT_EQ(action->value, OptionOf("COLOR"));
+}
+
 TEST_F(ConditionCompiler, StackHoldsAtMost127Values) {
     auto nested = [](int values) {
         std::string text;
@@ -212,9 +290,23 @@ TEST(RuleLabels, LabelNumbersWrapInsteadOfOverflowing) {
     } cases[] = {{"12=PaperIsA4", 12}, {"-5", -5},           {"1-2", -12},         {"Paper", 0},
                  {"7 8", 7},           {"4294967297", 1},   {"99999999999", static_cast<LONG>(1215752191u)},
                  {"J1u2dge", 12},      {"", 0}};
-    for (auto c : cases) EXPECT_EQ(ParseLabelNumber(c.text), c.number) << c.text;
+    for (auto c : cases) {
+        EXPECT_EQ(ParseLabelNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(ParseLabelNumber(c.text, std::strlen(c.text)), c.number) << c.text;
+    }
     EXPECT_STREQ(LabelNameOf("12=PaperIsA4"), "PaperIsA4");
     EXPECT_EQ(LabelNameOf("12"), nullptr);
+    // A statement's label token read in one pass gives the same number and name.
+    for (const char* text : {"12=PaperIsA4", "12", "=Name", "12=", "7 8=Late", "1-2=A=B", "Paper"}) {
+        LONG number = -1;
+        const char* name = nullptr;
+        size_t length = 0;
+        const bool named = ReadLabelToken(text, std::strlen(text), &number, &name, &length);
+        EXPECT_EQ(number, ParseLabelNumber(text)) << text;
+        const char* expected = LabelNameOf(text);
+        EXPECT_EQ(named, expected != nullptr) << text;
+        EXPECT_EQ(named ? std::string(name, length) : "", expected != nullptr ? expected : "") << text;
+    }
 }
 
 TEST(RuleLabels, ReferencesReadTheirGroupFromThePrefix) {
@@ -235,7 +327,19 @@ TEST(RuleLabels, ReferencesReadTheirGroupFromThePrefix) {
         {"Action2", kRuleAction, 0x30002},        {"Item4", kRuleItem, 0x20004},
         {"JudgePaper", kRuleJudge, 0x10000},      // a name with a group prefix is that group's number 0
     };
-    for (auto c : cases) EXPECT_EQ(ResolveRuleReference(tree, c.word, c.group), c.reference) << c.word;
+    for (auto c : cases) {
+        EXPECT_EQ(ResolveRuleReference(tree, c.word, c.group), c.reference) << c.word;
+        // Read where it stands in a value, with more bytes behind it and no zero.
+        const std::string inPlace = std::string(c.word) + "}7Judge";
+        EXPECT_EQ(ResolveRuleReference(tree, inPlace.c_str(), std::strlen(c.word), c.group), c.reference) << c.word;
+    }
+    // Only the word's own bytes count: a longer word is another name.
+    EXPECT_EQ(ResolveRuleReference(tree, "NULLX", 5, kRuleJudge), 0u);
+    EXPECT_STREQ(tree->unresolved, "IsColor");  // the first name left unresolved, of the Item group
+    tree->unresolved[0] = 0;
+    EXPECT_EQ(ResolveRuleReference(tree, "IsColorful", 7, kRuleJudge), 7u);
+    EXPECT_EQ(ResolveRuleReference(tree, "IsColo", 6, kRuleJudge), 0u);
+    EXPECT_STREQ(tree->unresolved, "IsColo");
     FreeModelParseTree(tree);
 }
 

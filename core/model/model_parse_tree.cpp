@@ -17,6 +17,37 @@
 
 namespace {
 
+// Whether the `length` bytes at `a` and `b` are the same, read eight or four at a time
+// (overlapping at the end) and never past either's end. The names compared per
+// statement are a few bytes long, too short for a call to pay.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+    if (length >= 8) {
+        const size_t last = length - 8;
+        for (size_t at = 0; at < last; at += 8) {
+            ULONGLONG x, y;
+            std::memcpy(&x, a + at, 8);
+            std::memcpy(&y, b + at, 8);
+            if (x != y) return false;
+        }
+        ULONGLONG x, y;
+        std::memcpy(&x, a + last, 8);
+        std::memcpy(&y, b + last, 8);
+        return x == y;
+    }
+    if (length >= 4) {
+        DWORD x0, y0, x1, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + length - 4, 4);
+        std::memcpy(&y1, b + length - 4, 4);
+        return x0 == y0 && x1 == y1;
+    }
+    for (size_t at = 0; at < length; ++at) {
+        if (a[at] != b[at]) return false;
+    }
+    return true;
+}
+
 struct KeywordRow {
     const char* name;
     ModelStatementHandler handler;
@@ -38,45 +69,37 @@ constexpr KeywordRow kModelKeywordTable[] = {
 };
 static_assert(std::size(kModelKeywordTable) == 23);
 
-// The keyword table's rows by the length of their name: a statement's keyword is
-// compared only with the few names of its length, first byte first, so a keyword
-// costs no hash. Names are unique, so the first match is the only one.
+// The keyword table's rows by the length of their name and the low five bits of its
+// first byte: no two names share both, so a statement's keyword is compared with one
+// name at most and costs no hash.
 constexpr size_t kLongestKeyword = 16;
-struct KeywordsOfLength {
-    BYTE count;
-    BYTE rows[6];
-};
-constexpr std::array<KeywordsOfLength, kLongestKeyword + 1> MakeKeywordsByLength() {
-    std::array<KeywordsOfLength, kLongestKeyword + 1> byLength{};
+using KeywordSlots = std::array<std::array<BYTE, 32>, kLongestKeyword + 1>;  // row + 1, 0 none
+constexpr KeywordSlots MakeKeywordSlots() {
+    KeywordSlots slots{};
     for (size_t i = 0; i < std::size(kModelKeywordTable); ++i) {
         size_t length = 0;
         while (kModelKeywordTable[i].name[length] != 0) ++length;
-        KeywordsOfLength& bucket = byLength[length];
-        bucket.rows[bucket.count++] = static_cast<BYTE>(i);
+        slots[length][static_cast<BYTE>(kModelKeywordTable[i].name[0]) & 31] = static_cast<BYTE>(i + 1);
     }
-    return byLength;
+    return slots;
 }
 
-constexpr bool KeywordBucketsHoldEveryName() {
+constexpr bool KeywordSlotsHoldEveryName() {
     size_t filed = 0;
-    for (const KeywordsOfLength& bucket : MakeKeywordsByLength()) {
-        if (bucket.count > std::size(bucket.rows)) return false;
-        filed += bucket.count;
-    }
+    for (const auto& byFirst : MakeKeywordSlots())
+        for (BYTE row : byFirst) filed += row != 0;
     return filed == std::size(kModelKeywordTable);
 }
-static_assert(KeywordBucketsHoldEveryName());
-constexpr std::array<KeywordsOfLength, kLongestKeyword + 1> kKeywordsByLength = MakeKeywordsByLength();
+static_assert(KeywordSlotsHoldEveryName());
+constexpr KeywordSlots kKeywordSlots = MakeKeywordSlots();
 
 // The row named by the `length` bytes at `keyword`, or null.
 const KeywordRow* FindKeyword(const char* keyword, DWORD length) {
-    if (length > kLongestKeyword) return nullptr;
-    const KeywordsOfLength& bucket = kKeywordsByLength[length];
-    for (BYTE i = 0; i < bucket.count; ++i) {
-        const KeywordRow& row = kModelKeywordTable[bucket.rows[i]];
-        if (row.name[0] == keyword[0] && std::memcmp(row.name, keyword, length) == 0) return &row;
-    }
-    return nullptr;
+    if (length > kLongestKeyword || length == 0) return nullptr;
+    const BYTE row = kKeywordSlots[length][static_cast<BYTE>(keyword[0]) & 31];
+    if (row == 0) return nullptr;
+    const KeywordRow& named = kModelKeywordTable[row - 1];
+    return SameBytes(named.name, keyword, length) ? &named : nullptr;
 }
 
 const char* Keyword(const ModelStatementBuffers* statement) {
@@ -123,10 +146,10 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     // The keyword's bytes never include a NUL, so comparing lengths first is exact.
     const DWORD open = tree->openNameLength;
     int accepted = 0;
-    if (tree->openItemName != nullptr && length == open && std::memcmp(keyword, tree->openItemName, open) == 0) {
+    if (tree->openItemName != nullptr && length == open && SameBytes(keyword, tree->openItemName, open)) {
         accepted = HandleOptionStatement(tree, statement);
-    } else if (tree->openItemName != nullptr && length == 7 + open && std::memcmp(keyword, "Default", 7) == 0 &&
-               std::memcmp(keyword + 7, tree->openItemName, open) == 0) {
+    } else if (tree->openItemName != nullptr && length == 7 + open && SameBytes(keyword, "Default", 7) &&
+               SameBytes(keyword + 7, tree->openItemName, open)) {
         accepted = HandleDefaultStatement(tree, statement);
     } else {
         const KeywordRow* row = FindKeyword(keyword, length);
@@ -145,12 +168,24 @@ void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, Item
     tree->lastItem = node;
     const WORD key = static_cast<WORD>(node->symbolKey);
     const WORD variant = static_cast<WORD>(node->sharingKey);
-    // Filing the item finds the first ones of its key and variant on the way; only an
-    // index that could not be kept has its lists walked.
-    void* ofKey = EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node);
-    void* ofVariant = ofKey != nullptr ? EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant), node) : nullptr;
-    *first = ofKey != nullptr ? static_cast<ItemNode*>(ofKey) : FindItemNode(key, tree);
-    *firstVariant = ofVariant != nullptr ? static_cast<ItemNode*>(ofVariant) : FindItemNodeVariant(key, variant, tree);
+    // Filing the item finds the first ones of its key and variant on the way. The first
+    // item of a key stands for its own variant as well: only a later item of another
+    // variant is filed under its key and variant, so that most items take one entry.
+    // Only an index that could not be kept has its lists walked.
+    if (void* ofKey = EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node)) {
+        auto* firstOfKey = static_cast<ItemNode*>(ofKey);
+        *first = firstOfKey;
+        if (static_cast<WORD>(firstOfKey->sharingKey) == variant) {
+            *firstVariant = firstOfKey;
+            return;
+        }
+        if (void* ofVariant = EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant), node)) {
+            *firstVariant = static_cast<ItemNode*>(ofVariant);
+            return;
+        }
+    }
+    *first = FindItemNode(key, tree);
+    *firstVariant = FindItemNodeVariant(key, variant, tree);
 }
 
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
@@ -163,8 +198,12 @@ ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
 }
 
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree) {
-    if (!tree->itemIndex.lost)
-        return static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant)));
+    if (!tree->itemIndex.lost) {
+        if (void* item = FindFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant))) return static_cast<ItemNode*>(item);
+        // Not filed: the first item of the key, when it has the variant (AppendItemNode).
+        auto* firstOfKey = static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyOnly(key)));
+        return firstOfKey != nullptr && static_cast<WORD>(firstOfKey->sharingKey) == variant ? firstOfKey : nullptr;
+    }
     for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
          item = RefPointer<ItemNode>(item->next)) {
         if (static_cast<WORD>(item->symbolKey) == key && static_cast<WORD>(item->sharingKey) == variant) return item;
@@ -179,20 +218,55 @@ OptionEntry* FindOption(WORD optionId, OptionEntry* first) {
     return nullptr;
 }
 
+namespace {
+
+void NoteOptionId(ModelParseTree* tree, ULONGLONG optionId) {
+    tree->optionIds[(optionId >> 6) & 3] |= 1ull << (optionId & 63);
+}
+
+bool MayHoldOptionId(const ModelParseTree* tree, ULONGLONG optionId) {
+    return (tree->optionIds[(optionId >> 6) & 3] & (1ull << (optionId & 63))) != 0;
+}
+
+}  // namespace
+
 void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
+    const ULONGLONG id = option->optionId;
+    bool taken = false;
     if (item->data == 0) {
         item->data = PointerRef(option);
+        tree->optionItem = item;
+        tree->optionHead = item->data;
+        tree->lastOption = option;
+        tree->optionIds[0] = tree->optionIds[1] = tree->optionIds[2] = tree->optionIds[3] = 0;
+        NoteOptionId(tree, id);
         return;
     }
-    OptionEntry* last = nullptr;
-    for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
-         entry = RefPointer<OptionEntry>(entry->next)) {
-        if (entry->optionId == option->optionId) {
-            ArenaRelease(&tree->nodes, RefPointer<void>(option->command));
-            ArenaRelease(&tree->nodes, option);
-            return;
+    if (tree->optionItem != item || tree->optionHead != item->data) {
+        // Another list than the one appended to last: walk it once for its tail and ids.
+        tree->optionIds[0] = tree->optionIds[1] = tree->optionIds[2] = tree->optionIds[3] = 0;
+        OptionEntry* last = nullptr;
+        for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
+             entry = RefPointer<OptionEntry>(entry->next)) {
+            if (entry->optionId == id) taken = true;
+            NoteOptionId(tree, entry->optionId);
+            last = entry;
         }
-        last = entry;
+        tree->optionItem = item;
+        tree->optionHead = item->data;
+        tree->lastOption = last;
+    } else if (MayHoldOptionId(tree, id)) {
+        for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr && !taken;
+             entry = RefPointer<OptionEntry>(entry->next)) {
+            taken = entry->optionId == id;
+        }
     }
-    last->next = PointerRef(option);
+    if (taken) {
+        ArenaRelease(&tree->nodes, RefPointer<void>(option->command));
+        ArenaRelease(&tree->nodes, option);
+        return;
+    }
+    tree->lastOption->next = PointerRef(option);
+    tree->lastOption = option;
+    NoteOptionId(tree, id);
 }

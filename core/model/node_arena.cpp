@@ -143,7 +143,7 @@ void* ArenaAllocateBeyondZeroed(NodeArena* arena, SIZE_T bytes) {
     return Carve(block + sizeof(BlockHeader), bytes);
 }
 
-void ArenaRelease(NodeArena* arena, const void* record) {
+void ArenaReleaseFenced(NodeArena* arena, const void* record) {
     (void)arena;
     if (record == nullptr) return;
 #ifdef QVEX_ARENA_FENCES

@@ -42,9 +42,20 @@ inline void* ArenaAllocate(NodeArena* arena, SIZE_T bytes) {
 #endif
     return ArenaAllocateBeyondZeroed(arena, bytes);
 }
+
 // A record replaced or dropped: its bytes stay taken until the arena is freed (what
 // a statement replaces is never more than the statement brought). A sanitized build
-// makes them unreadable from here on, as a freed heap block would be. Null does nothing.
-void ArenaRelease(NodeArena* arena, const void* record);
+// makes them unreadable from here on, as a freed heap block would be (elsewhere there
+// is nothing to do). Null does nothing.
+void ArenaReleaseFenced(NodeArena* arena, const void* record);
+inline void ArenaRelease(NodeArena* arena, const void* record) {
+#ifdef QVEX_ARENA_FENCES
+    ArenaReleaseFenced(arena, record);
+#else
+    (void)arena;
+    (void)record;
+#endif
+}
+
 // Frees every block and empties the arena.
 void FreeNodeArena(NodeArena* arena);

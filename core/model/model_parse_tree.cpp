@@ -220,53 +220,70 @@ OptionEntry* FindOption(WORD optionId, OptionEntry* first) {
 
 namespace {
 
-void NoteOptionId(ModelParseTree* tree, ULONGLONG optionId) {
-    tree->optionIds[(optionId >> 6) & 3] |= 1ull << (optionId & 63);
+void NoteOptionId(ULONGLONG ids[4], ULONGLONG optionId) {
+    ids[(optionId >> 6) & 3] |= 1ull << (optionId & 63);
 }
 
-bool MayHoldOptionId(const ModelParseTree* tree, ULONGLONG optionId) {
-    return (tree->optionIds[(optionId >> 6) & 3] & (1ull << (optionId & 63))) != 0;
+bool MayHoldOptionId(const ULONGLONG ids[4], ULONGLONG optionId) {
+    return (ids[(optionId >> 6) & 3] & (1ull << (optionId & 63))) != 0;
+}
+
+// Makes `last`, the last option of the item's list whose ids are `ids`, the one the
+// next append to the item goes behind.
+void KeepOptionTail(ModelParseTree* tree, ItemNode* item, OptionEntry* last, const ULONGLONG ids[4]) {
+    tree->optionItem = item;
+    tree->optionHead = item->data;
+    tree->lastOption = last;
+    for (int i = 0; i < 4; ++i) tree->optionIds[i] = ids[i];
+}
+
+void ReleaseOption(ModelParseTree* tree, OptionEntry* option) {
+    ArenaRelease(&tree->nodes, RefPointer<void>(option->command));
+    ArenaRelease(&tree->nodes, option);
 }
 
 }  // namespace
 
 void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
     const ULONGLONG id = option->optionId;
-    bool taken = false;
-    if (item->data == 0) {
-        item->data = PointerRef(option);
-        tree->optionItem = item;
-        tree->optionHead = item->data;
+    if (tree->optionItem == item && tree->optionHead == item->data && item->data != 0) {
+        // The list appended to last: its tail is known, and an earlier option of the id
+        // is looked for only when the id's bit is set.
+        if (MayHoldOptionId(tree->optionIds, id)) {
+            for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
+                 entry = RefPointer<OptionEntry>(entry->next)) {
+                if (entry->optionId == id) {
+                    ReleaseOption(tree, option);
+                    return;
+                }
+            }
+        }
+        tree->lastOption->next = PointerRef(option);
         tree->lastOption = option;
-        tree->optionIds[0] = tree->optionIds[1] = tree->optionIds[2] = tree->optionIds[3] = 0;
-        NoteOptionId(tree, id);
+        NoteOptionId(tree->optionIds, id);
         return;
     }
-    if (tree->optionItem != item || tree->optionHead != item->data) {
-        // Another list than the one appended to last: walk it once for its tail and ids.
-        tree->optionIds[0] = tree->optionIds[1] = tree->optionIds[2] = tree->optionIds[3] = 0;
-        OptionEntry* last = nullptr;
-        for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
-             entry = RefPointer<OptionEntry>(entry->next)) {
-            if (entry->optionId == id) taken = true;
-            NoteOptionId(tree, entry->optionId);
-            last = entry;
+    // Another list: walked up to an option of the id, or to its end; when it has none,
+    // its tail and ids are kept for the appends that follow.
+    OptionEntry* last = nullptr;
+    for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
+         entry = RefPointer<OptionEntry>(entry->next)) {
+        if (entry->optionId == id) {
+            ReleaseOption(tree, option);
+            return;
         }
-        tree->optionItem = item;
-        tree->optionHead = item->data;
-        tree->lastOption = last;
-    } else if (MayHoldOptionId(tree, id)) {
-        for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr && !taken;
+        last = entry;
+    }
+    ULONGLONG ids[4] = {};
+    if (last == nullptr) {
+        item->data = PointerRef(option);
+    } else {
+        last->next = PointerRef(option);
+        for (auto* entry = RefPointer<OptionEntry>(item->data); entry != option;
              entry = RefPointer<OptionEntry>(entry->next)) {
-            taken = entry->optionId == id;
+            NoteOptionId(ids, entry->optionId);
         }
     }
-    if (taken) {
-        ArenaRelease(&tree->nodes, RefPointer<void>(option->command));
-        ArenaRelease(&tree->nodes, option);
-        return;
-    }
-    tree->lastOption->next = PointerRef(option);
-    tree->lastOption = option;
-    NoteOptionId(tree, id);
+    NoteOptionId(ids, id);
+    KeepOptionTail(tree, item, option, ids);
 }

@@ -91,7 +91,8 @@ struct ModelParseTree {
     // first option then, its last option, and which option ids it holds (one bit for
     // each value of an id's low byte). An append to the same item and list goes to
     // the last option at once and looks for an earlier option of its id only when
-    // the id's bit is set; any other append walks the list and starts these anew.
+    // the id's bit is set; any other append walks the list as far as an option of its
+    // id, or to its end, where it starts these anew.
     ItemNode* optionItem;
     ModelRef optionHead;
     OptionEntry* lastOption;

@@ -6,7 +6,6 @@
 #include "core/model/command_groups.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/model/model_parse_tree.h"
 #include "core/model/model_statements.h"
@@ -69,8 +68,9 @@ void SkipRestOfLine(StatementBuffer* value) {
 // consumed with it.
 int NextCommandEntryKind(StatementBuffer* value) {
     BYTE ending = 0;
-    char* word = NextValueWord(value, &ending);
-    int kind = static_cast<int>(LookupModelName(kCommandEntryKindNames, word));
+    DWORD length = 0;
+    char* word = NextValueWord(value, &ending, &length);
+    int kind = static_cast<int>(LookupModelNameBytes(kCommandEntryKindNames, word, length));
     if (kind == 0 || ending == '}') return 0;
     if (ending != ':' && !SkipPastChar(value, ':')) return 0;
     return kind;
@@ -109,7 +109,9 @@ CommandEntryHead* ParseCommandEntry(CommandParse* parse, bool* closed) {
 CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
     StatementBuffer* value = parse->value;
     BYTE ending = 0;
-    DWORD type = LookupModelName(kCommandTypeNames, NextValueWord(value, &ending));
+    DWORD typeLength = 0;
+    char* typeWord = NextValueWord(value, &ending, &typeLength);
+    DWORD type = LookupModelNameBytes(kCommandTypeNames, typeWord, typeLength);
     if (ending == '}') *closed = true;
     if (type == kTypeFont) {
         auto* entry = static_cast<CommandEntryHead*>(ArenaAllocate(&parse->tree->nodes, sizeof(CommandEntryHead)));
@@ -119,7 +121,8 @@ CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
     if (*closed || (type != kTypeGroup && type != kTypeString)) return nullptr;
 
     BYTE wordEnding = 0;
-    char* word = NextValueWord(value, &wordEnding);
+    DWORD length = 0;
+    char* word = NextValueWord(value, &wordEnding, &length);
     if (wordEnding == '}') *closed = true;
     if (type == kTypeString) {
         LONG number = word != nullptr ? ParseLabelNumber(word) : 0;
@@ -130,7 +133,7 @@ CommandEntryHead* ParseTypeEntry(CommandParse* parse, bool* closed) {
         return &entry->head;
     }
 
-    const SymbolRow* symbol = word != nullptr ? FindSymbolByName(word) : nullptr;
+    const SymbolRow* symbol = word != nullptr ? FindSymbolByName(word, length) : nullptr;
     bool lineEnded = wordEnding == 0 || *closed || HasClass(wordEnding, CC_LINE_END);
     if (symbol == nullptr) {
         if (!lineEnded) SkipRestOfLine(value);
@@ -176,12 +179,21 @@ void ReadCommandEntries(CommandParse* parse, ModelRef* tail) {
     }
 }
 
+// True when the text at `p` begins with the `length` bytes of `word`, which hold no
+// zero: the text's own zero ends the comparison.
+bool StartsWith(const char* p, const char* word, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (p[i] != word[i]) return false;
+    }
+    return true;
+}
+
 // True when the text at the position begins with `word` and, after blanks, a colon.
-bool AtWordWithColon(const StatementBuffer* value, const char* word, DWORD* behindColon) {
-    size_t length = std::strlen(word);
+template <size_t N>
+bool AtWordWithColon(const StatementBuffer* value, const char (&word)[N], DWORD* behindColon) {
     const char* p = reinterpret_cast<const char*>(value->bytes) + value->length;
-    if (std::strncmp(p, word, length) != 0) return false;
-    p += length;
+    if (!StartsWith(p, word, N - 1)) return false;
+    p += N - 1;
     while (*p != 0 && HasClass(static_cast<BYTE>(*p), CC_BLANK | CC_LINE_END)) ++p;
     if (*p != ':') return false;
     *behindColon = static_cast<DWORD>(p + 1 - reinterpret_cast<const char*>(value->bytes));
@@ -219,9 +231,12 @@ CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
     }
     StatementBuffer* value = parse->value;
     ReadCommandEntries(parse, &group->thenList);
-    std::vector<CommandGroup*> chain{group};
+    // The last branch of the ElseIf chain (the group itself before the first), and the
+    // group whose else part holds the first of the branches at the chain's end that
+    // have nothing in their then-lists (null when the last has something).
+    CommandGroup* current = group;
+    CommandGroup* holderOfEmpty = nullptr;
     while (elseAllowed && !parse->tooDeep) {
-        CommandGroup* current = chain.back();
         DWORD start = value->length;
         SkipValueBlanks(value);
         DWORD behindColon = 0;
@@ -244,11 +259,13 @@ CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
             branch->condition = reference;
             entry->group = PointerRef(branch);
             current->elseList = PointerRef(entry);
-            chain.push_back(branch);
             ReadCommandEntries(parse, &branch->thenList);
+            if (branch->thenList != 0) holderOfEmpty = nullptr;
+            else if (holderOfEmpty == nullptr) holderOfEmpty = current;
+            current = branch;
             elseAllowed = reference != 0;
         } else {
-            if (std::strncmp(text, "Else", 4) == 0) {
+            if (StartsWith(text, "Else", 4)) {
                 value->length += 4;
                 if (SkipPastChar(value, '{')) ReadCommandEntries(parse, &current->elseList);
             } else {
@@ -257,15 +274,19 @@ CommandGroup* ParseCommandList(CommandParse* parse, bool elseAllowed) {
             break;
         }
     }
-    // From the end of the chain back: a branch with nothing in either part is
-    // dropped from the else part that holds it.
-    for (size_t i = chain.size(); i-- > 1;) {
-        CommandGroup* branch = chain[i];
-        if (branch->thenList != 0 || branch->elseList != 0) break;
-        CommandGroup* holder = chain[i - 1];
-        ArenaRelease(&parse->tree->nodes, RefPointer<CommandEntryHead>(holder->elseList));
-        holder->elseList = 0;
-        ArenaRelease(&parse->tree->nodes, branch);
+    // From the end of the chain back, a branch with nothing in either part is dropped
+    // from the else part that holds it, which leaves the branch before it with nothing
+    // in its else part: when the last branch has no else part, the branches at the end
+    // with empty then-lists all go.
+    if (holderOfEmpty != nullptr && current->elseList == 0) {
+        for (ModelRef link = holderOfEmpty->elseList; link != 0;) {
+            auto* entry = RefPointer<CommandNestedEntry>(link);
+            auto* branch = RefPointer<CommandGroup>(entry->group);
+            link = branch->elseList;
+            ArenaRelease(&parse->tree->nodes, entry);
+            ArenaRelease(&parse->tree->nodes, branch);
+        }
+        holderOfEmpty->elseList = 0;
     }
     --parse->depth;
     if (group->thenList == 0 && group->elseList == 0) {

@@ -162,12 +162,30 @@ int HandleFontTable(ModelParseTree* tree, ModelStatementBuffers* statement, Mode
     return 1;
 }
 
+// Bytes that end a word: a zero, a blank or a tab; in a UI type word a '|' as well.
+struct WordEnds {
+    bool ends[256];
+};
+constexpr WordEnds MakeWordEnds(bool bar) {
+    WordEnds table{};
+    table.ends[0] = table.ends[static_cast<BYTE>(' ')] = table.ends[static_cast<BYTE>('\t')] = true;
+    table.ends[static_cast<BYTE>('|')] = bar;
+    return table;
+}
+constexpr WordEnds kEndsTypeWord = MakeWordEnds(true);
+constexpr WordEnds kEndsWord = MakeWordEnds(false);
+
+size_t WordLength(const char* text, const WordEnds& ends) {
+    size_t n = 0;
+    while (!ends.ends[static_cast<BYTE>(text[n])]) ++n;
+    return n;
+}
+
 }  // namespace
 
 WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
     const char* text = reinterpret_cast<const char*>(value->bytes);
-    size_t n = 0;
-    while (text[n] != 0 && text[n] != '|' && text[n] != ' ' && text[n] != '\t') ++n;
+    size_t n = WordLength(text, kEndsTypeWord);
     // A word that names no type, however long, reads as the end value.
     WORD type = static_cast<WORD>(LookupModelNameBytes(kModelUiTypeNames, text, n));
     const char* p = text + n;
@@ -176,14 +194,10 @@ WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '*') {
             ++p;
-            char target[256];
-            size_t length = 0;
-            while (p[length] != 0 && p[length] != ' ' && p[length] != '\t' && length < sizeof(target) - 1) {
-                target[length] = p[length];
-                ++length;
-            }
-            target[length] = 0;
-            const SymbolRow* symbol = FindSymbolByName(target);
+            // The target's name is read as at most 255 bytes.
+            size_t length = WordLength(p, kEndsWord);
+            if (length > 255) length = 255;
+            const SymbolRow* symbol = FindSymbolByName(p, length);
             if (symbol != nullptr) node->sharingKey = symbol->symbolKey;
         }
         return type;
@@ -194,8 +208,7 @@ WORD ParseUiType(StatementBuffer* value, ItemNode* node) {
     }
     ++p;
     while (*p == ' ' || *p == '\t') ++p;
-    size_t length = 0;
-    while (p[length] != 0 && p[length] != ' ' && p[length] != '\t') ++length;
+    const size_t length = WordLength(p, kEndsWord);
     return static_cast<WORD>(type | LookupModelNameBytes(kModelUiTypeNames, p, length));
 }
 
@@ -320,7 +333,7 @@ int HandleDefaultStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     ItemNode* item = OpenItemVariant(tree);
     if (item == nullptr) return 1;
     char* value = reinterpret_cast<char*>(statement->value.bytes);
-    const size_t length = std::strcspn(value, " \t");
+    const size_t length = WordLength(value, kEndsWord);
     value[length] = 0;
     tree->openItemDefaulted = true;
     if (item->uiType & 1) {

@@ -17,6 +17,37 @@
 
 namespace {
 
+// Whether the `length` bytes at `a` and `b` are the same, read eight or four at a time
+// (overlapping at the end) and never past either's end. The names compared per
+// statement are a few bytes long, too short for a call to pay.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+    if (length >= 8) {
+        const size_t last = length - 8;
+        for (size_t at = 0; at < last; at += 8) {
+            ULONGLONG x, y;
+            std::memcpy(&x, a + at, 8);
+            std::memcpy(&y, b + at, 8);
+            if (x != y) return false;
+        }
+        ULONGLONG x, y;
+        std::memcpy(&x, a + last, 8);
+        std::memcpy(&y, b + last, 8);
+        return x == y;
+    }
+    if (length >= 4) {
+        DWORD x0, y0, x1, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + length - 4, 4);
+        std::memcpy(&y1, b + length - 4, 4);
+        return x0 == y0 && x1 == y1;
+    }
+    for (size_t at = 0; at < length; ++at) {
+        if (a[at] != b[at]) return false;
+    }
+    return true;
+}
+
 struct KeywordRow {
     const char* name;
     ModelStatementHandler handler;
@@ -38,45 +69,37 @@ constexpr KeywordRow kModelKeywordTable[] = {
 };
 static_assert(std::size(kModelKeywordTable) == 23);
 
-// The keyword table's rows by the length of their name: a statement's keyword is
-// compared only with the few names of its length, first byte first, so a keyword
-// costs no hash. Names are unique, so the first match is the only one.
+// The keyword table's rows by the length of their name and the low five bits of its
+// first byte: no two names share both, so a statement's keyword is compared with one
+// name at most and costs no hash.
 constexpr size_t kLongestKeyword = 16;
-struct KeywordsOfLength {
-    BYTE count;
-    BYTE rows[6];
-};
-constexpr std::array<KeywordsOfLength, kLongestKeyword + 1> MakeKeywordsByLength() {
-    std::array<KeywordsOfLength, kLongestKeyword + 1> byLength{};
+using KeywordSlots = std::array<std::array<BYTE, 32>, kLongestKeyword + 1>;  // row + 1, 0 none
+constexpr KeywordSlots MakeKeywordSlots() {
+    KeywordSlots slots{};
     for (size_t i = 0; i < std::size(kModelKeywordTable); ++i) {
         size_t length = 0;
         while (kModelKeywordTable[i].name[length] != 0) ++length;
-        KeywordsOfLength& bucket = byLength[length];
-        bucket.rows[bucket.count++] = static_cast<BYTE>(i);
+        slots[length][static_cast<BYTE>(kModelKeywordTable[i].name[0]) & 31] = static_cast<BYTE>(i + 1);
     }
-    return byLength;
+    return slots;
 }
 
-constexpr bool KeywordBucketsHoldEveryName() {
+constexpr bool KeywordSlotsHoldEveryName() {
     size_t filed = 0;
-    for (const KeywordsOfLength& bucket : MakeKeywordsByLength()) {
-        if (bucket.count > std::size(bucket.rows)) return false;
-        filed += bucket.count;
-    }
+    for (const auto& byFirst : MakeKeywordSlots())
+        for (BYTE row : byFirst) filed += row != 0;
     return filed == std::size(kModelKeywordTable);
 }
-static_assert(KeywordBucketsHoldEveryName());
-constexpr std::array<KeywordsOfLength, kLongestKeyword + 1> kKeywordsByLength = MakeKeywordsByLength();
+static_assert(KeywordSlotsHoldEveryName());
+constexpr KeywordSlots kKeywordSlots = MakeKeywordSlots();
 
 // The row named by the `length` bytes at `keyword`, or null.
 const KeywordRow* FindKeyword(const char* keyword, DWORD length) {
-    if (length > kLongestKeyword) return nullptr;
-    const KeywordsOfLength& bucket = kKeywordsByLength[length];
-    for (BYTE i = 0; i < bucket.count; ++i) {
-        const KeywordRow& row = kModelKeywordTable[bucket.rows[i]];
-        if (row.name[0] == keyword[0] && std::memcmp(row.name, keyword, length) == 0) return &row;
-    }
-    return nullptr;
+    if (length > kLongestKeyword || length == 0) return nullptr;
+    const BYTE row = kKeywordSlots[length][static_cast<BYTE>(keyword[0]) & 31];
+    if (row == 0) return nullptr;
+    const KeywordRow& named = kModelKeywordTable[row - 1];
+    return SameBytes(named.name, keyword, length) ? &named : nullptr;
 }
 
 const char* Keyword(const ModelStatementBuffers* statement) {
@@ -123,10 +146,10 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     // The keyword's bytes never include a NUL, so comparing lengths first is exact.
     const DWORD open = tree->openNameLength;
     int accepted = 0;
-    if (tree->openItemName != nullptr && length == open && std::memcmp(keyword, tree->openItemName, open) == 0) {
+    if (tree->openItemName != nullptr && length == open && SameBytes(keyword, tree->openItemName, open)) {
         accepted = HandleOptionStatement(tree, statement);
-    } else if (tree->openItemName != nullptr && length == 7 + open && std::memcmp(keyword, "Default", 7) == 0 &&
-               std::memcmp(keyword + 7, tree->openItemName, open) == 0) {
+    } else if (tree->openItemName != nullptr && length == 7 + open && SameBytes(keyword, "Default", 7) &&
+               SameBytes(keyword + 7, tree->openItemName, open)) {
         accepted = HandleDefaultStatement(tree, statement);
     } else {
         const KeywordRow* row = FindKeyword(keyword, length);
@@ -145,12 +168,24 @@ void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, Item
     tree->lastItem = node;
     const WORD key = static_cast<WORD>(node->symbolKey);
     const WORD variant = static_cast<WORD>(node->sharingKey);
-    // Filing the item finds the first ones of its key and variant on the way; only an
-    // index that could not be kept has its lists walked.
-    void* ofKey = EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node);
-    void* ofVariant = ofKey != nullptr ? EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant), node) : nullptr;
-    *first = ofKey != nullptr ? static_cast<ItemNode*>(ofKey) : FindItemNode(key, tree);
-    *firstVariant = ofVariant != nullptr ? static_cast<ItemNode*>(ofVariant) : FindItemNodeVariant(key, variant, tree);
+    // Filing the item finds the first ones of its key and variant on the way. The first
+    // item of a key stands for its own variant as well: only a later item of another
+    // variant is filed under its key and variant, so that most items take one entry.
+    // Only an index that could not be kept has its lists walked.
+    if (void* ofKey = EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node)) {
+        auto* firstOfKey = static_cast<ItemNode*>(ofKey);
+        *first = firstOfKey;
+        if (static_cast<WORD>(firstOfKey->sharingKey) == variant) {
+            *firstVariant = firstOfKey;
+            return;
+        }
+        if (void* ofVariant = EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant), node)) {
+            *firstVariant = static_cast<ItemNode*>(ofVariant);
+            return;
+        }
+    }
+    *first = FindItemNode(key, tree);
+    *firstVariant = FindItemNodeVariant(key, variant, tree);
 }
 
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
@@ -163,8 +198,12 @@ ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
 }
 
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree) {
-    if (!tree->itemIndex.lost)
-        return static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant)));
+    if (!tree->itemIndex.lost) {
+        if (void* item = FindFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant))) return static_cast<ItemNode*>(item);
+        // Not filed: the first item of the key, when it has the variant (AppendItemNode).
+        auto* firstOfKey = static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyOnly(key)));
+        return firstOfKey != nullptr && static_cast<WORD>(firstOfKey->sharingKey) == variant ? firstOfKey : nullptr;
+    }
     for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
          item = RefPointer<ItemNode>(item->next)) {
         if (static_cast<WORD>(item->symbolKey) == key && static_cast<WORD>(item->sharingKey) == variant) return item;
@@ -179,20 +218,72 @@ OptionEntry* FindOption(WORD optionId, OptionEntry* first) {
     return nullptr;
 }
 
+namespace {
+
+void NoteOptionId(ULONGLONG ids[4], ULONGLONG optionId) {
+    ids[(optionId >> 6) & 3] |= 1ull << (optionId & 63);
+}
+
+bool MayHoldOptionId(const ULONGLONG ids[4], ULONGLONG optionId) {
+    return (ids[(optionId >> 6) & 3] & (1ull << (optionId & 63))) != 0;
+}
+
+// Makes `last`, the last option of the item's list whose ids are `ids`, the one the
+// next append to the item goes behind.
+void KeepOptionTail(ModelParseTree* tree, ItemNode* item, OptionEntry* last, const ULONGLONG ids[4]) {
+    tree->optionItem = item;
+    tree->optionHead = item->data;
+    tree->lastOption = last;
+    for (int i = 0; i < 4; ++i) tree->optionIds[i] = ids[i];
+}
+
+void ReleaseOption(ModelParseTree* tree, OptionEntry* option) {
+    ArenaRelease(&tree->nodes, RefPointer<void>(option->command));
+    ArenaRelease(&tree->nodes, option);
+}
+
+}  // namespace
+
 void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
-    if (item->data == 0) {
-        item->data = PointerRef(option);
+    const ULONGLONG id = option->optionId;
+    if (tree->optionItem == item && tree->optionHead == item->data && item->data != 0) {
+        // The list appended to last: its tail is known, and an earlier option of the id
+        // is looked for only when the id's bit is set.
+        if (MayHoldOptionId(tree->optionIds, id)) {
+            for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
+                 entry = RefPointer<OptionEntry>(entry->next)) {
+                if (entry->optionId == id) {
+                    ReleaseOption(tree, option);
+                    return;
+                }
+            }
+        }
+        tree->lastOption->next = PointerRef(option);
+        tree->lastOption = option;
+        NoteOptionId(tree->optionIds, id);
         return;
     }
+    // Another list: walked up to an option of the id, or to its end; when it has none,
+    // its tail and ids are kept for the appends that follow.
     OptionEntry* last = nullptr;
     for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
          entry = RefPointer<OptionEntry>(entry->next)) {
-        if (entry->optionId == option->optionId) {
-            ArenaRelease(&tree->nodes, RefPointer<void>(option->command));
-            ArenaRelease(&tree->nodes, option);
+        if (entry->optionId == id) {
+            ReleaseOption(tree, option);
             return;
         }
         last = entry;
     }
-    last->next = PointerRef(option);
+    ULONGLONG ids[4] = {};
+    if (last == nullptr) {
+        item->data = PointerRef(option);
+    } else {
+        last->next = PointerRef(option);
+        for (auto* entry = RefPointer<OptionEntry>(item->data); entry != option;
+             entry = RefPointer<OptionEntry>(entry->next)) {
+            NoteOptionId(ids, entry->optionId);
+        }
+    }
+    NoteOptionId(ids, id);
+    KeepOptionTail(tree, item, option, ids);
 }

@@ -87,6 +87,16 @@ struct ModelParseTree {
     // until it closes.
     ItemNode* openItem;
     ItemNode* openItemVariant;
+    // The option list appended to last: the item it was appended through, the list's
+    // first option then, its last option, and which option ids it holds (one bit for
+    // each value of an id's low byte). An append to the same item and list goes to
+    // the last option at once and looks for an earlier option of its id only when
+    // the id's bit is set; any other append walks the list as far as an option of its
+    // id, or to its end, where it starts these anew.
+    ItemNode* optionItem;
+    ModelRef optionHead;
+    OptionEntry* lastOption;
+    ULONGLONG optionIds[4];
     CommandStringNode* commandStrings;
     RuleGroupNode* ruleLists[6];  // Judge, Item, Action, Transact, AlertAction, Alert
     ItemConstraintRecord* exclusiveList;
@@ -105,8 +115,9 @@ struct ModelParseTree {
     NodeArena labelArena;
     FirstEntryIndex judgeIndex;
     // The first item of each symbol key and of each key and variant, so that finding
-    // an item does not walk the list. Every lookup walks its list instead when its
-    // index could not be kept (memory ran out).
+    // an item does not walk the list; the first item of a key is filed under the key
+    // alone, which stands for its key and variant too. Every lookup walks its list
+    // instead when its index could not be kept (memory ran out).
     FirstEntryIndex itemIndex;
     // Statements the reader could not read or the dispatcher refused; a description
     // that drops none is read whole. The line the first one ends on, 0 for none.

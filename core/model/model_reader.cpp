@@ -535,8 +535,9 @@ bool NextLineContinues(const ModelFileReader* reader) {
 }
 
 // Bytes of a description per entry of its item index: the shipped descriptions have
-// one for every 155 to 170 bytes, so each gets the smallest index that holds its items.
-constexpr DWORD kDescriptionBytesPerItemEntry = 160;
+// one for every 310 to 345 bytes (an item of a key not seen before takes one entry,
+// a variant of it another), so each gets the smallest index that holds its items.
+constexpr DWORD kDescriptionBytesPerItemEntry = 300;
 // A file of comments alone is made no larger an index than this (1 MiB of slots): a
 // larger one is mostly empty while it is filled, and each insert then waits for
 // memory; a description with more items grows it as it goes.

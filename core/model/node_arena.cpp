@@ -1,7 +1,9 @@
 // The parse's node arena. Blocks grow from 16 KiB to 256 KiB, so a small description
 // takes one block and a large one a few dozen; a record too large for a share of a
-// block gets a block of its own. Blocks come zeroed from the heap, and carved bytes
-// are never handed out twice, so every record starts zeroed.
+// block gets a block of its own. A shared block is zeroed a step ahead of the records
+// carved from it rather than whole when it is taken: its last block is mostly never
+// used, and the bytes zeroed are the ones written next, still in the cache. Carved
+// bytes are never handed out twice, so every record starts zeroed.
 //
 // In a sanitized build each record is fenced: the bytes between records, behind the
 // last and of a released record cannot be read, so the sanitizer still catches a
@@ -13,14 +15,6 @@
 
 #include "platform/heap.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVEX_ARENA_FENCES 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QVEX_ARENA_FENCES 1
-#endif
 #ifdef QVEX_ARENA_FENCES
 #include <sanitizer/asan_interface.h>
 #endif
@@ -35,7 +29,10 @@ struct BlockHeader {
 
 constexpr DWORD kFirstBlockSize = 16 * 1024;
 constexpr DWORD kLargestBlockSize = 256 * 1024;
-constexpr SIZE_T kAlignment = 8;
+constexpr SIZE_T kAlignment = 8;  // as ArenaAllocate steps inline
+// Bytes of a shared block zeroed at a time ahead of the records: enough to serve a few
+// dozen records, and few enough to be zeroed with plain vector stores.
+constexpr DWORD kZeroStep = 1024;
 
 #ifdef QVEX_ARENA_FENCES
 // Before each record: its size, unreadable but to the arena.
@@ -67,9 +64,10 @@ void Show(const void* bytes, SIZE_T size) {
 #endif
 }
 
-// A zeroed block of `size` bytes (header included), hidden past its header.
-BYTE* NewBlock(SIZE_T size) {
-    auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, size));
+// A block of `size` bytes (header included), hidden past its header; zeroed when
+// `flags` says so.
+BYTE* NewBlock(SIZE_T size, UINT flags) {
+    auto* block = static_cast<BYTE*>(GlobalAlloc(flags, size));
     if (block == nullptr) return nullptr;
     reinterpret_cast<BlockHeader*>(block)->size = size;
     Hide(block + sizeof(BlockHeader), size - sizeof(BlockHeader));
@@ -88,28 +86,43 @@ void* Carve(BYTE* at, SIZE_T bytes) {
     return record;
 }
 
+// Zeroes the block carved from up to at least `end` (a step ahead, within the block).
+void ZeroAhead(NodeArena* arena, DWORD end) {
+    DWORD to = arena->zeroed + kZeroStep;
+    if (to < end) to = end;
+    if (to > arena->size) to = arena->size;
+    BYTE* from = static_cast<BYTE*>(arena->blocks) + arena->zeroed;
+    // Bytes not yet carved are hidden; zeroing them leaves them so.
+    Show(from, to - arena->zeroed);
+    std::memset(from, 0, to - arena->zeroed);
+    Hide(from, to - arena->zeroed);
+    arena->zeroed = to;
+}
+
 }  // namespace
 
-void* ArenaAllocate(NodeArena* arena, SIZE_T bytes) {
+void* ArenaAllocateBeyondZeroed(NodeArena* arena, SIZE_T bytes) {
     if (bytes == 0) bytes = 1;
     if (bytes > 0x7FFFFFFFu) return nullptr;
     const SIZE_T span = kFence + ((bytes + kAlignment - 1) & ~(kAlignment - 1));
     if (arena->blocks != nullptr && arena->size - arena->used >= span) {
         BYTE* at = static_cast<BYTE*>(arena->blocks) + arena->used;
-        arena->used += static_cast<DWORD>(span);
+        const DWORD end = arena->used + static_cast<DWORD>(span);
+        if (end > arena->zeroed) ZeroAhead(arena, end);
+        arena->used = end;
         return Carve(at, bytes);
     }
     const DWORD next = NextBlockSize(arena);
     if (span > next / 4) {
         // A record this large gets a block of its own, kept behind the block carved
         // from, which goes on being used.
-        BYTE* block = NewBlock(sizeof(BlockHeader) + span);
+        BYTE* block = NewBlock(sizeof(BlockHeader) + span, GPTR);
         if (block == nullptr) return nullptr;
         auto* header = reinterpret_cast<BlockHeader*>(block);
         if (arena->blocks == nullptr) {
             header->before = nullptr;
             arena->blocks = block;
-            arena->used = arena->size = static_cast<DWORD>(sizeof(BlockHeader) + span);
+            arena->used = arena->size = arena->zeroed = static_cast<DWORD>(sizeof(BlockHeader) + span);
         } else {
             auto* current = static_cast<BlockHeader*>(arena->blocks);
             header->before = current->before;
@@ -117,17 +130,20 @@ void* ArenaAllocate(NodeArena* arena, SIZE_T bytes) {
         }
         return Carve(block + sizeof(BlockHeader), bytes);
     }
-    BYTE* block = NewBlock(next);
+    BYTE* block = NewBlock(next, GMEM_FIXED);
     if (block == nullptr) return nullptr;
     reinterpret_cast<BlockHeader*>(block)->before = arena->blocks;
     arena->blocks = block;
     arena->size = next;
-    arena->used = static_cast<DWORD>(sizeof(BlockHeader) + span);
+    arena->zeroed = static_cast<DWORD>(sizeof(BlockHeader));
+    const DWORD end = static_cast<DWORD>(sizeof(BlockHeader) + span);
+    ZeroAhead(arena, end);
+    arena->used = end;
     ++arena->grown;
     return Carve(block + sizeof(BlockHeader), bytes);
 }
 
-void ArenaRelease(NodeArena* arena, const void* record) {
+void ArenaReleaseFenced(NodeArena* arena, const void* record) {
     (void)arena;
     if (record == nullptr) return;
 #ifdef QVEX_ARENA_FENCES

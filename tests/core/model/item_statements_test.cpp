@@ -267,4 +267,50 @@ TEST_F(ManyVariants, LookupsOrderAndOwnersMatchAWalkOfTheLists) {
     EXPECT_EQ(QvexLiveAllocations(), live);
 }
 
+// Options reach an item's list in statement order however the items interleave: a
+// variant appends to its base item's list after other items were filled, an identity
+// item to its target's, and an option id the list already holds is dropped each time.
+// An identity item that comes first under its key does not hide a later plain item
+// of that key from the lookup by key and variant.
+TEST_F(ManyVariants, OptionsOfInterleavedItemsAndLookupsAfterAnIdentityItem) {
+    const std::string text =
+        "*OpenUI *QPD_Orientation: PickOne\n*QPD_Orientation PORTRAIT: \"p\"\n"
+        "*QPD_Orientation LANDSCAPE: \"l\"\n*QPD_Orientation PORTRAIT: \"dropped\"\n*CloseUI: *QPD_Orientation\n"
+        "*OpenUI *QPD_Color: PickOne\n*QPD_Color: IDList{ MONO MONO {COLOR \"c\"} }\n*CloseUI: *QPD_Color\n"
+        "*OpenUI *QPD_Orientation 2: PickOne\n*QPD_Orientation LANDSCAPE: \"dropped\"\n"
+        "*QPD_Orientation: IDList{ MONO {PORTRAIT \"dropped\"} COLOR }\n*CloseUI: *QPD_Orientation\n"
+        "*OpenUI *QPD_Color: PickOne\n*QPD_Color A4: \"a4\"\n*QPD_Color MONO: \"dropped\"\n*CloseUI: *QPD_Color\n"
+        "*OpenUI *QPD_OutPaperSize: Identity *QPD_Orientation\n*QPD_OutPaperSize A4: \"a4\"\n"
+        "*QPD_OutPaperSize COLOR: \"dropped\"\n*CloseUI: *QPD_OutPaperSize\n"
+        "*OpenUI *QPD_OutPaperSize: PickOne\n*CloseUI: *QPD_OutPaperSize\n"
+        "*OpenUI *QPD_Orientation: PickOne\n*QPD_Orientation LETTER: \"letter\"\n*CloseUI: *QPD_Orientation\n";
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\LISTS.QPD", text));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\LISTS.QPD");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->droppedStatements, 0u);
+    ItemNode* orientation = FindItemNode(KeyOf("QPD_Orientation"), tree);
+    ItemNode* color = FindItemNode(KeyOf("QPD_Color"), tree);
+    ASSERT_NE(orientation, nullptr);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(OptionIds(orientation), (std::vector<WORD>{OptionOf("PORTRAIT"), OptionOf("LANDSCAPE"), OptionOf("MONO"),
+                                                         OptionOf("COLOR"), OptionOf("A4"), OptionOf("LETTER")}));
+    EXPECT_EQ(OptionIds(color), (std::vector<WORD>{OptionOf("MONO"), OptionOf("COLOR"), OptionOf("A4")}));
+    for (auto* option = RefPointer<OptionEntry>(orientation->data); option != nullptr;
+         option = RefPointer<OptionEntry>(option->next)) {
+        EXPECT_NE(Text(option->command), "dropped");
+    }
+
+    const WORD output = KeyOf("QPD_OutPaperSize");
+    ItemNode* identity = FindItemNode(output, tree);
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->sharingKey, static_cast<SHORT>(KeyOf("QPD_Orientation")));
+    EXPECT_EQ(FindItemNodeVariant(output, KeyOf("QPD_Orientation"), tree), identity);
+    ItemNode* plain = FindItemNodeVariant(output, 0, tree);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain, identity);
+    EXPECT_EQ(plain->sharingKey, 0);
+    EXPECT_EQ(FindItemNodeVariant(output, 2, tree), nullptr);
+    FreeModelParseTree(tree);
+}
+
 }  // namespace

@@ -20,6 +20,14 @@ bool AllAre(const BYTE* bytes, SIZE_T size, BYTE value) {
 }
 
 TEST(NodeArena, RecordsComeZeroedAlignedApartAndGoWithTheArena) {
+    // Blocks of the arena's sizes, dirtied and freed, so that its blocks are likely to
+    // come from bytes that are not zero: its records must still start zeroed.
+    for (SIZE_T size = 16 * 1024; size <= 256 * 1024; size *= 2) {
+        auto* dirty = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xA5, size);
+        GlobalFree(dirty);
+    }
     const size_t live = QvexLiveAllocations();
     NodeArena arena{};
     struct Record {

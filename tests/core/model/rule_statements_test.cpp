@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -348,6 +349,47 @@ TEST_F(RuleStatements, AnElseIfChainIsOneLevel) {
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(tree->droppedStatements, nested == 254 ? 0u : 1u) << nested;
         EXPECT_EQ(tree->header->commandGroups[kCommandDocReset] != 0, nested == 254) << nested;
+        FreeModelParseTree(tree);
+    }
+}
+
+// A branch with nothing in either part is dropped from the else part that holds it,
+// which can leave the branch before it with nothing: the branches with empty
+// then-lists at the end of a chain without an Else all go, and none before a branch
+// that has commands, nor any when the chain ends in an Else with commands.
+TEST_F(RuleStatements, EmptyBranchesAtTheEndOfAnElseIfChainAreDropped) {
+    struct Case {
+        const char* branches;  // per ElseIf: F with a command, . empty
+        const char* orElse;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {".", "", 0},       {"F", "", 1},          {"F.", "", 1},
+        {"..", "", 0},      {".F", "", 2},         {".F..", "", 2},
+        {"F.F.", "", 3},    {"..", "Else { }", 0}, {"..", "Else { Type: StringType 2 }", 2},
+        {"F.", "Else { Type: FontType }", 2},
+    };
+    const std::string judges = "*Judge 1=IsColor: QPD_Color == COLOR\n*Judge 2=IsA4: QPD_PaperSize == A4\n";
+    for (const Case& c : cases) {
+        std::string text = judges + "*CommandGroup: DocReset { Command: IsColor { Type: StringType 1 } ";
+        for (const char* b = c.branches; *b != 0; ++b) text += *b == 'F' ? "ElseIf: IsA4 { Type: FontType } " : "ElseIf: IsA4 { } ";
+        text += std::string(c.orElse) + " }\n";
+        ASSERT_TRUE(WriteMachineFile(u"C:\\models\\EMPTY.QPD", text));
+        ModelParseTree* tree = ParseModelDescription(u"C:\\models\\EMPTY.QPD");
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->droppedStatements, 0u) << c.branches << c.orElse;
+        auto* slot = RefPointer<CommandGroup>(tree->header->commandGroups[kCommandDocReset]);
+        ASSERT_NE(slot, nullptr);
+        CommandGroup* group = Nested(Commands(slot->thenList)[0]);
+        std::string found;
+        for (;;) {
+            auto branch = Commands(group->elseList);
+            if (branch.size() != 1u || branch[0]->kind != kCommandNested || Nested(branch[0])->condition != 2u) break;
+            group = Nested(branch[0]);
+            found += group->thenList != 0 ? 'F' : '.';
+        }
+        EXPECT_EQ(found, std::string(c.branches).substr(0, c.kept)) << c.branches << c.orElse;
+        EXPECT_EQ(group->elseList != 0, std::strchr(c.orElse, ':') != nullptr) << c.branches << c.orElse;
         FreeModelParseTree(tree);
     }
 }

@@ -4,7 +4,12 @@
 #include "core/model/model_values.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/settings/text_buffers.h"
 #include "core/model/node_arena.h"
@@ -28,6 +33,39 @@ char* At(StatementBuffer* buffer) {
 
 bool HasClass(BYTE c, BYTE bits) {
     return (kModelCharClassTable[c] & bits) != 0;
+}
+
+// The bytes from `p` on that a buffer holds: its capacity, of which every byte may be
+// read, whatever stands behind the text's zero.
+const BYTE* ReadableEnd(const StatementBuffer* buffer) {
+    return buffer->bytes + buffer->capacity;
+}
+
+// The first byte from `p` on that ends a word: the zero or a delimiter. Bytes up to
+// `readable` may be read.
+const BYTE* EndOfWord(const BYTE* p, const BYTE* readable) {
+#if defined(__SSE2__)
+    // Sixteen at a time, as maybes that the table then answers: the bytes below '0' as
+    // signed bytes (the zero, the blanks, the line ends, the delimiters from '"' to
+    // '/' and every byte from 0x80 on), ':' to '?' and the bytes above 'z'.
+    while (readable - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i fromColon = _mm_sub_epi8(x, _mm_set1_epi8(':'));
+        __m128i maybe = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8('0')), _mm_cmpgt_epi8(x, _mm_set1_epi8('z')));
+        maybe = _mm_or_si128(maybe, _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8('?' - ':')), fromColon));
+        if (const int bits = _mm_movemask_epi8(maybe); bits != 0) {
+            p += __builtin_ctz(static_cast<unsigned>(bits));
+            if (*p == 0 || HasClass(*p, CC_DELIMITER)) return p;
+            ++p;  // a maybe that ends no word: '+', '-' or a byte from 0x80 on
+            continue;
+        }
+        p += 16;
+    }
+#else
+    (void)readable;
+#endif
+    while (*p != 0 && !HasClass(*p, CC_DELIMITER)) ++p;
+    return p;
 }
 
 }  // namespace
@@ -72,7 +110,7 @@ char* NextValueWord(StatementBuffer* buffer, BYTE* ending, DWORD* length) {
     }
     if (*p == '*') ++p;
     char* word = reinterpret_cast<char*>(p);
-    while (*p != 0 && !HasClass(*p, CC_DELIMITER)) ++p;
+    p = const_cast<BYTE*>(EndOfWord(p, ReadableEnd(buffer)));
     if (length != nullptr) *length = static_cast<DWORD>(reinterpret_cast<char*>(p) - word);
     BYTE end = *p;
     if (end != 0) {
@@ -147,9 +185,29 @@ constexpr std::array<bool, 256> MakePlainQuotedBytes() {
 }
 constexpr std::array<bool, 256> kPlainQuotedBytes = MakePlainQuotedBytes();
 
+// Moves the `count` bytes at `from` to `to`, never after `from`, where the two may
+// overlap: every byte is read before any is written.
+void MoveShortRun(char* to, const char* from, size_t count) {
+    if (count >= 8) {
+        ULONGLONG first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + count - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + count - 8, &last, 8);
+    } else if (count >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + count - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + count - 4, &last, 4);
+    } else {
+        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    }
+}
+
 }  // namespace
 
-void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following) {
+void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following, const char* readable) {
     char* in = text;
     while (*in != 0 && *in != '"') ++in;
     if (*in == '"') ++in;
@@ -157,7 +215,32 @@ void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* f
     bool hex = false;
     while (*in != 0) {
         if (!hex) {
-            // A run of plain bytes is copied in one tight loop.
+#if defined(__SSE2__)
+            // A run of plain bytes is moved sixteen at a time while sixteen may be
+            // read: a store of sixteen never reaches bytes not yet read, as `out` is
+            // never ahead of `in`.
+            while (readable != nullptr && readable - in >= 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+                __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+                stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+                stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))));
+                const int bits = _mm_movemask_epi8(stop);
+                if (bits == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+                    in += 16;
+                    out += 16;
+                    continue;
+                }
+                const int run = __builtin_ctz(static_cast<unsigned>(bits));
+                MoveShortRun(out, in, static_cast<size_t>(run));
+                in += run;
+                out += run;
+                break;
+            }
+#endif
+            // The rest of a run of plain bytes is copied in one tight loop.
             while (kPlainQuotedBytes[static_cast<BYTE>(*in)]) *out++ = *in++;
             if (*in == 0) break;
         }
@@ -200,7 +283,7 @@ void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* f
 char* TakeQuotedString(NodeArena* arena, StatementBuffer* buffer, BYTE* following, DWORD* textSize) {
     DWORD size = 0, consumed = 0;
     BYTE next = 0;
-    DecodeQuotedString(At(buffer), &size, &consumed, &next);
+    DecodeQuotedString(At(buffer), &size, &consumed, &next, reinterpret_cast<const char*>(ReadableEnd(buffer)));
     if (size == 0) return nullptr;
     auto* text = static_cast<char*>(ArenaAllocate(arena, size));
     if (text == nullptr) return nullptr;
@@ -214,7 +297,7 @@ char* TakeQuotedString(NodeArena* arena, StatementBuffer* buffer, BYTE* followin
 WCHAR* TakeQuotedStringWide(NodeArena* arena, StatementBuffer* buffer, BYTE* following) {
     DWORD size = 0, consumed = 0;
     BYTE next = 0;
-    DecodeQuotedString(At(buffer), &size, &consumed, &next);
+    DecodeQuotedString(At(buffer), &size, &consumed, &next, reinterpret_cast<const char*>(ReadableEnd(buffer)));
     if (size == 0) return nullptr;
     auto* text = static_cast<WCHAR*>(ArenaAllocate(arena, size * sizeof(WCHAR)));
     if (text == nullptr) return nullptr;

@@ -71,16 +71,29 @@ const BYTE* EndOfWord(const BYTE* p, const BYTE* readable) {
 }  // namespace
 
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
-    return LookupModelNameBytes(table, name, name != nullptr ? std::strlen(name) : 0);
+    const ModelNameRow* row = table;
+    // No row has an empty name: an empty or missing word reads as the end value. Most
+    // names differ in their first byte: compare the rest only where it agrees, up to
+    // the first byte that differs or the zero both end with.
+    for (; name != nullptr && name[0] != 0 && row->name != nullptr; ++row) {
+        if (row->name[0] != name[0]) continue;
+        size_t at = 1;
+        while (row->name[at] != 0 && row->name[at] == name[at]) ++at;
+        if (name[at] == row->name[at]) return row->value;
+    }
+    while (row->name != nullptr) ++row;
+    return row->value;
 }
 
 DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length) {
     const ModelNameRow* row = table;
-    // No row has an empty name: an empty or missing word reads as the end value. Most
-    // names differ in their first byte: compare the rest only where it agrees.
+    // As LookupModelName, for a name that ends after `length` bytes: a row's name
+    // is read no further than its zero.
     for (; length != 0 && row->name != nullptr; ++row) {
-        if (row->name[0] == name[0] && std::strncmp(row->name, name, length) == 0 && row->name[length] == 0)
-            return row->value;
+        if (row->name[0] != name[0]) continue;
+        size_t at = 1;
+        while (at < length && row->name[at] != 0 && row->name[at] == name[at]) ++at;
+        if (at == length && row->name[at] == 0) return row->value;
     }
     while (row->name != nullptr) ++row;
     return row->value;

@@ -47,6 +47,27 @@ TEST(ModelValues, QuotedTextsDecodeInPlace) {
     EXPECT_EQ(empty[0], '"');  // nothing written for an empty text
 }
 
+// A name table answers a whole name alone, whether the name ends with a zero or after
+// its length; any other word, however near, reads as the table's end value.
+TEST(ModelValues, NameTablesAnswerWholeNamesOnly) {
+    struct { const char* word; DWORD value; } cases[] = {
+        {"PickOne", 1},   {"PickMany", 2},  {"PickPage", 0x101}, {"TypeUnknown", 0x2000}, {"Identity", 0x1000},
+        {"Pick", 1},      {"PickPages", 1}, {"PickPag", 1},      {"pickPage", 1},         {"PickManyX", 1},
+        {"", 1},          {"P", 1},         {"Identit", 1},      {"Identityy", 1},        {"String", 0x10},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(LookupModelName(kModelUiTypeNames, c.word), c.value) << c.word;
+        EXPECT_EQ(LookupModelNameBytes(kModelUiTypeNames, c.word, std::strlen(c.word)), c.value) << c.word;
+        // The same bytes followed by others that are not part of the name.
+        const std::string longer = std::string(c.word) + "Many";
+        EXPECT_EQ(LookupModelNameBytes(kModelUiTypeNames, longer.c_str(), std::strlen(c.word)), c.value) << c.word;
+    }
+    EXPECT_EQ(LookupModelName(kModelUiTypeNames, nullptr), 1u);
+    EXPECT_EQ(LookupModelName(kModelBooleanNames, "True"), 1u);
+    EXPECT_EQ(LookupModelName(kModelBooleanNames, "Tru"), 0u);
+    EXPECT_EQ(LookupModelName(kModelStringDisplayKinds, "ShowSmall"), 0x400u);
+}
+
 // A word ends where the class table says, whatever byte stands at whatever place of
 // a buffer: the sixteen-byte scan and the one at the buffer's end agree with it.
 TEST(ModelValues, EveryByteEndsAWordWhereItsClassSays) {

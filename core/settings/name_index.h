@@ -1,7 +1,8 @@
 // Name indexes for tables that never change: a row's name to the first row of that
 // name, in one block of slots with open addressing, built once. The model reader
 // asks them for nearly every word of a description, so a lookup hashes the name a
-// word at a time, rejects other names by their hash and compares bytes only once.
+// word at a time, rejects other names by their length and hash and compares bytes
+// mostly once, a word at a time.
 #pragma once
 
 #include <cstdint>
@@ -126,9 +127,6 @@ public:
         }
     }
     const Row* Find(const char* name) const { return name != nullptr ? Find(name, std::strlen(name)) : nullptr; }
-
-    // Bytes the index's slots take.
-    size_t Bytes() const { return (mask_ + 1) * sizeof(Slot); }
 
 private:
     struct Slot {

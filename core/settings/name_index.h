@@ -5,6 +5,7 @@
 // mostly once, a word at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,9 @@ inline bool SameNameBytes(const char* a, const char* b, size_t n) {
 // row. The slots are filled to three quarters at most and stay few enough to be
 // found in the cache; the row and its name are then read where the tables keep
 // them, near the rows of the names looked up before and after it (a description
-// names the options of a setting one after the other, as the tables list them).
+// names the options of a setting one after the other, as the tables list them). So
+// a lookup first tries the row after the one it found last: when that row is the
+// first of the name asked for, neither the hash nor a slot is needed.
 template <typename Row, size_t TableCount = 1>
 class NameIndex {
 public:
@@ -100,31 +103,27 @@ public:
         };
         (add(tables), ...);
         if (rows >= 0xFFFF) std::abort();  // the row numbers are sixteen bits
+        rows_ = rows;
+        firstLengths_ = std::make_unique<uint8_t[]>(rows + 1);
         // Filed once with room for every row, then again in a block sized for the
         // names there are: tables repeat their names.
         size_t names = Build(rows, tables...);
         size_t capacity = 16;
         while (capacity * 3 < names * 4) capacity *= 2;
         if (capacity < mask_ + 1) Build(names, tables...);
+        lastFound_.store(0, std::memory_order_relaxed);
     }
 
     // The first row named `name` (`length` bytes), or null.
-    const Row* Find(const char* name, size_t length) const { return Find(name, length, HashNameBytes(name, length)); }
+    const Row* Find(const char* name, size_t length) const {
+        if (const Row* row = FindNext(name, length)) return row;
+        return FindHashed(name, length, HashNameBytes(name, length));
+    }
     // The same with the name's HashNameBytes, for a caller that looks one name up in
     // several indexes.
     const Row* Find(const char* name, size_t length, ULONGLONG hash) const {
-        const uint16_t key = KeyOf(hash, length);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const Slot slot = slots_[at];
-            if (slot.row == 0) return nullptr;
-            if (slot.key != key) continue;
-            // The lengths agree (or both are 255 and more): the row's name has
-            // `length` bytes to compare, whatever the rest of the hash.
-            const Row* row = RowAt(slot.row);
-            if (length < 255 ? SameNameBytes(row->name, name, length)
-                             : std::strncmp(row->name, name, length) == 0 && row->name[length] == 0)
-                return row;
-        }
+        if (const Row* row = FindNext(name, length)) return row;
+        return FindHashed(name, length, hash);
     }
     const Row* Find(const char* name) const { return name != nullptr ? Find(name, std::strlen(name)) : nullptr; }
 
@@ -135,9 +134,46 @@ private:
     };
     static_assert(sizeof(Slot) == 4);
 
-    // The name's length (255 for any longer) above the top eight bits of its hash.
+    // 1 + the name's length (up to 254), which no row that is not the first of its
+    // name has: they have 0.
+    static uint8_t LengthMark(size_t length) { return static_cast<uint8_t>(1 + (length < 254 ? length : 254)); }
+
+    // The `length` bytes at `name` are the name of `row`, whose name has `length`
+    // bytes when they are fewer than 254.
+    static bool Named(const Row* row, const char* name, size_t length) {
+        return length < 254 ? SameNameBytes(row->name, name, length)
+                            : std::strncmp(row->name, name, length) == 0 && row->name[length] == 0;
+    }
+
+    // The row after the one found last, when it is the first row named `name`.
+    const Row* FindNext(const char* name, size_t length) const {
+        const uint32_t next = lastFound_.load(std::memory_order_relaxed);  // its number over all tables
+        if (next >= rows_ || firstLengths_[next] != LengthMark(length)) return nullptr;
+        const Row* row = RowAt(static_cast<uint16_t>(next + 1));
+        if (!Named(row, name, length)) return nullptr;
+        lastFound_.store(next + 1, std::memory_order_relaxed);
+        return row;
+    }
+
+    const Row* FindHashed(const char* name, size_t length, ULONGLONG hash) const {
+        const uint16_t key = KeyOf(hash, length);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot slot = slots_[at];
+            if (slot.row == 0) return nullptr;
+            if (slot.key != key) continue;
+            // The lengths agree (or both are 255 and more): the row's name has
+            // `length` bytes to compare, whatever the rest of the hash.
+            const Row* row = RowAt(slot.row);
+            if (Named(row, name, length)) {
+                lastFound_.store(slot.row, std::memory_order_relaxed);  // the number of the row after it
+                return row;
+            }
+        }
+    }
+
+    // The name's length (254 for any longer) above the top eight bits of its hash.
     static uint16_t KeyOf(ULONGLONG hash, size_t length) {
-        return static_cast<uint16_t>((length < 255 ? length : 255) << 8 | hash >> 56);
+        return static_cast<uint16_t>((length < 254 ? length : 254) << 8 | hash >> 56);
     }
 
     const Row* RowAt(uint16_t number) const {
@@ -168,10 +204,13 @@ private:
             if (row->name == nullptr) continue;
             const size_t length = std::strlen(row->name);
             const ULONGLONG hash = HashNameBytes(row->name, length);
-            if (Find(row->name, length, hash) != nullptr) continue;  // an earlier row has the name
+            const uint32_t number = first + static_cast<uint32_t>(i);
+            firstLengths_[number] = 0;
+            if (FindHashed(row->name, length, hash) != nullptr) continue;  // an earlier row has the name
+            firstLengths_[number] = LengthMark(length);
             size_t at = hash & mask_;
             while (slots_[at].row != 0) at = (at + 1) & mask_;
-            slots_[at] = {KeyOf(hash, length), static_cast<uint16_t>(first + static_cast<uint32_t>(i) + 1)};
+            slots_[at] = {KeyOf(hash, length), static_cast<uint16_t>(number + 1)};
             ++filed;
         }
         return filed;
@@ -181,4 +220,9 @@ private:
     uint32_t firsts_[TableCount] = {};
     std::unique_ptr<Slot[]> slots_;
     size_t mask_ = 0;
+    size_t rows_ = 0;
+    std::unique_ptr<uint8_t[]> firstLengths_;  // LengthMark of each row's name, 0 for a row not first of it
+    // The number of the row after the one found last: a hint alone, which any thread
+    // may change at any time.
+    mutable std::atomic<uint32_t> lastFound_{0};
 };

@@ -2,6 +2,7 @@
 // name, over the tables in order, and no row for any other bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ void ExpectFirstRows(const std::vector<const Row*>& rows, Find find, FindTermina
         return found != first.end() ? found->second : nullptr;
     };
     ASSERT_FALSE(first.empty());
+    // In row order, as a description names them, and back: each row after the one
+    // found last is taken only when it is the first of its name.
+    for (const Row* row : rows) {
+        if (row->name == nullptr) continue;
+        ASSERT_EQ(find(row->name, std::strlen(row->name)), expected(row->name)) << row->name;
+    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if ((*row)->name == nullptr) continue;
+        ASSERT_EQ(findTerminated((*row)->name), expected((*row)->name)) << (*row)->name;
+    }
     for (const auto& [name, row] : first) {
         for (const std::string& near : NearNames(name)) {
             ASSERT_EQ(find(near.data(), near.size()), expected(near)) << near;

@@ -63,13 +63,12 @@ inline bool SameNameBytes(const char* a, const char* b, size_t n) {
         return w;
     };
     if (n >= 8) {
-        // Whole words from the start, the last one ending at the last byte: the words
-        // may overlap, never reach past it.
-        const char* lastA = a + n - 8;
-        const char* lastB = b + n - 8;
-        for (; a < lastA; a += 8, b += 8)
-            if (load64(a) != load64(b)) return false;
-        return load64(lastA) == load64(lastB);
+        // The first word and the one ending at the last byte, which may overlap, and
+        // then the whole words between them: none reaches past the last byte.
+        if (((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) != 0) return false;
+        for (size_t at = 8; at + 8 < n; at += 8)
+            if (load64(a + at) != load64(b + at)) return false;
+        return true;
     }
     if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
     for (size_t at = 0; at < n; ++at)

@@ -87,13 +87,11 @@ DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
 
 DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length) {
     const ModelNameRow* row = table;
-    // As LookupModelName, for a name that ends after `length` bytes: a row's name
-    // is read no further than its zero.
+    // As LookupModelName, for a name that ends after `length` bytes: the rest of a
+    // row's name is compared no further than its zero.
     for (; length != 0 && row->name != nullptr; ++row) {
-        if (row->name[0] != name[0]) continue;
-        size_t at = 1;
-        while (at < length && row->name[at] != 0 && row->name[at] == name[at]) ++at;
-        if (at == length && row->name[at] == 0) return row->value;
+        if (row->name[0] == name[0] && std::strncmp(row->name, name, length) == 0 && row->name[length] == 0)
+            return row->value;
     }
     while (row->name != nullptr) ++row;
     return row->value;

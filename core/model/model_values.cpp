@@ -147,16 +147,17 @@ LONG ParseSignedDecimal(const char* text, DWORD* used) {
 }
 
 LONG NextValueNumber(StatementBuffer* buffer, BYTE* following) {
-    SkipValueBlanks(buffer);
-    if (AtValueEnd(buffer)) {
-        if (following != nullptr) *following = 0;
-        return 0;
-    }
-    DWORD used = 0;
-    LONG value = ParseSignedDecimal(At(buffer), &used);
-    buffer->length += used;
-    if (following != nullptr) *following = buffer->bytes[buffer->length];
-    return value;
+    // As SkipValueBlanks and ParseSignedDecimal, through a pointer of its own.
+    const BYTE* p = buffer->bytes + buffer->length;
+    while (HasClass(*p, CC_BLANK | CC_LINE_END)) ++p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    DWORD value = 0;  // unsigned, so an overlong number wraps instead of overflowing
+    for (DWORD digit; (digit = static_cast<DWORD>(*p) - '0') < 10; ++p) value = value * 10 + digit;
+    // At the end of the text the position stays at its zero, which *following gets.
+    buffer->length = static_cast<DWORD>(p - buffer->bytes);
+    if (following != nullptr) *following = *p;
+    return static_cast<LONG>(negative ? 0u - value : value);
 }
 
 bool SkipPastChar(StatementBuffer* buffer, char c) {

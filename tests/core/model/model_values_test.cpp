@@ -68,6 +68,26 @@ TEST(ModelValues, NameTablesAnswerWholeNamesOnly) {
     EXPECT_EQ(LookupModelName(kModelStringDisplayKinds, "ShowSmall"), 0x400u);
 }
 
+// Numbers are read after blanks and line ends, signed, up to the first byte that is
+// no digit, which is reported; at the end of the text the position stays at its zero.
+TEST(ModelValues, NumbersReadTheirDigitsAndReportTheByteBehind) {
+    struct { const char* text; LONG value; DWORD position; BYTE following; } cases[] = {
+        {"  42 7", 42, 4, ' '},  {"\r\n\t-17}", -17, 6, '}'}, {"-", 0, 1, 0},   {"- 5", 0, 1, ' '},
+        {"", 0, 0, 0},          {"   ", 0, 3, 0},              {"x9", 0, 0, 'x'}, {"007,", 7, 3, ','},
+        {"4294967297", 1, 10, 0},  // wraps instead of overflowing
+        {"--3", 0, 1, '-'},
+    };
+    for (auto c : cases) {
+        std::vector<BYTE> bytes(std::strlen(c.text) + 1, 0);
+        std::memcpy(bytes.data(), c.text, std::strlen(c.text));
+        StatementBuffer value{static_cast<DWORD>(bytes.size() - 1), 0, bytes.data()};
+        BYTE following = 0xAA;
+        EXPECT_EQ(NextValueNumber(&value, &following), c.value) << c.text;
+        EXPECT_EQ(value.length, c.position) << c.text;
+        EXPECT_EQ(following, c.following) << c.text;
+    }
+}
+
 // A word ends where the class table says, whatever byte stands at whatever place of
 // a buffer: the sixteen-byte scan and the one at the buffer's end agree with it.
 TEST(ModelValues, EveryByteEndsAWordWhereItsClassSays) {

@@ -4,7 +4,12 @@
 #include "core/model/model_values.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/settings/text_buffers.h"
 #include "core/model/node_arena.h"
@@ -30,16 +35,60 @@ bool HasClass(BYTE c, BYTE bits) {
     return (kModelCharClassTable[c] & bits) != 0;
 }
 
+// The bytes from `p` on that a buffer holds: its capacity, of which every byte may be
+// read, whatever stands behind the text's zero.
+const BYTE* ReadableEnd(const StatementBuffer* buffer) {
+    return buffer->bytes + buffer->capacity;
+}
+
+// The first byte from `p` on that ends a word: the zero or a delimiter. Bytes up to
+// `readable` may be read.
+const BYTE* EndOfWord(const BYTE* p, const BYTE* readable) {
+#if defined(__SSE2__)
+    // Sixteen at a time, as maybes that the table then answers: the bytes below '0' as
+    // signed bytes (the zero, the blanks, the line ends, the delimiters from '"' to
+    // '/' and every byte from 0x80 on), ':' to '?' and the bytes above 'z'.
+    while (readable - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i fromColon = _mm_sub_epi8(x, _mm_set1_epi8(':'));
+        __m128i maybe = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8('0')), _mm_cmpgt_epi8(x, _mm_set1_epi8('z')));
+        maybe = _mm_or_si128(maybe, _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8('?' - ':')), fromColon));
+        if (const int bits = _mm_movemask_epi8(maybe); bits != 0) {
+            p += __builtin_ctz(static_cast<unsigned>(bits));
+            if (*p == 0 || HasClass(*p, CC_DELIMITER)) return p;
+            ++p;  // a maybe that ends no word: '+', '-' or a byte from 0x80 on
+            continue;
+        }
+        p += 16;
+    }
+#else
+    (void)readable;
+#endif
+    while (*p != 0 && !HasClass(*p, CC_DELIMITER)) ++p;
+    return p;
+}
+
 }  // namespace
 
 DWORD LookupModelName(const ModelNameRow* table, LPCSTR name) {
-    return LookupModelNameBytes(table, name, name != nullptr ? std::strlen(name) : 0);
+    const ModelNameRow* row = table;
+    // No row has an empty name: an empty or missing word reads as the end value. Most
+    // names differ in their first byte: compare the rest only where it agrees, up to
+    // the first byte that differs or the zero both end with.
+    for (; name != nullptr && name[0] != 0 && row->name != nullptr; ++row) {
+        if (row->name[0] != name[0]) continue;
+        size_t at = 1;
+        while (row->name[at] != 0 && row->name[at] == name[at]) ++at;
+        if (name[at] == row->name[at]) return row->value;
+    }
+    while (row->name != nullptr) ++row;
+    return row->value;
 }
 
 DWORD LookupModelNameBytes(const ModelNameRow* table, const char* name, size_t length) {
     const ModelNameRow* row = table;
-    // No row has an empty name: an empty or missing word reads as the end value. Most
-    // names differ in their first byte: compare the rest only where it agrees.
+    // As LookupModelName, for a name that ends after `length` bytes: the rest of a
+    // row's name is compared no further than its zero.
     for (; length != 0 && row->name != nullptr; ++row) {
         if (row->name[0] == name[0] && std::strncmp(row->name, name, length) == 0 && row->name[length] == 0)
             return row->value;
@@ -72,7 +121,7 @@ char* NextValueWord(StatementBuffer* buffer, BYTE* ending, DWORD* length) {
     }
     if (*p == '*') ++p;
     char* word = reinterpret_cast<char*>(p);
-    while (*p != 0 && !HasClass(*p, CC_DELIMITER)) ++p;
+    p = const_cast<BYTE*>(EndOfWord(p, ReadableEnd(buffer)));
     if (length != nullptr) *length = static_cast<DWORD>(reinterpret_cast<char*>(p) - word);
     BYTE end = *p;
     if (end != 0) {
@@ -98,16 +147,17 @@ LONG ParseSignedDecimal(const char* text, DWORD* used) {
 }
 
 LONG NextValueNumber(StatementBuffer* buffer, BYTE* following) {
-    SkipValueBlanks(buffer);
-    if (AtValueEnd(buffer)) {
-        if (following != nullptr) *following = 0;
-        return 0;
-    }
-    DWORD used = 0;
-    LONG value = ParseSignedDecimal(At(buffer), &used);
-    buffer->length += used;
-    if (following != nullptr) *following = buffer->bytes[buffer->length];
-    return value;
+    // As SkipValueBlanks and ParseSignedDecimal, through a pointer of its own.
+    const BYTE* p = buffer->bytes + buffer->length;
+    while (HasClass(*p, CC_BLANK | CC_LINE_END)) ++p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    DWORD value = 0;  // unsigned, so an overlong number wraps instead of overflowing
+    for (DWORD digit; (digit = static_cast<DWORD>(*p) - '0') < 10; ++p) value = value * 10 + digit;
+    // At the end of the text the position stays at its zero, which *following gets.
+    buffer->length = static_cast<DWORD>(p - buffer->bytes);
+    if (following != nullptr) *following = *p;
+    return static_cast<LONG>(negative ? 0u - value : value);
 }
 
 bool SkipPastChar(StatementBuffer* buffer, char c) {
@@ -147,9 +197,29 @@ constexpr std::array<bool, 256> MakePlainQuotedBytes() {
 }
 constexpr std::array<bool, 256> kPlainQuotedBytes = MakePlainQuotedBytes();
 
+// Moves the `count` bytes at `from` to `to`, never after `from`, where the two may
+// overlap: every byte is read before any is written.
+void MoveShortRun(char* to, const char* from, size_t count) {
+    if (count >= 8) {
+        ULONGLONG first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + count - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + count - 8, &last, 8);
+    } else if (count >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + count - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + count - 4, &last, 4);
+    } else {
+        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    }
+}
+
 }  // namespace
 
-void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following) {
+void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following, const char* readable) {
     char* in = text;
     while (*in != 0 && *in != '"') ++in;
     if (*in == '"') ++in;
@@ -157,7 +227,32 @@ void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* f
     bool hex = false;
     while (*in != 0) {
         if (!hex) {
-            // A run of plain bytes is copied in one tight loop.
+#if defined(__SSE2__)
+            // A run of plain bytes is moved sixteen at a time while sixteen may be
+            // read: a store of sixteen never reaches bytes not yet read, as `out` is
+            // never ahead of `in`.
+            while (readable != nullptr && readable - in >= 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+                __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+                stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+                stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')),
+                                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))));
+                const int bits = _mm_movemask_epi8(stop);
+                if (bits == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+                    in += 16;
+                    out += 16;
+                    continue;
+                }
+                const int run = __builtin_ctz(static_cast<unsigned>(bits));
+                MoveShortRun(out, in, static_cast<size_t>(run));
+                in += run;
+                out += run;
+                break;
+            }
+#endif
+            // The rest of a run of plain bytes is copied in one tight loop.
             while (kPlainQuotedBytes[static_cast<BYTE>(*in)]) *out++ = *in++;
             if (*in == 0) break;
         }
@@ -200,7 +295,7 @@ void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* f
 char* TakeQuotedString(NodeArena* arena, StatementBuffer* buffer, BYTE* following, DWORD* textSize) {
     DWORD size = 0, consumed = 0;
     BYTE next = 0;
-    DecodeQuotedString(At(buffer), &size, &consumed, &next);
+    DecodeQuotedString(At(buffer), &size, &consumed, &next, reinterpret_cast<const char*>(ReadableEnd(buffer)));
     if (size == 0) return nullptr;
     auto* text = static_cast<char*>(ArenaAllocate(arena, size));
     if (text == nullptr) return nullptr;
@@ -214,7 +309,7 @@ char* TakeQuotedString(NodeArena* arena, StatementBuffer* buffer, BYTE* followin
 WCHAR* TakeQuotedStringWide(NodeArena* arena, StatementBuffer* buffer, BYTE* following) {
     DWORD size = 0, consumed = 0;
     BYTE next = 0;
-    DecodeQuotedString(At(buffer), &size, &consumed, &next);
+    DecodeQuotedString(At(buffer), &size, &consumed, &next, reinterpret_cast<const char*>(ReadableEnd(buffer)));
     if (size == 0) return nullptr;
     auto* text = static_cast<WCHAR*>(ArenaAllocate(arena, size * sizeof(WCHAR)));
     if (text == nullptr) return nullptr;

@@ -40,8 +40,11 @@ LONG ParseSignedDecimal(const char* text, DWORD* used);
 bool SkipPastChar(StatementBuffer* buffer, char c);
 // Decodes the first quoted text at `text` in place (percent escapes, <hex> sections,
 // line ends dropped). *decodedSize counts the NUL (0 for an empty text), *consumed
-// the bytes through the closing quote, *following the byte behind it.
-void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following);
+// the bytes through the closing quote, *following the byte behind it. Bytes up to
+// `readable` (the end of the text's buffer) may be read ahead, past the text's zero;
+// without it none past the zero is read.
+void DecodeQuotedString(char* text, DWORD* decodedSize, DWORD* consumed, BYTE* following,
+                        const char* readable = nullptr);
 // The next quoted text as a new ANSI (or UTF-16) text in `arena`, or null when it is
 // empty (the position then stays). *size (optional) receives the decoded bytes with
 // the NUL: the text may hold zero bytes of its own.

@@ -130,8 +130,8 @@ namespace {
     return index;
 }
 
-[[gnu::always_inline]] inline const NameIndex<ValueSymbolRow>& ValueSymbolNames() {
-    static const NameIndex<ValueSymbolRow> index(kValueSymbolTable1, kValueSymbolTable2);
+[[gnu::always_inline]] inline const NameIndex<ValueSymbolRow, 2>& ValueSymbolNames() {
+    static const NameIndex<ValueSymbolRow, 2> index(kValueSymbolTable1, kValueSymbolTable2);
     return index;
 }
 

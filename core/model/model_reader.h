@@ -44,7 +44,8 @@ struct ModelFileReader {
 struct StatementBuffer {
     DWORD capacity;
     DWORD length;
-    BYTE* bytes;  // capacity + 1 bytes, so a terminating NUL always fits
+    BYTE* bytes;  // capacity + 16 bytes: a terminating NUL always fits, and so does a
+                  // sixteen-byte store at any place up to the capacity
 };
 
 constexpr DWORD kStatementBufferStep = 1024;

@@ -165,6 +165,17 @@ constexpr std::array<BYTE, 256> MakeValueByteKinds() {
 }
 constexpr std::array<BYTE, 256> kValueByteKinds = MakeValueByteKinds();
 
+// The sixteen-byte scan of a value (MaybeStopMask) looks one by one at the bytes in
+// these ranges: every byte of a kind must be among them.
+constexpr bool ValueScanRangesHoldEveryKind() {
+    for (int c = 0; c < 256; ++c) {
+        const bool looked = c < 0x0E || c >= 0x80 || InRange(c, '"', ')') || InRange(c, '{', '}');
+        if (kValueByteKinds[c] != VALUE_PLAIN && !looked) return false;
+    }
+    return true;
+}
+static_assert(ValueScanRangesHoldEveryKind());
+
 // The lead bytes of a code page's double-byte characters, made once per code page.
 struct LeadBytes {
     UINT codePage = 0;
@@ -214,15 +225,14 @@ unsigned OutsideClassMask(__m128i x, BYTE bits) {
 }
 
 // A bit per byte of the 16 of `x` that may mean something to a value (every byte
-// whose kind is not VALUE_PLAIN is one), for the kinds' table to answer: the bytes below 0x0E as signed bytes (the line ends, the other
-// control bytes and every byte from 0x80 on), the quote, the escape sign, the
-// parentheses (one compare: they differ in the lowest bit alone) and the braces.
+// whose kind is not VALUE_PLAIN is one), for the kinds' table to answer: the bytes
+// below 0x0E as signed bytes (the line ends, the other control bytes and every byte
+// from 0x80 on), the bytes from the quote to the closing parenthesis (the escape sign
+// among them) and from the opening to the closing brace.
 unsigned MaybeStopMask(__m128i x) {
-    __m128i hit = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')),
-                                         _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(1)), _mm_set1_epi8(')'))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x0E));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(InByteRange(x, '"', ')'), InByteRange(x, '{', '}')))));
 }
 #endif
 
@@ -346,7 +356,7 @@ int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, co
             if (!kFull && at + 16 > whole)
                 return ReadValueFrom<true>(start, end, value, cursor, {quoted, braces, parentheses}, at, 0, false,
                                            passed);
-            if (at >= size) return endOfData();
+            if (kFull && at >= size) return endOfData();
             const size_t left = size - at;
 #if defined(__SSE2__)
             const __m128i x = !kFull || left >= 16 ? Load16(start + at) : LoadLast(start + at, left);
@@ -519,8 +529,12 @@ int ReadStatement(ModelStatementBuffers* buffers, const BYTE** cursor, const BYT
     // The value, after blanks.
     while (p != end && IsBlank(*p)) ++p;
     if (p == end) goto stop;
-    result = ReadStatementValue(p, end, &buffers->value, &p);
-    if (result == STATEMENT_OK) reached = PART_COUNT;
+    {
+        const BYTE* next = end;
+        result = ReadStatementValue(p, end, &buffers->value, &next);
+        if (result == STATEMENT_OK) reached = PART_COUNT;
+        p = next;
+    }
 
 stop:
     EmptyParts(buffers, reached);

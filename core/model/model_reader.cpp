@@ -202,28 +202,6 @@ void Store16(BYTE* p, __m128i x) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
 }
 
-// Lanes of `x` whose bytes lie in [low, high], as 0xFF.
-__m128i InByteRange(__m128i x, char low, char high) {
-    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
-    const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
-}
-
-// A bit per byte of the 16 of `x` that is outside class `bits` (keyword or token):
-// the same ranges the class table gives, sixteen bytes at a time.
-unsigned OutsideClassMask(__m128i x, BYTE bits) {
-    __m128i in;
-    if (bits == CC_KEYWORD) {
-        // '/' and the digits, and '@' through 'z' (letters, [ \ ] ^ _ `).
-        in = _mm_or_si128(InByteRange(x, 0x2F, 0x39), InByteRange(x, 0x40, 0x7A));
-    } else {
-        // The printable bytes but '/' and ':'.
-        in = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), _mm_cmpeq_epi8(x, _mm_set1_epi8(':'))),
-                              InByteRange(x, 0x21, 0x7E));
-    }
-    return ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu;
-}
-
 // A bit per byte of the 16 of `x` that may mean something to a value (every byte
 // whose kind is not VALUE_PLAIN is one), for the kinds' table to answer: the bytes
 // below 0x0E as signed bytes (the line ends, the other control bytes and every byte
@@ -232,22 +210,9 @@ unsigned OutsideClassMask(__m128i x, BYTE bits) {
 unsigned MaybeStopMask(__m128i x) {
     const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x0E));
     return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(InByteRange(x, '"', ')'), InByteRange(x, '{', '}')))));
+        _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(ModelBytesInRange(x, '"', ')'), ModelBytesInRange(x, '{', '}')))));
 }
 #endif
-
-// See EndOfModelClassRun; kept inline in the reader's own loops.
-[[gnu::always_inline]] inline const BYTE* EndOfRun(const BYTE* p, const BYTE* end, BYTE bits) {
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        if (const unsigned outside = OutsideClassMask(Load16(p), bits); outside != 0) return p + __builtin_ctz(outside);
-        p += 16;
-    }
-#endif
-    const BYTE* classes = kModelCharClassTable.data();
-    while (p < end && (classes[*p] & bits) != 0) ++p;
-    return p;
-}
 
 // Copies the run of bytes of class `bits` (CC_KEYWORD or CC_TOKEN) that starts at
 // `from`, which may be empty, into `buffer` (not terminated) and answers the run's
@@ -257,12 +222,13 @@ unsigned MaybeStopMask(__m128i x) {
                                                   StatementBuffer* buffer) {
     size_t at = 0;
 #if defined(__SSE2__)
+    BYTE* const to = buffer->bytes;  // a store through it may change no other part
     const size_t left = static_cast<size_t>(end - from);
     const size_t fits = left < buffer->capacity ? left : buffer->capacity;
     for (; at + 16 <= fits; at += 16) {
         const __m128i x = Load16(from + at);
-        Store16(buffer->bytes + at, x);
-        if (const unsigned outside = OutsideClassMask(x, bits); outside != 0) {
+        Store16(to + at, x);
+        if (const unsigned outside = OutsideModelClassMask(x, bits); outside != 0) {
             at += __builtin_ctz(outside);
             buffer->length = static_cast<DWORD>(at);
             return from + at;
@@ -270,7 +236,7 @@ unsigned MaybeStopMask(__m128i x) {
     }
 #endif
     // Near the end of the view, or a run longer than the buffer holds.
-    const BYTE* after = EndOfRun(from + at, end, bits);
+    const BYTE* after = EndOfModelClassRun(from + at, end, bits);
     buffer->length = static_cast<DWORD>(at);
     const DWORD rest = static_cast<DWORD>(after - (from + at));
     if (!Reserve(buffer, rest)) return nullptr;
@@ -331,7 +297,18 @@ struct ValueNesting {
 // character, hand the reading over to the full one.
 template <bool kFull>
 int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
-                  ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed) {
+                  ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed);
+
+// The full reading of ReadValueFrom, out of the fast one's way.
+[[gnu::noinline]] int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                                     ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed) {
+    return ReadValueFrom<true>(start, end, value, cursor, nesting, at, maybe, resumed, passed);
+}
+
+template <bool kFull>
+[[gnu::always_inline]] inline int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value,
+                                                const BYTE** cursor, ValueNesting nesting, size_t at, unsigned maybe,
+                                                bool resumed, unsigned passed) {
     const size_t size = static_cast<size_t>(end - start);
     BYTE* const to = value->bytes;
     const size_t room = value->capacity;  // a block stored at or below it fits the buffer
@@ -354,8 +331,7 @@ int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, co
     for (;; at += 16) {
         if (!resumed) {
             if (!kFull && at + 16 > whole)
-                return ReadValueFrom<true>(start, end, value, cursor, {quoted, braces, parentheses}, at, 0, false,
-                                           passed);
+                return ReadValueFully(start, end, value, cursor, {quoted, braces, parentheses}, at, 0, false, passed);
             if (kFull && at >= size) return endOfData();
             const size_t left = size - at;
 #if defined(__SSE2__)
@@ -417,8 +393,8 @@ int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, co
                 break;
             case VALUE_HIGH:
                 if (!kFull) {
-                    return ReadValueFrom<true>(start, end, value, cursor, {quoted, braces, parentheses}, at,
-                                               maybe | 1u << bit, true, 0);
+                    return ReadValueFully(start, end, value, cursor, {quoted, braces, parentheses}, at,
+                                          maybe | 1u << bit, true, 0);
                 }
                 // The trail byte of a double-byte character is never a quote or a
                 // brace: it is taken as it is.
@@ -445,13 +421,15 @@ found:
     return STATEMENT_OK;
 }
 
-int ReadStatementValue(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor) {
+[[gnu::always_inline]] inline int ReadStatementValue(const BYTE* start, const BYTE* end, StatementBuffer* value,
+                                                     const BYTE** cursor) {
     return ReadValueFrom<false>(start, end, value, cursor, {false, 0, 0}, 0, 0, false, 0);
 }
 
 // Reads the next statement from *cursor on into the buffers and moves *cursor past
 // it. A part the statement does not reach is left empty.
-int ReadStatement(ModelStatementBuffers* buffers, const BYTE** cursor, const BYTE* end) {
+[[gnu::always_inline]] inline int ReadStatement(ModelStatementBuffers* buffers, const BYTE** cursor,
+                                                const BYTE* end) {
     const BYTE* p = *cursor;
     int result = STATEMENT_END_OF_DATA;
     int reached = PART_KEYWORD;  // the first part not filled
@@ -551,10 +529,6 @@ bool IsKeyword(const StatementBuffer& keyword, const char (&name)[N]) {
 
 const std::array<BYTE, 256> kModelCharClassTable = kClasses;
 
-const BYTE* EndOfModelClassRun(const BYTE* p, const BYTE* end, BYTE bits) {
-    return EndOfRun(p, end, bits);
-}
-
 LPWSTR GetModelDataFileName(HANDLE printer) {
     // Every model image lookup asks this: a block that holds the usual record is
     // offered at once, so the spooler is asked a second time only for a larger one.
@@ -649,12 +623,21 @@ void FreeStatementBuffers(ModelStatementBuffers* buffers) {
     GlobalFree(buffers);
 }
 
-int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) {
+namespace {
+
+// See ReadModelStatement; kept inline in the parse's loop.
+[[gnu::always_inline]] inline int ReadStatementOf(ModelStatementBuffers* buffers, ModelFileReader* reader) {
     const BYTE* cursor = reader->cursor;
     const int result = ReadStatement(buffers, &cursor, reader->cursor + reader->remaining);
     reader->remaining -= static_cast<DWORD>(cursor - reader->cursor);
     reader->cursor = cursor;
     return result;
+}
+
+}  // namespace
+
+int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) {
+    return ReadStatementOf(buffers, reader);
 }
 
 namespace {
@@ -787,7 +770,7 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemEntries ? expected : kMostReservedItemEntries);
         LineCounter lines{reader->view, 1};
         for (;;) {
-            int result = ReadModelStatement(buffers, reader);
+            int result = ReadStatementOf(buffers, reader);
             if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "Judge") && NextLineContinues(reader)) {
                 // The condition was cut at the line end: what it reads is not what was written.
                 RefuseJudge(tree, buffers,

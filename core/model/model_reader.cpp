@@ -273,13 +273,14 @@ __m128i LoadLast(const BYTE* p, size_t left) {
 }
 #endif
 
-// Where a value's reading stands: inside quotes or not, and the braces and
-// parentheses open.
-struct ValueNesting {
-    bool quoted;
-    int braces;
-    int parentheses;
-};
+// Where a value's reading stands, in one word so that a line end asks one question:
+// inside quotes or not (the lowest bit), the parentheses open (the next 31 bits) and
+// the braces open (the upper 32 bits). Each count holds 2^31 - 1, as much as an int.
+using ValueNesting = unsigned long long;
+constexpr ValueNesting kQuoted = 1;
+constexpr ValueNesting kParenthesis = 2;
+constexpr ValueNesting kParentheses = 0xFFFFFFFEull;  // the bits of the open parentheses
+constexpr ValueNesting kBrace = 1ull << 32;
 
 // Reads the value that starts at `start` (its first byte after the blanks): up to
 // the line end that stands outside quotes, braces and parentheses. Escapes stay in
@@ -315,9 +316,6 @@ template <bool kFull>
     // A block that ends here at the latest is read and stored whole.
     const size_t whole = size < room + 16 ? size : room + 16;
     const std::array<bool, 256>* leads = kFull ? &LeadBytesOf(GetACP()) : nullptr;
-    bool quoted = nesting.quoted;
-    int braces = nesting.braces;
-    int parentheses = nesting.parentheses;
     size_t length = 0;  // the value's, once its line end is found
     // The statement ends with the byte at `k`.
     auto refuse = [&](size_t k) {
@@ -331,7 +329,7 @@ template <bool kFull>
     for (;; at += 16) {
         if (!resumed) {
             if (!kFull && at + 16 > whole)
-                return ReadValueFully(start, end, value, cursor, {quoted, braces, parentheses}, at, 0, false, passed);
+                return ReadValueFully(start, end, value, cursor, nesting, at, 0, false, passed);
             if (kFull && at >= size) return endOfData();
             const size_t left = size - at;
 #if defined(__SSE2__)
@@ -359,33 +357,33 @@ template <bool kFull>
             case VALUE_PLAIN:
                 break;  // a control byte
             case VALUE_LINE_END:
-                if (!quoted && braces == 0 && parentheses == 0) {
+                if (nesting == 0) {
                     length = k;
                     goto found;
                 }
                 break;
             case VALUE_QUOTE:
-                quoted = !quoted;
+                nesting ^= kQuoted;
                 break;
             case VALUE_OPEN_PARENTHESIS:
-                if (quoted) return refuse(k);
-                ++parentheses;
+                if ((nesting & kQuoted) != 0) return refuse(k);
+                nesting += kParenthesis;
                 break;
             case VALUE_CLOSE_PARENTHESIS:
-                if (quoted || parentheses == 0) return refuse(k);
-                --parentheses;
+                if ((nesting & kQuoted) != 0 || (nesting & kParentheses) == 0) return refuse(k);
+                nesting -= kParenthesis;
                 break;
             case VALUE_OPEN_BRACE:
-                if (quoted || parentheses != 0) return refuse(k);
-                ++braces;
+                if ((nesting & (kQuoted | kParentheses)) != 0) return refuse(k);
+                nesting += kBrace;
                 break;
             case VALUE_CLOSE_BRACE:
-                if (quoted || parentheses != 0 || braces == 0) return refuse(k);
-                --braces;
+                if ((nesting & (kQuoted | kParentheses)) != 0 || nesting < kBrace) return refuse(k);
+                nesting -= kBrace;
                 break;
             case VALUE_ESCAPE:
                 // Within quotes the next byte is taken as it is, but for a line end.
-                if (!quoted) break;
+                if ((nesting & kQuoted) == 0) break;
                 if (k + 1 == size) return endOfData();
                 if (IsLineEnd(start[k + 1])) return refuse(k + 1);
                 maybe &= ~(2u << bit);
@@ -393,7 +391,7 @@ template <bool kFull>
                 break;
             case VALUE_HIGH:
                 if (!kFull) {
-                    return ReadValueFully(start, end, value, cursor, {quoted, braces, parentheses}, at,
+                    return ReadValueFully(start, end, value, cursor, nesting, at,
                                           maybe | 1u << bit, true, 0);
                 }
                 // The trail byte of a double-byte character is never a quote or a
@@ -423,7 +421,7 @@ found:
 
 [[gnu::always_inline]] inline int ReadStatementValue(const BYTE* start, const BYTE* end, StatementBuffer* value,
                                                      const BYTE** cursor) {
-    return ReadValueFrom<false>(start, end, value, cursor, {false, 0, 0}, 0, 0, false, 0);
+    return ReadValueFrom<false>(start, end, value, cursor, 0, 0, 0, false, 0);
 }
 
 // Reads the next statement from *cursor on into the buffers and moves *cursor past

@@ -293,9 +293,10 @@ constexpr ValueNesting kBrace = 1ull << 32;
 // of the bytes of that block still to be looked at; else `passed` is 1 when the
 // block's first byte is taken as it is. Without kFull, the reading takes only whole
 // blocks that fit the view and the buffer, and makes no call, so that it keeps its
-// state in registers; the last blocks of the view or the buffer, and the first byte
-// from 0x80 on, which the code page may make the lead byte of a double-byte
-// character, hand the reading over to the full one.
+// state in registers; the last blocks of the view or the buffer, a byte passed over
+// that opens the next block, and the first byte from 0x80 on, which the code page
+// may make the lead byte of a double-byte character, hand the reading over to the
+// full one.
 template <bool kFull>
 int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
                   ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed);
@@ -329,7 +330,7 @@ template <bool kFull>
     for (;; at += 16) {
         if (!resumed) {
             if (!kFull && at + 16 > whole)
-                return ReadValueFully(start, end, value, cursor, nesting, at, 0, false, passed);
+                return ReadValueFully(start, end, value, cursor, nesting, at, 0, false, 0);
             if (kFull && at >= size) return endOfData();
             const size_t left = size - at;
 #if defined(__SSE2__)
@@ -344,8 +345,10 @@ template <bool kFull>
             }
 #endif
             if (kFull && left < 16) maybe &= (1u << left) - 1;
-            maybe &= ~passed;
-            passed = 0;
+            if (kFull) {
+                maybe &= ~passed;
+                passed = 0;
+            }
         }
         resumed = false;
         while (maybe != 0) {
@@ -386,6 +389,10 @@ template <bool kFull>
                 if ((nesting & kQuoted) == 0) break;
                 if (k + 1 == size) return endOfData();
                 if (IsLineEnd(start[k + 1])) return refuse(k + 1);
+                // The byte passed over may be the next block's first: the full
+                // reading takes that block.
+                if (!kFull && bit == 15)
+                    return ReadValueFully(start, end, value, cursor, nesting, at + 16, 0, false, 1);
                 maybe &= ~(2u << bit);
                 passed = (2u << bit) >> 16;
                 break;

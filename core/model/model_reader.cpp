@@ -78,20 +78,44 @@ bool HasClass(BYTE c, BYTE bits) {
     return (kModelCharClassTable[c] & bits) != 0;
 }
 
+bool IsLineEnd(BYTE c) {
+    return HasClass(c, CC_LINE_END);
+}
+
+bool IsBlank(BYTE c) {
+    return HasClass(c, CC_BLANK);
+}
+
+// A statement buffer's block holds this many bytes past its capacity: the terminating
+// NUL always fits, and so does a sixteen-byte store at any place up to the capacity.
+constexpr DWORD kBufferSlack = 16;
+
 bool InitBuffer(StatementBuffer* buffer) {
     buffer->capacity = kStatementBufferStep;
     buffer->length = 0;
-    buffer->bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, kStatementBufferStep + 1));
+    buffer->bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, kStatementBufferStep + kBufferSlack));
     return buffer->bytes != nullptr;
-}
-
-void EmptyBuffer(StatementBuffer* buffer) {
-    buffer->length = 0;
-    buffer->bytes[0] = 0;
 }
 
 void Terminate(StatementBuffer* buffer) {
     buffer->bytes[buffer->length] = 0;
+}
+
+// The parts in their order, so that the ones a statement did not reach can be
+// emptied from one place.
+constexpr StatementBuffer ModelStatementBuffers::* kParts[] = {
+    &ModelStatementBuffers::keyword, &ModelStatementBuffers::token1, &ModelStatementBuffers::token2,
+    &ModelStatementBuffers::value};
+enum : int { PART_KEYWORD, PART_TOKEN1, PART_TOKEN2, PART_VALUE, PART_COUNT };
+
+void Empty(StatementBuffer* buffer) {
+    buffer->length = 0;
+    buffer->bytes[0] = 0;
+}
+
+// Empties the parts from `first` on.
+void EmptyParts(ModelStatementBuffers* buffers, int first) {
+    for (int part = first; part < PART_COUNT; ++part) Empty(&(buffers->*kParts[part]));
 }
 
 // Makes room for `count` more bytes, growing a full buffer by whole steps, at least
@@ -100,9 +124,9 @@ bool Reserve(StatementBuffer* buffer, DWORD count) {
     while (buffer->capacity - buffer->length < count) {
         DWORD step = buffer->capacity / 4 / kStatementBufferStep * kStatementBufferStep;
         if (step < kStatementBufferStep) step = kStatementBufferStep;
-        if (buffer->capacity > 0x7FFFFFFEu - step) return false;
+        if (buffer->capacity > 0x7FFFFFFEu - kBufferSlack - step) return false;
         DWORD capacity = buffer->capacity + step;
-        auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + 1));
+        auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + kBufferSlack));
         if (grown == nullptr) return false;
         std::memcpy(grown, buffer->bytes, buffer->length);
         GlobalFree(buffer->bytes);
@@ -112,281 +136,393 @@ bool Reserve(StatementBuffer* buffer, DWORD count) {
     return true;
 }
 
-// Bytes a value reads one at a time: line ends, quotes, parentheses, braces, the
-// escape sign and the lead bytes of the code page's double-byte characters. The
-// table is made once per code page.
-struct ValueStops {
+// What a byte means to a value, which looks at these one at a time: line ends,
+// quotes, parentheses, braces, the escape sign and, where the code page has
+// double-byte characters, the bytes from 0x80 on that lead one.
+enum : BYTE {
+    VALUE_PLAIN,
+    VALUE_LINE_END,
+    VALUE_QUOTE,
+    VALUE_OPEN_PARENTHESIS,
+    VALUE_CLOSE_PARENTHESIS,
+    VALUE_OPEN_BRACE,
+    VALUE_CLOSE_BRACE,
+    VALUE_ESCAPE,
+    VALUE_HIGH,  // a lead byte or not, as the code page says
+};
+
+constexpr std::array<BYTE, 256> MakeValueByteKinds() {
+    std::array<BYTE, 256> kinds{};
+    for (int c = 0x80; c < 256; ++c) kinds[c] = VALUE_HIGH;
+    kinds['\n'] = kinds['\r'] = VALUE_LINE_END;
+    kinds['"'] = VALUE_QUOTE;
+    kinds['('] = VALUE_OPEN_PARENTHESIS;
+    kinds[')'] = VALUE_CLOSE_PARENTHESIS;
+    kinds['{'] = VALUE_OPEN_BRACE;
+    kinds['}'] = VALUE_CLOSE_BRACE;
+    kinds['%'] = VALUE_ESCAPE;
+    return kinds;
+}
+constexpr std::array<BYTE, 256> kValueByteKinds = MakeValueByteKinds();
+
+// The sixteen-byte scan of a value (MaybeStopMask) looks one by one at the bytes in
+// these ranges: every byte of a kind must be among them.
+constexpr bool ValueScanRangesHoldEveryKind() {
+    for (int c = 0; c < 256; ++c) {
+        const bool looked = c < 0x0E || c >= 0x80 || InRange(c, '"', ')') || InRange(c, '{', '}');
+        if (kValueByteKinds[c] != VALUE_PLAIN && !looked) return false;
+    }
+    return true;
+}
+static_assert(ValueScanRangesHoldEveryKind());
+
+// The lead bytes of a code page's double-byte characters, made once per code page.
+struct LeadBytes {
     UINT codePage = 0;
     bool made = false;
-    std::array<bool, 256> stop{};
+    std::array<bool, 256> lead{};
 };
 
-const std::array<bool, 256>& ValueStopsOf(UINT codePage) {
-    thread_local ValueStops stops;
-    if (!stops.made || stops.codePage != codePage) {
-        for (int c = 0; c < 256; ++c) {
-            stops.stop[c] = HasClass(static_cast<BYTE>(c), CC_LINE_END) || c == '"' || c == '(' || c == ')' ||
-                            c == '{' || c == '}' || c == '%' || (c >= 0x80 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(c)));
-        }
-        stops.codePage = codePage;
-        stops.made = true;
+const std::array<bool, 256>& LeadBytesOf(UINT codePage) {
+    thread_local LeadBytes leads;
+    if (!leads.made || leads.codePage != codePage) {
+        for (int c = 0; c < 256; ++c) leads.lead[c] = c >= 0x80 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(c));
+        leads.codePage = codePage;
+        leads.made = true;
     }
-    return stops.stop;
+    return leads.lead;
 }
 
 #if defined(__SSE2__)
-// Lanes of `x` whose bytes lie in [low, high], as 0xFF.
-__m128i InByteRange(__m128i x, char low, char high) {
-    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
-    const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
+__m128i Load16(const BYTE* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// A bit per byte of the 16 at `p` that is outside class `bits` (keyword or token):
-// the same ranges the class table gives, sixteen bytes at a time.
-int OutsideClassMask(const BYTE* p, BYTE bits) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i in;
-    if (bits == CC_KEYWORD) {
-        // '/' and the digits, and '@' through 'z' (letters, [ \ ] ^ _ `).
-        in = _mm_or_si128(InByteRange(x, 0x2F, 0x39), InByteRange(x, 0x40, 0x7A));
-    } else {
-        // The printable bytes but '/' and ':'.
-        in = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), _mm_cmpeq_epi8(x, _mm_set1_epi8(':'))),
-                              InByteRange(x, 0x21, 0x7E));
-    }
-    return ~_mm_movemask_epi8(in) & 0xFFFF;
+void Store16(BYTE* p, __m128i x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+}
+
+// A bit per byte of the 16 of `x` that may mean something to a value (every byte
+// whose kind is not VALUE_PLAIN is one), for the kinds' table to answer: the bytes
+// below 0x0E as signed bytes (the line ends, the other control bytes and every byte
+// from 0x80 on), the bytes from the quote to the closing parenthesis (the escape sign
+// among them) and from the opening to the closing brace.
+unsigned MaybeStopMask(__m128i x) {
+    const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x0E));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(ModelBytesInRange(x, '"', ')'), ModelBytesInRange(x, '{', '}')))));
 }
 #endif
 
-// The reader's position while one statement is read: the next byte and the end of
-// the view. The reader's cursor takes it up when the statement has been read.
-struct Scan {
-    const BYTE* p;
-    const BYTE* end;
-
-    // The next byte into *c; false at the end of the view.
-    bool Next(BYTE* c) {
-        if (p == end) return false;
-        *c = *p++;
-        return true;
+// Copies the run of bytes of class `bits` (CC_KEYWORD or CC_TOKEN) that starts at
+// `from`, which may be empty, into `buffer` (not terminated) and answers the run's
+// end, or null when memory runs out. Each sixteen bytes looked at are stored at once,
+// while sixteen remain to be read and fit the buffer.
+[[gnu::always_inline]] inline const BYTE* CopyRun(const BYTE* from, const BYTE* end, BYTE bits,
+                                                  StatementBuffer* buffer) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    BYTE* const to = buffer->bytes;  // a store through it may change no other part
+    const size_t left = static_cast<size_t>(end - from);
+    const size_t fits = left < buffer->capacity ? left : buffer->capacity;
+    for (; at + 16 <= fits; at += 16) {
+        const __m128i x = Load16(from + at);
+        Store16(to + at, x);
+        if (const unsigned outside = OutsideModelClassMask(x, bits); outside != 0) {
+            at += __builtin_ctz(outside);
+            buffer->length = static_cast<DWORD>(at);
+            return from + at;
+        }
     }
-};
+#endif
+    // Near the end of the view, or a run longer than the buffer holds.
+    const BYTE* after = EndOfModelClassRun(from + at, end, bits);
+    buffer->length = static_cast<DWORD>(at);
+    const DWORD rest = static_cast<DWORD>(after - (from + at));
+    if (!Reserve(buffer, rest)) return nullptr;
+    std::memcpy(buffer->bytes + at, from + at, rest);
+    buffer->length += rest;
+    return after;
+}
 
-// See EndOfModelClassRun; kept inline in the reader's own loops.
-[[gnu::always_inline]] inline const BYTE* EndOfRun(const BYTE* p, const BYTE* end, BYTE bits) {
+// Just past the next line-end byte (a line feed or a carriage return, whichever comes
+// first) from `p` on, or null when none is left.
+const BYTE* AfterLineEnd(const BYTE* p, const BYTE* end) {
 #if defined(__SSE2__)
     while (end - p >= 16) {
-        if (const int outside = OutsideClassMask(p, bits); outside != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(outside));
+        const __m128i x = Load16(p);
+        const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')))));
+        if (ends != 0) return p + __builtin_ctz(ends) + 1;
         p += 16;
     }
 #endif
-    const BYTE* classes = kModelCharClassTable.data();
-    while (p < end && (classes[*p] & bits) != 0) ++p;
-    return p;
+    for (; p < end; ++p) {
+        if (IsLineEnd(*p)) return p + 1;
+    }
+    return nullptr;
 }
 
-// The first byte from `p` on that a value reads one at a time (see ValueStops), or
-// `end`.
-const BYTE* SkipPlainValueBytes(const BYTE* p, const BYTE* end, const std::array<bool, 256>& stops) {
+// The sixteen bytes at `p`, of which only the first `left` may be read (the last of
+// the view): the rest read as zero.
 #if defined(__SSE2__)
-    // Sixteen at a time, as maybes that the table then answers: the bytes below 0x0E
-    // as signed bytes (the line ends, the other control bytes and every byte from
-    // 0x80 on), the quote, the escape sign, the parentheses (one compare: they differ
-    // in the lowest bit alone) and the braces.
-    while (end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('%')),
-                                             _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(1)), _mm_set1_epi8(')'))));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}'))));
-        if (const int bits = _mm_movemask_epi8(hit); bits != 0) {
-            p += __builtin_ctz(static_cast<unsigned>(bits));
-            if (stops[*p]) return p;
-            ++p;  // a maybe that is no stop: a control byte or no lead byte
-            continue;
-        }
-        p += 16;
-    }
+__m128i LoadLast(const BYTE* p, size_t left) {
+    alignas(16) BYTE last[16] = {};
+    for (size_t i = 0; i < left; ++i) last[i] = p[i];
+    return Load16(last);
+}
 #endif
-    while (p < end && !stops[*p]) ++p;
-    return p;
+
+// Where a value's reading stands, in one word so that a line end asks one question:
+// inside quotes or not (the lowest bit), the parentheses open (the next 31 bits) and
+// the braces open (the upper 32 bits). Each count holds 2^31 - 1, as much as an int.
+using ValueNesting = unsigned long long;
+constexpr ValueNesting kQuoted = 1;
+constexpr ValueNesting kParenthesis = 2;
+constexpr ValueNesting kParentheses = 0xFFFFFFFEull;  // the bits of the open parentheses
+constexpr ValueNesting kBrace = 1ull << 32;
+
+// Reads the value that starts at `start` (its first byte after the blanks): up to
+// the line end that stands outside quotes, braces and parentheses. Escapes stay in
+// the value as their two bytes, so the value is the text up to that line end as it
+// stands. The bytes are looked at sixteen at a time, only those that may mean
+// something one by one, and each sixteen are stored in the buffer as they are
+// looked at. *cursor receives where the next statement is looked for.
+//
+// The reading goes on from the block at `at`: with `resumed`, `maybe` holds the bits
+// of the bytes of that block still to be looked at; else `passed` is 1 when the
+// block's first byte is taken as it is. Without kFull, the reading takes only whole
+// blocks that fit the view and the buffer, and makes no call, so that it keeps its
+// state in registers; the last blocks of the view or the buffer, a byte passed over
+// that opens the next block, and the first byte from 0x80 on, which the code page
+// may make the lead byte of a double-byte character, hand the reading over to the
+// full one.
+template <bool kFull>
+int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                  ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed);
+
+// The full reading of ReadValueFrom, out of the fast one's way.
+[[gnu::noinline]] int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                                     ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed) {
+    return ReadValueFrom<true>(start, end, value, cursor, nesting, at, maybe, resumed, passed);
 }
 
-// Appends the `count` bytes at `from` to `buffer`; `end` bounds what may be read.
-bool AppendBytes(StatementBuffer* buffer, const BYTE* from, DWORD count, const BYTE* end) {
-    if (!Reserve(buffer, count)) return false;
-    BYTE* to = buffer->bytes + buffer->length;
-#if defined(__SSE2__)
-    // Most runs are short: up to four sixteen-byte moves where both sides have the
-    // room (the bytes past the run are written over by what follows or stand behind
-    // its NUL).
-    const DWORD span = count <= 64 ? (count + 15) & ~15u : 0;
-    if (span != 0 && end - from >= span && buffer->capacity + 1 - buffer->length >= span) {
-        for (DWORD at = 0; at < span; at += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-        }
-        buffer->length += count;
-        return true;
-    }
-#else
-    (void)end;
-#endif
-    std::memcpy(to, from, count);
-    buffer->length += count;
-    return true;
-}
-
-// Moves past the next line-end byte (a line feed or a carriage return, whichever
-// comes first); false when none is left.
-bool SkipToLineEnd(Scan* scan) {
-    const size_t left = static_cast<size_t>(scan->end - scan->p);
-    const void* feed = std::memchr(scan->p, '\n', left);
-    const size_t toFeed = feed != nullptr ? static_cast<size_t>(static_cast<const BYTE*>(feed) - scan->p) : left;
-    const void* ret = std::memchr(scan->p, '\r', toFeed);
-    const size_t run = ret != nullptr ? static_cast<size_t>(static_cast<const BYTE*>(ret) - scan->p) : toFeed;
-    if (run == left) {
-        scan->p = scan->end;
-        return false;
-    }
-    scan->p += run + 1;
-    return true;
-}
-
-// Appends byte *c, which was just read, and the run of bytes of class `bits` after it
-// to `buffer`, and reads the first byte after the run into *c. Bytes go in by the
-// run, not one by one.
-int AppendRunOfClass(Scan* scan, StatementBuffer* buffer, BYTE bits, BYTE* c) {
-    const BYTE* first = scan->p - 1;
-    const BYTE* after = EndOfRun(scan->p, scan->end, bits);
-    if (!AppendBytes(buffer, first, static_cast<DWORD>(after - first), scan->end)) return STATEMENT_NO_MEMORY;
-    scan->p = after;
-    return scan->Next(c) ? 0 : STATEMENT_END_OF_DATA;
-}
-
-int SkipBlanks(Scan* scan, BYTE* c) {
-    while (HasClass(*c, CC_BLANK)) {
-        if (!scan->Next(c)) return STATEMENT_END_OF_DATA;
-    }
-    return 0;
-}
-
-// Finds the next statement and leaves the first byte of its keyword in *c.
-int ReadStatementKeyword(Scan* scan, BYTE* c) {
-    for (;;) {
-        if (!scan->Next(c)) return STATEMENT_END_OF_DATA;
-        if (*c == '*') {
-            if (!scan->Next(c)) return STATEMENT_END_OF_DATA;
-            if (*c != '%') return 0;
-            if (!SkipToLineEnd(scan)) return STATEMENT_END_OF_DATA;
-        } else if (!HasClass(*c, CC_LINE_END)) {
-            // Anything else, a blank included, makes the line no statement.
-            if (!SkipToLineEnd(scan)) return STATEMENT_END_OF_DATA;
-        }
-    }
-}
-
-// Reads an option token starting at the current byte *c.
-int ReadStatementToken(Scan* scan, StatementBuffer* token, BYTE* c) {
-    if (!HasClass(*c, CC_TOKEN)) return STATEMENT_SYNTAX_ERROR;
-    const int result = AppendRunOfClass(scan, token, CC_TOKEN, c);
-    if (result != 0) return result;
-    Terminate(token);
-    return SkipBlanks(scan, c);
-}
-
-// Reads the value after the colon: up to the line end that stands outside quotes,
-// braces and parentheses. Escapes stay in the value as their two bytes, so the value
-// is the text up to that line end as it stands: the bytes are looked at where they
-// lie and copied once.
-int ReadStatementValue(Scan* scan, StatementBuffer* value) {
-    BYTE c = 0;
-    do {
-        if (!scan->Next(&c)) return STATEMENT_END_OF_DATA;
-    } while (HasClass(c, CC_BLANK));
-
-    const std::array<bool, 256>& stops = ValueStopsOf(GetACP());
-    const BYTE* const start = scan->p - 1;
-    const BYTE* const end = scan->end;
-    // The statement ends with the byte at `at`.
-    auto refuse = [scan](const BYTE* at) {
-        scan->p = at + 1;
+template <bool kFull>
+[[gnu::always_inline]] inline int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value,
+                                                const BYTE** cursor, ValueNesting nesting, size_t at, unsigned maybe,
+                                                bool resumed, unsigned passed) {
+    const size_t size = static_cast<size_t>(end - start);
+    BYTE* const to = value->bytes;
+    const size_t room = value->capacity;  // a block stored at or below it fits the buffer
+    // A block that ends here at the latest is read and stored whole.
+    const size_t whole = size < room + 16 ? size : room + 16;
+    const std::array<bool, 256>* leads = kFull ? &LeadBytesOf(GetACP()) : nullptr;
+    size_t length = 0;  // the value's, once its line end is found
+    // The statement ends with the byte at `k`.
+    auto refuse = [&](size_t k) {
+        *cursor = start + k + 1;
         return STATEMENT_SYNTAX_ERROR;
     };
-    auto endOfData = [scan] {
-        scan->p = scan->end;
+    auto endOfData = [&] {
+        *cursor = end;
         return STATEMENT_END_OF_DATA;
     };
-    bool quoted = false;
-    int braces = 0;
-    int parentheses = 0;
-    const BYTE* q = start;  // the byte looked at
-    for (;;) {
-        c = *q;
-        if (!stops[c]) {
-            q = SkipPlainValueBytes(q + 1, end, stops);
-            if (q == end) return endOfData();
-            c = *q;
+    for (;; at += 16) {
+        if (!resumed) {
+            if (!kFull && at + 16 > whole)
+                return ReadValueFully(start, end, value, cursor, nesting, at, 0, false, 0);
+            if (kFull && at >= size) return endOfData();
+            const size_t left = size - at;
+#if defined(__SSE2__)
+            const __m128i x = !kFull || left >= 16 ? Load16(start + at) : LoadLast(start + at, left);
+            if (!kFull || at <= room) Store16(to + at, x);
+            maybe = MaybeStopMask(x);
+#else
+            maybe = 0;
+            for (size_t i = 0; i < 16 && i < left; ++i) {
+                if (at <= room) to[at + i] = start[at + i];
+                maybe |= kValueByteKinds[start[at + i]] != VALUE_PLAIN ? 1u << i : 0;
+            }
+#endif
+            if (kFull && left < 16) maybe &= (1u << left) - 1;
+            if (kFull) {
+                maybe &= ~passed;
+                passed = 0;
+            }
         }
-        // `c` is a stop: a line end, a quote, a bracket, the escape sign or a lead byte.
-        if (HasClass(c, CC_LINE_END)) {
-            if (!quoted && braces == 0 && parentheses == 0) break;
-        } else if (c >= 0x80) {
-            // The trail byte of a double-byte character is never a quote or a brace.
-            if (q + 1 == end) return endOfData();
-            ++q;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == '(') {
-            if (quoted) return refuse(q);
-            ++parentheses;
-        } else if (c == ')') {
-            if (quoted || parentheses == 0) return refuse(q);
-            --parentheses;
-        } else if (c == '{') {
-            if (quoted || parentheses != 0) return refuse(q);
-            ++braces;
-        } else if (c == '}') {
-            if (quoted || parentheses != 0 || braces == 0) return refuse(q);
-            --braces;
-        } else if (c == '%' && quoted) {
-            if (q + 1 == end) return endOfData();
-            if (HasClass(q[1], CC_LINE_END)) return refuse(q + 1);
-            ++q;
+        resumed = false;
+        while (maybe != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(maybe));
+            maybe &= maybe - 1;
+            const size_t k = at + bit;
+            const BYTE c = start[k];
+            switch (kValueByteKinds[c]) {
+            case VALUE_PLAIN:
+                break;  // a control byte
+            case VALUE_LINE_END:
+                if (nesting == 0) {
+                    length = k;
+                    goto found;
+                }
+                break;
+            case VALUE_QUOTE:
+                nesting ^= kQuoted;
+                break;
+            case VALUE_OPEN_PARENTHESIS:
+                if ((nesting & kQuoted) != 0) return refuse(k);
+                nesting += kParenthesis;
+                break;
+            case VALUE_CLOSE_PARENTHESIS:
+                if ((nesting & kQuoted) != 0 || (nesting & kParentheses) == 0) return refuse(k);
+                nesting -= kParenthesis;
+                break;
+            case VALUE_OPEN_BRACE:
+                if ((nesting & (kQuoted | kParentheses)) != 0) return refuse(k);
+                nesting += kBrace;
+                break;
+            case VALUE_CLOSE_BRACE:
+                if ((nesting & (kQuoted | kParentheses)) != 0 || nesting < kBrace) return refuse(k);
+                nesting -= kBrace;
+                break;
+            case VALUE_ESCAPE:
+                // Within quotes the next byte is taken as it is, but for a line end.
+                if ((nesting & kQuoted) == 0) break;
+                if (k + 1 == size) return endOfData();
+                if (IsLineEnd(start[k + 1])) return refuse(k + 1);
+                // The byte passed over may be the next block's first: the full
+                // reading takes that block.
+                if (!kFull && bit == 15)
+                    return ReadValueFully(start, end, value, cursor, nesting, at + 16, 0, false, 1);
+                maybe &= ~(2u << bit);
+                passed = (2u << bit) >> 16;
+                break;
+            case VALUE_HIGH:
+                if (!kFull) {
+                    return ReadValueFully(start, end, value, cursor, nesting, at,
+                                          maybe | 1u << bit, true, 0);
+                }
+                // The trail byte of a double-byte character is never a quote or a
+                // brace: it is taken as it is.
+                if (!(*leads)[c]) break;
+                if (k + 1 == size) return endOfData();
+                maybe &= ~(2u << bit);
+                passed = (2u << bit) >> 16;
+                break;
+            default:
+                __builtin_unreachable();
+            }
         }
-        if (++q == end) return endOfData();
     }
-    scan->p = q + 1;
-    if (!AppendBytes(value, start, static_cast<DWORD>(q - start), end)) return STATEMENT_NO_MEMORY;
+found:
+    *cursor = start + length + 1;
+    if (length > room) {
+        // Longer than the buffer: its blocks were not all stored.
+        value->length = 0;
+        if (!Reserve(value, static_cast<DWORD>(length))) return STATEMENT_NO_MEMORY;
+        std::memcpy(value->bytes, start, length);
+    }
+    value->length = static_cast<DWORD>(length);
     Terminate(value);
     return STATEMENT_OK;
 }
 
-// Reads the next statement into the emptied buffers.
-int ReadStatement(ModelStatementBuffers* buffers, Scan* scan) {
-    BYTE c = 0;
-    if (ReadStatementKeyword(scan, &c) != 0) return STATEMENT_END_OF_DATA;
-    if (HasClass(c, CC_KEYWORD)) {
-        const int result = AppendRunOfClass(scan, &buffers->keyword, CC_KEYWORD, &c);
-        if (result != 0) return result;
-    }
-    if (buffers->keyword.length == 0) return STATEMENT_SYNTAX_ERROR;
-    Terminate(&buffers->keyword);
-    if (HasClass(c, CC_LINE_END)) return STATEMENT_OK;
+[[gnu::always_inline]] inline int ReadStatementValue(const BYTE* start, const BYTE* end, StatementBuffer* value,
+                                                     const BYTE** cursor) {
+    return ReadValueFrom<false>(start, end, value, cursor, 0, 0, 0, false, 0);
+}
 
-    if (SkipBlanks(scan, &c) != 0) return STATEMENT_END_OF_DATA;
-    if (c != ':') {
-        int result = ReadStatementToken(scan, &buffers->token1, &c);
-        if (result != 0) return result;
-        if (c != ':') {
-            result = ReadStatementToken(scan, &buffers->token2, &c);
-            if (result != 0) return result;
-            if (c != ':') return STATEMENT_SYNTAX_ERROR;
+// Reads the next statement from *cursor on into the buffers and moves *cursor past
+// it. A part the statement does not reach is left empty.
+[[gnu::always_inline]] inline int ReadStatement(ModelStatementBuffers* buffers, const BYTE** cursor,
+                                                const BYTE* end) {
+    const BYTE* p = *cursor;
+    int result = STATEMENT_END_OF_DATA;
+    int reached = PART_KEYWORD;  // the first part not filled
+    BYTE c = 0;
+    // The first line that starts with `*` and a byte other than `%`: empty lines are
+    // passed, and any other (comments, text that is no statement) to its end.
+    for (;;) {
+        if (p == end) goto stop;
+        c = *p++;
+        if (c == '*') {
+            if (p == end) goto stop;
+            if (*p != '%') break;
+            ++p;
+        } else if (IsLineEnd(c)) {
+            continue;
+        }
+        p = AfterLineEnd(p, end);
+        if (p == nullptr) {
+            p = end;
+            goto stop;
         }
     }
-    return ReadStatementValue(scan, &buffers->value);
+
+    // The keyword: the run of keyword bytes after the `*`, at least one.
+    {
+        const BYTE* after = CopyRun(p, end, CC_KEYWORD, &buffers->keyword);
+        if (after == nullptr || after == p) {
+            result = after == nullptr ? STATEMENT_NO_MEMORY : STATEMENT_SYNTAX_ERROR;
+            ++p;
+            goto stop;
+        }
+        reached = PART_TOKEN1;
+        p = after;
+        if (p == end) goto stop;
+        Terminate(&buffers->keyword);
+        c = *p++;
+        if (IsLineEnd(c)) {
+            result = STATEMENT_OK;
+            goto stop;
+        }
+    }
+
+    // Up to two option tokens, each after blanks, and the colon.
+    for (int part = PART_TOKEN1; part <= PART_TOKEN2; ++part) {
+        while (IsBlank(c)) {
+            if (p == end) goto stop;
+            c = *p++;
+        }
+        if (c == ':') break;
+        StatementBuffer* token = part == PART_TOKEN1 ? &buffers->token1 : &buffers->token2;
+        const BYTE* after = CopyRun(p - 1, end, CC_TOKEN, token);
+        if (after == nullptr || after == p - 1) {
+            result = after == nullptr ? STATEMENT_NO_MEMORY : STATEMENT_SYNTAX_ERROR;
+            goto stop;
+        }
+        reached = part + 1;
+        p = after;
+        if (p == end) goto stop;
+        Terminate(token);
+        c = *p++;
+    }
+    while (IsBlank(c)) {
+        if (p == end) goto stop;
+        c = *p++;
+    }
+    if (c != ':') {
+        result = STATEMENT_SYNTAX_ERROR;
+        goto stop;
+    }
+    // The tokens not given stay empty.
+    if (reached == PART_TOKEN1) Empty(&buffers->token1);
+    if (reached <= PART_TOKEN2) Empty(&buffers->token2);
+    reached = PART_VALUE;
+
+    // The value, after blanks.
+    while (p != end && IsBlank(*p)) ++p;
+    if (p == end) goto stop;
+    {
+        const BYTE* next = end;
+        result = ReadStatementValue(p, end, &buffers->value, &next);
+        if (result == STATEMENT_OK) reached = PART_COUNT;
+        p = next;
+    }
+
+stop:
+    EmptyParts(buffers, reached);
+    *cursor = p;
+    return result;
 }
 
 template <size_t N>
@@ -397,10 +533,6 @@ bool IsKeyword(const StatementBuffer& keyword, const char (&name)[N]) {
 }  // namespace
 
 const std::array<BYTE, 256> kModelCharClassTable = kClasses;
-
-const BYTE* EndOfModelClassRun(const BYTE* p, const BYTE* end, BYTE bits) {
-    return EndOfRun(p, end, bits);
-}
 
 LPWSTR GetModelDataFileName(HANDLE printer) {
     // Every model image lookup asks this: a block that holds the usual record is
@@ -496,16 +628,21 @@ void FreeStatementBuffers(ModelStatementBuffers* buffers) {
     GlobalFree(buffers);
 }
 
-int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) {
-    EmptyBuffer(&buffers->keyword);
-    EmptyBuffer(&buffers->token1);
-    EmptyBuffer(&buffers->token2);
-    EmptyBuffer(&buffers->value);
-    Scan scan{reader->cursor, reader->cursor + reader->remaining};
-    const int result = ReadStatement(buffers, &scan);
-    reader->remaining -= static_cast<DWORD>(scan.p - reader->cursor);
-    reader->cursor = scan.p;
+namespace {
+
+// See ReadModelStatement; kept inline in the parse's loop.
+[[gnu::always_inline]] inline int ReadStatementOf(ModelStatementBuffers* buffers, ModelFileReader* reader) {
+    const BYTE* cursor = reader->cursor;
+    const int result = ReadStatement(buffers, &cursor, reader->cursor + reader->remaining);
+    reader->remaining -= static_cast<DWORD>(cursor - reader->cursor);
+    reader->cursor = cursor;
     return result;
+}
+
+}  // namespace
+
+int ReadModelStatement(ModelStatementBuffers* buffers, ModelFileReader* reader) {
+    return ReadStatementOf(buffers, reader);
 }
 
 namespace {
@@ -639,7 +776,7 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemEntries ? expected : kMostReservedItemEntries);
         LineCounter lines{reader->view, 1};
         for (;;) {
-            int result = ReadModelStatement(buffers, reader);
+            int result = ReadStatementOf(buffers, reader);
             if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "Judge") && NextLineContinues(reader)) {
                 // The condition was cut at the line end: what it reads is not what was written.
                 RefuseJudge(tree, buffers,

@@ -5,6 +5,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/wintypes.h"
 
 struct ModelParseTree;
@@ -28,10 +32,46 @@ enum : BYTE {
     CC_DELIMITER = 0x01,
 };
 extern const std::array<BYTE, 256> kModelCharClassTable;
+
+#if defined(__SSE2__)
+// Lanes of `x` whose bytes lie in [low, high], as 0xFF.
+inline __m128i ModelBytesInRange(__m128i x, char low, char high) {
+    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+    const __m128i offset = _mm_sub_epi8(x, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
+}
+
+// A bit per byte of the 16 of `x` that is outside class `bits` (CC_KEYWORD or
+// CC_TOKEN): the same ranges the class table gives (the reader checks that they do).
+inline unsigned OutsideModelClassMask(__m128i x, BYTE bits) {
+    __m128i in;
+    if (bits == CC_KEYWORD) {
+        // '/' and the digits, and '@' through 'z' (letters, [ \ ] ^ _ `).
+        in = _mm_or_si128(ModelBytesInRange(x, 0x2F, 0x39), ModelBytesInRange(x, 0x40, 0x7A));
+    } else {
+        // The printable bytes but '/' and ':'.
+        in = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('/')), _mm_cmpeq_epi8(x, _mm_set1_epi8(':'))),
+                              ModelBytesInRange(x, 0x21, 0x7E));
+    }
+    return ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu;
+}
+#endif
+
 // The end of the run of bytes of class `bits` (CC_KEYWORD or CC_TOKEN) from `p` on,
 // at most `end`: every byte up to `end` may be read, sixteen at a time while sixteen
-// remain.
-const BYTE* EndOfModelClassRun(const BYTE* p, const BYTE* end, BYTE bits);
+// remain. Inline, as the reader's and the condition scanner's loops look for a run at
+// nearly every name.
+inline const BYTE* EndOfModelClassRun(const BYTE* p, const BYTE* end, BYTE bits) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const unsigned outside = OutsideModelClassMask(x, bits); outside != 0) return p + __builtin_ctz(outside);
+        p += 16;
+    }
+#endif
+    while (p < end && (kModelCharClassTable[*p] & bits) != 0) ++p;
+    return p;
+}
 
 // The mapped file and the cursor over it.
 struct ModelFileReader {
@@ -44,7 +84,8 @@ struct ModelFileReader {
 struct StatementBuffer {
     DWORD capacity;
     DWORD length;
-    BYTE* bytes;  // capacity + 1 bytes, so a terminating NUL always fits
+    BYTE* bytes;  // capacity + 16 bytes: a terminating NUL always fits, and so does a
+                  // sixteen-byte store at any place up to the capacity
 };
 
 constexpr DWORD kStatementBufferStep = 1024;

@@ -152,6 +152,53 @@ TEST_F(ModelReader, EveryByteEndsARunWhereItsClassSays) {
     FreeStatementBuffers(buffers);
 }
 
+// A value is scanned sixteen bytes at a time, and the buffer is filled as it goes:
+// a byte that makes the next one plain (an escape within quotes, a lead byte of the
+// code page) may stand last in a block, at the end of the text or at the end of the
+// buffer, and the byte it passes over still belongs to the value.
+TEST_F(ModelReader, PassedOverBytesHoldAtEveryPlaceOfTheScan) {
+    ModelStatementBuffers* buffers = CreateStatementBuffers();
+    ASSERT_NE(buffers, nullptr);
+    auto read = [&](const std::string& text, Statement* statement) {
+        std::vector<BYTE> bytes(text.begin(), text.end());
+        ModelFileReader reader{bytes.data(), bytes.data(), static_cast<DWORD>(bytes.size())};
+        const int result = ReadModelStatement(buffers, &reader);
+        *statement = {Text(buffers->keyword), Text(buffers->token1), Text(buffers->token2), Text(buffers->value)};
+        return result;
+    };
+    std::vector<size_t> places;
+    for (size_t at = 0; at < 40; ++at) places.push_back(at);
+    for (size_t at = 1000; at < 1040; ++at) places.push_back(at);  // around the first buffer's end
+    Statement got;
+    for (size_t at : places) {
+        const std::string pad(at, 'x');
+        QvexSetAnsiCodePage(932);
+        // An escaped quote leaves the value quoted, so its line end does not end it.
+        std::string value = "\"" + pad + "%\"\n\"";
+        EXPECT_EQ(read("*Key: " + value + "\n*Next: 1\n", &got), STATEMENT_OK) << at;
+        EXPECT_EQ(got.value, value) << at;
+        // A trail byte that is a line end, a quote or a brace is none of them.
+        for (const char* trail : {"\n", "\"", "{", "}"}) {
+            value = pad + "\x81" + trail + "y";
+            EXPECT_EQ(read("*Key: " + value + "\n*Next: 1\n", &got), STATEMENT_OK) << at << trail;
+            EXPECT_EQ(got.value, value) << at << trail;
+        }
+        // Without a byte left to pass over, the statement is cut off.
+        EXPECT_EQ(read("*Key: " + pad + "\x81", &got), STATEMENT_END_OF_DATA) << at;
+        EXPECT_EQ(read("*Key: \"" + pad + "%", &got), STATEMENT_END_OF_DATA) << at;
+        EXPECT_EQ(read("*Key: " + pad + "\x81\n", &got), STATEMENT_END_OF_DATA) << at;
+        // An escaped line end is refused.
+        EXPECT_EQ(read("*Key: \"" + pad + "%\n\"\n", &got), STATEMENT_SYNTAX_ERROR) << at;
+        EXPECT_EQ(got.value, "") << at;
+        QvexSetAnsiCodePage(1252);
+        // No byte leads a pair here: the line end after 0x81 ends the value.
+        value = pad + "\x81";
+        EXPECT_EQ(read("*Key: " + value + "\ny\n", &got), STATEMENT_OK) << at;
+        EXPECT_EQ(got.value, value) << at;
+    }
+    FreeStatementBuffers(buffers);
+}
+
 TEST_F(ModelReader, ScansTheFileVersionAsRawText) {
     WCHAR version[15];
     EXPECT_EQ(ReadModelFileVersion(Write("*% header\n*FileVersion: \"1.20\"\n*FileVersion: 9\n"), version), 1);

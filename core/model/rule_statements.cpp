@@ -40,6 +40,7 @@ struct RuleShape {
     SIZE_T entrySize;
     int fields;
     RuleFieldReader read;
+    unsigned nullFields;  // bit f set: field f (never 0, which starts an entry) names a statement
 };
 
 template <typename T>
@@ -202,12 +203,12 @@ void ReadConstraintRecord(ModelParseTree* tree, void* entry, int field, const ch
     }
 }
 
-constexpr RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule};
-constexpr RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry};
-constexpr RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule};
-constexpr RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule};
-constexpr RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule};
-constexpr RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord};
+constexpr RuleShape kItemShape = {sizeof(OptionRule), 4, ReadOptionRule, 0b1110};
+constexpr RuleShape kActionShape = {sizeof(ActionEntry), 2, ReadActionEntry, 0};
+constexpr RuleShape kTransactShape = {sizeof(TransactRule), 2, ReadTransactRule, 0};
+constexpr RuleShape kAlertActionShape = {sizeof(AlertActionRule), 4, ReadAlertActionRule, 0b10};
+constexpr RuleShape kAlertShape = {sizeof(AlertRule), 6, ReadAlertRule, 0b100000};
+constexpr RuleShape kExclusiveShape = {sizeof(ItemConstraintRecord), 8, ReadConstraintRecord, 0b11111110};
 
 enum : int { kListEnded = 0, kListClosed = 1, kListNoMemory = -1 };
 
@@ -221,7 +222,23 @@ int ReadRuleEntries(ModelParseTree* tree, StatementBuffer* value, Link link) {
     int depth = 0;
     int field = 0;
     void* entry = nullptr;
+    const BYTE* const classes = kModelCharClassTable.data();
+    const BYTE* const end = value->bytes + value->capacity + 1;
     for (;;) {
+        // Most fields of a record name no statement. A NULL where a reference stands
+        // leaves the field as the zeroed entry has it, so it is only stepped over:
+        // four bytes and the one behind them, which ends the word (all five within the
+        // buffer's block). A Transact's NULL stands in its first field, so it has none.
+        if ((shape.nullFields >> field & 1) != 0) {
+            const BYTE* start = value->bytes + value->length;
+            while ((classes[*start] & (CC_BLANK | CC_LINE_END)) != 0) ++start;
+            value->length = static_cast<DWORD>(start - value->bytes);
+            if (end - start > 4 && std::memcmp(start, "NULL", 4) == 0 && (classes[start[4]] & CC_KEYWORD) == 0) {
+                value->length += 4;
+                if (++field == shape.fields) field = 0;
+                continue;
+            }
+        }
         // The token is read where it stands: only the end of the text is empty.
         const ConditionToken token = NextConditionToken(value);
         if (token.length == 0) return kListEnded;

@@ -395,3 +395,40 @@ TEST_F(RuleStatements, EmptyBranchesAtTheEndOfAnElseIfChainAreDropped) {
 }
 
 }  // namespace
+
+// A NULL field is stepped over without reading it as a token, whatever byte ends
+// it; a word that begins with NULL is read whole and, as NULL with a label number
+// behind it, refers to nothing even where a label of that name exists.
+TEST_F(MachineTest, ExclusiveNullFieldsWhateverEndsThem) {
+    const std::string text =
+        "*OpenUI *QPD_Color: PickOne\n*DefaultQPD_Color: COLOR\n*QPD_Color: IDList{ MONO COLOR }\n"
+        "*CloseUI: *QPD_Color\n"
+        "*Judge 1=IsColor: QPD_Color == COLOR\n"
+        "*Judge 8=NULLX: QPD_Color == MONO\n"
+        "*Judge 9=NULL_9: QPD_Color == COLOR\n"
+        "*Exclusive: { QPD_Color NULLX NULL NULL NULL NULL NULL NULL_9}\n"
+        "*Exclusive: {QPD_Color NULL\tNULL NULL NULL NULL NULL {NULL}}\n"
+        "*Exclusive: { QPD_Color NULL IsColor NULL\r\nNULL NULL NULL\n  IsColor }\n";
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\NULLS.QPD", text));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\NULLS.QPD");
+    ASSERT_NE(tree, nullptr);
+    auto records = Chain<ItemConstraintRecord>(PointerRef(tree->exclusiveList));
+    ASSERT_EQ(records.size(), 3u);
+    const ItemConstraintRecord* named = records[0];
+    EXPECT_EQ(named->symbolKey, KeyOf("QPD_Color"));
+    EXPECT_EQ(named->disableProgram | named->restrictProgram | named->optionRules | named->alerts | named->transact |
+                  named->secondTransact | named->lockProgram,
+              0u);
+    const ItemConstraintRecord* empty = records[1];
+    EXPECT_EQ(empty->symbolKey, KeyOf("QPD_Color"));
+    EXPECT_EQ(empty->disableProgram | empty->restrictProgram | empty->optionRules | empty->alerts | empty->transact |
+                  empty->secondTransact | empty->lockProgram,
+              0u);
+    // Fields that go on over line ends.
+    EXPECT_EQ(records[2]->symbolKey, KeyOf("QPD_Color"));
+    EXPECT_EQ(records[2]->restrictProgram, 1u);
+    EXPECT_EQ(records[2]->lockProgram, 1u);
+    EXPECT_EQ(records[2]->disableProgram | records[2]->optionRules | records[2]->alerts | records[2]->transact, 0u);
+    EXPECT_EQ(tree->unresolvedReferences, 0u);
+    FreeModelParseTree(tree);
+}

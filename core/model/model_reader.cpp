@@ -118,11 +118,10 @@ void EmptyParts(ModelStatementBuffers* buffers, int first) {
     for (int part = first; part < PART_COUNT; ++part) Empty(&(buffers->*kParts[part]));
 }
 
-// Makes room for `count` more bytes in one new block: whole steps that hold them, and
-// at least twice the old size, so one long statement costs in proportion to its
-// length.
-[[gnu::noinline, gnu::cold]] bool Reserve(StatementBuffer* buffer, DWORD count) {
-    if (buffer->capacity - buffer->length >= count) return true;
+// Grows the buffer to hold `count` more bytes, in one new block: whole steps that
+// hold them, and at least twice the old size, so one long statement costs in
+// proportion to its length.
+[[gnu::noinline]] bool Grow(StatementBuffer* buffer, DWORD count) {
     constexpr DWORD kLargest = 0x7FFFFFFEu - kBufferSlack;
     if (count > kLargest - buffer->length) return false;
     DWORD capacity = (buffer->length + count + kStatementBufferStep - 1) / kStatementBufferStep * kStatementBufferStep;
@@ -135,6 +134,11 @@ void EmptyParts(ModelStatementBuffers* buffers, int first) {
     buffer->bytes = grown;
     buffer->capacity = capacity;
     return true;
+}
+
+// Makes room for `count` more bytes.
+inline bool Reserve(StatementBuffer* buffer, DWORD count) {
+    return buffer->capacity - buffer->length >= count || Grow(buffer, count);
 }
 
 // What a byte means to a value, which looks at these one at a time: line ends,

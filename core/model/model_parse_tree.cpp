@@ -11,6 +11,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/model/rule_labels.h"
 #include "core/model/rule_statements.h"
 #include "platform/heap.h"
@@ -48,8 +52,12 @@ inline bool SameBytes(const char* a, const char* b, size_t length) {
     return true;
 }
 
+constexpr size_t kLongestKeyword = 16;
+
+// A name is held in its row, padded with NULs, so that it is compared with a
+// statement's keyword in one sixteen-byte step.
 struct KeywordRow {
-    const char* name;
+    char name[kLongestKeyword + 1];
     ModelStatementHandler handler;
 };
 
@@ -72,7 +80,6 @@ static_assert(std::size(kModelKeywordTable) == 23);
 // The keyword table's rows by the length of their name and the low five bits of its
 // first byte: no two names share both, so a statement's keyword is compared with one
 // name at most and costs no hash.
-constexpr size_t kLongestKeyword = 16;
 using KeywordSlots = std::array<std::array<BYTE, 32>, kLongestKeyword + 1>;  // row + 1, 0 none
 constexpr KeywordSlots MakeKeywordSlots() {
     KeywordSlots slots{};
@@ -93,13 +100,21 @@ constexpr bool KeywordSlotsHoldEveryName() {
 static_assert(KeywordSlotsHoldEveryName());
 constexpr KeywordSlots kKeywordSlots = MakeKeywordSlots();
 
-// The row named by the `length` bytes at `keyword`, or null.
+// The row named by the `length` bytes at `keyword`, a statement buffer's bytes (which
+// hold sixteen bytes past its capacity, so sixteen may always be read), or null.
 const KeywordRow* FindKeyword(const char* keyword, DWORD length) {
     if (length > kLongestKeyword || length == 0) return nullptr;
     const BYTE row = kKeywordSlots[length][static_cast<BYTE>(keyword[0]) & 31];
     if (row == 0) return nullptr;
     const KeywordRow& named = kModelKeywordTable[row - 1];
+#if defined(__SSE2__)
+    const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(named.name)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(keyword)));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & ((1u << length) - 1);
+    return differ == 0 ? &named : nullptr;
+#else
     return SameBytes(named.name, keyword, length) ? &named : nullptr;
+#endif
 }
 
 const char* Keyword(const ModelStatementBuffers* statement) {

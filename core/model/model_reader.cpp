@@ -1,6 +1,6 @@
 // The model description reader. Bytes come straight from a read-only view of the
 // whole file in one forward pass; the four statement buffers are allocated once per
-// parse and grow in 1,024-byte steps only for long statements.
+// parse and grow, each time to at least twice their size, only for long statements.
 
 #include "core/model/model_reader.h"
 
@@ -90,10 +90,10 @@ bool IsBlank(BYTE c) {
 // NUL always fits, and so does a sixteen-byte store at any place up to the capacity.
 constexpr DWORD kBufferSlack = 16;
 
-bool InitBuffer(StatementBuffer* buffer) {
-    buffer->capacity = kStatementBufferStep;
+bool InitBuffer(StatementBuffer* buffer, DWORD capacity) {
+    buffer->capacity = capacity;
     buffer->length = 0;
-    buffer->bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, kStatementBufferStep + kBufferSlack));
+    buffer->bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, capacity + kBufferSlack));
     return buffer->bytes != nullptr;
 }
 
@@ -118,22 +118,27 @@ void EmptyParts(ModelStatementBuffers* buffers, int first) {
     for (int part = first; part < PART_COUNT; ++part) Empty(&(buffers->*kParts[part]));
 }
 
-// Makes room for `count` more bytes, growing a full buffer by whole steps, at least
-// a quarter of its size, so one long statement costs in proportion to its length.
-bool Reserve(StatementBuffer* buffer, DWORD count) {
-    while (buffer->capacity - buffer->length < count) {
-        DWORD step = buffer->capacity / 4 / kStatementBufferStep * kStatementBufferStep;
-        if (step < kStatementBufferStep) step = kStatementBufferStep;
-        if (buffer->capacity > 0x7FFFFFFEu - kBufferSlack - step) return false;
-        DWORD capacity = buffer->capacity + step;
-        auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + kBufferSlack));
-        if (grown == nullptr) return false;
-        std::memcpy(grown, buffer->bytes, buffer->length);
-        GlobalFree(buffer->bytes);
-        buffer->bytes = grown;
-        buffer->capacity = capacity;
-    }
+// Grows the buffer to hold `count` more bytes, in one new block: whole steps that
+// hold them, and at least twice the old size, so one long statement costs in
+// proportion to its length.
+[[gnu::noinline]] bool Grow(StatementBuffer* buffer, DWORD count) {
+    constexpr DWORD kLargest = 0x7FFFFFFEu - kBufferSlack;
+    if (count > kLargest - buffer->length) return false;
+    DWORD capacity = (buffer->length + count + kStatementBufferStep - 1) / kStatementBufferStep * kStatementBufferStep;
+    if (capacity > kLargest) capacity = kLargest;
+    if (buffer->capacity <= kLargest / 2 && capacity < 2 * buffer->capacity) capacity = 2 * buffer->capacity;
+    auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(capacity) + kBufferSlack));
+    if (grown == nullptr) return false;
+    std::memcpy(grown, buffer->bytes, buffer->length);
+    GlobalFree(buffer->bytes);
+    buffer->bytes = grown;
+    buffer->capacity = capacity;
     return true;
+}
+
+// Makes room for `count` more bytes.
+inline bool Reserve(StatementBuffer* buffer, DWORD count) {
+    return buffer->capacity - buffer->length >= count || Grow(buffer, count);
 }
 
 // What a byte means to a value, which looks at these one at a time: line ends,
@@ -611,8 +616,8 @@ int ReadModelByte(ModelFileReader* reader, BYTE* byte) {
 ModelStatementBuffers* CreateStatementBuffers() {
     auto* buffers = static_cast<ModelStatementBuffers*>(GlobalAlloc(GPTR, sizeof(ModelStatementBuffers)));
     if (buffers == nullptr) return nullptr;
-    if (!InitBuffer(&buffers->keyword) || !InitBuffer(&buffers->token1) || !InitBuffer(&buffers->token2) ||
-        !InitBuffer(&buffers->value)) {
+    if (!InitBuffer(&buffers->keyword, kStatementBufferStep) || !InitBuffer(&buffers->token1, kStatementBufferStep) ||
+        !InitBuffer(&buffers->token2, kStatementBufferStep) || !InitBuffer(&buffers->value, kFirstValueCapacity)) {
         FreeStatementBuffers(buffers);
         return nullptr;
     }

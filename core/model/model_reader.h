@@ -89,6 +89,9 @@ struct StatementBuffer {
 };
 
 constexpr DWORD kStatementBufferStep = 1024;
+// The value's first block: the shipped descriptions' longest value (a command group
+// of some 7.7 KB) fits it, so a parse of one never grows it.
+constexpr DWORD kFirstValueCapacity = 8 * kStatementBufferStep;
 
 // The four parts of a statement, in this order.
 struct ModelStatementBuffers {

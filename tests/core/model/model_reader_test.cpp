@@ -95,12 +95,26 @@ TEST_F(ModelReader, KeepsLineEndsInsideQuotesAndBraces) {
     EXPECT_EQ(read, expected);
 }
 
-TEST_F(ModelReader, LongValueGrowsItsBufferInSteps) {
-    std::string value(5000, 'x');
-    auto read = Read("*Long: " + value + "\n");
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].value, value);
-    EXPECT_EQ(lastValueCapacity_, 5120u);
+// A value longer than the buffer grows it once, to whole steps that hold it and at
+// least twice the old size, so a long statement costs in proportion to its length.
+TEST_F(ModelReader, LongValueGrowsItsBufferOnceAtLeastTwofold) {
+    struct Case {
+        size_t length;
+        DWORD capacity;
+    };
+    const Case cases[] = {{kFirstValueCapacity, kFirstValueCapacity},
+                          {kFirstValueCapacity + 1, 2 * kFirstValueCapacity},
+                          {20000, 20480}};
+    for (const Case& c : cases) {
+        std::string value(c.length, 'x');
+        value[c.length / 2] = '"';  // a quote in the middle: the rest is read in it
+        value.back() = '"';
+        auto read = Read("*Long: " + value + "\n*Next: 1\n");
+        ASSERT_EQ(read.size(), 2u) << c.length;
+        EXPECT_EQ(read[0].value, value);
+        EXPECT_EQ(read[1].value, "1");
+        EXPECT_EQ(lastValueCapacity_, c.capacity) << c.length;
+    }
 }
 
 TEST_F(ModelReader, LastStatementWithoutLineEndIsNeverDispatched) {

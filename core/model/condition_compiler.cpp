@@ -230,26 +230,32 @@ bool ExplainConditionFault(const ModelParseTree* tree, StatementBuffer* value, c
     return why[0] != 0;
 }
 
-int RefuseJudge(ModelParseTree* tree, ModelStatementBuffers* statement, const char* why) {
+namespace {
+
+// Reads the Judge's label token and files its name, when it has one; answers the
+// label number (0 for none).
+LONG FileJudgeLabel(ModelParseTree* tree, const ModelStatementBuffers* statement) {
     LONG label = 0;
     const char* name = nullptr;
     size_t nameLength = 0;
     ReadLabelToken(reinterpret_cast<const char*>(statement->token1.bytes), statement->token1.length, &label, &name,
                    &nameLength);
     if (nameLength != 0) AddLabel(tree, kRuleJudge, name, nameLength, label);
+    return label;
+}
+
+}  // namespace
+
+int RefuseJudge(ModelParseTree* tree, ModelStatementBuffers* statement, const char* why) {
+    FileJudgeLabel(tree, statement);
     std::snprintf(tree->refusal, sizeof(tree->refusal), "%s", why);
     return 0;
 }
 
 int HandleJudge(ModelParseTree* tree, ModelStatementBuffers* statement) {
-    LONG label = 0;
-    const char* name = nullptr;
-    size_t nameLength = 0;
-    ReadLabelToken(reinterpret_cast<const char*>(statement->token1.bytes), statement->token1.length, &label, &name,
-                   &nameLength);
     // The name is kept even when the statement is dropped, so that a later reference
     // to it finds no program instead of another Judge.
-    if (nameLength != 0) AddLabel(tree, kRuleJudge, name, nameLength, label);
+    const LONG label = FileJudgeLabel(tree, statement);
     if (label == 0) {
         std::snprintf(tree->refusal, sizeof(tree->refusal), "it has no label number");
         return 0;

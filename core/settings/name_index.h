@@ -13,19 +13,21 @@
 
 #include "platform/wintypes.h"
 
+// The eight and the four bytes at `p`, as they lie in memory.
+inline ULONGLONG LoadNameWord64(const char* p) {
+    ULONGLONG w;
+    std::memcpy(&w, p, sizeof(w));
+    return w;
+}
+inline uint32_t LoadNameWord32(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof(w));
+    return w;
+}
+
 // A 64-bit hash of `length` bytes at `text`, read a word at a time and never past the
 // last byte. Never 0.
 inline ULONGLONG HashNameBytes(const char* text, size_t length) {
-    auto load64 = [](const char* p) {
-        ULONGLONG w;
-        std::memcpy(&w, p, sizeof(w));
-        return w;
-    };
-    auto load32 = [](const char* p) {
-        uint32_t w;
-        std::memcpy(&w, p, sizeof(w));
-        return static_cast<ULONGLONG>(w);
-    };
     auto mix = [](ULONGLONG h) {
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
@@ -37,11 +39,11 @@ inline ULONGLONG HashNameBytes(const char* text, size_t length) {
     size_t left = length;
     // Multiplying by an odd number keeps every difference between two names; the
     // mix at the end brings the high bits down to the ones a slot is chosen by.
-    for (; left > 8; p += 8, left -= 8) h = (h ^ load64(p)) * 0xC4CEB9FE1A85EC53ull;
+    for (; left > 8; p += 8, left -= 8) h = (h ^ LoadNameWord64(p)) * 0xC4CEB9FE1A85EC53ull;
     ULONGLONG last = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(p);
     if (left >= 4) {
-        last = load32(p) << 32 | load32(p + left - 4);
+        last = static_cast<ULONGLONG>(LoadNameWord32(p)) << 32 | LoadNameWord32(p + left - 4);
     } else if (left > 0) {
         last = static_cast<ULONGLONG>(bytes[0]) << 16 | static_cast<ULONGLONG>(bytes[left / 2]) << 8 | bytes[left - 1];
     }
@@ -52,25 +54,18 @@ inline ULONGLONG HashNameBytes(const char* text, size_t length) {
 // The `n` bytes at `a` and at `b` are the same, read a word at a time and neither
 // side past its n-th byte.
 inline bool SameNameBytes(const char* a, const char* b, size_t n) {
-    auto load64 = [](const char* p) {
-        ULONGLONG w;
-        std::memcpy(&w, p, sizeof(w));
-        return w;
-    };
-    auto load32 = [](const char* p) {
-        uint32_t w;
-        std::memcpy(&w, p, sizeof(w));
-        return w;
-    };
     if (n >= 8) {
         // The first word and the one ending at the last byte, which may overlap, and
         // then the whole words between them: none reaches past the last byte.
-        if (((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) != 0) return false;
+        const ULONGLONG ends =
+            (LoadNameWord64(a) ^ LoadNameWord64(b)) | (LoadNameWord64(a + n - 8) ^ LoadNameWord64(b + n - 8));
+        if (ends != 0) return false;
         for (size_t at = 8; at + 8 < n; at += 8)
-            if (load64(a + at) != load64(b + at)) return false;
+            if (LoadNameWord64(a + at) != LoadNameWord64(b + at)) return false;
         return true;
     }
-    if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+    if (n >= 4)
+        return ((LoadNameWord32(a) ^ LoadNameWord32(b)) | (LoadNameWord32(a + n - 4) ^ LoadNameWord32(b + n - 4))) == 0;
     for (size_t at = 0; at < n; ++at)
         if (a[at] != b[at]) return false;
     return true;

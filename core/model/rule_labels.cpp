@@ -228,7 +228,9 @@ constexpr PrefixRowsByFirstByte MakePrefixRowsByFirstByte() {
 }
 constexpr PrefixRowsByFirstByte kPrefixRows = MakePrefixRowsByFirstByte();
 
-// ParseRuleReference of the `length` bytes at `word`, kept inline in the resolution.
+// The group code of the prefix the `length` bytes at `word` begin with, ORed with
+// the label number behind it, or kRefLabelName when they begin with no group prefix;
+// kept inline in the resolution.
 [[gnu::always_inline]] inline DWORD ReadRuleReference(const char* word, size_t length) {
     if (length == 0) return kRefLabelName;
     for (BYTE i = kPrefixRows.first[static_cast<BYTE>(word[0])]; i != kNoRow; i = kPrefixRows.next[i]) {
@@ -241,14 +243,6 @@ constexpr PrefixRowsByFirstByte kPrefixRows = MakePrefixRowsByFirstByte();
 }
 
 }  // namespace
-
-DWORD ParseRuleReference(const char* word) {
-    return ReadRuleReference(word, std::strlen(word));
-}
-
-DWORD ParseRuleReference(const char* word, size_t length) {
-    return ReadRuleReference(word, length);
-}
 
 DWORD ResolveRuleReference(ModelParseTree* tree, const char* word, int group) {
     return ResolveRuleReference(tree, word, std::strlen(word), group);

@@ -70,11 +70,6 @@ RuleGroupNode* FindJudgeByLabel(const ModelParseTree* tree, const char* name);
 // `hash`: a name looked up in the symbol tables first is hashed once.
 RuleGroupNode* FindJudgeByLabelHash(const ModelParseTree* tree, const char* name, size_t length, ULONGLONG hash);
 
-// The group code of the word's prefix ORed with its label number, or 0x70000 when
-// the word begins with no group prefix.
-DWORD ParseRuleReference(const char* word);
-// The same of the `length` bytes at `word`, which need no zero behind them.
-DWORD ParseRuleReference(const char* word, size_t length);
 // The reference a record stores for `word` where a statement of `group` is expected:
 // the whole code for a reference of that group, the label number for a known label
 // name of that group, else 0. Only the low 16 bits count; 0 means no reference. A

@@ -325,35 +325,66 @@ void ReleaseOption(ModelParseTree* tree, OptionEntry* option) {
 
 }  // namespace
 
+namespace {
+
+// The option of `id` in the list that begins at `head`, or null. The search begins
+// after `after`, an option of the list or null, and goes round to it; when no option
+// holds the id, *tail receives the list's last option.
+OptionEntry* FindListOption(OptionEntry* head, OptionEntry* after, ULONGLONG id, OptionEntry** tail) {
+    OptionEntry* last = after;
+    for (auto* entry = after != nullptr ? RefPointer<OptionEntry>(after->next) : head; entry != nullptr;
+         entry = RefPointer<OptionEntry>(entry->next)) {
+        if (entry->optionId == id) return entry;
+        last = entry;
+    }
+    *tail = last;
+    if (after == nullptr) return nullptr;
+    for (auto* entry = head;; entry = RefPointer<OptionEntry>(entry->next)) {
+        if (entry->optionId == id) return entry;
+        if (entry == after) return nullptr;
+    }
+}
+
+// Where a search of the item's list begins: after the option met last, when it is of
+// that list.
+OptionEntry* SearchFrom(const ModelParseTree* tree, const ItemNode* item) {
+    return tree->optionMetHead == item->data ? tree->optionMet : nullptr;
+}
+
+void NoteOptionMet(ModelParseTree* tree, const ItemNode* item, OptionEntry* option) {
+    tree->optionMetHead = item->data;
+    tree->optionMet = option;
+}
+
+}  // namespace
+
 void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
     const ULONGLONG id = option->optionId;
+    OptionEntry* last = nullptr;
     if (tree->optionItem == item && tree->optionHead == item->data && item->data != 0) {
         // The list appended to last: its tail is known, and an earlier option of the id
         // is looked for only when the id's bit is set.
         if (MayHoldOptionId(tree->optionIds, id)) {
-            for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
-                 entry = RefPointer<OptionEntry>(entry->next)) {
-                if (entry->optionId == id) {
-                    ReleaseOption(tree, option);
-                    return;
-                }
+            if (OptionEntry* held = FindListOption(RefPointer<OptionEntry>(item->data), SearchFrom(tree, item), id, &last)) {
+                NoteOptionMet(tree, item, held);
+                ReleaseOption(tree, option);
+                return;
             }
         }
         tree->lastOption->next = PointerRef(option);
         tree->lastOption = option;
         NoteOptionId(tree->optionIds, id);
+        NoteOptionMet(tree, item, option);
         return;
     }
-    // Another list: walked up to an option of the id, or to its end; when it has none,
-    // its tail and ids are kept for the appends that follow.
-    OptionEntry* last = nullptr;
-    for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
-         entry = RefPointer<OptionEntry>(entry->next)) {
-        if (entry->optionId == id) {
+    // Another list: searched for an option of the id; when it has none, its tail and
+    // ids are kept for the appends that follow.
+    if (item->data != 0) {
+        if (OptionEntry* held = FindListOption(RefPointer<OptionEntry>(item->data), SearchFrom(tree, item), id, &last)) {
+            NoteOptionMet(tree, item, held);
             ReleaseOption(tree, option);
             return;
         }
-        last = entry;
     }
     ULONGLONG ids[4] = {};
     if (last == nullptr) {
@@ -367,4 +398,5 @@ void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
     }
     NoteOptionId(ids, id);
     KeepOptionTail(tree, item, option, ids);
+    NoteOptionMet(tree, item, option);
 }

@@ -104,6 +104,13 @@ struct ModelParseTree {
     ModelRef optionHead;
     OptionEntry* lastOption;
     ULONGLONG optionIds[4];
+    // The option an append met last in the list that begins at optionMetHead: the one
+    // that held its id, or the one it added. A list's ids are each held once, so the
+    // search for an id may begin anywhere; it begins after this one, since a variant
+    // names its base item's options, and a statement again those of its list, mostly
+    // in their order.
+    ModelRef optionMetHead;
+    OptionEntry* optionMet;
     CommandStringNode* commandStrings;
     RuleGroupNode* ruleLists[6];  // Judge, Item, Action, Transact, AlertAction, Alert
     ItemConstraintRecord* exclusiveList;

@@ -327,6 +327,43 @@ TEST_F(ManyVariants, VariantsInAnyOrderReachTheFirstItemOfTheirNumber) {
     EXPECT_GT(walked, 0) << "no failure left the item index to the lists";
 }
 
+// A variant names its base item's options in their order, in reverse and skipping
+// about, with new ones between: each option the list holds is found wherever the
+// search for it begins, and only the new ones are added, in statement order.
+TEST_F(ManyVariants, AVariantsOptionsAreFoundInAnyOrder) {
+    const std::vector<const char*> base = {"PORTRAIT", "LANDSCAPE", "MONO", "COLOR", "A4"};
+    const std::vector<std::vector<const char*>> variants = {
+        {"PORTRAIT", "LANDSCAPE", "MONO", "COLOR", "A4"},
+        {"A4", "COLOR", "MONO", "LANDSCAPE", "PORTRAIT"},
+        {"MONO", "LETTER", "PORTRAIT", "A4", "LETTER", "LANDSCAPE"},
+        {"A4", "PORTRAIT", "LETTER", "COLOR"},
+    };
+    std::ostringstream text;
+    text << "*OpenUI *QPD_Orientation: PickOne\n";
+    for (const char* name : base) text << "*QPD_Orientation " << name << ": \"" << name << "\"\n";
+    text << "*CloseUI: *QPD_Orientation\n";
+    for (size_t v = 0; v < variants.size(); ++v) {
+        text << "*OpenUI *QPD_Orientation " << v + 1 << ": PickOne\n";
+        for (const char* name : variants[v]) text << "*QPD_Orientation " << name << ": \"dropped\"\n";
+        text << "*CloseUI: *QPD_Orientation\n";
+    }
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\ORDERS.QPD", text.str()));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\ORDERS.QPD");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->droppedStatements, 0u);
+    ItemNode* item = FindItemNode(KeyOf("QPD_Orientation"), tree);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(OptionIds(item), (std::vector<WORD>{OptionOf("PORTRAIT"), OptionOf("LANDSCAPE"), OptionOf("MONO"),
+                                                  OptionOf("COLOR"), OptionOf("A4"), OptionOf("LETTER")}));
+    int dropped = 0;
+    for (auto* option = RefPointer<OptionEntry>(item->data); option != nullptr;
+         option = RefPointer<OptionEntry>(option->next)) {
+        dropped += Text(option->command) == "dropped" ? 1 : 0;
+    }
+    EXPECT_EQ(dropped, 1) << "only LETTER, which the base item lacks, comes from a variant";
+    FreeModelParseTree(tree);
+}
+
 // Options reach an item's list in statement order however the items interleave: a
 // variant appends to its base item's list after other items were filled, an identity
 // item to its target's, and an option id the list already holds is dropped each time.

@@ -783,6 +783,13 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemEntries ? expected : kMostReservedItemEntries);
         LineCounter lines{reader->view, 1};
         for (;;) {
+            // The bytes a kilobyte ahead are asked for now: a large description's bytes
+            // come from memory, and a page's first lines would otherwise each be
+            // waited for when the reader reaches them.
+            if (reader->remaining > 2048) {
+                __builtin_prefetch(reader->cursor + 1024, 0, 3);
+                __builtin_prefetch(reader->cursor + 1088, 0, 3);
+            }
             int result = ReadStatementOf(buffers, reader);
             if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "Judge") && NextLineContinues(reader)) {
                 // The condition was cut at the line end: what it reads is not what was written.

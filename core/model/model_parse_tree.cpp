@@ -121,12 +121,13 @@ const char* Keyword(const ModelStatementBuffers* statement) {
     return reinterpret_cast<const char*>(statement->keyword.bytes);
 }
 
-// Index keys: a symbol key alone, or a key with its variant; never 0 (a free slot).
+// Index keys: a symbol key alone in the item index, a key with its variant in the
+// variant index.
 ULONGLONG KeyOnly(WORD key) {
-    return 0x100000000ull | key;
+    return key;
 }
 ULONGLONG KeyAndVariant(WORD key, WORD variant) {
-    return 0x200000000ull | (static_cast<ULONGLONG>(key) << 16) | variant;
+    return (static_cast<ULONGLONG>(key) << 16) | variant;
 }
 
 }  // namespace
@@ -145,6 +146,8 @@ ModelParseTree* CreateModelParseTree() {
 void FreeModelParseTree(ModelParseTree* tree) {
     if (tree == nullptr) return;
     FreeFirstEntryIndex(&tree->itemIndex);
+    FreeFirstEntryIndex(&tree->variantIndex);
+    GlobalFree(tree->itemKeyNotes);
     FreeRuleLabelLists(tree);
     // Items, options, values, texts, rules and command groups all live in the arena;
     // records that variants share with their base item are in it once.
@@ -174,6 +177,45 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
     return accepted == 1 ? STATEMENT_OK : STATEMENT_SYNTAX_ERROR;
 }
 
+namespace {
+
+// Files under its key and variant each item after the last one filed, up to `end`
+// (not included; null: to the list's end), whose variant is not that of its key's
+// first item, which stands for it. False when an index could not be kept.
+bool FileWaitingVariants(ModelParseTree* tree, const ItemNode* end) {
+    if (tree->itemIndex.lost || tree->variantIndex.lost) return false;
+    ItemNode* item = tree->variantsFiledThrough != nullptr ? RefPointer<ItemNode>(tree->variantsFiledThrough->next)
+                                                           : RefPointer<ItemNode>(tree->header->firstItem);
+    for (; item != nullptr && item != end; item = RefPointer<ItemNode>(item->next)) {
+        const WORD key = static_cast<WORD>(item->symbolKey);
+        const WORD variant = static_cast<WORD>(item->sharingKey);
+        const auto* firstOfKey = static_cast<const ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyOnly(key)));
+        if (firstOfKey != nullptr && static_cast<WORD>(firstOfKey->sharingKey) != variant &&
+            EnterFirstEntry(&tree->variantIndex, KeyAndVariant(key, variant), item) == nullptr)
+            return false;
+        tree->variantsFiledThrough = item;
+    }
+    return true;
+}
+
+// The note of the key filed `number`th in the item index, or null when no room for it
+// can be had.
+ItemKeyNote* NoteOfItemKey(ModelParseTree* tree, DWORD number) {
+    if (number >= tree->itemKeyNoteRoom) {
+        const DWORD room = tree->itemIndex.capacity;  // more than the keys it holds
+        auto* grown = static_cast<ItemKeyNote*>(GlobalAlloc(GPTR, sizeof(ItemKeyNote) * static_cast<SIZE_T>(room)));
+        if (grown == nullptr) return nullptr;
+        if (tree->itemKeyNoteRoom != 0)
+            std::memcpy(grown, tree->itemKeyNotes, sizeof(ItemKeyNote) * tree->itemKeyNoteRoom);
+        GlobalFree(tree->itemKeyNotes);
+        tree->itemKeyNotes = grown;
+        tree->itemKeyNoteRoom = room;
+    }
+    return &tree->itemKeyNotes[number];
+}
+
+}  // namespace
+
 void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, ItemNode** firstVariant) {
     if (tree->lastItem == nullptr) {
         tree->header->firstItem = PointerRef(node);
@@ -183,20 +225,44 @@ void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, Item
     tree->lastItem = node;
     const WORD key = static_cast<WORD>(node->symbolKey);
     const WORD variant = static_cast<WORD>(node->sharingKey);
-    // Filing the item finds the first ones of its key and variant on the way. The first
-    // item of a key stands for its own variant as well: only a later item of another
-    // variant is filed under its key and variant, so that most items take one entry.
-    // Only an index that could not be kept has its lists walked.
-    if (void* ofKey = EnterFirstEntry(&tree->itemIndex, KeyOnly(key), node)) {
-        auto* firstOfKey = static_cast<ItemNode*>(ofKey);
+    // Filing the item finds the first one of its key on the way. The first item of a
+    // key stands for its own variant as well; a later item of another variant needs
+    // the variant index only when a variant at or below it came before. Only an index
+    // that could not be kept has its lists walked.
+    if (FirstEntry* ofKey = EnterFirstEntryRecord(&tree->itemIndex, KeyOnly(key), node)) {
+        auto* firstOfKey = static_cast<ItemNode*>(ofKey->entry);
         *first = firstOfKey;
+        if (firstOfKey == node) {
+            *firstVariant = node;
+            return;
+        }
         if (static_cast<WORD>(firstOfKey->sharingKey) == variant) {
             *firstVariant = firstOfKey;
             return;
         }
-        if (void* ofVariant = EnterFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant), node)) {
-            *firstVariant = static_cast<ItemNode*>(ofVariant);
-            return;
+        // The first item's own variant was just compared; for an identity item it
+        // names the target's key, no variant number, so the note leaves it out.
+        if (ItemKeyNote* note = NoteOfItemKey(tree, static_cast<DWORD>(ofKey - tree->itemIndex.filed))) {
+            if (variant + 1u > note->variantAbove) {
+                *note = {node, variant + 1u};
+                *firstVariant = node;
+                return;
+            }
+            if (variant + 1u == note->variantAbove) {
+                *firstVariant = note->item;
+                return;
+            }
+            if (FileWaitingVariants(tree, node)) {
+                if (void* ofVariant = EnterFirstEntry(&tree->variantIndex, KeyAndVariant(key, variant), node)) {
+                    tree->variantsFiledThrough = node;
+                    *firstVariant = static_cast<ItemNode*>(ofVariant);
+                    return;
+                }
+            }
+        } else {
+            // Without the key's note a later item could not be told new: the lists
+            // answer from now on.
+            tree->itemIndex.lost = true;
         }
     }
     *first = FindItemNode(key, tree);
@@ -212,9 +278,9 @@ ItemNode* FindItemNode(WORD key, const ModelParseTree* tree) {
     return nullptr;
 }
 
-ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree) {
-    if (!tree->itemIndex.lost) {
-        if (void* item = FindFirstEntry(&tree->itemIndex, KeyAndVariant(key, variant))) return static_cast<ItemNode*>(item);
+ItemNode* FindItemNodeVariant(WORD key, WORD variant, ModelParseTree* tree) {
+    if (FileWaitingVariants(tree, nullptr)) {
+        if (void* item = FindFirstEntry(&tree->variantIndex, KeyAndVariant(key, variant))) return static_cast<ItemNode*>(item);
         // Not filed: the first item of the key, when it has the variant (AppendItemNode).
         auto* firstOfKey = static_cast<ItemNode*>(FindFirstEntry(&tree->itemIndex, KeyOnly(key)));
         return firstOfKey != nullptr && static_cast<WORD>(firstOfKey->sharingKey) == variant ? firstOfKey : nullptr;
@@ -259,35 +325,66 @@ void ReleaseOption(ModelParseTree* tree, OptionEntry* option) {
 
 }  // namespace
 
+namespace {
+
+// The option of `id` in the list that begins at `head`, or null. The search begins
+// after `after`, an option of the list or null, and goes round to it; when no option
+// holds the id, *tail receives the list's last option.
+OptionEntry* FindListOption(OptionEntry* head, OptionEntry* after, ULONGLONG id, OptionEntry** tail) {
+    OptionEntry* last = after;
+    for (auto* entry = after != nullptr ? RefPointer<OptionEntry>(after->next) : head; entry != nullptr;
+         entry = RefPointer<OptionEntry>(entry->next)) {
+        if (entry->optionId == id) return entry;
+        last = entry;
+    }
+    *tail = last;
+    if (after == nullptr) return nullptr;
+    for (auto* entry = head;; entry = RefPointer<OptionEntry>(entry->next)) {
+        if (entry->optionId == id) return entry;
+        if (entry == after) return nullptr;
+    }
+}
+
+// Where a search of the item's list begins: after the option met last, when it is of
+// that list.
+OptionEntry* SearchFrom(const ModelParseTree* tree, const ItemNode* item) {
+    return tree->optionMetHead == item->data ? tree->optionMet : nullptr;
+}
+
+void NoteOptionMet(ModelParseTree* tree, const ItemNode* item, OptionEntry* option) {
+    tree->optionMetHead = item->data;
+    tree->optionMet = option;
+}
+
+}  // namespace
+
 void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
     const ULONGLONG id = option->optionId;
+    OptionEntry* last = nullptr;
     if (tree->optionItem == item && tree->optionHead == item->data && item->data != 0) {
         // The list appended to last: its tail is known, and an earlier option of the id
         // is looked for only when the id's bit is set.
         if (MayHoldOptionId(tree->optionIds, id)) {
-            for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
-                 entry = RefPointer<OptionEntry>(entry->next)) {
-                if (entry->optionId == id) {
-                    ReleaseOption(tree, option);
-                    return;
-                }
+            if (OptionEntry* held = FindListOption(RefPointer<OptionEntry>(item->data), SearchFrom(tree, item), id, &last)) {
+                NoteOptionMet(tree, item, held);
+                ReleaseOption(tree, option);
+                return;
             }
         }
         tree->lastOption->next = PointerRef(option);
         tree->lastOption = option;
         NoteOptionId(tree->optionIds, id);
+        NoteOptionMet(tree, item, option);
         return;
     }
-    // Another list: walked up to an option of the id, or to its end; when it has none,
-    // its tail and ids are kept for the appends that follow.
-    OptionEntry* last = nullptr;
-    for (auto* entry = RefPointer<OptionEntry>(item->data); entry != nullptr;
-         entry = RefPointer<OptionEntry>(entry->next)) {
-        if (entry->optionId == id) {
+    // Another list: searched for an option of the id; when it has none, its tail and
+    // ids are kept for the appends that follow.
+    if (item->data != 0) {
+        if (OptionEntry* held = FindListOption(RefPointer<OptionEntry>(item->data), SearchFrom(tree, item), id, &last)) {
+            NoteOptionMet(tree, item, held);
             ReleaseOption(tree, option);
             return;
         }
-        last = entry;
     }
     ULONGLONG ids[4] = {};
     if (last == nullptr) {
@@ -301,4 +398,5 @@ void AppendOption(ModelParseTree* tree, ItemNode* item, OptionEntry* option) {
     }
     NoteOptionId(ids, id);
     KeepOptionTail(tree, item, option, ids);
+    NoteOptionMet(tree, item, option);
 }

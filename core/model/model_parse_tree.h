@@ -73,6 +73,13 @@ struct ModelFindings {
 //   entries by address; a StringType entry holds the command-string number in its
 //   length field, a nested entry the address of its CommandGroup;
 // - the label lists of this parse (rule_labels.h).
+// What the parse keeps of an item key's later items (those after its first): one more
+// than their highest variant (0: none yet), and the first item of that variant.
+struct ItemKeyNote {
+    ItemNode* item;
+    DWORD variantAbove;
+};
+
 struct ModelParseTree {
     ModelImageHeader* header;  // reference fields hold addresses while parsing
     // Every record and text the tree holds but the header, freed with the tree.
@@ -97,6 +104,13 @@ struct ModelParseTree {
     ModelRef optionHead;
     OptionEntry* lastOption;
     ULONGLONG optionIds[4];
+    // The option an append met last in the list that begins at optionMetHead: the one
+    // that held its id, or the one it added. A list's ids are each held once, so the
+    // search for an id may begin anywhere; it begins after this one, since a variant
+    // names its base item's options, and a statement again those of its list, mostly
+    // in their order.
+    ModelRef optionMetHead;
+    OptionEntry* optionMet;
     CommandStringNode* commandStrings;
     RuleGroupNode* ruleLists[6];  // Judge, Item, Action, Transact, AlertAction, Alert
     ItemConstraintRecord* exclusiveList;
@@ -114,11 +128,24 @@ struct ModelParseTree {
     // parse makes hundreds of them and keeps none.
     NodeArena labelArena;
     FirstEntryIndex judgeIndex;
-    // The first item of each symbol key and of each key and variant, so that finding
-    // an item does not walk the list; the first item of a key is filed under the key
-    // alone, which stands for its key and variant too. Every lookup walks its list
-    // instead when its index could not be kept (memory ran out).
+    // The first item of each symbol key, and of each key and variant, so that finding
+    // an item does not walk the list. The first item of a key stands for its key and
+    // variant too: only a later item of another variant is filed under its key and
+    // variant. The keys are few and looked up for every item, the variants may be
+    // many, so each has an index of its own and the keys' stays in the cache. Every
+    // lookup walks the list instead when an index it needs could not be kept (memory
+    // ran out).
     FirstEntryIndex itemIndex;
+    FirstEntryIndex variantIndex;
+    // The last item whose key and variant are filed (null: none yet). A later item is
+    // filed only when a lookup needs it: an item whose variant is neither its key's
+    // first item's nor at or below the variant of any later item of the key before it
+    // (the key's note keeps the highest) has no earlier item of its key and variant,
+    // so appending it looks nothing up.
+    ItemNode* variantsFiledThrough;
+    // The notes of the item index's keys, by their number in its filing order.
+    ItemKeyNote* itemKeyNotes;
+    DWORD itemKeyNoteRoom;
     // Statements the reader could not read or the dispatcher refused; a description
     // that drops none is read whole. The line the first one ends on, 0 for none.
     DWORD droppedStatements;
@@ -167,7 +194,7 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
 void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, ItemNode** firstVariant);
 // The first item with symbol key `key`, or the first with key and sharing key.
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree);
-ItemNode* FindItemNodeVariant(WORD key, WORD variant, const ModelParseTree* tree);
+ItemNode* FindItemNodeVariant(WORD key, WORD variant, ModelParseTree* tree);
 // The option with id `optionId` in the chain starting at `first`, or null.
 OptionEntry* FindOption(WORD optionId, OptionEntry* first);
 // Appends `option` to the item's option list, or releases it when the list already

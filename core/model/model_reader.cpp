@@ -676,14 +676,16 @@ bool NextLineContinues(const ModelFileReader* reader) {
     return p < end && *p != '*' && !HasClass(*p, CC_LINE_END);
 }
 
-// Bytes of a description per entry of its item index: the shipped descriptions have
-// one for every 310 to 345 bytes (an item of a key not seen before takes one entry,
-// a variant of it another), so each gets the smallest index that holds its items.
+// Bytes of a description per key of its item index: the shipped descriptions open an
+// item of a key not seen before every 310 to 345 bytes, so each gets the smallest
+// index that holds its keys.
 constexpr DWORD kDescriptionBytesPerItemEntry = 300;
-// A file of comments alone is made no larger an index than this (1 MiB of slots): a
-// larger one is mostly empty while it is filled, and each insert then waits for
-// memory; a description with more items grows it as it goes.
-constexpr DWORD kMostReservedItemEntries = 1u << 15;
+// A larger file is made no larger an index than this (2,048 slots, about as many as
+// the keys of all settings a description may offer): a larger one would be mostly
+// empty while it is filled, and each lookup would then wait for memory; a description
+// with more keys grows it as it goes. Items of further variants of a key go to an
+// index of their own, which grows as they come.
+constexpr DWORD kMostReservedItemEntries = 1u << 10;
 
 // Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;
@@ -774,13 +776,20 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
     bool parsed = false;
     if (reader != nullptr) {
         ResetRuleLabelLists(tree, reader->remaining);
-        // Descriptions hold an item, filed under its key and under its key and
-        // variant, for every few hundred bytes: the item index is made that large
-        // at once instead of growing through every size below it.
+        // Descriptions hold an item of a new key for every few hundred bytes: the
+        // item index is made that large at once instead of growing through every
+        // size below it.
         const DWORD expected = reader->remaining / kDescriptionBytesPerItemEntry;
         ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemEntries ? expected : kMostReservedItemEntries);
         LineCounter lines{reader->view, 1};
         for (;;) {
+            // The bytes a kilobyte ahead are asked for now: a large description's bytes
+            // come from memory, and a page's first lines would otherwise each be
+            // waited for when the reader reaches them.
+            if (reader->remaining > 2048) {
+                __builtin_prefetch(reader->cursor + 1024, 0, 3);
+                __builtin_prefetch(reader->cursor + 1088, 0, 3);
+            }
             int result = ReadStatementOf(buffers, reader);
             if (result == STATEMENT_OK && IsKeyword(buffers->keyword, "Judge") && NextLineContinues(reader)) {
                 // The condition was cut at the line end: what it reads is not what was written.

@@ -33,9 +33,9 @@ const DWORD kGroupCodes[kRuleGroups] = {kRefJudge, kRefItem, kRefAction, kRefTra
 constexpr DWORD kDescriptionBytesPerJudge = 1024;
 constexpr DWORD kMostReservedLabelBytes = 4096 * kDescriptionBytesPerJudge;
 
-// The judge index's key of a label number: the whole number, never 0.
+// The judge index's key of a label number: the whole number.
 ULONGLONG JudgeKey(LONG number) {
-    return 0x100000000ull | static_cast<DWORD>(number);
+    return static_cast<DWORD>(number);
 }
 
 }  // namespace
@@ -285,6 +285,8 @@ void ResetRuleLabelLists(ModelParseTree* tree, DWORD bytes) {
     // through every size below it. Those of the groups with few labels grow as needed.
     const DWORD judges = (bytes < kMostReservedLabelBytes ? bytes : kMostReservedLabelBytes) / kDescriptionBytesPerJudge;
     ReserveFirstEntries(&tree->labelIndex[kRuleJudge], judges);
+    // Judges are numbered mostly in order.
+    tree->judgeIndex.ordered = true;
     ReserveFirstEntries(&tree->judgeIndex, judges);
     ReserveFirstEntries(&tree->labelIndex[kRuleAction], judges / 2);
     ReserveFirstEntries(&tree->labelIndex[kRuleTransact], judges / 2);

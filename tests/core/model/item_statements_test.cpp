@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,102 @@ TEST_F(ManyVariants, LookupsOrderAndOwnersMatchAWalkOfTheLists) {
 
     FreeModelParseTree(tree);
     EXPECT_EQ(QvexLiveAllocations(), live);
+}
+
+// Numbered variants opened in any order, again and again, each reach the first item
+// of their number, whose command the last of them sets; numbers above, at and below
+// those seen before take different roads through the lookup. The answers stay those
+// of a walk of the list when memory runs out at any allocation of the parse.
+TEST_F(ManyVariants, VariantsInAnyOrderReachTheFirstItemOfTheirNumber) {
+    const std::vector<int> opened = {-1, 5, 9, 9, 3, 12, 5, 0, 12, 1, 40000, 3, 2, 40000, 7, 1, 12};
+    std::ostringstream text;
+    text << "*OpenUI *QPD_Orientation: PickOne\n*QPD_Orientation PORTRAIT: \"p\"\n*CloseUI: *QPD_Orientation\n";
+    std::map<int, std::string> last;
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const int v = opened[i];
+        text << "*OpenUI *QPD_Orientation" << (v < 0 ? std::string() : " " + std::to_string(v)) << ": PickOne\n"
+             << "*OptionCommand: {\"c" << i << "\" \"\"}\n*CloseUI: *QPD_Orientation\n";
+        last[v < 0 ? 0 : v] = "c" + std::to_string(i);
+    }
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\ORDER.QPD", text.str()));
+    const WORD key = KeyOf("QPD_Orientation");
+
+    auto check = [&](ModelParseTree* tree, const std::string& when) {
+        std::map<int, ItemNode*> first;
+        for (auto* item = RefPointer<ItemNode>(tree->header->firstItem); item != nullptr;
+             item = RefPointer<ItemNode>(item->next)) {
+            if (static_cast<WORD>(item->symbolKey) == key) first.emplace(static_cast<WORD>(item->sharingKey), item);
+        }
+        ASSERT_EQ(first.size(), last.size()) << when;
+        for (const auto& [v, command] : last) {
+            ASSERT_EQ(FindItemNodeVariant(key, static_cast<WORD>(v), tree), first[v]) << when << " variant " << v;
+            ASSERT_NE(first[v]->commands, 0u) << when << " variant " << v;
+            EXPECT_EQ(Text(RefPointer<ItemCommandStrings>(first[v]->commands)->first), command)
+                << when << " variant " << v;
+        }
+        EXPECT_EQ(FindItemNodeVariant(key, 4, tree), nullptr) << when;
+    };
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\ORDER.QPD");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->droppedStatements, 0u);
+    check(tree, "whole");
+    FreeModelParseTree(tree);
+
+    // A parse that runs out of memory on the way drops what it could not hold; what it
+    // kept answers as the list does.
+    int whole = 0, walked = 0;
+    for (unsigned n = 1; n <= 80; ++n) {
+        const size_t live = QvexLiveAllocations();
+        QvexFailNthAllocation(n);
+        tree = ParseModelDescription(u"C:\\models\\ORDER.QPD");
+        QvexFailNthAllocation(0);
+        if (tree != nullptr && tree->droppedStatements == 0) {
+            ++whole;
+            walked += tree->itemIndex.lost ? 1 : 0;
+            check(tree, "allocation " + std::to_string(n) + " failing");
+        }
+        FreeModelParseTree(tree);
+        EXPECT_EQ(QvexLiveAllocations(), live) << n;
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(walked, 0) << "no failure left the item index to the lists";
+}
+
+// A variant names its base item's options in their order, in reverse and skipping
+// about, with new ones between: each option the list holds is found wherever the
+// search for it begins, and only the new ones are added, in statement order.
+TEST_F(ManyVariants, AVariantsOptionsAreFoundInAnyOrder) {
+    const std::vector<const char*> base = {"PORTRAIT", "LANDSCAPE", "MONO", "COLOR", "A4"};
+    const std::vector<std::vector<const char*>> variants = {
+        {"PORTRAIT", "LANDSCAPE", "MONO", "COLOR", "A4"},
+        {"A4", "COLOR", "MONO", "LANDSCAPE", "PORTRAIT"},
+        {"MONO", "LETTER", "PORTRAIT", "A4", "LETTER", "LANDSCAPE"},
+        {"A4", "PORTRAIT", "LETTER", "COLOR"},
+    };
+    std::ostringstream text;
+    text << "*OpenUI *QPD_Orientation: PickOne\n";
+    for (const char* name : base) text << "*QPD_Orientation " << name << ": \"" << name << "\"\n";
+    text << "*CloseUI: *QPD_Orientation\n";
+    for (size_t v = 0; v < variants.size(); ++v) {
+        text << "*OpenUI *QPD_Orientation " << v + 1 << ": PickOne\n";
+        for (const char* name : variants[v]) text << "*QPD_Orientation " << name << ": \"dropped\"\n";
+        text << "*CloseUI: *QPD_Orientation\n";
+    }
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\ORDERS.QPD", text.str()));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\ORDERS.QPD");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->droppedStatements, 0u);
+    ItemNode* item = FindItemNode(KeyOf("QPD_Orientation"), tree);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(OptionIds(item), (std::vector<WORD>{OptionOf("PORTRAIT"), OptionOf("LANDSCAPE"), OptionOf("MONO"),
+                                                  OptionOf("COLOR"), OptionOf("A4"), OptionOf("LETTER")}));
+    int dropped = 0;
+    for (auto* option = RefPointer<OptionEntry>(item->data); option != nullptr;
+         option = RefPointer<OptionEntry>(option->next)) {
+        dropped += Text(option->command) == "dropped" ? 1 : 0;
+    }
+    EXPECT_EQ(dropped, 1) << "only LETTER, which the base item lacks, comes from a variant";
+    FreeModelParseTree(tree);
 }
 
 // Options reach an item's list in statement order however the items interleave: a

@@ -323,10 +323,6 @@ void ReleaseOption(ModelParseTree* tree, OptionEntry* option) {
     ArenaRelease(&tree->nodes, option);
 }
 
-}  // namespace
-
-namespace {
-
 // The option of `id` in the list that begins at `head`, or null. The search begins
 // after `after`, an option of the list or null, and goes round to it; when no option
 // holds the id, *tail receives the list's last option.

@@ -192,7 +192,8 @@ int DispatchModelStatement(ModelParseTree* tree, ModelStatementBuffers* statemen
 // *first the first item with its symbol key and in *firstVariant the first with its
 // key and sharing key (either may be the item itself).
 void AppendItemNode(ModelParseTree* tree, ItemNode* node, ItemNode** first, ItemNode** firstVariant);
-// The first item with symbol key `key`, or the first with key and sharing key.
+// The first item with symbol key `key`, or the first with key and sharing key; the
+// latter first files the items whose key and variant wait to be filed.
 ItemNode* FindItemNode(WORD key, const ModelParseTree* tree);
 ItemNode* FindItemNodeVariant(WORD key, WORD variant, ModelParseTree* tree);
 // The option with id `optionId` in the chain starting at `first`, or null.

@@ -679,13 +679,12 @@ bool NextLineContinues(const ModelFileReader* reader) {
 // Bytes of a description per key of its item index: the shipped descriptions open an
 // item of a key not seen before every 310 to 345 bytes, so each gets the smallest
 // index that holds its keys.
-constexpr DWORD kDescriptionBytesPerItemEntry = 300;
-// A larger file is made no larger an index than this (2,048 slots, about as many as
-// the keys of all settings a description may offer): a larger one would be mostly
-// empty while it is filled, and each lookup would then wait for memory; a description
-// with more keys grows it as it goes. Items of further variants of a key go to an
-// index of their own, which grows as they come.
-constexpr DWORD kMostReservedItemEntries = 1u << 10;
+constexpr DWORD kDescriptionBytesPerItemKey = 300;
+// A larger file is made no larger an index than this (2,048 slots; the 630 has about
+// 600 keys): a larger one would be mostly empty while it is filled, and each lookup
+// would then wait for memory; a description with more keys grows it as it goes. Items
+// of further variants of a key go to an index of their own, which grows as they come.
+constexpr DWORD kMostReservedItemKeys = 1u << 10;
 
 // Faults reported per parse; a file full of them says so once more.
 constexpr DWORD kReportedRefusals = 16;
@@ -779,8 +778,8 @@ ModelParseTree* ParseModelDescription(LPCWSTR path) {
         // Descriptions hold an item of a new key for every few hundred bytes: the
         // item index is made that large at once instead of growing through every
         // size below it.
-        const DWORD expected = reader->remaining / kDescriptionBytesPerItemEntry;
-        ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemEntries ? expected : kMostReservedItemEntries);
+        const DWORD expected = reader->remaining / kDescriptionBytesPerItemKey;
+        ReserveFirstEntries(&tree->itemIndex, expected < kMostReservedItemKeys ? expected : kMostReservedItemKeys);
         LineCounter lines{reader->view, 1};
         for (;;) {
             // The bytes a kilobyte ahead are asked for now: a large description's bytes

@@ -825,8 +825,14 @@ bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
     if (state->fd < 0) return false;
     state->device = info.st_dev;
     state->inode = info.st_ino;
-    state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
     ++gKeptLockFiles;
+    state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
+    // A file cut short each time it was made ready takes no hold: flock would
+    // not exclude the processes that hold its word.
+    if (state->page == nullptr && errno == EIO) {
+        CloseStoredLockFile(state);
+        return false;
+    }
     return true;
 }
 
@@ -840,9 +846,15 @@ bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
 bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive, bool vouched) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         if (!OpenStoredLockFile(state)) return false;
-        // The word is one holder's: a shared hold is an exclusive one.
-        if (state->page != nullptr) QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max());
-        else QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
+        // The word is one holder's: a shared hold is an exclusive one. A lock file
+        // cut short under the wait is opened and made ready again.
+        if (state->page != nullptr &&
+            QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max()) ==
+                QvexWordTake::Cut) {
+            CloseStoredLockFile(state);
+            continue;
+        }
+        if (state->page == nullptr) QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
         state->confirmed = !vouched;
         if (vouched || NamesFile(state->lockFile, state->device, state->inode)) return true;
         if (state->page != nullptr) QvexReleaseLockWord(state->page);

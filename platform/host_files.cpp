@@ -234,7 +234,7 @@ bool QvexHostDescriptorHolds(int fd, const std::string& bytes) {
 
 bool QvexReadHostFile(const std::string& path, std::string* bytes) {
     bytes->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = QvexOpenHostFile(path, O_RDONLY);
     if (fd < 0) return false;
     struct stat info;
     const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
@@ -369,12 +369,18 @@ bool IsLeftover(int folder, const char* name, time_t now) {
     return started.tv_sec > info.st_mtim.tv_sec + 1;
 }
 
+// When this process last looked through each folder for leftovers.
+std::mutex gLookedLock;
+std::unordered_map<std::string, time_t>* Looked() {
+    static auto* looked = new std::unordered_map<std::string, time_t>();
+    return looked;
+}
+
 // Whether this process is to look through folder `folderPath` for leftovers now:
 // at its first write there, and then at most once a minute.
 bool DueForLeftoverLook(const std::string& folderPath, time_t now) {
-    static std::mutex lock;
-    static auto* looked = new std::unordered_map<std::string, time_t>();
-    std::lock_guard<std::mutex> guard(lock);
+    auto* looked = Looked();
+    std::lock_guard<std::mutex> guard(gLookedLock);
     if (looked->size() > 256) looked->clear();
     auto [at, added] = looked->emplace(folderPath, now);
     if (!added && at->second > now - kLeftoverLookEvery && at->second <= now) return false;
@@ -402,6 +408,11 @@ void RemoveLeftovers(int folder, time_t now) {
 
 }  // namespace
 
+void QvexForgetLeftoverLooks() {
+    std::lock_guard<std::mutex> guard(gLookedLock);
+    Looked()->clear();
+}
+
 void QvexRemoveLeftoverCopies(const std::string& path) {
     const time_t now = time(nullptr);
     if (!DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) return;
@@ -412,6 +423,49 @@ void QvexRemoveLeftoverCopies(const std::string& path) {
     close(folder);
 }
 
+namespace {
+
+// Runs `step` on the folders of `from` and `to`, each opened as OpenFolderOf opens
+// it, with the two names; false with errno set when a folder cannot be opened.
+template <class Step>
+bool InBothFolders(const std::string& from, const std::string& to, Step step) {
+    std::string fromName, toName;
+    const int fromFolder = OpenFolderOf(from, &fromName);
+    if (fromFolder < 0) return false;
+    const int toFolder = OpenFolderOf(to, &toName);
+    bool done = toFolder >= 0 && step(fromFolder, fromName.c_str(), toFolder, toName.c_str());
+    const int error = errno;
+    close(fromFolder);
+    if (toFolder >= 0) close(toFolder);
+    errno = error;
+    return done;
+}
+
+bool BelowRoot(const std::string& path) {
+    const std::string root = QvexGetMachineRoot();
+    return !root.empty() && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+}  // namespace
+
+int QvexOpenHostFile(const std::string& path, int flags, mode_t mode) {
+    if (BelowRoot(path)) return QvexOpenBelowRoot(path, flags, mode);
+    return open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+bool QvexRenameHostFile(const std::string& from, const std::string& to) {
+    return InBothFolders(from, to, [](int fromFolder, const char* fromName, int toFolder, const char* toName) {
+        return renameat(fromFolder, fromName, toFolder, toName) == 0;
+    });
+}
+
+bool QvexLinkHostFile(const std::string& from, const std::string& to) {
+    return InBothFolders(from, to, [](int fromFolder, const char* fromName, int toFolder, const char* toName) {
+        return linkat(fromFolder, fromName, toFolder, toName, 0) == 0;
+    });
+}
+
 void QvexFlushHostFolder(const std::string& path) {
     std::string name;
     const int fd = OpenFolderOf(path, &name);
@@ -420,6 +474,22 @@ void QvexFlushHostFolder(const std::string& path) {
         // Some file systems cannot flush a folder; the rename stands as made.
     }
     close(fd);
+}
+
+namespace {
+
+// The mode of a new file in a folder of status `folder`.
+mode_t FileModeOfFolder(const struct stat& folder) {
+    return (folder.st_mode & 0444) | (folder.st_mode & S_IWUSR);
+}
+
+}  // namespace
+
+mode_t QvexNewFileMode(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    struct stat folder;
+    if (slash == std::string::npos || stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) != 0) return 0644;
+    return FileModeOfFolder(folder);
 }
 
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode, QvexReplaceFlush flush) {
@@ -441,7 +511,11 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     if (DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) RemoveLeftovers(folder, now);
     struct stat old;
     const bool exists = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-    const mode_t wanted = exists ? (old.st_mode & 07777) : mode;
+    struct stat folderInfo;
+    const mode_t wanted = exists                             ? (old.st_mode & 07777)
+                          : mode != 0                        ? mode
+                          : fstat(folder, &folderInfo) == 0 ? FileModeOfFolder(folderInfo)
+                                                             : 0644;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
@@ -468,6 +542,9 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
             return RewriteInPlace(folder, name.c_str(), bytes);
         }
         if (fchmod(fd, wanted) != 0) return fail(errno);
+    } else if (fchmod(fd, wanted) != 0) {
+        // The umask cut or widened nothing the caller asked for.
+        return fail(errno);
     }
     if (!WriteAllAt(fd, bytes, 0)) return fail(errno);
     // The data reach the disk before the rename can, where the rename replaces bytes

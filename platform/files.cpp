@@ -554,6 +554,9 @@ BOOL FlushFileBuffers(HANDLE file) {
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // A file in a folder this process made has nothing a flush could keep: the
+    // folder's own entry has reached no disk (QvexNoteFolderMade).
+    if (QvexFolderMadeHere(object->host)) return TRUE;
     if (fsync(object->fd) != 0) return Fail(ErrorFromHost(errno, {}), FALSE);
     return TRUE;
 }
@@ -800,7 +803,8 @@ BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR
     if (fd < 0) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
     bool kept = ((old.st_uid == fresh.st_uid && old.st_gid == fresh.st_gid) || fchown(fd, old.st_uid, old.st_gid) == 0) &&
                 fchmod(fd, old.st_mode & 07777) == 0;
-    const bool flushed = !kept || (flags & REPLACEFILE_WRITE_THROUGH) == 0 || fdatasync(fd) == 0;
+    const bool flushed = !kept || (flags & REPLACEFILE_WRITE_THROUGH) == 0 || QvexFolderMadeHere(replacement) ||
+                         fdatasync(fd) == 0;
     close(fd);
     if (!kept) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
     if (!flushed) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
@@ -850,6 +854,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
         DWORD error = errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromHost(errno, host);
         return Fail(error, FALSE);
     }
+    QvexNoteFolderMade(host);
     QvexSecureNewEntry(host, true, security);
     return TRUE;
 }

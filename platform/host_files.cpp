@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <set>
 #include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,42 @@
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
+namespace {
+
+// The folders this process made, by identity; a forked child made none of them.
+std::mutex gMadeLock;
+pid_t gMadeBy = 0;
+std::set<std::pair<dev_t, ino_t>>* MadeFolders() {
+    static auto* made = new std::set<std::pair<dev_t, ino_t>>();
+    return made;
+}
+
+void NoteMade(const struct stat& folder) {
+    std::lock_guard<std::mutex> guard(gMadeLock);
+    if (gMadeBy != QvexProcessId()) MadeFolders()->clear();
+    gMadeBy = QvexProcessId();
+    MadeFolders()->emplace(folder.st_dev, folder.st_ino);
+}
+
+bool MadeHere(const struct stat& folder) {
+    std::lock_guard<std::mutex> guard(gMadeLock);
+    return gMadeBy == QvexProcessId() && MadeFolders()->count({folder.st_dev, folder.st_ino}) != 0;
+}
+
+}  // namespace
+
+void QvexNoteFolderMade(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) NoteMade(info);
+}
+
+bool QvexFolderMadeHere(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    struct stat info;
+    return slash != std::string::npos && slash > 0 && lstat(path.substr(0, slash).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && MadeHere(info);
+}
+
 bool QvexMakeHostFolders(const std::string& folder) {
     // Every lock and store change asks: an existing folder costs one look.
     struct stat info;
@@ -41,7 +78,8 @@ bool QvexMakeHostFolders(const std::string& folder) {
         if (at == folder.size() || folder[at] == '/') {
             std::string part = folder.substr(0, at);
             // No umask widens a store's folder: only its maker's processes add to it.
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            if (mkdir(part.c_str(), 0755) == 0) QvexNoteFolderMade(part);
+            else if (errno != EEXIST) return false;
         }
     }
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -115,6 +153,7 @@ int OpenFolderSteps(const std::string& path, bool make, mode_t lastMode) {
         }
         at = next;
         struct stat info;
+        if (made && fstat(at, &info) == 0) NoteMade(info);
         if ((made || (make && last && (mode & S_ISVTX) != 0)) && fstat(at, &info) == 0 && info.st_uid == geteuid() &&
             (info.st_mode & 07777) != mode && fchmod(at, mode) != 0) {
             // A folder that keeps another mode (a file system without modes) serves as it is.
@@ -470,6 +509,11 @@ void QvexFlushHostFolder(const std::string& path) {
     std::string name;
     const int fd = OpenFolderOf(path, &name);
     if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && MadeHere(info)) {
+        close(fd);
+        return;
+    }
     if (fsync(fd) != 0) {
         // Some file systems cannot flush a folder; the rename stands as made.
     }
@@ -550,7 +594,9 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     // The data reach the disk before the rename can, where the rename replaces bytes
     // a crash must not lose: a new or empty file has none, and a crash leaves it
     // missing or empty, as it was.
-    const bool durable = exists && old.st_size > 0 && flush == QvexReplaceFlush::WhereBytesAreReplaced;
+    // Nor where this process made the folder: its entry has reached no disk.
+    const bool durable = exists && old.st_size > 0 && flush == QvexReplaceFlush::WhereBytesAreReplaced &&
+                         !(fstat(folder, &folderInfo) == 0 && MadeHere(folderInfo));
     if (durable && fdatasync(fd) != 0) return fail(errno);
     if (close(fd) != 0 || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         int error = errno;

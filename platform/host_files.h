@@ -42,7 +42,19 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
 // folder cannot be looked at.
 mode_t QvexNewFileMode(const std::string& path);
 // Flushes the folder holding `path`, so that a rename into it survives a power loss.
+// Nothing is flushed in a folder this process made (QvexFolderMadeHere).
 void QvexFlushHostFolder(const std::string& path);
+// Notes that this process made folder `path` (a new machine root's folders, made
+// by the first run). Until another process writes there, nothing in such a folder
+// is flushed: the folder's own entry has reached no disk, so a power loss may take
+// it with every file in it whatever was flushed inside, and a flush of a file there
+// buys nothing a file made new (which is not flushed) does not already have. The
+// files of a new root become durable as the system writes them back, and from
+// the next process on every replacement flushes its data, renames and flushes the
+// folder, in that order.
+void QvexNoteFolderMade(const std::string& path);
+// True when the folder holding host file `path` was made by this process.
+bool QvexFolderMadeHere(const std::string& path);
 // Removes, beside host file `path`, the temporary copies of rewrites whose writer
 // is gone (killed in the middle of a rewrite): copies older than half a minute of
 // no process now, or of a process that started after the copy was last written.

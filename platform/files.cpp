@@ -768,6 +768,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         }
     }
     if (QvexRenameHostFile(from, to)) {
+        // A writer replacing its file by a move sweeps the copies killed writers left.
+        QvexRemoveLeftoverCopies(to);
         QvexMoveEntrySecurity(from, to);
         if (flags & MOVEFILE_WRITE_THROUGH) QvexFlushHostFolder(to);
         return TRUE;

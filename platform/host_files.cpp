@@ -393,12 +393,28 @@ bool ProcessStart(pid_t pid, timespec* started) {
 // Whether entry `name` of open folder `folder` is a temporary copy whose writer is
 // gone: old enough, and of no process now, or of one that started after the copy
 // was last written (its id given again).
+// The marks of the writers' temporary copies, each followed by its writer's
+// process id in the base given and '-': this file's own, and the core's INI
+// rewrites' (which replace their file with MoveFileExW).
+constexpr struct {
+    const char* mark;
+    int base;
+} kTemporaryMarks[] = {{kTemporaryMark, 10}, {".qvx~", 16}};
+
 bool IsLeftover(int folder, const char* name, time_t now) {
-    const char* mark = std::strstr(name, kTemporaryMark);
+    const char* mark = nullptr;
+    const char* digits = nullptr;
+    int base = 10;
+    for (const auto& kind : kTemporaryMarks)
+        if ((mark = std::strstr(name, kind.mark)) != nullptr) {
+            digits = mark + std::strlen(kind.mark);
+            base = kind.base;
+            break;
+        }
     if (mark == nullptr || mark == name) return false;
     char* end = nullptr;
-    const long id = std::strtol(mark + sizeof kTemporaryMark - 1, &end, 10);
-    if (end == mark + sizeof kTemporaryMark - 1 || *end != '-' || id <= 0 || pid_t(id) == QvexProcessId()) return false;
+    const long id = std::strtol(digits, &end, base);
+    if (end == digits || *end != '-' || id <= 0 || pid_t(id) == QvexProcessId()) return false;
     struct stat info;
     if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
         info.st_mtim.tv_sec > now - kLeftoverAge)

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,30 @@ TEST_F(PrinterRecordLeftovers, AnAppendRemovesAKilledRewritesCopy) {
     EXPECT_FALSE(std::filesystem::exists(old));
     EXPECT_TRUE(std::filesystem::exists(young));
     std::filesystem::remove(young);
+}
+
+// A core INI rewrite killed midway left its temporary copy (named with its
+// writer's process id in hexadecimal); the next file moved into place in that
+// folder removes it.
+TEST_F(NewStoredFiles, AMoveIntoPlaceRemovesAKilledIniRewritesCopy) {
+    std::filesystem::create_directories(Host("C/_qvex"));
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", unsigned(dead));
+    const std::string copy = Host("C/_qvex/Z.ini.qvx~") + hex + "-0";
+    std::ofstream(copy) << "[S]\r\nhalf";
+    std::ofstream(Host("C/_qvex/Z.ini.new")) << "[S]\r\nk=1\r\n";
+    timespec past{};
+    clock_gettime(CLOCK_REALTIME, &past);
+    past.tv_sec -= 120;
+    const timespec times[2] = {past, past};
+    ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    QvexForgetLeftoverLooks();
+    ASSERT_TRUE(MoveFileExW(u"C:\\_qvex\\Z.ini.new", u"C:\\_qvex\\Z.ini", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 }  // namespace

@@ -811,6 +811,7 @@ BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR
     if (!kept) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
     if (!flushed) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
     if (!QvexRenameHostFile(replacement, replaced)) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+    QvexRemoveLeftoverCopies(replaced);
     QvexForgetEntrySecurity(replacement);
     QvexKeepEntrySecurity(replaced, static_cast<uint64_t>(old.st_ino));
     if (flags & REPLACEFILE_WRITE_THROUGH) QvexFlushHostFolder(replaced);

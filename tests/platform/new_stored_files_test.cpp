@@ -125,8 +125,8 @@ TEST_F(PrinterRecordLeftovers, AnAppendRemovesAKilledRewritesCopy) {
 }
 
 // A core INI rewrite killed midway left its temporary copy (named with its
-// writer's process id in hexadecimal); the next file moved into place in that
-// folder removes it.
+// writer's process id in hexadecimal); the next file moved or replaced into place
+// in that folder removes it.
 TEST_F(NewStoredFiles, AMoveIntoPlaceRemovesAKilledIniRewritesCopy) {
     std::filesystem::create_directories(Host("C/_qvex"));
     const pid_t dead = fork();
@@ -145,6 +145,13 @@ TEST_F(NewStoredFiles, AMoveIntoPlaceRemovesAKilledIniRewritesCopy) {
     ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
     QvexForgetLeftoverLooks();
     ASSERT_TRUE(MoveFileExW(u"C:\\_qvex\\Z.ini.new", u"C:\\_qvex\\Z.ini", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    // And by a file replaced in place with ReplaceFileW, as the rewrites replace theirs.
+    std::ofstream(copy) << "[S]\r\nhalf";
+    ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    std::ofstream(Host("C/_qvex/Z.ini.new")) << "[S]\r\nk=2\r\n";
+    QvexForgetLeftoverLooks();
+    ASSERT_TRUE(ReplaceFileW(u"C:\\_qvex\\Z.ini", u"C:\\_qvex\\Z.ini.new", nullptr, 0, nullptr, nullptr));
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 

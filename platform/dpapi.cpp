@@ -52,15 +52,19 @@ bool ReadWhole(int fd, unsigned char* out, size_t size) {
 // Makes the machine key file: written whole into a private temporary file, then
 // linked into place, so that a racing process either wins or reads a whole key.
 void MakeMachineKey(const std::string& folder, const std::string& path) {
-    std::string temporary = folder + "/.key-XXXXXX";
-    int fd = mkstemp(temporary.data());  // mode 0600
+    // A name no other process makes, made new through no link.
+    unsigned char tag[8];
+    randombytes_buf(tag, sizeof tag);
+    std::string temporary = folder + "/.key-";
+    for (unsigned char byte : tag) temporary += "0123456789abcdef"[byte >> 4], temporary += "0123456789abcdef"[byte & 15];
+    int fd = QvexOpenHostFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return;
     Key key;
     randombytes_buf(key.data(), key.size());
     bool written = write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && fsync(fd) == 0;
     sodium_memzero(key.data(), key.size());
     close(fd);
-    if (written) link(temporary.c_str(), path.c_str());  // EEXIST: another process made it first
+    if (written) QvexLinkHostFile(temporary, path);  // EEXIST: another process made it first
     unlink(temporary.c_str());
 }
 
@@ -70,10 +74,15 @@ DWORD MachineKey(Key* key) {
     if (root.empty()) return ERROR_PATH_NOT_FOUND;
     std::string folder = root + "/.qvex/protect";
     if (!QvexMakeHostFolders(folder)) return ERROR_ACCESS_DENIED;
-    chmod(folder.c_str(), 0700);
+    const int made = QvexOpenHostFile(folder, O_RDONLY | O_DIRECTORY);
+    if (made < 0) return ERROR_ACCESS_DENIED;
+    if (fchmod(made, 0700) != 0) {
+        // A folder of another owner keeps its mode; the key file is 0600 whatever it is.
+    }
+    close(made);
     std::string path = folder + "/machine.key";
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        int fd = QvexOpenHostFile(path, O_RDONLY);
         if (fd >= 0) {
             struct stat info;
             bool whole = fstat(fd, &info) == 0 && info.st_size == static_cast<off_t>(key->size()) &&

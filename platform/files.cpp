@@ -246,13 +246,14 @@ DWORD Seek(const FileObject& file, int64_t distance, DWORD method, int64_t* posi
 }
 
 // Copies host file `from` onto `to` (replaced), with its permission bits and
-// times; 0 or the error. A partly written target is removed.
+// times; 0 or the error. A partly written target is removed. Both are reached
+// through no link below the root: a link at either leads the copy nowhere.
 DWORD CopyHostFile(const std::string& from, const std::string& to, bool failIfExists) {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = QvexOpenHostFile(from, O_RDONLY);
     if (in < 0) return ErrorFromHost(errno, from);
     struct stat source;
     fstat(in, &source);
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0666);
+    int out = QvexOpenHostFile(to, O_WRONLY | O_CREAT | O_TRUNC | (failIfExists ? O_EXCL : 0), 0666);
     if (out < 0) {
         int error = errno;
         close(in);
@@ -388,11 +389,11 @@ bool BelowMachineRoot(const std::string& host) {
 // makes). A file below the machine root opened to be written, made or emptied is
 // reached through no link, in one step from the root's folder: a link planted on
 // the way (or swapped in after the mapping looked) could otherwise lead the write
-// to another file; -1 with errno ELOOP or EXDEV then.
+// to another file; -1 with errno ELOOP or EXDEV then. A file opened only to be
+// read is reached so too: a link swapped in after the mapping looked could lead
+// the read out of the root.
 int OpenForCreateFile(const std::string& host, int flags, mode_t mode) {
-    const bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
-    if (writes && BelowMachineRoot(host)) return QvexOpenBelowRoot(host, flags, mode);
-    return open(host.c_str(), flags | O_CLOEXEC, mode);
+    return QvexOpenHostFile(host, flags, mode);
 }
 
 }  // namespace
@@ -440,7 +441,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
             if (QvexCheckFileAccess(ParentOf(host), FILE_ADD_FILE) != ERROR_SUCCESS) {
                 return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             }
-            fd = OpenForCreateFile(host, mode | O_CREAT | O_EXCL, 0666);
+            // A new file has the mode its folder's files have, whatever the umask.
+            const mode_t made = QvexNewFileMode(host);
+            fd = OpenForCreateFile(host, mode | O_CREAT | O_EXCL, made);
+            if (fd >= 0 && fchmod(fd, made) != 0) {
+                // A file system without modes keeps the one it gives.
+            }
             existed = false;
             if (fd < 0 && (errno == ELOOP || errno == EXDEV)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
             // A dangling link where the file is to be made is no file to make.
@@ -548,6 +554,9 @@ BOOL FlushFileBuffers(HANDLE file) {
     auto object = LookupFile(file);
     if (!object) return FALSE;
     if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // A file in a folder this process made has nothing a flush could keep: the
+    // folder's own entry has reached no disk (QvexNoteFolderMade).
+    if (QvexFolderMadeHere(object->host)) return TRUE;
     if (fsync(object->fd) != 0) return Fail(ErrorFromHost(errno, {}), FALSE);
     return TRUE;
 }
@@ -758,7 +767,9 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
             return Fail(ERROR_ACCESS_DENIED, FALSE);
         }
     }
-    if (rename(from.c_str(), to.c_str()) == 0) {
+    if (QvexRenameHostFile(from, to)) {
+        // A writer replacing its file by a move sweeps the copies killed writers left.
+        QvexRemoveLeftoverCopies(to);
         QvexMoveEntrySecurity(from, to);
         if (flags & MOVEFILE_WRITE_THROUGH) QvexFlushHostFolder(to);
         return TRUE;
@@ -788,19 +799,19 @@ BOOL ReplaceFileW(LPCWSTR replacedFileName, LPCWSTR replacementFileName, LPCWSTR
         QvexCheckFileAccess(replaced, FILE_WRITE_DATA) != ERROR_SUCCESS) {
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     }
-    // The file under the old name stays the old one's: mode, owner and group.
-    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) &&
-        chown(replacement.c_str(), old.st_uid, old.st_gid) != 0) {
-        return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
-    }
-    if (chmod(replacement.c_str(), old.st_mode & 07777) != 0) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
-    if (flags & REPLACEFILE_WRITE_THROUGH) {
-        const int fd = open(replacement.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool flushed = fd >= 0 && fdatasync(fd) == 0;
-        if (fd >= 0) close(fd);
-        if (!flushed) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
-    }
-    if (rename(replacement.c_str(), replaced.c_str()) != 0) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+    // The file under the old name stays the old one's: mode, owner and group, given
+    // to the replacement opened through no link.
+    const int fd = QvexOpenHostFile(replacement, O_RDONLY);
+    if (fd < 0) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+    bool kept = ((old.st_uid == fresh.st_uid && old.st_gid == fresh.st_gid) || fchown(fd, old.st_uid, old.st_gid) == 0) &&
+                fchmod(fd, old.st_mode & 07777) == 0;
+    const bool flushed = !kept || (flags & REPLACEFILE_WRITE_THROUGH) == 0 || QvexFolderMadeHere(replacement) ||
+                         fdatasync(fd) == 0;
+    close(fd);
+    if (!kept) return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+    if (!flushed) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+    if (!QvexRenameHostFile(replacement, replaced)) return Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+    QvexRemoveLeftoverCopies(replaced);
     QvexForgetEntrySecurity(replacement);
     QvexKeepEntrySecurity(replaced, static_cast<uint64_t>(old.st_ino));
     if (flags & REPLACEFILE_WRITE_THROUGH) QvexFlushHostFolder(replaced);
@@ -846,6 +857,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
         DWORD error = errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromHost(errno, host);
         return Fail(error, FALSE);
     }
+    QvexNoteFolderMade(host);
     QvexSecureNewEntry(host, true, security);
     return TRUE;
 }
@@ -996,4 +1008,5 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress) {
 // whoever holds them until they are unmapped.
 void QvexResetFiles() {
     QvexFailFileWritesAfter(-1);
+    QvexForgetLeftoverLooks();
 }

@@ -4,9 +4,9 @@
 // draws with the built-in font, so its metrics are the built-in font's.
 // Also the stock fonts' records and the fonts the system owns for dialogs.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -42,23 +42,28 @@ bool ListPath(std::string* path) {
     return QvexMapPath(kListPath, path);
 }
 
-// Writes the list whole through a temporary file, so a reader never sees half of it.
+// Writes the list whole through a temporary file of a name no other writer uses,
+// reached through no link, so a reader never sees half of it. The caller holds the
+// list's lock.
 bool Store(const std::vector<Family>& families) {
     std::string path;
     if (!ListPath(&path)) return false;
     QvexMakeHostFolders(path.substr(0, path.rfind('/')));
-    std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const Family& family : families) {
-            std::string face;
-            QvexUtf16ToUtf8(family.face.data(), family.face.size(), &face);
-            out << face << '\t' << (family.trueType ? 1 : 0) << '\t' << static_cast<int>(family.charSet) << '\n';
-        }
-        if (!out) return false;
+    std::ostringstream out;
+    for (const Family& family : families) {
+        std::string face;
+        QvexUtf16ToUtf8(family.face.data(), family.face.size(), &face);
+        out << face << '\t' << (family.trueType ? 1 : 0) << '\t' << static_cast<int>(family.charSet) << '\n';
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    return QvexReplaceHostFile(path, out.str());
 }
+
+// The list's lock across processes, held while it is read, changed and written.
+struct ListLock {
+    std::string path;
+    QvexStoredFileLock hold;
+    ListLock() : hold(ListPath(&path) ? path : std::string(), true) {}
+};
 
 // The installed families, made from the default set on first use.
 std::vector<Family> Load() {
@@ -66,12 +71,20 @@ std::vector<Family> Load() {
     std::vector<Family> families;
     std::string path;
     if (!ListPath(&path)) return {std::begin(kDefaultFamilies), std::end(kDefaultFamilies)};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!QvexReadHostFile(path, &text)) {
+        // Made on first use only: a list that cannot be read (a link planted at it)
+        // is answered from the default set and left as it is.
+        const bool missing = errno == ENOENT;
         families.assign(std::begin(kDefaultFamilies), std::end(kDefaultFamilies));
-        Store(families);
-        return families;
+        if (missing) {
+            ListLock lock;
+            if (lock.hold.Held() && !QvexReadHostFile(path, &text) && errno == ENOENT) Store(families);
+        }
+        if (text.empty()) return families;
+        families.clear();
     }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -131,6 +144,8 @@ BOOL QvexAddFontFamily(LPCWSTR face, BOOL trueType, BYTE charSet) {
         return FALSE;
     }
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    ListLock lock;
+    if (!lock.hold.Held()) return FALSE;
     std::vector<Family> families = Load();
     for (const Family& each : families) {
         if (each.face == face) return TRUE;
@@ -142,6 +157,8 @@ BOOL QvexAddFontFamily(LPCWSTR face, BOOL trueType, BYTE charSet) {
 BOOL QvexRemoveFontFamily(LPCWSTR face) {
     if (face == nullptr) return FALSE;
     std::lock_guard<std::recursive_mutex> guard(QvexGdiLock());
+    ListLock lock;
+    if (!lock.hold.Held()) return FALSE;
     std::vector<Family> families = Load();
     size_t before = families.size();
     std::erase_if(families, [&](const Family& each) { return each.face == face; });

@@ -2,13 +2,16 @@
 // the way the screen would show them, and bitmaps written and read as RGBA PNG
 // files through libpng, so that anyone can look at what a dialog drew.
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "platform/gdi_internal.h"
+#include "platform/host_files.h"
 #include "platform/window_table.h"
 
 namespace {
@@ -70,8 +73,13 @@ void PaintChildren(HWND window) {
 }
 
 bool WritePng(const std::string& path, INT width, INT height, const std::function<DWORD(INT, INT)>& pixel) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    // A picture saved below the machine root is made through no link.
+    const int fd = QvexOpenHostFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<size_t>(width) * 4);

@@ -5,9 +5,9 @@
 #include "platform/dialog_internal.h"
 #include "platform/window_table.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/unicode.h"
 
@@ -44,10 +44,8 @@ std::string ElementText(const std::string& page, size_t from, const std::string&
 void FindHelpTopic(QvexHelpCall* call) {
     std::string path;
     if (call->file.empty() || call->topic.empty() || !QvexMapPath(call->file.c_str(), &path)) return;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string file = content.str();
+    std::string file;
+    if (!QvexReadHostFile(path, &file)) return;
     std::string topic, anchor;
     if (!QvexUtf16ToUtf8(call->topic.c_str(), call->topic.size(), &topic)) return;
     const size_t hash = topic.find('#');

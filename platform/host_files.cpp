@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <set>
 #include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,42 @@
 #include "platform/unicode.h"
 #include "platform/wide_text.h"
 
+namespace {
+
+// The folders this process made, by identity; a forked child made none of them.
+std::mutex gMadeLock;
+pid_t gMadeBy = 0;
+std::set<std::pair<dev_t, ino_t>>* MadeFolders() {
+    static auto* made = new std::set<std::pair<dev_t, ino_t>>();
+    return made;
+}
+
+void NoteMade(const struct stat& folder) {
+    std::lock_guard<std::mutex> guard(gMadeLock);
+    if (gMadeBy != QvexProcessId()) MadeFolders()->clear();
+    gMadeBy = QvexProcessId();
+    MadeFolders()->emplace(folder.st_dev, folder.st_ino);
+}
+
+bool MadeHere(const struct stat& folder) {
+    std::lock_guard<std::mutex> guard(gMadeLock);
+    return gMadeBy == QvexProcessId() && MadeFolders()->count({folder.st_dev, folder.st_ino}) != 0;
+}
+
+}  // namespace
+
+void QvexNoteFolderMade(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) NoteMade(info);
+}
+
+bool QvexFolderMadeHere(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    struct stat info;
+    return slash != std::string::npos && slash > 0 && lstat(path.substr(0, slash).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && MadeHere(info);
+}
+
 bool QvexMakeHostFolders(const std::string& folder) {
     // Every lock and store change asks: an existing folder costs one look.
     struct stat info;
@@ -41,7 +78,8 @@ bool QvexMakeHostFolders(const std::string& folder) {
         if (at == folder.size() || folder[at] == '/') {
             std::string part = folder.substr(0, at);
             // No umask widens a store's folder: only its maker's processes add to it.
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            if (mkdir(part.c_str(), 0755) == 0) QvexNoteFolderMade(part);
+            else if (errno != EEXIST) return false;
         }
     }
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -115,6 +153,7 @@ int OpenFolderSteps(const std::string& path, bool make, mode_t lastMode) {
         }
         at = next;
         struct stat info;
+        if (made && fstat(at, &info) == 0) NoteMade(info);
         if ((made || (make && last && (mode & S_ISVTX) != 0)) && fstat(at, &info) == 0 && info.st_uid == geteuid() &&
             (info.st_mode & 07777) != mode && fchmod(at, mode) != 0) {
             // A folder that keeps another mode (a file system without modes) serves as it is.
@@ -234,7 +273,7 @@ bool QvexHostDescriptorHolds(int fd, const std::string& bytes) {
 
 bool QvexReadHostFile(const std::string& path, std::string* bytes) {
     bytes->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = QvexOpenHostFile(path, O_RDONLY);
     if (fd < 0) return false;
     struct stat info;
     const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
@@ -354,12 +393,28 @@ bool ProcessStart(pid_t pid, timespec* started) {
 // Whether entry `name` of open folder `folder` is a temporary copy whose writer is
 // gone: old enough, and of no process now, or of one that started after the copy
 // was last written (its id given again).
+// The marks of the writers' temporary copies, each followed by its writer's
+// process id in the base given and '-': this file's own, and the core's INI
+// rewrites' (which replace their file with MoveFileExW).
+constexpr struct {
+    const char* mark;
+    int base;
+} kTemporaryMarks[] = {{kTemporaryMark, 10}, {".qvx~", 16}};
+
 bool IsLeftover(int folder, const char* name, time_t now) {
-    const char* mark = std::strstr(name, kTemporaryMark);
+    const char* mark = nullptr;
+    const char* digits = nullptr;
+    int base = 10;
+    for (const auto& kind : kTemporaryMarks)
+        if ((mark = std::strstr(name, kind.mark)) != nullptr) {
+            digits = mark + std::strlen(kind.mark);
+            base = kind.base;
+            break;
+        }
     if (mark == nullptr || mark == name) return false;
     char* end = nullptr;
-    const long id = std::strtol(mark + sizeof kTemporaryMark - 1, &end, 10);
-    if (end == mark + sizeof kTemporaryMark - 1 || *end != '-' || id <= 0 || pid_t(id) == QvexProcessId()) return false;
+    const long id = std::strtol(digits, &end, base);
+    if (end == digits || *end != '-' || id <= 0 || pid_t(id) == QvexProcessId()) return false;
     struct stat info;
     if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
         info.st_mtim.tv_sec > now - kLeftoverAge)
@@ -369,12 +424,18 @@ bool IsLeftover(int folder, const char* name, time_t now) {
     return started.tv_sec > info.st_mtim.tv_sec + 1;
 }
 
+// When this process last looked through each folder for leftovers.
+std::mutex gLookedLock;
+std::unordered_map<std::string, time_t>* Looked() {
+    static auto* looked = new std::unordered_map<std::string, time_t>();
+    return looked;
+}
+
 // Whether this process is to look through folder `folderPath` for leftovers now:
 // at its first write there, and then at most once a minute.
 bool DueForLeftoverLook(const std::string& folderPath, time_t now) {
-    static std::mutex lock;
-    static auto* looked = new std::unordered_map<std::string, time_t>();
-    std::lock_guard<std::mutex> guard(lock);
+    auto* looked = Looked();
+    std::lock_guard<std::mutex> guard(gLookedLock);
     if (looked->size() > 256) looked->clear();
     auto [at, added] = looked->emplace(folderPath, now);
     if (!added && at->second > now - kLeftoverLookEvery && at->second <= now) return false;
@@ -402,6 +463,11 @@ void RemoveLeftovers(int folder, time_t now) {
 
 }  // namespace
 
+void QvexForgetLeftoverLooks() {
+    std::lock_guard<std::mutex> guard(gLookedLock);
+    Looked()->clear();
+}
+
 void QvexRemoveLeftoverCopies(const std::string& path) {
     const time_t now = time(nullptr);
     if (!DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) return;
@@ -412,14 +478,78 @@ void QvexRemoveLeftoverCopies(const std::string& path) {
     close(folder);
 }
 
+namespace {
+
+// Runs `step` on the folders of `from` and `to`, each opened as OpenFolderOf opens
+// it, with the two names; false with errno set when a folder cannot be opened.
+template <class Step>
+bool InBothFolders(const std::string& from, const std::string& to, Step step) {
+    std::string fromName, toName;
+    const int fromFolder = OpenFolderOf(from, &fromName);
+    if (fromFolder < 0) return false;
+    const int toFolder = OpenFolderOf(to, &toName);
+    bool done = toFolder >= 0 && step(fromFolder, fromName.c_str(), toFolder, toName.c_str());
+    const int error = errno;
+    close(fromFolder);
+    if (toFolder >= 0) close(toFolder);
+    errno = error;
+    return done;
+}
+
+bool BelowRoot(const std::string& path) {
+    const std::string root = QvexGetMachineRoot();
+    return !root.empty() && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+}  // namespace
+
+int QvexOpenHostFile(const std::string& path, int flags, mode_t mode) {
+    if (BelowRoot(path)) return QvexOpenBelowRoot(path, flags, mode);
+    return open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+bool QvexRenameHostFile(const std::string& from, const std::string& to) {
+    return InBothFolders(from, to, [](int fromFolder, const char* fromName, int toFolder, const char* toName) {
+        return renameat(fromFolder, fromName, toFolder, toName) == 0;
+    });
+}
+
+bool QvexLinkHostFile(const std::string& from, const std::string& to) {
+    return InBothFolders(from, to, [](int fromFolder, const char* fromName, int toFolder, const char* toName) {
+        return linkat(fromFolder, fromName, toFolder, toName, 0) == 0;
+    });
+}
+
 void QvexFlushHostFolder(const std::string& path) {
     std::string name;
     const int fd = OpenFolderOf(path, &name);
     if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && MadeHere(info)) {
+        close(fd);
+        return;
+    }
     if (fsync(fd) != 0) {
         // Some file systems cannot flush a folder; the rename stands as made.
     }
     close(fd);
+}
+
+namespace {
+
+// The mode of a new file in a folder of status `folder`.
+mode_t FileModeOfFolder(const struct stat& folder) {
+    return (folder.st_mode & 0444) | (folder.st_mode & S_IWUSR);
+}
+
+}  // namespace
+
+mode_t QvexNewFileMode(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    struct stat folder;
+    if (slash == std::string::npos || stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) != 0) return 0644;
+    return FileModeOfFolder(folder);
 }
 
 bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode, QvexReplaceFlush flush) {
@@ -441,7 +571,11 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
     if (DueForLeftoverLook(path.substr(0, path.rfind('/')), now)) RemoveLeftovers(folder, now);
     struct stat old;
     const bool exists = fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-    const mode_t wanted = exists ? (old.st_mode & 07777) : mode;
+    struct stat folderInfo;
+    const mode_t wanted = exists                             ? (old.st_mode & 07777)
+                          : mode != 0                        ? mode
+                          : fstat(folder, &folderInfo) == 0 ? FileModeOfFolder(folderInfo)
+                                                             : 0644;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
@@ -468,12 +602,17 @@ bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode
             return RewriteInPlace(folder, name.c_str(), bytes);
         }
         if (fchmod(fd, wanted) != 0) return fail(errno);
+    } else if (fchmod(fd, wanted) != 0) {
+        // The umask cut or widened nothing the caller asked for.
+        return fail(errno);
     }
     if (!WriteAllAt(fd, bytes, 0)) return fail(errno);
     // The data reach the disk before the rename can, where the rename replaces bytes
     // a crash must not lose: a new or empty file has none, and a crash leaves it
     // missing or empty, as it was.
-    const bool durable = exists && old.st_size > 0 && flush == QvexReplaceFlush::WhereBytesAreReplaced;
+    // Nor where this process made the folder: its entry has reached no disk.
+    const bool durable = exists && old.st_size > 0 && flush == QvexReplaceFlush::WhereBytesAreReplaced &&
+                         !(fstat(folder, &folderInfo) == 0 && MadeHere(folderInfo));
     if (durable && fdatasync(fd) != 0) return fail(errno);
     if (close(fd) != 0 || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         int error = errno;
@@ -825,8 +964,14 @@ bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
     if (state->fd < 0) return false;
     state->device = info.st_dev;
     state->inode = info.st_ino;
-    state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
     ++gKeptLockFiles;
+    state->page = QvexMapLockPage(state->fd, QvexOldLockMark::None);
+    // A file cut short each time it was made ready takes no hold: flock would
+    // not exclude the processes that hold its word.
+    if (state->page == nullptr && errno == EIO) {
+        CloseStoredLockFile(state);
+        return false;
+    }
     return true;
 }
 
@@ -840,9 +985,15 @@ bool OpenStoredLockFile(QvexStoredFileLock::State* state) {
 bool TakeStoredLockFile(QvexStoredFileLock::State* state, bool exclusive, bool vouched) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         if (!OpenStoredLockFile(state)) return false;
-        // The word is one holder's: a shared hold is an exclusive one.
-        if (state->page != nullptr) QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max());
-        else QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
+        // The word is one holder's: a shared hold is an exclusive one. A lock file
+        // cut short under the wait is opened and made ready again.
+        if (state->page != nullptr &&
+            QvexTakeLockWord(state->page, state->fd, true, std::chrono::steady_clock::time_point::max()) ==
+                QvexWordTake::Cut) {
+            CloseStoredLockFile(state);
+            continue;
+        }
+        if (state->page == nullptr) QvexFlockRetrying(state->fd, exclusive ? LOCK_EX : LOCK_SH);
         state->confirmed = !vouched;
         if (vouched || NamesFile(state->lockFile, state->device, state->inode)) return true;
         if (state->page != nullptr) QvexReleaseLockWord(state->page);

@@ -24,7 +24,8 @@ bool QvexMakeHostFolders(const std::string& folder);
 // the rename and the rename before the answer (the folder is flushed), so a power
 // loss leaves the old file or the new one; a new or empty file loses nothing to a
 // crash and is not flushed. A new
-// file is created with `mode`; an existing one keeps its mode, owner, group and the
+// file is given `mode` exactly, whatever the umask (0: the mode its folder's files
+// have, as QvexNewFileMode says); an existing one keeps its mode, owner, group and the
 // access entries the stand-in keeps for it. Where the folder takes no new file (or
 // the file's owner cannot be given to a new one) but the file itself is writable,
 // the bytes are written into the file in place. False with errno set when it fails;
@@ -32,16 +33,38 @@ bool QvexMakeHostFolders(const std::string& folder);
 // `No` skips the flushes for a file whose bytes are only a hint, rebuilt from others
 // when a power loss takes them (it still never shows half-written).
 enum class QvexReplaceFlush { WhereBytesAreReplaced, No };
-bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0644,
+bool QvexReplaceHostFile(const std::string& path, const std::string& bytes, mode_t mode = 0,
                          QvexReplaceFlush flush = QvexReplaceFlush::WhereBytesAreReplaced);
+// The mode a new stored file at host path `path` is given, whatever the umask: the
+// mode its folder's files have, which is the folder's read bits, and its owner's
+// write bit; never execute, and never write for anyone but the owner (a folder
+// open to all gives files every user reads and its owner writes). 0644 where the
+// folder cannot be looked at.
+mode_t QvexNewFileMode(const std::string& path);
 // Flushes the folder holding `path`, so that a rename into it survives a power loss.
+// Nothing is flushed in a folder this process made (QvexFolderMadeHere).
 void QvexFlushHostFolder(const std::string& path);
+// Notes that this process made folder `path` (a new machine root's folders, made
+// by the first run). Until another process writes there, nothing in such a folder
+// is flushed: the folder's own entry has reached no disk, so a power loss may take
+// it with every file in it whatever was flushed inside, and a flush of a file there
+// buys nothing a file made new (which is not flushed) does not already have. The
+// files of a new root become durable as the system writes them back, and from
+// the next process on every replacement flushes its data, renames and flushes the
+// folder, in that order.
+void QvexNoteFolderMade(const std::string& path);
+// True when the folder holding host file `path` was made by this process.
+bool QvexFolderMadeHere(const std::string& path);
 // Removes, beside host file `path`, the temporary copies of rewrites whose writer
 // is gone (killed in the middle of a rewrite): copies older than half a minute of
 // no process now, or of a process that started after the copy was last written.
 // One process looks through one folder at most once a minute; QvexReplaceHostFile
-// does it itself.
+// does it itself, and every writer that changes a file without it (an append, a
+// change in place) calls this.
 void QvexRemoveLeftoverCopies(const std::string& path);
+// Forgets when this process last looked through each folder, so that the next
+// writer there looks at once (a reset platform, or a test).
+void QvexForgetLeftoverLooks();
 // The whole of open file `fd` into `bytes`, read from its start with `expected` (its
 // size as last seen) as the first guess. False when a read fails (`bytes` then empty).
 bool QvexReadHostDescriptor(int fd, std::string* bytes, size_t expected);
@@ -102,6 +125,20 @@ int QvexOpenWithoutLinks(const std::string& path, int flags, int at = -100 /* AT
 // as the host names it); a path elsewhere follows no link at all. -1 with errno set
 // (ELOOP for a link on the way).
 int QvexOpenBelowRoot(const std::string& path, int flags, mode_t mode = 0);
+
+// The one opener of host files, which every store, every file call and every tool
+// uses (scripts/check_layers.py refuses a file opened around it): a path below the
+// machine root is reached through no link at any step, as QvexOpenBelowRoot does;
+// a path elsewhere (the build's own resources, a file a user named for output) is
+// opened as the host names it. -1 with errno set (ELOOP or EXDEV for a link).
+int QvexOpenHostFile(const std::string& path, int flags, mode_t mode = 0);
+// Renames host file `from` to `to` (replacing a file there), each folder reached
+// as the opener reaches it, so that no link on the way leads the rename elsewhere;
+// false with errno set.
+bool QvexRenameHostFile(const std::string& from, const std::string& to);
+// Gives existing host file `from` the further name `to`, each folder reached as
+// the opener reaches it; false with errno set (EEXIST where `to` is taken).
+bool QvexLinkHostFile(const std::string& from, const std::string& to);
 
 // The modes of a lock folder and its lock files, given exactly whatever the umask;
 // with `readOnlyServes`, a file that cannot be opened to write is opened to read.

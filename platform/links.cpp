@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/host_files.h"
 #include "platform/machine.h"
 
 namespace {
@@ -107,7 +108,7 @@ BOOL CreateHardLinkW(LPCWSTR fileName, LPCWSTR existingFileName, LPSECURITY_ATTR
     struct stat info;
     if (lstat(hostExisting.c_str(), &info) != 0) return Fail(ERROR_FILE_NOT_FOUND);
     if (!S_ISREG(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (link(hostExisting.c_str(), hostNew.c_str()) != 0) {
+    if (!QvexLinkHostFile(hostExisting, hostNew)) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     }
     return TRUE;

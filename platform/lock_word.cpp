@@ -6,6 +6,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/host_files.h"
 
@@ -49,6 +52,52 @@ bool Exchange(uint32_t* word, uint32_t* seen, uint32_t value) {
     return __atomic_compare_exchange_n(word, seen, value, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
 }
 
+// ---- faults of a lock file cut short ------------------------------------------
+// A page of a shared mapping past the end of its file faults with SIGBUS when
+// touched. Any user may cut a lock file, so each touch of a word runs under a
+// guard of the thread's own: the handler sends a fault on the guarded page back to
+// the guard's jump point, and hands any other fault to the handler that was there
+// before (the default one ends the process as it would have).
+
+struct FaultGuard {
+    sigjmp_buf jump;
+    const void* page;
+};
+thread_local FaultGuard* tGuard = nullptr;
+struct sigaction gPreviousBusAction;
+
+void OnBusFault(int signal, siginfo_t* info, void* context) {
+    FaultGuard* guard = tGuard;
+    const auto* at = static_cast<const char*>(info->si_addr);
+    const auto* page = guard != nullptr ? static_cast<const char*>(guard->page) : nullptr;
+    if (page != nullptr && at >= page && at < page + sizeof(QvexLockPage)) {
+        tGuard = nullptr;
+        siglongjmp(guard->jump, 1);
+    }
+    if ((gPreviousBusAction.sa_flags & SA_SIGINFO) != 0) {
+        gPreviousBusAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (gPreviousBusAction.sa_handler != SIG_DFL && gPreviousBusAction.sa_handler != SIG_IGN) {
+        gPreviousBusAction.sa_handler(signal);
+        return;
+    }
+    // The fault recurs on return, under the action there was before.
+    sigaction(SIGBUS, &gPreviousBusAction, nullptr);
+}
+
+void CatchCutLockFiles() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action{};
+        action.sa_sigaction = OnBusFault;
+        // Not masked in the handler: the jump out leaves the thread's mask as it was.
+        action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &gPreviousBusAction);
+    });
+}
+
 }  // namespace
 
 void QvexFlockRetrying(int fd, int operation) {
@@ -56,14 +105,16 @@ void QvexFlockRetrying(int fd, int operation) {
     }
 }
 
-QvexLockPage* QvexMapLockPage(int fd, QvexOldLockMark oldMark) {
-    struct flock alive{};
-    alive.l_type = F_RDLCK;
-    alive.l_whence = SEEK_SET;
-    alive.l_start = kAliveBase + QvexProcessId();
-    alive.l_len = 1;
+namespace {
+
+enum class Readied { Ready, NoMapping, Cut };
+
+// One try at making lock file `fd`'s word ready and mapping it into *page; `Cut`
+// when the file was cut short while it was looked at (nothing then stays mapped).
+// Touches the page only under the thread's fault guard.
+Readied ReadyLockPage(int fd, QvexOldLockMark oldMark, QvexLockPage** page) {
     struct stat info;
-    if (fcntl(fd, F_OFD_SETLK, &alive) != 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Readied::NoMapping;
     bool locked = false;
     auto unlock = [&] {
         if (locked) flock(fd, LOCK_UN);
@@ -76,28 +127,70 @@ QvexLockPage* QvexMapLockPage(int fd, QvexOldLockMark oldMark) {
         if (fstat(fd, &info) != 0 ||
             (info.st_size < off_t(sizeof(QvexLockPage)) && ftruncate(fd, off_t(sizeof(QvexLockPage))) != 0)) {
             unlock();
-            return nullptr;
+            return Readied::NoMapping;
         }
     }
     void* mapped = mmap(nullptr, sizeof(QvexLockPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) {
         unlock();
-        return nullptr;
+        return Readied::NoMapping;
     }
-    auto* page = static_cast<QvexLockPage*>(mapped);
-    if (__atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
+    auto* word = static_cast<QvexLockPage*>(mapped);
+    FaultGuard guard;
+    guard.page = word;
+    if (sigsetjmp(guard.jump, 0) != 0) {
+        // No flock is held on `fd` but the one taken here, so letting go is safe either way.
+        munmap(mapped, sizeof(QvexLockPage));
+        flock(fd, LOCK_UN);
+        return Readied::Cut;
+    }
+    tGuard = &guard;
+    if (__atomic_load_n(&word->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
         if (!locked) QvexFlockRetrying(fd, LOCK_EX);
         locked = true;
-        if (__atomic_load_n(&page->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
+        if (__atomic_load_n(&word->magic, __ATOMIC_ACQUIRE) != kLockPageMagic) {
             // Under flock no holder of the old way holds it, so a '1' was left by one
-            // that died holding it; the next taker is told, as it was before.
-            const bool leftHeld = oldMark == QvexOldLockMark::HeldByte && *reinterpret_cast<const char*>(page) == '1';
-            __atomic_store_n(&page->word, leftHeld ? kLeftByDeadHolder : 0u, __ATOMIC_RELAXED);
-            __atomic_store_n(&page->magic, kLockPageMagic, __ATOMIC_RELEASE);
+            // that died holding it; the next taker is told, as it was before. Any
+            // other word stays: a file cut and grown again under a holder, or its
+            // magic overwritten, keeps the holder's id where it still stands, and
+            // garbage reads as a holder no open file shows alive.
+            const bool leftHeld = oldMark == QvexOldLockMark::HeldByte && *reinterpret_cast<const char*>(word) == '1';
+            if (leftHeld) __atomic_store_n(&word->word, kLeftByDeadHolder, __ATOMIC_RELAXED);
+            __atomic_store_n(&word->magic, kLockPageMagic, __ATOMIC_RELEASE);
         }
     }
+    tGuard = nullptr;
     unlock();
-    return page;
+    *page = word;
+    return Readied::Ready;
+}
+
+// How often a word cut short while it is made ready is made ready again.
+constexpr int kReadyAttempts = 4;
+
+}  // namespace
+
+QvexLockPage* QvexMapLockPage(int fd, QvexOldLockMark oldMark) {
+    CatchCutLockFiles();
+    struct flock alive{};
+    alive.l_type = F_RDLCK;
+    alive.l_whence = SEEK_SET;
+    alive.l_start = kAliveBase + QvexProcessId();
+    alive.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &alive) != 0) return nullptr;
+    for (int attempt = 0; attempt < kReadyAttempts; ++attempt) {
+        QvexLockPage* page = nullptr;
+        switch (ReadyLockPage(fd, oldMark, &page)) {
+        case Readied::Ready:
+            return page;
+        case Readied::NoMapping:
+            return nullptr;
+        case Readied::Cut:
+            break;
+        }
+    }
+    errno = EIO;
+    return nullptr;
 }
 
 void QvexUnmapLockPage(QvexLockPage** page) {
@@ -105,7 +198,11 @@ void QvexUnmapLockPage(QvexLockPage** page) {
     *page = nullptr;
 }
 
-QvexWordTake QvexTakeLockWord(QvexLockPage* page, int fd, bool forever, Clock::time_point deadline) {
+namespace {
+
+// QvexTakeLockWord's wait, run under the caller's fault guard: it keeps no object
+// that a jump out of it would have to end.
+QvexWordTake TakeWord(QvexLockPage* page, int fd, bool forever, Clock::time_point deadline) {
     uint32_t* word = &page->word;
     const uint32_t self = uint32_t(QvexProcessId());
     uint32_t seen = 0;
@@ -150,7 +247,26 @@ QvexWordTake QvexTakeLockWord(QvexLockPage* page, int fd, bool forever, Clock::t
     }
 }
 
+}  // namespace
+
+QvexWordTake QvexTakeLockWord(QvexLockPage* page, int fd, bool forever, Clock::time_point deadline) {
+    FaultGuard guard;
+    guard.page = page;
+    if (sigsetjmp(guard.jump, 0) != 0) return QvexWordTake::Cut;
+    tGuard = &guard;
+    const QvexWordTake taken = TakeWord(page, fd, forever, deadline);
+    tGuard = nullptr;
+    return taken;
+}
+
 void QvexReleaseLockWord(QvexLockPage* page) {
+    FaultGuard guard;
+    guard.page = page;
+    if (sigsetjmp(guard.jump, 0) != 0) return;  // cut short: there is no word to let go of
+    tGuard = &guard;
     uint32_t* word = &page->word;
-    if ((__atomic_exchange_n(word, 0u, __ATOMIC_RELEASE) & kWaiters) != 0) Futex(word, FUTEX_WAKE, 1, nullptr);
+    const bool waiters = (__atomic_exchange_n(word, 0u, __ATOMIC_RELEASE) & kWaiters) != 0;
+    tGuard = nullptr;
+    // A cut page fails the wake (EFAULT) and wakes no one.
+    if (waiters) Futex(word, FUTEX_WAKE, 1, nullptr);
 }

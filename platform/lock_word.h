@@ -9,6 +9,11 @@
 // while without the word coming free looks, and takes over the hold of a holder no
 // open file shows alive. The stored files' locks and the named mutexes both live on
 // such words.
+// Every user's process writes the lock file, so any of them may cut it short under
+// a mapping: a touch of the word then faults, which is caught and answered as
+// `Cut` (the file is opened and made ready again, or the hold fails), never as the
+// end of the process. Garbage in the word reads as a holder no open file shows
+// alive, and is taken over.
 #pragma once
 
 #include <chrono>
@@ -27,9 +32,11 @@ enum class QvexOldLockMark { None, HeldByte };
 // Maps the word of lock file `fd`, open for reading and writing, shared, and shows
 // this process alive to the word's other users; null where the file system takes
 // neither the mapping nor the byte locks, and the file is then held with flock. A
-// file without a ready word (new, or of the old layout) is grown and given one under
-// flock, which every other process making it ready, or holding it the old way, takes
-// too.
+// file without a ready word (new, of the old layout, or cut short) is grown and
+// given one under flock, which every other process making it ready, or holding it
+// the old way, takes too; a word found there is kept (a live holder's stays his).
+// Null with errno EIO where the file is cut again each time it is made ready: the
+// caller then holds nothing, and must not fall back to flock.
 QvexLockPage* QvexMapLockPage(int fd, QvexOldLockMark oldMark);
 
 // Unmaps `*page` (this process's copy of the mapping only) and clears it.
@@ -39,6 +46,7 @@ enum class QvexWordTake {
     Taken,
     TakenFromDeadHolder,  // its holder ended without letting go
     TimedOut,
+    Cut,  // the lock file was cut short under the mapping: nothing is held
 };
 
 // Takes the word of `page` (mapped from `fd`) for this process, waiting while a
@@ -48,7 +56,8 @@ enum class QvexWordTake {
 QvexWordTake QvexTakeLockWord(QvexLockPage* page, int fd, bool forever,
                               std::chrono::steady_clock::time_point deadline);
 
-// Lets go of the word this process holds, waking one waiter when one is marked.
+// Lets go of the word this process holds, waking one waiter when one is marked
+// (nothing where the file was cut short meanwhile).
 void QvexReleaseLockWord(QvexLockPage* page);
 
 // flock(fd, operation), again while a signal interrupts it.

@@ -823,6 +823,8 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
     if (inPlace) {
         const size_t from = kept->file.changedFrom;
         std::string tail = ChangedBytes(kept->file);
+        // Copies of whole rewrites killed midway go as a rewrite's own would.
+        QvexRemoveLeftoverCopies(host);
         if (!RewriteInPlace(fd, kept->bytes, old, from, tail, &info, &kept->version)) {
             SetLastError(ErrorOfErrno(errno));
             return FALSE;
@@ -832,7 +834,7 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
         kept->file.changedFrom = 0;
         kept->file.changedSection = kept->file.changedLine = 0;
         std::string bytes = ChangedBytes(kept->file);
-        if (!QvexReplaceHostFile(host, bytes, exists ? old.st_mode & 07777 : 0666)) {
+        if (!QvexReplaceHostFile(host, bytes, exists ? old.st_mode & 07777 : QvexNewFileMode(host))) {
             SetLastError(ErrorOfErrno(errno));
             return FALSE;
         }

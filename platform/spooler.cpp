@@ -227,8 +227,9 @@ bool IsLocalServer(LPCWSTR server) {
 using ChangeLock = QvexSpoolerLock;
 
 bool ReadLines(const std::string& path, std::vector<std::pair<std::string, std::string>>* lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::string text;
+    if (!QvexReadHostFile(path, &text)) return false;
+    std::istringstream in(std::move(text));
     QvexSplitStoredLines(in, lines);
     return true;
 }
@@ -371,7 +372,7 @@ bool StatRecordFile(const std::string& path, struct stat* info) {
         folders->clear();
     }
     const std::string made(folder);
-    const int fd = open(made.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = QvexOpenHostFile(made, O_PATH | O_DIRECTORY);
     if (fd >= 0) (*folders)[made] = fd;
     return true;
 }
@@ -455,6 +456,8 @@ bool StorePrinterData(PrinterRecord& record, const std::string& line, size_t sta
     record.fileBytes += line.size();
     record.staleBytes += stale;
     if (2 * record.staleBytes > record.fileBytes) return SavePrinter(record);
+    // Copies of whole rewrites killed midway go as a rewrite's own would.
+    QvexRemoveLeftoverCopies(path);
     // Through no link below the root: a link planted at the record leads nowhere.
     int fd = QvexOpenBelowRoot(path, O_RDWR | O_APPEND);
     struct stat before, after;

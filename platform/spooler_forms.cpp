@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,9 +44,9 @@ std::string FormsFile() {
 // The added forms as stored; none when the file is missing.
 std::vector<Form> LoadAddedForms() {
     std::vector<Form> forms;
-    std::string path = FormsFile();
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) return forms;
+    std::string path = FormsFile(), text;
+    if (path.empty() || !QvexReadHostFile(path, &text)) return forms;
+    std::istringstream in(std::move(text));
     std::vector<std::pair<std::string, std::string>> lines;
     QvexSplitStoredLines(in, &lines);
     for (const auto& [key, value] : lines) {
@@ -147,8 +146,8 @@ BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
     std::ostringstream out;
     std::string path = FormsFile();
     {
-        std::ifstream in(path, std::ios::binary);
-        if (in) out << in.rdbuf();
+        std::string text;
+        if (QvexReadHostFile(path, &text)) out << text;
     }
     const RECTL& area = info->ImageableArea;
     out << "form=" << QvexEscapeHostText(name, true) << ',' << info->Size.cx << ',' << info->Size.cy << ','

@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,9 +150,9 @@ std::string SpoolFile(DWORD id) {
 using JobLock = QvexSpoolerLock;
 
 bool LoadJob(DWORD id, JobRecord* job) {
-    std::string path = JobFile(id);
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) return false;
+    std::string path = JobFile(id), text;
+    if (path.empty() || !QvexReadHostFile(path, &text)) return false;
+    std::istringstream in(std::move(text));
     job->id = id;
     std::vector<std::pair<std::string, std::string>> lines;
     QvexSplitStoredLines(in, &lines);
@@ -206,8 +205,8 @@ DWORD NextJobId() {
     std::string path = JobsFolder() + "/next";
     DWORD id = 1;
     {
-        std::ifstream in(path);
-        if (in) in >> id;
+        std::string text;
+        if (QvexReadHostFile(path, &text)) std::istringstream(text) >> id;
     }
     if (id == 0) id = 1;
     QvexMakeHostFolders(JobsFolder());
@@ -482,12 +481,7 @@ bool QvexReadJobData(DWORD jobId, std::string* bytes) {
     JobRecord job;
     if (!LoadJob(jobId, &job)) return false;
     FlushJobById(jobId);
-    std::ifstream in(SpoolFile(jobId), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream data;
-    data << in.rdbuf();
-    *bytes = data.str();
-    return true;
+    return QvexReadHostFile(SpoolFile(jobId), bytes);
 }
 
 bool QvexCloseJobOf(HANDLE printer) {

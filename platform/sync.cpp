@@ -154,9 +154,14 @@ bool StillNamed(const MutexState& state) {
     return lstat(state.lockPath.c_str(), &named) == 0 && named.st_dev == state.device && named.st_ino == state.inode;
 }
 
+// HoldLockFile's answer for a lock file cut short under its word: nothing is held,
+// and the file is to be opened and made ready afresh.
+constexpr DWORD kCutShort = 0xFFFF0001u;
+
 // Takes open lock file `file` of `state` until `deadline` (none: for ever): its
 // word, or flock where it has none. WAIT_OBJECT_0; WAIT_ABANDONED when the word's
-// holder had died holding it; WAIT_TIMEOUT, or WAIT_FAILED with the last error set.
+// holder had died holding it; WAIT_TIMEOUT, or WAIT_FAILED with the last error set;
+// kCutShort.
 DWORD HoldLockFile(MutexState* state, int file, bool forever, Clock::time_point deadline) {
     if (state->page == nullptr) return LockUntil(file, forever, deadline);
     switch (QvexTakeLockWord(state->page, file, forever, deadline)) {
@@ -166,6 +171,8 @@ DWORD HoldLockFile(MutexState* state, int file, bool forever, Clock::time_point 
         return WAIT_ABANDONED;
     case QvexWordTake::TimedOut:
         break;
+    case QvexWordTake::Cut:
+        return kCutShort;
     }
     return WAIT_TIMEOUT;
 }
@@ -202,6 +209,10 @@ DWORD TakeKeptLockFile(MutexState* state, bool forever, Clock::time_point deadli
         state->idle = file;
         return held;
     }
+    if (held == kCutShort) {
+        state->CloseLockFile(file);
+        return kOpenAfresh;
+    }
     if (!StillNamed(*state)) {
         LetGoOfLockFile(state, file, false);
         state->CloseLockFile(file);
@@ -237,12 +248,17 @@ DWORD TakeLockFile(MutexState* state, bool forever, Clock::time_point deadline, 
         state->device = info.st_dev;
         state->inode = info.st_ino;
         state->page = QvexMapLockPage(file, QvexOldLockMark::HeldByte);
-        held = HoldLockFile(state, file, forever, deadline);
+        // A file cut short each time it was made ready is not held with flock,
+        // which would not exclude the processes that hold its word.
+        held = state->page == nullptr && errno == EIO ? kCutShort : HoldLockFile(state, file, forever, deadline);
         if (held == WAIT_TIMEOUT || held == WAIT_FAILED) {
             state->idle = file;  // kept for the next try
             return held;
         }
-        if (!StillNamed(*state)) {
+        if (held == kCutShort) {
+            state->CloseLockFile(file);
+            held = kOpenAfresh;
+        } else if (!StillNamed(*state)) {
             LetGoOfLockFile(state, file, false);
             state->CloseLockFile(file);
             held = kOpenAfresh;

@@ -616,8 +616,77 @@ def declaration_refusals(root):
     return refused
 
 
+# ---- the one opener --------------------------------------------------------------
+# No file below the machine root is opened, made, read, copied, linked or renamed
+# around the one opener (QvexOpenHostFile in platform/host_files.cpp, and the calls
+# built on it there: QvexReadHostFile, QvexReplaceHostFile, QvexRenameHostFile,
+# QvexLinkHostFile, the lock files), which reaches such a file through no link. In
+# platform/ and tools/ a call that opens or names a file by its path any other way
+# is refused; a call relative to a folder the opener opened (openat, linkat,
+# renameat from its descriptor) is its own road. The exceptions, each on a path
+# outside the root or made before there is one, and why:
+OPENER_FOLDERS = ("platform/", "tools/")
+OPENER_FILE = "platform/host_files.cpp"
+PATH_OPENS = re.compile(
+    r"(?<![\w.>:])(?:std::)?[io]?fstream\b|(?<![\w.>])(?:std::|::)?f?open\s*\(|(?<![\w.>])creat\s*\("
+    r"|\bopenat2?\s*\(\s*AT_FDCWD|(?<![\w.>])(?:std::|::)?rename\s*\(|\bcopy_file\s*\("
+    r"|\bcreate_(?:hard|symlink)_link\s*\(|(?<![\w.>])(?:::)?link\s*\(|\bmkstemp\s*\(")
+OPENER_EXCEPTIONS = {
+    # The tools read the build's own source, resource and bitmap folders, never the root.
+    ("tools/printer_install.cpp", "std::ifstream in(fixture"): "reads a fixture of the source tree",
+    ("tools/printer_install.cpp", 'std::ifstream in(std::string(QVEX_SOURCE_DIR)'): "reads the source tree",
+    ("tools/printer_install.cpp", "std::ifstream in(std::string(QVEX_PREVIEW_BITMAP_DIR)"): "reads the build's bitmaps",
+    ("tools/printer_install.cpp", "std::ifstream in(entry.path()"): "reads the source tree's resource folders",
+    # The marker is made in the root's own folder before it is the machine root,
+    # with O_EXCL and O_NOFOLLOW, so no link there is followed.
+    ("tools/machine_root.cpp", "open((folder / kMachineRootMarker)"): "makes the root's marker before the root is set",
+    # The host program's own stream reader opens the job stream file the user named.
+    ("tools/qvexhost.cpp", 'std::fopen(path.c_str(), "rb")'): "reads a job stream the user named",
+    # The opener's plain open of a path outside the root is the opener itself.
+    ("platform/host_files.cpp", "return open(path.c_str(), flags | O_CLOEXEC, mode)"): "the opener's host path",
+    # The lookup base: the machine root's own folder, opened as the host names it.
+    ("platform/host_files.cpp", "return open(root.c_str(), O_PATH"): "the root's own folder",
+    ("platform/host_files.cpp", 'return open("/", O_PATH'): "the host's top folder",
+    ("platform/host_files.cpp", 'return open("/", O_RDONLY'): "the host's top folder",
+    ("platform/host_files.cpp", "return open(path.substr(0, slash).c_str()"): "the root's own folder",
+    ("platform/profile.cpp", "held->root = open(root.c_str(), O_PATH"): "the root's own folder",
+    # The system's process table, outside any root.
+    ("platform/host_files.cpp", "const int fd = open(path, O_RDONLY | O_CLOEXEC);"): "reads /proc",
+}
+
+
+def opener_refusals(root):
+    """Lines of platform/ and tools/ that open a file by its path around the one opener."""
+    refused, used = [], set()
+    for top in OPENER_FOLDERS:
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if not name.endswith(SOURCE_ENDINGS):
+                    continue
+                full = os.path.join(folder, name)
+                path = os.path.relpath(full, root).replace(os.sep, "/")
+                with open(full, encoding="utf-8", errors="replace") as source:
+                    lines = source.read().splitlines()
+                for number, line in enumerate(lines, 1):
+                    code = line.split("//", 1)[0]
+                    if code.lstrip().startswith("#") or PATH_OPENS.search(LITERALS.sub('""', code)) is None:
+                        continue
+                    listed = [key for key in OPENER_EXCEPTIONS if key[0] == path and key[1] in line]
+                    if listed:
+                        used.update(listed)
+                        continue
+                    refused.append(f"{path}:{number}: opens a file by its path around the one opener "
+                                   f"(QvexOpenHostFile, platform/host_files.h), which follows no link below the "
+                                   f"machine root; list it in OPENER_EXCEPTIONS with its reason only for a path "
+                                   f"outside the root")
+    if os.path.isfile(os.path.join(root, OPENER_FILE)):
+        for path, text in sorted(set(OPENER_EXCEPTIONS) - used):
+            refused.append(f"{path}: OPENER_EXCEPTIONS lists {text!r}, which no line holds now: drop it")
+    return refused
+
+
 def check(root):
-    refused = declaration_refusals(root)
+    refused = declaration_refusals(root) + opener_refusals(root)
     settings = catalogue_names(root)
     dialogs = dialog_ids(root)
     unshared = unshared_ids(root)

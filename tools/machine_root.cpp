@@ -2,12 +2,12 @@
 
 #include "tools/machine_root.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -60,9 +60,12 @@ bool PrepareMachineRoot(const std::string& root, std::string* error) {
         return false;
     }
     if (!fs::exists(folder / kMachineRootMarker, code)) {
-        std::ofstream marker(folder / kMachineRootMarker);
-        marker << "machine root of the QVEX host program\n";
-        if (!marker) {
+        // Made in the root's own folder (not yet the machine root), never through a
+        // link put there.
+        static const char kText[] = "machine root of the QVEX host program\n";
+        const int marker = open((folder / kMachineRootMarker).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const bool written = marker >= 0 && write(marker, kText, sizeof kText - 1) == ssize_t(sizeof kText - 1);
+        if (marker < 0 || close(marker) != 0 || !written) {
             *error = "cannot write to " + root;
             return false;
         }

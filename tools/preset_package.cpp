@@ -8,6 +8,9 @@
 //
 //     qvexpresets <output folder>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,7 @@
 #include "core/store/user_lists.h"
 #include "exclude/drv/frame/api_frame.h"
 #include "platform/files.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
@@ -392,9 +396,17 @@ bool CopyOut(const std::string& output) {
     std::error_code error;
     std::filesystem::create_directories(output, error);
     for (const auto& entry : std::filesystem::directory_iterator(made, error)) {
-        std::filesystem::copy_file(entry.path(), std::filesystem::path(output) / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) return Fail("cannot copy " + entry.path().string());
+        // Each made file is read below the root through no link, and written where
+        // the user asked, as the host names that place.
+        std::string bytes;
+        const std::string target = (std::filesystem::path(output) / entry.path().filename()).string();
+        const int fd = QvexReadHostFile(entry.path().string(), &bytes)
+                           ? QvexOpenHostFile(target, O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                           : -1;
+        std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (file == nullptr && fd >= 0) close(fd);
+        const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file == nullptr || std::fclose(file) != 0 || !written) return Fail("cannot copy " + entry.path().string());
     }
     return !error;
 }

@@ -3,10 +3,14 @@
 
 #include "tools/print_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <utility>
 
 #include "platform/eng_sample_document.h"
+#include "platform/host_files.h"
 #include "platform/unicode.h"
 #include "tools/job_stream_reader.h"
 
@@ -46,7 +50,11 @@ int RunPrintCommand(const PrintCommand& command, std::string* report, JobStream*
     if (host.JobId() == 0) return 1;
     // The spool data goes to the file even after a failure: what was sent shows where.
     std::string spooled = host.SpoolData();
-    std::FILE* file = std::fopen(command.outputFile.c_str(), "wb");
+    // Through the one opener: an output file named below the machine root is made
+    // through no link there.
+    const int fd = QvexOpenHostFile(command.outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr && fd >= 0) close(fd);
     bool written = file != nullptr && std::fwrite(spooled.data(), 1, spooled.size(), file) == spooled.size();
     if (file != nullptr) written = std::fclose(file) == 0 && written;
     if (!written) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/system.h"
 #include "platform/modules.h"
@@ -82,17 +83,20 @@ bool PutPreviewBitmaps() {
     if (!QvexMapPath(std::u16string(kDriverFilesFolder).c_str(), &folder)) return false;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    // Every bitmap is put into the folder opened once through no link.
+    const int into = QvexOpenHostFile(folder, O_PATH | O_DIRECTORY);
+    if (into < 0) return false;
     bool written = true;
     for (const auto& entry : std::filesystem::directory_iterator(QVEX_PREVIEW_BITMAP_DIR, error)) {
         if (entry.path().extension() != ".bmp") continue;
-        std::filesystem::path target = std::filesystem::path(folder) / entry.path().filename();
+        const std::string name = entry.path().filename().string();
         // A second printer of the same driver finds them in place: put them again.
-        std::error_code linkError;
-        std::filesystem::remove(target, linkError);
-        std::filesystem::create_hard_link(entry.path(), target, linkError);
-        if (linkError) written &= std::filesystem::copy_file(entry.path(), target,
-                                                             std::filesystem::copy_options::overwrite_existing, linkError);
+        unlinkat(into, name.c_str(), 0);
+        std::string bytes;
+        if (linkat(AT_FDCWD, entry.path().c_str(), into, name.c_str(), 0) != 0)
+            written &= QvexReadHostFile(entry.path().string(), &bytes) && WriteMachineFile(InDriverFolder(Ascii(name)), bytes);
     }
+    close(into);
     return written && !error;
 }
 
@@ -200,7 +204,7 @@ bool WriteMachineFile(const std::u16string& windowsPath, const std::string& byte
     std::filesystem::create_directories(host.parent_path(), error);
     // Written with the system's calls: a stream's buffer would be made and freed for
     // every file, and fuzz targets write a file per input.
-    const int file = open(mapped.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int file = QvexOpenHostFile(mapped, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (file < 0) return false;
     size_t written = 0;
     while (written < bytes.size()) {

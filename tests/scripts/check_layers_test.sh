@@ -18,7 +18,9 @@
 # which value of the value symbol rows it is (a word of the value's name, its class
 # with its number or a value of 100 or more, or its setting's name), and a header that
 # declares a function another file defines (the
-# family header on the check's list may, through its declaring macro).
+# family header on the check's list may, through its declaring macro), and a file of
+# platform/ or tools/ opened, copied, linked or renamed by its path around the one
+# opener.
 set -euo pipefail
 check="$1"
 tree=$(mktemp -d)
@@ -152,4 +154,18 @@ refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)
 KIND(KindEdit);'
-echo "layer check refuses every upward include, second name and misplaced declaration it was shown"
+# A file of platform/ or tools/ opened by its path around the one opener; a call
+# from a folder the opener opened, and the opener's own calls, pass.
+mkdir -p "$tree/tools"
+printf 'int a = QvexOpenHostFile(path, O_RDONLY);\nint b = openat(folder, name, O_RDONLY);\nfile.open();\n' \
+  >"$tree/tools/output.cpp"
+python3 "$check" "$tree" >/dev/null || { echo "the opener's own calls were refused"; exit 1; }
+refuses platform/files.cpp 'std::ofstream out(path, std::ios::binary);'
+refuses tools/output.cpp 'std::ifstream in(path);'
+refuses tools/output.cpp 'FILE* file = std::fopen(path.c_str(), "wb");'
+refuses platform/files.cpp 'int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);'
+refuses platform/files.cpp 'int fd = openat(AT_FDCWD, path.c_str(), O_RDONLY);'
+refuses platform/files.cpp 'return std::rename(from.c_str(), to.c_str()) == 0;'
+refuses tools/output.cpp 'std::filesystem::copy_file(from, to);'
+refuses platform/files.cpp 'if (link(from.c_str(), to.c_str()) != 0) return false;'
+echo "layer check refuses every upward include, second name, misplaced declaration and open around the opener it was shown"

@@ -671,7 +671,7 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
 }
 
 BOOL IsStorableExtendedItem(const FieldDescriptor* field) {
-    if (field == nullptr || field->id < 10001 || field->id > 10442) return FALSE;
+    if (field == nullptr || !kIds_High.Holds(static_cast<int>(field->id))) return FALSE;
     return IsValueInFixedList(kUnstoredExtendedFixedList, static_cast<LONG>(field->id)) ? FALSE : TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -197,18 +198,54 @@ int ChangeStoredNumbers(SettingsContext* ctx) {
     return changed;
 }
 
+// The process's CPU time in nanoseconds.
+double ProcessCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// The process's read and write system calls so far (syscr + syscw of /proc/self/io):
+// every read, write, pread and append the stores make; opens, locks and flushes are
+// not among them (strace counts them, see docs/benchmarks.md).
+double ProcessReadWriteCalls() {
+    std::ifstream io("/proc/self/io");
+    double calls = 0;
+    for (std::string key; io >> key;) {
+        double value = 0;
+        io >> value;
+        if (key == "syscr:" || key == "syscw:") calls += value;
+    }
+    return calls;
+}
+
+// CPU time and read/write calls per round of the save and of its floor, taken around
+// the timed work only (the benchmark's own table gives real time, which a save's
+// flush of the disk decides).
+struct RoundCost {
+    double cpu = 0, calls = 0, rounds = 0;
+};
+RoundCost saveCost, floorCost;
+
 // (e2) The save of the stored settings on OK with every stored number changed since
 // the last save: the printer data values handed to the spooler and the settings kept
 // in the user INI. The values change outside the timing.
 void SaveStoredSettings(benchmark::State& state) {
     BenchMachine& m = Machine();
     int changed = 0;
+    saveCost = {};
     for (auto _ : state) {
         state.PauseTiming();
         changed = ChangeStoredNumbers(m.ctx);
+        const double cpu = ProcessCpuNanoseconds(), calls = ProcessReadWriteCalls();
         state.ResumeTiming();
         SaveStoredFields(m.printer, m.ctx, 2, kSaveEvenUnchanged);
         SaveStoredFields(m.printer, m.ctx, 3, kSaveAllFields);
+        state.PauseTiming();
+        saveCost.cpu += ProcessCpuNanoseconds() - cpu;
+        saveCost.calls += ProcessReadWriteCalls() - calls;
+        ++saveCost.rounds;
+        state.ResumeTiming();
     }
     state.counters["changed_values"] = changed;
 }
@@ -230,7 +267,14 @@ void PrinterRecordFloor(benchmark::State& state) {
     }
     const std::string copy = std::string(QVEX_BINARY_DIR) + "/bench-store-machine/record-floor";
     QvexReplaceHostFile(copy, bytes);
-    for (auto _ : state) QvexReplaceHostFile(copy, bytes);
+    floorCost = {};
+    for (auto _ : state) {
+        const double cpu = ProcessCpuNanoseconds(), calls = ProcessReadWriteCalls();
+        QvexReplaceHostFile(copy, bytes);
+        floorCost.cpu += ProcessCpuNanoseconds() - cpu;
+        floorCost.calls += ProcessReadWriteCalls() - calls;
+        ++floorCost.rounds;
+    }
 }
 BENCHMARK(PrinterRecordFloor)->Unit(benchmark::kMillisecond);
 
@@ -254,9 +298,14 @@ void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "admin default sync / its files written once", "AdminDefaultSync", "AdminDefaultSyncFloor");
     PrintRatio(m, "settings-file export / its file written once", "SettingsFileExport", "SettingsFileExportFloor");
     PrintGoalRatio(m, "5,000 keys one profile call each / one section write", "KeysOneByOne", "KeysAsOneSection", 20);
-    // One lock, one read of the record and one write: about twice writing it once.
-    PrintGoalRatio(m, "stored settings saved / printer record written once", "SaveStoredSettings",
-                   "PrinterRecordFloor", 2);
+    // One lock, one read of the record and one write: about twice writing it once, in
+    // the CPU the save spends (both sides wait for the disk's flush alike).
+    if (saveCost.rounds > 0 && floorCost.rounds > 0 && floorCost.cpu > 0) {
+        PrintGoalLine("stored settings saved / printer record written once, CPU",
+                      (saveCost.cpu / saveCost.rounds) / (floorCost.cpu / floorCost.rounds), 2);
+        std::printf("read and write calls per round: save %.0f, printer record written once %.0f\n",
+                    saveCost.calls / saveCost.rounds, floorCost.calls / floorCost.rounds);
+    }
     PrintGoalMilliseconds(m, "warm settings context, ms", "MadeAndReleased/Warm", 1.5);
     for (const char* name : {"MadeAndReleased/Warm", "MadeAndReleased/Parked"})
         if (m.count(name)) std::printf("%s context: %.1f us\n", name, m[name] / 1000.0);

@@ -170,12 +170,16 @@ RegKey ParseHive(const std::string& text) {
             RegValue value;
             value.type = DWORD(std::strtoul(line.substr(6, first - 6).c_str(), nullptr, 16));
             value.name = QvexUnescapeHostText(line.substr(first + 1, second - first - 1));
-            for (size_t i = second + 1; i + 1 < line.size(); i += 2) {
+            // A value whose bytes are not whole hex is damaged: it reads as absent
+            // rather than as a shorter value.
+            if ((line.size() - second - 1) % 2 != 0) continue;
+            bool whole = true;
+            for (size_t i = second + 1; whole && i + 1 < line.size(); i += 2) {
                 int high = QvexHexDigitValue(line[i]), low = QvexHexDigitValue(line[i + 1]);
-                if (high < 0 || low < 0) break;
+                whole = high >= 0 && low >= 0;
                 value.data.push_back(BYTE(high * 16 + low));
             }
-            current->values.push_back(std::move(value));
+            if (whole) current->values.push_back(std::move(value));
         }
     }
     return root;

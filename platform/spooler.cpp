@@ -42,6 +42,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,15 +155,28 @@ std::string Hex(const std::vector<BYTE>& bytes) {
     return out;
 }
 
-std::vector<BYTE> Unhex(const std::string& text) {
-    std::vector<BYTE> out;
-    out.reserve(text.size() / 2);
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = QvexHexDigitValue(text[i]), low = QvexHexDigitValue(text[i + 1]);
-        if (high < 0 || low < 0) break;
-        out.push_back(BYTE(high * 16 + low));
+// The bytes `text` spells in hex, into *bytes; false for a text that is not whole
+// pairs of hex digits (a damaged line), with *bytes then undefined.
+bool Unhex(std::string_view text, std::vector<BYTE>* bytes) {
+    if (text.size() % 2 != 0) return false;
+    bytes->resize(text.size() / 2);
+    for (size_t i = 0; i < bytes->size(); ++i) {
+        const int high = QvexHexDigitValue(text[2 * i]), low = QvexHexDigitValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        (*bytes)[i] = BYTE(high * 16 + low);
     }
-    return out;
+    return true;
+}
+
+// True when `record` is a whole settings record: its public size at least the
+// smallest the spooler takes, and its two size fields adding up to its length. Only
+// such a record is handed to a caller, which reads it by the sizes it claims.
+bool IsWholeSettingsRecord(const std::vector<BYTE>& record) {
+    if (record.size() < kDevModeMinimumSize) return false;
+    WORD publicSize, extraSize;
+    std::memcpy(&publicSize, record.data() + kDevModeSizeOffset, sizeof publicSize);
+    std::memcpy(&extraSize, record.data() + kDevModeExtraOffset, sizeof extraSize);
+    return publicSize >= kDevModeMinimumSize && size_t(publicSize) + extraSize == record.size();
 }
 
 // ---- files --------------------------------------------------------------------
@@ -272,7 +286,12 @@ void IndexData(PrinterRecord* record) {
     record->dataIndex = std::move(index);
 }
 
-// The printer record stored as `text`.
+// The printer record stored as `text`. A value set and deleted any number of times
+// costs its lines and no more: a deletion marks its value gone, and the values left
+// are gathered once at the end. A damaged line counts for nothing: a settings record
+// whose length is not what its size fields add up to is no record (the printer then
+// has no default settings), and a value line whose bytes are not whole hex is passed
+// over, so the value's line before it stands.
 void ParsePrinter(const std::string& text, PrinterRecord* record) {
     std::vector<std::pair<std::string, std::string>> lines;
     // Only whole lines count: the last one without its line end was cut short.
@@ -283,36 +302,40 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
         size_t index;  // in record->data
         size_t bytes;  // of the line that stores it
     };
-    std::map<std::u16string, Line> values;  // by folded name
+    std::unordered_map<std::u16string, Line> values;  // by folded name
+    std::vector<bool> gone;                           // by place in record->data
     record->fileBytes = whole == std::string::npos ? 0 : whole + 1;
     for (auto& [key, value] : lines) {
         for (auto& field : kPrinterTexts)
             if (key == field.key) record->*field.member = QvexUnescapeHostText(value);
         for (auto& field : kPrinterNumbers)
             if (key == field.key) record->*field.member = DWORD(std::strtoul(value.c_str(), nullptr, 10));
-        if (key == "devmode") record->devMode = Unhex(value);
+        if (key == "devmode" && !(Unhex(value, &record->devMode) && (record->devMode.empty() ||
+                                                                      IsWholeSettingsRecord(record->devMode))))
+            record->devMode.clear();
         const size_t bytes = key.size() + value.size() + 2;
         if (key == "deletedata") {
             record->staleBytes += bytes;
             auto found = values.find(FoldedName(QvexUnescapeHostText(value)));
             if (found == values.end()) continue;
-            const size_t at = found->second.index;
             record->staleBytes += found->second.bytes;
-            record->data.erase(record->data.begin() + ptrdiff_t(at));
+            gone[found->second.index] = true;
             values.erase(found);
-            for (auto& [name, line] : values)
-                if (line.index > at) --line.index;
         }
         if (key == "data") {
             size_t first = value.find(','), second = value.find(',', first + 1);
-            if (first == std::string::npos || second == std::string::npos) continue;
             DataValue data;
+            if (first == std::string::npos || second == std::string::npos ||
+                !Unhex(std::string_view(value).substr(second + 1), &data.bytes)) {
+                record->staleBytes += bytes;
+                continue;
+            }
             data.type = DWORD(std::strtoul(value.substr(0, first).c_str(), nullptr, 16));
             data.name = QvexUnescapeHostText(value.substr(first + 1, second - first - 1));
-            data.bytes = Unhex(value.substr(second + 1));
             auto [found, added] = values.emplace(FoldedName(data.name), Line{record->data.size(), bytes});
             if (added) {
                 record->data.push_back(std::move(data));
+                gone.push_back(false);
             } else {
                 record->staleBytes += found->second.bytes;
                 found->second.bytes = bytes;
@@ -320,6 +343,13 @@ void ParsePrinter(const std::string& text, PrinterRecord* record) {
             }
         }
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < record->data.size(); ++i) {
+        if (gone[i]) continue;
+        if (kept != i) record->data[kept] = std::move(record->data[i]);
+        ++kept;
+    }
+    record->data.resize(kept);
     IndexData(record);
 }
 

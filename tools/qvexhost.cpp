@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/model_description_check.h"
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_cache.h"
 #include "core/model/model_parse_tree.h"
@@ -358,27 +359,9 @@ void ReportModelFindings(const WCHAR* path, const ModelFindings& findings) {
 int CheckModelDescription(HANDLE printer) {
     LPWSTR path = GetModelDataFileName(printer);
     ModelParseTree* tree = path != nullptr ? ParseModelDescription(path) : nullptr;
-    std::string why;
-    if (path == nullptr) {
-        why = "the driver names none";
-    } else if (tree == nullptr) {
-        why = "it cannot be read";
-    } else if (tree->lastItem == nullptr) {
-        if (tree->droppedStatements != 0)
-            why = std::to_string(tree->droppedStatements) + " statements cannot be read, the first ending on line " +
-                  std::to_string(tree->firstDroppedLine);
-        else
-            why = "no statement describes a setting";
-        // The reader takes ANSI text; a description saved as UTF-16 reads as nothing.
-        const BYTE* view = nullptr;
-        const BYTE* cursor = nullptr;
-        DWORD size = 0;
-        if (MapModelFile(path, &view, &cursor, &size)) {
-            if (size >= 2 && ((view[0] == 0xFF && view[1] == 0xFE) || (view[0] == 0xFE && view[1] == 0xFF)))
-                why += "; the file is saved as UTF-16, and a model description is ANSI text";
-            UnmapViewOfFile(view);
-        }
-    }
+    // The driver's own check, which every load of the description makes.
+    char reason[512] = {};
+    const std::string why = IsModelDescriptionUsable(path, tree, reason, sizeof reason) ? "" : reason;
     if (!why.empty())
         std::fprintf(stderr, "qvexhost: the model description %s is not usable: %s\n%s", Text(path).c_str(),
                      why.c_str(), OnDiskLine(path).c_str());

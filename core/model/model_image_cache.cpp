@@ -34,6 +34,7 @@
 #endif
 
 #include "core/model/driver_build_id.h"
+#include "core/model/model_description_check.h"
 #include "core/model/model_image_access.h"
 #include "core/model/model_image_builder.h"
 #include "core/model/model_image_check.h"
@@ -43,6 +44,7 @@
 #include "core/settings/core_locks.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
@@ -522,7 +524,19 @@ ModelImage* BuildModelImage(const SettingsContext* ctx, LPCWSTR path, bool write
     ModelImageSource before{};
     const bool described = writeAllowed && DescribeModelSource(path, &before);
     ModelParseTree* tree = ParseModelDescription(path);
-    if (tree == nullptr) return nullptr;
+    // A description that does not give the driver what it needs is never built,
+    // listed or cached: every load refuses it, saying why.
+    char why[512];
+    if (!IsModelDescriptionUsable(path, tree, why, sizeof why)) {
+        OutputDebugStringA("qvex: the model description ");
+        OutputDebugStringW(path);
+        OutputDebugStringA(" is not usable: ");
+        OutputDebugStringA(why);
+        OutputDebugStringA("\n");
+        FreeModelParseTree(tree);
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
     ModelImage* image = CompileModelImage(tree);
     if (image != nullptr && described) {
         WCHAR version[16];

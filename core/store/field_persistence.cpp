@@ -410,6 +410,63 @@ int LoadPackedLockGroup(HANDLE printer, SettingsContext* ctx, WORD firstId) {
     return 1;
 }
 
+namespace {
+
+// What one save of the stored fields keeps across its rows.
+struct StoredSave {
+    HANDLE printer;
+    SettingsContext* ctx;
+    UINT area;
+    DWORD filter;  // the save's flags without kSaveEvenUnchanged
+    LPCWSTR iniPath;
+    bool lockGroups;
+    bool customMedia;
+    bool skipUnchanged;
+    FieldDescriptor* actionCarrier;
+    SaveFailure failure;
+};
+
+// Whether the save's flags leave the row out before the modules are asked about it:
+// another area's, and rows outside the custom functions or the storable extended
+// settings when the save is of those.
+bool IsOutsideSave(const StoredSave* save, const FieldDescriptor* field, WORD id) {
+    if ((save->filter & kSaveCustomFunctions) && !InRange(id, kId_wdmCustomFunc0, kId_wdmCustomFunc31)) return true;
+    if ((save->filter & kSaveStorableExtended) && !IsStorableExtendedItem(field) &&
+        !(save->customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet) &&
+          field->storageKind == 2))
+        return true;
+    return GetPackedArea(field->packed) != save->area;
+}
+
+// Saves one stored field of the walk where its kind is kept: a lock group once for
+// its run of rows, the action word once after the walk; the font lists, a server's
+// log code and (for a full context) values as they were at the last save are not
+// written.
+void SaveStoredRow(StoredSave* save, FieldDescriptor* field, WORD id) {
+    SettingsContext* ctx = save->ctx;
+    if (IsValueInFixedList(kFontListFixedList, id)) return;
+    const PackedGroup* group = save->lockGroups ? FindPackedGroup(id) : nullptr;
+    if (group != nullptr) {
+        if (id == group->first) {
+            SetLastError(ERROR_SUCCESS);
+            save->failure.Note(SavePackedFieldGroup(save->printer, ctx, *group, field));
+        }
+        return;
+    }
+    if ((id == kId_qdmLogCodeUse || id == kId_qdmLogCode) && IsRemotePrinter(ctx) &&
+        GetFieldValue(ctx, kId_qdmServerLogCode) == 0)
+        return;
+    if (save->skipUnchanged && EqualsSnapshot(ctx, field)) return;
+    if (InRange(id, kId_qdmActionSecurity, kId_qdmAction15)) {
+        if (id == kId_qdmActionSecurity) save->actionCarrier = field;
+        return;
+    }
+    SetLastError(ERROR_SUCCESS);
+    save->failure.Note(SaveField(save->printer, ctx, field, save->iniPath));
+}
+
+}  // namespace
+
 int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags) {
     if (!IsUsable(ctx)) return 1;
     AcquireSettingsMutex(ctx);
@@ -417,36 +474,32 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
     // the driver folder; neither changes over one walk.
     const SettingsDataFolderScope dataFolder(ctx);
     const DriverFolderScope driverFolder(ctx->printer);
-    SaveFailure failure;
     // The INI rewrite leaves its reason as the status; a save that succeeds leaves
     // the status as it found it.
     const LONG priorStatus = GetLastFileStatus(ctx);
     SetLastFileStatus(ctx, 0);
-    const bool force = (flags & kSaveEvenUnchanged) != 0;
     const DWORD filter = flags & ~kSaveEvenUnchanged;
     FieldCatalogue* catalogue = ctx->catalogue;
-    const int rows = catalogue->count;
     LPCWSTR iniPath = GetUserIniPath(ctx);
-    const bool lockGroups = IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0;
-    const bool customMedia = IsCustomMediaSwitchOn(ctx);
     // Every printer-data write is a call into the spooler (and on to a print server),
     // so area-2 values a full context has not changed are not written again.
-    const bool skipUnchanged =
-        ctx->working->buildLevel == 0 && area == 2 && ctx->working->snapshot != nullptr && !force;
-    FieldDescriptor* actionCarrier = nullptr;
+    const bool skipUnchanged = ctx->working->buildLevel == 0 && area == 2 && ctx->working->snapshot != nullptr &&
+                               (flags & kSaveEvenUnchanged) == 0;
+    StoredSave save{printer,        ctx,     static_cast<UINT>(area), filter, iniPath,
+                    IsFeatureCompiledIn(ctx, kFeatureAdminLocks) != 0, IsCustomMediaSwitchOn(ctx),
+                    skipUnchanged,  nullptr, {}};
     // The bypass tray's paper is stored where it always was.
     if (area == 2) PutBypassPaperIntoStore(ctx);
     // The keys of the user INI are written in one rewrite of the file, not one each.
     IniWriteBatch batch(ctx, iniPath);
 
-    for (int row = 0; row < rows; ++row) {
+    // The rows the load reads: the public settings are the caller's and the record's
+    // fixed fields the driver's own, and neither is stored.
+    CatalogueRowWalk walk = WalkCatalogueRows(kIds_DriverIndexed.first, catalogue->count, kIds_RecordFixed);
+    for (int row; (row = NextCatalogueRow(&walk)) >= 0;) {
         FieldDescriptor* field = &catalogue->rows[row];
         const auto id = static_cast<WORD>(field->id);
-        if ((filter & kSaveCustomFunctions) && !InRange(id, kId_wdmCustomFunc0, kId_wdmCustomFunc31)) continue;
-        if ((filter & kSaveStorableExtended) && !IsStorableExtendedItem(field) &&
-            !(customMedia && InRange(id, kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet) && field->storageKind == 2))
-            continue;
-        if (GetPackedArea(field->packed) != static_cast<UINT>(area)) continue;
+        if (IsOutsideSave(&save, field, id)) continue;
         // As in the load walk, the modules are asked only about the area's fields.
         if (filter & kSaveChapterMode) {
             StoredFieldEvent event{filter, field, 0};
@@ -454,32 +507,16 @@ int SaveStoredFields(HANDLE printer, SettingsContext* ctx, int area, DWORD flags
             if (event.skip == 1) continue;
             AdoptOwnName(field);
         }
-        if (IsValueInFixedList(kFontListFixedList, id)) continue;
-        const PackedGroup* group = lockGroups ? FindPackedGroup(id) : nullptr;
-        if (group != nullptr) {
-            if (id == group->first) {
-                SetLastError(ERROR_SUCCESS);
-                failure.Note(SavePackedFieldGroup(printer, ctx, *group, field));
-            }
-            continue;
-        }
-        if ((id == kId_qdmLogCodeUse || id == kId_qdmLogCode) && IsRemotePrinter(ctx) && GetFieldValue(ctx, kId_qdmServerLogCode) == 0)
-            continue;
-        if (skipUnchanged && EqualsSnapshot(ctx, field)) continue;
-        if (InRange(id, kId_qdmActionSecurity, kId_qdmAction15)) {
-            if (id == kId_qdmActionSecurity) actionCarrier = field;
-            continue;
-        }
-        SetLastError(ERROR_SUCCESS);
-        failure.Note(SaveField(printer, ctx, field, iniPath));
+        SaveStoredRow(&save, field, id);
     }
 
-    if (actionCarrier != nullptr) {
-        DescriptorOverride word(actionCarrier, kActionWordKey, kTypeUInt16);
+    SaveFailure& failure = save.failure;
+    if (save.actionCarrier != nullptr) {
+        DescriptorOverride word(save.actionCarrier, kActionWordKey, kTypeUInt16);
         SetLastError(ERROR_SUCCESS);
-        failure.Note(SaveField(printer, ctx, actionCarrier, iniPath));
+        failure.Note(SaveField(printer, ctx, save.actionCarrier, iniPath));
     }
-    if (customMedia && (filter & kSaveStorableExtended)) {
+    if (save.customMedia && (filter & kSaveStorableExtended)) {
         SetLastError(ERROR_SUCCESS);
         failure.Note(SaveCustomMediaData(printer, ctx));
     }
@@ -671,7 +708,7 @@ int LoadFieldFromIni(SettingsContext* ctx, FieldDescriptor* field, LPCWSTR iniPa
 }
 
 BOOL IsStorableExtendedItem(const FieldDescriptor* field) {
-    if (field == nullptr || field->id < 10001 || field->id > 10442) return FALSE;
+    if (field == nullptr || !kIds_High.Holds(static_cast<int>(field->id))) return FALSE;
     return IsValueInFixedList(kUnstoredExtendedFixedList, static_cast<LONG>(field->id)) ? FALSE : TRUE;
 }
 

@@ -41,7 +41,10 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_rows.h"
 #include "core/store/user_lists.h"
+#include "platform/debug.h"
 #include "platform/devmode.h"
+#include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 
@@ -270,6 +273,7 @@ int TransferSelectedRows(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, DW
     // a few rows looks for their keys on the lines.
     IniTextKeyHold keys(writing || rows.onlyRows != nullptr ? nullptr : text->body);
     int result = 1;
+    bool readAny = false;
     while (FieldDescriptor* field = NextSettingsFileRow(&rows)) {
         // From a section the file does not hold every row would find its key
         // absent, keep its value and answer 0: the first row that would be read
@@ -279,9 +283,14 @@ int TransferSelectedRows(SettingsContext* ctx, LPCWSTR path, LPCWSTR section, DW
             result = 0;
             break;
         }
-        if (!TransferField(ctx, field, path, section, flags, text->body, &text->cursor, &text->out, &text->length))
+        // A key a file lacks keeps its setting's value: a write fails by a row, a read
+        // only when the section holds none of its keys.
+        if (TransferField(ctx, field, path, section, flags, text->body, &text->cursor, &text->out, &text->length))
+            readAny = true;
+        else if (writing)
             result = 0;
     }
+    if (!writing && !readAny) result = 0;
     if (IsPlainRead(flags)) SetFieldValue(ctx, kId_qdmPresetNo, 255);
     if (IsPlainWrite(flags)) SaveDeviceSectionTextFile(nullptr, kQstDeviceVariant, ctx);
     if (writing) {
@@ -425,6 +434,85 @@ void LoadReferencedDefinitions(SettingsContext* ctx) {
     SyncDevmodeFromSettings(reinterpret_cast<DEVMODEW*>(ctx->settings), ctx, 2);
 }
 
+// ---- the damage check of a file's text ----------------------------------------
+
+// What the check looks at: the file's bytes (a held text's, without a byte 0 it
+// may have had), and whether they are UTF-16LE after their mark.
+struct FileBytes {
+    const char* bytes;
+    DWORD length;
+    bool wide;
+};
+
+// Each finding of a damaged text: true when the text shows it.
+bool HoldsZeroByte(const FileBytes& file) {
+    return !file.wide && std::memchr(file.bytes, 0, file.length) != nullptr;
+}
+bool EndsWithoutLineEnd(const FileBytes& file) {
+    if (file.length == 0) return false;
+    if (file.wide) return file.length < 4 || file.bytes[file.length - 2] != '\n' || file.bytes[file.length - 1] != 0;
+    return file.bytes[file.length - 1] != '\n';
+}
+bool HoldsOverlongLine(const FileBytes& file) {
+    DWORD start = 0;
+    for (DWORD at = 0; at < file.length; ++at) {
+        if (file.bytes[at] != '\n') continue;
+        if (at - start > kSettingsFileLineLimit) return true;
+        start = at + 1;
+    }
+    return file.length - start > kSettingsFileLineLimit;
+}
+
+struct DamageFinding {
+    bool (*shows)(const FileBytes& file);
+    const char* what;  // for the debug output
+};
+constexpr DamageFinding kDamageFindings[] = {
+    {&HoldsZeroByte, "holds a byte 0"},
+    {&EndsWithoutLineEnd, "ends inside a line (cut short)"},
+    {&HoldsOverlongLine, "holds a line longer than any setting's"},
+};
+
+// True when the settings file at `path` is damaged. A text held for the path is
+// looked at in place; otherwise the file is read for the look (a file that is not
+// there, or cannot be read, is for the load to answer).
+bool IsDamagedSettingsFile(LPCWSTR path) {
+    const char* held = GetHeldIniText(path);
+    char* read = nullptr;
+    FileBytes file{held, held != nullptr ? static_cast<DWORD>(std::strlen(held)) : 0, false};
+    if (held == nullptr) {
+        HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        DWORD high = 0;
+        const DWORD size = GetFileSize(handle, &high);
+        DWORD got = 0;
+        read = high == 0 && size != INVALID_FILE_SIZE ? static_cast<char*>(AllocZeroedBuffer(size + 1)) : nullptr;
+        const bool whole = read != nullptr && (size == 0 || (ReadFile(handle, read, size, &got, nullptr) && got == size));
+        CloseHandle(handle);
+        if (!whole) {
+            if (read != nullptr) GlobalFree(read);
+            return false;
+        }
+        file = FileBytes{read, size, false};
+        if (size >= 2 && static_cast<BYTE>(read[0]) == 0xFF && static_cast<BYTE>(read[1]) == 0xFE)
+            file = FileBytes{read + 2, size - 2, true};
+    }
+    bool damaged = false;
+    for (const DamageFinding& finding : kDamageFindings) {
+        if (!finding.shows(file)) continue;
+        OutputDebugStringA("qvex: a settings file is refused: it ");
+        OutputDebugStringA(finding.what);
+        OutputDebugStringA(": ");
+        OutputDebugStringW(path);
+        OutputDebugStringA("\n");
+        damaged = true;
+        break;
+    }
+    if (read != nullptr) GlobalFree(read);
+    return damaged;
+}
+
 }  // namespace
 
 const SettingsFileSteps kCoreSettingsFileSteps = {
@@ -439,6 +527,12 @@ int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, Setting
                               const SettingsFileSteps* steps) {
     if (!IsUsable(ctx) || steps == nullptr) return 0;
     AcquireSettingsMutex(ctx);
+    // A damaged file is refused before anything of it is read.
+    if (IsDrivePath(path) && IsDamagedSettingsFile(path)) {
+        SetLastFileStatus(ctx, kFileStatusDamaged);
+        ReleaseSettingsMutex(ctx);
+        return 0;
+    }
     const bool whole = IsWholeTransfer(flags);
     int result;
     LONG status;
@@ -462,19 +556,20 @@ int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, Setting
             if (flags & kQstQualityList) {
                 WCHAR shared[MAX_PATH] = {};
                 if (BuildSharedQsqFilePath(shared, path, MAX_PATH, ctx)) ConvertSettingsFile(path, shared, 0, ctx);
-                result = 1;
             }
-        } else if (status != kFileStatusLockMismatch) {
-            const int extended = TransferExtendedSettings(path, flags | kQstRead, ctx, 10001, 10442);
+            result = 0;
+        } else if (status == 0) {
+            const int extended =
+                TransferExtendedSettings(path, flags | kQstRead, ctx, kIds_High.first, kIds_High.last);
             result = result != 0 && extended != 0 ? 1 : 0;
             // A file written before the trays had their values now names the bypass
             // tray as the third tray, or the large-capacity tray as 11, on every road
             // that reads it, whole or in part.
             ReadStoredPaperSources(ctx);
         }
-        // The last steps of a whole load run for a rejected file too: the settings
-        // are made whole again and the modules hear that they were reloaded.
-        if (whole && status != kFileStatusLockMismatch) FinishWholeLoad(ctx, osKind, specials, steps, &section);
+        // The last steps of a whole load run only for a file that was read: a refused
+        // one changes nothing.
+        if (whole && status == 0) FinishWholeLoad(ctx, osKind, specials, steps, &section);
         SetLastFileStatus(ctx, status);
     }
     ReleaseSettingsMutex(ctx);
@@ -498,7 +593,9 @@ int WriteSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext
     int result = 0;
     if ((flags & ~(kQstWrite | kQstPresets | kQstNotPlain)) != 0) {
         result = TransferSettingsSection(printer, path, transfer, ctx);
-        result = TransferExtendedSettings(path, transfer, ctx, 10001, 10442) != 0 && result != 0 ? 1 : 0;
+        result = TransferExtendedSettings(path, transfer, ctx, kIds_High.first, kIds_High.last) != 0 && result != 0
+                     ? 1
+                     : 0;
     } else {
         // The export changes nothing in the context: the definitions it loads into
         // the settings go when the copy comes back.
@@ -508,7 +605,9 @@ int WriteSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext
             std::memcpy(copy, ctx->settings, size);
             LoadReferencedDefinitions(ctx);
             result = TransferSettingsSection(printer, path, transfer, ctx);
-            result = TransferExtendedSettings(path, transfer, ctx, 10001, 10442) != 0 && result != 0 ? 1 : 0;
+            result = TransferExtendedSettings(path, transfer, ctx, kIds_High.first, kIds_High.last) != 0 && result != 0
+                     ? 1
+                     : 0;
             std::memcpy(ctx->settings, copy, size);
             GlobalFree(copy);
         }
@@ -709,7 +808,9 @@ int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx) {
 }
 
 BOOL IsKeptCustomMediaItem(const SettingsContext* ctx, const FieldDescriptor* field) {
-    if (ctx == nullptr || field == nullptr || !InRange(static_cast<WORD>(field->id), 1582, 1630)) return FALSE;
+    if (ctx == nullptr || field == nullptr ||
+        !InRange(static_cast<WORD>(field->id), kId_wdmCustomMediaDataNum, kId_wdmMedia16NameCharSet))
+        return FALSE;
     return IsFeatureCompiledIn(ctx, kFeatureCustomMedia) && IsBuildSwitchOn(kSwitchCustomMedia) &&
                    TestModelVariantFlag(ctx, 1)
                ? TRUE

@@ -33,11 +33,17 @@ enum : DWORD {
 };
 
 // Last file status values besides 0 (done) and the system error codes of a write.
+// A damaged file is one whose text no writer of settings files leaves: a byte 0 in
+// it, a line longer than any setting's, or a last line without its line end (a file
+// cut short).
 enum : LONG {
     kFileStatusHeaderRejected = 1,
     kFileStatusUnreadable = 2,
     kFileStatusLockMismatch = 3,
+    kFileStatusDamaged = 4,
 };
+// The longest line a settings file may hold, in bytes.
+constexpr DWORD kSettingsFileLineLimit = 65536;
 
 // Header keys of the main section.
 inline constexpr WCHAR kQstVersionKey[] = u"QstVersion";
@@ -70,9 +76,13 @@ struct SettingsFileSteps {
 };
 extern const SettingsFileSteps kCoreSettingsFileSteps;
 
-// Loads the settings file at `path` into the context under the settings mutex.
-// Non-zero when every transferred key was read; the last file status tells a
-// rejected header (1), an unreadable file (2) and a failed lock check (3).
+// Loads the settings file at `path` into the context under the settings mutex. 1
+// when the file is sound and its section holds any of the keys the flags read (a
+// key it lacks keeps its setting's value); 0 when it holds none, or when it is refused,
+// with the reason in the last file status: a damaged text (4), a rejected header
+// (1), an unreadable file (2) or a failed lock check (3). A refused file changes
+// nothing in the context or in what is stored, but that a quality list with a
+// rejected header is rebuilt from its shared copy.
 int LoadSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx);
 // LoadSettingsFile with a library's steps.
 int LoadSettingsFileWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx,
@@ -84,15 +94,17 @@ int ExportSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContex
 // The export under the settings mutex. A whole export (flags of 0x2, 0x4 and 0x8000
 // only) leaves the context's settings as they were.
 int WriteSettingsFile(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx);
-// The main section read (flag 0x1) or written (0x2). 1 when every setting was
-// transferred or the header was rejected; 0 otherwise, and for a path that is not a
-// drive path or when memory runs out. Sets the last file status.
+// The main section read (flag 0x1) or written (0x2). 1 when the section was read (a
+// key it lacks keeps its setting's value), every setting was written, or the header
+// was rejected; 0 otherwise (a section that holds none of the keys read, a failed
+// lock check or write), and for a path that is not a drive path or when memory runs
+// out. Sets the last file status.
 int TransferSettingsSection(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx);
 // TransferSettingsSection with a library's steps.
 int TransferSettingsSectionWithSteps(HANDLE printer, LPCWSTR path, DWORD flags, SettingsContext* ctx,
                                      const SettingsFileSteps* steps);
 // The extended keys of a plain read or plain write for settings first-last (called
-// with 10001-10442). 1 when every one was transferred, and for any other flags.
+// with kIds_High). 1 when every one was transferred, and for any other flags.
 int TransferExtendedSettings(LPCWSTR path, DWORD flags, SettingsContext* ctx, WORD first, WORD last);
 
 // Writes "QstVersion" (and unless `versionOnly` the machine, language and OS kind)
@@ -118,6 +130,6 @@ int TransferItemRange(LPCWSTR path, DWORD flags, SettingsContext* ctx, LPCWSTR s
 // or with bit 0x8 into "ZQ00C172.txt" of the settings data folder. Answers 1.
 int SaveDeviceSectionTextFile(LPCWSTR path, DWORD flags, SettingsContext* ctx);
 
-// Whether a custom-media setting (1582-1630) is kept apart under the custom-media
-// switch; never in this configuration.
+// Whether a custom-media setting (wdmCustomMediaDataNum-wdmMedia16NameCharSet) is kept
+// apart under the custom-media switch; never in this configuration.
 BOOL IsKeptCustomMediaItem(const SettingsContext* ctx, const FieldDescriptor* field);

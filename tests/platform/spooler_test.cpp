@@ -565,4 +565,95 @@ TEST_F(Spooler, FullAccessIsForAdministratorsAndUsingThePrinterForEveryone) {
     }
 }
 
+// The one printer record of the machine root's spooler folder.
+std::filesystem::path OnlyPrinterFile(const std::string& root) {
+    const std::filesystem::path folder = root + "/.qvex/spooler/printers";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    return std::filesystem::directory_iterator(folder)->path();
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A record's damaged lines count for nothing: a default settings record shorter or
+// longer than its size fields say is not handed out (a caller reads it by those
+// sizes), and a value whose bytes are not whole hex leaves the line before it.
+TEST_F(Spooler, DamagedRecordLinesReadAsAbsent) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    const DWORD kept = 0x01020304;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Kept", REG_DWORD, reinterpret_cast<const BYTE*>(&kept), 4), ERROR_SUCCESS);
+    ClosePrinter(printer);
+    const std::filesystem::path file = OnlyPrinterFile(root_);
+    const std::string text = FileText(file);
+    const size_t at = text.find("\ndevmode=") + 1, end = text.find('\n', at);
+    std::string record = "devmode=";
+    std::string hex;
+    // 220 public and 16 private bytes, its size fields at 68 and 70.
+    for (int i = 0; i < 236; ++i) hex += i == 68 ? "dc" : i == 69 ? "00" : i == 70 ? "10" : i == 71 ? "00" : "5a";
+    struct {
+        const char* what;
+        std::string devmode, extra;
+        bool handedOut;
+    } cases[] = {
+        {"whole", hex, "", true},
+        {"a byte short", hex.substr(0, hex.size() - 2), "", false},
+        {"a byte long", hex + "00", "", false},
+        {"cut to 100 bytes", hex.substr(0, 200), "", false},
+        {"cut before its sizes", hex.substr(0, 140), "", false},
+        {"an odd digit", hex + "0", "", false},
+        {"not hex", hex.substr(0, 470) + "zz", "", false},
+        {"a value's bytes cut to an odd digit", hex, "data=4,Kept,0900000\n", true},
+        {"a value's bytes not hex", hex, "data=4,Kept,090000xx\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << text.substr(0, at) << "devmode=" << c.devmode << text.substr(end) << c.extra;
+        QvexResetPlatform();
+        ASSERT_TRUE(OpenPrinterW(u"VORNA Lineo 520 QVEX", &printer, nullptr));
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> block(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, block.data(), needed, &needed));
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
+        EXPECT_EQ(info->pDevMode != nullptr, c.handedOut);
+        if (info->pDevMode != nullptr) ExpectInside(info->pDevMode, 236, block);
+        DWORD value = 0, type = 0;
+        EXPECT_EQ(GetPrinterDataW(printer, u"Kept", &type, reinterpret_cast<BYTE*>(&value), 4, &needed), ERROR_SUCCESS);
+        EXPECT_EQ(value, kept);
+        ClosePrinter(printer);
+    }
+}
+
+// A record whose values were set and deleted many times over reads in time with its
+// lines: 10,000 values set and then deleted, first to last, leave one value to read.
+TEST_F(Spooler, ARecordOfManyDeletionsReadsInTimeWithItsLines) {
+    HANDLE printer = InstallPrinter(LineoModel::Lineo520, Brand::Vorna);
+    ASSERT_NE(printer, nullptr);
+    ClosePrinter(printer);
+    const std::filesystem::path file = OnlyPrinterFile(root_);
+    std::string lines = FileText(file);
+    constexpr int kValues = 10000;
+    for (int i = 0; i < kValues; ++i) lines += "data=3,Value" + std::to_string(i) + ",01020304\n";
+    lines += "data=4,Left,2a000000\n";
+    for (int i = 0; i < kValues; ++i) lines += "deletedata=value" + std::to_string(i) + "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << lines;
+    QvexResetPlatform();
+    ASSERT_TRUE(OpenPrinterW(u"VORNA Lineo 520 QVEX", &printer, nullptr));
+    DWORD value = 0, type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer, u"left", &type, reinterpret_cast<BYTE*>(&value), 4, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(value, 42u);
+    EXPECT_EQ(GetPrinterDataW(printer, u"Value9999", &type, reinterpret_cast<BYTE*>(&value), 4, &needed),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    // A value set again after its deletion is there once more.
+    const DWORD again = 7;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Value5", REG_DWORD, reinterpret_cast<const BYTE*>(&again), 4), ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinterDataW(printer, u"VALUE5", &type, reinterpret_cast<BYTE*>(&value), 4, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(value, again);
+    ClosePrinter(printer);
+}
+
 }  // namespace

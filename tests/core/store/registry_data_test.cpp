@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/settings/byte_order.h"
@@ -113,4 +116,35 @@ TEST_F(StoreTest, AnAdoptedRecordAddressesThroughTheDriversOwnAreaWords) {
     SetFieldValue(ctx, 10442, 1);  // the last setting of the extension area stays inside the buffer
     GetFieldValue(ctx, 1642);
     DisposeSettingsContext(ctx, 5);
+}
+
+// A stored default record cut at any length below its size is never adopted and
+// changes nothing: a record cut to 100 bytes was once read by the sizes it claims.
+TEST_F(StoreTest, ADefaultRecordCutAtAnyLengthIsNotAdopted) {
+    SettingsContext* model = Create();
+    ASSERT_NE(model, nullptr);
+    const std::vector<BYTE> ours = Record(220, 1016, 0x5A, model->settings);
+    ReleaseSettingsContext(model);
+    HANDLE printer = AddPrinter(u"Cut", u"", &ours);
+    ASSERT_NE(printer, nullptr);
+    SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+    ASSERT_NE(ctx, nullptr);
+    const std::vector<BYTE> before(ctx->settings, ctx->settings + GetSettingsBufferSize());
+    const std::string file = root_ + "/.qvex/spooler/printers/cut.printer";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = text.find("\ndevmode=") + 9, end = text.find('\n', at);
+    ASSERT_EQ(end - at, 2 * ours.size());
+    for (size_t length = 0; length < ours.size(); ++length) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << text.substr(0, at) << text.substr(at, 2 * length) << text.substr(end);
+        ASSERT_EQ(LoadPrinterDefaultDevmode(ctx), 0) << length;
+        ASSERT_EQ(std::memcmp(before.data(), ctx->settings, before.size()), 0) << length;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(LoadPrinterDefaultDevmode(ctx), 1);
+    ReleaseSettingsContext(ctx);
 }

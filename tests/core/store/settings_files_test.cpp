@@ -79,9 +79,9 @@ TEST_F(SettingsFileTest, ExportThenLoadIntoAnotherPrinterGivesTheSameSettings) {
 
     HANDLE other = AddPrinter(kOtherPrinter);
     SettingsContext* target = MakeFor(other);
-    // Keys with empty texts and qdmDiskSpace, which a plain export leaves out, count
-    // as not read: the result is 0 and the status tells that the file was taken.
-    LoadSettingsFile(other, kFile, 0, target);
+    // Keys with empty texts and qdmDiskSpace, which a plain export leaves out, keep
+    // their settings: the file just exported loads with success.
+    EXPECT_EQ(LoadSettingsFile(other, kFile, 0, target), 1);
     EXPECT_EQ(GetLastFileStatus(target), 0);
     EXPECT_EQ(GetFieldValue(target, 37) & 0xFF, 255u);  // qdmPresetNo: no preset after a whole load
     EXPECT_EQ(Text(target, 114), u"Draft copy");
@@ -143,10 +143,9 @@ TEST_F(SettingsFileTest, HeaderOfAnotherVersionMachineOrLanguageIsRejected) {
         PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + header + "qdmPrnMethod=4\r\n");
         const int result = LoadSettingsFile(printer_, kFile, 0, ctx);
         EXPECT_EQ(GetLastFileStatus(ctx), c.status) << c.header;
-        // A rejected file reads no key and still counts as handled; the caller tells
-        // the user from the status.
+        // A rejected file reads no key and answers failure; the status says why.
         if (c.status == 1) {
-            EXPECT_EQ(result, 1) << c.header;
+            EXPECT_EQ(result, 0) << c.header;
             EXPECT_EQ(GetFieldValue(ctx, 209), 0u) << c.header;
         } else {
             EXPECT_EQ(GetFieldValue(ctx, 209), 4u) << c.header;
@@ -154,24 +153,60 @@ TEST_F(SettingsFileTest, HeaderOfAnotherVersionMachineOrLanguageIsRejected) {
     }
 }
 
-// A rejected whole load reads nothing, but its last steps still run: the preset
-// number is cleared and the settings are merged again.
-TEST_F(SettingsFileTest, RejectedWholeLoadStillFinishesTheLoad) {
+// A refused file changes nothing: a whole load of a file of another version, or of
+// a damaged file, leaves every setting (its last steps do not run either) and
+// answers failure with the reason in the status.
+TEST_F(SettingsFileTest, ARefusedFileAnswersFailureWithItsReasonAndChangesNothing) {
     SettingsContext* ctx = Make();
-    SetFieldValue(ctx, 209, 0);
+    SetFieldValue(ctx, 209, 3);
     SetFieldValue(ctx, kId_qdmPresetNo, 3);
-    SetFieldValue(ctx, kId_wdmSpecial1, 7);
-    PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx, 450) + "qdmPrnMethod=4\r\nwdmSpecial1=9\r\n");
+    ASSERT_EQ(ExportSettingsFile(printer_, kFile, 0, ctx), 1);
+    const std::string sound = FileText(kFile);
+    const size_t body = sound.find("qdmPrnMethod=3\r\n");
+    ASSERT_NE(body, std::string::npos);
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::string version = sound;
+    version.replace(version.find("QstVersion=334"), 14, "QstVersion=450");
+    std::string longLine = sound;
+    longLine.insert(body, "qdmHFString=" + std::string(10 << 20, 'x') + "\r\n");
+    std::string zeroed = sound;
+    zeroed[body + 4] = 0;
+    const struct {
+        const char* what;
+        std::string text;
+        LONG status;
+    } cases[] = {
+        {"empty", "", kFileStatusHeaderRejected},
+        {"one byte", "[", kFileStatusDamaged},
+        {"NUL-filled", std::string(sound.size(), '\0'), kFileStatusDamaged},
+        {"random", random, kFileStatusDamaged},
+        {"another version", version, kFileStatusHeaderRejected},
+        {"cut before its settings", sound.substr(0, body + 5), kFileStatusDamaged},
+        {"cut in half", sound.substr(0, sound.size() / 2), kFileStatusDamaged},
+        {"cut at two thirds", sound.substr(0, sound.size() * 2 / 3), kFileStatusDamaged},
+        {"last line cut", sound.substr(0, sound.size() - 3), kFileStatusDamaged},
+        {"last line end cut", sound.substr(0, sound.size() - 1), kFileStatusDamaged},
+        {"a 10 MB line", longLine, kFileStatusDamaged},
+        {"a byte 0 among the settings", zeroed, kFileStatusDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFieldValue(ctx, 209, 0);
+        SetFieldValue(ctx, kId_qdmPresetNo, 3);
+        SetLastFileStatus(ctx, 0);
+        PutFile(kFile, c.text);
+        const std::vector<BYTE> before(GetSettingsBuffer(ctx), GetSettingsBuffer(ctx) + GetSettingsBufferSize());
+        EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 0);
+        EXPECT_EQ(GetLastFileStatus(ctx), c.status);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), GetSettingsBuffer(ctx)));
+        EXPECT_EQ(FileText(kFile), c.text) << "the file is left as it was";
+    }
+    PutFile(kFile, sound);
     EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 1);
-    EXPECT_EQ(GetLastFileStatus(ctx), kFileStatusHeaderRejected);
-    EXPECT_EQ(GetFieldValue(ctx, 209), 0u) << "no key is read";
-    EXPECT_EQ(static_cast<BYTE>(GetFieldValue(ctx, kId_qdmPresetNo)), 255) << "the post-processing ran";
-    EXPECT_EQ(GetFieldValue(ctx, kId_wdmSpecial1), 7u);
-    // A partial load (a stamp) has no such steps.
-    SetFieldValue(ctx, kId_qdmPresetNo, 3);
-    PutFile(kFile, "[Stamp0us]\r\nQstVersion=450\r\nqdmWmKind=2\r\n");
-    LoadSettingsFile(printer_, kFile, kQstStamp, ctx);
-    EXPECT_EQ(GetFieldValue(ctx, kId_qdmPresetNo), 3u);
+    EXPECT_EQ(GetLastFileStatus(ctx), 0);
+    EXPECT_EQ(GetFieldValue(ctx, 209), 3u);
+    EXPECT_EQ(static_cast<BYTE>(GetFieldValue(ctx, kId_qdmPresetNo)), 255) << "the last steps ran";
 }
 
 // A whole load takes the user size and the stamp it selects into the user's lists
@@ -242,11 +277,11 @@ TEST_F(SettingsFileTest, FuzzSeedsPassTheHeaderOfTheirLoadForm) {
     }
 }
 
-TEST_F(SettingsFileTest, MissingKeyGivesZeroWhileTheOtherKeysAreRead) {
+TEST_F(SettingsFileTest, AMissingKeyKeepsItsSettingWhileTheOtherKeysAreRead) {
     SettingsContext* ctx = Make();
     SetFieldValue(ctx, 116, 9);
     PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx) + "qdmPrnMethod=4\r\nwdmChapterMax=6\r\n");
-    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 0);
+    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 1);
     EXPECT_EQ(GetLastFileStatus(ctx), 0);
     EXPECT_EQ(GetFieldValue(ctx, 209), 4u);
     EXPECT_EQ(GetFieldValue(ctx, 1017), 6u);
@@ -451,7 +486,7 @@ TEST_F(SettingsFileTest, AuthenticationKeysReachPrinterDataOnlyFromAnAcceptedFil
     PutData(kBidiFlagValue, {1, 0, 0, 0});  // printer data is writable
     DropData(u"AuthenticationMode");
     PutFile(kFile, "[VORNA Lineo 520 QVEX]\r\n" + Header(ctx, 450) + "qdmPrnFuncAuthenticationMode=1\r\n");
-    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 1);
+    EXPECT_EQ(LoadSettingsFile(printer_, kFile, 0, ctx), 0);
     EXPECT_EQ(GetLastFileStatus(ctx), kFileStatusHeaderRejected);
     EXPECT_FALSE(HasData(u"AuthenticationMode"));
     EXPECT_EQ(GetFieldValue(ctx, 10354), 0u);

@@ -24,7 +24,6 @@
 #include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/caps_support.h"
-#include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/option_enums.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -104,27 +103,28 @@ bool TakenAsTheSettingsAre(SettingsContext* ctx, WORD setting, DWORD value) {
 }
 
 // Switches the function of `setting` on as its status does, on the record the caller
-// has saved: the switch, the switch's rules, the merge of the settings; true when the
-// function stays on.
+// has saved: the switch and the switch's rules; true when the function stays on and
+// the model's rules accept it on with the settings as they then are (where they do
+// not, the status's merge turns it off again).
 bool SwitchFunctionOn(SettingsContext* ctx, WORD setting, WORD sw) {
     auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
     SetFieldValue(ctx, sw, 1);
     if (setting == kId_qdmDuplexType) WriteDevmodeDuplex(record, ctx);
     RunTransactsForSetting(ctx, sw);
     WriteDevmodeDuplex(record, ctx);
-    MergeSettingsRecord(ctx, nullptr);
-    return GetFieldValue(ctx, sw) != 0;
+    return GetFieldValue(ctx, sw) != 0 && IsFieldValueAllowed(sw, 1, ctx) == kAnswerAllowed;
 }
 
 // Keeps of the `count` values at `values` those the setting's status takes, each once,
 // in their order, and answers how many. A switched function that is off is switched
-// on once for the whole list, as its status switches it (the switch, its rules, the
-// merge), with the setting's value as it stands; each value is then judged by the
-// model's rules in that state, as the status judges its value once the function is
-// on. Trying each value on a copy of the record (a copy, the rules and a merge each)
-// cost the all-capabilities record four fifths of its work; the round trip checks,
-// on each printer with each set of units, that the lists hold exactly the values the
-// statuses take.
+// on once for the whole list, as its status switches it (the switch and its rules),
+// with the setting's value as it stands, and each value is judged by the model's
+// rules in that state: the rules the status's merge enforces, which keep the function
+// on only where they accept it and the value only where they accept the value.
+// Trying each value on a copy of the record, with a merge of the whole record each
+// time, cost the all-capabilities record four fifths of its work; the round trip
+// checks, on each printer with each set of units, that the lists hold exactly the
+// values the statuses take.
 int KeepTakenValues(SettingsContext* ctx, WORD setting, int* values, int count) {
     int kept = 0;
     for (int i = 0; i < count; ++i) {
@@ -138,8 +138,10 @@ int KeepTakenValues(SettingsContext* ctx, WORD setting, int* values, int count) 
     SettingsRecordCopy copy(ctx);  // the record goes back as it was at the scope's end
     if (!copy.Held() || !SwitchFunctionOn(ctx, setting, sw)) return 0;
     int stay = 0;
-    for (int i = 0; i < kept; ++i)
-        if (IsFieldValueAllowed(setting, static_cast<DWORD>(values[i]), ctx) == kAnswerAllowed) values[stay++] = values[i];
+    for (int i = 0; i < kept; ++i) {
+        if (IsFieldValueAllowed(setting, static_cast<DWORD>(values[i]), ctx) == kAnswerAllowed)
+            values[stay++] = values[i];
+    }
     return stay;
 }
 

@@ -371,7 +371,8 @@ template <bool kFull>
     return kFull ? maybe & ~passed : maybe;
 }
 
-[[gnu::noinline]] int ReadValueFully(ValueView view, ValueScan scan, bool looked);
+[[gnu::noinline]] int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                                     ValueScan scan, bool looked);
 
 // Looks at the byte of bit `bit` of the block at scan.at, which may mean something to
 // the value: counts what it opens and closes, refuses what stands where it may not,
@@ -416,12 +417,15 @@ template <bool kFull>
         if (IsLineEnd(view.start[k + 1])) return RefuseValue(view, k + 1);
         // The byte passed over may be the next block's first: the full reading takes
         // that block.
-        if (!kFull && bit == 15) return ReadValueFully(view, {nesting, scan.at + 16, 0, 1}, false);
+        if (!kFull && bit == 15)
+            return ReadValueFully(view.start, view.end, view.value, view.cursor, {nesting, scan.at + 16, 0, 1}, false);
         scan.maybe &= ~(2u << bit);
         scan.passed = (2u << bit) >> 16;
         return kValueGoesOn;
     case VALUE_HIGH:
-        if (!kFull) return ReadValueFully(view, {nesting, scan.at, scan.maybe | 1u << bit, 0}, true);
+        if (!kFull)
+            return ReadValueFully(view.start, view.end, view.value, view.cursor,
+                                  {nesting, scan.at, scan.maybe | 1u << bit, 0}, true);
         // The trail byte of a double-byte character is never a quote or a brace: it is
         // taken as it is.
         if (!(*leads)[c]) return kValueGoesOn;
@@ -450,7 +454,9 @@ template <bool kFull>
 // the lead bytes of the code page's double-byte characters. With `looked`, scan.maybe
 // holds the bits of the bytes of the block at scan.at still to be looked at; else
 // that block is looked at first.
-int ReadValueFully(ValueView view, ValueScan scan, bool looked) {
+int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                   ValueScan scan, bool looked) {
+    const ValueView view = ViewOfValue(start, end, value, cursor);
     const std::array<bool, 256>* leads = &LeadBytesOf(GetACP());
     for (;; scan.at += 16) {
         if (!looked) {
@@ -480,7 +486,8 @@ int ReadValueFully(ValueView view, ValueScan scan, bool looked) {
     const ValueView view = ViewOfValue(start, end, value, cursor);
     ValueScan scan{0, 0, 0, 0};
     for (;; scan.at += 16) {
-        if (scan.at + 16 > view.whole) return ReadValueFully(view, scan, false);
+        if (scan.at + 16 > view.whole)
+            return ReadValueFully(start, end, value, cursor, {scan.nesting, scan.at, 0, 0}, false);
         scan.maybe = LookAtValueBlock<false>(view, scan.at, 0);
         if (const int result = LookAtValueBytes<false>(view, scan, nullptr); result != kValueGoesOn) return result;
     }

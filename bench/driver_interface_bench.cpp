@@ -186,7 +186,7 @@ constexpr double kRecordQueries = 183;
 
 void PrintRatios(BenchMeans& m) {
     PrintRatio(m, "all-capabilities record / one capability query", "BM_AllCapabilitiesRecord", "BM_CapabilityQuery");
-    PrintGoalMilliseconds(m, "all-capabilities record, ms a build", "BM_AllCapabilitiesRecord", 5);
+    PrintGoalMilliseconds(m, "all-capabilities record, ms a build", "BM_AllCapabilitiesRecord", 1);
     PrintGoalRatio(m, "all-capabilities record per query / image list hit", "BM_AllCapabilitiesRecord",
                    "BM_ImageListHit", 0.5, 1.0 / kRecordQueries);
 }

@@ -8,12 +8,20 @@
 // items, labels and Judges of their own (written by bench/make_wide_description.py
 // when the benchmark is built), with its own read-and-split floor, shows whether the
 // parse stays linear, as do descriptions of many numbered variants of one item and of
-// many page values of one paper, each at two sizes ten times apart. Prints the ratios
-// at the end.
+// many page values of one paper, each at two sizes ten times apart. A fresh process's
+// first load and its floor are timed each by a new run of this program. Prints the
+// ratios at the end.
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -213,6 +221,88 @@ void ReadLoadedFiles(benchmark::State& state) {
 }
 BENCHMARK(ReadLoadedFiles);
 
+// What a fresh process times of its own work: a first load of the image as a library
+// of the driver makes it (the printer open, as the driver's handle has it), or its
+// floor, the cache file's and the description's bytes each read into a block after
+// the same opening. The nanoseconds of processor time the work took (its system calls
+// and page faults with it, but not the waits of a loaded machine for a processor,
+// which a new process meets at random), or -1.
+long long TimeOwnWork(const char* work) {
+    QvexSetMachineRoot(std::string(QVEX_BINARY_DIR) + "/bench-machine");
+    HANDLE printer = nullptr;
+    const std::u16string name = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return -1;
+    const std::u16string path = std::u16string(kDriverFilesFolder) + u"\\" + ModelDescriptionFile(LineoModel::Lineo520);
+    SettingsContext ctx = GetSettingsContextTemplate();
+    WorkingRecord working{};
+    ctx.printer = printer;
+    ctx.working = &working;
+    working.mutexSwitch = 1;
+    WCHAR cache[kBcsCacheNameSize];
+    if (!GetBcsCacheName(path.c_str(), cache)) return -1;
+    const bool load = std::strcmp(work, "load") == 0;
+    timespec from{}, to{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &from);
+    const ModelImage* image = nullptr;
+    if (load) {
+        image = LoadModelImage(&ctx);
+    } else {
+        for (LPCWSTR file : {static_cast<LPCWSTR>(cache), path.c_str()}) ReadIntoBlock(file);
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &to);
+    if (load && image == nullptr) return -1;
+    return (to.tv_sec - from.tv_sec) * 1000000000LL + (to.tv_nsec - from.tv_nsec);
+}
+
+// Runs this program anew to do `work` (TimeOwnWork) and answers the nanoseconds the
+// new process timed, or -1.
+double TimeInFreshProcess(const char* work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    char self[] = "/proc/self/exe", flag[] = "--qvex-fresh-process";
+    char* argv[] = {self, flag, const_cast<char*>(work), nullptr};
+    pid_t child = 0;
+    const bool spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char answer[64] = {};
+    size_t got = 0;
+    while (spawned && got + 1 < sizeof(answer)) {
+        const ssize_t n = read(pipeEnds[0], answer + got, sizeof(answer) - 1 - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::atof(answer);
+}
+
+// A fresh process's first load and its floor, each timed by the new process itself
+// (its start, the libraries' loading and the printer's opening are not timed): a new
+// process meets the code, the heap and the files for the first time, as every program
+// that opens the sheets or prints does, which the loop of (b) never shows.
+void FreshProcess(benchmark::State& state, const char* work) {
+    WCHAR cache[kBcsCacheNameSize];
+    WrittenCacheName(Machine(), cache);  // the cache is current
+    for (auto _ : state) {
+        const double ns = TimeInFreshProcess(work);
+        if (ns < 0) {
+            state.SkipWithError("the fresh process failed");
+            return;
+        }
+        state.SetIterationTime(ns / 1e9);
+    }
+}
+void FreshProcessFirstLoad(benchmark::State& state) { FreshProcess(state, "load"); }
+void FreshProcessReadFiles(benchmark::State& state) { FreshProcess(state, "read"); }
+BENCHMARK(FreshProcessFirstLoad)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FreshProcessReadFiles)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+
 // A description of `count` numbered variants of one item (each with its own command
 // pair), or of `count` page values for one paper.
 std::u16string ScaledDescription(const char* kind, int count) {
@@ -254,9 +344,10 @@ void ParsePageValues(benchmark::State& state) { ParseScaled(state, "pages"); }
 BENCHMARK(ParsePageValues)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(BenchMeans& m) {
-    PrintRatio(m, "first load in a process / read its files' bytes", "FirstLoadFromCache", "ReadLoadedFiles");
-    PrintGoalRatio(m, "first compiled-image load / reading its files' bytes", "FirstLoadFromCache", "ReadLoadedFiles",
-                   2);
+    PrintRatio(m, "first load in a loop / read its files' bytes", "FirstLoadFromCache", "ReadLoadedFiles");
+    PrintGoalRatio(m, "a fresh process's first image load / reading its files' bytes in a fresh process",
+                   "FreshProcessFirstLoad/iterations:60/manual_time",
+                   "FreshProcessReadFiles/iterations:60/manual_time", 2);
     PrintGoalRatio(m, "model description parse / reading and splitting its lines", "ParseFromText",
                    "ReadAndSplitLines", 5);
     PrintRatio(m, "first load in a process / read cache bytes", "FirstLoadFromCache", "ReadCacheBytes");
@@ -273,5 +364,10 @@ void PrintRatios(BenchMeans& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--qvex-fresh-process") == 0) {
+        const long long ns = TimeOwnWork(argv[2]);
+        std::printf("%lld\n", ns);
+        return ns < 0 ? 1 : 0;
+    }
     return RunWithRatios(argc, argv, PrintRatios);
 }

@@ -2,21 +2,24 @@
 // Lineo 520 at 600 dpi: banded in monochrome and in colour (bands per second and
 // bytes of image records) and recorded on a device surface (bytes of records). And
 // what a whole job costs a page against the floor of its bytes: the sample pages
-// (shapes, images and text, cycled) as a 2-page and a 100-page job, against copying
-// the same number of bytes once in memory and writing them with one file write, with
-// a record written new and replaced once as the job's is; the ratio of each job to
-// its floor is printed.
+// (shapes, images and text, cycled) as a 2-page and a 100-page job, against writing
+// the job's own bytes as the spooler does (copied once into its buffer, appended a
+// buffer at a time to a file made new), with a record written new and replaced once
+// as the job's is; the ratio of each job to its floor is printed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,9 +143,17 @@ BENCHMARK_CAPTURE(BM_SampleDocumentPage, images_banded_colour, PageMode::Banding
 BENCHMARK_CAPTURE(BM_SampleDocumentPage, images_device_surface, PageMode::DeviceSurface, kSampleImages)
     ->Unit(benchmark::kMillisecond);
 
-// The bytes each job size spooled, for its floor.
-std::map<int64_t, size_t>& SpooledBytes() {
-    static std::map<int64_t, size_t> bytes;
+// The bytes of the host file at `path`, empty when it cannot be read.
+std::string HostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The bytes each job size spooled, as its spool file held them, for its floor.
+std::map<int64_t, std::string>& SpooledBytes() {
+    static std::map<int64_t, std::string> bytes;
     return bytes;
 }
 
@@ -197,10 +208,11 @@ void PrintJob(benchmark::State& state) {
         const std::string spool = SpoolFilePath(host.JobId());
         struct stat info;
         if (!spool.empty() && stat(spool.c_str(), &info) == 0) bytes = size_t(info.st_size);
+        std::string& spooled = SpooledBytes()[state.range(0)];
+        if (spooled.size() != bytes) spooled = HostFile(spool);
         if (!spool.empty()) unlink(spool.c_str());
         state.ResumeTiming();
     }
-    SpooledBytes()[state.range(0)] = bytes;
     state.counters["stream_bytes"] = double(bytes);
 }
 BENCHMARK(PrintJob)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
@@ -217,33 +229,51 @@ bool WriteNewFile(const std::string& path, const char* bytes, size_t size) {
     return out >= 0 && close(out) == 0 && done == size;
 }
 
-// The floor of a job: what the job does to the disk, each once and in the plainest
-// way. Its bytes copied once in memory and written with one file write to a file made
-// new for each run (the cheaper way on the file systems at hand: rewriting a file cut
-// back to nothing first waits for its old blocks), and its record written as a new
-// file and replaced once by rename at its end, neither waiting for the disk, as the
-// job's own do not. Each run's files are removed outside the timing.
+// The spooler's buffer: a job's bytes are gathered in it and reach the spool file a
+// full buffer at a time.
+constexpr size_t kSpoolBufferBytes = 256 * 1024;
+
+// Writes `bytes` as the spooler writes a job's: to a file made new, opened for
+// appending, each buffer's worth copied into the buffer and written with one call.
+bool SpoolNewFile(const std::string& path, const std::string& bytes, std::vector<char>& buffer) {
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    bool whole = out >= 0;
+    for (size_t at = 0; whole && at < bytes.size(); at += kSpoolBufferBytes) {
+        const size_t n = std::min(kSpoolBufferBytes, bytes.size() - at);
+        std::memcpy(buffer.data(), bytes.data() + at, n);
+        whole = write(out, buffer.data(), n) == ssize_t(n);
+    }
+    return out >= 0 && close(out) == 0 && whole;
+}
+
+// The floor of a job: what the job does to the disk, each once and as the spooler does
+// it. The job's own bytes, as its spool file held them, copied once in memory and
+// written to a file made new for each run in the spooler's buffer-sized appends, and
+// its record written as a new file and replaced once by rename at its end, neither
+// waiting for the disk, as the job's own do not. The same bytes go the same way in
+// every run; each run's files are removed outside the timing, as the job's are.
 void WriteFloor(benchmark::State& state) {
     auto found = SpooledBytes().find(state.range(0));
-    if (found == SpooledBytes().end() || found->second == 0) {
+    if (found == SpooledBytes().end() || found->second.empty()) {
         state.SkipWithError("the job of this size did not run");
         return;
     }
-    std::vector<char> source(found->second, '\x5A'), copy(found->second);
+    const std::string& bytes = found->second;
+    std::vector<char> buffer(kSpoolBufferBytes);
     const std::string record(200, 'r');
-    char folder[] = "/tmp/qvex-bench-floor-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        state.SkipWithError("no temporary folder");
+    const std::string pattern = BenchRoot() + "/floor-XXXXXX";
+    std::vector<char> folder(pattern.begin(), pattern.end());
+    folder.push_back(0);
+    if (BenchRoot().empty() || mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("no folder for the floor");
         return;
     }
-    const std::string path = std::string(folder) + "/job", recordPath = std::string(folder) + "/record",
+    const std::string path = std::string(folder.data()) + "/job", recordPath = std::string(folder.data()) + "/record",
                       replacement = recordPath + ".new";
     sync();
     for (auto _ : state) {
         WriteNewFile(recordPath, record.data(), record.size());
-        std::memcpy(copy.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(copy.data());
-        WriteNewFile(path, copy.data(), copy.size());
+        SpoolNewFile(path, bytes, buffer);
         WriteNewFile(replacement, record.data(), record.size());
         rename(replacement.c_str(), recordPath.c_str());
         state.PauseTiming();
@@ -251,7 +281,7 @@ void WriteFloor(benchmark::State& state) {
         unlink(recordPath.c_str());
         state.ResumeTiming();
     }
-    rmdir(folder);
+    rmdir(folder.data());
 }
 BENCHMARK(WriteFloor)->Arg(2)->Arg(100)->ArgNames({"pages"})->Unit(benchmark::kMillisecond);
 

@@ -287,6 +287,188 @@ constexpr ValueNesting kParenthesis = 2;
 constexpr ValueNesting kParentheses = 0xFFFFFFFEull;  // the bits of the open parentheses
 constexpr ValueNesting kBrace = 1ull << 32;
 
+// A value's reading: the view it is read from and the buffer it is stored in, with
+// what the buffer holds (a sixteen-byte store through `to` may change no other part,
+// so these are read once).
+struct ValueView {
+    const BYTE* start;  // the value's first byte, after the blanks
+    const BYTE* end;  // the view's end
+    size_t size;  // the bytes from `start` to `end`
+    StatementBuffer* value;
+    BYTE* to;  // the buffer's bytes
+    size_t room;  // a block stored at or below it fits the buffer
+    size_t whole;  // a block that ends here at the latest is read and stored whole
+    const BYTE** cursor;  // receives where the next statement is looked for
+};
+
+ValueView ViewOfValue(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor) {
+    const size_t size = static_cast<size_t>(end - start);
+    const size_t room = value->capacity;
+    return {start, end, size, value, value->bytes, room, size < room + 16 ? size : room + 16, cursor};
+}
+
+// Where a value's reading stands: the nesting, the block looked at (its first byte's
+// place in the value), the bits of that block's bytes still to be looked at, and the
+// bit of a byte passed over (taken as it is) that opens the next block.
+struct ValueScan {
+    ValueNesting nesting;
+    size_t at;
+    unsigned maybe;
+    unsigned passed;
+};
+
+// What looking at a byte answers when the reading goes on; every other answer is the
+// statement's result.
+constexpr int kValueGoesOn = -1;
+static_assert(STATEMENT_OK != kValueGoesOn && STATEMENT_END_OF_DATA != kValueGoesOn &&
+              STATEMENT_SYNTAX_ERROR != kValueGoesOn && STATEMENT_NO_MEMORY != kValueGoesOn);
+
+// The statement is refused at the byte at `k`, with which it ends. These three are
+// inline, so that the view stays in registers.
+[[gnu::always_inline]] inline int RefuseValue(const ValueView& view, size_t k) {
+    *view.cursor = view.start + k + 1;
+    return STATEMENT_SYNTAX_ERROR;
+}
+
+[[gnu::always_inline]] inline int ValueMeetsEndOfData(const ValueView& view) {
+    *view.cursor = view.end;
+    return STATEMENT_END_OF_DATA;
+}
+
+// The value ends before the line end at `length`: a value longer than the buffer,
+// whose blocks were not all stored, is copied whole into the grown buffer.
+[[gnu::always_inline]] inline int FinishValue(const ValueView& view, size_t length) {
+    *view.cursor = view.start + length + 1;
+    StatementBuffer* value = view.value;
+    if (length > view.room) {
+        value->length = 0;
+        if (!Reserve(value, static_cast<DWORD>(length))) return STATEMENT_NO_MEMORY;
+        std::memcpy(value->bytes, view.start, length);
+    }
+    value->length = static_cast<DWORD>(length);
+    Terminate(value);
+    return STATEMENT_OK;
+}
+
+// Looks at the block at `at`: stores it in the buffer where it fits, and answers the
+// bits of its bytes that may mean something to the value, less the byte passed over.
+// Without kFull the block is whole and fits.
+template <bool kFull>
+[[gnu::always_inline]] inline unsigned LookAtValueBlock(const ValueView& view, size_t at, unsigned passed) {
+    const size_t left = view.size - at;
+    unsigned maybe = 0;
+#if defined(__SSE2__)
+    const __m128i x = !kFull || left >= 16 ? Load16(view.start + at) : LoadLast(view.start + at, left);
+    if (!kFull || at <= view.room) Store16(view.to + at, x);
+    maybe = MaybeStopMask(x);
+#else
+    for (size_t i = 0; i < 16 && i < left; ++i) {
+        if (at <= view.room) view.to[at + i] = view.start[at + i];
+        maybe |= kValueByteKinds[view.start[at + i]] != VALUE_PLAIN ? 1u << i : 0;
+    }
+#endif
+    if (kFull && left < 16) maybe &= (1u << left) - 1;
+    return kFull ? maybe & ~passed : maybe;
+}
+
+[[gnu::noinline]] int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                                     ValueScan scan, bool looked);
+
+// Looks at the byte of bit `bit` of the block at scan.at, which may mean something to
+// the value: counts what it opens and closes, refuses what stands where it may not,
+// ends the value at a line end outside quotes, braces and parentheses, and passes
+// over the byte an escape or a lead byte takes along. The fast reading hands the
+// rest over to the full one where a byte passed over opens the next block, and at
+// the first byte from 0x80 on. kValueGoesOn, or the statement's result.
+template <bool kFull>
+[[gnu::always_inline]] inline int LookAtValueByte(const ValueView& view, ValueScan& scan, unsigned bit,
+                                                  const std::array<bool, 256>* leads) {
+    const size_t k = scan.at + bit;
+    const BYTE c = view.start[k];
+    ValueNesting& nesting = scan.nesting;
+    switch (kValueByteKinds[c]) {
+    case VALUE_PLAIN:
+        return kValueGoesOn;  // a control byte
+    case VALUE_LINE_END:
+        return nesting == 0 ? FinishValue(view, k) : kValueGoesOn;
+    case VALUE_QUOTE:
+        nesting ^= kQuoted;
+        return kValueGoesOn;
+    case VALUE_OPEN_PARENTHESIS:
+        if ((nesting & kQuoted) != 0) return RefuseValue(view, k);
+        nesting += kParenthesis;
+        return kValueGoesOn;
+    case VALUE_CLOSE_PARENTHESIS:
+        if ((nesting & kQuoted) != 0 || (nesting & kParentheses) == 0) return RefuseValue(view, k);
+        nesting -= kParenthesis;
+        return kValueGoesOn;
+    case VALUE_OPEN_BRACE:
+        if ((nesting & (kQuoted | kParentheses)) != 0) return RefuseValue(view, k);
+        nesting += kBrace;
+        return kValueGoesOn;
+    case VALUE_CLOSE_BRACE:
+        if ((nesting & (kQuoted | kParentheses)) != 0 || nesting < kBrace) return RefuseValue(view, k);
+        nesting -= kBrace;
+        return kValueGoesOn;
+    case VALUE_ESCAPE:
+        // Within quotes the next byte is taken as it is, but for a line end.
+        if ((nesting & kQuoted) == 0) return kValueGoesOn;
+        if (k + 1 == view.size) return ValueMeetsEndOfData(view);
+        if (IsLineEnd(view.start[k + 1])) return RefuseValue(view, k + 1);
+        // The byte passed over may be the next block's first: the full reading takes
+        // that block.
+        if (!kFull && bit == 15)
+            return ReadValueFully(view.start, view.end, view.value, view.cursor, {nesting, scan.at + 16, 0, 1}, false);
+        scan.maybe &= ~(2u << bit);
+        scan.passed = (2u << bit) >> 16;
+        return kValueGoesOn;
+    case VALUE_HIGH:
+        if (!kFull)
+            return ReadValueFully(view.start, view.end, view.value, view.cursor,
+                                  {nesting, scan.at, scan.maybe | 1u << bit, 0}, true);
+        // The trail byte of a double-byte character is never a quote or a brace: it is
+        // taken as it is.
+        if (!(*leads)[c]) return kValueGoesOn;
+        if (k + 1 == view.size) return ValueMeetsEndOfData(view);
+        scan.maybe &= ~(2u << bit);
+        scan.passed = (2u << bit) >> 16;
+        return kValueGoesOn;
+    default:
+        __builtin_unreachable();
+    }
+}
+
+// Looks at the bytes of the block at scan.at still to be looked at, in order.
+template <bool kFull>
+[[gnu::always_inline]] inline int LookAtValueBytes(const ValueView& view, ValueScan& scan,
+                                                   const std::array<bool, 256>* leads) {
+    while (scan.maybe != 0) {
+        const auto bit = static_cast<unsigned>(__builtin_ctz(scan.maybe));
+        scan.maybe &= scan.maybe - 1;
+        if (const int result = LookAtValueByte<kFull>(view, scan, bit, leads); result != kValueGoesOn) return result;
+    }
+    return kValueGoesOn;
+}
+
+// The full reading: any block up to the view's end, the buffer's room or not, and
+// the lead bytes of the code page's double-byte characters. With `looked`, scan.maybe
+// holds the bits of the bytes of the block at scan.at still to be looked at; else
+// that block is looked at first.
+int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
+                   ValueScan scan, bool looked) {
+    const ValueView view = ViewOfValue(start, end, value, cursor);
+    const std::array<bool, 256>* leads = &LeadBytesOf(GetACP());
+    for (;; scan.at += 16) {
+        if (!looked) {
+            if (scan.at >= view.size) return ValueMeetsEndOfData(view);
+            scan.maybe = LookAtValueBlock<true>(view, scan.at, scan.passed);
+            scan.passed = 0;
+        }
+        looked = false;
+        if (const int result = LookAtValueBytes<true>(view, scan, leads); result != kValueGoesOn) return result;
+    }
+}
+
 // Reads the value that starts at `start` (its first byte after the blanks): up to
 // the line end that stands outside quotes, braces and parentheses. Escapes stay in
 // the value as their two bytes, so the value is the text up to that line end as it
@@ -294,240 +476,138 @@ constexpr ValueNesting kBrace = 1ull << 32;
 // something one by one, and each sixteen are stored in the buffer as they are
 // looked at. *cursor receives where the next statement is looked for.
 //
-// The reading goes on from the block at `at`: with `resumed`, `maybe` holds the bits
-// of the bytes of that block still to be looked at; else `passed` is 1 when the
-// block's first byte is taken as it is. Without kFull, the reading takes only whole
-// blocks that fit the view and the buffer, and makes no call, so that it keeps its
-// state in registers; the last blocks of the view or the buffer, a byte passed over
-// that opens the next block, and the first byte from 0x80 on, which the code page
-// may make the lead byte of a double-byte character, hand the reading over to the
-// full one.
-template <bool kFull>
-int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
-                  ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed);
-
-// The full reading of ReadValueFrom, out of the fast one's way.
-[[gnu::noinline]] int ReadValueFully(const BYTE* start, const BYTE* end, StatementBuffer* value, const BYTE** cursor,
-                                     ValueNesting nesting, size_t at, unsigned maybe, bool resumed, unsigned passed) {
-    return ReadValueFrom<true>(start, end, value, cursor, nesting, at, maybe, resumed, passed);
-}
-
-template <bool kFull>
-[[gnu::always_inline]] inline int ReadValueFrom(const BYTE* start, const BYTE* end, StatementBuffer* value,
-                                                const BYTE** cursor, ValueNesting nesting, size_t at, unsigned maybe,
-                                                bool resumed, unsigned passed) {
-    const size_t size = static_cast<size_t>(end - start);
-    BYTE* const to = value->bytes;
-    const size_t room = value->capacity;  // a block stored at or below it fits the buffer
-    // A block that ends here at the latest is read and stored whole.
-    const size_t whole = size < room + 16 ? size : room + 16;
-    const std::array<bool, 256>* leads = kFull ? &LeadBytesOf(GetACP()) : nullptr;
-    size_t length = 0;  // the value's, once its line end is found
-    // The statement ends with the byte at `k`.
-    auto refuse = [&](size_t k) {
-        *cursor = start + k + 1;
-        return STATEMENT_SYNTAX_ERROR;
-    };
-    auto endOfData = [&] {
-        *cursor = end;
-        return STATEMENT_END_OF_DATA;
-    };
-    for (;; at += 16) {
-        if (!resumed) {
-            if (!kFull && at + 16 > whole)
-                return ReadValueFully(start, end, value, cursor, nesting, at, 0, false, 0);
-            if (kFull && at >= size) return endOfData();
-            const size_t left = size - at;
-#if defined(__SSE2__)
-            const __m128i x = !kFull || left >= 16 ? Load16(start + at) : LoadLast(start + at, left);
-            if (!kFull || at <= room) Store16(to + at, x);
-            maybe = MaybeStopMask(x);
-#else
-            maybe = 0;
-            for (size_t i = 0; i < 16 && i < left; ++i) {
-                if (at <= room) to[at + i] = start[at + i];
-                maybe |= kValueByteKinds[start[at + i]] != VALUE_PLAIN ? 1u << i : 0;
-            }
-#endif
-            if (kFull && left < 16) maybe &= (1u << left) - 1;
-            if (kFull) {
-                maybe &= ~passed;
-                passed = 0;
-            }
-        }
-        resumed = false;
-        while (maybe != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctz(maybe));
-            maybe &= maybe - 1;
-            const size_t k = at + bit;
-            const BYTE c = start[k];
-            switch (kValueByteKinds[c]) {
-            case VALUE_PLAIN:
-                break;  // a control byte
-            case VALUE_LINE_END:
-                if (nesting == 0) {
-                    length = k;
-                    goto found;
-                }
-                break;
-            case VALUE_QUOTE:
-                nesting ^= kQuoted;
-                break;
-            case VALUE_OPEN_PARENTHESIS:
-                if ((nesting & kQuoted) != 0) return refuse(k);
-                nesting += kParenthesis;
-                break;
-            case VALUE_CLOSE_PARENTHESIS:
-                if ((nesting & kQuoted) != 0 || (nesting & kParentheses) == 0) return refuse(k);
-                nesting -= kParenthesis;
-                break;
-            case VALUE_OPEN_BRACE:
-                if ((nesting & (kQuoted | kParentheses)) != 0) return refuse(k);
-                nesting += kBrace;
-                break;
-            case VALUE_CLOSE_BRACE:
-                if ((nesting & (kQuoted | kParentheses)) != 0 || nesting < kBrace) return refuse(k);
-                nesting -= kBrace;
-                break;
-            case VALUE_ESCAPE:
-                // Within quotes the next byte is taken as it is, but for a line end.
-                if ((nesting & kQuoted) == 0) break;
-                if (k + 1 == size) return endOfData();
-                if (IsLineEnd(start[k + 1])) return refuse(k + 1);
-                // The byte passed over may be the next block's first: the full
-                // reading takes that block.
-                if (!kFull && bit == 15)
-                    return ReadValueFully(start, end, value, cursor, nesting, at + 16, 0, false, 1);
-                maybe &= ~(2u << bit);
-                passed = (2u << bit) >> 16;
-                break;
-            case VALUE_HIGH:
-                if (!kFull) {
-                    return ReadValueFully(start, end, value, cursor, nesting, at,
-                                          maybe | 1u << bit, true, 0);
-                }
-                // The trail byte of a double-byte character is never a quote or a
-                // brace: it is taken as it is.
-                if (!(*leads)[c]) break;
-                if (k + 1 == size) return endOfData();
-                maybe &= ~(2u << bit);
-                passed = (2u << bit) >> 16;
-                break;
-            default:
-                __builtin_unreachable();
-            }
-        }
-    }
-found:
-    *cursor = start + length + 1;
-    if (length > room) {
-        // Longer than the buffer: its blocks were not all stored.
-        value->length = 0;
-        if (!Reserve(value, static_cast<DWORD>(length))) return STATEMENT_NO_MEMORY;
-        std::memcpy(value->bytes, start, length);
-    }
-    value->length = static_cast<DWORD>(length);
-    Terminate(value);
-    return STATEMENT_OK;
-}
-
+// This fast reading takes only whole blocks that fit the view and the buffer, and
+// makes no call, so that it keeps its state in registers; the last blocks of the view
+// or the buffer, a byte passed over that opens the next block, and the first byte
+// from 0x80 on, which the code page may make the lead byte of a double-byte
+// character, hand the reading over to the full one.
 [[gnu::always_inline]] inline int ReadStatementValue(const BYTE* start, const BYTE* end, StatementBuffer* value,
                                                      const BYTE** cursor) {
-    return ReadValueFrom<false>(start, end, value, cursor, 0, 0, 0, false, 0);
+    const ValueView view = ViewOfValue(start, end, value, cursor);
+    ValueScan scan{0, 0, 0, 0};
+    for (;; scan.at += 16) {
+        if (scan.at + 16 > view.whole)
+            return ReadValueFully(start, end, value, cursor, {scan.nesting, scan.at, 0, 0}, false);
+        scan.maybe = LookAtValueBlock<false>(view, scan.at, 0);
+        if (const int result = LookAtValueBytes<false>(view, scan, nullptr); result != kValueGoesOn) return result;
+    }
+}
+
+// A statement's reading: where it stands, its result so far, the first part not
+// filled, and the byte last taken.
+struct StatementReading {
+    const BYTE* p;
+    const BYTE* end;
+    int result;
+    int reached;
+    BYTE c;
+};
+
+// Passes to the first line that starts with `*` and a byte other than `%`, just
+// after its `*`: empty lines are passed, and any other (comments, text that is no
+// statement) to its end. False at the end of the view.
+[[gnu::always_inline]] inline bool FindStatementStart(StatementReading& s) {
+    for (;;) {
+        if (s.p == s.end) return false;
+        const BYTE c = *s.p++;
+        if (c == '*') {
+            if (s.p == s.end) return false;
+            if (*s.p != '%') return true;
+            ++s.p;
+        } else if (IsLineEnd(c)) {
+            continue;
+        }
+        s.p = AfterLineEnd(s.p, s.end);
+        if (s.p == nullptr) {
+            s.p = s.end;
+            return false;
+        }
+    }
+}
+
+// Takes the next byte into s.c; false at the end of the view.
+[[gnu::always_inline]] inline bool TakeByte(StatementReading& s) {
+    if (s.p == s.end) return false;
+    s.c = *s.p++;
+    return true;
+}
+
+// Passes the blanks from s.c on; false at the end of the view.
+[[gnu::always_inline]] inline bool PassBlanks(StatementReading& s) {
+    while (IsBlank(s.c))
+        if (!TakeByte(s)) return false;
+    return true;
+}
+
+// The keyword: the run of keyword bytes after the `*`, at least one; s.c gets the
+// byte after it. False when the statement ends here (with its result).
+[[gnu::always_inline]] inline bool ReadKeywordPart(StatementReading& s, ModelStatementBuffers* buffers) {
+    const BYTE* after = CopyRun(s.p, s.end, CC_KEYWORD, &buffers->keyword);
+    if (after == nullptr || after == s.p) {
+        s.result = after == nullptr ? STATEMENT_NO_MEMORY : STATEMENT_SYNTAX_ERROR;
+        ++s.p;
+        return false;
+    }
+    s.reached = PART_TOKEN1;
+    s.p = after;
+    if (s.p == s.end) return false;
+    Terminate(&buffers->keyword);
+    s.c = *s.p++;
+    if (IsLineEnd(s.c)) {
+        s.result = STATEMENT_OK;
+        return false;
+    }
+    return true;
+}
+
+// Up to two option tokens, each after blanks, and the colon; the tokens not given
+// are emptied. False when the statement ends before the colon (with its result).
+[[gnu::always_inline]] inline bool ReadTokenParts(StatementReading& s, ModelStatementBuffers* buffers) {
+    for (int part = PART_TOKEN1; part <= PART_TOKEN2; ++part) {
+        if (!PassBlanks(s)) return false;
+        if (s.c == ':') break;
+        StatementBuffer* token = part == PART_TOKEN1 ? &buffers->token1 : &buffers->token2;
+        const BYTE* after = CopyRun(s.p - 1, s.end, CC_TOKEN, token);
+        if (after == nullptr || after == s.p - 1) {
+            s.result = after == nullptr ? STATEMENT_NO_MEMORY : STATEMENT_SYNTAX_ERROR;
+            return false;
+        }
+        s.reached = part + 1;
+        s.p = after;
+        if (s.p == s.end) return false;
+        Terminate(token);
+        s.c = *s.p++;
+    }
+    if (!PassBlanks(s)) return false;
+    if (s.c != ':') {
+        s.result = STATEMENT_SYNTAX_ERROR;
+        return false;
+    }
+    if (s.reached == PART_TOKEN1) Empty(&buffers->token1);
+    if (s.reached <= PART_TOKEN2) Empty(&buffers->token2);
+    s.reached = PART_VALUE;
+    return true;
+}
+
+// The value, after blanks.
+[[gnu::always_inline]] inline void ReadValuePart(StatementReading& s, ModelStatementBuffers* buffers) {
+    while (s.p != s.end && IsBlank(*s.p)) ++s.p;
+    if (s.p == s.end) return;
+    const BYTE* next = s.end;
+    s.result = ReadStatementValue(s.p, s.end, &buffers->value, &next);
+    if (s.result == STATEMENT_OK) s.reached = PART_COUNT;
+    s.p = next;
 }
 
 // Reads the next statement from *cursor on into the buffers and moves *cursor past
 // it. A part the statement does not reach is left empty.
 [[gnu::always_inline]] inline int ReadStatement(ModelStatementBuffers* buffers, const BYTE** cursor,
                                                 const BYTE* end) {
-    const BYTE* p = *cursor;
-    int result = STATEMENT_END_OF_DATA;
-    int reached = PART_KEYWORD;  // the first part not filled
-    BYTE c = 0;
-    // The first line that starts with `*` and a byte other than `%`: empty lines are
-    // passed, and any other (comments, text that is no statement) to its end.
-    for (;;) {
-        if (p == end) goto stop;
-        c = *p++;
-        if (c == '*') {
-            if (p == end) goto stop;
-            if (*p != '%') break;
-            ++p;
-        } else if (IsLineEnd(c)) {
-            continue;
-        }
-        p = AfterLineEnd(p, end);
-        if (p == nullptr) {
-            p = end;
-            goto stop;
-        }
-    }
-
-    // The keyword: the run of keyword bytes after the `*`, at least one.
-    {
-        const BYTE* after = CopyRun(p, end, CC_KEYWORD, &buffers->keyword);
-        if (after == nullptr || after == p) {
-            result = after == nullptr ? STATEMENT_NO_MEMORY : STATEMENT_SYNTAX_ERROR;
-            ++p;
-            goto stop;
-        }
-        reached = PART_TOKEN1;
-        p = after;
-        if (p == end) goto stop;
-        Terminate(&buffers->keyword);
-        c = *p++;
-        if (IsLineEnd(c)) {
-            result = STATEMENT_OK;
-            goto stop;
-        }
-    }
-
-    // Up to two option tokens, each after blanks, and the colon.
-    for (int part = PART_TOKEN1; part <= PART_TOKEN2; ++part) {
-        while (IsBlank(c)) {
-            if (p == end) goto stop;
-            c = *p++;
-        }
-        if (c == ':') break;
-        StatementBuffer* token = part == PART_TOKEN1 ? &buffers->token1 : &buffers->token2;
-        const BYTE* after = CopyRun(p - 1, end, CC_TOKEN, token);
-        if (after == nullptr || after == p - 1) {
-            result = after == nullptr ? STATEMENT_NO_MEMORY : STATEMENT_SYNTAX_ERROR;
-            goto stop;
-        }
-        reached = part + 1;
-        p = after;
-        if (p == end) goto stop;
-        Terminate(token);
-        c = *p++;
-    }
-    while (IsBlank(c)) {
-        if (p == end) goto stop;
-        c = *p++;
-    }
-    if (c != ':') {
-        result = STATEMENT_SYNTAX_ERROR;
-        goto stop;
-    }
-    // The tokens not given stay empty.
-    if (reached == PART_TOKEN1) Empty(&buffers->token1);
-    if (reached <= PART_TOKEN2) Empty(&buffers->token2);
-    reached = PART_VALUE;
-
-    // The value, after blanks.
-    while (p != end && IsBlank(*p)) ++p;
-    if (p == end) goto stop;
-    {
-        const BYTE* next = end;
-        result = ReadStatementValue(p, end, &buffers->value, &next);
-        if (result == STATEMENT_OK) reached = PART_COUNT;
-        p = next;
-    }
-
-stop:
-    EmptyParts(buffers, reached);
-    *cursor = p;
-    return result;
+    StatementReading s{*cursor, end, STATEMENT_END_OF_DATA, PART_KEYWORD, 0};
+    if (FindStatementStart(s) && ReadKeywordPart(s, buffers) && ReadTokenParts(s, buffers)) ReadValuePart(s, buffers);
+    EmptyParts(buffers, s.reached);
+    *cursor = s.p;
+    return s.result;
 }
 
 template <size_t N>

@@ -24,7 +24,6 @@
 #include "exclude/drv/frame/api_ids.h"
 #include "exclude/drv/frame/status_table.h"
 #include "exclude/drv/support/caps_support.h"
-#include "exclude/drv/support/devmode_merge_api.h"
 #include "exclude/drv/support/option_enums.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -86,35 +85,64 @@ constexpr SwitchedSetting kSwitchedSettings[] = {{kId_qdmStapleType, kStatusStap
                                                  {kId_qdmNUPType, kStatusNup},
                                                  {kId_qdmDuplexType, kStatusDuplex}};
 
-// Whether `value` stays when its status switches the function on with it: the
-// switch's rules run and the settings are merged on a copy, as the status tries it.
-// A function already on is not tried.
-bool StaysSwitchedOn(SettingsContext* ctx, WORD setting, DWORD value) {
-    WORD sw = 0;
+// The function switch the status of `setting` turns on with it, or 0.
+WORD SwitchOf(WORD setting) {
     for (const SwitchedSetting& row : kSwitchedSettings)
-        if (row.setting == setting) sw = GetFunctionSwitch(row.status);
-    if (sw == 0 || GetFieldValue(ctx, sw) != 0) return true;
-    SettingsRecordCopy copy(ctx);
-    if (!copy.Held()) return false;
-    auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
-    SetFieldValue(ctx, sw, 1);
-    SetFieldValue(ctx, setting, value);
-    if (setting == kId_qdmDuplexType) WriteDevmodeDuplex(record, ctx);
-    RunTransactsForSetting(ctx, sw);
-    WriteDevmodeDuplex(record, ctx);
-    MergeSettingsRecord(ctx, nullptr);
-    return GetFieldValue(ctx, sw) != 0 && IsFieldValueAllowed(setting, value, ctx) == kAnswerAllowed;
+        if (row.setting == setting) return GetFunctionSwitch(row.status);
+    return 0;
 }
 
-// Whether the setting's status takes `value` on this printer with its installed units
-// and its settings as they are: the model accepts it, a switched function keeps it
-// when switched on, and an output paper other than the document's own is one that may
-// be chosen without a question.
-bool StatusTakes(SettingsContext* ctx, WORD setting, DWORD value) {
+// Whether the setting's status takes `value` with the settings as they are: the model
+// accepts it, and an output paper other than the document's own is one that may be
+// chosen without a question.
+bool TakenAsTheSettingsAre(SettingsContext* ctx, WORD setting, DWORD value) {
     if (IsFieldValueAllowed(setting, value, ctx) != kAnswerAllowed) return false;
     if (setting == kId_qdmOutPaperSize && value != kVal_SAME)
         return GetFieldValueState(FindFieldDescriptor(ctx, setting), setting, value, ctx) == kAnswerAllowed;
-    return StaysSwitchedOn(ctx, setting, value);
+    return true;
+}
+
+// Switches the function of `setting` on as its status does, on the record the caller
+// has saved: the switch and the switch's rules; true when the function stays on and
+// the model's rules accept it on with the settings as they then are (where they do
+// not, the status's merge turns it off again).
+bool SwitchFunctionOn(SettingsContext* ctx, WORD setting, WORD sw) {
+    auto* record = reinterpret_cast<DEVMODEW*>(ctx->settings);
+    SetFieldValue(ctx, sw, 1);
+    if (setting == kId_qdmDuplexType) WriteDevmodeDuplex(record, ctx);
+    RunTransactsForSetting(ctx, sw);
+    WriteDevmodeDuplex(record, ctx);
+    return GetFieldValue(ctx, sw) != 0 && IsFieldValueAllowed(sw, 1, ctx) == kAnswerAllowed;
+}
+
+// Keeps of the `count` values at `values` those the setting's status takes, each once,
+// in their order, and answers how many. A switched function that is off is switched
+// on once for the whole list, as its status switches it (the switch and its rules),
+// with the setting's value as it stands, and each value is judged by the model's
+// rules in that state: the rules the status's merge enforces, which keep the function
+// on only where they accept it and the value only where they accept the value.
+// Trying each value on a copy of the record, with a merge of the whole record each
+// time, cost the all-capabilities record four fifths of its work; the round trip
+// checks, on each printer with each set of units, that the lists hold exactly the
+// values the statuses take.
+int KeepTakenValues(SettingsContext* ctx, WORD setting, int* values, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto value = static_cast<DWORD>(values[i]);
+        bool seen = false;
+        for (int j = 0; j < kept && !seen; ++j) seen = static_cast<DWORD>(values[j]) == value;
+        if (!seen && TakenAsTheSettingsAre(ctx, setting, value)) values[kept++] = values[i];
+    }
+    const WORD sw = SwitchOf(setting);
+    if (kept == 0 || sw == 0 || GetFieldValue(ctx, sw) != 0) return kept;
+    SettingsRecordCopy copy(ctx);  // the record goes back as it was at the scope's end
+    if (!copy.Held() || !SwitchFunctionOn(ctx, setting, sw)) return 0;
+    int stay = 0;
+    for (int i = 0; i < kept; ++i) {
+        if (IsFieldValueAllowed(setting, static_cast<DWORD>(values[i]), ctx) == kAnswerAllowed)
+            values[stay++] = values[i];
+    }
+    return stay;
 }
 
 // Whether the command base's vocabulary has a word for `value` of `setting`, offered
@@ -160,14 +188,9 @@ int ListTakenValues(SettingsContext* ctx, WORD setting, DWORD* values) {
         const int coded = modelCount > 0 ? ModelCodes(ctx, model, setting) : 0;
         for (int i = 0; i < coded && i < modelCount; ++i)
             if (!VocabularyNames(ctx, setting, model[i])) candidates[listed++] = model[i];
-        for (int i = 0; i < listed; ++i) {
-            const auto value = static_cast<DWORD>(candidates[i]);
-            bool seen = false;
-            for (int j = 0; j < i && !seen; ++j) seen = static_cast<DWORD>(candidates[j]) == value;
-            if (seen || !StatusTakes(ctx, setting, value)) continue;
-            if (values != nullptr) values[count] = value;
-            ++count;
-        }
+        count = KeepTakenValues(ctx, setting, candidates, listed);
+        if (values != nullptr)
+            for (int i = 0; i < count; ++i) values[i] = static_cast<DWORD>(candidates[i]);
     }
     GlobalFree(candidates);
     if (model != nullptr) GlobalFree(model);

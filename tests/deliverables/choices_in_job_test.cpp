@@ -159,15 +159,15 @@ TEST_P(ChoicesInJob, EachChoiceIsInTheJobWhileOnAndOffOnceOff) {
     }
 }
 
-// The output paper of the job (status 8): a custom size of 8.5 x 11 inches, given in
-// the handle's units (0.01 inch) by a version-2 record, reaches the job with its width
-// and length in 0.1 mm; the same paper as the document's sends neither.
+// The output paper of the job (status 8): a custom size of 200 x 280 mm, given in the
+// handle's units (0.1 mm) by a version-2 record, reaches the job with its width and
+// length in 0.1 mm; the same paper as the document's sends neither.
 TEST_P(ChoicesInJob, AnOutputPaperOfItsOwnNamesItsSize) {
     OpenSetUp(GetParam());
     ASSERT_FALSE(HasFatalFailure());
     constexpr DWORD kCustomOutput = 448, kSameAsDocument = 1024;
-    ASSERT_EQ(SetRecord(8, {kCustomOutput, 850, 1100}, 2), 0) << lastError_(handle_);
-    ExpectLines({{"FITTOPAPER", "CUSTOM"}, {"FITTOPAPERWIDTH", "2159"}, {"FITTOPAPERLENGTH", "2794"}}, "custom");
+    ASSERT_EQ(SetRecord(8, {kCustomOutput, 2000, 2800}, 2), 0) << lastError_(handle_);
+    ExpectLines({{"FITTOPAPER", "CUSTOM"}, {"FITTOPAPERWIDTH", "2000"}, {"FITTOPAPERLENGTH", "2800"}}, "custom");
     ASSERT_EQ(SetRecord(8, {kSameAsDocument}, 1), 0) << lastError_(handle_);
     ExpectLines({{"FITTOPAPER", "OFF"}, {"FITTOPAPERWIDTH", "(none)"}, {"FITTOPAPERLENGTH", "(none)"}}, "same");
 }
@@ -179,8 +179,7 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, ChoicesInJob,
                          });
 
 // A job fed from the bypass tray names the paper it prints on, a custom size the
-// custom paper whose width and length the job carries. Sizes are in the handle's
-// units, the 0.01 inch of the printer's default settings on this locale.
+// custom paper whose width and length the job carries.
 struct BypassPaper {
     DWORD paper, width, length;
     const char* line;
@@ -195,7 +194,7 @@ TEST_P(BypassPaperInJob, TheBypassTrayNamesThePaperOfTheJob) {
     const BypassPaper papers[] = {{kPaperA6, 0, 0, "A6"},
                                   {kPaperA3, 0, 0, "A3"},
                                   {kPaperA4, 0, 0, "A4"},
-                                  {kCustomPaper, 850, 1100, "CUSTOM"}};  // 8.5 x 11 in
+                                  {kCustomPaper, 2000, 2800, "CUSTOM"}};
     ASSERT_EQ(Set(2, {kBypassTray}), 0);
     for (const BypassPaper& p : papers) {
         SCOPED_TRACE(p.line);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/devmode.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/machine.h"
@@ -83,11 +82,7 @@ TEST_F(Spooler, InformationCallsFollowTheTwoCallSizingProtocol) {
     EXPECT_EQ(Text(info->pPrinterName), u"Press room");
     EXPECT_EQ(Text(info->pDriverName), u"VORNA Lineo 520 QVEX");
     ExpectInside(info->pDriverName, 21 * sizeof(WCHAR), block);
-    // Added without a settings record, the printer keeps its driver's default one
-    // where the driver's library loads (the deliverable tests hold it to that), and
-    // the record too sits inside the caller's block.
-    if (info->pDevMode != nullptr)
-        ExpectInside(info->pDevMode, info->pDevMode->dmSize + info->pDevMode->dmDriverExtra, block);
+    EXPECT_EQ(info->pDevMode, nullptr);
 
     GetPrinterDriverW(printer, u"Windows x64", 3, nullptr, 0, &needed);
     block.assign(needed, 0);

@@ -547,8 +547,6 @@ void DerivePrivateFromPublic(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ct
     if (r == nullptr || c == nullptr || ctx == nullptr || ctx->working == nullptr) return;
     const DWORD both = c->dmFields & r->dmFields;
     if (both & DM_DUPLEX) DeriveDuplex(r, ctx);
-    // Collated copies asked in the caller's own record reach the job as collation.
-    if ((both & DM_COLLATE) && r->dmCollate == 1) TakeCollateRequest(ctx);
     // The record keeps no scale of its own (the field is not named back), so a scale
     // is the zoom's.
     if (NamedFields(c) & DM_SCALE) DeriveZoom(r, ctx);

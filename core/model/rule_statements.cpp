@@ -8,6 +8,7 @@
 #include "core/model/rule_statements.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/model/condition_compiler.h"
@@ -268,6 +269,25 @@ void ReleaseEntryChain(ModelParseTree* tree, ModelRef first) {
     }
 }
 
+// An item holds one rule per option: the rule lookup takes the first rule that names
+// an option, so a second one would be silently lost. Says which option is named twice
+// in the tree's refusal when one is.
+bool HasOneRulePerOption(ModelParseTree* tree, ModelRef first) {
+    for (const auto* rule = RefPointer<OptionRule>(first); rule != nullptr; rule = RefPointer<OptionRule>(rule->next)) {
+        if (rule->optionId == 0) continue;
+        for (const auto* later = RefPointer<OptionRule>(rule->next); later != nullptr;
+             later = RefPointer<OptionRule>(later->next)) {
+            if (later->optionId != rule->optionId) continue;
+            std::snprintf(tree->refusal, sizeof(tree->refusal),
+                          "option %d has a second rule; an item holds one rule per option (join the conditions "
+                          "with || in one judge)",
+                          static_cast<int>(rule->optionId));
+            return false;
+        }
+    }
+    return true;
+}
+
 // The common reading of Item, Action, Transact, AlertAction and Alert: a labelled
 // group whose entries are kept only when its list closes.
 template <const RuleShape& shape>
@@ -290,6 +310,7 @@ int ReadRuleGroup(ModelParseTree* tree, ModelStatementBuffers* statement, int gr
         *tail = PointerRef(entry);
         tail = static_cast<ModelRef*>(entry);
     });
+    if (result == kListClosed && group == kRuleItem && !HasOneRulePerOption(tree, node->first)) result = kListEnded;
     if (result != kListClosed) {
         ReleaseEntryChain(tree, node->first);
         ArenaRelease(&tree->nodes, node);

@@ -16,6 +16,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/intake/paper_fields.h"
+#include "core/settings/intake/public_merge.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
@@ -169,7 +170,7 @@ void ApplyJobAdjustments(SettingsContext* context) {
     if ((record->dmFields & DM_COLLATE) == 0)
         SetFieldValue(context, kId_qdmFuncSelectSort, 0);
     else if (record->dmCollate == kCollateTrue)
-        SetFieldValue(context, kId_qdmFuncSelectSort, 1);
+        TakeCollateRequest(context);  // with plain collation where no kind is chosen
     const ULONGLONG front = GetFieldValue(context, kId_qdmFrontFunc);
     if ((front & kFrontFuncFit) != 0) ApplyFitToStandardPaper(context);
     if ((front & kFrontFuncStandardPaper) != 0) ApplyStandardPaperSubstitution(context);

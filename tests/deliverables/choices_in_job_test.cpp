@@ -2,7 +2,8 @@
 // reverse covers, chapters, scaling, stamps, binding margins and image shift reach the
 // job stream of a printer installed from the shipped descriptions: each names itself
 // while it is on and sends Off (or nothing) once it is off. A job fed from the bypass
-// tray names the paper it prints on.
+// tray names the paper it prints on. An output paper of its own names its size; the
+// 630's fore-edge cut names its position.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings/setting_id_names.h"
 #include "exclude/drv/frame/status_records.h"
 #include "tests/deliverables/status_scenario_fixture.h"
 
@@ -157,6 +159,19 @@ TEST_P(ChoicesInJob, EachChoiceIsInTheJobWhileOnAndOffOnceOff) {
     }
 }
 
+// The output paper of the job (status 8): a custom size of 200 x 280 mm, given in the
+// handle's units (0.1 mm) by a version-2 record, reaches the job with its width and
+// length in 0.1 mm; the same paper as the document's sends neither.
+TEST_P(ChoicesInJob, AnOutputPaperOfItsOwnNamesItsSize) {
+    OpenSetUp(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr DWORD kCustomOutput = 448, kSameAsDocument = 1024;
+    ASSERT_EQ(SetRecord(8, {kCustomOutput, 2000, 2800}, 2), 0) << lastError_(handle_);
+    ExpectLines({{"FITTOPAPER", "CUSTOM"}, {"FITTOPAPERWIDTH", "2000"}, {"FITTOPAPERLENGTH", "2800"}}, "custom");
+    ASSERT_EQ(SetRecord(8, {kSameAsDocument}, 1), 0) << lastError_(handle_);
+    ExpectLines({{"FITTOPAPER", "OFF"}, {"FITTOPAPERWIDTH", "(none)"}, {"FITTOPAPERLENGTH", "(none)"}}, "same");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryModel, ChoicesInJob,
                          ::testing::Values(LineoModel::Lineo410, LineoModel::Lineo520, LineoModel::Lineo630),
                          [](const ::testing::TestParamInfo<LineoModel>& info) {
@@ -199,5 +214,30 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, BypassPaperInJob,
                          [](const ::testing::TestParamInfo<LineoModel>& info) {
                              return "Lineo" + std::to_string(static_cast<int>(info.param));
                          });
+
+// The 630 with its cutting unit trims the fore edge where the record says (status
+// 82, in 0.1 mm): the job names the position in 1/1200 inch while trimming is on, and
+// neither once it is off.
+class ForeEdgeCutInJob : public ChoicesInJob {};
+
+TEST_F(ForeEdgeCutInJob, TheCutNamesItsPosition) {
+    RegisterOwnLibraries();
+    HANDLE printer = InstallPrinter(LineoModel::Lineo630, Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise);
+    ASSERT_NE(printer, nullptr);
+    ASSERT_NE(LoadExcLibrary(), nullptr);
+    // The cutting unit works behind the large finisher, which the installed-options
+    // page ticks with it.
+    StoreInstalledUnit(printer, kId_qdmOutputOption3TypeCuttingUnit);
+    StoreInstalledUnit(printer, kId_qdmOutputOption2TypeFIN1NoPunch);
+    OpenHandle();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Set(7, {9}), 0) << "A4, a size the cutter trims";
+    ASSERT_EQ(SetRecord(82, {1, 50}, 1), 0) << lastError_(handle_);
+    ExpectLines({{"CUTFOREEDGE", "ON"}, {"CUTPOSITION", "236"}}, "5 mm");
+    ASSERT_EQ(SetRecord(82, {1, 200}, 1), 0) << lastError_(handle_);
+    ExpectLines({{"CUTFOREEDGE", "ON"}, {"CUTPOSITION", "944"}}, "20 mm");
+    ASSERT_EQ(SetRecord(82, {0, 200}, 1), 0) << lastError_(handle_);
+    ExpectLines({{"CUTFOREEDGE", "OFF"}, {"CUTPOSITION", "(none)"}}, "off");
+}
 
 }  // namespace

@@ -77,14 +77,13 @@ TEST_F(DriverInterfaceCaps, PaperSizesWithNamesAndDimensionsAndTheOutputTrays) {
     const DWORD request[2] = {0, 21};
     ASSERT_EQ(init(handle, request), 1);
 
-    // A6 feeds from the bypass tray only, and tray 1 is the default source. The custom
-    // size and the ten user sizes follow the standard sizes.
+    // A6 feeds from the bypass tray only, custom and user sizes from tray 2 or the
+    // bypass tray, and tray 1 is the default source.
     const int count = getCaps(handle, 10, nullptr);
-    ASSERT_EQ(count, 16);
+    ASSERT_EQ(count, 5);
     std::vector<DWORD> codes(count);
     ASSERT_EQ(getCaps(handle, 10, codes.data()), count);
-    EXPECT_EQ(std::vector<DWORD>(codes.begin(), codes.begin() + 7),
-              (std::vector<DWORD>{8, 9, 11, 1, 3, 256, 384}));  // A3, A4, A5, Letter, Ledger, custom, user 1
+    EXPECT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3}));  // A3, A4, A5, Letter, Ledger
     ASSERT_EQ(getCaps(handle, 11, nullptr), count);
     std::vector<char> names(count * 64, 'x');
     ASSERT_EQ(getCaps(handle, 11, names.data()), count);

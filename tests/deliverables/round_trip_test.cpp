@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -238,9 +240,10 @@ const Table& RoundTripTable() {
                 t.listed[f[1]] = f[2];
             } else if (f[0] == "unreachable" && f.size() == 4 && !f[3].empty()) {
                 t.unreachable.insert(f[1] + "/" + f[2]);
-            } else if (f[0] == "switched" || f[0] == "sheets") {
+            } else if (f[0] == "switched" || f[0] == "sheets" || f[0] == "public") {
                 // Statuses switched on and off by records of their own and on the
-                // sheets: read by SwitchedRows() and SheetsRows() below.
+                // sheets, and an application's own record: read by SwitchedRows(),
+                // SheetsRows() and PublicRows() below.
             } else if (f[0] == "units" && f.size() == 4) {
                 UnitSet set{f[1], f[2], {}};
                 if (f[3] != "-") set.units = Split(f[3], ',');
@@ -481,13 +484,17 @@ protected:
 
     // Prints one empty page with the handle's current settings record, as an
     // application that asks for no copies of its own: the copies are the settings'.
-    JobStream PrintOwnCopies() {
+    JobStream PrintOwnCopies() { return PrintAsRecordSays(CurrentRecord()); }
+
+    // Prints one empty page with `record`, as an application that leaves the copies
+    // and everything else to the record.
+    JobStream PrintAsRecordSays(const std::vector<BYTE>& record) {
         JobStream stream;
         if (host_ == nullptr) PrintCurrent();
         QvexJobSpec job;
         job.printerName = u"Lineo Status";
         job.settings = QvexSettingsSource::Given;
-        job.settingsRecord = CurrentRecord();
+        job.settingsRecord = record;
         bool ok = host_->StartDocument(job) && host_->StartPage();
         ok = host_->EndPage() && ok;
         ok = host_->EndDocument() && ok;
@@ -1086,6 +1093,173 @@ TEST_P(RoundTrip, EveryStatusWithARecordOfItsOwnGoesOnGoesOffAndReachesThePrinte
                 " (sheets)\t" + outcome + "\t" + (why.empty() ? "chosen" : "refused") + "\t" + reason + "\n";
     }
     WriteTable(set.printer + "-" + units + "-records", rows);
+}
+
+// ---------------------------------------------------------------------------------
+// The third road, an application's own record: each "public" line of the table sets
+// public fields of the record the printer's document properties hand an application
+// (naming each in dmFields), passes it back through DocumentProperties as an
+// application does before it prints, reads the fields the driver made of it and
+// prints it. Each field must come back and reach the job as chosen, or as the nearest
+// the printer can print; never as a silent default.
+
+// A public field an application may set: where it lies, how wide it is, its dmFields bit.
+struct PublicFieldRef {
+    const char* name;
+    size_t offset;
+    size_t width;
+    DWORD bit;
+};
+
+constexpr DWORD kFieldNup = 0x40;  // DM_NUP: dmNup shares its place with dmDisplayFlags
+constexpr PublicFieldRef kPublicFieldRefs[] = {
+    {"dmOrientation", offsetof(DEVMODEW, dmOrientation), 2, DM_ORIENTATION},
+    {"dmPaperSize", offsetof(DEVMODEW, dmPaperSize), 2, DM_PAPERSIZE},
+    {"dmPaperLength", offsetof(DEVMODEW, dmPaperLength), 2, DM_PAPERLENGTH},
+    {"dmPaperWidth", offsetof(DEVMODEW, dmPaperWidth), 2, DM_PAPERWIDTH},
+    {"dmScale", offsetof(DEVMODEW, dmScale), 2, DM_SCALE},
+    {"dmCopies", offsetof(DEVMODEW, dmCopies), 2, DM_COPIES},
+    {"dmDefaultSource", offsetof(DEVMODEW, dmDefaultSource), 2, DM_DEFAULTSOURCE},
+    {"dmPrintQuality", offsetof(DEVMODEW, dmPrintQuality), 2, DM_PRINTQUALITY},
+    {"dmColor", offsetof(DEVMODEW, dmColor), 2, DM_COLOR},
+    {"dmDuplex", offsetof(DEVMODEW, dmDuplex), 2, DM_DUPLEX},
+    {"dmYResolution", offsetof(DEVMODEW, dmYResolution), 2, DM_YRESOLUTION},
+    {"dmTTOption", offsetof(DEVMODEW, dmTTOption), 2, DM_TTOPTION},
+    {"dmCollate", offsetof(DEVMODEW, dmCollate), 2, DM_COLLATE},
+    {"dmNup", offsetof(DEVMODEW, dmDisplayFlags), 4, kFieldNup},
+    {"dmMediaType", offsetof(DEVMODEW, dmMediaType), 4, DM_MEDIATYPE},
+};
+
+const PublicFieldRef* FindPublicField(const std::string& name) {
+    for (const PublicFieldRef& f : kPublicFieldRefs)
+        if (name == f.name) return &f;
+    ADD_FAILURE() << "round_trip.tsv names no public field " << name;
+    return nullptr;
+}
+
+LONG ReadPublicField(const std::vector<BYTE>& record, const PublicFieldRef& f) {
+    if (f.width == 2) {
+        SHORT value = 0;
+        std::memcpy(&value, record.data() + f.offset, 2);
+        return value;
+    }
+    DWORD value = 0;
+    std::memcpy(&value, record.data() + f.offset, 4);
+    return static_cast<LONG>(value);
+}
+
+void WritePublicField(std::vector<BYTE>* record, const PublicFieldRef& f, LONG value) {
+    if (f.width == 2) {
+        const auto word = static_cast<SHORT>(value);
+        std::memcpy(record->data() + f.offset, &word, 2);
+    } else {
+        const auto dword = static_cast<DWORD>(value);
+        std::memcpy(record->data() + f.offset, &dword, 4);
+    }
+    auto* devmode = reinterpret_cast<DEVMODEW*>(record->data());
+    devmode->dmFields |= f.bit;
+}
+
+struct PublicRow {
+    std::set<std::string> unitSets;  // "printer/set" or "printer" or "*"
+    std::string name;
+    std::vector<std::pair<std::string, LONG>> fields;
+    std::vector<Expected> lines;
+    std::vector<std::pair<std::string, LONG>> readBack;
+};
+
+std::vector<std::pair<std::string, LONG>> FieldValues(const std::string& text) {
+    std::vector<std::pair<std::string, LONG>> values;
+    if (text == "-") return values;
+    for (const std::string& pair : Split(text, ',')) {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos) {
+            ADD_FAILURE() << "unreadable field value " << pair;
+            continue;
+        }
+        values.emplace_back(pair.substr(0, equals), std::stol(pair.substr(equals + 1)));
+    }
+    return values;
+}
+
+const std::vector<PublicRow>& PublicRows() {
+    static const std::vector<PublicRow> rows = [] {
+        std::vector<PublicRow> r;
+        std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/tests/deliverables/round_trip.tsv");
+        for (std::string line; std::getline(in, line);) {
+            const std::vector<std::string> f = Split(line, '\t');
+            if (f.empty() || f[0] != "public") continue;
+            if (f.size() != 6) {
+                ADD_FAILURE() << "unreadable public line of round_trip.tsv: " << line;
+                continue;
+            }
+            PublicRow row;
+            for (const std::string& set : Split(f[1], ',')) row.unitSets.insert(set);
+            row.name = f[2];
+            row.fields = FieldValues(f[3]);
+            if (f[4] != "-")
+                for (const std::string& pair : Split(f[4], ' ')) row.lines.push_back(ParseLine(pair));
+            row.readBack = FieldValues(f[5]);
+            r.push_back(row);
+        }
+        return r;
+    }();
+    return rows;
+}
+
+bool RowRunsOn(const PublicRow& row, const UnitSet& set) {
+    const std::string name = set.units.empty() ? "none" : set.name;
+    return row.unitSets.count("*") != 0 || row.unitSets.count(set.printer) != 0 ||
+           row.unitSets.count(set.printer + "/" + name) != 0 || row.unitSets.count("*/" + name) != 0;
+}
+
+TEST_P(RoundTrip, EveryPublicFieldAnApplicationSetsReachesTheJobAsChosenOrAsTheNearest) {
+    const UnitSet& set = GetParam();
+    const std::string units = set.units.empty() ? "none" : set.name;
+    ASSERT_FALSE(PublicRows().empty());
+    HANDLE printer = nullptr;
+    std::u16string name = u"Lineo Status";
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    // The record an application starts from: the printer's default, as its document
+    // properties hand it out.
+    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    ASSERT_GE(size, static_cast<LONG>(sizeof(DEVMODEW)));
+    std::vector<BYTE> start(static_cast<size_t>(size), 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(start.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    std::string rows;
+    int tried = 0;
+    for (const PublicRow& row : PublicRows()) {
+        if (!RowRunsOn(row, set)) continue;
+        SCOPED_TRACE(row.name);
+        ++tried;
+        std::vector<BYTE> asked = start;
+        for (const auto& [field, value] : row.fields)
+            if (const PublicFieldRef* f = FindPublicField(field)) WritePublicField(&asked, *f, value);
+        std::vector<BYTE> merged(asked.size(), 0);
+        ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(merged.data()),
+                                      reinterpret_cast<DEVMODEW*>(asked.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        std::string outcome = "carried";
+        for (const auto& [field, value] : row.readBack) {
+            const PublicFieldRef* f = FindPublicField(field);
+            if (f == nullptr) continue;
+            EXPECT_EQ(ReadPublicField(merged, *f), value) << field << " reads back";
+            if (ReadPublicField(merged, *f) != value) outcome = "changed";
+        }
+        const JobStream stream = PrintAsRecordSays(merged);
+        for (const Expected& line : row.lines) {
+            EXPECT_EQ(Line(stream, line.key), line.value) << "sends " << Describe(line);
+            if (Line(stream, line.key) != line.value) outcome = "changed";
+        }
+        rows += set.printer + "\t" + units + "\trecord: " + row.name + "\t-\t" + outcome + "\t-\t-\n";
+    }
+    ClosePrinter(printer);
+    QvexReleaseDocumentPropertiesLibrary();
+    std::printf("[ round    ] Lineo %s, units %s: %d application records printed\n", set.printer.c_str(),
+                units.c_str(), tried);
+    WriteTable(set.printer + "-" + units + "-public", rows);
 }
 
 // ---------------------------------------------------------------------------------

@@ -130,11 +130,16 @@ void NumericRange(SettingsContext* ctx, WORD id, int minSlot, int maxSlot, LONG*
     *high = range.maximum;
 }
 
+// A count or a scale asked beyond the model's range is printed as the nearest the
+// printer can print (9,999 copies as the most it makes, not one copy); only a value
+// that asks for nothing (0 or less) takes the default.
 SHORT InRangeOr(SettingsContext* ctx, WORD id, SHORT value, int minSlot, int maxSlot, int defaultSlot) {
     LONG low = 0;
     LONG high = 0;
     NumericRange(ctx, id, minSlot, maxSlot, &low, &high);
-    return value < low || value > high ? static_cast<SHORT>(ModelNumber(ctx, defaultSlot)) : value;
+    if (value <= 0 || high < low)
+        return value < low || value > high ? static_cast<SHORT>(ModelNumber(ctx, defaultSlot)) : value;
+    return static_cast<SHORT>(std::clamp<LONG>(value, low, high));
 }
 
 // Asks the feature modules for a selectable value in place of `value` (event 32);
@@ -166,6 +171,30 @@ bool IsPaperListOption(SettingsContext* ctx, DWORD code) {
     return FindItemOption(ctx, FindItemNodeById(kId_dmPaperSize, ctx), MapFieldValueToOption(ctx, paper, code)) != 0;
 }
 
+// A paper the caller's tray cannot feed comes from the first tray of the model that
+// feeds it (A6 from the bypass tray, a page of its own from tray 2 or the bypass
+// tray), as a printer is loaded for such a paper, rather than printing the page on
+// another paper; false, with the tray as it was, when no tray feeds it.
+bool TakeTrayThatFeeds(DEVMODEW* r, SettingsContext* ctx, LONG paper) {
+    const SHORT asked = r->dmDefaultSource;
+    const FieldDescriptor* source = FindFieldDescriptor(ctx, kId_dmDefaultSource);
+    const ModelOffset item = FindItemNodeById(kId_dmDefaultSource, ctx);
+    if (source == nullptr || item == 0) return false;
+    for (ModelOffset at = GetItemData(kId_dmDefaultSource, ctx), n = 0; at != 0 && n < 256;
+         at = NextPickListOption(ctx, item, at), ++n) {
+        OptionEntry entry{};
+        if (!ReadImageRecord(ctx->modelImage, at, &entry)) break;
+        const DWORD tray = MapOptionToFieldValue(ctx, source, static_cast<DWORD>(entry.optionId));
+        r->dmDefaultSource = static_cast<SHORT>(tray);
+        if (IsValidDefaultSource(static_cast<LONG>(tray), ctx) && IsValidPaperSize(paper, ctx)) {
+            r->dmFields |= DM_DEFAULTSOURCE;
+            return true;
+        }
+    }
+    r->dmDefaultSource = asked;
+    return false;
+}
+
 SHORT ToShortLength(LONG tenthMm) { return static_cast<SHORT>(std::clamp<LONG>(tenthMm, 0, 32767)); }
 
 // Step 4 of the merge: paper by code, by length and width, by orientation or by form
@@ -184,6 +213,7 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
         r->dmPaperLength = ToShortLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, c->dmPaperLength));
         r->dmPaperWidth = ToShortLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, c->dmPaperWidth));
         r->dmFields |= bySize;
+        if (!IsValidPaperSize(kVal_PAPER256, ctx)) TakeTrayThatFeeds(r, ctx, kVal_PAPER256);
         if (Get(ctx, kId_qdmHidden2Func24) != 0) r->dmFields |= DM_PAPERSIZE;
         else r->dmFields &= ~DM_PAPERSIZE;
         PublicRecordEvent event{r, 0};
@@ -202,6 +232,7 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
         const bool listed = !registered || IsPaperListOption(ctx, static_cast<DWORD>(static_cast<WORD>(code)));
         if (registered && listed) {
             r->dmPaperSize = code;
+            if (!IsValidPaperSize(code, ctx)) TakeTrayThatFeeds(r, ctx, code);
             if (oversize != 0) {
                 r->dmFields &= ~bySize;
             } else {
@@ -215,7 +246,7 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
                 r->dmPaperWidth = static_cast<SHORT>(InternalToDisplayUnits(kUnitMetric, width, kDotsPerInch));
                 r->dmFields |= bySize;
             }
-        } else if (listed && IsValidPaperSize(code, ctx)) {
+        } else if (listed && (IsValidPaperSize(code, ctx) || TakeTrayThatFeeds(r, ctx, code))) {
             r->dmPaperSize = code;
             r->dmFields &= ~bySize;
             LONG width = 0;
@@ -303,6 +334,36 @@ void DeriveDuplex(DEVMODEW* r, SettingsContext* ctx) {
     }
     SetFieldValue(ctx, kId_qdmFuncSelectDuplex, 1);
     SetFieldValue(ctx, kId_qdmDuplexType, wanted == 0 ? 1 : 3);
+}
+
+// A scale the caller names is the zoom it asks for: the same percentage across and
+// down, the nearest the zoom takes; 100 % zooms nothing and ends a zoom in force.
+// The record gives back the percentage the job prints at.
+void DeriveZoom(DEVMODEW* r, SettingsContext* ctx) {
+    FieldDescriptor* type = FindFieldDescriptor(ctx, kId_qdmScaleType);
+    if (type == nullptr || GetItemNode(kId_qdmScaleH, ctx) == 0) return;
+    const DWORD current = Get(ctx, kId_qdmScaleType);
+    const bool zooming = Get(ctx, kId_qdmFuncSelectScale) != 0 && current != kVal_OFF && current != kVal_PAPERDEFSCALE;
+    if (r->dmScale == 100) {
+        if (!zooming) return;
+        SetFieldValue(ctx, kId_qdmFuncSelectScale, 0);
+        SetFieldValue(ctx, kId_qdmScaleH, 100);
+        SetFieldValue(ctx, kId_qdmScaleV, 100);
+        return;
+    }
+    if (!IsSelectable(type, kId_qdmScaleType, kVal_PAPERSCALE, ctx)) {
+        r->dmScale = 100;
+        return;
+    }
+    LONG low = 0;
+    LONG high = 0;
+    NumericRange(ctx, kId_qdmScaleH, kSlotScaleMin, kSlotScaleMax, &low, &high);
+    const LONG percent = high >= low ? std::clamp<LONG>(r->dmScale, low, high) : r->dmScale;
+    SetFieldValue(ctx, kId_qdmFuncSelectScale, 1);
+    SetFieldValue(ctx, kId_qdmScaleType, kVal_PAPERSCALE);
+    SetFieldValue(ctx, kId_qdmScaleH, static_cast<DWORD>(percent));
+    SetFieldValue(ctx, kId_qdmScaleV, static_cast<DWORD>(percent));
+    r->dmScale = static_cast<SHORT>(percent);
 }
 
 // Step 7: the source paper by length and width or by code.
@@ -426,8 +487,12 @@ void MergePublicDevmode(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
         r->dmCopies = InRangeOr(ctx, kId_dmCopies, c->dmCopies, kSlotCopiesMin, kSlotCopiesMax, kSlotCopies);
         r->dmFields |= DM_COPIES;
     }
+    // A media type taken is named back, so that the paper's media follows it; a record
+    // that never named one (the driver's default does not) would else drop it unseen.
     if ((f & DM_MEDIATYPE) && !IsValidMediaType(static_cast<LONG>(c->dmMediaType), ctx))
         r->dmMediaType = static_cast<DWORD>(ModelNumber(ctx, kSlotMediaType));
+    else if (f & DM_MEDIATYPE)
+        r->dmFields |= DM_MEDIATYPE;
     if (f & DM_PRINTQUALITY) MergePrintQuality(r, c, ctx);
     r->dmYResolution = r->dmPrintQuality;
     r->dmFields |= DM_YRESOLUTION;
@@ -470,10 +535,21 @@ void MergePublicDevmode(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     }
 }
 
+void TakeCollateRequest(SettingsContext* ctx) {
+    if (ctx == nullptr || !IsCollateAvailable(ctx)) return;
+    SetFieldValue(ctx, kId_qdmFuncSelectSort, 1);
+    FieldDescriptor* sort = FindFieldDescriptor(ctx, kId_qdmSortType);
+    if (sort != nullptr && Get(ctx, kId_qdmSortType) == kVal_OFF && IsSelectable(sort, kId_qdmSortType, kVal_SORT, ctx))
+        SetFieldValue(ctx, kId_qdmSortType, kVal_SORT);
+}
+
 void DerivePrivateFromPublic(DEVMODEW* r, const DEVMODEW* c, SettingsContext* ctx) {
     if (r == nullptr || c == nullptr || ctx == nullptr || ctx->working == nullptr) return;
     const DWORD both = c->dmFields & r->dmFields;
     if (both & DM_DUPLEX) DeriveDuplex(r, ctx);
+    // The record keeps no scale of its own (the field is not named back), so a scale
+    // is the zoom's.
+    if (NamedFields(c) & DM_SCALE) DeriveZoom(r, ctx);
     if (both & DM_MEDIATYPE) SetFieldValue(ctx, kId_qdmMediaType, r->dmMediaType);
 
     ReloadCurrentStamp(ctx);

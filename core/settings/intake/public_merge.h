@@ -9,9 +9,13 @@ struct SettingsContext;
 
 // Merges the public fields that `caller`'s dmFields names into `record`, the
 // context's current record, each checked against the model; a refused value becomes
-// the model's or the driver's default. Fields that lie beyond the caller's dmSize
+// the model's or the driver's default, a scale or a count of copies beyond the
+// model's range the nearest the printer can print. Fields that lie beyond the caller's dmSize
 // are taken as not named. Nothing without both records.
 void MergePublicDevmode(DEVMODEW* record, const DEVMODEW* caller, SettingsContext* ctx);
+// A caller's request for collated copies: sorting on, and where no kind of sorting is
+// chosen yet, plain collation (the kind the job then names), when the model offers it.
+void TakeCollateRequest(SettingsContext* ctx);
 // The print-quality step of the merge: the caller's resolution, a preset's model
 // default, or the answer of the module that knows a selectable one; then the quality
 // list of an active user macro and the paper's resolution cap.

@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 97614, 0x9bfd76cead40a909ull},
-                            {LineoModel::Lineo520, 108318, 0xb46c815a81aad2edull},
-                            {LineoModel::Lineo630, 127470, 0xd6ef9b079765c8d5ull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 98512, 0x17e588bd7e58890bull},
+                            {LineoModel::Lineo520, 109216, 0x02e66b55d5a7c03bull},
+                            {LineoModel::Lineo630, 128448, 0x8357a1a3167204c4ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

@@ -265,6 +265,30 @@ TEST_F(RuleStatements, OtherInsertionPoints) {
     EXPECT_EQ(StringNumber(entries[1]), 2);
 }
 
+// An item holds one rule per option (the lookup takes the first): a group naming an
+// option twice is refused whole, with the option in its finding, so that the
+// description check reports what would otherwise be lost without a word.
+TEST_F(RuleStatements, AnItemGroupNamingAnOptionTwiceIsRefused) {
+    const std::string text =
+        "*Judge 1=IsA4: QPD_PaperSize == A4\n"
+        "*Judge 2=IsA3: QPD_PaperSize == A3\n"
+        "*Item 5=Twice: { {MONO IsA4 NULL NULL} {COLOR IsA4 NULL NULL} {MONO IsA3 NULL NULL} }\n"
+        "*Item 6=Once: { {MONO IsA4 NULL NULL} {COLOR IsA3 NULL NULL} }\n";
+    ASSERT_TRUE(WriteMachineFile(u"C:\\models\\TWICE.QPD", text));
+    ModelParseTree* tree = ParseModelDescription(u"C:\\models\\TWICE.QPD");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->droppedStatements, 1u);
+    EXPECT_EQ(tree->firstDroppedLine, 3u);
+    ASSERT_EQ(tree->findings.count[kFindingDroppedStatement], 1u);
+    const std::string finding = tree->findings.first[kFindingDroppedStatement][0];
+    EXPECT_NE(finding.find("option " + std::to_string(OptionOf("MONO")) + " has a second rule"), std::string::npos)
+        << finding;
+    std::vector<LONG> labels;
+    for (RuleGroupNode* node = tree->ruleLists[kRuleItem]; node != nullptr; node = node->next) labels.push_back(node->label);
+    EXPECT_EQ(labels, (std::vector<LONG>{6}));
+    FreeModelParseTree(tree);
+}
+
 // Every Command opens a list inside the one that holds it: a group nested deeper
 // than the reader takes is refused whole, and the earlier group of its point stays.
 TEST_F(RuleStatements, CommandNestingHasABound) {

@@ -178,13 +178,15 @@ TEST_F(DevmodeMergeTest, FormNameIsTakenOnlyWhereTheContextHasOneAndAlwaysTermin
     EXPECT_FALSE(Current()->dmFields & DM_FORMNAME);
 }
 
-TEST_F(DevmodeMergeTest, ScaleAndCopiesOutsideTheirRangeTakeTheDefaults) {
+// A count beyond the model's range is the most the printer makes, never one copy; a
+// scale that asks for nothing (0) is the default.
+TEST_F(DevmodeMergeTest, CopiesBeyondTheRangeAreTheMostAndANullScaleTheDefault) {
     DEVMODEW caller = PublicOnly(DM_SCALE | DM_COPIES);
     caller.dmScale = 0;
     caller.dmCopies = 10000;
     ASSERT_EQ(Merge(&caller), 1);
     EXPECT_EQ(Current()->dmScale, 100);
-    EXPECT_EQ(Current()->dmCopies, 1);
+    EXPECT_EQ(Current()->dmCopies, 999);
     EXPECT_FALSE(Current()->dmFields & DM_SCALE);
     caller.dmScale = 400;
     caller.dmCopies = 12;

@@ -120,10 +120,13 @@ int CapsShiftMargin(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsFoldTypeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    // No fold (0) leads; each fold follows that the fold status takes with the units
+    // installed, whichever unit of the model's does the folding.
     PutCapsEntry(data, 0, 0);
-    if (GetFieldValue(ctx, kId_qdmOutputOption3TypeFoldingUnit) == 0) return 1;
-    for (int kind = 1; kind <= 3; ++kind) PutCapsEntry(data, kind, static_cast<DWORD>(kind));
-    return 4;
+    int count = 1;
+    for (DWORD kind = 1; kind <= 3; ++kind)
+        if (IsCapsValueTaken(ctx, kId_qdmFoldType, kind)) PutCapsEntry(data, count++, kind);
+    return count;
 }
 
 int CapsSeparationCycleMax(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {

@@ -301,22 +301,18 @@ protected:
         ASSERT_NE(printer, nullptr);
         ASSERT_NE(LoadExcLibrary(), nullptr);
         CoreProcessAttach();
-        {
-            SettingsContext* ctx = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
-            ASSERT_NE(ctx, nullptr);
-            for (const auto& [unit, value] : set.units) {
-                SetFieldValue(ctx, unit, value);
-                EXPECT_EQ(SaveFieldToPrinterData(printer, ctx, FindFieldDescriptor(ctx, unit)), 1) << unit;
-            }
-            DisposeSettingsContext(ctx, kReleaseDestroy);
-            FlushContextCache(1);
+        // One context stores the units as the printer's configuration would and then
+        // serves for reading the model's values, which the units do not change.
+        model_ = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
+        ASSERT_NE(model_, nullptr);
+        for (const auto& [unit, value] : set.units) {
+            SetFieldValue(model_, unit, value);
+            EXPECT_EQ(SaveFieldToPrinterData(printer, model_, FindFieldDescriptor(model_, unit)), 1) << unit;
         }
         OpenHandle();
         if (HasFatalFailure()) return;
         getCaps_ = Export<GetCapsFn>("QVEXDrvGetCaps");
         ASSERT_NE(getCaps_, nullptr);
-        model_ = CreateSettingsContextEx(printer, printer, nullptr, 0, kModeCommandBase, 0, nullptr);
-        ASSERT_NE(model_, nullptr);
     }
     void TearDown() override {
         if (model_ != nullptr) DisposeSettingsContext(model_, kReleaseDestroy);
@@ -383,6 +379,25 @@ public:
         return answer == 0;
     }
 
+    // Puts the user's own quality settings (the user macro 160) in force through the
+    // quality macro status; the record it had, for PutBackMacros.
+    std::vector<BYTE> PutUserMacroInForce() {
+        std::vector<BYTE> macros;
+        EXPECT_GT(Get(262, &macros), 0);
+        if (macros.size() < 32) return {};
+        std::vector<BYTE> own = macros;
+        const DWORD user = 160, on = 1;
+        std::memcpy(own.data() + 12, &user, 4);
+        std::memcpy(own.data() + 28, &on, 4);
+        std::fill(changed_.begin(), changed_.end(), 0);
+        EXPECT_EQ(setStatus_(handle_, 262, own.data(), changed_.data(), 0), 0) << "the user macro 160";
+        return macros;
+    }
+    void PutBackMacros(std::vector<BYTE> macros) {
+        std::fill(changed_.begin(), changed_.end(), 0);
+        EXPECT_EQ(setStatus_(handle_, 262, macros.data(), changed_.data(), 0), 0) << "the macros back";
+    }
+
     // The values the model description has for `setting`: a list item's options, a
     // switch's two values; none for any other item.
     std::vector<DWORD> ModelValues(WORD setting) {
@@ -429,16 +444,7 @@ void ListsAgreeWithStatuses(CapsSweep& t) {
         SCOPED_TRACE(row.name + " (" + std::to_string(row.id) + ") / status " + std::to_string(status));
         // The colour statuses answer to the quality macros until the user's own
         // settings (the user macro 160) are in force, as the refusal (1000) says.
-        std::vector<BYTE> macros;
-        if (in.userMacro) {
-            ASSERT_GT(t.Get(262, &macros), 0);
-            std::vector<BYTE> own = macros;
-            const DWORD user = 160, on = 1;
-            std::memcpy(own.data() + 12, &user, 4);
-            std::memcpy(own.data() + 28, &on, 4);
-            std::fill(t.changed_.begin(), t.changed_.end(), 0);
-            ASSERT_EQ(t.setStatus_(t.handle_, 262, own.data(), t.changed_.data(), 0), 0) << "the user macro 160";
-        }
+        const std::vector<BYTE> macros = in.userMacro ? t.PutUserMacroInForce() : std::vector<BYTE>{};
         const std::vector<DWORD> listed = t.List(row.id);
         const bool switched = DriverTables().statuses.at(status).switchSetting != 0;
         // A leading 0 of a switched function's list is the function off.
@@ -457,10 +463,7 @@ void ListsAgreeWithStatuses(CapsSweep& t) {
                     << value << " is taken but not listed: " << Joined(listed);
             }
         }
-        if (!macros.empty()) {
-            std::fill(t.changed_.begin(), t.changed_.end(), 0);
-            EXPECT_EQ(t.setStatus_(t.handle_, 262, macros.data(), t.changed_.data(), 0), 0) << "the macros back";
-        }
+        if (!macros.empty()) t.PutBackMacros(macros);
     }
     // Every line of the inputs names a list row of the table.
     for (const ListInputs& in : kListInputs) {
@@ -609,6 +612,29 @@ void CustomSizeLimitsAgree(CapsSweep& t) {
     EXPECT_NE(docs.find(line), std::string::npos) << "docs/printers.md should say \"" << line << "\"";
 }
 
+// The 16-bit ranges the capability table answers from an item's ends (brightness,
+// contrast, saturation, colour balance) against the statuses that set them, with the
+// user's own quality settings in force: both ends taken, one step beyond refused.
+void WordRangesAgree(CapsSweep& t) {
+    const std::vector<BYTE> macros = t.PutUserMacroInForce();
+    for (const CapsRow& row : DriverTables().caps) {
+        if (!row.supported || row.handler != "CapsItemMaximumWord" || row.version > 21) continue;
+        const CapsRow* low = nullptr;
+        for (const CapsRow& other : DriverTables().caps)
+            if (other.handler == "CapsItemMinimumWord" && other.setting == row.setting) low = &other;
+        ASSERT_NE(low, nullptr) << row.name << " has no minimum";
+        SCOPED_TRACE(row.name + " / " + low->name + " / status " + std::to_string(row.status));
+        const int top = t.Caps(row.id), bottom = t.Caps(low->id);
+        if (top == 0xFFFF || bottom == 0xFFFF || top <= 0) continue;  // the model has no such item
+        const auto most = static_cast<SHORT>(top), least = static_cast<SHORT>(bottom);
+        EXPECT_TRUE(t.Takes(row.status, static_cast<DWORD>(most))) << most;
+        EXPECT_TRUE(t.Takes(row.status, static_cast<DWORD>(least))) << least;
+        EXPECT_FALSE(t.Takes(row.status, static_cast<DWORD>(most + 1))) << most + 1;
+        EXPECT_FALSE(t.Takes(row.status, static_cast<DWORD>(least - 1))) << least - 1;
+    }
+    if (!macros.empty()) t.PutBackMacros(macros);
+}
+
 // The rows of the sweep, each with what it is given.
 struct SweepRow {
     const char* what;
@@ -620,6 +646,8 @@ constexpr SweepRow kSweepRows[] = {
     {"copies: capability 17, DC_COPIES, status 9", CopiesAgree},
     {"two-sided: capabilities 25 and 103, DC_DUPLEX, status 15 with the bindings of setting 94", DuplexAgrees},
     {"scale: capability 19", ScaleFlagAgrees},
+    {"16-bit ranges: the capability table's item ends against their statuses, the user macro 160 in force",
+     WordRangesAgree},
     {"gated colour statuses: 265-269 with capabilities 276, 277, 278, 280, 281", GatedStatusesRead},
     {"custom sizes: capabilities 13, 14, 124, 125, DC_MAXEXTENT, DC_MINEXTENT, status 7 from each source of "
      "capability 2, docs/printers.md",

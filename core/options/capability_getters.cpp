@@ -120,18 +120,23 @@ LONG RecordLengthTenthMm(const SettingsContext* ctx, int slot) {
     return static_cast<LONG>(InternalToDisplayUnits(kUnitMetric, dots, kInternalDpi));
 }
 
-// The custom width (lowSlot 59) or length (lowSlot 61) range of the model record in
-// 0.1 mm, rounded inward as the size fields round it. The range is taken in 0.1 mm
-// whatever the display unit, since the limits compared with it are.
-void CustomRangeTenthMm(const SettingsContext* ctx, int lowSlot, LONG* minimum, LONG* maximum) {
-    const auto low = static_cast<DWORD>(ctx->modelRecord->slots[lowSlot].number);
-    const auto high = static_cast<DWORD>(ctx->modelRecord->slots[lowSlot + 1].number);
+// The range `low` to `high` (1/1200 inch) in 0.1 mm, rounded inward as the size
+// fields round it.
+void InwardTenthMm(DWORD low, DWORD high, LONG* minimum, LONG* maximum) {
     DWORD lowShown = InternalToDisplayUnits(kUnitMetric, low, kInternalDpi);
     if (DisplayToInternalUnits(kUnitMetric, lowShown, kInternalDpi) < low) ++lowShown;
     DWORD highShown = InternalToDisplayUnits(kUnitMetric, high, kInternalDpi);
     if (highShown > 0 && DisplayToInternalUnits(kUnitMetric, highShown, kInternalDpi) > high) --highShown;
     *minimum = static_cast<LONG>(lowShown);
     *maximum = static_cast<LONG>(highShown);
+}
+
+// The custom width (lowSlot 59) or length (lowSlot 61) range of the model record in
+// 0.1 mm, rounded inward as the size fields round it. The range is taken in 0.1 mm
+// whatever the display unit, since the limits compared with it are.
+void CustomRangeTenthMm(const SettingsContext* ctx, int lowSlot, LONG* minimum, LONG* maximum) {
+    InwardTenthMm(static_cast<DWORD>(ctx->modelRecord->slots[lowSlot].number),
+                  static_cast<DWORD>(ctx->modelRecord->slots[lowSlot + 1].number), minimum, maximum);
 }
 
 // A paper row's 1/1200-inch length in 0.1 mm; 0 for a length of 0 or less, which
@@ -160,14 +165,33 @@ LONG Clamp(LONG value, LONG minimum, LONG maximum) {
     return value;
 }
 
-// The custom-size limit (largest or smallest) in 0.1 mm; false without model record.
-bool CustomSizeLimit(const SettingsContext* ctx, bool largest, LONG* width, LONG* length) {
+// The value record of setting `id`'s Numeric item, or false.
+bool ReadNumericRecord(SettingsContext* ctx, WORD id, NumericItemValue* record);
+
+// Holds `value` (0.1 mm) to the range of the size field `field` where the model
+// describes one: a size beyond what the field holds is refused when it is set.
+LONG WithinSizeField(SettingsContext* ctx, WORD field, LONG value) {
+    NumericItemValue range;
+    if (ctx->modelImage == nullptr || !ReadNumericRecord(ctx, field, &range) || range.minimum < 0 ||
+        range.maximum < range.minimum)
+        return value;
+    LONG minimum = 0, maximum = 0;
+    InwardTenthMm(static_cast<DWORD>(range.minimum), static_cast<DWORD>(range.maximum), &minimum, &maximum);
+    return Clamp(value, minimum, maximum);
+}
+
+// The custom-size limit (largest or smallest) in 0.1 mm: the model record's, held to
+// the custom size fields' ranges, so that every limit answered is a size the paper
+// size can be set to. False without model record.
+bool CustomSizeLimit(SettingsContext* ctx, bool largest, LONG* width, LONG* length) {
     if (ctx == nullptr || ctx->modelRecord == nullptr) return false;
     LONG minimum = 0, maximum = 0;
     CustomRangeTenthMm(ctx, kSlotCustomWidthMin, &minimum, &maximum);
     *width = Clamp(RecordLengthTenthMm(ctx, largest ? kSlotCustomWidthMax : kSlotCustomWidthMin), minimum, maximum);
     CustomRangeTenthMm(ctx, kSlotCustomLengthMin, &minimum, &maximum);
     *length = Clamp(RecordLengthTenthMm(ctx, largest ? kSlotCustomLengthMax : kSlotCustomLengthMin), minimum, maximum);
+    *width = WithinSizeField(ctx, kId_qdmPaperFreeSizeWidth, *width);
+    *length = WithinSizeField(ctx, kId_qdmPaperFreeSizeLength, *length);
     return true;
 }
 
@@ -389,7 +413,12 @@ int GetNumericItemRange(SettingsContext* ctx, WORD id, LONG* minimum, LONG* maxi
 }
 
 int IsDuplexUnitInstalled(SettingsContext* ctx) {
-    return ctx != nullptr && GetFieldValue(ctx, kId_qdmSourceOptionTypeDuplex) != 0 ? 1 : 0;
+    if (ctx == nullptr) return 0;
+    // No installed-options page offers the duplex unit, so nothing ever reports it
+    // fitted: a model whose description supports the unit is built with it.
+    return GetFieldValue(ctx, kId_qdmSourceOptionTypeDuplex) != 0 || GetFieldValue(ctx, kId_qdmInOptionSupportDuplex) != 0
+               ? 1
+               : 0;
 }
 
 int WidenCodeList(SettingsContext* ctx, DWORD /*capsId*/, DWORD* values, WORD id, CodeListGetter getter) {

@@ -39,7 +39,8 @@ int GetShiftMarginRanges(SettingsContext* ctx, LONG* firstMin, LONG* firstMax, L
 int GetCreepMarginRanges(SettingsContext* ctx, LONG* firstMin, LONG* firstMax, LONG* secondMin, LONG* secondMax);
 // Minimum and maximum of setting `id`'s Numeric item; 1, or 0 when no answer.
 int GetNumericItemRange(SettingsContext* ctx, WORD id, LONG* minimum, LONG* maximum);
-// 1 when the duplex unit is installed.
+// 1 when the duplex unit is installed: reported fitted, or supported by the model,
+// which builds it in.
 int IsDuplexUnitInstalled(SettingsContext* ctx);
 
 // A 16-bit code getter and a names getter as the two converters call them.

@@ -45,7 +45,6 @@ constexpr DWORD kNoAnswer = static_cast<DWORD>(-1);
 constexpr DWORD kPublicRecordSize = 220;
 constexpr DWORD kDriverVersion = 0x401;
 constexpr DWORD kDriverSpecVersion = 0x400;
-constexpr DWORD kMaxCopies = 9999;
 constexpr DWORD kLandscapeAngle = 90;
 constexpr const WCHAR* kPersonality = u"QVEX";
 // Custom size kinds of the limit getter.
@@ -114,13 +113,27 @@ BYTE LockBits(HANDLE printer, WORD item) {
     return bits;
 }
 
+// Two-sided printing: the duplex unit reported in the printer data, a lock that keeps
+// duplex on, or else the unit the model is built with, as the programming interface
+// answers it; no answer only when neither the printer data nor the model can be read.
 DWORD AnswerDuplex(HANDLE printer) {
     DWORD value = 0, needed = 0, type = 0;
-    if (GetPrinterDataW(printer, kDuplexValueName, &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed) !=
-        ERROR_SUCCESS)
-        return kNoAnswer;
-    if (value != 0) return 1;
-    return (LockBits(printer, kLockInfoItem000) & kLockDuplexOn) != 0 ? 1 : 0;
+    const bool stored =
+        GetPrinterDataW(printer, kDuplexValueName, &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed) ==
+        ERROR_SUCCESS;
+    if (stored && value != 0) return 1;
+    if ((LockBits(printer, kLockInfoItem000) & kLockDuplexOn) != 0) return 1;
+    CapabilityContext ctx(printer, nullptr, Merge::None);
+    if (ctx.get() == nullptr) return stored ? 0 : kNoAnswer;
+    return IsDuplexUnitInstalled(ctx.get()) != 0 ? 1 : 0;
+}
+
+// The most copies the model prints, as the programming interface answers it.
+DWORD AnswerCopies(HANDLE printer) {
+    CapabilityContext ctx(printer, nullptr, Merge::None);
+    if (ctx.get() == nullptr) return kNoAnswer;
+    const int copies = GetMaxCopies(ctx.get());
+    return copies > 0 ? static_cast<DWORD>(copies) : kNoAnswer;
 }
 
 // The "PPM" of the driver INI in the printer driver's section; 0 when absent.
@@ -254,13 +267,16 @@ DWORD AnswerFromSettings(SettingsContext* ctx, WORD index, PVOID output) {
 }
 
 // The smallest or largest custom size in tenths of a millimetre: width in the low
-// and length in the high word, and the pair into `output` when given.
-DWORD AnswerCustomExtent(int kind, PVOID output) {
-    // The static context carries the model record whose limits the getter reads;
-    // it is never written.
-    auto* root = const_cast<SettingsContext*>(GetModelRoot());
+// and length in the high word, and the pair into `output` when given. The printer's
+// own model answers, as the programming interface answers it, the size fields' ranges
+// included; the model record of the static context alone when the printer's cannot
+// be read.
+DWORD AnswerCustomExtent(HANDLE printer, int kind, PVOID output) {
+    CapabilityContext ctx(printer, nullptr, Merge::None);
+    // The static context is never written: it only carries the model record.
+    auto* limits = ctx.get() != nullptr ? ctx.get() : const_cast<SettingsContext*>(GetModelRoot());
     WORD width = 0, length = 0;
-    const int words = GetCustomSizeLimitWords(root, &width, &length, kind);
+    const int words = GetCustomSizeLimitWords(limits, &width, &length, kind);
     if (output != nullptr) {
         auto* pair = static_cast<POINT*>(output);
         pair->x = width;
@@ -298,9 +314,9 @@ DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR, WORD capability, PVOID outp
         return kNoAnswer;
     }
     case DC_MINEXTENT:
-        return AnswerCustomExtent(kSmallestCustomSize, output);
+        return AnswerCustomExtent(printer, kSmallestCustomSize, output);
     case DC_MAXEXTENT:
-        return AnswerCustomExtent(kLargestCustomSize, output);
+        return AnswerCustomExtent(printer, kLargestCustomSize, output);
     case DC_DUPLEX:
         return AnswerDuplex(printer);
     case DC_SIZE:
@@ -316,7 +332,7 @@ DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR, WORD capability, PVOID outp
     case DC_ORIENTATION:
         return kLandscapeAngle;
     case DC_COPIES:
-        return kMaxCopies;
+        return AnswerCopies(printer);
     case DC_PERSONALITY:
         if (output != nullptr) {
             auto* slot = static_cast<WCHAR*>(output);

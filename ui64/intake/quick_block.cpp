@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/model/node_queries.h"
+#include "core/options/capability_getters.h"
 #include "core/options/option_listing.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/field_access.h"
@@ -306,7 +307,7 @@ int ApplyQuickRequests(SettingsContext* ctx, BYTE* record) {
 int WriteQuickCaps(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) return 0;
     BYTE caps[kQuickBlockSize] = {};
-    if (GetFieldValue(ctx, kId_qdmSourceOptionTypeDuplex) != 0) caps[1] = 7;
+    if (IsDuplexUnitInstalled(ctx) != 0) caps[1] = 7;
     caps[3] = 3;
     if (!SetOfferedBits(ctx, kId_qdmSortType, caps, kSortBits) ||
         !SetOfferedBits(ctx, kId_qdmPunchType, caps, kPunchBits) ||

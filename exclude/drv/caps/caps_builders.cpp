@@ -199,6 +199,8 @@ int ListTakenValues(SettingsContext* ctx, WORD setting, DWORD* values) {
 
 }  // namespace
 
+bool IsCapsValueTaken(SettingsContext* ctx, WORD setting, DWORD value) { return StatusTakes(ctx, setting, value); }
+
 int ListOptionCapsValues(SettingsContext* ctx, DWORD /*id*/, DWORD* values, WORD setting) {
     // The output-tray list leads with a 0, and is only that 0 while fewer than two
     // trays may be set, or when the trays cannot be listed for want of memory.
@@ -274,13 +276,18 @@ int ListValueMapNames(SettingsContext* ctx, DWORD id, char* names, WORD setting,
     int answer = n;
     for (int i = 0; i < listed && map != nullptr; ++i) {
         char* entry = names + static_cast<size_t>(i) * width;
+        // Mode 1 names the value by its option's text; mode 0 by the key table's
+        // message for its option (the last such entry), and where the table has no
+        // row for it by the option's own text, so that no value goes without a name.
+        WORD own = 0, keyed = 0;
         for (const ValueMapEntry* e = map; e->optionId != 0; ++e) {
             if (e->fieldValue != values[i] || e->optionId == 0xFFFF) continue;
-            const WORD message = mode == 1 ? e->optionId : FindOptionKeyMessage(e->optionId);
-            if (message == 0) continue;
-            if (!WriteMessageEntry(ctx, entry, width, message, width)) answer = -1;
+            if (own == 0) own = e->optionId;
             if (mode == 1) break;
+            if (const WORD message = FindOptionKeyMessage(e->optionId); message != 0) keyed = message;
         }
+        const WORD message = keyed != 0 ? keyed : own;
+        if (message != 0 && !WriteMessageEntry(ctx, entry, width, message, width)) answer = -1;
     }
     GlobalFree(values);
     return answer;

@@ -16,6 +16,10 @@ struct SettingsContext;
 // installed units; for the output tray a leading 0, and only that 0 when fewer than
 // two trays remain. The count, 0 for none, -1 on failure.
 int ListOptionCapsValues(SettingsContext* ctx, DWORD id, DWORD* values, WORD setting);
+// Whether the status of `setting` takes `value` on this printer with its installed
+// units and its settings as they are (a switched function tried switched on), the
+// test each value of ListOptionCapsValues passes.
+bool IsCapsValueTaken(SettingsContext* ctx, WORD setting, DWORD value);
 // The names of the same values, ANSI entries of `width` bytes: each value's name is
 // the one the name getter gives at the position where the code getter gives the
 // value; a value the model does not name gets message 204. The count, or -1.

@@ -9,6 +9,7 @@
 #include "core/model/value_check.h"
 #include "core/options/capability_getters.h"
 #include "core/settings/field_access.h"
+#include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/text_buffers.h"
@@ -120,10 +121,20 @@ int CapsShiftMargin(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
 }
 
 int CapsFoldTypeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
+    // No fold (0) leads; each fold follows that the fold status takes with the units
+    // installed, whichever unit of the model's does the folding. A fold the model's
+    // rules disable is passed over before the status is tried with the fold switched
+    // on, which only a fold still in question costs.
     PutCapsEntry(data, 0, 0);
-    if (GetFieldValue(ctx, kId_qdmOutputOption3TypeFoldingUnit) == 0) return 1;
-    for (int kind = 1; kind <= 3; ++kind) PutCapsEntry(data, kind, static_cast<DWORD>(kind));
-    return 4;
+    int count = 1;
+    const ModelOffset item = GetItemNode(kId_qdmFoldType, ctx);
+    const FieldDescriptor* field = FindFieldDescriptor(ctx, kId_qdmFoldType);
+    for (DWORD kind = 1; kind <= 3; ++kind) {
+        const DWORD option = field != nullptr ? MapFieldValueToOption(ctx, field, kind) : kind;
+        if (item == 0 || IsOptionDisabled(item, option, ctx) != 0) continue;
+        if (IsCapsValueTaken(ctx, kId_qdmFoldType, kind)) PutCapsEntry(data, count++, kind);
+    }
+    return count;
 }
 
 int CapsSeparationCycleMax(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {

@@ -72,8 +72,9 @@ int CapsScale(SettingsContext* ctx, DWORD /*id*/, void* /*data*/) {
     auto* values = static_cast<DWORD*>(AllocZeroedBuffer(sizeof(DWORD) * static_cast<size_t>(count)));
     if (values == nullptr) return -1;
     const int listed = ListEnabledFieldValues(ctx, values, kId_qdmScaleType);
-    // Off (0) is always there; only a kind that scales counts.
-    int answer = -1;
+    // Off (0) is always there; only a kind that scales counts, and with Off alone
+    // left the answer is that scaling is not offered.
+    int answer = 0;
     for (int i = 0; i < listed && i < count; ++i)
         if (values[i] >= 1 && values[i] <= 3) answer = 1;
     GlobalFree(values);

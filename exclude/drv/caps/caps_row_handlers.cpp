@@ -28,7 +28,18 @@ struct CapsGate {
 };
 constexpr CapsGate kCapsGates[] = {{kCapsStapleTypeEnabled, kCapsStapleTypeList},
                                    {kCapsPunchTypeEnabled, kCapsPunchTypeList},
-                                   {kCapsCornerPositionList, kCapsEdgeCorner}};
+                                   {kCapsCornerPositionList, kCapsEdgeCorner},
+                                   {kCapsBodyPrintList, kCapsPerfectBind},
+                                   {kCapsPerfectBindTrayList, kCapsPerfectBind}};
+
+// False when the row is asked only while a capability answers and that one answers 0:
+// a list is of values a status may be given, and a status of a function the printer
+// does not offer takes none.
+bool GateOpen(SettingsContext* ctx, DWORD id) {
+    for (const CapsGate& gate : kCapsGates)
+        if (gate.id == id && CallCapsHandler(ctx, gate.gate, nullptr) == 0) return false;
+    return true;
+}
 
 // The capability text-item row whose item is taken through its dialog control.
 
@@ -76,6 +87,7 @@ int CapsUnrestrictedFlag(SettingsContext* ctx, DWORD id, void* /*data*/) {
 }
 
 int CapsOptionList(SettingsContext* ctx, DWORD id, void* data) {
+    if (!GateOpen(ctx, id)) return 0;
     return ListOptionCapsValues(ctx, id, CapsEntries(data), GetCapsRowSetting(id));
 }
 
@@ -94,8 +106,7 @@ int CapsEnabledValueList(SettingsContext* ctx, DWORD id, void* data) {
 }
 
 int CapsGatedEnabledValues(SettingsContext* ctx, DWORD id, void* data) {
-    for (const CapsGate& gate : kCapsGates)
-        if (gate.id == id && CallCapsHandler(ctx, gate.gate, nullptr) == 0) return 0;
+    if (!GateOpen(ctx, id)) return 0;
     const int count = ListEnabledCapsValues(ctx, id, CapsEntries(data), GetCapsRowSetting(id));
     return count == -1 ? 0 : count;
 }

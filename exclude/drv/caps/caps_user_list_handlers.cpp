@@ -20,6 +20,7 @@
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
+#include "core/store/message_texts.h"
 #include "core/store/preset_lists.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr DWORD kApiStampSlot = 256;
 // The quality list the driver's own user print macro loads.
 constexpr int kOwnUserMacroList = 128;
+// The name of the user's own quality settings where they were never given one.
+constexpr UINT kCurrentSettingsMessage = 922;
 constexpr int kNameWidth = 64;
 // A wide copy of a text setting holds the widest text setting.
 constexpr int kFieldTextChars = 1024;
@@ -253,7 +256,15 @@ int CapsUserMacroNames(SettingsContext* ctx, DWORD /*id*/, void* data) {
     SettingsSnapshotScope snapshot(ctx);
     for (int i = 0; i < listed && i < count; ++i) {
         LoadQualityList(ctx, macros[i] == kVal_USERMACRO128 ? kOwnUserMacroList : static_cast<int>(macros[i] - kVal_USERMACRO0));
-        WriteFieldNameEntry(ctx, NameEntry(data, i), kId_wdmUserSetName);
+        char* entry = NameEntry(data, i);
+        WriteFieldNameEntry(ctx, entry, kId_wdmUserSetName);
+        // The user's own settings keep no name of their own until one is given: a
+        // program is shown what the sheets call them.
+        if (entry[0] == 0 && macros[i] == kVal_USERMACRO128) {
+            WCHAR text[kNameWidth] = {};
+            LoadMessageText(ctx, kCurrentSettingsMessage, text, kNameWidth, 1);
+            WriteAnsiEntry(entry, kNameWidth, text);
+        }
     }
     GlobalFree(macros);
     return count;

@@ -157,7 +157,12 @@ int GetStatusRecordSize(DWORD id, DWORD version) {
 bool OpenStatusGet(SettingsContext* ctx, DWORD id, const void* record, DWORD version, int* size, int* answer) {
     *size = -1;
     *answer = -1;
-    if (!GatesOpen(ctx, id)) return false;
+    // A status whose capability is not offered is not enabled on this printer: the
+    // program is told so rather than left with a general failure.
+    if (!GatesOpen(ctx, id)) {
+        SetApiLastError(ctx, kApiErrorNotEnabled);
+        return false;
+    }
     // The preset's size query is answered before its record version is looked at.
     if (id == kStatusPreset && record == nullptr) {
         *answer = sizeof(StatusPresetRecord);

@@ -216,6 +216,9 @@ int SetQualityMacro(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
             SaveQualityList(ctx, kSavedCurrentSettingsEntry);
         } else {
             if (!IsSettingJudgedAvailable(ctx, kId_qdmUserPrintMacro) || macro < kVal_USERMACRO0) return -1;
+            // Only a quality list the user stored can be loaded: one the capability
+            // does not list would leave the settings as they were under its number.
+            if (!CapabilityListHas(ctx, kCapsUserPrintMacroList, macro)) return -1;
             LoadQualityList(ctx, static_cast<int>(macro - kVal_USERMACRO0));
         }
         SetFieldValue(ctx, kId_qdmUseUserMacro, useUser);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/model/node_queries.h"
 #include "core/model/value_check.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/field_access.h"
@@ -13,6 +14,7 @@
 #include "core/settings/intake/public_fields.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
@@ -46,7 +48,27 @@ KeptPrinterHandles::~KeptPrinterHandles() {
     ctx_->secondHandle = second_;
 }
 
-bool ValuePasses(SettingsContext* ctx, WORD id, DWORD value) { return IsFieldValueAllowed(id, value, ctx) == 1; }
+bool ValuePasses(SettingsContext* ctx, WORD id, DWORD value) {
+    const int answer = IsFieldValueAllowed(id, value, ctx);
+    if (answer != kAnswerNotLinked) return answer == kAnswerAllowed;
+    // A setting the catalogue keeps unlinked (its default is the driver's own) is
+    // still described where the model names an item after it: the value is judged
+    // against that item as the capability lists judge it, and without one it must be
+    // one of the values the setting may take at all.
+    if (GetItemNode(id, ctx) != 0) {
+        const int state = ValueState(ctx, id, value);
+        return state == kValueAllowed || state == kValueRestricted;
+    }
+    const int count = ListEnabledFieldValues(ctx, nullptr, id);
+    if (count <= 0) return false;
+    auto* values = static_cast<DWORD*>(AllocZeroedBuffer(sizeof(DWORD) * static_cast<size_t>(count)));
+    if (values == nullptr) return false;
+    const int listed = ListEnabledFieldValues(ctx, values, id);
+    bool found = false;
+    for (int i = 0; i < listed && i < count && !found; ++i) found = values[i] == value;
+    GlobalFree(values);
+    return found;
+}
 
 int ValueState(SettingsContext* ctx, WORD id, DWORD value) {
     return GetFieldValueState(FindFieldDescriptor(ctx, id), id, value, ctx);

@@ -33,7 +33,9 @@ private:
     HANDLE second_;
 };
 
-// True when the model lets setting `id` take `value` now (the value check answers 1).
+// True when the model lets setting `id` take `value` now (the value check answers 1);
+// a setting the catalogue leaves unlinked is judged by the model's item named after
+// it, or else by the values it may take.
 bool ValuePasses(SettingsContext* ctx, WORD id, DWORD value);
 // The option state of `value` for setting `id`: 0 refused, 1 allowed, 4 disabled,
 // 5 restricted.

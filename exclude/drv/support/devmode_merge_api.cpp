@@ -12,6 +12,7 @@
 #include "core/model/model_image.h"
 #include "core/model/node_queries.h"
 #include "core/model/tray_paper_rules.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/intake/devmode_merge.h"
@@ -145,7 +146,7 @@ bool NeedsResolutionFallback(SettingsContext* ctx) {
             ? 160
             : 32;
     if (!RederivePaperAndCheckDotLimit(ctx)) return true;
-    return GetFieldValue(ctx, kId_qdmSourceOptionTypeDuplex) != 0 && GetFieldValue(ctx, kId_qdmFuncSelectDuplex) != 0 &&
+    return IsDuplexUnitInstalled(ctx) != 0 && GetFieldValue(ctx, kId_qdmFuncSelectDuplex) != 0 &&
            GetFieldValue(ctx, kId_qdmPrinterMemory) == smallMemory && GetFieldValue(ctx, kId_qdmDstResolutionBoth) == 4;
 }
 

@@ -183,18 +183,20 @@ TEST_F(CapabilityGetters, APlainPaperListOffersEveryOption) {
     EXPECT_EQ(std::vector<DWORD>(wide, wide + 3), (std::vector<DWORD>{8, 9, 1}));
 }
 
+// The model record's 487.7 mm length is held to the size fields' 444.5 mm (21000
+// dots), the longest size the paper size can be set to.
 TEST_F(CapabilityGetters, CustomSizeLimitsAreTenthsOfAMillimetreInEitherDisplayUnit) {
     for (ULONGLONG unit : {0, 1}) {
         Set(kId_qdmDspUnit, unit);
         WORD width = 0, length = 0;
-        EXPECT_EQ(GetCustomSizeLimitWords(ctx_, &width, &length, 5), 4877 * 65536 + 3302) << unit;
+        EXPECT_EQ(GetCustomSizeLimitWords(ctx_, &width, &length, 5), 4445 * 65536 + 3302) << unit;
         EXPECT_EQ(width, 3302);
-        EXPECT_EQ(length, 4877);
+        EXPECT_EQ(length, 4445);
         EXPECT_EQ(GetCustomSizeLimitWords(ctx_, nullptr, nullptr, 4), 1397 * 65536 + 1000) << unit;
         LONG w = 0, l = 0;
         EXPECT_EQ(GetCustomSizeLimits(ctx_, &w, &l, 1), 1);
         EXPECT_EQ(w, 3302);
-        EXPECT_EQ(l, 4877);
+        EXPECT_EQ(l, 4445);
         EXPECT_EQ(GetCustomSizeLimits(ctx_, &w, &l, 0), 1);
         EXPECT_EQ(w, 1000);
         EXPECT_EQ(l, 1397);
@@ -217,9 +219,15 @@ TEST_F(CapabilityGetters, RangesComeFromTheNumericItems) {
     EXPECT_EQ(GetNumericItemRange(ctx_, kId_qdmScaleV, &low, &high), 1);
     EXPECT_EQ(high, 400);
     EXPECT_EQ(GetNumericItemRange(ctx_, kId_dmPaperSize, &low, &high), 0);
+    // The duplex unit: reported fitted, or supported by the model (which no
+    // installed-options page offers to fit, so the printer is built with it).
     Set(kId_qdmSourceOptionTypeDuplex, 0);
+    Set(kId_qdmInOptionSupportDuplex, 0);
     EXPECT_EQ(IsDuplexUnitInstalled(ctx_), 0);
     Set(kId_qdmSourceOptionTypeDuplex, 1);
+    EXPECT_EQ(IsDuplexUnitInstalled(ctx_), 1);
+    Set(kId_qdmSourceOptionTypeDuplex, 0);
+    Set(kId_qdmInOptionSupportDuplex, 1);
     EXPECT_EQ(IsDuplexUnitInstalled(ctx_), 1);
 }
 

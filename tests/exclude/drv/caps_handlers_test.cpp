@@ -134,13 +134,14 @@ TEST_F(CapsAnswers, FlagsAndNumbersAnswerAsTheirRowsSay) {
         {273, 0},                         // not in the build's supported ids
         {58, 0},   {68, 0},
         {74, 1},   {95, 1},   {118, 0},
-        {13, 4877 << 16 | 3302}, {14, 1397 << 16 | 1000},
+        // The model's custom sizes held to the size fields' 444.5 mm length.
+        {13, 4445 << 16 | 3302}, {14, 1397 << 16 | 1000},
     };
     for (auto c : cases) EXPECT_EQ(Caps(c.id), c.answer) << c.id;
     LONG sizes[2] = {};
     EXPECT_EQ(Caps(124, sizes), 1);
     EXPECT_EQ(sizes[0], 3302);
-    EXPECT_EQ(sizes[1], 4877);
+    EXPECT_EQ(sizes[1], 4445);
     WORD words[2] = {};
     EXPECT_EQ(Caps(21, words), 25 << 16 | 25);
     EXPECT_EQ(words[0], 25);
@@ -180,7 +181,7 @@ TEST_F(CapsAnswers, SignedMagnitudesFollowTheDisplayUnitExceptTheForeEdgeCut) {
 TEST_F(CapsAnswers, ScaleAnswersWhetherAScaleTypeCanBeChosen) {
     EXPECT_EQ(Caps(19), 1);
     Set(kId_dmPaperSize, kA6);
-    EXPECT_EQ(Caps(19), -1);  // no scale type left
+    EXPECT_EQ(Caps(19), 0);  // only Off left: no scaling
 }
 
 TEST_F(CapsAnswers, ListsOfTheStoredStampsPresetsAndTheKindsOffered) {
@@ -354,15 +355,17 @@ TEST_F(CapsAnswers, OutputTraysLeadWithZeroAndHoldTheTraysTheStatusTakes) {
     EXPECT_EQ(List(6), (std::vector<DWORD>{0, 39, 40, 41, 1, 2}));
 }
 
-TEST_F(CapsAnswers, FoldKindsNeedAFoldingUnit) {
+TEST_F(CapsAnswers, FoldKindsAreThoseTheFoldStatusTakes) {
     // The dispatch asks the fold item first, which this model lacks.
     EXPECT_EQ(Caps(75), 0);
     DWORD kinds[4] = {};
     EXPECT_EQ(CallCapsHandler(ctx_, 75, kinds), 1);
     EXPECT_EQ(kinds[0], 0u);
+    // A unit this model's description does not fold with adds no fold (the 630's
+    // multi-folding unit is swept in tests/deliverables/caps_sweep_test.cpp).
     Set(kId_qdmOutputOption3TypeFoldingUnit, 1);
-    EXPECT_EQ(CallCapsHandler(ctx_, 75, kinds), 4);
-    EXPECT_EQ(std::vector<DWORD>(kinds, kinds + 4), (std::vector<DWORD>{0, 1, 2, 3}));
+    EXPECT_EQ(CallCapsHandler(ctx_, 75, kinds), 1);
+    EXPECT_EQ(kinds[0], 0u);
 }
 
 TEST_F(CapsAnswers, EmulationsDoNotApplyToThisModel) {

@@ -52,7 +52,7 @@ TEST_F(DeviceCapabilities, ConstantsOfTheDriver) {
         WORD index;
         DWORD answer;
     } cases[] = {{DC_SIZE, 220},          {DC_EXTRA, 1016},         {DC_VERSION, 0x401},    {DC_DRIVER, 0x400},
-                 {DC_COPIES, 9999},       {DC_ORIENTATION, 90},     {DC_FILEDEPENDENCIES, 0}, {DC_PRINTRATEUNIT, 1},
+                 {DC_ORIENTATION, 90},     {DC_FILEDEPENDENCIES, 0}, {DC_PRINTRATEUNIT, 1},
                  {DC_MANUFACTURER, kNoAnswer}, {DC_MODEL, kNoAnswer}, {DC_PRINTERMEM, kNoAnswer}};
     for (const auto& c : cases) EXPECT_EQ(Ask(c.index), c.answer) << c.index;
     // Indexes outside the table answer no answer without asking the printer (the
@@ -62,6 +62,9 @@ TEST_F(DeviceCapabilities, ConstantsOfTheDriver) {
     EXPECT_EQ(QvexCachedContext(1, 0), nullptr);
     // Answers that build a context first still give none.
     for (WORD index : {DC_BINADJUST, DC_EMF_COMPLIANT, DC_DATATYPE_PRODUCED}) EXPECT_EQ(Ask(index), kNoAnswer) << index;
+    // The most copies are the model's, as the programming interface answers them.
+    EXPECT_EQ(Ask(DC_COPIES), 999u);
+    EXPECT_EQ(Ask(DC_COPIES, nullptr, reinterpret_cast<HANDLE>(0x5150)), kNoAnswer);
 }
 
 TEST_F(DeviceCapabilities, PersonalityFillsOneSlot) {
@@ -73,13 +76,17 @@ TEST_F(DeviceCapabilities, PersonalityFillsOneSlot) {
     EXPECT_EQ(slots[kPersonalityWidth], 0xFFFF) << "nothing past the slot";
 }
 
-TEST_F(DeviceCapabilities, DuplexFromThePrinterDataAndItsLock) {
-    EXPECT_EQ(Ask(DC_DUPLEX), kNoAnswer) << "no \"Duplex\" printer data";
+// Two-sided printing: the "Duplex" printer data or the lock that keeps it on say 1;
+// without either the model answers, and the shipped one supports the duplex unit,
+// which no installed-options page offers to fit (so the printer is built with it).
+TEST_F(DeviceCapabilities, DuplexFromThePrinterDataItsLockAndTheModel) {
+    EXPECT_EQ(Ask(DC_DUPLEX), 1u) << "no \"Duplex\" printer data: the model's unit";
+    EXPECT_EQ(Ask(DC_DUPLEX, nullptr, reinterpret_cast<HANDLE>(0x5150)), kNoAnswer) << "nothing to read";
     struct {
         DWORD duplex;
         BYTE lock;
         DWORD answer;
-    } cases[] = {{1, 0, 1}, {0, 0, 0}, {0, 0x20, 1}, {0, 0xDF, 0}, {2, 0, 1}};
+    } cases[] = {{1, 0, 1}, {0, 0, 1}, {0, 0x20, 1}, {0, 0xDF, 1}, {2, 0, 1}};
     for (const auto& c : cases) {
         SetData(u"Duplex", REG_DWORD, &c.duplex, 4);
         SetLockByte(u"qdmLock000InfoBit", c.lock);
@@ -272,7 +279,7 @@ TEST_F(DeviceCapabilityLists, CustomSizeExtentsInTenthsOfAMillimetre) {
     struct {
         WORD index;
         LONG width, length;
-    } cases[] = {{DC_MINEXTENT, 1000, 1397}, {DC_MAXEXTENT, 3302, 4877}};
+    } cases[] = {{DC_MINEXTENT, 1000, 1397}, {DC_MAXEXTENT, 3302, 4445}};  // held to the size fields' 444.5 mm
     for (const auto& c : cases) {
         POINT pair{-1, -1};
         EXPECT_EQ(Ask(c.index), DWORD(c.length) << 16 | DWORD(c.width)) << c.index;

@@ -251,7 +251,9 @@ TEST_F(QuickCapsModel, CapabilitiesSayWhatThePrinterOffersAndTheRequestIsCleared
     for (int i = 18; i < 32; ++i) EXPECT_EQ(caps[i], 0) << i;
     EXPECT_NE(caps[13] | caps[14] | caps[15], 0) << "the model offers output papers";
 
+    // Neither reported fitted nor supported by the model: no duplex unit.
     Set(kId_qdmSourceOptionTypeDuplex, 0);
+    Set(kId_qdmInOptionSupportDuplex, 0);
     ASSERT_EQ(WriteQuickCaps(ctx_), 1);
     EXPECT_EQ(caps[1], 0);
     EXPECT_EQ(ListOutputTrayIds(ctx_, nullptr), 6);

@@ -250,9 +250,10 @@ TEST_F(StatusSet, ACustomPaperIsStoredWithItsShorterSideAsWidth) {
 }
 
 TEST_F(StatusSet, ACustomPaperBeyondThePublicFieldsLeavesThemEmpty) {
-    // Below version 16 only the low 16 bits meet the limits: 65536 + 2100 passes them.
+    // Below version 16 only the low 16 bits meet the limits: 65536 + 2100 and
+    // 65536 + 4400 pass them (the longest custom size is 444.5 mm).
     FrameDouble().version = 15;
-    Record32 record = Rec({256, 65536 + 2100, 70000});
+    Record32 record = Rec({256, 65536 + 2100, 65536 + 4400});
     ASSERT_EQ(SetPaperSize(ctx_, 7, record.words, nullptr, 0), 1);
     EXPECT_EQ(Get(kId_qdmFuncSelectFreeShortOver), 1u);
     EXPECT_EQ(Get(kId_dmPaperWidth), 0u);
@@ -260,12 +261,12 @@ TEST_F(StatusSet, ACustomPaperBeyondThePublicFieldsLeavesThemEmpty) {
     EXPECT_EQ(Get(kId_dmFields) & (DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PAPERSIZE), static_cast<ULONGLONG>(DM_PAPERSIZE));
 
     // After the whole set, propagation and verify included, the public record holds no
-    // size made of the values' low 16 bits (210 x 446.4 mm, a paper nobody asked for).
+    // size made of the values' low 16 bits (210 x 440 mm, a paper nobody asked for).
     // The model's rules bring the size down to its largest paper, so the verify refuses
     // the set and everything is put back.
-    Record32 again = Rec({256, 65536 + 2100, 70000});
+    Record32 again = Rec({256, 65536 + 2100, 65536 + 4400});
     EXPECT_EQ(Set(7, again), -1);
-    EXPECT_FALSE(Get(kId_dmPaperWidth) == 2100u && Get(kId_dmPaperLength) == 70000u % 65536u);
+    EXPECT_FALSE(Get(kId_dmPaperWidth) == 2100u && Get(kId_dmPaperLength) == 4400u);
 }
 
 TEST_F(StatusSet, ACustomPaperSetInInchesReachesThePublicRecordInMillimetres) {

@@ -126,6 +126,9 @@ int ChangeControlValue(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
 int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, DWORD value, int write) {
     if (ctx == nullptr || dialog == nullptr || control == nullptr) return 0;
     UpdateControlTooltip(ctx, nullptr, dialog->window, 0, 0);
+    // The lists' choices before the change: what its follow-ups move is told.
+    HeldChoices before;
+    TakeHeldChoices(ctx, &before);
     DWORD old = 0;
     if (write == 1) {
         old = GetControlValue(ctx, control);
@@ -139,7 +142,7 @@ int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
         ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(control));
         // A choice the change leaves refused by its rules is turned off, and said so,
         // rather than kept in the record while the job carries Off.
-        DropRefusedChoices(ctx, dialog);
+        DropRefusedChoices(ctx, dialog, control, &before);
         FollowPresetChange(ctx, dialog, preset);
         return 0;
     }
@@ -165,7 +168,7 @@ int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
     }
     if (IsAcceptedAnswer(rule, answer)) {
         ApplyAlertAnswer(node, at, answer, ctx);
-        DropRefusedChoices(ctx, dialog);
+        DropRefusedChoices(ctx, dialog, control, &before);
         FollowPresetChange(ctx, dialog, preset);
         return 0;
     }

@@ -152,7 +152,8 @@ void ReadShownName(const DialogPage* page, const DialogControlRow* control, WCHA
         ReadControlName(GetDlgItem(page->window, control->controlId), name);
         return;
     }
-    if (control == page->controls) return;
+    // A row outside the page's table (a copy a caller made) has no label row before it.
+    if (control <= page->controls || control >= page->controls + page->controlCount) return;
     const DialogControlRow* label = control - 1;
     if (GetControlKind(label) != kKindLabel || GetControlBoundField(label) != nullptr) return;
     ReadControlName(GetDlgItem(page->window, label->controlId), name);

@@ -1,16 +1,18 @@
 // Choices the rules take away, as a user meets them on the Presets, Basic, Finishing
 // and Covers pages of each printer, with no optional unit, each unit alone and all of
-// them, in both languages: every pair of lists that the model's rules link (one
-// list's value changes what the other offers) is tried value against value, in both
-// orders, by the user's clicks. After each click every list of the page shows what
-// the settings record holds, no list that has entries shows none, the record holds
-// only choices the rules allow, and every list the click changed without the user
-// touching it is named in a notice.
+// them: every pair of lists the model's rules link (one list's value changes what the
+// other offers, the other list on the same page or on another page of the sheet) is
+// tried value against value, in both orders. After each choice every list of the page
+// shows what the settings record holds, no list that has entries shows none, the
+// record holds only choices the rules allow, and every list the choice changed
+// without the user touching it is named in a notice. Every dialog's Restore Defaults
+// is pressed after the user changed all its controls.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -30,6 +32,7 @@
 #include "core/settings/settings_context.h"
 #include "core/store/message_texts.h"
 #include "platform/dialogs.h"
+#include "platform/wingdi.h"
 #include "platform/responder.h"
 #include "platform/unicode.h"
 #include "platform/user_script.h"
@@ -39,6 +42,7 @@
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_binding.h"
+#include "ui64/dialog/control_refresh.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
@@ -51,38 +55,27 @@ namespace {
 constexpr DWORD kEnglish = 1, kGerman = 4;
 
 // An optional unit: the model's support setting named in its description and the
-// installed-option setting that ticks it.
+// installed-option setting that ticks it. The kinds of one unit (the finisher's punch
+// variants, the second large-capacity tray) offer the sheets the same choices as its
+// first kind, which stands for them alone and with all units.
 struct Unit {
     const char* support;
     WORD installed;
 };
 constexpr Unit kUnits[] = {
     {"InOptionSupportLCT1", kId_qdmSourceOptionTypeLCT1},
-    {"InOptionSupportLCT2", kId_qdmSourceOptionTypeLCT2},
     {"OutOption2SupportFIN1NA", kId_qdmOutputOption2TypeFIN1NA},
-    {"OutOption2SupportFIN1EU", kId_qdmOutputOption2TypeFIN1EU},
-    {"OutOption2SupportFIN1NE", kId_qdmOutputOption2TypeFIN1NE},
-    {"OutOption2SupportFIN1NoPunch", kId_qdmOutputOption2TypeFIN1NoPunch},
     {"OutOption2SupportFIN3NA", kId_qdmOutputOption2TypeFIN3NA},
-    {"OutOption2SupportFIN3EU", kId_qdmOutputOption2TypeFIN3EU},
-    {"OutOption2SupportFIN3NE", kId_qdmOutputOption2TypeFIN3NE},
-    {"OutOption2SupportFIN3NoPunch", kId_qdmOutputOption2TypeFIN3NoPunch},
     {"OutOptionSupportFinBF", kId_qdmOutputOptionTypeFinBF},
     {"OutOption3SupportMultiFoldingUnit", kId_qdmOutputOption3TypeMultiFoldingUnit},
     {"OutOption3SupportFoldingPunch", kId_qdmOutputOption3TypeFoldingPunch},
     {"OutOption3SupportCuttingUnit", kId_qdmOutputOption3TypeCuttingUnit},
     {"OutOption3SupportFront", kId_qdmOutputOption3TypeFront},
 };
-// With all units, one kind of each: the first large-capacity tray, the first kind of
-// each finisher and folding unit (the kinds of one unit exclude each other).
-constexpr const char* kAllUnits[] = {"InOptionSupportLCT1",          "OutOption2SupportFIN1NA",
-                                     "OutOption2SupportFIN3NA",      "OutOptionSupportFinBF",
-                                     "OutOption3SupportMultiFoldingUnit", "OutOption3SupportFoldingPunch",
-                                     "OutOption3SupportCuttingUnit", "OutOption3SupportFront"};
 
 struct PrinterCase {
     LineoModel model;
-    std::string name;            // the test's name: printer, units, language
+    std::string name;             // the test's name: printer, units, language
     std::vector<WORD> installed;  // the units ticked
     DWORD language;
 };
@@ -92,6 +85,9 @@ bool Supports(const std::string& description, const char* support) {
     return description.find(std::string("*DefaultQPD_") + support + ": True") != std::string::npos;
 }
 
+// Each printer with no unit, each unit alone and all its units, in English; in
+// German with no unit and with all units (the rules are the language's own words'
+// only in the notices, which these two sets show in full).
 std::vector<PrinterCase> MakeCases() {
     std::vector<PrinterCase> cases;
     const struct {
@@ -106,19 +102,20 @@ std::vector<PrinterCase> MakeCases() {
         std::stringstream text;
         text << in.rdbuf();
         const std::string description = text.str();
-        std::vector<std::pair<std::string, std::vector<WORD>>> sets = {{"NoUnits", {}}};
+        std::vector<std::pair<std::string, std::vector<WORD>>> alone;
         std::vector<WORD> all;
         for (const Unit& u : kUnits) {
             if (!Supports(description, u.support)) continue;
-            sets.push_back({u.support, {u.installed}});
-            for (const char* a : kAllUnits)
-                if (std::string(a) == u.support) all.push_back(u.installed);
+            alone.push_back({u.support, {u.installed}});
+            all.push_back(u.installed);
         }
-        if (all.size() > 1) sets.push_back({"AllUnits", all});
-        for (const auto& [setName, units] : sets)
-            for (const DWORD language : {kEnglish, kGerman})
-                cases.push_back({p.model, std::string(p.name) + "_" + setName + (language == kGerman ? "_German" : "_English"),
-                                 units, language});
+        const std::string name = p.name;
+        cases.push_back({p.model, name + "_NoUnits_English", {}, kEnglish});
+        cases.push_back({p.model, name + "_NoUnits_German", {}, kGerman});
+        for (const auto& [unit, installed] : alone)
+            if (all.size() > 1) cases.push_back({p.model, name + "_" + unit + "_English", installed, kEnglish});
+        cases.push_back({p.model, name + "_AllUnits_English", all, kEnglish});
+        cases.push_back({p.model, name + "_AllUnits_German", all, kGerman});
     }
     return cases;
 }
@@ -126,6 +123,9 @@ std::vector<PrinterCase> MakeCases() {
 void PrintTo(const PrinterCase& c, std::ostream* out) { *out << c.name; }
 
 bool ShowsOneOption(WORD kind) { return kind == 42 || kind == 43 || kind == 48; }
+
+// The pages of the document sheet the sweep tries: Presets, Basic, Finishing, Covers.
+constexpr WORD kSheetPages[] = {1001, 1002, 1004, 1042};
 
 class RuleChoices : public MachineTest, public ::testing::WithParamInterface<PrinterCase> {
 protected:
@@ -260,25 +260,33 @@ protected:
 
     // Picks entry `index` of `list` on `page` as the user would and checks the page
     // afterwards; the faults found are added to *faults.
+    // A list of another page (`elsewhere`, not shown) is chosen through the change
+    // path as its page would, and the shown page then refreshed as showing it again does.
     void ChooseAndCheck(HWND page, const std::vector<DialogControlRow*>& lists, DialogControlRow* list, DWORD code,
-                        std::vector<std::string>* faults) {
-        HWND combo = GetDlgItem(page, list->controlId);
-        if (combo == nullptr || !IsWindowEnabled(combo) || !IsWindowVisible(combo)) return;
-        const bool isCombo = GetControlKind(list) != 42;
-        const auto count = static_cast<int>(SendMessageW(combo, isCombo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
-        int index = -1;
-        for (int i = 0; i < count && index < 0; ++i)
-            if (static_cast<DWORD>(SendMessageW(combo, isCombo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code)
-                index = i;
-        // An option the list does not offer now cannot be chosen.
-        if (index < 0) return;
+                        std::vector<std::string>* faults, DialogPage* elsewhere = nullptr) {
         const std::map<DialogControlRow*, DWORD> before = Held(lists);
         const size_t boxesBefore = QvexModalRunsOf(QvexModalKind::MessageBox).size();
-        if (isCombo) {
-            QvexSelectComboEntry(combo, index);
+        if (elsewhere != nullptr) {
+            if (IsOptionDisabled(GetControlItem(list), code, ctx_) != 0 || GetControlValue(ctx_, list) == code) return;
+            ApplyControlChange(ctx_, elsewhere, list, code, 1);
+            RefreshDialogControls(ctx_, FindDialogByWindow(ctx_, page), 1);
         } else {
-            SendMessageW(combo, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-            SendMessageW(page, WM_COMMAND, MAKEWPARAM(list->controlId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+            HWND combo = GetDlgItem(page, list->controlId);
+            if (combo == nullptr || !IsWindowEnabled(combo) || !IsWindowVisible(combo)) return;
+            const bool isCombo = GetControlKind(list) != 42;
+            const auto count = static_cast<int>(SendMessageW(combo, isCombo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+            int index = -1;
+            for (int i = 0; i < count && index < 0; ++i)
+                if (static_cast<DWORD>(SendMessageW(combo, isCombo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code)
+                    index = i;
+            // An option the list does not offer now cannot be chosen.
+            if (index < 0) return;
+            if (isCombo) {
+                QvexSelectComboEntry(combo, index);
+            } else {
+                SendMessageW(combo, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(list->controlId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+            }
         }
         Pump();
         ++clicks_;
@@ -334,13 +342,27 @@ protected:
             DialogControlRow* source;
             DialogControlRow* target;
             std::vector<DWORD> sourceCodes;
+            DialogPage* elsewhere;  // the source's page when it is another page
         };
         std::vector<Pair> pairs;
+        std::set<const FieldDescriptor*> onThisPage;
+        for (DialogControlRow* l : lists) onThisPage.insert(GetControlBoundField(l));
         for (DialogControlRow* source : lists)
             for (DialogControlRow* target : lists)
                 if (source != target)
                     if (std::vector<DWORD> codes = RepresentativeOptions(source, target); !codes.empty())
-                        pairs.push_back({source, target, codes});
+                        pairs.push_back({source, target, codes, nullptr});
+        // The lists of the other pages of the sheet whose rules reach this page's lists.
+        for (const WORD other : kSheetPages) {
+            DialogPage* otherRows = FindDialogPage(ctx_, other);
+            if (other == id || otherRows == nullptr) continue;
+            for (DialogControlRow* source : Lists(otherRows)) {
+                if (onThisPage.count(GetControlBoundField(source)) != 0) continue;
+                for (DialogControlRow* target : lists)
+                    if (std::vector<DWORD> codes = RepresentativeOptions(source, target); !codes.empty())
+                        pairs.push_back({source, target, codes, otherRows});
+            }
+        }
         std::vector<std::string> faults;
         const auto started = std::chrono::steady_clock::now();
         for (const Pair& pair : pairs) {
@@ -350,10 +372,10 @@ protected:
             // target offers after each of the source's.
             for (const DWORD t : targetCodes) {
                 ChooseAndCheck(page, lists, pair.target, t, &faults);
-                for (const DWORD c : pair.sourceCodes) ChooseAndCheck(page, lists, pair.source, c, &faults);
+                for (const DWORD c : pair.sourceCodes) ChooseAndCheck(page, lists, pair.source, c, &faults, pair.elsewhere);
             }
             for (const DWORD c : pair.sourceCodes) {
-                ChooseAndCheck(page, lists, pair.source, c, &faults);
+                ChooseAndCheck(page, lists, pair.source, c, &faults, pair.elsewhere);
                 for (const DWORD t : targetCodes) ChooseAndCheck(page, lists, pair.target, t, &faults);
             }
         }
@@ -458,6 +480,12 @@ TEST_P(RuleChoices, EveryRestoreDefaultsRestoresEveryControlItShows) {
         ++dialogs;
         QvexPressControl(page, button->controlId);
         Pump();
+        if (GetParam().name.find("AllUnits") != std::string::npos) {
+            const std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs/restore-defaults/" + GetParam().name;
+            std::filesystem::create_directories(folder);
+            const bool child = (GetWindowLongPtrW(page, GWL_STYLE) & WS_CHILD) != 0;
+            EXPECT_TRUE(QvexSaveWindowPng(child ? GetParent(page) : page, folder + "/" + std::to_string(id) + ".png"));
+        }
         for (SHORT c = 0; c < rows->controlCount; ++c) {
             DialogControlRow* control = &rows->controls[c];
             FieldDescriptor* field = GetControlBoundField(control);
@@ -540,6 +568,10 @@ TEST_P(RuleChoices, APaperSourceThatRefusesTheChosenPaperOrMediaSaysSo) {
         const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
         ASSERT_GE(at, 0) << "the list shows none";
         EXPECT_EQ(static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)), now);
+        // The page as the user then sees it, for a look: the list shows its new choice.
+        const std::string folder = std::string(QVEX_BINARY_DIR) + "/sheet-dialogs/rule-choices";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(QvexSaveWindowPng(GetParent(page), folder + "/" + GetParam().name + "-" + c.first + ".png"));
         const std::u16string& said = boxes.back().text;
         for (const std::u16string& named : {u"\"" + Text(taken) + u"\"", u"\"" + Text(now) + u"\"",
                                             u"\"" + Text(GetControlValue(ctx_, source)) + u"\""})

@@ -199,14 +199,17 @@ void FillTrayList(SettingsContext* ctx, DialogPage* page, DialogControlRow* cont
 }
 
 // Restore Defaults of the installed options: every tray's paper, media, feed and
-// lock back on the model's default (a tray setting the model lacks goes back to 0,
-// its lock off), as the tray list shows all the trays and not only the selected one.
+// lock back on the model's default, as the tray list shows all the trays and not only
+// the selected one. A tray setting the model has no item for takes the default the
+// selected tray's controls were just given (a feed, a lock off).
 void RestoreTrayDefaults(SettingsContext* ctx) {
+    const ULONGLONG feed = GetFieldValue(ctx, kSettingTrayOrientation) == kIdc_RADIOLIST_5_2 ? 1 : 0;
     for (WORD n = 0; n < 32; ++n)
         for (const WORD first : {kTrayPaper, kTrayMedia, kTrayOrientation, kTrayLock}) {
             const auto id = static_cast<WORD>(first + n);
             if (GetItemNode(id, ctx) != 0) SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
             else if (first == kTrayLock) SetFieldValue(ctx, id, 0);
+            else if (first == kTrayOrientation) SetFieldValue(ctx, id, feed);
         }
 }
 

@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 97614, 0x9bfd76cead40a909ull},
-                            {LineoModel::Lineo520, 108318, 0xb46c815a81aad2edull},
-                            {LineoModel::Lineo630, 127470, 0xd6ef9b079765c8d5ull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 98358, 0xc7f3951a88d863e9ull},
+                            {LineoModel::Lineo520, 109062, 0xd1a7b69c07998908ull},
+                            {LineoModel::Lineo630, 128214, 0x09b0e0c81beccb04ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

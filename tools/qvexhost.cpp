@@ -67,11 +67,33 @@ std::string Text(const WCHAR* text) {
     return utf8;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n"
+                     "                [--print FILE] [--sheets FOLDER]\n"
+                     "       qvexhost --read-stream FILE\n"
+                     "       qvexhost --help\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: qvexhost [--root DIR] [--model 410|520|630] [--brand NAME] [--printer NAME]\n"
-                         "                [--print FILE] [--sheets FOLDER]\n"
-                         "       qvexhost --read-stream FILE\n");
+    PrintUsage(stderr);
     return 2;
+}
+
+// Makes host folder `folder` for the sheets' pictures when it is missing; false, with
+// the reason on stderr, when it is no folder or cannot be made.
+bool PrepareSheetsFolder(const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return true;
+    if (std::filesystem::exists(folder, error)) {
+        std::fprintf(stderr, "qvexhost: --sheets %s is not a folder\n", folder.c_str());
+        return false;
+    }
+    if (!std::filesystem::create_directories(folder, error) || error) {
+        std::fprintf(stderr, "qvexhost: cannot make the folder %s for --sheets: %s\n", folder.c_str(),
+                     error ? error.message().c_str() : "not made");
+        return false;
+    }
+    return true;
 }
 
 void ReportPrinter(HANDLE printer) {
@@ -534,11 +556,14 @@ void ReportReturnedRecord(HANDLE printer, const std::vector<BYTE>& record) {
 // sheet, the presentation print mode, the copy guard): saves each page, with the
 // choices shown, as "document-sheets-<n>.png" in host folder `folder`, presses OK,
 // prints the returned record's settings and keeps the record in *record. 0 when the
-// sheets returned a record, 1 otherwise.
+// sheets returned a record and their pictures were saved, 1 otherwise, with the reason.
 int ShowDocumentSheets(const std::u16string& name, const std::string& folder, std::vector<BYTE>* record,
                        bool chosen[kSheetChoiceCount]) {
     HANDLE printer = nullptr;
-    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) return 1;
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr)) {
+        std::fprintf(stderr, "qvexhost: cannot open the printer for its document sheets (error %u)\n", GetLastError());
+        return 1;
+    }
     std::u16string device = name;
     record->assign(GetDevmodeTotalSize(), 0);
     auto* devmode = reinterpret_cast<DEVMODEW*>(record->data());
@@ -554,6 +579,7 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder, st
                                                 DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
         std::printf("document sheets    %s, %d pages saved as %s/document-sheets-<n>.png\n",
                     answer == IDOK ? "closed with OK" : "not accepted", saved, folder.c_str());
+        if (saved == 0) std::fprintf(stderr, "qvexhost: no page of the sheets could be saved in %s\n", folder.c_str());
         for (size_t i = 0; i < kSheetChoiceCount; ++i) {
             const SheetChoice& c = kSheetChoices[i];
             if (!chosen[i]) std::printf("  %-16s not offered by the pages\n", c.what);
@@ -562,7 +588,9 @@ int ShowDocumentSheets(const std::u16string& name, const std::string& folder, st
         }
         if (answer == IDOK) {
             ReportReturnedRecord(printer, *record);
-            code = 0;
+            code = saved > 0 ? 0 : 1;
+        } else {
+            std::fprintf(stderr, "qvexhost: the document sheets did not return a record\n");
         }
     } else {
         std::fprintf(stderr, "qvexhost: the printer-interface library gives no settings record\n");
@@ -635,7 +663,26 @@ void ReportChoicesInStream(const JobStream& stream, const bool chosen[kSheetChoi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--read-stream") return ReadStreamFile(argv[2]);
+    // --help and --read-stream stand alone: neither opens a printer or a machine root.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            if (argc != 2) {
+                std::fprintf(stderr, "qvexhost: %s takes no other option\n", arg.c_str());
+                return Usage();
+            }
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (arg != "--read-stream") continue;
+        if (i != 1 || argc != 3) {
+            std::fprintf(stderr, argc == 2 ? "qvexhost: --read-stream needs a value\n"
+                                           : "qvexhost: --read-stream takes no other option: it reads a saved job "
+                                             "stream without a printer or a machine root\n");
+            return Usage();
+        }
+        return ReadStreamFile(argv[2]);
+    }
     std::string root = std::string(QVEX_BINARY_DIR) + "/machine";
     LineoModel model = LineoModel::Lineo520;
     Brand brand = Brand::Vorna;
@@ -674,6 +721,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!sheetsFolder.empty() && !PrepareSheetsFolder(sheetsFolder)) return 1;
     std::string unusable;
     if (!PrepareMachineRoot(root, &unusable)) {
         std::fprintf(stderr, "qvexhost: cannot use the machine root: %s\n", unusable.c_str());
@@ -730,7 +778,6 @@ int main(int argc, char** argv) {
     std::vector<BYTE> record;
     bool chosen[kSheetChoiceCount] = {};
     if (!sheetsFolder.empty() && ShowDocumentSheets(name, sheetsFolder, &record, chosen) != 0) {
-        std::fprintf(stderr, "qvexhost: the document sheets did not return a record\n");
         ClosePrinter(printer);
         return 1;
     }

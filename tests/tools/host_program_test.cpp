@@ -165,8 +165,10 @@ namespace {
 
 TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsThem) {
     const fs::path root = top_ / "machine";
+    // The pictures' folder does not exist yet: the run makes it.
+    const fs::path pictures = top_ / "pictures" / "sheets";
     const HostRun run =
-        RunHost("--root " + root.string() + " --sheets " + top_.string() + " --print " + (top_ / "job.bin").string());
+        RunHost("--root " + root.string() + " --sheets " + pictures.string() + " --print " + (top_ / "job.bin").string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"document sheets    closed with OK", "paper size       \"A3\" chosen",
                              "paper source     \"Tray 2\" chosen", "two-sided        ticked",
@@ -179,8 +181,8 @@ TEST_F(HostProgram, TheSheetsTakeTheRunsChoicesThroughThePagesAndThePrinterGetsT
                               "print mode       matches: @PJL SET PRINTMODE=PRESENTATION", "copy guard       ticked",
                               "copy guard       matches: @PJL SET COPYGUARD=ON", "9 of 9 choices carried by the stream"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
-    EXPECT_TRUE(fs::exists(top_ / "document-sheets-1.png"));
-    EXPECT_TRUE(fs::exists(top_ / "document-sheets-2.png"));
+    EXPECT_TRUE(fs::exists(pictures / "document-sheets-1.png"));
+    EXPECT_TRUE(fs::exists(pictures / "document-sheets-2.png"));
 }
 
 // A usable description with faults: the report names each kind with its count, the
@@ -260,6 +262,8 @@ TEST_F(HostProgram, AWrongModelOrBrandNamesTheValueAndTheChoices) {
                          "HALVESTOR (any letter case)"},
         {"--model", "--model needs a value"},
         {"--colour red", "unknown option --colour"},
+        {"--read-stream job.bin", "--read-stream takes no other option"},
+        {"--help", "--help takes no other option"},
     };
     for (const auto& c : cases) {
         const HostRun run = RunHost("--root " + (top_ / "machine").string() + " " + c.arguments);
@@ -267,6 +271,27 @@ TEST_F(HostProgram, AWrongModelOrBrandNamesTheValueAndTheChoices) {
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("usage: qvexhost"), std::string::npos) << run.output;
     }
+}
+
+// --help answers the usage on its own, and --read-stream without its file says so.
+TEST_F(HostProgram, HelpPrintsTheUsageAndReadStreamNeedsItsFile) {
+    const HostRun help = RunHost("--help");
+    EXPECT_EQ(help.exitCode, 0) << help.output;
+    EXPECT_NE(help.output.find("usage: qvexhost"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("--read-stream FILE"), std::string::npos) << help.output;
+    const HostRun bare = RunHost("--read-stream");
+    EXPECT_EQ(bare.exitCode, 2) << bare.output;
+    EXPECT_NE(bare.output.find("--read-stream needs a value"), std::string::npos) << bare.output;
+}
+
+// A --sheets folder that is a file is refused before anything is installed.
+TEST_F(HostProgram, ASheetsFolderThatIsAFileIsRefused) {
+    const fs::path file = top_ / "pictures";
+    std::ofstream(file) << "not a folder";
+    const HostRun run = RunHost("--root " + (top_ / "machine").string() + " --sheets " + file.string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("--sheets " + file.string() + " is not a folder"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(top_ / "machine"));
 }
 
 // --read-stream shows, for each page, the paper its commands name, the page set-up's

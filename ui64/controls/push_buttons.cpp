@@ -17,6 +17,7 @@
 #include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_values.h"
+#include "ui64/dialog/restore_defaults.h"
 #include "ui64/intake/device_query.h"
 
 namespace {
@@ -83,8 +84,10 @@ LRESULT OnButtonCommand(SettingsContext* ctx, DialogPage* dialog, DialogControlR
         return 1;
     }
     const ModelOffset item = GetControlItem(control);
-    if (item != 0 && ResolveNodeConflict(ctx, dialog, item) == 0)
-        ApplyNodeFollowUps(ctx, dialog, item, GetControlAction(control));
+    if (item != 0 && ResolveNodeConflict(ctx, dialog, item) != 0) return 1;
+    if (item != 0) ApplyNodeFollowUps(ctx, dialog, item, GetControlAction(control));
+    // Restore Defaults restores every control its dialog shows, beyond its reset action.
+    if (IsRestoreDefaultsButton(control)) RestoreDialogDefaults(ctx, dialog);
     return 1;
 }
 

@@ -126,6 +126,9 @@ int ChangeControlValue(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
 int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, DWORD value, int write) {
     if (ctx == nullptr || dialog == nullptr || control == nullptr) return 0;
     UpdateControlTooltip(ctx, nullptr, dialog->window, 0, 0);
+    // The lists' choices before the change: what its follow-ups move is told.
+    HeldChoices before;
+    TakeHeldChoices(ctx, &before);
     DWORD old = 0;
     if (write == 1) {
         old = GetControlValue(ctx, control);
@@ -135,11 +138,14 @@ int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
     if (node == 0) return 0;
     const auto preset = static_cast<WORD>(GetFieldOptionValueById(ctx, kId_qdmPresetNo));
 
+    // A number edit changes with each key typed: the lists its follow-ups move are not
+    // announced key by key (its rule question waits for the typing to end, too).
+    const HeldChoices* announced = GetControlKind(control) == kKindNumberEdit ? nullptr : &before;
     if (CheckItemAlert(ctx, node) == 0) {
         ApplyNodeFollowUps(ctx, dialog, node, GetControlAction(control));
         // A choice the change leaves refused by its rules is turned off, and said so,
         // rather than kept in the record while the job carries Off.
-        DropRefusedChoices(ctx, dialog);
+        DropRefusedChoices(ctx, dialog, control, announced);
         FollowPresetChange(ctx, dialog, preset);
         return 0;
     }
@@ -165,7 +171,7 @@ int ApplyControlChange(SettingsContext* ctx, DialogPage* dialog, DialogControlRo
     }
     if (IsAcceptedAnswer(rule, answer)) {
         ApplyAlertAnswer(node, at, answer, ctx);
-        DropRefusedChoices(ctx, dialog);
+        DropRefusedChoices(ctx, dialog, control, announced);
         FollowPresetChange(ctx, dialog, preset);
         return 0;
     }

@@ -56,6 +56,7 @@ enum : WORD {
     kCmdFixPrintMethod = 326,
 };
 constexpr WORD kLocksWarning = 12034;
+constexpr UINT kOffText = 371;  // "Off"
 constexpr int kTextLength = 1025;  // characters of the value and preset texts
 constexpr DWORD kStampLoadFlags = 32;
 // Print methods the job-type lock never fixes: sample print, merge, overlay.
@@ -215,7 +216,10 @@ void ShowLockedNupText(SettingsContext* ctx, HWND dialog) {
     if (box == nullptr) return;
     WCHAR text[kTextLength] = {};
     if (GetFieldValue(ctx, kId_qdmLock000InfoBitNupKindAll) == 0) {
-        LoadOptionText(ctx, kId_qdmNUPPOSTKind, GetFieldValue(ctx, kId_wdmLock003Info), text);
+        // The layout kind is kept while pages per sheet is off too, but then a sheet
+        // carries one page: the box says Off rather than a layout that does not print.
+        if (GetFieldValue(ctx, kId_qdmFuncSelectNup) == 0) LoadMessageText(ctx, kOffText, text, kTextLength, FALSE);
+        else LoadOptionText(ctx, kId_qdmNUPPOSTKind, GetFieldValue(ctx, kId_wdmLock003Info), text);
         SetWindowTextW(box, text);
         return;
     }

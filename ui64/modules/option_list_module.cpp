@@ -5,6 +5,7 @@
 
 #include "ui64/modules/option_list_module.h"
 
+#include "core/model/node_queries.h"
 #include "core/options/option_engine.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -195,6 +196,21 @@ void FillTrayList(SettingsContext* ctx, DialogPage* page, DialogControlRow* cont
         }
     }
     LoadTrayDetails(ctx, page);
+}
+
+// Restore Defaults of the installed options: every tray's paper, media, feed and
+// lock back on the model's default, as the tray list shows all the trays and not only
+// the selected one. A tray setting the model has no item for takes the default the
+// selected tray's controls were just given (a feed, a lock off).
+void RestoreTrayDefaults(SettingsContext* ctx) {
+    const ULONGLONG feed = GetFieldValue(ctx, kSettingTrayOrientation) == kIdc_RADIOLIST_5_2 ? 1 : 0;
+    for (WORD n = 0; n < 32; ++n)
+        for (const WORD first : {kTrayPaper, kTrayMedia, kTrayOrientation, kTrayLock}) {
+            const auto id = static_cast<WORD>(first + n);
+            if (GetItemNode(id, ctx) != 0) SetFieldFromModelValue(ctx, id, static_cast<DWORD>(GetItemDefault(id, ctx)));
+            else if (first == kTrayLock) SetFieldValue(ctx, id, 0);
+            else if (first == kTrayOrientation) SetFieldValue(ctx, id, feed);
+        }
 }
 
 void RebuildTrayList(SettingsContext* ctx, DialogPage* page) {
@@ -427,6 +443,7 @@ int HandleOptionDialogMessage(SettingsContext* ctx, HWND dialog, void* control, 
         if (LOWORD(wParam) != id) return 0;
         if (id == kIdc_OPTION_BUTTON_DEFAULT) {
             DispatchControlCommand(ctx, page, row, wParam, lParam);
+            RestoreTrayDefaults(ctx);
             MarkPageChanged(dialog);
             RepaintControl(ctx, page, kIdc_OPTION_CHOICE_OPTION);
             RebuildTrayList(ctx, page);

@@ -109,6 +109,11 @@ TEST_F(LockModule, EnableAllListsEveryAllowedLayoutOnePerLine) {
     HWND box = GetDlgItem(dialog, kIdc_LIMITATION_EDIT_NUP);
     SetFieldValue(ctx_, kId_qdmLock000InfoBitNupKindAll, 0);
     SetFieldValue(ctx_, kId_wdmLock003Info, GetFieldValue(ctx_, kId_qdmNUPPOSTKind));
+    // One page per sheet: the kept layout kind does not print, and the box says Off.
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 0);
+    ShowLockedNupText(ctx_, dialog);
+    EXPECT_EQ(WindowText(box), Text(ctx_, 371));
+    SetFieldValue(ctx_, kId_qdmFuncSelectNup, 1);
     ShowLockedNupText(ctx_, dialog);
     EXPECT_EQ(WindowText(box), Text(ctx_, 20248));
 

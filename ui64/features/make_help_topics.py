@@ -5,7 +5,8 @@ Reads help_groups.tsv (which help ids each dialog carries and which topic file o
 help file answers them), core/settings/dialog_controls.tsv (the controls, their texts
 and layout), symbol_rows.inc and value_maps.inc (the setting each control sets and the
 values it can take) and the string tables of resources/qvexui_us.rc and qvexui_gm.rc
-(the texts of those values and the dialogs' captions). Writes:
+(the texts of those values and the dialogs' captions), and the shipped model descriptions
+(a tray list's help names only the trays some printer offers on it). Writes:
 - the help id column of dialog_controls.tsv (the ids the grouping gives each control)
   and the dialogs' own help ids in dialog_pages.inc;
 - help_topic_rows.tsv and help_topic_rows.inc: the help-topic table, one row per help

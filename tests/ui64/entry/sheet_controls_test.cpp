@@ -2612,7 +2612,7 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
               (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Smoothing: Off", u"Edge smoothing: Off",
                                            u"Black text in black only: On", u"Print as image: Off",
                                            u"Colour processing: Off", u"Toner saving: Off", u"Send text as bitmaps: Off",
-                                           rule, u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
+                                           rule, u"Colour adjustment", u"Dithering: Automatic", u"Brightness: 0",
                                            u"Contrast: 0"}));
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
     SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
@@ -2626,8 +2626,8 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
                                  u"Black text in black only: On", u"Print as image: Off", u"Colour processing: Off",
                                  u"Toner saving: Off", u"Send text as bitmaps: On", rule,
                                  u"Per object", u"Text",
-                                 u"Screen: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Screen: Graphics",
-                                 u"Brightness: 0", u"Contrast: 0", u"Images", u"Screen: Photo", u"Brightness: -10",
+                                 u"Dithering: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Dithering: Graphics",
+                                 u"Brightness: 0", u"Contrast: 0", u"Images", u"Dithering: Photo", u"Brightness: -10",
                                  u"Contrast: 0"}));
     UseLanguage(kGerman);
     const auto german = statusLines();

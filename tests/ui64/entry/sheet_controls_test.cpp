@@ -555,7 +555,10 @@ TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
         UseLanguage(language);
         HWND page = Open(1001, false);
         ASSERT_NE(page, nullptr);
-        for (int list : {2017, 2023, 2011})
+        // The paper size lists across the group beside their labels, the lists of its
+        // left column under theirs.
+        EXPECT_EQ(ChildLeft(page, 2017), ChildLeft(page, 2023)) << language << " paper size against print size";
+        for (int list : {2007, 2011})
             EXPECT_EQ(ChildLeft(page, 2006), ChildLeft(page, list)) << language << " media type against " << list;
         for (int list : {2009, 2032})
             EXPECT_EQ(ChildLeft(page, 5244), ChildLeft(page, list)) << language << " pages per sheet against " << list;

@@ -321,6 +321,32 @@ FrameScroll ScrolledEntries(HWND window) {
     return scroll;
 }
 
+// LBS_DISABLENOSCROLL: the list keeps its bar, greyed, while its entries all fit.
+constexpr DWORD kKeepsItsBar = 0x1000;
+
+// The list's frame with its scroll bar. A list whose entries all fit shows no bar,
+// as a list without LBS_DISABLENOSCROLL does: its place takes the list's ground, so
+// that an empty or short list shows no thumb that could scroll it.
+void PaintListFrame(HWND window) {
+    const FrameScroll scroll = ScrolledEntries(window);
+    if (scroll.count > scroll.visible || (StyleOf(window) & kKeepsItsBar) != 0 ||
+        (StyleOf(window) & (scroll.vertical ? WS_VSCROLL : WS_HSCROLL)) == 0) {
+        QvexPaintFrameScrollBar(window, scroll);
+        return;
+    }
+    DefWindowProcW(window, WM_NCPAINT, 1, 0);
+    RECT client;
+    const POINT offset = QvexClientOffsetInWindow(window, &client);
+    const RECT bar = scroll.vertical
+                         ? RECT{offset.x + client.right, offset.y, offset.x + client.right + GetSystemMetrics(SM_CXVSCROLL),
+                                offset.y + client.bottom}
+                         : RECT{offset.x, offset.y + client.bottom, offset.x + client.right,
+                                offset.y + client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    HDC dc = GetWindowDC(window);
+    FillRect(dc, &bar, QvexControlBrush(window, WM_CTLCOLORLISTBOX, dc, IsWindowEnabled(window) ? COLOR_WINDOW : COLOR_BTNFACE));
+    ReleaseDC(window, dc);
+}
+
 void NotifyList(HWND window, WORD code) {
     if (StyleOf(window) & LBS_NOTIFY) QvexNotifyParent(window, code);
 }
@@ -488,7 +514,7 @@ LRESULT QvexListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_VSCROLL:
     case WM_HSCROLL: ScrollList(window, state, message == WM_HSCROLL, wParam); return 0;
-    case WM_NCPAINT: QvexPaintFrameScrollBar(window, ScrolledEntries(window)); return 0;
+    case WM_NCPAINT: PaintListFrame(window); return 0;
     case WM_NCHITTEST: return QvexFrameScrollHitTest(window, ScrolledEntries(window), wParam, lParam);
     case WM_NCLBUTTONDOWN: QvexTrackFrameScroll(window, wParam, lParam, ScrolledEntries); return 0;
     case WM_CAPTURECHANGED:

@@ -67,6 +67,8 @@ LABEL_WIDTH = 62
 # A group whose label needs a little more room widens the labels of all its controls,
 # up to this width, so that the controls beside them still line up.
 LABEL_WIDTH_MAX = 70
+# In a group across the page a label may take this much beside its control.
+LABEL_WIDTH_ACROSS = 100
 # The dialog font (8 points) in dialog units: a character is 4 across (6 pixels of 1.5),
 # a line 8 down (11 pixels of 11/8); a template line of text takes 9 with its leading.
 CHAR_WIDTH, LINE_HEIGHT = 4, 9
@@ -77,6 +79,10 @@ BOX_TEXT_INDENT, BUTTON_PADDING = 12, 8
 # it each column's group goes on below its own foot, so that no group stands under a
 # gap (an untitled right-hand part still starts beside the band's left part).
 BAND_SLACK = 12
+# The tallest a property page may be: the sheet adds its caption, tab row and buttons
+# (121 pixels), and the whole sheet must fit a 1024 x 768 screen (464 units are 638
+# pixels, the sheet 759).
+PAGE_HEIGHT_MAX = 464
 # The information mark beside a greyed control is 20 pixels wide: 14 dialog units.
 MARK_ROOM = 14
 
@@ -200,14 +206,27 @@ def label_widths(flow, lang):
     all the group's labels."""
     widths = {}
     for g in group_runs(flow):
-        width = LABEL_WIDTH
+        # A group across the page lines up its rows across the page (up to the halves
+        # that split it into columns), which leave its labels more room.
+        across = bool(g) and "wide" in layout_words(g[0])
+        width, half_width, halves = LABEL_WIDTH, LABEL_WIDTH, set()
+        for r in g:
+            if "halves" in layout_words(r) or halves:
+                halves.add(id(r))
         for r, nxt in zip(g, g[1:]):
             beside = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) <= 14 if int(nxt[3]) in HEIGHT_BY_KIND else False
             if int(r[3]) == 1 and int(nxt[3]) in LABELLED_KINDS and beside and "above" not in layout_words(r):
                 need = text_width(text_of(r, lang)) + 2
-                if need <= LABEL_WIDTH_MAX:
-                    width = max(width, need)
-        widths.update((id(r), width) for r in g)
+                if id(r) in halves or not across:
+                    if need <= LABEL_WIDTH_MAX:
+                        half_width = max(half_width, need)
+                elif text_width(text_of(r, lang)) * 6 // 5 + 2 <= LABEL_WIDTH_ACROSS:
+                    # The width of a character is an average: a long label keeps a
+                    # fifth more, as the widest words of either language need.
+                    width = max(width, text_width(text_of(r, lang)) * 6 // 5 + 2)
+        if not across:
+            width = half_width
+        widths.update((id(r), half_width if id(r) in halves else width) for r in g)
     return widths
 
 
@@ -291,6 +310,14 @@ def place_controls(rows, page, closing, lang):
         return max(given, LINE_HEIGHT * text_lines(text_of(row, lang), width))
 
     i, flow = 0, [r for r in rows if r not in buttons and r not in hidden]
+    # A row may be laid out after another than the one before it in the table, whose
+    # order the engine's control list and the help ids keep.
+    for r in [r for r in flow if "after" in layout_words(r)]:
+        flow.remove(r)
+        at = [k for k, o in enumerate(flow) if int(o[1]) == layout_words(r)["after"]]
+        if not at:
+            sys.exit("dialog_controls.py: %s/%s is laid out after a control its dialog lacks" % (r[0], r[1]))
+        flow.insert(at[0] + 1, r)
     label_width = label_widths(flow, lang)
     shared_room = boxes_sharing_room(flow) | controls_sharing_room(flow, lang, label_width)
     while i < len(flow):
@@ -370,7 +397,7 @@ def place_controls(rows, page, closing, lang):
                     placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
                     y[col] += max(nh, 12) + ROW_GAP
                 else:
-                    lh = label_height(r, w)
+                    lh = label_height(r, w, words.get("h", 0))
                     placed.append([r, x, y[col], w, lh])
                     y[col] += lh + 1
                     placed.append([nxt, x + room, y[col], cw - room, nh])
@@ -387,6 +414,11 @@ def place_controls(rows, page, closing, lang):
             elif kind in BOX_KINDS and text_width(text_of(r, lang)) > w - room - BOX_TEXT_INDENT:
                 # A check box or radio button whose words do not fit one line takes two.
                 h = max(h, LINE_HEIGHT * text_lines(text_of(r, lang), w - room - BOX_TEXT_INDENT) + 1)
+            # The mark of a control lower than itself stands on the control's foot and
+            # reaches above its top: the row before leaves it that room.
+            # (20 pixels are 15 dialog units down).
+            if mark_room(r) and placed:
+                y[col] += max(0, MARK_ROOM + 1 - h - ROW_GAP)
             placed.append([r, x + room, y[col], w - room, h])
             y[col] += h + ROW_GAP
         if wide and not halves:
@@ -414,7 +446,11 @@ def template(dialog, flags, name, rows, lang, captions):
     caption = captions.get((dialog, lang)) or " ".join(
         w.capitalize() for w in re.sub(r"^QPD_(IDD_)?(DIALOG_|DLG_)?", "", name).split("_"))
     placed, width, height = place_controls(rows, page, not page or bool(flags & 0x4), lang)
+    if page and height > PAGE_HEIGHT_MAX:
+        sys.exit("dialog_controls.py: page %d is %d units tall in %s, more than the %d a sheet on a "
+                 "1024 x 768 screen leaves it" % (dialog, height, lang, PAGE_HEIGHT_MAX))
     out = []
+    has_ok = any(int(r[1]) == 1 and int(r[3]) == 21 and "hidden" not in layout_words(r) for r in rows)
     for r, x, y, cx, cy in placed:
         control, kind = int(r[1]), int(r[3])
         words = layout_words(r)
@@ -423,7 +459,8 @@ def template(dialog, flags, name, rows, lang, captions):
             cls, cstyle = "SysListView32", "WS_BORDER | WS_TABSTOP"
         if kind == 105 and "list" in words:
             cls, cstyle = LIST_VIEW
-        if control == 1:
+        # Enter presses OK, or Yes in a question without OK.
+        if control == 1 or (control == 6 and not has_ok):
             cstyle = cstyle.replace("BS_PUSHBUTTON", "BS_DEFPUSHBUTTON")
         if cls == "COMBOBOX" and "hidden" not in words:
             cy = COMBO_OPEN_HEIGHT

@@ -308,7 +308,9 @@ LRESULT PaintPresetListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCon
             SIZE extent{};
             MeasureText(dc, nullptr, &extent);
             const RECT& r = item->rcItem;
-            RECT band{r.left, r.bottom - (extent.cy + 4), r.right, r.bottom};
+            // The name takes two lines under the picture, so that a preset's whole
+            // name shows in the list's narrow columns.
+            RECT band{r.left, r.bottom - (2 * extent.cy + 4), r.right, r.bottom};
             HBRUSH brush = CreateSolidBrush(background);
             FillRect(dc, &band, brush);
             DeleteObject(brush);
@@ -316,7 +318,12 @@ LRESULT PaintPresetListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCon
             qvexui::ReadPresetListEntryText(ctx, item->hwndItem, static_cast<int>(item->itemID), 1, name);
             const int oldMode = SetBkMode(dc, TRANSPARENT);
             const COLORREF oldText = SetTextColor(dc, text);
-            DrawTextW(dc, name, -1, &band, DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            RECT lines = band;
+            DrawTextW(dc, name, -1, &lines, DT_CENTER | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+            RECT words = band;
+            const LONG spare = (band.bottom - band.top) - (lines.bottom - lines.top);
+            if (spare > 0) words.top += spare / 2;
+            DrawTextW(dc, name, -1, &words, DT_CENTER | DT_NOPREFIX | DT_WORDBREAK | DT_END_ELLIPSIS);
             SetTextColor(dc, oldText);
             SetBkMode(dc, oldMode);
             SelectObject(dc, oldFont);

@@ -5,7 +5,8 @@ Reads help_groups.tsv (which help ids each dialog carries and which topic file o
 help file answers them), core/settings/dialog_controls.tsv (the controls, their texts
 and layout), symbol_rows.inc and value_maps.inc (the setting each control sets and the
 values it can take) and the string tables of resources/qvexui_us.rc and qvexui_gm.rc
-(the texts of those values and the dialogs' captions). Writes:
+(the texts of those values and the dialogs' captions), and the shipped model descriptions
+(a tray list's help names only the trays some printer offers on it). Writes:
 - the help id column of dialog_controls.tsv (the ids the grouping gives each control)
   and the dialogs' own help ids in dialog_pages.inc;
 - help_topic_rows.tsv and help_topic_rows.inc: the help-topic table, one row per help
@@ -64,6 +65,8 @@ DEFAULT_BUTTON_WORDS = {"Restore Defaults", "Default", "Defaults"}
 LABEL_KINDS, GROUP_KIND = {1}, 4
 # A value text that is a name the list replaces when it fills (a preset slot's "PresetList3").
 INTERNAL_NAME = re.compile(r"[A-Z][a-z]+[A-Z][A-Za-z]*[0-9]*")
+# The value names of the paper sources.
+TRAY_NAME = re.compile(r"(TRAY|SOURCE)[0-9]+")
 # An edit, its slider and its spin set one thing: their symbols differ only in these
 # kind words, and they share a help id.
 KIND_WORDS = r"_(EDIT|SCROLLBAR|SPIN)(?=_|$)"
@@ -207,6 +210,41 @@ def value_lists():
     return lists
 
 
+def value_names():
+    """{(setting id, option id): the value's name} of the value symbol tables."""
+    names = {}
+    for part in ("value_symbols_record.inc", "value_symbols_extended.inc"):
+        text = open(os.path.join(SETTINGS, part), encoding="utf-8").read()
+        for field, _, option, _, name in re.findall(
+                r'VALUE_SYMBOL_ROW\((\d+), (\d+), (\d+), (\d+), "([^"]*)"', text):
+            names.setdefault((int(field), int(option)), name)
+    return names
+
+
+def model_offers():
+    """{symbol: set of value names} that any shipped model description offers for an
+    item, keyed by the item's name and by the name of every control bound to it, so that
+    a tray list's help names no tray that no printer has."""
+    offers, bound = {}, []
+    for path in sorted(pathlib.Path(ROOT, "models").glob("*.QPD")):
+        for line in open(path, encoding="utf-8", errors="replace"):
+            m = re.match(r"\*OpenUI \*(QPD_\w+): Identity \*(QPD_\w+)", line)
+            if m:
+                bound.append(m.groups())
+                continue
+            m = re.match(r"\*(QPD_\w+): IDList\{(.*)\}\s*$", line)
+            if m:
+                offers.setdefault(m.group(1), set()).update(re.findall(r"\w+", re.sub(r'"[^"]*"', "", m.group(2))))
+                continue
+            m = re.match(r"\*(QPD_\w+) (\w+)(/[^:]*)?:", line)
+            if m:
+                offers.setdefault(m.group(1), set()).add(m.group(2))
+    for control, item in bound:
+        if item in offers:
+            offers.setdefault(control, set()).update(offers[item])
+    return offers
+
+
 def symbol_fields():
     text = open(os.path.join(SETTINGS, "symbol_rows.inc"), encoding="utf-8").read()
     fields = {}
@@ -347,6 +385,7 @@ def main():
     write_or_check(pathlib.Path(HERE, "help_topic_rows.inc"), "\n".join(inc) + "\n", __file__)
 
     fields, lists = symbol_fields(), value_lists()
+    lists = (lists, value_names(), model_offers())
     for lang in ("us", "gm"):
         strings, captions = string_table(lang)
         words = TEXTS[lang]
@@ -447,8 +486,16 @@ def section_list(rows, ids, anchors, dialog, lang, words, strings, fields, lists
         if kind == 41:
             values = texts_of.get(e["h"], [])
         elif kind in (42, 43, 47, 48, 49):
-            for option in lists.get(fields.get(r[2], 0), []):
+            value_list, names, offers = lists
+            field = fields.get(r[2], 0)
+            offered = offers.get(r[2])
+            for option in value_list.get(field, []):
                 text = strings.get(option)
+                # A tray is named only where some printer has it on this list; the
+                # driver's own values (custom sizes, media, profiles) stay.
+                name = names.get((field, option), "")
+                if offered is not None and TRAY_NAME.fullmatch(name) and name not in offered:
+                    continue
                 if text and text not in values and option != 0xFFFF and not INTERNAL_NAME.fullmatch(text):
                     values.append(text)
         if values:

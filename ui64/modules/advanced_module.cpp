@@ -567,7 +567,10 @@ void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
         if (labelOf(n) == 0 || GetDlgItem(window, labelOf(n)) == nullptr || GetDlgItem(window, boxOf(n)) == nullptr) return;
     LONG places[kBoxes] = {};
     for (int n = 0; n < kBoxes; ++n) places[n] = topOf(labelOf(n));
-    int next = 0;
+    // The group keeps the room it leaves below its last box, whatever the height of
+    // the rows above it.
+    const LONG below = ChildRect(window, kIdc_PRINTPOST_GROUP).bottom - ChildRect(window, boxOf(kBoxes - 1)).bottom;
+    int next = 0, last = -1;
     for (int n = 0; n < kBoxes; ++n) {
         const bool shown = trayOf[n] != 0;
         SetOffered(ctx, page, window, labelOf(n), shown);
@@ -583,8 +586,11 @@ void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
         const LONG dy = places[next++] - places[n];
         MoveChildDown(window, labelOf(n), dy);
         MoveChildDown(window, boxOf(n), dy);
+        last = n;
     }
-    if (next > 0 && next < kBoxes) CloseUpTrayNameGroup(window, places[kBoxes - 1] - places[next - 1]);
+    if (last >= 0 && next < kBoxes)
+        CloseUpTrayNameGroup(window, ChildRect(window, kIdc_PRINTPOST_GROUP).bottom -
+                                         (ChildRect(window, boxOf(last)).bottom + below));
 }
 
 // The tray-name dialog: which name box has the focus picks the tray the page shows;

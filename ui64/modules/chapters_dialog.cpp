@@ -273,7 +273,11 @@ void DrawRowLine(SettingsContext* ctx, const DRAWITEMSTRUCT* item, bool readOnly
     if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0 && (item->itemAction & ODA_FOCUS) == 0) return;
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
-    const bool selected = !readOnly && (item->itemState & ODS_SELECTED) != 0;
+    const ChapterRow* row = GetChapterRow(ctx, static_cast<int>(item->itemID));
+    // A line without a chapter is never drawn selected: the list must not read as if
+    // an empty chapter were chosen.
+    const bool empty = row == nullptr || row->page == 0;
+    const bool selected = !readOnly && !empty && (item->itemState & ODS_SELECTED) != 0;
     const int background = readOnly ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
     const int foreground = readOnly ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
     FillRect(dc, &r, GetSysColorBrush(background));
@@ -284,8 +288,7 @@ void DrawRowLine(SettingsContext* ctx, const DRAWITEMSTRUCT* item, bool readOnly
     for (int i = 0; i < 4; ++i) edges[i + 1] = r.left + w * kColumnStarts[i] / 320;
     WCHAR texts[5][64] = {};
     const auto index = static_cast<int>(item->itemID);
-    const ChapterRow* row = GetChapterRow(ctx, index);
-    if (row == nullptr || row->page == 0) {
+    if (empty) {
         if ((item->itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &r);
         return;
     }

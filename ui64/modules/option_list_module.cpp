@@ -146,7 +146,12 @@ void MoveTrayPresence(SettingsContext* ctx, int bit, ULONGLONG from, ULONGLONG t
     if (bit >= 0 && GetFieldValue(ctx, id) == from) SetFieldValue(ctx, id, to);
 }
 
-// Fills the tray list: four equal columns, then every tray no rule disables.
+// The tray list's columns in ninths of its width: the tray's name, which may be a
+// long one ("Large capacity tray"), the paper size, the orientation picture under its
+// heading and the media type.
+constexpr int kColumnNinths[4] = {3, 2, 2, 2};
+
+// Fills the tray list: its four columns, then every tray no rule disables.
 void FillTrayList(SettingsContext* ctx, DialogPage* page, DialogControlRow* control) {
     HWND list = GetControlWindow(control);
     if (list == nullptr || SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) return;
@@ -160,7 +165,7 @@ void FillTrayList(SettingsContext* ctx, DialogPage* page, DialogControlRow* cont
             LoadMessageText(ctx, kFirstHeading + i, heading, 64, TRUE);
             LVCOLUMNW column{};
             column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-            column.cx = (client.right - client.left) / 4;
+            column.cx = (client.right - client.left) * kColumnNinths[i] / 9;
             column.pszText = heading;
             column.iSubItem = i;
             SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));

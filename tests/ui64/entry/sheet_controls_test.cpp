@@ -555,7 +555,10 @@ TEST_P(SheetControls, ThePresetsPagesListsStandInLine) {
         UseLanguage(language);
         HWND page = Open(1001, false);
         ASSERT_NE(page, nullptr);
-        for (int list : {2017, 2023, 2011})
+        // The paper size lists across the group beside their labels, the lists of its
+        // left column under theirs.
+        EXPECT_EQ(ChildLeft(page, 2017), ChildLeft(page, 2023)) << language << " paper size against print size";
+        for (int list : {2007, 2011})
             EXPECT_EQ(ChildLeft(page, 2006), ChildLeft(page, list)) << language << " media type against " << list;
         for (int list : {2009, 2032})
             EXPECT_EQ(ChildLeft(page, 5244), ChildLeft(page, list)) << language << " pages per sheet against " << list;
@@ -2612,7 +2615,7 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
               (std::vector<std::u16string>{u"Resolution: 600 dpi", u"Smoothing: Off", u"Edge smoothing: Off",
                                            u"Black text in black only: On", u"Print as image: Off",
                                            u"Colour processing: Off", u"Toner saving: Off", u"Send text as bitmaps: Off",
-                                           rule, u"Colour adjustment", u"Screen: Automatic", u"Brightness: 0",
+                                           rule, u"Colour adjustment", u"Dithering: Automatic", u"Brightness: 0",
                                            u"Contrast: 0"}));
     SetFieldValue(ctx_, kId_qdmDstResolutionW, 1200);
     SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
@@ -2626,8 +2629,8 @@ TEST_P(SheetControls, TheStatusDialogListsTheQualityInForceInWords) {
                                  u"Black text in black only: On", u"Print as image: Off", u"Colour processing: Off",
                                  u"Toner saving: Off", u"Send text as bitmaps: On", rule,
                                  u"Per object", u"Text",
-                                 u"Screen: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Screen: Graphics",
-                                 u"Brightness: 0", u"Contrast: 0", u"Images", u"Screen: Photo", u"Brightness: -10",
+                                 u"Dithering: Photo", u"Brightness: 0", u"Contrast: 0", u"Lines", u"Dithering: Graphics",
+                                 u"Brightness: 0", u"Contrast: 0", u"Images", u"Dithering: Photo", u"Brightness: -10",
                                  u"Contrast: 0"}));
     UseLanguage(kGerman);
     const auto german = statusLines();

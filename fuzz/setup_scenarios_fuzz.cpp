@@ -136,6 +136,17 @@ void WriteKeep(const std::u16string& path) {
     if (!WriteFuzzInput(path.c_str(), kKeep, sizeof kKeep)) Fail("a file to keep could not be written");
 }
 
+// Whether the bytes after the backup's name leave that name as the whole value: the
+// INI reader ends a line only at LF and trims blanks (CR among them) from the
+// value's end, so a lone CR followed by more text is part of another name.
+bool NamesNothingMore(const std::vector<uint8_t>& rest) {
+    for (uint8_t c : rest) {
+        if (c == '\n') return true;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
+    }
+    return true;
+}
+
 void ListRoad(const Run& run, FuzzReader* in) {
     const uint8_t start = in->Byte() % 5;
     std::vector<uint8_t> rest;
@@ -162,7 +173,7 @@ void ListRoad(const Run& run, FuzzReader* in) {
     for (const std::u16string& path : {std::u16string(kOutsideFile), run.sharedFile, run.scenarioFile})
         if (!Exists(path)) Fail("a file outside the scenario backup was removed");
     if (!Exists(kUserFile)) Fail("the settings file itself was removed");
-    const bool exact = start == 1 && (rest.empty() || rest[0] == '\r' || rest[0] == '\n');
+    const bool exact = start == 1 && NamesNothingMore(rest);
     if (exact && Exists(backup)) Fail("the backup the list names exactly was kept");
     // What stays of the backup goes before the next input.
     if (Exists(backup)) RemoveFolderOfFile(backup);

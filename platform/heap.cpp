@@ -28,24 +28,28 @@ const bool heapKeepsFreedMemory = [] {
 }();
 
 std::atomic<unsigned> failCountdown{0};
+std::atomic<bool> newCounts{false};
 std::atomic<size_t> liveBlocks{0};
 
 BlockHeader* HeaderOf(HGLOBAL block) {
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) - sizeof(BlockHeader));
 }
 
+// Counts one allocation against the armed failure; true when this one fails.
+bool TakeArmedFailure() {
+    unsigned armed = failCountdown.load();
+    while (armed != 0) {
+        if (failCountdown.compare_exchange_weak(armed, armed - 1)) return armed == 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    unsigned armed = failCountdown.load();
-    while (armed != 0) {
-        if (failCountdown.compare_exchange_weak(armed, armed - 1)) {
-            if (armed == 1) {
-                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                return nullptr;
-            }
-            break;
-        }
+    if (TakeArmedFailure()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
     }
     auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (bytes ? bytes : 1)));
     if (header == nullptr) {
@@ -102,6 +106,12 @@ void QvexFailNthAllocation(unsigned n) {
     failCountdown.store(n);
 }
 
+void QvexCountOperatorNew(bool on) { newCounts.store(on); }
+
+bool QvexCountsOperatorNew() { return newCounts.load(); }
+
+bool QvexTakeNewFailure() { return newCounts.load() && TakeArmedFailure(); }
+
 unsigned QvexPendingAllocationFailure() { return failCountdown.load(); }
 
 size_t QvexLiveAllocations() {
@@ -110,4 +120,5 @@ size_t QvexLiveAllocations() {
 
 void QvexResetHeap() {
     failCountdown.store(0);
+    newCounts.store(false);
 }

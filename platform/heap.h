@@ -31,8 +31,17 @@ LPVOID GlobalLock(HGLOBAL block);
 // with ERROR_NOT_LOCKED when it was not locked.
 BOOL GlobalUnlock(HGLOBAL block);
 
-// Test hook: the `n`-th GlobalAlloc from now (1 = the next one) fails; 0 disarms.
+// Test hook: the `n`-th allocation from now (1 = the next one) fails; 0 disarms.
+// GlobalAlloc counts; while QvexCountOperatorNew is on, so does operator new in a
+// program that replaces it with one asking QvexTakeNewFailure (the test programs
+// do), so the driver's bad_alloc branches run under the same countdown.
 void QvexFailNthAllocation(unsigned n);
+// Test hook: whether operator new counts against the armed failure (off at start).
+void QvexCountOperatorNew(bool on);
+bool QvexCountsOperatorNew();
+// For a replacement operator new: counts one allocation against the armed failure
+// while operator new counts; true when this one is to fail.
+bool QvexTakeNewFailure();
 // Test hook: how many allocations are still to come before the armed one fails;
 // 0 when none is armed (or it has fired).
 unsigned QvexPendingAllocationFailure();

@@ -30,17 +30,28 @@ struct HostRun {
 };
 
 // Runs the host program with `arguments`; its exit code, what it printed and its
-// peak memory. The shell execs the program, so the child waited for is the program
-// itself and its resource use is its own, not that of any other child of this test.
+// peak memory. A forked child's peak counts the memory its process held before it
+// ran the program, so the program runs under the small peak-memory probe, whose
+// child is the program alone: the figure is what the program itself held.
 HostRun RunHost(const std::string& arguments) {
-    const std::string command = "exec " + std::string(QVEX_BINARY_DIR) + "/tools/qvexhost " + arguments + " 2>&1";
     HostRun run{-1, "", -1};
+    char figureFile[] = "/tmp/qvex-peak-XXXXXX";
+    const int figureHandle = mkstemp(figureFile);
+    if (figureHandle < 0) return run;
+    close(figureHandle);
+    const std::string bin(QVEX_BINARY_DIR);
+    const std::string command = "exec " + bin + "/tests/qvex_peak_memory " + figureFile + " " + bin +
+                                "/tools/qvexhost " + arguments + " 2>&1";
     int ends[2];
-    if (pipe(ends) != 0) return run;
+    if (pipe(ends) != 0) {
+        unlink(figureFile);
+        return run;
+    }
     const pid_t child = fork();
     if (child < 0) {
         close(ends[0]);
         close(ends[1]);
+        unlink(figureFile);
         return run;
     }
     if (child == 0) {
@@ -61,9 +72,14 @@ HostRun RunHost(const std::string& arguments) {
     rusage usage{};
     pid_t waited;
     while ((waited = wait4(child, &status, 0, &usage)) < 0 && errno == EINTR) {}
-    if (waited != child) return run;
+    if (waited != child) {
+        unlink(figureFile);
+        return run;
+    }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKilobytes = usage.ru_maxrss;
+    std::ifstream figure(figureFile);
+    if (!(figure >> run.peakKilobytes)) run.peakKilobytes = -1;
+    unlink(figureFile);
     return run;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/heap.h"
+#include "tests/support/allocation_points.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -484,6 +485,53 @@ TEST_F(ModelImageCacheTest, ListedImagesAnswerSettingKeysAsTheItemWalkDoes) {
     }
     EXPECT_GT(overflows, 0);
     GlobalFree(copy);
+}
+
+// Memory running out while a listed image's key index or key-pair rows are made
+// answers "not listed" or no rows for that ask, leaks nothing, and the next ask
+// makes them.
+TEST_F(ModelImageCacheTest, ListedImageIndexesAnswerAfterMemoryRanOut) {
+    const ModelImage* listed = LoadModelImage(&ctx_);
+    ASSERT_NE(listed, nullptr);
+    WORD setting = 0;
+    SHORT expected[32] = {};
+    int expectedCount = 0;
+    ItemNode item;
+    FindInImageChain(listed, PlainOffset(listed->header.firstItem), &item, PlainNext<ItemNode>, [&](const ItemNode& node) {
+        setting = node.settingId;
+        expectedCount = ListedImageKeysOfSetting(listed, setting, expected, 32);
+        return expectedCount > 0;
+    });
+    ASSERT_GT(expectedCount, 0);
+    int failedRuns = 0;
+    for (unsigned n = 1;; n = NextAllocationPoint(n)) {
+        ASSERT_LT(n, 100000u);
+        FreeModelImageCache();
+        listed = LoadModelImage(&ctx_);
+        ASSERT_NE(listed, nullptr);
+        SHORT keys[32] = {};
+        QvexCountOperatorNew(true);
+        QvexFailNthAllocation(n);
+        const int count = ListedImageKeysOfSetting(listed, setting, keys, 32);
+        const ItemKeyPairRows* rows = ListedImageKeyPairRows(listed);
+        const bool fired = QvexPendingAllocationFailure() == 0;
+        QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
+        if (count != kNotListedImage) {
+            ASSERT_EQ(count, expectedCount) << n;
+            EXPECT_TRUE(std::equal(keys, keys + count, expected)) << n;
+        }
+        if (!fired) {
+            EXPECT_NE(count, kNotListedImage);
+            EXPECT_NE(rows, nullptr);
+            break;
+        }
+        ++failedRuns;
+        // The next ask makes what memory did not allow.
+        EXPECT_EQ(ListedImageKeysOfSetting(listed, setting, keys, 32), expectedCount) << n;
+        EXPECT_NE(ListedImageKeyPairRows(listed), nullptr) << n;
+    }
+    EXPECT_GE(failedRuns, 2);
 }
 
 }  // namespace

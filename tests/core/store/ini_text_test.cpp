@@ -11,6 +11,7 @@
 #include "core/settings/field_helpers.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_text.h"
+#include "platform/heap.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/support/store_fixture.h"
@@ -299,6 +300,40 @@ TEST_F(StoreTest, AHeldFileIsReadOnceUntilTheHoldEnds) {
         EXPECT_EQ(load(held), "[us]\r\nStampCount=1\r\n") << "the outer hold outlives the inner one";
     }
     EXPECT_EQ(load(held), "[us]\r\nStampCount=2\r\n");
+}
+
+// Memory running out while the held text's section index or a key hold's table is
+// made leaves every lookup answering as without them.
+TEST_F(StoreTest, LookupsAnswerAlikeWhenMemoryRunsOutForTheirIndexes) {
+    MakeFolder(u"C:\\Data");
+    const std::u16string path = u"C:\\Data\\user.ini";
+    PutFile(path, "[S]\r\nqdmA=1\r\nqdmB=2\r\n[T]\r\nqdmC=3\r\n");
+    int failedRuns = 0;
+    for (unsigned n = 1;; ++n) {
+        ASSERT_LT(n, 100u);
+        const IniTextHold hold(path.c_str());
+        const char* held = GetHeldIniText(path.c_str());
+        ASSERT_NE(held, nullptr);
+        WCHAR b[16] = {}, missing[16] = {};
+        DWORD cursor = 0;
+        QvexCountOperatorNew(true);
+        QvexFailNthAllocation(n);
+        const char* body = FindIniTextSection(u"S", held);
+        {
+            const IniTextKeyHold keys(body);
+            IniTextGetString(u"qdmB", u"-", b, 16, body, &cursor);
+            IniTextGetString(u"qdmC", u"-", missing, 16, body, &cursor);
+        }
+        const bool fired = QvexPendingAllocationFailure() == 0;
+        QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
+        ASSERT_NE(body, nullptr) << n;
+        EXPECT_EQ(Text(b), u"2") << n;
+        EXPECT_EQ(Text(missing), u"-") << n;
+        if (!fired) break;
+        ++failedRuns;
+    }
+    EXPECT_GE(failedRuns, 2);
 }
 
 TEST_F(StoreTest, SectionsOfTheHeldTextAreFoundAsInAnyText) {

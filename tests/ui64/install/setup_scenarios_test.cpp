@@ -203,6 +203,27 @@ TEST_F(SetupScenario, DeletingRemovesOnlyTheDriversOwnScenarioFolders) {
     EXPECT_NE(GetFileAttributesW(u"C:\\_qvex"), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(SetupScenario, OnlyALineEndingAtLineFeedNamesTheBackupExactly) {
+    // The list's line ends only at LF; blanks at its end (a CR among them) are
+    // trimmed, but a lone CR followed by more text makes another name.
+    const struct { const char* after; bool removed; } cases[] = {
+        {"", true}, {"\r\n", true}, {"\r", true}, {"  \t\r\n", true}, {"\nOther=1\r\n", true},
+        {"\r\\y", false}, {"\ry\r\n", false}, {"x\r\n", false},
+    };
+    for (const auto& c : cases) {
+        WCHAR backup[MAX_PATH] = {};
+        ASSERT_NE(MakeScenarioBackupPath(kUserFile.c_str(), backup, ctx_), 0);
+        PutFile(backup, "package");
+        PutFile(kUserFile, "[x]\r\n");
+        const std::u16string name(backup);
+        PutFile(kUserFolder + u"\\office.lst",
+                "[ScenarioInstallData]\r\nDefaultQst=" + std::string(name.begin(), name.end()) + c.after);
+        EXPECT_EQ(RemoveScenarioBackup(kUserFile.c_str()), 1);
+        EXPECT_EQ(GetFileAttributesW(backup) == INVALID_FILE_ATTRIBUTES, c.removed) << c.after;
+        if (!c.removed) RemoveFolderOfFile(backup);
+    }
+}
+
 TEST_F(SetupScenario, FolderRemovalDeletesLinksAsLinks) {
     PutFile(u"C:\\Keep\\target.txt", "target");
     ASSERT_TRUE(SetFileAttributesW(u"C:\\Keep\\target.txt", FILE_ATTRIBUTE_READONLY));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -20,9 +21,7 @@
 namespace {
 
 constexpr ULONGLONG kGroupsPaper = 0x1030000;  // groups 16, 17 and 24
-constexpr ULONGLONG kDisplayLength = 0x80000000u;
 constexpr ULONGLONG kSignedLength = 0xC0000000u;
-constexpr ULONGLONG kGroupPrintType = 0x100000;
 
 struct IdRange {
     WORD first, last;
@@ -108,10 +107,10 @@ void SetRefreshGroups(SettingsContext* ctx) {
     for (IdRange r : kPaperGroupSettings)
         for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kGroupsPaper);
     for (IdRange r : kLengthSettings)
-        for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kDisplayLength);
+        for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kSettingLengthMark);
     for (WORD id : kSignedLengthSettings) mark(id, kSignedLength);
-    mark(kId_qdmOutputOptionTypeRemote, kGroupPrintType);
-    mark(kId_qdmOutputOptionTypeHDD, kGroupPrintType);
+    mark(kId_qdmOutputOptionTypeRemote, kRefreshPrintTypeList);
+    mark(kId_qdmOutputOptionTypeHDD, kRefreshPrintTypeList);
 }
 
 void MarkControls(SettingsContext* ctx) {

@@ -10,6 +10,7 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -47,7 +48,6 @@ namespace {
 constexpr WORD kKindPicture = 2, kKindIcons = 3, kKindPictureList = 47, kKindCheckList = 49, kKindPresetList = 50;
 constexpr WORD kKindTextEdit = 61, kKindNumberEdit = 63, kKindSlider = 84, kKindTab = 104;
 constexpr WORD kPrinterPicture = 2067, kExtensionsPicture = 3203;
-constexpr DWORD kFlagNoArrowKeys = 0x200000;
 constexpr WORD kInputAscii = 2;
 
 struct Place {
@@ -442,7 +442,7 @@ LRESULT OnArrowKey(const Place& p, WPARAM key, LPARAM lParam) {
     FieldDescriptor* field = GetControlBoundField(p.control);
     NumericItemValue range{};
     if (field == nullptr || !ReadNumericItem(p.ctx, p.control, &range) ||
-        (GetControlFlags(p.control) & kFlagNoArrowKeys) != 0)
+        (GetControlFlags(p.control) & kControlFlagNoArrowKeys) != 0)
         return CallSaved(p, WM_KEYDOWN, key, lParam);
     const bool length = (GetControlFlags(p.control) & kControlFlagDisplayLength) != 0;
     LONG step = 1, maximum = range.maximum, minimum = range.minimum;

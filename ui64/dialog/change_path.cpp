@@ -5,6 +5,7 @@
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -207,7 +208,7 @@ int ApplyNodeFollowUps(SettingsContext* ctx, DialogPage* dialog, ModelOffset nod
 void RunChangeAction(SettingsContext* ctx, WORD code) {
     if (ctx == nullptr) return;
     if (code == 1 || code == 3 || code == 4) RecomputePaperLayout(ctx, code);
-    else if (code == 2) AddUpdateFlags(ctx, kUpdateSaveCommand);
+    else if (code == 2) AddUpdateFlags(ctx, kUpdateNewEntry);
     else DispatchModuleCommand(ctx, code);
 }
 

@@ -6,6 +6,7 @@
 #include "ui64/dialog/control_refresh.h"
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -38,8 +39,6 @@ namespace {
 WNDPROC gInfoMarkPreviousProc = nullptr;
 
 constexpr int kMarkSize = 20;
-constexpr DWORD kFlagKeepListFill = 0x4000000;
-constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
 constexpr WORD kKindPresetIcons = 50;
 constexpr WORD kKindPictureList = 47;
 constexpr WORD kKindLinkedNode = 23;
@@ -377,7 +376,7 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
     GreyLabelWith(dialog, control, greyed);
     const bool visible = IsWindowVisible(window) != FALSE;
     if (visible == hidden) ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
-    if ((!hidden || (GetControlFlags(control) & kFlagShowWhileHidden) != 0) &&
+    if ((!hidden || (GetControlFlags(control) & kControlFlagDisplayLength) != 0) &&
         !(GetControlKind(control) == kKindLinkedNode && greyed))
         ShowControlValue(ctx, dialog, control);
 }
@@ -434,11 +433,11 @@ void RefreshDialogControls(SettingsContext* ctx, DialogPage* dialog, int refresh
         if ((refreshAll || written) && kind == kKindPresetIcons && IsWindowVisible(window))
             InvalidateRect(window, nullptr, FALSE);
         const DWORD flags = GetControlFlags(control);
-        if (const DWORD refill = GetUpdateFlags(ctx) & flags & kUpdateRefillMask; refill != 0) {
+        if (const DWORD refill = GetUpdateFlags(ctx) & flags & kRefreshClassMask; refill != 0) {
             InitControl(ctx, dialog, control);
             ClearUpdateFlags(ctx, refill);
         } else if (NeedsGreyUpdate(ctx, dialog, control) || NeedsHiddenUpdate(ctx, control)) {
-            if (kind >= 42 && kind <= 49 && (flags & kFlagKeepListFill) == 0 &&
+            if (kind >= 42 && kind <= 49 && (flags & kControlFlagKeepListFill) == 0 &&
                 (GetControlInfoFlags(control) & kControlInfoKeepFill) == 0)
                 InitControl(ctx, dialog, control);
         } else if (!refreshAll && !Changed(GetControlBoundField(control)) &&

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -77,7 +78,6 @@ enum : WORD {
 // Module commands and events of this row alone.
 constexpr WORD kCommandQueryVersions = 250;
 constexpr WORD kCommandRepeatRulePrompt = 324;
-constexpr DWORD kUpdateNetworkKeyFocused = 0x400000;  // the key box had the focus since the last apply
 constexpr DWORD kDiskLimitRejected = 0xFFFFFFFF;      // the numeric box's mark of an invalid entry
 constexpr ULONGLONG kMachineWithManualTray = 140;
 constexpr DWORD kTextChars = 1025;

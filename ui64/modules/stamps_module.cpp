@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -39,8 +40,6 @@ namespace {
 
 constexpr int kFixedStamps = 5;   // stamps 0-4 cannot be deleted
 constexpr int kMostStamps = 32;
-constexpr DWORD kUpdateNewStamp = 0x20000000;   // + the dialog's default button
-constexpr DWORD kUpdateStampTitle = 0x2000000;  // + the title's string id
 constexpr int kTextLength = 2050;
 
 // The numeric fields of the margin, perfect-binding and fore-edge cut dialogs.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/model_image_access.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -239,7 +240,7 @@ TEST_F(ChangePath, ChangeActionOfThePseudoSettingSetsTheUpdateBit) {
     const ULONGLONG builtIn = Get(kChangeActionSetting);
     EXPECT_EQ(ChangeControlValue(ctx_, page_, &orientation_, Option("PORTRAIT")), 0);
     EXPECT_EQ(Get(kId_dmOrientation), 1u);
-    EXPECT_NE(GetUpdateFlags(ctx_) & kUpdateSaveCommand, 0u);
+    EXPECT_NE(GetUpdateFlags(ctx_) & kUpdateNewEntry, 0u);
     EXPECT_EQ(Get(kChangeActionSetting), builtIn);
     EXPECT_EQ(gProbe.Count(kEventSettingFollowUp), 1);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/control_fields.h"
@@ -310,14 +311,14 @@ protected:
         // Its name travels through the preset comment's working value, kept here.
         if (id == 4011) {
             GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
-            AddUpdateFlags(ctx_, kUpdateSaveCommand);
+            AddUpdateFlags(ctx_, kUpdateNewEntry);
         }
         if (id == 1041) {
             SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
             DispatchModuleCommand(ctx_, 200);
         }
         // The new-profile dialog opens from Add, which asks it to start empty.
-        if (id == kIdd_CMMADDPROFILE) AddUpdateFlags(ctx_, kUpdateSaveCommand);
+        if (id == kIdd_CMMADDPROFILE) AddUpdateFlags(ctx_, kUpdateNewEntry);
     }
 
     // Puts back the sheet switches AsAUserOpens turned on, as a user who closes the
@@ -328,7 +329,7 @@ protected:
         switchedOn_.clear();
         if (comment_[0] != 0) SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
         comment_[0] = 0;
-        ClearUpdateFlags(ctx_, kUpdateSaveCommand);
+        ClearUpdateFlags(ctx_, kUpdateNewEntry);
     }
 
     // Dialog `id` as a user sees it: the wait window as the printer query shows it, with

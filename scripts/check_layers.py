@@ -511,6 +511,52 @@ def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozen
     return None
 
 
+# ---- Names of the shared bit words ----
+# The refresh classes, a setting's marks, the pending-update word and a control's flag
+# word have one list (core/settings/bit_word_names.tsv), from which bit_word_names.py
+# generates one name per bit. Elsewhere a constant (constexpr or enum member) named
+# kUpdate..., kRefresh...List or ...Mask, kControlFlag... or kSetting...Mark is refused,
+# and so is, in a file that reads or writes one of the words, a constant whose value is
+# one of their bits and a hexadecimal number that spells such a bit where the word is
+# read or written. What this cannot catch: a bit spelled in decimal, or passed through
+# a variable of another file.
+GENERATED_BIT_WORDS = "core/settings/bit_word_names.h"
+BIT_WORD_NAME = re.compile(r"k(Update|ControlFlag)[A-Z0-9]\w*|kRefresh\w*(List|Mask)|kSetting\w*Mark")
+# A threshold or a count that happens to equal a bit is no name of it.
+NOT_A_BIT = re.compile(r"(Bits|Count|Limit|Chars|Bytes)$")
+BIT_WORD_USE = re.compile(r"\b(GetUpdateFlags|AddUpdateFlags|ClearUpdateFlags|GetControlFlags|SetControlFlags)\b|"
+                          r"->changeClass\b")
+BIT_WORD_LINE = re.compile(r"UpdateFlags|ControlFlags|changeClass|\bflags\s*\|?=")
+HEX_NUMBER = re.compile(r"\b0[xX]([0-9A-Fa-f]+)[uUlL]*\b")
+NAMED_BITS = re.compile(r"\b(k[A-Za-z0-9_]+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)[uUlL]*\s*[;,}]")
+
+
+def bit_word_values(root):
+    """The values the generated names give the shared words' bits and masks."""
+    path = os.path.join(root, GENERATED_BIT_WORDS)
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as source:
+        return {int(v, 16) for v in re.findall(r"constexpr DWORD k\w+ = 0x([0-9A-F]+)u;", source.read())}
+
+
+def bit_word_refusal(line, values, reads_words):
+    """Why `line` gives a bit of a shared word a second name or spells it as a number,
+    or None. `reads_words` says whether the line's file reads or writes the words."""
+    why = f"a bit of a shared word has one name, the generated one ({GENERATED_BIT_WORDS})"
+    if re.search(r"\b(constexpr|enum)\b", line) or re.match(r"\s*k\w+\s*=", line):
+        for match in NAMED_BITS.finditer(line):
+            name, value = match.group(1), int(match.group(2), 0)
+            if BIT_WORD_NAME.fullmatch(name) or (reads_words and value in values and not NOT_A_BIT.search(name)):
+                return f"{name}: {why}"
+    if reads_words and BIT_WORD_LINE.search(line):
+        code = LITERALS.sub(" ", line)
+        for match in HEX_NUMBER.finditer(code):
+            if int(match.group(1), 16) in values:
+                return f"0x{match.group(1)} spelled as a number: {why}"
+    return None
+
+
 DECLARING_TOPS = ("core", "gr64", "ui64", "exclude")
 IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
 LITERALS = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -623,6 +669,7 @@ def check(root):
     unshared = unshared_ids(root)
     job_values = job_control_values(root)
     values = setting_values(root)
+    bit_values = bit_word_values(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -635,12 +682,15 @@ def check(root):
                 with open(full, encoding="utf-8", errors="replace") as source:
                     text = source.read()
                 table = generated or GENERATED_HEAD.match(text) is not None
+                reads_words = BIT_WORD_USE.search(text) is not None
                 by_value = frozenset() if table else unshared
                 if not table and path.startswith(DIALOG_CODE):
                     refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
                 for number, line in enumerate(text.splitlines(keepends=True), 1):
                     why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values,
                                                                   frozenset() if table else values)
+                    if why is None and path != GENERATED_BIT_WORDS and not path.startswith("platform/"):
+                        why = bit_word_refusal(line, bit_values, reads_words)
                     if why is not None:
                         refused.append(f"{path}:{number}: {why}")
                     match = INCLUDE.match(line)

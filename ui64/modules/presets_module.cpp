@@ -76,7 +76,6 @@ constexpr PresetPageRow kPresetPages[] = {
     {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_CHOICE_PRESETNAME, kIdc_MASTERPRINT2_EDIT_NAME,
      kIdc_MASTERPRINT2_BUTTON_MAINTENANCE}};
 
-constexpr DWORD kUpdatePageFollowUp = 0x20000000;  // + the control id
 constexpr int kMostPresets = 16;
 constexpr int kOptionWalkLimit = 256;
 
@@ -526,11 +525,6 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
             const WORD target = LOWORD(wParam) == kMenuChange ? kIdc_PRESET_BUTTON_CHANGE : kIdc_PRESET_BUTTON_MAINTENANCE;
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(target, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, target)));
             return 1;
-        }
-        if (const DWORD flags = GetUpdateFlags(ctx); (flags & kUpdatePageFollowUp) != 0) {
-            DialogControlRow* pending = FindControlById(ctx, page, static_cast<WORD>(flags & 0xFFFF));
-            ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(pending)), GetControlAction(pending));
-            ClearUpdateFlags(ctx, kUpdatePageFollowUp);
         }
         return 0;
     }

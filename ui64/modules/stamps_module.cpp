@@ -221,6 +221,10 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
     }
     if (kind != nullptr) OpenSubDialog(ctx, kOpenSubDialog, kind->dialog, dialog);
     else SetDialogAccepted(ctx, 0);
+    // The requests were for that dialog alone: one it did not take (a dialog that could
+    // not open, a cancel that put the settings back) must not reach the next stamp
+    // dialog, which would empty an edited stamp's fields or take another title.
+    ClearUpdateFlags(ctx, kUpdateNewStamp | kUpdateStampTitle);
     if (kind != nullptr && GetDialogAccepted(ctx) == 1) {
         WCHAR name[kTextLength];
         ReadSettingText(ctx, kind->nameId, name);

@@ -1332,7 +1332,7 @@ TEST_P(SheetControls, AListOfNamesIsNoTallerThanItsEntries) {
             HWND list = GetDlgItem(window, row->controlId);
             // Lists of a setting's choices drawn as pictures (flag 0x8000000), not the
             // check lists of the device pages, which draw their rows themselves.
-            if (GetControlKind(row) != 47 || (GetControlFlags(row) & 0x8000000) == 0 || list == nullptr ||
+            if (GetControlKind(row) != 47 || (GetControlFlags(row) & kControlFlagPictureList) == 0 || list == nullptr ||
                 !IsWindowVisible(list))
                 continue;
             const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);

@@ -26,6 +26,7 @@
 #include "core/settings/units.h"
 #include "platform/prsht.h"
 #include "platform/wingdi.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/ansi_text.h"
 #include "ui64/controls/button_proc.h"
 #include "ui64/controls/control_drawing.h"
@@ -45,8 +46,6 @@
 
 namespace {
 
-constexpr WORD kKindPicture = 2, kKindIcons = 3, kKindPictureList = 47, kKindCheckList = 49, kKindPresetList = 50;
-constexpr WORD kKindTextEdit = 61, kKindNumberEdit = 63, kKindSlider = 84, kKindTab = 104;
 constexpr WORD kPrinterPicture = 2067, kExtensionsPicture = 3203;
 constexpr WORD kInputAscii = 2;
 
@@ -302,7 +301,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     bool wanted = false, tooltipPlaced = false;
     POINT tooltip{};
     if (!HiddenOrGreyed(p.control)) {
-        if ((kind == kKindPictureList && id != kIdc_OPTION_CHOICE_OPTION) || kind == kKindPresetList) {
+        if ((kind == kKindPictureList && id != kIdc_OPTION_CHOICE_OPTION) || kind == kKindPresetIcons) {
             wanted = true;
         } else if (IsPaperPathPicture(p.control)) {
             SetControlWord(p.control, kControlTooltipOffset, 0);
@@ -337,7 +336,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     if (!tooltipPlaced) {
         const RECT rect = WindowRectOf(p.window);
         tooltip = POINT{rect.left, rect.bottom + 4};
-        if (kind == kKindPresetList) {
+        if (kind == kKindPresetIcons) {
             tooltip = screen;
             const ItemSizeRow* cell = FindItemSize(id);
             if (cell != nullptr && cell->width > 0 && screen.y - rect.top < cell->height && screen.x >= rect.left) {
@@ -545,7 +544,7 @@ LRESULT ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (kind == kKindPicture || kind == kKindSlider) return OnPaint(p);
         break;
     case WM_ERASEBKGND:
-        if (kind == kKindPictureList || kind == kKindPresetList ||
+        if (kind == kKindPictureList || kind == kKindPresetIcons ||
             (kind == kKindPicture && (control->controlId == kIdc_BASIC_PREVIEW_2039 || control->controlId == 0)))
             return OnEraseBackground(p, wParam);
         break;

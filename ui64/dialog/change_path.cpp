@@ -18,6 +18,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "platform/dialogs.h"
 #include "platform/prsht.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_dispatch.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr WORD kKindNumberEdit = 63;
 constexpr SHORT kButtonsOk = 0;         // MB_OK
 constexpr SHORT kButtonsOkCancel = 1;   // MB_OKCANCEL
 constexpr SHORT kIconInformation = 0x40;

@@ -13,6 +13,7 @@
 #include "platform/help_shell.h"
 #include "platform/menus.h"
 #include "ui64/base/accessors.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_tooltips.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr WORD kKindGroupBox = 4;
 constexpr int kHelpValueChars = 1025;
 
 SettingsContext* ContextOf(HWND window) {

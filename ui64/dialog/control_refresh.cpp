@@ -21,6 +21,7 @@
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/info_marks.h"
 #include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/dialog/control_dispatch.h"
@@ -39,12 +40,6 @@ namespace {
 WNDPROC gInfoMarkPreviousProc = nullptr;
 
 constexpr int kMarkSize = 20;
-constexpr WORD kKindPresetIcons = 50;
-constexpr WORD kKindPictureList = 47;
-constexpr WORD kKindLinkedNode = 23;
-constexpr WORD kKindTab = 104;
-constexpr WORD kKindRadio = 41;
-constexpr WORD kKindCheckBox = 22;
 constexpr DWORD kSheetPageFlags = 0x1 | 0x2;  // a page of the document or the device sheets
 
 bool Changed(const FieldDescriptor* field) { return field != nullptr && (field->flags & kWriteStateMask) != 0; }

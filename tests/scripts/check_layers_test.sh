@@ -18,7 +18,8 @@
 # which value of the value symbol rows it is (a word of the value's name, its class
 # with its number or a value of 100 or more, or its setting's name), a bit of a shared
 # bit word beside its generated name (by its name, or in a file that reads the words by
-# its value, as a constant or a number where the word is read), and a header that
+# its value, as a constant or a number where the word is read), a control kind named
+# beside the generated kind names, and a header that
 # declares a function another file defines (the
 # family header on the check's list may, through its declaring macro).
 set -euo pipefail
@@ -98,6 +99,8 @@ printf 'long KindEdit(int message) { return message; }\n' >"$tree/ui64/controls/
 # The shared bit words' generated names, and a file that reads a word by them.
 printf 'constexpr DWORD kUpdateNewStamp = 0x20000000u;  // a request\nconstexpr DWORD kControlFlagHiddenFunction = 0x20000000u;  // a flag\n' \
   >"$tree/core/settings/bit_word_names.h"
+mkdir -p "$tree/ui64/base"
+printf 'constexpr WORD kKindSlider = 84;  // slider\n' >"$tree/ui64/base/control_kind_names.h"
 printf 'bool Hidden(Row* r) { return (GetControlFlags(r) & kControlFlagHiddenFunction) != 0; }\nconstexpr DWORD kLongest = 0x10000;\n' \
   >"$tree/ui64/controls/control_procs.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
@@ -163,4 +166,5 @@ refuses ui64/base/ui_state.cpp 'constexpr DWORD kUpdateMayAdd = 0x80000000u;'
 refuses ui64/controls/control_procs.cpp 'constexpr DWORD kFlagNoContextHelp = 0x20000000;'
 refuses ui64/controls/control_procs.cpp '    if ((GetUpdateFlags(ctx) & 0x20000000) != 0) return;'
 refuses ui64/controls/control_procs.cpp '        flags |= 0x20000000u;'
+refuses ui64/dialog/dialog_engine.cpp 'constexpr WORD kKindNoLeftClick = 84;'
 echo "layer check refuses every upward include, second name and misplaced declaration it was shown"

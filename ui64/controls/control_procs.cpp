@@ -349,7 +349,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     UpdateControlTooltip(p.ctx, p.control, dialogWindow, tooltip.x, tooltip.y);
 
     // 5. Static pictures and labels take the mouse.
-    if (kind >= 1 && kind <= 4) return HTCLIENT;
+    if (kind >= kKindStaticText && kind <= kKindGroupBox) return HTCLIENT;
     // 6. An arrow that cannot move the slider refuses the click.
     if (kind == kKindSlider) {
         POINT client = screen;

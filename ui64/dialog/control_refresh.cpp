@@ -132,12 +132,16 @@ bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* di
            (state == nullptr || state->modalDialogId != static_cast<WORD>(dialog->dialogId));
 }
 
-bool IsOptionListKind(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
+bool IsOptionListKind(WORD kind) {
+    return kind == kKindOptionList || kind == kKindCombo || kind == kKindPictureList || kind == kKindOptionCombo ||
+           kind == kKindCheckList;
+}
 
 // Kinds that take a typed or slid value: edits, numeric edits, scroll bars and
 // sliders.
 bool IsTypedValueKind(WORD kind) {
-    return kind == 61 || kind == 62 || kind == 63 || kind == 82 || kind == 84 || kind == 85;
+    return kind == kKindTextEdit || kind == kKindFreeTextEdit || kind == kKindNumberEdit || kind == kKindScrollBar ||
+           kind == kKindSlider || kind == kKindTrackbar;
 }
 
 // A radio button, check box, edit or slider of a stored setting (one of the
@@ -158,7 +162,7 @@ bool IsValueControlOfAStoredSetting(const DialogControlRow* control) {
 // item is the model's.
 bool IsValueLabelOfAMissingItem(SettingsContext* ctx, const DialogControlRow* control) {
     const FieldDescriptor* field = GetControlBoundField(control);
-    return GetControlKind(control) == 1 && field != nullptr && GetItemNode(static_cast<WORD>(field->id), ctx) == 0;
+    return GetControlKind(control) == kKindStaticText && field != nullptr && GetItemNode(static_cast<WORD>(field->id), ctx) == 0;
 }
 
 // A list, button, edit, slider or value label bound to a setting whose item the
@@ -174,7 +178,7 @@ bool LacksItsItem(SettingsContext* ctx, const DialogControlRow* control) {
 // slider (only called for one whose setting the model lacks).
 bool OffersNothing(HWND window, WORD kind) {
     if (!IsOptionListKind(kind)) return true;
-    const bool combo = kind == 43 || kind == 48;
+    const bool combo = kind == kKindCombo || kind == kKindOptionCombo;
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
 }
 
@@ -208,7 +212,7 @@ void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND win
 }
 
 bool IsPlainLabel(const DialogControlRow* row) {
-    return GetControlKind(row) == 1 && GetControlBoundField(row) == nullptr && GetControlItemNode(row) == 0;
+    return GetControlKind(row) == kKindStaticText && GetControlBoundField(row) == nullptr && GetControlItemNode(row) == 0;
 }
 
 HWND LabelWindow(DialogPage* dialog, DialogControlRow* label) {
@@ -257,8 +261,8 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     bool empty = OffersNothing(window, kind);
     // Lists that show their entries: drop-downs, plain list boxes and picture lists
     // (a picture list draws the held value's picture, or its name).
-    if (kind == 43 || kind == 48 || kind == 42 || kind == kKindPictureList) {
-        const bool combo = kind == 43 || kind == 48;
+    if (kind == kKindCombo || kind == kKindOptionCombo || kind == kKindOptionList || kind == kKindPictureList) {
+        const bool combo = kind == kKindCombo || kind == kKindOptionCombo;
         const LRESULT count = SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         const bool heldOnly = (GetControlInfoFlags(control) & kControlInfoHeldValueOnly) != 0;
         if (heldOnly && count == 1) {
@@ -275,7 +279,7 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     GreyLabelWith(dialog, control, empty);
     // A value label's own words only stand in until a value is painted over them; with
     // no value of the model to show, the greyed label shows none rather than those words.
-    if (empty && kind == 1 && GetWindowTextLengthW(window) != 0) SetWindowTextW(window, u"");
+    if (empty && kind == kKindStaticText && GetWindowTextLengthW(window) != 0) SetWindowTextW(window, u"");
     return empty;
 }
 
@@ -323,7 +327,7 @@ void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogContro
     if (enabled == greyed) {
         if (!(greyed && control->controlId == kIdc_OPTION_CHOICE_OPTION)) EnableWindow(window, greyed ? FALSE : TRUE);
         if (kind == kKindLinkedNode) EnableScrollBar(window, SB_CTL, greyed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
-        if (kind == 47 || kind == kKindPresetIcons) InvalidateRect(window, nullptr, TRUE);
+        if (kind == kKindPictureList || kind == kKindPresetIcons) InvalidateRect(window, nullptr, TRUE);
         if ((note != 0 || GetControlWord(control, kControlLockNoteOffset) != 0) && !hidden) {
             const ULONGLONG os = GetFieldValue(ctx, kId_qdmOSKind);
             if ((os == 1 || os == 2) && GetFieldValue(ctx, kId_qdmNoPermission) == 1 &&
@@ -432,7 +436,7 @@ void RefreshDialogControls(SettingsContext* ctx, DialogPage* dialog, int refresh
             InitControl(ctx, dialog, control);
             ClearUpdateFlags(ctx, refill);
         } else if (NeedsGreyUpdate(ctx, dialog, control) || NeedsHiddenUpdate(ctx, control)) {
-            if (kind >= 42 && kind <= 49 && (flags & kControlFlagKeepListFill) == 0 &&
+            if (kind >= kKindOptionList && kind <= kKindCheckList && (flags & kControlFlagKeepListFill) == 0 &&
                 (GetControlInfoFlags(control) & kControlInfoKeepFill) == 0)
                 InitControl(ctx, dialog, control);
         } else if (!refreshAll && !Changed(GetControlBoundField(control)) &&

@@ -34,6 +34,7 @@
 #include "platform/prsht.h"
 #include "platform/regtypes.h"
 #include "platform/spooler.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/controls/tray_labels.h"
@@ -554,7 +555,7 @@ void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
     // A box's label is the row directly before it.
     auto labelOf = [&](int n) -> WORD {
         const DialogControlRow* box = FindControlById(ctx, page, boxOf(n));
-        if (box == nullptr || box == page->controls || GetControlKind(box - 1) != 1) return 0;
+        if (box == nullptr || box == page->controls || GetControlKind(box - 1) != kKindStaticText) return 0;
         return static_cast<WORD>((box - 1)->controlId);
     };
     auto topOf = [&](WORD id) {

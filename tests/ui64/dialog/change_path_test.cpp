@@ -218,7 +218,7 @@ TEST_F(ChangePath, PrintMethodQuestionsOnlyInform) {
 TEST_F(ChangePath, ANumberEditKeepsItsValueAndAsksLater) {
     HWND window = OpenPage(4013);
     ASSERT_NE(window, nullptr);
-    DialogControlRow* row = FindControlById(ctx_, page_, 3408);
+    DialogControlRow* row = FindControlById(ctx_, page_, kIdc_ORIENTATION_CHOICE_ORIENTATION);
     ASSERT_NE(row, nullptr);
     SetControlWord(row, kControlKindOffset, 63);
     SetControlBoundField(row, FindFieldDescriptor(ctx_, kId_dmOrientation));

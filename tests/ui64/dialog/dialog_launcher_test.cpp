@@ -251,7 +251,7 @@ TEST_F(DialogLauncher, SavingANamedPresetChecksTheName) {
     for (const char16_t* name : {u"Standard", u"Office", u"Poster"}) AppendPresetListEntry(ctx_, u"", name, u"");
     HWND caller = OpenPage(1002);
     ASSERT_NE(caller, nullptr);
-    FieldDescriptor* name = GetControlBoundField(FindControlById(ctx_, nullptr, 2145));
+    FieldDescriptor* name = GetControlBoundField(FindControlById(ctx_, nullptr, kIdc_MAINTENANCE_EDIT_PRESETNAME));
     ASSERT_NE(name, nullptr);
     SetFieldOptionValueById(ctx_, kId_qdmPresetNo, 120);  // "Office" is selected
     struct {

@@ -517,7 +517,7 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
         std::set<std::u16string> reported;
         HWND options = Open(1011, false);
         ASSERT_NE(options, nullptr);
-        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_OPTION), 2166);
+        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_OPTION), kIdc_OPTION_CHOICE_SOURCE);
         ForEachOfferedOption(ctx_, GetControlOrSettingItem(ctx_, source), [&](DWORD option) {
             WCHAR text[256] = {};
             LoadMessageText(ctx_, option, text, 256, FALSE);
@@ -1819,7 +1819,7 @@ TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
         HWND fold = OpenControl(1004, 2895);
         if (fold == nullptr) return -1;
         const auto node = static_cast<ModelOffset>(
-            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_FINISH), 2895)));
+            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_FINISH), kIdc_FINISH_CHOICE_Z_FOLD_TYPE)));
         int open = 0;
         const auto count = static_cast<int>(SendMessageW(fold, LB_GETCOUNT, 0, 0));
         for (int entry = 0; entry < count; ++entry) {
@@ -1918,7 +1918,7 @@ TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
     HWND locks = Open(4031, false);
     ASSERT_NE(locks, nullptr);
     DialogPage* lockPage = FindDialogPage(ctx_, kIdd_DIALOG_LIMITATION);
-    DialogControlRow* locked = FindControlById(ctx_, lockPage, 3141);
+    DialogControlRow* locked = FindControlById(ctx_, lockPage, kIdc_LIMITATION_CHOICE_SOURCETRAY);
     ASSERT_NE(locked, nullptr);
     WriteSnapshotFieldValue(ctx_, GetControlWord(locked, kControlLockFieldOffset), 1);
     ASSERT_NE(IsControlLocked(ctx_, locked), 0);
@@ -2789,7 +2789,7 @@ DWORD ShownOption(HWND combo) {
 
 // Whether the Finishing page's preview draws picture `name` (its rule leaves it open).
 bool PreviewDraws(SettingsContext* ctx, const char* name) {
-    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, kIdd_FINISH), 2039)));
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, kIdd_FINISH), kIdc_FINISH_PREVIEW_2039)));
     const ValueSymbolRow* picture = FindValueSymbolByName(name);
     return node != 0 && picture != nullptr && IsOptionDisabled(node, picture->optionId, ctx) == 0;
 }
@@ -3437,7 +3437,7 @@ TEST_P(SheetControls, AReservedServiceRowShowsNoBoxAndAClickOnItChangesNothing) 
         HWND list = OpenControl(1065, 2817);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
-        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_HIDDEN_FUNC), 2817));
+        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_HIDDEN_FUNC), kIdc_HIDDEN_FUNC));
         ASSERT_NE(settings, nullptr);
         int reserved = 0;
         for (int row = 0; row < 96; ++row) {

@@ -20,27 +20,94 @@
 
 namespace {
 
-// Setting ids of the readers, in reader order.
-constexpr WORD kReaderIds[] = {
-    7, 13, 125, 123,                                  // orientation, source, cover, mark page
-    63, 121, 62, 120,                                 // staple and punch
-    56, 92, 58, 94,                                   // N-up and duplex
-    10175, 10176, 10177, 10178, 10179, 10180, 10181,  // trays 1-7 paper
-    10200, 10201, 10202, 10203, 10204,                // LCT1, LCT2, manual, multi, external
-    10018, 10019, 10021, 10022,                       // source options LCT1, LCT2, manual, multi
-    10082, 10084, 10072, 10291,                       // FinMF, Fin100, Punch, Punch3
-    127, 1026, 410,                                   // back cover, chapter, reverse cover trays
-    10143, 10144, 10145, 10146, 10147, 10148, 10149,  // orientation bits 0-6
-    10168, 10169, 10170, 10171, 10172,                // orientation bits 25-29
-    10239, 10240, 10241, 10242, 10243, 10244, 10245,  // lock bits 0-6
-    10264, 10265, 10266, 10267,                       // lock bits 25-28
-    10086, 10087, 10088, 10089,                       // FIN1 NA, EU, NE, no punch
-    10094, 10095, 10096, 10097,                       // FIN3 NA, EU, NE, no punch
-    10098, 10099,                                     // FIN4 NA2, EU
-    10073, 10059, 10302, 10301,                       // Punch2, FinBF, stacker, cutting unit
+// Each reader with the setting it reads, in reader order (checked below).
+struct ReaderRow {
+    int reader;
+    WORD id;
 };
-static_assert(std::size(kReaderIds) == kCachedSettingCount);
-static_assert(std::size(kReaderIds) == 72);
+constexpr ReaderRow kReaders[] = {
+    {kReadOrientation, kId_dmOrientation},
+    {kReadDefaultSource, kId_dmDefaultSource},
+    {kReadCoverTray, kId_qdmCoverInputTray},
+    {kReadMarkPageTray, kId_qdmMPInputTray},
+    {kReadFuncSelectStaple, kId_qdmFuncSelectStaple},
+    {kReadStapleType, kId_qdmStapleType},
+    {kReadFuncSelectPunch, kId_qdmFuncSelectPunch},
+    {kReadPunchType, kId_qdmPunchType},
+    {kReadFuncSelectNup, kId_qdmFuncSelectNup},
+    {kReadNupType, kId_qdmNUPType},
+    {kReadFuncSelectDuplex, kId_qdmFuncSelectDuplex},
+    {kReadDuplexType, kId_qdmDuplexType},
+    {kReadTray1Paper, kId_qdmTray1Paper},
+    {kReadTray1Paper + 1, kId_qdmTray2Paper},
+    {kReadTray1Paper + 2, kId_qdmTray3Paper},
+    {kReadTray1Paper + 3, kId_qdmTray4Paper},
+    {kReadTray1Paper + 4, kId_qdmTray5Paper},
+    {kReadTray1Paper + 5, kId_qdmTray6Paper},
+    {kReadTray1Paper + 6, kId_qdmTray7Paper},
+    {kReadTray26PaperLct1, kId_qdmTray26PaperLCT1},
+    {kReadTray27PaperLct2, kId_qdmTray27PaperLCT2},
+    {kReadTray28PaperManual, kId_qdmTray28PaperManual},
+    {kReadTray29PaperMulti, kId_qdmTray29PaperMulti},
+    {kReadTray30PaperExt1, kId_qdmTray30PaperExt1},
+    {kReadOptionLct1, kId_qdmSourceOptionTypeLCT1},
+    {kReadOptionLct2, kId_qdmSourceOptionTypeLCT2},
+    {kReadOptionManual, kId_qdmSourceOptionTypeManual},
+    {kReadOptionMulti, kId_qdmSourceOptionTypeMulti},
+    {kReadOptionFinMF, kId_qdmOutputOption2TypeFinMF},
+    {kReadOptionFin100, kId_qdmOutputOption2TypeFin100},
+    {kReadOptionPunch, kId_qdmOutputOptionTypePunch},
+    {kReadOptionPunch3, kId_qdmOutputOption3TypePunch3},
+    {kReadBackCoverTray, kId_qdmBackCoverInputTray},
+    {kReadChapterTray, kId_wdmChapterTray},
+    {kReadReverseCoverTray, kId_qdmReverseCoverInputTray},
+    {kReadTrayOrient0, kId_qdmTrayOrient0},
+    {kReadTrayOrient0 + 1, kId_qdmTrayOrient1},
+    {kReadTrayOrient0 + 2, kId_qdmTrayOrient2},
+    {kReadTrayOrient0 + 3, kId_qdmTrayOrient3},
+    {kReadTrayOrient0 + 4, kId_qdmTrayOrient4},
+    {kReadTrayOrient0 + 5, kId_qdmTrayOrient5},
+    {kReadTrayOrient0 + 6, kId_qdmTrayOrient6},
+    {kReadTrayOrient25, kId_qdmTrayOrient25},
+    {kReadTrayOrient25 + 1, kId_qdmTrayOrient26},
+    {kReadTrayOrient25 + 2, kId_qdmTrayOrient27},
+    {kReadTrayOrient25 + 3, kId_qdmTrayOrient28},
+    {kReadTrayOrient25 + 4, kId_qdmTrayOrient29},
+    {kReadTrayLock0, kId_qdmTrayLock0},
+    {kReadTrayLock0 + 1, kId_qdmTrayLock1},
+    {kReadTrayLock0 + 2, kId_qdmTrayLock2},
+    {kReadTrayLock0 + 3, kId_qdmTrayLock3},
+    {kReadTrayLock0 + 4, kId_qdmTrayLock4},
+    {kReadTrayLock0 + 5, kId_qdmTrayLock5},
+    {kReadTrayLock0 + 6, kId_qdmTrayLock6},
+    {kReadTrayLock25, kId_qdmTrayLock25},
+    {kReadTrayLock25 + 1, kId_qdmTrayLock26},
+    {kReadTrayLock25 + 2, kId_qdmTrayLock27},
+    {kReadTrayLock25 + 3, kId_qdmTrayLock28},
+    {kReadOptionFin1NA, kId_qdmOutputOption2TypeFIN1NA},
+    {kReadOptionFin1EU, kId_qdmOutputOption2TypeFIN1EU},
+    {kReadOptionFin1NE, kId_qdmOutputOption2TypeFIN1NE},
+    {kReadOptionFin1NoPunch, kId_qdmOutputOption2TypeFIN1NoPunch},
+    {kReadOptionFin3NA, kId_qdmOutputOption2TypeFIN3NA},
+    {kReadOptionFin3EU, kId_qdmOutputOption2TypeFIN3EU},
+    {kReadOptionFin3NE, kId_qdmOutputOption2TypeFIN3NE},
+    {kReadOptionFin3NoPunch, kId_qdmOutputOption2TypeFIN3NoPunch},
+    {kReadOptionFin4NA2, kId_qdmOutputOption2TypeFIN4NA2},
+    {kReadOptionFin4EU, kId_qdmOutputOption2TypeFIN4EU},
+    {kReadOptionPunch2, kId_qdmOutputOptionTypePunch2},
+    {kReadOptionFinBF, kId_qdmOutputOptionTypeFinBF},
+    {kReadOptionStacker, kId_qdmOutputOption3TypeStacker},
+    {kReadOptionCuttingUnit, kId_qdmOutputOption3TypeCuttingUnit},
+};
+static_assert(std::size(kReaders) == kCachedSettingCount);
+static_assert(std::size(kReaders) == 72);
+
+constexpr bool ReadersInOrder() {
+    for (size_t i = 0; i < std::size(kReaders); ++i)
+        if (kReaders[i].reader != static_cast<int>(i)) return false;
+    return true;
+}
+static_assert(ReadersInOrder(), "each row stands at its reader's place");
 
 // The readers with a descriptor slot in the working record.
 constexpr int kSlottedReaders = static_cast<int>(std::size(WorkingRecord{}.computedItemReaders));
@@ -61,7 +128,7 @@ bool IsOwnDescriptor(const SettingsContext* ctx, const FieldDescriptor* field, W
 }
 
 FieldDescriptor* ReaderDescriptor(SettingsContext* ctx, CachedSetting reader) {
-    const WORD id = kReaderIds[reader];
+    const WORD id = kReaders[reader].id;
     WorkingRecord* working = ctx->working;
     const bool slotted = reader < kSlottedReaders && working != nullptr &&
                          working != GetSettingsContextTemplate().working;
@@ -118,7 +185,7 @@ DWORD IsChapterDesignatedFromPage1(SettingsContext* ctx) {
 }  // namespace
 
 WORD GetCachedSettingId(CachedSetting reader) {
-    return reader >= 0 && reader < kCachedSettingCount ? kReaderIds[reader] : 0;
+    return reader >= 0 && reader < kCachedSettingCount ? kReaders[reader].id : 0;
 }
 
 DWORD ReadCachedSetting(SettingsContext* ctx, CachedSetting reader) {

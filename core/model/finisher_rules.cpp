@@ -113,10 +113,10 @@ DWORD TrokStaplePosition(SettingsContext* ctx, const Sheet& s) {
     if (s.feed == 0) return 0;
     const bool narrow = !InList(kListWideSize, s.paper);
     switch (ReadCachedSetting(ctx, kReadStapleType)) {
-    case 49: case 50: return narrow ? 1 : 0;
-    case 65: return narrow && s.EdgeA() ? 1 : 0;
-    case 66: case 67: return narrow && s.EdgeB() ? 1 : 0;
-    case 68: return (s.feed & 1) && InList(kListMiddleStapleSize, s.paper) ? 1 : 0;
+    case kVal_RIGHTTOP: case kVal_LEFTTOP: return narrow ? 1 : 0;
+    case kVal_TOP2: return narrow && s.EdgeA() ? 1 : 0;
+    case kVal_RIGHT2: case kVal_LEFT2: return narrow && s.EdgeB() ? 1 : 0;
+    case kVal_BOOKLET: return (s.feed & 1) && InList(kListMiddleStapleSize, s.paper) ? 1 : 0;
     default: return 0;
     }
 }
@@ -128,10 +128,10 @@ DWORD Fin100StaplePosition(SettingsContext* ctx, const Sheet& s) {
     const bool bindFinisher = Has(ctx, kReadOptionFinBF);
     if (!bindFinisher && !Has(ctx, kReadOptionPunch2) && (s.paper == 512 || s.paper == 570)) return 0;
     switch (ReadCachedSetting(ctx, kReadStapleType)) {
-    case 33: case 65: return s.EdgeA() ? 1 : 0;
-    case 34: case 66: case 67: return s.EdgeB() ? 1 : 0;
-    case 49: case 50: return 1;
-    case 68: return bindFinisher && (s.feed & 1) && InList(kListBookletSize, s.paper) ? 1 : 0;
+    case kVal_RIGHTTOPSLANT: case kVal_TOP2: return s.EdgeA() ? 1 : 0;
+    case kVal_LEFTTOPSLANT: case kVal_RIGHT2: case kVal_LEFT2: return s.EdgeB() ? 1 : 0;
+    case kVal_RIGHTTOP: case kVal_LEFTTOP: return 1;
+    case kVal_BOOKLET: return bindFinisher && (s.feed & 1) && InList(kListBookletSize, s.paper) ? 1 : 0;
     default: return 0;
     }
 }
@@ -214,10 +214,10 @@ DWORD EdgeKindTail(SettingsContext* ctx, int swapped) {
     if (const DWORD edge = BindingPunchEdge(ctx, swapped)) return edge;
     if (ReadCachedSetting(ctx, kReadFuncSelectStaple) == 0) return 3;
     switch (ReadCachedSetting(ctx, kReadStapleType)) {
-    case 33: case 65: return swapped ? 2 : 1;
-    case 34: case 66: case 67: return swapped ? 1 : 2;
-    case 49: case 50: return 3;
-    case 68: return 1;
+    case kVal_RIGHTTOPSLANT: case kVal_TOP2: return swapped ? 2 : 1;
+    case kVal_LEFTTOPSLANT: case kVal_RIGHT2: case kVal_LEFT2: return swapped ? 1 : 2;
+    case kVal_RIGHTTOP: case kVal_LEFTTOP: return 3;
+    case kVal_BOOKLET: return 1;
     default: return 0;
     }
 }

@@ -52,8 +52,7 @@ constexpr DWORD kControlInfoLocked = 0x1;
 constexpr DWORD kControlInfoKeepFill = 0x2;
 constexpr DWORD kControlInfoHeldValueOnly = 0x4;
 constexpr DWORD kControlInfoNotOffered = 0x8;
-// Flag word: the control shows a length in the user's display unit.
-constexpr DWORD kControlFlagDisplayLength = 0x80000000u;
+// The flag word's bits are named in bit_word_names.h.
 
 // The run-time data of a page (DialogPage::engineData).
 constexpr size_t kPageEngineStart = offsetof(DialogPage, engineData);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/computed_items.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
 #include "core/settings/model_tables.h"
@@ -187,7 +188,7 @@ ULONGLONG WriteFieldValue(SettingsContext* ctx, FieldDescriptor* field, ULONGLON
     field->flags = (field->flags & ~kWriteStateMask) | 1;
     if (WorkingRecord* w = OwnWorking(ctx)) w->settingsChanged = 1;
     if (field->id == kId_qdmScaleH && GetFieldValue(ctx, kId_qdmScaleType) == 1) SetFieldValue(ctx, kId_qdmScaleV, value);
-    const DWORD classes = static_cast<DWORD>(field->changeClass & kChangeClassMask);
+    const DWORD classes = static_cast<DWORD>(field->changeClass & kRefreshClassMask);
     return classes != 0 ? AddUpdateFlags(ctx, classes) : 0;
 }
 

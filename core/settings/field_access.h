@@ -36,9 +36,6 @@ ULONGLONG SetFieldValue(SettingsContext* ctx, WORD id, ULONGLONG value);
 // Stores into the SnapshotBuffer without any side effect.
 void WriteSnapshotFieldValue(SettingsContext* ctx, WORD id, ULONGLONG value);
 
-// Change-class bits of a descriptor that a write adds to the PendingUpdateWord.
-constexpr ULONGLONG kChangeClassMask = 0x11F0000;
-
 // Value maps: field values to option ids of the model description and back. A value
 // without a map entry (or with the entry 0xFFFF) stands for itself.
 DWORD MapFieldValueToOption(const SettingsContext* ctx, const FieldDescriptor* field, DWORD value);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
@@ -19,10 +20,10 @@
 
 namespace {
 
-constexpr ULONGLONG kGroupsPaper = 0x1030000;  // groups 16, 17 and 24
-constexpr ULONGLONG kDisplayLength = 0x80000000u;
-constexpr ULONGLONG kSignedLength = 0xC0000000u;
-constexpr ULONGLONG kGroupPrintType = 0x100000;
+// A paper setting refills the lists whose entries follow the paper: staple and punch
+// positions and Z-fold types.
+constexpr ULONGLONG kPaperClasses = kRefreshStapleList | kRefreshPunchList | kRefreshZFoldList;
+constexpr ULONGLONG kSignedLength = kSettingLengthMark | kSettingSignedMark;
 
 struct IdRange {
     WORD first, last;
@@ -106,12 +107,12 @@ void SetRefreshGroups(SettingsContext* ctx) {
         if (FieldDescriptor* field = FindFieldDescriptor(ctx, id)) field->changeClass |= bits;
     };
     for (IdRange r : kPaperGroupSettings)
-        for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kGroupsPaper);
+        for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kPaperClasses);
     for (IdRange r : kLengthSettings)
-        for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kDisplayLength);
+        for (UINT id = r.first; id <= r.last; ++id) mark(static_cast<WORD>(id), kSettingLengthMark);
     for (WORD id : kSignedLengthSettings) mark(id, kSignedLength);
-    mark(kId_qdmOutputOptionTypeRemote, kGroupPrintType);
-    mark(kId_qdmOutputOptionTypeHDD, kGroupPrintType);
+    mark(kId_qdmOutputOptionTypeRemote, kRefreshPrintTypeList);
+    mark(kId_qdmOutputOptionTypeHDD, kRefreshPrintTypeList);
 }
 
 void MarkControls(SettingsContext* ctx) {
@@ -121,16 +122,16 @@ void MarkControls(SettingsContext* ctx) {
         const WORD id = static_cast<WORD>(row.controlId);
         const WORD dialog = static_cast<WORD>(page.dialogId);
         DWORD flags = GetControlFlags(&row);
-        if (id == kIdc_PRESET_CHOICE_PRINTTYPE || id == kIdc_BASIC_CHOICE_PRINT_TYPE) flags = 0x100000;
+        if (id == kIdc_PRESET_CHOICE_PRINTTYPE || id == kIdc_BASIC_CHOICE_PRINT_TYPE) flags = kRefreshPrintTypeList;
         // Stapling and punching show once each, in their drop-downs: those are refilled
         // with the positions of the way the sheet lies.
-        if (id == kIdc_FINISH_CHOICE_STAPLE) flags = 0x10000;
-        if (id == kIdc_FINISH_CHOICE_PUNCH) flags = 0x20000;
-        if (id == kIdc_FINISH_CHOICE_Z_FOLD_TYPE) flags = 0x1000000;
+        if (id == kIdc_FINISH_CHOICE_STAPLE) flags = kRefreshStapleList;
+        if (id == kIdc_FINISH_CHOICE_PUNCH) flags = kRefreshPunchList;
+        if (id == kIdc_FINISH_CHOICE_Z_FOLD_TYPE) flags = kRefreshZFoldList;
         if (Listed(id, {kIdc_BASIC_BUTTON_SAVE_PRESET, kIdc_EDIT_BUTTON_SAVE_PRESET, kIdc_FINISH_BUTTON_2097,
                         kIdc_OTHERS_BUTTON_2115, kIdc_CVRMARK_BUTTON_2715, kIdc_MASTERPRINT_BUTTON_2923,
                         kIdc_MASTERPRINT2_BUTTON_3115}))
-            flags |= 0x2000000;
+            flags |= kControlFlagSavePreset;
         // 2419, 2421 and 2602 are ids of no control row: they mark nothing.
         if (Listed(id, {kIdc_USER_BALANCE_EDIT_BRIGHTNESS, kIdc_USER_BALANCE_EDIT_CONTRAST,
                         kIdc_USER_BALANCE_EDIT_SATURATION, kIdc_USER_BALANCE_EDIT_RED, kIdc_USER_BALANCE_EDIT_GREEN,
@@ -140,8 +141,8 @@ void MarkControls(SettingsContext* ctx) {
                         kIdc_ILLEGALCOPY_PROTECT_EDIT_POINT, kIdc_ILLEGALCOPY_PROTECT_EDIT_ANGLE,
                         kIdc_ILLEGALCOPY_PROTECT_EDIT_DENSITY, kIdc_DENSITY_EDIT_TEXT, kIdc_DENSITY_EDIT_LINE,
                         kIdc_DENSITY_EDIT_PHOTO}))
-            flags |= 0x200000;
-        if (id == kIdc_STAMP_IMAGE_EDIT_FILE || id == kIdc_OVERLAY_EDIT_FILE) flags |= 0x400000;
+            flags |= kControlFlagNoArrowKeys;
+        if (id == kIdc_STAMP_IMAGE_EDIT_FILE || id == kIdc_OVERLAY_EDIT_FILE) flags |= kControlFlagLimitToPath;
         if (Listed(id, {kIdc_PRINTTYPE_EDIT_NAME, kIdc_PRINTTYPE_EDIT_OWNER, kIdc_PRINTTYPE_EDIT_DOCUMENT,
                         kIdc_ADVANCED_EDIT_NETWORK_KEY, kIdc_ATPASSWORD_INPUT_EDIT_PASSWORD,
                         kIdc_NETWORK_KEY_INPUT_EDIT_KEY, kIdc_AUTHENTICATION_EDIT_USER,
@@ -149,19 +150,19 @@ void MarkControls(SettingsContext* ctx) {
                         kIdc_PRINTTYPE_EDIT_NAME_SAVE, kIdc_PRINTTYPE_EDIT_NAME_PRINT_AND_SAVE,
                         kIdc_PRINTTYPE_EDIT_BILLINGCODE}) ||
             (id == kIdc_INPUT_HFSTRING_EDIT_STRING && dialog == kIdd_DIALOG_INPUT_HFSTRING))
-            flags |= 0x800000;
+            flags |= kControlFlagKeepSpaces;
         if (noPropertyHelp && ((dialog == kIdd_DIALOG_VERSION && id == kIdc_VERSION_EDIT_2361) ||
                                (dialog == kIdd_DIALOG_VERSION2 && id == kIdc_VERSION2_BMP_3085)))
-            flags |= 0x20000000;
+            flags |= kControlFlagHiddenFunction;
         if (Listed(id, {kIdc_EDIT_CHOICE_NUPLAYOUT, kIdc_EDIT_CHOICE_BOOKLAYOUT, kIdc_FINISH_CHOICE_Z_FOLD_TYPE,
                         kIdc_EDIT_CHOICE_COPYGUARD_COLOR, kIdc_SAVE_USER_CHOICE_USER_TYPE}))
-            flags |= 0x8000000;
+            flags |= kControlFlagPictureList;
         if (Listed(id, {kIdc_OPTION_CHOICE_OPTION, kIdc_BASIC_CHOICE_PRESETNAME, kIdc_EDIT_CHOICE_PRESETNAME,
                         kIdc_FINISH_CHOICE_PRESETNAME, kIdc_MASTERPRINT_CHOICE_PRESETNAME,
                         kIdc_MASTERPRINT2_CHOICE_PRESETNAME, kIdc_OTHERS_CHOICE_PRESETNAME,
                         kIdc_CVRMARK_CHOICE_PRESETNAME, kIdc_PRINTQUALITY_CHOICE_USER_TYPE,
                         kIdc_TTF_CHOICE_DEVICEFONT}))
-            flags |= 0x4000000;
+            flags |= kControlFlagKeepListFill;
         SetControlFlags(&row, flags);
         if (locks && dialog == kIdd_DIALOG_LIMITATION && GetControlWord(&row, kControlLockFieldOffset) != 0)
             SetControlInfoFlags(&row, GetControlInfoFlags(&row) | kControlInfoLocked);

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/model/bypass_tray_values.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
 #include "core/settings/field_helpers.h"
@@ -45,7 +46,6 @@ void ReadStoredSizeTray(SettingsContext* ctx, WORD id) {
 // Bit 0 of the core's constant switch word would bar non-administrators on a
 // terminal server from storing stamps; it is off in this driver.
 constexpr DWORD kCoreSwitchWord = 0;
-constexpr DWORD kUserSizesLoaded = 0x4000000;
 // Message texts of the user sizes' display names: 109 for size 0 to 118 for size 9.
 constexpr UINT kStringUserSizeFirst = 109;
 // ANSI texts of a paper row: 63 characters and a terminator.
@@ -233,7 +233,7 @@ void LoadSourceFreeSize(SettingsContext* ctx, int index) {
 }
 
 void LoadAllFreeSizes(SettingsContext* ctx) {
-    if (!HasContext(ctx) || (GetUpdateFlags(ctx) & kUserSizesLoaded) != 0) return;
+    if (!HasContext(ctx) || (GetUpdateFlags(ctx) & kUpdateCustomSizesLoaded) != 0) return;
     // Every size is a section of the user's INI, which each load would read whole:
     // it is read once for all of them (the loads only read it).
     IniTextHold userIni(GetUserIniPath(ctx));
@@ -244,7 +244,7 @@ void LoadAllFreeSizes(SettingsContext* ctx) {
     }
     PopSettingsSnapshot(ctx, TRUE);
     for (int n = 0; n < kFreeSizeSlotCount; ++n) CopyPaperRowToFreeSizeSlot(ctx, n);
-    AddUpdateFlags(ctx, kUserSizesLoaded);
+    AddUpdateFlags(ctx, kUpdateCustomSizesLoaded);
 }
 
 void StoreFreeSizeFieldsInPaperRow(SettingsContext* ctx, int row) {

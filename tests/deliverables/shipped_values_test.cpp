@@ -178,8 +178,8 @@ protected:
             EXPECT_EQ(DeviceCapabilitiesW(name_.c_str(), u"LPT1:", index, nullptr, nullptr), std::stoi(rate)) << index;
     }
 
-    // Every value the list ships for the driver INI, the package install INI and the
-    // model record is what the installed printer's files and the record hold.
+    // Every value the list ships for the driver INI, the package install INI, the settings
+    // package and the model record is what the installed printer's files and the record hold.
     void ExpectTheListedValues() {
         int checked = 0;
         for (const ListedValue& row : ReadList()) {
@@ -188,7 +188,7 @@ protected:
             std::u16string section = Wide(row.section);
             if (row.section == "<driver name>") section = name_;
             if (row.section == "<model name>") section = modelName_;
-            if (row.store == "driver INI" || row.store == "package install INI") {
+            if (row.store == "driver INI" || row.store == "package install INI" || row.store == "settings package") {
                 EXPECT_EQ(Narrow(IniText(DriverFile(Wide(row.file)), section, Wide(row.key))), value)
                     << row.file << " [" << row.section << "] " << row.key;
                 ++checked;
@@ -211,7 +211,7 @@ protected:
 
 TEST(ShippedValueList, ListsEveryValueOnce) {
     const std::vector<ListedValue> rows = ReadList();
-    EXPECT_EQ(rows.size(), 124u);
+    EXPECT_EQ(rows.size(), 134u);
     std::map<std::string, int> seen;
     for (const ListedValue& row : rows) ++seen[row.store + "|" + row.file + "|" + row.section + "|" + row.key];
     for (const auto& [value, count] : seen) EXPECT_EQ(count, 1) << value;

@@ -16,7 +16,10 @@
 # item or mask bit beside the generated names (by the generated prefix, or an item's
 # value under a name that speaks of the item), a setting value under a name that says
 # which value of the value symbol rows it is (a word of the value's name, its class
-# with its number or a value of 100 or more, or its setting's name), and a header that
+# with its number or a value of 100 or more, or its setting's name), a bit of a shared
+# bit word beside its generated name (by its name, or in a file that reads the words by
+# its value, as a constant or a number where the word is read), a control kind named
+# beside the generated kind names, and a header that
 # declares a function another file defines (the
 # family header on the check's list may, through its declaring macro), and a file of
 # platform/ or tools/ opened, copied, linked or renamed by its path around the one
@@ -95,6 +98,13 @@ printf 'int RefillPage(int id) {\n    return id;\n}\n' >"$tree/ui64/dialog/page_
 printf '#define QVEX_KIND_HANDLER(name) \\\n    long name(int message)\nQVEX_KIND_HANDLER(KindEdit);\n' \
   >"$tree/ui64/controls/control_kinds.h"
 printf 'long KindEdit(int message) { return message; }\n' >"$tree/ui64/controls/text_edits.cpp"
+# The shared bit words' generated names, and a file that reads a word by them.
+printf 'constexpr DWORD kUpdateNewStamp = 0x20000000u;  // a request\nconstexpr DWORD kControlFlagHiddenFunction = 0x20000000u;  // a flag\n' \
+  >"$tree/core/settings/bit_word_names.h"
+mkdir -p "$tree/ui64/base"
+printf 'constexpr WORD kKindSlider = 84;  // slider\n' >"$tree/ui64/base/control_kind_names.h"
+printf 'bool Hidden(Row* r) { return (GetControlFlags(r) & kControlFlagHiddenFunction) != 0; }\nconstexpr DWORD kLongest = 0x10000;\n' \
+  >"$tree/ui64/controls/control_procs.cpp"
 python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
 
 refuses() {  # refuses FILE LINE: the check fails on FILE holding LINE, and names FILE
@@ -154,6 +164,11 @@ refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)
 KIND(KindEdit);'
+refuses ui64/base/ui_state.cpp 'constexpr DWORD kUpdateMayAdd = 0x80000000u;'
+refuses ui64/controls/control_procs.cpp 'constexpr DWORD kFlagNoContextHelp = 0x20000000;'
+refuses ui64/controls/control_procs.cpp '    if ((GetUpdateFlags(ctx) & 0x20000000) != 0) return;'
+refuses ui64/controls/control_procs.cpp '        flags |= 0x20000000u;'
+refuses ui64/dialog/dialog_engine.cpp 'constexpr WORD kKindNoLeftClick = 84;'
 # A file of platform/ or tools/ opened by its path around the one opener; a call
 # from a folder the opener opened, and the opener's own calls, pass.
 mkdir -p "$tree/tools"

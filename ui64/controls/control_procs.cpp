@@ -10,6 +10,7 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -25,6 +26,7 @@
 #include "core/settings/units.h"
 #include "platform/prsht.h"
 #include "platform/wingdi.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/ansi_text.h"
 #include "ui64/controls/button_proc.h"
 #include "ui64/controls/control_drawing.h"
@@ -44,10 +46,7 @@
 
 namespace {
 
-constexpr WORD kKindPicture = 2, kKindIcons = 3, kKindPictureList = 47, kKindCheckList = 49, kKindPresetList = 50;
-constexpr WORD kKindTextEdit = 61, kKindNumberEdit = 63, kKindSlider = 84, kKindTab = 104;
 constexpr WORD kPrinterPicture = 2067, kExtensionsPicture = 3203;
-constexpr DWORD kFlagNoArrowKeys = 0x200000;
 constexpr WORD kInputAscii = 2;
 
 struct Place {
@@ -302,7 +301,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     bool wanted = false, tooltipPlaced = false;
     POINT tooltip{};
     if (!HiddenOrGreyed(p.control)) {
-        if ((kind == kKindPictureList && id != kIdc_OPTION_CHOICE_OPTION) || kind == kKindPresetList) {
+        if ((kind == kKindPictureList && id != kIdc_OPTION_CHOICE_OPTION) || kind == kKindPresetIcons) {
             wanted = true;
         } else if (IsPaperPathPicture(p.control)) {
             SetControlWord(p.control, kControlTooltipOffset, 0);
@@ -337,7 +336,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     if (!tooltipPlaced) {
         const RECT rect = WindowRectOf(p.window);
         tooltip = POINT{rect.left, rect.bottom + 4};
-        if (kind == kKindPresetList) {
+        if (kind == kKindPresetIcons) {
             tooltip = screen;
             const ItemSizeRow* cell = FindItemSize(id);
             if (cell != nullptr && cell->width > 0 && screen.y - rect.top < cell->height && screen.x >= rect.left) {
@@ -350,7 +349,7 @@ LRESULT OnHitTest(const Place& p, WPARAM wParam, LPARAM lParam) {
     UpdateControlTooltip(p.ctx, p.control, dialogWindow, tooltip.x, tooltip.y);
 
     // 5. Static pictures and labels take the mouse.
-    if (kind >= 1 && kind <= 4) return HTCLIENT;
+    if (kind >= kKindStaticText && kind <= kKindGroupBox) return HTCLIENT;
     // 6. An arrow that cannot move the slider refuses the click.
     if (kind == kKindSlider) {
         POINT client = screen;
@@ -442,7 +441,7 @@ LRESULT OnArrowKey(const Place& p, WPARAM key, LPARAM lParam) {
     FieldDescriptor* field = GetControlBoundField(p.control);
     NumericItemValue range{};
     if (field == nullptr || !ReadNumericItem(p.ctx, p.control, &range) ||
-        (GetControlFlags(p.control) & kFlagNoArrowKeys) != 0)
+        (GetControlFlags(p.control) & kControlFlagNoArrowKeys) != 0)
         return CallSaved(p, WM_KEYDOWN, key, lParam);
     const bool length = (GetControlFlags(p.control) & kControlFlagDisplayLength) != 0;
     LONG step = 1, maximum = range.maximum, minimum = range.minimum;
@@ -545,7 +544,7 @@ LRESULT ControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (kind == kKindPicture || kind == kKindSlider) return OnPaint(p);
         break;
     case WM_ERASEBKGND:
-        if (kind == kKindPictureList || kind == kKindPresetList ||
+        if (kind == kKindPictureList || kind == kKindPresetIcons ||
             (kind == kKindPicture && (control->controlId == kIdc_BASIC_PREVIEW_2039 || control->controlId == 0)))
             return OnEraseBackground(p, wParam);
         break;

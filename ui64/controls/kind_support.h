@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/control_fields.h"
 #include "platform/winuser.h"
 #include "ui64/dialog/control_values.h"

@@ -9,6 +9,7 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/dialog_lookups.h"
 #include "core/settings/field_access.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr int kTextChars = 1025;
 constexpr WORD kExtraMarks = 4;
 constexpr WORD kExtraTwoLines = 9;
-constexpr DWORD kFlagPictureList = 0x8000000;
 constexpr UINT kBoxUnchecked = 7001, kBoxUncheckedGrey = 7002, kBoxChecked = 7003, kBoxCheckedGrey = 7004;
 constexpr DWORD kStyleRaised = 2;
 
@@ -130,7 +130,7 @@ bool HasOptionPicture(SettingsContext* ctx, UINT code) {
 void FitPictureListItems(SettingsContext* ctx, DialogControlRow* control) {
     HWND window = GetControlWindow(control);
     const ItemSizeRow* size = FindItemSize(static_cast<WORD>(control->controlId));
-    if (window == nullptr || size == nullptr || (GetControlFlags(control) & kFlagPictureList) == 0) return;
+    if (window == nullptr || size == nullptr || (GetControlFlags(control) & kControlFlagPictureList) == 0) return;
     const LRESULT count = SendMessageW(window, LB_GETCOUNT, 0, 0);
     bool pictures = true;
     for (LRESULT i = 0; i < count && pictures; ++i)
@@ -204,7 +204,7 @@ LRESULT PaintPictureListEntry(SettingsContext* ctx, DialogPage* dialog, DialogCo
         const EntryColours colours = GetEntryColours(IsControlGreyed(control), selected);
         HDC dc = item->hDC;
         const COLORREF oldBackground = SetBkColor(dc, colours.background);
-        if ((GetControlFlags(control) & kFlagPictureList) != 0) {
+        if ((GetControlFlags(control) & kControlFlagPictureList) != 0) {
             HBRUSH brush = CreateSolidBrush(colours.background);
             FillRect(dc, &item->rcItem, brush);
             DeleteObject(brush);

@@ -8,6 +8,7 @@
 #include "platform/commctrl.h"
 #include "platform/modules.h"
 #include "platform/wingdi.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/control_drawing.h"
 #include "ui64/controls/control_kinds.h"
 #include "ui64/controls/kind_support.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr WORD kKindSlider = 84;
 constexpr LONG kPlainMaximum = 200;
 constexpr INT kDefaultPage = 20;
 constexpr UINT kScrollInfoSize = 28;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr DWORD kFlagLimitTo260 = 0x400000;
-constexpr DWORD kFlagKeepSpaces = 0x800000;
 
 bool IsMultiLine(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE) != 0; }
 
@@ -87,7 +86,7 @@ LRESULT FillTextEdit(SettingsContext* ctx, DialogPage*, DialogControlRow* contro
     int limit = 0;
     if (ReadStringItem(ctx, control, &item)) {
         limit = item.maxLength;
-        if (limit > 260 && (GetControlFlags(control) & kFlagLimitTo260) != 0) limit = 260;
+        if (limit > 260 && (GetControlFlags(control) & kControlFlagLimitToPath) != 0) limit = 260;
         if (item.displayFlags == kStringDisplayPassword && SendMessageW(window, EM_GETPASSWORDCHAR, 0, 0) != u'*')
             SendMessageW(window, EM_SETPASSWORDCHAR, u'*', 0);
     } else {
@@ -122,7 +121,7 @@ LRESULT OnTextEditCommand(SettingsContext* ctx, DialogPage*, DialogControlRow* c
     if (code == EN_KILLFOCUS) {
         const std::u16string typed = ReadWindowText(window, size + 1);
         std::u16string text = multiLine ? ReplaceAll(typed, u"\r\n", u"\\n") : typed;
-        if ((GetControlFlags(control) & kFlagKeepSpaces) == 0) {
+        if ((GetControlFlags(control) & kControlFlagKeepSpaces) == 0) {
             const size_t first = text.find_first_not_of(u' ');
             text = first == std::u16string::npos ? std::u16string() : text.substr(first, text.find_last_not_of(u' ') - first + 1);
         }

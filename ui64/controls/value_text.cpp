@@ -7,6 +7,7 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
@@ -35,8 +36,6 @@ constexpr UINT kStringOn = 370;
 constexpr UINT kStringOff = 371;
 constexpr UINT kStringUnknownStamp = 96;
 // Marks of a setting: a length in the user's unit, and a signed one.
-constexpr ULONGLONG kLengthMark = 0x80000000u;
-constexpr ULONGLONG kSignedMark = 0x40000000u;
 // Controls whose settings name the stamp of each stamp kind.
 constexpr WORD kStampNameControls[] = {kIdc_STAMP_CHAR_EDIT_NAME, kIdc_STAMP_IMAGE_EDIT_NAME, kIdc_OVERLAY_EDIT_NAME};
 constexpr int kTextChars = 1025;
@@ -131,12 +130,12 @@ void FormatNumber(SettingsContext* ctx, const FieldDescriptor* field, ModelOffse
     WCHAR text[64] = {};
     const ULONGLONG flags = field->changeClass;
     const auto value = static_cast<LONG>(option);
-    if ((flags & kLengthMark) != 0) {
+    if ((flags & kSettingLengthMark) != 0) {
         const LONG shown = GetFieldInDisplayUnits(ctx, static_cast<WORD>(field->id), value);
         const bool metric = IsMetricDisplayUnit(ctx) != 0;
         const LONG scale = metric ? 10 : 100;
         LONG fraction = shown % scale;
-        if ((flags & kSignedMark) != 0 && fraction < 0) fraction = -fraction;
+        if ((flags & kSettingSignedMark) != 0 && fraction < 0) fraction = -fraction;
         const LONG whole = shown / scale;
         if (shown < 0 && whole == 0)
             wsprintfW(text, metric ? u"-0.%01d" : u"-0.%02d", static_cast<int>(fraction < 0 ? -fraction : fraction));

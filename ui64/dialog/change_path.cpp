@@ -5,6 +5,7 @@
 
 #include "core/model/condition_evaluator.h"
 #include "core/model/model_image_access.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -17,6 +18,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "platform/dialogs.h"
 #include "platform/prsht.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_dispatch.h"
@@ -34,7 +36,6 @@
 
 namespace {
 
-constexpr WORD kKindNumberEdit = 63;
 constexpr SHORT kButtonsOk = 0;         // MB_OK
 constexpr SHORT kButtonsOkCancel = 1;   // MB_OKCANCEL
 constexpr SHORT kIconInformation = 0x40;
@@ -213,7 +214,7 @@ int ApplyNodeFollowUps(SettingsContext* ctx, DialogPage* dialog, ModelOffset nod
 void RunChangeAction(SettingsContext* ctx, WORD code) {
     if (ctx == nullptr) return;
     if (code == 1 || code == 3 || code == 4) RecomputePaperLayout(ctx, code);
-    else if (code == 2) AddUpdateFlags(ctx, kUpdateSaveCommand);
+    else if (code == 2) AddUpdateFlags(ctx, kUpdateNewEntry);
     else DispatchModuleCommand(ctx, code);
 }
 

@@ -24,6 +24,7 @@
 #include "core/store/user_lists.h"
 #include "platform/heap.h"
 #include "platform/wingdi.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/dialog/control_states.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/engine_internal.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr WORD kKindLinkedNode = 23;
 constexpr DWORD kTextLength = 1025;
 
 // Ties every control row to its setting and item node. A row the context's copy

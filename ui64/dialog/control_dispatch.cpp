@@ -13,6 +13,7 @@
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
 #include "core/settings/settings_context.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/control_types.h"
 #include "ui64/dialog/control_values.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr WORD kKindNoLeftClick = 84;
 
 const ControlTypeRow* KindOf(const DialogControlRow* control) { return FindControlType(GetControlKind(control)); }
 
@@ -86,7 +86,7 @@ LRESULT RouteControlCommand(SettingsContext* ctx, DialogPage* dialog, DialogCont
 LRESULT DispatchControlMessage(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* control, UINT message,
                                WPARAM wParam, LPARAM lParam) {
     if (control == nullptr) return 0;
-    if (message == WM_LBUTTONDOWN && GetControlKind(control) == kKindNoLeftClick) return 0;
+    if (message == WM_LBUTTONDOWN && GetControlKind(control) == kKindSlider) return 0;
     const ControlTypeRow* kind = KindOf(control);
     if (kind == nullptr || kind->otherMessages == nullptr) return 0;
     return kind->otherMessages(ctx, dialog, control, message, wParam, lParam);

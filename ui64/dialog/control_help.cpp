@@ -3,6 +3,7 @@
 // first offers a one-item menu) and per dialog (the Help button, PSN_HELP), and the
 // help file those calls name.
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/settings_context.h"
@@ -12,6 +13,7 @@
 #include "platform/help_shell.h"
 #include "platform/menus.h"
 #include "ui64/base/accessors.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/dialog/control_tooltips.h"
@@ -23,8 +25,6 @@
 
 namespace {
 
-constexpr WORD kKindGroupBox = 4;
-constexpr DWORD kFlagNoContextHelp = 0x20000000;
 constexpr int kHelpValueChars = 1025;
 
 SettingsContext* ContextOf(HWND window) {
@@ -126,7 +126,7 @@ INT_PTR ShowContextMenuHelp(SettingsContext* ctx, DialogPage* dialog, HWND windo
         return 1;
     }
     DialogControlRow* control = ControlAtScreenPoint(dialog, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    if (control != nullptr && (GetControlFlags(control) & kFlagNoContextHelp) == 0)
+    if (control != nullptr && (GetControlFlags(control) & kControlFlagHiddenFunction) == 0)
         OfferControlHelp(ctx, window, control, GetControlWindow(control), lParam);
     return 1;
 }

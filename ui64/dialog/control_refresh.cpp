@@ -6,6 +6,7 @@
 #include "ui64/dialog/control_refresh.h"
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -20,6 +21,7 @@
 #include "core/store/message_texts.h"
 #include "platform/commctrl.h"
 #include "platform/dialogs.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/info_marks.h"
 #include "ui64/controls/owner_drawn_entries.h"
 #include "ui64/dialog/control_dispatch.h"
@@ -38,14 +40,6 @@ namespace {
 WNDPROC gInfoMarkPreviousProc = nullptr;
 
 constexpr int kMarkSize = 20;
-constexpr DWORD kFlagKeepListFill = 0x4000000;
-constexpr DWORD kFlagShowWhileHidden = 0x80000000u;
-constexpr WORD kKindPresetIcons = 50;
-constexpr WORD kKindPictureList = 47;
-constexpr WORD kKindLinkedNode = 23;
-constexpr WORD kKindTab = 104;
-constexpr WORD kKindRadio = 41;
-constexpr WORD kKindCheckBox = 22;
 constexpr DWORD kSheetPageFlags = 0x1 | 0x2;  // a page of the document or the device sheets
 
 bool Changed(const FieldDescriptor* field) { return field != nullptr && (field->flags & kWriteStateMask) != 0; }
@@ -138,12 +132,16 @@ bool IsClosingButtonOfAPage(const DialogEngineState* state, const DialogPage* di
            (state == nullptr || state->modalDialogId != static_cast<WORD>(dialog->dialogId));
 }
 
-bool IsOptionListKind(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48 || kind == 49; }
+bool IsOptionListKind(WORD kind) {
+    return kind == kKindOptionList || kind == kKindCombo || kind == kKindPictureList || kind == kKindOptionCombo ||
+           kind == kKindCheckList;
+}
 
 // Kinds that take a typed or slid value: edits, numeric edits, scroll bars and
 // sliders.
 bool IsTypedValueKind(WORD kind) {
-    return kind == 61 || kind == 62 || kind == 63 || kind == 82 || kind == 84 || kind == 85;
+    return kind == kKindTextEdit || kind == kKindFreeTextEdit || kind == kKindNumberEdit || kind == kKindScrollBar ||
+           kind == kKindSlider || kind == kKindTrackbar;
 }
 
 // A radio button, check box, edit or slider of a stored setting (one of the
@@ -164,7 +162,7 @@ bool IsValueControlOfAStoredSetting(const DialogControlRow* control) {
 // item is the model's.
 bool IsValueLabelOfAMissingItem(SettingsContext* ctx, const DialogControlRow* control) {
     const FieldDescriptor* field = GetControlBoundField(control);
-    return GetControlKind(control) == 1 && field != nullptr && GetItemNode(static_cast<WORD>(field->id), ctx) == 0;
+    return GetControlKind(control) == kKindStaticText && field != nullptr && GetItemNode(static_cast<WORD>(field->id), ctx) == 0;
 }
 
 // A list, button, edit, slider or value label bound to a setting whose item the
@@ -180,7 +178,7 @@ bool LacksItsItem(SettingsContext* ctx, const DialogControlRow* control) {
 // slider (only called for one whose setting the model lacks).
 bool OffersNothing(HWND window, WORD kind) {
     if (!IsOptionListKind(kind)) return true;
-    const bool combo = kind == 43 || kind == 48;
+    const bool combo = kind == kKindCombo || kind == kKindOptionCombo;
     return SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) <= 0;
 }
 
@@ -214,7 +212,7 @@ void ShowHeldValueOnly(SettingsContext* ctx, DialogControlRow* control, HWND win
 }
 
 bool IsPlainLabel(const DialogControlRow* row) {
-    return GetControlKind(row) == 1 && GetControlBoundField(row) == nullptr && GetControlItemNode(row) == 0;
+    return GetControlKind(row) == kKindStaticText && GetControlBoundField(row) == nullptr && GetControlItemNode(row) == 0;
 }
 
 HWND LabelWindow(DialogPage* dialog, DialogControlRow* label) {
@@ -263,8 +261,8 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     bool empty = OffersNothing(window, kind);
     // Lists that show their entries: drop-downs, plain list boxes and picture lists
     // (a picture list draws the held value's picture, or its name).
-    if (kind == 43 || kind == 48 || kind == 42 || kind == kKindPictureList) {
-        const bool combo = kind == 43 || kind == 48;
+    if (kind == kKindCombo || kind == kKindOptionCombo || kind == kKindOptionList || kind == kKindPictureList) {
+        const bool combo = kind == kKindCombo || kind == kKindOptionCombo;
         const LRESULT count = SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         const bool heldOnly = (GetControlInfoFlags(control) & kControlInfoHeldValueOnly) != 0;
         if (heldOnly && count == 1) {
@@ -281,7 +279,7 @@ bool GreyListThatOffersNothing(SettingsContext* ctx, DialogPage* dialog, DialogC
     GreyLabelWith(dialog, control, empty);
     // A value label's own words only stand in until a value is painted over them; with
     // no value of the model to show, the greyed label shows none rather than those words.
-    if (empty && kind == 1 && GetWindowTextLengthW(window) != 0) SetWindowTextW(window, u"");
+    if (empty && kind == kKindStaticText && GetWindowTextLengthW(window) != 0) SetWindowTextW(window, u"");
     return empty;
 }
 
@@ -329,7 +327,7 @@ void UpdateEnabledAndMark(SettingsContext* ctx, DialogPage* dialog, DialogContro
     if (enabled == greyed) {
         if (!(greyed && control->controlId == kIdc_OPTION_CHOICE_OPTION)) EnableWindow(window, greyed ? FALSE : TRUE);
         if (kind == kKindLinkedNode) EnableScrollBar(window, SB_CTL, greyed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
-        if (kind == 47 || kind == kKindPresetIcons) InvalidateRect(window, nullptr, TRUE);
+        if (kind == kKindPictureList || kind == kKindPresetIcons) InvalidateRect(window, nullptr, TRUE);
         if ((note != 0 || GetControlWord(control, kControlLockNoteOffset) != 0) && !hidden) {
             const ULONGLONG os = GetFieldValue(ctx, kId_qdmOSKind);
             if ((os == 1 || os == 2) && GetFieldValue(ctx, kId_qdmNoPermission) == 1 &&
@@ -377,7 +375,7 @@ void RefreshControl(SettingsContext* ctx, DialogPage* dialog, DialogControlRow* 
     GreyLabelWith(dialog, control, greyed);
     const bool visible = IsWindowVisible(window) != FALSE;
     if (visible == hidden) ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
-    if ((!hidden || (GetControlFlags(control) & kFlagShowWhileHidden) != 0) &&
+    if ((!hidden || (GetControlFlags(control) & kControlFlagDisplayLength) != 0) &&
         !(GetControlKind(control) == kKindLinkedNode && greyed))
         ShowControlValue(ctx, dialog, control);
 }
@@ -434,11 +432,11 @@ void RefreshDialogControls(SettingsContext* ctx, DialogPage* dialog, int refresh
         if ((refreshAll || written) && kind == kKindPresetIcons && IsWindowVisible(window))
             InvalidateRect(window, nullptr, FALSE);
         const DWORD flags = GetControlFlags(control);
-        if (const DWORD refill = GetUpdateFlags(ctx) & flags & kUpdateRefillMask; refill != 0) {
+        if (const DWORD refill = GetUpdateFlags(ctx) & flags & kRefreshClassMask; refill != 0) {
             InitControl(ctx, dialog, control);
             ClearUpdateFlags(ctx, refill);
         } else if (NeedsGreyUpdate(ctx, dialog, control) || NeedsHiddenUpdate(ctx, control)) {
-            if (kind >= 42 && kind <= 49 && (flags & kFlagKeepListFill) == 0 &&
+            if (kind >= kKindOptionList && kind <= kKindCheckList && (flags & kControlFlagKeepListFill) == 0 &&
                 (GetControlInfoFlags(control) & kControlInfoKeepFill) == 0)
                 InitControl(ctx, dialog, control);
         } else if (!refreshAll && !Changed(GetControlBoundField(control)) &&

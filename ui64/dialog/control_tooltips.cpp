@@ -14,6 +14,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/store/message_texts.h"
 #include "platform/wingdi.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/dialog/change_path.h"
 #include "ui64/dialog/control_help.h"
 #include "ui64/features/preset_rows.h"
@@ -37,10 +38,6 @@ constexpr ComboEntryRow kComboEntries[] = {
 static_assert(std::size(kComboEntries) == 4 + 1);
 
 constexpr int kTextChars = 1025;
-constexpr WORD kKindCombo = 43;
-constexpr WORD kKindDropList = 45;
-constexpr WORD kKindOptionCombo = 48;
-constexpr WORD kKindPresetIcons = 50;
 // Controls whose tooltips follow the pointer's y instead of its x.
 constexpr WORD kVerticalControls[] = {2067, 3203};
 // The gap kept between the tooltip and the working area's edges.

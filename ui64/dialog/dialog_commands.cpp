@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -52,7 +53,6 @@
 
 namespace {
 
-constexpr DWORD kFlagSavePresetControl = 0x2000000;
 constexpr DWORD kTextChars = 1025;
 constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
 constexpr WORD kCommandDocumentApply = 326;
@@ -115,7 +115,7 @@ bool AcceptNamedPreset(SettingsContext* ctx, HWND window) {
 // 11111 or 22222, not a save button mapped to it.
 INT_PTR SavePresetCommand(SettingsContext* ctx, DialogPage* dialog, HWND window, DWORD command, bool carried) {
     if (OwnRuleRefuses(ctx, dialog)) {
-        ClearUpdateFlags(ctx, kUpdateSaveCommand);
+        ClearUpdateFlags(ctx, kUpdateNewEntry);
         Refresh(ctx, dialog);
         return 0;
     }
@@ -399,14 +399,14 @@ INT_PTR HandleDialogCommand(SettingsContext* ctx, DialogPage* dialog, HWND windo
     UpdateControlTooltip(ctx, nullptr, window, 0, 0);
     const WORD raw = LOWORD(wParam);
     DWORD command = raw;
-    if ((GetControlFlags(FindControlById(ctx, dialog, raw)) & kFlagSavePresetControl) != 0) command = kCmdSavePreset;
+    if ((GetControlFlags(FindControlById(ctx, dialog, raw)) & kControlFlagSavePreset) != 0) command = kCmdSavePreset;
     DialogEngineState* state = GetDialogEngineState(ctx);
     if (state != nullptr && IsBuildSwitchOn(kSwitchCheckedFileDialogs)) state->lastMappedCommandId = command;
     switch (command) {
     case kCmdContextHelp: ShowContextHelpTarget(ctx, window); return 0;
     case kCmdPressSheetOk: PostMessageW(GetParent(window), PSM_PRESSBUTTON, PSBTN_OK, 0); return 0;
     case kCmdSavePreset:
-        AddUpdateFlags(ctx, kUpdateSaveCommand);
+        AddUpdateFlags(ctx, kUpdateNewEntry);
         return SavePresetCommand(ctx, dialog, window, command, raw == kCmdSavePreset);
     case kCmdSaveNamedPreset: return SavePresetCommand(ctx, dialog, window, command, true);
     case IDOK:

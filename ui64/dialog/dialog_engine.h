@@ -24,13 +24,6 @@ constexpr WORD kCmdSavePreset = 11111;        // save as a preset (current slot 
 constexpr WORD kCmdSaveNamedPreset = 22222;   // save as the preset named in control 2145
 constexpr WORD kCmdContextHelp = 20004;       // help for the control under the context menu
 constexpr WORD kCmdPressSheetOk = 32771;      // press the sheet's OK button
-// Bits of the pending-update word the engine reads.
-constexpr DWORD kUpdateRefillMask = 0x11F0000;     // control classes to fill again
-constexpr DWORD kUpdateSavePresetPending = 0x800000;
-constexpr DWORD kUpdateCustomSizesLoaded = 0x4000000;
-constexpr DWORD kUpdateSaveCommand = 0x10000000;
-constexpr DWORD kUpdateNewSaveButton = 0x40000000;
-constexpr DWORD kUpdateSaveOkButton = 0x80000000u;
 // Page masks of the launcher.
 constexpr DWORD kOpenSubDialog = 0x4;
 constexpr DWORD kOpenEditingSheet = 0x10;

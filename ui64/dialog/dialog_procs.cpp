@@ -5,6 +5,7 @@
 
 #include "ui64/dialog/dialog_procs.h"
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr DWORD kFlagHiddenFunction = 0x20000000;
 constexpr WORD kStringContextHelp = 13775;
 constexpr WORD kStringSaveAs = 372;
 constexpr WORD kStringSave = 373;
@@ -83,7 +83,7 @@ void ReworkSheetOkButton(SettingsContext* ctx, HWND sheet) {
     const int x = okRect.left - (cancelRect.left - okRect.left);
     const int y = cancelRect.top;
     WCHAR text[1025] = {};
-    if ((GetUpdateFlags(ctx) & (kUpdateNewSaveButton | kUpdateSaveOkButton)) == (kUpdateNewSaveButton | kUpdateSaveOkButton)) {
+    if ((GetUpdateFlags(ctx) & (kUpdateMayOverwritePreset | kUpdateMayAddPreset)) == (kUpdateMayOverwritePreset | kUpdateMayAddPreset)) {
         LoadMessageText(ctx, kStringSaveAs, text, 1025, FALSE);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~static_cast<DWORD>(BS_DEFPUSHBUTTON);
         const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE));
@@ -95,18 +95,18 @@ void ReworkSheetOkButton(SettingsContext* ctx, HWND sheet) {
             SetWindowLongPtrW(button, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
             SendMessageW(button, WM_SETFONT, static_cast<WPARAM>(SendMessageW(ok, WM_GETFONT, 0, 0)), FALSE);
         }
-        ClearUpdateFlags(ctx, kUpdateSaveOkButton);
+        ClearUpdateFlags(ctx, kUpdateMayAddPreset);
     }
-    if ((GetUpdateFlags(ctx) & kUpdateSaveOkButton) != 0) {
+    if ((GetUpdateFlags(ctx) & kUpdateMayAddPreset) != 0) {
         LoadMessageText(ctx, kStringSaveAs, text, 1025, FALSE);
         SetWindowTextW(ok, text);
         SetWindowLongPtrW(ok, GWLP_ID, kCmdSavePreset);
-        ClearUpdateFlags(ctx, kUpdateSaveOkButton);
-    } else if ((GetUpdateFlags(ctx) & kUpdateNewSaveButton) != 0) {
+        ClearUpdateFlags(ctx, kUpdateMayAddPreset);
+    } else if ((GetUpdateFlags(ctx) & kUpdateMayOverwritePreset) != 0) {
         LoadMessageText(ctx, kStringSave, text, 1025, FALSE);
         SetWindowTextW(ok, text);
         SetWindowLongPtrW(ok, GWLP_ID, kCmdSaveNamedPreset);
-        ClearUpdateFlags(ctx, kUpdateNewSaveButton);
+        ClearUpdateFlags(ctx, kUpdateMayOverwritePreset);
     }
     AddUpdateFlags(ctx, kUpdateSavePresetPending);
     RestoreClassWindowProcs(ctx, sheet);
@@ -310,7 +310,7 @@ INT_PTR GenericDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDBLCLK:
         if (dialog != nullptr && (wParam & MK_CONTROL) != 0 && (wParam & MK_SHIFT) != 0) {
             DialogControlRow* control = ControlUnderPoint(dialog, window, lParam);
-            if (control != nullptr && (GetControlFlags(control) & kFlagHiddenFunction) != 0) {
+            if (control != nullptr && (GetControlFlags(control) & kControlFlagHiddenFunction) != 0) {
                 HiddenFunctionEvent hidden{dialog, control};
                 DispatchContextEvent(ctx, kEventSubDialog14, &hidden);
             }

@@ -53,7 +53,9 @@ constexpr DWORD kUnlisted = 0xFFFFFFFF;
 constexpr DWORD kDuplexTypes[] = {1, 2, 3};
 constexpr DWORD kSortTypes[] = {1, 4, 6};
 constexpr DWORD kPunchTypes[] = {1, 2, 3};
-constexpr DWORD kStapleTypes[] = {34, 33, 50, 49, 50, 49, 65, 67, 66, 50, 49};
+constexpr DWORD kStapleTypes[] = {kVal_LEFTTOPSLANT, kVal_RIGHTTOPSLANT, kVal_LEFTTOP, kVal_RIGHTTOP,
+                                   kVal_LEFTTOP,      kVal_RIGHTTOP,      kVal_TOP2,    kVal_LEFT2,
+                                   kVal_RIGHT2,       kVal_LEFTTOP,       kVal_RIGHTTOP};
 // Request values 1, 2, 3, ... of the resolution, zoom steps and output paper.
 constexpr DWORD kResolutions[] = {400, 600, 1200};
 constexpr DWORD kZoomSteps[] = {70, 75, 80, 88, 100, 115};
@@ -67,9 +69,10 @@ struct CapsBit {
 };
 constexpr CapsBit kSortBits[] = {{1, 2, 0x01}, {4, 2, 0x02}, {6, 2, 0x04}};
 constexpr CapsBit kPunchBits[] = {{1, 4, 0x01}, {2, 4, 0x02}, {3, 4, 0x04}};
-constexpr CapsBit kStapleBits[] = {{34, 5, 0x01}, {33, 5, 0x02}, {18, 5, 0x04}, {17, 5, 0x08}, {2, 5, 0x10},
-                                   {1, 5, 0x20},  {65, 5, 0x40}, {67, 5, 0x80}, {66, 6, 0x01}, {50, 6, 0x02},
-                                   {49, 6, 0x04}};
+constexpr CapsBit kStapleBits[] = {
+    {kVal_LEFTTOPSLANT, 5, 0x01}, {kVal_RIGHTTOPSLANT, 5, 0x02}, {kVal_STAPLE18, 5, 0x04}, {kVal_STAPLE17, 5, 0x08},
+    {kVal_STAPLE2, 5, 0x10},      {kVal_STAPLE1, 5, 0x20},       {kVal_TOP2, 5, 0x40},     {kVal_LEFT2, 5, 0x80},
+    {kVal_RIGHT2, 6, 0x01},       {kVal_LEFTTOP, 6, 0x02},       {kVal_RIGHTTOP, 6, 0x04}};
 constexpr CapsBit kTrayBits[] = {{0, 7, 0x01},  {2, 7, 0x02},  {13, 7, 0x04}, {4, 7, 0x08},  {15, 7, 0x10},
                                  {16, 7, 0x20}, {17, 7, 0x40}, {18, 7, 0x80}, {19, 8, 0x01}, {20, 8, 0x02},
                                  {21, 8, 0x04}, {22, 8, 0x08}, {23, 8, 0x10}, {14, 8, 0x80}};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -33,6 +34,7 @@
 #include "platform/prsht.h"
 #include "platform/regtypes.h"
 #include "platform/spooler.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/base/ui_state.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/controls/tray_labels.h"
@@ -77,7 +79,6 @@ enum : WORD {
 // Module commands and events of this row alone.
 constexpr WORD kCommandQueryVersions = 250;
 constexpr WORD kCommandRepeatRulePrompt = 324;
-constexpr DWORD kUpdateNetworkKeyFocused = 0x400000;  // the key box had the focus since the last apply
 constexpr DWORD kDiskLimitRejected = 0xFFFFFFFF;      // the numeric box's mark of an invalid entry
 constexpr ULONGLONG kMachineWithManualTray = 140;
 constexpr DWORD kTextChars = 1025;
@@ -554,7 +555,7 @@ void ShowModelTrayBoxes(SettingsContext* ctx, DialogPage* page, HWND window) {
     // A box's label is the row directly before it.
     auto labelOf = [&](int n) -> WORD {
         const DialogControlRow* box = FindControlById(ctx, page, boxOf(n));
-        if (box == nullptr || box == page->controls || GetControlKind(box - 1) != 1) return 0;
+        if (box == nullptr || box == page->controls || GetControlKind(box - 1) != kKindStaticText) return 0;
         return static_cast<WORD>((box - 1)->controlId);
     };
     auto topOf = [&](WORD id) {

@@ -50,7 +50,6 @@ struct EntryBox {
 };
 
 constexpr int kEntryBoxCount = 20;
-constexpr DWORD kUpdateJobPasswordEdited = 0x8000000;  // a job password was edited
 
 // Reads text setting `id` into `text` (kEntryTextChars characters); empty when it
 // cannot be read.

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -361,10 +362,10 @@ int OnProfileButton(SettingsContext* ctx, DialogPage* page, WORD id) {
             ShowWarningBox(ctx, page->window, kMessageListFull);
             return 1;
         }
-        AddUpdateFlags(ctx, kUpdateSaveCommand);
+        AddUpdateFlags(ctx, kUpdateNewEntry);
         if (RunProfileDialog(ctx, page, kIdd_CMMADDPROFILE) && ProfileFileAccepted(ctx, page->window))
             CoreCommand(ctx, kCommandSendAddProfile, nullptr);
-        ClearUpdateFlags(ctx, kUpdateSaveCommand);
+        ClearUpdateFlags(ctx, kUpdateNewEntry);
     } else if (id == kIdc_USER_ICMMODE_BUTTON_MODIFY) {
         const int selected = GetSelectedCmmProfileIndex(ctx);
         if (selected < 0 || selected >= GetCmmCount(ctx)) return 1;
@@ -501,13 +502,13 @@ int OnDensityLevels(SettingsContext* ctx, DialogPage* page, DialogControlRow* co
 
 // A new profile starts empty: the dialog's first message after the add command.
 void StartEmptyProfile(SettingsContext* ctx, DialogPage* page) {
-    if ((GetUpdateFlags(ctx) & kUpdateSaveCommand) == 0) return;
+    if ((GetUpdateFlags(ctx) & kUpdateNewEntry) == 0) return;
     for (WORD id : {kIdc_CMM_EDIT_NAME, kIdc_CMM_EDIT_FILE}) {
         DialogControlRow* control = FindControlById(ctx, page, id);
         if (FieldDescriptor* field = GetControlBoundField(control)) SetFieldText(ctx, field, u"");
         if (HWND window = GetControlWindow(control)) SetWindowTextW(window, u"");
     }
-    ClearUpdateFlags(ctx, kUpdateSaveCommand);
+    ClearUpdateFlags(ctx, kUpdateNewEntry);
 }
 
 // The profile lists offer the stored profiles by name, never an empty slot; a choice

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"

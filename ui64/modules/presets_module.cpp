@@ -6,6 +6,7 @@
 
 #include "core/model/model_image_access.h"
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -75,13 +76,9 @@ constexpr PresetPageRow kPresetPages[] = {
     {kIdd_MASTERPRINT2, kIdc_MASTERPRINT2_CHOICE_PRESETNAME, kIdc_MASTERPRINT2_EDIT_NAME,
      kIdc_MASTERPRINT2_BUTTON_MAINTENANCE}};
 
-constexpr DWORD kUpdateMayOverwrite = 0x40000000;
-constexpr DWORD kUpdateMayAdd = 0x80000000u;
-constexpr DWORD kUpdatePageFollowUp = 0x20000000;  // + the control id
 constexpr int kMostPresets = 16;
 constexpr int kOptionWalkLimit = 256;
 
-constexpr DWORD kUpdateNewEntry = 0x10000000;  // the next save goes to a new entry
 constexpr WORD kNamePrefixString = 564;
 constexpr WORD kChangedSettingsText = 13197;  // the preset lists' entry for no stored preset
 
@@ -470,8 +467,8 @@ void ChangePreset(SettingsContext* ctx, DialogPage* page, HWND dialog) {
     const int count = GetPresetCount(ctx);
     const int selected = static_cast<int>(PresetOption(ctx)) - static_cast<int>(kFirstPresetOption);
     const bool writable = qvexui::IsPresetWritableByIndex(ctx, selected) != 0;
-    if (writable) AddUpdateFlags(ctx, kUpdateMayOverwrite);
-    if (!writable || count != kMostPresets) AddUpdateFlags(ctx, kUpdateMayAdd);
+    if (writable) AddUpdateFlags(ctx, kUpdateMayOverwritePreset);
+    if (!writable || count != kMostPresets) AddUpdateFlags(ctx, kUpdateMayAddPreset);
     if (PresetOption(ctx) == kNoPresetOption) {
         DialogControlRow* icons = FindControlById(ctx, page, kIdc_PRESET_ICONLIST);
         ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(icons)), GetControlAction(icons));
@@ -528,11 +525,6 @@ int HandlePresetPage(SettingsContext* ctx, DialogPage* page, HWND dialog, Dialog
             const WORD target = LOWORD(wParam) == kMenuChange ? kIdc_PRESET_BUTTON_CHANGE : kIdc_PRESET_BUTTON_MAINTENANCE;
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(target, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, target)));
             return 1;
-        }
-        if (const DWORD flags = GetUpdateFlags(ctx); (flags & kUpdatePageFollowUp) != 0) {
-            DialogControlRow* pending = FindControlById(ctx, page, static_cast<WORD>(flags & 0xFFFF));
-            ApplyNodeFollowUps(ctx, page, static_cast<ModelOffset>(GetControlItemNode(pending)), GetControlAction(pending));
-            ClearUpdateFlags(ctx, kUpdatePageFollowUp);
         }
         return 0;
     }

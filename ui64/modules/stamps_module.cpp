@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
@@ -39,8 +40,6 @@ namespace {
 
 constexpr int kFixedStamps = 5;   // stamps 0-4 cannot be deleted
 constexpr int kMostStamps = 32;
-constexpr DWORD kUpdateNewStamp = 0x20000000;   // + the dialog's default button
-constexpr DWORD kUpdateStampTitle = 0x2000000;  // + the title's string id
 constexpr int kTextLength = 2050;
 
 // The numeric fields of the margin, perfect-binding and fore-edge cut dialogs.
@@ -222,6 +221,10 @@ void OpenStampDialog(SettingsContext* ctx, HWND dialog, HWND list, WORD button) 
     }
     if (kind != nullptr) OpenSubDialog(ctx, kOpenSubDialog, kind->dialog, dialog);
     else SetDialogAccepted(ctx, 0);
+    // The requests were for that dialog alone: one it did not take (a dialog that could
+    // not open, a cancel that put the settings back) must not reach the next stamp
+    // dialog, which would empty an edited stamp's fields or take another title.
+    ClearUpdateFlags(ctx, kUpdateNewStamp | kUpdateStampTitle);
     if (kind != nullptr && GetDialogAccepted(ctx) == 1) {
         WCHAR name[kTextLength];
         ReadSettingText(ctx, kind->nameId, name);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/build_switches.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_helpers.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr DWORD kClearedUpdateBit = 0x4000000;
 constexpr int kNotificationFromVersion = 10;
 constexpr int kPresetsFromVersion = 11;
 constexpr int kPlanesBelowVersion = 6;
@@ -203,7 +203,7 @@ bool ExportMergedSettings(SettingsContext* ctx, const DEVMODEW* callerRecord) {
 void PrepareApiRecordPass(SettingsContext* ctx, int flags) {
     SetFieldValue(ctx, kId_qdmUIModeChange, 0);
     SetPresentUIMode(ctx, 0);
-    ClearUpdateFlags(ctx, kClearedUpdateBit);
+    ClearUpdateFlags(ctx, kUpdateCustomSizesLoaded);
     if (!(flags & kExportCurrent)) {
         if (flags & kExportDefaults) {
             SetFieldValue(ctx, kId_qdmUseUserMacro, 0);

@@ -10,6 +10,7 @@
 
 #include "core/model/model_image_cache.h"
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
 #include "core/settings/feature_modules.h"

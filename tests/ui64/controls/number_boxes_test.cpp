@@ -17,13 +17,13 @@
 #include "platform/dialogs.h"
 #include "platform/spooler.h"
 #include "tests/support/context_fixture.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/dialog_engine.h"
 #include "ui64/dialog/dialog_procs.h"
 
 namespace {
 
-constexpr WORD kKindNumberEdit = 63;
 
 using NumberBoxes = ContextTest;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/model/model_image_access.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_events.h"
 #include "core/settings/control_fields.h"
@@ -217,7 +218,7 @@ TEST_F(ChangePath, PrintMethodQuestionsOnlyInform) {
 TEST_F(ChangePath, ANumberEditKeepsItsValueAndAsksLater) {
     HWND window = OpenPage(4013);
     ASSERT_NE(window, nullptr);
-    DialogControlRow* row = FindControlById(ctx_, page_, 3408);
+    DialogControlRow* row = FindControlById(ctx_, page_, kIdc_ORIENTATION_CHOICE_ORIENTATION);
     ASSERT_NE(row, nullptr);
     SetControlWord(row, kControlKindOffset, 63);
     SetControlBoundField(row, FindFieldDescriptor(ctx_, kId_dmOrientation));
@@ -239,7 +240,7 @@ TEST_F(ChangePath, ChangeActionOfThePseudoSettingSetsTheUpdateBit) {
     const ULONGLONG builtIn = Get(kChangeActionSetting);
     EXPECT_EQ(ChangeControlValue(ctx_, page_, &orientation_, Option("PORTRAIT")), 0);
     EXPECT_EQ(Get(kId_dmOrientation), 1u);
-    EXPECT_NE(GetUpdateFlags(ctx_) & kUpdateSaveCommand, 0u);
+    EXPECT_NE(GetUpdateFlags(ctx_) & kUpdateNewEntry, 0u);
     EXPECT_EQ(Get(kChangeActionSetting), builtIn);
     EXPECT_EQ(gProbe.Count(kEventSettingFollowUp), 1);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/store/paths.h"
 #include "platform/help_shell.h"
@@ -80,7 +81,7 @@ TEST_F(ControlHelp, RightClickOnTheDialogFindsTheControlUnderThePointer) {
     EXPECT_EQ(calls[0].ids[0], 2053u);
     // A control of a hidden function gives no help this way.
     DialogControlRow* row = Control(kIdd_BASIC, kIdc_BASIC_CHOICE_PRINTSIZE);
-    SetControlFlags(row, GetControlFlags(row) | 0x20000000);
+    SetControlFlags(row, GetControlFlags(row) | kControlFlagHiddenFunction);
     QvexResetDialogArea();
     SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page), at);
     EXPECT_TRUE(QvexHelpCalls().empty());

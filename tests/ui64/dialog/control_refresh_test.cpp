@@ -106,7 +106,7 @@ TEST_F(ControlRefresh, DeviceFontListFollowsTheCoresAnswer) {
 
 TEST_F(ControlRefresh, AnOtherSettingsChangeGivesUpTheStoredPreset) {
     BindDialogControls(ctx_, nullptr);
-    const WORD commentSetting = static_cast<WORD>(GetControlBoundField(FindControlById(ctx_, nullptr, 2146))->id);
+    const WORD commentSetting = static_cast<WORD>(GetControlBoundField(FindControlById(ctx_, nullptr, kIdc_MAINTENANCE_EDIT_HELP))->id);
     struct {
         WORD setting;
         WORD dialog;

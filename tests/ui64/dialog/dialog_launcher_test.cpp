@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
@@ -176,7 +177,7 @@ TEST_F(DialogLauncher, DialogSetupBindsWithTheDialogDisabledAndFitsChildrenClose
 }
 
 TEST_F(DialogLauncher, SavePresetRequestsReworkTheSheetsOkButton) {
-    AddUpdateFlags(ctx_, kUpdateNewSaveButton | kUpdateSaveOkButton);
+    AddUpdateFlags(ctx_, kUpdateMayOverwritePreset | kUpdateMayAddPreset);
     std::u16string okText, newText;
     RECT okRect{}, newRect{};
     QvexAnswerWith(QvexModalKind::PropertySheet, [&](HWND sheet) {
@@ -194,7 +195,7 @@ TEST_F(DialogLauncher, SavePresetRequestsReworkTheSheetsOkButton) {
     EXPECT_EQ(newText, ResourceText(ctx_, 372));
     EXPECT_EQ(okText, ResourceText(ctx_, 373));
     EXPECT_LT(newRect.right, okRect.left + 1);
-    EXPECT_EQ(GetUpdateFlags(ctx_) & (kUpdateNewSaveButton | kUpdateSaveOkButton), 0u);
+    EXPECT_EQ(GetUpdateFlags(ctx_) & (kUpdateMayOverwritePreset | kUpdateMayAddPreset), 0u);
 }
 
 TEST_F(DialogLauncher, OkWaitsForAPendingRuleQuestion) {
@@ -250,7 +251,7 @@ TEST_F(DialogLauncher, SavingANamedPresetChecksTheName) {
     for (const char16_t* name : {u"Standard", u"Office", u"Poster"}) AppendPresetListEntry(ctx_, u"", name, u"");
     HWND caller = OpenPage(1002);
     ASSERT_NE(caller, nullptr);
-    FieldDescriptor* name = GetControlBoundField(FindControlById(ctx_, nullptr, 2145));
+    FieldDescriptor* name = GetControlBoundField(FindControlById(ctx_, nullptr, kIdc_MAINTENANCE_EDIT_PRESETNAME));
     ASSERT_NE(name, nullptr);
     SetFieldOptionValueById(ctx_, kId_qdmPresetNo, 120);  // "Office" is selected
     struct {

@@ -125,7 +125,7 @@ TEST_P(LayoutRules, TheFinishingPageOpensTheForeEdgeTrimming) {
     ULONGLONG trim = 9;
     const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        ticked = TickCheckBox(dialog, 5300);
+        ticked = TickCheckBox(dialog, kIdc_CUTFOREEDGE_CHOICE_CUTFOREEDGE);
         QvexPressControl(dialog, IDOK);
     });
     Prompt([&](HWND sheet) {

@@ -32,6 +32,7 @@
 #include "platform/responder.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -44,7 +45,6 @@ namespace {
 
 constexpr DWORD kDocumentPage = 0x1, kDevicePage = 0x2, kEditingSheet = 0x10, kUserSheet = 0x20;
 constexpr DWORD kFileDialogFlags = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
-constexpr WORD kKindButton = 21, kKindCheckList = 49, kKindOptionList = 47;
 constexpr WORD kOptionsDialog = 1011, kUnitList = 2164;
 
 // The dialogs the code opens on a change rather than on a button press, after the
@@ -384,7 +384,7 @@ TEST_P(SettingReach, EveryOfferedSettingHasAControlInADialogTheSheetsReach) {
                 if (b->dialogId == id && b->controlId == row.controlId)
                     for (const WORD setting : {b->text, b->line, b->image})
                         if (setting != 0) note(setting, how, at + " (per object)");
-            if (kind == kKindOptionList && id == kOptionsDialog && row.controlId == kUnitList)
+            if (kind == kKindPictureList && id == kOptionsDialog && row.controlId == kUnitList)
                 for (WORD unit : UnitSettings()) note(unit, how, at);
         }
         Close(window);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/control_fields.h"
@@ -310,14 +311,14 @@ protected:
         // Its name travels through the preset comment's working value, kept here.
         if (id == 4011) {
             GetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
-            AddUpdateFlags(ctx_, kUpdateSaveCommand);
+            AddUpdateFlags(ctx_, kUpdateNewEntry);
         }
         if (id == 1041) {
             SetFieldValue(ctx_, kId_wdmInputFreeSizeType, 1);
             DispatchModuleCommand(ctx_, 200);
         }
         // The new-profile dialog opens from Add, which asks it to start empty.
-        if (id == kIdd_CMMADDPROFILE) AddUpdateFlags(ctx_, kUpdateSaveCommand);
+        if (id == kIdd_CMMADDPROFILE) AddUpdateFlags(ctx_, kUpdateNewEntry);
     }
 
     // Puts back the sheet switches AsAUserOpens turned on, as a user who closes the
@@ -328,7 +329,7 @@ protected:
         switchedOn_.clear();
         if (comment_[0] != 0) SetFieldText(ctx_, FindFieldDescriptor(ctx_, kId_wdmPresetComment), comment_);
         comment_[0] = 0;
-        ClearUpdateFlags(ctx_, kUpdateSaveCommand);
+        ClearUpdateFlags(ctx_, kUpdateNewEntry);
     }
 
     // Dialog `id` as a user sees it: the wait window as the printer query shows it, with
@@ -516,7 +517,7 @@ TEST_P(SheetControls, TheInitialSettingsPageShowsTheTraysThePrinterReports) {
         std::set<std::u16string> reported;
         HWND options = Open(1011, false);
         ASSERT_NE(options, nullptr);
-        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_OPTION), 2166);
+        const DialogControlRow* source = FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_OPTION), kIdc_OPTION_CHOICE_SOURCE);
         ForEachOfferedOption(ctx_, GetControlOrSettingItem(ctx_, source), [&](DWORD option) {
             WCHAR text[256] = {};
             LoadMessageText(ctx_, option, text, 256, FALSE);
@@ -1334,7 +1335,7 @@ TEST_P(SheetControls, AListOfNamesIsNoTallerThanItsEntries) {
             HWND list = GetDlgItem(window, row->controlId);
             // Lists of a setting's choices drawn as pictures (flag 0x8000000), not the
             // check lists of the device pages, which draw their rows themselves.
-            if (GetControlKind(row) != 47 || (GetControlFlags(row) & 0x8000000) == 0 || list == nullptr ||
+            if (GetControlKind(row) != 47 || (GetControlFlags(row) & kControlFlagPictureList) == 0 || list == nullptr ||
                 !IsWindowVisible(list))
                 continue;
             const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -1821,7 +1822,7 @@ TEST_P(SheetControls, TheInstalledFoldingUnitOpensTheFoldsOfTheFinishingPage) {
         HWND fold = OpenControl(1004, 2895);
         if (fold == nullptr) return -1;
         const auto node = static_cast<ModelOffset>(
-            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_FINISH), 2895)));
+            GetControlItemNode(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_FINISH), kIdc_FINISH_CHOICE_Z_FOLD_TYPE)));
         int open = 0;
         const auto count = static_cast<int>(SendMessageW(fold, LB_GETCOUNT, 0, 0));
         for (int entry = 0; entry < count; ++entry) {
@@ -1920,7 +1921,7 @@ TEST_P(SheetControls, TheInformationMarkAndTheSliderTrackShowTheirPictures) {
     HWND locks = Open(4031, false);
     ASSERT_NE(locks, nullptr);
     DialogPage* lockPage = FindDialogPage(ctx_, kIdd_DIALOG_LIMITATION);
-    DialogControlRow* locked = FindControlById(ctx_, lockPage, 3141);
+    DialogControlRow* locked = FindControlById(ctx_, lockPage, kIdc_LIMITATION_CHOICE_SOURCETRAY);
     ASSERT_NE(locked, nullptr);
     WriteSnapshotFieldValue(ctx_, GetControlWord(locked, kControlLockFieldOffset), 1);
     ASSERT_NE(IsControlLocked(ctx_, locked), 0);
@@ -2791,7 +2792,7 @@ DWORD ShownOption(HWND combo) {
 
 // Whether the Finishing page's preview draws picture `name` (its rule leaves it open).
 bool PreviewDraws(SettingsContext* ctx, const char* name) {
-    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, kIdd_FINISH), 2039)));
+    const auto node = static_cast<ModelOffset>(GetControlItemNode(FindControlById(ctx, FindDialogPage(ctx, kIdd_FINISH), kIdc_FINISH_PREVIEW_2039)));
     const ValueSymbolRow* picture = FindValueSymbolByName(name);
     return node != 0 && picture != nullptr && IsOptionDisabled(node, picture->optionId, ctx) == 0;
 }
@@ -3439,7 +3440,7 @@ TEST_P(SheetControls, AReservedServiceRowShowsNoBoxAndAClickOnItChangesNothing) 
         HWND list = OpenControl(1065, 2817);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 96);
-        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_HIDDEN_FUNC), 2817));
+        const WORD* settings = GetControlExtraRecord(FindControlById(ctx_, FindDialogPage(ctx_, kIdd_DIALOG_HIDDEN_FUNC), kIdc_HIDDEN_FUNC));
         ASSERT_NE(settings, nullptr);
         int reserved = 0;
         for (int row = 0; row < 96; ++row) {

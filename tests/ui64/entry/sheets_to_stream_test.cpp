@@ -119,8 +119,8 @@ TEST_P(SheetsToStream, EveryChoiceMadeOnThePagesReachesTheJobStream) {
 // standard paper leaves the size lines out.
 TEST_P(SheetsToStream, ACustomSizeLeavesWithItsWidthAndLength) {
     QvexAnswerWith(QvexModalKind::Dialog, [&](HWND dialog) {
-        TypeIntoEdit(dialog, 2682, u"250");
-        TypeIntoEdit(dialog, 2689, u"180");
+        TypeIntoEdit(dialog, kIdc_FREE_EDIT_LENGTH1, u"250");
+        TypeIntoEdit(dialog, kIdc_FREE_EDIT_WIDTH1, u"180");
         QvexPressControl(dialog, IDOK);
     });
     bool chosen = false;
@@ -271,12 +271,12 @@ TEST_P(SheetsToStream, LayoutCopyGuardAndHeaderChoicesReachTheJobStream) {
     const LONG answer = Prompt([&](HWND sheet) {
         HWND edit = ShowPageWithControl(sheet, kEditPage);
         nup = ChooseComboText(edit, kIdc_EDIT_CHOICE_NUPTYPE, u"2 in 1");
-        turned = ChooseListOption(edit, 2085, kSmallerToFit);
+        turned = ChooseListOption(edit, kIdc_EDIT_CHOICE_NUPLAYOUT, kSmallerToFit);
         guard = TickCheckBox(edit, kIdc_EDIT_CHOICE_ILLEGALCOPY_PROTECT);
-        colour = ChooseListOption(edit, 2941, kCyan);
+        colour = ChooseListOption(edit, kIdc_EDIT_CHOICE_COPYGUARD_COLOR, kCyan);
         if (booklets) {
             booklet = TickCheckBox(edit, kIdc_EDIT_CHECK_BOOKLET);
-            bookLayout = ChooseListOption(edit, 2087, kBookletAsItIs);
+            bookLayout = ChooseListOption(edit, kIdc_EDIT_CHOICE_BOOKLAYOUT, kBookletAsItIs);
         }
         QvexPressControl(edit, kIdc_EDIT_BUTTON_MARGIN);
         QvexPressControl(sheet, IDOK);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/context_events.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
@@ -129,7 +130,7 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
 
     // The box takes printable ASCII only, and no paste.
     SetFocus(keyBox);
-    EXPECT_NE(GetUpdateFlags(ctx_) & 0x400000, 0u);
+    EXPECT_NE(GetUpdateFlags(ctx_) & kUpdateNetworkKeyFocused, 0u);
     SendMessageW(keyBox, WM_CHAR, 0xE9, 0);
     SendMessageW(keyBox, WM_PASTE, 0, 0);
     EXPECT_EQ(SettingText(kId_wdmAuthenticationNetworkKey), u"k3y");
@@ -161,7 +162,7 @@ TEST_F(AdvancedModule, TheEncryptionKeyIsAskedAgainOnlyAfterItsBoxHadTheFocus) {
     });
     EXPECT_EQ(Apply(page).second, PSNRET_NOERROR);
     EXPECT_EQ(SettingText(kId_wdmAuthenticationNetworkKey), u"k3y");
-    EXPECT_EQ(GetUpdateFlags(ctx_) & 0x400000, 0u);
+    EXPECT_EQ(GetUpdateFlags(ctx_) & kUpdateNetworkKeyFocused, 0u);
 }
 
 TEST_F(AdvancedModule, ThePageSwitchesItsSettingsResetsThemAndOpensTheLockedSettings) {

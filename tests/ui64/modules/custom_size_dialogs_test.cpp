@@ -207,9 +207,10 @@ TEST_F(CustomSizeDialogs, TheOrientationButtonsShowAndSetTheUserSizesOrientation
     ASSERT_NE(sizes, nullptr);
     RestoreShippedSizes(sizes);
     Pump();
+    constexpr WORD kPortrait = kIdc_FREESIZE_RADIO_ORIENT_1, kLandscape = kIdc_FREESIZE_RADIO_ORIENT_2;
     auto checked = [&](WORD id) { return IsDlgButtonChecked(sizes, id) == BST_CHECKED; };
     auto click = [&](WORD id) {
-        CheckDlgButton(sizes, id == 2679 ? 2680 : 2679, BST_UNCHECKED);
+        CheckDlgButton(sizes, id == kPortrait ? kLandscape : kPortrait, BST_UNCHECKED);
         CheckDlgButton(sizes, id, BST_CHECKED);
         SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(sizes, id)));
         Pump();
@@ -220,29 +221,29 @@ TEST_F(CustomSizeDialogs, TheOrientationButtonsShowAndSetTheUserSizesOrientation
         SendMessageW(sizes, WM_COMMAND, MAKEWPARAM(2364, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         Pump();
     };
-    click(2679);
+    click(kPortrait);
     ASSERT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
-    EXPECT_TRUE(checked(2679));
-    EXPECT_FALSE(checked(2680));
+    EXPECT_TRUE(checked(kPortrait));
+    EXPECT_FALSE(checked(kLandscape));
 
-    click(2680);
+    click(kLandscape);
     EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 2u);
-    EXPECT_TRUE(checked(2680));
-    EXPECT_FALSE(checked(2679));
+    EXPECT_TRUE(checked(kLandscape));
+    EXPECT_FALSE(checked(kPortrait));
 
     // Another size shows its own orientation; a click that changes nothing (it is
     // portrait already) resets no size; back on the first, landscape was kept.
     choose(1);
     ASSERT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
-    click(2679);
+    click(kPortrait);
     EXPECT_EQ(SendMessageW(GetDlgItem(sizes, kIdc_FREESIZE_CHOICE_ENTRY), CB_GETCURSEL, 0, 0), 1) << "the click reset the user sizes";
     choose(0);
     EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 2u);
-    EXPECT_TRUE(checked(2680)) << "the first size lost its orientation";
+    EXPECT_TRUE(checked(kLandscape)) << "the first size lost its orientation";
     choose(1);
     EXPECT_EQ(Get(kId_wdmFreeSizeOrient), 1u);
-    EXPECT_TRUE(checked(2679));
-    EXPECT_FALSE(checked(2680));
+    EXPECT_TRUE(checked(kPortrait));
+    EXPECT_FALSE(checked(kLandscape));
 }
 
 // The range texts of both size dialogs show the paper source's limits for the size

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/model_image_cache.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/context_cache.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"

@@ -139,8 +139,8 @@ TEST_F(FontSubstitution, AChoiceRewritesTheLineAndTheTable) {
     HWND faces = GetDlgItem(page, kIdc_TTF_CHOICE_TTF);
     const LRESULT serif = Find(faces, u"Qvex Serif");
     ASSERT_GE(serif, 0);
-    Pick(page, 2385, serif);
-    Pick(page, 2384, 2);  // Prestige
+    Pick(page, kIdc_TTF_CHOICE_TTF, serif);
+    Pick(page, kIdc_TTF_CHOICE_DEVICEFONT, 2);  // Prestige
     EXPECT_EQ(Item(faces, serif), Line(u"Qvex Serif", u"Prestige"));
     EXPECT_EQ(SendMessageW(faces, LB_GETCURSEL, 0, 0), serif);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 1u);
@@ -148,7 +148,7 @@ TEST_F(FontSubstitution, AChoiceRewritesTheLineAndTheTable) {
     EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), u"Courier");
     // Back to the first printer font: no row is left, and the table stays empty
     // instead of coming back from the store.
-    Pick(page, 2384, 0);
+    Pick(page, kIdc_TTF_CHOICE_DEVICEFONT, 0);
     EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 0u);
     EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Qvex Serif")), u"Courier");
 }
@@ -167,7 +167,7 @@ TEST_F(FontSubstitution, AGreyPrinterFontListFollowsTheFaceByScrolling) {
         ASSERT_NE(page, nullptr);
         HWND devices = GetDlgItem(page, kIdc_TTF_CHOICE_DEVICEFONT);
         EXPECT_EQ(SendMessageW(devices, LB_GETTOPINDEX, 0, 0), 0);
-        Pick(page, 2385, Find(GetDlgItem(page, kIdc_TTF_CHOICE_TTF), u"Qvex Serif"));
+        Pick(page, kIdc_TTF_CHOICE_TTF, Find(GetDlgItem(page, kIdc_TTF_CHOICE_TTF), u"Qvex Serif"));
         EXPECT_EQ(SendMessageW(devices, LB_GETCURSEL, 0, 0), 2);
         // It scrolls the font to its top, or as far as its last page shows whole.
         RECT client{};
@@ -186,8 +186,8 @@ TEST_F(FontSubstitution, DefaultsBringTheStoredTableBack) {
     SetFieldValue(ctx_, kId_qdmCallSrc, 1);
     HWND page = OpenPage(1009);
     ASSERT_NE(page, nullptr);
-    Pick(page, 2385, 0);
-    Pick(page, 2384, 1);
+    Pick(page, kIdc_TTF_CHOICE_TTF, 0);
+    Pick(page, kIdc_TTF_CHOICE_DEVICEFONT, 1);
     ASSERT_EQ(GetFieldValue(ctx_, kId_qdmFontTableNum), 1u);
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(2386, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, kIdc_TTF_BUTTON_DEFAULT)));
     EXPECT_EQ(std::u16string(FindFontSubstitute(ctx_, u"Arial")), stored);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -163,8 +164,9 @@ TEST_F(Stamps, ANewTextStampStartsEmptyWithTheDialogsFace) {
     Press(page, kIdc_EDIT_BUTTON_CHARSTAMP);
     EXPECT_EQ(shownName, u"");
     EXPECT_FALSE(shownFace.empty());
-    // Not accepted: the list is as it was.
+    // Not accepted: the list is as it was, and no request waits for the next dialog.
     EXPECT_EQ(SendDlgItemMessageW(page, kIdc_EDIT_CHOICE_STAMP_TYPE, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(GetUpdateFlags(ctx_) & (kUpdateNewStamp | kUpdateStampTitle), 0u);
 }
 
 TEST_F(Stamps, TheCoreStillStoresTheStampInUse) {

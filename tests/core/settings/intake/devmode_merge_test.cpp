@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/node_queries.h"
+#include "core/settings/bit_word_names.h"
 #include "core/settings/byte_order.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
@@ -300,7 +301,7 @@ TEST_F(DevmodeMergeTest, RegisteredUserPaperCodeBringsItsSize) {
     SetFieldValue(ctx_, 939, 6000);  // wdmFreeSizeWidth, 1/1200 inch
     SetFieldValue(ctx_, 940, 8400);
     SaveFreeSize(ctx_, 1);
-    ClearUpdateFlags(ctx_, 0x4000000);  // the user sizes are read again
+    ClearUpdateFlags(ctx_, kUpdateCustomSizesLoaded);  // the user sizes are read again
     DEVMODEW caller = PublicOnly(DM_PAPERSIZE);
     caller.dmPaperSize = 385;
     ASSERT_EQ(Merge(&caller), 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/bit_word_names.h"
 #include "core/settings/intake/paper_fields.h"
 #include "core/settings/intake/paper_layout.h"
 #include "core/settings/units.h"
@@ -25,7 +26,6 @@ enum : WORD {
     kSameAsDocument = 1024,
 };
 
-constexpr DWORD kUserSizesLoaded = 0x4000000;  // update bit: the user sizes are read
 
 class PaperFieldsTest : public PaperContextTest {
 protected:
@@ -46,7 +46,7 @@ protected:
         Set(939, width);  // wdmFreeSizeWidth, 1/1200 inch
         Set(940, length);
         SaveFreeSize(ctx_, index);
-        ClearUpdateFlags(ctx_, kUserSizesLoaded);
+        ClearUpdateFlags(ctx_, kUpdateCustomSizesLoaded);
     }
     using V = std::vector<ULONGLONG>;
 };

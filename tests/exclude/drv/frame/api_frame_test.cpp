@@ -11,6 +11,7 @@
 #include "core/settings/api_state.h"
 #include "core/settings/companion_tables.h"
 #include "core/settings/control_fields.h"
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/store/ini_files.h"
@@ -149,7 +150,7 @@ TEST_F(ApiFrame, EnableBuildsTheHandlesStateAndDisableFreesIt) {
     EXPECT_EQ(std::u16string(ctx->working->printerName), DriverName(LineoModel::Lineo520, Brand::Vorna));
     EXPECT_NE(ctx->working->chapters.rows, nullptr);
     // The preset list control is bound to its item node.
-    DialogControlRow* presets = FindControlById(ctx, FindDialogPage(ctx, 1001), 2001);
+    DialogControlRow* presets = FindControlById(ctx, FindDialogPage(ctx, kIdd_PRESET), kIdc_PRESET_ICONLIST);
     ASSERT_NE(presets, nullptr);
     EXPECT_NE(GetControlItemNode(presets), 0u);
     EXPECT_EQ(GetControlItemNode(presets), GetItemNodeByKey(presets->symbolKey, ctx));

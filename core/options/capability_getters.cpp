@@ -364,6 +364,14 @@ int GetCustomSizeLimits(SettingsContext* ctx, LONG* width, LONG* length, int lar
     return 1;
 }
 
+LONG HoldToCustomSizeLimits(SettingsContext* ctx, WORD id, LONG tenthMm) {
+    const LONG held = ClampToCustomSizeTenthMm(ctx, id, tenthMm);
+    if (ctx == nullptr) return held;
+    if (id == kId_wdmFreeSizeWidth) return WithinSizeField(ctx, kId_qdmPaperFreeSizeWidth, held);
+    if (id == kId_wdmFreeSizeLength) return WithinSizeField(ctx, kId_qdmPaperFreeSizeLength, held);
+    return held;
+}
+
 int GetMaxCopies(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->modelRecord == nullptr) return 0;
     WORD id = kId_dmCopies;

@@ -26,6 +26,10 @@ int ListPaperSizeDimensions(SettingsContext* ctx, POINT* sizes, WORD id);
 int GetCustomSizeLimitWords(SettingsContext* ctx, WORD* width, WORD* length, int kind);
 // The same as two 32-bit values: `largest` 1 for the largest, 0 for the smallest; 1.
 int GetCustomSizeLimits(SettingsContext* ctx, LONG* width, LONG* length, int largest);
+// A caller's custom width (`id` kId_wdmFreeSizeWidth) or length (kId_wdmFreeSizeLength)
+// in 0.1 mm held to the custom-size limits the queries answer: the model record's,
+// held to the size fields' ranges. Any other id answers `tenthMm` as it is.
+LONG HoldToCustomSizeLimits(SettingsContext* ctx, WORD id, LONG tenthMm);
 // The copy limit: the copies item's maximum, else model record entry 5.
 int GetMaxCopies(SettingsContext* ctx);
 // The enabled values of setting `id`'s item.

@@ -22,6 +22,7 @@
 #include "core/store/printer_sections.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
+#include "ui64/base/control_kind_names.h"
 #include "ui64/dialog/control_values.h"
 
 namespace {
@@ -51,13 +52,11 @@ constexpr int kNoticeChars = 1025;
 // runs again until nothing changes, a few rounds at most.
 constexpr int kSweepRounds = 4;
 
-constexpr WORD kKindLabel = 1;
-constexpr WORD kKindCheckBox = 22;
-constexpr WORD kKindRadio = 41;
-
 // The kinds whose control shows one option of its setting's list: list box, combo,
 // picture list and drawn combo (the check list and the preset list keep their own).
-bool ShowsOneOption(WORD kind) { return kind == 42 || kind == 43 || kind == 47 || kind == 48; }
+bool ShowsOneOption(WORD kind) {
+    return kind == kKindOptionList || kind == kKindCombo || kind == kKindPictureList || kind == kKindOptionCombo;
+}
 
 ModelOffset ItemOf(const DialogControlRow* control) { return static_cast<ModelOffset>(GetControlItemNode(control)); }
 
@@ -155,7 +154,7 @@ void ReadShownName(const DialogPage* page, const DialogControlRow* control, WCHA
     // A row outside the page's table (a copy a caller made) has no label row before it.
     if (control <= page->controls || control >= page->controls + page->controlCount) return;
     const DialogControlRow* label = control - 1;
-    if (GetControlKind(label) != kKindLabel || GetControlBoundField(label) != nullptr) return;
+    if (GetControlKind(label) != kKindStaticText || GetControlBoundField(label) != nullptr) return;
     ReadControlName(GetDlgItem(page->window, label->controlId), name);
 }
 

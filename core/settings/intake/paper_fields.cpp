@@ -10,6 +10,7 @@
 
 #include "core/model/node_queries.h"
 #include "core/model/value_check.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
@@ -227,8 +228,8 @@ void ApplyDevmodePaperDimensions(DEVMODEW* record, SettingsContext* ctx) {
     if (dpi <= 0 || record->dmPaperLength <= 0 || record->dmPaperWidth <= 0) return;
     // The record's own size is held to the model's custom-size limits, as a user
     // size is, and the record says the size the pages take.
-    record->dmPaperLength = ToPublicLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, record->dmPaperLength));
-    record->dmPaperWidth = ToPublicLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, record->dmPaperWidth));
+    record->dmPaperLength = ToPublicLength(HoldToCustomSizeLimits(ctx, kId_wdmFreeSizeLength, record->dmPaperLength));
+    record->dmPaperWidth = ToPublicLength(HoldToCustomSizeLimits(ctx, kId_wdmFreeSizeWidth, record->dmPaperWidth));
     const PaperArea area = LookUpArea(ctx, MapCode(ctx, kId_dmPaperSize, kVal_PAPER256));
     const DWORD lengthDots = DisplayToInternalUnits(kUnitMetric, static_cast<DWORD>(record->dmPaperLength),
                                                     static_cast<DWORD>(dpi));

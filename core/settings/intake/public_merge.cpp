@@ -15,6 +15,7 @@
 #include "core/model/tray_paper_rules.h"
 #include "core/model/bypass_tray_values.h"
 #include "core/model/value_check.h"
+#include "core/options/capability_getters.h"
 #include "core/settings/context_events.h"
 #include "core/settings/feature_modules.h"
 #include "core/settings/field_access.h"
@@ -210,8 +211,8 @@ void MergePaper(DEVMODEW* r, const DEVMODEW* c, DWORD named, SettingsContext* ct
         // A caller's own size is held to the model's custom-size limits, as a user
         // size is: a page the printer cannot take is no page to print.
         r->dmPaperSize = c->dmPaperSize;
-        r->dmPaperLength = ToShortLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeLength, c->dmPaperLength));
-        r->dmPaperWidth = ToShortLength(ClampToCustomSizeTenthMm(ctx, kId_wdmFreeSizeWidth, c->dmPaperWidth));
+        r->dmPaperLength = ToShortLength(HoldToCustomSizeLimits(ctx, kId_wdmFreeSizeLength, c->dmPaperLength));
+        r->dmPaperWidth = ToShortLength(HoldToCustomSizeLimits(ctx, kId_wdmFreeSizeWidth, c->dmPaperWidth));
         r->dmFields |= bySize;
         if (!IsValidPaperSize(kVal_PAPER256, ctx)) TakeTrayThatFeeds(r, ctx, kVal_PAPER256);
         if (Get(ctx, kId_qdmHidden2Func24) != 0) r->dmFields |= DM_PAPERSIZE;

@@ -199,7 +199,10 @@ int ListTakenValues(SettingsContext* ctx, WORD setting, DWORD* values) {
 
 }  // namespace
 
-bool IsCapsValueTaken(SettingsContext* ctx, WORD setting, DWORD value) { return StatusTakes(ctx, setting, value); }
+bool IsCapsValueTaken(SettingsContext* ctx, WORD setting, DWORD value) {
+    int one = static_cast<int>(value);
+    return KeepTakenValues(ctx, setting, &one, 1) == 1;
+}
 
 int ListOptionCapsValues(SettingsContext* ctx, DWORD /*id*/, DWORD* values, WORD setting) {
     // The output-tray list leads with a 0, and is only that 0 while fewer than two

@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 98512, 0x17e588bd7e58890bull},
-                            {LineoModel::Lineo520, 109216, 0x02e66b55d5a7c03bull},
-                            {LineoModel::Lineo630, 128448, 0x8357a1a3167204c4ull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 99256, 0x202e029f83886ab8ull},
+                            {LineoModel::Lineo520, 109960, 0x001cf0f88f4df499ull},
+                            {LineoModel::Lineo630, 129192, 0x485b3311c53bb245ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

@@ -159,11 +159,12 @@ TEST_F(CapabilityGetters, UserAndCustomSizesComeFromTheirRows) {
         EXPECT_EQ(sizes[6].y, c.shownLength) << c.length;
     }
 
-    // A disabled paper leaves the same entry out of all three lists.
+    // A disabled paper leaves the same entry out of all three lists: tray 1 feeds
+    // neither A6 nor a custom or user size.
     Set(kId_dmDefaultSource, 1);
-    EXPECT_EQ(ListPaperSizeCodes(ctx_, codes, kId_dmPaperSize), 7);
-    EXPECT_EQ(ListPaperSizeNames(ctx_, names, 64, kId_dmPaperSize), 7);
-    EXPECT_EQ(ListPaperSizeDimensions(ctx_, sizes, kId_dmPaperSize), 7);
+    EXPECT_EQ(ListPaperSizeCodes(ctx_, codes, kId_dmPaperSize), 5);
+    EXPECT_EQ(ListPaperSizeNames(ctx_, names, 64, kId_dmPaperSize), 5);
+    EXPECT_EQ(ListPaperSizeDimensions(ctx_, sizes, kId_dmPaperSize), 5);
     EXPECT_EQ(sizes[3].x, 2159);  // LETTER moved up into A6's place
 }
 

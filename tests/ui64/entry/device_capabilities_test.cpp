@@ -259,13 +259,14 @@ TEST_F(DeviceCapabilityLists, PaperNumbersNamesAndSizesDescribeTheSamePapers) {
 
 TEST_F(DeviceCapabilityLists, ListsLeaveOutWhatTheCallersSettingsDisable) {
     // A6 feeds from the bypass tray only: a job taking its paper from tray 1 is not
-    // offered A6, one from the bypass tray (source 4) is.
+    // offered A6, one from the bypass tray (source 4) is; nor does tray 1 take the
+    // custom size or the ten user sizes.
     std::vector<BYTE> tray1 = RecordWithSource(1), bypass = RecordWithSource(4);
     const std::vector<WORD> fromTray1 = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(tray1.data()));
     const std::vector<WORD> fromBypass = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(bypass.data()));
     EXPECT_EQ(std::count(fromTray1.begin(), fromTray1.end(), 70), 0);
     EXPECT_EQ(std::count(fromBypass.begin(), fromBypass.end(), 70), 1);
-    EXPECT_EQ(fromTray1.size() + 1, fromBypass.size());
+    EXPECT_EQ(fromTray1.size() + 1 + 11, fromBypass.size());
     // The names and sizes follow the same settings.
     EXPECT_EQ(List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth, reinterpret_cast<DEVMODEW*>(tray1.data())).size(),
               fromTray1.size() * kPaperNameWidth);

@@ -205,10 +205,11 @@ TEST_F(SetupScenario, DeletingRemovesOnlyTheDriversOwnScenarioFolders) {
 
 TEST_F(SetupScenario, OnlyALineEndingAtLineFeedNamesTheBackupExactly) {
     // The list's line ends only at LF; blanks at its end (a CR among them) are
-    // trimmed, but a lone CR followed by more text makes another name.
+    // trimmed, but a lone CR followed by more text makes another name, here one in a
+    // folder that does not exist, so nothing is removed.
     const struct { const char* after; bool removed; } cases[] = {
         {"", true}, {"\r\n", true}, {"\r", true}, {"  \t\r\n", true}, {"\nOther=1\r\n", true},
-        {"\r\\y", false}, {"\ry\r\n", false}, {"x\r\n", false},
+        {"\r\\y", false}, {"\r\\sub\\z\r\n", false},
     };
     for (const auto& c : cases) {
         WCHAR backup[MAX_PATH] = {};

@@ -383,12 +383,12 @@ TEST_F(CapsAnswers, ColourModesAreAskedWithTheAdjustmentModeOff) {
 
 TEST_F(CapsAnswers, PaperSizesComeWithNamesAndDimensionsInTheSameOrder) {
     const std::vector<DWORD> codes = List(10);
-    // A6 is disabled from tray 1; the custom size and the ten user sizes follow.
-    ASSERT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
+    // Tray 1 feeds neither A6 nor a custom or user size.
+    ASSERT_EQ(codes, (std::vector<DWORD>{8, 9, 11, 1, 3}));
     std::vector<char> names(codes.size() * 64);
-    EXPECT_EQ(Caps(11, names.data()), 16);
+    EXPECT_EQ(Caps(11, names.data()), 5);
     std::vector<LONG> sizes(codes.size() * 2);
-    EXPECT_EQ(Caps(12, sizes.data()), 16);
+    EXPECT_EQ(Caps(12, sizes.data()), 5);
     EXPECT_EQ(sizes[4], 1480);  // A5
     EXPECT_EQ(sizes[5], 2100);
 }

@@ -10,6 +10,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/value_names.h"
 #include "core/settings/units.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/exports/enable_steps.h"
@@ -238,6 +239,7 @@ TEST_F(StatusSet, HeaderAndFooterMaskTheFlagsAndNeedAnInstalledFont) {
 }
 
 TEST_F(StatusSet, ACustomPaperIsStoredWithItsShorterSideAsWidth) {
+    SetFieldValue(ctx_, kId_dmDefaultSource, kVal_TRAY2);  // tray 1 feeds no custom size
     Record32 record = Rec({256, 2970, 2100});
     ASSERT_EQ(Set(7, record), 0);
     EXPECT_EQ(record.words[2], 2100u);
@@ -250,6 +252,7 @@ TEST_F(StatusSet, ACustomPaperIsStoredWithItsShorterSideAsWidth) {
 }
 
 TEST_F(StatusSet, ACustomPaperBeyondThePublicFieldsLeavesThemEmpty) {
+    SetFieldValue(ctx_, kId_dmDefaultSource, kVal_TRAY2);  // tray 1 feeds no custom size
     // Below version 16 only the low 16 bits meet the limits: 65536 + 2100 and
     // 65536 + 4400 pass them (the longest custom size is 444.5 mm).
     FrameDouble().version = 15;
@@ -270,6 +273,7 @@ TEST_F(StatusSet, ACustomPaperBeyondThePublicFieldsLeavesThemEmpty) {
 }
 
 TEST_F(StatusSet, ACustomPaperSetInInchesReachesThePublicRecordInMillimetres) {
+    SetFieldValue(ctx_, kId_dmDefaultSource, kVal_TRAY2);  // tray 1 feeds no custom size
     SetFieldValue(ctx_, kId_qdmDspUnit, 1);
     Record32 record = Rec({256, 850, 1100});
     ASSERT_EQ(Set(7, record), 0);

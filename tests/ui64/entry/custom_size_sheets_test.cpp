@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/dialog_id_names.h"
 #include "core/settings/field_access.h"
 #include "core/settings/intake/devmode_merge.h"
 #include "core/settings/setting_id_names.h"
@@ -74,6 +75,7 @@ TEST_P(CustomSizeSheets, ChoosingTheCustomSizeOpensItsDialogAndTheTypedSizeReach
     const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kCustomButton);
+        ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");  // tray 1 feeds no custom size
         customBefore = Enabled(basic, kCustomButton);
         printBefore = Enabled(basic, kCustomPrintButton);
         custom = EntryStartingWith(basic, kPaperList, u"Custom Size");
@@ -123,6 +125,7 @@ TEST_P(CustomSizeSheets, AUserSizeNamedInItsDialogIsOfferedByNameInThePaperList)
     std::u16string poster;
     const LONG answer = Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kUserSizesButton);
+        ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");  // tray 1 feeds no user size
         QvexPressControl(basic, kUserSizesButton);
         poster = EntryStartingWith(basic, kPaperList, u"Poster(");
         if (!poster.empty()) ChooseComboText(basic, kPaperList, poster);

@@ -126,6 +126,7 @@ TEST_P(SheetsToStream, ACustomSizeLeavesWithItsWidthAndLength) {
     bool chosen = false;
     Prompt([&](HWND sheet) {
         HWND basic = ShowPageWithControl(sheet, kBasicPage);
+        ChooseComboText(basic, kIdc_BASIC_CHOICE_SOURCE, u"Tray 2");  // tray 1 feeds no custom size
         for (const std::u16string& text : ComboEntries(basic, kIdc_PRESET_CHOICE_PAPERSIZE))
             if (text.rfind(u"Custom Size", 0) == 0) chosen = ChooseComboText(basic, kIdc_PRESET_CHOICE_PAPERSIZE, text);
         QvexPressControl(sheet, IDOK);

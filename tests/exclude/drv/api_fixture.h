@@ -5,6 +5,8 @@
 // context and its printer.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,12 @@ protected:
     // Writes the driver INI the printers of this machine share.
     void WriteDriverIni(const std::string& text) {
         ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini", text));
+    }
+    // The driver INI as the install wrote it, to be put back whole with WriteDriverIni
+    // after a test changed a value the package ships.
+    static std::string InstalledDriverIni() {
+        std::ifstream in(HostPath(std::u16string(kDriverFilesFolder) + u"\\RI6RO172.ini"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Sets one value of the installed driver INI; everything else stays as shipped.
     void SetDriverIniValue(const char16_t* section, const char16_t* key, const char16_t* value) {

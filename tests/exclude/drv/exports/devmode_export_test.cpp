@@ -166,15 +166,15 @@ TEST_F(DevmodeExport, ARecordTooShortForItsFieldBitsIsRefusedAsMissing) {
 }
 
 TEST_F(DevmodeExport, TheJudgeSnapshotHoldsEveryStatusOfTheVersionRaisedAfterEnable) {
-    // Enabled under an offer of 5; the offer then rises to the shipped 21 and Init puts
-    // 21 in force.
-    const std::u16string shipped = DriverIniValue(u"QVEXAPI", u"QVEXAPIVer");
-    ASSERT_EQ(shipped, u"21");
+    // Enabled under an offer of 5; the offer then rises to the shipped 21 (the driver
+    // INI as the install wrote it) and Init puts 21 in force.
+    const std::string installed = InstalledDriverIni();
+    ASSERT_EQ(DriverIniValue(u"QVEXAPI", u"QVEXAPIVer"), u"21");
     Disable(handle_);
     SetDriverIniValue(u"QVEXAPI", u"QVEXAPIVer", u"5");
     handle_ = Enable(name_);
     ASSERT_NE(handle_, 0u);
-    SetDriverIniValue(u"QVEXAPI", u"QVEXAPIVer", shipped.c_str());
+    WriteDriverIni(installed);
     ASSERT_EQ(QVEXDrvCheckAPIVer(name_.c_str()), 21);
     ASSERT_EQ(Init(handle_, 21), 1);
     ctx_ = FindApiHandleContext(handle_);

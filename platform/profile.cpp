@@ -567,7 +567,9 @@ void Hold(LPCWSTR fileName, const std::string& host, const std::string& spelt) {
     }
     auto held = std::make_shared<HeldFile>();
     // The file is opened from the folder held, so the two go together.
-    // The root's own path is the host's: it is opened as the host names it.
+    // The machine root's own folder is where every lookup below the root starts, not a
+    // path below it: the opener has nothing to guard there, so it is opened as the
+    // host names it, and the file itself is then opened from it through no link.
     held->root = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (held->root < 0) return;
     if (host != spelt) {

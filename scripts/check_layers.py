@@ -705,11 +705,9 @@ PATH_OPENS = re.compile(
     r"|\bopenat2?\s*\(\s*AT_FDCWD|(?<![\w.>])(?:std::|::)?rename\s*\(|\bcopy_file\s*\("
     r"|\bcreate_(?:hard|symlink)_link\s*\(|(?<![\w.>])(?:::)?link\s*\(|\bmkstemp\s*\(")
 OPENER_EXCEPTIONS = {
-    # The tools read the build's own source, resource and bitmap folders, never the root.
-    ("tools/printer_install.cpp", "std::ifstream in(fixture"): "reads a fixture of the source tree",
-    ("tools/printer_install.cpp", 'std::ifstream in(std::string(QVEX_SOURCE_DIR)'): "reads the source tree",
-    ("tools/printer_install.cpp", "std::ifstream in(std::string(QVEX_PREVIEW_BITMAP_DIR)"): "reads the build's bitmaps",
-    ("tools/printer_install.cpp", "std::ifstream in(entry.path()"): "reads the source tree's resource folders",
+    # The install reads the build's own source, resource, bitmap and package folders,
+    # never the root, through its one reader of them.
+    ("tools/printer_install.cpp", "std::ifstream in(path, std::ios::binary)"): "reads the source and build folders",
     # The marker is made in the root's own folder before it is the machine root,
     # with O_EXCL and O_NOFOLLOW, so no link there is followed.
     ("tools/machine_root.cpp", "open((folder / kMachineRootMarker)"): "makes the root's marker before the root is set",

@@ -60,8 +60,9 @@ bool PrepareMachineRoot(const std::string& root, std::string* error) {
         return false;
     }
     if (!fs::exists(folder / kMachineRootMarker, code)) {
-        // Made in the root's own folder (not yet the machine root), never through a
-        // link put there.
+        // Made in the root's own folder before the machine root is set, so the root's
+        // opener cannot serve it yet; O_EXCL and O_NOFOLLOW keep a link put there from
+        // being followed.
         static const char kText[] = "machine root of the QVEX host program\n";
         const int marker = open((folder / kMachineRootMarker).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         const bool written = marker >= 0 && write(marker, kText, sizeof kText - 1) == ssize_t(sizeof kText - 1);

@@ -26,6 +26,20 @@ static_assert(std::size(kBrandNames) == 7);
 
 const char16_t* const kDependentFiles[] = {u"ZQ00C150.dll", kApiLibraryFile};
 
+// The bytes of a file of the project's source or build folders (descriptions,
+// resource scripts, bitmaps, the settings package), into *bytes; false when it cannot
+// be opened. These folders lie outside the machine root, so the file is read as the
+// host names it, not through the root's opener (QvexOpenHostFile), which serves the
+// root's own files.
+bool ReadBuildFile(const std::filesystem::path& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *bytes = text.str();
+    return true;
+}
+
 std::u16string Ascii(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
@@ -39,11 +53,9 @@ std::u16string InDriverFolder(const std::u16string& file) {
 std::string ModelDescriptionText(LineoModel model) {
     std::string fixture = std::string(QVEX_SOURCE_DIR) + "/models/QVL" +
                           std::to_string(static_cast<int>(model)) + ".QPD";
-    std::ifstream in(fixture, std::ios::binary);
-    if (!in) return "*FileVersion: 7.99\n";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    if (!ReadBuildFile(fixture, &text)) return "*FileVersion: 7.99\n";
+    return text;
 }
 
 // The resource library name the model description gives ("UIResDLLName"), or the
@@ -62,18 +74,16 @@ std::string ResourceLibraryName(const std::string& modelText) {
 }
 
 std::string ResourceFileText(const std::string& file) {
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/resources/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    ReadBuildFile(std::string(QVEX_SOURCE_DIR) + "/resources/" + file, &text);
+    return text;
 }
 
 // The generated preview pictures' file `file` (the BITMAP lines of a script), or "".
 std::string PreviewBitmapText(const std::string& file) {
-    std::ifstream in(std::string(QVEX_PREVIEW_BITMAP_DIR) + "/" + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    ReadBuildFile(std::string(QVEX_PREVIEW_BITMAP_DIR) + "/" + file, &text);
+    return text;
 }
 
 // Puts the generated preview pictures beside the resource scripts, linked where the
@@ -116,10 +126,9 @@ bool PutResourceLibraries(const std::string& libraryName, const std::string& hel
         if (file.size() != 12 || file.compare(0, 7, "qvexui_") != 0 || file.compare(9, 3, ".rc") != 0) continue;
         std::string name = libraryName;
         name.replace(dot - 2, 2, file.substr(7, 2));
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        written &= WriteMachineFile(InDriverFolder(Ascii(name)), text.str() + PreviewBitmapText("preview_model.rc"));
+        std::string text;
+        ReadBuildFile(entry.path(), &text);
+        written &= WriteMachineFile(InDriverFolder(Ascii(name)), text + PreviewBitmapText("preview_model.rc"));
     }
     written &= PutPreviewBitmaps();
     if (dot < 4) return false;
@@ -140,10 +149,9 @@ bool PutDefaultPackage() {
     if (!std::filesystem::is_directory(QVEX_PACKAGE_DIR, error)) return true;
     bool written = true;
     for (const auto& entry : std::filesystem::directory_iterator(QVEX_PACKAGE_DIR, error)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        written &= in && WriteMachineFile(InDriverFolder(Ascii(entry.path().filename().string())), text.str());
+        std::string text;
+        written &= ReadBuildFile(entry.path(), &text) &&
+                   WriteMachineFile(InDriverFolder(Ascii(entry.path().filename().string())), text);
     }
     return written && !error;
 }
@@ -299,19 +307,15 @@ bool RefreshModelDescription(const std::u16string& dataFileName) {
         return false;
     const auto installedTime = std::filesystem::last_write_time(installed, error);
     if (!error && installedTime >= std::filesystem::last_write_time(fixture, error)) return false;
-    std::ifstream in(fixture, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return in && WriteMachineFile(InDriverFolder(dataFileName), text.str());
+    std::string text;
+    return ReadBuildFile(fixture, &text) && WriteMachineFile(InDriverFolder(dataFileName), text);
 }
 
 bool RefreshResourceLibraries(const std::u16string& dataFileName) {
     const std::string name(dataFileName.begin(), dataFileName.end());
-    std::ifstream in(std::string(QVEX_SOURCE_DIR) + "/models/" + name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return PutResourceLibraries(ResourceLibraryName(text.str()), "QVEX_US.CHM");
+    std::string text;
+    if (!ReadBuildFile(std::string(QVEX_SOURCE_DIR) + "/models/" + name, &text)) return false;
+    return PutResourceLibraries(ResourceLibraryName(text), "QVEX_US.CHM");
 }
 
 int UpgradeDriverPackage(const std::u16string& printerName) {
@@ -325,10 +329,8 @@ int UpgradeDriverPackage(const std::u16string& printerName) {
         if (QvexMapPath(target.c_str(), &installed) && std::filesystem::exists(installed, timeError) &&
             std::filesystem::last_write_time(installed, timeError) >= entry.last_write_time(timeError) && !timeError)
             continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        written &= in && WriteMachineFile(target, text.str());
+        std::string text;
+        written &= ReadBuildFile(entry.path(), &text) && WriteMachineFile(target, text);
         newer = true;
     }
     if (!written || error) return -1;

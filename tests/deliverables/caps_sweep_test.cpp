@@ -29,6 +29,7 @@
 #include "platform/spooler.h"
 #include "platform/wingdi.h"
 #include "tests/deliverables/status_scenario_fixture.h"
+#include "tests/support/table_text.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ using GetCapsFn = int (*)(DWORD, unsigned, void*);
 
 constexpr const char16_t* kPrinter = u"Lineo Status";
 
-std::vector<std::string> Split(const std::string& text, char by) {
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, by);) parts.push_back(part);
-    return parts;
-}
+std::vector<std::string> Split(const std::string& text, char by) { return SplitText(text, by); }
 
 std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
     std::vector<std::vector<std::string>> rows;
@@ -53,13 +49,7 @@ std::vector<std::vector<std::string>> ReadRows(const std::string& path) {
 }
 
 WORD SettingId(const std::string& name) {
-    static const std::map<std::string, WORD> ids = [] {
-        std::map<std::string, WORD> m;
-#define SETTING_ID(symbol, id) m.emplace(std::string(#symbol).substr(4), static_cast<WORD>(id));
-#include "core/settings/setting_id_names.inc"
-#undef SETTING_ID
-        return m;
-    }();
+    const std::map<std::string, WORD>& ids = SettingIdsByName();
     const auto found = ids.find(name);
     EXPECT_NE(found, ids.end()) << "no setting " << name;
     return found != ids.end() ? found->second : 0;

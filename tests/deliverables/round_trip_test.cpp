@@ -42,27 +42,17 @@
 #include "platform/user_script.h"
 #include "platform/winuser.h"
 #include "tests/deliverables/status_scenario_fixture.h"
+#include "tests/support/table_text.h"
 #include "tools/sheet_script.h"
 
 namespace {
 
 using GetCapsFn = int (*)(DWORD, unsigned, void*);
 
-std::vector<std::string> Split(const std::string& text, char by) {
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, by);) parts.push_back(part);
-    return parts;
-}
+std::vector<std::string> Split(const std::string& text, char by) { return SplitText(text, by); }
 
 WORD SettingId(const std::string& name) {
-    static const std::map<std::string, WORD> ids = [] {
-        std::map<std::string, WORD> m;
-#define SETTING_ID(symbol, id) m.emplace(std::string(#symbol).substr(4), static_cast<WORD>(id));
-#include "core/settings/setting_id_names.inc"
-#undef SETTING_ID
-        return m;
-    }();
+    const std::map<std::string, WORD>& ids = SettingIdsByName();
     const auto found = ids.find(name);
     EXPECT_NE(found, ids.end()) << "round_trip.tsv names no setting " << name;
     return found != ids.end() ? found->second : 0;

@@ -52,6 +52,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/table_text.h"
 #include "tools/printer_install.h"
 #include "tools/sheet_script.h"
 #include "ui64/controls/kind_support.h"
@@ -140,16 +141,6 @@ std::vector<ListedControl> ReadControlList() {
     return rows;
 }
 
-const std::map<std::string, WORD>& SettingIdsByName() {
-    static const std::map<std::string, WORD> ids = [] {
-        std::map<std::string, WORD> m;
-#define SETTING_ID(name, id) m.emplace(std::string(#name).substr(4), static_cast<WORD>(id));
-#include "core/settings/setting_id_names.inc"
-#undef SETTING_ID
-        return m;
-    }();
-    return ids;
-}
 
 // Placeholder texts: a word or two made from a symbol name, or a numbered option.
 bool IsPlaceholder(const std::string& text) {

@@ -226,7 +226,13 @@ int IsPresetFileUsable(LPCWSTR file, SettingsContext* ctx) {
     std::memcpy(saved, ctx->settings, size);
     int usable = 1;
     LoadSettingsFile(ctx->printer, file, kPresetLoadFlags, ctx);
-    if ((GetLastFileStatus(ctx) & 1) == 0) {
+    const LONG status = GetLastFileStatus(ctx);
+    // A damaged file is no preset to offer. A file of another version, machine or
+    // language (a rejected header), or one that cannot be reached now, cannot be
+    // judged here and keeps its place in the list.
+    if (status == kFileStatusDamaged) {
+        usable = 0;
+    } else if (status == 0) {
         const FieldItemLink* link = FindFieldItemLink(kId_qdmPresetNo);
         DialogPage* page = link != nullptr ? FindDialogPage(ctx, static_cast<WORD>(link->groupId)) : nullptr;
         DialogControlRow* control =

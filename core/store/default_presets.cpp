@@ -404,6 +404,9 @@ int ReconcileStoredPresets(SettingsContext* ctx, DWORD options, PresetDropQuesti
     if (GetDefaultPresetListFile(listFile, ctx)) {
         wtext::CopyCut(language, static_cast<int>(std::size(language)), GetLanguageSection(ctx));
         n = ReadIniInt(language, kPackagePresetCountKey, kMissing, listFile);
+        // The defaults' paths are held at once: a count past any list is taken as
+        // the longest list, as the installation's walk takes it.
+        if (n != kMissing && n > kMaxDefaultEntries) n = kMaxDefaultEntries;
     }
     bool ready = n != kMissing && n >= 0;
     if (ready && n > 0) {

@@ -16,7 +16,7 @@ struct ErrorText {
 constexpr ErrorText kErrorTexts[] = {
 #include "platform/error_texts.inc"
 };
-static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 69);
+static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 70);
 
 const char16_t* TextOf(DWORD code) {
     for (const ErrorText& row : kErrorTexts)

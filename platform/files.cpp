@@ -706,12 +706,28 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     std::string host;
     if (!MapOrFail(fileName, &host)) return FALSE;
+    // The mode is changed on the file the opener reaches, through a descriptor: a
+    // link planted at the name (or on the way) must not hand the change to the
+    // file it points at. A file this identity cannot read is reached by a path-only
+    // descriptor, whose file the process's own descriptor folder names exactly.
+    int fd = QvexOpenHostFile(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES) fd = QvexOpenHostFile(host, O_PATH | O_NOFOLLOW);
+    if (fd < 0) return Fail(ErrorFromHost(errno, host), FALSE);
     struct stat info;
-    if (stat(host.c_str(), &info) != 0) return Fail(ErrorFromHost(errno, host), FALSE);
+    if (fstat(fd, &info) != 0 || S_ISLNK(info.st_mode)) {
+        const int error = S_ISLNK(info.st_mode) ? ELOOP : errno;
+        close(fd);
+        return Fail(ErrorFromHost(error, host), FALSE);
+    }
     mode_t mode = info.st_mode & 07777;
     mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
                                                   : mode | S_IWUSR;
-    if (chmod(host.c_str(), mode) != 0) return Fail(ErrorFromHost(errno, host), FALSE);
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    const bool changed = readable ? fchmod(fd, mode) == 0 : chmod(own.c_str(), mode) == 0;
+    const int error = errno;
+    close(fd);
+    if (!changed) return Fail(ErrorFromHost(error, host), FALSE);
     return TRUE;
 }
 

@@ -200,37 +200,50 @@ std::map<std::string, KeptHive>& KeptHives() {
 
 // The hive behind `ref` as its file holds it now (empty when there is no file):
 // the kept parse while the file is the version it was read from, or holds the same
-// bytes when its times cannot tell.
+// bytes when its times cannot tell. Null when the file is there but cannot be read
+// whole (no plain file, a link, a failed read): nothing is kept of it, so that no
+// change is ever made to an empty stand-in for a hive that holds keys.
 std::shared_ptr<const RegKey> SharedHive(const KeyRef& ref) {
     const std::string path = HiveFile(ref.hive, ref.user);
     struct stat info;
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool there = !path.empty() && stat(path.c_str(), &info) == 0;
+    if (!there && (path.empty() || errno == ENOENT)) {
         std::lock_guard<std::mutex> guard(keptHivesLock);
         if (!path.empty()) KeptHives().erase(path);
         return std::make_shared<const RegKey>();
     }
-    {
-        std::lock_guard<std::mutex> guard(keptHivesLock);
-        auto found = KeptHives().find(path);
-        if (found != KeptHives().end() && QvexIsKeptVersion(found->second.version, info)) return found->second.root;
-    }
     std::string text;
-    QvexReadHostFile(path, &text);
-    std::lock_guard<std::mutex> guard(keptHivesLock);
-    KeptHive& kept = KeptHives()[path];
-    if (kept.root == nullptr || kept.text != text) {
-        kept.root = std::make_shared<const RegKey>(ParseHive(text));
-        kept.text = std::move(text);
+    if (there && S_ISREG(info.st_mode)) {
+        {
+            std::lock_guard<std::mutex> guard(keptHivesLock);
+            auto found = KeptHives().find(path);
+            if (found != KeptHives().end() && QvexIsKeptVersion(found->second.version, info))
+                return found->second.root;
+        }
+        if (QvexReadHostFile(path, &text)) {
+            std::lock_guard<std::mutex> guard(keptHivesLock);
+            KeptHive& kept = KeptHives()[path];
+            if (kept.root == nullptr || kept.text != text) {
+                kept.root = std::make_shared<const RegKey>(ParseHive(text));
+                kept.text = std::move(text);
+            }
+            // The times were looked at before the read: a write in between leaves a
+            // version no later look matches, and the file is read again.
+            kept.version = QvexVersionOf(info);
+            return kept.root;
+        }
     }
-    // The times were looked at before the read: a write in between leaves a version
-    // no later look matches, and the file is read again.
-    kept.version = QvexVersionOf(info);
-    return kept.root;
+    std::lock_guard<std::mutex> guard(keptHivesLock);
+    KeptHives().erase(path);
+    return nullptr;
 }
 
-// A copy of the hive to change and write back.
-RegKey LoadHive(const KeyRef& ref) {
-    return *SharedHive(ref);
+// A copy of the hive to change and write back; false when it cannot be read.
+bool LoadHive(const KeyRef& ref, RegKey* root) {
+    const std::shared_ptr<const RegKey> shared = SharedHive(ref);
+    if (shared == nullptr) return false;
+    *root = *shared;
+    return true;
 }
 
 bool SaveHive(const KeyRef& ref, const RegKey& root) {
@@ -321,6 +334,7 @@ LONG ReadKey(HKEY key, ACCESS_MASK needed, Read read) {
     if (LONG error = Resolve(key, &ref)) return error;
     if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
     const std::shared_ptr<const RegKey> root = SharedHive(ref);
+    if (root == nullptr) return ERROR_REGISTRY_IO_FAILED;
     const RegKey* found = FindKey(*root, ref.path);
     if (found == nullptr) return ERROR_KEY_DELETED;
     return read(*found);
@@ -337,7 +351,8 @@ LONG ChangeKey(HKEY key, ACCESS_MASK needed, Change change) {
     // undo another's.
     ChangeLock lock;
     if (!lock.Held()) return ERROR_ACCESS_DENIED;
-    RegKey root = LoadHive(ref);
+    RegKey root;
+    if (!LoadHive(ref, &root)) return ERROR_REGISTRY_IO_FAILED;
     RegKey* found = FindKey(root, ref.path);
     if (found == nullptr) return ERROR_KEY_DELETED;
     if (LONG error = change(*found)) return error;
@@ -431,7 +446,9 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result
     for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
     ref.access = MapAccess(desired, ref.hive);
     if (LONG error = CheckOpen(ref, ref.access)) return error;
-    if (FindKey(*SharedHive(ref), ref.path) == nullptr) return ERROR_FILE_NOT_FOUND;
+    const std::shared_ptr<const RegKey> root = SharedHive(ref);
+    if (root == nullptr) return ERROR_REGISTRY_IO_FAILED;
+    if (FindKey(*root, ref.path) == nullptr) return ERROR_FILE_NOT_FOUND;
     return NewKeyHandle(ref, result);
 }
 
@@ -467,7 +484,8 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desi
     if (LONG error = CheckOpen(ref, ref.access)) return error;
 
     ChangeLock lock;
-    RegKey root = LoadHive(ref);
+    RegKey root;
+    if (!LoadHive(ref, &root)) return ERROR_REGISTRY_IO_FAILED;
     RegKey* current = FindKey(root, parent.path);
     if (current == nullptr) return ERROR_KEY_DELETED;
     bool created = false;
@@ -574,7 +592,8 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 
     ChangeLock lock;
     if (!lock.Held()) return ERROR_ACCESS_DENIED;
-    RegKey root = LoadHive(ref);
+    RegKey root;
+    if (!LoadHive(ref, &root)) return ERROR_REGISTRY_IO_FAILED;
     std::vector<std::u16string> parentPath(ref.path.begin(), ref.path.end() - 1);
     RegKey* parent = FindKey(root, parentPath);
     if (parent == nullptr) return ERROR_FILE_NOT_FOUND;

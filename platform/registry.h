@@ -40,6 +40,8 @@ enum : DWORD {
     REG_CREATED_NEW_KEY = 1,
     REG_OPENED_EXISTING_KEY = 2,
 
+    // A hive file that is there could not be read whole: nothing of it is used.
+    ERROR_REGISTRY_IO_FAILED = 1016,
     ERROR_KEY_DELETED = 1018,
 };
 

@@ -226,7 +226,13 @@ int IsPresetFileUsable(LPCWSTR file, SettingsContext* ctx) {
     std::memcpy(saved, ctx->settings, size);
     int usable = 1;
     LoadSettingsFile(ctx->printer, file, kPresetLoadFlags, ctx);
-    if ((GetLastFileStatus(ctx) & 1) == 0) {
+    const LONG status = GetLastFileStatus(ctx);
+    // A damaged file is no preset to offer. A file of another version, machine or
+    // language (a rejected header), or one that cannot be reached now, cannot be
+    // judged here and keeps its place in the list.
+    if (status == kFileStatusDamaged) {
+        usable = 0;
+    } else if (status == 0) {
         const FieldItemLink* link = FindFieldItemLink(kId_qdmPresetNo);
         DialogPage* page = link != nullptr ? FindDialogPage(ctx, static_cast<WORD>(link->groupId)) : nullptr;
         DialogControlRow* control =
@@ -398,6 +404,9 @@ int ReconcileStoredPresets(SettingsContext* ctx, DWORD options, PresetDropQuesti
     if (GetDefaultPresetListFile(listFile, ctx)) {
         wtext::CopyCut(language, static_cast<int>(std::size(language)), GetLanguageSection(ctx));
         n = ReadIniInt(language, kPackagePresetCountKey, kMissing, listFile);
+        // The defaults' paths are held at once: a count past any list is taken as
+        // the longest list, as the installation's walk takes it.
+        if (n != kMissing && n > kMaxDefaultEntries) n = kMaxDefaultEntries;
     }
     bool ready = n != kMissing && n >= 0;
     if (ready && n > 0) {

@@ -100,7 +100,9 @@ int WalkDefaultFiles(LPCWSTR package, LPCWSTR section, DWORD flags, SettingsCont
 int InstallDefaultPresets(LPCWSTR listFile, LPCWSTR section, DWORD flags, SettingsContext* ctx, int storedCount,
                           const StoredPreset* stored);
 // Whether a preset file can be offered: loaded into the context, its preset-number
-// control raises no alert. The context's settings are unchanged afterwards.
+// control raises no alert; a damaged file never can, and one whose header is
+// refused or that cannot be read is left unjudged (1). The context's settings are
+// unchanged afterwards.
 int IsPresetFileUsable(LPCWSTR file, SettingsContext* ctx);
 // 1 and the index in *index when a stored preset matches `file` (first 8 characters
 // of the base names, case ignored) or `name` (first 36 characters).

@@ -27,6 +27,7 @@
 #include "core/store/printer_sections.h"
 #include "core/store/settings_files.h"
 #include "core/store/user_lists.h"
+#include "platform/debug.h"
 #include "platform/heap.h"
 
 namespace {
@@ -168,7 +169,75 @@ void RestoreCacheSlot(SettingsContext* ctx, void* slot) {
     }
 }
 
+// ---- the check of a list's count and entries ----------------------------------
+
+// A key's default that no stored path can equal: it tells a missing key from an
+// empty one (an entry whose file was refused keeps an empty path).
+constexpr WCHAR kMissingKeyMark[] = u"<|>";
+
+WCHAR* PresetPathKey(WCHAR* buffer, int index) {
+    return FormatPresetKey(buffer, index, kPresetKeyPath);
+}
+struct ListKeys {
+    const WCHAR* countKey;
+    WCHAR* (*entryKey)(WCHAR* buffer, int index);
+};
+constexpr ListKeys kListKeys[] = {
+    {kPresetCountKey, &PresetPathKey},      // kPresetListKind
+    {kQualityCountKey, &MakeQualityListKey},  // kQualityListKind
+};
+static_assert(std::size(kListKeys) == 2);
+
+// A stored count text as a number: 0 for an empty text or a negative number, at
+// most kUserListMostEntries; -1 for a text that is no decimal number.
+int ParseStoredCount(const WCHAR* text) {
+    int at = text[0] == u'-' ? 1 : 0;
+    if (text[at] == 0) return at == 0 ? 0 : -1;
+    long long value = 0;
+    for (; text[at] != 0; ++at) {
+        if (text[at] < u'0' || text[at] > u'9') return -1;
+        if (value <= kUserListMostEntries) value = value * 10 + (text[at] - u'0');
+    }
+    if (text[0] == u'-') return 0;
+    return value > kUserListMostEntries ? kUserListMostEntries : static_cast<int>(value);
+}
+
+int RefuseList(LPCWSTR ini, const ListKeys& keys, const char* why) {
+    OutputDebugStringA("qvex: a user list is refused: ");
+    OutputDebugStringA(why);
+    OutputDebugStringA(": \"");
+    OutputDebugStringW(keys.countKey);
+    OutputDebugStringA("\" of ");
+    OutputDebugStringW(ini);
+    OutputDebugStringA("\n");
+    return -1;
+}
+
 }  // namespace
+
+int ReadCheckedListCount(LPCWSTR ini, LPCWSTR section, int kind) {
+    if (ini == nullptr || ini[0] == 0 || section == nullptr || kind < 0 || kind >= static_cast<int>(std::size(kListKeys)))
+        return 0;
+    const ListKeys& keys = kListKeys[kind];
+    if (IsDamagedSettingsFile(ini)) return RefuseList(ini, keys, "the file holding it is damaged");
+    WCHAR text[kUserListTextLength + 1];
+    ReadIniString(section, keys.countKey, u"", text, kUserListTextLength + 1, ini);
+    const int count = ParseStoredCount(text);
+    if (count < 0) return RefuseList(ini, keys, "its count is no number");
+    for (int i = 0; i < count; ++i) {
+        WCHAR key[kUserListKeyLength];
+        const DWORD length =
+            ReadIniString(section, keys.entryKey(key, i), kMissingKeyMark, text, kUserListTextLength + 1, ini);
+        if (wtext::Equal(text, kMissingKeyMark)) return RefuseList(ini, keys, "its count is larger than the list");
+        if (length >= kUserListTextLength) return RefuseList(ini, keys, "an entry's path is longer than any path");
+    }
+    return count;
+}
+
+bool IsUserListDamaged(SettingsContext* ctx, int kind) {
+    if (ctx == nullptr || ctx->working == nullptr) return false;
+    return ReadCheckedListCount(GetUserIniPath(ctx), GetPrinterListSection(ctx), kind) < 0;
+}
 
 LPCWSTR GetPrinterListSection(SettingsContext* ctx) {
     return GetPrinterSectionName(ctx);
@@ -185,15 +254,13 @@ WCHAR* MakeQualityListKey(WCHAR* buffer, int index) {
 
 int GetPresetCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    // A negative count of an edited file holds no entries.
-    return std::clamp(ReadIniInt(GetPrinterListSection(ctx), kPresetCountKey, 0, GetUserIniPath(ctx)), 0,
-                      kUserListMostEntries);
+    // A damaged list holds no entry to walk.
+    return std::max(0, ReadCheckedListCount(GetUserIniPath(ctx), GetPrinterListSection(ctx), kPresetListKind));
 }
 
 int GetQualityListCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    return std::clamp(ReadIniInt(GetPrinterListSection(ctx), kQualityCountKey, 0, GetUserIniPath(ctx)), 0,
-                      kUserListMostEntries);
+    return std::max(0, ReadCheckedListCount(GetUserIniPath(ctx), GetPrinterListSection(ctx), kQualityListKind));
 }
 
 DWORD ReadUserListText(SettingsContext* ctx, LPCWSTR key, WCHAR* destination) {
@@ -203,33 +270,62 @@ DWORD ReadUserListText(SettingsContext* ctx, LPCWSTR key, WCHAR* destination) {
     return ReadIniString(GetPrinterListSection(ctx), key, u"", destination, kUserListTextLength, GetUserIniPath(ctx));
 }
 
-void AppendPresetListEntry(SettingsContext* ctx, LPCWSTR file, LPCWSTR name, LPCWSTR comment) {
-    if (ctx == nullptr || ctx->working == nullptr || ListWriteBarred(ctx)) return;
-    const int n = GetPresetCount(ctx);
+DWORD ReadUserListPath(SettingsContext* ctx, LPCWSTR key, WCHAR* destination) {
+    if (destination == nullptr) return 0;
+    destination[0] = 0;
+    if (ctx == nullptr || ctx->working == nullptr || key == nullptr) return 0;
+    WCHAR path[kUserListTextLength + 1];
+    const DWORD length =
+        ReadIniString(GetPrinterListSection(ctx), key, u"", path, kUserListTextLength + 1, GetUserIniPath(ctx));
+    if (length >= kUserListTextLength) {
+        OutputDebugStringA("qvex: a user list entry is refused: its path is longer than any path: ");
+        OutputDebugStringW(key);
+        OutputDebugStringA("\n");
+        return 0;
+    }
+    wtext::Copy(destination, kUserListTextLength, path);
+    return length;
+}
+
+int AppendPresetListEntry(SettingsContext* ctx, LPCWSTR file, LPCWSTR name, LPCWSTR comment) {
+    if (ctx == nullptr || ctx->working == nullptr || ListWriteBarred(ctx)) return 0;
     LPCWSTR section = GetPrinterListSection(ctx);
     LPCWSTR ini = GetUserIniPath(ctx);
+    // Written at a damaged count, the entry would take the place of one the list
+    // still holds.
+    const int n = ReadCheckedListCount(ini, section, kPresetListKind);
+    if (n < 0) {
+        SetLastFileStatus(ctx, kFileStatusDamaged);
+        return 0;
+    }
     WCHAR key[kUserListKeyLength];
     WriteIniString(section, FormatPresetKey(key, n, kPresetKeyPath), file != nullptr ? file : u"", ini);
     WriteIniString(section, FormatPresetKey(key, n, kPresetKeyName), name != nullptr ? name : u"", ini);
     WriteIniString(section, FormatPresetKey(key, n, kPresetKeyComment), comment != nullptr ? comment : u"", ini);
     WriteIniInt(ini, section, n + 1, kPresetCountKey);
     UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
+    return 1;
 }
 
-void ClearPresetList(SettingsContext* ctx) {
-    if (ctx == nullptr || ctx->working == nullptr) return;
+int ClearPresetList(SettingsContext* ctx) {
+    if (ctx == nullptr || ctx->working == nullptr) return 0;
+    if (IsUserListDamaged(ctx, kPresetListKind)) {
+        SetLastFileStatus(ctx, kFileStatusDamaged);
+        return 0;
+    }
     WriteIniString(GetPrinterListSection(ctx), kPresetCountKey, u"0", GetUserIniPath(ctx));
     UpdatePresetCache(ctx, nullptr, kPresetCacheFree);
+    return 1;
 }
 
 void ApplyPreset(SettingsContext* ctx, LPCWSTR key) {
     if (ctx == nullptr || ctx->working == nullptr || ctx->settings == nullptr) return;
     WCHAR path[kUserListTextLength];
-    ReadUserListText(ctx, key, path);
+    ReadUserListPath(ctx, key, path);
     SetLastFileStatus(ctx, 0);
     if (path[0] == 0) {
         WCHAR first[kUserListKeyLength];
-        ReadUserListText(ctx, FormatPresetKey(first, 0, kPresetKeyPath), path);
+        ReadUserListPath(ctx, FormatPresetKey(first, 0, kPresetKeyPath), path);
     }
     LoadSettingsFile(ctx->printer, path, kPresetLoadFlags, ctx);
 
@@ -290,7 +386,7 @@ void LoadQualityList(SettingsContext* ctx, int index) {
 void LoadQualityListByKey(SettingsContext* ctx, LPCWSTR key) {
     if (ctx == nullptr || ctx->working == nullptr) return;
     WCHAR path[kUserListTextLength];
-    ReadUserListText(ctx, key, path);
+    ReadUserListPath(ctx, key, path);
     LoadSettingsFile(ctx->printer, path, kQstQualityList, ctx);
     ReadQualityListName(ctx, key);
 }
@@ -316,7 +412,7 @@ void SaveQualityList(SettingsContext* ctx, int index) {
 void SaveQualityListByKey(SettingsContext* ctx, LPCWSTR key) {
     if (ctx == nullptr || ctx->working == nullptr) return;
     WCHAR path[kUserListTextLength];
-    ReadUserListText(ctx, key, path);
+    ReadUserListPath(ctx, key, path);
     ExportSettingsFile(ctx->printer, path, kQstQualityList, ctx);
 }
 
@@ -328,7 +424,7 @@ void LoadQualityCompanion(SettingsContext* ctx, int index) {
 void LoadQualityCompanionByKey(SettingsContext* ctx, LPCWSTR key) {
     if (ctx == nullptr || ctx->working == nullptr) return;
     WCHAR path[kUserListTextLength];
-    ReadUserListText(ctx, key, path);
+    ReadUserListPath(ctx, key, path);
     // The companion is the list file's base name in the settings data folder (the
     // per-user one on a terminal server), with the extension "qsq".
     WCHAR folder[MAX_PATH];

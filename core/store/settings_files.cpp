@@ -473,9 +473,8 @@ constexpr DamageFinding kDamageFindings[] = {
     {&HoldsOverlongLine, "holds a line longer than any setting's"},
 };
 
-// True when the settings file at `path` is damaged. A text held for the path is
-// looked at in place; otherwise the file is read for the look (a file that is not
-// there, or cannot be read, is for the load to answer).
+}  // namespace
+
 bool IsDamagedSettingsFile(LPCWSTR path) {
     const char* held = GetHeldIniText(path);
     char* read = nullptr;
@@ -501,7 +500,7 @@ bool IsDamagedSettingsFile(LPCWSTR path) {
     bool damaged = false;
     for (const DamageFinding& finding : kDamageFindings) {
         if (!finding.shows(file)) continue;
-        OutputDebugStringA("qvex: a settings file is refused: it ");
+        OutputDebugStringA("qvex: a stored file is refused: it ");
         OutputDebugStringA(finding.what);
         OutputDebugStringA(": ");
         OutputDebugStringW(path);
@@ -512,8 +511,6 @@ bool IsDamagedSettingsFile(LPCWSTR path) {
     if (read != nullptr) GlobalFree(read);
     return damaged;
 }
-
-}  // namespace
 
 const SettingsFileSteps kCoreSettingsFileSteps = {
     &CheckSettingsFileHeader, &CheckLockedFieldsInFile, nullptr, &MergeCallerDevmode, TRUE, TRUE,

@@ -44,6 +44,11 @@ enum : LONG {
 };
 // The longest line a settings file may hold, in bytes.
 constexpr DWORD kSettingsFileLineLimit = 65536;
+// True when the settings or INI file at `path` is damaged as above (the finding goes
+// to the debug output). A text held for the path is looked at in place; otherwise
+// the file is read for the look (a file that is not there, or cannot be read, is
+// for the reader to answer).
+bool IsDamagedSettingsFile(LPCWSTR path);
 
 // Header keys of the main section.
 inline constexpr WCHAR kQstVersionKey[] = u"QstVersion";

@@ -148,11 +148,16 @@ LPCWSTR GetLanguageSection(SettingsContext* ctx) {
     return StoreSettingsLanguageCode(ctx);
 }
 
+int ReadStoredEntryCount(LPCWSTR ini, LPCWSTR section, LPCWSTR countKey, int most) {
+    if (ini == nullptr || section == nullptr || countKey == nullptr || most <= 0) return 0;
+    return std::clamp(ReadIniInt(section, countKey, 0, ini), 0, most);
+}
+
 int GetStampCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
     // A negative count of an edited file holds no stamps; a count past the list's
     // limit names entries no stamp can have.
-    return std::clamp(ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetUserIniPath(ctx)), 0, kMaxStampCount);
+    return ReadStoredEntryCount(GetUserIniPath(ctx), GetLanguageSection(ctx), kStampCountKey, kMaxStampCount);
 }
 
 int SetStampCount(SettingsContext* ctx, int count) {

@@ -37,6 +37,11 @@ private:
 // of the stamp count and the suffix of every entry section.
 LPCWSTR GetLanguageSection(SettingsContext* ctx);
 
+// A stored count of a list's numbered entries ("StampCount", "FreeSizeCount" and the
+// like, of any INI) as the number of entries to walk: 0 when missing, negative or no
+// number, and at most `most`, the entries the list can hold, so that no edited or
+// damaged count sends a walk past them.
+int ReadStoredEntryCount(LPCWSTR ini, LPCWSTR section, LPCWSTR countKey, int most);
 // "StampCount" of the language section of the user INI, 0 to kMaxStampCount; 0
 // when missing.
 int GetStampCount(SettingsContext* ctx);

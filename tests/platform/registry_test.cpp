@@ -351,4 +351,64 @@ TEST_F(Registry, KeptHivesGiveWayToOtherWriters) {
     RegCloseKey(key);
 }
 
+// A hive file that is there but cannot be read whole (a link planted in its place,
+// a folder) answers failure to every call, and is kept as nothing: no change is made
+// to an empty stand-in, so no write replaces the hive's keys with the change alone.
+TEST_F(Registry, AHiveThatCannotBeReadAnswersFailureAndIsNeverReplaced) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\Held");
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, Bytes(&one), 4), LONG(ERROR_SUCCESS));
+    const std::string hive = Host(".qvex/registry/machine.reg");
+    const std::string copy = Host(".qvex/registry/copy.reg");
+    std::filesystem::copy_file(hive, copy);
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = text(hive);
+    const struct {
+        const char* what;
+        void (*damage)(const std::string& hive, const std::string& copy);
+    } cases[] = {
+        {"a link in its place", [](const std::string& h, const std::string& c) {
+             std::filesystem::remove(h);
+             std::filesystem::create_symlink(c, h);
+         }},
+        {"a folder in its place", [](const std::string& h, const std::string&) {
+             std::filesystem::remove(h);
+             std::filesystem::create_directory(h);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD seven = 7;
+        DWORD value = 0, size = 4;
+        ASSERT_EQ(RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  LONG(ERROR_SUCCESS));
+        c.damage(hive, copy);
+        EXPECT_EQ(RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  LONG(ERROR_REGISTRY_IO_FAILED));
+        HKEY other = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\Held", 0, KEY_READ, &other),
+                  LONG(ERROR_REGISTRY_IO_FAILED));
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &other, nullptr),
+                  LONG(ERROR_REGISTRY_IO_FAILED));
+        EXPECT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, Bytes(&seven), 4), LONG(ERROR_REGISTRY_IO_FAILED));
+        EXPECT_EQ(RegDeleteValueW(key, u"N"), LONG(ERROR_REGISTRY_IO_FAILED));
+        EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\VORNA\\Held"), LONG(ERROR_REGISTRY_IO_FAILED));
+        EXPECT_EQ(text(copy), before) << "the file behind the link is untouched";
+        // Put back, the hive holds what it held.
+        std::filesystem::remove_all(hive);
+        std::filesystem::copy_file(copy, hive);
+        value = 0;
+        EXPECT_EQ(RegQueryValueExW(key, u"N", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  LONG(ERROR_SUCCESS));
+        EXPECT_EQ(value, one);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\New", 0, KEY_READ, &other),
+                  LONG(ERROR_FILE_NOT_FOUND));
+    }
+    RegCloseKey(key);
+}
+
 }  // namespace

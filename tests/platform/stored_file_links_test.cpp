@@ -1,7 +1,7 @@
 // A link planted at each file the one opener serves (the font list, a copy's source
-// and target, a registry hive, a printer record) leads no read, write, copy or
-// rename to the file it points at: that file keeps its bytes, and nothing it holds
-// is answered.
+// and target, a registry hive, a printer record, a file whose attributes are set)
+// leads no read, write, copy, rename or mode change to the file it points at: that
+// file keeps its bytes and its mode, and nothing it holds is answered.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(StoredFileLinks, ALinkAtAFileTheOpenerServesLeadsNowhere) {
-    enum Road { kFontList, kCopyTarget, kCopySource, kMoveTarget, kHive };
+    enum Road { kFontList, kCopyTarget, kCopySource, kMoveTarget, kHive, kAttributes };
     const struct {
         const char* what;
         Road road;
@@ -76,6 +76,9 @@ TEST_F(StoredFileLinks, ALinkAtAFileTheOpenerServesLeadsNowhere) {
         {"a copy's source, to a file outside", kCopySource, "C/data/source.txt", false},
         {"a move's target folder, to a folder outside", kMoveTarget, "C/data/into", false},
         {"the machine hive, to a copy outside", kHive, ".qvex/registry/machine.reg", false},
+        {"a file made read-only, to another stored file", kAttributes, "C/data/mode.txt", true},
+        {"a file made read-only, to a file outside", kAttributes, "C/data/mode.txt", false},
+        {"a file in a folder linked outside made read-only", kAttributes, "C/data/linked", false},
     };
     const std::string kept = "kept bytes\n";
     for (const auto& c : cases) {
@@ -144,6 +147,21 @@ TEST_F(StoredFileLinks, ALinkAtAFileTheOpenerServesLeadsNowhere) {
         case kHive:
             EXPECT_EQ(ReadProbe(), 0u) << "a value was read from the copy outside";
             break;
+        case kAttributes: {
+            // The folder link leads to the folder of the file outside, named as it is there.
+            const bool folder = c.at == std::string("C/data/linked");
+            if (folder) {
+                std::filesystem::remove(link);
+                ASSERT_EQ(symlink(outside_.c_str(), link.c_str()), 0);
+            }
+            const std::u16string name = folder ? u"C:\\data\\linked\\private" : u"C:\\data\\mode.txt";
+            EXPECT_FALSE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+            EXPECT_FALSE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL));
+            struct stat info{};
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << "the mode of the file the link leads to changed";
+            break;
+        }
         }
         if (c.road != kMoveTarget) {
             EXPECT_EQ(ReadAll(target), before);

@@ -56,7 +56,14 @@ DWORD ReadListEntry(SettingsContext* ctx, const WCHAR* key, const WCHAR* suffix,
     if (!wtext::Copy(full, kKeyWithSuffixLength, key) ||
         (suffix != nullptr && !wtext::Append(full, kKeyWithSuffixLength, suffix)))
         return 0;
-    return ReadIniString(GetPrinterListSection(ctx), full, u"", buffer, capacity, GetUserIniPath(ctx));
+    if (suffix != nullptr) return ReadIniString(GetPrinterListSection(ctx), full, u"", buffer, capacity, GetUserIniPath(ctx));
+    // An entry's path longer than any path (a text cut or run together) names no file
+    // the list stored: it reads as missing.
+    WCHAR path[kUserListTextLength];
+    const DWORD length = ReadUserListPath(ctx, full, path);
+    if (length >= capacity) return 0;
+    wtext::Copy(buffer, static_cast<int>(capacity), path);
+    return length;
 }
 
 void WriteListEntry(SettingsContext* ctx, const WCHAR* key, const WCHAR* suffix, const WCHAR* value) {

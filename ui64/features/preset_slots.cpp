@@ -165,9 +165,10 @@ void ApplyPresetByKey(SettingsContext* ctx, const WCHAR* key) {
     bool replaced = false;
     if (GetLastFileStatus(ctx) != 0) {
         // A file of another driver version, machine or language leaves its slot; the
-        // first preset stands in for it.
+        // first preset stands in for it. A damaged file keeps its slot, so that the
+        // entry still names it once the file is mended.
         replaced = true;
-        WriteListEntry(ctx, key, nullptr, u"");
+        if (GetLastFileStatus(ctx) != kFileStatusDamaged) WriteListEntry(ctx, key, nullptr, u"");
         SetLastFileStatus(ctx, 0);
         ReadListEntry(ctx, first, nullptr, path, kPresetPathLength);
         ImportSettingsFile(ctx->printer, path, kFallbackImportFlags, ctx);

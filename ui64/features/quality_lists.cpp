@@ -6,6 +6,7 @@
 
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/field_helpers.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
@@ -56,7 +57,10 @@ void AssignQualityFile(SettingsContext* ctx, const WCHAR* key) {
     ReadListEntry(ctx, key, nullptr, path, kQualityPathLength);
     if (path[0] != 0) return;
     const int number = EntryNumberOfKey(key);
-    if (number < 0 || number >= kUserSlots || !MakeNewPresetFileName(ctx, path)) return;
+    // A damaged list is left as it is to be mended: its count reads as 0.
+    if (number < 0 || number >= kUserSlots || IsUserListDamaged(ctx, kQualityListKind) ||
+        !MakeNewPresetFileName(ctx, path))
+        return;
     WriteListEntry(ctx, key, nullptr, path);
     if (GetQualityListCount(ctx) <= number)
         WriteIniInt(GetUserIniPath(ctx), GetPrinterListSection(ctx), number + 1, kQualityCountKey);
@@ -73,6 +77,10 @@ WCHAR* FormatQualityListKey(WCHAR* buffer, int index, bool withName) {
 
 void AppendQualityEntry(SettingsContext* ctx, const WCHAR* file, const WCHAR* name) {
     if (!HasContext(ctx)) return;
+    if (IsUserListDamaged(ctx, kQualityListKind)) {
+        SetLastFileStatus(ctx, kFileStatusDamaged);
+        return;
+    }
     const int n = GetQualityListCount(ctx);
     WCHAR key[kUserListKeyLength];
     FormatQualityListKey(key, n, false);
@@ -96,6 +104,10 @@ int AcceptAnyDefaultFile(const WCHAR*) { return 1; }
 
 void ResetQualityCount(SettingsContext* ctx) {
     if (!HasContext(ctx)) return;
+    if (IsUserListDamaged(ctx, kQualityListKind)) {
+        SetLastFileStatus(ctx, kFileStatusDamaged);
+        return;
+    }
     WriteIniString(GetPrinterListSection(ctx), kQualityCountKey, u"0", GetUserIniPath(ctx));
 }
 

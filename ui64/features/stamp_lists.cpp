@@ -55,7 +55,7 @@ void RewriteAllStamps(SettingsContext* ctx) {
 
 int ReadPackageStampCount(SettingsContext* ctx) {
     if (ctx == nullptr || ctx->working == nullptr) return 0;
-    return std::max(0, ReadIniInt(GetLanguageSection(ctx), kStampCountKey, 0, GetDriverIniPath(ctx)));
+    return ReadStoredEntryCount(GetDriverIniPath(ctx), GetLanguageSection(ctx), kStampCountKey, kMaxStampCount);
 }
 
 void LoadPackageStamp(SettingsContext* ctx, int index) {
@@ -85,7 +85,7 @@ int TakePackageStampsIntoEmptyList(SettingsContext* ctx) {
 
 int ReadStampCountFromFile(const WCHAR* file, const WCHAR* section) {
     if (file == nullptr || section == nullptr) return 0;
-    return std::max(0, ReadIniInt(section, kStampCountKey, 0, file));
+    return ReadStoredEntryCount(file, section, kStampCountKey, kMaxStampCount);
 }
 
 int ImportSectionFromFile(const WCHAR* file, const WCHAR* section, SettingsContext* ctx) {

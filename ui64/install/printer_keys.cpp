@@ -274,7 +274,7 @@ void CopyUserListsToIni(const WCHAR* target, const WCHAR* driverIni, SettingsCon
     }
     const WCHAR* language = GetLanguageSection(ctx);
     CopyKey(driverIni, target, language, kFreeSizeCountKey, false);
-    const int sizes = ReadIniInt(language, kFreeSizeCountKey, 0, driverIni);
+    const int sizes = ReadStoredEntryCount(driverIni, language, kFreeSizeCountKey, kFreeSizeSlotCount);
     for (int index = 0; index < sizes; ++index) {
         WCHAR section[kEntrySectionLength];
         FormatFreeSizeSection(section, index, ctx);
@@ -283,8 +283,8 @@ void CopyUserListsToIni(const WCHAR* target, const WCHAR* driverIni, SettingsCon
     }
     // The user's own stamps stay: in the sections the target's count holds, the
     // package only fills the keys they lack, and the count is only ever raised.
-    const int stamps = ReadIniInt(language, kStampCountKey, 0, driverIni);
-    const int ownStamps = std::max(0, ReadIniInt(language, kStampCountKey, 0, target));
+    const int stamps = ReadStoredEntryCount(driverIni, language, kStampCountKey, kMaxStampCount);
+    const int ownStamps = ReadStoredEntryCount(target, language, kStampCountKey, kMaxStampCount);
     if (ownStamps < stamps) CopyKey(driverIni, target, language, kStampCountKey, false);
     for (int index = 0; index < stamps; ++index) {
         WCHAR section[kEntrySectionLength];
@@ -308,7 +308,7 @@ void CopyPackageFreeSizes(const WCHAR* target, const WCHAR* driverIni, SettingsC
     WCHAR package[MAX_PATH] = {};
     if (!ReadPackageDefaultQst(package, ctx)) return;
     ResolveDriverRelativePath(package, MAX_PATH, ctx);
-    const int sizes = ReadIniInt(GetLanguageSection(ctx), kFreeSizeCountKey, 0, driverIni);
+    const int sizes = ReadStoredEntryCount(driverIni, GetLanguageSection(ctx), kFreeSizeCountKey, kFreeSizeSlotCount);
     for (int index = 0; index < sizes; ++index) {
         WCHAR section[kEntrySectionLength];
         FormatFreeSizeSection(section, index, ctx);

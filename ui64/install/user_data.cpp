@@ -16,6 +16,7 @@
 #include "core/settings/printer_info.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/wide_text_ops.h"
+#include "core/store/default_presets.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
@@ -24,6 +25,7 @@
 #include "core/store/preset_lists.h"
 #include "core/store/printer_sections.h"
 #include "core/store/user_lists.h"
+#include "core/store/user_paper_rows.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "ui64/base/interface_paths.h"
@@ -129,7 +131,8 @@ void EntrySection(WCHAR* buffer, int capacity, const WCHAR* prefix, int index, c
 // Copies the list files of the shared INI (their "qsd"/"qsq" companions) into the
 // per-user folder.
 void CopyListCompanions(HANDLE printer, const UserPaths& paths, bool quality) {
-    const int count = ReadIniInt(paths.section, quality ? kQualityCountKey : kPresetCountKey, 0, paths.sharedIni);
+    // A damaged list (-1) is walked for nothing.
+    const int count = ReadCheckedListCount(paths.sharedIni, paths.section, quality ? kQualityListKind : kPresetListKind);
     for (int n = 0; n < count; ++n) {
         WCHAR key[kUserListKeyLength], path[MAX_PATH] = {}, companion[MAX_PATH], target[MAX_PATH];
         if (quality) MakeQualityListKey(key, n); else FormatPresetKey(key, n, kPresetKeyPath);
@@ -158,7 +161,8 @@ int VersionClass(int kind, const UserPaths& paths, SettingsContext* ctx) {
 // Repoints the per-user list keys from the shared folder (walk of the correction):
 // kTsIniDone, or kTsIniFirstUse at a key that is missing or not a usable path.
 int RepointSharedListKeys(const UserPaths& paths, bool quality) {
-    const int count = ReadIniInt(paths.section, quality ? kQualityCountKey : kPresetCountKey, 0, paths.userIni);
+    // A damaged list (-1) is left as it is: nothing to repoint.
+    const int count = ReadCheckedListCount(paths.userIni, paths.section, quality ? kQualityListKind : kPresetListKind);
     for (int n = 0; n < count; ++n) {
         WCHAR key[kUserListKeyLength], nameKey[kUserListKeyLength], path[MAX_PATH] = {}, folder[MAX_PATH];
         if (quality) {
@@ -189,7 +193,9 @@ int RepointSharedListKeys(const UserPaths& paths, bool quality) {
 // Gives the batch install's lists of the shared INI per-user paths and files.
 void ApplyBatchLists(const UserPaths& paths, bool quality) {
     const WCHAR* countKey = quality ? kQualityCountKey : kPresetCountKey;
-    const int count = ReadIniInt(paths.section, countKey, 0, paths.sharedIni);
+    // A damaged list of the shared INI is not handed on.
+    const int count = ReadCheckedListCount(paths.sharedIni, paths.section, quality ? kQualityListKind : kPresetListKind);
+    if (count < 0) return;
     WCHAR text[16] = {};
     wtext::FormatSignedDecimal(text, 16, count);
     WriteIniString(paths.section, countKey, text, paths.userIni);
@@ -231,7 +237,7 @@ bool MovedPath(const WCHAR* path, const WCHAR* lowFolder, const WCHAR* userFolde
 // The printer part of the LocalLow move after its section was copied.
 void MoveLocalLowLists(const UserPaths& paths, const WCHAR* lowFolder, const WCHAR* lowIni) {
     for (int quality = 0; quality < 2; ++quality) {
-        const int count = ReadIniInt(paths.section, quality ? kQualityCountKey : kPresetCountKey, 0, lowIni);
+        const int count = ReadCheckedListCount(lowIni, paths.section, quality ? kQualityListKind : kPresetListKind);
         for (int n = 0; n < count; ++n) {
             WCHAR key[kUserListKeyLength], path[MAX_PATH] = {}, moved[MAX_PATH];
             if (quality) MakeQualityListKey(key, n); else FormatPresetKey(key, n, kPresetKeyPath);
@@ -257,10 +263,13 @@ void MoveLocalLowLanguageData(const UserPaths& paths, const WCHAR* language, con
                               const WCHAR* lowIni) {
     CopyWholeIniSection(lowIni, kPrinterInformationSection, paths.userIni, kPrinterInformationSection,
                         kSectionCopyChars);
-    const struct { const WCHAR* prefix; const WCHAR* countKey; } entries[] = {
-        {kStampSectionBase, kStampCountKey}, {kFreeSizeSectionBase, kFreeSizeCountKey}, {u"ColorMatching", u"CmmCount"}};
+    // Each list's count is taken up to the entries the list can hold.
+    const struct { const WCHAR* prefix; const WCHAR* countKey; int most; } entries[] = {
+        {kStampSectionBase, kStampCountKey, kMaxStampCount},
+        {kFreeSizeSectionBase, kFreeSizeCountKey, kFreeSizeSlotCount},
+        {u"ColorMatching", u"CmmCount", kUserListMostEntries}};
     for (const auto& entry : entries) {
-        const int count = ReadIniInt(language, entry.countKey, 0, lowIni);
+        const int count = ReadStoredEntryCount(lowIni, language, entry.countKey, entry.most);
         for (int i = 0; i < count; ++i) {
             WCHAR section[kSectionNameLength];
             EntrySection(section, kSectionNameLength, entry.prefix, i, language);
@@ -273,7 +282,7 @@ void MoveLocalLowLanguageData(const UserPaths& paths, const WCHAR* language, con
     const struct { const WCHAR* countKey; const WCHAR* prefix; } lists[] = {
         {kPackagePresetCountKey, kPackagePresetEntryKey}, {kPackageQualityCountKey, kPackageQualityEntryKey}};
     for (const auto& list : lists) {
-        const int count = ReadIniInt(language, list.countKey, 0, package);
+        const int count = ReadStoredEntryCount(package, language, list.countKey, kMaxDefaultEntries);
         for (int i = 1; i <= count; ++i) {
             WCHAR key[kUserListKeyLength], value[MAX_PATH] = {}, from[MAX_PATH], to[MAX_PATH];
             EntrySection(key, kUserListKeyLength, list.prefix, i, u"");

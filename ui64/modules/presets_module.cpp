@@ -421,7 +421,8 @@ bool TakeInPresetFile(SettingsContext* ctx, const WCHAR* path) {
     ReadIniString(section, u"wdmPresetName", u"", name, qvexui::kPresetTextLength, path);
     ReadIniString(section, u"wdmPresetComment", u"", comment, qvexui::kPresetTextLength, path);
     if (name[0] == 0) FileTitleOf(path, name);
-    AppendPresetListEntry(ctx, path, name, comment);
+    // A damaged list takes no entry: it is left as it is to be mended.
+    if (!AppendPresetListEntry(ctx, path, name, comment)) return true;
     const int count = GetPresetCount(ctx);
     qvexui::ApplyPresetByIndex(ctx, count - 1);
     SetFieldOptionValueById(ctx, kId_Row1632, static_cast<DWORD>(count) + kNoPresetOption);

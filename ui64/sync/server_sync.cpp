@@ -153,8 +153,11 @@ int FetchNamed(ServerConfigLink* link, const WCHAR* format, const WCHAR* localBa
 // Fetches the file of each entry of a server list ("Count" / "QualityCount") named
 // in the fetched user INI. A walk ends at the first entry without a plain file name.
 int FetchListFiles(ServerConfigLink* link, const WCHAR* format, const WCHAR* localBase, const WCHAR* userIni,
-                   const WCHAR* countKey, bool quality) {
-    const int count = ReadIniInt(link->serverPrinterName, countKey, 0, userIni);
+                   bool quality) {
+    // A damaged list of the fetched INI is not fetched from.
+    const int count =
+        ReadCheckedListCount(userIni, link->serverPrinterName, quality ? kQualityListKind : kPresetListKind);
+    if (count < 0) return 0;
     for (int i = 0; i < count; ++i) {
         WCHAR key[kUserListKeyLength];
         if (quality) MakeQualityListKey(key, i);
@@ -377,8 +380,8 @@ int CopyServerFiles(ServerConfigLink* link, SettingsContext* ctx) {
     if (!FetchNamed(link, format, localBase, userIniName)) return 0;
     WCHAR fetched[MAX_PATH];
     if (!GetServerUserIniCopyPath(ctx, fetched)) return 0;
-    return FetchListFiles(link, format, localBase, fetched, kPresetCountKey, false) &&
-                   FetchListFiles(link, format, localBase, fetched, kQualityCountKey, true)
+    return FetchListFiles(link, format, localBase, fetched, false) &&
+                   FetchListFiles(link, format, localBase, fetched, true)
                ? 1
                : 0;
 }

@@ -175,7 +175,7 @@ void ReloadUserMacroQualityList(SettingsContext* ctx) {
     WCHAR key[kUserListKeyLength];
     MakeQualityListKey(key, static_cast<int>(macro - 32));
     WCHAR path[kUserListTextLength] = {};
-    ReadUserListText(ctx, key, path);
+    ReadUserListPath(ctx, key, path);
     LoadSettingsFile(ctx->printer, path, kQstQualityList | kQstWorkArea, ctx);
     if (ctx->working->mergeFlags & kMergeKeepDisabled) ReadQualityListName(ctx, key);
 }

@@ -39,7 +39,6 @@ namespace {
 constexpr int kPresetNameChars = 37;
 constexpr int kPresetCommentChars = 513;
 constexpr DWORD kLoadFlagsNoApply = 0x8000;
-constexpr DWORD kFileStatusRefused = 1;
 constexpr int kNoPresetNumber = 255;
 constexpr int kStampBeingEdited = 256;
 
@@ -174,7 +173,8 @@ int GetStatusSettingsFile(SettingsContext* ctx, DWORD id, void* record, DWORD ve
     PushSettingsSnapshot(ctx);
     LoadSettingsFile(ctx->printer, path, kLoadFlagsNoApply, ctx);
     PopSettingsSnapshot(ctx, TRUE);
-    if (GetLastFileStatus(ctx) == kFileStatusRefused) return Refuse(ctx, kApiErrorSettingsFile);
+    // Any refusal (another header, a damaged or unreadable file) leaves no texts to trust.
+    if (GetLastFileStatus(ctx) != 0) return Refuse(ctx, kApiErrorSettingsFile);
 
     LPCWSTR section = GetPrinterSectionName(ctx);
     WCHAR name[kPresetNameChars] = {};

@@ -32,8 +32,6 @@
 namespace {
 
 constexpr int kPathChars = 260;
-// The last file status of a settings file whose header was rejected.
-constexpr LONG kFileHeaderRejected = 1;
 
 // Job types whose texts a settings file must not replace: stored, merge, overlay.
 bool KeepsItsJobTexts(ULONGLONG method) {
@@ -71,8 +69,16 @@ int SetSettingsFile(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (!PassesLocks(ctx, path)) return -1;
 
     // The chapter settings the file brings are the ones to keep.
+    const auto chaptersLoaded = ctx->working->chapters.rowsLoaded;
     ctx->working->chapters.rowsLoaded = 1;
     LoadSettingsFile(ctx->printer, path, 0, ctx);
+    // A file the load refused (another header, damaged, unreadable, against a lock)
+    // brought nothing: nothing goes on to the job-control library or the user INI.
+    if (GetLastFileStatus(ctx) != 0) {
+        ctx->working->chapters.rowsLoaded = chaptersLoaded;
+        SetApiLastError(ctx, kApiErrorSettingsFile);
+        return -1;
+    }
     if (GetFieldValue(ctx, kId_qdmFuncSelectMargin) == 0) ClearMarginFunctions(ctx);
 
     // The user code stays the library's; the file's other job texts go to it.
@@ -81,10 +87,6 @@ int SetSettingsFile(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
                       kJobMask_StoredPassword, kJobMask_AuthenticationUserName})
         ExportApiJobControlItem(ctx, bit);
 
-    if (GetLastFileStatus(ctx) == kFileHeaderRejected) {
-        SetApiLastError(ctx, kApiErrorSettingsFile);
-        return -1;
-    }
     // Settings that could not be stored are refused; the last file status keeps the
     // system's reason.
     if (!SaveUserIniFields(ctx->printer, ctx)) {
@@ -100,6 +102,11 @@ int SetPreset(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     if (number == 0 || number > static_cast<DWORD>(GetPresetCount(ctx))) return -1;
     SetFieldValue(ctx, kId_qdmPresetNo, number - 1);
     ApplyPresetByIndex(ctx, static_cast<int>(number - 1));
+    // A preset whose file the load refused is not taken.
+    if (GetLastFileStatus(ctx) != 0) {
+        SetApiLastError(ctx, kApiErrorSettingsFile);
+        return -1;
+    }
     SaveChapterSettings(ctx);
     return 1;
 }

@@ -2,6 +2,8 @@
 // control lists come from the dialog table itself rather than from a test's rows.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/model/model_image.h"
@@ -25,6 +27,16 @@
 #include "tests/support/context_fixture.h"
 
 namespace {
+
+bool ReadHostText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+void PutHostText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
 
 class ControlSteps : public OpenContextTest {
 protected:
@@ -95,6 +107,22 @@ TEST_F(ControlSteps, APresetFileIsRefusedByThePresetListsAlert) {
     EXPECT_EQ(IsPresetFileUsable(file.c_str(), ctx_), 0);
     SetFieldOptionValueById(ctx_, kId_qdmPrnMethod, OptionOf("PrnMethod_0"));
     EXPECT_EQ(IsPresetFileUsable(file.c_str(), ctx_), 1);
+    // A damaged file is never usable; one of another version is left unjudged.
+    std::string sound;
+    ASSERT_TRUE(ReadHostText(HostPath(file), &sound));
+    const struct {
+        const char* what;
+        std::string text;
+        int usable;
+    } cases[] = {
+        {"cut inside its last line", sound.substr(0, sound.size() - 3), 0},
+        {"zero-filled", std::string(sound.size(), '\0'), 0},
+        {"another version", std::string(sound).replace(sound.find("QstVersion=") + 11, 3, "299"), 1},
+    };
+    for (const auto& c : cases) {
+        PutHostText(HostPath(file), c.text);
+        EXPECT_EQ(IsPresetFileUsable(file.c_str(), ctx_), c.usable) << c.what;
+    }
 }
 
 // The control id the job type's first alert answer names, or 0.

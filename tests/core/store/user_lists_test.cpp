@@ -162,8 +162,15 @@ TEST_F(UserListTest, ANegativeStoredCountReadsAsAnEmptyList) {
 }
 
 // A count edited far past any list the driver writes once hung the dialogs' walk of
-// the preset list; it reads as the longest list.
+// the preset list; over a list that long it reads as the longest list, and over a
+// shorter one it is a damaged list, which holds no entry to walk.
 TEST_F(UserListTest, AStoredCountPastTheLongestListReadsAsIt) {
+    std::string section = "[VORNA Lineo 520 QVEX]\r\n";
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        section += "PresetList" + n + "=C:\\_qvex\\p" + n + ".qsr\r\nQualityList" + n + "=C:\\_qvex\\q" + n + ".qsr\r\n";
+    }
+    PutFile(GetUserIniPath(ctx_), section);
     const struct {
         const char16_t* stored;
         int read;
@@ -174,6 +181,75 @@ TEST_F(UserListTest, AStoredCountPastTheLongestListReadsAsIt) {
         EXPECT_EQ(GetPresetCount(ctx_), c.read) << std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored));
         EXPECT_EQ(GetQualityListCount(ctx_), c.read);
     }
+    PutFile(GetUserIniPath(ctx_), "[VORNA Lineo 520 QVEX]\r\nCount=2147483647\r\nQualityCount=99999999999\r\n");
+    EXPECT_EQ(GetPresetCount(ctx_), 0);
+    EXPECT_EQ(GetQualityListCount(ctx_), 0);
+}
+
+// A preset or quality list whose count or entries do not add up, or whose file is
+// damaged, reads as holding no entry, with its reason in the debug output; no writer
+// of the list changes the file, which is left to be mended. The sound list reads whole.
+TEST_F(UserListTest, ADamagedListReadsAsEmptyAndNoWriterChangesIt) {
+    for (int i = 0; i < 3; ++i) {
+        const std::u16string n(1, static_cast<char16_t>(u'0' + i));
+        ASSERT_EQ(AppendPresetListEntry(ctx_, (u"C:\\_qvex\\p" + n + u".qsr").c_str(), (u"Preset " + n).c_str(),
+                                        u"a comment"),
+                  1);
+    }
+    PutIni(ctx_, u"QualityList0", u"C:\\_qvex\\q0.qsr");
+    PutIni(ctx_, u"QualityList0Name", u"Fine");
+    PutIni(ctx_, u"QualityList1", u"C:\\_qvex\\q1.qsr");
+    PutIni(ctx_, u"QualityCount", u"2");
+    const std::u16string ini = GetUserIniPath(ctx_);
+    const std::string sound = FileText(ini);
+    ASSERT_EQ(GetPresetCount(ctx_), 3);
+    ASSERT_EQ(GetQualityListCount(ctx_), 2);
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = sound;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const size_t path2 = sound.find("PresetList2=") + 16;
+    const size_t afterName1 = sound.find("\n", sound.find("PresetList1Name=")) + 1;
+    std::string zero = sound;
+    zero[sound.find("PresetList1=") + 14] = 0;
+    const struct {
+        const char* what;
+        std::string text;
+        int presets, qualities;  // the counts read; -1: the list is damaged (0 read, no write)
+    } cases[] = {
+        {"cut inside an entry's path", sound.substr(0, path2), -1, -1},
+        {"cut after a line, before its last entries", sound.substr(0, afterName1), -1, 0},
+        {"cut inside the last line", sound.substr(0, sound.size() - 3), -1, -1},
+        {"cut at its last line end", sound.substr(0, sound.size() - 1), -1, -1},
+        {"a preset count larger than the list", replaced("Count=3", "Count=5"), -1, 2},
+        {"a quality count larger than the list", replaced("QualityCount=2", "QualityCount=3"), 3, -1},
+        {"a count that is no number", replaced("Count=3", "Count=3x"), -1, 2},
+        {"a path longer than any path", replaced("C:\\_qvex\\p1.qsr", "C:\\" + std::string(300, 'p')), -1, 2},
+        {"a byte 0 among the entries", zero, -1, -1},
+        {"zero-filled", std::string(sound.size(), '\0'), -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutFile(ini, c.text);
+        EXPECT_EQ(GetPresetCount(ctx_), c.presets < 0 ? 0 : c.presets);
+        EXPECT_EQ(GetQualityListCount(ctx_), c.qualities < 0 ? 0 : c.qualities);
+        EXPECT_EQ(IsUserListDamaged(ctx_, kPresetListKind), c.presets < 0);
+        EXPECT_EQ(IsUserListDamaged(ctx_, kQualityListKind), c.qualities < 0);
+        if (c.presets < 0) {
+            SetLastFileStatus(ctx_, 0);
+            EXPECT_EQ(AppendPresetListEntry(ctx_, u"C:\\_qvex\\new.qsr", u"New", u""), 0);
+            EXPECT_EQ(GetLastFileStatus(ctx_), kFileStatusDamaged);
+            EXPECT_EQ(ClearPresetList(ctx_), 0);
+        }
+        EXPECT_EQ(FileText(ini), c.text) << "the file is left as it was";
+    }
+    PutFile(ini, sound);
+    EXPECT_EQ(GetPresetCount(ctx_), 3);
+    EXPECT_EQ(GetQualityListCount(ctx_), 2);
+    EXPECT_EQ(AppendPresetListEntry(ctx_, u"C:\\_qvex\\new.qsr", u"New", u""), 1);
+    EXPECT_EQ(GetPresetCount(ctx_), 4);
 }
 
 TEST_F(UserListTest, EachDisplayLanguageKeepsItsOwnEntries) {

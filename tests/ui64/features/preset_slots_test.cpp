@@ -77,6 +77,20 @@ TEST_F(PresetSlots, FileOfAnotherVersionLeavesItsSlotAndPresetZeroStandsIn) {
     EXPECT_EQ(Text(kId_wdmPresetName), u"Old");
 }
 
+// A damaged preset file is not taken either, but its slot keeps naming it, so that
+// the entry holds once the file is mended.
+TEST_F(PresetSlots, ADamagedFileKeepsItsSlotAndPresetZeroStandsIn) {
+    PutSettingsFile(kFirst, "qdmNUPLine=1\r\n");
+    PutSettingsFile(kSecond, "qdmNUPLine=0\r\nqdmNUPTy");  // cut inside its last line
+    PutIni(ctx_, u"PresetList0", kFirst);
+    PutIni(ctx_, u"PresetList3", kSecond);
+    SetFieldValue(ctx_, kId_qdmNUPLine, 0);
+    ApplyPresetByIndex(ctx_, 3);
+    EXPECT_EQ(Ini(ctx_, u"PresetList3"), kSecond);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmNUPLine), 1u);
+    EXPECT_EQ(MessageBoxes(), 1u);
+}
+
 TEST_F(PresetSlots, NewFileNamesSkipFilesInUseAndTakeLeftovers) {
     PutSettingsFile(u"C:\\_qvex\\user0000.qst", "");
     PutSettingsFile(u"C:\\_qvex\\user0001.qst", "");

@@ -59,6 +59,7 @@ TEST_F(DefaultPackages, QualityEntriesJoinTheListUnderTheirNames) {
     PutFile(u"C:\\_qvex\\draft.qsd", "[us]\r\nqdmResolution=1\r\n");
     PutFile(kPackage, "[us]\r\nNumDefqualityfiles=3\r\nDefqualityfiles1=C:\\_qvex\\fine.qsd\r\n"
                       "Defqualityfiles2=\r\nDefqualityfiles3=C:\\_qvex\\draft.qsd\r\n");
+    for (int i = 0; i < 5; ++i) PutIni(ctx_, u"QualityList" + Digits(i), (u"C:\\_qvex\\old" + Digits(i) + u".qsr").c_str());
     PutIni(ctx_, u"QualityCount", u"5");
     EXPECT_EQ(InstallDefaultQualityFiles(kPackage.c_str(), u"us", 0x1, ctx_), 1);
     EXPECT_EQ(Ini(ctx_, u"QualityCount"), u"2");

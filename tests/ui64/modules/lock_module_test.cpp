@@ -225,10 +225,26 @@ protected:
             for (WORD id : ids) WriteIniString(u"us", LockKey(ctx_, id).c_str(), u"1", file.c_str());
         }
     }
+    // Lists of `presets` and `qualities` entries, each naming its file, as the driver
+    // writes them (a count past its entries is a damaged list).
     void SetUpLists(const WCHAR* presets, const WCHAR* qualities) {
         const std::u16string ini = GetUserIniPath(ctx_);
-        WriteIniString(GetPrinterListSection(ctx_), u"Count", presets, ini.c_str());
-        WriteIniString(GetPrinterListSection(ctx_), u"QualityCount", qualities, ini.c_str());
+        const struct {
+            const WCHAR* count;
+            const char16_t* countKey;
+            const char16_t* entryKey;
+        } lists[] = {{presets, u"Count", u"PresetList"}, {qualities, u"QualityCount", u"QualityList"}};
+        for (const auto& list : lists) {
+            int n = 0;
+            for (const WCHAR* digit = list.count; *digit != 0; ++digit) n = n * 10 + (*digit - u'0');
+            for (int i = 0; i < n; ++i) {
+                const std::string digits = std::to_string(i);
+                const std::u16string number(digits.begin(), digits.end());
+                WriteIniString(GetPrinterListSection(ctx_), (list.entryKey + number).c_str(),
+                               (u"C:\\Scenario\\list" + number + u".qsr").c_str(), ini.c_str());
+            }
+            WriteIniString(GetPrinterListSection(ctx_), list.countKey, list.count, ini.c_str());
+        }
         CreateDirectoryW(u"C:\\Scenario", nullptr);
     }
 };

@@ -59,6 +59,11 @@ TEST_F(StatusGetComposite, SettingsFileGivesItsPresetTextsAndLeavesTheSettings) 
     std::vector<BYTE> refused = FileRecord("C:\\_qvex\\old.qst");
     EXPECT_EQ(Get(1, refused.data()), -1);
     EXPECT_EQ(LastError(), 1001);
+    // A damaged file (here cut inside its last line) gives no texts either.
+    PutSettingsFile(u"C:\\_qvex\\cut.qst", 334, "dmCopies=9\r\nwdmPresetName=Cu");
+    std::vector<BYTE> cut = FileRecord("C:\\_qvex\\cut.qst");
+    EXPECT_EQ(Get(1, cut.data()), -1);
+    EXPECT_EQ(LastError(), 1001);
 
     PutSettingsFile(u"C:\\_qvex\\draft.qst", 334,
                     "dmCopies=9\r\nwdmPresetName=Draft\r\nwdmPresetComment=Two lines\\nof comment\r\n");

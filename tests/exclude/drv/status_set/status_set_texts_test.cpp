@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/store/ini_files.h"
 #include "core/store/preset_lists.h"
 #include "exclude/drv/frame/api_handles.h"
 #include "exclude/drv/frame/status_records.h"
@@ -25,6 +28,14 @@
 extern "C" int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode);
 
 namespace {
+
+// The bytes of the machine file at `path` (false when it cannot be read).
+bool ReadMachineFile(const std::u16string& path, std::string* bytes) {
+    std::ifstream in(HostPath(path), std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
 
 // A Lineo 520 whose job types also offer stored print (3) and overlay (7), with
 // the job-control library in place, opened at version 21.
@@ -126,6 +137,67 @@ TEST_F(StatusSetTexts, SettingsFileIsLoadedFromAFullPathOnly) {
     EXPECT_EQ(GetFieldValue(ctx_, kId_dmCopies), 9u);
     EXPECT_EQ(TextOf(kId_qdmUserCode), u"4711") << "the library's user code stays";
     EXPECT_EQ(JobControlText(Printer(), 2), u"ann") << "the file's owner goes to the library";
+}
+
+// A settings file the load refuses, for its header or as damaged, is refused with
+// the settings-file error and hands nothing on: the settings, the job-control
+// library's owner and the user INI stay as they were.
+TEST_F(StatusSetTexts, ARefusedSettingsFileHandsNothingOn) {
+    SetJobControlText(Printer(), 2, u"bob");
+    const std::u16string path = u"C:\\_qvex\\draft.qst";
+    PutSettingsFile(path, 334, "dmCopies=9\r\nqdmOwnerName=ann\r\n");
+    std::string sound;
+    ASSERT_TRUE(ReadMachineFile(path, &sound));
+    std::string zero = sound;
+    zero[sound.find("dmCopies") + 2] = 0;
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"another version", std::string(sound).replace(sound.find("334"), 3, "299")},
+        {"cut inside its last line", sound.substr(0, sound.size() - 4)},
+        {"a byte 0 among its settings", zero},
+        {"zero-filled", std::string(sound.size(), '\0')},
+    };
+    StatusPresetRecord file{};
+    Put(file.filePath, "C:\\_qvex\\draft.qst");
+    const std::u16string userIni = GetUserIniPath(ctx_);
+    std::string iniBefore;
+    ReadMachineFile(userIni, &iniBefore);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteMachineFile(path, c.text));
+        EXPECT_EQ(SetStatus(1, &file), -1);
+        EXPECT_EQ(LastError(), 1001);
+        EXPECT_NE(GetFieldValue(ctx_, kId_dmCopies), 9u);
+        EXPECT_EQ(JobControlText(Printer(), 2), u"bob");
+        std::string iniAfter;
+        ReadMachineFile(userIni, &iniAfter);
+        EXPECT_EQ(iniAfter, iniBefore);
+    }
+    ASSERT_TRUE(WriteMachineFile(path, sound));
+    ASSERT_EQ(SetStatus(1, &file), 0);
+    EXPECT_EQ(JobControlText(Printer(), 2), u"ann");
+}
+
+// A stored preset whose file is damaged is refused and leaves the settings.
+TEST_F(StatusSetTexts, APresetWhoseFileIsDamagedIsRefused) {
+    ClearPresetList(ctx_);
+    PutSettingsFile(u"C:\\_qvex\\a.qsd", 334, "qdmFuncSelectDuplex=1\r\n");
+    std::string sound;
+    ASSERT_TRUE(ReadMachineFile(u"C:\\_qvex\\a.qsd", &sound));
+    ASSERT_TRUE(WriteMachineFile(u"C:\\_qvex\\a.qsd", sound.substr(0, sound.size() - 3)));
+    AppendPresetListEntry(ctx_, u"C:\\_qvex\\a.qsd", u"Cut", u"");
+    const ULONGLONG duplex = GetFieldValue(ctx_, kId_qdmFuncSelectDuplex);
+    StatusPresetRecord r{};
+    r.version = 2;
+    r.presetNumber = 1;
+    EXPECT_EQ(SetStatus(56, &r), -1);
+    EXPECT_EQ(LastError(), 1001);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectDuplex), duplex);
+    ASSERT_TRUE(WriteMachineFile(u"C:\\_qvex\\a.qsd", sound));
+    EXPECT_EQ(SetStatus(56, &r), 0);
+    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectDuplex), 1u);
 }
 
 TEST_F(StatusSetTexts, SettingsFileIsRefusedWhileTheJobKeepsItsTexts) {

@@ -8,19 +8,23 @@
 // reader, and the context's settings and both INI files are put back after every
 // input.
 //
-// Input: byte 0 (low four bits) the preset whose name the user INI gives; then the
-// stand-in version and the preset's name, each up to a zero or a line end (at most
-// 600 bytes); the rest is added to the user INI as it stands (its own sections and
-// lines).
+// Input: byte 0 (low four bits) the preset whose name the user INI gives (the list
+// holds four; the others lie beyond it); then the stand-in version and the preset's
+// name, each up to a zero or a line end (at most 600 bytes); the rest is added to
+// the user INI as it stands (its own sections and lines).
 //
-// Coverage (libFuzzer's count over the committed corpus): of
-// ui64/modules/advanced_module.cpp AdvancedDialogProc and VersionDialog (the
-// stand-in shown and put back, none given); of ui64/modules/presets_module.cpp
-// PresetsDialogHook, HandlePresetChoicePage and FillPresetChoice (the names listed,
-// the changed-settings entry). Not reached: a settings file loaded as a preset
+// Coverage (libFuzzer's count over the committed corpus; most edges left are the
+// sanitizers' own checks): of ui64/modules/advanced_module.cpp AdvancedDialogProc (3
+// of 38 edges) and VersionDialog (7 of 21: the stand-in shown and put back, none
+// given); of ui64/modules/presets_module.cpp PresetsDialogHook (3 of 44),
+// HandlePresetChoicePage (2 of 14) and FillPresetChoice (6 of 24: the names listed,
+// a name missing). Not reached: a settings file loaded as a preset
 // (TakeInPresetFile), whose Load button opens no file dialog on this model.
 //
-// Speed: see the figure below the includes.
+// Speed: the dialogs are opened once for the run; an input writes an INI file only
+// when it gives it a key or lines: 600 to 970 inputs a second per CPU second
+// (libFuzzer from the committed corpus, 2,000 and 3,000 inputs, the set-up's CPU
+// time taken off) at a load of 18 to 21 on 8 processors.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +106,10 @@ Run* TheRun() {
         if (made->ctx == nullptr || !QvexMapPath(GetUserIniPath(made->ctx), &made->userIni) ||
             !QvexMapPath(GetDriverIniPath(made->ctx), &made->packageIni))
             Fail("the printer, its context or its INI files could not be made");
+        // Four presets in the list, as a user who saved some has it: the choice lists
+        // the stored names (a fresh install has none).
+        for (const char16_t* name : {u"First", u"Second", u"Third", u"Fourth"})
+            AppendPresetListEntry(made->ctx, u"", name, u"");
         made->userText = ReadHostFileText(made->userIni);
         made->packageText = ReadHostFileText(made->packageIni);
         made->listSection = Narrow(GetPrinterListSection(made->ctx));

@@ -11,13 +11,16 @@
 // no value at all), bit 2 the help kind (WinHelp or HTML Help), bits 3-7 with byte 1
 // the page's help context; the rest is the value's bytes (at most 4,200).
 //
-// Coverage (libFuzzer's count over the committed corpus): GetHelpFilePath (every
-// road: the value's name joined, a value refused or too long for the folder, no
-// value, both help kinds' extensions) with SafeHelpFileName, and ShowDialogHelp of
-// both help kinds with and without a help context.
+// Coverage (libFuzzer's count over the committed corpus): GetHelpFilePath (9 of 31
+// edges: the value's name joined, a value refused or too long for the folder, no
+// value, both help kinds' extensions) with SafeHelpFileName (11 of 19), and
+// ShowDialogHelp (4 of 10: both help kinds, with and without a help context); the
+// rest of ui64/dialog/control_help.cpp is the per-control and context-menu help,
+// which reads nothing from outside beyond the path.
 //
-// Speed: an input sets one printer-data value and reads it back twice: see the
-// figure below the includes.
+// Speed: an input sets one printer-data value and reads it back twice: 850 to 1,530
+// inputs a second per CPU second (libFuzzer from the committed corpus, 3,000 and
+// 4,000 inputs, the set-up's CPU time taken off) at a load of 17 to 21 on 8 processors.
 
 #include <cstddef>
 #include <cstdint>

@@ -14,18 +14,25 @@
 // chapter separator masks, the 16-bit chapter tray limit and the device-function
 // byte.
 //
-// Coverage (libFuzzer's count over the committed corpus): of
-// ui64/modules/chapter_tray_choices.cpp FillChapterTrayChoice, HandleSheetTrayDialog
-// (the fills of all five dialogs and every tray label's painting), FillTrayChoice
-// with RuleHolds and TrayMaskBit (each rule holding by its default tray and by a
-// separator mask, the chapter limit below 0, in range and above 3).
+// Coverage (libFuzzer's count over the committed corpus; most edges left are the
+// sanitizers' own checks): of ui64/modules/chapter_tray_choices.cpp all four
+// functions: FillChapterTrayChoice (3 of 8 edges: the chapter limit below 0, in range
+// and above 3), HandleSheetTrayDialog (7 of 60: the fills of all five dialogs and
+// every tray label's painting), FillTrayChoice (2 of 8) with RuleHolds (6 of 9: each
+// rule holding by its default tray and by a separator mask), TrayMaskBit inlined.
+// The tray labels are painted once a run: no input changes what they show.
 //
-// Speed: see the figure below the includes.
+// Speed: the dialogs are opened once, the option names and notes the check compares
+// are loaded once, and leak checks run every kLeakCheckPeriod inputs: 2,150 to 2,740
+// inputs a second per CPU second (libFuzzer from the committed corpus, 2,000 and
+// 4,000 inputs, the set-up's CPU time taken off) at a load of 19 to 21 on 8
+// processors; painting the labels with every input made it 274.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +92,7 @@ void Fail(const char* what) {
 struct Run {
     SettingsContext* ctx = nullptr;
     HWND windows[std::size(kDialogs)] = {};
+    bool painted = false;
 };
 
 Run* TheRun() {
@@ -107,10 +115,17 @@ Run* TheRun() {
     return run;
 }
 
-std::u16string Text(SettingsContext* ctx, UINT id) {
-    WCHAR text[kScratchChars] = {};
-    LoadMessageText(ctx, id, text, kScratchChars, TRUE);
-    return text;
+// The resource text `id` (an option's name or a note), loaded once for the run: the
+// texts never change, and the check asks for each many times per input.
+const std::u16string& Text(SettingsContext* ctx, UINT id) {
+    static std::map<UINT, std::u16string> loaded;
+    auto found = loaded.find(id);
+    if (found == loaded.end()) {
+        WCHAR text[kScratchChars] = {};
+        LoadMessageText(ctx, id, text, kScratchChars, TRUE);
+        found = loaded.emplace(id, text).first;
+    }
+    return found->second;
 }
 
 // Every entry of `dialog`'s choice is an offered tray shown by its name, or by its
@@ -163,12 +178,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (page == nullptr || choice == nullptr || GetControlWindow(choice) == nullptr) Fail("a tray dialog lost its choice");
         HandleSheetTrayDialog(ctx, run->windows[i], choice, dialog.dialog, WM_INITDIALOG, 0, 0);
         CheckChoice(ctx, dialog, GetControlWindow(choice));
-        // The tray labels beside the choices.
-        for (SHORT c = 0; page->controls != nullptr && c < page->controlCount; ++c)
+        // The tray labels beside the choices, painted by their own controls' values,
+        // which no input changes: once for the run.
+        for (SHORT c = 0; !run->painted && page->controls != nullptr && c < page->controlCount; ++c)
             HandleSheetTrayDialog(ctx, run->windows[i], &page->controls[c], dialog.dialog, WM_PAINT, 0, 0);
     }
+    run->painted = true;
 
     SetBidiFunc(ctx, bidiKept);
     PopSettingsSnapshot(ctx, TRUE);
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

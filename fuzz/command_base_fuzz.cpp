@@ -38,6 +38,11 @@
 // must pay: the defaults, the stored settings' load and the buffers it fills. The
 // inputs leave the caches changed, and libFuzzer ran each such input again for its
 // leak check: the check runs every kLeakCheckPeriod inputs instead.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
+// set-up's CPU time taken off): 126 at a load of 18 on 8 processors, short of 300:
+// the rebuild a base must pay is four fifths of an input (the figures above were
+// inputs a second by the clock at a lower load).
 
 #include <cstddef>
 #include <cstdint>

@@ -33,8 +33,16 @@
 // dialog's and the job-type dialog's keys, which only their dialog's window reads,
 // and the refresh of the default presets, which shows a dialog.
 //
-// Speed: an input writes four small files and reads about twenty keys: about 310
-// inputs a second at a load of 25.
+// Speed: an input writes up to four small files and reads about twenty keys.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, 1,000 and 2,000 inputs,
+// the set-up's CPU time taken off): 148 to 166 at a load of 17 to 19 on 8
+// processors, short of 300. Only the files whose text an input changes are written,
+// and the leak check runs every kLeakCheckPeriod inputs (after each input it was 7%
+// of the time). What is left is the readers' own: each key read opens and parses its
+// file again (the user sizes' table alone is an eighth of an input), with the
+// sanitizer's fill of each read's blocks (a sixth) and the folder listings that find
+// each file's name in its letter case (a fifteenth).
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +108,7 @@ struct Run {
     SettingsContext* ctx = nullptr;
     std::string userIni, packageIni, takenFile, companion;  // host paths
     std::string userText, packageText;           // as they were before any input
+    std::string takenText, companionText;        // as the last input left them (empty at first)
     std::string presetFolder;                    // its Windows path and a separator
     std::vector<Slot> slots;
 };
@@ -208,13 +217,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Slot& s = slots[slot % slots.size()];
         InsertLines(&texts[s.file], s.section, s.key + "=" + s.prefix + value + "\r\n");
     }
-    texts[kUser] += "\r\n";
-    texts[kUser].append(reinterpret_cast<const char*>(data + at), size - at);
-    // The settings file an entry may name has only what the input gives it.
-    WriteText(run->userIni, texts[kUser]);
-    WriteText(run->packageIni, texts[kPackage]);
-    WriteText(run->takenFile, texts[kTaken]);
-    WriteText(run->companion, texts[kCompanion]);
+    if (at < size) {
+        texts[kUser] += "\r\n";
+        texts[kUser].append(reinterpret_cast<const char*>(data + at), size - at);
+    }
+    // Only a file whose text differs from what it holds is written: the INI files as
+    // they stand when the input leaves them alone, the settings file an entry may name
+    // and the companion with only what the input gives them.
+    const bool userChanged = texts[kUser] != run->userText;
+    const bool packageChanged = texts[kPackage] != run->packageText;
+    if (userChanged) WriteText(run->userIni, texts[kUser]);
+    if (packageChanged) WriteText(run->packageIni, texts[kPackage]);
+    if (texts[kTaken] != run->takenText) WriteText(run->takenFile, run->takenText = texts[kTaken]);
+    if (texts[kCompanion] != run->companionText) WriteText(run->companion, run->companionText = texts[kCompanion]);
 
     PushSettingsSnapshot(ctx);
     WCHAR path[261] = {};
@@ -244,7 +259,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEnds(qst, MAX_PATH, "the default settings file's name does not end in its buffer");
     PopSettingsSnapshot(ctx, TRUE);
 
-    WriteText(run->userIni, run->userText);
-    WriteText(run->packageIni, run->packageText);
+    if (userChanged) WriteText(run->userIni, run->userText);
+    if (packageChanged) WriteText(run->packageIni, run->packageText);
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

@@ -21,6 +21,16 @@
 //
 // Speed: an enable that finds the printer builds a settings context; the others
 // answer at once.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, 1,000 inputs, the
+// set-up's CPU time taken off): 65 to 66 at a load of 17 to 18 on 8 processors,
+// short of 300. In a profile of such a run an enable that finds the printer is
+// about half of an input (it builds the settings twice: the handle's context and
+// the document settings applied without a dialog), libFuzzer's bookkeeping of the
+// features those builds touch a fifth, and the sanitizer's fill and first touch of
+// fresh blocks and the folder listings that find each file's name in its letter case
+// most of the rest. The leak check runs every kLeakCheckPeriod inputs (after each
+// input it was 3% of the time); fewer open handles saved nothing measurable.
 
 #include <cstddef>
 #include <cstdint>
@@ -123,5 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (ApiHandle handle : open) QVEXDrvDisable(handle);
+    PeriodicLeakCheck();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     return 0;
 }

@@ -31,6 +31,13 @@
 // second in a short run from the committed corpus, 35 over a four-minute run at a
 // load of 17 (the hives' reads and writes are most of a profile, the sanitizer's
 // allocator a fifth).
+//
+// Rate per CPU second (libFuzzer from the committed corpus, 1,000 inputs, the
+// set-up's CPU time taken off): 95 to 129 at a load of 18 to 23 on 8 processors,
+// short of 300. In a profile the stores and put-backs are under a tenth; the hives'
+// loads (a tenth, the shared hive read again for each open) with the sanitizer's fill
+// of their blocks (a fifth) and the folder listings that find each file's name in its
+// letter case (a tenth) are most of an input.
 
 #include <algorithm>
 #include <cstddef>

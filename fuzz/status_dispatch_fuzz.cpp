@@ -32,6 +32,12 @@
 // load of 6 to 10, 725 and 726 inputs a second in two runs against 786 and 685 (the
 // runs' own inputs differ more than the builds); at a load of 18 to 20, 43 and 54
 // against 42 and 34.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
+// set-up's CPU time taken off): 215 at a load of 23 on 8 processors, short of 300;
+// the store round is what an input costs, with libFuzzer's feature bookkeeping an
+// eighth, the sanitizer's fill a sixth and the folder listings a tenth (the figures
+// above were inputs a second by the clock at a lower load).
 
 #include <algorithm>
 #include <cstddef>

@@ -22,6 +22,11 @@
 // of all of these. The leak check runs every kLeakCheckPeriod inputs: after each
 // input it took about half of the run. About 230 inputs a second at a load of 10 on
 // 8 cores, three times what the stamp-by-stamp loads allowed.
+//
+// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
+// set-up's CPU time taken off): 145 at a load of 23 on 8 processors, short of 300;
+// the stamps' loads through their settings file are three quarters of an input, the
+// sanitizer's fill a sixth and the folder listings a ninth.
 
 #include <cstddef>
 #include <cstdint>

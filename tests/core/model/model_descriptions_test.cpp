@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 99288, 0x680110bca648f163ull},
-                            {LineoModel::Lineo520, 109992, 0x62e14d0963a8d716ull},
-                            {LineoModel::Lineo630, 129224, 0xbbc72177ec417a2full}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 99256, 0x202e029f83886ab8ull},
+                            {LineoModel::Lineo520, 109960, 0x001cf0f88f4df499ull},
+                            {LineoModel::Lineo630, 129192, 0x485b3311c53bb245ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

@@ -15,6 +15,7 @@
 
 #include "core/settings/setting_id_names.h"
 #include "exclude/drv/frame/status_records.h"
+#include "platform/locale.h"
 #include "tests/deliverables/status_scenario_fixture.h"
 
 namespace {
@@ -35,10 +36,15 @@ struct Choice {
 };
 
 // A printer set up as the spooler sets up a new one (its chapter list's limits, the
-// shipped stamps), opened at version 21.
+// shipped stamps), opened at version 21. The install takes its paper and units from
+// the user's locale; a test about sizes in millimetres installs on a metric one.
+constexpr LCID kEnglishUnitedKingdom = 0x0809;
+constexpr LCID kEnglishUnitedStates = 0x0409;
+
 class SetUpPrinterScenario : public StatusSetScenario {
 protected:
-    void OpenSetUp(LineoModel model) {
+    void OpenSetUp(LineoModel model, LCID locale = kEnglishUnitedStates) {
+        if (locale == kEnglishUnitedKingdom) QvexSetUserLocale(locale, u"44");
         RegisterOwnLibraries();
         ASSERT_NE(InstallPrinter(model, Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise), nullptr);
         ASSERT_NE(LoadExcLibrary(), nullptr);
@@ -160,10 +166,11 @@ TEST_P(ChoicesInJob, EachChoiceIsInTheJobWhileOnAndOffOnceOff) {
 }
 
 // The output paper of the job (status 8): a custom size of 200 x 280 mm, given in the
-// handle's units (0.1 mm) by a version-2 record, reaches the job with its width and
-// length in 0.1 mm; the same paper as the document's sends neither.
+// handle's units (0.1 mm on a printer installed on a metric locale) by a version-2
+// record, reaches the job with its width and length in 0.1 mm; the same paper as the
+// document's sends neither.
 TEST_P(ChoicesInJob, AnOutputPaperOfItsOwnNamesItsSize) {
-    OpenSetUp(GetParam());
+    OpenSetUp(GetParam(), kEnglishUnitedKingdom);
     ASSERT_FALSE(HasFatalFailure());
     constexpr DWORD kCustomOutput = 448, kSameAsDocument = 1024;
     ASSERT_EQ(SetRecord(8, {kCustomOutput, 2000, 2800}, 2), 0) << lastError_(handle_);
@@ -179,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, ChoicesInJob,
                          });
 
 // A job fed from the bypass tray names the paper it prints on, a custom size the
-// custom paper whose width and length the job carries.
+// custom paper whose width and length the job carries (200 x 280 mm, in the 0.1 mm of
+// a printer installed on a metric locale).
 struct BypassPaper {
     DWORD paper, width, length;
     const char* line;
@@ -188,7 +196,7 @@ struct BypassPaper {
 class BypassPaperInJob : public SetUpPrinterScenario, public ::testing::WithParamInterface<LineoModel> {};
 
 TEST_P(BypassPaperInJob, TheBypassTrayNamesThePaperOfTheJob) {
-    OpenSetUp(GetParam());
+    OpenSetUp(GetParam(), kEnglishUnitedKingdom);
     ASSERT_FALSE(HasFatalFailure());
     constexpr DWORD kPaperA3 = 8, kPaperA4 = 9, kCustomPaper = 256;
     const BypassPaper papers[] = {{kPaperA6, 0, 0, "A6"},

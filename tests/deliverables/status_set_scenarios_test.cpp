@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings/setting_id_names.h"
+#include "platform/devmode.h"
 #include "tests/deliverables/status_scenario_fixture.h"
 
 namespace {
@@ -162,6 +163,31 @@ TEST_F(ModelCornerScenario, StaplingAndPunchingGoOnAndOffAndNeedTheFinisher) {
         ASSERT_EQ(Get(status, &record), 32);
         EXPECT_EQ(Word(record, 28), 0u) << key << " reads back off";
         EXPECT_EQ(Line(PrintCurrent(), key), "OFF") << key;
+    }
+}
+
+// Sorting switched on and off by a program keeps the record's collation in step: the
+// record read back says collated exactly while the job collates, whatever the
+// record said before.
+TEST_F(ModelCornerScenario, SortingSwitchedByStatusKeepsTheRecordsCollationInStep) {
+    constexpr unsigned kStatusSort = 19;
+    constexpr DWORD kSort = 1;
+    Open(LineoModel::Lineo520);
+    const struct {
+        bool on;
+        WORD collate;
+        const char* line;
+    } steps[] = {{true, 1, "ON"}, {false, 0, "OFF"}, {false, 0, "OFF"}, {true, 1, "ON"}, {true, 1, "ON"},
+                 {false, 0, "OFF"}};
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << step++ << (s.on ? " on" : " off"));
+        ASSERT_EQ(SetSwitched(kStatusSort, {kSort}, s.on), 0) << lastError_(handle_);
+        const std::vector<BYTE> record = CurrentRecord();
+        const auto* devmode = reinterpret_cast<const DEVMODEW*>(record.data());
+        EXPECT_NE(devmode->dmFields & DM_COLLATE, 0u);
+        EXPECT_EQ(devmode->dmCollate, s.collate);
+        EXPECT_EQ(Line(PrintCurrent(), "COLLATE"), s.line);
     }
 }
 

@@ -287,7 +287,7 @@ protected:
         if (HasFatalFailure()) return;
         const UnitSet& set = GetParam();
         RegisterOwnLibraries();
-        HANDLE printer = InstallPrinter(ModelOf(set.printer), Brand::Vorna, kPrinter, PrinterSetup::Initialise);
+        HANDLE printer = InstallPrinterFromCopy(ModelOf(set.printer), Brand::Vorna, kPrinter, PrinterSetup::Initialise);
         ASSERT_NE(printer, nullptr);
         ASSERT_NE(LoadExcLibrary(), nullptr);
         CoreProcessAttach();

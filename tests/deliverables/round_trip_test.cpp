@@ -304,7 +304,8 @@ protected:
         // Set up as the spooler sets up a new printer (the printer event INITIALIZE), so
         // that the printer holds what the build's own install gives it.
         RegisterOwnLibraries();
-        HANDLE printer = InstallPrinter(ModelOf(set.printer), Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise);
+        HANDLE printer =
+            InstallPrinterFromCopy(ModelOf(set.printer), Brand::Vorna, u"Lineo Status", PrinterSetup::Initialise);
         ASSERT_NE(printer, nullptr);
         ASSERT_NE(LoadExcLibrary(), nullptr);
         for (const std::string& unit : set.units) StoreInstalledUnit(printer, SettingId(unit));

@@ -26,6 +26,9 @@
 # opener.
 set -euo pipefail
 check="$1"
+# The check runs some sixty times: name the interpreter itself once, so that a
+# launcher in front of python3 (a version manager's shim) is not paid on each run.
+python=$(python3 -c 'import sys; print(sys.executable)')
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/platform" "$tree/core/settings/intake" "$tree/core/model" "$tree/gr64/pdev" "$tree/gr64/text" \
@@ -105,13 +108,13 @@ mkdir -p "$tree/ui64/base"
 printf 'constexpr WORD kKindSlider = 84;  // slider\n' >"$tree/ui64/base/control_kind_names.h"
 printf 'bool Hidden(Row* r) { return (GetControlFlags(r) & kControlFlagHiddenFunction) != 0; }\nconstexpr DWORD kLongest = 0x10000;\n' \
   >"$tree/ui64/controls/control_procs.cpp"
-python3 "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
+"$python" "$check" "$tree" >/dev/null || { echo "a tree that keeps the layers was refused"; exit 1; }
 
 refuses() {  # refuses FILE LINE: the check fails on FILE holding LINE, and names FILE
   local file="$tree/$1" saved
   saved=$(cat "$file")
   printf '%s\n' "$2" >>"$file"
-  if out=$(python3 "$check" "$tree" 2>&1); then
+  if out=$("$python" "$check" "$tree" 2>&1); then
     echo "not refused: $1 with $2"; exit 1
   fi
   grep -q "^$1:" <<<"$out" || { echo "refusal does not name $1: $out"; exit 1; }
@@ -174,7 +177,7 @@ refuses ui64/dialog/dialog_engine.cpp 'constexpr WORD kKindNoLeftClick = 84;'
 mkdir -p "$tree/tools"
 printf 'int a = QvexOpenHostFile(path, O_RDONLY);\nint b = openat(folder, name, O_RDONLY);\nfile.open();\n' \
   >"$tree/tools/output.cpp"
-python3 "$check" "$tree" >/dev/null || { echo "the opener's own calls were refused"; exit 1; }
+"$python" "$check" "$tree" >/dev/null || { echo "the opener's own calls were refused"; exit 1; }
 refuses platform/files.cpp 'std::ofstream out(path, std::ios::binary);'
 refuses tools/output.cpp 'std::ifstream in(path);'
 refuses tools/output.cpp 'FILE* file = std::fopen(path.c_str(), "wb");'

@@ -4,9 +4,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/model/model_image_cache.h"
 #include "core/settings/context_cache.h"
@@ -94,6 +98,101 @@ HANDLE MachineTest::InstallPrinter(LineoModel model, Brand brand, const std::u16
         return nullptr;
     }
     return OpenPrinter(printerName.empty() ? DriverName(model, brand) : printerName);
+}
+
+namespace {
+
+// FNV-1a over `text`, continuing from `hash`.
+std::uint64_t Fold(std::uint64_t hash, const std::string& text) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::uint64_t FoldFile(std::uint64_t hash, const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto written = std::filesystem::last_write_time(path, error);
+    return Fold(hash, path.string() + ":" + std::to_string(error ? 0 : size) + ":" +
+                          std::to_string(written.time_since_epoch().count()) + ";");
+}
+
+// A stamp of everything an installation reads or runs: this test program, the
+// platform and the driver's libraries, the model descriptions, the resource
+// scripts and pictures and the default settings package (each file's path, size
+// and write time).
+std::string InstallInputsStamp() {
+    static const std::string stamp = [] {
+        std::uint64_t hash = 1469598103934665603ull;
+        std::error_code error;
+        hash = FoldFile(hash, std::filesystem::read_symlink("/proc/self/exe", error));
+        const std::string build = QVEX_BINARY_DIR, source = QVEX_SOURCE_DIR;
+        for (const char* library : {"/platform/libqvexplatform.so", "/gr64/qvexgr.so", "/ui64/qvexui.so",
+                                    "/exclude/qvexexc.so"})
+            hash = FoldFile(hash, build + library);
+        for (const std::string& folder : {source + "/models", source + "/resources", std::string(QVEX_PREVIEW_BITMAP_DIR),
+                                         build + "/default-package"}) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) hash = FoldFile(hash, file);
+        }
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    }();
+    return stamp;
+}
+
+}  // namespace
+
+HANDLE MachineTest::InstallPrinterFromCopy(LineoModel model, Brand brand, const std::u16string& printerName,
+                                           PrinterSetup setup) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path copies = fs::path(QVEX_BINARY_DIR) / "test-machines" / "installed";
+    // One folder per test program and printer; its name ends in the stamp of what the
+    // installation used, so that a rebuilt program or a changed file makes a new copy.
+    const std::string program = fs::read_symlink("/proc/self/exe", error).filename().string();
+    const std::string printer = program + "-" + std::to_string(static_cast<int>(model)) + "-" +
+                                std::to_string(static_cast<int>(brand)) + "-" +
+                                std::to_string(static_cast<int>(setup)) + "-" +
+                                std::to_string(Fold(1469598103934665603ull,
+                                                    std::string(printerName.begin(), printerName.end()))) + "-";
+    const fs::path kept = copies / (printer + InstallInputsStamp());
+    const std::u16string name = printerName.empty() ? DriverName(model, brand) : printerName;
+    if (fs::is_directory(kept / "root", error)) {
+        fs::copy(kept / "root", root_,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing,
+                 error);
+        if (error) {
+            ADD_FAILURE() << "copying the installed machine root failed: " << error.message();
+            return nullptr;
+        }
+        return OpenPrinter(name);
+    }
+    if (!InstallLineoPrinter(model, brand, printerName, setup)) {
+        ADD_FAILURE() << "installing the printer failed with " << GetLastError();
+        return nullptr;
+    }
+    // Kept for the next tests: copied aside whole and then renamed into place, so that
+    // a test running beside this one sees the copy complete or not at all.
+    fs::create_directories(copies, error);
+    std::string staging = (copies / "staging-XXXXXX").string();
+    if (mkdtemp(staging.data()) != nullptr) {
+        fs::copy(root_, fs::path(staging) / "root", fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 error);
+        if (error || (fs::rename(staging, kept, error), error)) fs::remove_all(staging, error);
+        // Copies an earlier build left of the same printer are of no further use.
+        for (const auto& entry : fs::directory_iterator(copies, error)) {
+            const std::string other = entry.path().filename().string();
+            if (other.rfind(printer, 0) == 0 && entry.path() != kept) fs::remove_all(entry.path(), error);
+        }
+    }
+    return OpenPrinter(name);
 }
 
 HANDLE MachineTest::OpenPrinter(const std::u16string& printerName) {

@@ -38,6 +38,13 @@ protected:
     // answers it opened; the fixture closes it.
     HANDLE InstallPrinter(LineoModel model, Brand brand, const std::u16string& printerName = u"",
                           PrinterSetup setup = PrinterSetup::Plain);
+    // As InstallPrinter, into a machine root that has nothing installed yet, for the
+    // many tests that only use a newly set-up printer: the first test of this build to
+    // install this printer keeps a copy of the machine root the installation left, and
+    // later tests start from a file copy of it. The copy is made again when the test
+    // program, the libraries or the files an installation reads change.
+    HANDLE InstallPrinterFromCopy(LineoModel model, Brand brand, const std::u16string& printerName = u"",
+                                  PrinterSetup setup = PrinterSetup::Plain);
     // Opens an installed printer; null when it cannot. The fixture closes it.
     HANDLE OpenPrinter(const std::u16string& printerName);
 

@@ -38,6 +38,7 @@
 #include "platform/user_script.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/sheet_fixture.h"
 #include "tools/printer_install.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/change_path.h"
@@ -127,38 +128,16 @@ bool ShowsOneOption(WORD kind) { return kind == 42 || kind == 43 || kind == 48; 
 // The pages of the document sheet the sweep tries: Presets, Basic, Finishing, Covers.
 constexpr WORD kSheetPages[] = {1001, 1002, 1004, 1042};
 
-class RuleChoices : public MachineTest, public ::testing::WithParamInterface<PrinterCase> {
+class RuleChoices : public SheetTest, public ::testing::WithParamInterface<PrinterCase> {
 protected:
     void SetUp() override {
-        MachineTest::SetUp();
+        SheetTest::SetUp();
         if (HasFatalFailure()) return;
-        CoreProcessAttach();
-        RegisterOwnLibraries();
-        printer_ = InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise);
-        ASSERT_NE(printer_, nullptr);
-        LONG count = 0;
-        const FeatureModule* own = GetInterfaceModuleTable(&count);
-        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i] = own[i];
-        QvexUseFeatureModuleTable(rows_, count);
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        BindDialogControls(ctx_, nullptr);
+        SetUpSheet(GetParam().model);
+        if (HasFatalFailure()) return;
         for (const WORD unit : GetParam().installed) SetFieldValue(ctx_, unit, 1);
         SetFieldValue(ctx_, kId_qdmLanguageID, GetParam().language);
         FreeContextLibraries(ctx_);
-    }
-    void TearDown() override {
-        for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
-            if (IsWindow(*w)) DestroyWindow(*w);
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        QvexUseFeatureModuleTable(nullptr, 0);
-        FlushContextCache(1);
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
-    static void Pump() {
-        MSG message;
-        for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
     }
     // Page `id` as the engine opens it in a host window.
     HWND Open(WORD id) {
@@ -389,10 +368,6 @@ protected:
         EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first:\n" << all;
     }
 
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
-    FeatureModule rows_[kFeatureModuleCount] = {};
-    std::vector<HWND> windows_;
     int clicks_ = 0;
 };
 

@@ -32,6 +32,7 @@
 #include "platform/responder.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/sheet_fixture.h"
 #include "ui64/base/control_kind_names.h"
 #include "ui64/controls/kind_support.h"
 #include "ui64/dialog/control_binding.h"
@@ -132,35 +133,12 @@ struct ReachCase {
     const char* name;  // as the exception list names the printer
 };
 
-class SettingReach : public MachineTest, public ::testing::WithParamInterface<ReachCase> {
+class SettingReach : public SheetTest, public ::testing::WithParamInterface<ReachCase> {
 protected:
     void SetUp() override {
-        MachineTest::SetUp();
+        SheetTest::SetUp();
         if (HasFatalFailure()) return;
-        CoreProcessAttach();
-        RegisterOwnLibraries();
-        printer_ = InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise);
-        ASSERT_NE(printer_, nullptr);
-        LONG count = 0;
-        const FeatureModule* own = GetInterfaceModuleTable(&count);
-        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i] = own[i];
-        QvexUseFeatureModuleTable(rows_, count);
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        BindDialogControls(ctx_, nullptr);
-    }
-    void TearDown() override {
-        if (host_ != nullptr && IsWindow(host_)) DestroyWindow(host_);
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        QvexUseFeatureModuleTable(nullptr, 0);
-        FlushContextCache(1);
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
-
-    static void Pump() {
-        MSG message;
-        for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
+        SetUpSheet(GetParam().model);
     }
     // Dialog `id` as the engine opens it, inside a host window that stands for the sheet.
     HWND Open(WORD id) {
@@ -322,10 +300,6 @@ protected:
         return units;
     }
 
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
-    FeatureModule rows_[kFeatureModuleCount] = {};
-    HWND host_ = nullptr;
 };
 
 // How a setting is met in the reachable dialogs.

@@ -52,6 +52,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/sheet_fixture.h"
 #include "tests/support/table_text.h"
 #include "tools/printer_install.h"
 #include "tools/sheet_script.h"
@@ -154,40 +155,15 @@ struct ModelCase {
     const char* name;
 };
 
-class SheetControls : public MachineTest, public ::testing::WithParamInterface<ModelCase> {
+class SheetControls : public SheetTest, public ::testing::WithParamInterface<ModelCase> {
 protected:
     void SetUp() override {
-        MachineTest::SetUp();
+        SheetTest::SetUp();
         if (HasFatalFailure()) return;
-        CoreProcessAttach();
-        // Set up as the spooler sets up a new printer: its shipped lists are in place.
-        RegisterOwnLibraries();
-        printer_ = InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise);
-        ASSERT_NE(printer_, nullptr);
-        LONG count = 0;
-        const FeatureModule* own = GetInterfaceModuleTable(&count);
-        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i] = own[i];
-        QvexUseFeatureModuleTable(rows_, count);
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        BindDialogControls(ctx_, nullptr);
-    }
-    void TearDown() override {
-        for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
-            if (IsWindow(*w)) DestroyWindow(*w);
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        QvexUseFeatureModuleTable(nullptr, 0);
-        FlushContextCache(1);
-        CoreProcessDetach();
-        MachineTest::TearDown();
+        SetUpSheet(GetParam().model);
     }
 
     const DialogPageTable* Table() const { return ctx_->dialogPages; }
-
-    static void Pump() {
-        MSG message;
-        for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
-    }
     HWND Host() {
         if (host_ == nullptr) {
             host_ = CreateDialogParamW(LoadResourceLibrary(ctx_), MAKEINTRESOURCEW(4006), nullptr, nullptr, 0);
@@ -367,11 +343,6 @@ protected:
 
     std::vector<std::pair<WORD, ULONGLONG>> switchedOn_;
     WCHAR comment_[1025] = {};
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
-    FeatureModule rows_[kFeatureModuleCount] = {};
-    std::vector<HWND> windows_;
-    HWND host_ = nullptr;
 };
 
 std::string Where(const DialogPage& page, const DialogControlRow& row) {

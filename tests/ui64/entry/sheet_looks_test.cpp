@@ -34,6 +34,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/sheet_fixture.h"
 #include "tools/printer_install.h"
 #include "ui64/dialog/control_binding.h"
 #include "ui64/dialog/dialog_engine.h"
@@ -199,37 +200,15 @@ bool Encloses(const RECT& outer, const RECT& inner) {
            inner.bottom <= outer.bottom;
 }
 
-class SheetLooks : public MachineTest, public ::testing::WithParamInterface<LookCase> {
+class SheetLooks : public SheetTest, public ::testing::WithParamInterface<LookCase> {
 protected:
     void SetUp() override {
-        MachineTest::SetUp();
+        SheetTest::SetUp();
         if (HasFatalFailure()) return;
-        CoreProcessAttach();
-        RegisterOwnLibraries();
-        printer_ = InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise);
-        ASSERT_NE(printer_, nullptr);
-        LONG count = 0;
-        const FeatureModule* own = GetInterfaceModuleTable(&count);
-        for (LONG i = 0; i < count && i < kFeatureModuleCount; ++i) rows_[i] = own[i];
-        QvexUseFeatureModuleTable(rows_, count);
-        ctx_ = CreateSettingsContextEx(printer_, printer_, nullptr, 0, kModeInterfaceLibrary, 0, nullptr);
-        ASSERT_NE(ctx_, nullptr);
-        BindDialogControls(ctx_, nullptr);
+        SetUpSheet(GetParam().model);
+        if (HasFatalFailure()) return;
         SetFieldValue(ctx_, kId_qdmLanguageID, GetParam().german ? kGerman : kEnglish);
         FreeContextLibraries(ctx_);
-    }
-    void TearDown() override {
-        for (auto w = windows_.rbegin(); w != windows_.rend(); ++w)
-            if (IsWindow(*w)) DestroyWindow(*w);
-        if (ctx_ != nullptr) DisposeSettingsContext(ctx_, kReleaseDestroy);
-        QvexUseFeatureModuleTable(nullptr, 0);
-        FlushContextCache(1);
-        CoreProcessDetach();
-        MachineTest::TearDown();
-    }
-    static void Pump() {
-        MSG message;
-        for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
     }
     // Unticks every unit the new printer has, then ticks the case's units in list order
     // as a user clicks them on the installed-options page, with what each requires.
@@ -280,11 +259,6 @@ protected:
         return window;
     }
 
-    HANDLE printer_ = nullptr;
-    SettingsContext* ctx_ = nullptr;
-    FeatureModule rows_[kFeatureModuleCount] = {};
-    std::vector<HWND> windows_;
-    HWND host_ = nullptr;
 };
 
 // Every dialog as the engine fills it for the printer with the case's units: every
@@ -394,7 +368,7 @@ protected:
         const std::u16string help = GetParam().german ? u"QVEX_GM.CHM" : u"QVEX_US.CHM";
         // The driver as the spooler installs it, then a printer of it set up in the
         // language of its help file, as a user of that language meets it.
-        ASSERT_NE(InstallPrinter(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise), nullptr);
+        ASSERT_NE(InstallPrinterFromCopy(GetParam().model, Brand::Vorna, u"", PrinterSetup::Initialise), nullptr);
         ASSERT_TRUE(PutHelpFile(help.c_str()));
         ASSERT_TRUE(AddLineoDriver(GetParam().model, Brand::Vorna, help));
         std::u16string name = u"Lineo Screen", driver = DriverName(GetParam().model, Brand::Vorna), port = u"LPT1:",

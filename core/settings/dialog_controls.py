@@ -241,22 +241,44 @@ def boxes_sharing_room(flow):
     return shared
 
 
+def labelled_below(group, lang, label_width):
+    """The controls of `group` named by a label above them (one marked so, or one whose
+    words do not fit beside the control in `lang`), and the number named beside."""
+    below, beside = [], 0
+    for r, nxt in zip(group, group[1:]):
+        if int(r[3]) != 1 or int(nxt[3]) not in LABELLED_KINDS:
+            continue
+        tall = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) > 14
+        if "above" in layout_words(r) or tall or text_width(text_of(r, lang)) > label_width[id(r)] - 2:
+            below.append(nxt)
+        else:
+            beside += 1
+    return below, beside
+
+
 def controls_sharing_room(flow, lang, label_width):
-    """The controls named by a label above them (one marked so, or one whose words do
-    not fit beside the control in `lang`) that stand in one group with such a control
-    that has mark room: they take the same room, so that they line up."""
+    """The controls named by a label above them that stand in one group with such a
+    control that has mark room: they take the same room, so that they line up."""
     shared = set()
     for g in group_runs(flow):
-        below = []
-        for r, nxt in zip(g, g[1:]):
-            if int(r[3]) != 1 or int(nxt[3]) not in LABELLED_KINDS:
-                continue
-            tall = layout_words(nxt).get("h", HEIGHT_BY_KIND[int(nxt[3])]) > 14
-            if "above" in layout_words(r) or tall or text_width(text_of(r, lang)) > label_width[id(r)] - 2:
-                below.append(nxt)
+        below, _ = labelled_below(g, lang, label_width)
         if any(mark_room(r) for r in below):
             shared.update(id(r) for r in below)
     return shared
+
+
+def groups_with_mark_column(flow, lang, label_width):
+    """The rows of the groups whose controls all stand below their labels and keep room
+    for a mark: every label and every row that stands alone (a box, a value field)
+    keeps that room too, so that the group's labels, lists and fields start in one
+    column, under one another, with the marks left of it. (A group that names some
+    controls beside their labels keeps its labels at its edge.)"""
+    rows = set()
+    for g in group_runs(flow):
+        below, beside = labelled_below(g, lang, label_width)
+        if beside == 0 and any(mark_room(r) for r in below):
+            rows.update(id(r) for r in g)
+    return rows
 
 
 def band_reaches_across(flow, start):
@@ -320,6 +342,7 @@ def place_controls(rows, page, closing, lang):
         flow.insert(at[0] + 1, r)
     label_width = label_widths(flow, lang)
     shared_room = boxes_sharing_room(flow) | controls_sharing_room(flow, lang, label_width)
+    mark_column = groups_with_mark_column(flow, lang, label_width)
     while i < len(flow):
         r = flow[i]
         kind, words = int(r[3]), layout_words(r)
@@ -397,14 +420,16 @@ def place_controls(rows, page, closing, lang):
                     placed.append([nxt, x + indent, y[col], min(cw, w) - indent, nh])
                     y[col] += max(nh, 12) + ROW_GAP
                 else:
-                    lh = label_height(r, w, words.get("h", 0))
-                    placed.append([r, x, y[col], w, lh])
+                    # In a group with a column of marks the label starts over its control.
+                    lx = MARK_ROOM if id(r) in mark_column else 0
+                    lh = label_height(r, w - lx, words.get("h", 0))
+                    placed.append([r, x + lx, y[col], w - lx, lh])
                     y[col] += lh + 1
                     placed.append([nxt, x + room, y[col], cw - room, nh])
                     y[col] += nh + ROW_GAP
                 i += 2
                 continue
-            room = MARK_ROOM if id(r) in shared_room else mark_room(r)
+            room = MARK_ROOM if id(r) in shared_room or id(r) in mark_column else mark_room(r)
             room += words.get("x", 0)
             if kind == 1 and "field" not in words:
                 # A label takes the lines its words need; a height of its own holds

@@ -6,6 +6,7 @@
 
 #include "ui64/modules/chapters_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/settings/companion_tables.h"
@@ -81,13 +82,25 @@ HWND ChapterDialogWindow(SettingsContext* ctx) {
 
 int RowsInUse(SettingsContext* ctx) { return static_cast<int>(GetFieldValue(ctx, kId_wdmChapterNum)); }
 
+// Keeps row list `list` at one line per chapter in use (never more than the list may
+// hold): an empty list has no line, so it shows neither a selected blank row nor a
+// scroll bar with nothing to scroll, and a list whose chapters fit shows no bar.
+void ShowRowLines(SettingsContext* ctx, HWND list) {
+    if (list == nullptr) return;
+    const LRESULT rows = std::min<LRESULT>(RowsInUse(ctx), static_cast<LRESULT>(GetFieldValue(ctx, kId_wdmChapterMax)));
+    LRESULT lines = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (; lines >= 0 && lines < rows; ++lines) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
+    for (; lines > rows && lines > 0; --lines) SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(lines - 1), 0);
+}
+
 // Answers the message box `id` (warning icon, the printer's name as caption).
 int Warn(SettingsContext* ctx, HWND owner, WORD id) { return ShowWarningBox(ctx, owner, id); }
 
 // Selects row `index` of the dialog's row list and repaints it.
-void SelectRow(HWND dialog, int index) {
+void SelectRow(SettingsContext* ctx, HWND dialog, int index) {
     HWND list = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
     if (list == nullptr) return;
+    ShowRowLines(ctx, list);
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     InvalidateRect(list, nullptr, TRUE);
 }
@@ -106,7 +119,7 @@ void AddFromPageBox(SettingsContext* ctx, HWND dialog) {
         return;
     }
     const int rows = RowsInUse(ctx);
-    if (rows > 0) SelectRow(dialog, rows - 1);
+    if (rows > 0) SelectRow(ctx, dialog, rows - 1);
 }
 
 // The Delete button: the row selected in the dialog's list, after the user's OK.
@@ -117,7 +130,7 @@ void DeleteSelectedRow(SettingsContext* ctx, HWND dialog) {
     if (selected < 0 || RemoveChapterRow(ctx, static_cast<int>(selected)) != 0) return;
     // The selection stays at its place, or moves up when the last row went.
     const int rows = RowsInUse(ctx);
-    SelectRow(dialog, selected > 0 && selected >= rows ? static_cast<int>(selected) - 1 : static_cast<int>(selected));
+    SelectRow(ctx, dialog, selected > 0 && selected >= rows ? static_cast<int>(selected) - 1 : static_cast<int>(selected));
 }
 
 int ChapterModuleCommand(SettingsContext* ctx, WORD code, void* privateData) {
@@ -135,7 +148,7 @@ int ChapterModuleCommand(SettingsContext* ctx, WORD code, void* privateData) {
     default:
         if (ShowWarningOkCancel(ctx, dialog, kMessageConfirmDeleteAll) != IDOK) break;
         ClearChapterRows(ctx);
-        SelectRow(dialog, 0);
+        SelectRow(ctx, dialog, 0);
         break;
     }
     return 1;
@@ -167,10 +180,17 @@ void RestoreRowSnapshot(SettingsContext* ctx, void* privateData) {
 }
 
 // Event 3: the Delete button is grey while no used row is selected, Delete All while
-// no row is used.
+// no row is used; a row list's lines follow the chapters in use.
 int AnswerDeleteButtonState(SettingsContext* ctx, ControlStateQueryEvent* query) {
     auto* control = static_cast<DialogControlRow*>(query->control);
     const WORD id = control != nullptr ? static_cast<WORD>(control->controlId) : WORD{0};
+    if (id == kIdc_CVRMARK_CHOICE_CHAPTERLIST || id == kIdc_CHAPTER_CHOICE_CHAPTER) {
+        // Each refresh keeps a row list's lines in step with the chapters in use, which a
+        // loaded preset or restored defaults may have changed; the rules decide its state.
+        const auto* dialog = static_cast<const DialogPage*>(query->dialog);
+        if (dialog != nullptr && dialog->window != nullptr) ShowRowLines(ctx, GetDlgItem(dialog->window, id));
+        return 0;
+    }
     if (id != kIdc_CHAPTER_BUTTON_DELL && id != kIdc_CHAPTER_BUTTON_DELLALL) return 0;
     const int rows = RowsInUse(ctx);
     bool grey = rows <= 0;
@@ -194,6 +214,13 @@ void AnswerChapterDialogClosed(SettingsContext* ctx, const DialogClosedEvent* cl
     if (dialog == nullptr || static_cast<WORD>(dialog->dialogId) != kIdd_DIALOG_CHAPTER) return;
     if (closed->buttonId == IDOK) RecomputeChapterUseTrays(ctx);
     else if (closed->buttonId == IDCANCEL) SetFieldValue(ctx, kId_wdmChapterNum, ctx->working->chapters.previousCount);
+    // The Covers page's list shows the chapters the dialog leaves.
+    const DialogPage* page = FindDialogPage(ctx, kIdd_CVRMARK);
+    if (page != nullptr && page->window != nullptr) {
+        HWND list = GetDlgItem(page->window, kIdc_CVRMARK_CHOICE_CHAPTERLIST);
+        ShowRowLines(ctx, list);
+        if (list != nullptr) InvalidateRect(list, nullptr, TRUE);
+    }
 }
 
 int ChapterModuleEvent(SettingsContext* ctx, DWORD event, void* record, void* privateData) {
@@ -224,12 +251,12 @@ int ChapterModuleEvent(SettingsContext* ctx, DWORD event, void* record, void* pr
     }
 }
 
-// A row list when its dialog opens: the rows revalidated, one line per possible row.
+// A row list when its dialog opens: the rows revalidated, one line per chapter in use,
+// the first selected.
 void FillRowList(SettingsContext* ctx, HWND list) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
-    const int lines = static_cast<int>(GetFieldValue(ctx, kId_wdmChapterMax));
-    for (int i = 0; i < lines; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
+    ShowRowLines(ctx, list);
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

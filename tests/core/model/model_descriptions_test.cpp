@@ -275,9 +275,9 @@ TEST_F(ModelDescriptions, EachShippedDescriptionBuildsTheSameImage) {
         DWORD size;
         ULONGLONG hash;
     };
-    const Built kBuilt[] = {{LineoModel::Lineo410, 99256, 0x202e029f83886ab8ull},
-                            {LineoModel::Lineo520, 109960, 0x001cf0f88f4df499ull},
-                            {LineoModel::Lineo630, 129192, 0x485b3311c53bb245ull}};
+    const Built kBuilt[] = {{LineoModel::Lineo410, 99616, 0x4564a04b53c9ec5cull},
+                            {LineoModel::Lineo520, 110332, 0xa39ea72bfaef194aull},
+                            {LineoModel::Lineo630, 129588, 0xf7c3d897bd8843b1ull}};
     static_assert(std::size(kBuilt) == std::size(kShippedModels));
     for (const Built& built : kBuilt) {
         const int number = static_cast<int>(built.model);

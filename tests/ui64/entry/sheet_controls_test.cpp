@@ -2016,18 +2016,40 @@ TEST_P(SheetControls, CoverSlipSheetAndChapterDialogsOfferTheirChoices) {
     }
 }
 
+// Each of the Covers page's buttons opens the dialog of a sheet or of the chapters: it
+// is greyed while its switch is off, so that a press opens nothing, and opens its
+// dialog once the switch is ticked (a sheet's tick opens the dialog too).
 TEST_P(SheetControls, TheCoversPageOpensTheCoverSlipSheetAndChapterDialogs) {
     if (GetParam().model == LineoModel::Lineo410) GTEST_SKIP() << "the 410 offers no covers or chapters";
     HWND page = Open(1042, false);
     ASSERT_NE(page, nullptr);
     const struct {
-        WORD control, dialog;
-    } opens[] = {{2071, 1030}, {2073, 1031}, {2727, 1044}, {4050, 1043}, {4051, 4014}};
-    for (const auto& o : opens) ExpectPressOpens(page, o.control, o.dialog);
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectCover), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectMark), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectBack), 1u);
-    EXPECT_EQ(GetFieldValue(ctx_, kId_qdmFuncSelectReverseCover), 1u);
+        WORD box, button, dialog, setting;
+        bool tickOpens;
+    } opens[] = {{2071, 4070, 1030, kId_qdmFuncSelectCover, true},
+                 {2073, 4073, 1031, kId_qdmFuncSelectMark, true},
+                 {2726, 2727, 1044, kId_qdmFuncSelectChapter, false},
+                 {4050, 4071, 1043, kId_qdmFuncSelectBack, true},
+                 {4051, 4072, 4014, kId_qdmFuncSelectReverseCover, true}};
+    for (const auto& o : opens) {
+        const std::string where = "1042/" + std::to_string(o.button);
+        ASSERT_EQ(GetFieldValue(ctx_, o.setting), 0u) << where;
+        HWND button = GetDlgItem(page, o.button);
+        ASSERT_NE(button, nullptr) << where;
+        EXPECT_FALSE(IsWindowEnabled(button)) << where << " is live while its switch is off";
+        const size_t before = QvexModalRunsOf(QvexModalKind::Dialog).size();
+        QvexPressControl(page, o.button);
+        EXPECT_EQ(QvexModalRunsOf(QvexModalKind::Dialog).size(), before) << where << " opened a dialog";
+        if (o.tickOpens) {
+            ExpectPressOpens(page, o.box, o.dialog);
+        } else {
+            QvexPressControl(page, o.box);
+        }
+        Pump();
+        EXPECT_EQ(GetFieldValue(ctx_, o.setting), 1u) << where;
+        EXPECT_TRUE(IsWindowEnabled(button)) << where << " is greyed while its switch is on";
+        ExpectPressOpens(page, o.button, o.dialog);
+    }
 }
 
 // The stamp dialogs set every property of a stamp that the printers take: a click on a
@@ -2464,8 +2486,8 @@ std::vector<int> DrawnLines(HWND list) {
 }
 
 // A new printer of a model with chapters takes chapter pages typed into the chapter
-// dialog. Its chapter lists (the dialog's and the Covers page's) show no numbered
-// lines while they hold no chapter, and a line for each chapter once it does.
+// dialog. Its chapter lists (the dialog's and the Covers page's) hold and show no
+// line while they hold no chapter, and a line for each chapter once it does.
 TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     const int rows = ReadIniInt(GetPrinterSectionName(ctx_), u"ChapterMax", 0, GetUserIniPath(ctx_));
     if (GetParam().model == LineoModel::Lineo410) {
@@ -2482,7 +2504,7 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     HWND dialog = Open(1044, false);
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, kIdc_CHAPTER_CHOICE_CHAPTER);
-    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 100);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(DrawnLines(list), std::vector<int>{}) << "the empty chapter list shows numbered lines";
     SetFocus(GetDlgItem(dialog, kIdc_CHAPTER_PAGE));
     QvexTypeText(u"3,5-6");
@@ -2490,7 +2512,8 @@ TEST_P(SheetControls, ANewPrinterTakesChapterPagesTypedIntoTheChapterList) {
     QvexPressControl(dialog, kIdc_CHAPTER_BUTTON_ADD);
     EXPECT_EQ(GetChapterCount(ctx_), 3);
     EXPECT_TRUE(QvexModalRunsOf(QvexModalKind::MessageBox).empty()) << "the Add was refused";
-    SendMessageW(list, LB_SETCURSEL, 99, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendMessageW(list, LB_SETTOPINDEX, 0, 0);
     InvalidateRect(list, nullptr, TRUE);
     Pump();
@@ -2518,11 +2541,8 @@ TEST_P(SheetControls, TheChapterDialogsDeleteButtonsAreLiveOnlyWithAChapterToDel
     ASSERT_EQ(GetChapterCount(ctx_), 2);
     EXPECT_TRUE(IsWindowEnabled(deleteAll)) << "Delete All stays grey after Add";
     EXPECT_TRUE(IsWindowEnabled(deleteOne)) << "Delete stays grey with the new chapter selected";
-    // A row below the chapters holds nothing to delete.
-    QvexSelectListEntry(list, 5);
-    Pump();
-    EXPECT_FALSE(IsWindowEnabled(deleteOne)) << "Delete is live on an empty row";
-    EXPECT_TRUE(IsWindowEnabled(deleteAll));
+    // The list holds no line below the chapters, none that holds nothing to delete.
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
     QvexSelectListEntry(list, 0);
     Pump();
     EXPECT_TRUE(IsWindowEnabled(deleteOne)) << "Delete stays grey on a chapter";

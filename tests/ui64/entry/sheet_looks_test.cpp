@@ -2,7 +2,9 @@
 // unit, each unit of its installed-options list alone and all of them, in English and
 // in German, every dialog opened as the engine fills it shows its words whole, puts no
 // control over another outside a group box that encloses it, and keeps within its
-// frame; and the document property sheet fits a 1024 x 768 screen with its buttons.
+// frame, draws a box that takes no typing on the button face and shows no scroll bar
+// on a list whose entries all fit; and the document property sheet fits a 1024 x 768
+// screen with its buttons.
 // With all units each dialog is saved as sheet-dialogs/all-units/Lineo<n>/[gm/]<id>.png.
 
 #include <gtest/gtest.h>
@@ -167,7 +169,7 @@ std::string EntriesCut(HWND combo) {
 }
 
 // The rows of list view `list` whose names its first column cannot show whole (2
-// pixels in from the column's edge, as its rows are drawn).
+// pixels in from the column's edge, as its rows are drawn) or that reach below it.
 std::string RowsCut(HWND list) {
     WCHAR cls[32] = {};
     GetClassNameW(list, cls, 32);
@@ -183,8 +185,119 @@ std::string RowsCut(HWND list) {
         SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         const LONG need = TextWidth(list, text) + 2;
         if (need > width) cut += " \"" + Narrow(text) + "\" (" + std::to_string(need) + " of " + std::to_string(width) + ")";
+        // The view does not scroll: each row lies whole above its foot.
+        RECT row{}, client{};
+        GetClientRect(list, &client);
+        if (SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row)) &&
+            row.bottom > client.bottom)
+            cut += " \"" + Narrow(text) + "\" (its foot " + std::to_string(row.bottom) + " below " +
+                   std::to_string(client.bottom) + ")";
     }
     return cut;
+}
+
+// What is wrong with the ground of a box a user cannot type into (a read-only or
+// greyed edit): it must be the button face the labels beside it stand on, not the
+// white of a box that takes typing. Empty when it is.
+std::string WhiteGround(HWND control) {
+    WCHAR cls[32] = {};
+    GetClassNameW(control, cls, 32);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (std::u16string(cls) != u"EDIT" || ((style & ES_READONLY) == 0 && IsWindowEnabled(control))) return "";
+    RECT client{};
+    GetClientRect(control, &client);
+    HBITMAP picture = QvexRenderWindow(control);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    RECT window{};
+    GetWindowRect(control, &window);
+    int white = 0, face = 0;
+    for (LONG y = 0; y < client.bottom; ++y)
+        for (LONG x = 0; x < client.right; ++x) {
+            const COLORREF pixel = GetPixel(dc, x + origin.x - window.left, y + origin.y - window.top);
+            white += pixel == GetSysColor(COLOR_WINDOW);
+            face += pixel == GetSysColor(COLOR_BTNFACE);
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    if (white < face) return "";
+    return std::to_string(white) + " white pixels to " + std::to_string(face) + " of the button face";
+}
+
+// What shows a scroll bar though the list's entries all fit: a list box that holds no
+// more entries than it shows keeps its bar's place in one colour, with no arrows or
+// thumb that could scroll it. Empty when it does.
+std::string NeedlessScrollBar(HWND control) {
+    WCHAR cls[32] = {};
+    GetClassNameW(control, cls, 32);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    if (std::u16string(cls) != u"LISTBOX" || (style & WS_VSCROLL) == 0 || (style & LBS_MULTICOLUMN) != 0) return "";
+    RECT client{}, window{};
+    GetClientRect(control, &client);
+    GetWindowRect(control, &window);
+    const LRESULT entries = SendMessageW(control, LB_GETCOUNT, 0, 0);
+    const LRESULT rows = client.bottom / std::max<LRESULT>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0), 1);
+    if (entries > rows) return "";
+    HBITMAP picture = QvexRenderWindow(control);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    const LONG x0 = origin.x - window.left + client.right, y0 = origin.y - window.top;
+    const COLORREF ground = GetPixel(dc, x0, y0);
+    int others = 0;
+    for (LONG y = y0; y < y0 + client.bottom; ++y)
+        for (LONG x = x0; x < x0 + GetSystemMetrics(SM_CXVSCROLL) && x < window.right - window.left - 1; ++x)
+            others += GetPixel(dc, x, y) != ground;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    if (others == 0) return "";
+    return std::to_string(entries) + " entries fit its " + std::to_string(rows) + " rows, yet it shows a scroll bar";
+}
+
+// The cells of list view `list`'s rows that show nothing, as "row/column": a row
+// leaves none of its columns blank (a tray shows its paper and media).
+std::string BlankCells(HWND list) {
+    WCHAR cls[32] = {};
+    GetClassNameW(list, cls, 32);
+    if (std::u16string(cls) != u"SysListView32") return "";
+    RECT client{}, window{};
+    GetClientRect(list, &client);
+    GetWindowRect(list, &window);
+    HBITMAP picture = QvexRenderWindow(list);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    const LONG dx = origin.x - window.left, dy = origin.y - window.top;
+    std::string blank;
+    for (LRESULT i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+        RECT row{};
+        if (!SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row))) continue;
+        LONG left = 0;
+        for (int column = 0;; ++column) {
+            const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0);
+            if (width <= 0) break;
+            // Inside the cell, clear of its edges and the row's foot line.
+            const RECT cell{left + 2, row.top + 2, std::min<LONG>(left + static_cast<LONG>(width), client.right) - 2,
+                            std::min(row.bottom, client.bottom) - 2};
+            left += static_cast<LONG>(width);
+            if (cell.right <= cell.left || cell.bottom <= cell.top) continue;
+            const COLORREF ground = GetPixel(dc, cell.left + dx, cell.top + dy);
+            int others = 0;
+            for (LONG y = cell.top; y < cell.bottom; ++y)
+                for (LONG x = cell.left; x < cell.right; ++x) others += GetPixel(dc, x + dx, y + dy) != ground;
+            if (others == 0) blank += " " + std::to_string(i) + "/" + std::to_string(column);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    return blank;
 }
 
 bool IsGroupBox(HWND control) {
@@ -305,6 +418,12 @@ TEST_P(SheetLooks, EveryDialogShowsItsWordsWholeAndNothingOverlaps) {
             EXPECT_TRUE(entries.empty()) << where << " cuts in its field" << entries;
             const std::string rows = RowsCut(shown[i]);
             EXPECT_TRUE(rows.empty()) << where << " cuts the names of its rows" << rows;
+            const std::string white = WhiteGround(shown[i]);
+            EXPECT_TRUE(white.empty()) << where << " takes no typing but is drawn as a box that does: " << white;
+            const std::string bar = NeedlessScrollBar(shown[i]);
+            EXPECT_TRUE(bar.empty()) << where << ": " << bar;
+            const std::string cells = BlankCells(shown[i]);
+            EXPECT_TRUE(cells.empty()) << where << " leaves cells of its rows blank (row/column):" << cells;
             RECT a{};
             GetWindowRect(shown[i], &a);
             EXPECT_TRUE(Encloses(client, a)) << where << " lies outside its dialog";

@@ -58,11 +58,11 @@ TEST_F(ChapterDialog, DeleteFollowsTheSelectedUsedRow) {
     ASSERT_EQ(AddChapterPageText(ctx_, u"2,4,6"), 0);
     ASSERT_NE(OpenChapters(), nullptr);
     ASSERT_NE(list_, nullptr);
-    // One line per possible row, the first selected.
-    EXPECT_EQ(SendMessageW(list_, LB_GETCOUNT, 0, 0), 10);
+    // One line per chapter, the first selected.
+    EXPECT_EQ(SendMessageW(list_, LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(Selected(), 0);
 
-    Select(5);
+    Select(-1);
     EXPECT_TRUE(DeleteGrey());
     Select(2);
     EXPECT_FALSE(DeleteGrey());
@@ -82,12 +82,32 @@ TEST_F(ChapterDialog, DeleteFollowsTheSelectedUsedRow) {
     Command(301);
     EXPECT_EQ(GetChapterRow(ctx_, 0)->page, 4);
     EXPECT_EQ(Selected(), 0);
-    // Row 0 of a one-row table: the selection stays on row 0.
+    // The last chapter gone, the list holds no line and selects nothing.
     QvexAnswerMessageBox(IDOK);
     Command(301);
     EXPECT_EQ(GetChapterCount(ctx_), 0);
-    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(SendMessageW(list_, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Selected(), LB_ERR);
     EXPECT_TRUE(DeleteGrey());
+}
+
+// An empty chapter list reads as empty: no line, none selected, so no blank row that
+// looks chosen and no scroll bar to scroll nothing; Add gives it its first line.
+TEST_F(ChapterDialog, AnEmptyListHoldsNoLineUntilAChapterIsAdded) {
+    HWND dialog = OpenChapters();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendMessageW(list_, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Selected(), LB_ERR);
+    EXPECT_TRUE(DeleteGrey());
+    SetControlText(ctx_, 2776, u"3-4");
+    EXPECT_EQ(Command(300), 1);
+    EXPECT_EQ(GetChapterCount(ctx_), 2);
+    EXPECT_EQ(SendMessageW(list_, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Selected(), 1);
+    QvexAnswerMessageBox(IDOK);
+    EXPECT_EQ(Command(302), 1);
+    EXPECT_EQ(SendMessageW(list_, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Selected(), LB_ERR);
 }
 
 TEST_F(ChapterDialog, AddRefusalShowsItsMessageAndDeleteAllEmptiesTheTable) {

@@ -89,9 +89,11 @@ TEST_F(Intake, ShortMemoryLeavesTheContextsRecord) {
     std::vector<BYTE> record = CurrentRecord(ctx_);
     reinterpret_cast<DEVMODEW*>(record.data())->dmCopies = 9;
     const std::vector<BYTE> before = CurrentRecord(ctx_);
+    QvexCountOperatorNew(true);
     QvexFailNthAllocation(1);
     EXPECT_EQ(AdoptIncomingDevmode(ctx_, reinterpret_cast<DEVMODEW*>(record.data()), kAdoptDocumentNoSheet), 0);
     QvexFailNthAllocation(0);
+    QvexCountOperatorNew(false);
     EXPECT_EQ(std::memcmp(ctx_->settings, before.data(), before.size()), 0);
 }
 

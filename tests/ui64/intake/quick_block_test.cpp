@@ -158,9 +158,11 @@ TEST_F(QuickRequests, ModeTwoGivesTheDefaultsAndModeThreeNeedsTheDevice) {
 TEST_F(QuickRequests, MemoryShortLeavesTheRecord) {
     std::vector<BYTE> record = IncomingWith(ctx_, {1, 1, 3});
     const std::vector<BYTE> before = record;
+    QvexCountOperatorNew(true);
     QvexFailNthAllocation(1);
     EXPECT_EQ(ApplyQuickRequests(ctx_, record.data()), 0);
     QvexFailNthAllocation(0);
+    QvexCountOperatorNew(false);
     EXPECT_EQ(record, before);
 }
 
@@ -262,9 +264,11 @@ TEST_F(QuickCapsModel, CapabilitiesSayWhatThePrinterOffersAndTheRequestIsCleared
 TEST_F(QuickCapsModel, MemoryShortLeavesBothBlocks) {
     std::memset(ctx_->settings + kQuickRequestOffset, 0x5A, 2 * kQuickBlockSize);
     const std::vector<BYTE> before(ctx_->settings + kQuickRequestOffset, ctx_->settings + kQuickRequestOffset + 64);
+    QvexCountOperatorNew(true);
     QvexFailNthAllocation(1);
     EXPECT_EQ(WriteQuickCaps(ctx_), 0);
     QvexFailNthAllocation(0);
+    QvexCountOperatorNew(false);
     EXPECT_EQ(std::vector<BYTE>(ctx_->settings + kQuickRequestOffset, ctx_->settings + kQuickRequestOffset + 64), before);
 }
 

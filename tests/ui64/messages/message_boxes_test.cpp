@@ -100,9 +100,11 @@ TEST_F(MessageBoxes, NoMemoryNoBox) {
     ShowMessageBox(ctx_, &request, nullptr);  // loads what stays loaded
     const size_t live = QvexLiveAllocations();
     for (unsigned n : {1u, 2u}) {
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(n);
         EXPECT_EQ(ShowMessageBox(ctx_, &request, nullptr), 0) << n;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         EXPECT_EQ(QvexLiveAllocations(), live) << n;
     }
     EXPECT_EQ(Boxes().size(), 1u);

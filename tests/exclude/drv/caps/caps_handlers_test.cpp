@@ -398,9 +398,11 @@ TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {
     const ULONGLONG postKind = Get(kId_qdmNUPPOSTKind);
     Set(kId_qdmSourceOptionTypeDuplex, 1);
     for (DWORD id : {103u, 105u, 106u}) {
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(1);
         EXPECT_EQ(CallCapsHandler(ctx_, id, nullptr), -1) << id;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id;
         EXPECT_EQ(Get(kId_qdmNUPPOSTKind), postKind) << id;
         // With memory, the same query also leaves the settings as they were.
@@ -417,9 +419,11 @@ TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {
     } builders[] = {{3, 2, -1}, {6, 2, 1}, {19, 1, -1}};
     for (auto b : builders) {
         std::vector<DWORD> buffer(8 * 64, 0xEEEEEEEE);
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(b.failing);
         EXPECT_EQ(CallCapsHandler(ctx_, b.id, buffer.data()), b.answer) << b.id;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         if (b.id == 6) {
             EXPECT_EQ(buffer[0], 0u);  // only the leading 0 is written
             EXPECT_EQ(buffer[1], 0xEEEEEEEEu);

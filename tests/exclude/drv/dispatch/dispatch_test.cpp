@@ -372,10 +372,12 @@ TEST_F(Dispatch, ARollbackCopyThatCannotBeAllocatedEndsTheSetBeforeAnyChange) {
         BYTE changed[64];
         std::memset(changed, 0x5A, sizeof(changed));
         StatusValueRecord record = Record();
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(n);
         EXPECT_EQ(QVEXDrvSetStatus(handle_, 2, &record, changed, 0), -1) << n;
         EXPECT_EQ(QvexPendingAllocationFailure(), 0u) << n;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         EXPECT_EQ(FrameDouble().opens, opens + 1) << n;  // the failure was a copy, not the open
         EXPECT_EQ(LastError(), 100) << n;
         EXPECT_EQ(g_log.setCalls, 0) << n;

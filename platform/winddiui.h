@@ -41,6 +41,8 @@ enum : INT {
     DOCUMENTEVENT_ENDDOCPOST = 12,
     DOCUMENTEVENT_STARTDOCPOST = 13,
 };
+// DrvDocumentEvent's answer for an event that failed.
+inline constexpr INT DOCUMENTEVENT_FAILURE = -1;
 // Event codes of DrvPrinterEvent.
 enum : INT {
     PRINTER_EVENT_ADD_CONNECTION = 1,

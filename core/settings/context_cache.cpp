@@ -77,7 +77,7 @@ SettingsContext* TakeCachedContext(HANDLE printer, HANDLE second, LPCWSTR printe
                                    DWORD mode, int reuseQualifier) {
     FlushContextCache(0);
     if (printerName == nullptr) return nullptr;
-    const std::u16string name(printerName);
+    const std::u16string_view name(printerName);
     const int cache = CacheOfMode(mode);
     SettingsContext* hit = nullptr;
     EnterCoreLock(cache);

@@ -4,7 +4,8 @@
 
 #include "core/settings/field_access.h"
 
-#include <string>
+#include <cstring>
+#include <iterator>
 
 #include "core/model/computed_items.h"
 #include "core/settings/bit_word_names.h"
@@ -17,6 +18,7 @@
 #include "core/settings/text_buffers.h"
 #include "core/settings/value_types.h"
 #include "core/store/message_texts.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -291,15 +293,28 @@ BYTE* GetFieldText(const SettingsContext* ctx, const FieldDescriptor* field, WCH
     if (address == nullptr || destination == nullptr) return nullptr;
     const UINT type = GetPackedType(field->packed);
     const UINT size = GetPackedSize(field->packed);
+    // No copy here throws: a text read answers, or fails as a read, never by an exception.
     if (IsAnsiTextType(type)) {
-        // Through a terminated copy, so a full field is never read past its end.
-        const std::string text(reinterpret_cast<const char*>(address), size);
-        AnsiToWide(destination, text.c_str(), static_cast<int>(size));
+        // Through a terminated copy, so a full field is never read past its end; a
+        // field longer than the stack copy (none of the record's is) takes a block.
+        char stackText[1024];
+        char* text = size < sizeof stackText ? stackText : static_cast<char*>(AllocZeroedBuffer(size + 1));
+        if (text == nullptr) {
+            destination[0] = 0;
+            return nullptr;
+        }
+        std::memcpy(text, address, size);
+        text[size] = 0;
+        AnsiToWide(destination, text, static_cast<int>(size));
+        if (text != stackText) GlobalFree(text);
     } else if (IsWideTextType(type)) {
         const size_t chars = size / sizeof(WCHAR);
-        std::u16string text(chars, u'\0');
-        for (size_t i = 0; i < chars; ++i) text[i] = static_cast<WCHAR>(address[2 * i] | address[2 * i + 1] << 8);
-        CopyWide(destination, chars + 1, text.c_str());
+        size_t i = 0;
+        for (; i < chars; ++i) {
+            destination[i] = static_cast<WCHAR>(address[2 * i] | address[2 * i + 1] << 8);
+            if (destination[i] == 0) break;
+        }
+        if (i == chars) destination[chars] = 0;
     } else {
         CopyWide(destination, 6, u"wrong");
     }
@@ -344,8 +359,11 @@ ULONGLONG WriteFieldText(SettingsContext* ctx, FieldDescriptor* field, const voi
     const ValueClass kind = GetValueTypeRow(type)->valueClass;
     const bool wide = kind == kValueWideText || kind == kValueIniWide;
     if (!wide && kind != kValueText && kind != kValueIniText) return 0;
-    // A field-sized copy that holds the text up to its terminator and zeros behind it.
-    std::string block(size, '\0');
+    // A field-sized copy that holds the text up to its terminator and zeros behind it,
+    // on the stack (a field longer than that, none of the record's, takes a block).
+    char stackBlock[1024] = {};
+    char* block = size <= sizeof stackBlock ? stackBlock : static_cast<char*>(AllocZeroedBuffer(size));
+    if (block == nullptr) return 0;
     if (text != nullptr) {
         const BYTE* source = static_cast<const BYTE*>(text);
         const UINT unit = wide ? 2 : 1;
@@ -355,7 +373,9 @@ ULONGLONG WriteFieldText(SettingsContext* ctx, FieldDescriptor* field, const voi
             if (wide) block[i + 1] = static_cast<char>(source[i + 1]);
         }
     }
-    return WriteFieldValue(ctx, field, text != nullptr ? reinterpret_cast<ULONGLONG>(block.data()) : 0);
+    const ULONGLONG written = WriteFieldValue(ctx, field, text != nullptr ? reinterpret_cast<ULONGLONG>(block) : 0);
+    if (block != stackBlock) GlobalFree(block);
+    return written;
 }
 
 DWORD AddUpdateFlags(SettingsContext* ctx, DWORD bits) {

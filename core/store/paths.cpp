@@ -5,6 +5,8 @@
 
 #include "core/store/paths.h"
 
+#include <iterator>
+
 #include "core/model/node_queries.h"
 #include "core/settings/language_table.h"
 #include "core/settings/platform_checks.h"
@@ -132,7 +134,8 @@ int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
     }
     if (!scope->read_) {
         scope->found_ = WithDriverPath(printer, [scope](const WCHAR* path, int cut) {
-            scope->folder_.assign(path != nullptr ? path : u"", static_cast<size_t>(cut));
+            const int fits = cut > 0 && wtext::CopyN(scope->folder_, static_cast<int>(std::size(scope->folder_)), path, cut);
+            scope->length_ = fits ? cut : 0;
         });
         scope->error_ = GetLastError();
         scope->read_ = true;
@@ -140,8 +143,8 @@ int ReadDriverFolder(HANDLE printer, WCHAR* buffer, int capacity) {
         SetLastError(scope->error_);
     }
     if (!scope->found_) return 0;
-    const int cut = static_cast<int>(scope->folder_.size());
-    return cut > 0 && wtext::CopyN(buffer, capacity, scope->folder_.data(), cut) ? cut : 0;
+    const int cut = scope->length_;
+    return cut > 0 && wtext::CopyN(buffer, capacity, scope->folder_, cut) ? cut : 0;
 }
 
 DriverFolderScope::DriverFolderScope(HANDLE printer)

@@ -54,7 +54,10 @@ private:
     HANDLE printer_;
     bool read_ = false;
     bool found_ = false;  // the driver information could be read
-    std::u16string folder_;  // the driver file's path up to its last backslash
+    // The driver file's path up to its last backslash, kept in place so that a read
+    // never fails for want of memory; a longer folder is kept as none.
+    WCHAR folder_[1024] = {};
+    int length_ = 0;
     DWORD error_ = 0;
 };
 

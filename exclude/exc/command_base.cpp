@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/options/option_engine.h"
+#include "core/settings/out_of_memory.h"
 #include "exclude/exc/command_base.h"
 #include "exclude/exc/command_grammar.h"
 #include "exclude/exc/command_items.h"
@@ -25,7 +26,8 @@ bool HoldsRequiredItems(const ExcHandle* handle) {
 
 }  // namespace
 
-QVEX_EXPORT int ExcSetCommandBase(ExcHandleValue value, const char* text, int* size) {
+namespace {
+int ExcSetCommandBaseBody(ExcHandleValue value, const char* text, int* size) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) return -1;
     if (size != nullptr) *size = 0;
@@ -53,8 +55,14 @@ QVEX_EXPORT int ExcSetCommandBase(ExcHandleValue value, const char* text, int* s
     if (size != nullptr) *size = handle->changeLength;
     return answer;
 }
+}  // namespace
 
-QVEX_EXPORT int ExcGetCommandBase(ExcHandleValue value, int capacity, char* buffer, int* needed) {
+QVEX_EXPORT int ExcSetCommandBase(ExcHandleValue value, const char* text, int* size) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcSetCommandBaseBody(value, text, size); });
+}
+
+namespace {
+int ExcGetCommandBaseBody(ExcHandleValue value, int capacity, char* buffer, int* needed) {
     const ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) {
         if (needed != nullptr) *needed = 0;
@@ -62,8 +70,14 @@ QVEX_EXPORT int ExcGetCommandBase(ExcHandleValue value, int capacity, char* buff
     }
     return CopyResultText(handle->baseText, handle->baseLength, capacity, buffer, needed);
 }
+}  // namespace
 
-QVEX_EXPORT int ExcUpdateCommand(ExcHandleValue value, const char* line, int* size) {
+QVEX_EXPORT int ExcGetCommandBase(ExcHandleValue value, int capacity, char* buffer, int* needed) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcGetCommandBaseBody(value, capacity, buffer, needed); });
+}
+
+namespace {
+int ExcUpdateCommandBody(ExcHandleValue value, const char* line, int* size) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) return -1;
     if (line == nullptr) return 0;
@@ -78,8 +92,14 @@ QVEX_EXPORT int ExcUpdateCommand(ExcHandleValue value, const char* line, int* si
     if (size != nullptr) *size = handle->changeLength;
     return answer;
 }
+}  // namespace
 
-QVEX_EXPORT int ExcGetCommandChange(ExcHandleValue value, int capacity, char* buffer, int* needed) {
+QVEX_EXPORT int ExcUpdateCommand(ExcHandleValue value, const char* line, int* size) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcUpdateCommandBody(value, line, size); });
+}
+
+namespace {
+int ExcGetCommandChangeBody(ExcHandleValue value, int capacity, char* buffer, int* needed) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) {
         if (needed != nullptr) *needed = 0;
@@ -88,4 +108,9 @@ QVEX_EXPORT int ExcGetCommandChange(ExcHandleValue value, int capacity, char* bu
     const int answer = CopyResultText(handle->changeList, handle->changeLength, capacity, buffer, needed);
     if (answer == 0) FreeChangeList(handle);
     return answer;
+}
+}  // namespace
+
+QVEX_EXPORT int ExcGetCommandChange(ExcHandleValue value, int capacity, char* buffer, int* needed) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcGetCommandChangeBody(value, capacity, buffer, needed); });
 }

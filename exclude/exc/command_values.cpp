@@ -12,6 +12,7 @@
 #include "core/options/option_convert.h"
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
+#include "core/settings/out_of_memory.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/setting_id_names.h"
@@ -273,8 +274,9 @@ int ListNumericRange(TextBuffer* out, ExcHandle* handle, const OptionKeyword* ro
     return EndList(out);
 }
 
-QVEX_EXPORT int ExcGetCommandValue(ExcHandleValue value, const char* keyword, int filter, int capacity, char* buffer,
-                                   int* needed) {
+namespace {
+int ExcGetCommandValueBody(ExcHandleValue value, const char* keyword, int filter, int capacity, char* buffer,
+                           int* needed) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) return -1;
     if (needed != nullptr) *needed = 0;
@@ -294,4 +296,11 @@ QVEX_EXPORT int ExcGetCommandValue(ExcHandleValue value, const char* keyword, in
     if (listed == 0) answer = CopyResultText(list.data, list.length, capacity, buffer, needed);
     FreeTextBuffer(&list);
     return answer;
+}
+}  // namespace
+
+QVEX_EXPORT int ExcGetCommandValue(ExcHandleValue value, const char* keyword, int filter, int capacity, char* buffer,
+                                   int* needed) {
+    return AnswerOutOfMemory<int>(
+        -1, [&] { return ExcGetCommandValueBody(value, keyword, filter, capacity, buffer, needed); });
 }

@@ -6,6 +6,7 @@
 #include "core/settings/context_cache.h"
 #include "core/settings/field_access.h"
 #include "core/settings/field_catalogue.h"
+#include "core/settings/out_of_memory.h"
 #include "core/settings/platform_checks.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
@@ -95,7 +96,8 @@ int CopyResultText(const char* text, LONG size, int capacity, char* buffer, int*
     return 0;
 }
 
-QVEX_EXPORT int ExcGetIniFileName(const char* printerName, int capacity, char* buffer, int* needed) {
+namespace {
+int ExcGetIniFileNameBody(const char* printerName, int capacity, char* buffer, int* needed) {
     if (needed != nullptr) *needed = 0;
     HANDLE printer = OpenNamedPrinter(printerName);
     if (printer == nullptr) return -1;
@@ -112,8 +114,14 @@ QVEX_EXPORT int ExcGetIniFileName(const char* printerName, int capacity, char* b
     const LONG length = static_cast<LONG>(std::strlen(ansi));
     return CopyResultText(ansi, length == 0 ? 0 : length + 1, capacity, buffer, needed);
 }
+}  // namespace
 
-QVEX_EXPORT int ExcGetDriverDevmode(const char* printerName, int mode, int capacity, void* buffer, int* needed) {
+QVEX_EXPORT int ExcGetIniFileName(const char* printerName, int capacity, char* buffer, int* needed) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcGetIniFileNameBody(printerName, capacity, buffer, needed); });
+}
+
+namespace {
+int ExcGetDriverDevmodeBody(const char* printerName, int mode, int capacity, void* buffer, int* needed) {
     const UINT total = GetDevmodeTotalSize();
     const int ansiTotal = static_cast<int>(total - kAnsiShrink);
     // The size is answered before anything opens, so a null buffer learns it cheaply.
@@ -135,8 +143,15 @@ QVEX_EXPORT int ExcGetDriverDevmode(const char* printerName, int mode, int capac
     ClosePrinter(printer);
     return result;
 }
+}  // namespace
 
-QVEX_EXPORT ExcHandleValue ExcGetExclusive(const char* printerName) {
+QVEX_EXPORT int ExcGetDriverDevmode(const char* printerName, int mode, int capacity, void* buffer, int* needed) {
+    return AnswerOutOfMemory<int>(-1,
+                                  [&] { return ExcGetDriverDevmodeBody(printerName, mode, capacity, buffer, needed); });
+}
+
+namespace {
+ExcHandleValue ExcGetExclusiveBody(const char* printerName) {
     WCHAR wide[kNameChars];
     if (!WidenPrinterName(printerName, wide)) return nullptr;
     auto* handle = static_cast<ExcHandle*>(GlobalAlloc(GPTR, sizeof(ExcHandle)));
@@ -151,10 +166,24 @@ QVEX_EXPORT ExcHandleValue ExcGetExclusive(const char* printerName) {
     if (value == nullptr) DestroyHandle(handle);
     return value;
 }
+}  // namespace
 
-QVEX_EXPORT void ExcFreeExclusive(ExcHandleValue value) {
+QVEX_EXPORT ExcHandleValue ExcGetExclusive(const char* printerName) {
+    return AnswerOutOfMemory<ExcHandleValue>(nullptr, [&] { return ExcGetExclusiveBody(printerName); });
+}
+
+namespace {
+void ExcFreeExclusiveBody(ExcHandleValue value) {
     ExcHandle* handle = ForgetExcHandle(value);
     if (handle != nullptr) DestroyHandle(handle);
+}
+}  // namespace
+
+QVEX_EXPORT void ExcFreeExclusive(ExcHandleValue value) {
+    AnswerOutOfMemory(0, [&] {
+        ExcFreeExclusiveBody(value);
+        return 0;
+    });
 }
 
 int OpenHandleContext(ExcHandle* handle, int allowQuery) {

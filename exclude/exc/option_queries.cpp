@@ -14,6 +14,7 @@
 #include "core/options/option_convert.h"
 #include "core/options/option_engine.h"
 #include "core/settings/field_access.h"
+#include "core/settings/out_of_memory.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/value_names.h"
@@ -100,8 +101,8 @@ int AppendWaterMark(TextBuffer* out, SettingsContext* ctx, int kind, std::vector
 
 }  // namespace
 
-QVEX_EXPORT int ExcGetPrinterOption(ExcHandleValue value, const char* keyword, int capacity, char* buffer,
-                                    int* needed) {
+namespace {
+int ExcGetPrinterOptionBody(ExcHandleValue value, const char* keyword, int capacity, char* buffer, int* needed) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) return -1;
     if (needed != nullptr) *needed = 0;
@@ -123,9 +124,16 @@ QVEX_EXPORT int ExcGetPrinterOption(ExcHandleValue value, const char* keyword, i
     FreeTextBuffer(&list);
     return answer;
 }
+}  // namespace
 
-QVEX_EXPORT int ExcGetPrinterValue(ExcHandleValue value, const char* keyword, int capacity, char* buffer,
-                                   int* needed) {
+QVEX_EXPORT int ExcGetPrinterOption(ExcHandleValue value, const char* keyword, int capacity, char* buffer,
+                                    int* needed) {
+    return AnswerOutOfMemory<int>(-1,
+                                  [&] { return ExcGetPrinterOptionBody(value, keyword, capacity, buffer, needed); });
+}
+
+namespace {
+int ExcGetPrinterValueBody(ExcHandleValue value, const char* keyword, int capacity, char* buffer, int* needed) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr) return -1;
     if (needed != nullptr) *needed = 0;
@@ -146,8 +154,15 @@ QVEX_EXPORT int ExcGetPrinterValue(ExcHandleValue value, const char* keyword, in
     if (size > sizeof text) size = 0;
     return CopyResultText(text, static_cast<LONG>(size), capacity, buffer, needed);
 }
+}  // namespace
 
-QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity, char* buffer, int* needed) {
+QVEX_EXPORT int ExcGetPrinterValue(ExcHandleValue value, const char* keyword, int capacity, char* buffer,
+                                   int* needed) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcGetPrinterValueBody(value, keyword, capacity, buffer, needed); });
+}
+
+namespace {
+int ExcGetWaterMarkListBody(ExcHandleValue value, int kind, int capacity, char* buffer, int* needed) {
     ExcHandle* handle = FindExcHandle(value);
     if (handle == nullptr || handle->ctx == nullptr) return -1;
     if (needed != nullptr) *needed = 0;
@@ -177,4 +192,9 @@ QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity
     if (answer == 0) answer = CopyResultText(list.data, list.length, capacity, buffer, needed);
     FreeTextBuffer(&list);
     return answer < 0 ? -1 : answer;
+}
+}  // namespace
+
+QVEX_EXPORT int ExcGetWaterMarkList(ExcHandleValue value, int kind, int capacity, char* buffer, int* needed) {
+    return AnswerOutOfMemory<int>(-1, [&] { return ExcGetWaterMarkListBody(value, kind, capacity, buffer, needed); });
 }

@@ -4,6 +4,7 @@
 
 #include "ui64/base/interface_paths.h"
 
+#include <string_view>
 #include <vector>
 
 #include "core/model/node_queries.h"
@@ -46,12 +47,18 @@ bool CopyIfFits(WCHAR* buffer, int size, const WCHAR* text) {
 // `folder` (with or without its closing backslash) + `name` into `buffer`; false
 // (buffer emptied) when it does not fit.
 bool JoinIfFits(WCHAR* buffer, int size, const WCHAR* folder, const WCHAR* name) {
-    std::u16string joined = folder;
-    if (!joined.empty() && joined.back() != u'\\') joined += u'\\';
-    joined += name;
-    if (CopyIfFits(buffer, size, joined.c_str())) return true;
-    if (buffer != nullptr && size > 0) buffer[0] = 0;
-    return false;
+    const int folderLength = wtext::Length(folder);
+    const int separator = folderLength != 0 && folder[folderLength - 1] != u'\\' ? 1 : 0;
+    const int nameLength = wtext::Length(name);
+    if (buffer == nullptr) return false;
+    if (folderLength + separator + nameLength + 1 > size) {
+        if (size > 0) buffer[0] = 0;
+        return false;
+    }
+    for (int i = 0; i < folderLength; ++i) buffer[i] = folder[i];
+    if (separator != 0) buffer[folderLength] = u'\\';
+    for (int i = 0; i <= nameLength; ++i) buffer[folderLength + separator + i] = name[i];
+    return true;
 }
 
 // The printer's level-2 information, or null; freed with GlobalFree.
@@ -90,9 +97,13 @@ WCHAR* BuildUserDataFilePath(WCHAR* buffer, int size, const WCHAR* fileName, HAN
     WCHAR folder[MAX_PATH] = {};
     if (!GetUserDataFolder(folder, MAX_PATH, printer) || folder[0] == 0) return buffer;
     // folder + "\" + name + terminator must fit.
-    if (wtext::Length(folder) + 1 + wtext::Length(fileName) + 1 > size) return buffer;
-    std::u16string joined = std::u16string(folder) + u"\\" + (fileName != nullptr ? fileName : u"");
-    CopyIfFits(buffer, size, joined.c_str());
+    const int folderLength = wtext::Length(folder);
+    const int nameLength = wtext::Length(fileName);
+    if (folderLength + 1 + nameLength + 1 > size) return buffer;
+    for (int i = 0; i < folderLength; ++i) buffer[i] = folder[i];
+    buffer[folderLength] = u'\\';
+    for (int i = 0; i < nameLength; ++i) buffer[folderLength + 1 + i] = fileName[i];
+    buffer[folderLength + 1 + nameLength] = 0;
     return buffer;
 }
 
@@ -175,17 +186,19 @@ int BuildCommonResourcePath(SettingsContext* ctx, WCHAR* buffer, int size) {
     const WCHAR* library = GetUiResourceDllName(ctx);
     const WCHAR* base = FindFileBaseName(library);
     if (base == nullptr) return 0;
-    std::u16string name = base;
-    const size_t dot = name.rfind(u'.');
+    WCHAR name[MAX_PATH];
+    if (!CopyIfFits(name, MAX_PATH, base)) return 0;
+    const std::u16string_view text(name);
+    const size_t dot = text.rfind(u'.');
     // Counting from the end is only sound for a name of the form SSSS...S.EXT:
     // otherwise the eighth-last character lies in a folder or the extension.
-    if (dot == std::u16string::npos || dot < kMinimumResourceStem || name.size() - dot - 1 != kResourceExtension)
+    if (dot == std::u16string_view::npos || dot < kMinimumResourceStem || text.size() - dot - 1 != kResourceExtension)
         return 0;
-    const size_t n = name.size();
+    const size_t n = text.size();
     name[n - 8] = u'C';
     name[n - 6] = u'X';
     name[n - 5] = u'X';
-    WCHAR* path = MakeDriverFolderPath(buffer, size, name.c_str(), ctx);
+    WCHAR* path = MakeDriverFolderPath(buffer, size, name, ctx);
     return path != nullptr && buffer[0] != 0 ? 1 : 0;
 }
 
@@ -216,6 +229,7 @@ int IsExplorerProcess() {
     if (GetModuleFileNameW(nullptr, program, MAX_PATH) == 0) return 0;
     WCHAR windows[MAX_PATH] = {};
     if (GetWindowsDirectoryW(windows, MAX_PATH) == 0) return 0;
-    std::u16string explorer = std::u16string(windows) + u"\\explorer.exe";
-    return wtext::EqualNoCase(program, explorer.c_str());
+    WCHAR explorer[MAX_PATH];
+    if (!JoinIfFits(explorer, MAX_PATH, windows, u"explorer.exe")) return 0;
+    return wtext::EqualNoCase(program, explorer);
 }

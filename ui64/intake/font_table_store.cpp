@@ -27,10 +27,29 @@ namespace {
 
 constexpr DWORD kHalfRow = 64;
 
-// `base` followed by the decimal `n`.
-std::u16string RowValueName(const char16_t* base, DWORD n) {
-    std::u16string name(base);
-    for (char c : std::to_string(n)) name.push_back(static_cast<char16_t>(c));
+// A row's value name (a prefix and the row's decimal number) is made in place, so
+// that a write that has begun to change the stored table cannot stop half way for
+// want of memory.
+constexpr int kRowPrefixChars = 15;
+constexpr int kRowNameChars = kRowPrefixChars + 10 + 1;
+static_assert(std::char_traits<WCHAR>::length(kFontTableFacePrefix) <= kRowPrefixChars &&
+                  std::char_traits<WCHAR>::length(kFontTableDevicePrefix) <= kRowPrefixChars &&
+                  std::char_traits<WCHAR>::length(kDefFontTableFacePrefix) <= kRowPrefixChars &&
+                  std::char_traits<WCHAR>::length(kDefFontTableDevicePrefix) <= kRowPrefixChars,
+              "every prefix fits a row name");
+
+// Writes `base` followed by the decimal `n` into `name` (kRowNameChars); answers `name`.
+const WCHAR* MakeRowValueName(WCHAR* name, const WCHAR* base, DWORD n) {
+    int length = 0;
+    for (; base[length] != 0 && length < kRowPrefixChars; ++length) name[length] = base[length];
+    WCHAR digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<WCHAR>(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) name[length++] = digits[--count];
+    name[length] = 0;
     return name;
 }
 
@@ -101,10 +120,11 @@ int WriteFontSubstitutionTable(HANDLE printer, const FontSubstitutionRow* rows, 
     if (!defaults) DeleteStaleFontTableValues(printer);
     int result = 1;
     for (DWORD i = 1; i <= count; ++i) {
-        const std::u16string face = RowValueName(defaults ? kDefFontTableFacePrefix : kFontTableFacePrefix, i);
-        const std::u16string device = RowValueName(defaults ? kDefFontTableDevicePrefix : kFontTableDevicePrefix, i);
-        if (!WritePrinterDataBinary(printer, faces + (i - 1) * kHalfRow, kHalfRow, face.c_str())) result = 0;
-        if (!WritePrinterDataBinary(printer, devices + (i - 1) * kHalfRow, kHalfRow, device.c_str())) result = 0;
+        WCHAR face[kRowNameChars], device[kRowNameChars];
+        MakeRowValueName(face, defaults ? kDefFontTableFacePrefix : kFontTableFacePrefix, i);
+        MakeRowValueName(device, defaults ? kDefFontTableDevicePrefix : kFontTableDevicePrefix, i);
+        if (!WritePrinterDataBinary(printer, faces + (i - 1) * kHalfRow, kHalfRow, face)) result = 0;
+        if (!WritePrinterDataBinary(printer, devices + (i - 1) * kHalfRow, kHalfRow, device)) result = 0;
     }
     if (!WritePrinterDataBinary(printer, &stored, sizeof stored, countName)) result = 0;
     GlobalFree(faces);
@@ -115,9 +135,10 @@ int WriteFontSubstitutionTable(HANDLE printer, const FontSubstitutionRow* rows, 
 int DeleteStaleFontTableValues(HANDLE printer) {
     WORD count = 0;
     if (!ReadRowCount(printer, kLastFontTableNumValue, &count)) return 1;
+    WCHAR name[kRowNameChars];
     for (DWORD i = 1; i <= count; ++i) {
-        DeletePrinterDataW(printer, RowValueName(kFontTableFacePrefix, i).c_str());
-        DeletePrinterDataW(printer, RowValueName(kFontTableDevicePrefix, i).c_str());
+        DeletePrinterDataW(printer, MakeRowValueName(name, kFontTableFacePrefix, i));
+        DeletePrinterDataW(printer, MakeRowValueName(name, kFontTableDevicePrefix, i));
     }
     return 1;
 }

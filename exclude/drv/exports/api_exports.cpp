@@ -1,10 +1,12 @@
 // The exports of the driver interface's frame and of its quality data: each turns
 // the caller's handle into its context and runs the body that takes the context.
-// A handle the table does not know answers as handle 0 does.
+// A handle the table does not know answers as handle 0 does. Memory running out in
+// a body answers the export's failure value (AnswerOutOfMemory).
 
 #include "exclude/drv/exports/api_exports.h"
 
 #include "core/settings/byte_order.h"
+#include "core/settings/out_of_memory.h"
 #include "core/settings/settings_context.h"
 #include "exclude/drv/exports/api_enable.h"
 #include "exclude/drv/exports/quality_data.h"
@@ -19,15 +21,20 @@ constexpr size_t kInitRequestedVersionOffset = 4;
 
 }  // namespace
 
-QVEX_EXPORT int QVEXDrvCheckAPIVer(const char* printerName) { return CheckApiVersion(printerName); }
+QVEX_EXPORT int QVEXDrvCheckAPIVer(const char* printerName) {
+    return AnswerOutOfMemory(0, [&] { return CheckApiVersion(printerName); });
+}
 
-QVEX_EXPORT ApiHandle QVEXDrvEnable(const char* printerName) { return EnableApiHandle(printerName); }
+QVEX_EXPORT ApiHandle QVEXDrvEnable(const char* printerName) {
+    return AnswerOutOfMemory<ApiHandle>(0, [&] { return EnableApiHandle(printerName); });
+}
 
 QVEX_EXPORT int QVEXDrvInit(ApiHandle handle, const void* record) {
     SettingsContext* ctx = FindApiHandleContext(handle);
     // A call without its record changes nothing.
     if (ctx == nullptr || record == nullptr) return 0;
-    return InitApiVersion(ctx, static_cast<LONG>(ReadLe32(record, kInitRequestedVersionOffset)));
+    return AnswerOutOfMemory(
+        0, [&] { return InitApiVersion(ctx, static_cast<LONG>(ReadLe32(record, kInitRequestedVersionOffset))); });
 }
 
 QVEX_EXPORT int QVEXDrvDisable(ApiHandle handle) {
@@ -40,8 +47,10 @@ QVEX_EXPORT int QVEXDrvDisable(ApiHandle handle) {
 
 QVEX_EXPORT int QVEXDrvGetLastError(ApiHandle handle) { return GetApiLastError(FindApiHandleContext(handle)); }
 
-QVEX_EXPORT int QVEXDrvSaveQualityData(ApiHandle handle) { return SaveQualityData(FindApiHandleContext(handle)); }
+QVEX_EXPORT int QVEXDrvSaveQualityData(ApiHandle handle) {
+    return AnswerOutOfMemory(0, [&] { return SaveQualityData(FindApiHandleContext(handle)); });
+}
 
 QVEX_EXPORT int QVEXDrvRestoreQualityData(ApiHandle handle) {
-    return RestoreQualityData(FindApiHandleContext(handle));
+    return AnswerOutOfMemory(0, [&] { return RestoreQualityData(FindApiHandleContext(handle)); });
 }

@@ -1,9 +1,11 @@
 // The exports through which an outside program asks a printer's capabilities and
 // reads and changes its statuses: each turns the handle back into its settings
 // context, checks that the id is enabled at the version in force, and dispatches.
+// Memory running out in a dispatch answers the export's failure value.
 
 #include "exclude/drv/exports/dispatch_exports.h"
 
+#include "core/settings/out_of_memory.h"
 #include "core/store/message_texts.h"
 #include "core/store/paths.h"
 #include "exclude/drv/caps/caps_user_list_handlers.h"
@@ -47,7 +49,7 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
         const FunctionSwitchScope switches;
         const SettingsDataFolderScope dataFolder(ctx);
         const MessageTextScope texts(ctx);
-        return static_cast<int>(BuildAllCapsRecord(handle));
+        return AnswerOutOfMemory(0, [&] { return static_cast<int>(BuildAllCapsRecord(handle)); });
     }
     if (id == kAllCapsFreeId) return FreeAllCapsRecord(data);
     if (!IsApiIdEnabled(0, id)) return 0;
@@ -55,19 +57,21 @@ QVEX_EXPORT int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data) {
     // answers read the user INI, whose folder is asked of the registry each time.
     const SettingsDataFolderScope dataFolder(ctx);
     const MessageTextScope texts(ctx);
-    return DispatchCapsQuery(ctx, id, data);
+    return AnswerOutOfMemory(-1, [&] { return DispatchCapsQuery(ctx, id, data); });
 }
 
 // QVEXDrvGetStatus: the status read dispatch for an enabled id; -1 with last error 2
 // for any other id, -1 for an unknown handle.
 QVEX_EXPORT int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion) {
     SettingsContext* ctx = ContextForStatusCall(handle, id);
-    return ctx != nullptr ? DispatchStatusGet(ctx, id, record, recordVersion) : -1;
+    if (ctx == nullptr) return -1;
+    return AnswerOutOfMemory(-1, [&] { return DispatchStatusGet(ctx, id, record, recordVersion); });
 }
 
 // QVEXDrvSetStatus: the status set dispatch for an enabled id; -1 with last error 2
 // for any other id, -1 for an unknown handle.
 QVEX_EXPORT int QVEXDrvSetStatus(ApiHandle handle, unsigned id, void* record, unsigned char* changed, int mode) {
     SettingsContext* ctx = ContextForStatusCall(handle, id);
-    return ctx != nullptr ? DispatchStatusSet(ctx, id, record, changed, mode) : -1;
+    if (ctx == nullptr) return -1;
+    return AnswerOutOfMemory(-1, [&] { return DispatchStatusSet(ctx, id, record, changed, mode); });
 }

@@ -503,35 +503,43 @@ TEST_F(ModelImageCacheTest, ListedImageIndexesAnswerAfterMemoryRanOut) {
         return expectedCount > 0;
     });
     ASSERT_GT(expectedCount, 0);
-    int failedRuns = 0;
-    for (unsigned n = 1;; n = NextAllocationPoint(n)) {
-        ASSERT_LT(n, 100000u);
-        FreeModelImageCache();
-        listed = LoadModelImage(&ctx_);
-        ASSERT_NE(listed, nullptr);
-        SHORT keys[32] = {};
-        QvexCountOperatorNew(true);
-        QvexFailNthAllocation(n);
-        const int count = ListedImageKeysOfSetting(listed, setting, keys, 32);
-        const ItemKeyPairRows* rows = ListedImageKeyPairRows(listed);
-        const bool fired = QvexPendingAllocationFailure() == 0;
-        QvexFailNthAllocation(0);
-        QvexCountOperatorNew(false);
-        if (count != kNotListedImage) {
-            ASSERT_EQ(count, expectedCount) << n;
-            EXPECT_TRUE(std::equal(keys, keys + count, expected)) << n;
+    // The key index first, then the key-pair rows of an image whose index is made.
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "key-pair rows" : "key index");
+        int failedRuns = 0;
+        for (unsigned n = 1;; n = NextAllocationPoint(n)) {
+            ASSERT_LT(n, 100000u);
+            FreeModelImageCache();
+            listed = LoadModelImage(&ctx_);
+            ASSERT_NE(listed, nullptr);
+            SHORT keys[32] = {};
+            int count = pairs ? ListedImageKeysOfSetting(listed, setting, keys, 32) : 0;
+            QvexCountOperatorNew(true);
+            QvexFailNthAllocation(n);
+            const ItemKeyPairRows* rows = nullptr;
+            if (pairs)
+                rows = ListedImageKeyPairRows(listed);
+            else
+                count = ListedImageKeysOfSetting(listed, setting, keys, 32);
+            const bool fired = QvexPendingAllocationFailure() == 0;
+            QvexFailNthAllocation(0);
+            QvexCountOperatorNew(false);
+            if (count != kNotListedImage) {
+                ASSERT_EQ(count, expectedCount) << n;
+                EXPECT_TRUE(std::equal(keys, keys + count, expected)) << n;
+            }
+            if (!fired) {
+                EXPECT_NE(count, kNotListedImage);
+                EXPECT_TRUE(!pairs || rows != nullptr);
+                break;
+            }
+            ++failedRuns;
+            // The next ask makes what memory did not allow.
+            EXPECT_EQ(ListedImageKeysOfSetting(listed, setting, keys, 32), expectedCount) << n;
+            EXPECT_NE(ListedImageKeyPairRows(listed), nullptr) << n;
         }
-        if (!fired) {
-            EXPECT_NE(count, kNotListedImage);
-            EXPECT_NE(rows, nullptr);
-            break;
-        }
-        ++failedRuns;
-        // The next ask makes what memory did not allow.
-        EXPECT_EQ(ListedImageKeysOfSetting(listed, setting, keys, 32), expectedCount) << n;
-        EXPECT_NE(ListedImageKeyPairRows(listed), nullptr) << n;
+        EXPECT_GE(failedRuns, 2);
     }
-    EXPECT_GE(failedRuns, 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/settings/field_helpers.h"
@@ -311,22 +312,28 @@ TEST_F(StoreTest, LookupsAnswerAlikeWhenMemoryRunsOutForTheirIndexes) {
     int failedRuns = 0;
     for (unsigned n = 1;; ++n) {
         ASSERT_LT(n, 100u);
-        const IniTextHold hold(path.c_str());
-        const char* held = GetHeldIniText(path.c_str());
-        ASSERT_NE(held, nullptr);
         WCHAR b[16] = {}, missing[16] = {};
-        DWORD cursor = 0;
-        QvexCountOperatorNew(true);
-        QvexFailNthAllocation(n);
-        const char* body = FindIniTextSection(u"S", held);
-        {
-            const IniTextKeyHold keys(body);
-            IniTextGetString(u"qdmB", u"-", b, 16, body, &cursor);
-            IniTextGetString(u"qdmC", u"-", missing, 16, body, &cursor);
-        }
-        const bool fired = QvexPendingAllocationFailure() == 0;
-        QvexFailNthAllocation(0);
-        QvexCountOperatorNew(false);
+        const char* body = nullptr;
+        bool fired = false;
+        // A thread of its own: the index and the key table are the thread's, and
+        // another thread's earlier ones would keep the room they took.
+        std::thread([&] {
+            const IniTextHold hold(path.c_str());
+            const char* held = GetHeldIniText(path.c_str());
+            if (held == nullptr) return;
+            DWORD cursor = 0;
+            QvexCountOperatorNew(true);
+            QvexFailNthAllocation(n);
+            body = FindIniTextSection(u"S", held);
+            {
+                const IniTextKeyHold keys(body);
+                IniTextGetString(u"qdmB", u"-", b, 16, body, &cursor);
+                IniTextGetString(u"qdmC", u"-", missing, 16, body, &cursor);
+            }
+            fired = QvexPendingAllocationFailure() == 0;
+            QvexFailNthAllocation(0);
+            QvexCountOperatorNew(false);
+        }).join();
         ASSERT_NE(body, nullptr) << n;
         EXPECT_EQ(Text(b), u"2") << n;
         EXPECT_EQ(Text(missing), u"-") << n;

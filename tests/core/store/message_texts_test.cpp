@@ -20,6 +20,7 @@
 #include "core/store/user_paper_rows.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/heap.h"
 #include "platform/modules.h"
 #include "tests/support/module_recorder.h"
 #include "tests/support/store_fixture.h"
@@ -151,6 +152,56 @@ TEST_F(MessageTexts, ALaterScopeSeesALibraryChangedAtTheSameSize) {
             ASSERT_TRUE(MoveFileExW((path + u".new").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
         }
         EXPECT_EQ(scopedMessage(), u"Face-up rack");
+    }
+}
+
+// Memory running out for a scope's kept texts (the library's name, a whole string
+// or a string cut to a buffer size) leaves every text answering as without the
+// scope: the library is read again. The second round makes the string longer than
+// a whole read, so that it is kept for each buffer size instead.
+TEST_F(MessageTexts, TextsAnswerAlikeWhenMemoryRunsOutForTheKeptTexts) {
+    WCHAR library[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(ctx_->resourceLibrary, library, MAX_PATH), 0u);
+    const std::string host = HostPath(library);
+    std::ostringstream read;
+    read << std::ifstream(host, std::ios::binary).rdbuf();
+    std::string script = read.str();
+    const size_t at = script.find("\"Face-up tray\"");
+    ASSERT_NE(at, std::string::npos);
+    for (const bool longText : {false, true}) {
+        SCOPED_TRACE(longText ? "a string longer than a whole read" : "a short string");
+        if (longText) {
+            script.replace(at, 14, "\"" + std::string(3000, 'w') + "\"");
+            std::ofstream(host, std::ios::binary | std::ios::trunc) << script;
+        }
+        const std::u16string whole = Message(ctx_, 30, 128, FALSE), cut = Message(ctx_, 30, 10, FALSE);
+        ASSERT_EQ(whole.size(), longText ? 127u : 12u);
+        int failedRuns = 0;
+        for (unsigned n = 1;; ++n) {
+            ASSERT_LT(n, 100u);
+            std::u16string first(128, u'#'), again(128, u'#'), shorter(10, u'#');
+            bool fired = false;
+            // A thread of its own starts with nothing kept, whatever ran before.
+            std::thread([&] {
+                QvexCountOperatorNew(true);
+                QvexFailNthAllocation(n);
+                {
+                    const MessageTextScope scope(ctx_);
+                    LoadMessageText(ctx_, 30, first.data(), 128, FALSE);
+                    LoadMessageText(ctx_, 30, again.data(), 128, FALSE);
+                    LoadMessageText(ctx_, 30, shorter.data(), 10, FALSE);
+                }
+                fired = QvexPendingAllocationFailure() == 0;
+                QvexFailNthAllocation(0);
+                QvexCountOperatorNew(false);
+            }).join();
+            EXPECT_EQ(std::u16string(first.c_str()), whole) << n;
+            EXPECT_EQ(std::u16string(again.c_str()), whole) << n;
+            EXPECT_EQ(std::u16string(shorter.c_str()), cut) << n;
+            if (!fired) break;
+            ++failedRuns;
+        }
+        EXPECT_GE(failedRuns, 3);
     }
 }
 

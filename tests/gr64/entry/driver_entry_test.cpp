@@ -60,9 +60,10 @@ TEST(DriverEntry, QueryDriverInfoAnswersUserModeInFourBytes) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-template <typename Hook>
-PFN Pfn(Hook hook) {
-    return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(hook));
+// The row the engine is handed for `Hook`: the hook through its guard.
+template <auto Hook>
+PFN Pfn() {
+    return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&GuardedHook<Hook>::Call));
 }
 
 TEST(DriverEntry, HookTableRowsInTheEnginesOrder) {
@@ -70,17 +71,17 @@ TEST(DriverEntry, HookTableRowsInTheEnginesOrder) {
         ULONG index;
         PFN hook;
     } rows[30] = {
-        {0, Pfn(&DrvEnablePDEV)},         {2, Pfn(&DrvDisablePDEV)},      {1, Pfn(&DrvCompletePDEV)},
-        {7, Pfn(&DrvResetPDEV)},          {3, Pfn(&DrvEnableSurface)},    {4, Pfn(&DrvDisableSurface)},
-        {33, Pfn(&DrvStartPage)},         {32, Pfn(&DrvSendPage)},        {35, Pfn(&DrvStartDoc)},
-        {34, Pfn(&DrvEndDoc)},            {57, Pfn(&DrvStartBanding)},    {58, Pfn(&DrvNextBand)},
-        {18, Pfn(&DrvBitBlt)},            {20, Pfn(&DrvStretchBlt)},      {14, Pfn(&DrvStrokePath)},
-        {15, Pfn(&DrvFillPath)},          {16, Pfn(&DrvStrokeAndFillPath)}, {12, Pfn(&DrvRealizeBrush)},
-        {24, Pfn(&DrvEscape)},            {37, Pfn(&DrvGetGlyphMode)},    {13, Pfn(&DrvDitherColor)},
-        {19, Pfn(&DrvCopyBits)},          {26, Pfn(&DrvQueryFont)},       {28, Pfn(&DrvQueryFontData)},
-        {27, Pfn(&DrvQueryFontTree)},     {64, Pfn(&DrvIcmCreateColorTransform)},
-        {65, Pfn(&DrvIcmDeleteColorTransform)}, {69, Pfn(&DrvStretchBltROP)},
-        {53, Pfn(&DrvQueryAdvanceWidths)}, {23, Pfn(&DrvTextOut)},
+        {0, Pfn<&DrvEnablePDEV>()}, {2, Pfn<&DrvDisablePDEV>()}, {1, Pfn<&DrvCompletePDEV>()},
+        {7, Pfn<&DrvResetPDEV>()}, {3, Pfn<&DrvEnableSurface>()}, {4, Pfn<&DrvDisableSurface>()},
+        {33, Pfn<&DrvStartPage>()}, {32, Pfn<&DrvSendPage>()}, {35, Pfn<&DrvStartDoc>()},
+        {34, Pfn<&DrvEndDoc>()}, {57, Pfn<&DrvStartBanding>()}, {58, Pfn<&DrvNextBand>()},
+        {18, Pfn<&DrvBitBlt>()}, {20, Pfn<&DrvStretchBlt>()}, {14, Pfn<&DrvStrokePath>()},
+        {15, Pfn<&DrvFillPath>()}, {16, Pfn<&DrvStrokeAndFillPath>()}, {12, Pfn<&DrvRealizeBrush>()},
+        {24, Pfn<&DrvEscape>()}, {37, Pfn<&DrvGetGlyphMode>()}, {13, Pfn<&DrvDitherColor>()},
+        {19, Pfn<&DrvCopyBits>()}, {26, Pfn<&DrvQueryFont>()}, {28, Pfn<&DrvQueryFontData>()},
+        {27, Pfn<&DrvQueryFontTree>()}, {64, Pfn<&DrvIcmCreateColorTransform>()},
+        {65, Pfn<&DrvIcmDeleteColorTransform>()},
+        {69, Pfn<&DrvStretchBltROP>()}, {53, Pfn<&DrvQueryAdvanceWidths>()}, {23, Pfn<&DrvTextOut>()},
     };
     std::set<ULONG> indices;
     for (ULONG row = 0; row < kHookCount; ++row) {

@@ -16,6 +16,7 @@
 #include "platform/devmode.h"
 #include "platform/heap.h"
 #include "tests/support/context_fixture.h"
+#include "tests/support/failure_loop.h"
 #include "ui64/intake/devmode_intake.h"
 #include "ui64/intake/quick_block.h"
 
@@ -89,10 +90,25 @@ TEST_F(Intake, ShortMemoryLeavesTheContextsRecord) {
     std::vector<BYTE> record = CurrentRecord(ctx_);
     reinterpret_cast<DEVMODEW*>(record.data())->dmCopies = 9;
     const std::vector<BYTE> before = CurrentRecord(ctx_);
-    QvexFailNthAllocation(1);
-    EXPECT_EQ(AdoptIncomingDevmode(ctx_, reinterpret_cast<DEVMODEW*>(record.data()), kAdoptDocumentNoSheet), 0);
-    QvexFailNthAllocation(0);
-    EXPECT_EQ(std::memcmp(ctx_->settings, before.data(), before.size()), 0);
+    std::vector<BYTE> incoming;
+    size_t live = 0;
+    const int failedRuns = ForEachFailedAllocation(
+        [&] {
+            std::memcpy(ctx_->settings, before.data(), before.size());
+            incoming = record;
+            live = QvexLiveAllocations();
+        },
+        [&] { return AdoptIncomingDevmode(ctx_, reinterpret_cast<DEVMODEW*>(incoming.data()), kAdoptDocumentNoSheet); },
+        [&](unsigned n, int answer, bool fired) {
+            if (!fired) {
+                EXPECT_NE(answer, 0);
+                EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(ctx_->settings)->dmCopies, 9);
+            } else if (answer == 0) {
+                EXPECT_EQ(std::memcmp(ctx_->settings, before.data(), before.size()), 0) << n;
+                EXPECT_EQ(QvexLiveAllocations(), live) << n;
+            }
+        });
+    EXPECT_GE(failedRuns, 1);
 }
 
 TEST_F(Intake, RecordsOfAnySizeAreTakenOrRefusedWithoutHarm) {

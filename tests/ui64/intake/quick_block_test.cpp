@@ -18,6 +18,7 @@
 #include "platform/heap.h"
 #include "tests/support/context_fixture.h"
 #include "tests/support/own_model_fixture.h"
+#include "tests/support/failure_loop.h"
 #include "ui64/intake/quick_block.h"
 
 namespace {
@@ -156,12 +157,24 @@ TEST_F(QuickRequests, ModeTwoGivesTheDefaultsAndModeThreeNeedsTheDevice) {
 }
 
 TEST_F(QuickRequests, MemoryShortLeavesTheRecord) {
-    std::vector<BYTE> record = IncomingWith(ctx_, {1, 1, 3});
-    const std::vector<BYTE> before = record;
-    QvexFailNthAllocation(1);
-    EXPECT_EQ(ApplyQuickRequests(ctx_, record.data()), 0);
-    QvexFailNthAllocation(0);
-    EXPECT_EQ(record, before);
+    const std::vector<BYTE> before = IncomingWith(ctx_, {1, 1, 3});
+    const std::vector<BYTE> settings(ctx_->settings, ctx_->settings + GetDevmodeTotalSize());
+    std::vector<BYTE> record;
+    size_t live = 0;
+    const int failedRuns = ForEachFailedAllocation(
+        [&] {
+            record = before;
+            live = QvexLiveAllocations();
+        },
+        [&] { return ApplyQuickRequests(ctx_, record.data()); },
+        [&](unsigned n, int answer, bool fired) {
+            EXPECT_EQ(std::vector<BYTE>(ctx_->settings, ctx_->settings + settings.size()), settings) << n;
+            if (fired && answer == 0) {
+                EXPECT_EQ(record, before) << n;
+                EXPECT_EQ(QvexLiveAllocations(), live) << n;
+            }
+        });
+    EXPECT_GE(failedRuns, 1);
 }
 
 TEST_F(QuickRequests, OnlyQuickItemsAreWritten) {
@@ -262,10 +275,26 @@ TEST_F(QuickCapsModel, CapabilitiesSayWhatThePrinterOffersAndTheRequestIsCleared
 TEST_F(QuickCapsModel, MemoryShortLeavesBothBlocks) {
     std::memset(ctx_->settings + kQuickRequestOffset, 0x5A, 2 * kQuickBlockSize);
     const std::vector<BYTE> before(ctx_->settings + kQuickRequestOffset, ctx_->settings + kQuickRequestOffset + 64);
-    QvexFailNthAllocation(1);
-    EXPECT_EQ(WriteQuickCaps(ctx_), 0);
-    QvexFailNthAllocation(0);
-    EXPECT_EQ(std::vector<BYTE>(ctx_->settings + kQuickRequestOffset, ctx_->settings + kQuickRequestOffset + 64), before);
+    size_t live = 0;
+    const int failedRuns = ForEachFailedAllocation(
+        [&] {
+            std::memcpy(ctx_->settings + kQuickRequestOffset, before.data(), before.size());
+            live = QvexLiveAllocations();
+        },
+        [&] { return WriteQuickCaps(ctx_); },
+        [&](unsigned n, int answer, bool fired) {
+            if (!fired) {
+                EXPECT_NE(answer, 0);
+            }
+            if (fired && answer == 0) {
+                EXPECT_EQ(std::vector<BYTE>(ctx_->settings + kQuickRequestOffset,
+                                            ctx_->settings + kQuickRequestOffset + 64),
+                          before)
+                    << n;
+                EXPECT_EQ(QvexLiveAllocations(), live) << n;
+            }
+        });
+    EXPECT_GE(failedRuns, 1);
 }
 
 // The shipped Lineo 520, whose print area is 1 standard and 2 maximum.

@@ -241,14 +241,32 @@ TEST_F(FontTables, ANewCurrentTableRemovesThePreviousRowsFirst) {
 }
 
 TEST_F(FontTables, ATableThatCannotBeMadeLeavesTheStoredOne) {
-    ASSERT_EQ(WriteFontSubstitutionTable(printer_, Rows(5, u'A').data(), 5, 0), 1);
-    for (int failing : {1, 2}) {
-        QvexFailNthAllocation(failing);
-        EXPECT_EQ(WriteFontSubstitutionTable(printer_, Rows(3, u'B').data(), 3, 0), 0) << failing;
+    const std::vector<FontSubstitutionRow> stored = Rows(5, u'A'), written = Rows(3, u'B');
+    int failedWrites = 0;
+    for (unsigned n = 1;; ++n) {
+        ASSERT_LT(n, 200u);
+        ASSERT_EQ(WriteFontSubstitutionTable(printer_, stored.data(), 5, 0), 1);
+        QvexCountOperatorNew(true);
+        QvexFailNthAllocation(n);
+        const int answer = WriteFontSubstitutionTable(printer_, written.data(), 3, 0);
+        const bool fired = QvexPendingAllocationFailure() == 0;
         QvexFailNthAllocation(0);
-        EXPECT_EQ(Count(u"LastFontTableNum"), 5);
-        EXPECT_TRUE(Has(u"TTFontTable5"));
+        QvexCountOperatorNew(false);
+        if (!fired) {
+            EXPECT_EQ(answer, 1);
+            EXPECT_EQ(Count(u"LastFontTableNum"), 3);
+            break;
+        }
+        if (answer == 1) {  // a failure the write could live with
+            EXPECT_EQ(Count(u"LastFontTableNum"), 3) << n;
+            continue;
+        }
+        ++failedWrites;
+        EXPECT_EQ(answer, 0) << n;
+        EXPECT_EQ(Count(u"LastFontTableNum"), 5) << n;
+        EXPECT_TRUE(Has(u"TTFontTable5")) << n;
     }
+    EXPECT_GE(failedWrites, 2);
 }
 
 TEST_F(FontTables, TheCoresSaveWritesThroughThisLibrarysWriter) {

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/heap.h"
 #include "platform/winuser.h"
+#include "tests/support/failure_loop.h"
 #include "tests/ui64/messages/messages_fixture.h"
 #include "ui64/messages/message_boxes.h"
 
@@ -99,13 +100,20 @@ TEST_F(MessageBoxes, NoMemoryNoBox) {
     MessageBoxRequest request = {60001, 0, MB_ICONWARNING, 0, u"A", 0, 0, nullptr, u"C"};
     ShowMessageBox(ctx_, &request, nullptr);  // loads what stays loaded
     const size_t live = QvexLiveAllocations();
-    for (unsigned n : {1u, 2u}) {
-        QvexFailNthAllocation(n);
-        EXPECT_EQ(ShowMessageBox(ctx_, &request, nullptr), 0) << n;
-        QvexFailNthAllocation(0);
-        EXPECT_EQ(QvexLiveAllocations(), live) << n;
-    }
-    EXPECT_EQ(Boxes().size(), 1u);
+    size_t shown = Boxes().size();
+    const int failedRuns = ForEachFailedAllocation(
+        [] {}, [&] { return ShowMessageBox(ctx_, &request, nullptr); },
+        [&](unsigned n, int answer, bool fired) {
+            if (answer == 0) {
+                EXPECT_EQ(Boxes().size(), shown) << n;
+            }
+            if (!fired) {
+                EXPECT_NE(answer, 0);
+            }
+            shown = Boxes().size();
+            EXPECT_EQ(QvexLiveAllocations(), live) << n;
+        });
+    EXPECT_GE(failedRuns, 2);
 }
 
 TEST_F(MessageBoxes, SystemErrorTextOrNothing) {

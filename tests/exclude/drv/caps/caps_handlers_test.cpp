@@ -17,6 +17,7 @@
 #include "core/settings/field_catalogue.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/store/ini_files.h"
 #include "core/store/user_lists.h"
@@ -31,6 +32,7 @@
 #include "platform/heap.h"
 #include "platform/profile.h"
 #include "tests/exclude/drv/api_fixture.h"
+#include "tests/support/failure_loop.h"
 
 extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);
 
@@ -397,15 +399,22 @@ TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {
     const ULONGLONG funcDuplex = Get(kId_qdmFuncSelectDuplex);
     const ULONGLONG postKind = Get(kId_qdmNUPPOSTKind);
     Set(kId_qdmSourceOptionTypeDuplex, 1);
+    const std::vector<BYTE> settings(ctx_->settings, ctx_->settings + GetDevmodeTotalSize());
     for (DWORD id : {103u, 105u, 106u}) {
-        QvexFailNthAllocation(1);
-        EXPECT_EQ(CallCapsHandler(ctx_, id, nullptr), -1) << id;
-        QvexFailNthAllocation(0);
-        EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id;
-        EXPECT_EQ(Get(kId_qdmNUPPOSTKind), postKind) << id;
-        // With memory, the same query also leaves the settings as they were.
-        EXPECT_GE(CallCapsHandler(ctx_, id, nullptr), 0) << id;
-        EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id;
+        const size_t live = QvexLiveAllocations();
+        const int failedRuns = ForEachFailedAllocation(
+            [] {}, [&] { return Caps(id); },
+            [&](unsigned n, int answer, bool fired) {
+                // With memory, the same query also leaves the settings as they were.
+                if (!fired) {
+                    EXPECT_GE(answer, 0) << id;
+                }
+                EXPECT_EQ(Get(kId_qdmFuncSelectDuplex), funcDuplex) << id << " " << n;
+                EXPECT_EQ(Get(kId_qdmNUPPOSTKind), postKind) << id << " " << n;
+                EXPECT_EQ(std::vector<BYTE>(ctx_->settings, ctx_->settings + settings.size()), settings) << id << " " << n;
+                EXPECT_EQ(QvexLiveAllocations(), live) << id << " " << n;
+            });
+        EXPECT_GE(failedRuns, 1) << id;
     }
     // Builders answer -1 when their work arrays cannot be had; the output trays keep
     // their leading 0 and answer it alone.
@@ -417,9 +426,11 @@ TEST_F(CapsAnswers, AFailedAllocationChangesNoSettings) {
     } builders[] = {{3, 2, -1}, {6, 2, 1}, {19, 1, -1}};
     for (auto b : builders) {
         std::vector<DWORD> buffer(8 * 64, 0xEEEEEEEE);
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(b.failing);
         EXPECT_EQ(CallCapsHandler(ctx_, b.id, buffer.data()), b.answer) << b.id;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         if (b.id == 6) {
             EXPECT_EQ(buffer[0], 0u);  // only the leading 0 is written
             EXPECT_EQ(buffer[1], 0xEEEEEEEEu);

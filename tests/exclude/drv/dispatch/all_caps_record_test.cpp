@@ -377,10 +377,12 @@ TEST_F(AllCapsRecordTest, AnAllocationFailureAnywhereFreesEverythingAndFailsWith
     for (unsigned n = 1;; n = NextAllocationPoint(n)) {
         ASSERT_LT(n, 1000u);
         SetLastError(0);
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(n);
         BYTE* record = Build();
         const bool fired = QvexPendingAllocationFailure() == 0;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         if (!fired) {
             // Every allocation of the build has failed once: this one runs through.
             ASSERT_NE(record, nullptr);

@@ -14,6 +14,7 @@
 #include "exclude/drv/frame/status_records.h"
 #include "tests/exclude/drv/dispatch/dispatch_fixture.h"
 #include "tests/support/dispatch_row_doubles.h"
+#include "tests/support/failure_loop.h"
 
 extern "C" int QVEXDrvGetCaps(ApiHandle handle, unsigned id, void* data);
 extern "C" int QVEXDrvGetStatus(ApiHandle handle, unsigned id, void* record, unsigned recordVersion);
@@ -372,10 +373,12 @@ TEST_F(Dispatch, ARollbackCopyThatCannotBeAllocatedEndsTheSetBeforeAnyChange) {
         BYTE changed[64];
         std::memset(changed, 0x5A, sizeof(changed));
         StatusValueRecord record = Record();
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(n);
         EXPECT_EQ(QVEXDrvSetStatus(handle_, 2, &record, changed, 0), -1) << n;
         EXPECT_EQ(QvexPendingAllocationFailure(), 0u) << n;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         EXPECT_EQ(FrameDouble().opens, opens + 1) << n;  // the failure was a copy, not the open
         EXPECT_EQ(LastError(), 100) << n;
         EXPECT_EQ(g_log.setCalls, 0) << n;
@@ -383,6 +386,29 @@ TEST_F(Dispatch, ARollbackCopyThatCannotBeAllocatedEndsTheSetBeforeAnyChange) {
         EXPECT_EQ(changed[0], 0) << n;
         EXPECT_EQ(QvexLiveAllocations(), live) << n;  // the copies taken were freed
     }
+    // Every allocation of the set failing in turn: a set that fails leaves every
+    // setting as it was and frees what it took.
+    const int failedRuns = ForEachFailedAllocation(
+        [&] {
+            std::memcpy(GetSettingsBuffer(ctx_), before.data(), before.size());
+            g_log = HandlerLog{};
+            g_log.writeSettings = true;
+            live = QvexLiveAllocations();
+        },
+        [&] {
+            BYTE changed[64] = {};
+            StatusValueRecord record = Record();
+            return QVEXDrvSetStatus(handle_, 2, &record, changed, 0);
+        },
+        [&](unsigned n, int answer, bool fired) {
+            if (!fired) {
+                EXPECT_NE(answer, -1);
+            }
+            if (answer != -1) return;
+            EXPECT_EQ(SettingsRecordBytes(), before) << n;
+            EXPECT_EQ(QvexLiveAllocations(), live) << n;
+        });
+    EXPECT_GE(failedRuns, 3);
 }
 
 }  // namespace

@@ -195,10 +195,12 @@ TEST_F(ApiFrame, EachFailedAllocationOfEnableUndoesEverything) {
     const size_t live = QvexLiveAllocations();
     int failures = 0;
     for (unsigned n = 1; n < 2000; n = NextAllocationPoint(n)) {
+        QvexCountOperatorNew(true);
         QvexFailNthAllocation(n);
         const ApiHandle handle = QVEXDrvEnable(name.c_str());
         const bool fired = QvexPendingAllocationFailure() == 0;
         QvexFailNthAllocation(0);
+        QvexCountOperatorNew(false);
         if (handle != 0) {
             QVEXDrvDisable(handle);
             if (!fired) break;  // every allocation of Enable has been failed once

@@ -338,7 +338,23 @@ GENERATED_HEAD = re.compile(r"//\s*(Made|Generated) by \S+\.py\b")
 # of a class under a name without its number (kSourceBypass = 4), a value compared
 # with a setting other than the one its name speaks of, a job-control item under a
 # name that says neither, and a value or mask bit passed bare to a call.
+# Where the vocabulary gives a value a word, its generated name carries it in place of
+# the number (kVal_PrnMethod_ProofPrint for the row name PrnMethod_1, which the
+# generated line names in its comment). For such a value the numbered spelling is
+# refused (kVal_PrnMethod_1), a constant named after its word (kProofJob = 1), and its
+# number spelled bare where its setting is read, written or paired with it: compared
+# with a read of the setting (GetFieldValue(ctx, kId_qdmPrnMethod) == 1), passed with
+# it to a Set or Write call (SetFieldValue(ctx, kId_qdmPrnMethod, 1)) or following it
+# in a list that begins with a setting id ({kId_qdmPrnMethod, 1, 0, 0}). The shared
+# words (None, Off, ...) prove nothing here either. What this cannot catch: the number
+# compared with a variable that holds the setting's value, or in a case label.
 GENERATED_VALUES = "core/settings/value_names.inc"
+GENERATED_VALUE = re.compile(r"VALUE_NAME\(kVal_(\w+), (?:0[xX][0-9A-Fa-f]+|\d+)\)(?:  // (\w+))?")
+FIELD_VALUE_ROW = re.compile(r'VALUE_SYMBOL_ROW\((\d+),\s*\d+,\s*\d+,\s*\d+,\s*"(\w+)",\s*(0[xX][0-9A-Fa-f]+|-?\d+)\)')
+BARE_VALUE = r"(\d+)[uUlL]*(?![\w.])"
+VALUE_READ_COMPARED = re.compile(r"\bkId_(\w+)\s*\)\s*[!=]=\s*" + BARE_VALUE)
+VALUE_WRITTEN = re.compile(r"\b(?:Set|Write)\w*\([^;]*?\bkId_(\w+)\s*,\s*" + BARE_VALUE + r"\s*\)")
+VALUE_PAIRED = re.compile(r"\{\s*kId_(\w+)\s*,\s*" + BARE_VALUE + r"\s*(?:,\s*kId_(\w+)\s*,\s*" + BARE_VALUE + r"\s*)?[,}]")
 VALUE_SYMBOLS = ("core/settings/value_symbols_record.inc", "core/settings/value_symbols_extended.inc")
 VALUE_SYMBOL_ROW = re.compile(r'VALUE_SYMBOL_ROW\(\d+,\s*\d+,\s*\d+,\s*\d+,\s*"(\w+)",\s*(0[xX][0-9A-Fa-f]+|-?\d+)\)')
 NOT_A_VALUE = re.compile(r"(Count|Chars|Length|Bytes|Slots|Version|Bits?|Mask|Flags?|Separator)$|"
@@ -456,9 +472,74 @@ def spelled_as_rows(name):
     return name.lower().replace("_", "").replace("print", "prn").replace("watermark", "wm")
 
 
-def names_value(name, value, symbol):
-    """Whether constant `name` of `value` says it is the value named `symbol`."""
+def generated_value_names(root):
+    """{row name: generated name without kVal_}: the name each value symbol row's value
+    has in the generated file (the row's own name where it carries no word)."""
+    names = {}
+    path = os.path.join(root, GENERATED_VALUES)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as source:
+            for name, row in GENERATED_VALUE.findall(source.read()):
+                names[row or name] = name
+    return names
+
+
+def carries_word(generated):
+    """Whether a generated value name says a word of its value, not only a number or a
+    word every kind of number shares."""
+    if SETTING_AND_NUMBER.fullmatch(generated) or CLASS_AND_NUMBER.fullmatch(generated):
+        return False
+    word = generated.rsplit("_", 1)[-1] if "_" in generated else generated
+    return re.search(r"[A-Za-z]", word) is not None and word.lower() not in SHARED_VALUE_WORDS
+
+
+def worded_setting_values(root, settings, generated):
+    """{setting name (kId_ taken off): {value: generated name}} of the values whose
+    generated name carries a word."""
+    by_id = {}
+    for symbols in VALUE_SYMBOLS:
+        path = os.path.join(root, symbols)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as source:
+                for setting, name, value in FIELD_VALUE_ROW.findall(source.read()):
+                    new = generated.get(name, name)
+                    if carries_word(new):
+                        by_id.setdefault(int(setting), {}).setdefault(int(value, 0) & 0xFFFFFFFF, new)
+    return {name: by_id[number] for name, number in settings.items() if number in by_id}
+
+
+def value_spelling_refusal(line, renamed, worded):
+    """Why `line` spells a value whose generated name carries a word by its numbered
+    name or by its number where its setting is read, written or paired with it, or
+    None. `renamed` maps numbered row names to their generated names, `worded` is
+    worded_setting_values()."""
+    code = LITERALS.sub(lambda m: " " if m.group(0).startswith("/") else '""', line)
+    for match in re.finditer(r"\bkVal_(\w+)", code):
+        if match.group(1) in renamed:
+            return (f"kVal_{match.group(1)}: the value's generated name carries its word, "
+                    f"kVal_{renamed[match.group(1)]} ({GENERATED_VALUES})")
+    pairs = [m.groups() for m in VALUE_READ_COMPARED.finditer(code)]
+    pairs += [m.groups() for m in VALUE_WRITTEN.finditer(code)]
+    for m in VALUE_PAIRED.finditer(code):
+        pairs += [m.group(1, 2)] + ([m.group(3, 4)] if m.group(3) else [])
+    for setting, number in pairs:
+        name = worded.get(setting, {}).get(int(number))
+        if name is not None:
+            return (f"{number} spelled as a number for kId_{setting}: a setting value has one name, "
+                    f"the generated one (kVal_{name}, {GENERATED_VALUES})")
+    return None
+
+
+def names_value(name, value, symbol, generated=None):
+    """Whether constant `name` of `value` says it is the value named `symbol` (whose
+    generated name, when it carries the value's word, is `generated`)."""
     own = name_words(name[1:])
+    if generated is not None and generated != symbol and carries_word(generated):
+        # A word of two or more words (ProofPrint), whole: one common word (Store, Top)
+        # proves nothing without the setting's name, which the rule below asks for.
+        word = generated.rsplit("_", 1)[-1]
+        if len(re.findall(r"[A-Z][a-z]*|\d+", word)) >= 2 and spelled_as_rows(word) in spelled_as_rows(name):
+            return True
     if (match := CLASS_AND_NUMBER.fullmatch(symbol)) is not None:
         kind = match.group(1).lower()
         return kind in own and (value >= 100 or kind + match.group(2) in spelled_as_rows(name))
@@ -468,9 +549,10 @@ def names_value(name, value, symbol):
     return bool((own & name_words(symbol)) - SHARED_VALUE_WORDS)
 
 
-def value_name_refusal(line, job_values, values=None):
+def value_name_refusal(line, job_values, values=None, generated=None):
     """Why `line` names a setting value or a job-control item of its own, or None.
-    `values` holds the rows' value names by value."""
+    `values` holds the rows' value names by value, `generated` their generated names."""
+    generated = generated or {}
     if not (re.search(r"\b(constexpr|enum)\b", line) or re.match(r"\s*k\w+\s*=", line)):
         return None
     for match in NAMED_NUMBERS.finditer(line):
@@ -480,7 +562,8 @@ def value_name_refusal(line, job_values, values=None):
         if value in job_values and JOB_ITEM_WORD.search(name) and JOB_ITEM_CARRIED.search(name):
             return f"{name}: a job-control item and its mask bit have one name each, the generated one ({GENERATED_JOB_ITEMS})"
         if values and not NOT_A_VALUE.search(name) and not match.group(2).lower().startswith("0x"):
-            named = [f"kVal_{symbol}" for symbol in sorted(values.get(value, ())) if names_value(name, value, symbol)]
+            named = [f"kVal_{generated.get(symbol, symbol)}" for symbol in sorted(values.get(value, ()))
+                     if names_value(name, value, symbol, generated.get(symbol))]
             if named:
                 return (f"{name}: a setting value has one name, the generated one ({' or '.join(named[:3])}"
                         f"{' or ...' if len(named) > 3 else ''}, {GENERATED_VALUES})")
@@ -488,9 +571,10 @@ def value_name_refusal(line, job_values, values=None):
 
 
 def number_refusal(line, settings, path="", dialogs=frozenset(), unshared=frozenset(), job_values=frozenset(),
-                   values=None):
+                   values=None, generated=None):
     """Why `line` of `path` gives a number a second name, or None."""
-    if not path.startswith("platform/") and (why := value_name_refusal(line, job_values, values)) is not None:
+    if not path.startswith("platform/") and (
+            why := value_name_refusal(line, job_values, values, generated)) is not None:
         return why
     by_value = unshared if path.startswith(DIALOG_CODE) else frozenset()
     if dialogs and not path.startswith("platform/") and (
@@ -763,6 +847,9 @@ def check(root):
     unshared = unshared_ids(root)
     job_values = job_control_values(root)
     values = setting_values(root)
+    value_names = generated_value_names(root)
+    renamed = {row: name for row, name in value_names.items() if row != name}
+    worded = worded_setting_values(root, settings, value_names)
     bit_values = bit_word_values(root)
     kinds = kind_values(root)
     for top in ("platform", "core", "gr64", "ui64", "exclude"):
@@ -783,7 +870,9 @@ def check(root):
                     refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
                 for number, line in enumerate(text.splitlines(keepends=True), 1):
                     why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values,
-                                                                  frozenset() if table else values)
+                                                                  frozenset() if table else values, value_names)
+                    if why is None and not generated and not path.startswith("platform/"):
+                        why = value_spelling_refusal(line, renamed, worded)
                     if why is None and path != GENERATED_BIT_WORDS and not path.startswith("platform/"):
                         why = bit_word_refusal(line, bit_values, reads_words)
                     if why is None:

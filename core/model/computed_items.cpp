@@ -195,7 +195,7 @@ DWORD ReadCachedSetting(SettingsContext* ctx, CachedSetting reader) {
 }
 
 int IsFinisherOrientationSwapped(const SettingsContext* ctx) {
-    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == 1;
+    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == kVal_PORTRAIT;
     if (GetFieldValue(ctx, kId_qdmFuncSelectNup) == 1 &&
         NupTurnsPage(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPType))))
         return portrait ? 1 : 0;

@@ -137,7 +137,7 @@ void PutSize(LONG* size, LONG width, LONG length, bool swap) {
 }
 
 bool IsLandscape(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kId_dmOrientation) == 2;
+    return GetFieldValue(ctx, kId_dmOrientation) == kVal_LANDSCAPE;
 }
 
 // The stored user size of row `slot` in wdmFreeSizeWidth/Length, in tenths of a mm.

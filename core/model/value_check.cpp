@@ -15,6 +15,7 @@
 #include "core/settings/model_tables.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/store/user_paper_rows.h"
 
 namespace {
@@ -57,7 +58,7 @@ void ApplyNupRule(SettingsContext* ctx, DWORD value, ModelOffset item, DWORD opt
     if (!IsFunctionOn(ctx, kId_qdmFuncSelectNup)) return;
     const DWORD m = static_cast<DWORD>(GetFieldValue(ctx, kId_qdmNUPPOSTKind));
     const DWORD k = GetNupKindForNupType(value);
-    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == 1;
+    const bool portrait = GetFieldValue(ctx, kId_dmOrientation) == kVal_PORTRAIT;
     auto moveKind = [&] {
         if (k != 0) SetFieldValue(ctx, kId_qdmNUPPOSTKind, k);
         if (k == 1) SetFieldValue(ctx, kId_qdmNUPType, portrait ? 1 : 3);

@@ -16,6 +16,7 @@
 #include "core/settings/settings_context.h"
 #include "core/settings/settings_record.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/settings/value_types.h"
 #include "core/store/message_texts.h"
 #include "platform/heap.h"
@@ -84,7 +85,7 @@ const ValueMapEntry* MapSection(const SettingsContext* ctx, const FieldDescripto
     switch (field->id) {
     case kId_qdmNUPType:
     case kId_qdmDuplexType:
-        second = GetFieldValue(ctx, kId_dmOrientation) == 2;
+        second = GetFieldValue(ctx, kId_dmOrientation) == kVal_LANDSCAPE;
         break;
     case kId_qdmPunchType:
     case kId_qdmStapleType:
@@ -189,7 +190,7 @@ ULONGLONG WriteFieldValue(SettingsContext* ctx, FieldDescriptor* field, ULONGLON
     WriteTypedValue(address, GetPackedType(field->packed), GetPackedSize(field->packed), value);
     field->flags = (field->flags & ~kWriteStateMask) | 1;
     if (WorkingRecord* w = OwnWorking(ctx)) w->settingsChanged = 1;
-    if (field->id == kId_qdmScaleH && GetFieldValue(ctx, kId_qdmScaleType) == 1) SetFieldValue(ctx, kId_qdmScaleV, value);
+    if (field->id == kId_qdmScaleH && GetFieldValue(ctx, kId_qdmScaleType) == kVal_PAPERSCALE) SetFieldValue(ctx, kId_qdmScaleV, value);
     const DWORD classes = static_cast<DWORD>(field->changeClass & kRefreshClassMask);
     return classes != 0 ? AddUpdateFlags(ctx, classes) : 0;
 }

@@ -6,6 +6,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ DWORD InternalToDisplayUnits(DWORD flag, DWORD value, DWORD dpi) {
 }
 
 int IsMetricDisplayUnit(const SettingsContext* ctx) {
-    return GetFieldValue(ctx, kId_qdmDspUnit) == 0 ? 1 : 0;
+    return GetFieldValue(ctx, kId_qdmDspUnit) == kVal_DspUnit_Millimetres ? 1 : 0;
 }
 
 LONG GetFieldInDisplayUnits(const SettingsContext* ctx, WORD id, LONG value) {

@@ -28,6 +28,7 @@
 #include "core/settings/settings_record.h"
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/settings/value_types.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/default_presets.h"
@@ -405,7 +406,7 @@ void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specia
     const ULONGLONG adjustMode = GetFieldValue(ctx, kId_qdmAdjustMode);
     const bool clearAdjust = steps->clearsAdjustMode && adjustMode == 1;
     if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 0);
-    if (clearAdjust) SetFieldValue(ctx, kId_qdmAdjustMode, 0);
+    if (clearAdjust) SetFieldValue(ctx, kId_qdmAdjustMode, kVal_AdjustMode_Overall);
     ApplyCountryDefaults(ctx);
     if (steps->beforeIntake != nullptr) {
         // The step works for the printer, whatever section the file was read from.
@@ -414,7 +415,7 @@ void FinishWholeLoad(SettingsContext* ctx, DWORD osKind, const ULONGLONG* specia
         section->Resume();
     }
     steps->intake(ctx, nullptr, kReloadMergeFlags);
-    if (clearAdjust) SetFieldValue(ctx, kId_qdmAdjustMode, 1);
+    if (clearAdjust) SetFieldValue(ctx, kId_qdmAdjustMode, kVal_AdjustMode_PerObject);
     DispatchContextEvent(ctx, kEventSettingsApplied, nullptr);
     if (uiModeChange == 1) SetFieldValue(ctx, kId_qdmUIModeChange, 1);
 }

@@ -15,6 +15,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/store/paths.h"
 #include "gr64/stream/command_templates.h"
 
@@ -55,17 +56,17 @@ ULONGLONG Value(SettingsContext* ctx, WORD id) {
 // Variant 101: the file variant ("C151"...) for the model, object and settings, or null.
 const char* Variant101(SettingsContext* ctx, WORD model, SHORT object) {
     const ULONGLONG mode = Value(ctx, kId_qdmColorMatchingMode);
-    const bool media2 = Value(ctx, kId_qdmMediaType) == 2;
+    const bool media2 = Value(ctx, kId_qdmMediaType) == kVal_TRANSPARENCY;
     if (IsOneOf(model, {130, 131})) return media2 ? (mode == 1 ? "C153" : "C154") : (mode == 1 ? "C151" : "C152");
     const bool image = object != 0 && object != 1 && object != 2;
     ULONGLONG v = mode;
-    if (Value(ctx, kId_qdmAdjustMode) == 1) {
+    if (Value(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_PerObject) {
         v = Value(ctx, object == 0   ? kId_wdmColorMatchingText
                        : image      ? kId_wdmColorMatchingImage
                                     : kId_wdmColorMatchingLine);
     }
     const bool lastRow = !IsOneOf(model, {137, 139, 141, 143, 147, 149, 152, 156, 160, 162, 164, 170, 172, 179});
-    if (!lastRow && image && Value(ctx, kId_qdmAdjustMode) != 1 && v != 0 && v != 1) v = 2;
+    if (!lastRow && image && Value(ctx, kId_qdmAdjustMode) != kVal_AdjustMode_PerObject && v != 0 && v != 1) v = 2;
     if (v == 0 || v == 131) return nullptr;
     // The models without files of their own take the image object's second file.
     if (lastRow && image) v = 2;
@@ -76,7 +77,7 @@ const char* Variant101(SettingsContext* ctx, WORD model, SHORT object) {
 
 // Variant 102's value w and module command c for the object.
 ULONGLONG Value102(SettingsContext* ctx, SHORT object, WORD* command) {
-    if (Value(ctx, kId_qdmAdjustMode) == 1) {
+    if (Value(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_PerObject) {
         if (object == 0) return *command = 115, Value(ctx, kId_wdmColorMatchingText);
         if (object == 1 || object == 2) return *command = 116, Value(ctx, kId_wdmColorMatchingLine);
         return *command = 117, Value(ctx, kId_wdmColorMatchingImage);

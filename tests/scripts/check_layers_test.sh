@@ -16,7 +16,9 @@
 # item or mask bit beside the generated names (by the generated prefix, or an item's
 # value under a name that speaks of the item), a setting value under a name that says
 # which value of the value symbol rows it is (a word of the value's name, its class
-# with its number or a value of 100 or more, or its setting's name), a bit of a shared
+# with its number or a value of 100 or more, its setting's name, or the whole word its
+# generated name carries), a value whose generated name carries its word by its numbered
+# name or by its number where its setting is read, written or paired with it, a bit of a shared
 # bit word beside its generated name (by its name, or in a file that reads the words by
 # its value, as a constant or a number where the word is read), a control kind named
 # beside the generated kind names, and a header that
@@ -91,6 +93,16 @@ printf 'constexpr int kPresetLockGroupCount = 7;\nconstexpr int kPresetCacheStor
 printf 'constexpr DWORD kPrintMethodOwnerName = 0x7;\nconstexpr DWORD kSheetNone = 0;\n' \
   >>"$tree/core/settings/units.cpp"
 printf 'constexpr DWORD kCustom = kVal_PAPER256;\n' >>"$tree/core/settings/units.cpp"
+# A value whose generated name carries its word is spelled by that name; a value
+# without a word keeps its number, and a setting without worded values its numbers.
+printf 'VALUE_SYMBOL_ROW(209, 2209, 20611, 1, "PrnMethod_1", 1)\n' >>"$tree/core/settings/value_symbols_record.inc"
+printf 'SETTING_ID(kId_qdmPrnMethod, 209)\n' >>"$tree/core/settings/setting_id_names.inc"
+printf 'VALUE_NAME(kVal_PrnMethod_ProofPrint, 1)  // PrnMethod_1\nVALUE_NAME(kVal_PrnMethod_7, 7)\n' \
+  >"$tree/core/settings/value_names.inc"
+printf 'bool Proof(Ctx* ctx) { return GetFieldValue(ctx, kId_qdmPrnMethod) == kVal_PrnMethod_ProofPrint; }\n' \
+  >>"$tree/core/settings/units.cpp"
+printf 'void Secure(Ctx* ctx) { SetFieldValue(ctx, kId_qdmPrnMethod, 7); SetFieldValue(ctx, kId_qdmPresetNo, 1); }\n' \
+  >>"$tree/core/settings/units.cpp"
 # A base file on the check's list may call up, and so may a listed model file.
 printf '#include "core/settings/intake/paper_fields.h"\n' >"$tree/core/model/value_check.cpp"
 printf '#include "core/model/node_queries.h"\n' >"$tree/core/settings/settings_context.cpp"
@@ -163,6 +175,11 @@ refuses exclude/drv/support/offer_tests.cpp 'constexpr SHORT kPaperUser = 256;'
 refuses core/model/node_queries.cpp '    kSourceTray2 = 3,'
 refuses gr64/pdev/pdev_settings.cpp 'constexpr DWORD kPrintMethodSecure = 7;'
 refuses ui64/base/ui_state.cpp 'enum : DWORD { kText = 1, kWmKindOverlay = 3 };'
+refuses core/settings/units.cpp 'DWORD Proof() { return kVal_PrnMethod_1; }'
+refuses gr64/pdev/pdev_settings.cpp 'constexpr DWORD kProofPrintJob = 1;'
+refuses exclude/drv/support/offer_tests.cpp '    if (GetFieldValue(ctx, kId_qdmPrnMethod) != 1) return;'
+refuses ui64/base/ui_state.cpp '    SetFieldValue(ctx, kId_qdmPrnMethod, 1u);'
+refuses ui64/base/ui_state.cpp '    {1387, {kId_qdmPresetNo, 0, kId_qdmPrnMethod, 1}},'
 refuses ui64/dialog/dialog_engine.h 'int RefillPage(int id);'
 refuses ui64/dialog/dialog_engine.h 'long KindEdit(int message);'
 refuses ui64/dialog/dialog_engine.h '#define KIND(name) long name(int message)

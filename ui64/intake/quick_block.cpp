@@ -131,7 +131,7 @@ DWORD RequestZoom(SettingsContext* ctx, WORD request) {
     DWORD percent = request;
     if (request == 16385) percent = 67;
     else if (request >= 16386 && request <= 16391) percent = kZoomSteps[request - 16386];
-    return SetQuickItem(ctx, kId_qdmFuncSelectScale, 1) | SetQuickItem(ctx, kId_qdmScaleType, 1) |
+    return SetQuickItem(ctx, kId_qdmFuncSelectScale, 1) | SetQuickItem(ctx, kId_qdmScaleType, kVal_PAPERSCALE) |
            SetQuickItem(ctx, kId_qdmScaleH, percent);
 }
 

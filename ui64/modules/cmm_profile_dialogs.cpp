@@ -200,7 +200,7 @@ void BindColourControls(SettingsContext* ctx, int object) {
 // Command 110: the intent list follows the colour-management type.
 void BindIntentList(SettingsContext* ctx) {
     ClearDensitySelection(ctx);
-    if (GetFieldValue(ctx, kId_qdmAdjustMode) == 0) return;
+    if (GetFieldValue(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_Overall) return;
     const ULONGLONG type = GetFieldValue(ctx, kId_qdmICMType);
     const ULONGLONG object = GetFieldValue(ctx, kId_qdmAdjustObject);
     WORD id = 0;

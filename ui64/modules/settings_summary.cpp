@@ -22,6 +22,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/text_buffers.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/message_texts.h"
 #include "core/store/registry_data.h"
@@ -94,8 +95,8 @@ struct LabelCondition {
     Condition condition;
 };
 constexpr LabelCondition kLabelConditions[] = {
-    {1006, 1007, {kId_qdmScaleType, 3, 0, 0}},
-    {1008, 1008, {kId_qdmScaleType, 1, 0, 0}},
+    {1006, 1007, {kId_qdmScaleType, kVal_ScaleType_ZoomWidthAndHeightApart, 0, 0}},
+    {1008, 1008, {kId_qdmScaleType, kVal_PAPERSCALE, 0, 0}},
     {1010, 1011, {kId_qdmFuncSelectCover, 1, 0, 0}},
     {1127, 1128, {kId_qdmFuncSelectBack, 1, 0, 0}},
     {13097, 13097, {kId_qdmFuncSelectBack, 1, 0, 0}},
@@ -112,23 +113,23 @@ constexpr LabelCondition kLabelConditions[] = {
     {13567, 13567, {kId_qdmFuncSelectPanelPriority, 0, 0, 0}},
     {13164, 13179, {kId_qdmFuncSelectCopyProtect, 1, 0, 0}},
     {13379, 13381, {kId_dmPaperSize, 256, 0, 0}},
-    {13383, 13385, {kId_qdmOutPaperSize, 448, 0, 0}},
+    {13383, 13385, {kId_qdmOutPaperSize, kVal_CUSTOM, 0, 0}},
     {13400, 13400, {kId_qdmPrnMethod, 5, 0, 0}},
     {13386, 13386, {kId_qdmPrnMethod, 2, 0, 0}},
-    {13387, 13387, {kId_qdmPrnMethod, 1, 0, 0}},
-    {13396, 13396, {kId_qdmPrnMethod, 1, 0, 0}},
+    {13387, 13387, {kId_qdmPrnMethod, kVal_PrnMethod_ProofPrint, 0, 0}},
+    {13396, 13396, {kId_qdmPrnMethod, kVal_PrnMethod_ProofPrint, 0, 0}},
     {13391, 13392, {kId_qdmPrnMethod, 3, 0, 0}},
     {13397, 13397, {kId_qdmPrnMethod, 3, 0, 0}},
-    {13388, 13388, {kId_qdmPrnMethod, 8, 0, 0}},
-    {13393, 13393, {kId_qdmPrnMethod, 8, 0, 0}},
-    {13389, 13389, {kId_qdmPrnMethod, 9, 0, 0}},
-    {13394, 13394, {kId_qdmPrnMethod, 9, 0, 0}},
-    {13398, 13398, {kId_qdmPrnMethod, 9, 0, 0}},
-    {13401, 13401, {kId_qdmPrnMethod, 9, 0, 0}},
-    {13390, 13390, {kId_qdmPrnMethod, 10, 0, 0}},
-    {13395, 13395, {kId_qdmPrnMethod, 10, 0, 0}},
-    {13399, 13399, {kId_qdmPrnMethod, 10, 0, 0}},
-    {13402, 13402, {kId_qdmPrnMethod, 10, 0, 0}},
+    {13388, 13388, {kId_qdmPrnMethod, kVal_PrnMethod_HeldPrint, 0, 0}},
+    {13393, 13393, {kId_qdmPrnMethod, kVal_PrnMethod_HeldPrint, 0, 0}},
+    {13389, 13389, {kId_qdmPrnMethod, kVal_PrnMethod_Store, 0, 0}},
+    {13394, 13394, {kId_qdmPrnMethod, kVal_PrnMethod_Store, 0, 0}},
+    {13398, 13398, {kId_qdmPrnMethod, kVal_PrnMethod_Store, 0, 0}},
+    {13401, 13401, {kId_qdmPrnMethod, kVal_PrnMethod_Store, 0, 0}},
+    {13390, 13390, {kId_qdmPrnMethod, kVal_PrnMethod_PrintAndStore, 0, 0}},
+    {13395, 13395, {kId_qdmPrnMethod, kVal_PrnMethod_PrintAndStore, 0, 0}},
+    {13399, 13399, {kId_qdmPrnMethod, kVal_PrnMethod_PrintAndStore, 0, 0}},
+    {13402, 13402, {kId_qdmPrnMethod, kVal_PrnMethod_PrintAndStore, 0, 0}},
     {13452, 13454, {kId_wdmImageFormJob, 1, 0, 0}},
     {13657, 13658, {kId_qdmFunc2SelectFolding, 1, 0, 0}},
     {13862, 13864, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
@@ -139,16 +140,16 @@ constexpr LabelCondition kLabelConditions[] = {
     {13896, 13896, {kId_qdmFunc2SelectPerfectBind, 1, 0, 0}},
     {14113, 14113, {kId_qdmFunc2SelectCutForeEdge, 1, 0, 0}},
     // Double conditions.
-    {1104, 1104, {kId_qdmColorMatching, 1, kId_qdmICMType, 0}},
+    {1104, 1104, {kId_qdmColorMatching, 1, kId_qdmICMType, kVal_ICMType_Printer}},
     {1022, 1029, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 1}},
     {13075, 13075, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 1}},
     {1034, 1034, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 2}},
     {13076, 13076, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 2}},
     {1035, 1036, {kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 3}},
     {13287, 13289, {kId_qdmFuncSelectTonerSave, 1, kId_qdmTonerSaveDensityType, 256}},
-    {13654, 13654, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, 5}},
-    {13655, 13655, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, 6}},
-    {13656, 13656, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, 7}},
+    {13654, 13654, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, kVal_FoldingType_LongFanFold}},
+    {13655, 13655, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, kVal_FoldingType_CustomFold}},
+    {13656, 13656, {kId_qdmFunc2SelectFolding, 1, kId_qdmFoldingType, kVal_FoldingType_FoldProgram}},
 };
 static_assert(std::size(kLabelConditions) == 54);
 
@@ -162,7 +163,7 @@ struct OccurrenceTable {
 constexpr Condition kWatermark1{kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 1};
 constexpr Condition kWatermark2{kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 2};
 constexpr Condition kWatermark3{kId_qdmFuncSelectWaterMark, 1, kId_qdmWmKind, 3};
-constexpr Condition kIcmMatching{kId_qdmColorMatching, 1, kId_qdmICMType, 1};
+constexpr Condition kIcmMatching{kId_qdmColorMatching, 1, kId_qdmICMType, kVal_ICMType_Driver};
 constexpr Condition kNoMatching{kId_qdmColorMatching, 0, 0, 0};
 constexpr Condition kMatching{kId_qdmColorMatching, 1, 0, 0};
 constexpr Condition kHeaderDate{kId_qdmFuncSelectMargin, 1, kId_qdmHFFuncSelectDate, 1};
@@ -370,7 +371,7 @@ bool ColourLineStays(SettingsContext* ctx, WORD valueKey) {
     const bool perObject = GetOverallColourSetting(id) != 0;
     if (!perObject && !IsOverallColourSetting(id)) return true;
     const bool choosesPerObject =
-        GetItemNode(kId_qdmAdjustMode, ctx) != 0 && GetFieldValue(ctx, kId_qdmAdjustMode) == 1;
+        GetItemNode(kId_qdmAdjustMode, ctx) != 0 && GetFieldValue(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_PerObject;
     return perObject == choosesPerObject;
 }
 

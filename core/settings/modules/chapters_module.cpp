@@ -25,6 +25,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/setting_id_ranges.h"
 #include "core/settings/settings_context.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/field_persistence.h"
 #include "core/store/ini_files.h"
@@ -144,7 +145,7 @@ int MergeChapterPages(SettingsContext* ctx, ChapterRow* rows, const ChapterRow* 
     const auto kind = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterKind));
     const auto tray = static_cast<WORD>(GetFieldValue(ctx, kId_wdmChapterTray));
     const auto print = static_cast<BYTE>(GetFieldValue(ctx, kId_wdmChapterPrint));
-    const bool coverOn = GetFieldValue(ctx, kId_qdmFuncSelectCover) != 0 && GetFieldValue(ctx, kId_qdmCoverType) != 1;
+    const bool coverOn = GetFieldValue(ctx, kId_qdmFuncSelectCover) != 0 && GetFieldValue(ctx, kId_qdmCoverType) != kVal_CoverType_Blank;
     int out = 0, o = 0, p = 0;
     // The old list ends at its first empty row, and never beyond its last place.
     auto oldPage = [&]() -> WORD { return o < c ? old[o].page : 0; };

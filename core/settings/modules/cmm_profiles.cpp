@@ -25,6 +25,7 @@
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_context.h"
 #include "core/settings/snapshot_stack.h"
+#include "core/settings/value_names.h"
 #include "core/settings/wide_text_ops.h"
 #include "core/store/ini_files.h"
 #include "core/store/ini_key_names.h"
@@ -120,7 +121,7 @@ void LoadProfileInto(SettingsContext* ctx, int index, bool byItemId) {
 // qdmAdjustObject chooses. With `strict`, an object outside 0-2 gives no setting
 // (0); otherwise it counts as the image setting.
 int SettingInForce(SettingsContext* ctx, bool strict) {
-    if (GetFieldValue(ctx, kId_qdmAdjustMode) == 0) return 0;
+    if (GetFieldValue(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_Overall) return 0;
     const ULONGLONG object = GetFieldValue(ctx, kId_qdmAdjustObject);
     if (object <= 2) return static_cast<int>(object) + 1;
     return strict ? -1 : 3;

@@ -111,7 +111,7 @@ std::vector<DWORD> BuiltInMatchingModes(SettingsContext* ctx) {
     std::vector<DWORD> values(static_cast<size_t>(n));
     const int listed = ListEnabledFieldValues(ctx, values.data(), kId_qdmColorMatchingMode);
     size_t builtIn = 0;
-    while (builtIn < values.size() && static_cast<int>(builtIn) < listed && values[builtIn] < kVal_ColorMatchingMode_200)
+    while (builtIn < values.size() && static_cast<int>(builtIn) < listed && values[builtIn] < kVal_ColorMatchingMode_Profile1)
         ++builtIn;
     values.resize(builtIn);
     return values;
@@ -122,7 +122,7 @@ int CapsColorMatchingModeList(SettingsContext* ctx, DWORD /*id*/, void* data) {
     const int count = static_cast<int>(modes.size());
     for (int i = 0; i < count; ++i) PutCapsEntry(data, i, modes[static_cast<size_t>(i)]);
     const int profiles = GetColorProfileCount(ctx);
-    for (int i = 0; i < profiles; ++i) PutCapsEntry(data, count + i, kVal_ColorMatchingMode_200 + static_cast<DWORD>(i));
+    for (int i = 0; i < profiles; ++i) PutCapsEntry(data, count + i, kVal_ColorMatchingMode_Profile1 + static_cast<DWORD>(i));
     return count + (profiles > 0 ? profiles : 0);
 }
 

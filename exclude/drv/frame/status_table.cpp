@@ -8,6 +8,7 @@
 #include "core/settings/field_access.h"
 #include "core/settings/resolution_table.h"
 #include "core/settings/setting_id_names.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/frame/api_frame.h"
 
 namespace {
@@ -113,7 +114,7 @@ WORD ResolvePerObjectField(WORD base, int object) {
 
 // The per-object setting of the edited object in per-object mode, else `base`.
 WORD SelectAdjustTarget(SettingsContext* ctx, WORD base) {
-    if (GetFieldValue(ctx, kId_qdmAdjustMode) != 1) return base;
+    if (GetFieldValue(ctx, kId_qdmAdjustMode) != kVal_AdjustMode_PerObject) return base;
     return ResolvePerObjectField(base, static_cast<int>(GetFieldValue(ctx, kId_qdmAdjustObject)));
 }
 

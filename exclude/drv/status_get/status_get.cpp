@@ -260,7 +260,7 @@ int RunGetHandler(SettingsContext* ctx, DWORD id, void* record, DWORD version, c
 // Scaling: a fit-to-paper scale is worked out again before it is read. Every
 // record version is read whatever the version in force.
 void RecomputeFitToPaper(SettingsContext* ctx, void*, DWORD) {
-    if (GetFieldValue(ctx, kId_qdmScaleType) == 2) RunModeForwarder(ctx, 1);
+    if (GetFieldValue(ctx, kId_qdmScaleType) == kVal_PAPERDEFSCALE) RunModeForwarder(ctx, 1);
 }
 
 // The chosen watermark: stored stamps count from 1; the stamp being edited is 256.

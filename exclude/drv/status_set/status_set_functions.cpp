@@ -171,7 +171,7 @@ int SetCover(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     BYTE* saved = CopySettingsForTrial(ctx);
     if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmCoverInputTray, tray);
-    bool refused = type == kVal_CoverType_3 && ValueState(ctx, kId_qdmCoverType, type) == 5;
+    bool refused = type == kVal_CoverType_PrintedOnBothSides && ValueState(ctx, kId_qdmCoverType, type) == 5;
     if (!refused && GetFieldValue(ctx, kId_qdmFuncSelectDuplex) != 0 &&
         IsBookletDuplex(static_cast<DWORD>(GetFieldValue(ctx, kId_qdmDuplexType))))
         refused = !IsValueOptionSelectable(ctx, kId_qdmCoverType, type);
@@ -216,7 +216,7 @@ int SetBackCover(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     if (saved == nullptr) return -1;
     SetFieldValue(ctx, kId_qdmFuncSelectBack, 1);
     SetFieldValue(ctx, kId_qdmBackCoverInputTray, tray);
-    if (mode == kCoverBothSides && ValueState(ctx, kId_qdmBackCoverType, kVal_BackCoverType_3) == 5) {
+    if (mode == kCoverBothSides && ValueState(ctx, kId_qdmBackCoverType, kVal_BackCoverType_PrintedOnBothSides) == 5) {
         RestoreSettingsRecord(ctx, saved);
         SetApiLastError(ctx, kSetErrorConflict);
         return -1;

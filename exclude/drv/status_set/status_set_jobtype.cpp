@@ -105,10 +105,10 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
     const size_t longLimit = passwordLength == 4 ? 4 : 8;
     bool ok = true;
     switch (type) {
-        case kVal_PrnMethod_0:
+        case kVal_PrnMethod_NormalPrint:
             if (flags & kPrintMethodUserId) ok = ok && IsAlphanumericText(t.userId);
             return ok;
-        case kVal_PrnMethod_1:
+        case kVal_PrnMethod_ProofPrint:
             ok = PassesUserIdRule(ctx, flags, t);
             if (flags & kPrintMethodJobPassword) {
                 ok = ok && Length(t.jobPassword) == 4 && IsDigits(t.jobPassword);
@@ -144,18 +144,18 @@ bool PassesFirstTypes(SettingsContext* ctx, DWORD type, DWORD flags, DWORD passw
 
 // The flags of hold (8), save (9) and print-and-save (10).
 DWORD DocumentNameFlag(DWORD type) {
-    return type == kVal_PrnMethod_8   ? kPrintMethodHoldDocumentName
-           : type == kVal_PrnMethod_9 ? kPrintMethodSaveDocumentName
+    return type == kVal_PrnMethod_HeldPrint   ? kPrintMethodHoldDocumentName
+           : type == kVal_PrnMethod_Store ? kPrintMethodSaveDocumentName
                                       : kPrintMethodPrintSaveDocumentName;
 }
 DWORD PasswordFlag(DWORD type) {
-    return type == kVal_PrnMethod_9 ? kPrintMethodSavePassword : kPrintMethodPrintSavePassword;
+    return type == kVal_PrnMethod_Store ? kPrintMethodSavePassword : kPrintMethodPrintSavePassword;
 }
 
 // Whether the shared printer-data choice is asked of a save job: only while the
 // setting is selectable, that is neither disabled nor restricted by the rules.
 bool TakesSharedData(SettingsContext* ctx, DWORD type, DWORD flags) {
-    return type != kVal_PrnMethod_8 && (flags & kPrintMethodSharedPrnData) &&
+    return type != kVal_PrnMethod_HeldPrint && (flags & kPrintMethodSharedPrnData) &&
            IsSettingSelectable(ctx, kId_qdmSharedPrnData, 0, kOfferNotDisabled | kOfferNotRestricted) != 0;
 }
 
@@ -174,7 +174,7 @@ bool PassesKeepTypes(SettingsContext* ctx, DWORD type, DWORD flags, const void* 
         SetApiLastError(ctx, kApiErrorBadCharacters);
         return false;
     }
-    if (type != kVal_PrnMethod_8 && (flags & PasswordFlag(type))) {
+    if (type != kVal_PrnMethod_HeldPrint && (flags & PasswordFlag(type))) {
         if (!IsEmpty(t.longStoredPassword) && !LengthIn(t.longStoredPassword, 4, 8)) return false;
         if (!IsDigits(t.longStoredPassword)) {
             SetApiLastError(ctx, kApiErrorBadCharacters);
@@ -213,11 +213,11 @@ void ApplyUserId(SettingsContext* ctx, DWORD flags, const JobTexts& t) {
 void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* record, const JobTexts& t,
                  const char* overlayPath, bool sharedData) {
     switch (type) {
-        case kVal_PrnMethod_0:
+        case kVal_PrnMethod_NormalPrint:
         case kVal_PrnMethod_2:
             ApplyUserId(ctx, flags, t);
             break;
-        case kVal_PrnMethod_1:
+        case kVal_PrnMethod_ProofPrint:
             ApplyUserId(ctx, flags, t);
             ApplyHandedText(ctx, flags, kPrintMethodJobPassword, kId_qdmJOBPassword, t.jobPassword, kJobMask_JOBPassword);
             ApplyHandedText(ctx, flags, kPrintMethodLongJobPassword, kId_qdmJOBPassword, t.longJobPassword,
@@ -242,7 +242,7 @@ void ApplyByType(SettingsContext* ctx, DWORD type, DWORD flags, const void* reco
                 SaveToUserIni(ctx, kId_wdmOvlPath, false);
             }
             break;
-        case kVal_PrnMethod_8:
+        case kVal_PrnMethod_HeldPrint:
             ApplyUserId(ctx, flags, t);
             if (flags & kPrintMethodHoldDocumentName) WriteSettingText(ctx, kId_qdmDocumentName, t.documentName);
             break;
@@ -277,7 +277,7 @@ int SetPrintMethod(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     bool sharedData = false;
     if (type <= kVal_PrnMethod_7) {
         if (!PassesFirstTypes(ctx, type, flags, static_cast<DWORD>(passwordLength), texts)) return -1;
-    } else if (type <= kVal_PrnMethod_10) {
+    } else if (type <= kVal_PrnMethod_PrintAndStore) {
         if (!PassesKeepTypes(ctx, type, flags, record, texts)) return -1;
         sharedData = TakesSharedData(ctx, type, flags);
     } else {
@@ -301,7 +301,7 @@ int SetUserId(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     CopyRecordText(record, offsetof(StatusPrintMethodRecord, userId), kUserIdSize, userId);
     if (!IsAlphanumericText(userId)) return -1;
     const ULONGLONG method = GetFieldValue(ctx, kId_qdmPrnMethod);
-    if (IsEmpty(userId) && (method == kVal_PrnMethod_1 || method == kVal_PrnMethod_2)) return -1;
+    if (IsEmpty(userId) && (method == kVal_PrnMethod_ProofPrint || method == kVal_PrnMethod_2)) return -1;
     WriteSettingText(ctx, kId_qdmUserID, userId);
     ExportApiJobControlItem(ctx, kJobMask_UserID);
     return 1;

@@ -195,14 +195,14 @@ int SetPaperRotation(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) {
     const DWORD mode = At(record, offsetof(Record, rotationMode));
     if (!ValuePasses(ctx, kId_qdmRotationMode, mode)) return -1;
     if (version == 2) {
-        if (mode == kVal_RotationMode_2 && !CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
+        if (mode == kVal_RotationMode_ByTheDriver && !CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
         return 1;
     }
-    if (mode == kVal_RotationMode_2) {
+    if (mode == kVal_RotationMode_ByTheDriver) {
         if (!CheckAndWrite(ctx, kId_qdmExtOutputPaperRotation, record, kRotation)) return -1;
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
-    } else if (mode == kVal_RotationMode_1) {
+    } else if (mode == kVal_RotationMode_ByThePrinter) {
         SetFieldValue(ctx, kId_qdmRotationMode, mode);
         // The layouts are taken only where the model shows them.
         static constexpr struct { WORD setting; size_t offset; } kLayouts[] = {

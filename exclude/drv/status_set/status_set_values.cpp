@@ -103,7 +103,7 @@ int SetPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
     } else if (id == kStatusColorMatchingMode) {
         if (!IsCapabilityOffered(ctx, kCapsColorMatchingModeList) || GetFieldValue(ctx, kId_qdmColorMatching) != 0) return -1;
         const auto mode = static_cast<LONG>(SignedWord(record, offsetof(StatusPerObjectRecord, value)));
-        if (mode >= GetColorProfileCount(ctx) + static_cast<LONG>(kVal_ColorMatchingMode_200)) return -1;
+        if (mode >= GetColorProfileCount(ctx) + static_cast<LONG>(kVal_ColorMatchingMode_Profile1)) return -1;
     }
 
     if (id == kStatusColorBalance) {
@@ -123,7 +123,7 @@ int SetPerObjectValue(SettingsContext* ctx, DWORD id, void* record, BYTE*, int) 
         // The automatic colour mode is the interface's own choice, not a model option:
         // it is taken where the capability lists it, and for images only.
         if (!CapabilityListHas(ctx, kCapsColorModeList, kVal_ColorMode_255)) return -1;
-        if (GetFieldValue(ctx, kId_qdmAdjustMode) == 1 && GetFieldValue(ctx, kId_qdmAdjustObject) != kVal_AdjustObject_2)
+        if (GetFieldValue(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_PerObject && GetFieldValue(ctx, kId_qdmAdjustObject) != kVal_AdjustObject_Images)
             return -1;
     } else if (!ValuePasses(ctx, base, value)) {
         return -1;

@@ -96,9 +96,9 @@ int VerifyPaperRotation(SettingsContext* ctx, DWORD, void* record, BYTE*, int) {
     const DWORD rotationMode = Word(record, offsetof(Record, rotationMode));
     if (version <= 1) return Answer(Equals(ctx, kId_qdmExtOutputPaperRotation, rotation));
     if (version > 3) return kMatches;
-    if (rotationMode == kVal_RotationMode_2 && !Equals(ctx, kId_qdmExtOutputPaperRotation, rotation)) return kFailed;
+    if (rotationMode == kVal_RotationMode_ByTheDriver && !Equals(ctx, kId_qdmExtOutputPaperRotation, rotation)) return kFailed;
     if (!Equals(ctx, kId_qdmRotationMode, rotationMode)) return kFailed;
-    if (version == 2 || rotationMode == kVal_RotationMode_2) return kMatches;
+    if (version == 2 || rotationMode == kVal_RotationMode_ByTheDriver) return kMatches;
     if (Selectable(ctx, kId_qdmNupLayout) && !Equals(ctx, kId_qdmNupLayout, Word(record, offsetof(Record, nupLayout))))
         return kFailed;
     return Answer(!Selectable(ctx, kId_qdmBookLayout) ||

@@ -14,6 +14,7 @@
 #include "core/settings/snapshot_stack.h"
 #include "core/settings/text_buffers.h"
 #include "core/settings/units.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/dispatch/dispatch.h"
 #include "exclude/drv/dispatch/handler_table.h"
 #include "exclude/drv/frame/api_frame.h"
@@ -108,12 +109,12 @@ int IsPresent(SettingsContext* ctx, WORD setting) { return IsFieldNodeUsable(ctx
 int IsEnabled(SettingsContext* ctx, WORD setting) { return IsSettingSelectable(ctx, setting, 0, kOfferNotDisabled); }
 
 AdjustModeOff::AdjustModeOff(SettingsContext* ctx)
-    : ctx_(ctx), wasOn_(GetFieldValue(ctx, kId_qdmAdjustMode) == 1) {
-    if (wasOn_) SetFieldValue(ctx_, kId_qdmAdjustMode, 0);
+    : ctx_(ctx), wasOn_(GetFieldValue(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_PerObject) {
+    if (wasOn_) SetFieldValue(ctx_, kId_qdmAdjustMode, kVal_AdjustMode_Overall);
 }
 
 AdjustModeOff::~AdjustModeOff() {
-    if (wasOn_) SetFieldValue(ctx_, kId_qdmAdjustMode, 1);
+    if (wasOn_) SetFieldValue(ctx_, kId_qdmAdjustMode, kVal_AdjustMode_PerObject);
 }
 
 SettingsRecordCopy::SettingsRecordCopy(SettingsContext* ctx) : ctx_(ctx), copy_(CopySettingsRecord(ctx)) {}

@@ -21,6 +21,7 @@
 #include "core/settings/merge_flags.h"
 #include "core/settings/setting_id_names.h"
 #include "core/settings/settings_record.h"
+#include "core/settings/value_names.h"
 #include "exclude/drv/support/offer_tests.h"
 #include "platform/devmode.h"
 #include "platform/heap.h"
@@ -80,10 +81,10 @@ void ReconcileDevmodeRoundTrip(SettingsContext* ctx, const DEVMODEW* callerRecor
         kept[i] = true;
         keptValue[i] = GetFieldValue(ctx, kKeptKinds[i].kind);
     }
-    const bool adjustOn = GetFieldValue(ctx, kId_qdmAdjustMode) == 1;
-    if (adjustOn) SetFieldValue(ctx, kId_qdmAdjustMode, 0);
+    const bool adjustOn = GetFieldValue(ctx, kId_qdmAdjustMode) == kVal_AdjustMode_PerObject;
+    if (adjustOn) SetFieldValue(ctx, kId_qdmAdjustMode, kVal_AdjustMode_Overall);
     MergeSettingsRecord(ctx, callerRecord);
-    if (adjustOn) SetFieldValue(ctx, kId_qdmAdjustMode, 1);
+    if (adjustOn) SetFieldValue(ctx, kId_qdmAdjustMode, kVal_AdjustMode_PerObject);
     for (size_t i = 0; i < std::size(kKeptKinds); ++i) {
         if (kept[i] && IsRestricted(ctx, kKeptKinds[i].function)) SetFieldValue(ctx, kKeptKinds[i].kind, keptValue[i]);
     }

@@ -421,6 +421,9 @@ int ReadStreamFile(const std::string& path) {
                              "regular file\n", path.c_str());
         return 1;
     }
+    // The stream is a file the user names on the command line, read and never written,
+    // wherever it lies; reading a stream takes no machine root, so there is no root whose
+    // opener could serve it.
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "qvexhost: cannot read %s: %s\n", path.c_str(), std::strerror(errno));

@@ -738,27 +738,32 @@ def namespace_functions(text, declaring_macros=()):
     return declared, defined, local
 
 
+def source_files(root, tops, endings=SOURCE_ENDINGS):
+    """(path below the root with forward slashes, full path) of each source file in the
+    given top folders, in a steady order."""
+    for top in tops:
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if name.endswith(endings):
+                    full = os.path.join(folder, name)
+                    yield os.path.relpath(full, root).replace(os.sep, "/"), full
+
+
 def declaration_refusals(root):
     """Headers that declare a function another file of their library defines."""
     headers, definers = {}, {}
-    for top in DECLARING_TOPS:
-        for folder, _, names in os.walk(os.path.join(root, top)):
-            for name in sorted(names):
-                if not name.endswith((".h", ".cpp")):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root).replace(os.sep, "/")
-                with open(full, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                # A macro whose body declares its argument as a function: NAME(x) ... x(
-                macros = {m.group(1) for m in re.finditer(r"^#define\s+(\w+)\((\w+)\)(?:[^\n]*\\\n)*[^\n]*", text, re.M)
-                          if re.search(r"\b" + m.group(2) + r"\s*\(", m.group(0).split(")", 1)[1])}
-                declared, defined, local = namespace_functions(text, macros)
-                if name.endswith(".h"):
-                    headers[path] = declared - defined
-                else:
-                    for function in defined - local:
-                        definers.setdefault((top, function), set()).add(path)
+    for path, full in source_files(root, DECLARING_TOPS, (".h", ".cpp")):
+        with open(full, encoding="utf-8", errors="replace") as source:
+            text = source.read()
+        # A macro whose body declares its argument as a function: NAME(x) ... x(
+        macros = {m.group(1) for m in re.finditer(r"^#define\s+(\w+)\((\w+)\)(?:[^\n]*\\\n)*[^\n]*", text, re.M)
+                  if re.search(r"\b" + m.group(2) + r"\s*\(", m.group(0).split(")", 1)[1])}
+        declared, defined, local = namespace_functions(text, macros)
+        if path.endswith(".h"):
+            headers[path] = declared - defined
+        else:
+            for function in defined - local:
+                definers.setdefault((path.split("/")[0], function), set()).add(path)
     refused = []
     for header, declared in sorted(headers.items()):
         if header in FAMILY_HEADERS:
@@ -813,27 +818,21 @@ OPENER_EXCEPTIONS = {
 def opener_refusals(root):
     """Lines of platform/ and tools/ that open a file by its path around the one opener."""
     refused, used = [], set()
-    for top in OPENER_FOLDERS:
-        for folder, _, names in os.walk(os.path.join(root, top)):
-            for name in sorted(names):
-                if not name.endswith(SOURCE_ENDINGS):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root).replace(os.sep, "/")
-                with open(full, encoding="utf-8", errors="replace") as source:
-                    lines = source.read().splitlines()
-                for number, line in enumerate(lines, 1):
-                    code = line.split("//", 1)[0]
-                    if code.lstrip().startswith("#") or PATH_OPENS.search(LITERALS.sub('""', code)) is None:
-                        continue
-                    listed = [key for key in OPENER_EXCEPTIONS if key[0] == path and key[1] in line]
-                    if listed:
-                        used.update(listed)
-                        continue
-                    refused.append(f"{path}:{number}: opens a file by its path around the one opener "
-                                   f"(QvexOpenHostFile, platform/host_files.h), which follows no link below the "
-                                   f"machine root; list it in OPENER_EXCEPTIONS with its reason only for a path "
-                                   f"outside the root")
+    for path, full in source_files(root, OPENER_FOLDERS):
+        with open(full, encoding="utf-8", errors="replace") as source:
+            lines = source.read().splitlines()
+        for number, line in enumerate(lines, 1):
+            code = line.split("//", 1)[0]
+            if code.lstrip().startswith("#") or PATH_OPENS.search(LITERALS.sub('""', code)) is None:
+                continue
+            listed = [key for key in OPENER_EXCEPTIONS if key[0] == path and key[1] in line]
+            if listed:
+                used.update(listed)
+                continue
+            refused.append(f"{path}:{number}: opens a file by its path around the one opener "
+                           f"(QvexOpenHostFile, platform/host_files.h), which follows no link below the "
+                           f"machine root; list it in OPENER_EXCEPTIONS with its reason only for a path "
+                           f"outside the root")
     if os.path.isfile(os.path.join(root, OPENER_FILE)):
         for path, text in sorted(set(OPENER_EXCEPTIONS) - used):
             refused.append(f"{path}: OPENER_EXCEPTIONS lists {text!r}, which no line holds now: drop it")
@@ -852,39 +851,33 @@ def check(root):
     worded = worded_setting_values(root, settings, value_names)
     bit_values = bit_word_values(root)
     kinds = kind_values(root)
-    for top in ("platform", "core", "gr64", "ui64", "exclude"):
-        for folder, _, names in os.walk(os.path.join(root, top)):
-            for name in sorted(names):
-                if not name.endswith(SOURCE_ENDINGS):
-                    continue
-                full = os.path.join(folder, name)
-                path = os.path.relpath(full, root).replace(os.sep, "/")
-                generated = path in (GENERATED_NAMES, GENERATED_API_IDS, GENERATED_DIALOG_IDS, GENERATED_VALUES,
-                                     GENERATED_JOB_ITEMS)
-                with open(full, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                table = generated or GENERATED_HEAD.match(text) is not None
-                reads_words = BIT_WORD_USE.search(text) is not None
-                by_value = frozenset() if table else unshared
-                if not table and path.startswith(DIALOG_CODE):
-                    refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
-                for number, line in enumerate(text.splitlines(keepends=True), 1):
-                    why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values,
-                                                                  frozenset() if table else values, value_names)
-                    if why is None and not generated and not path.startswith("platform/"):
-                        why = value_spelling_refusal(line, renamed, worded)
-                    if why is None and path != GENERATED_BIT_WORDS and not path.startswith("platform/"):
-                        why = bit_word_refusal(line, bit_values, reads_words)
-                    if why is None:
-                        why = kind_name_refusal(line, path, kinds)
-                    if why is not None:
-                        refused.append(f"{path}:{number}: {why}")
-                    match = INCLUDE.match(line)
-                    if match is None:
-                        continue
-                    why = refusal(path, match.group(1))
-                    if why is not None:
-                        refused.append(f'{path}:{number}: includes "{match.group(1)}": {why}')
+    for path, full in source_files(root, ("platform", "core", "gr64", "ui64", "exclude")):
+        generated = path in (GENERATED_NAMES, GENERATED_API_IDS, GENERATED_DIALOG_IDS, GENERATED_VALUES,
+                             GENERATED_JOB_ITEMS)
+        with open(full, encoding="utf-8", errors="replace") as source:
+            text = source.read()
+        table = generated or GENERATED_HEAD.match(text) is not None
+        reads_words = BIT_WORD_USE.search(text) is not None
+        by_value = frozenset() if table else unshared
+        if not table and path.startswith(DIALOG_CODE):
+            refused += [f"{path}:{number}: {why}" for number, why in dialog_array_refusals(text, unshared)]
+        for number, line in enumerate(text.splitlines(keepends=True), 1):
+            why = None if generated else number_refusal(line, settings, path, dialogs, by_value, job_values,
+                                                          frozenset() if table else values, value_names)
+            if why is None and not generated and not path.startswith("platform/"):
+                why = value_spelling_refusal(line, renamed, worded)
+            if why is None and path != GENERATED_BIT_WORDS and not path.startswith("platform/"):
+                why = bit_word_refusal(line, bit_values, reads_words)
+            if why is None:
+                why = kind_name_refusal(line, path, kinds)
+            if why is not None:
+                refused.append(f"{path}:{number}: {why}")
+            match = INCLUDE.match(line)
+            if match is None:
+                continue
+            why = refusal(path, match.group(1))
+            if why is not None:
+                refused.append(f'{path}:{number}: includes "{match.group(1)}": {why}')
     return refused
 
 

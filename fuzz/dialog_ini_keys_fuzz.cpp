@@ -166,27 +166,6 @@ Run* TheRun() {
     return run;
 }
 
-// Puts `lines` first in section `section` of `text` (a key's first line is the one
-// read), or adds the section at the end.
-void InsertLines(std::string* text, const std::string& section, const std::string& lines) {
-    const std::string header = "[" + section + "]";
-    size_t at = 0;
-    while ((at = text->find(header, at)) != std::string::npos) {
-        if (at == 0 || (*text)[at - 1] == '\n') break;
-        at += header.size();
-    }
-    if (at == std::string::npos) {
-        *text += "\r\n" + header + "\r\n" + lines;
-        return;
-    }
-    const size_t end = text->find('\n', at);
-    text->insert(end == std::string::npos ? text->size() : end + 1, end == std::string::npos ? "\r\n" + lines : lines);
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 // A text the reader filled: it must end inside its buffer.
 void CheckEnds(const WCHAR* text, size_t units, const char* what) {
     for (size_t i = 0; i < units; ++i)
@@ -215,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             value.push_back(char(data[at++]));
         if (at < size) ++at;
         const Slot& s = slots[slot % slots.size()];
-        InsertLines(&texts[s.file], s.section, s.key + "=" + s.prefix + value + "\r\n");
+        InsertIniLines(&texts[s.file], s.section, s.key + "=" + s.prefix + value + "\r\n");
     }
     if (at < size) {
         texts[kUser] += "\r\n";
@@ -226,10 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and the companion with only what the input gives them.
     const bool userChanged = texts[kUser] != run->userText;
     const bool packageChanged = texts[kPackage] != run->packageText;
-    if (userChanged) WriteText(run->userIni, texts[kUser]);
-    if (packageChanged) WriteText(run->packageIni, texts[kPackage]);
-    if (texts[kTaken] != run->takenText) WriteText(run->takenFile, run->takenText = texts[kTaken]);
-    if (texts[kCompanion] != run->companionText) WriteText(run->companion, run->companionText = texts[kCompanion]);
+    if (userChanged) WriteHostFileText(run->userIni, texts[kUser]);
+    if (packageChanged) WriteHostFileText(run->packageIni, texts[kPackage]);
+    if (texts[kTaken] != run->takenText) WriteHostFileText(run->takenFile, run->takenText = texts[kTaken]);
+    if (texts[kCompanion] != run->companionText) WriteHostFileText(run->companion, run->companionText = texts[kCompanion]);
 
     PushSettingsSnapshot(ctx);
     WCHAR path[261] = {};
@@ -259,8 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEnds(qst, MAX_PATH, "the default settings file's name does not end in its buffer");
     PopSettingsSnapshot(ctx, TRUE);
 
-    if (userChanged) WriteText(run->userIni, run->userText);
-    if (packageChanged) WriteText(run->packageIni, run->packageText);
+    if (userChanged) WriteHostFileText(run->userIni, run->userText);
+    if (packageChanged) WriteHostFileText(run->packageIni, run->packageText);
     PeriodicLeakCheck();
     return 0;
 }

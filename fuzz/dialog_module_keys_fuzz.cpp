@@ -120,26 +120,6 @@ Run* TheRun() {
     return run;
 }
 
-// Puts `lines` first in section `section` of `text`, or adds the section at the end.
-void InsertLines(std::string* text, const std::string& section, const std::string& lines) {
-    const std::string header = "[" + section + "]";
-    size_t at = 0;
-    while ((at = text->find(header, at)) != std::string::npos) {
-        if (at == 0 || (*text)[at - 1] == '\n') break;
-        at += header.size();
-    }
-    if (at == std::string::npos) {
-        *text += "\r\n" + header + "\r\n" + lines;
-        return;
-    }
-    const size_t end = text->find('\n', at);
-    text->insert(end == std::string::npos ? text->size() : end + 1, end == std::string::npos ? "\r\n" + lines : lines);
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::string Value(FuzzReader* in) {
     std::string value;
     while (!in->AtEnd() && value.size() < kMostValueBytes) {
@@ -187,16 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The stand-in version in the package INI, the preset's name in the user INI.
     std::string package = run->packageText;
     if (!dummy.empty()) {
-        InsertLines(&package, "common", "DummyVersion=" + dummy + "\r\n");
-        WriteText(run->packageIni, package);
+        InsertIniLines(&package, "common", "DummyVersion=" + dummy + "\r\n");
+        WriteHostFileText(run->packageIni, package);
     }
     std::string user = run->userText;
     WCHAR key[kUserListKeyLength];
     if (!listedName.empty())
-        InsertLines(&user, run->listSection,
+        InsertIniLines(&user, run->listSection,
                     Narrow(FormatPresetKey(key, how & 15, kPresetKeyName)) + "=" + listedName + "\r\n");
     const bool userChanged = !listedName.empty() || !rest.empty();
-    if (userChanged) WriteText(run->userIni, user + "\r\n" + rest);
+    if (userChanged) WriteHostFileText(run->userIni, user + "\r\n" + rest);
     PushSettingsSnapshot(ctx);
 
     // The version dialog shows the stand-in while open and puts the real one back.
@@ -212,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEntries(GetControlWindow(choice), CB_GETCOUNT, CB_GETLBTEXTLEN, "a preset's name does not end in its room");
 
     PopSettingsSnapshot(ctx, TRUE);
-    if (!dummy.empty()) WriteText(run->packageIni, run->packageText);
-    if (userChanged) WriteText(run->userIni, run->userText);
+    if (!dummy.empty()) WriteHostFileText(run->packageIni, run->packageText);
+    if (userChanged) WriteHostFileText(run->userIni, run->userText);
     return 0;
 }

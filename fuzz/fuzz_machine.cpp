@@ -228,3 +228,22 @@ bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share) {
     const uint32_t hash = InputHash(data, size);
     return hash % share == 0 || IsCommittedSeed(hash, data, size);
 }
+
+void InsertIniLines(std::string* text, const std::string& section, const std::string& lines) {
+    const std::string header = "[" + section + "]";
+    size_t at = 0;
+    while ((at = text->find(header, at)) != std::string::npos) {
+        if (at == 0 || (*text)[at - 1] == '\n') break;
+        at += header.size();
+    }
+    if (at == std::string::npos) {
+        *text += "\r\n" + header + "\r\n" + lines;
+        return;
+    }
+    const size_t end = text->find('\n', at);
+    text->insert(end == std::string::npos ? text->size() : end + 1, end == std::string::npos ? "\r\n" + lines : lines);
+}
+
+void WriteHostFileText(const std::string& hostPath, const std::string& text) {
+    std::ofstream(hostPath, std::ios::binary | std::ios::trunc) << text;
+}

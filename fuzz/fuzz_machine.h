@@ -23,6 +23,13 @@ HANDLE OpenLineoFuzzPrinter();
 SettingsContext* OpenLineoFuzzContext(DWORD mode, HANDLE* printer);
 // The bytes of the file at host path `hostPath`; empty when it cannot be read.
 std::string ReadHostFileText(const std::string& hostPath);
+
+// Puts `lines` first in section `section` of the INI text `text` (a key's first line is
+// the one read), or adds the section at the end.
+void InsertIniLines(std::string* text, const std::string& section, const std::string& lines);
+
+// Writes `text` whole over the file at `hostPath`.
+void WriteHostFileText(const std::string& hostPath, const std::string& text);
 // A printer-interface context of a Lineo 520 installed under the run's machine root:
 // made on the first call and kept for the whole run; null when it cannot be made.
 SettingsContext* OpenInterfaceFuzzContext();

@@ -113,26 +113,6 @@ Run* TheRun() {
     return run;
 }
 
-// Puts `lines` first in section `section` of `text`, or adds the section at the end.
-void InsertLines(std::string* text, const std::string& section, const std::string& lines) {
-    const std::string header = "[" + section + "]";
-    size_t at = 0;
-    while ((at = text->find(header, at)) != std::string::npos) {
-        if (at == 0 || (*text)[at - 1] == '\n') break;
-        at += header.size();
-    }
-    if (at == std::string::npos) {
-        *text += "\r\n" + header + "\r\n" + lines;
-        return;
-    }
-    const size_t end = text->find('\n', at);
-    text->insert(end == std::string::npos ? text->size() : end + 1, end == std::string::npos ? "\r\n" + lines : lines);
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 // A value of the input: up to a zero or a line end (which is taken), at most `most`.
 std::string Value(FuzzReader* in, size_t most) {
     std::string value;
@@ -159,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!folder.empty()) lines += "DrvDefJobMergePath=" + folder + "\r\n";
     if (!extension.empty()) lines += "DrvDefJobMergeFileExt=" + extension + "\r\n";
     if (!lines.empty()) {
-        InsertLines(&text, run->section, lines);
-        WriteText(run->userIni, text);
+        InsertIniLines(&text, run->section, lines);
+        WriteHostFileText(run->userIni, text);
     }
 
     PushSettingsSnapshot(ctx);
@@ -190,6 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     QvexResetDialogArea();
     PopSettingsSnapshot(ctx, TRUE);
-    if (!lines.empty()) WriteText(run->userIni, run->userText);
+    if (!lines.empty()) WriteHostFileText(run->userIni, run->userText);
     return 0;
 }

@@ -33,11 +33,15 @@
 // runs' own inputs differ more than the builds); at a load of 18 to 20, 43 and 54
 // against 42 and 34.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, 1,500 inputs, the
-// set-up's CPU time taken off): 215 at a load of 23 on 8 processors, short of 300;
-// the store round is what an input costs, with libFuzzer's feature bookkeeping an
-// eighth, the sanitizer's fill a sixth and the folder listings a tenth (the figures
-// above were inputs a second by the clock at a lower load).
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
+// the CPU time of a run of the corpus alone taken off, three runs): 167 to 211 at a
+// load of 32 to 33 on 8 processors (253 in one run at a load of 19), short of 300.
+// The store round is what an input costs: in a profile of 1,000 inputs the stored
+// settings' load 6%, the roll-back 4%, the saves 4%, the propagation 1%; libFuzzer's
+// feature bookkeeping 18%, the machine's case-blind path lookup about 14% (each INI
+// and printer file opened is found by listing its folder), the sanitizer's
+// allocation and fill of fresh blocks about 12% (the figures above were inputs a
+// second by the clock at a lower load).
 
 #include <algorithm>
 #include <cstddef>

@@ -152,3 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (DialogControlRow& row : run->rows) ComposeValuePicture(ctx, nullptr, &row, nullptr, nullptr);
     return 0;
 }
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    // The printer's install and the context are made before the first input: on a
+    // loaded machine, at a low priority, they took longer than an input may, and the
+    // run stopped on its first (empty) input as a hang.
+    RunState();
+    return 0;
+}

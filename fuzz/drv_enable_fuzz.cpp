@@ -145,5 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    Ready();
     return 0;
 }

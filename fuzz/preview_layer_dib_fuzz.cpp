@@ -69,6 +69,9 @@ const Run& PreviewRun() {
 // kLeakCheckPeriod inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    PreviewRun();
     return 0;
 }
 

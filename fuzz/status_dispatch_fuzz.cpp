@@ -128,3 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PopSettingsSnapshot(run->ctx, TRUE);
     return 0;
 }
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    // The install and what the inputs share are made before the first input: on a
+    // loaded machine at a low priority they can take longer than an input may.
+    TheRun();
+    return 0;
+}

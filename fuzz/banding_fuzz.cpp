@@ -31,10 +31,11 @@
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
 // the CPU time of a run of the corpus alone taken off): 236 at a load of 17 on 8
-// processors, short of 300. In a profile of 800 inputs the bands' copies into image
-// records are 12% of the time, the page's read back 5%, libFuzzer's feature
-// bookkeeping 11%; the rest is the sanitizer's handling of the large blocks above,
-// which the band of the harness already keeps small.
+// processors, 184 to 257 at a load of 35 (three runs), short of 300. In a profile of
+// 800 inputs the bands' copies into image records are 12% of the time, the page's
+// read back 5%, libFuzzer's feature bookkeeping 11%; the rest is the sanitizer's
+// handling of the large blocks above, which the band of the harness already keeps
+// small.
 
 #include <algorithm>
 #include <cstddef>

@@ -16,9 +16,11 @@
 // from their blocks were each a fifth of the time on a page of 600 x 800, and a
 // copy of each record's bytes for a full read a tenth.
 //
-// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
-// the set-up's CPU time taken off, three runs): 411 to 783 at a load of 24 on 8
-// processors; 218 to 263 before, with the page of 600 x 800 and the full read.
+// Rate per CPU second (libFuzzer from the committed corpus, -seed=1, the CPU time of
+// a run of the corpus alone taken off): 749 at a load of 35 on 8 processors (3,000
+// inputs), 411 to 783 at a load of 24 (1,500 inputs, three runs); 218 to 263 before
+// at a load of 26 to 27 (1,500 inputs, three runs), with the page of 600 x 800 and
+// the full read.
 
 #include <cstddef>
 #include <cstdint>

@@ -35,13 +35,14 @@
 //
 // Rate per CPU second (libFuzzer from the committed corpus, -seed=1, 1,500 inputs,
 // the CPU time of a run of the corpus alone taken off, three runs): 167 to 211 at a
-// load of 32 to 33 on 8 processors (253 in one run at a load of 19), short of 300.
-// The store round is what an input costs: in a profile of 1,000 inputs the stored
-// settings' load 6%, the roll-back 4%, the saves 4%, the propagation 1%; libFuzzer's
-// feature bookkeeping 18%, the machine's case-blind path lookup about 14% (each INI
-// and printer file opened is found by listing its folder), the sanitizer's
-// allocation and fill of fresh blocks about 12% (the figures above were inputs a
-// second by the clock at a lower load).
+// load of 32 to 33 on 8 processors (253 in one run at a load of 19; 181 between the
+// 1,500th and the 4,500th input of one run at a load of 35), short of 300. The store
+// round is what an input costs: in a profile of 1,000 inputs the stored settings'
+// load 6%, the roll-back 4%, the saves 4%, the propagation 1%; libFuzzer's feature
+// bookkeeping 18%, the machine's case-blind path lookup about 14% (each INI and
+// printer file opened is found by listing its folder), the sanitizer's allocation
+// and fill of fresh blocks about 12% (the figures above were inputs a second by the
+// clock at a lower load).
 
 #include <algorithm>
 #include <cstddef>

@@ -238,9 +238,12 @@ protected:
 };
 
 TEST_F(DeviceCapabilityLists, PaperNumbersNamesAndSizesDescribeTheSamePapers) {
-    const std::vector<WORD> codes = List<WORD>(DC_PAPERS, 1);
-    const std::vector<WCHAR> names = List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth);
-    const std::vector<LONG> sizes = List<LONG>(DC_PAPERSIZE, 2);
+    // From tray 2, which feeds A3 as well as A4, A5 and Letter.
+    std::vector<BYTE> tray2 = RecordWithSource(3);
+    auto* record = reinterpret_cast<DEVMODEW*>(tray2.data());
+    const std::vector<WORD> codes = List<WORD>(DC_PAPERS, 1, record);
+    const std::vector<WCHAR> names = List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth, record);
+    const std::vector<LONG> sizes = List<LONG>(DC_PAPERSIZE, 2, record);
     ASSERT_FALSE(codes.empty());
     ASSERT_EQ(names.size(), codes.size() * kPaperNameWidth);
     ASSERT_EQ(sizes.size(), codes.size() * 2);
@@ -259,14 +262,16 @@ TEST_F(DeviceCapabilityLists, PaperNumbersNamesAndSizesDescribeTheSamePapers) {
 
 TEST_F(DeviceCapabilityLists, ListsLeaveOutWhatTheCallersSettingsDisable) {
     // A6 feeds from the bypass tray only: a job taking its paper from tray 1 is not
-    // offered A6, one from the bypass tray (source 4) is; nor does tray 1 take the
-    // custom size or the ten user sizes.
+    // offered A6, one from the bypass tray (source 4) is; nor does tray 1 take A3,
+    // Ledger, the custom size or the ten user sizes.
     std::vector<BYTE> tray1 = RecordWithSource(1), bypass = RecordWithSource(4);
     const std::vector<WORD> fromTray1 = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(tray1.data()));
     const std::vector<WORD> fromBypass = List<WORD>(DC_PAPERS, 1, reinterpret_cast<DEVMODEW*>(bypass.data()));
     EXPECT_EQ(std::count(fromTray1.begin(), fromTray1.end(), 70), 0);
     EXPECT_EQ(std::count(fromBypass.begin(), fromBypass.end(), 70), 1);
-    EXPECT_EQ(fromTray1.size() + 1 + 11, fromBypass.size());
+    EXPECT_EQ(std::count(fromTray1.begin(), fromTray1.end(), 8), 0);
+    EXPECT_EQ(std::count(fromBypass.begin(), fromBypass.end(), 8), 1);
+    EXPECT_EQ(fromTray1.size() + 2 + 1 + 11, fromBypass.size());
     // The names and sizes follow the same settings.
     EXPECT_EQ(List<WCHAR>(DC_PAPERNAMES, kPaperNameWidth, reinterpret_cast<DEVMODEW*>(tray1.data())).size(),
               fromTray1.size() * kPaperNameWidth);

@@ -243,6 +243,7 @@ void Call(Run& run, FuzzReader& in) {
 // inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

@@ -249,6 +249,7 @@ void Call(Run& run, FuzzReader& in) {
 // inputs instead.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
     return 0;
 }
 

@@ -178,6 +178,19 @@ void PeriodicLeakCheck() {
 #endif
 }
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+void SetUpBeforeFirstInput() {
+    static const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(&none, 0);
+}
+
+// Weak, so that a target's own LLVMFuzzerInitialize takes its place.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    SetUpBeforeFirstInput();
+    return 0;
+}
+
 namespace {
 
 uint32_t InputHash(const uint8_t* data, size_t size) {

@@ -4,6 +4,7 @@
 // read past its end.
 
 #include "platform/bmp_reader.h"
+#include "platform/allocation_scope.h"
 
 #include <cstring>
 
@@ -76,6 +77,7 @@ void DecodeRle(const BYTE* p, size_t size, bool four, const std::vector<DWORD>& 
 }  // namespace
 
 bool QvexDecodeBmp(const BYTE* data, size_t size, DecodedBitmap* out, std::string* error) {
+    const QvexPlatformScope platformScope;
     *out = DecodedBitmap{};
     if (data == nullptr || size < 14 + 12) return Fail(error, "the file is shorter than a bitmap's headers");
     if (data[0] != 'B' || data[1] != 'M') return Fail(error, "the file does not begin with \"BM\"");

@@ -114,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The machine and the printer are made before the first input, so that their
+// set-up counts against no input's time limit.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    TheRun();
     return 0;
 }

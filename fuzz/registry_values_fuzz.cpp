@@ -229,3 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::filesystem::remove(hive.path, error);
     return 0;
 }
+
+// The machine and the printer are made before the first input, so that their
+// set-up counts against no input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheRun();
+    return 0;
+}

@@ -56,8 +56,11 @@ void Check(bool condition) {
 // The heap an input leaves changed (the store's caches of files and contexts)
 // sets off libFuzzer's leak check, a rerun of the input and a scan of the heap,
 // after most inputs: the check runs every kLeakCheckPeriod inputs instead.
+// The machine and the printer are made before the first input, so that their
+// set-up counts against no input's time limit.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     KeepLeakChecksPeriodic(argc, argv);
+    ExcFuzzPrinterName();
     return 0;
 }
 

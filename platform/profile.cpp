@@ -857,11 +857,21 @@ BOOL ChangeLockedIni(const std::string& host, int fd, bool exists, const struct 
     return TRUE;
 }
 
+// The file a QvexProfileReadHold of this thread holds: its name as the hold was
+// given it, and the file as the first read under the hold found it (null before).
+struct ReadHold {
+    bool active = false;
+    std::u16string fileName;
+    std::shared_ptr<KeptFile> kept;
+};
+thread_local ReadHold tReadHold;
+
 // Loads the file for a change, lets `change` edit its lines, and writes what the
 // change touched before returning. `change` answers false when it changed nothing,
 // and the file is then left alone.
 template <typename Change>
 BOOL ChangeIni(LPCWSTR fileName, Change change) {
+    tReadHold.kept.reset();
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     if (spelt != nullptr) {
         // A file held open under its spelt path is changed through it while the path
@@ -1082,7 +1092,16 @@ void NoteMissing(LPCWSTR fileName, const std::string& host, const std::string& s
 }
 
 // The file `fileName` for reading, empty when it cannot be mapped.
+std::shared_ptr<KeptFile> ReadIniNow(LPCWSTR fileName);
+
 std::shared_ptr<KeptFile> ReadIni(LPCWSTR fileName) {
+    ReadHold& hold = tReadHold;
+    if (!hold.active || fileName == nullptr || hold.fileName != fileName) return ReadIniNow(fileName);
+    if (hold.kept == nullptr) hold.kept = ReadIniNow(fileName);
+    return hold.kept;
+}
+
+std::shared_ptr<KeptFile> ReadIniNow(LPCWSTR fileName) {
     const std::shared_ptr<const SpeltName> spelt = SpeltFile(fileName);
     struct stat seen;
     if (spelt != nullptr) {
@@ -1283,6 +1302,20 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
 }
 
 }  // namespace
+
+QvexProfileReadHold::QvexProfileReadHold(LPCWSTR fileName) {
+    if (tReadHold.active || fileName == nullptr) return;
+    tReadHold.active = holding_ = true;
+    tReadHold.fileName = fileName;
+    tReadHold.kept.reset();
+}
+
+QvexProfileReadHold::~QvexProfileReadHold() {
+    if (!holding_) return;
+    tReadHold.active = false;
+    tReadHold.fileName.clear();
+    tReadHold.kept.reset();
+}
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName) {

@@ -310,7 +310,8 @@ std::u16string DenyName(Hive hive, const std::vector<std::u16string>& path) {
 
 bool IsDenied(const KeyRef& ref) {
     std::lock_guard<std::mutex> guard(deniedLock);
-    return DeniedKeys().count(DenyName(ref.hive, ref.path)) != 0;
+    // Most machines deny nothing: the key's name is not spelt out to look for.
+    return !DeniedKeys().empty() && DeniedKeys().count(DenyName(ref.hive, ref.path)) != 0;
 }
 
 // Checks the access an open asks for against what the caller may have.
@@ -488,6 +489,17 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desi
     for (auto& part : SplitPath(TextOf(subKey))) ref.path.push_back(part);
     ref.access = MapAccess(desired, ref.hive);
     if (LONG error = CheckOpen(ref, ref.access)) return error;
+    // A key that is there already is opened as RegOpenKeyExW opens it: no lock and
+    // no copy of the hive, since nothing is written. A key deleted after this look
+    // answers ERROR_KEY_DELETED to the handle, as an opened one does.
+    {
+        const std::shared_ptr<const RegKey> shared = SharedHive(ref);
+        if (shared == nullptr) return ERROR_REGISTRY_IO_FAILED;
+        if (FindKey(*shared, ref.path) != nullptr) {
+            if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+            return NewKeyHandle(ref, result);
+        }
+    }
 
     ChangeLock lock;
     RegKey root;

@@ -1304,6 +1304,7 @@ BOOL WriteSection(LPCWSTR section, const std::vector<std::u16string>* lines, LPC
 }  // namespace
 
 QvexProfileReadHold::QvexProfileReadHold(LPCWSTR fileName) {
+    const QvexPlatformScope platformScope;
     if (tReadHold.active || fileName == nullptr) return;
     tReadHold.active = holding_ = true;
     tReadHold.fileName = fileName;
@@ -1311,6 +1312,7 @@ QvexProfileReadHold::QvexProfileReadHold(LPCWSTR fileName) {
 }
 
 QvexProfileReadHold::~QvexProfileReadHold() {
+    const QvexPlatformScope platformScope;
     if (!holding_) return;
     tReadHold.active = false;
     tReadHold.fileName.clear();

@@ -284,3 +284,9 @@ void InsertIniLines(std::string* text, const std::string& section, const std::st
 void WriteHostFileText(const std::string& hostPath, const std::string& text) {
     WriteWhole(hostPath, text.data(), text.size());
 }
+
+bool TextEndsInside(const WCHAR* text, size_t units) {
+    for (size_t i = 0; i < units; ++i)
+        if (text[i] == 0) return true;
+    return false;
+}

@@ -98,3 +98,6 @@ void SetUpBeforeFirstInput();
 // in the test run's replay alike, since that is what it was kept for. A run with
 // QVEX_FUZZ_EVERY_ROAD set takes every road for every input.
 bool TakesCostlyRoad(const uint8_t* data, size_t size, unsigned share);
+
+// Whether a text a reader filled ends (has its terminating zero) within its `units`.
+bool TextEndsInside(const WCHAR* text, size_t units);

@@ -76,11 +76,9 @@ Run* TheRun() {
     return run;
 }
 
-// A text the reader filled: it must end inside its room.
+// A text the reader filled must end inside its room.
 void CheckEnds(const WCHAR* text, size_t units, const char* what) {
-    for (size_t i = 0; i < units; ++i)
-        if (text[i] == 0) return;
-    Fail(what);
+    if (!TextEndsInside(text, units)) Fail(what);
 }
 
 }  // namespace

@@ -128,15 +128,18 @@ TEST_F(DeviceCapabilities, ColourDeviceFromTheStoredRecordAndTheColourLock) {
 }
 
 TEST_F(DeviceCapabilities, PrintRateFromTheDriverIni) {
-    // The shipped driver INI gives the Lineo 520 a rate (ShippedValues holds it to the
-    // list); the printer's driver section is read, not the default section.
-    EXPECT_GT(Ask(DC_PRINTRATE), 0u);
+    // The rate is the one the install put in the printer's driver section of the
+    // driver INI (ShippedValues holds that to the list); a rate in the default section
+    // is not read for a printer that has a driver name, and a missing one answers 0.
     const std::u16string ini = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\RI6RO172.ini";
-    ASSERT_TRUE(WritePrivateProfileStringW(DriverName(LineoModel::Lineo520, Brand::Vorna).c_str(), u"PPM", u"45",
-                                           ini.c_str()));
-    ASSERT_TRUE(WritePrivateProfileStringW(u"US", u"PPM", u"12", ini.c_str()));
-    EXPECT_EQ(Ask(DC_PRINTRATE), 45u);
-    EXPECT_EQ(Ask(DC_PRINTRATEPPM), 45u);
+    const std::u16string section = DriverName(LineoModel::Lineo520, Brand::Vorna);
+    const UINT shipped = GetPrivateProfileIntW(section.c_str(), u"PPM", 0, ini.c_str());
+    ASSERT_GT(shipped, 0u) << "the installed driver INI gives the Lineo 520 no rate";
+    ASSERT_TRUE(WritePrivateProfileStringW(u"US", u"PPM", u"997", ini.c_str()));
+    EXPECT_EQ(Ask(DC_PRINTRATE), shipped);
+    EXPECT_EQ(Ask(DC_PRINTRATEPPM), shipped);
+    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"PPM", nullptr, ini.c_str()));
+    EXPECT_EQ(Ask(DC_PRINTRATE), 0u);
 }
 
 TEST_F(DeviceCapabilities, MediaReadyListsEachPaperInTheTraysOnce) {

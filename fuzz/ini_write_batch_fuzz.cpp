@@ -16,6 +16,13 @@
 // which keeps the encoding the file had.
 //
 // Speed: every write one by one rewrites its copy; the batch rewrites once.
+// libFuzzer's leak check after each input that left the platform's caches changed
+// (an eighth of the run) runs every kLeakCheckPeriod inputs instead. Rate per CPU
+// second (libFuzzer with -seed=1 from an empty folder and the committed corpus,
+// -runs=1000 and -runs=3000, the difference of their user and system CPU time over
+// the 2,000 inputs between, so the set-up and the corpus are taken off): 424 at a
+// load of 8 on 8 processors (249 at 10 before). libFuzzer's own bookkeeping of the
+// features an input reaches is a quarter of what is left.
 
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +106,17 @@ std::string HostBytes(LPCWSTR path) {
 
 }  // namespace
 
+// The heap an input leaves changed (the INI files and folder listings the platform
+// keeps) sets off libFuzzer's leak check, a rerun of the input and a scan of the
+// heap, after many inputs: the check runs every kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     SettingsContext* ctx = Context();
     if (ctx == nullptr || size < 1) return 0;
     FuzzReader in(data, size);

@@ -38,7 +38,13 @@
 // the list refreshes, which read only what the driver wrote.
 //
 // Speed: an input writes one or three INI keys, or two small files, and makes or
-// removes a folder or two: about 545 inputs a second at a load of 22.
+// removes a folder or two. Most inputs leave the platform's caches changed, and
+// libFuzzer's leak check after each of them was seven tenths of the run (45 inputs
+// a second per CPU second); it runs every kLeakCheckPeriod inputs instead. Rate per
+// CPU second (libFuzzer with -seed=1 from an empty folder and the committed corpus,
+// -runs=1000 and -runs=3000, the difference of their user and system CPU time over
+// the 2,000 inputs between, so the set-up and the corpus are taken off): 596 at a
+// load of 9 on 8 processors.
 
 #include <cstddef>
 #include <cstdint>
@@ -230,7 +236,18 @@ void StampRoad(const Run& run, FuzzReader* in) {
 
 }  // namespace
 
+// The heap an input leaves changed (the folder listings and INI files the
+// platform keeps) sets off libFuzzer's leak check, a rerun of the input and a scan
+// of the heap, after most inputs: the check runs every kLeakCheckPeriod inputs
+// instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
+    SetUpBeforeFirstInput();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     const Run* run = RunState();
     FuzzReader in(data, size);
     switch (in.Byte() % 3) {

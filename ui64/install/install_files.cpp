@@ -94,15 +94,29 @@ int GetLocalLowFolder(WCHAR* buffer, DWORD size) {
 
 int WriteIniKeepFileTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
     FILETIME lastWrite{};
-    bool known = false;
-    // Opening creates a missing file, as the write would.
-    HANDLE handle = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        known = GetFileTime(handle, nullptr, nullptr, &lastWrite) != FALSE;
-        CloseHandle(handle);
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    bool known = GetFileAttributesExW(file, GetFileExInfoStandard, &before) != FALSE;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (known) {
+        lastWrite = before.ftLastWriteTime;
+    } else {
+        // Opening creates a missing file, as the write would.
+        handle = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            known = GetFileTime(handle, nullptr, nullptr, &lastWrite) != FALSE;
+            CloseHandle(handle);
+        }
     }
     const BOOL written = WriteIniString(section, key, value, file);
+    // A write that left the file alone (a key removed that was not there, a value
+    // written that it held) leaves the time as it was: setting it again would still
+    // mark the file changed for every reader that keeps it.
+    WIN32_FILE_ATTRIBUTE_DATA now{};
+    if (known && GetFileAttributesExW(file, GetFileExInfoStandard, &now) &&
+        now.ftLastWriteTime.dwLowDateTime == lastWrite.dwLowDateTime &&
+        now.ftLastWriteTime.dwHighDateTime == lastWrite.dwHighDateTime)
+        return written;
     if (known) {
         // The INI may have been replaced by the write: the time goes on the file as it now is.
         handle = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

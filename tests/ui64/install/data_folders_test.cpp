@@ -3,6 +3,7 @@
 // over, links planted in it, the old default folder, and the small file operations.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/links.h"
+#include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/profile.h"
 #include "platform/security.h"
@@ -329,6 +331,51 @@ TEST_F(DataFolders, CopyFileIfChangedCopiesOnlyWhatChanged) {
         EXPECT_EQ(CopyFileIfChanged(c.target.c_str(), c.source.c_str(), c.type), c.answer) << c.what;
         EXPECT_EQ(FileText(target), c.content) << c.what;
     }
+}
+
+// The host's change time of `path`: what tells every reader that keeps the file
+// that it changed.
+timespec ChangeTime(const std::u16string& path) {
+    std::string host;
+    struct stat info {};
+    if (!QvexMapPath(path.c_str(), &host) || stat(host.c_str(), &info) != 0) return {};
+    return info.st_ctim;
+}
+
+TEST_F(DataFolders, IniWriteKeepsTheFileTimeAndLeavesAFileItDoesNotChangeUntouched) {
+    const std::u16string ini = u"C:\\Pkg\\keep.ini";
+    struct {
+        const char* what;
+        const char16_t* key;
+        const char16_t* value;
+        bool changes;
+    } const cases[] = {
+        {"a key written", u"New", u"1", true},
+        {"a key removed", u"Old", nullptr, true},
+        {"a missing key removed", u"Gone", nullptr, false},
+        {"a value written again", u"Old", u"1", false},
+    };
+    for (const auto& c : cases) {
+        PutFile(ini, "[S]\r\nOld=1\r\n");
+        SetWriteTime(ini, 130000000000000000ull);
+        const timespec changed = ChangeTime(ini);
+        EXPECT_EQ(WriteIniKeepFileTime(u"S", c.key, c.value, ini.c_str()), 1) << c.what;
+        EXPECT_EQ(WriteTime(ini), 130000000000000000ull) << c.what;
+        const std::string text = FileText(ini);
+        if (c.changes) {
+            EXPECT_NE(text, "[S]\r\nOld=1\r\n") << c.what;
+        } else {
+            EXPECT_EQ(text, "[S]\r\nOld=1\r\n") << c.what;
+            const timespec after = ChangeTime(ini);
+            EXPECT_TRUE(after.tv_sec == changed.tv_sec && after.tv_nsec == changed.tv_nsec) << c.what;
+        }
+    }
+    // A missing file is made, as the write makes it.
+    DeleteFileW(ini.c_str());
+    EXPECT_EQ(WriteIniKeepFileTime(u"S", u"New", u"1", ini.c_str()), 1);
+    WCHAR text[8] = {};
+    GetPrivateProfileStringW(u"S", u"New", u"", text, 8, ini.c_str());
+    EXPECT_EQ(std::u16string(text), u"1");
 }
 
 TEST_F(DataFolders, MatchingFilesAreDeletedAndReadOnlyIsCleared) {

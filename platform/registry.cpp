@@ -252,7 +252,17 @@ bool SaveHive(const KeyRef& ref, const RegKey& root) {
     if (path.empty()) return false;
     std::ostringstream text;
     WriteKey(text, root, u"");
-    return QvexReplaceHostFile(path, text.str());
+    std::string bytes = text.str();
+    if (!QvexReplaceHostFile(path, bytes)) return false;
+    // The hive as written is kept for the next read, which still reads the file
+    // (another process may have written it since) but parses it again only when its
+    // bytes differ: a version no look has made is never trusted on its times.
+    std::lock_guard<std::mutex> guard(keptHivesLock);
+    KeptHive& kept = KeptHives()[path];
+    kept.version = QvexHostFileVersion{};
+    kept.root = std::make_shared<const RegKey>(root);
+    kept.text = std::move(bytes);
+    return true;
 }
 
 // Held while a hive is read, changed and written back.

@@ -30,7 +30,17 @@
 // the target is a fifth. By kind, the INI key reads are a fifth, the INI writes 15%
 // and mapping file paths 14%; the kernel is a fifth, the comparison tracing a fifth
 // and the sanitizer's runtime 8%. libFuzzer's leak check after every input that left
-// the caches changed is run every kLeakCheckPeriod inputs instead.
+// the caches changed is run every kLeakCheckPeriod inputs instead. The batch keys'
+// removal of the folder keys, which keeps the INI's time, no longer sets the time of
+// a file the removal left alone (which marked it changed for every later read).
+//
+// Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
+// corpus, -runs=1000 and -runs=3000, the difference of their user and system CPU
+// time over the 2,000 inputs between, so the set-up and the corpus are taken off):
+// 242 to 344 at a load of 12 to 13 on 8 processors, 157 to 178 at 15 to 18 (172 at
+// 10 before the time change), so short of 300 under load. The same run varies by
+// half with the load; what is left is the roads themselves as above, and
+// libFuzzer's bookkeeping of the many features an input reaches (a quarter).
 
 #include <cstddef>
 #include <cstdint>

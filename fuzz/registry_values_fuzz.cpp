@@ -34,17 +34,17 @@
 // store does first, takes no lock and copies no hive.
 //
 // Rate per CPU second (libFuzzer with -seed=1 from an empty folder and the committed
-// corpus, -runs=1000 and -runs=5000, the difference of their user and system CPU time
-// over the 4,000 inputs between, so the set-up and the corpus are taken off): 184 at
-// a load of 36 on 8 processors, against 145 at 32 before the put-back and the open
-// changed (106 at 20 over 1,000 inputs with the head's earlier count), short of 300
-// under load. What is left is the stores and the readers themselves, each sound as
-// it stands: each of the twenty-odd registry calls of an input looks at its hive
+// corpus, -runs=1000 and -runs=3000, the difference of their user and system CPU time
+// over the 2,000 inputs between, so the set-up and the corpus are taken off): 277 to
+// 303 at a load of 12 to 13 on 8 processors, with the leak check made periodic and
+// the registry keeping the hive it wrote (269 at 11 before either, 260 at 19 with
+// the hive kept alone), short of 300 under load. What is left is the stores and the readers themselves, each sound
+// as it stands: each of the twenty-odd registry calls of an input looks at its hive
 // file's status and, the file having been written within the clock's present tick,
-// reads it again to compare (a sibling process may have written it), and each store
-// rewrites its hive under the registry's lock (stores a third of an input, the
-// plug-in list a sixth, the companion marks an eighth); the sanitizer's allocator and
-// its fill of every block are a third of all.
+// reads it again to compare (a sibling process may have written it; a hive this
+// process wrote is compared, not parsed again), and each store rewrites its hive
+// under the registry's lock; the sanitizer's allocator and its fill of every block
+// are a third of all.
 
 #include <algorithm>
 #include <cstddef>
@@ -163,6 +163,7 @@ void CheckPluginList(const PluginList* list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PeriodicLeakCheck();
     Run* run = TheRun();
     if (size < 1) return 0;
     const int capacity = data[0] == 0 ? MAX_PATH : data[0];
@@ -231,8 +232,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 // The machine and the printer are made before the first input, so that their
-// set-up counts against no input's time limit.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// set-up counts against no input's time limit. The heap an input leaves changed
+// (the hives and folder listings the platform keeps) set off libFuzzer's leak
+// check, a rerun of the input and a scan of the heap, after many inputs (an eighth
+// of the run): the check runs every kLeakCheckPeriod inputs instead.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    KeepLeakChecksPeriodic(argc, argv);
     TheRun();
     return 0;
 }

@@ -20,9 +20,13 @@
 // (an eighth of the run) runs every kLeakCheckPeriod inputs instead. Rate per CPU
 // second (libFuzzer with -seed=1 from an empty folder and the committed corpus,
 // -runs=1000 and -runs=3000, the difference of their user and system CPU time over
-// the 2,000 inputs between, so the set-up and the corpus are taken off): 424 at a
-// load of 8 on 8 processors (249 at 10 before). libFuzzer's own bookkeeping of the
-// features an input reaches is a quarter of what is left.
+// the 2,000 inputs between, so the set-up and the corpus are taken off): 183 to 424
+// over three runs at a load of 8 or 9 on 8 processors (249 at 10 before), so not
+// always 300. The runs differ in the inputs they make (a file written within the
+// clock's tick takes other branches, and libFuzzer then keeps other inputs), and
+// an input's cost runs with its file's length and its count of writes, each of
+// which rewrites a copy. libFuzzer's own bookkeeping of the features an input
+// reaches is a quarter of what is left.
 
 #include <cstddef>
 #include <cstdint>

@@ -43,8 +43,9 @@
 // a second per CPU second); it runs every kLeakCheckPeriod inputs instead. Rate per
 // CPU second (libFuzzer with -seed=1 from an empty folder and the committed corpus,
 // -runs=1000 and -runs=3000, the difference of their user and system CPU time over
-// the 2,000 inputs between, so the set-up and the corpus are taken off): 596 at a
-// load of 9 on 8 processors.
+// the 2,000 inputs between, so the set-up and the corpus are taken off): 521 to
+// 1,489 over three runs at a load of 8 to 10 on 8 processors (the runs differ in
+// the inputs they make and so in the share of each road).
 
 #include <cstddef>
 #include <cstdint>

@@ -31,6 +31,14 @@ struct Entry {
 
 std::recursive_mutex storeLock;
 
+// The store's lock file, kept open between changes (guarded by storeLock): a change
+// takes it with one flock call and one look at its path, not a walk that makes its
+// folders, an open and a close.
+QvexKeptLockFile& KeptStoreLockFile() {
+    static auto* kept = new QvexKeptLockFile();
+    return *kept;
+}
+
 BOOL Fail(DWORD error) {
     SetLastError(error);
     return FALSE;
@@ -389,7 +397,7 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
 
     // A writer that cannot take the store's lock writes nothing: unlocked, its
     // change could undo another's.
-    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock, &KeptStoreLockFile());
     if (!lock.Held()) return Fail(ERROR_ACCESS_DENIED);
     Entry entry;
     bool known = Lookup(host, &entry);
@@ -477,7 +485,7 @@ bool QvexSecureNewEntry(const std::string& hostPath, bool folder, const SECURITY
         std::lock_guard<std::recursive_mutex> guard(storeLock);
         if (LoadStore().count(KeyOf(hostPath)) == 0) return true;
     }
-    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock, &KeptStoreLockFile());
     if (!lock.Held()) return false;
     return Store(hostPath, entry);
 }
@@ -494,7 +502,7 @@ bool QvexMoveEntrySecurity(const std::string& fromHostPath, const std::string& t
         for (const auto& item : store) any = any || below(item.first);
         if (!any) return true;
     }
-    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock, &KeptStoreLockFile());
     if (!lock.Held()) return false;
     auto store = LoadStore();
     std::map<std::string, Entry> moved;
@@ -523,7 +531,7 @@ bool QvexKeepEntrySecurity(const std::string& hostPath, uint64_t oldInode) {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
         if (!kept(LoadStore())) return true;
     }
-    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock, &KeptStoreLockFile());
     if (!lock.Held()) return false;
     auto store = LoadStore();
     if (!kept(store)) return true;
@@ -539,7 +547,7 @@ bool QvexForgetEntrySecurity(const std::string& hostPath) {
         std::lock_guard<std::recursive_mutex> guard(storeLock);
         if (LoadStore().count(key) == 0) return true;
     }
-    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock);
+    QvexHostFileLock lock(StoreFolder() + "/.lock", &storeLock, &KeptStoreLockFile());
     if (!lock.Held()) return false;
     auto store = LoadStore();
     store.erase(key);

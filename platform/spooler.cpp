@@ -764,9 +764,23 @@ std::string SpoolerLockFile() {
     return folder.empty() ? std::string() : folder + "/.lock";
 }
 
+// The spooler's lock file stays open between holds, so that a change (one printer
+// data value, say) takes the lock with one flock call and one look at the lock
+// file's path instead of making its folders, opening and closing it. The threads of
+// one process take turns through the mutex, which a thread may take again inside
+// its own hold.
+std::recursive_mutex& SpoolerThreads() {
+    static auto* mutex = new std::recursive_mutex();
+    return *mutex;
+}
+QvexKeptLockFile& KeptSpoolerLockFile() {
+    static auto* kept = new QvexKeptLockFile();
+    return *kept;
+}
+
 }  // namespace
 
-QvexSpoolerLock::QvexSpoolerLock() : QvexHostFileLock(SpoolerLockFile()) {
+QvexSpoolerLock::QvexSpoolerLock() : QvexHostFileLock(SpoolerLockFile(), &SpoolerThreads(), &KeptSpoolerLockFile()) {
     const QvexPlatformScope platformScope;
 }
 
